@@ -1,0 +1,36 @@
+# Every third-party dependency is found here once and exposed as an imported target.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Svg SvgWidgets Charts Xml Test)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16 libpcre2-8)
+pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap lber)
+
+find_path(FBCLIENT_INCLUDE_DIR ibase.h REQUIRED)
+find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)
+add_library(harlock::fbclient UNKNOWN IMPORTED)
+set_target_properties(harlock::fbclient PROPERTIES
+  IMPORTED_LOCATION ${FBCLIENT_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${FBCLIENT_INCLUDE_DIR})
+
+find_library(QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)
+find_path(QSCINTILLA_INCLUDE_DIR Qsci/qsciscintilla.h
+  PATHS /usr/include/x86_64-linux-gnu/qt6 /usr/include/qt6 REQUIRED)
+add_library(harlock::qscintilla UNKNOWN IMPORTED)
+set_target_properties(harlock::qscintilla PROPERTIES
+  IMPORTED_LOCATION ${QSCINTILLA_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${QSCINTILLA_INCLUDE_DIR}
+  INTERFACE_LINK_LIBRARIES Qt6::Widgets)
+
+if(HARLOCK_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(HARLOCK_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

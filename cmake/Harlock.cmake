@@ -1,0 +1,34 @@
+# harlock_library(<folder> [DEPS targets...])
+#   One static library per top folder, named harlock_<folder>, made of every
+#   .cpp/.h/.qrc below the folder. Include paths are rooted at the source tree,
+#   so headers are included as "foundation/util/Exception.h".
+function(harlock_library folder)
+  cmake_parse_arguments(HL "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" name ${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(harlock_${name} STATIC ${sources})
+  target_include_directories(harlock_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(harlock_${name} PUBLIC ${HL_DEPS})
+  target_compile_options(harlock_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# harlock_test(<folder> [DEPS targets...] [EXTRA_SOURCES files...])
+#   One GoogleTest executable per test folder (tests/<folder>), built from every
+#   .cpp in that folder except those under helpers/; every test case is a CTest test.
+function(harlock_test folder)
+  cmake_parse_arguments(HT "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  string(REPLACE "/" "_" name ${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/helpers/")
+  add_executable(test_${name} ${sources} ${HT_EXTRA_SOURCES})
+  target_link_libraries(test_${name} PRIVATE ${HT_DEPS} harlock_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    HARLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    HARLOCK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()

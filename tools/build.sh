@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the tree into build/ with Ninja.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${HARLOCK_BUILD_DIR:-$root/build}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --parallel "$(nproc)" "$@"

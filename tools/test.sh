@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test against a live Firebird 3 server.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${HARLOCK_BUILD_DIR:-$root/build}
+"$root/tools/setup.sh"
+"$root/tools/build.sh"
+
+state=$("$root/tools/fbserver.sh" start)
+scratch=$(mktemp -d /tmp/harlock-tests.XXXXXX)
+chmod 0777 "$scratch"
+cleanup() {
+  rm -rf "$scratch"
+  if [ "$state" = started ]; then "$root/tools/fbserver.sh" stop || true; fi
+}
+trap cleanup EXIT
+
+# The SYSDBA login of the installed server.
+pwfile=/etc/firebird/3.0/SYSDBA.password
+if [ -r "$pwfile" ]; then
+  ISC_USER=$(sed -n 's/^ISC_USER=//p' "$pwfile" | tr -d '"')
+  ISC_PASSWORD=$(sed -n 's/^ISC_PASSWORD=//p' "$pwfile" | tr -d '"')
+else
+  ISC_USER=$(sudo sed -n 's/^ISC_USER=//p' "$pwfile" | tr -d '"')
+  ISC_PASSWORD=$(sudo sed -n 's/^ISC_PASSWORD=//p' "$pwfile" | tr -d '"')
+fi
+export ISC_USER ISC_PASSWORD
+export HARLOCK_TEST_FB_HOST=localhost
+export HARLOCK_TEST_FB_SCRATCH=$scratch
+export QT_QPA_PLATFORM=offscreen
+export HARLOCK_REGISTRY_FILE=$scratch/registry.sqlite
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
