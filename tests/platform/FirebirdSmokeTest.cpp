@@ -84,3 +84,32 @@ TEST(FirebirdSmoke, EmbeddedEngineCreatesAndDropsDatabase)
 }
 
 } // namespace
+
+#include "tests/support/IscTestDb.h"
+
+namespace {
+
+TEST(FirebirdSmoke, TestDatabaseRunsStatementsQueriesAndPlans)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const auto& env = harlock::test::FbTestEnv::get();
+    harlock::test::IscTestDb db;
+    ASSERT_TRUE(db.create(env.remote(env.newDatabasePath(QStringLiteral("iscdb"))))) << db.error().toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N NUMERIC(18,4), S VARCHAR(10), TS TIMESTAMP)")))
+        << db.error().toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO T VALUES (1, -12.5, 'ä', TIMESTAMP '2024-01-02 03:04:05.1234')")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO T (ID) VALUES (2)")));
+    QList<QStringList> rows;
+    ASSERT_TRUE(db.query(QStringLiteral("SELECT ID, N, S, TS FROM T ORDER BY ID"), &rows)) << db.error().toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (QStringList{"1", "-12.5000", QString::fromUtf8("ä"), "2024-01-02 03:04:05.1234"}));
+    EXPECT_TRUE(rows[1][1].isNull());
+    QString plan;
+    ASSERT_TRUE(db.plan(QStringLiteral("SELECT * FROM T WHERE ID = 1"), &plan));
+    EXPECT_TRUE(plan.contains(QStringLiteral("INDEX"))) << plan.toStdString();
+    EXPECT_FALSE(db.exec(QStringLiteral("SELECT FROM")));
+    EXPECT_TRUE(db.error().contains(QStringLiteral("Token unknown"))) << db.error().toStdString();
+    EXPECT_TRUE(db.drop()) << db.error().toStdString();
+}
+
+} // namespace
