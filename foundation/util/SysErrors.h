@@ -23,3 +23,13 @@ public:
 };
 
 } // namespace harlock
+
+namespace harlock {
+
+// An integer division by zero.
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
+};
+
+} // namespace harlock
