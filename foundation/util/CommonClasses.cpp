@@ -1,5 +1,7 @@
 #include "foundation/util/CommonClasses.h"
 
+#include "foundation/util/TolvCommonFunx.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -295,6 +297,300 @@ bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bo
         return true;
     }
     return false;
+}
+
+// ---- TSearchingEngine
+
+TSearchingEngine::TSearchingEngine(ISearchMemo* memo) : Info(&FindInfo()), FMemo(memo) {}
+
+TSearchingEngine::TSearchingEngine(ISearchTree* tree) : Info(&FindInfo()), FTree(tree) {}
+
+void TSearchingEngine::CopyFrom(const TSearchingEngine& other)
+{
+    OwnInfo = *other.Info;
+    Info = &OwnInfo;
+    Column = other.Column;
+}
+
+bool TSearchingEngine::SearchText(const QString& text, int32_t& start, const TSearchInfo& info,
+                                  bool backward, int32_t& end, QString* matched) const
+{
+    return harlock::SearchText(text, start, info, backward, end, matched);
+}
+
+void TSearchingEngine::Inform(const QString& text) const
+{
+    if (OnInformation)
+        OnInformation(text);
+}
+
+void TSearchingEngine::PresetFromMemo(TSearchInfo& info) const
+{
+    const int32_t selLength = FMemo->SelLength();
+    QString preset;
+    if (selLength > 0) {
+        preset = FMemo->Text().mid(FMemo->SelStart(), selLength);
+        const bool multiLine = preset.contains(QLatin1Char('\n')) || preset.contains(QLatin1Char('\r'));
+        const qsizetype blank = preset.indexOf(QLatin1Char(' '));
+        if (multiLine && blank >= 0)
+            preset = preset.left(blank);
+    } else {
+        preset = FMemo->WordAtCaret();
+    }
+    if (!preset.isEmpty())
+        info.FindText = preset;
+    const QString selected = FMemo->Text().mid(FMemo->SelStart(), selLength);
+    info.SelectedOnly = selLength > 0 && selected.contains(QLatin1Char(' ')) ? 1 : 0;
+}
+
+// The 1-based range to search in the editor.
+void TSearchingEngine::SearchRange(const TSearchInfo& info, int32_t& start, int32_t& end) const
+{
+    const int32_t length = int32_t(FMemo->Text().size());
+    if (info.SelectedOnly) {
+        start = FMemo->SelStart() + 1;
+        end = FMemo->SelStart() + FMemo->SelLength() + 1;
+    } else if (info.EntireScope) {
+        start = 1;
+        end = length;
+    } else if (info.Backward) {
+        start = 1;
+        end = FMemo->CaretPos() + 1;
+    } else {
+        start = FMemo->CaretPos() + 1;
+        end = length;
+    }
+}
+
+void TSearchingEngine::ShowMatch(int32_t start, int32_t end, bool backward)
+{
+    const int32_t from = start - 1, length = end - start;
+    FMemo->SetCaretPos(backward ? from : from + length);
+    if (FMemo->SelectSearchResult())
+        FMemo->Select(from, length);
+    else
+        FMemo->MarkSearchResult(from, length);
+    if (Info->Options & TSearchInfo::soMarkLines)
+        FMemo->MarkLine(from);
+    FMemo->SetFocus();
+}
+
+void TSearchingEngine::Find()
+{
+    if (FTree) {
+        FindInTree(true);
+        return;
+    }
+    Info = &FindInfo();
+    PresetFromMemo(*Info);
+    if (!OnFindDialog || !OnFindDialog(this) || Info->FindText.isEmpty())
+        return;
+    FindInMemo(true);
+}
+
+void TSearchingEngine::FindNext()
+{
+    if (FTree) {
+        FindInTree(false);
+        return;
+    }
+    if (Info->FindText.isEmpty())
+        return;
+    FindInMemo(false);
+}
+
+void TSearchingEngine::FindInMemo(bool fromDialog)
+{
+    const QString text = FMemo->Text();
+    const bool backward = Info->Backward;
+    int32_t rangeStart, rangeEnd;
+    if (fromDialog) {
+        SearchRange(*Info, rangeStart, rangeEnd);
+    } else if (backward) {
+        rangeStart = 1;
+        rangeEnd = FMemo->CaretPos() + 1;
+    } else {
+        rangeStart = FMemo->CaretPos() + 1;
+        rangeEnd = int32_t(text.size());
+    }
+    int32_t start = rangeStart, end = rangeEnd;
+    if (!SearchText(text, start, *Info, backward, end)) {
+        Inform(CommonLocalizeFormat(QStringLiteral("sStringNotFound"),
+                                   QStringLiteral("String '%s' not found!"), {Info->FindText}));
+        return;
+    }
+    FMemo->ClearSearchMarks();
+    ShowMatch(start, end, backward);
+    int matches = 1;
+    if (fromDialog && Info->Action == TSearchInfo::ActionAll) {
+        for (;;) {
+            int32_t s, e;
+            if (backward) {
+                s = rangeStart;
+                e = start - 1;
+            } else {
+                s = end;
+                e = rangeEnd;
+            }
+            if (e < s || !SearchText(text, s, *Info, backward, e))
+                break;
+            FMemo->MarkSearchResult(s - 1, e - s);
+            if (Info->Options & TSearchInfo::soMarkLines)
+                FMemo->MarkLine(s - 1);
+            start = s;
+            end = e;
+            ++matches;
+        }
+    }
+    if (matches > 1)
+        FMemo->Repaint();
+}
+
+void TSearchingEngine::Replace()
+{
+    if (!FMemo)
+        return;
+    Info = &ReplaceInfo();
+    PresetFromMemo(*Info);
+    if (!OnReplaceDialog || !OnReplaceDialog(this, Info->FindText, Info->SelectedOnly) ||
+        Info->FindText.isEmpty())
+        return;
+    bool replaceAll = Info->Action == TSearchInfo::ActionAll;
+    bool prompt = Info->Options & TSearchInfo::soPrompt;
+    const bool backward = Info->Backward;
+    const bool substitute = (Info->Options & TSearchInfo::soRegularExpression) &&
+                            (Info->Options & TSearchInfo::soRegExSubstitution);
+    bool updating = false;
+    if (!prompt) {
+        FMemo->BeginUpdate();
+        updating = true;
+    }
+    int32_t rangeStart, rangeEnd;
+    SearchRange(*Info, rangeStart, rangeEnd);
+    const int32_t firstRangeStart = rangeStart;
+    int replaced = 0;
+    for (;;) {
+        const QString text = FMemo->Text();
+        int32_t start = rangeStart, end = rangeEnd;
+        QString matched;
+        if (rangeEnd < rangeStart || !SearchText(text, start, *Info, backward, end, &matched))
+            break;
+        QString replacement = Info->ReplaceText;
+        if (substitute) {
+            QRegularExpression re(Info->FindText, (Info->Options & TSearchInfo::soCaseSensitive)
+                                                       ? QRegularExpression::NoPatternOption
+                                                       : QRegularExpression::CaseInsensitiveOption);
+            replacement = matched;
+            replacement.replace(re, Info->ReplaceText);
+        }
+        if (prompt) {
+            ShowMatch(start, end, backward);
+            const QString question = CommonLocalizeFormat(
+                QStringLiteral("sReplaceThisOccurence"),
+                QStringLiteral("Replace this occurence of '%s' with '%s'?"),
+                {Info->FindText, replacement});
+            const TReplaceAnswer answer = OnAskReplace ? OnAskReplace(question) : raYes;
+            if (answer == raCancel)
+                break;
+            if (answer == raNo) {
+                if (backward)
+                    rangeEnd = start - 1;
+                else
+                    rangeStart = end;
+                continue;
+            }
+            if (answer == raYesToAll) {
+                prompt = false;
+                replaceAll = true;
+                if (!updating) {
+                    FMemo->BeginUpdate();
+                    updating = true;
+                }
+            }
+        }
+        const int32_t matchLength = end - start;
+        FMemo->ReplaceRange(start - 1, matchLength, replacement);
+        if (Info->Options & TSearchInfo::soMarkLines)
+            FMemo->MarkLine(start - 1);
+        ++replaced;
+        if (!replaceAll)
+            break;
+        if (backward) {
+            rangeEnd = start - 1;
+        } else {
+            // Go on right after the replacement; after an empty one the next
+            // character now stands at the match start.
+            rangeStart = start + int32_t(replacement.size());
+            rangeEnd += int32_t(replacement.size()) - matchLength;
+        }
+    }
+    if (replaced > 0)
+        Inform(CommonLocalizeFormat(QStringLiteral("sReplacementsDone"),
+                                    QStringLiteral("Replacements have been done: %d"),
+                                    {QString::number(replaced)}));
+    else
+        Inform(CommonLocalizeFormat(QStringLiteral("sStringNotFound"),
+                                   QStringLiteral("String '%s' not found!"), {Info->FindText}));
+    if (updating)
+        FMemo->EndUpdate();
+    if (replaced > 0)
+        FMemo->SetCaretPos(std::max(0, (backward ? rangeStart : firstRangeStart) - 1));
+}
+
+void TSearchingEngine::FindInTree(bool fromDialog)
+{
+    ISearchTree::Node node = FTree->FocusedNode();
+    if (fromDialog) {
+        Info = &FindInfo();
+        if (node)
+            Info->FindText = FTree->NodeText(node, Column);
+        Info->SelectedOnly = FTree->SelectedCount() >= 2 ? 1 : 0;
+        if (!OnFindDialog || !OnFindDialog(this) || Info->FindText.isEmpty())
+            return;
+        if (Info->EntireScope)
+            node = Info->Backward ? FTree->LastNode() : FTree->FirstNode();
+    }
+    const bool backward = Info->Backward;
+    if (!node)
+        node = backward ? FTree->LastNode() : FTree->FirstNode();
+    // Continue inside the node of the last match.
+    int32_t from = 1, to = 0;
+    bool continuing = !fromDialog && node == LastNode && MatchStart > 0;
+    if (continuing) {
+        if (backward)
+            to = MatchStart - 1;
+        else
+            from = MatchEnd;
+    }
+    static const uint8_t accepted[] = {0, 2, 4, 6, 8, 9, 10, 12};
+    for (; node; node = backward ? FTree->PrevNode(node) : FTree->NextNode(node)) {
+        if (Info->SelectedOnly && !FTree->InSelection(node)) {
+            continuing = false;
+            continue;
+        }
+        const QString text = FTree->NodeText(node, Column);
+        int32_t start = continuing ? from : 1, end = continuing ? to : 0;
+        if (continuing && backward && end < 1) {
+            continuing = false;
+            continue;
+        }
+        continuing = false;
+        if (!SearchText(text, start, *Info, backward, end))
+            continue;
+        uint8_t answer = 0;
+        if (OnCanSelectNode)
+            OnCanSelectNode(this, node, answer);
+        if (std::find(std::begin(accepted), std::end(accepted), answer) == std::end(accepted))
+            continue;
+        FTree->ShowNode(node);
+        LastNode = node;
+        MatchStart = start;
+        MatchEnd = end;
+        FTree->SetFocus();
+        return;
+    }
+    MatchStart = MatchEnd = 0;
+    Inform(CommonLocalizeMessage(QStringLiteral("sObjNotFound"), QStringLiteral("Object not found!")));
 }
 
 // ---- TActionsList

@@ -120,6 +120,92 @@ bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bo
 // Letters, digits and @ # $ % _.
 bool IsSearchWordChar(QChar c);
 
+// What the search engine needs of a text editor. Positions are 0-based
+// character offsets into Text().
+class ISearchMemo {
+public:
+    virtual ~ISearchMemo() = default;
+    virtual QString Text() const = 0;
+    virtual int32_t CaretPos() const = 0;
+    virtual void SetCaretPos(int32_t pos) = 0;
+    virtual int32_t SelStart() const = 0;
+    virtual int32_t SelLength() const = 0;
+    virtual void Select(int32_t start, int32_t length) = 0;
+    virtual QString WordAtCaret() const = 0;
+    virtual void MarkSearchResult(int32_t start, int32_t length) = 0;
+    virtual void ClearSearchMarks() = 0;
+    virtual void MarkLine(int32_t pos) = 0;
+    virtual void ReplaceRange(int32_t start, int32_t length, const QString& text) = 0;
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual void Repaint() = 0;
+    virtual void SetFocus() = 0;
+    // The editor option that shows a match selected rather than marked.
+    virtual bool SelectSearchResult() const = 0;
+};
+
+// What the search engine needs of a tree list; nodes are opaque, 0 is none.
+class ISearchTree {
+public:
+    using Node = quintptr;
+    virtual ~ISearchTree() = default;
+    virtual Node FocusedNode() const = 0;
+    virtual Node FirstNode() const = 0;
+    virtual Node LastNode() const = 0;
+    virtual Node NextNode(Node node) const = 0;
+    virtual Node PrevNode(Node node) const = 0;
+    virtual QString NodeText(Node node, int32_t column) const = 0;
+    virtual int32_t SelectedCount() const = 0;
+    // Selected itself or below a selected node.
+    virtual bool InSelection(Node node) const = 0;
+    virtual void ShowNode(Node node) = 0; // expand the parent, focus and select the node
+    virtual void SetFocus() = 0;
+};
+
+// Find and replace in an editor or find in a tree list, with the prompts and
+// result messages of the program.
+class TSearchingEngine {
+public:
+    enum TReplaceAnswer { raYes, raNo, raCancel, raYesToAll };
+
+    explicit TSearchingEngine(ISearchMemo* memo);
+    explicit TSearchingEngine(ISearchTree* tree);
+    TSearchingEngine(const TSearchingEngine&) = delete;
+    TSearchingEngine& operator=(const TSearchingEngine&) = delete;
+
+    void CopyFrom(const TSearchingEngine& other);
+    void Find();
+    void FindNext();
+    void Replace();
+    bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bool backward,
+                    int32_t& end, QString* matched = nullptr) const;
+
+    int32_t Column = 0;
+    std::function<void(TSearchingEngine* sender, ISearchTree::Node node, uint8_t& answer)> OnCanSelectNode;
+    std::function<bool(TSearchingEngine* sender, const QString& text, bool selectedOnly)> OnReplaceDialog;
+    std::function<bool(TSearchingEngine* sender)> OnFindDialog;
+    // The program's information box and replace prompt.
+    std::function<void(const QString& text)> OnInformation;
+    std::function<TReplaceAnswer(const QString& text)> OnAskReplace;
+
+    TSearchInfo* Info = nullptr;
+    TSearchInfo OwnInfo;
+    ISearchTree::Node LastNode = 0;
+    int32_t MatchStart = 0;
+    int32_t MatchEnd = 0;
+
+private:
+    void PresetFromMemo(TSearchInfo& info) const;
+    void SearchRange(const TSearchInfo& info, int32_t& start, int32_t& end) const;
+    void ShowMatch(int32_t start, int32_t end, bool backward);
+    void FindInMemo(bool fromDialog);
+    void FindInTree(bool fromDialog);
+    void Inform(const QString& text) const;
+
+    ISearchMemo* FMemo = nullptr;
+    ISearchTree* FTree = nullptr;
+};
+
 // A menu or toolbar layout: actions, separators and sub-menus.
 class TActionsList : public QStringList {
 public:
