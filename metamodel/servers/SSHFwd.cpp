@@ -69,7 +69,30 @@ int resolvePort(const QString& service)
     return ntohs(uint16_t(found->s_port));
 }
 
+QMutex hookMutex;
+TSSHPassphraseHook& passphraseHook()
+{
+    static TSSHPassphraseHook hook;
+    return hook;
+}
+
 } // namespace
+
+void SetSSHPassphraseHook(TSSHPassphraseHook hook)
+{
+    QMutexLocker lock(&hookMutex);
+    passphraseHook() = std::move(hook);
+}
+
+QString RequestSSHKeyPassphrase(ISSHTunnel* sender)
+{
+    TSSHPassphraseHook hook;
+    {
+        QMutexLocker lock(&hookMutex);
+        hook = passphraseHook();
+    }
+    return hook ? hook(sender) : QString();
+}
 
 void SSHInitEngine(const QString& rootKey, const QString& keyPath)
 {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace harlock {
 
 // The SSH settings of a host, database or service object as the tunnel reads them.
@@ -35,6 +37,12 @@ class ESSHException : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Asks the user for the pass phrase of the key file of a tunnel; the server
+// kind installs the prompt. Empty text when no prompt is installed.
+using TSSHPassphraseHook = std::function<QString(ISSHTunnel* sender)>;
+void SetSSHPassphraseHook(TSSHPassphraseHook hook);
+QString RequestSSHKeyPassphrase(ISSHTunnel* sender);
 
 // Where the SSH settings live; must be called before the first tunnel opens.
 void SSHInitEngine(const QString& rootKey, const QString& keyPath);
