@@ -25,9 +25,12 @@ struct RootName {
 };
 
 constexpr RootName kRoots[] = {
-    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},         {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},       {HKEY_USERS, "HKEY_USERS"},
-    {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"}, {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"},
+    {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
     {HKEY_DYN_DATA, "HKEY_DYN_DATA"},
 };
 
@@ -136,7 +139,8 @@ public:
         Stmt& bind(int i, const QString& v)
         {
             const QByteArray utf8 = v.toUtf8();
-            check(sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+            check(
+                sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
             return *this;
         }
         Stmt& bindBlob(int i, const QByteArray& v)
@@ -191,7 +195,8 @@ public:
         if (rc != SQLITE_OK) {
             const QString text = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
             sqlite3_free(error);
-            throw ERegistryException(QStringLiteral("Registry store error (%1): %2").arg(rc).arg(text));
+            throw ERegistryException(
+                QStringLiteral("Registry store error (%1): %2").arg(rc).arg(text));
         }
     }
     sqlite3_stmt* prepare(const char* sql);
@@ -225,7 +230,10 @@ public:
         bool FDone = false;
     };
 
-    void bumpChanges() { Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step(); }
+    void bumpChanges()
+    {
+        Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step();
+    }
 
 private:
     std::unordered_map<const char*, sqlite3_stmt*> FStatements;
@@ -267,8 +275,11 @@ Connection::Connection(const QString& fileName)
         try {
             exec(kSchema);
             for (const auto& r : kRoots) {
-                Stmt s(*this, "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
-                s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1)).bind(2, QString::fromLatin1(r.name));
+                Stmt s(
+                    *this,
+                    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
+                s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1))
+                    .bind(2, QString::fromLatin1(r.name));
                 s.step();
             }
             exec("COMMIT");
@@ -596,9 +607,11 @@ void TRegistry::writeValue(const QString& name, uint32_t type, const QByteArray&
     auto& c = connection();
     const int64_t key = currentKey();
     Connection::Write write(c);
-    Stmt s(c, "INSERT INTO vals(key, seq, name, fold, type, data) "
-              "VALUES(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
-              "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Stmt s(
+        c,
+        "INSERT INTO vals(key, seq, name, fold, type, data) "
+        "VALUES(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
     s.bind(1, key).bind(2, name).bind(3, foldName(name)).bind(4, int64_t(type)).bindBlob(5, data);
     s.step();
     write.commit();
@@ -690,7 +703,8 @@ int32_t TRegistry::ReadInteger(const QString& name)
     if (type != REG_DWORD || data.size() != 4)
         throw ERegistryException(invalidType(name));
     const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
 }
 
 void TRegistry::WriteInteger(const QString& name, int32_t value)
