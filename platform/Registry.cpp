@@ -120,7 +120,9 @@ public:
     ~Connection();
 
     sqlite3* db = nullptr;
-    int depth = 0; // open update levels on this connection
+    int depth = 0;           // open update levels on this connection
+    int readDepth = 0;       // open read sections
+    bool readOwnsTx = false; // the outermost read section began the transaction
 
     // A cached prepared statement, reset and cleared when the holder goes.
     class Stmt {
@@ -207,6 +209,9 @@ public:
     public:
         explicit Write(Connection& c) : FConn(c), FOwn(c.depth == 0)
         {
+            if (FOwn && c.readDepth > 0)
+                throw ERegistryException(
+                    QStringLiteral("The registry cannot be written inside a read"));
             if (FOwn) {
                 FConn.exec("BEGIN IMMEDIATE");
                 FConn.bumpChanges();
@@ -346,6 +351,8 @@ TRegistry::TRegistry(const QString& fileName) : FFileName(QFileInfo(fileName).ab
 
 TRegistry::~TRegistry()
 {
+    while (FReadDepth > 0)
+        EndRead();
     while (FUpdateDepth > 0) {
         try {
             Rollback();
@@ -818,14 +825,44 @@ QByteArray TRegistry::ReadRawData(const QString& name, uint32_t* type)
     return readTyped(name, type);
 }
 
+bool TRegistry::TryReadRawData(const QString& name, uint32_t* type, QByteArray* data)
+{
+    return findValue(name, type, data);
+}
+
 void TRegistry::WriteRawData(const QString& name, uint32_t type, const QByteArray& data)
 {
     writeValue(name, type, data);
 }
 
+void TRegistry::BeginRead()
+{
+    auto& c = connection();
+    if (c.depth == 0 && c.readDepth == 0) {
+        c.exec("BEGIN DEFERRED");
+        c.readOwnsTx = true;
+    }
+    ++c.readDepth;
+    ++FReadDepth;
+}
+
+void TRegistry::EndRead()
+{
+    if (FReadDepth == 0)
+        return;
+    auto& c = connection();
+    --FReadDepth;
+    if (--c.readDepth == 0 && c.readOwnsTx) {
+        c.readOwnsTx = false;
+        sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
 void TRegistry::BeginUpdate()
 {
     auto& c = connection();
+    if (c.depth == 0 && c.readDepth > 0)
+        throw ERegistryException(QStringLiteral("The registry cannot be updated inside a read"));
     if (c.depth == 0) {
         c.exec("BEGIN IMMEDIATE");
         try {

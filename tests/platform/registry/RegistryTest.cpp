@@ -423,3 +423,49 @@ TEST_F(RegistryTest, SecondConnectionSeesCommitsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+using namespace harlock;
+
+TEST_F(RegistryTest, ReadSectionSeesOneSnapshot)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    auto writeFromThread = [this](int value) {
+        std::thread([this, value] {
+            TRegistry other(file());
+            ASSERT_TRUE(other.OpenKey(QStringLiteral("\\K"), false));
+            other.WriteInteger(QStringLiteral("V"), value);
+        }).join();
+    };
+    {
+        TRegistryRead snapshot(reg);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        writeFromThread(2); // another connection may write meanwhile
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 3), ERegistryException);
+        EXPECT_THROW(reg.BeginUpdate(), ERegistryException);
+        uint32_t type = REG_NONE;
+        QByteArray data;
+        EXPECT_TRUE(reg.TryReadRawData(QStringLiteral("v"), &type, &data));
+        EXPECT_EQ(type, REG_DWORD);
+        EXPECT_EQ(data, QByteArray("\x01\x00\x00\x00", 4));
+        EXPECT_FALSE(reg.TryReadRawData(QStringLiteral("none"), &type, &data));
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 2);
+    reg.WriteInteger(QStringLiteral("V"), 4); // writable again
+
+    // Inside an update a read section changes nothing.
+    {
+        TRegistryUpdate update(reg);
+        TRegistryRead snapshot(reg);
+        reg.WriteInteger(QStringLiteral("V"), 5);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+        update.Commit();
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+}
+
+} // namespace
