@@ -496,7 +496,8 @@ bool TRegistry::CreateKey(const QString& key)
 
 bool TRegistry::DeleteKey(const QString& key)
 {
-    if (FReadOnly)
+    // An empty path would name the open key itself: never deleted by accident.
+    if (FReadOnly || key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).isEmpty())
         return false;
     const int64_t id = resolve(key, false, nullptr);
     if (id == 0 || id <= int64_t(HKEY_DYN_DATA - HKEY_CLASSES_ROOT + 1))

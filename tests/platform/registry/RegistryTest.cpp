@@ -287,8 +287,10 @@ TEST_F(RegistryTest, DeleteKeyIsRecursive)
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Keep"), false));
     EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QByteArray("kept"));
     EXPECT_FALSE(reg.HasSubKeys());
-    // Roots are never deleted.
+    // Roots and the open key itself (empty path) are never deleted.
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\")));
+    EXPECT_FALSE(reg.DeleteKey(QString()));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Root\\Keep")));
 }
 
 TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
