@@ -25,9 +25,12 @@ struct RootName {
 };
 
 constexpr RootName kRoots[] = {
-    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},         {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},       {HKEY_USERS, "HKEY_USERS"},
-    {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"}, {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"},
+    {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
     {HKEY_DYN_DATA, "HKEY_DYN_DATA"},
 };
 
@@ -117,7 +120,9 @@ public:
     ~Connection();
 
     sqlite3* db = nullptr;
-    int depth = 0; // open update levels on this connection
+    int depth = 0;           // open update levels on this connection
+    int readDepth = 0;       // open read sections
+    bool readOwnsTx = false; // the outermost read section began the transaction
 
     // A cached prepared statement, reset and cleared when the holder goes.
     class Stmt {
@@ -136,7 +141,8 @@ public:
         Stmt& bind(int i, const QString& v)
         {
             const QByteArray utf8 = v.toUtf8();
-            check(sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+            check(
+                sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
             return *this;
         }
         Stmt& bindBlob(int i, const QByteArray& v)
@@ -191,7 +197,8 @@ public:
         if (rc != SQLITE_OK) {
             const QString text = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
             sqlite3_free(error);
-            throw ERegistryException(QStringLiteral("Registry store error (%1): %2").arg(rc).arg(text));
+            throw ERegistryException(
+                QStringLiteral("Registry store error (%1): %2").arg(rc).arg(text));
         }
     }
     sqlite3_stmt* prepare(const char* sql);
@@ -202,6 +209,9 @@ public:
     public:
         explicit Write(Connection& c) : FConn(c), FOwn(c.depth == 0)
         {
+            if (FOwn && c.readDepth > 0)
+                throw ERegistryException(
+                    QStringLiteral("The registry cannot be written inside a read"));
             if (FOwn) {
                 FConn.exec("BEGIN IMMEDIATE");
                 FConn.bumpChanges();
@@ -225,7 +235,10 @@ public:
         bool FDone = false;
     };
 
-    void bumpChanges() { Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step(); }
+    void bumpChanges()
+    {
+        Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step();
+    }
 
 private:
     std::unordered_map<const char*, sqlite3_stmt*> FStatements;
@@ -267,8 +280,11 @@ Connection::Connection(const QString& fileName)
         try {
             exec(kSchema);
             for (const auto& r : kRoots) {
-                Stmt s(*this, "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
-                s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1)).bind(2, QString::fromLatin1(r.name));
+                Stmt s(
+                    *this,
+                    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
+                s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1))
+                    .bind(2, QString::fromLatin1(r.name));
                 s.step();
             }
             exec("COMMIT");
@@ -335,6 +351,8 @@ TRegistry::TRegistry(const QString& fileName) : FFileName(QFileInfo(fileName).ab
 
 TRegistry::~TRegistry()
 {
+    while (FReadDepth > 0)
+        EndRead();
     while (FUpdateDepth > 0) {
         try {
             Rollback();
@@ -478,7 +496,8 @@ bool TRegistry::CreateKey(const QString& key)
 
 bool TRegistry::DeleteKey(const QString& key)
 {
-    if (FReadOnly)
+    // An empty path would name the open key itself: never deleted by accident.
+    if (FReadOnly || key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).isEmpty())
         return false;
     const int64_t id = resolve(key, false, nullptr);
     if (id == 0 || id <= int64_t(HKEY_DYN_DATA - HKEY_CLASSES_ROOT + 1))
@@ -596,9 +615,11 @@ void TRegistry::writeValue(const QString& name, uint32_t type, const QByteArray&
     auto& c = connection();
     const int64_t key = currentKey();
     Connection::Write write(c);
-    Stmt s(c, "INSERT INTO vals(key, seq, name, fold, type, data) "
-              "VALUES(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
-              "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Stmt s(
+        c,
+        "INSERT INTO vals(key, seq, name, fold, type, data) "
+        "VALUES(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
     s.bind(1, key).bind(2, name).bind(3, foldName(name)).bind(4, int64_t(type)).bindBlob(5, data);
     s.step();
     write.commit();
@@ -690,7 +711,8 @@ int32_t TRegistry::ReadInteger(const QString& name)
     if (type != REG_DWORD || data.size() != 4)
         throw ERegistryException(invalidType(name));
     const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
 }
 
 void TRegistry::WriteInteger(const QString& name, int32_t value)
@@ -804,14 +826,44 @@ QByteArray TRegistry::ReadRawData(const QString& name, uint32_t* type)
     return readTyped(name, type);
 }
 
+bool TRegistry::TryReadRawData(const QString& name, uint32_t* type, QByteArray* data)
+{
+    return findValue(name, type, data);
+}
+
 void TRegistry::WriteRawData(const QString& name, uint32_t type, const QByteArray& data)
 {
     writeValue(name, type, data);
 }
 
+void TRegistry::BeginRead()
+{
+    auto& c = connection();
+    if (c.depth == 0 && c.readDepth == 0) {
+        c.exec("BEGIN DEFERRED");
+        c.readOwnsTx = true;
+    }
+    ++c.readDepth;
+    ++FReadDepth;
+}
+
+void TRegistry::EndRead()
+{
+    if (FReadDepth == 0)
+        return;
+    auto& c = connection();
+    --FReadDepth;
+    if (--c.readDepth == 0 && c.readOwnsTx) {
+        c.readOwnsTx = false;
+        sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
 void TRegistry::BeginUpdate()
 {
     auto& c = connection();
+    if (c.depth == 0 && c.readDepth > 0)
+        throw ERegistryException(QStringLiteral("The registry cannot be updated inside a read"));
     if (c.depth == 0) {
         c.exec("BEGIN IMMEDIATE");
         try {

@@ -153,6 +153,8 @@ public:
 
     // Raw access: any type code with its bytes.
     QByteArray ReadRawData(const QString& name, uint32_t* type = nullptr);
+    // One lookup for existence, type and data; false when the value is absent.
+    bool TryReadRawData(const QString& name, uint32_t* type, QByteArray* data);
     void WriteRawData(const QString& name, uint32_t type, const QByteArray& data);
 
     // Groups the following writes into one transaction (nestable).
@@ -160,6 +162,12 @@ public:
     void Commit();
     void Rollback();
     bool InUpdate() const { return FUpdateDepth > 0; }
+
+    // Reads between BeginRead and EndRead see one snapshot of the store (and run
+    // several times faster than single reads). No writes and no BeginUpdate inside
+    // a read section (ERegistryException); inside an update it changes nothing.
+    void BeginRead();
+    void EndRead();
 
     // Grows by one with every committed change of the store by any process.
     int64_t ChangeCount();
@@ -183,7 +191,20 @@ private:
     QString FCurrentPath;
     bool FReadOnly = false;
     int FUpdateDepth = 0;
+    int FReadDepth = 0;
     std::shared_ptr<registry_detail::Connection> FConnection;
+};
+
+// A read section for the life of the object.
+class TRegistryRead {
+public:
+    explicit TRegistryRead(TRegistry& registry) : FRegistry(registry) { FRegistry.BeginRead(); }
+    ~TRegistryRead() { FRegistry.EndRead(); }
+    TRegistryRead(const TRegistryRead&) = delete;
+    TRegistryRead& operator=(const TRegistryRead&) = delete;
+
+private:
+    TRegistry& FRegistry;
 };
 
 // Commits on Commit(); rolls back when it goes out of scope uncommitted.

@@ -208,6 +208,8 @@ QString TpFIBDatabase::ErrorPrefix(const QObject* sender)
     if (!sender)
         return {};
     QString name = sender->objectName();
+    if (name.isEmpty())
+        return {};
     const QObject* owner = sender->parent();
     if (owner && !owner->objectName().isEmpty())
         name = owner->objectName() + QLatin1Char('.') + name;

@@ -1464,6 +1464,13 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     return count;
 }
 
+int TFIBQuery::ParamCount()
+{
+    if (!FPrepared && FDatabase && FDatabase->Connected() && !FSQL.join(QString()).trimmed().isEmpty())
+        Prepare();
+    return int(FParams.size());
+}
+
 TFIBXSQLVAR& TFIBQuery::Params(int index)
 {
     if (!FPrepared)

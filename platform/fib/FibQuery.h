@@ -259,7 +259,8 @@ public:
     int64_t RecordCount(int latencyMs = 0);
 
     // Parameters.
-    int ParamCount() const { return int(FParams.size()); }
+    // Parameters are known once prepared (asking prepares the statement).
+    int ParamCount();
     TFIBXSQLVAR& Params(int index);
     TFIBXSQLVAR& ParamByName(const QString& name);
     TFIBXSQLVAR* FindParam(const QString& name);

@@ -14,7 +14,11 @@ TFIBQueryCache::TFIBQueryCache(TpFIBDatabase* database, int capacity)
 {
 }
 
-TFIBQueryCache::~TFIBQueryCache() { Clear(); }
+TFIBQueryCache::~TFIBQueryCache()
+{
+    Clear();
+    qDeleteAll(FOrphans);
+}
 
 TFIBQuery* TFIBQueryCache::GetQueryForUse(TFIBTransaction* transaction, const QString& sql)
 {
@@ -50,6 +54,13 @@ TFIBQuery* TFIBQueryCache::GetQueryForUse(TFIBTransaction* transaction, const QS
 void TFIBQueryCache::FreeQueryForUse(TFIBQuery* query)
 {
     QMutexLocker lock(&FLock);
+    // Out when the cache was cleared: it ends now.
+    for (qsizetype i = 0; i < FOrphans.size(); ++i) {
+        if (FOrphans[i] == query) {
+            delete FOrphans.takeAt(i);
+            return;
+        }
+    }
     for (Entry* e : std::as_const(FEntries)) {
         if (e->Query.get() == query) {
             if (query->Open())
@@ -73,10 +84,10 @@ void TFIBQueryCache::Trim()
 void TFIBQueryCache::Clear()
 {
     QMutexLocker lock(&FLock);
-    // Queries still out stay alive with their user but are no longer cached.
+    // Queries still out stay alive with their user until freed.
     for (Entry* e : std::as_const(FEntries)) {
         if (e->Out)
-            (void)e->Query.release();
+            FOrphans << e->Query.release();
         delete e;
     }
     FEntries.clear();

@@ -44,6 +44,7 @@ private:
     int FCapacity;
     mutable QMutex FLock;
     QList<Entry*> FEntries; // most recently used first
+    QList<TFIBQuery*> FOrphans; // out while the cache was cleared
 };
 
 // What the generated update SQL needs to know of a table.

@@ -240,12 +240,8 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     // The monitor texts show the number of the transaction that ends.
     if (IsMonitored())
         TransactionID();
-    if (hard) {
+    if (hard)
         emit BeforeEnd();
-        // Cursors of the transaction's queries end with it.
-        for (TFIBQuery* q : findChildren<TFIBQuery*>())
-            (void)q;
-    }
     ISC_STATUS_ARRAY status{};
     const TFIBClientEntries& e = db.api();
     switch (action) {

@@ -64,11 +64,16 @@ TEST_F(RegistryTest, TypedValuesRoundTrip)
         uint32_t regType;
         int size;
     } cases[] = {
-        {"Str", rdString, REG_SZ, 13},      {"Empty", rdString, REG_SZ, 1},
-        {"Exp", rdExpandString, REG_EXPAND_SZ, 8}, {"Int", rdInteger, REG_DWORD, 4},
-        {"Bool", rdInteger, REG_DWORD, 4},  {"Float", rdBinary, REG_BINARY, 8},
-        {"Bin", rdBinary, REG_BINARY, 3},   {"Multi", rdMultiSz, REG_MULTI_SZ, 7},
-        {"NoLines", rdMultiSz, REG_MULTI_SZ, 1}, {"Missing", rdUnknown, REG_NONE, -1},
+        {"Str", rdString, REG_SZ, 13},
+        {"Empty", rdString, REG_SZ, 1},
+        {"Exp", rdExpandString, REG_EXPAND_SZ, 8},
+        {"Int", rdInteger, REG_DWORD, 4},
+        {"Bool", rdInteger, REG_DWORD, 4},
+        {"Float", rdBinary, REG_BINARY, 8},
+        {"Bin", rdBinary, REG_BINARY, 3},
+        {"Multi", rdMultiSz, REG_MULTI_SZ, 7},
+        {"NoLines", rdMultiSz, REG_MULTI_SZ, 1},
+        {"Missing", rdUnknown, REG_NONE, -1},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -129,8 +134,8 @@ TEST_F(RegistryTest, ReadBoolAcceptsDwordsAndTrueText)
     struct Case {
         const char* name;
         bool expected;
-    } cases[] = {{"D0", false}, {"D5", true}, {"True", true}, {"true", true}, {"False", false},
-                 {"Other", false}};
+    } cases[] = {{"D0", false},  {"D5", true},     {"True", true},
+                 {"true", true}, {"False", false}, {"Other", false}};
     reg.WriteInteger(QStringLiteral("D0"), 0);
     reg.WriteInteger(QStringLiteral("D5"), 5);
     reg.WriteString(QStringLiteral("True"), "True");
@@ -148,7 +153,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase)
     reg.WriteString(QStringLiteral("ValueName"), "one");
     reg.WriteString(QStringLiteral("VALUENAME"), "two"); // rewrites, keeps the first spelling
     reg.WriteString(QStringLiteral("Ärger"), "umlaut");
-    EXPECT_EQ(reg.GetValueNames(), QStringList({QStringLiteral("ValueName"), QStringLiteral("Ärger")}));
+    EXPECT_EQ(reg.GetValueNames(),
+              QStringList({QStringLiteral("ValueName"), QStringLiteral("Ärger")}));
     EXPECT_EQ(reg.ReadString(QStringLiteral("valuename")), QByteArray("two"));
     EXPECT_EQ(reg.ReadString(QStringLiteral("äRGER")), QByteArray("umlaut"));
 
@@ -219,8 +225,8 @@ TEST_F(RegistryTest, RootsAreSeparateTrees)
     reg.SetRootKey(HKEY_CURRENT_USER);
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Software\\X")));
 
-    const HKEY roots[] = {HKEY_CLASSES_ROOT,     HKEY_CURRENT_USER,   HKEY_LOCAL_MACHINE,
-                          HKEY_USERS,            HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
+    const HKEY roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,     HKEY_LOCAL_MACHINE,
+                          HKEY_USERS,        HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
                           HKEY_DYN_DATA};
     QStringList names;
     for (HKEY root : roots) {
@@ -241,8 +247,7 @@ TEST_F(RegistryTest, EnumerationOrders)
     for (const char* name : {"Item2", "item10", "Item0", "_x", "ITEM1", "b"})
         ASSERT_TRUE(reg.CreateKey(QString::fromLatin1(name)));
     // Case-insensitive name order, with the case each name was created in.
-    EXPECT_EQ(reg.GetKeyNames(),
-              QStringList({"b", "Item0", "ITEM1", "item10", "Item2", "_x"}));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({"b", "Item0", "ITEM1", "item10", "Item2", "_x"}));
     // Values in creation order; rewriting keeps the place, deleting and adding moves to the end.
     for (const char* name : {"Zeta", "alpha", "Mid", "beta"})
         reg.WriteInteger(QString::fromLatin1(name), 1);
@@ -282,8 +287,10 @@ TEST_F(RegistryTest, DeleteKeyIsRecursive)
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Keep"), false));
     EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QByteArray("kept"));
     EXPECT_FALSE(reg.HasSubKeys());
-    // Roots are never deleted.
+    // Roots and the open key itself (empty path) are never deleted.
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\")));
+    EXPECT_FALSE(reg.DeleteKey(QString()));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Root\\Keep")));
 }
 
 TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
@@ -394,7 +401,8 @@ TEST_F(RegistryTest, StoreFileAndDefaultLocation)
         EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Tolv/registry.sqlite")));
     }
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(RegistryFileName(), QDir::homePath() + QStringLiteral("/.config/Tolv/registry.sqlite"));
+    EXPECT_EQ(RegistryFileName(),
+              QDir::homePath() + QStringLiteral("/.config/Tolv/registry.sqlite"));
     if (!savedOverride.isNull())
         qputenv("HARLOCK_REGISTRY_FILE", savedOverride);
     if (!savedConfig.isNull())
@@ -414,6 +422,52 @@ TEST_F(RegistryTest, SecondConnectionSeesCommitsAtOnce)
     }).join();
     EXPECT_EQ(reg.ReadString(QStringLiteral("FromThread")), QByteArray("yes"));
     EXPECT_NE(reg.DataVersion(), version);
+}
+
+} // namespace
+
+namespace {
+
+using namespace harlock;
+
+TEST_F(RegistryTest, ReadSectionSeesOneSnapshot)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    auto writeFromThread = [this](int value) {
+        std::thread([this, value] {
+            TRegistry other(file());
+            ASSERT_TRUE(other.OpenKey(QStringLiteral("\\K"), false));
+            other.WriteInteger(QStringLiteral("V"), value);
+        }).join();
+    };
+    {
+        TRegistryRead snapshot(reg);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        writeFromThread(2); // another connection may write meanwhile
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 3), ERegistryException);
+        EXPECT_THROW(reg.BeginUpdate(), ERegistryException);
+        uint32_t type = REG_NONE;
+        QByteArray data;
+        EXPECT_TRUE(reg.TryReadRawData(QStringLiteral("v"), &type, &data));
+        EXPECT_EQ(type, REG_DWORD);
+        EXPECT_EQ(data, QByteArray("\x01\x00\x00\x00", 4));
+        EXPECT_FALSE(reg.TryReadRawData(QStringLiteral("none"), &type, &data));
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 2);
+    reg.WriteInteger(QStringLiteral("V"), 4); // writable again
+
+    // Inside an update a read section changes nothing.
+    {
+        TRegistryUpdate update(reg);
+        TRegistryRead snapshot(reg);
+        reg.WriteInteger(QStringLiteral("V"), 5);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+        update.Commit();
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
 }
 
 } // namespace
