@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -120,9 +122,10 @@ public:
     ~Connection();
 
     sqlite3* db = nullptr;
-    int depth = 0;           // open update levels on this connection
-    int readDepth = 0;       // open read sections
-    bool readOwnsTx = false; // the outermost read section began the transaction
+    int lastCode = SQLITE_OK; // extended code of the last failure
+    int depth = 0;            // open update levels on this connection
+    int readDepth = 0;        // open read sections
+    bool readOwnsTx = false;  // the outermost read section began the transaction
 
     // A cached prepared statement, reset and cleared when the holder goes.
     class Stmt {
@@ -184,10 +187,11 @@ public:
         sqlite3_stmt* FStmt;
     };
 
-    [[noreturn]] void fail(int rc) const
+    [[noreturn]] void fail(int rc)
     {
+        lastCode = sqlite3_extended_errcode(db);
         throw ERegistryException(QStringLiteral("Registry store error (%1): %2")
-                                     .arg(rc)
+                                     .arg(sqlite3_extended_errcode(db))
                                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
     void exec(const char* sql)
@@ -195,6 +199,7 @@ public:
         char* error = nullptr;
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
+            lastCode = sqlite3_extended_errcode(db);
             const QString text = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
             sqlite3_free(error);
             throw ERegistryException(
@@ -202,6 +207,7 @@ public:
         }
     }
     sqlite3_stmt* prepare(const char* sql);
+    void setUp();
 
     // Starts a write transaction unless an update is open; commits it with a
     // change-counter step. Without Commit the transaction is rolled back.
@@ -273,24 +279,20 @@ Connection::Connection(const QString& fileName)
     }
     try {
         sqlite3_busy_timeout(db, 5000);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
-        exec("PRAGMA foreign_keys=ON");
-        exec("BEGIN IMMEDIATE");
-        try {
-            exec(kSchema);
-            for (const auto& r : kRoots) {
-                Stmt s(
-                    *this,
-                    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
-                s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1))
-                    .bind(2, QString::fromLatin1(r.name));
-                s.step();
+        // Another process creating the same store at this moment can make the set-up
+        // answer "busy" without waiting; it is tried again for 5 seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            try {
+                setUp();
+                break;
+            } catch (const ERegistryException&) {
+                const int code = lastCode & 0xFF;
+                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+                    std::chrono::steady_clock::now() >= deadline)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
         }
     } catch (...) {
         for (auto& [sql, stmt] : FStatements)
@@ -298,6 +300,33 @@ Connection::Connection(const QString& fileName)
         FStatements.clear();
         sqlite3_close(db);
         db = nullptr;
+        throw;
+    }
+}
+
+void Connection::setUp()
+{
+    {
+        Stmt mode(*this, "PRAGMA journal_mode=WAL");
+        if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            lastCode = SQLITE_BUSY;
+            throw ERegistryException(QStringLiteral("Registry store error: cannot use WAL"));
+        }
+    }
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec("BEGIN IMMEDIATE");
+    try {
+        exec(kSchema);
+        for (const auto& r : kRoots) {
+            Stmt s(*this,
+                   "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
+            s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1)).bind(2, QString::fromLatin1(r.name));
+            s.step();
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -422,10 +451,18 @@ int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
                 return 0;
             if (!write)
                 write = std::make_unique<Connection::Write>(c);
-            Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-            s.bind(1, id).bind(2, part).bind(3, fold);
-            s.step();
-            child = sqlite3_last_insert_rowid(c.db);
+            // Another connection may have made it before the write began.
+            {
+                Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(parent, fold) DO NOTHING");
+                s.bind(1, id).bind(2, part).bind(3, fold);
+                s.step();
+            }
+            Stmt s(c, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+            s.bind(1, id).bind(2, fold);
+            if (!s.step())
+                return 0;
+            child = s.int64(0);
         }
         id = child;
     }
