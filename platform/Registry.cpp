@@ -39,21 +39,32 @@ constexpr RootName kRoots[] = {
 constexpr int kMaxKeyName = 255;
 constexpr int kMaxValueName = 16383;
 
-// Upper-cases code point by code point (simple mappings only), so that the
-// folded name keeps its length and every process folds alike.
-QString foldName(const QString& name)
+// The folded name (UTF-8) that names compare by: upper-cased code point by code
+// point (simple mappings only), so that it keeps its length and every process
+// folds alike.
+QByteArray foldName(const QString& name)
 {
-    QString result;
-    result.reserve(name.size());
-    const auto ucs4 = name.toUcs4();
-    for (char32_t c : ucs4) {
-        const char32_t u = QChar::toUpper(c);
-        if (QChar::requiresSurrogates(u)) {
-            result += QChar(QChar::highSurrogate(u));
-            result += QChar(QChar::lowSurrogate(u));
-        } else {
-            result += QChar(static_cast<char16_t>(u));
+    QByteArray result;
+    result.resize(name.size());
+    char* out = result.data();
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            // Not ASCII: the general way.
+            QString folded;
+            folded.reserve(name.size());
+            for (char32_t u : name.toUcs4()) {
+                const char32_t upper = QChar::toUpper(u);
+                if (QChar::requiresSurrogates(upper)) {
+                    folded += QChar(QChar::highSurrogate(upper));
+                    folded += QChar(QChar::lowSurrogate(upper));
+                } else {
+                    folded += QChar(static_cast<char16_t>(upper));
+                }
+            }
+            return folded.toUtf8();
         }
+        *out++ = c >= 'a' && c <= 'z' ? char(c - 32) : char(c);
     }
     return result;
 }
@@ -66,14 +77,13 @@ CREATE TABLE IF NOT EXISTS keys(
   fold TEXT NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS keys_parent ON keys(parent, fold);
 CREATE TABLE IF NOT EXISTS vals(
+  seq INTEGER PRIMARY KEY,
   key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
-  seq INTEGER NOT NULL,
   name TEXT NOT NULL,
   fold TEXT NOT NULL,
   type INTEGER NOT NULL,
-  data BLOB NOT NULL,
-  PRIMARY KEY(key, fold)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS vals_seq ON vals(key, seq);
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID;
 INSERT OR IGNORE INTO meta VALUES('schema', 1);
 INSERT OR IGNORE INTO meta VALUES('changes', 0);
@@ -139,6 +149,12 @@ public:
         Stmt& bind(int i, int64_t v)
         {
             check(sqlite3_bind_int64(FStmt, i, v));
+            return *this;
+        }
+        Stmt& bind(int i, const QByteArray& utf8)
+        {
+            check(
+                sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
             return *this;
         }
         Stmt& bind(int i, const QString& v)
@@ -314,6 +330,7 @@ void Connection::setUp()
         }
     }
     exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA cache_size=-16384");
     exec("PRAGMA foreign_keys=ON");
     exec("BEGIN IMMEDIATE");
     try {
@@ -438,7 +455,7 @@ int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
     auto& c = connection();
     std::unique_ptr<Connection::Write> write;
     for (const QString& part : parts) {
-        const QString fold = foldName(part);
+        const QByteArray fold = foldName(part);
         int64_t child = 0;
         {
             Stmt s(c, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
@@ -652,11 +669,8 @@ void TRegistry::writeValue(const QString& name, uint32_t type, const QByteArray&
     auto& c = connection();
     const int64_t key = currentKey();
     Connection::Write write(c);
-    Stmt s(
-        c,
-        "INSERT INTO vals(key, seq, name, fold, type, data) "
-        "VALUES(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
-        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Stmt s(c, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
     s.bind(1, key).bind(2, name).bind(3, foldName(name)).bind(4, int64_t(type)).bindBlob(5, data);
     s.step();
     write.commit();
@@ -680,8 +694,8 @@ bool TRegistry::RenameValue(const QString& oldName, const QString& newName)
 {
     if (FReadOnly || newName.size() > kMaxValueName)
         return false;
-    const QString oldFold = foldName(oldName);
-    const QString newFold = foldName(newName);
+    const QByteArray oldFold = foldName(oldName);
+    const QByteArray newFold = foldName(newName);
     auto& c = connection();
     const int64_t key = currentKey();
     Connection::Write write(c);
