@@ -594,6 +594,31 @@ bool TRegistry::HasSubKeys()
     return s.step();
 }
 
+TRegKeyInfo TRegistry::GetKeyInfo()
+{
+    TRegKeyInfo info;
+    const int64_t key = currentKey();
+    {
+        Stmt s(connection(), "SELECT count(*), coalesce(max(length(name)), 0) FROM keys "
+                             "WHERE parent = ?1");
+        s.bind(1, key);
+        if (s.step()) {
+            info.NumSubKeys = int(s.int64(0));
+            info.MaxSubKeyLen = int(s.int64(1));
+        }
+    }
+    Stmt s(connection(),
+           "SELECT count(*), coalesce(max(length(name)), 0), "
+           "coalesce(max(length(data) + (type IN (1, 2))), 0) FROM vals WHERE key = ?1");
+    s.bind(1, key);
+    if (s.step()) {
+        info.NumValues = int(s.int64(0));
+        info.MaxValueLen = int(s.int64(1));
+        info.MaxDataLen = int(s.int64(2));
+    }
+    return info;
+}
+
 bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
 {
     Stmt s(connection(), "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");

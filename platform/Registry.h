@@ -37,6 +37,15 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary, rdMultiSz };
 
+// Counts and longest lengths (characters, data bytes) of the open key's subkeys and values.
+struct TRegKeyInfo {
+    int NumSubKeys = 0;
+    int MaxSubKeyLen = 0;
+    int NumValues = 0;
+    int MaxValueLen = 0;
+    int MaxDataLen = 0;
+};
+
 // Failures of the registry store: missing or mistyped values on read, writes
 // through a read-only key, keys that cannot be created, database errors.
 class ERegistryException : public Exception {
@@ -108,6 +117,7 @@ public:
     QStringList GetKeyNames();
     QStringList GetValueNames();
     bool HasSubKeys();
+    TRegKeyInfo GetKeyInfo();
 
     bool ValueExists(const QString& name);
     TRegDataType GetDataType(const QString& name);

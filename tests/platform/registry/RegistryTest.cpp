@@ -264,6 +264,13 @@ TEST_F(RegistryTest, EnumerationOrders)
     EXPECT_FALSE(reg.RenameValue(QStringLiteral("gone"), QStringLiteral("x")));
     EXPECT_EQ(reg.GetValueNames(), QStringList({"alpha", "Middle", "beta", "Zeta"}));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("middle")), 1);
+
+    const TRegKeyInfo info = reg.GetKeyInfo();
+    EXPECT_EQ(info.NumSubKeys, 6);
+    EXPECT_EQ(info.MaxSubKeyLen, 6); // "item10"
+    EXPECT_EQ(info.NumValues, 4);
+    EXPECT_EQ(info.MaxValueLen, 6); // "Middle"
+    EXPECT_EQ(info.MaxDataLen, 6);  // "again" and its NUL
 }
 
 TEST_F(RegistryTest, DeleteKeyIsRecursive)
