@@ -447,29 +447,18 @@ int64_t TRegistry::currentKey()
 int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
 {
     const bool absolute = key.startsWith(QLatin1Char('\\'));
-    int64_t id = absolute ? rootId() : currentKey();
+    const int64_t start = absolute ? rootId() : currentKey();
     const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         if (part.size() > kMaxKeyName)
             return 0;
     auto& c = connection();
-    std::unique_ptr<Connection::Write> write;
-    for (const QString& part : parts) {
-        const QByteArray fold = foldName(part);
-        int64_t child = 0;
-        {
-            Stmt s(c, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-            s.bind(1, id).bind(2, fold);
-            if (s.step())
-                child = s.int64(0);
-        }
-        if (child == 0) {
-            if (!create)
-                return 0;
-            if (!write)
-                write = std::make_unique<Connection::Write>(c);
-            // Another connection may have made it before the write began.
-            {
+    // Walks the path; creating, missing keys are made on the way.
+    auto walk = [&](bool creating) -> int64_t {
+        int64_t id = start;
+        for (const QString& part : parts) {
+            const QByteArray fold = foldName(part);
+            if (creating) {
                 Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(parent, fold) DO NOTHING");
                 s.bind(1, id).bind(2, part).bind(3, fold);
@@ -479,12 +468,21 @@ int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
             s.bind(1, id).bind(2, fold);
             if (!s.step())
                 return 0;
-            child = s.int64(0);
+            id = s.int64(0);
         }
-        id = child;
+        return id;
+    };
+    int64_t id = walk(false);
+    if (id == 0 && create) {
+        // Walked again inside the write: another connection may have changed the path.
+        Connection::Write write(c);
+        id = walk(true);
+        if (id == 0)
+            return 0;
+        write.commit();
     }
-    if (write)
-        write->commit();
+    if (id == 0)
+        return 0;
     if (fullPath) {
         QString path = absolute || FCurrentKey == 0 ? QString() : FCurrentPath;
         for (const QString& part : parts) {
