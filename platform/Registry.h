@@ -37,6 +37,15 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary, rdMultiSz };
 
+// Counts and longest lengths (characters, data bytes) of the open key's subkeys and values.
+struct TRegKeyInfo {
+    int NumSubKeys = 0;
+    int MaxSubKeyLen = 0;
+    int NumValues = 0;
+    int MaxValueLen = 0;
+    int MaxDataLen = 0;
+};
+
 // Failures of the registry store: missing or mistyped values on read, writes
 // through a read-only key, keys that cannot be created, database errors.
 class ERegistryException : public Exception {
@@ -69,10 +78,14 @@ class Connection;
 // so a registry object must stay on the thread that created it, and updates of
 // different objects of a thread must nest.
 //
-// Errors: OpenKey/OpenKeyReadOnly/KeyExists answer false; CreateKey raises
-// ERegistryException "Cannot create key: %s"; reading a missing value raises
-// ERegistryException (ReadString of a missing value answers empty text, as the
-// original class did); reading a value of another type raises too.
+// Errors: OpenKey/OpenKeyReadOnly/KeyExists answer false for an absent key or an
+// invalid name; CreateKey raises ERegistryException "Cannot create key: %s";
+// reading a missing value raises ERegistryException, except ReadString, which
+// answers empty text; reading a value of another type raises too. Database
+// failures (a store locked longer than 5 s, a full disk) raise ERegistryException.
+//
+// Speed: a single write costs a commit; a save of many values belongs inside
+// BeginUpdate, a load of many values inside BeginRead.
 class TRegistry {
 public:
     // The store of RegistryFileName(), root HKEY_CURRENT_USER.
@@ -108,6 +121,7 @@ public:
     QStringList GetKeyNames();
     QStringList GetValueNames();
     bool HasSubKeys();
+    TRegKeyInfo GetKeyInfo();
 
     bool ValueExists(const QString& name);
     TRegDataType GetDataType(const QString& name);

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -262,6 +264,13 @@ TEST_F(RegistryTest, EnumerationOrders)
     EXPECT_FALSE(reg.RenameValue(QStringLiteral("gone"), QStringLiteral("x")));
     EXPECT_EQ(reg.GetValueNames(), QStringList({"alpha", "Middle", "beta", "Zeta"}));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("middle")), 1);
+
+    const TRegKeyInfo info = reg.GetKeyInfo();
+    EXPECT_EQ(info.NumSubKeys, 6);
+    EXPECT_EQ(info.MaxSubKeyLen, 6); // "item10"
+    EXPECT_EQ(info.NumValues, 4);
+    EXPECT_EQ(info.MaxValueLen, 6); // "Middle"
+    EXPECT_EQ(info.MaxDataLen, 6);  // "again" and its NUL
 }
 
 TEST_F(RegistryTest, DeleteKeyIsRecursive)
@@ -468,6 +477,37 @@ TEST_F(RegistryTest, ReadSectionSeesOneSnapshot)
         update.Commit();
     }
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+}
+
+} // namespace
+
+namespace {
+
+using namespace harlock;
+
+// Connections that create the same keys at once all succeed.
+TEST_F(RegistryTest, ConcurrentKeyCreation)
+{
+    TRegistry(file()).CreateKey(QStringLiteral("\\Warm"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            try {
+                TRegistry reg(file());
+                for (int i = 0; i < 100; ++i)
+                    if (!reg.OpenKey(QStringLiteral("\\Race\\Key%1\\Sub").arg(i), true))
+                        ++failures;
+            } catch (const ERegistryException&) {
+                ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Race"), false));
+    EXPECT_EQ(reg.GetKeyNames().size(), 100);
 }
 
 } // namespace
