@@ -49,4 +49,170 @@ TCollectionItem* InsertCollectionItem(TMovableCollection* collection, int32_t in
     return item;
 }
 
+// ---------------------------------------------------------------------------
+
+TRegStoringPersistent::TRegStoringPersistent(QObject* parent)
+    : TStoringPersistent(parent), FStorage(std::make_unique<TRegistryStorage>(this))
+{
+}
+
+TRegStoringPersistent::~TRegStoringPersistent() = default;
+
+bool TRegStoringPersistent::Load()
+{
+    FLoadSucceeded = true;
+    try {
+        FStorage->Load();
+    } catch (...) {
+        FLoadSucceeded = false;
+    }
+    return FLoadSucceeded;
+}
+
+bool TRegStoringPersistent::Save()
+{
+    try {
+        FStorage->Save();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TUniStoringPersistent::TUniStoringPersistent(QObject* parent)
+    : TPersistent(parent), FRegStorage(std::make_unique<TRegistryStorage>(this)),
+      FIniStorage(std::make_unique<TIniStorage>(this))
+{
+}
+
+TUniStoringPersistent::~TUniStoringPersistent()
+{
+    FIniStorage.reset();
+    FRegStorage.reset();
+}
+
+void TUniStoringPersistent::DoLoadFromIni()
+{
+    FIniStorage->Load();
+}
+
+bool TUniStoringPersistent::LoadFromIni()
+{
+    FLoadSucceeded = true;
+    try {
+        DoLoadFromIni();
+    } catch (...) {
+        FLoadSucceeded = false;
+    }
+    return FLoadSucceeded;
+}
+
+bool TUniStoringPersistent::SaveToIni()
+{
+    try {
+        FIniStorage->Save();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+} // namespace
+
+bool TCustomStoringComponent::Load()
+{
+    TFlagScope loading(FLoading);
+    return DoLoad();
+}
+
+bool TCustomStoringComponent::Save()
+{
+    TFlagScope saving(FSaving);
+    return DoSave();
+}
+
+bool TCustomStoringComponent::DoLoad()
+{
+    FLastError.clear();
+    return true;
+}
+
+bool TCustomStoringComponent::DoSave()
+{
+    FLastError.clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TRegStoringComponent::TRegStoringComponent(QObject* owner)
+    : TCustomStoringComponent(owner), FStorage(std::make_unique<TRegistryStorage>(this))
+{
+}
+
+TRegStoringComponent::~TRegStoringComponent() = default;
+
+void TRegStoringComponent::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TRegStoringComponent*>(source)) {
+        FStorage->RegistryKey = other->FStorage->RegistryKey;
+        FStorage->RootKey = other->FStorage->RootKey;
+        return;
+    }
+    TCustomStoringComponent::Assign(source);
+}
+
+bool TRegStoringComponent::DoLoad()
+{
+    bool result = TCustomStoringComponent::DoLoad();
+    try {
+        FStorage->Load();
+    } catch (const Exception& e) {
+        SetLastError(e.Message());
+        result = false;
+    }
+    return result;
+}
+
+bool TRegStoringComponent::DoSave()
+{
+    bool result = TCustomStoringComponent::DoSave();
+    try {
+        FStorage->Save();
+    } catch (const Exception& e) {
+        SetLastError(e.Message());
+        result = false;
+    }
+    return result;
+}
+
+void TRegStoringComponent::SaveCollection(TCollection* collection, const QString& key)
+{
+    SetSaving(true);
+    try {
+        FStorage->SaveCollection(collection, key);
+    } catch (...) {
+        SetSaving(false);
+        throw;
+    }
+    SetSaving(false);
+}
+
 } // namespace harlock
