@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace harlock {
@@ -193,45 +194,94 @@ void LoadNested(TRegistry& reg, QObject* value, const QByteArray& name, const Op
         LoadObjectFromKey(reg, value, o);
 }
 
+// One query per value: the data and its type, false when the value is absent.
+bool ReadValue(TRegistry& reg, const QString& name, uint32_t& type, QByteArray& data)
+{
+    try {
+        data = reg.ReadRawData(name, &type);
+        return true;
+    } catch (const ERegistryException&) {
+        if (reg.ValueExists(name))
+            throw;
+        return false;
+    }
+}
+
+[[noreturn]] void InvalidType(const QString& name)
+{
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+}
+
+int32_t AsDword(const QString& name, uint32_t type, const QByteArray& data)
+{
+    if (type != REG_DWORD || data.size() != 4)
+        InvalidType(name);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                uint32_t(p[3]) << 24);
+}
+
+double AsFloat(const QString& name, uint32_t type, const QByteArray& data)
+{
+    if (type != REG_BINARY || data.size() != 8)
+        InvalidType(name);
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | uint8_t(data[i]);
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+const QByteArray& AsString(const QString& name, uint32_t type, const QByteArray& data)
+{
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        InvalidType(name);
+    return data;
+}
+
 void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
 {
     const QString name = RegName(info.Name);
+    uint32_t type = REG_NONE;
+    QByteArray data;
     switch (info.Kind) {
     case TPropKind::pkInteger:
     case TPropKind::pkChar:
     case TPropKind::pkWChar:
-        if (reg.ValueExists(name) && (o.Routines || info.HasWriter()))
-            SetOrdProp(object, info, reg.ReadInteger(name));
+        if ((o.Routines || info.HasWriter()) && ReadValue(reg, name, type, data))
+            SetOrdProp(object, info, AsDword(name, type, data));
         break;
     case TPropKind::pkEnumeration: {
-        const uint32_t type = reg.GetRegType(name);
+        if (!ReadValue(reg, name, type, data))
+            break;
         int64_t ordinal = 0;
         if (o.Routines) {
-            if (type != REG_NONE && GetEnumValue(info, reg.ReadString(name), ordinal))
+            if (GetEnumValue(info, AsString(name, type, data), ordinal))
                 SetOrdProp(object, info, ordinal);
         } else if (type == REG_DWORD) {
-            SetOrdProp(object, info, reg.ReadInteger(name) != 0 ? 1 : 0);
+            SetOrdProp(object, info, AsDword(name, type, data) != 0 ? 1 : 0);
         } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
-            if (GetEnumValue(info, reg.ReadString(name), ordinal))
+            if (GetEnumValue(info, data, ordinal))
                 SetOrdProp(object, info, ordinal);
         }
         break;
     }
     case TPropKind::pkFloat:
-        if (reg.ValueExists(name))
-            SetFloatProp(object, info, reg.ReadFloat(name));
+        if (ReadValue(reg, name, type, data))
+            SetFloatProp(object, info, AsFloat(name, type, data));
         break;
     case TPropKind::pkString:
-        if (reg.ValueExists(name)) {
-            QByteArray text = reg.ReadString(name);
+        if (ReadValue(reg, name, type, data)) {
+            QByteArray text = AsString(name, type, data);
             if (!o.Routines && o.OnLoadString && *o.OnLoadString)
                 (*o.OnLoadString)(object, info.Name, text);
             SetStrProp(object, info, text);
         }
         break;
     case TPropKind::pkWString:
-        if (reg.ValueExists(name)) {
-            const QByteArray bytes = reg.ReadString(name);
+        if (ReadValue(reg, name, type, data)) {
+            const QByteArray& bytes = AsString(name, type, data);
             SetWideStrProp(object, info,
                            o.Routines ? AnsiToWide(bytes) : QString::fromUtf8(bytes));
         }
@@ -243,22 +293,23 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         int64_t flags = 0;
         for (const TSetElement& e : info.Elements) {
             const QString element = RegName(e.Name);
-            if (e.Ordinal < 32 && reg.ValueExists(element) && reg.ReadInteger(element) != 0)
+            if (e.Ordinal < 32 && ReadValue(reg, element, type, data) &&
+                AsDword(element, type, data) != 0)
                 flags |= int64_t(1) << e.Ordinal;
         }
         SetOrdProp(object, info, flags);
         break;
     }
     case TPropKind::pkStringList:
-        if (reg.ValueExists(name))
-            SetStringListProp(object, info, CommaTextToStringList(reg.ReadString(name)));
+        if (ReadValue(reg, name, type, data))
+            SetStringListProp(object, info, CommaTextToStringList(AsString(name, type, data)));
         break;
     case TPropKind::pkClass:
         LoadNested(reg, GetObjectProp(object, info), info.Name, o);
         break;
     case TPropKind::pkVariant:
-        if (reg.ValueExists(name))
-            info.Property.write(object, QVariant(AnsiToWide(reg.ReadString(name))));
+        if (ReadValue(reg, name, type, data))
+            info.Property.write(object, QVariant(AnsiToWide(AsString(name, type, data))));
         break;
     default:
         break;
