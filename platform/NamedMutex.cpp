@@ -27,6 +27,7 @@ struct State {
     std::mutex guard;
     std::condition_variable released;
     std::thread::id owner; // the owning (or acquiring) thread
+    pid_t ownerTid = 0;    // its kernel thread id
     bool acquired = false; // the flock is held
     int count = 0;         // recursion count of the owner
 
@@ -38,6 +39,12 @@ struct State {
 };
 
 namespace {
+
+bool threadAlive(pid_t tid)
+{
+    const QByteArray task = "/proc/self/task/" + QByteArray::number(tid);
+    return ::access(task.constData(), F_OK) == 0;
+}
 
 std::mutex gStatesGuard;
 std::map<QString, std::weak_ptr<State>> gStates;
@@ -98,13 +105,21 @@ bool NamedMutex::Lock(int timeoutMs)
         }
         // Another thread of this process owns it or is acquiring it.
         while (s.owner != std::thread::id()) {
-            if (timeoutMs < 0)
-                s.released.wait(lock);
-            else if (s.released.wait_until(lock, deadline) == std::cv_status::timeout &&
-                     s.owner != std::thread::id())
+            if (s.acquired && !named_mutex_detail::threadAlive(s.ownerTid)) {
+                // Abandoned by a thread that ended without unlocking: taken as owned.
+                s.owner = me;
+                s.ownerTid = ::gettid();
+                s.count = 1;
+                ++FHeld;
+                return true;
+            }
+            if (timeoutMs >= 0 && Clock::now() >= deadline)
                 return false;
+            const auto slice = Clock::now() + std::chrono::milliseconds(100);
+            s.released.wait_until(lock, timeoutMs < 0 ? slice : std::min(slice, deadline));
         }
         s.owner = me;
+        s.ownerTid = ::gettid();
     }
     bool got = false;
     if (timeoutMs < 0) {
@@ -134,6 +149,7 @@ bool NamedMutex::Lock(int timeoutMs)
     std::lock_guard lock(s.guard);
     if (!got) {
         s.owner = std::thread::id();
+        s.ownerTid = 0;
         s.released.notify_all();
         return false;
     }
@@ -155,6 +171,7 @@ bool NamedMutex::Unlock()
         ::flock(s.fd, LOCK_UN);
         s.acquired = false;
         s.owner = std::thread::id();
+        s.ownerTid = 0;
         s.released.notify_all();
     }
     return true;

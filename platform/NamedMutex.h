@@ -15,8 +15,10 @@ struct State;
 // Held with flock(LOCK_EX) on "<runtime dir>/<safe name>.lock"; the lock dies with
 // its process, so a mutex left by a killed process is simply taken ("abandoned
 // counts as owned"). Ownership is per thread and recursive: the owning thread may
-// lock again and must unlock as often. All objects of one name in a process share
-// one state, so two threads of a process exclude each other too.
+// lock again and must unlock as often. A thread that ends while it owns the mutex
+// leaves it abandoned; the next thread that waits for it takes it. All objects of
+// one name in a process share one state, so two threads of a process exclude each
+// other too.
 class NamedMutex {
 public:
     explicit NamedMutex(const QString& name);

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -37,21 +39,32 @@ constexpr RootName kRoots[] = {
 constexpr int kMaxKeyName = 255;
 constexpr int kMaxValueName = 16383;
 
-// Upper-cases code point by code point (simple mappings only), so that the
-// folded name keeps its length and every process folds alike.
-QString foldName(const QString& name)
+// The folded name (UTF-8) that names compare by: upper-cased code point by code
+// point (simple mappings only), so that it keeps its length and every process
+// folds alike.
+QByteArray foldName(const QString& name)
 {
-    QString result;
-    result.reserve(name.size());
-    const auto ucs4 = name.toUcs4();
-    for (char32_t c : ucs4) {
-        const char32_t u = QChar::toUpper(c);
-        if (QChar::requiresSurrogates(u)) {
-            result += QChar(QChar::highSurrogate(u));
-            result += QChar(QChar::lowSurrogate(u));
-        } else {
-            result += QChar(static_cast<char16_t>(u));
+    QByteArray result;
+    result.resize(name.size());
+    char* out = result.data();
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            // Not ASCII: the general way.
+            QString folded;
+            folded.reserve(name.size());
+            for (char32_t u : name.toUcs4()) {
+                const char32_t upper = QChar::toUpper(u);
+                if (QChar::requiresSurrogates(upper)) {
+                    folded += QChar(QChar::highSurrogate(upper));
+                    folded += QChar(QChar::lowSurrogate(upper));
+                } else {
+                    folded += QChar(static_cast<char16_t>(upper));
+                }
+            }
+            return folded.toUtf8();
         }
+        *out++ = c >= 'a' && c <= 'z' ? char(c - 32) : char(c);
     }
     return result;
 }
@@ -64,14 +77,13 @@ CREATE TABLE IF NOT EXISTS keys(
   fold TEXT NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS keys_parent ON keys(parent, fold);
 CREATE TABLE IF NOT EXISTS vals(
+  seq INTEGER PRIMARY KEY,
   key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
-  seq INTEGER NOT NULL,
   name TEXT NOT NULL,
   fold TEXT NOT NULL,
   type INTEGER NOT NULL,
-  data BLOB NOT NULL,
-  PRIMARY KEY(key, fold)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS vals_seq ON vals(key, seq);
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID;
 INSERT OR IGNORE INTO meta VALUES('schema', 1);
 INSERT OR IGNORE INTO meta VALUES('changes', 0);
@@ -120,7 +132,10 @@ public:
     ~Connection();
 
     sqlite3* db = nullptr;
-    int depth = 0; // open update levels on this connection
+    int lastCode = SQLITE_OK; // extended code of the last failure
+    int depth = 0;            // open update levels on this connection
+    int readDepth = 0;        // open read sections
+    bool readOwnsTx = false;  // the outermost read section began the transaction
 
     // A cached prepared statement, reset and cleared when the holder goes.
     class Stmt {
@@ -134,6 +149,12 @@ public:
         Stmt& bind(int i, int64_t v)
         {
             check(sqlite3_bind_int64(FStmt, i, v));
+            return *this;
+        }
+        Stmt& bind(int i, const QByteArray& utf8)
+        {
+            check(
+                sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
             return *this;
         }
         Stmt& bind(int i, const QString& v)
@@ -182,10 +203,11 @@ public:
         sqlite3_stmt* FStmt;
     };
 
-    [[noreturn]] void fail(int rc) const
+    [[noreturn]] void fail(int rc)
     {
+        lastCode = sqlite3_extended_errcode(db);
         throw ERegistryException(QStringLiteral("Registry store error (%1): %2")
-                                     .arg(rc)
+                                     .arg(sqlite3_extended_errcode(db))
                                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
     void exec(const char* sql)
@@ -193,6 +215,7 @@ public:
         char* error = nullptr;
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
+            lastCode = sqlite3_extended_errcode(db);
             const QString text = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
             sqlite3_free(error);
             throw ERegistryException(
@@ -200,6 +223,7 @@ public:
         }
     }
     sqlite3_stmt* prepare(const char* sql);
+    void setUp();
 
     // Starts a write transaction unless an update is open; commits it with a
     // change-counter step. Without Commit the transaction is rolled back.
@@ -207,6 +231,9 @@ public:
     public:
         explicit Write(Connection& c) : FConn(c), FOwn(c.depth == 0)
         {
+            if (FOwn && c.readDepth > 0)
+                throw ERegistryException(
+                    QStringLiteral("The registry cannot be written inside a read"));
             if (FOwn) {
                 FConn.exec("BEGIN IMMEDIATE");
                 FConn.bumpChanges();
@@ -268,24 +295,20 @@ Connection::Connection(const QString& fileName)
     }
     try {
         sqlite3_busy_timeout(db, 5000);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
-        exec("PRAGMA foreign_keys=ON");
-        exec("BEGIN IMMEDIATE");
-        try {
-            exec(kSchema);
-            for (const auto& r : kRoots) {
-                Stmt s(
-                    *this,
-                    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
-                s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1))
-                    .bind(2, QString::fromLatin1(r.name));
-                s.step();
+        // Another process creating the same store at this moment can make the set-up
+        // answer "busy" without waiting; it is tried again for 5 seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            try {
+                setUp();
+                break;
+            } catch (const ERegistryException&) {
+                const int code = lastCode & 0xFF;
+                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+                    std::chrono::steady_clock::now() >= deadline)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
         }
     } catch (...) {
         for (auto& [sql, stmt] : FStatements)
@@ -293,6 +316,34 @@ Connection::Connection(const QString& fileName)
         FStatements.clear();
         sqlite3_close(db);
         db = nullptr;
+        throw;
+    }
+}
+
+void Connection::setUp()
+{
+    {
+        Stmt mode(*this, "PRAGMA journal_mode=WAL");
+        if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            lastCode = SQLITE_BUSY;
+            throw ERegistryException(QStringLiteral("Registry store error: cannot use WAL"));
+        }
+    }
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA cache_size=-16384");
+    exec("PRAGMA foreign_keys=ON");
+    exec("BEGIN IMMEDIATE");
+    try {
+        exec(kSchema);
+        for (const auto& r : kRoots) {
+            Stmt s(*this,
+                   "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
+            s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1)).bind(2, QString::fromLatin1(r.name));
+            s.step();
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -346,6 +397,8 @@ TRegistry::TRegistry(const QString& fileName) : FFileName(QFileInfo(fileName).ab
 
 TRegistry::~TRegistry()
 {
+    while (FReadDepth > 0)
+        EndRead();
     while (FUpdateDepth > 0) {
         try {
             Rollback();
@@ -394,36 +447,42 @@ int64_t TRegistry::currentKey()
 int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
 {
     const bool absolute = key.startsWith(QLatin1Char('\\'));
-    int64_t id = absolute ? rootId() : currentKey();
+    const int64_t start = absolute ? rootId() : currentKey();
     const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         if (part.size() > kMaxKeyName)
             return 0;
     auto& c = connection();
-    std::unique_ptr<Connection::Write> write;
-    for (const QString& part : parts) {
-        const QString fold = foldName(part);
-        int64_t child = 0;
-        {
+    // Walks the path; creating, missing keys are made on the way.
+    auto walk = [&](bool creating) -> int64_t {
+        int64_t id = start;
+        for (const QString& part : parts) {
+            const QByteArray fold = foldName(part);
+            if (creating) {
+                Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(parent, fold) DO NOTHING");
+                s.bind(1, id).bind(2, part).bind(3, fold);
+                s.step();
+            }
             Stmt s(c, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
             s.bind(1, id).bind(2, fold);
-            if (s.step())
-                child = s.int64(0);
-        }
-        if (child == 0) {
-            if (!create)
+            if (!s.step())
                 return 0;
-            if (!write)
-                write = std::make_unique<Connection::Write>(c);
-            Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-            s.bind(1, id).bind(2, part).bind(3, fold);
-            s.step();
-            child = sqlite3_last_insert_rowid(c.db);
+            id = s.int64(0);
         }
-        id = child;
+        return id;
+    };
+    int64_t id = walk(false);
+    if (id == 0 && create) {
+        // Walked again inside the write: another connection may have changed the path.
+        Connection::Write write(c);
+        id = walk(true);
+        if (id == 0)
+            return 0;
+        write.commit();
     }
-    if (write)
-        write->commit();
+    if (id == 0)
+        return 0;
     if (fullPath) {
         QString path = absolute || FCurrentKey == 0 ? QString() : FCurrentPath;
         for (const QString& part : parts) {
@@ -489,7 +548,8 @@ bool TRegistry::CreateKey(const QString& key)
 
 bool TRegistry::DeleteKey(const QString& key)
 {
-    if (FReadOnly)
+    // An empty path would name the open key itself: never deleted by accident.
+    if (FReadOnly || key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).isEmpty())
         return false;
     const int64_t id = resolve(key, false, nullptr);
     if (id == 0 || id <= int64_t(HKEY_DYN_DATA - HKEY_CLASSES_ROOT + 1))
@@ -530,6 +590,31 @@ bool TRegistry::HasSubKeys()
     Stmt s(connection(), "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
     s.bind(1, currentKey());
     return s.step();
+}
+
+TRegKeyInfo TRegistry::GetKeyInfo()
+{
+    TRegKeyInfo info;
+    const int64_t key = currentKey();
+    {
+        Stmt s(connection(), "SELECT count(*), coalesce(max(length(name)), 0) FROM keys "
+                             "WHERE parent = ?1");
+        s.bind(1, key);
+        if (s.step()) {
+            info.NumSubKeys = int(s.int64(0));
+            info.MaxSubKeyLen = int(s.int64(1));
+        }
+    }
+    Stmt s(connection(),
+           "SELECT count(*), coalesce(max(length(name)), 0), "
+           "coalesce(max(length(data) + (type IN (1, 2))), 0) FROM vals WHERE key = ?1");
+    s.bind(1, key);
+    if (s.step()) {
+        info.NumValues = int(s.int64(0));
+        info.MaxValueLen = int(s.int64(1));
+        info.MaxDataLen = int(s.int64(2));
+    }
+    return info;
 }
 
 bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
@@ -607,11 +692,8 @@ void TRegistry::writeValue(const QString& name, uint32_t type, const QByteArray&
     auto& c = connection();
     const int64_t key = currentKey();
     Connection::Write write(c);
-    Stmt s(
-        c,
-        "INSERT INTO vals(key, seq, name, fold, type, data) "
-        "VALUES(?1, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?3, ?4, ?5) "
-        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Stmt s(c, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
     s.bind(1, key).bind(2, name).bind(3, foldName(name)).bind(4, int64_t(type)).bindBlob(5, data);
     s.step();
     write.commit();
@@ -635,8 +717,8 @@ bool TRegistry::RenameValue(const QString& oldName, const QString& newName)
 {
     if (FReadOnly || newName.size() > kMaxValueName)
         return false;
-    const QString oldFold = foldName(oldName);
-    const QString newFold = foldName(newName);
+    const QByteArray oldFold = foldName(oldName);
+    const QByteArray newFold = foldName(newName);
     auto& c = connection();
     const int64_t key = currentKey();
     Connection::Write write(c);
@@ -818,14 +900,44 @@ QByteArray TRegistry::ReadRawData(const QString& name, uint32_t* type)
     return readTyped(name, type);
 }
 
+bool TRegistry::TryReadRawData(const QString& name, uint32_t* type, QByteArray* data)
+{
+    return findValue(name, type, data);
+}
+
 void TRegistry::WriteRawData(const QString& name, uint32_t type, const QByteArray& data)
 {
     writeValue(name, type, data);
 }
 
+void TRegistry::BeginRead()
+{
+    auto& c = connection();
+    if (c.depth == 0 && c.readDepth == 0) {
+        c.exec("BEGIN DEFERRED");
+        c.readOwnsTx = true;
+    }
+    ++c.readDepth;
+    ++FReadDepth;
+}
+
+void TRegistry::EndRead()
+{
+    if (FReadDepth == 0)
+        return;
+    auto& c = connection();
+    --FReadDepth;
+    if (--c.readDepth == 0 && c.readOwnsTx) {
+        c.readOwnsTx = false;
+        sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
 void TRegistry::BeginUpdate()
 {
     auto& c = connection();
+    if (c.depth == 0 && c.readDepth > 0)
+        throw ERegistryException(QStringLiteral("The registry cannot be updated inside a read"));
     if (c.depth == 0) {
         c.exec("BEGIN IMMEDIATE");
         try {

@@ -37,6 +37,15 @@ constexpr uint32_t REG_MULTI_SZ = 7;
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary, rdMultiSz };
 
+// Counts and longest lengths (characters, data bytes) of the open key's subkeys and values.
+struct TRegKeyInfo {
+    int NumSubKeys = 0;
+    int MaxSubKeyLen = 0;
+    int NumValues = 0;
+    int MaxValueLen = 0;
+    int MaxDataLen = 0;
+};
+
 // Failures of the registry store: missing or mistyped values on read, writes
 // through a read-only key, keys that cannot be created, database errors.
 class ERegistryException : public Exception {
@@ -69,10 +78,14 @@ class Connection;
 // so a registry object must stay on the thread that created it, and updates of
 // different objects of a thread must nest.
 //
-// Errors: OpenKey/OpenKeyReadOnly/KeyExists answer false; CreateKey raises
-// ERegistryException "Cannot create key: %s"; reading a missing value raises
-// ERegistryException (ReadString of a missing value answers empty text, as the
-// original class did); reading a value of another type raises too.
+// Errors: OpenKey/OpenKeyReadOnly/KeyExists answer false for an absent key or an
+// invalid name; CreateKey raises ERegistryException "Cannot create key: %s";
+// reading a missing value raises ERegistryException, except ReadString, which
+// answers empty text; reading a value of another type raises too. Database
+// failures (a store locked longer than 5 s, a full disk) raise ERegistryException.
+//
+// Speed: a single write costs a commit; a save of many values belongs inside
+// BeginUpdate, a load of many values inside BeginRead.
 class TRegistry {
 public:
     // The store of RegistryFileName(), root HKEY_CURRENT_USER.
@@ -108,6 +121,7 @@ public:
     QStringList GetKeyNames();
     QStringList GetValueNames();
     bool HasSubKeys();
+    TRegKeyInfo GetKeyInfo();
 
     bool ValueExists(const QString& name);
     TRegDataType GetDataType(const QString& name);
@@ -153,6 +167,8 @@ public:
 
     // Raw access: any type code with its bytes.
     QByteArray ReadRawData(const QString& name, uint32_t* type = nullptr);
+    // One lookup for existence, type and data; false when the value is absent.
+    bool TryReadRawData(const QString& name, uint32_t* type, QByteArray* data);
     void WriteRawData(const QString& name, uint32_t type, const QByteArray& data);
 
     // Groups the following writes into one transaction (nestable).
@@ -160,6 +176,12 @@ public:
     void Commit();
     void Rollback();
     bool InUpdate() const { return FUpdateDepth > 0; }
+
+    // Reads between BeginRead and EndRead see one snapshot of the store (and run
+    // several times faster than single reads). No writes and no BeginUpdate inside
+    // a read section (ERegistryException); inside an update it changes nothing.
+    void BeginRead();
+    void EndRead();
 
     // Grows by one with every committed change of the store by any process.
     int64_t ChangeCount();
@@ -183,7 +205,20 @@ private:
     QString FCurrentPath;
     bool FReadOnly = false;
     int FUpdateDepth = 0;
+    int FReadDepth = 0;
     std::shared_ptr<registry_detail::Connection> FConnection;
+};
+
+// A read section for the life of the object.
+class TRegistryRead {
+public:
+    explicit TRegistryRead(TRegistry& registry) : FRegistry(registry) { FRegistry.BeginRead(); }
+    ~TRegistryRead() { FRegistry.EndRead(); }
+    TRegistryRead(const TRegistryRead&) = delete;
+    TRegistryRead& operator=(const TRegistryRead&) = delete;
+
+private:
+    TRegistry& FRegistry;
 };
 
 // Commits on Commit(); rolls back when it goes out of scope uncommitted.

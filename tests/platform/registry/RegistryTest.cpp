@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -262,6 +264,13 @@ TEST_F(RegistryTest, EnumerationOrders)
     EXPECT_FALSE(reg.RenameValue(QStringLiteral("gone"), QStringLiteral("x")));
     EXPECT_EQ(reg.GetValueNames(), QStringList({"alpha", "Middle", "beta", "Zeta"}));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("middle")), 1);
+
+    const TRegKeyInfo info = reg.GetKeyInfo();
+    EXPECT_EQ(info.NumSubKeys, 6);
+    EXPECT_EQ(info.MaxSubKeyLen, 6); // "item10"
+    EXPECT_EQ(info.NumValues, 4);
+    EXPECT_EQ(info.MaxValueLen, 6); // "Middle"
+    EXPECT_EQ(info.MaxDataLen, 6);  // "again" and its NUL
 }
 
 TEST_F(RegistryTest, DeleteKeyIsRecursive)
@@ -287,8 +296,10 @@ TEST_F(RegistryTest, DeleteKeyIsRecursive)
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Keep"), false));
     EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QByteArray("kept"));
     EXPECT_FALSE(reg.HasSubKeys());
-    // Roots are never deleted.
+    // Roots and the open key itself (empty path) are never deleted.
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\")));
+    EXPECT_FALSE(reg.DeleteKey(QString()));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Root\\Keep")));
 }
 
 TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
@@ -420,6 +431,83 @@ TEST_F(RegistryTest, SecondConnectionSeesCommitsAtOnce)
     }).join();
     EXPECT_EQ(reg.ReadString(QStringLiteral("FromThread")), QByteArray("yes"));
     EXPECT_NE(reg.DataVersion(), version);
+}
+
+} // namespace
+
+namespace {
+
+using namespace harlock;
+
+TEST_F(RegistryTest, ReadSectionSeesOneSnapshot)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    auto writeFromThread = [this](int value) {
+        std::thread([this, value] {
+            TRegistry other(file());
+            ASSERT_TRUE(other.OpenKey(QStringLiteral("\\K"), false));
+            other.WriteInteger(QStringLiteral("V"), value);
+        }).join();
+    };
+    {
+        TRegistryRead snapshot(reg);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        writeFromThread(2); // another connection may write meanwhile
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 3), ERegistryException);
+        EXPECT_THROW(reg.BeginUpdate(), ERegistryException);
+        uint32_t type = REG_NONE;
+        QByteArray data;
+        EXPECT_TRUE(reg.TryReadRawData(QStringLiteral("v"), &type, &data));
+        EXPECT_EQ(type, REG_DWORD);
+        EXPECT_EQ(data, QByteArray("\x01\x00\x00\x00", 4));
+        EXPECT_FALSE(reg.TryReadRawData(QStringLiteral("none"), &type, &data));
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 2);
+    reg.WriteInteger(QStringLiteral("V"), 4); // writable again
+
+    // Inside an update a read section changes nothing.
+    {
+        TRegistryUpdate update(reg);
+        TRegistryRead snapshot(reg);
+        reg.WriteInteger(QStringLiteral("V"), 5);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+        update.Commit();
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+}
+
+} // namespace
+
+namespace {
+
+using namespace harlock;
+
+// Connections that create the same keys at once all succeed.
+TEST_F(RegistryTest, ConcurrentKeyCreation)
+{
+    TRegistry(file()).CreateKey(QStringLiteral("\\Warm"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            try {
+                TRegistry reg(file());
+                for (int i = 0; i < 100; ++i)
+                    if (!reg.OpenKey(QStringLiteral("\\Race\\Key%1\\Sub").arg(i), true))
+                        ++failures;
+            } catch (const ERegistryException&) {
+                ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Race"), false));
+    EXPECT_EQ(reg.GetKeyNames().size(), 100);
 }
 
 } // namespace

@@ -107,6 +107,17 @@ TEST(NamedMutex, DestroyedObjectReleasesItsLocks)
     EXPECT_TRUE(lockFromOtherThread(name, 50));
 }
 
+TEST(NamedMutex, MutexOfEndedThreadIsTaken)
+{
+    const QString name = uniqueName(QStringLiteral("abandoned"));
+    auto* leaked = new NamedMutex(name); // never unlocked nor freed
+    std::thread([&] { ASSERT_TRUE(leaked->Lock()); }).join();
+    NamedMutex mutex(name);
+    EXPECT_TRUE(mutex.Lock(1000));
+    EXPECT_TRUE(mutex.Unlock());
+    EXPECT_TRUE(lockFromOtherThread(name, 50));
+}
+
 TEST(NamedMutex, LockFilesLiveInPrivateRuntimeFolder)
 {
     QTemporaryDir runtime;
