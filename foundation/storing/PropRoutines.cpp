@@ -43,6 +43,7 @@ bool LoadCollectionFromRegistry(QObject* object, HKEY rootKey, const QString& ke
                                 const QString& registryFile)
 {
     auto reg = OpenStore(registryFile, rootKey);
+    TRegistryRead snapshot(*reg);
     if (!reg->OpenKey(key, false))
         return false;
     storing_detail::LoadObjectFromKey(*reg, object, RoutineOptions());

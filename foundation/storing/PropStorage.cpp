@@ -480,6 +480,7 @@ void TRegistryStorage::Load()
     if (!Owner)
         return;
     auto reg = OpenRegistry(RegistryFile, RootKey);
+    TRegistryRead snapshot(*reg);
     if (!reg->OpenKey(RegistryKey, false))
         return;
     storing_detail::LoadObjectFromKey(*reg, Owner, OptionsOf(*this));
