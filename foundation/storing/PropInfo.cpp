@@ -86,6 +86,8 @@ TPropInfo Describe(const QMetaProperty& property)
         info.Enumerator = property.enumerator();
     } else if (type.flags() & QMetaType::PointerToQObject) {
         info.Kind = TPropKind::pkClass;
+    } else if (type.id() == qMetaTypeId<TMethod>()) {
+        info.Kind = TPropKind::pkMethod;
     } else {
         info.Kind = KindOfType(type.id(), info.IsUnsigned);
         info.IsBoolean = type.id() == QMetaType::Bool;
@@ -147,6 +149,17 @@ QVariant RawVariant(QMetaType type, int64_t ordinal)
 }
 
 } // namespace
+
+bool HasMethodNamed(const QObject* object, const QByteArray& name)
+{
+    if (!object || name.isEmpty())
+        return false;
+    const QMetaObject* meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i)
+        if (meta->method(i).name() == name)
+            return true;
+    return false;
+}
 
 const std::vector<TPropInfo>& GetPropList(const QObject* object)
 {

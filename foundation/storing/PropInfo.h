@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -31,7 +32,24 @@ enum class TPropKind {
     pkStringList, // QStringList (a class property in the layouts)
     pkVariant,    // QVariant
     pkInt64,      // qint64, quint64: never stored
+    pkMethod,     // TMethod: an event handler
 };
+
+// An event handler as a published property: the object that handles the event
+// and the name of its method (a slot or Q_INVOKABLE).
+struct TMethod {
+    QPointer<QObject> Data;
+    QByteArray Code;
+
+    bool IsAssigned() const { return Data && !Code.isEmpty(); }
+    bool operator==(const TMethod& other) const
+    {
+        return Data == other.Data && Code == other.Code;
+    }
+};
+
+// True when the object's class has a method of that name.
+bool HasMethodNamed(const QObject* object, const QByteArray& name);
 
 // An element of a set: its ordinal (bit index) and name.
 struct TSetElement {
@@ -92,3 +110,5 @@ bool TextToFloat(const QByteArray& text, double& value);
 bool TextToInt(const QByteArray& text, int64_t& value);
 
 } // namespace harlock
+
+Q_DECLARE_METATYPE(harlock::TMethod)

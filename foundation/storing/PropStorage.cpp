@@ -30,6 +30,7 @@ bool IsStoredKind(TPropKind kind, bool routines)
     case TPropKind::pkStringList:
         return true;
     case TPropKind::pkVariant:
+    case TPropKind::pkMethod:
         return routines;
     default:
         return false;
@@ -180,6 +181,13 @@ void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
     case TPropKind::pkVariant:
         reg.WriteString(name, WideToAnsi(info.Property.read(object).toString()));
         break;
+    case TPropKind::pkMethod: {
+        const auto method = info.Property.read(object).value<TMethod>();
+        reg.WriteString(name, method.IsAssigned() && HasMethodNamed(method.Data, method.Code)
+                                  ? method.Code
+                                  : QByteArray());
+        break;
+    }
     default:
         break;
     }
@@ -311,6 +319,20 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         if (ReadValue(reg, name, type, data))
             info.Property.write(object, QVariant(AnsiToWide(AsString(name, type, data))));
         break;
+    case TPropKind::pkMethod: {
+        if (!ReadValue(reg, name, type, data))
+            break;
+        const QByteArray& text = AsString(name, type, data);
+        auto method = info.Property.read(object).value<TMethod>();
+        if (text.isEmpty())
+            method.Code.clear();
+        else if (method.Data)
+            method.Code = HasMethodNamed(method.Data, text) ? text : QByteArray();
+        else
+            break; // no handler object bound: left as it is
+        info.Property.write(object, QVariant::fromValue(method));
+        break;
+    }
     default:
         break;
     }

@@ -1,3 +1,5 @@
+#include "foundation/storing/AnsiText.h"
+#include "foundation/storing/PropInfo.h"
 #include "foundation/storing/PropRoutines.h"
 #include "foundation/storing/PropStorage.h"
 #include "tests/foundation/storing/StoringTestTypes.h"
@@ -439,4 +441,83 @@ TEST_F(StoringTest, IntArrays)
     EXPECT_EQ(again, values);
     ReadIntArrayFromRegistry(again, 3, HKEY_CURRENT_USER, ',', "Locale", "Software\\None");
     EXPECT_EQ(again, values);
+}
+
+TEST_F(StoringTest, RoutinesStoreEventHandlersByMethodName)
+{
+    THandler handler;
+    TWithEvents obj;
+    obj.OnClick = {&handler, "ItemClick"};
+    obj.OnDblClick = {&handler, "NoSuchMethod"};
+    SaveCollectionToRegistry(&obj, HKEY_CURRENT_USER, kRoot);
+    {
+        TRegistry reg;
+        Open(reg, kRoot);
+        EXPECT_EQ(reg.ReadString("OnClick"), "ItemClick");
+        EXPECT_EQ(reg.ReadString("OnDblClick"), "");
+        Open(reg, kRoot).WriteString("OnDblClick", "ItemDblClick");
+    }
+    // The storage leaves events alone.
+    TRegistryStorage s(&obj);
+    s.RegistryKey = kRoot + "\\Storage";
+    s.Save();
+    {
+        TRegistry reg;
+        EXPECT_EQ(Open(reg, kRoot + "\\Storage").GetValueNames(), QStringList{"Tag"});
+    }
+
+    THandler other;
+    TWithEvents loaded;
+    loaded.OnClick = {&other, "Old"};
+    loaded.OnDblClick = {nullptr, "Old"};
+    ASSERT_TRUE(LoadCollectionFromRegistry(&loaded, HKEY_CURRENT_USER, kRoot));
+    // The name is taken in the class of the object already bound.
+    EXPECT_EQ(loaded.OnClick.Data, &other);
+    EXPECT_EQ(loaded.OnClick.Code, "ItemClick");
+    // Without a bound object the property is left as it is.
+    EXPECT_EQ(loaded.OnDblClick.Code, "Old");
+
+    {
+        TRegistry reg;
+        Open(reg, kRoot).WriteString("OnClick", "Missing");
+        reg.WriteString("OnDblClick", "");
+    }
+    loaded.OnDblClick = {&other, "ItemClick"};
+    ASSERT_TRUE(LoadCollectionFromRegistry(&loaded, HKEY_CURRENT_USER, kRoot));
+    EXPECT_TRUE(loaded.OnClick.Code.isEmpty());
+    EXPECT_TRUE(loaded.OnDblClick.Code.isEmpty());
+    EXPECT_EQ(loaded.OnDblClick.Data, &other);
+}
+
+TEST(PropList, DeclarationOrderInheritedFirst)
+{
+    TDerivedOrder obj;
+    QByteArrayList names;
+    for (const TPropInfo& info : GetPropList(&obj))
+        names << info.Name;
+    EXPECT_EQ(names, (QByteArrayList{"A", "B", "C"}));
+    // The redeclared property keeps its place and uses the new accessors.
+    const TPropInfo& a = GetPropList(&obj).front();
+    EXPECT_EQ(GetOrdProp(&obj, a), 2);
+    EXPECT_TRUE(a.HasWriter());
+    TBaseOrder base;
+    EXPECT_FALSE(GetPropList(&base).front().HasWriter());
+}
+
+TEST_F(StoringTest, CodePageHooksConvertWideText)
+{
+    // A code page layer that writes wide text as Latin-1.
+    AnsiTextHooks().ToAnsi = [](const QString& s) { return s.toLatin1(); };
+    AnsiTextHooks().ToWide = [](const QByteArray& b) { return QString::fromLatin1(b); };
+    TAllKinds obj;
+    obj.Fill();
+    SaveCollectionToRegistry(&obj, HKEY_CURRENT_USER, kRoot + "\\Routines");
+    SaveAll(obj, kRoot + "\\Storage");
+    TRegistry reg;
+    EXPECT_EQ(Open(reg, kRoot + "\\Routines").ReadString("Caption"), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(Open(reg, kRoot + "\\Storage").ReadString("Caption"), "Gr\xC3\xBC\xC3\x9F" "e");
+    TAllKinds back;
+    LoadCollectionFromRegistry(&back, HKEY_CURRENT_USER, kRoot + "\\Routines");
+    EXPECT_EQ(back.Caption, obj.Caption);
+    AnsiTextHooks() = {};
 }

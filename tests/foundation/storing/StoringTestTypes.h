@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/storing/PropInfo.h"
 #include "foundation/storing/StoringClasses.h"
 
 #include <QStringList>
@@ -142,6 +143,45 @@ class TStoredComponent : public TRegStoringComponent {
     Q_PROPERTY(int Count MEMBER Count)
 public:
     int Count = 0;
+};
+
+// Handles events of TWithEvents.
+class THandler : public QObject {
+    Q_OBJECT
+public slots:
+    void ItemClick() {}
+    void ItemDblClick() {}
+};
+
+class TWithEvents : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMethod OnClick MEMBER OnClick)
+    Q_PROPERTY(harlock::TMethod OnDblClick MEMBER OnDblClick)
+    Q_PROPERTY(int Tag MEMBER Tag)
+public:
+    TMethod OnClick;
+    TMethod OnDblClick;
+    int Tag = 0;
+};
+
+class TBaseOrder : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int A READ GetA)
+    Q_PROPERTY(int B MEMBER B)
+public:
+    int GetA() const { return 1; }
+    int B = 0;
+};
+
+class TDerivedOrder : public TBaseOrder {
+    Q_OBJECT
+    Q_PROPERTY(int C MEMBER C)
+    Q_PROPERTY(int A READ GetDerivedA WRITE SetDerivedA)
+public:
+    int GetDerivedA() const { return DerivedA; }
+    void SetDerivedA(int v) { DerivedA = v; }
+    int C = 0;
+    int DerivedA = 2;
 };
 
 // Each test gets a fresh registry store and the C locale.
