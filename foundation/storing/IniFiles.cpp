@@ -18,8 +18,7 @@ int32_t TCustomIniFile::ReadInteger(const QByteArray& section, const QByteArray&
     return static_cast<int32_t>(value);
 }
 
-void TCustomIniFile::WriteInteger(const QByteArray& section, const QByteArray& ident,
-                                  int32_t value)
+void TCustomIniFile::WriteInteger(const QByteArray& section, const QByteArray& ident, int32_t value)
 {
     WriteString(section, ident, QByteArray::number(value));
 }

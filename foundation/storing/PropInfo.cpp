@@ -169,7 +169,8 @@ const std::vector<TPropInfo>& GetPropList(const QObject* object)
     QMutexLocker lock(&mutex);
     auto it = cache.find(meta);
     if (it == cache.end())
-        it = cache.insert(meta, std::make_shared<const std::vector<TPropInfo>>(BuildPropList(meta)));
+        it =
+            cache.insert(meta, std::make_shared<const std::vector<TPropInfo>>(BuildPropList(meta)));
     return **it;
 }
 
@@ -185,7 +186,7 @@ int64_t GetOrdProp(const QObject* object, const TPropInfo& info)
         return static_cast<uint32_t>(RawOrdinal(v));
     case TPropKind::pkWChar:
         return v.metaType().id() == QMetaType::QChar ? v.value<QChar>().unicode()
-                                                      : v.value<char16_t>();
+                                                     : v.value<char16_t>();
     case TPropKind::pkChar:
         return static_cast<unsigned char>(v.value<char>());
     default:

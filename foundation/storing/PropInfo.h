@@ -19,20 +19,20 @@ class TCollection;
 
 // Kinds of published properties as the storing sees them.
 enum class TPropKind {
-    pkUnknown,    // never stored
-    pkInteger,    // int, uint, short, ushort, signed and unsigned char
-    pkChar,       // char
-    pkWChar,      // QChar, char16_t
+    pkUnknown,     // never stored
+    pkInteger,     // int, uint, short, ushort, signed and unsigned char
+    pkChar,        // char
+    pkWChar,       // QChar, char16_t
     pkEnumeration, // Q_ENUM and bool
-    pkFloat,      // double, float
-    pkString,     // QByteArray: 8-bit text
-    pkWString,    // QString
-    pkSet,        // QFlags declared with Q_FLAG
-    pkClass,      // QObject* (nested object or collection)
-    pkStringList, // QStringList (a class property in the layouts)
-    pkVariant,    // QVariant
-    pkInt64,      // qint64, quint64: never stored
-    pkMethod,     // TMethod: an event handler
+    pkFloat,       // double, float
+    pkString,      // QByteArray: 8-bit text
+    pkWString,     // QString
+    pkSet,         // QFlags declared with Q_FLAG
+    pkClass,       // QObject* (nested object or collection)
+    pkStringList,  // QStringList (a class property in the layouts)
+    pkVariant,     // QVariant
+    pkInt64,       // qint64, quint64: never stored
+    pkMethod,      // TMethod: an event handler
 };
 
 // An event handler as a published property: the object that handles the event
@@ -42,10 +42,7 @@ struct TMethod {
     QByteArray Code;
 
     bool IsAssigned() const { return Data && !Code.isEmpty(); }
-    bool operator==(const TMethod& other) const
-    {
-        return Data == other.Data && Code == other.Code;
-    }
+    bool operator==(const TMethod& other) const { return Data == other.Data && Code == other.Code; }
 };
 
 // True when the object's class has a method of that name.
@@ -64,7 +61,7 @@ struct TPropInfo {
     TPropKind Kind = TPropKind::pkUnknown;
     bool IsBoolean = false;
     bool IsUnsigned = false;
-    QMetaEnum Enumerator;             // enumeration or set
+    QMetaEnum Enumerator;              // enumeration or set
     std::vector<TSetElement> Elements; // set elements, lowest ordinal first
     int32_t LowestOrdinal = 0;
 

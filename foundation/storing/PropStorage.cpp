@@ -290,8 +290,7 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
     case TPropKind::pkWString:
         if (ReadValue(reg, name, type, data)) {
             const QByteArray& bytes = AsString(name, type, data);
-            SetWideStrProp(object, info,
-                           o.Routines ? AnsiToWide(bytes) : QString::fromUtf8(bytes));
+            SetWideStrProp(object, info, o.Routines ? AnsiToWide(bytes) : QString::fromUtf8(bytes));
         }
         break;
     case TPropKind::pkSet: {
@@ -349,8 +348,7 @@ void PruneItemKeys(TRegistry& reg, TCollection* collection, const std::vector<TP
         bool ok = false;
         const QString suffix = key.mid(4);
         const int index = suffix.toInt(&ok);
-        if (ok && index >= 0 && index < collection->Count() &&
-            suffix == QString::number(index))
+        if (ok && index >= 0 && index < collection->Count() && suffix == QString::number(index))
             continue;
         const bool isProperty = std::any_of(props.begin(), props.end(), [&](const TPropInfo& p) {
             return key.compare(RegName(p.Name), Qt::CaseInsensitive) == 0;
@@ -586,8 +584,7 @@ void TIniStorage::LoadFrom(TCustomIniFile& ini)
     // merely contains the root name is another object's.
     bool found = ini.SectionExists(Section);
     if (!found) {
-        const QByteArray prefix =
-            (Section.endsWith('\\') ? Section : Section + '\\').toUpper();
+        const QByteArray prefix = (Section.endsWith('\\') ? Section : Section + '\\').toUpper();
         for (const QByteArray& name : ini.ReadSections())
             if (name.toUpper().startsWith(prefix)) {
                 found = true;

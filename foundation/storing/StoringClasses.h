@@ -13,8 +13,7 @@ class TMovableCollection;
 // Walks a movable collection by index; starts before the first item.
 class TMovableCollectionEnumerator {
 public:
-    explicit TMovableCollectionEnumerator(TMovableCollection* collection)
-        : FCollection(collection)
+    explicit TMovableCollectionEnumerator(TMovableCollection* collection) : FCollection(collection)
     {
     }
     virtual ~TMovableCollectionEnumerator() = default;

@@ -92,7 +92,11 @@ class TDLListIterator {
 public:
     explicit TDLListIterator(TDLListItem* const* head) : FList(head) {}
 
-    void Reset() { FCurrent = nullptr; FStarted = false; }
+    void Reset()
+    {
+        FCurrent = nullptr;
+        FStarted = false;
+    }
     bool Next(TDLListItem*& node);
     bool NextObject(IDLListItemAdapter*& object);
 

@@ -16,8 +16,8 @@ void TPersistent::Assign(TPersistent* source)
 void TPersistent::AssignTo(TPersistent* dest)
 {
     const QString from = QString::fromLatin1(metaObject()->className());
-    const QString to = dest ? QString::fromLatin1(dest->metaObject()->className())
-                            : QStringLiteral("nil");
+    const QString to =
+        dest ? QString::fromLatin1(dest->metaObject()->className()) : QStringLiteral("nil");
     throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(from, to));
 }
 

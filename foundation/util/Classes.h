@@ -66,8 +66,7 @@ struct TCollectionItemClass {
 };
 
 // The item class of T, which must have a constructor T(TCollection*).
-template <class T>
-TCollectionItemClass ItemClassOf()
+template <class T> TCollectionItemClass ItemClassOf()
 {
     return TCollectionItemClass{&T::staticMetaObject,
                                 [](TCollection* c) -> TCollectionItem* { return new T(c); }};

@@ -31,8 +31,7 @@ TMetaNamedItem::~TMetaNamedItem()
     TCollectionItem::SetCollection(nullptr);
 }
 
-TFullNameHashTable* TMetaNamedItem::TableOf(TMetaNamedItemCollection* collection,
-                                            bool create) const
+TFullNameHashTable* TMetaNamedItem::TableOf(TMetaNamedItemCollection* collection, bool create) const
 {
     if (!collection)
         return nullptr;
@@ -247,8 +246,8 @@ bool TFullNameHashTraits::Equals(const TFullNameHashSource& key, TMetaNamedItem*
 
 int32_t TFullNameHashTraits::HashOfKey(const TFullNameHashSource& key) const
 {
-    const QByteArray text = TMetaNamedItem::BaseHashText(
-        AnsiUpperCase(key.NameSpace), AnsiUpperCase(key.Name), key.ItemType);
+    const QByteArray text = TMetaNamedItem::BaseHashText(AnsiUpperCase(key.NameSpace),
+                                                         AnsiUpperCase(key.Name), key.ItemType);
     return static_cast<int32_t>(FullNameHashValue(text, static_cast<uint32_t>(key.Multiplier1),
                                                   static_cast<uint32_t>(key.Multiplier2),
                                                   static_cast<uint32_t>(key.TableSize)));
@@ -263,9 +262,10 @@ int32_t TFullNameHashTraits::HashOfItem(TMetaNamedItem* item) const
     const QByteArray space = NameSpaceInKeyOf(collection) ? item->FNameSpace : QByteArray();
     const QByteArray text =
         item->HashText(AnsiUpperCase(space), AnsiUpperCase(item->GetName()), item->FItemType);
-    return static_cast<int32_t>(FullNameHashValue(
-        text, static_cast<uint32_t>(params.HashMultiplier1),
-        static_cast<uint32_t>(params.HashMultiplier2), static_cast<uint32_t>(params.HashTableSize)));
+    return static_cast<int32_t>(FullNameHashValue(text,
+                                                  static_cast<uint32_t>(params.HashMultiplier1),
+                                                  static_cast<uint32_t>(params.HashMultiplier2),
+                                                  static_cast<uint32_t>(params.HashTableSize)));
 }
 
 bool TFullNameHashTraits::Equal(const void* key, IDLListItemAdapter* object)
@@ -709,7 +709,8 @@ QByteArray TMetaNamedItemCollection::GenerateUniqueName(TMetaNamedItemCollection
             continue;
         }
         const QByteArray rest = otherName.mid(name.size());
-        bool digits = std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+        bool digits =
+            std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || (rest.size() > 1 && rest[0] == '0'))
             continue;
         bool ok = false;

@@ -25,8 +25,7 @@ struct TMetaNamedItemClass : TCollectionItemClass {
 };
 
 // The item class of T, with the table parameters T declares (T::HashTableSize()…).
-template <class T>
-TMetaNamedItemClass NamedItemClassOf()
+template <class T> TMetaNamedItemClass NamedItemClassOf()
 {
     TMetaNamedItemClass c;
     static_cast<TCollectionItemClass&>(c) = ItemClassOf<T>();
@@ -144,9 +143,8 @@ public:
 class TMetaNamedItemCollection : public TMovableCollection {
     Q_OBJECT
 public:
-    using TForEachCallback =
-        std::function<void(void* data, TMetaNamedItem* item, int32_t index, void* reserved,
-                           bool& stop)>;
+    using TForEachCallback = std::function<void(void* data, TMetaNamedItem* item, int32_t index,
+                                                void* reserved, bool& stop)>;
 
     explicit TMetaNamedItemCollection(TMetaNamedItemClass itemClass, QObject* owner = nullptr);
     ~TMetaNamedItemCollection() override;

@@ -207,7 +207,8 @@ TEST_F(StoringTest, IniAdapterRoutines)
         WriteIniString(&ini, "S", "Plain", "\"abc");
         WriteIniInteger(&ini, "S", "N", 12);
     }
-    EXPECT_EQ(ReadFile(file), "[S]\r\nQuoted=\"\"abc\"\"\r\nSingle=\"'x'\"\r\nPlain=\"abc\r\nN=12\r\n\r\n");
+    EXPECT_EQ(ReadFile(file),
+              "[S]\r\nQuoted=\"\"abc\"\"\r\nSingle=\"'x'\"\r\nPlain=\"abc\r\nN=12\r\n\r\n");
     TIniFile ini(file);
     EXPECT_EQ(ReadIniString(&ini, "S", "Quoted", {}), "\"abc\"");
     EXPECT_EQ(ReadIniString(&ini, "S", "Single", {}), "'x'");
@@ -275,10 +276,17 @@ TEST(FloatText, GeneralFormat)
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},          {2.5, "2.5"},        {-3.25, "-3.25"},
-        {100, "100"},      {1e20, "1E20"},      {1.5e-7, "1.5E-7"},
-        {0.00001, "0.00001"}, {1.0 / 3, "0.333333333333333"}, {123456789012345.0, "123456789012345"},
-        {1e15, "1E15"},    {0.1, "0.1"},
+        {0, "0"},
+        {2.5, "2.5"},
+        {-3.25, "-3.25"},
+        {100, "100"},
+        {1e20, "1E20"},
+        {1.5e-7, "1.5E-7"},
+        {0.00001, "0.00001"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {0.1, "0.1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloatToText(c.value), c.text) << c.text;

@@ -50,9 +50,8 @@ TEST_F(StoringTest, RegistryLayoutOfEveryKind)
 
     TRegistry reg;
     Open(reg, kRoot);
-    EXPECT_EQ(reg.GetValueNames(),
-              (QStringList{"Count", "Mask", "Letter", "WideLetter", "Active", "Color", "Ratio",
-                           "Title", "Caption", "Lines"}));
+    EXPECT_EQ(reg.GetValueNames(), (QStringList{"Count", "Mask", "Letter", "WideLetter", "Active",
+                                                "Color", "Ratio", "Title", "Caption", "Lines"}));
     struct Value {
         const char* name;
         uint32_t type;
@@ -66,7 +65,9 @@ TEST_F(StoringTest, RegistryLayoutOfEveryKind)
         {"Color", REG_SZ, "ckBlue"},
         {"Ratio", REG_BINARY, DoubleBytes(2.5)},
         {"Title", REG_SZ, "Hello"},
-        {"Caption", REG_SZ, "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"Caption", REG_SZ,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
         {"Lines", REG_SZ, "a,\"b c\","},
     };
     for (const Value& v : values) {
@@ -181,11 +182,11 @@ TEST_F(StoringTest, RegistryLoadTolerance)
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey("\\" + kRoot, true));
-        reg.WriteInteger("Active", 5);          // a Boolean stored as a number
-        reg.WriteString("Color", "ckPurple");  // names no value
-        reg.WriteString("Ratio", "2.5");       // float of the wrong type
-        reg.WriteString("Title", "after");     // still loads
-        reg.WriteString("Count", "12");        // integer of the wrong type
+        reg.WriteInteger("Active", 5);        // a Boolean stored as a number
+        reg.WriteString("Color", "ckPurple"); // names no value
+        reg.WriteString("Ratio", "2.5");      // float of the wrong type
+        reg.WriteString("Title", "after");    // still loads
+        reg.WriteString("Count", "12");       // integer of the wrong type
         ASSERT_TRUE(reg.OpenKey("\\" + kRoot + "\\Style", true));
         reg.WriteString("fsBold", "1"); // set element of the wrong type
         reg.WriteInteger("fsItalic", 1);
@@ -514,8 +515,10 @@ TEST_F(StoringTest, CodePageHooksConvertWideText)
     SaveCollectionToRegistry(&obj, HKEY_CURRENT_USER, kRoot + "\\Routines");
     SaveAll(obj, kRoot + "\\Storage");
     TRegistry reg;
-    EXPECT_EQ(Open(reg, kRoot + "\\Routines").ReadString("Caption"), "Gr\xFC\xDF" "e");
-    EXPECT_EQ(Open(reg, kRoot + "\\Storage").ReadString("Caption"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(Open(reg, kRoot + "\\Routines").ReadString("Caption"), "Gr\xFC\xDF"
+                                                                     "e");
+    EXPECT_EQ(Open(reg, kRoot + "\\Storage").ReadString("Caption"), "Gr\xC3\xBC\xC3\x9F"
+                                                                    "e");
     TAllKinds back;
     LoadCollectionFromRegistry(&back, HKEY_CURRENT_USER, kRoot + "\\Routines");
     EXPECT_EQ(back.Caption, obj.Caption);

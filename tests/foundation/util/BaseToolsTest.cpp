@@ -24,7 +24,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const QString& program, const QStringList& args, bool check, bool withLog = true,
-            const QString& dir = {})
+                const QString& dir = {})
 {
     ToolRun r;
     TConsoleLogCallback cb;
@@ -88,8 +88,8 @@ TEST(RunConsoleTool, MissingProgramNeverStarts)
 TEST(RunConsoleTool, LongOutputArrivesWholeAndStreamsToLog)
 {
     // 3000 bytes at once, then more after a pause.
-    ToolRun r = RunTool(kSh, {"-c", "head -c 3000 /dev/zero | tr '\\0' x; sleep 0.05; printf END"},
-                    false);
+    ToolRun r =
+        RunTool(kSh, {"-c", "head -c 3000 /dev/zero | tr '\\0' x; sleep 0.05; printf END"}, false);
     ASSERT_FALSE(r.raised) << r.message.toStdString();
     EXPECT_EQ(r.output, QString(3000, QLatin1Char('x')) + "END");
     QString streamed;
@@ -122,9 +122,9 @@ TEST(RunConsoleTool, PasswordSwitches)
     struct Case {
         const char* arg;
         bool isSwitch;
-    } cases[] = {{"-p", true},     {"-pa", true},    {"-pas", true},  {"-password", true},
-                 {"-PASSWORD", true}, {"-pass", true}, {"-passwords", false}, {"-", false},
-                 {"-user", false}, {"-page", false}, {"password", false}};
+    } cases[] = {{"-p", true},        {"-pa", true},    {"-pas", true},        {"-password", true},
+                 {"-PASSWORD", true}, {"-pass", true},  {"-passwords", false}, {"-", false},
+                 {"-user", false},    {"-page", false}, {"password", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsPasswordSwitch(c.arg), c.isSwitch) << c.arg;
     // The value after the switch is masked, even when it looks like a switch.
@@ -265,8 +265,16 @@ TEST(HashTable, Errors)
     };
     EXPECT_EQ(message([] { THashTableBase t(3, false, 0, nullptr); }),
               "Hash traits object can not be nil");
-    EXPECT_EQ(message([] { TDLListTableBase t(3); t.Bucket(3); }), "Index out of bounds");
-    EXPECT_EQ(message([] { TDLListTableBase t(3); t.Bucket(-1); }), "Index out of bounds");
+    EXPECT_EQ(message([] {
+                  TDLListTableBase t(3);
+                  t.Bucket(3);
+              }),
+              "Index out of bounds");
+    EXPECT_EQ(message([] {
+                  TDLListTableBase t(3);
+                  t.Bucket(-1);
+              }),
+              "Index out of bounds");
 
     THashTableBase table(7, true, 0, new Traits);
     QObject plain;

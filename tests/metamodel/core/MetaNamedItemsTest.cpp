@@ -221,8 +221,8 @@ TEST(MetaNamedItems, GenerateUniqueName)
         TMetaNamedItemCollection c(NamedClass());
         for (const QByteArray& name : k.existing)
             AddItem(c, name);
-        EXPECT_EQ(TMetaNamedItemCollection::GenerateUniqueName(&c, k.base, k.start, false, true,
-                                                                -1, nullptr, true),
+        EXPECT_EQ(TMetaNamedItemCollection::GenerateUniqueName(&c, k.base, k.start, false, true, -1,
+                                                               nullptr, true),
                   k.expected)
             << k.base.constData() << " among " << k.existing.join(',').constData();
     }
@@ -241,19 +241,19 @@ TEST(MetaNamedItems, GenerateUniqueNameSelfQuotedAndCase)
     QuotingCollection q;
     AddItem(q, "New Table");
     EXPECT_EQ(TMetaNamedItemCollection::GenerateUniqueName(&q, "\"New Table\"", -2, false, true, -1,
-                                                            nullptr, true),
+                                                           nullptr, true),
               "\"New Table1\"");
 
     // Ignoring case only counts in a collection that is not case-sensitive.
     CaseInsensitiveCollection ci;
     AddItem(ci, "new_table");
     EXPECT_EQ(TMetaNamedItemCollection::GenerateUniqueName(&ci, "NEW_TABLE", -2, false, true, -1,
-                                                            nullptr, true),
+                                                           nullptr, true),
               "NEW_TABLE1");
     TMetaNamedItemCollection cs(NamedClass());
     AddItem(cs, "new_table");
     EXPECT_EQ(TMetaNamedItemCollection::GenerateUniqueName(&cs, "NEW_TABLE", -2, false, true, -1,
-                                                            nullptr, true),
+                                                           nullptr, true),
               "NEW_TABLE");
 
     // Split name spaces: the prefix of the base name comes back in front.
@@ -293,7 +293,8 @@ TEST(MetaNamedItems, FillNamesAndQuoting)
 
     struct Case {
         QByteArray text, expected;
-    } cases[] = {{"", ""}, {"A", "[A]"}, {"A.B", "[A].[B]"}, {"A..B", "[A].[B]"}, {"[A].B", "[A].B"}};
+    } cases[] = {
+        {"", ""}, {"A", "[A]"}, {"A.B", "[A].[B]"}, {"A..B", "[A].[B]"}, {"[A].B", "[A].B"}};
     for (const Case& k : cases)
         EXPECT_EQ(QuoteQualifiedName(k.text, '[', ']'), k.expected) << k.text.constData();
     EXPECT_EQ(QuoteQualifiedName("a.b", '"'), "\"a\".\"b\"");
