@@ -283,3 +283,22 @@ TEST(HashTable, Errors)
     NoNode none;
     EXPECT_EQ(message([&] { table.Add(&none); }), "IDLListItemAdapter.GetTDLListItem returns nil");
 }
+
+TEST(RunConsoleTool, ProgramThatCannotStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("notes.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a program\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    ToolRun r = RunTool(file, {"-pa", "secret"}, true);
+    EXPECT_TRUE(r.raised);
+    EXPECT_EQ(r.message, "Could not execute command line!");
+    EXPECT_EQ(r.error, r.message);
+    ASSERT_EQ(r.log.size(), 1u); // the command line, logged before the start
+    EXPECT_TRUE(r.log.front().text.endsWith("-pa *****"));
+}
