@@ -24,7 +24,7 @@ TMetaNamedItem::~TMetaNamedItem()
 {
     if (FInTable) {
         if (TFullNameHashTable* table = TableOf(GetNamedCollection(), false))
-            table->Remove(static_cast<IDLListItemAdapter*>(this));
+            Unlink(table);
         FInTable = false;
     }
     // Out of the collection while the link node still exists.
@@ -38,6 +38,21 @@ TFullNameHashTable* TMetaNamedItem::TableOf(TMetaNamedItemCollection* collection
     return create ? collection->GetHashTable() : collection->FHashTable.get();
 }
 
+// The item's bucket is kept from its insertion, so that it leaves the right
+// bucket whatever its hash text gives at that time (also while it is destroyed).
+void TMetaNamedItem::Link(TFullNameHashTable* table)
+{
+    FBucket = table->Traits()->HashOfObject(this);
+    table->Buckets().InsertAt(FBucket, FLink.get());
+    FInTable = true;
+}
+
+void TMetaNamedItem::Unlink(TFullNameHashTable* table)
+{
+    table->Buckets().RemoveAt(FBucket, FLink.get());
+    FInTable = false;
+}
+
 void TMetaNamedItem::SetCollection(TCollection* value)
 {
     if (value == Collection())
@@ -46,14 +61,13 @@ void TMetaNamedItem::SetCollection(TCollection* value)
     const bool keyed = FInTable;
     if (FInTable) {
         if (TFullNameHashTable* table = TableOf(GetNamedCollection(), false))
-            table->Remove(static_cast<IDLListItemAdapter*>(this));
+            Unlink(table);
         FInTable = false;
     }
     TCollectionItem::SetCollection(value);
     if (keyed) {
         if (TFullNameHashTable* table = TableOf(GetNamedCollection(), true)) {
-            table->Add(static_cast<IDLListItemAdapter*>(this));
-            FInTable = true;
+            Link(table);
         }
     }
     if (value)
@@ -125,7 +139,7 @@ void TMetaNamedItem::ChangeKey(const QByteArray& oldNameSpace, const QByteArray&
         return;
     TFullNameHashTable* table = TableOf(collection, true);
     if (table && FInTable) {
-        table->Remove(static_cast<IDLListItemAdapter*>(this));
+        Unlink(table);
         FInTable = false;
     }
     // Copies first: the arguments may refer to the fields.
@@ -138,8 +152,7 @@ void TMetaNamedItem::ChangeKey(const QByteArray& oldNameSpace, const QByteArray&
     if (typeChanged)
         FItemType = newType;
     if (table) {
-        table->Add(static_cast<IDLListItemAdapter*>(this));
-        FInTable = true;
+        Link(table);
     }
 }
 

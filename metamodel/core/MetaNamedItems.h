@@ -97,12 +97,15 @@ private:
     friend class TFullNameHashTraits;
     friend class TMetaNamedItemCollection;
     TFullNameHashTable* TableOf(TMetaNamedItemCollection* collection, bool create) const;
+    void Link(TFullNameHashTable* table);
+    void Unlink(TFullNameHashTable* table);
 
     QByteArray FName;
     QByteArray FNameSpace;
     std::unique_ptr<TDLListItem> FLink;
     int32_t FItemType = -1;
     bool FInTable = false;
+    int32_t FBucket = 0;
 };
 
 // The key of a lookup.
