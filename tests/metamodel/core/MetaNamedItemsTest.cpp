@@ -330,3 +330,45 @@ TEST(MetaNamedItems, AssignCopiesKeysAndForEachStops)
         nullptr);
     EXPECT_EQ(seen, (QByteArrayList{"A", "B"}));
 }
+
+namespace {
+
+// An item class with its own hash text.
+class TPrefixedItem : public TMetaNamedItem {
+public:
+    explicit TPrefixedItem(TCollection* c = nullptr) : TMetaNamedItem(c) {}
+    QByteArray HashText(const QByteArray& nameSpace, const QByteArray& name,
+                        int32_t itemType) const override
+    {
+        return "P:" + TMetaNamedItem::HashText(nameSpace, name, itemType);
+    }
+    static int32_t HashTableSize() { return 19; }
+    static int32_t HashMultiplier1() { return 7; }
+    static int32_t HashMultiplier2() { return 13; }
+};
+
+int NodesInTable(TMetaNamedItemCollection& c)
+{
+    int nodes = 0;
+    TFullNameHashTable* table = c.GetHashTable();
+    for (int b = 0; b < table->Buckets().Count(); ++b)
+        for (TDLListItem* n = table->Buckets().Bucket(b); n; n = n->Next())
+            ++nodes;
+    return nodes;
+}
+
+} // namespace
+
+TEST(MetaNamedItems, ItemClassesWithOwnHashLeaveTheTableWhenFreed)
+{
+    TMetaNamedItemCollection c(NamedItemClassOf<TPrefixedItem>());
+    EXPECT_EQ(c.GetHashTable()->Buckets().Count(), 19);
+    for (const char* name : {"A", "B", "C", "D", "E", "F"})
+        static_cast<TMetaNamedItem*>(c.Add())->SetName(name);
+    EXPECT_EQ(NodesInTable(c), 6);
+    // Freed items leave the bucket their own hash text chose.
+    delete c.GetItem(2);
+    c.Delete(0);
+    EXPECT_EQ(c.Count(), 4);
+    EXPECT_EQ(NodesInTable(c), 4);
+}
