@@ -340,7 +340,10 @@ void TSimpleSqlParser::ReadObjectName(QString& name)
 
 // --- dialects ---------------------------------------------------------------------------
 
-TSimpleIBParser::TSimpleIBParser() { Init(); }
+TSimpleIBParser::TSimpleIBParser()
+{
+    Init();
+}
 
 void TSimpleIBParser::InitKeywords()
 {
@@ -349,7 +352,10 @@ void TSimpleIBParser::InitKeywords()
     FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
 }
 
-TSimpleMSSQLParser::TSimpleMSSQLParser() { Init(); }
+TSimpleMSSQLParser::TSimpleMSSQLParser()
+{
+    Init();
+}
 
 void TSimpleMSSQLParser::InitKeywords()
 {
@@ -358,7 +364,10 @@ void TSimpleMSSQLParser::InitKeywords()
     FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
 }
 
-TSimpleMySQLParser::TSimpleMySQLParser() { Init(); }
+TSimpleMySQLParser::TSimpleMySQLParser()
+{
+    Init();
+}
 
 void TSimpleMySQLParser::InitKeywords()
 {
@@ -372,7 +381,10 @@ void TSimpleMySQLParser::InitKeywords()
     FSequences.Add(QStringLiteral("END,WHILE"), bkEndWhile, scNone);
 }
 
-TSimplePgSQlParser::TSimplePgSQlParser() { Init(); }
+TSimplePgSQlParser::TSimplePgSQlParser()
+{
+    Init();
+}
 
 void TSimplePgSQlParser::InitKeywords()
 {
@@ -420,7 +432,10 @@ void TSimpleOraSQlParser::InitKeywords()
     FSequences.Add(QStringLiteral("UNION|MINUS|INTERSECT"), bkClause, scSetOperator);
 }
 
-TSimpleDB2SQLParser::TSimpleDB2SQLParser() { Init(); }
+TSimpleDB2SQLParser::TSimpleDB2SQLParser()
+{
+    Init();
+}
 
 void TSimpleDB2SQLParser::InitKeywords()
 {
@@ -437,9 +452,13 @@ std::unique_ptr<TSimpleSqlParser> CreateSimpleSqlParser(int serverType)
     if (serverType >= 1 && serverType <= 10)
         return std::make_unique<TSimpleIBParser>();
     switch (serverType) {
-    case 11: case 17: case 21: case 22:
+    case 11:
+    case 17:
+    case 21:
+    case 22:
         return std::make_unique<TSimpleMSSQLParser>();
-    case 12: case 13:
+    case 12:
+    case 13:
         return std::make_unique<TSimpleMySQLParser>();
     case 14:
         return std::make_unique<TSimpleOraSQlParser>();

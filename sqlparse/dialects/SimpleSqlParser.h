@@ -17,9 +17,9 @@ namespace harlock {
 
 // Kinds of big tokens.
 enum TBigTokenKind : uint8_t {
-    bkClause = 0,       // clause keyword or clause keyword sequence
-    bkKeyword = 1,      // other keyword
-    bkJoin = 2,         // join words, e.g. LEFT OUTER JOIN
+    bkClause = 0,  // clause keyword or clause keyword sequence
+    bkKeyword = 1, // other keyword
+    bkJoin = 2,    // join words, e.g. LEFT OUTER JOIN
     bkComma = 3,
     bkOpenBracket = 4,
     bkCloseBracket = 5,
@@ -28,9 +28,9 @@ enum TBigTokenKind : uint8_t {
     bkLineComment = 10, // comment that ends with a line break
     bkComment = 11,
     bkSemicolon = 13,
-    bkEnd = 14,         // end of text
+    bkEnd = 14, // end of text
     bkString = 16,
-    bkNone = 17,        // cleared token
+    bkNone = 17, // cleared token
     bkCase = 33,
     bkWhen = 34,
     bkEndWord = 35,

@@ -390,7 +390,10 @@ const TOperator* TTokenizer::FindOperator(const QString& text, int pos) const
     return nullptr;
 }
 
-bool TTokenizer::IsKeyword(QStringView word) const { return FKeywordSource->Contains(word); }
+bool TTokenizer::IsKeyword(QStringView word) const
+{
+    return FKeywordSource->Contains(word);
+}
 
 bool TTokenizer::IsIdentChar(QChar c) const
 {
@@ -420,11 +423,20 @@ bool TTokenizer::MatchText(const QString& text, int start) const
     return true;
 }
 
-bool TTokenizer::HandleChar(int, TReadState&, bool&) { return false; }
+bool TTokenizer::HandleChar(int, TReadState&, bool&)
+{
+    return false;
+}
 
-bool TTokenizer::FinishToken(int, TToken&) { return false; }
+bool TTokenizer::FinishToken(int, TToken&)
+{
+    return false;
+}
 
-bool TTokenizer::ReadSingleOperator() { return true; }
+bool TTokenizer::ReadSingleOperator()
+{
+    return true;
+}
 
 void TTokenizer::BecomeQuoted(TIdentifierQuote* quote, int nesting)
 {
@@ -545,8 +557,8 @@ void TTokenizer::ReadToken()
             token.FTextLength = FPos - start;
             const QStringView text = token.TextView();
             token.FKind = FKeywordSource->Contains(text, hash) ? uint16_t(tkKeyword)
-                          : identAll                          ? uint16_t(tkIdentifier)
-                                                              : uint16_t(tkWord);
+                          : identAll                           ? uint16_t(tkIdentifier)
+                                                               : uint16_t(tkWord);
             token.FComplete = 1;
             return;
         }
@@ -756,7 +768,10 @@ void AddOperators(TTokenizer& t, std::initializer_list<const char*> ops)
 
 } // namespace
 
-TIBTokenizer::TIBTokenizer(QObject* owner) : TTokenizer(owner) { Init(); }
+TIBTokenizer::TIBTokenizer(QObject* owner) : TTokenizer(owner)
+{
+    Init();
+}
 TIBTokenizer::TIBTokenizer(bool skipComments, bool abortAtEnd)
     : TTokenizer(skipComments, abortAtEnd)
 {
@@ -773,7 +788,10 @@ void TIBTokenizer::InitSyntax()
     FKeywords = StaticKeywords(dlIB);
 }
 
-TIBTokenizerEx::TIBTokenizerEx(QObject* owner) : TIBTokenizer(owner) { Init(); }
+TIBTokenizerEx::TIBTokenizerEx(QObject* owner) : TIBTokenizer(owner)
+{
+    Init();
+}
 TIBTokenizerEx::TIBTokenizerEx(bool skipComments, bool abortAtEnd)
     : TIBTokenizer(skipComments, abortAtEnd)
 {
@@ -786,7 +804,10 @@ void TIBTokenizerEx::InitSyntax()
     FOperatorChars.Remove("#$:");
 }
 
-TMySQLTokenizer::TMySQLTokenizer(QObject* owner) : TTokenizer(owner) { Init(); }
+TMySQLTokenizer::TMySQLTokenizer(QObject* owner) : TTokenizer(owner)
+{
+    Init();
+}
 TMySQLTokenizer::TMySQLTokenizer(bool skipComments, bool abortAtEnd)
     : TTokenizer(skipComments, abortAtEnd)
 {
@@ -803,7 +824,10 @@ const TKeywordList& TMySQLTokenizer::SharedKeywords()
     return list;
 }
 
-bool TMySQLTokenizer::IsKeyword(QStringView word) const { return SharedKeywords().Contains(word); }
+bool TMySQLTokenizer::IsKeyword(QStringView word) const
+{
+    return SharedKeywords().Contains(word);
+}
 
 void TMySQLTokenizer::InitSyntax()
 {
@@ -943,7 +967,10 @@ bool TPgSQLTokenizer::MatchText(const QString&, int start) const
     return false;
 }
 
-TMSSQLTokenizer::TMSSQLTokenizer(QObject* owner) : TTokenizer(owner) { Init(); }
+TMSSQLTokenizer::TMSSQLTokenizer(QObject* owner) : TTokenizer(owner)
+{
+    Init();
+}
 TMSSQLTokenizer::TMSSQLTokenizer(bool skipComments, bool abortAtEnd)
     : TTokenizer(skipComments, abortAtEnd)
 {
@@ -963,7 +990,10 @@ void TMSSQLTokenizer::InitSyntax()
     FWordSpecials.Add("'");
 }
 
-TMSSQLTokenizerEx::TMSSQLTokenizerEx(QObject* owner) : TMSSQLTokenizer(owner) { Init(); }
+TMSSQLTokenizerEx::TMSSQLTokenizerEx(QObject* owner) : TMSSQLTokenizer(owner)
+{
+    Init();
+}
 TMSSQLTokenizerEx::TMSSQLTokenizerEx(bool skipComments, bool abortAtEnd)
     : TMSSQLTokenizer(skipComments, abortAtEnd)
 {
@@ -976,7 +1006,10 @@ void TMSSQLTokenizerEx::InitSyntax()
     FOperatorChars.Remove("#$:");
 }
 
-TDB2Tokenizer::TDB2Tokenizer(QObject* owner) : TTokenizer(owner) { Init(); }
+TDB2Tokenizer::TDB2Tokenizer(QObject* owner) : TTokenizer(owner)
+{
+    Init();
+}
 TDB2Tokenizer::TDB2Tokenizer(bool skipComments, bool abortAtEnd)
     : TTokenizer(skipComments, abortAtEnd)
 {
@@ -998,7 +1031,10 @@ void TDB2Tokenizer::InitSyntax()
     FKeywords = StaticKeywords(dlDB2);
 }
 
-TOraTokenizer::TOraTokenizer(QObject* owner) : TTokenizer(owner) { Init(); }
+TOraTokenizer::TOraTokenizer(QObject* owner) : TTokenizer(owner)
+{
+    Init();
+}
 TOraTokenizer::TOraTokenizer(bool skipComments, bool abortAtEnd)
     : TTokenizer(skipComments, abortAtEnd)
 {
@@ -1019,7 +1055,10 @@ void TOraTokenizer::InitSyntax()
     FWordSpecials.Add("\"");
 }
 
-TOraTokenizerEx::TOraTokenizerEx(QObject* owner) : TOraTokenizer(owner) { Init(); }
+TOraTokenizerEx::TOraTokenizerEx(QObject* owner) : TOraTokenizer(owner)
+{
+    Init();
+}
 TOraTokenizerEx::TOraTokenizerEx(bool skipComments, bool abortAtEnd)
     : TOraTokenizer(skipComments, abortAtEnd)
 {

@@ -20,15 +20,15 @@ namespace harlock {
 
 // Kind flags of a token.
 enum TTokenKind : uint16_t {
-    tkWord = 1,         // bare word that is neither keyword nor identifier
-    tkIdentifier = 2,   // identifier characters only, or a quoted identifier
-    tkString = 4,       // quoted text
-    tkOperator = 8,     // operator or delimiter
+    tkWord = 1,       // bare word that is neither keyword nor identifier
+    tkIdentifier = 2, // identifier characters only, or a quoted identifier
+    tkString = 4,     // quoted text
+    tkOperator = 8,   // operator or delimiter
     tkComment = 16,
-    tkEOF = 32,         // end of text
-    tkQuoted = 128,     // with tkIdentifier and/or tkString
-    tkKeyword = 256,    // replaces every other bit of a bare word
-    tkDelimiter = 512,  // single-character delimiter, with tkOperator
+    tkEOF = 32,        // end of text
+    tkQuoted = 128,    // with tkIdentifier and/or tkString
+    tkKeyword = 256,   // replaces every other bit of a bare word
+    tkDelimiter = 512, // single-character delimiter, with tkOperator
 };
 
 // Raised by NextToken at the end of the text when abort-at-end is set; ends the
@@ -136,7 +136,7 @@ public:
 private:
     static uint32_t Hash(QStringView word);
     static bool SameAscii(QStringView upper, QStringView word);
-    QStringList FWords; // upper case, sorted
+    QStringList FWords;      // upper case, sorted
     std::vector<int> FSlots; // indices into FWords + 1; 0 = empty
     uint32_t FMask = 0;
     qsizetype FMaxLength = 0;
@@ -223,10 +223,10 @@ public:
 protected:
     // Word rules of the dialects (bits of FWordRules).
     enum : uint8_t {
-        wrQuoteStartsString = 1,     // a single quote inside a word starts a string (N'…')
-        wrQuoteEscapes = 2,          // …and that string takes backslash escapes
-        wrQuoteAfterEndsWord = 4,    // a word ends in front of a quote
-        wrDotQuoteIdentifier = 8,    // a double quote after "." starts a quoted identifier
+        wrQuoteStartsString = 1,  // a single quote inside a word starts a string (N'…')
+        wrQuoteEscapes = 2,       // …and that string takes backslash escapes
+        wrQuoteAfterEndsWord = 4, // a word ends in front of a quote
+        wrDotQuoteIdentifier = 8, // a double quote after "." starts a quoted identifier
     };
 
     virtual void ReadToken();

@@ -13,7 +13,12 @@ const QString CRLF = QStringLiteral("\r\n");
 bool IsWordBefore(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\n': case ')': case '\t': case '\r': case '"':
+    case ' ':
+    case '\n':
+    case ')':
+    case '\t':
+    case '\r':
+    case '"':
         return true;
     default:
         return false;
@@ -23,7 +28,15 @@ bool IsWordBefore(QChar c)
 bool IsWordAfter(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\r': case '\t': case '\n': case 0: case ';': case '(': case '/': case '-':
+    case ' ':
+    case '\r':
+    case '\t':
+    case '\n':
+    case 0:
+    case ';':
+    case '(':
+    case '/':
+    case '-':
     case '"':
         return true;
     default:
@@ -34,7 +47,15 @@ bool IsWordAfter(QChar c)
 bool IsLead(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\r': case '\t': case '\n': case 0: case ';': case '(': case '/': case '-':
+    case ' ':
+    case '\r':
+    case '\t':
+    case '\n':
+    case 0:
+    case ';':
+    case '(':
+    case '/':
+    case '-':
         return true;
     default:
         return false;
@@ -44,7 +65,14 @@ bool IsLead(QChar c)
 bool IsWordEnd(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\r': case '\t': case '\n': case ';': case '(': case '/': case '-':
+    case ' ':
+    case '\r':
+    case '\t':
+    case '\n':
+    case ';':
+    case '(':
+    case '/':
+    case '-':
         return true;
     default:
         return false;
@@ -54,7 +82,11 @@ bool IsWordEnd(QChar c)
 bool IsWordStart(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\n': case ')': case '\t': case '\r':
+    case ' ':
+    case '\n':
+    case ')':
+    case '\t':
+    case '\r':
         return true;
     default:
         return false;
@@ -64,17 +96,26 @@ bool IsWordStart(QChar c)
 bool IsBlank(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\t': case '\r': case '\n':
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
         return true;
     default:
         return false;
     }
 }
 
-bool IsAny(QChar) { return true; }
+bool IsAny(QChar)
+{
+    return true;
+}
 
 // Blanks, NUL and ";" (passed over after WHERE).
-bool IsWhereGap(QChar c) { return IsBlank(c) || c.unicode() == 0 || c == u';'; }
+bool IsWhereGap(QChar c)
+{
+    return IsBlank(c) || c.unicode() == 0 || c == u';';
+}
 
 QString CharClassString(bool (*cls)(QChar))
 {
@@ -85,13 +126,16 @@ QString CharClassString(bool (*cls)(QChar))
     return s;
 }
 
-bool IsBlankText(const QString& s) { return s.trimmed().isEmpty(); }
+bool IsBlankText(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
 
 [[noreturn]] void RaiseBrackets(bool tooMany)
 {
-    throw EFIBClientError(-1, tooMany
-                                  ? QStringLiteral("Malformed query. There are too many closing brackets")
-                                  : QStringLiteral("Malformed query. There aren't enough closing brackets"));
+    throw EFIBClientError(
+        -1, tooMany ? QStringLiteral("Malformed query. There are too many closing brackets")
+                    : QStringLiteral("Malformed query. There aren't enough closing brackets"));
 }
 
 // Removes "--" and "/* */" comments; quoted text is copied as it is.
@@ -131,7 +175,12 @@ QString RemoveComments(const QString& t)
 bool IsCollapsed(QChar c)
 {
     switch (c.unicode()) {
-    case ' ': case '\r': case '\t': case '\n': case ';': case '/':
+    case ' ':
+    case '\r':
+    case '\t':
+    case '\n':
+    case ';':
+    case '/':
         return true;
     default:
         return false;
@@ -186,8 +235,8 @@ QString ResolveJoins(QString t)
     // Every JOIN separates two entries, as a comma does.
     for (int p; (p = FindWord(QStringLiteral("JOIN"), t, before, after)) > 0;)
         t.replace(p - 1, qMin<qsizetype>(5, t.size() - (p - 1)), QStringLiteral(", "));
-    for (const char* w : {" LEFT ", " RIGHT ", " FULL ", " INNER ", " OUTER ", " JOIN ",
-                          " NATURAL ", " CROSS "})
+    for (const char* w :
+         {" LEFT ", " RIGHT ", " FULL ", " INNER ", " OUTER ", " JOIN ", " NATURAL ", " CROSS "})
         t.replace(QLatin1String(w), QStringLiteral(" "), Qt::CaseInsensitive);
     // Drop each join condition up to the next entry.
     for (int p; (p = FindWord(QStringLiteral("ON"), t, before, after)) > 0;) {
@@ -254,7 +303,10 @@ QStringList SplitEntries(const QString& t)
 
 TTOLVSQLParser::TTOLVSQLParser() = default;
 
-TTOLVSQLParser::TTOLVSQLParser(const QString& text) { SetText(text); }
+TTOLVSQLParser::TTOLVSQLParser(const QString& text)
+{
+    SetText(text);
+}
 
 QString TTOLVSQLParser::Mid(int from, int to) const
 {
@@ -263,7 +315,10 @@ QString TTOLVSQLParser::Mid(int from, int to) const
     return to < from ? QString() : FText.mid(from - 1, to - from + 1);
 }
 
-QString TTOLVSQLParser::From(int from) const { return Mid(from, FLength); }
+QString TTOLVSQLParser::From(int from) const
+{
+    return Mid(from, FLength);
+}
 
 bool TTOLVSQLParser::WordAt(int pos, const char* word, TCharClass before, TCharClass after,
                             bool acceptFirst) const
@@ -288,8 +343,8 @@ bool TTOLVSQLParser::DepthZeroWord(const char* word) const
            std::strcmp(word, "ORDER") == 0 || std::strcmp(word, "ROWS") == 0;
 }
 
-bool TTOLVSQLParser::EndWordAt(int pos, std::initializer_list<const char*> words,
-                               TCharClass before, TCharClass after, int minLeft) const
+bool TTOLVSQLParser::EndWordAt(int pos, std::initializer_list<const char*> words, TCharClass before,
+                               TCharClass after, int minLeft) const
 {
     if (pos == FLength)
         return true;
@@ -978,8 +1033,7 @@ void GetSQLTables(const QString& sql, QStringList& list, bool includeProcedures,
         StripAliases(list);
 }
 
-void GetFromTables(const QString& sql, QStringList& list, bool includeProcedures,
-                   bool keepAliases)
+void GetFromTables(const QString& sql, QStringList& list, bool includeProcedures, bool keepAliases)
 {
     TTOLVSQLParser parser(sql);
     list = parser.GetFromTableNames(includeProcedures);
@@ -1307,8 +1361,7 @@ QString GetField(const QString& text, const QString& separators, int index)
     return index == 1 && count == 0 ? text : QString();
 }
 
-int FindWord(const QString& word, const QString& text, const QString& before,
-             const QString& after)
+int FindWord(const QString& word, const QString& text, const QString& before, const QString& after)
 {
     const QString w = word.toUpper();
     const QString t = text.toUpper();
@@ -1329,27 +1382,187 @@ int FindWord(const QString& word, const QString& text, const QString& before,
 namespace {
 
 const char* const ReservedWords[] = {
-    "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "AT", "AVG", "BEGIN", "BETWEEN", "BIGINT",
-    "BIT_LENGTH", "BLOB", "BOOLEAN", "BOTH", "BY", "CASE", "CAST", "CHAR", "CHARACTER",
-    "CHAR_LENGTH", "CHARACTER_LENGTH", "CHECK", "CLOSE", "COLLATE", "COLUMN", "COMMIT",
-    "CONNECT", "CONSTRAINT", "CORR", "COUNT", "CREATE", "CROSS", "CURRENT", "CURRENT_CONNECTION",
-    "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_TRANSACTION",
-    "CURRENT_USER", "CURSOR", "DATE", "DAY", "DEC", "DECIMAL", "DECLARE", "DEFAULT", "DELETE",
-    "DELETING", "DETERMINISTIC", "DISCONNECT", "DISTINCT", "DOUBLE", "DROP", "ELSE", "END",
-    "ESCAPE", "EXECUTE", "EXISTS", "EXTERNAL", "EXTRACT", "FALSE", "FETCH", "FILTER", "FLOAT",
-    "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GDSCODE", "GLOBAL", "GRANT", "GROUP",
-    "HAVING", "HOUR", "IN", "INDEX", "INNER", "INSENSITIVE", "INSERT", "INSERTING", "INT",
-    "INTEGER", "INTO", "IS", "JOIN", "LEADING", "LEFT", "LIKE", "LONG", "LOWER", "MAX",
-    "MERGE", "MIN", "MINUTE", "MONTH", "NATIONAL", "NATURAL", "NCHAR", "NO", "NOT", "NULL",
-    "NUMERIC", "OCTET_LENGTH", "OF", "OFFSET", "ON", "ONLY", "OPEN", "OR", "ORDER", "OUTER",
-    "OVER", "PARAMETER", "PLAN", "POSITION", "POST_EVENT", "PRECISION", "PRIMARY", "PROCEDURE",
-    "RDB$DB_KEY", "RDB$RECORD_VERSION", "REAL", "RECORD_VERSION", "RECREATE", "RECURSIVE",
-    "REFERENCES", "REGR_AVGX", "RELEASE", "RETURN", "RETURNING_VALUES", "RETURNS", "REVOKE",
-    "RIGHT", "ROLLBACK", "ROW", "ROWS", "ROW_COUNT", "SAVEPOINT", "SCROLL", "SECOND", "SELECT",
-    "SENSITIVE", "SET", "SIMILAR", "SMALLINT", "SOME", "SQLCODE", "SQLSTATE", "START", "SUM",
-    "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "TRAILING", "TRIGGER", "TRIM", "TRUE", "UNION",
-    "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER", "USER", "USING", "VALUE", "VALUES",
-    "VARCHAR", "VARIABLE", "VARYING", "VIEW", "WHEN", "WHERE", "WHILE", "WITH", "YEAR",
+    "ADD",
+    "ALL",
+    "ALTER",
+    "AND",
+    "ANY",
+    "AS",
+    "AT",
+    "AVG",
+    "BEGIN",
+    "BETWEEN",
+    "BIGINT",
+    "BIT_LENGTH",
+    "BLOB",
+    "BOOLEAN",
+    "BOTH",
+    "BY",
+    "CASE",
+    "CAST",
+    "CHAR",
+    "CHARACTER",
+    "CHAR_LENGTH",
+    "CHARACTER_LENGTH",
+    "CHECK",
+    "CLOSE",
+    "COLLATE",
+    "COLUMN",
+    "COMMIT",
+    "CONNECT",
+    "CONSTRAINT",
+    "CORR",
+    "COUNT",
+    "CREATE",
+    "CROSS",
+    "CURRENT",
+    "CURRENT_CONNECTION",
+    "CURRENT_DATE",
+    "CURRENT_ROLE",
+    "CURRENT_TIME",
+    "CURRENT_TIMESTAMP",
+    "CURRENT_TRANSACTION",
+    "CURRENT_USER",
+    "CURSOR",
+    "DATE",
+    "DAY",
+    "DEC",
+    "DECIMAL",
+    "DECLARE",
+    "DEFAULT",
+    "DELETE",
+    "DELETING",
+    "DETERMINISTIC",
+    "DISCONNECT",
+    "DISTINCT",
+    "DOUBLE",
+    "DROP",
+    "ELSE",
+    "END",
+    "ESCAPE",
+    "EXECUTE",
+    "EXISTS",
+    "EXTERNAL",
+    "EXTRACT",
+    "FALSE",
+    "FETCH",
+    "FILTER",
+    "FLOAT",
+    "FOR",
+    "FOREIGN",
+    "FROM",
+    "FULL",
+    "FUNCTION",
+    "GDSCODE",
+    "GLOBAL",
+    "GRANT",
+    "GROUP",
+    "HAVING",
+    "HOUR",
+    "IN",
+    "INDEX",
+    "INNER",
+    "INSENSITIVE",
+    "INSERT",
+    "INSERTING",
+    "INT",
+    "INTEGER",
+    "INTO",
+    "IS",
+    "JOIN",
+    "LEADING",
+    "LEFT",
+    "LIKE",
+    "LONG",
+    "LOWER",
+    "MAX",
+    "MERGE",
+    "MIN",
+    "MINUTE",
+    "MONTH",
+    "NATIONAL",
+    "NATURAL",
+    "NCHAR",
+    "NO",
+    "NOT",
+    "NULL",
+    "NUMERIC",
+    "OCTET_LENGTH",
+    "OF",
+    "OFFSET",
+    "ON",
+    "ONLY",
+    "OPEN",
+    "OR",
+    "ORDER",
+    "OUTER",
+    "OVER",
+    "PARAMETER",
+    "PLAN",
+    "POSITION",
+    "POST_EVENT",
+    "PRECISION",
+    "PRIMARY",
+    "PROCEDURE",
+    "RDB$DB_KEY",
+    "RDB$RECORD_VERSION",
+    "REAL",
+    "RECORD_VERSION",
+    "RECREATE",
+    "RECURSIVE",
+    "REFERENCES",
+    "REGR_AVGX",
+    "RELEASE",
+    "RETURN",
+    "RETURNING_VALUES",
+    "RETURNS",
+    "REVOKE",
+    "RIGHT",
+    "ROLLBACK",
+    "ROW",
+    "ROWS",
+    "ROW_COUNT",
+    "SAVEPOINT",
+    "SCROLL",
+    "SECOND",
+    "SELECT",
+    "SENSITIVE",
+    "SET",
+    "SIMILAR",
+    "SMALLINT",
+    "SOME",
+    "SQLCODE",
+    "SQLSTATE",
+    "START",
+    "SUM",
+    "TABLE",
+    "THEN",
+    "TIME",
+    "TIMESTAMP",
+    "TO",
+    "TRAILING",
+    "TRIGGER",
+    "TRIM",
+    "TRUE",
+    "UNION",
+    "UNIQUE",
+    "UNKNOWN",
+    "UPDATE",
+    "UPDATING",
+    "UPPER",
+    "USER",
+    "USING",
+    "VALUE",
+    "VALUES",
+    "VARCHAR",
+    "VARIABLE",
+    "VARYING",
+    "VIEW",
+    "WHEN",
+    "WHERE",
+    "WHILE",
+    "WITH",
+    "YEAR",
 };
 
 bool IsReservedWord(const QString& upper)
@@ -1362,15 +1575,16 @@ bool IsReservedWord(const QString& upper)
 
 // Server character-set names by id (RDB$CHARACTER_SET_ID).
 const char* const CharsetNames[] = {
-    "NONE", "OCTETS", "ASCII", "UNICODE_FSS", "UTF8", "SJIS_0208", "EUCJ_0208", "UNKNOWN",
-    "UNICODE_BE", "DOS737", "DOS437", "DOS850", "DOS865", "DOS860", "DOS863", "DOS775",
-    "DOS858", "DOS862", "DOS864", "NEXT", "UNKNOWN", "ISO8859_1", "ISO8859_2", "ISO8859_3",
-    "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN",
-    "UNKNOWN", "UNKNOWN", "ISO8859_4", "ISO8859_5", "ISO8859_6", "ISO8859_7", "ISO8859_8",
-    "ISO8859_9", "ISO8859_13", "UNKNOWN", "UNKNOWN", "UNKNOWN", "KSC_5601", "DOS852", "DOS857",
-    "DOS861", "DOS866", "DOS869", "CYRL", "WIN1250", "WIN1251", "WIN1252", "WIN1253", "WIN1254",
-    "BIG_5", "GB_2312", "WIN1255", "WIN1256", "WIN1257", "UNKNOWN", "UNICODE_LE", "KOI8R",
-    "KOI8U", "WIN1258", "TIS620", "GBK", "CP943C", "GB18030",
+    "NONE",      "OCTETS",     "ASCII",     "UNICODE_FSS", "UTF8",      "SJIS_0208",  "EUCJ_0208",
+    "UNKNOWN",   "UNICODE_BE", "DOS737",    "DOS437",      "DOS850",    "DOS865",     "DOS860",
+    "DOS863",    "DOS775",     "DOS858",    "DOS862",      "DOS864",    "NEXT",       "UNKNOWN",
+    "ISO8859_1", "ISO8859_2",  "ISO8859_3", "UNKNOWN",     "UNKNOWN",   "UNKNOWN",    "UNKNOWN",
+    "UNKNOWN",   "UNKNOWN",    "UNKNOWN",   "UNKNOWN",     "UNKNOWN",   "UNKNOWN",    "ISO8859_4",
+    "ISO8859_5", "ISO8859_6",  "ISO8859_7", "ISO8859_8",   "ISO8859_9", "ISO8859_13", "UNKNOWN",
+    "UNKNOWN",   "UNKNOWN",    "KSC_5601",  "DOS852",      "DOS857",    "DOS861",     "DOS866",
+    "DOS869",    "CYRL",       "WIN1250",   "WIN1251",     "WIN1252",   "WIN1253",    "WIN1254",
+    "BIG_5",     "GB_2312",    "WIN1255",   "WIN1256",     "WIN1257",   "UNKNOWN",    "UNICODE_LE",
+    "KOI8R",     "KOI8U",      "WIN1258",   "TIS620",      "GBK",       "CP943C",     "GB18030",
 };
 
 } // namespace
@@ -1390,7 +1604,10 @@ QString FormatIdentifier3(const QString& name)
     return u'"' + quoted + u'"';
 }
 
-int CharsetIdCount() { return int(std::size(CharsetNames)); }
+int CharsetIdCount()
+{
+    return int(std::size(CharsetNames));
+}
 
 QString CharsetNameOfId(int id)
 {

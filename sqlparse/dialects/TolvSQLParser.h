@@ -123,8 +123,7 @@ bool IsWhereAt(const QString& sql, int pos);
 bool IsWhereEndAt(const QString& sql, int pos);
 
 void GetSQLTables(const QString& sql, QStringList& list, bool includeProcedures, bool keepAliases);
-void GetFromTables(const QString& sql, QStringList& list, bool includeProcedures,
-                   bool keepAliases);
+void GetFromTables(const QString& sql, QStringList& list, bool includeProcedures, bool keepAliases);
 int AliasStart(const QString& entry);
 QString TablePart(const QString& entry, int aliasPos = 0);
 QString AliasPart(const QString& entry, int aliasPos = 0);
@@ -143,8 +142,7 @@ QString InvertOrderBy(const QString& orderList);
 void SplitAtPercent(const QString& text, QChar ch, QString& after, QString& before);
 int CountFields(const QString& text, const QString& separators);
 QString GetField(const QString& text, const QString& separators, int index);
-int FindWord(const QString& word, const QString& text, const QString& before,
-             const QString& after);
+int FindWord(const QString& word, const QString& text, const QString& before, const QString& after);
 
 // Identifier formatting for SQL dialect 3: a name that is not a plain upper-case
 // identifier (or is a keyword) is put in double quotes, inner quotes doubled.

@@ -8,6 +8,7 @@
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     QString shown = s;
-    shown.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+    shown.replace(QLatin1String("\r"), QLatin1String("\\r"))
+        .replace(QLatin1String("\n"), QLatin1String("\\n"));
     *os << '"' << shown.toStdString() << '"';
 }

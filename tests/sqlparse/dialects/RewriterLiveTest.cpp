@@ -14,14 +14,18 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 class RewriterLive : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!FbTestEnv::get().available())
-            GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no Firebird server";
+            GTEST_SKIP()
+                << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no Firebird server";
         const FbTestEnv& env = FbTestEnv::get();
         ASSERT_TRUE(FDb.create(env.remote(env.newDatabasePath(QStringLiteral("rewriter")))))
             << FDb.error().toStdString();
@@ -32,7 +36,7 @@ protected:
         ASSERT_TRUE(FDb.exec(Q("create table GROUPS (GRP integer not null primary key, "
                                "TITLE varchar(20))")))
             << FDb.error().toStdString();
-        const char* names[] = {"delta", "alpha", "echo", "bravo", "golf",
+        const char* names[] = {"delta",   "alpha",   "echo",  "bravo", "golf",
                                "charlie", "foxtrot", "hotel", "india", "juliet"};
         for (int i = 0; i < 10; ++i)
             ASSERT_TRUE(FDb.exec(QStringLiteral("insert into ITEMS values (%1, '%2', %3)")
@@ -52,7 +56,8 @@ protected:
     QList<QStringList> Rows(const QString& sql)
     {
         QList<QStringList> rows;
-        EXPECT_TRUE(FDb.query(sql, &rows)) << sql.toStdString() << "\n" << FDb.error().toStdString();
+        EXPECT_TRUE(FDb.query(sql, &rows)) << sql.toStdString() << "\n"
+                                           << FDb.error().toStdString();
         return rows;
     }
 
@@ -83,7 +88,8 @@ TEST_F(RewriterLive, RewrittenStatementsReturnTheHandWrittenRows)
          "order by i.ID"},
         {parser(filtered).SetWhereCondition(Q("GRP = 2")),
          "select ID, NAME from ITEMS where GRP = 2 order by ID"},
-        {parser(filtered).ReplaceWhereCondition(QString()), "select ID, NAME from ITEMS order by ID"},
+        {parser(filtered).ReplaceWhereCondition(QString()),
+         "select ID, NAME from ITEMS order by ID"},
         {parser(base).SetOrderBy(Q("NAME desc")), "select ID, NAME from ITEMS order by NAME desc"},
         {SetOrderByInSQL(base, Q("NAME")), "select ID, NAME from ITEMS order by NAME"},
         {SetOrderByInSQL(Q("select ID, NAME from ITEMS"), Q("GRP, ID desc")),

@@ -9,7 +9,10 @@ using namespace harlock;
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QStringList L(std::initializer_list<const char*> items)
 {
@@ -118,10 +121,12 @@ TEST(TableList, SameObjectName)
         bool same;
     };
     const Case cases[] = {
-        {"\"Abc\"", "abc", false}, {"\"ABC\"", "abc", true},   {"", "anything", true},
-        {"x", "", true},           {"abc", "ABC", true},       {"abc", "abd", false},
-        {"\"Abc\"", "\"Abc\"", true}, {"\"Abc\"", "\"ABC\"", false}, {"ABC", "\"ABC\"", true},
-        {"abc", "\"ABC\"", true},  {"Abc", "\"Abc\"", true},   {"abc", "\"Abc\"", false},
+        {"\"Abc\"", "abc", false},    {"\"ABC\"", "abc", true},
+        {"", "anything", true},       {"x", "", true},
+        {"abc", "ABC", true},         {"abc", "abd", false},
+        {"\"Abc\"", "\"Abc\"", true}, {"\"Abc\"", "\"ABC\"", false},
+        {"ABC", "\"ABC\"", true},     {"abc", "\"ABC\"", true},
+        {"Abc", "\"Abc\"", true},     {"abc", "\"Abc\"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SameObjectName(Q(c.a), Q(c.b)), c.same) << c.a << " / " << c.b;
@@ -210,7 +215,8 @@ TEST(TableList, InvertOrderBy)
 
 TEST(TableList, OrderFields)
 {
-    TTOLVSQLParser parser(Q("select * from t order by a desc nulls last, T.b /* c */, x nulls first"));
+    TTOLVSQLParser parser(
+        Q("select * from t order by a desc nulls last, T.b /* c */, x nulls first"));
     const auto rows = parser.GetOrderFields();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], (QVariantList{Q("a"), false, false}));

@@ -11,7 +11,10 @@ using namespace harlock;
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 constexpr uint16_t K = tkKeyword;
 constexpr uint16_t I = tkIdentifier;
@@ -39,16 +42,26 @@ enum Dialect { IB, IBEx, MySQL, MySQLEx, PgSQL, MSSQL, MSSQLEx, DB2, Ora, OraEx 
 std::unique_ptr<TTokenizer> Make(Dialect d)
 {
     switch (d) {
-    case IB: return std::make_unique<TIBTokenizer>();
-    case IBEx: return std::make_unique<TIBTokenizerEx>();
-    case MySQL: return std::make_unique<TMySQLTokenizer>();
-    case MySQLEx: return std::make_unique<TMySQLTokenizerEx>();
-    case PgSQL: return std::make_unique<TPgSQLTokenizer>();
-    case MSSQL: return std::make_unique<TMSSQLTokenizer>();
-    case MSSQLEx: return std::make_unique<TMSSQLTokenizerEx>();
-    case DB2: return std::make_unique<TDB2Tokenizer>();
-    case Ora: return std::make_unique<TOraTokenizer>();
-    case OraEx: return std::make_unique<TOraTokenizerEx>();
+    case IB:
+        return std::make_unique<TIBTokenizer>();
+    case IBEx:
+        return std::make_unique<TIBTokenizerEx>();
+    case MySQL:
+        return std::make_unique<TMySQLTokenizer>();
+    case MySQLEx:
+        return std::make_unique<TMySQLTokenizerEx>();
+    case PgSQL:
+        return std::make_unique<TPgSQLTokenizer>();
+    case MSSQL:
+        return std::make_unique<TMSSQLTokenizer>();
+    case MSSQLEx:
+        return std::make_unique<TMSSQLTokenizerEx>();
+    case DB2:
+        return std::make_unique<TDB2Tokenizer>();
+    case Ora:
+        return std::make_unique<TOraTokenizer>();
+    case OraEx:
+        return std::make_unique<TOraTokenizerEx>();
     }
     return nullptr;
 }
@@ -80,51 +93,70 @@ void RunCases(Dialect d, const std::vector<Case>& cases)
 
 TEST(Tokenizers, InterBaseFirebird)
 {
-    RunCases(IB, {
-        {"select \"My Col\", 'it''s' from T",
-         {{"select", K}, {"\"My Col\"", QIS}, {",", OD}, {"'it''s'", S}, {"from", K}, {"T", I}}},
-        {"1E+5 a+5 12abc 1e-3x", {{"1E+5", W}, {"a", I}, {"+", O}, {"5", I}, {"12abc", I},
-                                   {"1e-3x", W}}},
-        {"e+5", {{"e", I}, {"+", O}, {"5", I}}},
-        {":PARAM", {{":", OD}, {"PARAM", I}}},
-        {"/* a /* b */ c */ d", {{"/* a /* b */ c */", C}, {"d", I}}},
-        {"/*/ x", {{"/*/", C}, {"x", I}}},
-        {"-- note\r\nx", {{"-- note\r\n", C}, {"x", I}}},
-        {"'abc", {{"'abc", S, false}}},
-        {"/* open", {{"/* open", C, false}}},
-        {"a<>b a<=b a|| b !x", {{"a", I}, {"<>", O}, {"b", I}, {"a", I}, {"<=", O}, {"b", I},
-                                {"a", I}, {"||", O}, {"b", I}, {"!", O}, {"x", I}}},
-        {"t.\"Col\"(1);", {{"t", I}, {".", OD}, {"\"Col\"", QIS}, {"(", OD}, {"1", I}, {")", OD},
-                          {";", OD}}},
-        {"Select RDB$DB_KEY", {{"Select", K}, {"RDB", I}, {"$", OD}, {"DB_KEY", K}}},
-        {"\"a\"\"b\"", {{"\"a\"\"b\"", QIS}}},
-    });
+    RunCases(
+        IB,
+        {
+            {"select \"My Col\", 'it''s' from T",
+             {{"select", K},
+              {"\"My Col\"", QIS},
+              {",", OD},
+              {"'it''s'", S},
+              {"from", K},
+              {"T", I}}},
+            {"1E+5 a+5 12abc 1e-3x",
+             {{"1E+5", W}, {"a", I}, {"+", O}, {"5", I}, {"12abc", I}, {"1e-3x", W}}},
+            {"e+5", {{"e", I}, {"+", O}, {"5", I}}},
+            {":PARAM", {{":", OD}, {"PARAM", I}}},
+            {"/* a /* b */ c */ d", {{"/* a /* b */ c */", C}, {"d", I}}},
+            {"/*/ x", {{"/*/", C}, {"x", I}}},
+            {"-- note\r\nx", {{"-- note\r\n", C}, {"x", I}}},
+            {"'abc", {{"'abc", S, false}}},
+            {"/* open", {{"/* open", C, false}}},
+            {"a<>b a<=b a|| b !x",
+             {{"a", I},
+              {"<>", O},
+              {"b", I},
+              {"a", I},
+              {"<=", O},
+              {"b", I},
+              {"a", I},
+              {"||", O},
+              {"b", I},
+              {"!", O},
+              {"x", I}}},
+            {"t.\"Col\"(1);",
+             {{"t", I}, {".", OD}, {"\"Col\"", QIS}, {"(", OD}, {"1", I}, {")", OD}, {";", OD}}},
+            {"Select RDB$DB_KEY", {{"Select", K}, {"RDB", I}, {"$", OD}, {"DB_KEY", K}}},
+            {"\"a\"\"b\"", {{"\"a\"\"b\"", QIS}}},
+        });
     RunCases(IBEx, {
-        {":PARAM", {{":PARAM", W}}},
-        {"RDB$DB_KEY #x", {{"RDB$DB_KEY", K}, {"#x", W}}},
-    });
+                       {":PARAM", {{":PARAM", W}}},
+                       {"RDB$DB_KEY #x", {{"RDB$DB_KEY", K}, {"#x", W}}},
+                   });
 }
 
 TEST(Tokenizers, PostgreSQL)
 {
-    RunCases(PgSQL, {
-        {"$$ select 1 $$", {{"$$ select 1 $$", S}}},
-        {"$body$ a $x$ b $body$ c", {{"$body$ a $x$ b $body$", S}, {"c", I}}},
-        {"$$ open", {{"$$ open", S, false}}},
-        {"$1 + 2", {{"$1", W}, {"+", O}, {"2", I}}},
-        {"x::integer", {{"x", I}, {"::", O}, {"integer", K}}},
-        {"a := 1", {{"a", I}, {":=", O}, {"1", I}}},
-        {"a+-b", {{"a", I}, {"+", O}, {"-", O}, {"b", I}}},
-        {"a@-b", {{"a", I}, {"@-", O}, {"b", I}}},
-        {"a<>b a>=b", {{"a", I}, {"<>", O}, {"b", I}, {"a", I}, {">=", O}, {"b", I}}},
-        {"a*/* c */b", {{"a", I}, {"*", O}, {"/* c */", C}, {"b", I}}},
-        {"x%type y%ROWTYPE z%q", {{"x", I}, {"%type", O}, {"y", I}, {"%ROWTYPE", O}, {"z", I},
-                                  {"%", O}, {"q", I}}},
-        {"E'a\\'b' 'c\\'", {{"E'a\\'b'", S}, {"'c\\'", S}}},
-        {"'it''s' \"Id\"", {{"'it''s'", S}, {"\"Id\"", QIS}}},
-        {"a[1], (b)", {{"a", I}, {"[", OD}, {"1", I}, {"]", OD}, {",", OD}, {"(", OD},
-                       {"b", I}, {")", OD}}},
-    });
+    RunCases(
+        PgSQL,
+        {
+            {"$$ select 1 $$", {{"$$ select 1 $$", S}}},
+            {"$body$ a $x$ b $body$ c", {{"$body$ a $x$ b $body$", S}, {"c", I}}},
+            {"$$ open", {{"$$ open", S, false}}},
+            {"$1 + 2", {{"$1", W}, {"+", O}, {"2", I}}},
+            {"x::integer", {{"x", I}, {"::", O}, {"integer", K}}},
+            {"a := 1", {{"a", I}, {":=", O}, {"1", I}}},
+            {"a+-b", {{"a", I}, {"+", O}, {"-", O}, {"b", I}}},
+            {"a@-b", {{"a", I}, {"@-", O}, {"b", I}}},
+            {"a<>b a>=b", {{"a", I}, {"<>", O}, {"b", I}, {"a", I}, {">=", O}, {"b", I}}},
+            {"a*/* c */b", {{"a", I}, {"*", O}, {"/* c */", C}, {"b", I}}},
+            {"x%type y%ROWTYPE z%q",
+             {{"x", I}, {"%type", O}, {"y", I}, {"%ROWTYPE", O}, {"z", I}, {"%", O}, {"q", I}}},
+            {"E'a\\'b' 'c\\'", {{"E'a\\'b'", S}, {"'c\\'", S}}},
+            {"'it''s' \"Id\"", {{"'it''s'", S}, {"\"Id\"", QIS}}},
+            {"a[1], (b)",
+             {{"a", I}, {"[", OD}, {"1", I}, {"]", OD}, {",", OD}, {"(", OD}, {"b", I}, {")", OD}}},
+        });
     TPgSQLTokenizer plain;
     plain.SetDollarQuoting(false);
     plain.SetText(Q("$$ x"));
@@ -135,52 +167,72 @@ TEST(Tokenizers, MySQL)
 {
     for (Dialect d : {MySQL, MySQLEx})
         RunCases(d, {
-            {"`col` `a``b`", {{"`col`", QI}, {"`a``b`", QI}}},
-            {"'a\\'b' 'c\\\\' \"dq\"", {{"'a\\'b'", S}, {"'c\\\\'", S}, {"\"dq\"", S}}},
-            {"# c\nx", {{"# c\n", C}, {"x", I}}},
-            {"N'abc'", {{"N", I}, {"'abc'", S}}},
-            {"a<=>b a&&b a<<2", {{"a", I}, {"<=>", O}, {"b", I}, {"a", I}, {"&&", O}, {"b", I},
-                                 {"a", I}, {"<<", O}, {"2", I}}},
-            {"Select LIMIT", {{"Select", K}, {"LIMIT", K}}},
-        });
+                        {"`col` `a``b`", {{"`col`", QI}, {"`a``b`", QI}}},
+                        {"'a\\'b' 'c\\\\' \"dq\"", {{"'a\\'b'", S}, {"'c\\\\'", S}, {"\"dq\"", S}}},
+                        {"# c\nx", {{"# c\n", C}, {"x", I}}},
+                        {"N'abc'", {{"N", I}, {"'abc'", S}}},
+                        {"a<=>b a&&b a<<2",
+                         {{"a", I},
+                          {"<=>", O},
+                          {"b", I},
+                          {"a", I},
+                          {"&&", O},
+                          {"b", I},
+                          {"a", I},
+                          {"<<", O},
+                          {"2", I}}},
+                        {"Select LIMIT", {{"Select", K}, {"LIMIT", K}}},
+                    });
     EXPECT_TRUE(TMySQLTokenizer::SharedKeywords().Contains(u"zerofill"));
 }
 
 TEST(Tokenizers, MSSQLServer)
 {
     RunCases(MSSQL, {
-        {"[My Table] [a]]b]", {{"[My Table]", QI}, {"[a]]b]", QI}}},
-        {"N'abc' N'it''s'", {{"N'abc'", S}, {"N'it''s'", S}}},
-        {"\"dq\" 'sq'", {{"\"dq\"", S}, {"'sq'", S}}},
-        {"#tmp @v", {{"#", O}, {"tmp", I}, {"@v", W}}},
-        {"[open", {{"[open", QI, false}}},
-    });
+                        {"[My Table] [a]]b]", {{"[My Table]", QI}, {"[a]]b]", QI}}},
+                        {"N'abc' N'it''s'", {{"N'abc'", S}, {"N'it''s'", S}}},
+                        {"\"dq\" 'sq'", {{"\"dq\"", S}, {"'sq'", S}}},
+                        {"#tmp @v", {{"#", O}, {"tmp", I}, {"@v", W}}},
+                        {"[open", {{"[open", QI, false}}},
+                    });
     RunCases(MSSQLEx, {
-        {"#tmp a:b $x", {{"#tmp", W}, {"a:b", W}, {"$x", W}}},
-    });
+                          {"#tmp a:b $x", {{"#tmp", W}, {"a:b", W}, {"$x", W}}},
+                      });
 }
 
 TEST(Tokenizers, DB2)
 {
     RunCases(DB2, {
-        {"a<>b a<=b a>=b a<b", {{"a", I}, {"<>", O}, {"b", I}, {"a", I}, {"<=", O}, {"b", I},
-                                {"a", I}, {">=", O}, {"b", I}, {"a", I}, {"<", O}, {"b", I}}},
-        {"\"Col\" 'str'", {{"\"Col\"", QI}, {"'str'", S}}},
-        {"a||b !x", {{"a", I}, {"|", O}, {"|", O}, {"b", I}, {"!x", W}}},
-        {"FETCH FIRST 1E+3", {{"FETCH", K}, {"FIRST", K}, {"1E+3", W}}},
-    });
+                      {"a<>b a<=b a>=b a<b",
+                       {{"a", I},
+                        {"<>", O},
+                        {"b", I},
+                        {"a", I},
+                        {"<=", O},
+                        {"b", I},
+                        {"a", I},
+                        {">=", O},
+                        {"b", I},
+                        {"a", I},
+                        {"<", O},
+                        {"b", I}}},
+                      {"\"Col\" 'str'", {{"\"Col\"", QI}, {"'str'", S}}},
+                      {"a||b !x", {{"a", I}, {"|", O}, {"|", O}, {"b", I}, {"!x", W}}},
+                      {"FETCH FIRST 1E+3", {{"FETCH", K}, {"FIRST", K}, {"1E+3", W}}},
+                  });
 }
 
 TEST(Tokenizers, Oracle)
 {
-    RunCases(Ora, {
-        {"a#b$c :bind", {{"a#b$c", I}, {":", OD}, {"bind", I}}},
-        {"s.\"Name\" ~ x", {{"s", I}, {".", OD}, {"\"Name\"", QI}, {"~", O}, {"x", I}}},
-        {"'a''b' q", {{"'a''b'", S}, {"q", I}}},
-    });
+    RunCases(Ora,
+             {
+                 {"a#b$c :bind", {{"a#b$c", I}, {":", OD}, {"bind", I}}},
+                 {"s.\"Name\" ~ x", {{"s", I}, {".", OD}, {"\"Name\"", QI}, {"~", O}, {"x", I}}},
+                 {"'a''b' q", {{"'a''b'", S}, {"q", I}}},
+             });
     RunCases(OraEx, {
-        {":bind a#b", {{":bind", W}, {"a#b", I}}},
-    });
+                        {":bind a#b", {{":bind", W}, {"a#b", I}}},
+                    });
 }
 
 TEST(Tokenizers, KeywordsIgnoreCaseInEveryDialect)
@@ -198,7 +250,7 @@ TEST(Tokenizers, KeywordsIgnoreCaseInEveryDialect)
 
 TEST(Tokenizers, DialectCodes)
 {
-    const std::pair<Dialect, int> cases[] = {{IB, 4},    {IBEx, 4}, {MySQL, 1}, {MySQLEx, 1},
+    const std::pair<Dialect, int> cases[] = {{IB, 4},    {IBEx, 4},  {MySQL, 1},   {MySQLEx, 1},
                                              {PgSQL, 2}, {MSSQL, 3}, {MSSQLEx, 3}, {DB2, 5},
                                              {Ora, 6},   {OraEx, 6}};
     for (const auto& [d, code] : cases)
@@ -207,7 +259,7 @@ TEST(Tokenizers, DialectCodes)
     EXPECT_EQ(Make(PgSQL)->Keywords().size(), 329);
     EXPECT_EQ(Make(MSSQL)->Keywords().size(), 367);
     EXPECT_EQ(Make(DB2)->Keywords().size(), 448);
-    EXPECT_EQ(Make(Ora)->Keywords().size(), 396); // NORMAL is listed twice
+    EXPECT_EQ(Make(Ora)->Keywords().size(), 396);                     // NORMAL is listed twice
     EXPECT_EQ(TMySQLTokenizer::SharedKeywords().Words().size(), 457); // and BINARY
 }
 

@@ -18,7 +18,10 @@ struct TextCase {
     const char* expected;
 };
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 void RunTable(const std::vector<TextCase>& cases,
               const std::function<QString(TTOLVSQLParser&, const QString&)>& op)
@@ -108,8 +111,7 @@ TEST(TolvSQLParser, UnbalancedBracketsRaise)
         {"select a from t where (b = 1", notEnough,
          [](auto& p) { p.ReplaceWhereCondition("x = 1"); }},
         {"(select a from t)", tooMany, [&](auto& p) { p.GetWhereClause(w, e); }},
-        {"select a from t where b = 1) order by a", tooMany,
-         [](auto& p) { p.SetOrderBy("b"); }},
+        {"select a from t where b = 1) order by a", tooMany, [](auto& p) { p.SetOrderBy("b"); }},
         {"select a from t order by (a", notEnough, [](auto& p) { p.SetPlan("(T NATURAL)"); }},
     };
     for (const Case& c : cases) {
@@ -184,8 +186,8 @@ TEST(TolvSQLParser, OrderRowsAndPlanClauses)
         {"select a from t plan (t natural) order by a", " a", "", "(t natural)", ""},
         {"select * from t plan (t natural)", "", "", "(t natural)", ""},
         {"select * from t rows 10 for update", "", " 10 ", "", ""},
-        {"select * from t where a = 1 plan (t index (pk_t)) rows 1", "", " 1",
-         "(t index (pk_t))", ""},
+        {"select * from t where a = 1 plan (t index (pk_t)) rows 1", "", " 1", "(t index (pk_t))",
+         ""},
         {"select (select b from u order by b rows 1) from t", "", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -313,8 +315,11 @@ TEST(TolvSQLParser, WhereAndWhereEndTests)
         bool where;
         bool whereEnd;
     };
-    const Case cases[] = {{17, true, false}, {29, false, true}, {1, false, false},
-                          {int(sql.size()), false, true}, {16, false, false}};
+    const Case cases[] = {{17, true, false},
+                          {29, false, true},
+                          {1, false, false},
+                          {int(sql.size()), false, true},
+                          {16, false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsWhereAt(sql, c.pos), c.where) << c.pos;
         EXPECT_EQ(IsWhereEndAt(sql, c.pos), c.whereEnd) << c.pos;
@@ -325,11 +330,10 @@ TEST(TolvSQLParser, WhereAndWhereEndTests)
 TEST(TolvSQLParser, CharsetNamesCoverEveryServerId)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "NONE"},       {3, "UNICODE_FSS"}, {4, "UTF8"},     {7, "UNKNOWN"},
-        {21, "ISO8859_1"}, {30, "UNKNOWN"},    {40, "ISO8859_13"}, {44, "KSC_5601"},
-        {53, "WIN1252"},   {62, "UNICODE_LE"}, {64, "KOI8U"},   {65, "WIN1258"},
-        {66, "TIS620"},    {67, "GBK"},        {68, "CP943C"},  {69, "GB18030"},
-        {70, "UNKNOWN"},   {-1, "UNKNOWN"},
+        {0, "NONE"},     {3, "UNICODE_FSS"}, {4, "UTF8"},      {7, "UNKNOWN"},  {21, "ISO8859_1"},
+        {30, "UNKNOWN"}, {40, "ISO8859_13"}, {44, "KSC_5601"}, {53, "WIN1252"}, {62, "UNICODE_LE"},
+        {64, "KOI8U"},   {65, "WIN1258"},    {66, "TIS620"},   {67, "GBK"},     {68, "CP943C"},
+        {69, "GB18030"}, {70, "UNKNOWN"},    {-1, "UNKNOWN"},
     };
     for (const auto& [id, name] : cases)
         EXPECT_EQ(CharsetNameOfId(id), Q(name)) << id;
