@@ -681,9 +681,8 @@ void TTOLVSQLParser::FindPlan(int& keywordPos, int& startPos, int& endPos)
         throw;
     }
     FStopAtOwnBracket = false;
-    if (e == 0)
-        return;
-    int end = e == FLength ? FLength : e - 1;
+    // An unterminated quote or comment: the clause runs to the end of the text.
+    int end = (e == 0 || e == FLength) ? FLength : e - 1;
     while (end >= s && IsWordAfter(At(end)))
         --end;
     keywordPos = p;
@@ -716,9 +715,8 @@ void TTOLVSQLParser::FindWhere(int& wherePos, int& textStart, int& endPos)
         throw;
     }
     FStopAtOwnBracket = false;
-    if (e == 0)
-        return;
-    int end = e == FLength ? FLength : e - 1;
+    // An unterminated quote or comment: the clause runs to the end of the text.
+    int end = (e == 0 || e == FLength) ? FLength : e - 1;
     while (end > w + 4 && (IsWhereGap(At(end)) || At(end) == u'-'))
         --end;
     wherePos = w;

@@ -348,3 +348,56 @@ TEST(Tokenizers, PositionsAgreeWithTheTextInEveryDialect)
         EXPECT_EQ(expectedStart, int(text.size()) + 1) << int(d);
     }
 }
+
+TEST(Tokenizers, OneTextInEveryDialect)
+{
+    const char* text = "1E+5 /* a /* b */ c */ [b] N'x' $$ d $$";
+    const std::vector<Tok> ib = {{"1E+5", W}, {"/* a /* b */ c */", C},
+                                 {"[", OD},   {"b", I},
+                                 {"]", OD},   {"N'x'", W},
+                                 {"$", OD},   {"$", OD},
+                                 {"d", I},    {"$", OD},
+                                 {"$", OD}};
+    const std::vector<Tok> ibEx = {{"1E+5", W}, {"/* a /* b */ c */", C},
+                                   {"[", OD},   {"b", I},
+                                   {"]", OD},   {"N'x'", W},
+                                   {"$$", W},   {"d", I},
+                                   {"$$", W}};
+    const std::vector<Tok> mysql = {{"1E+5", W}, {"/* a /* b */ c */", C},
+                                    {"[", OD},   {"b", I},
+                                    {"]", OD},   {"N", I},
+                                    {"'x'", S},  {"$", OD},
+                                    {"$", OD},   {"d", I},
+                                    {"$", OD},   {"$", OD}};
+    const std::vector<Tok> pg = {
+        {"1E+5", W},   {"/* a /* b */ c */", C}, {"[", OD}, {"b", I}, {"]", OD}, {"N'x'", S},
+        {"$$ d $$", S}};
+    const std::vector<Tok> ms = {{"1E+5", W}, {"/* a /* b */ c */", C},
+                                 {"[b]", QI}, {"N'x'", S},
+                                 {"$", OD},   {"$", OD},
+                                 {"d", I},    {"$", OD},
+                                 {"$", OD}};
+    const std::vector<Tok> msEx = {
+        {"1E+5", W}, {"/* a /* b */ c */", C}, {"[b]", QI}, {"N'x'", S}, {"$$", W}, {"d", I},
+        {"$$", W}};
+    const std::vector<Tok> db2 = {{"1E+5", W}, {"/* a /* b */ c */", C},
+                                  {"[", OD},   {"b", I},
+                                  {"]", OD},   {"N'x'", W},
+                                  {"$$", W},   {"d", I},
+                                  {"$$", W}};
+    const std::vector<Tok> ora = {{"1E+5", W}, {"/* a /* b */ c */", C},
+                                  {"[", OD},   {"b", I},
+                                  {"]", OD},   {"N'x'", W},
+                                  {"$$", I},   {"d", I},
+                                  {"$$", I}};
+    RunCases(IB, {{text, ib}});
+    RunCases(IBEx, {{text, ibEx}});
+    RunCases(MySQL, {{text, mysql}});
+    RunCases(MySQLEx, {{text, mysql}});
+    RunCases(PgSQL, {{text, pg}});
+    RunCases(MSSQL, {{text, ms}});
+    RunCases(MSSQLEx, {{text, msEx}});
+    RunCases(DB2, {{text, db2}});
+    RunCases(Ora, {{text, ora}});
+    RunCases(OraEx, {{text, ora}});
+}

@@ -86,6 +86,9 @@ TEST(TolvSQLParser, WhereClauseIsFoundOnlyInCode)
         {"select * from T where a in (select b from u where c = 1) order by a", 17,
          "a in (select b from u where c = 1)"},
         {"select * from T where a = ')' plan (T natural)", 17, "a = ')'"},
+        // An unterminated quote or comment lets the clause run to the end of the text.
+        {"select * from T where a = 'x order by b", 17, "a = 'x order by b"},
+        {"select * from T where a = 1 /* order by b", 17, "a = 1 /* order by b"},
     };
     for (const Case& c : cases) {
         TTOLVSQLParser parser(Q(c.sql));
@@ -189,6 +192,7 @@ TEST(TolvSQLParser, OrderRowsAndPlanClauses)
         {"select * from t where a = 1 plan (t index (pk_t)) rows 1", "", " 1", "(t index (pk_t))",
          ""},
         {"select (select b from u order by b rows 1) from t", "", "", "", ""},
+        {"select * from t plan (t natural) -- order by a", "", "", "(t natural) -- order by a", ""},
     };
     for (const Case& c : cases) {
         TTOLVSQLParser parser(Q(c.sql));
