@@ -1494,6 +1494,14 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         Finish(s);
         return s;
     }
+    // A function called for its effect: RDB$SET_CONTEXT(...);
+    if (Cur().Kind == TPsqlToken::tkName && IsSym(Peek(), "(")) {
+        s = NewStatement(TStatement::skSql, parent, start);
+        Scan(s, smExpr, semicolon);
+        ExpectSym(";");
+        Finish(s);
+        return s;
+    }
     // Assignment: name = value, NEW.col = value, :name = value
     {
         size_t save = P;
@@ -1590,6 +1598,7 @@ bool TPsqlAnalyzer::IsVariableName(const TPsqlToken& t) const
             return false; // character set introducer
     }
     if (IsWord(prev, "AS") || IsWord(prev, "COLLATE") || IsWord(prev, "SET") ||
+        IsWord(prev, "SUB_TYPE") ||
         IsWord(prev, "OF") || IsWord(prev, "COLUMN") || IsWord(prev, "EXCESS"))
         return false;
     if (IsWord(prev, "FOR") && IsWord(Prev(2), "VALUE"))
