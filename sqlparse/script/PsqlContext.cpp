@@ -1510,8 +1510,7 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
             Advance();
         bool context = C.IsTrigger && (Is("NEW") || Is("OLD")) && IsSym(Peek(), ".") &&
                        IsName(Peek(2)) && IsSym(Peek(3), "=");
-        if (context || (IsName(Cur()) && IsSym(Peek(), "=") &&
-                        !expressionKeywords().contains(Cur().Upper))) {
+        if (context || (IsName(Cur()) && IsSym(Peek(), "="))) {
             s = NewStatement(TStatement::skSql, parent, start);
             if (context) {
                 QStringList dummy;
@@ -1592,8 +1591,10 @@ bool TPsqlAnalyzer::IsVariableName(const TPsqlToken& t) const
     if (IsSym(prev, ".") || IsSym(next, ".") || IsSym(next, "(") || IsSym(next, ":="))
         return false;
     if (t.Kind == TPsqlToken::tkName) {
+        // A non-reserved word may name a variable; only a declared one counts.
         if (expressionKeywords().contains(t.Upper))
-            return false;
+            return C.Variables.FindVariable(t.Upper) != nullptr &&
+                   !IsWord(prev, "AS") && !IsWord(prev, "COLLATE");
         if (t.Upper.startsWith(QLatin1Char('_')) && next.Kind == TPsqlToken::tkString)
             return false; // character set introducer
     }
