@@ -130,8 +130,9 @@ uint8_t readCode(TStrIterator& it)
     if (digits.isEmpty())
         formatError(it, QStringLiteral("illegal digit symbol"));
     if (digits.size() > 3 || digits.toInt() > 255)
-        formatError(it, QStringLiteral("length of symbol code too big (%1)")
-                            .arg(QString::fromLatin1(digits)));
+        formatError(
+            it,
+            QStringLiteral("length of symbol code too big (%1)").arg(QString::fromLatin1(digits)));
     return uint8_t(digits.toInt());
 }
 
@@ -401,8 +402,8 @@ void TNotionPatternLink::ResolveReferences()
 {
     FNotion = FOwner->LookupNotion(FNotionName);
     if (!FNotion)
-        throw EParserNotFound(QStringLiteral("Notion define \"%1\" not found")
-                                  .arg(QString::fromLatin1(FNotionName)));
+        throw EParserNotFound(
+            QStringLiteral("Notion define \"%1\" not found").arg(QString::fromLatin1(FNotionName)));
     TPatternLink::ResolveReferences();
 }
 
@@ -655,7 +656,7 @@ std::unique_ptr<TPatternLink> TParserNotion::ReadLink(TStrIterator& it, TPattern
         char open = it.CurrentChar();
         char close = open == '(' ? ')' : open == '[' ? ']' : open == '<' ? '>' : 0;
         if (close) {
-            link->FContinuation = open == '(' ? TPatternLink::cmOneOf
+            link->FContinuation = open == '('   ? TPatternLink::cmOneOf
                                   : open == '[' ? TPatternLink::cmOptional
                                                 : TPatternLink::cmSequence;
             it.Advance();
@@ -885,9 +886,8 @@ void TNotifyEventChain::Add(THandler handler, void* target)
 
 void TNotifyEventChain::Remove(THandler handler, void* target)
 {
-    std::erase_if(FItems, [&](const auto& item) {
-        return item.first == handler && item.second == target;
-    });
+    std::erase_if(FItems,
+                  [&](const auto& item) { return item.first == handler && item.second == target; });
 }
 
 void TNotifyEventChain::Notify(void* sender) const

@@ -369,8 +369,7 @@ class TCommonParserImpl;
 
 class TCommonParserIterator : public ICommonParserIterator {
 public:
-    explicit TCommonParserIterator(QList<TParserSection*> sections)
-        : FSections(std::move(sections))
+    explicit TCommonParserIterator(QList<TParserSection*> sections) : FSections(std::move(sections))
     {
     }
     void Next() override { ++FIndex; }

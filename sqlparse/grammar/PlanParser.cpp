@@ -119,8 +119,8 @@ void TIBPlanParser::Walk(TCommonParser& parser, TPlanItem* item, TParserSection*
     for (int i = 0; i < section->Count(); ++i) {
         TParserSection* child = section->GetItem(i);
         const QByteArray& name = child->Name();
-        if (name == "Select" || name == "Update" || name == "UpdateOrInsert" ||
-            name == "Merge" || name == "With") {
+        if (name == "Select" || name == "Update" || name == "UpdateOrInsert" || name == "Merge" ||
+            name == "With") {
             TPlanItem* scope = item->AddChild();
             Walk(parser, scope, child, prefix);
         } else if (name == "TableRef") {
@@ -131,8 +131,8 @@ void TIBPlanParser::Walk(TCommonParser& parser, TPlanItem* item, TParserSection*
     }
 }
 
-void TIBPlanParser::TableReference(TCommonParser& parser, TPlanItem* item,
-                                   TParserSection* tableRef, const QByteArray& prefix)
+void TIBPlanParser::TableReference(TCommonParser& parser, TPlanItem* item, TParserSection* tableRef,
+                                   const QByteArray& prefix)
 {
     if (tableRef->FindChild("Proc"))
         throw EIBPlanProcFound(SqlFrom8Bit(tableRef->Text().trimmed()));
@@ -181,8 +181,7 @@ void TIBPlanParser::TableReference(TCommonParser& parser, TPlanItem* item,
         Walk(parser, item, join, prefix);
 }
 
-void TIBPlanParser::ExpandView(TPlanItem* item, const QByteArray& prefix,
-                               const QByteArray& table)
+void TIBPlanParser::ExpandView(TPlanItem* item, const QByteArray& prefix, const QByteArray& table)
 {
     if (!FDatabase)
         return;

@@ -78,8 +78,8 @@ public:
             if (t.Kind == TPsqlToken::tkName)
                 t.Upper = t.Text.toUpper();
             else if (t.Kind == TPsqlToken::tkQuoted)
-                t.Upper = t.Text.mid(1, t.Text.size() - 2).replace(QLatin1String("\"\""),
-                                                                  QLatin1String("\""));
+                t.Upper = t.Text.mid(1, t.Text.size() - 2)
+                              .replace(QLatin1String("\"\""), QLatin1String("\""));
             else if (t.Kind == TPsqlToken::tkSymbol)
                 t.Upper = t.Text;
             out.push_back(std::move(t));
@@ -218,8 +218,8 @@ private:
             return;
         }
         t.Kind = TPsqlToken::tkSymbol;
-        static const char* twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", "~=",
-                                        "!<", "!>", "^<", "^>", ":="};
+        static const char* twoChar[] = {
+            "||", "<=", ">=", "<>", "!=", "^=", "~=", "!<", "!>", "^<", "^>", ":="};
         for (const char* s : twoChar)
             if (c == QLatin1Char(s[0]) && n == QLatin1Char(s[1])) {
                 Step();
@@ -242,23 +242,33 @@ const QSet<QString>& expressionKeywords()
     static const QSet<QString> words = [] {
         QSet<QString> s;
         for (const char* w :
-             {"NULL", "NOT", "AND", "OR", "IS", "IN", "LIKE", "BETWEEN", "CONTAINING", "STARTING",
-              "WITH", "SIMILAR", "TO", "ESCAPE", "CASE", "WHEN", "THEN", "ELSE", "END", "DISTINCT",
-              "FROM", "FOR", "AS", "COLLATE", "TRUE", "FALSE", "UNKNOWN", "ALL", "ANY", "SOME",
-              "EXISTS", "SINGULAR", "NEXT", "VALUE", "BOTH", "LEADING", "TRAILING", "YEAR",
-              "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "MILLISECOND", "WEEK", "WEEKDAY",
-              "YEARDAY", "CHARACTER", "CHAR", "VARCHAR", "NCHAR", "NATIONAL", "SET", "VARYING",
-              "INTEGER", "INT", "SMALLINT", "BIGINT", "NUMERIC", "DECIMAL", "DEC", "FLOAT",
-              "DOUBLE", "PRECISION", "REAL", "DATE", "TIME", "TIMESTAMP", "BLOB", "BOOLEAN",
-              "SUB_TYPE", "SEGMENT", "SIZE", "TYPE", "OF", "COLUMN", "PLACING", "USER", "ZONE",
-              "WITHOUT", "EXTERNAL", "DATA", "SOURCE", "AUTONOMOUS", "COMMON", "TRANSACTION",
-              "CALLER", "PRIVILEGES", "PASSWORD", "ROLE", "ON", "EXCESS", "DEFAULT", "NULLS",
-              "FIRST", "LAST", "ASC", "ASCENDING", "DESC", "DESCENDING", "ORDER", "BY",
-              "SQLSTATE", "LOCALTIME", "LOCALTIMESTAMP", "RDB$DB_KEY", "OVER", "PARTITION",
-              "ROWS", "RANGE", "PRECEDING", "FOLLOWING", "CURRENT", "ROW", "UNBOUNDED",
-              "SELECT", "WHERE", "GROUP", "HAVING", "UNION", "JOIN", "INNER", "LEFT", "RIGHT",
-              "FULL", "OUTER", "CROSS", "NATURAL", "USING", "PLAN", "RETURNING", "INTO",
-              "VALUES"})
+             {"NULL",        "NOT",       "AND",        "OR",          "IS",
+              "IN",          "LIKE",      "BETWEEN",    "CONTAINING",  "STARTING",
+              "WITH",        "SIMILAR",   "TO",         "ESCAPE",      "CASE",
+              "WHEN",        "THEN",      "ELSE",       "END",         "DISTINCT",
+              "FROM",        "FOR",       "AS",         "COLLATE",     "TRUE",
+              "FALSE",       "UNKNOWN",   "ALL",        "ANY",         "SOME",
+              "EXISTS",      "SINGULAR",  "NEXT",       "VALUE",       "BOTH",
+              "LEADING",     "TRAILING",  "YEAR",       "MONTH",       "DAY",
+              "HOUR",        "MINUTE",    "SECOND",     "MILLISECOND", "WEEK",
+              "WEEKDAY",     "YEARDAY",   "CHARACTER",  "CHAR",        "VARCHAR",
+              "NCHAR",       "NATIONAL",  "SET",        "VARYING",     "INTEGER",
+              "INT",         "SMALLINT",  "BIGINT",     "NUMERIC",     "DECIMAL",
+              "DEC",         "FLOAT",     "DOUBLE",     "PRECISION",   "REAL",
+              "DATE",        "TIME",      "TIMESTAMP",  "BLOB",        "BOOLEAN",
+              "SUB_TYPE",    "SEGMENT",   "SIZE",       "TYPE",        "OF",
+              "COLUMN",      "PLACING",   "USER",       "ZONE",        "WITHOUT",
+              "EXTERNAL",    "DATA",      "SOURCE",     "AUTONOMOUS",  "COMMON",
+              "TRANSACTION", "CALLER",    "PRIVILEGES", "PASSWORD",    "ROLE",
+              "ON",          "EXCESS",    "DEFAULT",    "NULLS",       "FIRST",
+              "LAST",        "ASC",       "ASCENDING",  "DESC",        "DESCENDING",
+              "ORDER",       "BY",        "SQLSTATE",   "LOCALTIME",   "LOCALTIMESTAMP",
+              "RDB$DB_KEY",  "OVER",      "PARTITION",  "ROWS",        "RANGE",
+              "PRECEDING",   "FOLLOWING", "CURRENT",    "ROW",         "UNBOUNDED",
+              "SELECT",      "WHERE",     "GROUP",      "HAVING",      "UNION",
+              "JOIN",        "INNER",     "LEFT",       "RIGHT",       "FULL",
+              "OUTER",       "CROSS",     "NATURAL",    "USING",       "PLAN",
+              "RETURNING",   "INTO",      "VALUES"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -273,12 +283,10 @@ struct TImplicitType {
 const QHash<QString, TImplicitType>& contextVariables()
 {
     static const QHash<QString, TImplicitType> vars = {
-        {"CURRENT_DATE", {12, 0}},       {"CURRENT_TIME", {13, 0}},
-        {"CURRENT_TIMESTAMP", {35, 0}},  {"CURRENT_USER", {37, 31}},
-        {"CURRENT_ROLE", {37, 31}},      {"CURRENT_CONNECTION", {8, 0}},
-        {"CURRENT_TRANSACTION", {8, 0}}, {"GDSCODE", {8, 0}},
-        {"SQLCODE", {8, 0}},             {"ROW_COUNT", {8, 0}},
-        {"INSERTING", {17, 0}},          {"UPDATING", {17, 0}},
+        {"CURRENT_DATE", {12, 0}},       {"CURRENT_TIME", {13, 0}},  {"CURRENT_TIMESTAMP", {35, 0}},
+        {"CURRENT_USER", {37, 31}},      {"CURRENT_ROLE", {37, 31}}, {"CURRENT_CONNECTION", {8, 0}},
+        {"CURRENT_TRANSACTION", {8, 0}}, {"GDSCODE", {8, 0}},        {"SQLCODE", {8, 0}},
+        {"ROW_COUNT", {8, 0}},           {"INSERTING", {17, 0}},     {"UPDATING", {17, 0}},
         {"DELETING", {17, 0}},
     };
     return vars;
@@ -816,9 +824,8 @@ void TPsqlAnalyzer::ParseParameters(int32_t direction)
             Advance();
             int32_t from = Cur().Pos;
             TStatement scratch;
-            Scan(&scratch, smSql, [](const TPsqlToken& t) {
-                return IsSym(t, ",") || IsSym(t, ")");
-            });
+            Scan(&scratch, smSql,
+                 [](const TPsqlToken& t) { return IsSym(t, ",") || IsSym(t, ")"); });
             v->Default = FText.mid(from - 1, Prev().Pos + Prev().Len - from).trimmed();
         }
         if (Sym(",")) {
@@ -1026,8 +1033,8 @@ void TPsqlAnalyzer::ParseTrigger()
             Advance();
         } else if (Is("ON") && !haveEvents) {
             Advance();
-            static const QHash<QString, int64_t> dbEvents = {
-                {"CONNECT", 8193}, {"DISCONNECT", 8194}};
+            static const QHash<QString, int64_t> dbEvents = {{"CONNECT", 8193},
+                                                             {"DISCONNECT", 8194}};
             if (dbEvents.contains(Cur().Upper) && Cur().Kind == TPsqlToken::tkName) {
                 C.TriggerType = dbEvents.value(Cur().Upper);
                 Advance();
@@ -1085,10 +1092,9 @@ void TPsqlAnalyzer::ParseTrigger()
                             SyntaxError();
                         Advance();
                         static const QHash<QString, int> base = {
-                            {"TABLE", 1},      {"PROCEDURE", 4}, {"FUNCTION", 7},
-                            {"TRIGGER", 10},   {"EXCEPTION", 16}, {"VIEW", 19},
-                            {"DOMAIN", 22},    {"ROLE", 25},     {"INDEX", 28},
-                            {"SEQUENCE", 31},  {"GENERATOR", 31}, {"USER", 34},
+                            {"TABLE", 1},      {"PROCEDURE", 4}, {"FUNCTION", 7},   {"TRIGGER", 10},
+                            {"EXCEPTION", 16}, {"VIEW", 19},     {"DOMAIN", 22},    {"ROLE", 25},
+                            {"INDEX", 28},     {"SEQUENCE", 31}, {"GENERATOR", 31}, {"USER", 34},
                             {"PACKAGE", 40},   {"MAPPING", 45}};
                         int bit = -1;
                         if (object == QLatin1String("PACKAGE") && Is("BODY")) {
@@ -1130,7 +1136,8 @@ void TPsqlAnalyzer::ParsePlain()
 {
     TStatement* s = NewStatement(TStatement::skSql, nullptr, Cur());
     bool select = Is("SELECT") || Is("WITH");
-    Scan(s, smSql, [](const TPsqlToken& t) { return IsSym(t, ";"); }, select);
+    Scan(
+        s, smSql, [](const TPsqlToken& t) { return IsSym(t, ";"); }, select);
     Finish(s);
     C.Body = s;
     ParseEnd();
@@ -1271,7 +1278,8 @@ TStatement* TPsqlAnalyzer::ParseSql(TStatement* parent, const TPsqlToken& start)
 {
     TStatement* s = NewStatement(TStatement::skSql, parent, start);
     bool select = Is("SELECT") || Is("WITH");
-    Scan(s, smSql, [](const TPsqlToken& t) { return IsSym(t, ";"); }, select);
+    Scan(
+        s, smSql, [](const TPsqlToken& t) { return IsSym(t, ";"); }, select);
     if (select && !s->OutputVars.isEmpty())
         s->Kind = TStatement::skSelectInto;
     ExpectSym(";");
@@ -1283,7 +1291,8 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
 {
     const TPsqlToken& start = Cur();
     QString label;
-    if (IsName(Cur()) && IsSym(Peek(), ":") && (IsWord(Peek(2), "FOR") || IsWord(Peek(2), "WHILE"))) {
+    if (IsName(Cur()) && IsSym(Peek(), ":") &&
+        (IsWord(Peek(2), "FOR") || IsWord(Peek(2), "WHILE"))) {
         label = Cur().Upper;
         Advance();
         Advance();
@@ -1326,15 +1335,14 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         s->Label = label;
         Advance();
         Scan(
-            s, smSql,
-            [](const TPsqlToken& t) { return IsWord(t, "DO") || IsWord(t, "AS"); }, true);
+            s, smSql, [](const TPsqlToken& t) { return IsWord(t, "DO") || IsWord(t, "AS"); }, true);
         while (Is("AS") && !IsWord(Peek(), "CURSOR")) {
             // AS inside the select list at depth 0 was not a stop: keep scanning
             s->SqlText += QLatin1String(" AS");
             Advance();
             Scan(
-                s, smSql,
-                [](const TPsqlToken& t) { return IsWord(t, "DO") || IsWord(t, "AS"); }, true);
+                s, smSql, [](const TPsqlToken& t) { return IsWord(t, "DO") || IsWord(t, "AS"); },
+                true);
         }
         if (Is("AS")) {
             Advance();
@@ -1366,8 +1374,7 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
     }
     if (!label.isEmpty())
         SyntaxError();
-    if (Is("SELECT") || Is("INSERT") || Is("UPDATE") || Is("DELETE") || Is("MERGE") ||
-        Is("WITH")) {
+    if (Is("SELECT") || Is("INSERT") || Is("UPDATE") || Is("DELETE") || Is("MERGE") || Is("WITH")) {
         return ParseSql(parent, start);
     }
     if (Is("EXECUTE") && IsWord(Peek(), "PROCEDURE")) {
@@ -1376,9 +1383,8 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         Advance();
         s->ObjectNames.append(ExpectName().Upper);
         s->SqlText = QStringLiteral("EXECUTE PROCEDURE ") + Prev().Text;
-        Scan(s, smExpr, [](const TPsqlToken& t) {
-            return IsSym(t, ";") || IsWord(t, "RETURNING_VALUES");
-        });
+        Scan(s, smExpr,
+             [](const TPsqlToken& t) { return IsSym(t, ";") || IsWord(t, "RETURNING_VALUES"); });
         if (Is("RETURNING_VALUES")) {
             Advance();
             ParseTargets(s);
@@ -1435,7 +1441,7 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         return s;
     }
     if (Is("OPEN") || Is("CLOSE") || Is("FETCH")) {
-        int32_t kind = Is("OPEN") ? TStatement::skOpen
+        int32_t kind = Is("OPEN")    ? TStatement::skOpen
                        : Is("CLOSE") ? TStatement::skClose
                                      : TStatement::skFetch;
         s = NewStatement(kind, parent, start);
@@ -1593,14 +1599,14 @@ bool TPsqlAnalyzer::IsVariableName(const TPsqlToken& t) const
     if (t.Kind == TPsqlToken::tkName) {
         // A non-reserved word may name a variable; only a declared one counts.
         if (expressionKeywords().contains(t.Upper))
-            return C.Variables.FindVariable(t.Upper) != nullptr &&
-                   !IsWord(prev, "AS") && !IsWord(prev, "COLLATE");
+            return C.Variables.FindVariable(t.Upper) != nullptr && !IsWord(prev, "AS") &&
+                   !IsWord(prev, "COLLATE");
         if (t.Upper.startsWith(QLatin1Char('_')) && next.Kind == TPsqlToken::tkString)
             return false; // character set introducer
     }
     if (IsWord(prev, "AS") || IsWord(prev, "COLLATE") || IsWord(prev, "SET") ||
-        IsWord(prev, "SUB_TYPE") ||
-        IsWord(prev, "OF") || IsWord(prev, "COLUMN") || IsWord(prev, "EXCESS"))
+        IsWord(prev, "SUB_TYPE") || IsWord(prev, "OF") || IsWord(prev, "COLUMN") ||
+        IsWord(prev, "EXCESS"))
         return false;
     if (IsWord(prev, "FOR") && IsWord(Prev(2), "VALUE"))
         return false; // NEXT VALUE FOR generator

@@ -27,8 +27,8 @@ public:
 
     enum : int16_t { dtDomain = -1, dtCursor = -2, dtTypeOfColumn = -3 };
 
-    QString Name;        // normalised: unquoted as written, or upper case
-    int16_t DataType = 0; // RDB$FIELD_TYPE code, or one of the negative kinds above
+    QString Name;          // normalised: unquoted as written, or upper case
+    int16_t DataType = 0;  // RDB$FIELD_TYPE code, or one of the negative kinds above
     int32_t Direction = 0; // 0 local, 1 input parameter, 2 output parameter
     QString Comment;
     QString WrittenName;
@@ -57,10 +57,27 @@ public:
     virtual ~TStatement() = default;
 
     enum TKind : int32_t {
-        skSql = 1, skBlock = 2, skOther = 3, skException = 4, skExecProc = 5, skExit = 6,
-        skForSelect = 7, skOneArg = 8, skIf = 9, skOtherExpr = 10, skSelectInto = 11,
-        skSuspend = 12, skOtherSql = 13, skWhile = 14, skExecStmt = 15, skLeave = 16,
-        skOpen = 17, skClose = 18, skFetch = 19, skForExecStmt = 20, skAutonomous = 21,
+        skSql = 1,
+        skBlock = 2,
+        skOther = 3,
+        skException = 4,
+        skExecProc = 5,
+        skExit = 6,
+        skForSelect = 7,
+        skOneArg = 8,
+        skIf = 9,
+        skOtherExpr = 10,
+        skSelectInto = 11,
+        skSuspend = 12,
+        skOtherSql = 13,
+        skWhile = 14,
+        skExecStmt = 15,
+        skLeave = 16,
+        skOpen = 17,
+        skClose = 18,
+        skFetch = 19,
+        skForExecStmt = 20,
+        skAutonomous = 21,
         skReturn = 22
     };
 
@@ -71,7 +88,7 @@ public:
     TStatement* FirstChild = nullptr;
     TStatement* SecondChild = nullptr;
     TWhenDo* Handlers = nullptr; // of a block
-    int32_t StartPos = 0;         // 1-based in the analysed text
+    int32_t StartPos = 0;        // 1-based in the analysed text
     int32_t Length = 0;
     QString Name;    // exception name; cursor name of OPEN, FETCH, CLOSE
     QString SqlText; // with "?" for every variable reference

@@ -175,9 +175,9 @@ TEST(CommonParser, ContinuationModesRepeatAndNegation)
         D( 'q'* )
         "A" "B" "C" "D")");
     const Case cases[] = {
-        {"ab", true, 3},   {"a c", true, 4},  {"ad", false, 0}, {"a", false, 0},
-        {"xyz", true, 4},  {"xz", true, 3},   {"xzy", true, 3}, {"x y z", true, 6},
-        {"nx", true, 2},   {"nm", false, 0},  {"q q  q", true, 7},
+        {"ab", true, 3},  {"a c", true, 4}, {"ad", false, 0},    {"a", false, 0},
+        {"xyz", true, 4}, {"xz", true, 3},  {"xzy", true, 3},    {"x y z", true, 6},
+        {"nx", true, 2},  {"nm", false, 0}, {"q q  q", true, 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(p.Parse(c.text), c.ok) << c.text;

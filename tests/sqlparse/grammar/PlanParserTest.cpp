@@ -127,9 +127,9 @@ TEST(PlanParser, ProceduresAreRefused)
             parser.Parse(c.statement);
             ADD_FAILURE() << "no error for " << c.statement;
         } catch (const EIBPlanProcFound& e) {
-            EXPECT_EQ(e.Message(),
-                      QString("Illegal plan of query, because procedure is used \"%1\"")
-                          .arg(c.offending))
+            EXPECT_EQ(
+                e.Message(),
+                QString("Illegal plan of query, because procedure is used \"%1\"").arg(c.offending))
                 << c.statement;
         }
         EXPECT_EQ(parser.Count(), 0);
@@ -250,8 +250,7 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
          {{"Q", "T2"}, {"T1", "T1"}, {"T3", "T3"}}},
         {"select * from t1 union select * from t2", {{"T1", "T1"}, {"T2", "T2"}}},
         {"select * from v1", {{"V1 A", "T1"}, {"V1 B", "T2"}}},
-        {"select * from v2 z where z.id > 0",
-         {{"Z T3", "T3"}, {"Z V A", "T1"}, {"Z V B", "T2"}}},
+        {"select * from v2 z where z.id > 0", {{"Z T3", "T3"}, {"Z V A", "T1"}, {"Z V B", "T2"}}},
         {"select * from (select * from t1) d", {{"D T1", "T1"}}},
         {"select * from \"Mixed\" m join t3 on t3.id = m.id", {{"M", "Mixed"}, {"T3", "T3"}}},
         {"select * from t1 where x in (select x from t2 union select y from t3)",

@@ -145,10 +145,10 @@ TEST(SqlGrammar, NamesKeywordsAndComments)
         bool ok;
     };
     const Case cases[] = {
-        {"select select from t", false},       // reserved word as a column
-        {"select \"select\" from t", true},    // quoted, it is a name
+        {"select select from t", false},    // reserved word as a column
+        {"select \"select\" from t", true}, // quoted, it is a name
         {"select a from \"from\"", true},
-        {"select selectx from t", true},       // a reserved word only as a whole word
+        {"select selectx from t", true}, // a reserved word only as a whole word
         {"select a$b, _x from t$1", true},
         {"select a from t where", false},
     };
@@ -175,12 +175,14 @@ TEST(SqlGrammar, ReorderSelectItems)
         {"select a, b, c from t", {2, 0, 1}, "select c, a, b from t"},
         {"select a,\n  b,c from t", {1, 0, 2}, "select b,\n  a,c from t"},
         // Every Select of a UNION chain is rewritten; later positions shift.
-        {"select aaa, b from t union select x, yyyy from u", {1, 0},
+        {"select aaa, b from t union select x, yyyy from u",
+         {1, 0},
          "select b, aaa from t union select yyyy, x from u"},
         // More items than fields: nothing changes.
         {"select a, b, c from t", {1, 0}, "select a, b, c from t"},
         // Fewer items: this Select stays, the ones before stay rewritten.
-        {"select a, b from t union select x from u", {1, 0},
+        {"select a, b from t union select x from u",
+         {1, 0},
          "select b, a from t union select x from u"},
         {"select a into :v from t", {0}, "select a into :v from t"},
         {"  ", {0}, "  "},
@@ -221,7 +223,8 @@ TEST(SqlGrammar, AnalyzeViewDefinition)
     head = {"CREATE VIEW V AS"};
     body = {"SELECT A FROM"};
     EXPECT_FALSE(AnalyzeViewDefinition(&object, name, head, error, star, columns, tables, body));
-    EXPECT_TRUE(error.ErrorText.startsWith("Precompiler Error: '")) << error.ErrorText.toStdString();
+    EXPECT_TRUE(error.ErrorText.startsWith("Precompiler Error: '"))
+        << error.ErrorText.toStdString();
     // The scan ran to the end of the text (after the last line's break).
     EXPECT_EQ(error.Line, 3);
     EXPECT_EQ(error.Column, 1);

@@ -33,8 +33,8 @@ TEST(PsqlContext, PrecompilerErrorsWithPositions)
          "Duplicate variable", 4, 18},
         {proc("DECLARE VARIABLE \"a\" INTEGER;\nDECLARE VARIABLE A INTEGER;\n", ""), "", 0, 0},
         {proc("DECLARE VARIABLE A1 INTEGER;\n", ""), "Duplicate variable", 3, 18},
-        {"CREATE PROCEDURE P (X INTEGER) RETURNS (X INTEGER) AS BEGIN END",
-         "Duplicate variable", 1, 41},
+        {"CREATE PROCEDURE P (X INTEGER) RETURNS (X INTEGER) AS BEGIN END", "Duplicate variable", 1,
+         41},
         {proc("", "  R = :B;\n"), "Unknown variable", 4, 7},
         {proc("", "  R = B + 1;\n"), "Unknown variable", 4, 7},
         {proc("", "  Q = 1;\n"), "Unknown variable", 4, 3},
@@ -48,11 +48,11 @@ TEST(PsqlContext, PrecompilerErrorsWithPositions)
               "DECLARE VARIABLE C INTEGER;\n",
               ""),
          "", 0, 0},
-        {proc("DECLARE VARIABLE N NUMERIC(19,2);\n", ""),
-         "Precision must be between 1 and 18", 3, 28},
+        {proc("DECLARE VARIABLE N NUMERIC(19,2);\n", ""), "Precision must be between 1 and 18", 3,
+         28},
         {proc("", "  R = 1\n"), "Syntax error", 5, 1},
-        {proc("", "  SELECT 1 FROM RDB$DATABASE WHERE 1 = :ZZ INTO :R;\n"), "Unknown variable",
-         4, 40},
+        {proc("", "  SELECT 1 FROM RDB$DATABASE WHERE 1 = :ZZ INTO :R;\n"), "Unknown variable", 4,
+         40},
     };
     for (const Case& c : cases) {
         auto ctx = analyze(c.text);
@@ -177,26 +177,25 @@ TEST(PsqlContext, DeclarationsAndTypes)
 
 TEST(PsqlContext, StatementTree)
 {
-    auto ctx = analyze(
-        "CREATE PROCEDURE TREE (N INTEGER) RETURNS (R INTEGER)\n"
-        "AS\n"
-        "DECLARE VARIABLE I INTEGER = 0;\n"
-        "DECLARE C CURSOR FOR (SELECT ID FROM T);\n"
-        "BEGIN\n"
-        "  IF (N > 0) THEN R = N; ELSE R = -N;\n"
-        "  L1: WHILE (I < :N) DO BEGIN I = I + 1; IF (I = 5) THEN LEAVE L1; END\n"
-        "  FOR SELECT ID FROM T WHERE ID > :I INTO :R DO SUSPEND;\n"
-        "  SELECT MAX(ID) FROM T WHERE ID < (SELECT COUNT(*) FROM U) INTO R;\n"
-        "  OPEN C; FETCH C INTO R; CLOSE C;\n"
-        "  EXECUTE PROCEDURE OTHER (:N, 1) RETURNING_VALUES :R;\n"
-        "  EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' INTO :R;\n"
-        "  EXCEPTION E_BAD 'message ' || N;\n"
-        "  EXIT;\n"
-        "  WHEN SQLCODE -803, GDSCODE LOCK_CONFLICT DO R = 0;\n"
-        "  WHEN ANY DO EXCEPTION;\n"
-        "END");
-    ASSERT_TRUE(ctx->ErrorText.isEmpty()) << ctx->ErrorText.toStdString() << " at "
-                                          << ctx->ErrorLine << ":" << ctx->ErrorColumn;
+    auto ctx = analyze("CREATE PROCEDURE TREE (N INTEGER) RETURNS (R INTEGER)\n"
+                       "AS\n"
+                       "DECLARE VARIABLE I INTEGER = 0;\n"
+                       "DECLARE C CURSOR FOR (SELECT ID FROM T);\n"
+                       "BEGIN\n"
+                       "  IF (N > 0) THEN R = N; ELSE R = -N;\n"
+                       "  L1: WHILE (I < :N) DO BEGIN I = I + 1; IF (I = 5) THEN LEAVE L1; END\n"
+                       "  FOR SELECT ID FROM T WHERE ID > :I INTO :R DO SUSPEND;\n"
+                       "  SELECT MAX(ID) FROM T WHERE ID < (SELECT COUNT(*) FROM U) INTO R;\n"
+                       "  OPEN C; FETCH C INTO R; CLOSE C;\n"
+                       "  EXECUTE PROCEDURE OTHER (:N, 1) RETURNING_VALUES :R;\n"
+                       "  EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' INTO :R;\n"
+                       "  EXCEPTION E_BAD 'message ' || N;\n"
+                       "  EXIT;\n"
+                       "  WHEN SQLCODE -803, GDSCODE LOCK_CONFLICT DO R = 0;\n"
+                       "  WHEN ANY DO EXCEPTION;\n"
+                       "END");
+    ASSERT_TRUE(ctx->ErrorText.isEmpty())
+        << ctx->ErrorText.toStdString() << " at " << ctx->ErrorLine << ":" << ctx->ErrorColumn;
     TStatement* block = ctx->Body->Next;
     ASSERT_EQ(block->Kind, TStatement::skBlock);
     QList<int> kinds;
@@ -258,9 +257,8 @@ TEST(PsqlContext, TriggerHeadersAndContextVariables)
         {"CREATE TRIGGER T1 FOR EMP ACTIVE BEFORE INSERT POSITION 3", 1, "EMP", true, 3},
         {"CREATE TRIGGER T1 FOR EMP INACTIVE AFTER DELETE", 6, "EMP", false, 0},
         {"CREATE TRIGGER T1 FOR EMP AFTER INSERT OR UPDATE", 18, "EMP", true, 0},
-        {"CREATE TRIGGER T1 BEFORE UPDATE OR DELETE OR INSERT ON \"Emp\"", 1 + 4 + (3 << 3) +
-                                                                              (1 << 5) - 1 - 1,
-         "Emp", true, 0},
+        {"CREATE TRIGGER T1 BEFORE UPDATE OR DELETE OR INSERT ON \"Emp\"",
+         1 + 4 + (3 << 3) + (1 << 5) - 1 - 1, "Emp", true, 0},
         {"CREATE TRIGGER T1 ON CONNECT", 8193, "", true, 0},
         {"CREATE TRIGGER T1 ON DISCONNECT", 8194, "", true, 0},
         {"CREATE TRIGGER T1 ON TRANSACTION START", 8195, "", true, 0},
@@ -270,8 +268,8 @@ TEST(PsqlContext, TriggerHeadersAndContextVariables)
         {"CREATE TRIGGER T1 AFTER ALTER FUNCTION", 16384 + 1 + 256, "", true, 0},
         {"CREATE TRIGGER T1 BEFORE CREATE TABLE OR DROP VIEW", 16384 + 2 + (int64_t(1) << 21), "",
          true, 0},
-        {"CREATE TRIGGER T1 AFTER ANY DDL STATEMENT",
-         int64_t(0x7FFFFFFFFFFFFFFEULL) - 8192 + 1, "", true, 0},
+        {"CREATE TRIGGER T1 AFTER ANY DDL STATEMENT", int64_t(0x7FFFFFFFFFFFFFFEULL) - 8192 + 1, "",
+         true, 0},
     };
     for (const Case& c : cases) {
         auto ctx = analyze(QString(c.header) + " AS BEGIN END");

@@ -123,8 +123,8 @@ TEST(PsqlCorpus, AnalyzerAgreesWithTheServer)
         if (item.directive == QLatin1String("ok")) {
             EXPECT_TRUE(serverOk) << where << ": the server refused: " << serverError.toStdString();
             EXPECT_TRUE(ctx->ErrorText.isEmpty())
-                << where << ": " << ctx->ErrorText.toStdString() << " at " << ctx->ErrorLine
-                << ":" << ctx->ErrorColumn;
+                << where << ": " << ctx->ErrorText.toStdString() << " at " << ctx->ErrorLine << ":"
+                << ctx->ErrorColumn;
             if (serverOk && ctx->IsTrigger) {
                 ++triggers;
                 QList<QStringList> rows;
@@ -137,7 +137,8 @@ TEST(PsqlCorpus, AnalyzerAgreesWithTheServer)
                 // Database triggers are kept one above the stored code (the program's
                 // trigger decoding adds that one to stored codes below 16,384).
                 qint64 expected = (stored >= 8192 && stored < 16384) ? stored + 1 : stored;
-                EXPECT_EQ(ctx->TriggerType, expected) << where << " " << ctx->ObjectName.toStdString();
+                EXPECT_EQ(ctx->TriggerType, expected)
+                    << where << " " << ctx->ObjectName.toStdString();
             }
             continue;
         }
