@@ -133,6 +133,9 @@ TEST(SqlGrammar, StatementsThatParse)
         "select a from t group by a collate unicode, extract(year from d)",
         "select sum(a) over_x from t",
         "select a from t where c = ? and d = :p",
+        "select sum(a) over (partition by b order by c), row_number() over () from t",
+        "select a from t where b is true and c is not false",
+        "insert into t default values",
     };
     for (const char* t : texts)
         EXPECT_TRUE(parsesFully(QString::fromUtf8(t))) << t;
