@@ -512,6 +512,7 @@ private:
     size_t P = 0;
     QString FPending;
     bool FRoutine = false;
+    bool FPlain = false;
 };
 
 void TPsqlAnalyzer::Advance()
@@ -1134,10 +1135,14 @@ void TPsqlAnalyzer::ParseTrigger()
 
 void TPsqlAnalyzer::ParsePlain()
 {
+    // One statement of any kind (packages included): kept whole, the server judges it.
     TStatement* s = NewStatement(TStatement::skSql, nullptr, Cur());
     bool select = Is("SELECT") || Is("WITH");
+    FPlain = true;
     Scan(
-        s, smSql, [](const TPsqlToken& t) { return IsSym(t, ";"); }, select);
+        s, smSql,
+        [&](const TPsqlToken& t) { return IsSym(t, ";") && Peek().Kind == TPsqlToken::tkEnd; },
+        select);
     Finish(s);
     C.Body = s;
     ParseEnd();
@@ -1636,7 +1641,7 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
             break;
         if (IsWord(t, "CASE")) {
             ++cases;
-        } else if (IsWord(t, "END")) {
+        } else if (IsWord(t, "END") && !FPlain) {
             if (cases == 0)
                 break; // the end of the enclosing block: the statement lacks its end
             --cases;
@@ -1710,7 +1715,7 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
         parts.append(t.Text);
         Advance();
     }
-    if (!subs.empty())
+    if (!subs.empty() || depth != 0)
         SyntaxError();
     s->SqlText = parts.join(QLatin1Char(' '));
 }

@@ -330,6 +330,11 @@ TEST(PsqlContext, FunctionsBlocksCommentsAndPlainStatements)
     EXPECT_TRUE(plain->ErrorText.isEmpty());
     EXPECT_EQ(plain->Body->Kind, TStatement::skSql);
     EXPECT_EQ(CreateAndAnalyze(""), nullptr);
+    // Other statements are kept whole for the server to judge.
+    EXPECT_TRUE(analyze("CREATE PACKAGE PK AS BEGIN PROCEDURE X; FUNCTION F RETURNS INT; END")
+                    ->ErrorText.isEmpty());
+    EXPECT_TRUE(analyze("CREATE TABLE T (A INTEGER, B VARCHAR(10));")->ErrorText.isEmpty());
+    EXPECT_EQ(analyze("SELECT (A FROM T")->ErrorText, "Syntax error");
 
     EXPECT_EQ(ExtractComments("a -- one\r\n b /* two */ c /* open"), "one\r\r\n two");
     EXPECT_EQ(ExtractComments("no comments"), "");

@@ -118,6 +118,14 @@ TEST(PsqlCorpus, AnalyzerAgreesWithTheServer)
         }
         auto ctx = CreateAndAnalyze(item.text);
         ASSERT_TRUE(ctx) << where;
+        // With variable analysis off only syntax faults remain.
+        TAnalyzeOptions syntaxOnly;
+        syntaxOnly.VariableAnalysis = false;
+        auto syntax = CreateAndAnalyze(item.text, -1, syntaxOnly);
+        const bool syntaxFault = item.directive.startsWith(QLatin1String("error Syntax")) ||
+                                 item.directive.startsWith(QLatin1String("error Precision"));
+        EXPECT_EQ(syntax->ErrorText.isEmpty(), !syntaxFault)
+            << where << ": " << syntax->ErrorText.toStdString();
         QString serverError;
         bool serverOk = runOnServer(db, item.text, &serverError);
         if (item.directive == QLatin1String("ok")) {
