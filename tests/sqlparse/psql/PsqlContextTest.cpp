@@ -339,3 +339,22 @@ TEST(PsqlContext, FunctionsBlocksCommentsAndPlainStatements)
     EXPECT_EQ(ExtractComments("a -- one\r\n b /* two */ c /* open"), "one\r\r\n two");
     EXPECT_EQ(ExtractComments("no comments"), "");
 }
+
+TEST(PsqlContext, ObserversSeeTokensAndStatements)
+{
+    QStringList tokens;
+    TAnalyzeOptions o;
+    int data = 7;
+    o.TokenObserverData = &data;
+    o.TokenObserver = [&](void* d, int, const QString& t) {
+        EXPECT_EQ(d, &data);
+        tokens.append(t);
+    };
+    QList<int> kinds;
+    SetStatementObserver([&](int32_t, int32_t, const TStatement* s) { kinds.append(s->Kind); });
+    auto ctx = CreateAndAnalyze("EXECUTE BLOCK AS BEGIN EXIT; END", -1, o);
+    SetStatementObserver(nullptr);
+    EXPECT_TRUE(ctx->ErrorText.isEmpty());
+    EXPECT_EQ(tokens, QStringList({"EXECUTE", "BLOCK", "AS", "BEGIN", "EXIT", ";", "END"}));
+    EXPECT_EQ(kinds, QList<int>({TStatement::skExit, TStatement::skBlock}));
+}
