@@ -80,7 +80,7 @@ void THashedStringList::Clear()
 
 // Comma text --------------------------------------------------------------------------------
 
-QString ListToCommaText(const QStringList& items)
+QString ListToCommaTextW(const QStringList& items)
 {
     if (items.size() == 1 && items[0].isEmpty())
         return QStringLiteral("\"\"");
@@ -98,7 +98,7 @@ QString ListToCommaText(const QStringList& items)
     return parts.join(QLatin1Char(','));
 }
 
-QStringList CommaTextToList(const QString& text)
+QStringList CommaTextToListW(const QString& text)
 {
     QStringList items;
     qsizetype i = 0;
@@ -469,7 +469,7 @@ void TQFormLocalizer::WritePropertyText(QObject* object, const QString& path, co
         const QString rest = parts.mid(i).join(QLatin1Char('.'));
         if (const TLocalizerListAccess* hook = findListHook(object, rest)) {
             if (hook->Write)
-                hook->Write(object, CommaTextToList(NormalizeCommaList(text)));
+                hook->Write(object, CommaTextToListW(NormalizeCommaList(text)));
             return;
         }
         const Property p = resolve(object, parts[i], object == Owner());
@@ -481,7 +481,7 @@ void TQFormLocalizer::WritePropertyText(QObject* object, const QString& path, co
         if (!last)
             return;
         if (p.kind == Kind::List) {
-            object->setProperty(p.name.constData(), CommaTextToList(NormalizeCommaList(text)));
+            object->setProperty(p.name.constData(), CommaTextToListW(NormalizeCommaList(text)));
         } else if (p.kind == Kind::Text) {
             const QString current = object->property(p.name.constData()).toString();
             if ((SaveOptions & soSaveEmpty) || !current.isEmpty())
@@ -503,7 +503,7 @@ QString TQFormLocalizer::ReadPropertyText(QObject* object, const QString& path) 
     if (object != Owner() && GetComponentPath(object, Owner()).isEmpty())
         return {};
     if (const TLocalizerListAccess* hook = findListHook(object, path))
-        return hook->Read ? ListToCommaText(hook->Read(object)) : QString();
+        return hook->Read ? ListToCommaTextW(hook->Read(object)) : QString();
     const Property p = resolve(object, name, object == Owner());
     if (p.kind == Kind::None || !p.stored)
         return {};
@@ -511,7 +511,7 @@ QString TQFormLocalizer::ReadPropertyText(QObject* object, const QString& path) 
     case Kind::Text:
         return subPath.isEmpty() ? object->property(p.name.constData()).toString() : QString();
     case Kind::List:
-        return ListToCommaText(object->property(p.name.constData()).toStringList());
+        return ListToCommaTextW(object->property(p.name.constData()).toStringList());
     case Kind::Object: {
         QObject* value = objectValue(object, p);
         return value && !subPath.isEmpty() ? ReadPropertyText(value, subPath) : QString();

@@ -40,8 +40,8 @@ private:
 
 // Comma text of string lists: items with blanks, control characters, commas or quotes
 // are quoted; reading splits at commas and, outside quotes, at blanks.
-QString ListToCommaText(const QStringList& items);
-QStringList CommaTextToList(const QString& text);
+QString ListToCommaTextW(const QStringList& items);
+QStringList CommaTextToListW(const QString& text);
 // Items written as comma text or in the language-file encoding, made plain comma text.
 QString NormalizeCommaList(const QString& text);
 

@@ -280,8 +280,8 @@ TEST(FormLocalizer, PathsAndCommaText)
                                  {QStringLiteral("line\r\nbreak"), QStringLiteral("q\"uote")},
                                  {}};
     for (const QStringList& items : lists)
-        EXPECT_EQ(CommaTextToList(ListToCommaText(items)), items);
-    EXPECT_EQ(CommaTextToList(QStringLiteral("a b,c,")),
+        EXPECT_EQ(CommaTextToListW(ListToCommaTextW(items)), items);
+    EXPECT_EQ(CommaTextToListW(QStringLiteral("a b,c,")),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString()}));
     EXPECT_EQ(NormalizeCommaList(QStringLiteral("one,\"two\"#13#10\"lines\",three,")),
               QStringLiteral("one,\"two\r\nlines\",three"));
