@@ -66,6 +66,8 @@ public:
     bool IsAtEnd();
 
     TCharsetType CharsetType() const { return FCharsetType; }
+    // The code page of the type; 0 for the types without one.
+    int32_t CodePage() const { return FCodePage; }
     int32_t TextStart() const { return FTextStart; }
     bool BigEndian() const { return FBigEndian; }
     const TEncoderBeacons& Beacons() const { return FBeacons; }

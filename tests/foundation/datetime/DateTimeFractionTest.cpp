@@ -4,6 +4,7 @@
 #include "tests/support/IscTestDb.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -304,6 +305,39 @@ TEST(DateTimeFraction, TextMatchesTheServer)
     }
     EXPECT_TRUE(db.drop()) << db.error().toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(DateTimeFraction, SettingsFromQtLocales)
+{
+    const TFormatSettings de = TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(de.DateSeparator, QLatin1Char('.'));
+    EXPECT_EQ(de.DecimalSeparator, QLatin1Char(','));
+    EXPECT_EQ(de.LongMonthNames[2], QStringLiteral(u"März"));
+    EXPECT_EQ(de.LongDayNames[0], QStringLiteral("Sonntag"));
+    const TDateTime value = EncodeDateValue(2024, 3, 5) + EncodeTimeWithFraction(13, 5, 7, 4, 0);
+    const QString text = FormatDateTimeWithFraction(QString(), 4, false, value, de);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("05.03.")) ) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("13:05:07"))) << text.toStdString();
+    EXPECT_DOUBLE_EQ(StrToDateTimeWithFraction(text, 4, de), value);
+
+    const TFormatSettings us = TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.DateSeparator, QLatin1Char('/'));
+    EXPECT_EQ(us.ShortTimeFormat.contains(QLatin1String("AMPM")), true) << us.ShortTimeFormat.toStdString();
+    EXPECT_EQ(FormatDateTimeWithFraction(QStringLiteral("t"), 4, false, value, us), QStringLiteral("1:05 PM"));
+
+    // The process settings are a copy that the program replaces.
+    const TFormatSettings saved = FormatSettings();
+    SetFormatSettings(de);
+    EXPECT_EQ(FormatSettings().DateSeparator, QLatin1Char('.'));
+    EXPECT_EQ(FormatDateTimeWithFraction(QStringLiteral("dd/mm/yyyy"), 4, false, value),
+              QStringLiteral("05.03.2024"));
+    SetFormatSettings(saved);
 }
 
 } // namespace

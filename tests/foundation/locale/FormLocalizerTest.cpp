@@ -112,7 +112,8 @@ void registerComboItems()
          }});
 }
 
-const QByteArray kGerman = "[fmMain]\r\n"
+const QByteArray kGerman = "[General Settings]\r\nBiDiMode=1\r\n"
+                           "[fmMain]\r\n"
                            "Caption=\"Hauptfenster\"\r\n"
                            "lblName.Caption=\"Name:\"#13#10\"(Pflicht)\"\r\n"
                            "lblEmpty.Caption=\"nie\"\r\n"
@@ -153,8 +154,11 @@ TEST(FormLocalizer, FormSwitchesLanguagesAndBack)
                            QStringLiteral(u"Groß/klein"),
                            QStringLiteral("Tabelle|Sicht, virtuell|sag \"hallo\"")}));
 
+    EXPECT_EQ(form.window.layoutDirection(), Qt::RightToLeft); // the language's reading order
+
     // Texts the French file lacks fall back to the built-in ones.
     source.SetActiveLanguage(1);
+    EXPECT_EQ(form.window.layoutDirection(), Qt::LeftToRight);
     QStringList french = builtIn;
     french[0] = QStringLiteral(u"Fenêtre principale");
     french[5] = french[7] = QStringLiteral("Ouvrir");
