@@ -420,11 +420,29 @@ void TpFIBDatabase::DropDatabase()
 void TpFIBDatabase::ExecuteImmediate(const QString& sql, TFIBTransaction* transaction)
 {
     QMutexLocker lock(&FLock);
+    if (!transaction) {
+        // A transaction of its own, committed at once.
+        TFIBTransaction own;
+        own.SetName(QStringLiteral("ExecuteImmediate"));
+        own.SetSQLMonitorSupport(msDisabled);
+        own.SetDefaultDatabase(this);
+        own.SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
+                         QStringLiteral("rec_version")});
+        own.StartTransaction();
+        try {
+            ExecuteImmediate(sql, &own);
+        } catch (...) {
+            if (own.Active())
+                own.Rollback();
+            throw;
+        }
+        if (own.Active())
+            own.Commit();
+        return;
+    }
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle none = 0;
-    isc_tr_handle* tr = transaction ? transaction->Handle() : &none;
-    api().isc_dsql_execute_immediate(status, &FHandle, tr, 0, text.constData(),
+    api().isc_dsql_execute_immediate(status, &FHandle, transaction->Handle(), 0, text.constData(),
                                      static_cast<unsigned short>(FSQLDialect), nullptr);
     CheckStatus(status, this);
 }

@@ -105,7 +105,7 @@ public:
     // "CREATE DATABASE '<DBName>' " and the DBParams lines; stays attached.
     void CreateDatabase();
     void DropDatabase();
-    // Runs a statement without a transaction of its own (DDL, SET, ...).
+    // Runs a statement on the transaction, or on one of its own that is committed at once.
     void ExecuteImmediate(const QString& sql, TFIBTransaction* transaction = nullptr);
 
     // Cancels the statement running on the attachment (any thread).
