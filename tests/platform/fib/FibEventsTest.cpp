@@ -142,6 +142,26 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     q->Close();
     t.tr->Commit();
 
+    // A failed restore asks what to do; closing ends the waiting.
+    int restoreErrors = 0;
+    t.db->OnErrorRestoreConnect = [&](TpFIBDatabase&, const EFIBError& e, TOnLostConnectAction& action) {
+        ++restoreErrors;
+        EXPECT_NE(e.IBErrorCode(), 0);
+        action = restoreErrors < 2 ? laWaitRestore : laCloseConnect;
+    };
+    const QStringList goodParams = t.db->DBParams();
+    t.tr->StartTransaction();
+    killAttachment(*other, attachmentId(*t.db));
+    EXPECT_THROW(t.tr->Commit(), EFIBError); // the attachment is gone
+    EXPECT_FALSE(t.tr->Active());
+    t.db->SetDBParamByName(QStringLiteral("password"), QStringLiteral("wrong password"));
+    ASSERT_TRUE(waitFor([&] { return restoreErrors == 2; }, 5000));
+    EXPECT_FALSE(t.db->RestoreTimerActive());
+    t.db->SetDBParams(goodParams);
+    t.db->ForceClose();
+    t.db->Open();
+    alerter.RegisterEvents();
+
     // The events were registered again on the new attachment.
     EXPECT_TRUE(alerter.Registered());
     int events = 0;
