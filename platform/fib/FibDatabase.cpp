@@ -670,6 +670,7 @@ QString TpFIBDatabase::RelationName(int relationId)
 void TpFIBDatabase::HandleLostConnection(const EFIBError& error)
 {
     FInLostHandling = true;
+    FLostConnectError = error;
     TOnLostConnectAction action = laIgnore;
     if (OnLostConnect)
         OnLostConnect(*this, action);
@@ -691,7 +692,6 @@ void TpFIBDatabase::HandleLostConnection(const EFIBError& error)
         StartRestoreTimer();
         break;
     }
-    (void)error;
 }
 
 void TpFIBDatabase::StartRestoreTimer()

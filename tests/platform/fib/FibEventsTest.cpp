@@ -133,6 +133,7 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     auto q = t.query(QStringLiteral("select 1 from rdb$database"));
     EXPECT_THROW(q->ExecQuery(), EFIBError);
     EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(TpFIBDatabase::IsLostConnectionCode(t.db->LostConnectError().IBErrorCode()));
     EXPECT_FALSE(t.tr->Active()); // the transaction is gone with the attachment
     ASSERT_TRUE(waitFor([&] { return restored == 1; }, 5000));
     EXPECT_TRUE(t.db->Connected());
