@@ -31,9 +31,10 @@ int main(int argc, char** argv)
             tr.SetDefaultDatabase(&db);
             tr.StartTransaction();
             if (!bench::tableExists(db, tr, QStringLiteral("EXEC_BENCH")))
-                db.ExecuteImmediate(QStringLiteral("create table EXEC_BENCH (id integer, name varchar(30), "
-                                                   "amount numeric(18,2), ts timestamp)"),
-                                    &tr);
+                db.ExecuteImmediate(
+                    QStringLiteral("create table EXEC_BENCH (id integer, name varchar(30), "
+                                   "amount numeric(18,2), ts timestamp)"),
+                    &tr);
             tr.Commit();
         }
         db.ExecuteImmediate(QStringLiteral("delete from EXEC_BENCH")); // autocommitted
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
         TFIBXSQLVAR& name = q.ParamByName(QStringLiteral("name"));
         TFIBXSQLVAR& amount = q.ParamByName(QStringLiteral("amount"));
         TFIBXSQLVAR& ts = q.ParamByName(QStringLiteral("ts"));
-        const TFIBTimeStamp stamp = *TFIBTimeStamp::fromString(QStringLiteral("2024-01-02 03:04:05.1234"));
+        const TFIBTimeStamp stamp =
+            *TFIBTimeStamp::fromString(QStringLiteral("2024-01-02 03:04:05.1234"));
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < n; ++i) {
@@ -72,7 +74,8 @@ int main(int argc, char** argv)
             if (!f.open(QIODevice::WriteOnly))
                 throw std::runtime_error("cannot write the script");
             for (int i = 0; i < n; ++i)
-                f.write(QStringLiteral("insert into EXEC_BENCH values (%1, 'name %1', %2.%3, '2024-01-02 03:04:05.1234');\n")
+                f.write(QStringLiteral("insert into EXEC_BENCH values (%1, 'name %1', %2.%3, "
+                                       "'2024-01-02 03:04:05.1234');\n")
                             .arg(i)
                             .arg(int64_t(i) * 101 / 100)
                             .arg(int64_t(i) * 101 % 100, 2, 10, QLatin1Char('0'))
@@ -84,8 +87,9 @@ int main(int argc, char** argv)
         QElapsedTimer isqlTimer;
         isqlTimer.start();
         // The login reaches isql through ISC_USER and ISC_PASSWORD in its environment.
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                               QStringLiteral("-i"), script, dbName});
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                    QStringLiteral("-i"), script, dbName});
         if (!isql.waitForFinished(-1) || isql.exitCode() != 0) {
             std::fprintf(stderr, "isql-fb failed: %s\n", isql.readAllStandardOutput().constData());
             return 1;

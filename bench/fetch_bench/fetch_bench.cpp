@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -22,9 +23,11 @@ void prepareTable(TpFIBDatabase& db, int64_t rows)
     tr.SetDefaultDatabase(&db);
     tr.StartTransaction();
     if (!bench::tableExists(db, tr, kTable)) {
-        db.ExecuteImmediate(QStringLiteral("create table FETCH_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
-                                           "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
-                            &tr);
+        db.ExecuteImmediate(
+            QStringLiteral(
+                "create table FETCH_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
+                "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
+            &tr);
         tr.CommitRetaining();
     }
     TFIBQuery count;
@@ -38,10 +41,12 @@ void prepareTable(TpFIBDatabase& db, int64_t rows)
         TFIBQuery fill;
         fill.SetDatabase(&db);
         fill.SetTransaction(&tr);
-        fill.SetSQLText(QStringLiteral(
-            "execute block (first_id bigint = :f, last_id bigint = :l) as declare k bigint; begin k = first_id; "
-            "while (k <= last_id) do begin insert into FETCH_BENCH10 values (:k, :k * 3, mod(:k, 30000), :k / 7.0, "
-            ":k * 1.5, 'row ' || :k, 'c', current_timestamp, current_date, mod(:k, 2) = 0); k = k + 1; end end"));
+        fill.SetSQLText(QStringLiteral("execute block (first_id bigint = :f, last_id bigint = :l) "
+                                       "as declare k bigint; begin k = first_id; "
+                                       "while (k <= last_id) do begin insert into FETCH_BENCH10 "
+                                       "values (:k, :k * 3, mod(:k, 30000), :k / 7.0, "
+                                       ":k * 1.5, 'row ' || :k, 'c', current_timestamp, "
+                                       "current_date, mod(:k, 2) = 0); k = k + 1; end end"));
         fill.ParamByName(QStringLiteral("f")).SetAsInt64(have + 1);
         fill.ParamByName(QStringLiteral("l")).SetAsInt64(rows);
         fill.ExecQuery();
@@ -86,7 +91,8 @@ double viaBareLoop(TpFIBDatabase& db, int64_t rows, int64_t& fetched)
     XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(10)));
     out->version = SQLDA_VERSION1;
     out->sqln = 10;
-    const QByteArray sql = QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("select first %1 * from FETCH_BENCH10").arg(rows).toUtf8();
     isc_dsql_prepare(status, tr.Handle(), &stmt, 0, sql.constData(), 3, out);
     if (status[0] == 1 && status[1]) {
         std::fprintf(stderr, "prepare failed\n");
@@ -129,10 +135,13 @@ int main(int argc, char** argv)
         bench::openOrCreate(db, dbName);
         prepareTable(db, rows);
         int64_t a = 0, b = 0;
-        // Warm the page cache once, then measure both ways.
+        // Warm the page cache once, then measure both ways in turn; the best run of each counts.
         viaBareLoop(db, rows, b);
-        const double bare = viaBareLoop(db, rows, b);
-        const double query = viaQuery(db, rows, a);
+        double bare = 1e300, query = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            bare = std::min(bare, viaBareLoop(db, rows, b));
+            query = std::min(query, viaQuery(db, rows, a));
+        }
         std::printf("rows: %lld\n", static_cast<long long>(a));
         std::printf("TFIBQuery rows/s: %.0f\n", double(a) / query);
         std::printf("isc_dsql_fetch rows/s: %.0f\n", double(b) / bare);

@@ -11,11 +11,14 @@ constexpr const char* kServiceManager = "service_mgr";
 
 int readInt(const char* p) // 4 bytes little-endian
 {
-    return int(uint32_t(uchar(p[0])) | (uint32_t(uchar(p[1])) << 8) | (uint32_t(uchar(p[2])) << 16) |
-               (uint32_t(uchar(p[3])) << 24));
+    return int(uint32_t(uchar(p[0])) | (uint32_t(uchar(p[1])) << 8) |
+               (uint32_t(uchar(p[2])) << 16) | (uint32_t(uchar(p[3])) << 24));
 }
 
-int readShort(const char* p) { return int(uchar(p[0])) | (int(uchar(p[1])) << 8); }
+int readShort(const char* p)
+{
+    return int(uchar(p[0])) | (int(uchar(p[1])) << 8);
+}
 
 } // namespace
 
@@ -69,16 +72,22 @@ QString TFIBCustomService::ServiceName() const
 {
     const QString mgr = QString::fromLatin1(kServiceManager);
     switch (FProtocol) {
-    case TCP: return (FServerName.isEmpty() ? QStringLiteral("127.0.0.1") : FServerName) + QLatin1Char(':') + mgr;
-    case SPX: return FServerName + QLatin1Char('@') + mgr;
-    case NamedPipe: return QStringLiteral("\\\\") + FServerName + QLatin1Char('\\') + mgr;
-    default: return mgr; // Local and Embedded
+    case TCP:
+        return (FServerName.isEmpty() ? QStringLiteral("127.0.0.1") : FServerName) +
+               QLatin1Char(':') + mgr;
+    case SPX:
+        return FServerName + QLatin1Char('@') + mgr;
+    case NamedPipe:
+        return QStringLiteral("\\\\") + FServerName + QLatin1Char('\\') + mgr;
+    default:
+        return mgr; // Local and Embedded
     }
 }
 
 void TFIBCustomService::RaiseStatus(const ISC_STATUS* status)
 {
-    const EFIBInterBaseError error = Client()->ErrorFromStatus(status, TpFIBDatabase::ErrorPrefix(this));
+    const EFIBInterBaseError error =
+        Client()->ErrorFromStatus(status, TpFIBDatabase::ErrorPrefix(this));
     if (auto* hook = MonitorHook())
         hook->SQLError(this, QString(), tfServiceMessage, error);
     bool raise = true;
@@ -112,7 +121,8 @@ void TFIBCustomService::Attach()
         auto add = [&](int tag) {
             const QByteArray v = value.toUtf8();
             if (v.size() > 255)
-                throw EFIBClientError(0, QStringLiteral("Service parameter %1 is too long").arg(name));
+                throw EFIBClientError(0,
+                                      QStringLiteral("Service parameter %1 is too long").arg(name));
             spb.AddShortString(tag, v);
         };
         if (name == QLatin1String("user_name"))
@@ -123,7 +133,9 @@ void TFIBCustomService::Attach()
             add(isc_spb_sql_role_name);
         else if (name == QLatin1String("sep")) {
             if (!value.trimmed().isEmpty())
-                throw EFIBClientError(0, QStringLiteral("Service parameter sep is not supported by the Firebird client"));
+                throw EFIBClientError(
+                    0, QStringLiteral(
+                           "Service parameter sep is not supported by the Firebird client"));
         } else {
             throw EFIBClientError(0, QStringLiteral("Unknown service parameter %1").arg(name));
         }
@@ -157,7 +169,8 @@ void TFIBCustomService::Detach()
 void TFIBCustomService::CheckActive()
 {
     if (!Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nService is not attached"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nService is not attached"));
 }
 
 void TFIBCustomService::Start(const QByteArray& request)
@@ -165,7 +178,8 @@ void TFIBCustomService::Start(const QByteArray& request)
     CheckActive();
     ISC_STATUS_ARRAY status{};
     auto start = Client()->need(Client()->api().isc_service_start);
-    start(status, &FHandle, nullptr, static_cast<unsigned short>(request.size()), request.constData());
+    start(status, &FHandle, nullptr, static_cast<unsigned short>(request.size()),
+          request.constData());
     CheckStatus(status);
     if (auto* hook = MonitorHook())
         hook->ServiceStart(*this);
@@ -177,8 +191,8 @@ QByteArray TFIBCustomService::Query(const QByteArray& items, int bufferSize)
     QByteArray buffer(bufferSize, '\0');
     ISC_STATUS_ARRAY status{};
     auto query = Client()->need(Client()->api().isc_service_query);
-    query(status, &FHandle, nullptr, 0, nullptr, static_cast<unsigned short>(items.size()), items.constData(),
-          static_cast<unsigned short>(buffer.size()), buffer.data());
+    query(status, &FHandle, nullptr, 0, nullptr, static_cast<unsigned short>(items.size()),
+          items.constData(), static_cast<unsigned short>(buffer.size()), buffer.data());
     CheckStatus(status);
     if (auto* hook = MonitorHook())
         hook->ServiceQuery(*this);
@@ -215,7 +229,8 @@ QStringList TFIBCustomService::ReadOutput()
                 lines << line;
                 if (OnTextNotify)
                     OnTextNotify(this, line);
-            } else if (item == isc_info_truncated || item == isc_info_data_not_ready || item == isc_info_svc_timeout) {
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
+                       item == isc_info_svc_timeout) {
                 continue;
             } else {
                 break;
@@ -250,9 +265,18 @@ void TpFIBSecurityService::RunUserAction(int action, bool withDetails)
     ReadOutput();
 }
 
-void TpFIBSecurityService::AddUser() { RunUserAction(isc_action_svc_add_user, true); }
-void TpFIBSecurityService::ModifyUser() { RunUserAction(isc_action_svc_modify_user, true); }
-void TpFIBSecurityService::DeleteUser() { RunUserAction(isc_action_svc_delete_user, false); }
+void TpFIBSecurityService::AddUser()
+{
+    RunUserAction(isc_action_svc_add_user, true);
+}
+void TpFIBSecurityService::ModifyUser()
+{
+    RunUserAction(isc_action_svc_modify_user, true);
+}
+void TpFIBSecurityService::DeleteUser()
+{
+    RunUserAction(isc_action_svc_delete_user, false);
+}
 
 QList<TUserInfo> TpFIBSecurityService::ReadUsers(const QString& userName)
 {
@@ -290,13 +314,42 @@ QList<TUserInfo> TpFIBSecurityService::ReadUsers(const QString& userName)
             current = &users.last();
             current->UserName = str();
             break;
-        case isc_spb_sec_firstname: { const QString s = str(); if (current) current->FirstName = s; break; }
-        case isc_spb_sec_middlename: { const QString s = str(); if (current) current->MiddleName = s; break; }
-        case isc_spb_sec_lastname: { const QString s = str(); if (current) current->LastName = s; break; }
-        case isc_spb_sec_userid: if (current) current->UserID = readInt(p); p += 4; break;
-        case isc_spb_sec_groupid: if (current) current->GroupID = readInt(p); p += 4; break;
-        case isc_spb_sec_admin: if (current) current->Admin = readInt(p); p += 4; break;
-        default: p = end; break;
+        case isc_spb_sec_firstname: {
+            const QString s = str();
+            if (current)
+                current->FirstName = s;
+            break;
+        }
+        case isc_spb_sec_middlename: {
+            const QString s = str();
+            if (current)
+                current->MiddleName = s;
+            break;
+        }
+        case isc_spb_sec_lastname: {
+            const QString s = str();
+            if (current)
+                current->LastName = s;
+            break;
+        }
+        case isc_spb_sec_userid:
+            if (current)
+                current->UserID = readInt(p);
+            p += 4;
+            break;
+        case isc_spb_sec_groupid:
+            if (current)
+                current->GroupID = readInt(p);
+            p += 4;
+            break;
+        case isc_spb_sec_admin:
+            if (current)
+                current->Admin = readInt(p);
+            p += 4;
+            break;
+        default:
+            p = end;
+            break;
         }
     }
     return users;
@@ -358,11 +411,15 @@ void TpFIBBackupService::ServiceStart()
 void TpFIBRestoreService::ServiceStart()
 {
     if (Options & (1u << 7))
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
-                                     QStringLiteral("\r\nThe restore option validate is not supported by the services API"));
-    static const uint32_t bits[] = {isc_spb_res_deactivate_idx, isc_spb_res_no_shadow, isc_spb_res_no_validity,
-                                    isc_spb_res_one_at_a_time, isc_spb_res_replace,    isc_spb_res_create,
-                                    isc_spb_res_use_all_space,  0,                     isc_spb_res_metadata_only};
+        throw EFIBClientError(
+            0, TpFIBDatabase::ErrorPrefix(this) +
+                   QStringLiteral(
+                       "\r\nThe restore option validate is not supported by the services API"));
+    static const uint32_t bits[] = {isc_spb_res_deactivate_idx, isc_spb_res_no_shadow,
+                                    isc_spb_res_no_validity,    isc_spb_res_one_at_a_time,
+                                    isc_spb_res_replace,        isc_spb_res_create,
+                                    isc_spb_res_use_all_space,  0,
+                                    isc_spb_res_metadata_only};
     uint32_t options = 0;
     for (int i = 0; i < 9; ++i)
         if (Options & (1u << i))
@@ -386,8 +443,9 @@ void TpFIBRestoreService::ServiceStart()
 void TpFIBValidationService::ServiceStart()
 {
     // Bit n of the set -> the repair flag.
-    static const uint32_t bits[] = {isc_spb_rpr_list_limbo_trans, isc_spb_rpr_check_db, isc_spb_rpr_ignore_checksum,
-                                    isc_spb_rpr_kill_shadows,     isc_spb_rpr_mend_db,  isc_spb_rpr_sweep_db,
+    static const uint32_t bits[] = {isc_spb_rpr_list_limbo_trans, isc_spb_rpr_check_db,
+                                    isc_spb_rpr_ignore_checksum,  isc_spb_rpr_kill_shadows,
+                                    isc_spb_rpr_mend_db,          isc_spb_rpr_sweep_db,
                                     isc_spb_rpr_validate_db,      isc_spb_rpr_full};
     uint32_t options = 0;
     for (int i = 0; i < 8; ++i)
@@ -426,7 +484,7 @@ void TpFIBConfigService::RunProperty(const std::function<void(TFIBSpbBuilder&)>&
 
 void TpFIBConfigService::ShutdownDatabase(int mode, int waitSeconds)
 {
-    const int tag = mode == 0 ? isc_spb_prp_shutdown_db
+    const int tag = mode == 0   ? isc_spb_prp_shutdown_db
                     : mode == 1 ? isc_spb_prp_deny_new_transactions
                                 : isc_spb_prp_deny_new_attachments;
     RunProperty([&](TFIBSpbBuilder& spb) { spb.AddInteger(tag, uint32_t(qMax(0, waitSeconds))); });
@@ -434,43 +492,52 @@ void TpFIBConfigService::ShutdownDatabase(int mode, int waitSeconds)
 
 void TpFIBConfigService::BringDatabaseOnline()
 {
-    RunProperty([](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_options, isc_spb_prp_db_online); });
+    RunProperty(
+        [](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_options, isc_spb_prp_db_online); });
 }
 
 void TpFIBConfigService::SetAsyncMode(bool value)
 {
     RunProperty([&](TFIBSpbBuilder& spb) {
-        spb.AddByteValue(isc_spb_prp_write_mode, value ? isc_spb_prp_wm_async : isc_spb_prp_wm_sync);
+        spb.AddByteValue(isc_spb_prp_write_mode,
+                         value ? isc_spb_prp_wm_async : isc_spb_prp_wm_sync);
     });
 }
 
 void TpFIBConfigService::SetSQLDialect(int dialect)
 {
-    RunProperty([&](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_prp_set_sql_dialect, uint32_t(dialect)); });
+    RunProperty([&](TFIBSpbBuilder& spb) {
+        spb.AddInteger(isc_spb_prp_set_sql_dialect, uint32_t(dialect));
+    });
 }
 
 void TpFIBConfigService::SetPageBuffers(int buffers)
 {
-    RunProperty([&](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_prp_page_buffers, uint32_t(buffers)); });
+    RunProperty(
+        [&](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_prp_page_buffers, uint32_t(buffers)); });
 }
 
 void TpFIBConfigService::SetReadOnly(bool value)
 {
     RunProperty([&](TFIBSpbBuilder& spb) {
-        spb.AddByteValue(isc_spb_prp_access_mode, value ? isc_spb_prp_am_readonly : isc_spb_prp_am_readwrite);
+        spb.AddByteValue(isc_spb_prp_access_mode,
+                         value ? isc_spb_prp_am_readonly : isc_spb_prp_am_readwrite);
     });
 }
 
 void TpFIBConfigService::SetReserveSpace(bool value)
 {
     RunProperty([&](TFIBSpbBuilder& spb) {
-        spb.AddByteValue(isc_spb_prp_reserve_space, value ? isc_spb_prp_res : isc_spb_prp_res_use_full);
+        spb.AddByteValue(isc_spb_prp_reserve_space,
+                         value ? isc_spb_prp_res : isc_spb_prp_res_use_full);
     });
 }
 
 void TpFIBConfigService::SetSweepInterval(int interval)
 {
-    RunProperty([&](TFIBSpbBuilder& spb) { spb.AddInteger(isc_spb_prp_sweep_interval, uint32_t(interval)); });
+    RunProperty([&](TFIBSpbBuilder& spb) {
+        spb.AddInteger(isc_spb_prp_sweep_interval, uint32_t(interval));
+    });
 }
 
 // ---------------------------------------------------------------- server information
@@ -489,11 +556,21 @@ void TpFIBServerProperties::Fetch()
             const QString text = QString::fromUtf8(p + 2, len);
             p += 2 + len;
             switch (got) {
-            case isc_info_svc_server_version: ServerVersion = text; break;
-            case isc_info_svc_implementation: ServerImplementation = text; break;
-            case isc_info_svc_user_dbpath: UserDatabasePath = text; break;
-            case isc_info_svc_get_env: ServerRoot = text; break;
-            default: p = end; break;
+            case isc_info_svc_server_version:
+                ServerVersion = text;
+                break;
+            case isc_info_svc_implementation:
+                ServerImplementation = text;
+                break;
+            case isc_info_svc_user_dbpath:
+                UserDatabasePath = text;
+                break;
+            case isc_info_svc_get_env:
+                ServerRoot = text;
+                break;
+            default:
+                p = end;
+                break;
             }
         }
     }

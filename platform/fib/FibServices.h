@@ -27,10 +27,10 @@ enum TProtocol : int {
 class TFIBSpbBuilder {
 public:
     void AddByte(int tag) { FData.append(char(tag)); }
-    void AddString(int tag, const QByteArray& value); // 2-byte length
+    void AddString(int tag, const QByteArray& value);      // 2-byte length
     void AddShortString(int tag, const QByteArray& value); // 1-byte length (attach items)
-    void AddInteger(int tag, uint32_t value);         // 4 bytes, little-endian
-    void AddByteValue(int tag, int value);            // 1 byte
+    void AddInteger(int tag, uint32_t value);              // 4 bytes, little-endian
+    void AddByteValue(int tag, int value);                 // 1 byte
     const QByteArray& Data() const { return FData; }
 
 private:

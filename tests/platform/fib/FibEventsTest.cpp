@@ -107,7 +107,8 @@ int64_t attachmentId(TpFIBDatabase& db)
 
 void killAttachment(TpFIBDatabase& killer, int64_t id)
 {
-    execOn(killer, QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
+    execOn(killer,
+           QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
 }
 
 TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
@@ -145,7 +146,8 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
 
     // A failed restore asks what to do; closing ends the waiting.
     int restoreErrors = 0;
-    t.db->OnErrorRestoreConnect = [&](TpFIBDatabase&, const EFIBError& e, TOnLostConnectAction& action) {
+    t.db->OnErrorRestoreConnect = [&](TpFIBDatabase&, const EFIBError& e,
+                                      TOnLostConnectAction& action) {
         ++restoreErrors;
         EXPECT_NE(e.IBErrorCode(), 0);
         action = restoreErrors < 2 ? laWaitRestore : laCloseConnect;
@@ -173,7 +175,9 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     EXPECT_TRUE(waitFor([&] { return events == 1; }, 2000));
 
     // laCloseConnect: a forced close.
-    t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) { action = laCloseConnect; };
+    t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) {
+        action = laCloseConnect;
+    };
     killAttachment(*other, attachmentId(*t.db));
     EXPECT_THROW(q->ExecQuery(), EFIBError);
     EXPECT_FALSE(t.db->Connected());

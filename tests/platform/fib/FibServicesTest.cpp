@@ -18,7 +18,8 @@ template <typename S> void login(S& service)
     service.SetName(QStringLiteral("Svc"));
     service.SetServerName(env.host);
     service.SetProtocol(TCP);
-    service.SetParams({QStringLiteral("user_name=") + env.user, QStringLiteral("password=") + env.password});
+    service.SetParams(
+        {QStringLiteral("user_name=") + env.user, QStringLiteral("password=") + env.password});
 }
 
 int64_t rowCount(TpFIBDatabase& db, const QString& table)

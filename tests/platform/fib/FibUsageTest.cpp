@@ -19,8 +19,9 @@ TEST(FibUsage, ProceduresCursorsAndTransactionEnds)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     FibTestDb t(QStringLiteral("dal_usage"));
-    t.exec(QStringLiteral("create procedure twice (a integer) returns (b integer, c varchar(10)) as "
-                          "begin b = :a * 2; c = 'x' || :a; end"));
+    t.exec(
+        QStringLiteral("create procedure twice (a integer) returns (b integer, c varchar(10)) as "
+                       "begin b = :a * 2; c = 'x' || :a; end"));
     auto proc = t.query(QStringLiteral("execute procedure twice(:a)"));
     proc->ParamByName(QStringLiteral("A")).SetAsInteger(4);
     proc->ExecQuery();
