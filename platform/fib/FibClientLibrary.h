@@ -63,6 +63,9 @@ public:
     // applies only when given before the first library of the process loads.
     static TFIBClientLibrary* get(const QString& name = {}, const QString& root = {});
 
+    // The embedded server root the process applied (empty: none).
+    static QString RootInEffect();
+
     const QString& LibraryName() const { return FLibraryName; }
     // The file that was opened.
     const QString& FileName() const { return FFileName; }

@@ -55,6 +55,9 @@ void createAndCheck(bool remote)
     EXPECT_TRUE(db.IsUnicodeConnect());
     EXPECT_FALSE(db.ReadOnly());
     EXPECT_EQ(db.Implementation().size(), 2);
+    // FIREBIRD is set for the engine when the root came before the first library use.
+    if (!remote && !TFIBClientLibrary::RootInEffect().isEmpty())
+        EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), TFIBClientLibrary::RootInEffect());
 
     // Step 2: DDL, then every kind of value through :P0.. parameters.
     t.exec(QStringLiteral(
