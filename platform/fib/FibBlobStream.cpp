@@ -7,7 +7,8 @@
 
 namespace harlock {
 
-TFIBBlobStream::TFIBBlobStream(TpFIBDatabase& database, TFIBTransaction& transaction, QObject* sender)
+TFIBBlobStream::TFIBBlobStream(TpFIBDatabase& database, TFIBTransaction& transaction,
+                               QObject* sender)
     : FDatabase(database), FTransaction(transaction), FSender(sender)
 {
 }
@@ -27,7 +28,8 @@ bool TFIBBlobStream::Open(const ISC_QUAD& id)
     ISC_STATUS_ARRAY status{};
     FId = id;
     FAtEnd = false;
-    FDatabase.api().isc_open_blob2(status, FDatabase.Handle(), FTransaction.Handle(), &FHandle, &FId, 0, nullptr);
+    FDatabase.api().isc_open_blob2(status, FDatabase.Handle(), FTransaction.Handle(), &FHandle,
+                                   &FId, 0, nullptr);
     if (FDatabase.CheckStatus(status, FSender)) {
         FHandle = 0;
         return false;
@@ -40,8 +42,8 @@ bool TFIBBlobStream::Create()
     QMutexLocker lock(&FDatabase.Lock());
     ISC_STATUS_ARRAY status{};
     FId = ISC_QUAD{};
-    FDatabase.api().isc_create_blob2(status, FDatabase.Handle(), FTransaction.Handle(), &FHandle, &FId, 0,
-                                     nullptr);
+    FDatabase.api().isc_create_blob2(status, FDatabase.Handle(), FTransaction.Handle(), &FHandle,
+                                     &FId, 0, nullptr);
     if (FDatabase.CheckStatus(status, FSender)) {
         FHandle = 0;
         return false;
@@ -58,7 +60,8 @@ int64_t TFIBBlobStream::Read(char* data, int64_t max)
     int64_t done = 0;
     while (done < max) {
         unsigned short got = 0;
-        const unsigned short want = static_cast<unsigned short>(qMin<int64_t>(max - done, SegmentSize));
+        const unsigned short want =
+            static_cast<unsigned short>(qMin<int64_t>(max - done, SegmentSize));
         ISC_STATUS_ARRAY status{};
         const ISC_STATUS rc = e.isc_get_segment(status, &FHandle, &got, want, data + done);
         if (rc == isc_segstr_eof) {
@@ -125,9 +128,15 @@ int64_t TFIBBlobStream::Info(char item)
     return e.isc_vax_integer(info + 3, short(len));
 }
 
-int64_t TFIBBlobStream::Size() { return Info(isc_info_blob_total_length); }
+int64_t TFIBBlobStream::Size()
+{
+    return Info(isc_info_blob_total_length);
+}
 
-int TFIBBlobStream::SubType() { return int(Info(isc_info_blob_type)); }
+int TFIBBlobStream::SubType()
+{
+    return int(Info(isc_info_blob_type));
+}
 
 ISC_QUAD TFIBBlobStream::Close()
 {
@@ -153,8 +162,8 @@ void TFIBBlobStream::Cancel()
     FHandle = 0;
 }
 
-QByteArray TFIBBlobStream::ReadBlob(TpFIBDatabase& database, TFIBTransaction& transaction, const ISC_QUAD& id,
-                                    QObject* sender)
+QByteArray TFIBBlobStream::ReadBlob(TpFIBDatabase& database, TFIBTransaction& transaction,
+                                    const ISC_QUAD& id, QObject* sender)
 {
     TFIBBlobStream blob(database, transaction, sender);
     if (!blob.Open(id))
@@ -164,8 +173,8 @@ QByteArray TFIBBlobStream::ReadBlob(TpFIBDatabase& database, TFIBTransaction& tr
     return data;
 }
 
-ISC_QUAD TFIBBlobStream::WriteBlob(TpFIBDatabase& database, TFIBTransaction& transaction, const QByteArray& bytes,
-                                   QObject* sender)
+ISC_QUAD TFIBBlobStream::WriteBlob(TpFIBDatabase& database, TFIBTransaction& transaction,
+                                   const QByteArray& bytes, QObject* sender)
 {
     TFIBBlobStream blob(database, transaction, sender);
     if (!blob.Create())

@@ -16,7 +16,8 @@ class TFIBTransaction;
 // error path with `sender` as the raiser.
 class TFIBBlobStream {
 public:
-    TFIBBlobStream(TpFIBDatabase& database, TFIBTransaction& transaction, QObject* sender = nullptr);
+    TFIBBlobStream(TpFIBDatabase& database, TFIBTransaction& transaction,
+                   QObject* sender = nullptr);
     ~TFIBBlobStream();
     TFIBBlobStream(const TFIBBlobStream&) = delete;
     TFIBBlobStream& operator=(const TFIBBlobStream&) = delete;
@@ -42,10 +43,10 @@ public:
     // Drops a created BLOB without keeping it.
     void Cancel();
 
-    static QByteArray ReadBlob(TpFIBDatabase& database, TFIBTransaction& transaction, const ISC_QUAD& id,
-                               QObject* sender = nullptr);
-    static ISC_QUAD WriteBlob(TpFIBDatabase& database, TFIBTransaction& transaction, const QByteArray& bytes,
-                              QObject* sender = nullptr);
+    static QByteArray ReadBlob(TpFIBDatabase& database, TFIBTransaction& transaction,
+                               const ISC_QUAD& id, QObject* sender = nullptr);
+    static ISC_QUAD WriteBlob(TpFIBDatabase& database, TFIBTransaction& transaction,
+                              const QByteArray& bytes, QObject* sender = nullptr);
 
 private:
     int64_t Info(char item);

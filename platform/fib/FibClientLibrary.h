@@ -12,8 +12,9 @@ namespace harlock {
 // the library to count as loaded.
 #define HARLOCK_FIB_REQUIRED_ENTRIES(X)                                                            \
     X(BLOB_get)                                                                                    \
-    X(BLOB_put) X(isc_sqlcode) X(isc_sql_interprete) X(isc_interprete) X(isc_vax_integer) X(       \
-        isc_blob_info) X(isc_open_blob2) X(isc_close_blob) X(isc_get_segment) X(isc_put_segment)   \
+    X(BLOB_put)                                                                                    \
+    X(isc_sqlcode) X(isc_sql_interprete) X(isc_interprete) X(isc_vax_integer) X(isc_blob_info) X(  \
+        isc_open_blob2) X(isc_close_blob) X(isc_get_segment) X(isc_put_segment)                    \
         X(isc_create_blob2) X(isc_decode_date) X(isc_encode_date) X(isc_dsql_free_statement) X(    \
             isc_dsql_execute2) X(isc_dsql_execute) X(isc_dsql_set_cursor_name) X(isc_dsql_fetch)   \
             X(isc_dsql_sql_info) X(isc_dsql_alloc_statement2) X(isc_dsql_prepare) X(               \
@@ -35,8 +36,9 @@ namespace harlock {
 // Entry points that older clients may lack; a call through a missing one raises.
 #define HARLOCK_FIB_OPTIONAL_ENTRIES(X)                                                            \
     X(isc_service_attach)                                                                          \
-    X(isc_service_detach) X(isc_service_query) X(isc_service_start) X(fb_cancel_operation)         \
-        X(isc_get_client_version) X(fb_interpret)
+    X(isc_service_detach)                                                                          \
+    X(isc_service_query) X(isc_service_start) X(fb_cancel_operation) X(isc_get_client_version)     \
+        X(fb_interpret)
 
 // isc_interprete is deprecated but bound for clients without fb_interpret.
 #pragma GCC diagnostic push

@@ -19,7 +19,6 @@ namespace harlock {
 
 namespace {
 
-
 int alignUp(int n, int a)
 {
     return (n + a - 1) / a * a;
@@ -1473,9 +1472,14 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     CheckDatabase();
     EnsureTransaction();
     const QString source = SQLText();
+    // A select that reads procedures is counted as a derived table; others may
+    // get a count select list from the installed rewriter.
+    const TFIBHooks& hooks = FIBHooks();
+    const bool usesProcedures =
+        hooks.SelectUsesProcedures ? hooks.SelectUsesProcedures(db, TR(), source) : true;
     const QString countSql =
-        FIBHooks().RecordCountSQL
-            ? FIBHooks().RecordCountSQL(source)
+        !usesProcedures && hooks.RecordCountSQL
+            ? hooks.RecordCountSQL(source)
             : QStringLiteral("select count(*) from (%1)").arg(source.trimmed());
     TFIBQuery counter;
     counter.SetName(Name() + QStringLiteral("_count"));

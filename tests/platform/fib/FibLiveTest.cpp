@@ -369,6 +369,15 @@ TEST(FibLive, MonitorHookReceivesTheLayersRecords)
         ins->ParamByName(QStringLiteral("b")).SetAsString(QStringLiteral("x"));
         ins->ExecQuery();
         t.tr->SetSavePoint(QStringLiteral("SP"));
+        t.tr->RollBackToSavePoint(QStringLiteral("SP"));
+        t.tr->ReleaseSavePoint(QStringLiteral("SP"));
+        auto sel = t.query(QStringLiteral("select a, b from m"));
+        sel->SetName(QStringLiteral("Reader"));
+        sel->ExecQuery();
+        sel->Next();
+        sel->Close();
+        t.tr->CommitRetaining();
+        t.tr->RollbackRetaining();
         t.tr->Commit();
         auto bad = t.query(QStringLiteral("select nothing from m"));
         EXPECT_THROW(bad->Prepare(), EFIBError);
@@ -387,6 +396,19 @@ TEST(FibLive, MonitorHookReceivesTheLayersRecords)
     EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- Rows Affected:  1")));
     EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [SetSavePoint(\"SP\")]")));
     EXPECT_TRUE(RecordingHook::has(tfCommit, QStringLiteral("-- TestTR: [Commit (Hard commit) (")));
+    EXPECT_TRUE(
+        RecordingHook::has(tfSavePoint, QStringLiteral(") - [RollBackToSavePoint(\"SP\")]")));
+    EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [ReleaseSavePoint(\"SP\")]")));
+    EXPECT_TRUE(
+        RecordingHook::has(tfCommitRetaining, QStringLiteral("[Commit retaining (Soft commit) (")));
+    EXPECT_TRUE(RecordingHook::has(tfRollbackRetaining,
+                                   QStringLiteral("[Rollback retaining (Soft rollback) (")));
+    EXPECT_TRUE(RecordingHook::has(
+        tfFetch,
+        QStringLiteral(
+            "\r\n-- Reader: [Fetch] \r\nselect a, b from m;\r\n-- A = 1\r\n-- B = x\r\n")));
+    EXPECT_TRUE(RecordingHook::has(tfFetch, QStringLiteral("\r\n-- End of file reached")));
+    EXPECT_TRUE(RecordingHook::has(tfDisconnect, QStringLiteral("-- TestDB: [Disconnect]")));
     EXPECT_TRUE(RecordingHook::has(tfPrepare, QStringLiteral("/*")));
     EXPECT_TRUE(RecordingHook::has(tfDrop, QStringLiteral(": [Drop]")));
     SetMonitorHookFactory({});

@@ -180,6 +180,20 @@ TEST(FibServices, ConnectionFormsOfTheProtocols)
         s.SetProtocol(c.first);
         EXPECT_EQ(s.ServiceName(), c.second);
     }
+    // SPX and named pipes exist only as connection forms: the server refuses them.
+    if (FbTestEnv::get().available()) {
+        for (const int protocol : {int(SPX), int(NamedPipe)}) {
+            TFIBCustomService other;
+            login(other);
+            other.SetProtocol(protocol);
+            try {
+                other.Attach();
+                ADD_FAILURE() << "attached over protocol " << protocol;
+            } catch (const EFIBInterBaseError& e) {
+                EXPECT_EQ(e.IBErrorCode(), 335544792) << e.Message().toStdString();
+            }
+        }
+    }
     s.SetServerName(QString());
     s.SetProtocol(TCP);
     EXPECT_EQ(s.ServiceName(), QStringLiteral("127.0.0.1:service_mgr"));
