@@ -1,4 +1,5 @@
 // The data-access layer against the live server and the embedded engine.
+#include "platform/fib/FibHooks.h"
 #include "platform/fib/FibQueryCache.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "tests/platform/fib/FibTestDb.h"
@@ -55,6 +56,12 @@ void createAndCheck(bool remote)
     EXPECT_TRUE(db.IsUnicodeConnect());
     EXPECT_FALSE(db.ReadOnly());
     EXPECT_EQ(db.Implementation().size(), 2);
+    EXPECT_GT(db.NumBuffers(), 0);
+    EXPECT_GT(db.Allocation(), 0);
+    EXPECT_EQ(db.SweepInterval(), 20000);
+    if (remote)
+        EXPECT_TRUE(db.UserNames().contains(FbTestEnv::get().user.toUpper()))
+            << db.UserNames().join(',').toStdString();
     // FIREBIRD is set for the engine when the root came before the first library use.
     if (!remote && !TFIBClientLibrary::RootInEffect().isEmpty())
         EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), TFIBClientLibrary::RootInEffect());
@@ -250,6 +257,39 @@ TEST(FibLive, CharacterSetsOfColumnsAndConnections)
         sel->Close();
         t.tr->Commit();
     }
+}
+
+TEST(FibLive, InstalledConversionAndFormattingHooksAreUsed)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_hooks"));
+    t.exec(QStringLiteral("create table h (v varchar(10), ts timestamp)"));
+    int encoded = 0, decoded = 0;
+    FIBHooks().EncodeText = [&](int cs, const QString& text) {
+        ++encoded;
+        return FIBDefaultEncodeText(cs, text.toUpper());
+    };
+    FIBHooks().DecodeText = [&](int cs, const QByteArray& bytes) {
+        ++decoded;
+        return FIBDefaultDecodeText(cs, bytes) + QLatin1Char('!');
+    };
+    FIBHooks().FormatDateTimeWithFraction = [](const QString&, const TFIBTimeStamp& ts, int p) {
+        return QStringLiteral("<%1:%2>").arg(ts.toString(p)).arg(p);
+    };
+    auto ins = t.query(QStringLiteral("insert into h values (:v, :ts)"));
+    ins->ParamByName(QStringLiteral("v")).SetAsString(QStringLiteral("abc"));
+    ins->ParamByName(QStringLiteral("ts"))
+        .SetAsTimeStamp(*TFIBTimeStamp::fromString(QStringLiteral("2020-05-06 07:08:09.0001")));
+    ins->ExecQuery();
+    auto sel = t.query(QStringLiteral("select v, ts from h"));
+    sel->ExecQuery();
+    EXPECT_EQ(sel->Fields(0).AsString(), QStringLiteral("ABC!"));
+    EXPECT_EQ(sel->Fields(1).AsString(), QStringLiteral("<2020-05-06 07:08:09.0001:4>"));
+    sel->Close();
+    t.tr->Commit();
+    FIBHooks() = TFIBHooks{};
+    EXPECT_GE(encoded, 1);
+    EXPECT_GE(decoded, 1);
 }
 
 TEST(FibLive, QueryCacheHandsPreparedQueriesBack)
