@@ -466,6 +466,13 @@ void TpFIBStatisticalService::ServiceStart()
     spb.AddByte(isc_action_svc_db_stats);
     spb.AddString(isc_spb_dbname, DatabaseName().toUtf8());
     spb.AddInteger(isc_spb_options, Options & 0x3F);
+    if (Options & (1u << 6)) {
+        if (TableNames.isEmpty())
+            throw EFIBClientError(0,
+                                  TpFIBDatabase::ErrorPrefix(this) +
+                                      QStringLiteral("\r\nThe table statistics need table names"));
+        spb.AddString(isc_spb_sts_table, TableNames.join(QLatin1Char(' ')).toUtf8());
+    }
     Start(spb.Data());
     ReadOutput();
 }

@@ -216,6 +216,8 @@ class TpFIBStatisticalService : public TFIBDatabaseService {
 public:
     using TFIBDatabaseService::TFIBDatabaseService;
     uint8_t Options = 0;
+    // The tables that option 6 reports on.
+    QStringList TableNames;
     void ServiceStart();
 };
 

@@ -138,6 +138,15 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     stats.Detach();
     EXPECT_TRUE(statLines.join('\n').contains(QStringLiteral("Database header page information")))
         << statLines.join('\n').toStdString();
+    statLines.clear();
+    stats.Options = (1u << 0) | (1u << 6); // data pages of the named table only
+    stats.TableNames = {QStringLiteral("B")};
+    stats.Attach();
+    stats.ServiceStart();
+    stats.Detach();
+    const QString report = statLines.join('\n');
+    EXPECT_TRUE(report.contains(QStringLiteral("B ("))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("RDB$RELATIONS ("))) << report.toStdString();
 
     TpFIBConfigService config;
     login(config);
