@@ -212,3 +212,68 @@ TEST(FibServices, ConnectionFormsOfTheProtocols)
 
 } // namespace
 } // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(FibServices, LimboTransactionsAreListedAndResolved)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_limbo"));
+    t.exec(QStringLiteral("create table lb (id integer)"));
+    auto killer = std::make_unique<TpFIBDatabase>();
+    killer->SetDBName(t.db->DBName());
+    killer->SetDBParams(FibTestDb::connectParams(true, QStringLiteral("UTF8")));
+    killer->Open();
+
+    // A prepared (first phase of two-phase commit) transaction whose attachment dies stays in
+    // limbo.
+    t.tr->StartTransaction();
+    auto ins = t.query(QStringLiteral("insert into lb values (1)"));
+    ins->ExecQuery();
+    const int64_t id = t.tr->TransactionID();
+    ISC_STATUS_ARRAY status{};
+    t.db->api().isc_prepare_transaction(status, t.tr->Handle());
+    ASSERT_FALSE(StatusFailed(status));
+    int64_t attachment = 0;
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(t.db.get());
+        TFIBQuery q;
+        q.SetDatabase(t.db.get());
+        q.SetTransaction(&tr);
+        q.SetSQLText(QStringLiteral("select current_connection from rdb$database"));
+        q.ExecQuery();
+        attachment = q.Fields(0).AsInt64();
+        q.Close();
+        tr.Commit();
+    }
+    killer->ExecuteImmediate(
+        QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(attachment));
+    t.db->ForceClose();
+    killer->Close();
+
+    TpFIBValidationService validation;
+    login(validation);
+    validation.SetDatabaseName(t.path);
+    validation.Attach();
+    const QList<TLimboTransactionInfo> limbo = validation.FetchLimboTransactionInfo();
+    ASSERT_EQ(limbo.size(), 1);
+    EXPECT_EQ(limbo.first().ID, id);
+    EXPECT_FALSE(limbo.first().MultiDatabase);
+    validation.GlobalAction = 2; // roll them back
+    validation.Options = 1;      // list limbo
+    validation.ServiceStart();
+    EXPECT_TRUE(validation.FetchLimboTransactionInfo().isEmpty());
+    validation.Detach();
+
+    t.db->Open();
+    auto count = t.query(QStringLiteral("select count(*) from lb"));
+    count->ExecQuery();
+    EXPECT_EQ(count->Fields(0).AsInteger(), 0);
+    count->Close();
+    t.tr->Commit();
+}
+
+} // namespace
+} // namespace harlock
