@@ -14,11 +14,12 @@ namespace harlock {
     X(BLOB_get)                                                                                    \
     X(BLOB_put)                                                                                    \
     X(isc_sqlcode)                                                                                 \
-    X(isc_sql_interprete) X(isc_interprete) X(isc_vax_integer) X(isc_blob_info) X(isc_open_blob2)  \
-        X(isc_close_blob) X(isc_get_segment) X(isc_put_segment) X(isc_create_blob2) X(             \
-            isc_decode_date) X(isc_encode_date) X(isc_dsql_free_statement) X(isc_dsql_execute2)    \
-            X(isc_dsql_execute) X(isc_dsql_set_cursor_name) X(isc_dsql_fetch) X(isc_dsql_sql_info) \
-                X(isc_dsql_alloc_statement2) X(isc_dsql_prepare) X(isc_dsql_describe_bind)         \
+    X(isc_sql_interprete)                                                                          \
+    X(isc_interprete) X(isc_vax_integer) X(isc_blob_info) X(isc_open_blob2) X(isc_close_blob)      \
+        X(isc_get_segment) X(isc_put_segment) X(isc_create_blob2) X(isc_decode_date)               \
+            X(isc_encode_date) X(isc_dsql_free_statement) X(isc_dsql_execute2) X(isc_dsql_execute) \
+                X(isc_dsql_set_cursor_name) X(isc_dsql_fetch) X(isc_dsql_sql_info) X(              \
+                    isc_dsql_alloc_statement2) X(isc_dsql_prepare) X(isc_dsql_describe_bind)       \
                     X(isc_dsql_describe) X(isc_dsql_execute_immediate) X(isc_dsql_exec_immed2) X(  \
                         isc_drop_database) X(isc_detach_database) X(isc_attach_database)           \
                         X(isc_database_info) X(isc_start_multiple) X(isc_commit_transaction) X(    \

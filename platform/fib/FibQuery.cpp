@@ -221,12 +221,6 @@ void TFIBXSQLVAR::Clear()
     SetIsNull(true);
 }
 
-void TFIBXSQLVAR::Prepared()
-{
-    for (XSQLVAR* v : FVars)
-        *v->sqlind = 0;
-}
-
 // Parameters: every position of the name points at the same buffer; the
 // value is written in its own type and the server converts it.
 void TFIBXSQLVAR::WriteRaw(const void* data, int length)

@@ -203,3 +203,20 @@ TEST(FibUsage, BlobStreamsWriteAndReadInSegments)
 
 } // namespace
 } // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(FibUsage, CancelWithNothingRunningLeavesTheNextStatementAlone)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    test::FibTestDb t(QStringLiteral("dal_idle_cancel"));
+    t.db->CancelOperation();
+    auto q = t.query(QStringLiteral("select 1 from rdb$database"));
+    q->ExecQuery();
+    EXPECT_EQ(q->Fields(0).AsInteger(), 1);
+    q->Close();
+}
+
+} // namespace
+} // namespace harlock
