@@ -195,7 +195,8 @@ TEST(FibTypesValues, DecimalsAndTimeStampsConvertExactly)
     EXPECT_FALSE(TFIBTimeStamp::fromString(QStringLiteral("25:00")));
     EXPECT_EQ(FIBCharsetName(69), QStringLiteral("GB18030"));
     EXPECT_EQ(FIBCharsetId(QStringLiteral("win1251")), 52);
-    EXPECT_EQ(FIBCharsetName(62), QStringLiteral("NONE"));
+    EXPECT_EQ(FIBCharsetName(62), QStringLiteral("UNICODE_LE")); // InterBase
+    EXPECT_EQ(FIBCharsetName(61), QStringLiteral("NONE"));
 }
 
 } // namespace
