@@ -64,6 +64,35 @@ enum TIFRIAction : int {
     ibriRestrict,
 };
 
+// The type of a data type description.
+enum TIFFieldType : int {
+    ibftSmallint = 0,
+    ibftInteger,
+    ibftFloat,
+    ibftDate,
+    ibftTime,
+    ibftChar,
+    ibftDouble,
+    ibftTimeStamp,
+    ibftVarchar,
+    ibftBlob,
+    ibftNumeric,
+    ibftDecimal,
+    ibftCString,
+    ibftBoolean,
+    ibftInt64,
+    ibftUnknown,
+};
+constexpr int IBFieldTypeCount = 16;
+
+enum TIFConstraintType : int {
+    ibctUnknown = 0,
+    ibctPrimary,
+    ibctForeign,
+    ibctCheck,
+    ibctUnique,
+};
+
 } // namespace harlock
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSystemObjectOptions)

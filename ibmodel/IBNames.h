@@ -1,17 +1,11 @@
 #pragma once
 
+#include "metamodel/servers/TolvServerIdent.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace harlock {
-
-// Server kinds as the server identification numbers them.
-enum TIBServerKind : int {
-    skUndefined = 0,
-    skInterBase = 1,
-    skFirebird = 2, // Firebird or Red Database
-    skYaffil = 3,
-};
 
 // What the name rules read of a registered database. TIFDatabase implements it.
 class IIBNameRules {
