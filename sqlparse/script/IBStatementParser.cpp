@@ -1,0 +1,356 @@
+#include "sqlparse/script/IBStatementParser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace harlock {
+
+namespace {
+
+// Characters that end a word and are passed over between tokens.
+struct TSeparatorTable {
+    bool Is[128] = {};
+    TSeparatorTable()
+    {
+        for (char c : std::string_view(":<=>?@/\\|-+ .,()[]*!$"))
+            Is[uint8_t(c)] = true;
+    }
+};
+const TSeparatorTable Separators;
+
+inline bool IsSeparator(char16_t c)
+{
+    return c < 128 && Separators.Is[c];
+}
+
+inline char16_t UpperAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+// Case-insensitive comparison of a token with a text.
+bool SameText(const char16_t* token, int64_t length, const QString& text)
+{
+    if (length != text.size())
+        return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    for (int64_t i = 0; i < length; ++i) {
+        char16_t a = token[i], b = t[i];
+        if (a == b)
+            continue;
+        if (a < 128 && b < 128) {
+            if (UpperAscii(a) != UpperAscii(b))
+                return false;
+        } else if (QChar(a).toCaseFolded() != QChar(b).toCaseFolded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool SameAscii(const char16_t* token, int64_t length, const char* upper, int64_t n)
+{
+    if (length != n)
+        return false;
+    for (int64_t i = 0; i < n; ++i)
+        if (UpperAscii(token[i]) != char16_t(upper[i]))
+            return false;
+    return true;
+}
+
+inline bool IsLineBreak(const char16_t* p)
+{
+    return *p == u'\n' || (*p == u'\r' && p[1] == u'\n');
+}
+
+} // namespace
+
+TIBStatementParser::TIBStatementParser() : FBuffer(new char16_t[BufferSize]())
+{
+    FReadPosition = FBuffer.get();
+    FTerminator = QStringLiteral(";");
+}
+
+TIBStatementParser::~TIBStatementParser() = default;
+
+void TIBStatementParser::Reset()
+{
+    FBuffer[0] = 0;
+    FTerminator = QStringLiteral(";");
+    FReadPosition = FBuffer.get();
+    FStatementStart = 0;
+    FCurrentPosition = 0;
+    FNextStatementStart = 0;
+    FCurrentLine = 1;
+    FCount = 0;
+    ClearDelimiters();
+    AddDelimiter(QString(), FTerminator, 0, 0);
+    AddDelimiter(QStringLiteral("--"), QStringLiteral("\n"), 1, 1);
+    AddDelimiter(QStringLiteral("/*"), QStringLiteral("*/"), 1, 1);
+    AddDelimiter(QStringLiteral("BEGIN"), QStringLiteral("END"), 0, 0);
+    AddDelimiter(QStringLiteral("\""), QStringLiteral("\""), 1, 0);
+    AddDelimiter(QStringLiteral("'"), QStringLiteral("'"), 1, 0);
+    AddDelimiter(QStringLiteral("CASE"), QStringLiteral("END"), 0, 0);
+    AddDelimiter(QStringLiteral("DECLARE"), QStringLiteral(";"), 0, 0);
+    SelectDelimiter(0);
+}
+
+void TIBStatementParser::SetTerminator(const QString& terminator)
+{
+    FTerminator = terminator;
+    auto it = std::find_if(FDelimiters.begin(), FDelimiters.end(),
+                           [](const TDelimiter& d) { return d.Opening.isEmpty(); });
+    if (it != FDelimiters.end()) {
+        it->Closing = terminator;
+        if (FDelimiterIndex == int(it - FDelimiters.begin()))
+            SelectDelimiter(FDelimiterIndex);
+    }
+}
+
+void TIBStatementParser::SelectDelimiter(int index)
+{
+    if (index < 0 || index >= int(FDelimiters.size()))
+        throw Exception(QStringLiteral("Unknown delimiter index - ") + QString::number(index));
+    FClosing = FDelimiters[size_t(index)].Closing;
+    FClosingLength = FClosing.size();
+    FDelimiterIndex = index;
+}
+
+void TIBStatementParser::AddDelimiter(const QString& opening, const QString& closing,
+                                      uint8_t skipContent, uint8_t comment)
+{
+    TDelimiter d;
+    d.Opening = opening;
+    d.OpeningUpper = opening.toUpper();
+    d.SkipContent = skipContent;
+    d.Comment = comment;
+    d.Closing = closing;
+    // The list is sorted without regard to case.
+    auto at = std::upper_bound(FDelimiters.begin(), FDelimiters.end(), d,
+                               [](const TDelimiter& a, const TDelimiter& b) {
+                                   return a.Opening.compare(b.Opening, Qt::CaseInsensitive) < 0;
+                               });
+    FDelimiters.insert(at, std::move(d));
+    FCaseIndex = FDeclareIndex = -1;
+    for (size_t i = 0; i < FDelimiters.size(); ++i) {
+        if (FDelimiters[i].OpeningUpper == QLatin1String("CASE"))
+            FCaseIndex = int(i);
+        else if (FDelimiters[i].OpeningUpper == QLatin1String("DECLARE"))
+            FDeclareIndex = int(i);
+    }
+}
+
+void TIBStatementParser::ClearDelimiters()
+{
+    FDelimiters.clear();
+    FCaseIndex = FDeclareIndex = -1;
+}
+
+bool TIBStatementParser::Refill()
+{
+    if (FEndOfData)
+        return *FReadPosition != 0;
+    const int64_t remaining = FCount - (FReadPosition - FBuffer.get());
+    if (remaining > RefillThreshold)
+        return true;
+    if (!OnRefill)
+        return false;
+    char16_t* write = FBuffer.get();
+    if (FCount > 0 && remaining > 0) {
+        std::memmove(FBuffer.get(), FReadPosition, size_t(remaining) * sizeof(char16_t));
+        write += remaining;
+    }
+    char16_t* const last = FBuffer.get() + BufferSize - 1;
+    for (;;) {
+        char16_t* const before = write;
+        OnRefill(*this, write, std::min<int64_t>(RefillSize, last - write), FEndOfData);
+        if (write < before || write > last)
+            write = before;
+        if (write == before || FEndOfData || write - FBuffer.get() > RefillThreshold)
+            break;
+    }
+    *write = 0;
+    FCount = write - FBuffer.get();
+    FReadPosition = FBuffer.get();
+    return FBuffer[0] != 0;
+}
+
+bool TIBStatementParser::StartsWithTerminator(const char16_t* p) const
+{
+    const int64_t n = FTerminator.size();
+    if (n == 0)
+        return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(FTerminator.constData());
+    if (*p != t[0])
+        return false;
+    for (int64_t i = 1; i < n; ++i)
+        if (p[i] != t[i])
+            return false;
+    return true;
+}
+
+bool TIBStatementParser::BeginsToken(const char16_t* p, bool seen) const
+{
+    const char16_t c = *p;
+    if (c == 0)
+        return false;
+    if (seen && IsLineBreak(p))
+        return true;
+    if (c > 32 && !IsSeparator(c))
+        return true;
+    if ((c == u'-' && p[1] == u'-') || (c == u'/' && p[1] == u'*') || (c == u'*' && p[1] == u'/'))
+        return true;
+    // A terminator made of separator characters still stands as a token.
+    return c > 32 && StartsWithTerminator(p);
+}
+
+int64_t TIBStatementParser::TokenLength(const char16_t* p) const
+{
+    const char16_t c = *p;
+    if (StartsWithTerminator(p))
+        return FTerminator.size();
+    if ((c == u'-' && p[1] == u'-') || (c == u'/' && p[1] == u'*') || (c == u'*' && p[1] == u'/') ||
+        (c == u'\r' && p[1] == u'\n'))
+        return 2;
+    if (c == u'"' || c == u'\'' || c == u'\n')
+        return 1;
+    const char16_t term = FTerminator.size() == 1 ? FTerminator.at(0).unicode() : 0;
+    int64_t n = 0;
+    for (;;) {
+        const char16_t d = p[n];
+        if (d < 32 || IsSeparator(d) || (d == term && term != 0))
+            break;
+        ++n;
+    }
+    return n > 0 ? n : 1;
+}
+
+int TIBStatementParser::FindDelimiter(const char16_t* token, int64_t length) const
+{
+    for (size_t i = 0; i < FDelimiters.size(); ++i) {
+        const TDelimiter& d = FDelimiters[i];
+        if (d.Opening.size() == length && length > 0 && SameText(token, length, d.Opening))
+            return int(i);
+    }
+    return -1;
+}
+
+inline void TIBStatementParser::PassOver()
+{
+    if (*FReadPosition == u'\n')
+        ++FCurrentLine;
+    ++FReadPosition;
+    ++FCurrentPosition;
+}
+
+void TIBStatementParser::ReadStatement(bool& endOfText)
+{
+    FStack.clear();
+    FStartLine = 0;
+    FEndOfData = false;
+    bool seen = false, content = false, collation = false, atStart = true;
+    bool previousIsCreate = false;
+    if (FNextStatementStart > 0) {
+        FStatementStart = FNextStatementStart;
+        FCurrentPosition = FNextStatementStart;
+    }
+    while (Refill()) {
+        if (StopRequested && StopRequested())
+            return;
+        if (FStatementStart == 0) {
+            FStatementStart = 1;
+            FCurrentPosition = 1;
+        }
+        while (Refill() && !BeginsToken(FReadPosition, seen)) {
+            const char16_t c = *FReadPosition;
+            if (!seen && c >= 1 && c <= 32) {
+                ++FStatementStart;
+            } else {
+                if (FStartLine == 0)
+                    FStartLine = FCurrentLine;
+                seen = true;
+            }
+            PassOver();
+        }
+        seen = true;
+        if (!Refill())
+            break;
+        const char16_t* token = FReadPosition;
+        const int64_t length = TokenLength(token);
+        if (FStartLine == 0)
+            FStartLine = FCurrentLine;
+        if (previousIsCreate && SameAscii(token, length, "COLLATION", 9))
+            collation = true;
+        const bool lineBreak = IsLineBreak(token) && length == (*token == u'\n' ? 1 : 2);
+        if (lineBreak)
+            ++FCurrentLine;
+
+        int found = lineBreak ? -1 : FindDelimiter(token, length);
+        const bool opens = found >= 0 && !(found == FCaseIndex && collation) &&
+                           !(found == FDeclareIndex && atStart) &&
+                           (found == 0 || (FTerminator.size() == 1 && FTerminator.at(0) == u';'));
+        if (opens) {
+            FStack.push_back(FDelimiterIndex);
+            SelectDelimiter(found);
+            const TDelimiter& d = FDelimiters[size_t(found)];
+            if (d.SkipContent) {
+                const int64_t skip = d.Opening.size();
+                FReadPosition += skip;
+                FCurrentPosition += skip;
+                const char16_t* closing = reinterpret_cast<const char16_t*>(FClosing.constData());
+                const int64_t closingLength = FClosingLength;
+                while (Refill()) {
+                    if (*FReadPosition == closing[0] &&
+                        (closingLength == 1 ||
+                         std::equal(closing + 1, closing + closingLength, FReadPosition + 1)))
+                        break;
+                    PassOver();
+                }
+                SelectDelimiter(FStack.back());
+                FStack.pop_back();
+                if (Refill())
+                    PassOver();
+                continue;
+            }
+        } else if (!lineBreak) {
+            atStart = false;
+        }
+        if (!FDelimiters[size_t(FDelimiterIndex)].Comment)
+            content = true;
+        if (!SameText(token, length, FClosing)) {
+            const bool ignored = lineBreak || *token == u'\n' ||
+                                 (length == 2 && ((token[0] == u'-' && token[1] == u'-') ||
+                                                  (token[0] == u'*' && token[1] == u'/') ||
+                                                  (token[0] == u'/' && token[1] == u'*')));
+            if (!ignored)
+                previousIsCreate = SameAscii(token, length, "CREATE", 6);
+            FReadPosition += length;
+            FCurrentPosition += length;
+            continue;
+        }
+        if (!FStack.empty()) {
+            FReadPosition += FClosingLength;
+            FCurrentPosition += FClosingLength;
+            SelectDelimiter(FStack.back());
+            FStack.pop_back();
+            continue;
+        }
+        // The terminator ends the statement.
+        const int64_t terminatorLength = FClosingLength;
+        FReadPosition += terminatorLength;
+        FNextStatementStart = FCurrentPosition + terminatorLength;
+        return;
+    }
+    if (FEndOfData && *FReadPosition == 0)
+        endOfText = true;
+    bool restBlank = true;
+    for (const char16_t* p = FReadPosition; *p; ++p)
+        if (*p > 32) {
+            restBlank = false;
+            break;
+        }
+    if ((FCurrentPosition == FStatementStart && restBlank) || !content)
+        FStatementStart = 0;
+}
+
+} // namespace harlock
