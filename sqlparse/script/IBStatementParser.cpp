@@ -7,13 +7,17 @@ namespace harlock {
 
 namespace {
 
-// Characters that end a word and are passed over between tokens.
+// Characters that end a word and are passed over between tokens; EndsWord
+// adds the characters below 32.
 struct TSeparatorTable {
     bool Is[128] = {};
+    bool EndsWord[128] = {};
     TSeparatorTable()
     {
         for (char c : std::string_view(":<=>?@/\\|-+ .,()[]*!$"))
-            Is[uint8_t(c)] = true;
+            Is[uint8_t(c)] = EndsWord[uint8_t(c)] = true;
+        for (int c = 0; c < 32; ++c)
+            EndsWord[c] = true;
     }
 };
 const TSeparatorTable Separators;
@@ -23,17 +27,21 @@ inline bool IsSeparator(char16_t c)
     return c < 128 && Separators.Is[c];
 }
 
+inline bool EndsWord(char16_t c)
+{
+    return c < 128 && Separators.EndsWord[c];
+}
+
 inline char16_t UpperAscii(char16_t c)
 {
     return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
 }
 
-// Case-insensitive comparison of a token with a text.
-bool SameText(const char16_t* token, int64_t length, const QString& text)
+// Case-insensitive comparison of a token with a text of the same length.
+bool SameText(const char16_t* token, const char16_t* t, int64_t length)
 {
-    if (length != text.size())
+    if (token[0] < 128 && t[0] < 128 && UpperAscii(token[0]) != UpperAscii(t[0]))
         return false;
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     for (int64_t i = 0; i < length; ++i) {
         char16_t a = token[i], b = t[i];
         if (a == b)
@@ -77,6 +85,9 @@ void TIBStatementParser::Reset()
 {
     FBuffer[0] = 0;
     FTerminator = QStringLiteral(";");
+    FTerminatorFirst = u';';
+    FEndOfData = false;
+    FSafeEnd = FBuffer.get();
     FReadPosition = FBuffer.get();
     FStatementStart = 0;
     FCurrentPosition = 0;
@@ -98,11 +109,13 @@ void TIBStatementParser::Reset()
 void TIBStatementParser::SetTerminator(const QString& terminator)
 {
     FTerminator = terminator;
+    FTerminatorFirst = terminator.isEmpty() ? 0 : terminator.at(0).unicode();
     auto it = std::find_if(FDelimiters.begin(), FDelimiters.end(),
                            [](const TDelimiter& d) { return d.Opening.isEmpty(); });
     if (it != FDelimiters.end()) {
         it->Closing = terminator;
-        if (FDelimiterIndex == int(it - FDelimiters.begin()))
+        // Re-select so that the current closing text never refers to the replaced one.
+        if (FDelimiterIndex >= 0 && FDelimiterIndex < int(FDelimiters.size()))
             SelectDelimiter(FDelimiterIndex);
     }
 }
@@ -111,8 +124,10 @@ void TIBStatementParser::SelectDelimiter(int index)
 {
     if (index < 0 || index >= int(FDelimiters.size()))
         throw Exception(QStringLiteral("Unknown delimiter index - ") + QString::number(index));
-    FClosing = FDelimiters[size_t(index)].Closing;
-    FClosingLength = FClosing.size();
+    const QString& closing = FDelimiters[size_t(index)].Closing;
+    FClosing = reinterpret_cast<const char16_t*>(closing.utf16());
+    FClosingLength = closing.size();
+    FClosingFirst = closing.isEmpty() ? 0 : closing.at(0).unicode();
     FDelimiterIndex = index;
 }
 
@@ -132,7 +147,21 @@ void TIBStatementParser::AddDelimiter(const QString& opening, const QString& clo
                                });
     FDelimiters.insert(at, std::move(d));
     FCaseIndex = FDeclareIndex = -1;
+    FOpeningFirst[0] = FOpeningFirst[1] = 0;
+    FOpeningMaxLength = 0;
     for (size_t i = 0; i < FDelimiters.size(); ++i) {
+        const QString& opening = FDelimiters[i].Opening;
+        FOpeningMaxLength = std::max<int64_t>(FOpeningMaxLength, opening.size());
+        if (!opening.isEmpty()) {
+            // Both cases of an ASCII first letter; anything else passes the filter.
+            for (QChar c : {opening.at(0).toUpper(), opening.at(0).toLower()}) {
+                const char16_t u = c.unicode();
+                if (u < 128)
+                    FOpeningFirst[u >> 6] |= uint64_t(1) << (u & 63);
+            }
+            if (opening.at(0).unicode() >= 128)
+                FOpeningFirst[0] = FOpeningFirst[1] = ~uint64_t(0);
+        }
         if (FDelimiters[i].OpeningUpper == QLatin1String("CASE"))
             FCaseIndex = int(i);
         else if (FDelimiters[i].OpeningUpper == QLatin1String("DECLARE"))
@@ -143,18 +172,31 @@ void TIBStatementParser::AddDelimiter(const QString& opening, const QString& clo
 void TIBStatementParser::ClearDelimiters()
 {
     FDelimiters.clear();
+    FClosing = u"";
+    FClosingLength = 0;
+    FClosingFirst = 0;
     FCaseIndex = FDeclareIndex = -1;
+    FOpeningFirst[0] = FOpeningFirst[1] = 0;
+    FOpeningMaxLength = 0;
 }
 
-bool TIBStatementParser::Refill()
+void TIBStatementParser::UpdateSafeEnd()
+{
+    FSafeEnd = FEndOfData ? FBuffer.get() + FCount
+                          : FBuffer.get() + std::max<int64_t>(0, FCount - RefillThreshold);
+}
+
+bool TIBStatementParser::RefillSlow()
 {
     if (FEndOfData)
         return *FReadPosition != 0;
     const int64_t remaining = FCount - (FReadPosition - FBuffer.get());
     if (remaining > RefillThreshold)
         return true;
-    if (!OnRefill)
+    if (!OnRefill) {
+        UpdateSafeEnd();
         return false;
+    }
     char16_t* write = FBuffer.get();
     if (FCount > 0 && remaining > 0) {
         std::memmove(FBuffer.get(), FReadPosition, size_t(remaining) * sizeof(char16_t));
@@ -172,24 +214,23 @@ bool TIBStatementParser::Refill()
     *write = 0;
     FCount = write - FBuffer.get();
     FReadPosition = FBuffer.get();
+    UpdateSafeEnd();
     return FBuffer[0] != 0;
 }
 
-bool TIBStatementParser::StartsWithTerminator(const char16_t* p) const
+inline bool TIBStatementParser::StartsWithTerminator(const char16_t* p) const
 {
+    if (*p != FTerminatorFirst || FTerminatorFirst == 0)
+        return false;
     const int64_t n = FTerminator.size();
-    if (n == 0)
-        return false;
     const char16_t* t = reinterpret_cast<const char16_t*>(FTerminator.constData());
-    if (*p != t[0])
-        return false;
     for (int64_t i = 1; i < n; ++i)
         if (p[i] != t[i])
             return false;
     return true;
 }
 
-bool TIBStatementParser::BeginsToken(const char16_t* p, bool seen) const
+inline bool TIBStatementParser::BeginsToken(const char16_t* p, bool seen) const
 {
     const char16_t c = *p;
     if (c == 0)
@@ -204,9 +245,21 @@ bool TIBStatementParser::BeginsToken(const char16_t* p, bool seen) const
     return c > 32 && StartsWithTerminator(p);
 }
 
-int64_t TIBStatementParser::TokenLength(const char16_t* p) const
+inline int64_t TIBStatementParser::TokenLength(const char16_t* p) const
 {
     const char16_t c = *p;
+    if (c > 32 && !EndsWord(c) && c != u'"' && c != u'\'' && c != FTerminatorFirst) {
+        // A word: up to a separator, a control character or a one-character terminator.
+        const char16_t term = FTerminator.size() == 1 ? FTerminatorFirst : 0;
+        int64_t n = 1;
+        for (;;) {
+            const char16_t d = p[n];
+            if (EndsWord(d) || (d == term && term != 0))
+                break;
+            ++n;
+        }
+        return n;
+    }
     if (StartsWithTerminator(p))
         return FTerminator.size();
     if ((c == u'-' && p[1] == u'-') || (c == u'/' && p[1] == u'*') || (c == u'*' && p[1] == u'/') ||
@@ -218,18 +271,23 @@ int64_t TIBStatementParser::TokenLength(const char16_t* p) const
     int64_t n = 0;
     for (;;) {
         const char16_t d = p[n];
-        if (d < 32 || IsSeparator(d) || (d == term && term != 0))
+        if (EndsWord(d) || (d == term && term != 0))
             break;
         ++n;
     }
     return n > 0 ? n : 1;
 }
 
-int TIBStatementParser::FindDelimiter(const char16_t* token, int64_t length) const
+inline int TIBStatementParser::FindDelimiter(const char16_t* token, int64_t length) const
 {
+    const char16_t c = token[0];
+    if (length > FOpeningMaxLength ||
+        (c < 128 && !(FOpeningFirst[c >> 6] & (uint64_t(1) << (c & 63)))))
+        return -1;
     for (size_t i = 0; i < FDelimiters.size(); ++i) {
         const TDelimiter& d = FDelimiters[i];
-        if (d.Opening.size() == length && length > 0 && SameText(token, length, d.Opening))
+        if (d.Opening.size() == length && length > 0 &&
+            SameText(token, reinterpret_cast<const char16_t*>(d.Opening.utf16()), length))
             return int(i);
     }
     return -1;
@@ -297,10 +355,21 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
                 const int64_t skip = d.Opening.size();
                 FReadPosition += skip;
                 FCurrentPosition += skip;
-                const char16_t* closing = reinterpret_cast<const char16_t*>(FClosing.constData());
+                const char16_t* closing = FClosing;
                 const int64_t closingLength = FClosingLength;
+                const char16_t first = closingLength > 0 ? closing[0] : 0;
                 while (Refill()) {
-                    if (*FReadPosition == closing[0] &&
+                    // Run to the next candidate or line feed inside the buffered text.
+                    const char16_t* p = FReadPosition;
+                    const char16_t* stop = std::max<const char16_t*>(FSafeEnd, p + 1);
+                    while (p < stop && *p != first && *p != u'\n' && *p != 0)
+                        ++p;
+                    const int64_t run = p - FReadPosition;
+                    FCurrentPosition += run;
+                    FReadPosition += run;
+                    if (!Refill())
+                        break;
+                    if (*FReadPosition == first &&
                         (closingLength == 1 ||
                          std::equal(closing + 1, closing + closingLength, FReadPosition + 1)))
                         break;
@@ -317,7 +386,10 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
         }
         if (!FDelimiters[size_t(FDelimiterIndex)].Comment)
             content = true;
-        if (!SameText(token, length, FClosing)) {
+        if (!(length == FClosingLength &&
+              (token[0] == FClosingFirst || token[0] >= 128 || FClosingFirst >= 128 ||
+               UpperAscii(token[0]) == UpperAscii(FClosingFirst)) &&
+              SameText(token, FClosing, length))) {
             const bool ignored = lineBreak || *token == u'\n' ||
                                  (length == 2 && ((token[0] == u'-' && token[1] == u'-') ||
                                                   (token[0] == u'*' && token[1] == u'/') ||

@@ -70,15 +70,25 @@ public:
     std::function<bool()> StopRequested;
 
 private:
-    bool Refill();
+    // Whether text remains at the read position; refills near the buffer end.
+    bool Refill()
+    {
+        if (FReadPosition < FSafeEnd)
+            return true;
+        return RefillSlow();
+    }
+    bool RefillSlow();
+    void UpdateSafeEnd();
     bool BeginsToken(const char16_t* p, bool seen) const;
     int64_t TokenLength(const char16_t* p) const;
     bool StartsWithTerminator(const char16_t* p) const;
     int FindDelimiter(const char16_t* token, int64_t length) const;
     void PassOver();
 
-    QString FClosing;
+    // Closing text of the current pair (points into the delimiter list).
+    const char16_t* FClosing = nullptr;
     int64_t FClosingLength = 0;
+    char16_t FClosingFirst = 0;
     int FDelimiterIndex = 0;
     int64_t FNextStatementStart = 0;
     std::unique_ptr<char16_t[]> FBuffer;
@@ -91,7 +101,13 @@ private:
     int32_t FCurrentLine = 1;
 
     QString FTerminator;
+    char16_t FTerminatorFirst = 0;
     bool FEndOfData = false;
+    // Below this the buffer holds enough unread text without a refill.
+    const char16_t* FSafeEnd = nullptr;
+    // Quick rejection of tokens that open no pair.
+    uint64_t FOpeningFirst[2] = {};
+    int64_t FOpeningMaxLength = 0;
     int FCaseIndex = -1;
     int FDeclareIndex = -1;
     std::vector<int> FStack;
