@@ -137,12 +137,14 @@ void TLexer::RestoreState(const TState& s)
     FQuotedIdentifier = s.QuotedIdentifier;
 }
 
-int32_t TLexer::PeekLexeme()
+int32_t TLexer::PeekLexeme(QString* text)
 {
     const TState state = SaveState();
     const bool peek = FPeekMode;
     FPeekMode = true;
     const int32_t code = ReadLexeme();
+    if (text)
+        *text = GetTokenText();
     FPeekMode = peek;
     RestoreState(state);
     return code;

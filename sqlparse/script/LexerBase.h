@@ -89,7 +89,7 @@ public:
     // The string must outlive the lexer's use of it.
     void SetSource(const QString& text);
     void Rewind(int64_t position);
-    int32_t PeekLexeme();
+    int32_t PeekLexeme(QString* text = nullptr);
     char16_t NextChar();
     char16_t PeekChar();
     char16_t PeekCharAt(int64_t offset);

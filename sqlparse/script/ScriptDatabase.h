@@ -68,6 +68,10 @@ public:
     virtual TScriptDatabase* AddDatabase(const QString& path, const QString& host,
                                          int32_t port) = 0;
     virtual void RemoveDatabase(TScriptDatabase* database) = 0;
+    // The database of the source's alias, or a new one with the source's
+    // settings, registration and version-control state (prompting for a login
+    // only while the source is not connected); an empty new database for none.
+    virtual TScriptDatabase* PrepareCopy(TScriptDatabase* source) = 0;
 };
 
 // Host, port, protocol (0 local, 1 TCP/IP, 2 named pipes) and path of a connection string.

@@ -1,4 +1,5 @@
 // Compile statements and sequences.
+#include "tests/sqlparse/script/QtPrint.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "sqlparse/script/ScriptDatabase.h"
 

@@ -1,4 +1,5 @@
 // Splitting scripts into statements at the terminator.
+#include "tests/sqlparse/script/QtPrint.h"
 #include "sqlparse/script/IBStatementParser.h"
 
 #include <QRegularExpression>

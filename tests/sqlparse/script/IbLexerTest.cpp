@@ -1,4 +1,5 @@
 // Tokens, keywords by dialect and client directives of the InterBase/Firebird lexer.
+#include "tests/sqlparse/script/QtPrint.h"
 #include "sqlparse/script/IbLexer.h"
 
 #include <gtest/gtest.h>
