@@ -1013,7 +1013,9 @@ void TIBParser::ClassifyComment()
             else
                 Erroneous();
             return;
-        } else if (FCurrentCode == tkIdentifier && kind >= 0) {
+        } else if (kind >= 0 && (FCurrentCode == tkIdentifier ||
+                                 (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot))) {
+            // A name after "." may be a non-reserved keyword (a column NAME).
             auto* statement = static_cast<TIFDescribeStatement*>(CurrentStatement());
             const bool owned = kind == 44 || kind == 67 || kind == 108;
             if (owned && !afterDot && Peek() == '.')
