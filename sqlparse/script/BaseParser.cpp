@@ -39,10 +39,12 @@ void TBaseParser::ParseStream(QIODevice* stream, TBaseParserThread* thread)
     if (!stream)
         return;
     FOwningThread = thread;
+    FParsing = true;
     auto finish = [this] {
         FinishParsing();
         CloseSemaphore();
         FSemaphoreClosed = false;
+        FParsing = false;
     };
     try {
         StartParsing(stream);

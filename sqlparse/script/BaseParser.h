@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/ScriptDatabase.h"
 #include "sqlparse/script/WideTextSource.h"
 
 #include <QBuffer>
@@ -55,6 +56,8 @@ public:
     TBaseCompileSequence* Statements() const { return FStatements.get(); }
     TBaseParserThread* OwningThread() const { return FOwningThread; }
     bool Complete() const { return FComplete; }
+    // A parse is under way (also while it is being stopped).
+    bool Parsing() const { return FParsing; }
     // The statement semaphore, shared with waiting consumers; none when closed.
     std::shared_ptr<QSemaphore> StatementSemaphore() const;
     void CloseSemaphore();
@@ -83,6 +86,7 @@ protected:
     std::atomic<bool> FComplete{true};
     int64_t FTextSize = 0;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FParsing{false};
 
 private:
     mutable QMutex FSemaphoreLock;
