@@ -1,5 +1,6 @@
 // Classification of script statements by the InterBase/Firebird parser.
 #include "sqlparse/script/IBParser.h"
+#include "sqlparse/script/ScriptDatabase.h"
 #include "tests/sqlparse/script/QtPrint.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +400,93 @@ TEST(IBParser, EmptyTextAndPositions)
     EXPECT_EQ(parser.GetStatement(1)->StartLine, 3);
     EXPECT_EQ(parser.GetStatement(1)->GetSQLText(), QStringLiteral("COMMIT"));
     EXPECT_EQ(parser.GetStatement(0)->GetSQLText(), QStringLiteral("SELECT 1 FROM T"));
+}
+
+} // namespace
+
+namespace {
+
+struct FakeDatabase : TScriptDatabase {
+    QString alias, connection;
+    bool connected = false, storesPassword = false;
+    int dialect = 3;
+    TScriptConnectionValues values;
+    TScriptRepository* repository = nullptr;
+    QString Alias() const override { return alias; }
+    QString ConnectionString() const override { return connection; }
+    int32_t ConnectionType() const override { return 0; }
+    bool Connected() const override { return connected; }
+    int32_t SQLDialect() const override { return dialect; }
+    QString Login() const override { return values.Login; }
+    bool StoresPassword() const override { return storesPassword; }
+    TScriptConnectionValues GetConnectionValues() const override { return values; }
+    void SetConnectionValues(const TScriptConnectionValues& v) override { values = v; }
+    TScriptRepository* Repository() const override { return repository; }
+};
+
+struct FakeRepository : TScriptRepository {
+    std::vector<std::unique_ptr<FakeDatabase>> databases;
+    std::vector<TScriptHostSettings> hosts;
+    TScriptDatabase* FindDatabaseByAlias(const QString& alias) const override
+    {
+        for (const auto& d : databases)
+            if (d->alias == alias)
+                return d.get();
+        return nullptr;
+    }
+    TScriptDatabase* FindDatabaseByConnectionString(const QString& c) const override
+    {
+        for (const auto& d : databases)
+            if (d->connection == c)
+                return d.get();
+        return nullptr;
+    }
+    bool HostRegistered(const QString& name, int32_t port) const override
+    {
+        for (const auto& h : hosts)
+            if (h.Name == name && h.Port == port)
+                return true;
+        return false;
+    }
+    void AddHost(const TScriptHostSettings& host) override { hosts.push_back(host); }
+    TScriptDatabase* AddDatabase(const QString& path, const QString& host, int32_t port) override
+    {
+        auto d = std::make_unique<FakeDatabase>();
+        d->alias = path;
+        d->connection = host + u':' + path;
+        d->repository = this;
+        databases.push_back(std::move(d));
+        return databases.back().get();
+    }
+    void RemoveDatabase(TScriptDatabase*) override {}
+    TScriptDatabase* PrepareCopy(TScriptDatabase*) override { return nullptr; }
+};
+
+TEST(IBParser, ConnectSwitchesAndRegistersDatabases)
+{
+    FakeRepository repository;
+    auto* known = static_cast<FakeDatabase*>(repository.AddDatabase("/db/a.fdb", "srv", 0));
+    known->alias = "A";
+    TIBParser parser;
+    parser.SetDatabase(known);
+
+    // A known database takes the login; its password only when it stores passwords.
+    Parse(parser, QStringLiteral("CONNECT 'A' USER 'ADM' PASSWORD 'pw';"));
+    EXPECT_EQ(known->values.Login, QStringLiteral("ADM"));
+    EXPECT_TRUE(known->values.Password.isEmpty());
+    known->storesPassword = true;
+    Parse(parser, QStringLiteral("CONNECT 'A' USER 'ADM' PASSWORD 'pw';"));
+    EXPECT_EQ(known->values.Password, QStringLiteral("pw"));
+    EXPECT_EQ(parser.Database(), known);
+
+    // An unknown one is registered with its host, and the parser follows it.
+    Parse(parser, QStringLiteral("CONNECT 'other/3051:/db/b.fdb' USER 'U';"));
+    ASSERT_EQ(repository.hosts.size(), 1u);
+    EXPECT_EQ(repository.hosts[0].Name, QStringLiteral("other"));
+    EXPECT_EQ(repository.hosts[0].Port, 3051);
+    ASSERT_EQ(repository.databases.size(), 2u);
+    EXPECT_EQ(parser.Database(), repository.databases[1].get());
+    EXPECT_EQ(repository.databases[1]->alias, QStringLiteral("/db/b.fdb"));
 }
 
 } // namespace
