@@ -66,44 +66,66 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-} // namespace
+struct TResult {
+    double Seconds = 0;
+    qint64 Bytes = 0;
+    qint64 Count = 0;
+};
 
-int main(int argc, char** argv)
+// Plain scan: the same reads, counting ';'.
+TResult PlainScan(const QString& path, QByteArray& chunk)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
-        return Generate(argv[2], std::atol(argv[3]));
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: split_bench FILE | split_bench --generate FILE MB\n");
-        return 2;
-    }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    QByteArray chunk(ChunkBytes, Qt::Uninitialized);
-
-    // Plain scan: the same reads, counting ';'.
-    QFile plain(path);
-    if (!plain.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
-    auto started = std::chrono::steady_clock::now();
-    qint64 bytes = 0, semicolons = 0;
+    TResult r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    const auto started = std::chrono::steady_clock::now();
     for (;;) {
-        const qint64 n = plain.read(chunk.data(), ChunkBytes);
+        const qint64 n = file.read(chunk.data(), ChunkBytes);
         if (n <= 0)
             break;
-        bytes += n;
+        r.Bytes += n;
         const char* p = chunk.constData();
         const char* end = p + n;
         while ((p = static_cast<const char*>(std::memchr(p, ';', size_t(end - p)))) != nullptr) {
-            ++semicolons;
+            ++r.Count;
             ++p;
         }
     }
-    const double plainSeconds = Seconds(started);
+    r.Seconds = Seconds(started);
+    return r;
+}
 
-    // The splitter, fed with the file decoded as it is read.
+// The same scan over the text decoded as the splitter gets it.
+TResult DecodedScan(const QString& path, QByteArray& chunk)
+{
+    TResult r;
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), ChunkBytes);
+        if (n <= 0)
+            break;
+        r.Bytes += n;
+        const QString text = decoder.decode(QByteArrayView(chunk.constData(), n));
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype i = 0, m = text.size(); i < m; ++i)
+            r.Count += p[i] == u';';
+    }
+    r.Seconds = Seconds(started);
+    return r;
+}
+
+// The splitter, fed with the file decoded as it is read; follows SET TERM.
+TResult Split(const QString& path, QByteArray& chunk)
+{
+    TResult r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
     QStringDecoder decoder(QStringConverter::Utf8);
     QString pending, previous;
     qint64 pendingAt = 0, pendingStart = 0, previousStart = 0;
@@ -124,6 +146,7 @@ int main(int argc, char** argv)
                     endOfData = true;
                     break;
                 }
+                r.Bytes += n;
                 previous = pending;
                 previousStart = pendingStart;
                 pendingStart += pending.size();
@@ -137,17 +160,16 @@ int main(int argc, char** argv)
             pendingAt += take;
         }
     };
-    started = std::chrono::steady_clock::now();
+    static const QString setTerm = QStringLiteral("SET TERM ");
+    const auto started = std::chrono::steady_clock::now();
     splitter.Reset();
     bool end = false;
-    qint64 statements = 0;
-    static const QString setTerm = QStringLiteral("SET TERM ");
     while (!end) {
         splitter.ReadStatement(end);
         if (splitter.StatementStart() == 0)
             continue;
-        ++statements;
-        // Follow SET TERM as the parser does; the generator writes "SET TERM x ;".
+        ++r.Count;
+        // The generator writes "SET TERM x ;".
         const int64_t length = splitter.EndPosition() - splitter.StatementStart();
         if (length <= 12 && length > 9) {
             const QString text = textAt(splitter.StatementStart() - 1, length);
@@ -155,14 +177,46 @@ int main(int argc, char** argv)
                 splitter.SetTerminator(text.mid(9).trimmed());
         }
     }
-    const double splitSeconds = Seconds(started);
+    r.Seconds = Seconds(started);
+    return r;
+}
 
-    const double mb = double(bytes) / (1 << 20);
-    std::printf("bytes: %lld\n", static_cast<long long>(bytes));
-    std::printf("statements: %lld\n", static_cast<long long>(statements));
-    std::printf("semicolons: %lld\n", static_cast<long long>(semicolons));
-    std::printf("split MB/s: %.1f\n", mb / splitSeconds);
-    std::printf("plain scan MB/s: %.1f\n", mb / plainSeconds);
-    std::printf("split / plain: %.3f\n", plainSeconds / splitSeconds);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
+        return Generate(argv[2], std::atol(argv[3]));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: split_bench FILE | split_bench --generate FILE MB\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QByteArray chunk(ChunkBytes, Qt::Uninitialized);
+    // Best of three rounds: the machine may be busy with other work.
+    TResult plain, decoded, split;
+    for (int round = 0; round < 3; ++round) {
+        const TResult p = PlainScan(path, chunk), d = DecodedScan(path, chunk),
+                      s = Split(path, chunk);
+        if (round == 0 || p.Seconds < plain.Seconds)
+            plain = p;
+        if (round == 0 || d.Seconds < decoded.Seconds)
+            decoded = d;
+        if (round == 0 || s.Seconds < split.Seconds)
+            split = s;
+    }
+    const double mb = double(plain.Bytes) / (1 << 20);
+    std::printf("bytes: %lld\n", static_cast<long long>(plain.Bytes));
+    std::printf("statements: %lld\n", static_cast<long long>(split.Count));
+    std::printf("semicolons: %lld\n", static_cast<long long>(plain.Count));
+    std::printf("split MB/s: %.1f\n", mb / split.Seconds);
+    std::printf("plain scan MB/s: %.1f\n", mb / plain.Seconds);
+    std::printf("split / plain: %.3f\n", plain.Seconds / split.Seconds);
+    std::printf("decoded plain scan MB/s: %.1f\n", mb / decoded.Seconds);
+    std::printf("split / decoded plain: %.3f\n", decoded.Seconds / split.Seconds);
     return 0;
 }

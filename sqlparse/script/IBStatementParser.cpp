@@ -86,6 +86,7 @@ void TIBStatementParser::Reset()
     FBuffer[0] = 0;
     FTerminator = QStringLiteral(";");
     FTerminatorFirst = u';';
+    UpdateWordFilter();
     FEndOfData = false;
     FSafeEnd = FBuffer.get();
     FReadPosition = FBuffer.get();
@@ -110,24 +111,41 @@ void TIBStatementParser::SetTerminator(const QString& terminator)
 {
     FTerminator = terminator;
     FTerminatorFirst = terminator.isEmpty() ? 0 : terminator.at(0).unicode();
+    UpdateWordFilter();
     auto it = std::find_if(FDelimiters.begin(), FDelimiters.end(),
                            [](const TDelimiter& d) { return d.Opening.isEmpty(); });
     if (it != FDelimiters.end()) {
         it->Closing = terminator;
+        Prepare(*it);
+        UpdateWordFilter();
         // Re-select so that the current closing text never refers to the replaced one.
         if (FDelimiterIndex >= 0 && FDelimiterIndex < int(FDelimiters.size()))
             SelectDelimiter(FDelimiterIndex);
     }
 }
 
+void TIBStatementParser::Prepare(TDelimiter& d)
+{
+    d.OpeningData = reinterpret_cast<const char16_t*>(d.Opening.utf16());
+    d.OpeningLength = d.Opening.size();
+    d.ClosingData = reinterpret_cast<const char16_t*>(d.Closing.utf16());
+    d.ClosingLength = d.Closing.size();
+}
+
 void TIBStatementParser::SelectDelimiter(int index)
 {
     if (index < 0 || index >= int(FDelimiters.size()))
         throw Exception(QStringLiteral("Unknown delimiter index - ") + QString::number(index));
-    const QString& closing = FDelimiters[size_t(index)].Closing;
-    FClosing = reinterpret_cast<const char16_t*>(closing.utf16());
-    FClosingLength = closing.size();
-    FClosingFirst = closing.isEmpty() ? 0 : closing.at(0).unicode();
+    Select(index);
+}
+
+inline void TIBStatementParser::Select(int index)
+{
+    const TDelimiter& d = FDelimiters[size_t(index)];
+    FClosing = d.ClosingData;
+    FClosingLength = d.ClosingLength;
+    FClosingFirst = d.ClosingLength ? d.ClosingData[0] : 0;
+    FCurrentIsComment = d.Comment;
     FDelimiterIndex = index;
 }
 
@@ -140,12 +158,14 @@ void TIBStatementParser::AddDelimiter(const QString& opening, const QString& clo
     d.SkipContent = skipContent;
     d.Comment = comment;
     d.Closing = closing;
+    Prepare(d);
     // The list is sorted without regard to case.
     auto at = std::upper_bound(FDelimiters.begin(), FDelimiters.end(), d,
                                [](const TDelimiter& a, const TDelimiter& b) {
                                    return a.Opening.compare(b.Opening, Qt::CaseInsensitive) < 0;
                                });
     FDelimiters.insert(at, std::move(d));
+    UpdateWordFilter();
     FCaseIndex = FDeclareIndex = -1;
     FOpeningFirst[0] = FOpeningFirst[1] = 0;
     FOpeningMaxLength = 0;
@@ -286,11 +306,94 @@ inline int TIBStatementParser::FindDelimiter(const char16_t* token, int64_t leng
         return -1;
     for (size_t i = 0; i < FDelimiters.size(); ++i) {
         const TDelimiter& d = FDelimiters[i];
-        if (d.Opening.size() == length && length > 0 &&
-            SameText(token, reinterpret_cast<const char16_t*>(d.Opening.utf16()), length))
+        if (d.OpeningLength == length && length > 0 && SameText(token, d.OpeningData, length))
             return int(i);
     }
     return -1;
+}
+
+// Words that can change the state of the token loop, by length and upper-case
+// first letter; any other word, blank or plain separator only moves on.
+void TIBStatementParser::UpdateWordFilter()
+{
+    std::fill(std::begin(FSignificantWords), std::end(FSignificantWords), 0);
+    auto add = [this](const QString& word) {
+        if (word.isEmpty())
+            return;
+        const char16_t first = UpperAscii(word.at(0).unicode());
+        if (first >= 128 || !(QChar(first).isLetterOrNumber() || first == u'_'))
+            return;
+        const size_t length = std::min<size_t>(size_t(word.size()), 15);
+        FSignificantWords[length] |= uint64_t(1) << (first & 63);
+    };
+    for (const TDelimiter& d : FDelimiters) {
+        add(d.Opening);
+        add(d.Closing);
+    }
+    add(QStringLiteral("CREATE"));
+    add(QStringLiteral("COLLATION"));
+
+    // Character classes of the plain-text run: word characters, blanks and
+    // separators to pass, line feeds, and characters the token loop must see.
+    for (int c = 0; c < 128; ++c) {
+        uint8_t k = Separators.EndsWord[c] ? 1 : 0;
+        if (c == '\n')
+            k = 2;
+        if (c == 0 || c == '\r' || c == '-' || c == '/' || c == '*' || c == '"' || c == '\'')
+            k = 3;
+        FClass[c] = k;
+    }
+    if (FTerminatorFirst < 128)
+        FClass[FTerminatorFirst] = 3;
+}
+
+// Moves over a run of words that open, close or flag nothing, blanks, line
+// breaks and separators that start no comment, up to the next character that
+// the token loop must see.
+void TIBStatementParser::SkipPlainText(bool& previousIsCreate)
+{
+    enum : uint8_t { cWord = 0, cSkip = 1, cLine = 2, cStop = 3 };
+    const char16_t* p = FReadPosition;
+    const char16_t* const safe = FSafeEnd;
+    const char16_t* const end = FEndOfData ? FBuffer.get() + FCount : safe;
+    const uint8_t* const cls = FClass;
+    int32_t lines = 0;
+    bool moved = false;
+    while (p < safe) {
+        const char16_t c = *p;
+        if (c >= 128)
+            break;
+        const uint8_t k = cls[c];
+        if (k == cSkip) {
+            ++p;
+            continue;
+        }
+        if (k == cLine) {
+            ++lines;
+            ++p;
+            continue;
+        }
+        if (k == cStop)
+            break;
+        // A word.
+        const char16_t* w = p + 1;
+        while (*w >= 128 || cls[*w] == cWord)
+            ++w;
+        if (w > end)
+            break;
+        const size_t length = size_t(w - p);
+        const char16_t first = UpperAscii(c);
+        if (length < 16 && (FSignificantWords[length] & (uint64_t(1) << (first & 63))))
+            break;
+        moved = true;
+        p = w;
+    }
+    if (moved)
+        previousIsCreate = false;
+    FCurrentLine += lines;
+    const int64_t run = p - FReadPosition;
+    FCurrentPosition += run;
+    FReadPosition += run;
 }
 
 inline void TIBStatementParser::PassOver()
@@ -349,7 +452,7 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
                            (found == 0 || (FTerminator.size() == 1 && FTerminator.at(0) == u';'));
         if (opens) {
             FStack.push_back(FDelimiterIndex);
-            SelectDelimiter(found);
+            Select(found);
             const TDelimiter& d = FDelimiters[size_t(found)];
             if (d.SkipContent) {
                 const int64_t skip = d.Opening.size();
@@ -375,7 +478,7 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
                         break;
                     PassOver();
                 }
-                SelectDelimiter(FStack.back());
+                Select(FStack.back());
                 FStack.pop_back();
                 if (Refill())
                     PassOver();
@@ -384,7 +487,7 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
         } else if (!lineBreak) {
             atStart = false;
         }
-        if (!FDelimiters[size_t(FDelimiterIndex)].Comment)
+        if (!FCurrentIsComment)
             content = true;
         if (!(length == FClosingLength &&
               (token[0] == FClosingFirst || token[0] >= 128 || FClosingFirst >= 128 ||
@@ -398,12 +501,14 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
                 previousIsCreate = SameAscii(token, length, "CREATE", 6);
             FReadPosition += length;
             FCurrentPosition += length;
+            if (content && !atStart && !FCurrentIsComment && FTerminator.size() == 1)
+                SkipPlainText(previousIsCreate);
             continue;
         }
         if (!FStack.empty()) {
             FReadPosition += FClosingLength;
             FCurrentPosition += FClosingLength;
-            SelectDelimiter(FStack.back());
+            Select(FStack.back());
             FStack.pop_back();
             continue;
         }

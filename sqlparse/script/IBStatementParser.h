@@ -28,6 +28,11 @@ public:
         uint8_t SkipContent = 0;
         uint8_t Comment = 0;
         QString Closing;
+        // Views of the texts for the token loop.
+        const char16_t* OpeningData = nullptr;
+        int64_t OpeningLength = 0;
+        const char16_t* ClosingData = nullptr;
+        int64_t ClosingLength = 0;
     };
 
     // The owner writes up to room characters (never more than RefillSize) at
@@ -84,11 +89,16 @@ private:
     bool StartsWithTerminator(const char16_t* p) const;
     int FindDelimiter(const char16_t* token, int64_t length) const;
     void PassOver();
+    void Select(int index);
+    void UpdateWordFilter();
+    void SkipPlainText(bool& previousIsCreate);
+    static void Prepare(TDelimiter& delimiter);
 
     // Closing text of the current pair (points into the delimiter list).
     const char16_t* FClosing = nullptr;
     int64_t FClosingLength = 0;
     char16_t FClosingFirst = 0;
+    bool FCurrentIsComment = false;
     int FDelimiterIndex = 0;
     int64_t FNextStatementStart = 0;
     std::unique_ptr<char16_t[]> FBuffer;
@@ -108,6 +118,10 @@ private:
     // Quick rejection of tokens that open no pair.
     uint64_t FOpeningFirst[2] = {};
     int64_t FOpeningMaxLength = 0;
+    // Per word length (15 = longer), the upper-case first letters of words
+    // the token loop must see.
+    uint64_t FSignificantWords[16] = {};
+    uint8_t FClass[128] = {};
     int FCaseIndex = -1;
     int FDeclareIndex = -1;
     std::vector<int> FStack;
