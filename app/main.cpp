@@ -1,3 +1,5 @@
+#include "platform/Registry.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -8,5 +10,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
     QTextStream out(stdout);
     out << "Harlock " << QCoreApplication::applicationVersion() << Qt::endl;
+    out << "Registry file: " << harlock::RegistryFileName() << Qt::endl;
     return 0;
 }

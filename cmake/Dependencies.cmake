@@ -34,3 +34,7 @@ endif()
 if(HARLOCK_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# minizip's folder holds a crypt.h that would hide the system one: include its
+# headers as <minizip/zip.h> and <minizip/unzip.h> instead.
+set_target_properties(PkgConfig::MINIZIP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "")

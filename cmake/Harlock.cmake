@@ -1,3 +1,17 @@
+# With globbed sources, CMake's Ninja autogen step does not notice a newly added
+# header: when the file list of a target changes, drop its autogen stamp so moc runs again.
+function(harlock_refresh_autogen target sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${sources}")
+    file(WRITE ${list_file} "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # harlock_library(<folder> [DEPS targets...])
 #   One static library per top folder, named harlock_<folder>, made of every
 #   .cpp/.h/.qrc below the folder. Include paths are rooted at the source tree,
@@ -8,7 +22,17 @@ function(harlock_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT compiled)
+    # A folder with nothing to compile yet still passes on its dependencies.
+    add_library(harlock_${name} INTERFACE)
+    target_include_directories(harlock_${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(harlock_${name} INTERFACE ${HL_DEPS})
+    return()
+  endif()
   add_library(harlock_${name} STATIC ${sources})
+  harlock_refresh_autogen(harlock_${name} "${sources}")
   target_include_directories(harlock_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(harlock_${name} PUBLIC ${HL_DEPS})
   target_compile_options(harlock_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -23,6 +47,7 @@ function(harlock_test folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/helpers/")
   add_executable(test_${name} ${sources} ${HT_EXTRA_SOURCES})
+  harlock_refresh_autogen(test_${name} "${sources}")
   target_link_libraries(test_${name} PRIVATE ${HT_DEPS} harlock_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     HARLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

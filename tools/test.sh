@@ -10,6 +10,7 @@ state=$("$root/tools/fbserver.sh" start)
 scratch=$(mktemp -d /tmp/harlock-tests.XXXXXX)
 chmod 0777 "$scratch"
 cleanup() {
+  "$root/tools/sshd.sh" stop "$scratch/sshd" || true
   rm -rf "$scratch"
   if [ "$state" = started ]; then "$root/tools/fbserver.sh" stop || true; fi
 }
@@ -29,6 +30,14 @@ export HARLOCK_TEST_FB_HOST=localhost
 export HARLOCK_TEST_FB_SCRATCH=$scratch
 export QT_QPA_PLATFORM=offscreen
 export HARLOCK_REGISTRY_FILE=$scratch/registry.sqlite
+mkdir -m 0700 "$scratch/runtime"
+export XDG_RUNTIME_DIR=$scratch/runtime
+
+# A private sshd for the tunnel tests.
+if [ -x /usr/sbin/sshd ]; then
+  "$root/tools/sshd.sh" start "$scratch/sshd"
+  . "$scratch/sshd/env"
+fi
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,16 +1,661 @@
 #include "foundation/util/CommonClasses.h"
 
 #include "foundation/util/CompressedFileStream.h"
+#include "foundation/util/TolvCommonFunx.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <unistd.h>
 #include <zlib.h>
 
 namespace harlock {
+
+// ---- TLogFileThread
+
+TLogFileThread::TLogFileThread(TLogFile* logFile) : TSafeThread(true), LogFile(logFile)
+{
+    start(QThread::IdlePriority);
+}
+
+void TLogFileThread::RequestFlush()
+{
+    if (FlushPending.testAndSetOrdered(0, 1)) {
+        QMutexLocker lock(&FWakeMutex);
+        FWakeSignalled = true;
+        FWake.wakeOne();
+    }
+}
+
+void TLogFileThread::Stop()
+{
+    Terminate();
+    {
+        QMutexLocker lock(&FWakeMutex);
+        FWakeSignalled = true;
+        FWake.wakeOne();
+    }
+    setPriority(QThread::NormalPriority);
+    WaitFor();
+}
+
+void TLogFileThread::Execute()
+{
+    try {
+        while (!Terminated()) {
+            {
+                QMutexLocker lock(&FWakeMutex);
+                while (!FWakeSignalled)
+                    if (!FWake.wait(&FWakeMutex))
+                        throw ELogFileException(QStringLiteral("Log file thread waiting error"));
+                FWakeSignalled = false;
+            }
+            if (Terminated())
+                break;
+            if (FlushPending.loadAcquire())
+                Synchronize([this] {
+                    LogFile->Flush();
+                    FlushPending.storeRelease(0);
+                });
+        }
+    } catch (const Exception& e) {
+        const QString message = e.Message();
+        TLogFile* log = LogFile;
+        // Shown on the main thread unless the log is quiet.
+        try {
+            Synchronize([log, message] {
+                if (!log->QuietErrors)
+                    throw ELogFileException(message);
+            });
+        } catch (const Exception&) {
+        }
+    }
+}
+
+// ---- TLogFile
+
+TLogFile::TLogFile(const QString& fileName, int32_t maxSize)
+{
+    QuietErrors = true;
+    Thread = std::make_unique<TLogFileThread>(this);
+    SetMaxSize(maxSize);
+    SetFileName(fileName);
+}
+
+TLogFile::~TLogFile()
+{
+    if (Thread)
+        Thread->Stop();
+    Thread.reset();
+    CloseStreams();
+}
+
+void TLogFile::CloseStreams()
+{
+    ReadStream.reset();
+    if (WriteStream)
+        WriteStream->flush();
+    WriteStream.reset();
+}
+
+void TLogFile::SetFileName(const QString& fileName)
+{
+    if (fileName == FFileName && WriteStream)
+        return;
+    CloseStreams();
+    FFileName = fileName;
+    if (fileName.isEmpty())
+        return;
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Append)) {
+        if (!QuietErrors)
+            throw ELogFileException(QStringLiteral("Cannot open the log file %1: %2")
+                                        .arg(fileName, file->errorString()));
+        return;
+    }
+    WriteStream = std::move(file);
+}
+
+void TLogFile::SetMaxSize(int32_t maxSize)
+{
+    const int32_t rounded = maxSize <= 0 ? 0 : int32_t((int64_t(maxSize) + 1023) / 1024 * 1024);
+    if (rounded == FMaxSize)
+        return;
+    FMaxSize = rounded;
+    FCutSize = FMaxSize <= 0 ? 0 : (FMaxSize <= 8191 ? 128 : FMaxSize / 64);
+    CheckSize(0);
+}
+
+void TLogFile::CheckSize(int64_t extra)
+{
+    if (WriteStream && FMaxSize > 0 && WriteStream->size() + extra > FMaxSize)
+        Cut(extra);
+}
+
+// Keeps MaxSize - CutSize bytes, or less when the coming write needs the room,
+// so that the file never passes MaxSize.
+void TLogFile::Cut(int64_t extra)
+{
+    const int64_t size = WriteStream->size();
+    const int64_t keep = std::min<int64_t>(FMaxSize - FCutSize, FMaxSize - extra);
+    int64_t cut = size - std::max<int64_t>(keep, 0);
+    if (cut <= 0)
+        return;
+    cut = (cut + 3) / 4 * 4;
+    if (cut > size)
+        cut = size;
+    if (!ReadStream) {
+        ReadStream = std::make_unique<QFile>(FFileName);
+        if (!ReadStream->open(QIODevice::ReadOnly)) {
+            ReadStream.reset();
+            throw ELogFileException(QStringLiteral("Cannot read the log file %1").arg(FFileName));
+        }
+    }
+    WriteStream->flush();
+    ReadStream->seek(cut);
+    const QByteArray rest = ReadStream->read(size - cut);
+    // Rewrite in place: the file stays open for appending by the same handle.
+    WriteStream->resize(0);
+    WriteStream->write(rest);
+    WriteStream->flush();
+}
+
+void TLogFile::WriteBuffer(const void* buffer, int32_t count)
+{
+    if (!WriteStream || count <= 0)
+        return;
+    const char* data = static_cast<const char*>(buffer);
+    if (FMaxSize > 0 && count > FMaxSize) {
+        // Only the newest MaxSize bytes of an oversized write can be kept.
+        data += count - FMaxSize;
+        count = FMaxSize;
+    }
+    CheckSize(count);
+    if (WriteStream->write(data, count) != count)
+        throw ELogFileException(QStringLiteral("Cannot write the log file %1: %2")
+                                    .arg(FFileName, WriteStream->errorString()));
+    if (Thread)
+        Thread->RequestFlush();
+}
+
+void TLogFile::WriteLine(const QByteArray& text)
+{
+    if (!WriteStream)
+        return;
+    try {
+        CheckSize(text.size() + 2);
+        if (!text.isEmpty())
+            WriteBuffer(text.constData(), int32_t(text.size()));
+        WriteBuffer("\r\n", 2);
+    } catch (const Exception&) {
+        if (!QuietErrors)
+            throw;
+    }
+}
+
+void TLogFile::Flush()
+{
+    if (WriteStream) {
+        WriteStream->flush();
+        ::fsync(WriteStream->handle());
+    }
+}
+
+// ---- search
+
+bool SameSearchInfo(const TSearchInfo& a, const TSearchInfo& b)
+{
+    return a.Reserved == b.Reserved && a.Backward == b.Backward && a.Reserved2 == b.Reserved2 &&
+           a.Options == b.Options && a.EntireScope == b.EntireScope &&
+           a.SelectedOnly == b.SelectedOnly && a.Reserved3 == b.Reserved3 &&
+           a.ReplaceText == b.ReplaceText && a.FindText == b.FindText;
+}
+
+TSearchInfo& FindInfo()
+{
+    static TSearchInfo info;
+    return info;
+}
+
+TSearchInfo& ReplaceInfo()
+{
+    static TSearchInfo info;
+    return info;
+}
+
+bool IsSearchWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('@') || c == QLatin1Char('#') ||
+           c == QLatin1Char('$') || c == QLatin1Char('%') || c == QLatin1Char('_');
+}
+
+namespace {
+
+// Whole-word rule for a match of len characters at the 0-based index p.
+bool wholeWordAt(const QString& text, qsizetype p, qsizetype len)
+{
+    if (p > 0 && IsSearchWordChar(text[p - 1]) && p < text.size() && IsSearchWordChar(text[p]))
+        return false;
+    const qsizetype after = p + len;
+    if (after >= text.size())
+        return true;
+    return !IsSearchWordChar(text[after]) || (len > 0 && !IsSearchWordChar(text[after - 1]));
+}
+
+} // namespace
+
+bool SearchText(const QString& text, int32_t& start, const TSearchInfo& info, bool backward,
+                int32_t& end, QString* matched)
+{
+    const int32_t length = int32_t(text.size());
+    if (end <= 0 || end > length)
+        end = length;
+    if (start <= 0)
+        start = 1;
+    if (start > length)
+        return false;
+    const bool caseSensitive = info.Options & TSearchInfo::soCaseSensitive;
+    const bool wholeWords = info.Options & TSearchInfo::soWholeWords;
+
+    if (info.Options & TSearchInfo::soRegularExpression) {
+        QRegularExpression re(info.FindText, caseSensitive
+                                                 ? QRegularExpression::NoPatternOption
+                                                 : QRegularExpression::CaseInsensitiveOption);
+        if (!re.isValid())
+            return false;
+        for (int32_t p = backward ? end : start; backward ? p >= start : p <= end;
+             backward ? --p : ++p) {
+            const QRegularExpressionMatch m =
+                re.match(text, p - 1, QRegularExpression::NormalMatch,
+                         QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch() || (wholeWords && !wholeWordAt(text, m.capturedStart(), m.capturedLength())))
+                continue;
+            start = int32_t(m.capturedStart()) + 1;
+            end = start + int32_t(m.capturedLength());
+            if (matched)
+                *matched = m.captured();
+            return true;
+        }
+        return false;
+    }
+
+    const int32_t n = int32_t(info.FindText.size());
+    if (n == 0 || end - start + 1 < n)
+        return false;
+    if (n > 1)
+        end = end + 1 - n;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int32_t p = backward ? end : start; backward ? p >= start : p <= end;
+         backward ? --p : ++p) {
+        if (QStringView(text).mid(p - 1, n).compare(info.FindText, cs) != 0)
+            continue;
+        if (wholeWords && !wholeWordAt(text, p - 1, n))
+            continue;
+        start = p;
+        end = p + n;
+        if (matched)
+            *matched = text.mid(p - 1, n);
+        return true;
+    }
+    return false;
+}
+
+// ---- TSearchingEngine
+
+TSearchingEngine::TSearchingEngine(ISearchMemo* memo) : Info(&FindInfo()), FMemo(memo) {}
+
+TSearchingEngine::TSearchingEngine(ISearchTree* tree) : Info(&FindInfo()), FTree(tree) {}
+
+void TSearchingEngine::CopyFrom(const TSearchingEngine& other)
+{
+    OwnInfo = *other.Info;
+    Info = &OwnInfo;
+    Column = other.Column;
+}
+
+bool TSearchingEngine::SearchText(const QString& text, int32_t& start, const TSearchInfo& info,
+                                  bool backward, int32_t& end, QString* matched) const
+{
+    return harlock::SearchText(text, start, info, backward, end, matched);
+}
+
+void TSearchingEngine::Inform(const QString& text) const
+{
+    if (OnInformation)
+        OnInformation(text);
+}
+
+void TSearchingEngine::PresetFromMemo(TSearchInfo& info) const
+{
+    const int32_t selLength = FMemo->SelLength();
+    QString preset;
+    if (selLength > 0) {
+        preset = FMemo->Text().mid(FMemo->SelStart(), selLength);
+        const bool multiLine = preset.contains(QLatin1Char('\n')) || preset.contains(QLatin1Char('\r'));
+        const qsizetype blank = preset.indexOf(QLatin1Char(' '));
+        if (multiLine && blank >= 0)
+            preset = preset.left(blank);
+    } else {
+        preset = FMemo->WordAtCaret();
+    }
+    if (!preset.isEmpty())
+        info.FindText = preset;
+    const QString selected = FMemo->Text().mid(FMemo->SelStart(), selLength);
+    info.SelectedOnly = selLength > 0 && selected.contains(QLatin1Char(' ')) ? 1 : 0;
+}
+
+// The 1-based range to search in the editor.
+void TSearchingEngine::SearchRange(const TSearchInfo& info, int32_t& start, int32_t& end) const
+{
+    const int32_t length = int32_t(FMemo->Text().size());
+    if (info.SelectedOnly) {
+        start = FMemo->SelStart() + 1;
+        end = FMemo->SelStart() + FMemo->SelLength() + 1;
+    } else if (info.EntireScope) {
+        start = 1;
+        end = length;
+    } else if (info.Backward) {
+        start = 1;
+        end = FMemo->CaretPos() + 1;
+    } else {
+        start = FMemo->CaretPos() + 1;
+        end = length;
+    }
+}
+
+void TSearchingEngine::ShowMatch(int32_t start, int32_t end, bool backward)
+{
+    const int32_t from = start - 1, length = end - start;
+    FMemo->SetCaretPos(backward ? from : from + length);
+    if (FMemo->SelectSearchResult())
+        FMemo->Select(from, length);
+    else
+        FMemo->MarkSearchResult(from, length);
+    if (Info->Options & TSearchInfo::soMarkLines)
+        FMemo->MarkLine(from);
+    FMemo->SetFocus();
+}
+
+void TSearchingEngine::Find()
+{
+    if (FTree) {
+        FindInTree(true);
+        return;
+    }
+    Info = &FindInfo();
+    PresetFromMemo(*Info);
+    if (!OnFindDialog || !OnFindDialog(this) || Info->FindText.isEmpty())
+        return;
+    FindInMemo(true);
+}
+
+void TSearchingEngine::FindNext()
+{
+    if (FTree) {
+        FindInTree(false);
+        return;
+    }
+    if (Info->FindText.isEmpty())
+        return;
+    FindInMemo(false);
+}
+
+void TSearchingEngine::FindInMemo(bool fromDialog)
+{
+    const QString text = FMemo->Text();
+    const bool backward = Info->Backward;
+    int32_t rangeStart, rangeEnd;
+    if (fromDialog) {
+        SearchRange(*Info, rangeStart, rangeEnd);
+    } else if (backward) {
+        rangeStart = 1;
+        rangeEnd = FMemo->CaretPos() + 1;
+    } else {
+        rangeStart = FMemo->CaretPos() + 1;
+        rangeEnd = int32_t(text.size());
+    }
+    int32_t start = rangeStart, end = rangeEnd;
+    if (!SearchText(text, start, *Info, backward, end)) {
+        Inform(CommonLocalizeFormat(QStringLiteral("sStringNotFound"),
+                                   QStringLiteral("String '%s' not found!"), {Info->FindText}));
+        return;
+    }
+    FMemo->ClearSearchMarks();
+    ShowMatch(start, end, backward);
+    int matches = 1;
+    if (fromDialog && Info->Action == TSearchInfo::ActionAll) {
+        for (;;) {
+            int32_t s, e;
+            if (backward) {
+                s = rangeStart;
+                e = start - 1;
+            } else {
+                s = end;
+                e = rangeEnd;
+            }
+            if (e < s || !SearchText(text, s, *Info, backward, e))
+                break;
+            FMemo->MarkSearchResult(s - 1, e - s);
+            if (Info->Options & TSearchInfo::soMarkLines)
+                FMemo->MarkLine(s - 1);
+            start = s;
+            end = e;
+            ++matches;
+        }
+    }
+    if (matches > 1)
+        FMemo->Repaint();
+}
+
+void TSearchingEngine::Replace()
+{
+    if (!FMemo)
+        return;
+    Info = &ReplaceInfo();
+    PresetFromMemo(*Info);
+    if (!OnReplaceDialog || !OnReplaceDialog(this, Info->FindText, Info->SelectedOnly) ||
+        Info->FindText.isEmpty())
+        return;
+    bool replaceAll = Info->Action == TSearchInfo::ActionAll;
+    bool prompt = Info->Options & TSearchInfo::soPrompt;
+    const bool backward = Info->Backward;
+    const bool substitute = (Info->Options & TSearchInfo::soRegularExpression) &&
+                            (Info->Options & TSearchInfo::soRegExSubstitution);
+    bool updating = false;
+    if (!prompt) {
+        FMemo->BeginUpdate();
+        updating = true;
+    }
+    int32_t rangeStart, rangeEnd;
+    SearchRange(*Info, rangeStart, rangeEnd);
+    const int32_t firstRangeStart = rangeStart;
+    int replaced = 0;
+    for (;;) {
+        const QString text = FMemo->Text();
+        int32_t start = rangeStart, end = rangeEnd;
+        QString matched;
+        if (rangeEnd < rangeStart || !SearchText(text, start, *Info, backward, end, &matched))
+            break;
+        QString replacement = Info->ReplaceText;
+        if (substitute) {
+            QRegularExpression re(Info->FindText, (Info->Options & TSearchInfo::soCaseSensitive)
+                                                       ? QRegularExpression::NoPatternOption
+                                                       : QRegularExpression::CaseInsensitiveOption);
+            replacement = matched;
+            replacement.replace(re, Info->ReplaceText);
+        }
+        if (prompt) {
+            ShowMatch(start, end, backward);
+            const QString question = CommonLocalizeFormat(
+                QStringLiteral("sReplaceThisOccurence"),
+                QStringLiteral("Replace this occurence of '%s' with '%s'?"),
+                {Info->FindText, replacement});
+            const TReplaceAnswer answer = OnAskReplace ? OnAskReplace(question) : raYes;
+            if (answer == raCancel)
+                break;
+            if (answer == raNo) {
+                if (backward)
+                    rangeEnd = start - 1;
+                else
+                    rangeStart = end;
+                continue;
+            }
+            if (answer == raYesToAll) {
+                prompt = false;
+                replaceAll = true;
+                if (!updating) {
+                    FMemo->BeginUpdate();
+                    updating = true;
+                }
+            }
+        }
+        const int32_t matchLength = end - start;
+        FMemo->ReplaceRange(start - 1, matchLength, replacement);
+        if (Info->Options & TSearchInfo::soMarkLines)
+            FMemo->MarkLine(start - 1);
+        ++replaced;
+        if (!replaceAll)
+            break;
+        if (backward) {
+            rangeEnd = start - 1;
+        } else {
+            // Go on right after the replacement; after an empty one the next
+            // character now stands at the match start.
+            rangeStart = start + int32_t(replacement.size());
+            rangeEnd += int32_t(replacement.size()) - matchLength;
+        }
+    }
+    if (replaced > 0)
+        Inform(CommonLocalizeFormat(QStringLiteral("sReplacementsDone"),
+                                    QStringLiteral("Replacements have been done: %d"),
+                                    {QString::number(replaced)}));
+    else
+        Inform(CommonLocalizeFormat(QStringLiteral("sStringNotFound"),
+                                   QStringLiteral("String '%s' not found!"), {Info->FindText}));
+    if (updating)
+        FMemo->EndUpdate();
+    if (replaced > 0)
+        FMemo->SetCaretPos(std::max(0, (backward ? rangeStart : firstRangeStart) - 1));
+}
+
+void TSearchingEngine::FindInTree(bool fromDialog)
+{
+    ISearchTree::Node node = FTree->FocusedNode();
+    if (fromDialog) {
+        Info = &FindInfo();
+        if (node)
+            Info->FindText = FTree->NodeText(node, Column);
+        Info->SelectedOnly = FTree->SelectedCount() >= 2 ? 1 : 0;
+        if (!OnFindDialog || !OnFindDialog(this) || Info->FindText.isEmpty())
+            return;
+        if (Info->EntireScope)
+            node = Info->Backward ? FTree->LastNode() : FTree->FirstNode();
+    }
+    const bool backward = Info->Backward;
+    if (!node)
+        node = backward ? FTree->LastNode() : FTree->FirstNode();
+    // Continue inside the node of the last match.
+    int32_t from = 1, to = 0;
+    bool continuing = !fromDialog && node == LastNode && MatchStart > 0;
+    if (continuing) {
+        if (backward)
+            to = MatchStart - 1;
+        else
+            from = MatchEnd;
+    }
+    static const uint8_t accepted[] = {0, 2, 4, 6, 8, 9, 10, 12};
+    for (; node; node = backward ? FTree->PrevNode(node) : FTree->NextNode(node)) {
+        if (Info->SelectedOnly && !FTree->InSelection(node)) {
+            continuing = false;
+            continue;
+        }
+        const QString text = FTree->NodeText(node, Column);
+        int32_t start = continuing ? from : 1, end = continuing ? to : 0;
+        if (continuing && backward && end < 1) {
+            continuing = false;
+            continue;
+        }
+        continuing = false;
+        if (!SearchText(text, start, *Info, backward, end))
+            continue;
+        uint8_t answer = 0;
+        if (OnCanSelectNode)
+            OnCanSelectNode(this, node, answer);
+        if (std::find(std::begin(accepted), std::end(accepted), answer) == std::end(accepted))
+            continue;
+        FTree->ShowNode(node);
+        LastNode = node;
+        MatchStart = start;
+        MatchEnd = end;
+        FTree->SetFocus();
+        return;
+    }
+    MatchStart = MatchEnd = 0;
+    Inform(CommonLocalizeMessage(QStringLiteral("sObjNotFound"), QStringLiteral("Object not found!")));
+}
+
+// ---- TActionsList
+
+int TActionsList::AddAction(QAction* action, bool separatorBefore)
+{
+    append(separatorBefore ? QStringLiteral("-") : QString());
+    FObjects.append(QPointer<QObject>(action));
+    return int(size()) - 1;
+}
+
+int TActionsList::AddMenu(const QString& caption, bool separatorBefore, QObject* subItem)
+{
+    append((separatorBefore ? QStringLiteral("-M") : QStringLiteral("M")) + caption);
+    FObjects.append(QPointer<QObject>(subItem));
+    return int(size()) - 1;
+}
+
+QAction* TActionsList::GetAction(int index) const
+{
+    return index >= 0 && index < FObjects.size() ? qobject_cast<QAction*>(FObjects[index].data())
+                                                 : nullptr;
+}
+
+bool TActionsList::HasSeparatorBefore(int index) const
+{
+    return at(index).startsWith(QLatin1Char('-'));
+}
+
+bool TActionsList::IsSubMenu(int index) const
+{
+    QStringView s(at(index));
+    if (s.startsWith(QLatin1Char('-')))
+        s = s.mid(1);
+    return s.startsWith(QLatin1Char('M'));
+}
+
+QString TActionsList::GetCaption(int index) const
+{
+    if (IsSubMenu(index)) {
+        QString s = at(index);
+        if (s.startsWith(QLatin1Char('-')))
+            s.remove(0, 1);
+        return s.mid(1);
+    }
+    if (QAction* action = GetAction(index))
+        return action->text();
+    return {};
+}
+
+QObject* TActionsList::GetSubItem(int index) const
+{
+    if (index < 0 || index >= FObjects.size())
+        return nullptr;
+    QObject* o = FObjects[index].data();
+    return qobject_cast<QAction*>(o) ? nullptr : o;
+}
+
+// ---- TDecompressor
+
 
 TDecompressor::TDecompressor(const QString& fileName, std::function<bool()> terminated,
                              const QString& outputFileName, const TCompressedFileHeader& header)

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+class QObject;
+
+namespace harlock {
+
+class TCollection;
+
+// Kinds of published properties as the storing sees them.
+enum class TPropKind {
+    pkUnknown,     // never stored
+    pkInteger,     // int, uint, short, ushort, signed and unsigned char
+    pkChar,        // char
+    pkWChar,       // QChar, char16_t
+    pkEnumeration, // Q_ENUM and bool
+    pkFloat,       // double, float
+    pkString,      // QByteArray: 8-bit text
+    pkWString,     // QString
+    pkSet,         // QFlags declared with Q_FLAG
+    pkClass,       // QObject* (nested object or collection)
+    pkStringList,  // QStringList (a class property in the layouts)
+    pkVariant,     // QVariant
+    pkInt64,       // qint64, quint64: never stored
+    pkMethod,      // TMethod: an event handler
+};
+
+// An event handler as a published property: the object that handles the event
+// and the name of its method (a slot or Q_INVOKABLE).
+struct TMethod {
+    QPointer<QObject> Data;
+    QByteArray Code;
+
+    bool IsAssigned() const { return Data && !Code.isEmpty(); }
+    bool operator==(const TMethod& other) const { return Data == other.Data && Code == other.Code; }
+};
+
+// True when the object's class has a method of that name.
+bool HasMethodNamed(const QObject* object, const QByteArray& name);
+
+// An element of a set: its ordinal (bit index) and name.
+struct TSetElement {
+    int32_t Ordinal;
+    QByteArray Name;
+};
+
+// What the storing needs of one published property.
+struct TPropInfo {
+    QMetaProperty Property;
+    QByteArray Name;
+    TPropKind Kind = TPropKind::pkUnknown;
+    bool IsBoolean = false;
+    bool IsUnsigned = false;
+    QMetaEnum Enumerator;              // enumeration or set
+    std::vector<TSetElement> Elements; // set elements, lowest ordinal first
+    int32_t LowestOrdinal = 0;
+
+    bool HasWriter() const { return Property.isWritable(); }
+};
+
+// The published properties of an object's class in declaration order,
+// inherited ones first (a redeclared property keeps its inherited place).
+// QObject's own properties are not part of it. Cached per class.
+const std::vector<TPropInfo>& GetPropList(const QObject* object);
+
+// Typed access. Ordinals of integers, chars, enumerations and sets.
+int64_t GetOrdProp(const QObject* object, const TPropInfo& info);
+bool SetOrdProp(QObject* object, const TPropInfo& info, int64_t value);
+double GetFloatProp(const QObject* object, const TPropInfo& info);
+bool SetFloatProp(QObject* object, const TPropInfo& info, double value);
+QByteArray GetStrProp(const QObject* object, const TPropInfo& info);
+bool SetStrProp(QObject* object, const TPropInfo& info, const QByteArray& value);
+QString GetWideStrProp(const QObject* object, const TPropInfo& info);
+bool SetWideStrProp(QObject* object, const TPropInfo& info, const QString& value);
+QObject* GetObjectProp(const QObject* object, const TPropInfo& info);
+QStringList GetStringListProp(const QObject* object, const TPropInfo& info);
+bool SetStringListProp(QObject* object, const TPropInfo& info, const QStringList& value);
+
+// Name of an enumeration value ("True", "clRed"…); empty when the ordinal has none.
+QByteArray GetEnumName(const TPropInfo& info, int64_t ordinal);
+// Ordinal of a value name compared ignoring the case of ASCII letters; false when none.
+bool GetEnumValue(const TPropInfo& info, const QByteArray& name, int64_t& ordinal);
+
+// Comma text of a string list, binding for stored values.
+QByteArray ListToCommaText(const QByteArrayList& list);
+QByteArrayList CommaTextToList(const QByteArray& text);
+QByteArray StringListToCommaText(const QStringList& list);
+QStringList CommaTextToStringList(const QByteArray& text);
+
+// General float text: up to 15 significant digits, fixed notation from 1E-5
+// to below 1E15, otherwise scientific ("1E20", "1.5E-7"); the decimal
+// separator of the user's locale.
+QByteArray FloatToText(double value);
+// The text parsed with the user's locale; false when unparsable.
+bool TextToFloat(const QByteArray& text, double& value);
+// Decimal, or hexadecimal after "0x"/"0X" (or "$"); false when unreadable.
+bool TextToInt(const QByteArray& text, int64_t& value);
+
+} // namespace harlock
+
+Q_DECLARE_METATYPE(harlock::TMethod)

@@ -1,0 +1,760 @@
+#include "foundation/storing/PropStorage.h"
+
+#include "foundation/storing/AnsiText.h"
+#include "foundation/storing/IniFiles.h"
+#include "foundation/storing/PropInfo.h"
+#include "foundation/storing/StoringClasses.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace harlock {
+
+namespace {
+
+bool IsStoredKind(TPropKind kind, bool routines)
+{
+    switch (kind) {
+    case TPropKind::pkInteger:
+    case TPropKind::pkChar:
+    case TPropKind::pkWChar:
+    case TPropKind::pkEnumeration:
+    case TPropKind::pkFloat:
+    case TPropKind::pkString:
+    case TPropKind::pkWString:
+    case TPropKind::pkSet:
+    case TPropKind::pkClass:
+    case TPropKind::pkStringList:
+        return true;
+    case TPropKind::pkVariant:
+    case TPropKind::pkMethod:
+        return routines;
+    default:
+        return false;
+    }
+}
+
+QString RegName(const QByteArray& name)
+{
+    return QString::fromLatin1(name);
+}
+
+ERegistryException CannotCreate(const QString& key)
+{
+    return ERegistryException(QStringLiteral("Cannot create key: %1").arg(key));
+}
+
+// Opens the remembered key again when the walk leaves a subkey, also when an
+// error passes.
+class TKeyReturn {
+public:
+    explicit TKeyReturn(TRegistry& reg) : FReg(reg), FPath(reg.CurrentPath()) {}
+    ~TKeyReturn()
+    {
+        try {
+            FReg.OpenKey(QStringLiteral("\\") + FPath, false);
+        } catch (...) {
+        }
+    }
+    TKeyReturn(const TKeyReturn&) = delete;
+    TKeyReturn& operator=(const TKeyReturn&) = delete;
+
+private:
+    TRegistry& FReg;
+    QString FPath;
+};
+
+// Ends a collection update also when an error passes.
+class TUpdateScope {
+public:
+    explicit TUpdateScope(TCollection* c) : FCollection(c) { FCollection->BeginUpdate(); }
+    ~TUpdateScope() { FCollection->EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    TCollection* FCollection;
+};
+
+TCollectionItem* CreateItemAt(TCollection* collection, int32_t index)
+{
+    if (auto* movable = qobject_cast<TMovableCollection*>(collection))
+        return InsertCollectionItem(movable, index);
+    return collection->Insert(index);
+}
+
+int32_t SetMaskOf(const TPropInfo& info, int64_t flags)
+{
+    int32_t mask = 0;
+    for (const TSetElement& e : info.Elements)
+        if (e.Ordinal < 32 && (flags & (int64_t(1) << e.Ordinal)))
+            mask |= int32_t(1u << (e.Ordinal - info.LowestOrdinal));
+    return mask;
+}
+
+int64_t SetFlagsOf(const TPropInfo& info, int64_t mask)
+{
+    int64_t flags = 0;
+    for (const TSetElement& e : info.Elements) {
+        const int32_t bit = e.Ordinal - info.LowestOrdinal;
+        if (e.Ordinal < 32 && bit < 32 && (mask & (int64_t(1) << bit)))
+            flags |= int64_t(1) << e.Ordinal;
+    }
+    return flags;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Registry walk
+
+namespace storing_detail {
+
+namespace {
+
+using Options = TRegistryWalkOptions;
+
+void SaveNested(TRegistry& reg, QObject* value, const QByteArray& name, const Options& o)
+{
+    const QString key = RegName(name);
+    TKeyReturn back(reg);
+    if (qobject_cast<TCollection*>(value) && reg.KeyExists(key))
+        reg.DeleteKey(key);
+    if (!reg.OpenKey(key, true)) {
+        if (o.Routines)
+            throw CannotCreate(key);
+        return;
+    }
+    SaveObjectToKey(reg, value, o, false);
+}
+
+void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
+{
+    const QString name = RegName(info.Name);
+    switch (info.Kind) {
+    case TPropKind::pkInteger:
+    case TPropKind::pkChar:
+    case TPropKind::pkWChar:
+        reg.WriteInteger(name, static_cast<int32_t>(GetOrdProp(object, info)));
+        break;
+    case TPropKind::pkEnumeration:
+        reg.WriteString(name, GetEnumName(info, GetOrdProp(object, info)));
+        break;
+    case TPropKind::pkFloat:
+        reg.WriteFloat(name, GetFloatProp(object, info));
+        break;
+    case TPropKind::pkString: {
+        QByteArray text = GetStrProp(object, info);
+        if (!o.Routines && o.OnSaveString && *o.OnSaveString)
+            (*o.OnSaveString)(object, info.Name, text);
+        reg.WriteString(name, text);
+        break;
+    }
+    case TPropKind::pkWString:
+        if (o.Routines)
+            reg.WriteString(name, WideToAnsi(GetWideStrProp(object, info)));
+        else
+            reg.WriteString(name, GetWideStrProp(object, info).toUtf8());
+        break;
+    case TPropKind::pkSet: {
+        const int64_t flags = GetOrdProp(object, info);
+        TKeyReturn back(reg);
+        if (!reg.OpenKey(name, true)) {
+            if (o.Routines)
+                throw CannotCreate(name);
+            return;
+        }
+        for (const TSetElement& e : info.Elements)
+            reg.WriteInteger(RegName(e.Name),
+                             e.Ordinal < 32 && (flags & (int64_t(1) << e.Ordinal)) ? 1 : 0);
+        break;
+    }
+    case TPropKind::pkStringList:
+        reg.WriteString(name, StringListToCommaText(GetStringListProp(object, info)));
+        break;
+    case TPropKind::pkClass:
+        SaveNested(reg, GetObjectProp(object, info), info.Name, o);
+        break;
+    case TPropKind::pkVariant:
+        reg.WriteString(name, WideToAnsi(info.Property.read(object).toString()));
+        break;
+    case TPropKind::pkMethod: {
+        const auto method = info.Property.read(object).value<TMethod>();
+        reg.WriteString(name, method.IsAssigned() && HasMethodNamed(method.Data, method.Code)
+                                  ? method.Code
+                                  : QByteArray());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LoadNested(TRegistry& reg, QObject* value, const QByteArray& name, const Options& o)
+{
+    if (!value)
+        return;
+    TKeyReturn back(reg);
+    if (reg.OpenKey(RegName(name), false))
+        LoadObjectFromKey(reg, value, o);
+}
+
+// One query per value: the data and its type, false when the value is absent.
+bool ReadValue(TRegistry& reg, const QString& name, uint32_t& type, QByteArray& data)
+{
+    try {
+        data = reg.ReadRawData(name, &type);
+        return true;
+    } catch (const ERegistryException&) {
+        if (reg.ValueExists(name))
+            throw;
+        return false;
+    }
+}
+
+[[noreturn]] void InvalidType(const QString& name)
+{
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
+}
+
+int32_t AsDword(const QString& name, uint32_t type, const QByteArray& data)
+{
+    if (type != REG_DWORD || data.size() != 4)
+        InvalidType(name);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                uint32_t(p[3]) << 24);
+}
+
+double AsFloat(const QString& name, uint32_t type, const QByteArray& data)
+{
+    if (type != REG_BINARY || data.size() != 8)
+        InvalidType(name);
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | uint8_t(data[i]);
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+const QByteArray& AsString(const QString& name, uint32_t type, const QByteArray& data)
+{
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        InvalidType(name);
+    return data;
+}
+
+void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const Options& o)
+{
+    const QString name = RegName(info.Name);
+    uint32_t type = REG_NONE;
+    QByteArray data;
+    switch (info.Kind) {
+    case TPropKind::pkInteger:
+    case TPropKind::pkChar:
+    case TPropKind::pkWChar:
+        if ((o.Routines || info.HasWriter()) && ReadValue(reg, name, type, data))
+            SetOrdProp(object, info, AsDword(name, type, data));
+        break;
+    case TPropKind::pkEnumeration: {
+        if (!ReadValue(reg, name, type, data))
+            break;
+        int64_t ordinal = 0;
+        if (o.Routines) {
+            if (GetEnumValue(info, AsString(name, type, data), ordinal))
+                SetOrdProp(object, info, ordinal);
+        } else if (type == REG_DWORD) {
+            SetOrdProp(object, info, AsDword(name, type, data) != 0 ? 1 : 0);
+        } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            if (GetEnumValue(info, data, ordinal))
+                SetOrdProp(object, info, ordinal);
+        }
+        break;
+    }
+    case TPropKind::pkFloat:
+        if (ReadValue(reg, name, type, data))
+            SetFloatProp(object, info, AsFloat(name, type, data));
+        break;
+    case TPropKind::pkString:
+        if (ReadValue(reg, name, type, data)) {
+            QByteArray text = AsString(name, type, data);
+            if (!o.Routines && o.OnLoadString && *o.OnLoadString)
+                (*o.OnLoadString)(object, info.Name, text);
+            SetStrProp(object, info, text);
+        }
+        break;
+    case TPropKind::pkWString:
+        if (ReadValue(reg, name, type, data)) {
+            const QByteArray& bytes = AsString(name, type, data);
+            SetWideStrProp(object, info, o.Routines ? AnsiToWide(bytes) : QString::fromUtf8(bytes));
+        }
+        break;
+    case TPropKind::pkSet: {
+        TKeyReturn back(reg);
+        if (!reg.OpenKey(name, false))
+            break;
+        int64_t flags = 0;
+        for (const TSetElement& e : info.Elements) {
+            const QString element = RegName(e.Name);
+            if (e.Ordinal < 32 && ReadValue(reg, element, type, data) &&
+                AsDword(element, type, data) != 0)
+                flags |= int64_t(1) << e.Ordinal;
+        }
+        SetOrdProp(object, info, flags);
+        break;
+    }
+    case TPropKind::pkStringList:
+        if (ReadValue(reg, name, type, data))
+            SetStringListProp(object, info, CommaTextToStringList(AsString(name, type, data)));
+        break;
+    case TPropKind::pkClass:
+        LoadNested(reg, GetObjectProp(object, info), info.Name, o);
+        break;
+    case TPropKind::pkVariant:
+        if (ReadValue(reg, name, type, data))
+            info.Property.write(object, QVariant(AnsiToWide(AsString(name, type, data))));
+        break;
+    case TPropKind::pkMethod: {
+        if (!ReadValue(reg, name, type, data))
+            break;
+        const QByteArray& text = AsString(name, type, data);
+        auto method = info.Property.read(object).value<TMethod>();
+        if (text.isEmpty())
+            method.Code.clear();
+        else if (method.Data)
+            method.Code = HasMethodNamed(method.Data, text) ? text : QByteArray();
+        else
+            break; // no handler object bound: left as it is
+        info.Property.write(object, QVariant::fromValue(method));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Removes the item subkeys that the saved items do not rewrite, so that deleted
+// items do not come back on the next load.
+void PruneItemKeys(TRegistry& reg, TCollection* collection, const std::vector<TPropInfo>& props)
+{
+    const QStringList names = reg.GetKeyNames();
+    for (const QString& key : names) {
+        if (!key.startsWith(QLatin1String("Item")))
+            continue;
+        bool ok = false;
+        const QString suffix = key.mid(4);
+        const int index = suffix.toInt(&ok);
+        if (ok && index >= 0 && index < collection->Count() && suffix == QString::number(index))
+            continue;
+        const bool isProperty = std::any_of(props.begin(), props.end(), [&](const TPropInfo& p) {
+            return key.compare(RegName(p.Name), Qt::CaseInsensitive) == 0;
+        });
+        if (!isProperty)
+            reg.DeleteKey(key);
+    }
+}
+
+} // namespace
+
+void SaveObjectToKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o,
+                     bool pruneItems)
+{
+    if (!object)
+        return;
+    const std::vector<TPropInfo>& props = GetPropList(object);
+    for (const TPropInfo& info : props) {
+        if (!IsStoredKind(info.Kind, o.Routines))
+            continue;
+        if (!o.Routines && o.OnSaveProperty && *o.OnSaveProperty) {
+            bool accept = true;
+            (*o.OnSaveProperty)(object, info.Name, accept);
+            if (!accept)
+                continue;
+        }
+        if (o.Routines) {
+            SaveProperty(reg, object, info, o);
+            continue;
+        }
+        try {
+            SaveProperty(reg, object, info, o);
+        } catch (const std::exception&) {
+        }
+    }
+    auto* collection = qobject_cast<TCollection*>(object);
+    if (!collection)
+        return;
+    if (pruneItems)
+        PruneItemKeys(reg, collection, props);
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        const QByteArray name = "Item" + QByteArray::number(i);
+        if (o.Routines) {
+            SaveNested(reg, collection->GetItem(i), name, o);
+            continue;
+        }
+        try {
+            SaveNested(reg, collection->GetItem(i), name, o);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void LoadObjectFromKey(TRegistry& reg, QObject* object, const TRegistryWalkOptions& o)
+{
+    if (!object)
+        return;
+    for (const TPropInfo& info : GetPropList(object)) {
+        if (!IsStoredKind(info.Kind, o.Routines))
+            continue;
+        if (!o.Routines && o.OnLoadProperty && *o.OnLoadProperty) {
+            bool accept = true;
+            (*o.OnLoadProperty)(object, info.Name, accept);
+            if (!accept)
+                continue;
+        }
+        if (o.Routines) {
+            LoadProperty(reg, object, info, o);
+            continue;
+        }
+        try {
+            LoadProperty(reg, object, info, o);
+        } catch (const std::exception&) {
+        }
+    }
+    auto* collection = qobject_cast<TCollection*>(object);
+    if (!collection)
+        return;
+
+    TUpdateScope update(collection);
+    collection->Clear();
+    struct Suffix {
+        QString Text;
+        int64_t Order;
+        int32_t Index;
+    };
+    std::vector<Suffix> suffixes;
+    const QStringList names = reg.GetKeyNames();
+    for (const QString& key : names) {
+        if (!key.startsWith(QLatin1String("Item")))
+            continue;
+        Suffix s{key.mid(4), 0, -1};
+        bool ok = false;
+        const int value = s.Text.toInt(&ok);
+        if (ok)
+            s.Index = value;
+        s.Order = ok ? value : static_cast<int64_t>(suffixes.size()) + 100000;
+        suffixes.push_back(s);
+    }
+    // The registry's listing order is kept by PropRoutines; the storage sorts.
+    if (!o.Routines)
+        std::stable_sort(suffixes.begin(), suffixes.end(),
+                         [](const Suffix& a, const Suffix& b) { return a.Order < b.Order; });
+    for (const Suffix& s : suffixes) {
+        int32_t index = s.Index;
+        if (index < 0 || index > collection->Count())
+            index = collection->Count();
+        TCollectionItem* item = CreateItemAt(collection, index);
+        const QByteArray name = "Item" + s.Text.toLatin1();
+        if (o.Routines) {
+            LoadNested(reg, item, name, o);
+            continue;
+        }
+        try {
+            LoadNested(reg, item, name, o);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace storing_detail
+
+// ---------------------------------------------------------------------------
+// TRegistryStorage
+
+namespace {
+
+storing_detail::TRegistryWalkOptions OptionsOf(const TRegistryStorage& s)
+{
+    storing_detail::TRegistryWalkOptions o;
+    o.OnSaveString = &s.OnSaveString;
+    o.OnLoadString = &s.OnLoadString;
+    o.OnSaveProperty = &s.OnSaveProperty;
+    o.OnLoadProperty = &s.OnLoadProperty;
+    return o;
+}
+
+std::unique_ptr<TRegistry> OpenRegistry(const QString& file, HKEY root)
+{
+    auto reg = file.isEmpty() ? std::make_unique<TRegistry>() : std::make_unique<TRegistry>(file);
+    reg->SetRootKey(root);
+    return reg;
+}
+
+} // namespace
+
+void TRegistryStorage::Load()
+{
+    if (!Owner)
+        return;
+    auto reg = OpenRegistry(RegistryFile, RootKey);
+    TRegistryRead snapshot(*reg);
+    if (!reg->OpenKey(RegistryKey, false))
+        return;
+    storing_detail::LoadObjectFromKey(*reg, Owner, OptionsOf(*this));
+    reg->CloseKey();
+}
+
+void TRegistryStorage::Save()
+{
+    if (!Owner)
+        return;
+    auto reg = OpenRegistry(RegistryFile, RootKey);
+    TRegistryUpdate update(*reg);
+    if (!reg->OpenKey(RegistryKey, true))
+        return;
+    storing_detail::SaveObjectToKey(*reg, Owner, OptionsOf(*this), true);
+    reg->CloseKey();
+    update.Commit();
+}
+
+void TRegistryStorage::SaveCollection(TCollection* collection, const QString& key)
+{
+    if (!collection)
+        return;
+    auto reg = OpenRegistry(RegistryFile, RootKey);
+    TRegistryUpdate update(*reg);
+    if (!reg->OpenKey(key, true))
+        return;
+    storing_detail::SaveObjectToKey(*reg, collection, OptionsOf(*this), true);
+    reg->CloseKey();
+    update.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// TIniStorage
+
+namespace {
+
+class TSubPathScope {
+public:
+    TSubPathScope(QByteArray& subPath, const QByteArray& name) : FSubPath(subPath), FSaved(subPath)
+    {
+        FSubPath = FSubPath.isEmpty() ? name : FSubPath + '\\' + name;
+    }
+    ~TSubPathScope() { FSubPath = FSaved; }
+    TSubPathScope(const TSubPathScope&) = delete;
+    TSubPathScope& operator=(const TSubPathScope&) = delete;
+
+private:
+    QByteArray& FSubPath;
+    QByteArray FSaved;
+};
+
+} // namespace
+
+QByteArray TIniStorage::CurrentSection() const
+{
+    if (SubPath.isEmpty())
+        return Section;
+    return Section.endsWith('\\') ? Section + SubPath : Section + '\\' + SubPath;
+}
+
+void TIniStorage::Load()
+{
+    if (!Owner)
+        return;
+    TMemIniFile ini(FileName);
+    LoadFrom(ini);
+}
+
+void TIniStorage::Save()
+{
+    if (!Owner)
+        return;
+    TMemIniFile ini(FileName);
+    SaveTo(ini);
+}
+
+void TIniStorage::LoadFrom(TCustomIniFile& ini)
+{
+    // The root section itself, or sections below it; a section whose name
+    // merely contains the root name is another object's.
+    bool found = ini.SectionExists(Section);
+    if (!found) {
+        const QByteArray prefix = (Section.endsWith('\\') ? Section : Section + '\\').toUpper();
+        for (const QByteArray& name : ini.ReadSections())
+            if (name.toUpper().startsWith(prefix)) {
+                found = true;
+                break;
+            }
+    }
+    if (!found)
+        return;
+    SubPath.clear();
+    LoadObject(ini, Owner);
+}
+
+void TIniStorage::SaveTo(TCustomIniFile& ini)
+{
+    SubPath.clear();
+    SaveObject(ini, Owner);
+    ini.UpdateFile();
+}
+
+void TIniStorage::SaveNested(TCustomIniFile& ini, QObject* value, const QByteArray& name)
+{
+    TSubPathScope scope(SubPath, name);
+    if (qobject_cast<TCollection*>(value))
+        ini.EraseSection(CurrentSection());
+    SaveObject(ini, value);
+}
+
+void TIniStorage::SaveObject(TCustomIniFile& ini, QObject* object)
+{
+    if (!object)
+        return;
+    const QByteArray section = CurrentSection();
+    for (const TPropInfo& info : GetPropList(object)) {
+        if (!IsStoredKind(info.Kind, false))
+            continue;
+        if (OnSaveProperty) {
+            bool accept = true;
+            OnSaveProperty(object, info.Name, accept);
+            if (!accept)
+                continue;
+        }
+        switch (info.Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkChar:
+        case TPropKind::pkWChar:
+            ini.WriteString(section, info.Name, QByteArray::number(GetOrdProp(object, info)));
+            break;
+        case TPropKind::pkEnumeration:
+            ini.WriteString(section, info.Name, GetEnumName(info, GetOrdProp(object, info)));
+            break;
+        case TPropKind::pkFloat:
+            ini.WriteString(section, info.Name, FloatToText(GetFloatProp(object, info)));
+            break;
+        case TPropKind::pkString:
+        case TPropKind::pkWString: {
+            QByteArray text = GetStrProp(object, info);
+            if (OnSaveString)
+                OnSaveString(object, info.Name, text);
+            ini.WriteString(section, info.Name, text);
+            break;
+        }
+        case TPropKind::pkSet:
+            ini.WriteString(section, info.Name,
+                            QByteArray::number(SetMaskOf(info, GetOrdProp(object, info))));
+            break;
+        case TPropKind::pkStringList:
+            ini.WriteString(section, info.Name,
+                            StringListToCommaText(GetStringListProp(object, info)));
+            break;
+        case TPropKind::pkClass:
+            SaveNested(ini, GetObjectProp(object, info), info.Name);
+            break;
+        default:
+            break;
+        }
+    }
+    if (auto* collection = qobject_cast<TCollection*>(object)) {
+        for (int32_t k = 0; k < collection->Count(); ++k) {
+            const QByteArray ident = "Item" + QByteArray::number(k);
+            ini.WriteString(section, ident, section + '\\' + ident);
+            SaveNested(ini, collection->GetItem(k), ident);
+        }
+    }
+}
+
+void TIniStorage::LoadNested(TCustomIniFile& ini, QObject* value, const QByteArray& name)
+{
+    if (!value)
+        return;
+    TSubPathScope scope(SubPath, name);
+    LoadObject(ini, value);
+}
+
+void TIniStorage::LoadObject(TCustomIniFile& ini, QObject* object)
+{
+    if (!object)
+        return;
+    const QByteArray section = CurrentSection();
+    for (const TPropInfo& info : GetPropList(object)) {
+        if (!IsStoredKind(info.Kind, false))
+            continue;
+        if (OnLoadProperty) {
+            bool accept = true;
+            OnLoadProperty(object, info.Name, accept);
+            if (!accept)
+                continue;
+        }
+        const bool exists = ini.ValueExists(section, info.Name);
+        switch (info.Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkChar:
+        case TPropKind::pkWChar:
+            if (exists) {
+                int64_t value = 0;
+                TextToInt(ini.ReadString(section, info.Name, {}), value);
+                SetOrdProp(object, info, value);
+            }
+            break;
+        case TPropKind::pkEnumeration:
+            if (exists) {
+                int64_t ordinal = 0;
+                if (GetEnumValue(info, ini.ReadString(section, info.Name, {}), ordinal))
+                    SetOrdProp(object, info, ordinal);
+            }
+            break;
+        case TPropKind::pkFloat:
+            if (exists) {
+                double value = 0;
+                TextToFloat(ini.ReadString(section, info.Name, {}), value);
+                SetFloatProp(object, info, value);
+            }
+            break;
+        case TPropKind::pkString:
+        case TPropKind::pkWString:
+            if (exists) {
+                QByteArray text = ini.ReadString(section, info.Name, {});
+                if (OnLoadString)
+                    OnLoadString(object, info.Name, text);
+                SetStrProp(object, info, text);
+            }
+            break;
+        case TPropKind::pkSet:
+            if (exists) {
+                int64_t mask = 0;
+                TextToInt(ini.ReadString(section, info.Name, {}), mask);
+                SetOrdProp(object, info, SetFlagsOf(info, mask));
+            }
+            break;
+        case TPropKind::pkStringList:
+            SetStringListProp(object, info,
+                              CommaTextToStringList(ini.ReadString(section, info.Name, {})));
+            break;
+        case TPropKind::pkClass:
+            LoadNested(ini, GetObjectProp(object, info), info.Name);
+            break;
+        default:
+            break;
+        }
+    }
+    auto* collection = qobject_cast<TCollection*>(object);
+    if (!collection)
+        return;
+    TUpdateScope update(collection);
+    collection->Clear();
+    for (const QByteArray& ident : ini.ReadSection(section)) {
+        if (ident.size() < 4 || qstrnicmp(ident.constData(), "Item", 4) != 0)
+            continue;
+        TCollectionItem* item = CreateItemAt(collection, collection->Count());
+        LoadNested(ini, item, ident);
+    }
+}
+
+} // namespace harlock

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/util/Exception.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace harlock {
+
+// The SSH settings of a host, database or service object as the tunnel reads them.
+class ISSHTunnel {
+public:
+    virtual ~ISSHTunnel() = default;
+    virtual QString GetSSHLogin() const = 0;
+    virtual void SetSSHLogin(const QString& value) = 0;
+    virtual QString GetSSHPassword() const = 0;
+    virtual void SetSSHPassword(const QString& value) = 0;
+    virtual QString GetSSHHost() const = 0;
+    virtual void SetSSHHost(const QString& value) = 0;
+    virtual int32_t GetSSHPort() const = 0;
+    virtual void SetSSHPort(int32_t value) = 0;
+    virtual QString GetSSHKeyFile() const = 0;
+    virtual void SetSSHKeyFile(const QString& value) = 0;
+    virtual QString GetSSHKeyPassphrase() const = 0;
+    virtual void SetSSHKeyPassphrase(const QString& value) = 0;
+    // Local port of the open tunnel; 0 when none.
+    virtual int32_t GetSSHLocalPort() const = 0;
+    virtual void SetSSHLocalPort(int32_t value) = 0;
+    virtual bool GetTunnelInUse() const = 0;
+    virtual void SetTunnelInUse(bool value) = 0;
+    virtual bool GetSSHUseKeyFile() const = 0;
+    virtual void SetSSHUseKeyFile(bool value) = 0;
+};
+
+class ESSHException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Asks the user for the pass phrase of the key file of a tunnel; the server
+// kind installs the prompt. Empty text when no prompt is installed.
+using TSSHPassphraseHook = std::function<QString(ISSHTunnel* sender)>;
+void SetSSHPassphraseHook(TSSHPassphraseHook hook);
+QString RequestSSHKeyPassphrase(ISSHTunnel* sender);
+
+// Where the SSH settings live; must be called before the first tunnel opens.
+void SSHInitEngine(const QString& rootKey, const QString& keyPath);
+// Opens (or shares) a tunnel to remoteHost:remoteService (a port number or a
+// service name) and stores its local port in the tunnel settings. A running
+// tunnel is shared only with a caller that gives the same server, target,
+// login and credentials.
+void StartSSHForward(ISSHTunnel* tunnel, const QString& remoteHost, const QString& remoteService);
+// True when the key file needs a pass phrase; false when no check is needed
+// (the tunnel is open already) or the key has none. Raises for a missing or
+// unreadable key.
+bool CheckSSHKey(ISSHTunnel* tunnel);
+// Gives back one use of the tunnel on localPort; the last use closes it.
+void ReleaseSSHTunnel(int32_t localPort);
+bool SameSSHSettings(const ISSHTunnel* a, const ISSHTunnel* b);
+// Number of users of the tunnel on localPort (0 when there is none).
+int SSHTunnelUseCount(int32_t localPort);
+
+} // namespace harlock

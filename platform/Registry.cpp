@@ -1,0 +1,1003 @@
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace harlock {
+
+namespace {
+
+struct RootName {
+    HKEY root;
+    const char* name;
+};
+
+constexpr RootName kRoots[] = {
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"},
+    {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+    {HKEY_DYN_DATA, "HKEY_DYN_DATA"},
+};
+
+constexpr int kMaxKeyName = 255;
+constexpr int kMaxValueName = 16383;
+
+// The folded name (UTF-8) that names compare by: upper-cased code point by code
+// point (simple mappings only), so that it keeps its length and every process
+// folds alike.
+QByteArray foldName(const QString& name)
+{
+    QByteArray result;
+    result.resize(name.size());
+    char* out = result.data();
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            // Not ASCII: the general way.
+            QString folded;
+            folded.reserve(name.size());
+            for (char32_t u : name.toUcs4()) {
+                const char32_t upper = QChar::toUpper(u);
+                if (QChar::requiresSurrogates(upper)) {
+                    folded += QChar(QChar::highSurrogate(upper));
+                    folded += QChar(QChar::lowSurrogate(upper));
+                } else {
+                    folded += QChar(static_cast<char16_t>(upper));
+                }
+            }
+            return folded.toUtf8();
+        }
+        *out++ = c >= 'a' && c <= 'z' ? char(c - 32) : char(c);
+    }
+    return result;
+}
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY,
+  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS keys_parent ON keys(parent, fold);
+CREATE TABLE IF NOT EXISTS vals(
+  seq INTEGER PRIMARY KEY,
+  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS vals_key ON vals(key, fold);
+CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID;
+INSERT OR IGNORE INTO meta VALUES('schema', 1);
+INSERT OR IGNORE INTO meta VALUES('changes', 0);
+)sql";
+
+QString invalidType(const QString& name)
+{
+    return QStringLiteral("Invalid data type for '%1'").arg(name);
+}
+
+} // namespace
+
+QString RootKeyName(HKEY root)
+{
+    for (const auto& r : kRoots)
+        if (r.root == root)
+            return QString::fromLatin1(r.name);
+    return {};
+}
+
+HKEY RootKeyFromName(const QString& name)
+{
+    for (const auto& r : kRoots)
+        if (name == QLatin1String(r.name))
+            return r.root;
+    return 0;
+}
+
+QString RegistryFileName()
+{
+    const QString overridden = qEnvironmentVariable("HARLOCK_REGISTRY_FILE");
+    if (!overridden.isEmpty())
+        return overridden;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/Tolv/registry.sqlite");
+}
+
+namespace registry_detail {
+
+// One SQLite connection of a thread to one store file, with its prepared statements.
+class Connection {
+public:
+    explicit Connection(const QString& fileName);
+    ~Connection();
+
+    sqlite3* db = nullptr;
+    int lastCode = SQLITE_OK; // extended code of the last failure
+    int depth = 0;            // open update levels on this connection
+    int readDepth = 0;        // open read sections
+    bool readOwnsTx = false;  // the outermost read section began the transaction
+
+    // A cached prepared statement, reset and cleared when the holder goes.
+    class Stmt {
+    public:
+        Stmt(Connection& c, const char* sql);
+        ~Stmt()
+        {
+            sqlite3_reset(FStmt);
+            sqlite3_clear_bindings(FStmt);
+        }
+        Stmt& bind(int i, int64_t v)
+        {
+            check(sqlite3_bind_int64(FStmt, i, v));
+            return *this;
+        }
+        Stmt& bind(int i, const QByteArray& utf8)
+        {
+            check(
+                sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+            return *this;
+        }
+        Stmt& bind(int i, const QString& v)
+        {
+            const QByteArray utf8 = v.toUtf8();
+            check(
+                sqlite3_bind_text(FStmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+            return *this;
+        }
+        Stmt& bindBlob(int i, const QByteArray& v)
+        {
+            // A zero-length blob, never NULL.
+            check(sqlite3_bind_blob(FStmt, i, v.constData() ? v.constData() : "", int(v.size()),
+                                    SQLITE_TRANSIENT));
+            return *this;
+        }
+        // True while a row is there.
+        bool step()
+        {
+            const int rc = sqlite3_step(FStmt);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc == SQLITE_DONE)
+                return false;
+            FConn.fail(rc);
+        }
+        int64_t int64(int col) { return sqlite3_column_int64(FStmt, col); }
+        QString text(int col)
+        {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, col));
+            return QString::fromUtf8(p, sqlite3_column_bytes(FStmt, col));
+        }
+        QByteArray blob(int col)
+        {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(FStmt, col));
+            return QByteArray(p, sqlite3_column_bytes(FStmt, col));
+        }
+
+    private:
+        void check(int rc)
+        {
+            if (rc != SQLITE_OK)
+                FConn.fail(rc);
+        }
+        Connection& FConn;
+        sqlite3_stmt* FStmt;
+    };
+
+    [[noreturn]] void fail(int rc)
+    {
+        lastCode = sqlite3_extended_errcode(db);
+        throw ERegistryException(QStringLiteral("Registry store error (%1): %2")
+                                     .arg(sqlite3_extended_errcode(db))
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    void exec(const char* sql)
+    {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            lastCode = sqlite3_extended_errcode(db);
+            const QString text = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+            sqlite3_free(error);
+            throw ERegistryException(
+                QStringLiteral("Registry store error (%1): %2").arg(rc).arg(text));
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql);
+    void setUp();
+
+    // Starts a write transaction unless an update is open; commits it with a
+    // change-counter step. Without Commit the transaction is rolled back.
+    class Write {
+    public:
+        explicit Write(Connection& c) : FConn(c), FOwn(c.depth == 0)
+        {
+            if (FOwn && c.readDepth > 0)
+                throw ERegistryException(
+                    QStringLiteral("The registry cannot be written inside a read"));
+            if (FOwn) {
+                FConn.exec("BEGIN IMMEDIATE");
+                FConn.bumpChanges();
+            }
+        }
+        ~Write()
+        {
+            if (FOwn && !FDone)
+                sqlite3_exec(FConn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        void commit()
+        {
+            if (FOwn)
+                FConn.exec("COMMIT");
+            FDone = true;
+        }
+
+    private:
+        Connection& FConn;
+        bool FOwn;
+        bool FDone = false;
+    };
+
+    void bumpChanges()
+    {
+        Stmt(*this, "UPDATE meta SET value = value + 1 WHERE name = 'changes'").step();
+    }
+
+private:
+    std::unordered_map<const char*, sqlite3_stmt*> FStatements;
+};
+
+Connection::Connection(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    QDir dir = info.absoluteDir();
+    if (!dir.exists()) {
+        if (!QDir().mkpath(dir.absolutePath()))
+            throw ERegistryException(
+                QStringLiteral("Cannot create the folder of the registry file %1").arg(fileName));
+        ::chmod(QFile::encodeName(dir.absolutePath()).constData(), 0700);
+    }
+    const QByteArray path = QFile::encodeName(fileName);
+    // Created by us with mode 0600; SQLite gives its -wal and -shm files the same mode.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw ERegistryException(QStringLiteral("Cannot open the registry file %1: %2")
+                                     .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+    ::close(fd);
+
+    const int rc = sqlite3_open_v2(path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        db = nullptr;
+        throw ERegistryException(
+            QStringLiteral("Cannot open the registry file %1: %2").arg(fileName, text));
+    }
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        // Another process creating the same store at this moment can make the set-up
+        // answer "busy" without waiting; it is tried again for 5 seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            try {
+                setUp();
+                break;
+            } catch (const ERegistryException&) {
+                const int code = lastCode & 0xFF;
+                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+                    std::chrono::steady_clock::now() >= deadline)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    } catch (...) {
+        for (auto& [sql, stmt] : FStatements)
+            sqlite3_finalize(stmt);
+        FStatements.clear();
+        sqlite3_close(db);
+        db = nullptr;
+        throw;
+    }
+}
+
+void Connection::setUp()
+{
+    {
+        Stmt mode(*this, "PRAGMA journal_mode=WAL");
+        if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            lastCode = SQLITE_BUSY;
+            throw ERegistryException(QStringLiteral("Registry store error: cannot use WAL"));
+        }
+    }
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA cache_size=-16384");
+    exec("PRAGMA foreign_keys=ON");
+    exec("BEGIN IMMEDIATE");
+    try {
+        exec(kSchema);
+        for (const auto& r : kRoots) {
+            Stmt s(*this,
+                   "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, NULL, ?2, ?2)");
+            s.bind(1, int64_t(r.root - HKEY_CLASSES_ROOT + 1)).bind(2, QString::fromLatin1(r.name));
+            s.step();
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    for (auto& [sql, stmt] : FStatements)
+        sqlite3_finalize(stmt);
+    if (db) {
+        if (depth > 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
+sqlite3_stmt* Connection::prepare(const char* sql)
+{
+    auto it = FStatements.find(sql);
+    if (it != FStatements.end())
+        return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    FStatements.emplace(sql, stmt);
+    return stmt;
+}
+
+Connection::Stmt::Stmt(Connection& c, const char* sql) : FConn(c), FStmt(c.prepare(sql)) {}
+
+namespace {
+
+// The connections of this thread, by file name. They stay open for the life of
+// the thread so that short-lived registry objects cost no reopening.
+std::map<QString, std::shared_ptr<Connection>>& threadConnections()
+{
+    thread_local std::map<QString, std::shared_ptr<Connection>> connections;
+    return connections;
+}
+
+} // namespace
+
+} // namespace registry_detail
+
+using registry_detail::Connection;
+using Stmt = registry_detail::Connection::Stmt;
+
+TRegistry::TRegistry() : TRegistry(RegistryFileName()) {}
+
+TRegistry::TRegistry(const QString& fileName) : FFileName(QFileInfo(fileName).absoluteFilePath()) {}
+
+TRegistry::~TRegistry()
+{
+    while (FReadDepth > 0)
+        EndRead();
+    while (FUpdateDepth > 0) {
+        try {
+            Rollback();
+        } catch (...) {
+            break;
+        }
+    }
+}
+
+Connection& TRegistry::connection()
+{
+    if (!FConnection) {
+        auto& map = registry_detail::threadConnections();
+        auto& slot = map[FFileName];
+        if (!slot) {
+            try {
+                slot = std::make_shared<Connection>(FFileName);
+            } catch (...) {
+                map.erase(FFileName);
+                throw;
+            }
+        }
+        FConnection = slot;
+    }
+    return *FConnection;
+}
+
+int64_t TRegistry::rootId()
+{
+    if (RootKeyName(FRootKey).isEmpty())
+        throw ERegistryException(QStringLiteral("Invalid root key %1").arg(FRootKey, 0, 16));
+    return int64_t(FRootKey - HKEY_CLASSES_ROOT + 1);
+}
+
+void TRegistry::SetRootKey(HKEY root)
+{
+    CloseKey();
+    FRootKey = root;
+}
+
+int64_t TRegistry::currentKey()
+{
+    return FCurrentKey != 0 ? FCurrentKey : rootId();
+}
+
+int64_t TRegistry::resolve(const QString& key, bool create, QString* fullPath)
+{
+    const bool absolute = key.startsWith(QLatin1Char('\\'));
+    const int64_t start = absolute ? rootId() : currentKey();
+    const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        if (part.size() > kMaxKeyName)
+            return 0;
+    auto& c = connection();
+    // Walks the path; creating, missing keys are made on the way.
+    auto walk = [&](bool creating) -> int64_t {
+        int64_t id = start;
+        for (const QString& part : parts) {
+            const QByteArray fold = foldName(part);
+            if (creating) {
+                Stmt s(c, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(parent, fold) DO NOTHING");
+                s.bind(1, id).bind(2, part).bind(3, fold);
+                s.step();
+            }
+            Stmt s(c, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+            s.bind(1, id).bind(2, fold);
+            if (!s.step())
+                return 0;
+            id = s.int64(0);
+        }
+        return id;
+    };
+    int64_t id = walk(false);
+    if (id == 0 && create) {
+        // Walked again inside the write: another connection may have changed the path.
+        Connection::Write write(c);
+        id = walk(true);
+        if (id == 0)
+            return 0;
+        write.commit();
+    }
+    if (id == 0)
+        return 0;
+    if (fullPath) {
+        QString path = absolute || FCurrentKey == 0 ? QString() : FCurrentPath;
+        for (const QString& part : parts) {
+            if (!path.isEmpty())
+                path += QLatin1Char('\\');
+            path += part;
+        }
+        *fullPath = path;
+    }
+    return id;
+}
+
+bool TRegistry::OpenKey(const QString& key, bool canCreate)
+{
+    QString path;
+    const int64_t id = resolve(key, canCreate, &path);
+    if (id == 0)
+        return false;
+    FCurrentKey = id;
+    FCurrentPath = path;
+    FReadOnly = false;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString& key)
+{
+    QString path;
+    const int64_t id = resolve(key, false, &path);
+    if (id == 0)
+        return false;
+    FCurrentKey = id;
+    FCurrentPath = path;
+    FReadOnly = true;
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    FCurrentKey = 0;
+    FCurrentPath.clear();
+    FReadOnly = false;
+}
+
+bool TRegistry::KeyExists(const QString& key)
+{
+    return resolve(key, false, nullptr) != 0;
+}
+
+bool TRegistry::CreateKey(const QString& key)
+{
+    int64_t id = 0;
+    if (!FReadOnly) {
+        try {
+            id = resolve(key, true, nullptr);
+        } catch (const ERegistryException&) {
+            id = 0;
+        }
+    }
+    if (id == 0)
+        throw ERegistryException(QStringLiteral("Cannot create key: %1").arg(key));
+    return true;
+}
+
+bool TRegistry::DeleteKey(const QString& key)
+{
+    // An empty path would name the open key itself: never deleted by accident.
+    if (FReadOnly || key.split(QLatin1Char('\\'), Qt::SkipEmptyParts).isEmpty())
+        return false;
+    const int64_t id = resolve(key, false, nullptr);
+    if (id == 0 || id <= int64_t(HKEY_DYN_DATA - HKEY_CLASSES_ROOT + 1))
+        return false; // absent, or a root
+    auto& c = connection();
+    Connection::Write write(c);
+    Stmt s(c, "DELETE FROM keys WHERE id = ?1");
+    s.bind(1, id);
+    s.step();
+    write.commit();
+    if (id == FCurrentKey)
+        CloseKey();
+    return true;
+}
+
+QStringList TRegistry::GetKeyNames()
+{
+    QStringList names;
+    Stmt s(connection(), "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold");
+    s.bind(1, currentKey());
+    while (s.step())
+        names << s.text(0);
+    return names;
+}
+
+QStringList TRegistry::GetValueNames()
+{
+    QStringList names;
+    Stmt s(connection(), "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+    s.bind(1, currentKey());
+    while (s.step())
+        names << s.text(0);
+    return names;
+}
+
+bool TRegistry::HasSubKeys()
+{
+    Stmt s(connection(), "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+    s.bind(1, currentKey());
+    return s.step();
+}
+
+TRegKeyInfo TRegistry::GetKeyInfo()
+{
+    TRegKeyInfo info;
+    const int64_t key = currentKey();
+    {
+        Stmt s(connection(), "SELECT count(*), coalesce(max(length(name)), 0) FROM keys "
+                             "WHERE parent = ?1");
+        s.bind(1, key);
+        if (s.step()) {
+            info.NumSubKeys = int(s.int64(0));
+            info.MaxSubKeyLen = int(s.int64(1));
+        }
+    }
+    Stmt s(connection(),
+           "SELECT count(*), coalesce(max(length(name)), 0), "
+           "coalesce(max(length(data) + (type IN (1, 2))), 0) FROM vals WHERE key = ?1");
+    s.bind(1, key);
+    if (s.step()) {
+        info.NumValues = int(s.int64(0));
+        info.MaxValueLen = int(s.int64(1));
+        info.MaxDataLen = int(s.int64(2));
+    }
+    return info;
+}
+
+bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
+{
+    Stmt s(connection(), "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    s.bind(1, currentKey()).bind(2, foldName(name));
+    if (!s.step())
+        return false;
+    if (type)
+        *type = uint32_t(s.int64(0));
+    if (data)
+        *data = s.blob(1);
+    return true;
+}
+
+QByteArray TRegistry::readTyped(const QString& name, uint32_t* type)
+{
+    QByteArray data;
+    if (!findValue(name, type, &data))
+        throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
+    return data;
+}
+
+bool TRegistry::ValueExists(const QString& name)
+{
+    return findValue(name, nullptr, nullptr);
+}
+
+uint32_t TRegistry::GetRegType(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    if (!findValue(name, &type, nullptr))
+        return REG_NONE;
+    return type;
+}
+
+TRegDataType TRegistry::GetDataType(const QString& name)
+{
+    switch (GetRegType(name)) {
+    case REG_SZ:
+        return rdString;
+    case REG_EXPAND_SZ:
+        return rdExpandString;
+    case REG_DWORD:
+        return rdInteger;
+    case REG_BINARY:
+        return rdBinary;
+    case REG_MULTI_SZ:
+        return rdMultiSz;
+    default:
+        return rdUnknown;
+    }
+}
+
+int TRegistry::GetDataSize(const QString& name)
+{
+    Stmt s(connection(), "SELECT type, length(data) FROM vals WHERE key = ?1 AND fold = ?2");
+    s.bind(1, currentKey()).bind(2, foldName(name));
+    if (!s.step())
+        return -1;
+    const auto type = uint32_t(s.int64(0));
+    const int size = int(s.int64(1));
+    return type == REG_SZ || type == REG_EXPAND_SZ ? size + 1 : size;
+}
+
+void TRegistry::checkWritable(const QString& name)
+{
+    if (FReadOnly || name.size() > kMaxValueName)
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+void TRegistry::writeValue(const QString& name, uint32_t type, const QByteArray& data)
+{
+    checkWritable(name);
+    auto& c = connection();
+    const int64_t key = currentKey();
+    Connection::Write write(c);
+    Stmt s(c, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    s.bind(1, key).bind(2, name).bind(3, foldName(name)).bind(4, int64_t(type)).bindBlob(5, data);
+    s.step();
+    write.commit();
+}
+
+bool TRegistry::DeleteValue(const QString& name)
+{
+    if (FReadOnly)
+        return false;
+    auto& c = connection();
+    Connection::Write write(c);
+    Stmt s(c, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    s.bind(1, currentKey()).bind(2, foldName(name));
+    s.step();
+    const bool deleted = sqlite3_changes(c.db) > 0;
+    write.commit();
+    return deleted;
+}
+
+bool TRegistry::RenameValue(const QString& oldName, const QString& newName)
+{
+    if (FReadOnly || newName.size() > kMaxValueName)
+        return false;
+    const QByteArray oldFold = foldName(oldName);
+    const QByteArray newFold = foldName(newName);
+    auto& c = connection();
+    const int64_t key = currentKey();
+    Connection::Write write(c);
+    if (oldFold != newFold) {
+        Stmt s(c, "SELECT 1 FROM vals WHERE key = ?1 AND fold = ?2");
+        s.bind(1, key).bind(2, newFold);
+        if (s.step())
+            return false;
+    }
+    Stmt s(c, "UPDATE vals SET name = ?3, fold = ?4 WHERE key = ?1 AND fold = ?2");
+    s.bind(1, key).bind(2, oldFold).bind(3, newName).bind(4, newFold);
+    s.step();
+    if (sqlite3_changes(c.db) == 0)
+        return false;
+    write.commit();
+    return true;
+}
+
+QByteArray TRegistry::ReadString(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    QByteArray data;
+    if (!findValue(name, &type, &data))
+        return {};
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw ERegistryException(invalidType(name));
+    return data;
+}
+
+QString TRegistry::ReadWideString(const QString& name)
+{
+    return QString::fromUtf8(ReadString(name));
+}
+
+void TRegistry::WriteString(const QString& name, const QByteArray& value)
+{
+    writeValue(name, REG_SZ, value);
+}
+
+void TRegistry::WriteString(const QString& name, const QString& value)
+{
+    writeValue(name, REG_SZ, value.toUtf8());
+}
+
+void TRegistry::WriteString(const QString& name, const char* value)
+{
+    writeValue(name, REG_SZ, QByteArray(value ? value : ""));
+}
+
+void TRegistry::WriteExpandString(const QString& name, const QByteArray& value)
+{
+    writeValue(name, REG_EXPAND_SZ, value);
+}
+
+void TRegistry::WriteExpandString(const QString& name, const QString& value)
+{
+    writeValue(name, REG_EXPAND_SZ, value.toUtf8());
+}
+
+int32_t TRegistry::ReadInteger(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    const QByteArray data = readTyped(name, &type);
+    if (type != REG_DWORD || data.size() != 4)
+        throw ERegistryException(invalidType(name));
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
+}
+
+void TRegistry::WriteInteger(const QString& name, int32_t value)
+{
+    const auto v = uint32_t(value);
+    const char bytes[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF),
+                           char(v >> 24 & 0xFF)};
+    writeValue(name, REG_DWORD, QByteArray(bytes, 4));
+}
+
+bool TRegistry::ReadBool(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    const QByteArray data = readTyped(name, &type);
+    if (type == REG_SZ || type == REG_EXPAND_SZ)
+        return data.compare("true", Qt::CaseInsensitive) == 0;
+    return ReadInteger(name) != 0;
+}
+
+void TRegistry::WriteBool(const QString& name, bool value)
+{
+    WriteInteger(name, value ? 1 : 0);
+}
+
+double TRegistry::ReadFloat(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    const QByteArray data = readTyped(name, &type);
+    if (type != REG_BINARY || data.size() != 8)
+        throw ERegistryException(invalidType(name));
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | uint8_t(data[i]);
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+void TRegistry::WriteFloat(const QString& name, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = char(bits >> (8 * i) & 0xFF);
+    writeValue(name, REG_BINARY, QByteArray(bytes, 8));
+}
+
+QByteArray TRegistry::ReadBinaryData(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    const QByteArray data = readTyped(name, &type);
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_DWORD)
+        throw ERegistryException(invalidType(name));
+    return data;
+}
+
+int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize)
+{
+    const QByteArray data = ReadBinaryData(name);
+    const int n = std::min<int>(bufSize, int(data.size()));
+    if (n > 0)
+        std::memcpy(buffer, data.constData(), size_t(n));
+    return n;
+}
+
+void TRegistry::WriteBinaryData(const QString& name, const QByteArray& value)
+{
+    writeValue(name, REG_BINARY, value);
+}
+
+void TRegistry::WriteBinaryData(const QString& name, const void* buffer, int bufSize)
+{
+    writeValue(name, REG_BINARY, QByteArray(static_cast<const char*>(buffer), bufSize));
+}
+
+QStringList TRegistry::ReadMultiSz(const QString& name)
+{
+    uint32_t type = REG_NONE;
+    QByteArray data = readTyped(name, &type);
+    if (type != REG_MULTI_SZ)
+        throw ERegistryException(invalidType(name));
+    // Drop the list terminator; every remaining NUL ends one string.
+    if (data.endsWith('\0'))
+        data.chop(1);
+    QStringList result;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\0', start);
+        if (end < 0)
+            end = data.size();
+        result << QString::fromUtf8(data.constData() + start, end - start);
+        start = end + 1;
+    }
+    return result;
+}
+
+void TRegistry::WriteMultiSz(const QString& name, const QStringList& value)
+{
+    QByteArray data;
+    for (const QString& s : value) {
+        data += s.toUtf8();
+        data += '\0';
+    }
+    data += '\0';
+    writeValue(name, REG_MULTI_SZ, data);
+}
+
+QByteArray TRegistry::ReadRawData(const QString& name, uint32_t* type)
+{
+    return readTyped(name, type);
+}
+
+bool TRegistry::TryReadRawData(const QString& name, uint32_t* type, QByteArray* data)
+{
+    return findValue(name, type, data);
+}
+
+void TRegistry::WriteRawData(const QString& name, uint32_t type, const QByteArray& data)
+{
+    writeValue(name, type, data);
+}
+
+void TRegistry::BeginRead()
+{
+    auto& c = connection();
+    if (c.depth == 0 && c.readDepth == 0) {
+        c.exec("BEGIN DEFERRED");
+        c.readOwnsTx = true;
+    }
+    ++c.readDepth;
+    ++FReadDepth;
+}
+
+void TRegistry::EndRead()
+{
+    if (FReadDepth == 0)
+        return;
+    auto& c = connection();
+    --FReadDepth;
+    if (--c.readDepth == 0 && c.readOwnsTx) {
+        c.readOwnsTx = false;
+        sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+void TRegistry::BeginUpdate()
+{
+    auto& c = connection();
+    if (c.depth == 0 && c.readDepth > 0)
+        throw ERegistryException(QStringLiteral("The registry cannot be updated inside a read"));
+    if (c.depth == 0) {
+        c.exec("BEGIN IMMEDIATE");
+        try {
+            c.bumpChanges();
+        } catch (...) {
+            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } else {
+        c.exec(QByteArray("SAVEPOINT u" + QByteArray::number(c.depth)).constData());
+    }
+    ++c.depth;
+    ++FUpdateDepth;
+}
+
+void TRegistry::Commit()
+{
+    if (FUpdateDepth == 0)
+        throw ERegistryException(QStringLiteral("Commit without BeginUpdate"));
+    auto& c = connection();
+    --FUpdateDepth;
+    --c.depth;
+    if (c.depth == 0) {
+        try {
+            c.exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } else {
+        c.exec(QByteArray("RELEASE u" + QByteArray::number(c.depth)).constData());
+    }
+}
+
+void TRegistry::Rollback()
+{
+    if (FUpdateDepth == 0)
+        return;
+    auto& c = connection();
+    --FUpdateDepth;
+    --c.depth;
+    if (c.depth == 0) {
+        // SQLite may have ended the transaction itself after an error.
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray sp = "u" + QByteArray::number(c.depth);
+        c.exec(QByteArray("ROLLBACK TO " + sp + "; RELEASE " + sp).constData());
+    }
+}
+
+int64_t TRegistry::ChangeCount()
+{
+    Stmt s(connection(), "SELECT value FROM meta WHERE name = 'changes'");
+    return s.step() ? s.int64(0) : 0;
+}
+
+int64_t TRegistry::DataVersion()
+{
+    Stmt s(connection(), "PRAGMA data_version");
+    return s.step() ? s.int64(0) : 0;
+}
+
+} // namespace harlock

@@ -1,0 +1,149 @@
+#include "platform/Thread.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QPointer>
+#include <QWaitCondition>
+
+#include <deque>
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+struct SyncCall {
+    std::function<void()> fn;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+struct SyncQueue {
+    QMutex mutex;
+    QWaitCondition finished;
+    std::deque<std::shared_ptr<SyncCall>> calls;
+};
+
+SyncQueue& syncQueue()
+{
+    static SyncQueue q;
+    return q;
+}
+
+bool onMainThread()
+{
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+TThread::TThread(bool createSuspended, QObject* parent) : QThread(parent)
+{
+    connect(this, &QThread::finished, this, [this] {
+        if (FreeOnTerminate)
+            deleteLater();
+    });
+    if (!createSuspended)
+        Start();
+}
+
+TThread::~TThread()
+{
+    if (isRunning()) {
+        Terminate();
+        WaitFor();
+    }
+}
+
+void TThread::Start()
+{
+    start();
+}
+
+void TThread::Terminate()
+{
+    FTerminated.storeRelease(1);
+}
+
+int TThread::WaitFor()
+{
+    if (QThread::currentThread() == this)
+        return ReturnValue;
+    if (onMainThread()) {
+        while (!wait(QDeadlineTimer(5)))
+            CheckSynchronize();
+        CheckSynchronize();
+    } else {
+        wait();
+    }
+    return ReturnValue;
+}
+
+void TThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        FFatalException = std::current_exception();
+    }
+    DoTerminate();
+}
+
+void TThread::DoTerminate()
+{
+    if (OnTerminate)
+        Synchronize([this] { OnTerminate(this); });
+}
+
+void TThread::Synchronize(const std::function<void()>& fn)
+{
+    if (onMainThread()) {
+        fn();
+        return;
+    }
+    auto call = std::make_shared<SyncCall>();
+    call->fn = fn;
+    SyncQueue& q = syncQueue();
+    {
+        QMutexLocker lock(&q.mutex);
+        q.calls.push_back(call);
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { CheckSynchronize(); },
+                              Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&q.mutex);
+        while (!call->done)
+            q.finished.wait(&q.mutex);
+    }
+    if (call->error)
+        std::rethrow_exception(call->error);
+}
+
+bool TThread::CheckSynchronize()
+{
+    SyncQueue& q = syncQueue();
+    bool ran = false;
+    for (;;) {
+        std::shared_ptr<SyncCall> call;
+        {
+            QMutexLocker lock(&q.mutex);
+            if (q.calls.empty())
+                break;
+            call = q.calls.front();
+            q.calls.pop_front();
+        }
+        try {
+            call->fn();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        ran = true;
+        QMutexLocker lock(&q.mutex);
+        call->done = true;
+        q.finished.wakeAll();
+    }
+    return ran;
+}
+
+} // namespace harlock

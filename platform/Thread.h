@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/util/Exception.h"
+
+#include <QThread>
+
+#include <exception>
+#include <functional>
+
+namespace harlock {
+
+// Worker thread base in the manner the program's threads expect: an
+// overridable Execute, a termination request, an OnTerminate notification
+// delivered on the main thread, Synchronize, WaitFor and self-freeing.
+//
+// Synchronize blocks the worker until the main thread has run the call. The
+// main thread runs such calls from its event loop, and also while it waits in
+// WaitFor, so a worker that synchronizes never deadlocks a main thread that
+// waits for it.
+class TThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TThread(bool createSuspended = true, QObject* parent = nullptr);
+    ~TThread() override;
+
+    // Starts a thread created suspended (Qt threads always start explicitly).
+    void Start();
+    void Terminate();
+    bool Terminated() const { return FTerminated.loadAcquire() != 0; }
+    // Waits for the end of the thread; on the main thread, synchronized calls
+    // of workers keep running meanwhile. Answers ReturnValue.
+    int WaitFor();
+
+    bool FreeOnTerminate = false;
+    int ReturnValue = 0;
+    // Called on the main thread after Execute has returned.
+    std::function<void(TThread*)> OnTerminate;
+    // The exception that escaped Execute, if any.
+    std::exception_ptr FatalException() const { return FFatalException; }
+
+    // Runs fn on the main thread and waits for it. An exception fn raises is
+    // raised again in the calling thread.
+    static void Synchronize(const std::function<void()>& fn);
+    // Runs the synchronized calls that are waiting; main thread only.
+    static bool CheckSynchronize();
+
+protected:
+    virtual void Execute() = 0;
+    // Runs after Execute in the worker thread; delivers OnTerminate.
+    virtual void DoTerminate();
+    void run() final;
+
+private:
+    QAtomicInt FTerminated;
+    std::exception_ptr FFatalException;
+};
+
+} // namespace harlock

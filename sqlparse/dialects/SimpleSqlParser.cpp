@@ -1,0 +1,487 @@
+#include "sqlparse/dialects/SimpleSqlParser.h"
+
+namespace harlock {
+
+namespace {
+
+const QString BaseClauses = QStringLiteral(
+    "SELECT,FROM,WHERE,HAVING,INSERT,VALUES,UPDATE,SET,WHERE,DELETE,EXECUTE,EXEC,UNION, "
+    "EXCEPT,INTO,INTERSECT");
+
+QStringList SplitWords(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : text) {
+        if (c == u',' || c.isSpace()) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+bool ContainsWord(const QStringList& list, const QString& upper)
+{
+    for (const QString& w : list)
+        if (w.compare(upper, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+uint8_t SectionOf(const QString& upper)
+{
+    static const std::pair<const char*, uint8_t> table[] = {
+        {"SELECT", scSelect}, {"FROM", scFrom},     {"WHERE", scWhere},   {"GROUP", scGroup},
+        {"ORDER", scOrder},   {"HAVING", scHaving}, {"INSERT", scInsert}, {"VALUES", scValues},
+        {"UPDATE", scUpdate}, {"SET", scSet},       {"DELETE", scDelete}, {"EXECUTE", scExecute},
+        {"INTO", scInto},     {"BEGIN", scBegin},   {"END", scEnd},
+    };
+    for (const auto& [word, code] : table)
+        if (upper == QLatin1String(word))
+            return code;
+    return scNone;
+}
+
+} // namespace
+
+// --- TBigToken --------------------------------------------------------------------------
+
+void TBigToken::Clear()
+{
+    Kind = bkNone;
+    NewLine = false;
+    FullText.clear();
+    Text.clear();
+    LeadingBlanks.clear();
+    StartPosition = EndPosition = StartColumn = EndColumn = 0;
+    StartLine = EndLine = 1;
+    SectionCode = scNone;
+}
+
+// --- keyword sequences ------------------------------------------------------------------
+
+TWordSequenceItem::TWordSequenceItem(const QString& sequence, uint8_t resultKind,
+                                     uint8_t sectionCode)
+    : Words(SplitWords(sequence.toUpper())), SectionCode(sectionCode), ResultKind(resultKind)
+{
+    WordCount = int32_t(Words.size());
+}
+
+bool TWordSequenceItem::Fits(const QString& word, const QString& upper)
+{
+    if (IsOptional(word))
+        return word.mid(1, word.size() - 2) == upper;
+    if (IsAlternatives(word))
+        return word.split(u'|').contains(upper);
+    return word == upper;
+}
+
+void TWordSequenceColl::Add(const QString& sequence, uint8_t resultKind, uint8_t sectionCode)
+{
+    Items.emplace_back(sequence, resultKind, sectionCode);
+}
+
+bool TWordSequenceColl::Try(TWordSequenceItem& item, TTokenizer& tokenizer)
+{
+    tokenizer.MarkRestart();
+    item.MatchedText.clear();
+    QString text = tokenizer.Current().Text();
+    QString upper = StartWord;
+    bool pending = true; // the token read last still waits for a word
+    for (item.CurrentWord = 0; item.CurrentWord < item.WordCount; ++item.CurrentWord) {
+        const QString& word = item.Words[item.CurrentWord];
+        const bool last = item.CurrentWord == item.WordCount - 1;
+        item.Mode = TWordSequenceItem::IsOptional(word)       ? 2
+                    : TWordSequenceItem::IsAlternatives(word) ? 1
+                                                              : 0;
+        if (!pending) {
+            const TToken& token = tokenizer.NextToken();
+            text = token.Text();
+            upper = (token.Kind() & (tkQuoted | tkEOF)) ? QString() : text.toUpper();
+            pending = true;
+        }
+        if (!upper.isEmpty() && TWordSequenceItem::Fits(word, upper)) {
+            item.MatchedText += text;
+            if (!last)
+                item.MatchedText += u' ';
+            pending = false;
+        } else if (item.Mode == 2 && !last) {
+            continue; // absent optional word: the same token meets the next word
+        } else {
+            tokenizer.GoBack();
+            return false;
+        }
+    }
+    if (item.MatchedText.endsWith(u' '))
+        item.MatchedText.chop(1);
+    return true;
+}
+
+TWordSequenceItem* TWordSequenceColl::Match(TTokenizer& tokenizer)
+{
+    StartWord = tokenizer.Current().Text().toUpper();
+    for (CurrentItem = 0; CurrentItem < int32_t(Items.size()); ++CurrentItem) {
+        TWordSequenceItem& item = Items[CurrentItem];
+        if (item.WordCount == 0)
+            continue;
+        const QString& first = item.Words[0];
+        if (!TWordSequenceItem::IsOptional(first) && !TWordSequenceItem::Fits(first, StartWord))
+            continue;
+        if (Try(item, tokenizer))
+            return &item;
+    }
+    CurrentItem = -1;
+    return nullptr;
+}
+
+// --- TSimpleSqlParser -------------------------------------------------------------------
+
+TSimpleSqlParser::~TSimpleSqlParser() = default;
+
+void TSimpleSqlParser::Init()
+{
+    FAndOrWords = QStringList{QStringLiteral("AND"), QStringLiteral("OR")};
+    FJoinWords = SplitWords(QStringLiteral("INNER,LEFT,RIGHT,JOIN,OUTER,FULL,CROSS"));
+    FSequences.Items.clear();
+    FSequences.Add(QStringLiteral("GROUP,[SIBLINGS],BY"), bkClause, scGroup);
+    FSequences.Add(QStringLiteral("ORDER,BY"), bkClause, scOrder);
+    FSequences.Add(QStringLiteral("UNION,[ALL]"), bkClause, scSetOperator);
+    FTabWidth = 4;
+    InitKeywords();
+    Reset();
+    FCount = 0;
+}
+
+void TSimpleSqlParser::SetClauseKeywords(const QString& extra)
+{
+    FClauseWords = SplitWords(BaseClauses + u',' + extra);
+}
+
+void TSimpleSqlParser::SetText(const QString& text)
+{
+    FText = text;
+    FTokenizer->ReplaceText(text);
+}
+
+void TSimpleSqlParser::Reset()
+{
+    FPrevious.Clear();
+    FCurrent.Clear();
+    FNext.Clear();
+    if (FTokenizer)
+        FTokenizer->Reset();
+    FText.clear();
+    FStarted = false;
+    FCount = 0;
+}
+
+void TSimpleSqlParser::SetTokenizerOption(uint8_t option)
+{
+    if (auto* pg = dynamic_cast<TPgSQLTokenizer*>(FTokenizer.get()))
+        pg->SetDollarQuoting(option != 0);
+}
+
+bool TSimpleSqlParser::IsNewLine() const
+{
+    return FNext.LeadingBlanks.contains(u'\n') || FCurrent.Kind == bkLineComment;
+}
+
+void TSimpleSqlParser::NextBigToken()
+{
+    if (!FStarted) {
+        // Tabs outside quotes become blanks.
+        QString text;
+        text.reserve(FText.size());
+        bool quoted = false;
+        for (QChar c : std::as_const(FText)) {
+            if (c == u'\'' || c == u'"')
+                quoted = !quoted;
+            if (c == u'\t' && !quoted)
+                text += QString(FTabWidth, u' ');
+            else
+                text += c;
+        }
+        FText = text;
+        FTokenizer->SetTextOnly(FText);
+        FPrevious = FCurrent;
+        ReadBigToken(FCurrent);
+        FCurrent.NewLine = true;
+        ReadBigToken(FNext);
+        FNext.NewLine = IsNewLine();
+        FCount = 0;
+        FStarted = true;
+    } else {
+        FPrevious = FCurrent;
+        FCurrent = FNext;
+        ReadBigToken(FNext);
+        FNext.NewLine = IsNewLine();
+    }
+    if (FCurrent.Kind != bkLineComment && FCurrent.Kind != bkComment)
+        ++FCount;
+}
+
+void TSimpleSqlParser::ReadBigToken(TBigToken& token)
+{
+    token.Clear();
+    token.StartPosition = FTokenizer->Position();
+    token.StartColumn = FTokenizer->Column();
+    token.StartLine = FTokenizer->Line();
+    const TToken& t = FTokenizer->NextToken();
+    token.LeadingBlanks = t.LeadingBlanks();
+    Classify(token);
+    token.EndPosition = FTokenizer->Position();
+    token.EndColumn = FTokenizer->Column();
+    token.EndLine = FTokenizer->Line();
+    token.FullText = token.LeadingBlanks + token.Text;
+}
+
+void TSimpleSqlParser::Classify(TBigToken& token)
+{
+    TTokenizer& tk = *FTokenizer;
+    const TToken& t = tk.Current();
+    const uint16_t kind = t.Kind();
+    token.SectionCode = scNone;
+    if (kind == tkKeyword) {
+        if (TWordSequenceItem* seq = FSequences.Match(tk)) {
+            token.Kind = seq->ResultKind;
+            token.Text = seq->MatchedText;
+            token.SectionCode = seq->SectionCode;
+            return;
+        }
+        token.Text = t.Text();
+        const QString upper = token.Text.toUpper();
+        if (ContainsWord(FClauseWords, upper)) {
+            token.Kind = bkClause;
+            token.SectionCode = SectionOf(upper);
+        } else if (ContainsWord(FJoinWords, upper)) {
+            token.Kind = bkJoin;
+            for (int more = 0; more < 2; ++more) {
+                const TToken& next = tk.PeekToken();
+                if ((next.Kind() & (tkQuoted | tkEOF | tkComment)) ||
+                    !ContainsWord(FJoinWords, next.Text()))
+                    break;
+                token.Text += u' ' + tk.NextToken().Text();
+            }
+        } else if (ContainsWord(FAndOrWords, upper)) {
+            token.Kind = bkAndOr;
+        } else if (upper == QLatin1String("CASE")) {
+            token.Kind = bkCase;
+        } else if (upper == QLatin1String("WHEN")) {
+            token.Kind = bkWhen;
+        } else if (upper == QLatin1String("ELSE")) {
+            token.Kind = bkElse;
+        } else if (upper == QLatin1String("END")) {
+            token.Kind = bkEndWord;
+        } else {
+            token.Kind = bkKeyword;
+        }
+        return;
+    }
+    if (kind & tkEOF) {
+        token.Kind = bkEnd;
+        token.Text.clear();
+        return;
+    }
+    token.Text = t.Text();
+    if (kind & tkComment) {
+        token.Kind = token.Text.endsWith(u'\n') ? bkLineComment : bkComment;
+        return;
+    }
+    if (kind & tkOperator) {
+        if (token.Text == QLatin1String(",")) {
+            token.Kind = bkComma;
+            return;
+        }
+        if (token.Text == QLatin1String("(")) {
+            token.Kind = bkOpenBracket;
+            return;
+        }
+        if (token.Text == QLatin1String(")")) {
+            token.Kind = bkCloseBracket;
+            return;
+        }
+        if (token.Text == QLatin1String(";")) {
+            token.Kind = bkSemicolon;
+            return;
+        }
+    }
+    if (kind == (tkQuoted | tkString)) {
+        token.Kind = bkString;
+        return;
+    }
+    ReadObjectName(token.Text);
+    token.Kind = bkName;
+}
+
+void TSimpleSqlParser::ReadObjectName(QString& name)
+{
+    TTokenizer& tk = *FTokenizer;
+    name = tk.Current().Text();
+    for (int parts = 1; parts < 3; ++parts) {
+        if (tk.PeekToken().Text() != QLatin1String("."))
+            break;
+        tk.NextToken();
+        name += u'.';
+        if (tk.PeekToken().Text() == QLatin1String(".")) {
+            tk.NextToken();
+            name += u'.';
+        }
+        if (tk.PeekToken().Kind() & tkEOF)
+            break;
+        name += tk.NextToken().Text();
+    }
+}
+
+// --- dialects ---------------------------------------------------------------------------
+
+TSimpleIBParser::TSimpleIBParser()
+{
+    Init();
+}
+
+void TSimpleIBParser::InitKeywords()
+{
+    SetClauseKeywords(QStringLiteral("PLAN"));
+    FTokenizer = std::make_unique<TIBTokenizerEx>();
+    FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
+}
+
+TSimpleMSSQLParser::TSimpleMSSQLParser()
+{
+    Init();
+}
+
+void TSimpleMSSQLParser::InitKeywords()
+{
+    SetClauseKeywords(QStringLiteral("OPTION"));
+    FTokenizer = std::make_unique<TMSSQLTokenizerEx>();
+    FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
+}
+
+TSimpleMySQLParser::TSimpleMySQLParser()
+{
+    Init();
+}
+
+void TSimpleMySQLParser::InitKeywords()
+{
+    SetClauseKeywords(QStringLiteral("LIMIT"));
+    FTokenizer = std::make_unique<TMySQLTokenizerEx>();
+    FSequences.Add(QStringLiteral("END,IF"), bkEndIf, scNone);
+    FSequences.Add(QStringLiteral("END,LOOP"), bkEndLoop, scNone);
+    FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
+    FSequences.Add(QStringLiteral("END,REPEAT"), bkEndRepeat, scNone);
+    FSequences.Add(QStringLiteral("END,CASE"), bkEndCase, scNone);
+    FSequences.Add(QStringLiteral("END,WHILE"), bkEndWhile, scNone);
+}
+
+TSimplePgSQlParser::TSimplePgSQlParser()
+{
+    Init();
+}
+
+void TSimplePgSQlParser::InitKeywords()
+{
+    SetClauseKeywords(QStringLiteral("LIMIT"));
+    FTokenizer = std::make_unique<TPgSQLTokenizer>();
+    FSequences.Add(QStringLiteral("END,IF"), bkEndIf, scNone);
+    FSequences.Add(QStringLiteral("END,LOOP"), bkEndLoop, scNone);
+    FSequences.Add(QStringLiteral("SELECT,INTO"), bkClause, scSelect);
+    FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
+    FSequences.Add(QStringLiteral("INTERSECT,[ALL]"), bkClause, scSetOperator);
+    FSequences.Add(QStringLiteral("EXCEPT,[ALL]"), bkClause, scSetOperator);
+}
+
+void TSimplePgSQlParser::ReadObjectName(QString& name)
+{
+    TSimpleSqlParser::ReadObjectName(name);
+    const TToken& next = FTokenizer->PeekToken();
+    if (next.Kind() & tkOperator) {
+        const QString text = next.Text();
+        if (text.compare(QLatin1String("%type"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1String("%rowtype"), Qt::CaseInsensitive) == 0)
+            name += FTokenizer->NextToken().Text();
+    }
+}
+
+TSimpleOraSQlParser::TSimpleOraSQlParser()
+{
+    Init();
+    FTabWidth = 1;
+}
+
+void TSimpleOraSQlParser::InitKeywords()
+{
+    SetClauseKeywords(QStringLiteral("MINUS,MODEL"));
+    FTokenizer = std::make_unique<TOraTokenizerEx>();
+    FSequences.Add(QStringLiteral("SELECT,INTO"), bkClause, scSelect);
+    FSequences.Add(QStringLiteral("INSERT,INTO"), bkClause, scInsert);
+    FSequences.Add(QStringLiteral("FOR,UPDATE"), bkClause, scOtherSequence);
+    FSequences.Add(QStringLiteral("[NATURAL],[INNER],JOIN"), bkJoin, scOtherSequence);
+    FSequences.Add(QStringLiteral("CROSS,JOIN"), bkJoin, scOtherSequence);
+    FSequences.Add(QStringLiteral("[NATURAL],FULL|LEFT|RIGHT,[OUTER],JOIN"), bkJoin,
+                   scOtherSequence);
+    FSequences.Add(QStringLiteral("START,WITH"), bkClause, scHierarchical);
+    FSequences.Add(QStringLiteral("CONNECT,BY,[NOCYCLE]"), bkClause, scHierarchical);
+    FSequences.Add(QStringLiteral("UNION|MINUS|INTERSECT"), bkClause, scSetOperator);
+}
+
+TSimpleDB2SQLParser::TSimpleDB2SQLParser()
+{
+    Init();
+}
+
+void TSimpleDB2SQLParser::InitKeywords()
+{
+    SetClauseKeywords(QString());
+    FTokenizer = std::make_unique<TDB2Tokenizer>();
+    FSequences.Add(QStringLiteral("SELECT,INTO"), bkClause, scSelect);
+    FSequences.Add(QStringLiteral("FETCH, FIRST"), bkClause, scOtherSequence);
+    FSequences.Add(QStringLiteral("[INNER],JOIN"), bkJoin, scOtherSequence);
+    FSequences.Add(QStringLiteral("FULL|LEFT|RIGHT,[OUTER],JOIN"), bkJoin, scOtherSequence);
+}
+
+std::unique_ptr<TSimpleSqlParser> CreateSimpleSqlParser(int serverType)
+{
+    if (serverType >= 1 && serverType <= 10)
+        return std::make_unique<TSimpleIBParser>();
+    switch (serverType) {
+    case 11:
+    case 17:
+    case 21:
+    case 22:
+        return std::make_unique<TSimpleMSSQLParser>();
+    case 12:
+    case 13:
+        return std::make_unique<TSimpleMySQLParser>();
+    case 14:
+        return std::make_unique<TSimpleOraSQlParser>();
+    case 18:
+        return std::make_unique<TSimplePgSQlParser>();
+    case 19:
+        return std::make_unique<TSimpleDB2SQLParser>();
+    default:
+        return nullptr;
+    }
+}
+
+QString FirstTableAfterFrom(const QString& sql)
+{
+    TSimplePgSQlParser parser;
+    parser.SetText(sql);
+    do {
+        parser.NextBigToken();
+        if (parser.Current().Kind == bkClause && parser.Current().SectionCode == scFrom &&
+            parser.Next().Kind == bkName)
+            return parser.Next().Text;
+    } while (parser.Current().Kind != bkEnd);
+    return {};
+}
+
+} // namespace harlock

@@ -1,0 +1,226 @@
+#pragma once
+
+// Clause tokens for the SQL formatter: a dialect tokenizer's tokens joined into big
+// tokens (clause keywords and keyword sequences, join words, commas, brackets, AND/OR,
+// CASE words, comments, strings and dotted names), each with a section code.
+
+#include "sqlparse/dialects/Tokenizers.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace harlock {
+
+// Kinds of big tokens.
+enum TBigTokenKind : uint8_t {
+    bkClause = 0,  // clause keyword or clause keyword sequence
+    bkKeyword = 1, // other keyword
+    bkJoin = 2,    // join words, e.g. LEFT OUTER JOIN
+    bkComma = 3,
+    bkOpenBracket = 4,
+    bkCloseBracket = 5,
+    bkAndOr = 6,
+    bkName = 7,         // name, number, operator or any other token
+    bkLineComment = 10, // comment that ends with a line break
+    bkComment = 11,
+    bkSemicolon = 13,
+    bkEnd = 14, // end of text
+    bkString = 16,
+    bkNone = 17, // cleared token
+    bkCase = 33,
+    bkWhen = 34,
+    bkEndWord = 35,
+    bkEndLoop = 36,
+    bkEndIf = 37,
+    bkElse = 39,
+    bkEndRepeat = 40,
+    bkEndCase = 41,
+    bkEndWhile = 42,
+};
+
+// Section codes: the clause a keyword opens.
+enum TSectionCode : uint8_t {
+    scSelect = 18,
+    scFrom = 19,
+    scWhere = 20,
+    scGroup = 21,
+    scOrder = 22,
+    scHaving = 23,
+    scInsert = 24,
+    scValues = 25,
+    scUpdate = 26,
+    scSet = 27,
+    scDelete = 28,
+    scExecute = 29,
+    scInto = 30,
+    scHierarchical = 31,
+    scSetOperator = 32,
+    scOtherSequence = 43,
+    scNone = 44,
+    scBegin = 45,
+    scEnd = 46,
+};
+
+class TBigToken {
+public:
+    TBigToken() { Clear(); }
+    void Clear();
+    void Assign(const TBigToken& other) { *this = other; }
+    QString GetUpperText() const { return Text.toUpper(); }
+
+    uint8_t Kind = bkNone;
+    bool NewLine = false;
+    QString FullText;
+    QString Text;
+    QString LeadingBlanks;
+    int32_t StartPosition = 0;
+    int32_t EndPosition = 0;
+    int32_t StartColumn = 0;
+    int32_t EndColumn = 0;
+    int32_t StartLine = 1;
+    int32_t EndLine = 1;
+    uint8_t SectionCode = scNone;
+};
+
+class TWordSequenceItem {
+public:
+    // Words split at commas and blanks; "[W]" is optional, "A|B" lists alternatives.
+    TWordSequenceItem(const QString& sequence, uint8_t resultKind, uint8_t sectionCode);
+
+    QStringList Words;
+    int32_t WordCount = 0;
+    int32_t CurrentWord = 0;
+    uint8_t SectionCode = scNone;
+    uint8_t ResultKind = bkClause;
+    uint8_t Mode = 0; // of the current word: 0 plain, 1 alternatives, 2 optional
+    QString MatchedText;
+
+    // How a word of the sequence takes an upper-cased token text.
+    static bool IsOptional(const QString& word) { return word.startsWith(u'['); }
+    static bool IsAlternatives(const QString& word) { return word.contains(u'|'); }
+    static bool Fits(const QString& word, const QString& upper);
+};
+
+class TWordSequenceColl {
+public:
+    void Add(const QString& sequence, uint8_t resultKind, uint8_t sectionCode);
+    // Tries the sequences whose first word fits the current keyword of the tokenizer;
+    // the first full match wins. The tokenizer ends on the last token taken, or is put
+    // back on the keyword.
+    TWordSequenceItem* Match(TTokenizer& tokenizer);
+
+    std::vector<TWordSequenceItem> Items;
+    int32_t CurrentItem = -1;
+    QString StartWord;
+
+private:
+    bool Try(TWordSequenceItem& item, TTokenizer& tokenizer);
+};
+
+class TSimpleSqlParser {
+public:
+    virtual ~TSimpleSqlParser();
+
+    void SetText(const QString& text);
+    void Reset();
+    void NextBigToken();
+    virtual void ReadObjectName(QString& name);
+    void SetTokenizerOption(uint8_t option);
+    bool IsNewLine() const;
+
+    TBigToken& Previous() { return FPrevious; }
+    TBigToken& Current() { return FCurrent; }
+    TBigToken& Next() { return FNext; }
+    int32_t Count() const { return FCount; }
+    int32_t TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int32_t width) { FTabWidth = width; }
+    TTokenizer* Tokenizer() const { return FTokenizer.get(); }
+    const QString& Text() const { return FText; }
+
+protected:
+    TSimpleSqlParser() = default;
+    // Run by each dialect's constructor: fills the lists and creates the tokenizer.
+    void Init();
+    virtual void InitKeywords() = 0;
+    void SetClauseKeywords(const QString& extra);
+
+    QStringList FAndOrWords;
+    QStringList FJoinWords;
+    QStringList FClauseWords;
+    TWordSequenceColl FSequences;
+    TBigToken FPrevious;
+    TBigToken FCurrent;
+    TBigToken FNext;
+    int32_t FTabWidth = 4;
+    int32_t FCount = 0;
+    QString FText;
+    bool FStarted = false;
+    std::unique_ptr<TTokenizer> FTokenizer;
+
+private:
+    void ReadBigToken(TBigToken& token);
+    void Classify(TBigToken& token);
+};
+
+class TSimpleIBParser : public TSimpleSqlParser {
+public:
+    TSimpleIBParser();
+
+protected:
+    void InitKeywords() override;
+};
+
+class TSimpleMySQLParser : public TSimpleSqlParser {
+public:
+    TSimpleMySQLParser();
+
+protected:
+    void InitKeywords() override;
+};
+
+class TSimplePgSQlParser : public TSimpleSqlParser {
+public:
+    TSimplePgSQlParser();
+    void ReadObjectName(QString& name) override;
+
+protected:
+    void InitKeywords() override;
+};
+
+class TSimpleMSSQLParser : public TSimpleSqlParser {
+public:
+    TSimpleMSSQLParser();
+
+protected:
+    void InitKeywords() override;
+};
+
+class TSimpleOraSQlParser : public TSimpleSqlParser {
+public:
+    TSimpleOraSQlParser();
+
+protected:
+    void InitKeywords() override;
+};
+
+class TSimpleDB2SQLParser : public TSimpleSqlParser {
+public:
+    TSimpleDB2SQLParser();
+
+protected:
+    void InitKeywords() override;
+};
+
+// The parser of the dialect a numeric server-type code selects; none for the codes
+// without a formatter.
+std::unique_ptr<TSimpleSqlParser> CreateSimpleSqlParser(int serverType);
+
+// The first table named after FROM in a query text, as the data grid reads it; empty
+// when there is none.
+QString FirstTableAfterFrom(const QString& sql);
+
+} // namespace harlock

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "foundation/storing/PropInfo.h"
+#include "foundation/storing/StoringClasses.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace harlock::test {
+
+class TInner : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Width MEMBER Width)
+    Q_PROPERTY(QString Caption MEMBER Caption)
+public:
+    int Width = 0;
+    QString Caption;
+};
+
+class TTestItem : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Name MEMBER Name)
+    Q_PROPERTY(int Value MEMBER Value)
+public:
+    explicit TTestItem(TCollection* c = nullptr) : TCollectionItem(c) {}
+    QByteArray Name;
+    int Value = 0;
+};
+
+class TTestItems : public TMovableCollection {
+    Q_OBJECT
+    Q_PROPERTY(int Tag MEMBER Tag)
+public:
+    explicit TTestItems(QObject* owner = nullptr)
+        : TMovableCollection(ItemClassOf<TTestItem>(), owner)
+    {
+    }
+    TTestItem* Item(int i) const { return static_cast<TTestItem*>(GetItem(i)); }
+    TTestItem* AddItem(const QByteArray& name, int value)
+    {
+        auto* item = static_cast<TTestItem*>(Add());
+        item->Name = name;
+        item->Value = value;
+        return item;
+    }
+    int Tag = 0;
+};
+
+// One published property of every kind, in this order.
+class TAllKinds : public TPersistent {
+    Q_OBJECT
+public:
+    enum TColorKind { ckRed, ckGreen, ckBlue };
+    Q_ENUM(TColorKind)
+    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+
+private:
+    Q_PROPERTY(int Count MEMBER Count)
+    Q_PROPERTY(uint Mask MEMBER Mask)
+    Q_PROPERTY(char Letter MEMBER Letter)
+    Q_PROPERTY(QChar WideLetter MEMBER WideLetter)
+    Q_PROPERTY(bool Active MEMBER Active)
+    Q_PROPERTY(TColorKind Color MEMBER Color)
+    Q_PROPERTY(double Ratio MEMBER Ratio)
+    Q_PROPERTY(QByteArray Title MEMBER Title)
+    Q_PROPERTY(QString Caption MEMBER Caption)
+    Q_PROPERTY(TFontStyles Style READ GetStyle WRITE SetStyle)
+    Q_PROPERTY(harlock::test::TInner* Inner READ GetInner CONSTANT)
+    Q_PROPERTY(harlock::test::TTestItems* Items READ GetItems CONSTANT)
+    Q_PROPERTY(QStringList Lines MEMBER Lines)
+    Q_PROPERTY(qint64 Big MEMBER Big)
+    Q_PROPERTY(QVariant Extra MEMBER Extra)
+    Q_PROPERTY(harlock::test::TInner* Missing READ GetMissing CONSTANT)
+
+public:
+    TAllKinds() { Items.setParent(this); }
+    TInner* GetInner() { return &Inner; }
+    TTestItems* GetItems() { return &Items; }
+    TInner* GetMissing() { return nullptr; }
+    TFontStyles GetStyle() const { return Style; }
+    void SetStyle(TFontStyles value) { Style = value; }
+
+    // A filled object; Reset() gives other values everywhere.
+    void Fill()
+    {
+        Count = 42;
+        Mask = 0xFFFFFFFFu;
+        Letter = 'A';
+        WideLetter = QChar(0x20AC);
+        Active = true;
+        Color = ckBlue;
+        Ratio = 2.5;
+        Title = "Hello";
+        Caption = QString::fromUtf8("Grüße");
+        Style = TFontStyles(fsBold | fsUnderline);
+        Inner.Width = 7;
+        Inner.Caption = "In";
+        Items.Tag = 3;
+        Items.Clear();
+        Items.AddItem("first", 1);
+        Items.AddItem("second", 2);
+        Lines = QStringList{"a", "b c", ""};
+        Big = 1234567890123LL;
+        Extra = QStringLiteral("x");
+    }
+
+    int Count = 0;
+    uint Mask = 0;
+    char Letter = 0;
+    QChar WideLetter;
+    bool Active = false;
+    TColorKind Color = ckRed;
+    double Ratio = 0;
+    QByteArray Title;
+    QString Caption;
+    TFontStyles Style;
+    TInner Inner;
+    TTestItems Items;
+    QStringList Lines;
+    qint64 Big = 0;
+    QVariant Extra;
+};
+
+// A stored root object with its own registry key.
+class TStoredSettings : public TRegStoringPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int Count MEMBER Count)
+    Q_PROPERTY(harlock::test::TTestItems* Items READ GetItems CONSTANT)
+public:
+    TStoredSettings() { Items.setParent(this); }
+    TTestItems* GetItems() { return &Items; }
+    int Count = 5;
+    TTestItems Items;
+};
+
+class TStoredComponent : public TRegStoringComponent {
+    Q_OBJECT
+    Q_PROPERTY(int Count MEMBER Count)
+public:
+    int Count = 0;
+};
+
+// Handles events of TWithEvents.
+class THandler : public QObject {
+    Q_OBJECT
+public slots:
+    void ItemClick() {}
+    void ItemDblClick() {}
+};
+
+class TWithEvents : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMethod OnClick MEMBER OnClick)
+    Q_PROPERTY(harlock::TMethod OnDblClick MEMBER OnDblClick)
+    Q_PROPERTY(int Tag MEMBER Tag)
+public:
+    TMethod OnClick;
+    TMethod OnDblClick;
+    int Tag = 0;
+};
+
+class TBaseOrder : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int A READ GetA)
+    Q_PROPERTY(int B MEMBER B)
+public:
+    int GetA() const { return 1; }
+    int B = 0;
+};
+
+class TDerivedOrder : public TBaseOrder {
+    Q_OBJECT
+    Q_PROPERTY(int C MEMBER C)
+    Q_PROPERTY(int A READ GetDerivedA WRITE SetDerivedA)
+public:
+    int GetDerivedA() const { return DerivedA; }
+    void SetDerivedA(int v) { DerivedA = v; }
+    int C = 0;
+    int DerivedA = 2;
+};
+
+// Each test gets a fresh registry store and the C locale.
+class StoringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        qputenv("HARLOCK_REGISTRY_FILE", FDir.filePath("registry.sqlite").toLocal8Bit());
+        QLocale::setDefault(QLocale::c());
+    }
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+
+    QTemporaryDir FDir;
+};
+
+} // namespace harlock::test
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::test::TAllKinds::TFontStyles)

@@ -1,0 +1,513 @@
+// The registry store: typed values, names, enumeration orders, deletion, updates.
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace harlock;
+
+class RegistryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("registry.sqlite")); }
+};
+
+TEST_F(RegistryTest, TypedValuesRoundTrip)
+{
+    {
+        TRegistry reg(file());
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Tolv\\Test"), true));
+        reg.WriteString(QStringLiteral("Str"), QByteArray("8-bit \xE4 text"));
+        reg.WriteString(QStringLiteral("Wide"), QStringLiteral("Grüße ✓"));
+        reg.WriteString(QStringLiteral("Empty"), QByteArray());
+        reg.WriteExpandString(QStringLiteral("Exp"), QByteArray("$HOME/x"));
+        reg.WriteInteger(QStringLiteral("Int"), -123456);
+        reg.WriteInteger(QStringLiteral("Max"), std::numeric_limits<int32_t>::max());
+        reg.WriteBool(QStringLiteral("Bool"), true);
+        reg.WriteFloat(QStringLiteral("Float"), 3.25e-7);
+        reg.WriteBinaryData(QStringLiteral("Bin"), QByteArray("\x00\x01\xFF", 3));
+        reg.WriteMultiSz(QStringLiteral("Multi"),
+                         {QStringLiteral("a"), QString(), QStringLiteral("b"), QString()});
+        reg.WriteMultiSz(QStringLiteral("NoLines"), {});
+    }
+    // A new object on the same file reads everything back.
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("Software\\Tolv\\Test")));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Str")), QByteArray("8-bit \xE4 text"));
+    EXPECT_EQ(reg.ReadWideString(QStringLiteral("Wide")), QStringLiteral("Grüße ✓"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Wide")), QStringLiteral("Grüße ✓").toUtf8());
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Empty")), QByteArray());
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Exp")), QByteArray("$HOME/x"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Int")), -123456);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Max")), std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(reg.ReadBool(QStringLiteral("Bool")));
+    EXPECT_EQ(reg.ReadFloat(QStringLiteral("Float")), 3.25e-7);
+    EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("Bin")), QByteArray("\x00\x01\xFF", 3));
+    EXPECT_EQ(reg.ReadMultiSz(QStringLiteral("Multi")),
+              QStringList({QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(reg.ReadMultiSz(QStringLiteral("NoLines")), QStringList());
+
+    struct Case {
+        const char* name;
+        TRegDataType type;
+        uint32_t regType;
+        int size;
+    } cases[] = {
+        {"Str", rdString, REG_SZ, 13},
+        {"Empty", rdString, REG_SZ, 1},
+        {"Exp", rdExpandString, REG_EXPAND_SZ, 8},
+        {"Int", rdInteger, REG_DWORD, 4},
+        {"Bool", rdInteger, REG_DWORD, 4},
+        {"Float", rdBinary, REG_BINARY, 8},
+        {"Bin", rdBinary, REG_BINARY, 3},
+        {"Multi", rdMultiSz, REG_MULTI_SZ, 7},
+        {"NoLines", rdMultiSz, REG_MULTI_SZ, 1},
+        {"Missing", rdUnknown, REG_NONE, -1},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(reg.GetDataType(name), c.type) << c.name;
+        EXPECT_EQ(reg.GetRegType(name), c.regType) << c.name;
+        EXPECT_EQ(reg.GetDataSize(name), c.size) << c.name;
+        EXPECT_EQ(reg.ValueExists(name), c.size >= 0) << c.name;
+    }
+}
+
+TEST_F(RegistryTest, FloatIsEightLittleEndianBytes)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));
+    reg.WriteFloat(QStringLiteral("F"), 1.0);
+    EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("F")),
+              QByteArray("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8));
+    reg.WriteFloat(QStringLiteral("NaN"), std::nan(""));
+    EXPECT_TRUE(std::isnan(reg.ReadFloat(QStringLiteral("NaN"))));
+    reg.WriteInteger(QStringLiteral("D"), 0x01020304);
+    EXPECT_EQ(reg.ReadRawData(QStringLiteral("D")), QByteArray("\x04\x03\x02\x01", 4));
+}
+
+TEST_F(RegistryTest, MissingAndMistypedReadsRaise)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));
+    reg.WriteString(QStringLiteral("S"), "text");
+    reg.WriteInteger(QStringLiteral("I"), 7);
+    reg.WriteBinaryData(QStringLiteral("B4"), QByteArray(4, '\1'));
+
+    // A missing string reads as empty text; every other missing read raises.
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Nope")), QByteArray());
+    EXPECT_THROW(reg.ReadInteger(QStringLiteral("Nope")), ERegistryException);
+    EXPECT_THROW(reg.ReadBool(QStringLiteral("Nope")), ERegistryException);
+    EXPECT_THROW(reg.ReadFloat(QStringLiteral("Nope")), ERegistryException);
+    EXPECT_THROW(reg.ReadBinaryData(QStringLiteral("Nope")), ERegistryException);
+    EXPECT_THROW(reg.ReadMultiSz(QStringLiteral("Nope")), ERegistryException);
+
+    EXPECT_THROW(reg.ReadString(QStringLiteral("I")), ERegistryException);
+    EXPECT_THROW(reg.ReadInteger(QStringLiteral("S")), ERegistryException);
+    EXPECT_THROW(reg.ReadInteger(QStringLiteral("B4")), ERegistryException);
+    EXPECT_THROW(reg.ReadFloat(QStringLiteral("B4")), ERegistryException); // wrong size
+    EXPECT_THROW(reg.ReadFloat(QStringLiteral("S")), ERegistryException);
+    EXPECT_THROW(reg.ReadBinaryData(QStringLiteral("S")), ERegistryException);
+    EXPECT_THROW(reg.ReadMultiSz(QStringLiteral("B4")), ERegistryException);
+    try {
+        reg.ReadInteger(QStringLiteral("S"));
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid data type for 'S'"));
+    }
+}
+
+TEST_F(RegistryTest, ReadBoolAcceptsDwordsAndTrueText)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));
+    struct Case {
+        const char* name;
+        bool expected;
+    } cases[] = {{"D0", false},  {"D5", true},     {"True", true},
+                 {"true", true}, {"False", false}, {"Other", false}};
+    reg.WriteInteger(QStringLiteral("D0"), 0);
+    reg.WriteInteger(QStringLiteral("D5"), 5);
+    reg.WriteString(QStringLiteral("True"), "True");
+    reg.WriteString(QStringLiteral("true"), "TRUE"); // same value as "True": rewritten
+    reg.WriteString(QStringLiteral("False"), "False");
+    reg.WriteString(QStringLiteral("Other"), "yes");
+    for (const auto& c : cases)
+        EXPECT_EQ(reg.ReadBool(QString::fromLatin1(c.name)), c.expected) << c.name;
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\MixedCase"), true));
+    reg.WriteString(QStringLiteral("ValueName"), "one");
+    reg.WriteString(QStringLiteral("VALUENAME"), "two"); // rewrites, keeps the first spelling
+    reg.WriteString(QStringLiteral("Ärger"), "umlaut");
+    EXPECT_EQ(reg.GetValueNames(),
+              QStringList({QStringLiteral("ValueName"), QStringLiteral("Ärger")}));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("valuename")), QByteArray("two"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("äRGER")), QByteArray("umlaut"));
+
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\SOFTWARE\\mixedcase")));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\software\\MIXEDCASE"), true));
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("software\\MIXEDCASE"));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("VALUEname")));
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software"), false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({QStringLiteral("MixedCase")}));
+}
+
+TEST_F(RegistryTest, KeyNameRules)
+{
+    TRegistry reg(file());
+    const QString longest(255, QLatin1Char('k'));
+    const QString tooLong(256, QLatin1Char('k'));
+    EXPECT_TRUE(reg.CreateKey(QStringLiteral("\\A\\") + longest));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("A\\") + longest));
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("A\\") + tooLong, true));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("A\\") + tooLong));
+    try {
+        reg.CreateKey(QStringLiteral("A\\") + tooLong);
+        FAIL() << "no exception";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create key: A\\") + tooLong);
+    }
+    // Any character but the separator.
+    const QString odd = QStringLiteral("sp ace/slash:colon*\"'\t?日本");
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\A\\") + odd, true));
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("A"), false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({longest, odd}));
+    // Value names may hold the separator.
+    reg.WriteInteger(QStringLiteral("a\\b"), 1);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("a\\b")), 1);
+}
+
+TEST_F(RegistryTest, RelativeAndAbsolutePaths)
+{
+    TRegistry reg(file());
+    EXPECT_EQ(reg.CurrentPath(), QString());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Tolv"), true));
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software\\Tolv"));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Fenwold4\\Repository"), true)); // relative
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software\\Tolv\\Fenwold4\\Repository"));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Software\\Tolv\\Fenwold4")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software"))); // relative to the open key
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software"), false));
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software"));
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("Nothing"), false));
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software")); // a failed open keeps the key
+    EXPECT_FALSE(reg.OpenKeyReadOnly(QStringLiteral("\\Nothing")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Nothing")));
+    reg.CloseKey();
+    EXPECT_EQ(reg.CurrentPath(), QString());
+    EXPECT_FALSE(reg.HasOpenKey());
+}
+
+TEST_F(RegistryTest, RootsAreSeparateTrees)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\X"), true));
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.HasOpenKey());
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Software\\X")));
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Software\\X")));
+
+    const HKEY roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,     HKEY_LOCAL_MACHINE,
+                          HKEY_USERS,        HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
+                          HKEY_DYN_DATA};
+    QStringList names;
+    for (HKEY root : roots) {
+        names << RootKeyName(root);
+        EXPECT_EQ(RootKeyFromName(RootKeyName(root)), root);
+    }
+    EXPECT_EQ(names, QStringList({"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                  "HKEY_USERS", "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
+                                  "HKEY_DYN_DATA"}));
+    EXPECT_EQ(RootKeyFromName(QStringLiteral("HKCU")), 0u);
+    EXPECT_EQ(RootKeyName(0x12345), QString());
+}
+
+TEST_F(RegistryTest, EnumerationOrders)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Coll"), true));
+    for (const char* name : {"Item2", "item10", "Item0", "_x", "ITEM1", "b"})
+        ASSERT_TRUE(reg.CreateKey(QString::fromLatin1(name)));
+    // Case-insensitive name order, with the case each name was created in.
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({"b", "Item0", "ITEM1", "item10", "Item2", "_x"}));
+    // Values in creation order; rewriting keeps the place, deleting and adding moves to the end.
+    for (const char* name : {"Zeta", "alpha", "Mid", "beta"})
+        reg.WriteInteger(QString::fromLatin1(name), 1);
+    reg.WriteString(QStringLiteral("ALPHA"), "again");
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Zeta", "alpha", "Mid", "beta"}));
+    EXPECT_TRUE(reg.DeleteValue(QStringLiteral("zeta")));
+    EXPECT_FALSE(reg.DeleteValue(QStringLiteral("zeta")));
+    reg.WriteInteger(QStringLiteral("Zeta"), 2);
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"alpha", "Mid", "beta", "Zeta"}));
+    EXPECT_TRUE(reg.RenameValue(QStringLiteral("mid"), QStringLiteral("Middle")));
+    EXPECT_FALSE(reg.RenameValue(QStringLiteral("Middle"), QStringLiteral("BETA")));
+    EXPECT_FALSE(reg.RenameValue(QStringLiteral("gone"), QStringLiteral("x")));
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"alpha", "Middle", "beta", "Zeta"}));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("middle")), 1);
+
+    const TRegKeyInfo info = reg.GetKeyInfo();
+    EXPECT_EQ(info.NumSubKeys, 6);
+    EXPECT_EQ(info.MaxSubKeyLen, 6); // "item10"
+    EXPECT_EQ(info.NumValues, 4);
+    EXPECT_EQ(info.MaxValueLen, 6); // "Middle"
+    EXPECT_EQ(info.MaxDataLen, 6);  // "again" and its NUL
+}
+
+TEST_F(RegistryTest, DeleteKeyIsRecursive)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Coll\\Item0\\Set"), true));
+    reg.WriteInteger(QStringLiteral("A"), 1);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Coll\\Item1"), true));
+    reg.WriteString(QStringLiteral("Name"), "x");
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Keep"), true));
+    reg.WriteString(QStringLiteral("Name"), "kept");
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root"), false));
+    EXPECT_TRUE(reg.HasSubKeys());
+
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("Coll")));
+    EXPECT_FALSE(reg.DeleteKey(QStringLiteral("Coll")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Root\\Coll\\Item0\\Set")));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({"Keep"}));
+    // A key re-created under the old name starts empty.
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Coll\\Item0"), true));
+    EXPECT_FALSE(reg.HasSubKeys());
+    EXPECT_EQ(reg.GetValueNames(), QStringList());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Root\\Keep"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QByteArray("kept"));
+    EXPECT_FALSE(reg.HasSubKeys());
+    // Roots and the open key itself (empty path) are never deleted.
+    EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\")));
+    EXPECT_FALSE(reg.DeleteKey(QString()));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\Root\\Keep")));
+}
+
+TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\K")));
+    EXPECT_TRUE(reg.ReadOnly());
+    EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 2), ERegistryException);
+    EXPECT_FALSE(reg.DeleteValue(QStringLiteral("V")));
+    EXPECT_THROW(reg.CreateKey(QStringLiteral("Sub")), ERegistryException);
+    EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\K")));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+}
+
+TEST_F(RegistryTest, UpdateCommitsOrRollsBack)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Coll"), true));
+    reg.WriteString(QStringLiteral("Old"), "old");
+
+    // Rolled back: the delete-then-rewrite never happened.
+    {
+        TRegistry writer(file());
+        writer.BeginUpdate();
+        EXPECT_TRUE(writer.DeleteKey(QStringLiteral("\\Coll")));
+        ASSERT_TRUE(writer.OpenKey(QStringLiteral("\\Coll"), true));
+        writer.WriteString(QStringLiteral("New"), "new");
+        EXPECT_TRUE(writer.InUpdate());
+    } // destroyed uncommitted
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Coll"), false));
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Old"}));
+
+    // Nested updates: the inner rollback undoes its part only.
+    {
+        TRegistry writer(file());
+        TRegistryUpdate outer(writer);
+        ASSERT_TRUE(writer.OpenKey(QStringLiteral("\\Coll"), false));
+        writer.WriteString(QStringLiteral("A"), "a");
+        writer.BeginUpdate();
+        writer.WriteString(QStringLiteral("B"), "b");
+        writer.Rollback();
+        writer.BeginUpdate();
+        writer.WriteString(QStringLiteral("C"), "c");
+        writer.Commit();
+        outer.Commit();
+        EXPECT_FALSE(writer.InUpdate());
+    }
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Coll"), false));
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Old", "A", "C"}));
+    EXPECT_THROW(reg.Commit(), ERegistryException);
+}
+
+TEST_F(RegistryTest, ChangeCountGrowsWithEachCommit)
+{
+    TRegistry reg(file());
+    const int64_t start = reg.ChangeCount();
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    EXPECT_GT(reg.ChangeCount(), start);
+    const int64_t afterCreate = reg.ChangeCount();
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true)); // exists: no change
+    EXPECT_EQ(reg.ChangeCount(), afterCreate);
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    EXPECT_EQ(reg.ChangeCount(), afterCreate + 1);
+    {
+        TRegistryUpdate update(reg);
+        for (int i = 0; i < 10; ++i)
+            reg.WriteInteger(QStringLiteral("V%1").arg(i), i);
+        update.Commit();
+    }
+    EXPECT_EQ(reg.ChangeCount(), afterCreate + 2);
+    {
+        TRegistryUpdate update(reg);
+        reg.WriteInteger(QStringLiteral("W"), 1);
+    }
+    EXPECT_EQ(reg.ChangeCount(), afterCreate + 2);
+}
+
+TEST_F(RegistryTest, StoreFileAndDefaultLocation)
+{
+    {
+        TRegistry reg(file());
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+        reg.WriteInteger(QStringLiteral("V"), 1);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QString wal = file() + QStringLiteral("-wal");
+    if (QFileInfo::exists(wal)) {
+        ASSERT_EQ(::stat(QFile::encodeName(wal).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+
+    const QByteArray savedOverride = qgetenv("HARLOCK_REGISTRY_FILE");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(file()));
+    EXPECT_EQ(RegistryFileName(), file());
+    EXPECT_EQ(TRegistry().FileName(), file());
+    qunsetenv("HARLOCK_REGISTRY_FILE");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    EXPECT_EQ(RegistryFileName(), dir.path() + QStringLiteral("/Tolv/registry.sqlite"));
+    {
+        // The folder is made on first use.
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/Tolv/registry.sqlite")));
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(RegistryFileName(),
+              QDir::homePath() + QStringLiteral("/.config/Tolv/registry.sqlite"));
+    if (!savedOverride.isNull())
+        qputenv("HARLOCK_REGISTRY_FILE", savedOverride);
+    if (!savedConfig.isNull())
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+TEST_F(RegistryTest, SecondConnectionSeesCommitsAtOnce)
+{
+    // Another thread has its own connection, as another process would.
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    const int64_t version = reg.DataVersion();
+    std::thread([this] {
+        TRegistry other(file());
+        ASSERT_TRUE(other.OpenKey(QStringLiteral("\\K"), false));
+        other.WriteString(QStringLiteral("FromThread"), "yes");
+    }).join();
+    EXPECT_EQ(reg.ReadString(QStringLiteral("FromThread")), QByteArray("yes"));
+    EXPECT_NE(reg.DataVersion(), version);
+}
+
+} // namespace
+
+namespace {
+
+using namespace harlock;
+
+TEST_F(RegistryTest, ReadSectionSeesOneSnapshot)
+{
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    reg.WriteInteger(QStringLiteral("V"), 1);
+    auto writeFromThread = [this](int value) {
+        std::thread([this, value] {
+            TRegistry other(file());
+            ASSERT_TRUE(other.OpenKey(QStringLiteral("\\K"), false));
+            other.WriteInteger(QStringLiteral("V"), value);
+        }).join();
+    };
+    {
+        TRegistryRead snapshot(reg);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        writeFromThread(2); // another connection may write meanwhile
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 1);
+        EXPECT_THROW(reg.WriteInteger(QStringLiteral("V"), 3), ERegistryException);
+        EXPECT_THROW(reg.BeginUpdate(), ERegistryException);
+        uint32_t type = REG_NONE;
+        QByteArray data;
+        EXPECT_TRUE(reg.TryReadRawData(QStringLiteral("v"), &type, &data));
+        EXPECT_EQ(type, REG_DWORD);
+        EXPECT_EQ(data, QByteArray("\x01\x00\x00\x00", 4));
+        EXPECT_FALSE(reg.TryReadRawData(QStringLiteral("none"), &type, &data));
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 2);
+    reg.WriteInteger(QStringLiteral("V"), 4); // writable again
+
+    // Inside an update a read section changes nothing.
+    {
+        TRegistryUpdate update(reg);
+        TRegistryRead snapshot(reg);
+        reg.WriteInteger(QStringLiteral("V"), 5);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+        update.Commit();
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
+}
+
+} // namespace
+
+namespace {
+
+using namespace harlock;
+
+// Connections that create the same keys at once all succeed.
+TEST_F(RegistryTest, ConcurrentKeyCreation)
+{
+    TRegistry(file()).CreateKey(QStringLiteral("\\Warm"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            try {
+                TRegistry reg(file());
+                for (int i = 0; i < 100; ++i)
+                    if (!reg.OpenKey(QStringLiteral("\\Race\\Key%1\\Sub").arg(i), true))
+                        ++failures;
+            } catch (const ERegistryException&) {
+                ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    TRegistry reg(file());
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Race"), false));
+    EXPECT_EQ(reg.GetKeyNames().size(), 100);
+}
+
+} // namespace
