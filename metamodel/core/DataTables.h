@@ -1,19 +1,26 @@
 #pragma once
 
+#include "foundation/storing/StoringClasses.h"
+#include "foundation/util/Classes.h"
+
 #include <QByteArray>
 #include <QStringList>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace harlock {
 
 // A table whose data the metadata extractor writes, with the fields to write
 // (all columns when empty).
-class TDataTable {
+class TDataTable : public TCollectionItem {
+    Q_OBJECT
+    Q_PROPERTY(QStringList Fields MEMBER Fields)
+    Q_PROPERTY(QByteArray TableName MEMBER TableName)
 public:
-    void Assign(const TDataTable& source);
+    Q_INVOKABLE explicit TDataTable(TCollection* collection = nullptr) : TCollectionItem(collection)
+    {
+    }
+    void Assign(TPersistent* source) override;
 
     QStringList Fields;
     QByteArray TableName;
@@ -23,19 +30,20 @@ public:
 };
 
 // The list of tables whose data is extracted.
-class TDataTables {
+class TDataTables : public TMovableCollection {
+    Q_OBJECT
 public:
-    TDataTable* Add();
-    TDataTable* GetItem(int index) const;
-    int Count() const { return int(FItems.size()); }
+    explicit TDataTables(QObject* owner = nullptr)
+        : TMovableCollection(ItemClassOf<TDataTable>(), owner)
+    {
+    }
+    TDataTable* Add() { return static_cast<TDataTable*>(TCollection::Add()); }
+    TDataTable* GetItem(int32_t index) const
+    {
+        return static_cast<TDataTable*>(TCollection::GetItem(index));
+    }
     // First table of exactly this name (letter case counts), or -1.
-    int IndexOf(const QByteArray& tableName) const;
-    void Delete(int index);
-    void Clear() { FItems.clear(); }
-    void Move(int from, int to);
-
-private:
-    std::vector<std::unique_ptr<TDataTable>> FItems;
+    int32_t IndexOf(const QByteArray& tableName) const;
 };
 
 } // namespace harlock

@@ -195,8 +195,11 @@ TEST(DataTables, IndexOfRespectsCase)
     EXPECT_EQ(tables.IndexOf("Orders"), 0);
     EXPECT_EQ(tables.IndexOf("orders"), -1);
     TDataTable copy;
-    copy.Assign(*second);
+    copy.Assign(second);
     EXPECT_EQ(copy.Fields, QStringList{"ID"});
+    EXPECT_EQ(copy.property("TableName").toByteArray(), QByteArray("ORDERS"));
+    tables.MoveItem(1, 0);
+    EXPECT_EQ(tables.IndexOf("ORDERS"), 0);
 }
 
 TEST(CompressedBlobFile, ScriptOpensItsBlobFile)
