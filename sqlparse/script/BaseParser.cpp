@@ -1,5 +1,6 @@
 #include "sqlparse/script/BaseParser.h"
 
+#include "foundation/util/TolvCommonFunx.h"
 #include "sqlparse/script/ScriptDatabase.h"
 
 #include <QCoreApplication>
@@ -7,17 +8,9 @@
 
 namespace harlock {
 
-TScriptTextLookup& ScriptTextLookup()
-{
-    static TScriptTextLookup lookup;
-    return lookup;
-}
-
 QString ScriptText(const char* identifier, const char* fallback)
 {
-    const QString english = QString::fromUtf8(fallback);
-    const TScriptTextLookup& lookup = ScriptTextLookup();
-    return lookup ? lookup(identifier, english) : english;
+    return CommonLocalizeMessage(QString::fromLatin1(identifier), QString::fromUtf8(fallback));
 }
 
 TBaseParser::TBaseParser() : FStatements(std::make_unique<TBaseCompileSequence>(this)) {}

@@ -138,9 +138,7 @@ private:
     TScriptDatabase* FPreparedDatabase = nullptr;
 };
 
-// Looks up the text of a message identifier with its English default.
-using TScriptTextLookup = std::function<QString(const char* identifier, const QString& fallback)>;
-TScriptTextLookup& ScriptTextLookup();
+// The text of a message identifier in the active language, else its English default.
 QString ScriptText(const char* identifier, const char* fallback);
 
 } // namespace harlock
