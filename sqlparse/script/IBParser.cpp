@@ -172,7 +172,8 @@ bool TIBParser::GetStatementText(int64_t index, QString& text)
 void TIBParser::ParseNextStatement()
 {
     FSplitter->ReadStatement(FEndOfText);
-    if (FSplitter->StatementStart() <= 0)
+    // A stop request leaves the splitter inside a statement: nothing to publish.
+    if (FSplitter->StatementStart() <= 0 || IsStopped())
         return;
     FText = ReadText(FSplitter->EndPosition() - FSplitter->StatementStart(),
                      FSplitter->StatementStart() - 1);

@@ -4,6 +4,7 @@
 #include "sqlparse/script/IBParser.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,49 @@ TEST(BaseScript, EmptyTextParsesComplete)
     script.Parser = &parser;
     script.RunParsed(0, 0, TBaseScript::rmAll, nullptr);
     EXPECT_TRUE(script.Executed.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class TErrorThread : public TBaseParserThread {
+public:
+    std::unique_ptr<TScriptRepository> CreateRepository() override { return nullptr; }
+    void Execute() override
+    {
+        Answer = SynchronizedError(
+            [this](bool& stop) {
+                RanInMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+                stop = false;
+            },
+            true);
+    }
+    std::atomic<bool> RanInMain{false};
+    std::atomic<bool> Answer{true};
+};
+
+TEST(BaseParserThread, ErrorHandlerRunsInTheMainThread)
+{
+    TErrorThread thread;
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!thread.isFinished() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(thread.wait(1000));
+    EXPECT_TRUE(thread.RanInMain);
+    EXPECT_FALSE(thread.Answer);
+
+    // A stop request ends the wait when the main thread never gets to the call.
+    TErrorThread stopped;
+    stopped.start();
+    QThread::msleep(50);
+    stopped.Stop();
+    ASSERT_TRUE(stopped.wait(5000));
+    EXPECT_TRUE(stopped.Answer);
+    EXPECT_FALSE(stopped.RanInMain);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
