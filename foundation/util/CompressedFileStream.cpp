@@ -130,9 +130,9 @@ qint64 TCompressedFileStream::writeData(const char* data, qint64 maxSize)
     }
     // zlib takes at most 4 GB per call.
     for (qint64 done = 0; done < count;) {
-        const qint64 piece = std::min<qint64>(count - done, qint64(1) << 30);
-        Deflate(bytes + done, piece, false);
-        done += piece;
+        const qint64 slice = std::min<qint64>(count - done, qint64(1) << 30);
+        Deflate(bytes + done, slice, false);
+        done += slice;
     }
     FVolumeBytes += count;
     if (FFileStream->size() >= FVolumeSize) {
