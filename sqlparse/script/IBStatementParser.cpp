@@ -38,7 +38,7 @@ inline char16_t UpperAscii(char16_t c)
 }
 
 // Case-insensitive comparison of a token with a text of the same length.
-bool SameText(const char16_t* token, const char16_t* t, int64_t length)
+inline bool SameText(const char16_t* token, const char16_t* t, int64_t length)
 {
     if (token[0] < 128 && t[0] < 128 && UpperAscii(token[0]) != UpperAscii(t[0]))
         return false;
@@ -109,15 +109,23 @@ void TIBStatementParser::Reset()
 
 void TIBStatementParser::SetTerminator(const QString& terminator)
 {
+    const char16_t old = FTerminatorFirst;
     FTerminator = terminator;
     FTerminatorFirst = terminator.isEmpty() ? 0 : terminator.at(0).unicode();
-    UpdateWordFilter();
+    // Only a terminator that starts like a word changes the word filter.
+    const bool wordLike = (old < 128 && IsWordStart(old)) ||
+                          (FTerminatorFirst < 128 && IsWordStart(FTerminatorFirst));
+    if (old < 128)
+        FClass[old] = BaseClass(old);
+    if (FTerminatorFirst < 128)
+        FClass[FTerminatorFirst] = 3;
     auto it = std::find_if(FDelimiters.begin(), FDelimiters.end(),
                            [](const TDelimiter& d) { return d.Opening.isEmpty(); });
     if (it != FDelimiters.end()) {
         it->Closing = terminator;
         Prepare(*it);
-        UpdateWordFilter();
+        if (wordLike)
+            UpdateWordFilter();
         // Re-select so that the current closing text never refers to the replaced one.
         if (FDelimiterIndex >= 0 && FDelimiterIndex < int(FDelimiters.size()))
             SelectDelimiter(FDelimiterIndex);
@@ -312,6 +320,21 @@ inline int TIBStatementParser::FindDelimiter(const char16_t* token, int64_t leng
     return -1;
 }
 
+uint8_t TIBStatementParser::BaseClass(char16_t c)
+{
+    if (c == 0 || c == u'\r' || c == u'-' || c == u'/' || c == u'*' || c == u'"' || c == u'\'')
+        return 3;
+    if (c == u'\n')
+        return 2;
+    return Separators.EndsWord[c] ? 1 : 0;
+}
+
+bool TIBStatementParser::IsWordStart(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           c == u'_';
+}
+
 // Words that can change the state of the token loop, by length and upper-case
 // first letter; any other word, blank or plain separator only moves on.
 void TIBStatementParser::UpdateWordFilter()
@@ -335,14 +358,8 @@ void TIBStatementParser::UpdateWordFilter()
 
     // Character classes of the plain-text run: word characters, blanks and
     // separators to pass, line feeds, and characters the token loop must see.
-    for (int c = 0; c < 128; ++c) {
-        uint8_t k = Separators.EndsWord[c] ? 1 : 0;
-        if (c == '\n')
-            k = 2;
-        if (c == 0 || c == '\r' || c == '-' || c == '/' || c == '*' || c == '"' || c == '\'')
-            k = 3;
-        FClass[c] = k;
-    }
+    for (int c = 0; c < 128; ++c)
+        FClass[c] = BaseClass(char16_t(c));
     if (FTerminatorFirst < 128)
         FClass[FTerminatorFirst] = 3;
 }

@@ -91,6 +91,8 @@ private:
     void PassOver();
     void Select(int index);
     void UpdateWordFilter();
+    static uint8_t BaseClass(char16_t c);
+    static bool IsWordStart(char16_t c);
     void SkipPlainText(bool& previousIsCreate);
     static void Prepare(TDelimiter& delimiter);
 
