@@ -276,7 +276,11 @@ inline bool TIBStatementParser::BeginsToken(const char16_t* p, bool seen) const
 inline int64_t TIBStatementParser::TokenLength(const char16_t* p) const
 {
     const char16_t c = *p;
-    if (c > 32 && !EndsWord(c) && c != u'"' && c != u'\'' && c != FTerminatorFirst) {
+    // A terminator that starts like a word and is longer than one character is
+    // found only as a whole word.
+    const bool terminatorStartsToken = FTerminator.size() == 1 || IsSeparator(FTerminatorFirst);
+    if (c > 32 && !EndsWord(c) && c != u'"' && c != u'\'' &&
+        (c != FTerminatorFirst || !terminatorStartsToken)) {
         // A word: up to a separator, a control character or a one-character terminator.
         const char16_t term = FTerminator.size() == 1 ? FTerminatorFirst : 0;
         int64_t n = 1;
@@ -288,7 +292,7 @@ inline int64_t TIBStatementParser::TokenLength(const char16_t* p) const
         }
         return n;
     }
-    if (StartsWithTerminator(p))
+    if (terminatorStartsToken && StartsWithTerminator(p))
         return FTerminator.size();
     if ((c == u'-' && p[1] == u'-') || (c == u'/' && p[1] == u'*') || (c == u'*' && p[1] == u'/') ||
         (c == u'\r' && p[1] == u'\n'))

@@ -138,6 +138,11 @@ TEST(IBStatementParser, SplitTable)
         {"terminator of separator characters",
          "SET TERM !! ;\nEXECUTE BLOCK AS BEGIN END!!\nSET TERM ; !!\nSELECT 1 FROM T;",
          {"SET TERM !! ", "EXECUTE BLOCK AS BEGIN END", "SET TERM ; ", "SELECT 1 FROM T"}},
+        {"word terminators",
+         "SET TERM GO ;\nSELECT 1 FROM GOOD GO\nSET TERM Q GO\nSELECT A FROM T Q\nSET TERM ; "
+         "Q\nSELECT 2 FROM T;",
+         {"SET TERM GO ", "SELECT 1 FROM GOOD ", "SET TERM Q ", "SELECT A FROM T ", "SET TERM ; ",
+          "SELECT 2 FROM T"}},
         {"empty statements", ";;SELECT 1 FROM T;", {"", "", "SELECT 1 FROM T"}},
         {"comment line at the end gives nothing", "SELECT 1 FROM T;\n-- c\n", {"SELECT 1 FROM T"}},
         {"comment line and an empty line give a statement",
