@@ -226,3 +226,32 @@ TEST(CompressedBlobFile, ScriptOpensItsBlobFile)
 }
 
 } // namespace
+
+namespace {
+
+// A writer whose next value would start past what a reference can address.
+struct FarWriter : TBaseCompressedBlobFile {
+    using TBaseCompressedBlobFile::TBaseCompressedBlobFile;
+    void SkipTo(qint64 position) { FWriteStream->seek(position); }
+};
+
+TEST(CompressedBlobFile, OffsetLimitIsRefused)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("far.lob");
+    FarWriter w(name, true, 0, false, TBaseCompressedBlobFile::WriteMode);
+    w.SkipTo(qint64(1) << 32);
+    Field blob;
+    blob.bytes = "x";
+    QString reference;
+    try {
+        w.ProcessBlob(&blob, reference);
+        FAIL() << "no error";
+    } catch (const EBlobFileError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("4 GB"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(name));
+    }
+    EXPECT_TRUE(reference.isEmpty());
+}
+
+} // namespace
