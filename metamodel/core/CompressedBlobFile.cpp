@@ -68,7 +68,7 @@ TBaseCompressedBlobFile::TBaseCompressedBlobFile(const QString& fileName, bool m
 
 TBaseCompressedBlobFile::~TBaseCompressedBlobFile() = default;
 
-bool TBaseCompressedBlobFile::ProcessBlob(TBlobItem* item, QString& reference)
+bool TBaseCompressedBlobFile::ProcessBlob(TBlobFileItem* item, QString& reference)
 {
     if (!item)
         return false;
@@ -82,17 +82,17 @@ bool TBaseCompressedBlobFile::ProcessBlob(TBlobItem* item, QString& reference)
     }
 }
 
-bool TBaseCompressedBlobFile::WriteBlob(TBlobItem* item, QString& reference)
+bool TBaseCompressedBlobFile::WriteBlob(TBlobFileItem* item, QString& reference)
 {
-    auto* field = dynamic_cast<TBlobField*>(item);
+    auto* field = dynamic_cast<TBlobFileField*>(item);
     if (!field || !FWriteStream)
         return false;
     const qint64 p0 = FWriteStream->pos();
     const qint64 s0 = FWriteStream->size();
     QByteArray value;
     switch (field->ValueKind()) {
-    case TBlobField::vkBlob:
-    case TBlobField::vkBinary:
+    case TBlobFileField::vkBlob:
+    case TBlobFileField::vkBinary:
         value = field->Bytes();
         break;
     default: {
@@ -131,9 +131,9 @@ bool TBaseCompressedBlobFile::WriteBlob(TBlobItem* item, QString& reference)
     return true;
 }
 
-bool TBaseCompressedBlobFile::FillBlobParam(TBlobItem* item, QString& reference)
+bool TBaseCompressedBlobFile::FillBlobParam(TBlobFileItem* item, QString& reference)
 {
-    auto* param = dynamic_cast<TBlobParam*>(item);
+    auto* param = dynamic_cast<TBlobFileParam*>(item);
     if (!param || !FReadStream)
         return false;
     const QString name = param->Name();
@@ -178,7 +178,7 @@ bool TBaseCompressedBlobFile::FillBlobParam(TBlobItem* item, QString& reference)
         bytes = QByteArray(at, qsizetype(r.Length));
     }
     param->SetDataType(r.Type);
-    if (r.Type == ftWideString || r.Type == ftFixedWideChar || r.Type == ftWideMemo) {
+    if (r.Type == btWideString || r.Type == btFixedWideChar || r.Type == btWideMemo) {
         const qsizetype chars = (bytes.size() + 1) / 2;
         bytes.append('\0'); // an odd last byte becomes a character of its own
         param->SetAsWideString(QString(reinterpret_cast<const QChar*>(bytes.constData()), chars));

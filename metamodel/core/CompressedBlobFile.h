@@ -18,13 +18,13 @@ public:
 };
 
 // What ProcessBlob works on: a data-set field to write or a query parameter to fill.
-class TBlobItem {
+class TBlobFileItem {
 public:
-    virtual ~TBlobItem() = default;
+    virtual ~TBlobFileItem() = default;
 };
 
 // A data-set field as the BLOB writer reads it.
-class TBlobField : public TBlobItem {
+class TBlobFileField : public TBlobFileItem {
 public:
     enum TValueKind { vkBlob, vkBinary, vkOther };
     virtual TValueKind ValueKind() const = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 // A query parameter as the BLOB reader fills it.
-class TBlobParam : public TBlobItem {
+class TBlobFileParam : public TBlobFileItem {
 public:
     virtual QString Name() const = 0;
     virtual void SetDataType(int32_t code) = 0;
@@ -46,7 +46,7 @@ public:
 };
 
 // Field type codes that BLOB references carry.
-enum : int32_t { ftBlob = 15, ftWideString = 24, ftFixedWideChar = 38, ftWideMemo = 39 };
+enum : int32_t { btBlob = 15, btWideString = 24, btFixedWideChar = 38, btWideMemo = 39 };
 
 // The file of BLOB values beside a data script: written by the extractor,
 // read through a memory mapping by the script runner. A compressed file
@@ -60,10 +60,10 @@ public:
                             bool compressed, uint16_t mode);
     ~TBaseCompressedBlobFile() override;
 
-    virtual bool FillBlobParam(TBlobItem* param, QString& reference);
-    virtual bool WriteBlob(TBlobItem* field, QString& reference);
+    virtual bool FillBlobParam(TBlobFileItem* param, QString& reference);
+    virtual bool WriteBlob(TBlobFileItem* field, QString& reference);
     // Writes (write mode) or reads one value; failures become "BLOB file error.".
-    bool ProcessBlob(TBlobItem* item, QString& reference);
+    bool ProcessBlob(TBlobFileItem* item, QString& reference);
 
     uint16_t Mode() const { return FMode; }
     bool Compressed() const { return FCompressed; }
@@ -82,7 +82,7 @@ protected:
 struct TBlobReference {
     uint64_t Offset = 0;
     uint64_t Length = 0;
-    int32_t Type = ftBlob;
+    int32_t Type = btBlob;
 };
 TBlobReference ParseBlobReference(const QString& name);
 

@@ -196,7 +196,7 @@ int32_t TIBParser::Next()
     int32_t code;
     do
         code = FLexer->ReadLexeme();
-    while (code == tkBlank);
+    while (code == lxBlank);
     FPreviousCode = FCurrentCode;
     FCurrentCode = code;
     FPreviousUpper = FTokenUpper;
@@ -221,7 +221,7 @@ QString TIBParser::PeekText()
 
 bool TIBParser::Is(const char* word) const
 {
-    if (FCurrentCode == tkString || FCurrentCode <= 0 || FTokenText.startsWith(u'"'))
+    if (FCurrentCode == lxString || FCurrentCode <= 0 || FTokenText.startsWith(u'"'))
         return false;
     return FTokenUpper == QLatin1String(word);
 }
@@ -230,7 +230,7 @@ bool TIBParser::PeekIs(const char* word)
 {
     QString text;
     const int32_t code = FLexer->PeekLexeme(&text);
-    return code > 0 && code != tkString && !text.startsWith(u'"') &&
+    return code > 0 && code != lxString && !text.startsWith(u'"') &&
            text.toUpper() == QLatin1String(word);
 }
 
@@ -248,7 +248,7 @@ QString TIBParser::TokenText(bool unquote) const
 
 QString TIBParser::ReadString()
 {
-    if (Next() != tkString)
+    if (Next() != lxString)
         Erroneous();
     return FTokenText;
 }
@@ -316,7 +316,7 @@ void TIBParser::ReadObjectName()
     if (code == '(') {
         Next();
         statement->SetArgumentText(TokenText(true));
-    } else if (code == tkIdentifier) {
+    } else if (code == lxIdentifier) {
         statement->SetArgumentText(TokenText(true));
     } else {
         statement->SetArgumentText(QStringLiteral("Unknown"));
@@ -372,7 +372,7 @@ void TIBParser::ClassifyStatement()
         return;
     try {
         const int32_t code = Next();
-        if (code == tkDirective) {
+        if (code == lxDirective) {
             ProcessDirective();
             return;
         }
@@ -450,21 +450,21 @@ void TIBParser::ClassifyAlter()
     Next();
     if (Is("CURRENT") && (PeekIs("DATABASE") || PeekIs("SCHEMA")))
         Next();
-    if (Is("DATABASE") || (FCurrentCode == tkIdentifier && Is("SCHEMA"))) {
+    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
         ClassifyAlterDatabase(FTokenText);
         return;
     }
     if (Is("CHARACTER")) {
         Expect("SET");
         NewStatement(6);
-        if (Next() != tkIdentifier)
+        if (Next() != lxIdentifier)
             Erroneous();
         CurrentStatement()->SetArgumentText(TokenText(true));
         if (TokensLeft()) {
             Expect("SET");
             Expect("DEFAULT");
             Expect("COLLATION");
-            if (Next() != tkIdentifier || TokensLeft())
+            if (Next() != lxIdentifier || TokensLeft())
                 Erroneous();
         }
         return;
@@ -517,7 +517,7 @@ void TIBParser::ClassifyCommitRollback(bool commit)
             statement->Retain = true;
             return;
         } else if (!commit && Is("SAVEPOINT")) {
-            if (Next() != tkIdentifier)
+            if (Next() != lxIdentifier)
                 Erroneous();
             statement->SavepointName = TokenText(true);
         }
@@ -527,7 +527,7 @@ void TIBParser::ClassifyCommitRollback(bool commit)
 void TIBParser::ClassifyCreate()
 {
     Next();
-    if (Is("DATABASE") || (FCurrentCode == tkIdentifier && Is("SCHEMA"))) {
+    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
         ClassifyCreateDatabase();
         return;
     }
@@ -601,7 +601,7 @@ void TIBParser::ClassifyCreate()
             SetKind(75);
     } else if (Is("USER")) {
         ClassifyUser(134);
-    } else if (FCurrentCode == tkIdentifier && Is("JOURNAL")) {
+    } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(124, 126);
     } else if (Is("GLOBAL")) {
         Expect("TEMPORARY");
@@ -636,7 +636,7 @@ void TIBParser::ClassifyDeclare()
     } else if (Is("FILTER")) {
         NewStatement(120);
         ReadObjectName();
-    } else if (FCurrentCode == tkIdentifier && PeekIs("CURSOR")) {
+    } else if (FCurrentCode == lxIdentifier && PeekIs("CURSOR")) {
         const QString name = TokenText(true);
         NewStatement(168);
         CurrentStatement()->SetArgumentText(name);
@@ -649,7 +649,7 @@ void TIBParser::ReadTransactionClause()
 {
     auto* dml = dynamic_cast<TIFDMLStatement*>(CurrentStatement());
     const int64_t start = FTokenStart;
-    if (Next() != tkIdentifier)
+    if (Next() != lxIdentifier)
         Erroneous();
     if (dml) {
         dml->SetTransactionName(TokenText(true));
@@ -668,7 +668,7 @@ void TIBParser::ClassifyDML(int32_t kind)
         } else if ((kind == skDelete && Is("FROM")) || (kind != skDelete && Is("INTO"))) {
             ReadObjectName();
             return;
-        } else if (kind != 154 && Is("RETURNING") && Peek() == tkIdentifier) {
+        } else if (kind != 154 && Is("RETURNING") && Peek() == lxIdentifier) {
             SetKind(kind == skDelete ? 159 : 157);
         } else {
             Erroneous();
@@ -679,9 +679,9 @@ void TIBParser::ClassifyDML(int32_t kind)
 void TIBParser::ClassifyDrop()
 {
     Next();
-    if (Is("DATABASE") || (FCurrentCode == tkIdentifier && Is("SCHEMA"))) {
+    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
         auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skDropDatabase));
-        if (Peek() == tkString) {
+        if (Peek() == lxString) {
             db->SetArgumentText(Unquoted(ReadString()));
             while (TokensLeft()) {
                 Next();
@@ -720,7 +720,7 @@ void TIBParser::ClassifyDrop()
         }
     } else if (Is("SHADOW")) {
         NewStatement(10);
-    } else if (FCurrentCode == tkIdentifier && Is("JOURNAL")) {
+    } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(125, 127);
     } else {
         Erroneous();
@@ -773,7 +773,7 @@ void TIBParser::ClassifyExecute()
         }
         if (Is("TRANSACTION")) {
             transactionStart = FTokenStart;
-            if (Next() != tkIdentifier)
+            if (Next() != lxIdentifier)
                 Erroneous();
             transaction = TokenText(true);
             transactionEnd = FTokenEnd;
@@ -859,7 +859,7 @@ void TIBParser::ClassifyGrant(bool grant)
     }
     if (Is("TABLE"))
         Next();
-    else if (FCurrentCode != tkIdentifier) {
+    else if (FCurrentCode != lxIdentifier) {
         // Privileges on other objects (functions, packages …) stay unclassified
         // so that they still run.
         NewStatement(skUnknown);
@@ -884,7 +884,7 @@ void TIBParser::ClassifyOpen()
     if (Is("TRANSACTION")) {
         ReadTransactionClause();
         ReadObjectName();
-    } else if (FCurrentCode == tkIdentifier) {
+    } else if (FCurrentCode == lxIdentifier) {
         CurrentStatement()->SetArgumentText(TokenText(true));
     } else {
         Erroneous();
@@ -920,7 +920,7 @@ void TIBParser::ClassifyWith()
     int depth = 0;
     for (;;) {
         const int32_t code = Next();
-        if (code <= 0 || code == tkTerminator)
+        if (code <= 0 || code == lxTerminator)
             return;
         if (code == '(')
             ++depth;
@@ -947,10 +947,10 @@ void TIBParser::ClassifyUpdate()
         }
         if (Is("TRANSACTION")) {
             ReadTransactionClause();
-        } else if (FCurrentCode == tkIdentifier && statement->Kind == skUpdate) {
+        } else if (FCurrentCode == lxIdentifier && statement->Kind == skUpdate) {
             statement->SetArgumentText(TokenText(true));
             return;
-        } else if (Is("RETURNING") && statement->Kind == skUpdate && Peek() == tkIdentifier) {
+        } else if (Is("RETURNING") && statement->Kind == skUpdate && Peek() == lxIdentifier) {
             SetKind(158);
         } else {
             Erroneous();
@@ -1007,14 +1007,14 @@ void TIBParser::ClassifyComment()
                 Erroneous();
             statement->ObjectType = objectType;
             const int32_t code = Next();
-            if (code == tkString)
+            if (code == lxString)
                 statement->Comment = Unquoted(FTokenText);
             else if (Is("NULL"))
                 statement->Comment.clear();
             else
                 Erroneous();
             return;
-        } else if (kind >= 0 && (FCurrentCode == tkIdentifier ||
+        } else if (kind >= 0 && (FCurrentCode == lxIdentifier ||
                                  (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot))) {
             // A name after "." may be a non-reserved keyword (a column NAME).
             auto* statement = static_cast<TIFDescribeStatement*>(CurrentStatement());
@@ -1072,7 +1072,7 @@ void TIBParser::ClassifyUser(int32_t kind)
     bool afterString = false;
     while (TokensLeft()) {
         const int32_t code = Next();
-        if (code == tkTerminator) {
+        if (code == lxTerminator) {
             continue;
         }
         if (Is("SET")) {
@@ -1085,7 +1085,7 @@ void TIBParser::ClassifyUser(int32_t kind)
             user->Password = Unquoted(ReadString());
         } else if (Is("FIRSTNAME") || Is("MIDDLENAME") || Is("LASTNAME")) {
             // As identifiers (dialect 1) these words count only after a string.
-            if (FCurrentCode == tkIdentifier && !afterString)
+            if (FCurrentCode == lxIdentifier && !afterString)
                 Erroneous();
             const QString word = FTokenUpper;
             const QString value = Unquoted(ReadString());
@@ -1106,11 +1106,11 @@ void TIBParser::ClassifyUser(int32_t kind)
 bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
 {
     auto exact = [this](const char* word) {
-        return FCurrentCode == tkIdentifier && FTokenText == QLatin1String(word);
+        return FCurrentCode == lxIdentifier && FTokenText == QLatin1String(word);
     };
     if (characterSet && Is("CHARACTER")) {
         Expect("SET");
-        if (Next() != tkIdentifier)
+        if (Next() != lxIdentifier)
             Erroneous();
         db->SetParameter(48, TokenText());
     } else if (Is("USER")) {
@@ -1175,16 +1175,16 @@ void TIBParser::ClassifyAlterDatabase(const QString& word)
 {
     auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skAlterDatabase));
     QString head = QStringLiteral("ALTER ") + word;
-    const bool named = Peek() == tkString;
+    const bool named = Peek() == lxString;
     if (named)
         db->SetArgumentText(Unquoted(ReadString()));
     while (TokensLeft()) {
         const int32_t code = Next();
-        if (code == tkTerminator)
+        if (code == lxTerminator)
             break;
         const bool clause =
             Is("KEY") || Is("PASSWORD") || Is("USER") || Is("ROLE") ||
-            (code == tkIdentifier &&
+            (code == lxIdentifier &&
              (FTokenText == QLatin1String("CLIENT") || FTokenText == QLatin1String("HTTPPROXY") ||
               FTokenText == QLatin1String("SSHHOST") || FTokenText == QLatin1String("SSHUSER") ||
               FTokenText == QLatin1String("SSHPASSWORD") || FTokenText == QLatin1String("PHRASE")));
@@ -1210,7 +1210,7 @@ void TIBParser::ClassifyCreateDatabase()
         int32_t code = Next();
         if (code == '=')
             code = Next();
-        if (code != tkNumber)
+        if (code != lxNumber)
             Erroneous();
         QString line = keyword + u' ' + FTokenText;
         if (PeekIs("PAGE") || PeekIs("PAGES"))
@@ -1219,7 +1219,7 @@ void TIBParser::ClassifyCreateDatabase()
     };
     while (TokensLeft()) {
         const int32_t code = Next();
-        if (code == tkTerminator)
+        if (code == lxTerminator)
             break;
         if (Is("USER")) {
             db->Parameters << QStringLiteral("USER ") + ReadString();
@@ -1234,7 +1234,7 @@ void TIBParser::ClassifyCreateDatabase()
         } else if (Is("DEFAULT")) {
             Expect("CHARACTER");
             Expect("SET");
-            if (Next() != tkIdentifier)
+            if (Next() != lxIdentifier)
                 Erroneous();
             db->Parameters << QStringLiteral("DEFAULT CHARACTER SET ") + FTokenText;
             if (PeekIs("COLLATION")) {
@@ -1253,7 +1253,7 @@ void TIBParser::ClassifyCreateDatabase()
                     if (PeekIs("PAGE"))
                         Next();
                 }
-                if (Next() != tkNumber)
+                if (Next() != lxNumber)
                     Erroneous();
                 line += QStringLiteral(" STARTING ") + FTokenText;
             }
@@ -1262,18 +1262,18 @@ void TIBParser::ClassifyCreateDatabase()
             Expect("ADMIN");
             Expect("OPTION");
             db->Parameters << QStringLiteral("WITH ADMIN OPTION");
-        } else if (code == tkIdentifier && FTokenUpper == QLatin1String("ALIAS")) {
+        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("ALIAS")) {
             db->DatabaseName = Unquoted(ReadString());
-        } else if (code == tkIdentifier && FTokenUpper == QLatin1String("SQL")) {
+        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("SQL")) {
             if (ReadNonBlankText().toUpper() != QLatin1String("DIALECT"))
                 Erroneous();
-            if (Next() != tkNumber)
+            if (Next() != lxNumber)
                 Erroneous();
             const int dialect = FTokenText.toInt();
             if (dialect < 1 || dialect > 3)
                 Erroneous();
             db->SQLDialect = dialect;
-        } else if (code == tkIdentifier && FTokenText == QLatin1String("ROOT")) {
+        } else if (code == lxIdentifier && FTokenText == QLatin1String("ROOT")) {
             db->ServerRoot = Unquoted(ReadString());
         } else if (!ConnectClause(db, false) || Is("USER") || Is("PASSWORD") || Is("ROLE")) {
             Erroneous();
@@ -1328,20 +1328,20 @@ void TIBParser::ParseTransactionOptions()
     bool reserving = false;
     while (TokensLeft()) {
         const int32_t code = Next();
-        if (first && code == tkIdentifier && !reserving) {
+        if (first && code == lxIdentifier && !reserving) {
             statement->SetArgumentText(TokenText(true));
             first = false;
             continue;
         }
         first = false;
-        if (reserving && code == tkIdentifier) {
+        if (reserving && code == lxIdentifier) {
             pendingTables << TokenText(true);
             continue;
         }
         if (reserving && code == ',') {
-            if (pendingTables.isEmpty() && FPreviousCode != tkIdentifier)
+            if (pendingTables.isEmpty() && FPreviousCode != lxIdentifier)
                 Erroneous();
-            if (!TokensLeft() || Peek() != tkIdentifier)
+            if (!TokensLeft() || Peek() != lxIdentifier)
                 Erroneous();
             continue;
         }
@@ -1416,12 +1416,12 @@ void TIBParser::ParseTransactionOptions()
             add(QStringLiteral("ignore_limbo"));
         } else if (Is("LOCK")) {
             Expect("TIMEOUT");
-            if (Next() != tkNumber)
+            if (Next() != lxNumber)
                 Erroneous();
             add(QStringLiteral("lock_timeout=") + FTokenText);
         } else if (Is("RESERVING")) {
             reserving = true;
-            if (Peek() != tkIdentifier)
+            if (Peek() != lxIdentifier)
                 Erroneous();
         } else {
             Erroneous();

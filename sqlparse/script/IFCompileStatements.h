@@ -34,8 +34,6 @@ enum : int32_t {
     skErroneous = 179,
 };
 
-enum TDBConnectionType : int32_t { dbctDirect = 0, dbctSSH = 1, dbctHTTP = 2 };
-
 struct TIFErrorLocation {
     int32_t Position = 0;
     int32_t Line = 0;
@@ -78,6 +76,9 @@ public:
 
 class TIFDatabaseStatement : public TIFCompileStatement {
 public:
+    // The connection types of registered databases.
+    enum : int32_t { dbctDirect = 0, dbctSSH = 1, dbctHTTP = 2 };
+
     explicit TIFDatabaseStatement(TBaseCompileSequence* collection);
     void Assign(const TBaseStatement& source) override;
     void SetArgumentText(const QString& text) override;

@@ -202,7 +202,7 @@ int32_t TIbLexer::ReadToken()
     FDirectiveKind = dkToken;
     FDirectiveArgs.clear();
     FQuotedIdentifier = false;
-    int32_t code = tkEnd;
+    int32_t code = lxEnd;
 
     // Blanks and comments.
     bool skipped = false, comment = false;
@@ -235,9 +235,9 @@ int32_t TIbLexer::ReadToken()
     }
     if (skipped && !FPeekMode) {
         FDirectiveKind = comment ? dkComment : dkBlanks;
-        code = tkBlank;
+        code = lxBlank;
     } else if (PeekChar() == 0) {
-        code = tkEnd;
+        code = lxEnd;
     } else if (!FInsideDirective && !FTerminator.isEmpty() && [&] {
                    for (qsizetype i = 0; i < FTerminator.size(); ++i)
                        if (PeekCharAt(i) != FTerminator.at(i).unicode())
@@ -247,13 +247,13 @@ int32_t TIbLexer::ReadToken()
         for (qsizetype i = 0; i < FTerminator.size(); ++i)
             NextChar();
         FDirectiveKind = dkTerminator;
-        code = tkTerminator;
+        code = lxTerminator;
     } else {
         const char16_t c = PeekChar();
         if (c == u'\'' || c == u'"') {
             NextChar();
             int64_t inner = 0;
-            code = tkMalformed;
+            code = lxMalformed;
             for (;;) {
                 const char16_t d = PeekChar();
                 if (d == 0)
@@ -265,14 +265,14 @@ int32_t TIbLexer::ReadToken()
                         ++inner;
                         continue;
                     }
-                    code = tkString;
+                    code = lxString;
                     break;
                 }
                 ++inner;
             }
-            if (code == tkString && c == u'"' && FSQLDialect == 3) {
+            if (code == lxString && c == u'"' && FSQLDialect == 3) {
                 FQuotedIdentifier = true;
-                code = inner > 256 ? tkMalformed : tkIdentifier;
+                code = inner > 256 ? lxMalformed : lxIdentifier;
             }
         } else if (IsDigit(c) || c == u'.') {
             bool digits = false;
@@ -302,7 +302,7 @@ int32_t TIbLexer::ReadToken()
                             NextChar();
                     }
                 }
-                code = tkNumber;
+                code = lxNumber;
             }
         } else if (c == u'{' || c == u'}' ||
                    (c != u'_' && c != u'$' && !IsDigit(c) && QChar::isLetter(c))) {
@@ -313,7 +313,7 @@ int32_t TIbLexer::ReadToken()
                 NextChar();
                 ++n;
             }
-            code = n == 1 ? '_' : (n <= 257 ? tkIntroducer : tkMalformed);
+            code = n == 1 ? '_' : (n <= 257 ? lxIntroducer : lxMalformed);
         } else {
             const QString two = QString(QChar(c)) + QChar(PeekCharAt(1)).toUpper();
             const TKeywordTables& t = Tables();
@@ -325,7 +325,7 @@ int32_t TIbLexer::ReadToken()
                 NextChar();
                 code = found;
             } else if (c == u'#' && SymbolList && TryConditional()) {
-                code = tkBlank;
+                code = lxBlank;
             } else {
                 NextChar();
                 code = c;
@@ -347,23 +347,23 @@ int32_t TIbLexer::ReadWord()
         ++n;
     }
     if (n > 256)
-        return tkMalformed;
+        return lxMalformed;
     FTokenEnd = FCurrentPosition;
     const QString upper = GetTokenTextUpper();
     int32_t code = KeywordCode(upper, FSQLDialect);
     if (code == kwComment && !FServerIsFirebird)
         code = 0;
     if (code == 0)
-        code = tkIdentifier;
+        code = lxIdentifier;
     FTokenEnd = 0;
-    if (code == kwSet || (code == tkIdentifier && (upper == QLatin1String("DESCRIBE") ||
+    if (code == kwSet || (code == lxIdentifier && (upper == QLatin1String("DESCRIBE") ||
                                                    upper == QLatin1String("RECONNECT") ||
                                                    upper == QLatin1String("INPUT")))) {
         const TState state = SaveState();
         const int64_t end = FCurrentPosition;
         if (TryDirective(upper)) {
             FTokenEnd = FCurrentPosition;
-            return tkDirective;
+            return lxDirective;
         }
         RestoreState(state);
         FCurrentPosition = end;
@@ -411,7 +411,7 @@ bool TIbLexer::TryDirective(const QString& upperWord)
     }
     // INPUT 'file'
     QString text;
-    if (ReadDirectiveToken(&text) != tkString)
+    if (ReadDirectiveToken(&text) != lxString)
         return false;
     FDirectiveArgs << Unquote(text);
     FDirectiveKind = dkInput;
@@ -423,7 +423,7 @@ bool TIbLexer::TrySetDirective()
     QString word;
     const int32_t code = ReadDirectiveToken(&word);
     const QString upper = word.toUpper();
-    if (code != tkIdentifier)
+    if (code != lxIdentifier)
         return false;
     if (upper == QLatin1String("TERM")) {
         QString terminator;
@@ -431,14 +431,14 @@ bool TIbLexer::TrySetDirective()
             const TState before = SaveState();
             QString text;
             const int32_t next = ReadDirectiveToken(&text);
-            if (next == tkEnd || next == tkTerminator) {
+            if (next == lxEnd || next == lxTerminator) {
                 RestoreState(before);
                 break;
             }
             const bool single = next >= 33 && next <= 256 && text.size() == 1;
-            if (!single && next != tkIdentifier)
+            if (!single && next != lxIdentifier)
                 return false;
-            if (next == tkIdentifier && text.startsWith(u'"'))
+            if (next == lxIdentifier && text.startsWith(u'"'))
                 return false;
             terminator += text;
         }
@@ -448,9 +448,9 @@ bool TIbLexer::TrySetDirective()
     }
     QString text;
     if (upper == QLatin1String("SQL")) {
-        if (ReadDirectiveToken(&text) != tkIdentifier || text.toUpper() != QLatin1String("DIALECT"))
+        if (ReadDirectiveToken(&text) != lxIdentifier || text.toUpper() != QLatin1String("DIALECT"))
             return false;
-        if (ReadDirectiveToken(&text) != tkNumber)
+        if (ReadDirectiveToken(&text) != lxNumber)
             return false;
         FDirectiveArgs << text;
         FDirectiveKind = dkSetSqlDialect;
@@ -458,14 +458,14 @@ bool TIbLexer::TrySetDirective()
     }
     if (upper == QLatin1String("AUTODDL")) {
         const int32_t next = ReadDirectiveToken(&text);
-        if (next != tkIdentifier && !IsKeywordCode(next))
+        if (next != lxIdentifier && !IsKeywordCode(next))
             return false;
         FDirectiveArgs << text;
         FDirectiveKind = dkSetAutoDDL;
         return true;
     }
     if (upper == QLatin1String("BLOBFILE")) {
-        if (ReadDirectiveToken(&text) != tkString)
+        if (ReadDirectiveToken(&text) != lxString)
             return false;
         FDirectiveArgs << Unquote(text);
         FDirectiveKind = dkSetBlobFile;
@@ -478,7 +478,7 @@ bool TIbLexer::TryDescribe()
 {
     QString word;
     const int32_t code = ReadDirectiveToken(&word);
-    if (code != tkIdentifier && !IsKeywordCode(code))
+    if (code != lxIdentifier && !IsKeywordCode(code))
         return false;
     const QString object = word.toUpper();
     static const QStringList plain = {"DATABASE",  "DOMAIN", "EXCEPTION", "FILTER", "FUNCTION",
@@ -498,19 +498,19 @@ bool TIbLexer::TryDescribe()
     while (FDirectiveArgs.size() < allowed) {
         QString text;
         const int32_t next = ReadDirectiveToken(&text);
-        if (next == tkString) {
+        if (next == lxString) {
             if (FDirectiveArgs.size() != allowed - 1)
                 return false;
             FDirectiveArgs << Unquote(text);
             break;
         }
-        if (next != tkIdentifier && !IsKeywordCode(next))
+        if (next != lxIdentifier && !IsKeywordCode(next))
             return false;
         if (FDirectiveArgs.size() == allowed - 1)
             return false; // the comment must come last
         if (skipsObjectWord && allowed == 4 && plain.contains(text.toUpper()))
             continue;
-        FDirectiveArgs << (next == tkIdentifier ? Unquote(text) : text);
+        FDirectiveArgs << (next == lxIdentifier ? Unquote(text) : text);
     }
     FDirectiveKind = dkDescribe;
     return true;
@@ -544,7 +544,7 @@ bool TIbLexer::TryConditional()
         FInsideDirective = true;
         const int32_t code = ReadDirectiveToken(&value);
         FInsideDirective = false;
-        if (code != tkIdentifier) {
+        if (code != lxIdentifier) {
             RestoreState(state);
             return false;
         }

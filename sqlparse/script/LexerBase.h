@@ -57,15 +57,15 @@ public:
 
 // Token codes shared by the lexers.
 enum : int32_t {
-    tkEnd = 0,
-    tkMalformed = -1,
-    tkBlank = 32,
-    tkTerminator = 59,
-    tkNumber = 454,
-    tkIdentifier = 456,
-    tkString = 457,
-    tkIntroducer = 458,
-    tkDirective = 606,
+    lxEnd = 0,
+    lxMalformed = -1,
+    lxBlank = 32,
+    lxTerminator = 59,
+    lxNumber = 454,
+    lxIdentifier = 456,
+    lxString = 457,
+    lxIntroducer = 458,
+    lxDirective = 606,
 };
 
 // Asked for more text when a lexer reaches the end of its text: may replace the

@@ -12,18 +12,18 @@ using namespace harlock;
 
 namespace {
 
-struct Field : TBlobField {
+struct Field : TBlobFileField {
     TValueKind kind = vkBlob;
     QByteArray bytes;
     QString text;
-    int32_t type = ftBlob;
+    int32_t type = btBlob;
     TValueKind ValueKind() const override { return kind; }
     QByteArray Bytes() const override { return bytes; }
     QString AsWideString() const override { return text; }
     int32_t DataTypeCode() const override { return type; }
 };
 
-struct Param : TBlobParam {
+struct Param : TBlobFileParam {
     QString name;
     int32_t type = -1;
     QString wide;
@@ -69,7 +69,7 @@ TEST(CompressedBlobFile, WriteAndReadBack)
         blob.bytes = QByteArray(5000, 'x') + "tail";
         Field wide;
         wide.kind = Field::vkOther;
-        wide.type = ftWideString;
+        wide.type = btWideString;
         wide.text = QStringLiteral("Grüße, 世界");
         QString first, second;
         {
@@ -95,10 +95,10 @@ TEST(CompressedBlobFile, WriteAndReadBack)
         QString reference;
         ASSERT_TRUE(r.ProcessBlob(&p1, reference));
         EXPECT_EQ(reference, first.mid(1));
-        EXPECT_EQ(p1.type, ftBlob);
+        EXPECT_EQ(p1.type, btBlob);
         EXPECT_EQ(p1.bytes, blob.bytes);
         ASSERT_TRUE(r.ProcessBlob(&p2, reference));
-        EXPECT_EQ(p2.type, ftWideString);
+        EXPECT_EQ(p2.type, btWideString);
         EXPECT_EQ(p2.wide, wide.text);
 
         // A reference past the end of the file is an error that names the file.
@@ -127,7 +127,7 @@ TEST(CompressedBlobFile, ReferenceWithoutTypeIsABlob)
     Param p(QStringLiteral("h00000000_00000004"));
     QString reference;
     ASSERT_TRUE(r.ProcessBlob(&p, reference));
-    EXPECT_EQ(p.type, ftBlob);
+    EXPECT_EQ(p.type, btBlob);
     EXPECT_EQ(p.bytes, QByteArray("ABCD"));
     Param odd(QStringLiteral("H00000004_00000003_39"));
     ASSERT_TRUE(r.ProcessBlob(&odd, reference));

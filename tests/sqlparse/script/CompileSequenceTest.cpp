@@ -108,9 +108,9 @@ TEST(CompileSequence, DatabaseParameters)
     EXPECT_EQ(db->GetParameter(86), QString());
 
     db->SetSSHHost("gate");
-    EXPECT_EQ(db->ConnectionType, dbctSSH);
+    EXPECT_EQ(db->ConnectionType, TIFDatabaseStatement::dbctSSH);
     db->SetHTTPTunnel("http://proxy");
-    EXPECT_EQ(db->ConnectionType, dbctHTTP);
+    EXPECT_EQ(db->ConnectionType, TIFDatabaseStatement::dbctHTTP);
 
     auto create = CreateStatementForKind(skCreateDatabase, &sequence, nullptr);
     auto* c = static_cast<TIFDatabaseStatement*>(create.get());

@@ -266,7 +266,7 @@ TEST(IBParser, ConnectClauses)
     EXPECT_EQ(db->GetParameter(28), QStringLiteral("'SYSDBA'"));
     EXPECT_EQ(db->SSHHost, QStringLiteral("gate"));
     EXPECT_EQ(db->SSHPort, 2222);
-    EXPECT_EQ(db->ConnectionType, dbctSSH);
+    EXPECT_EQ(db->ConnectionType, TIFDatabaseStatement::dbctSSH);
     EXPECT_EQ(db->DatabaseName, QStringLiteral("srv:db"));
 
     Parse(parser, QStringLiteral("CONNECT 'srv:db' SSHHOST 'gate' CHARACTER SET UTF8;"));

@@ -24,9 +24,9 @@ std::vector<Tok> Lex(const QString& text, int dialect = 3, bool firebird = true,
     std::vector<Tok> tokens;
     for (int guard = 0; guard < 1000; ++guard) {
         const int32_t code = l.ReadLexeme();
-        if (code == tkEnd)
+        if (code == lxEnd)
             break;
-        if (code != tkBlank)
+        if (code != lxBlank)
             tokens.push_back({code, l.GetTokenText()});
     }
     return tokens;
@@ -35,7 +35,7 @@ std::vector<Tok> Lex(const QString& text, int dialect = 3, bool firebird = true,
 int32_t FirstCode(const QString& text, int dialect = 3, bool firebird = true)
 {
     const auto tokens = Lex(text, dialect, firebird);
-    return tokens.empty() ? tkEnd : tokens.front().code;
+    return tokens.empty() ? lxEnd : tokens.front().code;
 }
 
 TEST(IbLexer, TokenCodesByDialect)
@@ -56,20 +56,20 @@ TEST(IbLexer, TokenCodesByDialect)
         bool firebird;
         int32_t code;
     } cases[] = {
-        {"\"abc\"", 1, true, tkString},
-        {"\"abc\"", 3, true, tkIdentifier},
-        {"'it''s'", 3, true, tkString},
-        {"'open", 3, true, tkMalformed},
-        {"BOOLEAN", 1, true, tkIdentifier},
+        {"\"abc\"", 1, true, lxString},
+        {"\"abc\"", 3, true, lxIdentifier},
+        {"'it''s'", 3, true, lxString},
+        {"'open", 3, true, lxMalformed},
+        {"BOOLEAN", 1, true, lxIdentifier},
         {"boolean", 3, true, boolean},
         {"COMMENT", 3, true, kwComment},
-        {"COMMENT", 3, false, tkIdentifier},
+        {"COMMENT", 3, false, lxIdentifier},
         {"select", 1, true, select},
-        {"RDB$DATABASE", 3, true, tkIdentifier},
-        {"12.5e-3", 3, true, tkNumber},
-        {".5", 3, true, tkNumber},
+        {"RDB$DATABASE", 3, true, lxIdentifier},
+        {"12.5e-3", 3, true, lxNumber},
+        {".5", 3, true, lxNumber},
         {".", 3, true, '.'},
-        {"_UTF8", 3, true, tkIntroducer},
+        {"_UTF8", 3, true, lxIntroducer},
         {"(", 3, true, '('},
         {"< 1", 3, true, '<'},
         {"#", 3, true, '#'},
@@ -82,9 +82,9 @@ TEST(IbLexer, TokenCodesByDialect)
     ASSERT_EQ(ne.size(), 3u);
     EXPECT_EQ(ne[1].text, QStringLiteral("<>"));
     EXPECT_EQ(Lex("a != b")[1].code, ne[1].code);
-    EXPECT_EQ(FirstCode(QString(257, u'A')), tkMalformed);
-    EXPECT_EQ(FirstCode(QString(256, u'A')), tkIdentifier);
-    EXPECT_EQ(FirstCode(QStringLiteral("\"") + QString(257, u'A') + "\""), tkMalformed);
+    EXPECT_EQ(FirstCode(QString(257, u'A')), lxMalformed);
+    EXPECT_EQ(FirstCode(QString(256, u'A')), lxIdentifier);
+    EXPECT_EQ(FirstCode(QStringLiteral("\"") + QString(257, u'A') + "\""), lxMalformed);
 }
 
 TEST(IbLexer, BlanksCommentsAndTerminator)
@@ -93,18 +93,18 @@ TEST(IbLexer, BlanksCommentsAndTerminator)
     lexer.SetTerminator(QStringLiteral("^"));
     const QString text = QStringLiteral("A -- c\n/* x */ ^");
     lexer.SetSource(text);
-    EXPECT_EQ(lexer.ReadLexeme(), tkIdentifier);
-    EXPECT_EQ(lexer.ReadLexeme(), tkBlank);
+    EXPECT_EQ(lexer.ReadLexeme(), lxIdentifier);
+    EXPECT_EQ(lexer.ReadLexeme(), lxBlank);
     EXPECT_EQ(lexer.DirectiveKind(), dkComment);
-    EXPECT_EQ(lexer.ReadLexeme(), tkTerminator);
+    EXPECT_EQ(lexer.ReadLexeme(), lxTerminator);
     EXPECT_EQ(lexer.DirectiveKind(), dkTerminator);
     EXPECT_EQ(lexer.Line(), 2);
-    EXPECT_EQ(lexer.ReadLexeme(), tkEnd);
+    EXPECT_EQ(lexer.ReadLexeme(), lxEnd);
     // Peeking passes blanks over and restores the position.
     lexer.SetSource(text);
     lexer.ReadLexeme();
-    EXPECT_EQ(lexer.PeekLexeme(), tkTerminator);
-    EXPECT_EQ(lexer.ReadLexeme(), tkBlank);
+    EXPECT_EQ(lexer.PeekLexeme(), lxTerminator);
+    EXPECT_EQ(lexer.ReadLexeme(), lxBlank);
 }
 
 struct DirectiveCase {
@@ -117,26 +117,26 @@ struct DirectiveCase {
 TEST(IbLexer, ClientDirectives)
 {
     const DirectiveCase cases[] = {
-        {"SET TERM ^ ;", tkDirective, dkSetTerm, {"^"}},
-        {"set term !! ;", tkDirective, dkSetTerm, {"!!"}},
-        {"SET TERM ; ", tkDirective, dkSetTerm, {""}},
+        {"SET TERM ^ ;", lxDirective, dkSetTerm, {"^"}},
+        {"set term !! ;", lxDirective, dkSetTerm, {"!!"}},
+        {"SET TERM ; ", lxDirective, dkSetTerm, {""}},
         {"SET TERMINAL ON", kwSet, dkToken, {}},
         {"SET TERM 'x'", kwSet, dkToken, {}},
-        {"SET SQL DIALECT 3", tkDirective, dkSetSqlDialect, {"3"}},
+        {"SET SQL DIALECT 3", lxDirective, dkSetSqlDialect, {"3"}},
         {"SET SQL DIALECT x", kwSet, dkToken, {}},
-        {"SET AUTODDL OFF", tkDirective, dkSetAutoDDL, {"OFF"}},
-        {"SET AUTODDL ON", tkDirective, dkSetAutoDDL, {"ON"}},
+        {"SET AUTODDL OFF", lxDirective, dkSetAutoDDL, {"OFF"}},
+        {"SET AUTODDL ON", lxDirective, dkSetAutoDDL, {"ON"}},
         {"SET AUTO DDL ON", kwSet, dkToken, {}},
-        {"SET BLOBFILE 'c:\\b.lob'", tkDirective, dkSetBlobFile, {"c:\\b.lob"}},
+        {"SET BLOBFILE 'c:\\b.lob'", lxDirective, dkSetBlobFile, {"c:\\b.lob"}},
         {"SET GENERATOR G TO 1", kwSet, dkToken, {}},
-        {"RECONNECT", tkDirective, dkReconnect, {}},
-        {"INPUT 'other.sql'", tkDirective, dkInput, {"other.sql"}},
-        {"INPUT x", tkIdentifier, dkToken, {}},
-        {"DESCRIBE TABLE T 'a table'", tkDirective, dkDescribe, {"TABLE", "T", "a table"}},
-        {"DESCRIBE DATABASE 'the db'", tkDirective, dkDescribe, {"DATABASE", "the db"}},
-        {"DESCRIBE FIELD F TABLE T 'col'", tkDirective, dkDescribe, {"FIELD", "F", "T", "col"}},
-        {"DESCRIBE TABLE T", tkIdentifier, dkToken, {}},
-        {"DESCRIBE CHEESE T 'x'", tkIdentifier, dkToken, {}},
+        {"RECONNECT", lxDirective, dkReconnect, {}},
+        {"INPUT 'other.sql'", lxDirective, dkInput, {"other.sql"}},
+        {"INPUT x", lxIdentifier, dkToken, {}},
+        {"DESCRIBE TABLE T 'a table'", lxDirective, dkDescribe, {"TABLE", "T", "a table"}},
+        {"DESCRIBE DATABASE 'the db'", lxDirective, dkDescribe, {"DATABASE", "the db"}},
+        {"DESCRIBE FIELD F TABLE T 'col'", lxDirective, dkDescribe, {"FIELD", "F", "T", "col"}},
+        {"DESCRIBE TABLE T", lxIdentifier, dkToken, {}},
+        {"DESCRIBE CHEESE T 'x'", lxIdentifier, dkToken, {}},
     };
     for (const DirectiveCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,7 +152,7 @@ TEST(IbLexer, ClientDirectives)
     const QString text = QStringLiteral("SET TERM ^ ;");
     lexer.SetSource(text);
     lexer.ReadLexeme();
-    EXPECT_EQ(lexer.PeekLexeme(), tkTerminator);
+    EXPECT_EQ(lexer.PeekLexeme(), lxTerminator);
 }
 
 TEST(IbLexer, ConditionalTextWithSymbolList)
@@ -187,7 +187,7 @@ TEST(IbLexer, PooledLexValues)
     lexer.SetSource(text);
     lexer.ReadLexeme();
     auto* value = static_cast<TIbLexValue*>(lexer.NewLexValue(1));
-    EXPECT_EQ(value->Code, tkDirective);
+    EXPECT_EQ(value->Code, lxDirective);
     EXPECT_EQ(value->DirectiveKind, dkSetTerm);
     EXPECT_EQ(value->Args, QStringList{"^"});
     EXPECT_EQ(value->StartPosition, 1);
