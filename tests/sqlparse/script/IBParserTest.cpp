@@ -3,6 +3,8 @@
 #include "sqlparse/script/ScriptDatabase.h"
 #include "tests/sqlparse/script/QtPrint.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using namespace harlock;
@@ -487,6 +489,30 @@ TEST(IBParser, ConnectSwitchesAndRegistersDatabases)
     ASSERT_EQ(repository.databases.size(), 2u);
     EXPECT_EQ(parser.Database(), repository.databases[1].get());
     EXPECT_EQ(repository.databases[1]->alias, QStringLiteral("/db/b.fdb"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(IBParser, ScriptEncodingsByByteOrderMark)
+{
+    const QString text = QStringLiteral("INSERT INTO T VALUES ('Grüße');\nSELECT 1 FROM T;");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const QByteArray& bytes :
+         {text.toUtf8(), QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16}) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TIBParser parser;
+        parser.ParseStream(&buffer, nullptr);
+        ASSERT_EQ(parser.GetStatementCount(), 2);
+        EXPECT_EQ(parser.GetStatement(0)->GetSQLText(),
+                  QStringLiteral("INSERT INTO T VALUES ('Grüße')"));
+        EXPECT_EQ(parser.GetIFStatement(1)->Kind, skSelect);
+        EXPECT_EQ(parser.GetTextSize(), text.size());
+    }
 }
 
 } // namespace
