@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace harlock {
 
 // Errors of the data-access layer. The message is already formatted for the
@@ -47,5 +51,48 @@ public:
 private:
     int FCode = 0;
 };
+
+// The client library could not be loaded or lacks an entry point that a call
+// needs. Code(): 1 no library found, 2 an entry point is missing.
+class EAPICallException : public EFIBError {
+public:
+    EAPICallException(const QString& libraryName, int code)
+        : EFIBError(QStringLiteral("Client library %1 is erroneous!").arg(libraryName), 0, code),
+          FCode(code)
+    {
+    }
+    int Code() const { return FCode; }
+
+private:
+    int FCode = 0;
+};
+
+// Failure to identify a server or client library.
+class EFIBIdentError : public EFIBError {
+public:
+    using EFIBError::EFIBError;
+};
+
+// Which parts a server error message shows (the main window sets all three).
+enum TFIBErrorMessageOption : int {
+    ShowSQLCode = 1,
+    ShowIBMessage = 2,
+    ShowSQLMessage = 4,
+};
+int FIBErrorMessageOptions();
+void SetFIBErrorMessageOptions(int options);
+
+// The global error handler, called before every raise of the layer. The sender
+// is a database, transaction, query or service; clearing `raise` swallows the error.
+using TFIBErrorEvent = std::function<void(QObject* sender, const EFIBError& error, bool& raise)>;
+void SetFIBErrorHandler(TFIBErrorEvent handler);
+TFIBErrorEvent FIBErrorHandler();
+
+// The primary status code of the last server error met on this thread.
+int LastIBErrorCode();
+void SetLastIBErrorCode(int code);
+
+// The message without its leading "<Owner>.<Name>:" line.
+QString StripFIBMessagePrefix(const QString& message);
 
 } // namespace harlock

@@ -1,0 +1,168 @@
+#include "platform/fib/FibClientLibrary.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <dlfcn.h>
+#include <memory>
+#include <stdlib.h>
+
+namespace harlock {
+
+namespace {
+
+QMutex gLibrariesLock;
+QString gRootInEffect;
+bool gAnyLoaded = false;
+
+QHash<QString, TFIBClientLibrary*>& libraries()
+{
+    static QHash<QString, TFIBClientLibrary*> list; // lives for the process
+    return list;
+}
+
+int gErrorMessageOptions = ShowSQLCode | ShowIBMessage | ShowSQLMessage;
+QMutex gErrorHandlerLock;
+TFIBErrorEvent gErrorHandler;
+thread_local int tLastIBErrorCode = 0;
+
+} // namespace
+
+int FIBErrorMessageOptions() { return gErrorMessageOptions; }
+void SetFIBErrorMessageOptions(int options) { gErrorMessageOptions = options; }
+
+void SetFIBErrorHandler(TFIBErrorEvent handler)
+{
+    QMutexLocker lock(&gErrorHandlerLock);
+    gErrorHandler = std::move(handler);
+}
+
+TFIBErrorEvent FIBErrorHandler()
+{
+    QMutexLocker lock(&gErrorHandlerLock);
+    return gErrorHandler;
+}
+
+int LastIBErrorCode() { return tLastIBErrorCode; }
+void SetLastIBErrorCode(int code) { tLastIBErrorCode = code; }
+
+QString StripFIBMessagePrefix(const QString& message)
+{
+    const qsizetype eol = message.indexOf(QLatin1Char('\n'));
+    if (eol <= 0)
+        return message;
+    QString first = message.left(eol);
+    if (first.endsWith(QLatin1Char('\r')))
+        first.chop(1);
+    if (!first.endsWith(QLatin1Char(':')) || first.contains(QLatin1Char(' ')))
+        return message;
+    return message.mid(eol + 1);
+}
+
+TFIBClientLibrary* TFIBClientLibrary::get(const QString& name, const QString& root)
+{
+    QString key = name.trimmed();
+    if (key.isEmpty() || key == QLatin1String(BuiltInClientName))
+        key = QString::fromLatin1(DefaultLibraryName);
+    QMutexLocker lock(&gLibrariesLock);
+    if (!root.isEmpty()) {
+        // The embedded engine reads FIREBIRD once, when the first library loads.
+        if (!gAnyLoaded && gRootInEffect.isEmpty()) {
+            gRootInEffect = root;
+            ::setenv("FIREBIRD", root.toLocal8Bit().constData(), 1);
+        } else if (root != gRootInEffect && gRootInEffect != qEnvironmentVariable("FIREBIRD")) {
+            qWarning("Client library root %s ignored: the process already uses another root",
+                     qPrintable(root));
+        } else if (root != gRootInEffect) {
+            qWarning("Client library root %s ignored: the client library is already loaded",
+                     qPrintable(root));
+        }
+    }
+    auto& list = libraries();
+    auto it = list.find(key);
+    if (it != list.end())
+        return it.value();
+    auto* library = new TFIBClientLibrary(key);
+    library->load();
+    gAnyLoaded = true;
+    list.insert(key, library);
+    return library;
+}
+
+TFIBClientLibrary::TFIBClientLibrary(const QString& name) : FLibraryName(name) {}
+
+void TFIBClientLibrary::load()
+{
+    FFileName = FLibraryName;
+    FHandle = ::dlopen(FFileName.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!FHandle) {
+        FLoadErrorCode = 1;
+        FLoadErrorText = QString::fromLocal8Bit(::dlerror());
+        return;
+    }
+    QStringList missing;
+#define HARLOCK_FIB_BIND_REQUIRED(name)                                                            \
+    FEntries.name = reinterpret_cast<decltype(FEntries.name)>(::dlsym(FHandle, #name));            \
+    if (!FEntries.name)                                                                            \
+        missing << QStringLiteral(#name);
+#define HARLOCK_FIB_BIND_OPTIONAL(name)                                                            \
+    FEntries.name = reinterpret_cast<decltype(FEntries.name)>(::dlsym(FHandle, #name));
+    HARLOCK_FIB_REQUIRED_ENTRIES(HARLOCK_FIB_BIND_REQUIRED)
+    HARLOCK_FIB_OPTIONAL_ENTRIES(HARLOCK_FIB_BIND_OPTIONAL)
+#undef HARLOCK_FIB_BIND_REQUIRED
+#undef HARLOCK_FIB_BIND_OPTIONAL
+    if (!missing.isEmpty()) {
+        FLoadErrorCode = 2;
+        FLoadErrorText = QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
+        FEntries = TFIBClientEntries{};
+    }
+}
+
+QString TFIBClientLibrary::ClientString() const
+{
+    if (LoadFailed() || !FEntries.isc_get_client_version)
+        return {};
+    char buffer[256] = {};
+    FEntries.isc_get_client_version(buffer);
+    return QString::fromLatin1(buffer);
+}
+
+EFIBInterBaseError TFIBClientLibrary::ErrorFromStatus(const ISC_STATUS* status,
+                                                      const QString& prefix) const
+{
+    const TFIBClientEntries& e = api();
+    const int sqlCode = e.isc_sqlcode(status);
+    const int ibCode = static_cast<int>(status[1]);
+    char buffer[1024];
+    e.isc_sql_interprete(static_cast<short>(sqlCode), buffer, sizeof buffer);
+    const QString sqlMessage = QString::fromUtf8(buffer);
+    QStringList lines;
+    const ISC_STATUS* vector = status;
+    if (e.fb_interpret) {
+        while (e.fb_interpret(buffer, sizeof buffer, &vector) > 0)
+            lines << QString::fromUtf8(buffer);
+    } else {
+        ISC_STATUS* mutableVector = const_cast<ISC_STATUS*>(status);
+        while (e.isc_interprete(buffer, &mutableVector) > 0)
+            lines << QString::fromUtf8(buffer);
+    }
+    const QString ibMessage = lines.join(QStringLiteral("\r\n"));
+
+    QStringList parts;
+    const int options = FIBErrorMessageOptions();
+    if (options & ShowSQLCode)
+        parts << QStringLiteral("SQL error code = %1").arg(sqlCode);
+    if ((options & ShowIBMessage) && !ibMessage.isEmpty())
+        parts << ibMessage;
+    if ((options & ShowSQLMessage) && !sqlMessage.isEmpty())
+        parts << sqlMessage;
+    QString message = parts.join(QStringLiteral("\r\n"));
+    if (!prefix.isEmpty())
+        message = prefix + QStringLiteral("\r\n") + message;
+    SetLastIBErrorCode(ibCode);
+    return EFIBInterBaseError(message, sqlCode, ibCode, sqlMessage, ibMessage);
+}
+
+} // namespace harlock

@@ -1,0 +1,1539 @@
+#include "platform/fib/FibQuery.h"
+
+#include "platform/fib/FibHooks.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMutexLocker>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace harlock {
+
+namespace {
+
+constexpr int kBlobSegment = 32 * 1024;
+
+int alignUp(int n, int a) { return (n + a - 1) / a * a; }
+
+int bytesPerChar(int charsetId)
+{
+    switch (charsetId) {
+    case 3: return 3;
+    case 4:
+    case 69: return 4;
+    case 5:
+    case 6:
+    case 44:
+    case 56:
+    case 57:
+    case 67:
+    case 68: return 2;
+    default: return 1;
+    }
+}
+
+int64_t pow10i(int n)
+{
+    int64_t r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+// Rounds a scaled integer to an integer, half away from zero.
+int64_t roundScaled(int64_t value, int scale)
+{
+    if (scale >= 0)
+        return value * pow10i(scale);
+    const int64_t div = pow10i(-scale);
+    const int64_t q = value / div;
+    const int64_t r = value % div;
+    if (2 * (r < 0 ? -r : r) >= div)
+        return q + (value < 0 ? -1 : 1);
+    return q;
+}
+
+// A decimal of the text with its own number of fraction digits.
+std::optional<TFIBDecimal> decimalOfText(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        dot = t.indexOf(QLatin1Char(','));
+    int digits = 0;
+    if (dot >= 0) {
+        digits = int(t.size() - dot - 1);
+        if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            digits = 18;
+    }
+    return TFIBDecimal::fromString(t, -qMin(digits, 18));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- XSQLDA
+
+TFIBXSQLDA::TFIBXSQLDA() { Resize(1); }
+
+TFIBXSQLDA::~TFIBXSQLDA() { std::free(FSqlda); }
+
+void TFIBXSQLDA::Resize(int count)
+{
+    count = qMax(count, 1);
+    std::free(FSqlda);
+    FSqlda = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(count)));
+    FSqlda->version = SQLDA_VERSION1;
+    FSqlda->sqln = short(count);
+    FBuffer.clear();
+    FIndicators.clear();
+}
+
+void TFIBXSQLDA::AllocateBuffers()
+{
+    const int n = FSqlda->sqld;
+    int size = 0;
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = FSqlda->sqlvar[i];
+        int len = v.sqllen;
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            len += 2;
+        size += alignUp(qMax(len, 1), 8);
+    }
+    FBuffer.assign(size_t(size), 0);
+    FIndicators.assign(size_t(qMax(n, 1)), 0);
+    int offset = 0;
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = FSqlda->sqlvar[i];
+        int len = v.sqllen;
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            len += 2;
+        v.sqldata = FBuffer.data() + offset;
+        v.sqlind = &FIndicators[size_t(i)];
+        offset += alignUp(qMax(len, 1), 8);
+    }
+}
+
+// ---------------------------------------------------------------- XSQLVAR
+
+QString TFIBXSQLVAR::Alias() const
+{
+    return QString::fromUtf8(Var()->aliasname, Var()->aliasname_length);
+}
+
+QString TFIBXSQLVAR::SQLName() const
+{
+    return QString::fromUtf8(Var()->sqlname, Var()->sqlname_length);
+}
+
+QString TFIBXSQLVAR::RelationName() const
+{
+    return QString::fromUtf8(Var()->relname, Var()->relname_length);
+}
+
+QString TFIBXSQLVAR::OwnerName() const
+{
+    return QString::fromUtf8(Var()->ownname, Var()->ownname_length);
+}
+
+int TFIBXSQLVAR::CharsetID() const
+{
+    const int type = FDescribedType;
+    if (type == SQL_TEXT || type == SQL_VARYING)
+        return FDescribedSubType & 0xFF;
+    if (type == SQL_BLOB && FDescribedSubType == 1)
+        return FDescribedScale & 0xFF;
+    return 0;
+}
+
+int TFIBXSQLVAR::EffectiveCharset() const
+{
+    const int cs = CharsetID();
+    if (cs == 0 && FQuery && FQuery->Database())
+        return FQuery->Database()->AttachmentCharsetId();
+    return cs;
+}
+
+bool TFIBXSQLVAR::IsScaled() const
+{
+    const int type = SQLType();
+    return (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && SQLScale() < 0;
+}
+
+int TFIBXSQLVAR::Precision() const
+{
+    switch (SQLType()) {
+    case SQL_SHORT: return 4;
+    case SQL_LONG: return 9;
+    case SQL_INT64: return 18;
+    default: return 0;
+    }
+}
+
+void TFIBXSQLVAR::ConversionError(const QString& what) const
+{
+    const QString prefix = FQuery ? TpFIBDatabase::ErrorPrefix(FQuery) : QString();
+    throw EFIBClientError(0, (prefix.isEmpty() ? QString() : prefix + QStringLiteral("\r\n")) +
+                                 QStringLiteral("%1: %2").arg(FName, what));
+}
+
+void TFIBXSQLVAR::SetIsNull(bool value)
+{
+    if (!value) {
+        for (XSQLVAR* v : FVars)
+            *v->sqlind = 0;
+        return;
+    }
+    if (!FIsParam && !Nullable())
+        ConversionError(QStringLiteral("column is not nullable"));
+    FPendingBlob = false;
+    FPendingArray = false;
+    for (XSQLVAR* v : FVars) {
+        v->sqltype |= 1;
+        *v->sqlind = -1;
+    }
+}
+
+void TFIBXSQLVAR::Clear() { SetIsNull(true); }
+
+void TFIBXSQLVAR::Prepared()
+{
+    for (XSQLVAR* v : FVars)
+        *v->sqlind = 0;
+}
+
+// Parameters: every position of the name points at the same buffer; the
+// value is written in its own type and the server converts it.
+void TFIBXSQLVAR::WriteRaw(const void* data, int length)
+{
+    FPendingBlob = false;
+    FPendingArray = false;
+    if (!FIsParam) {
+        // Result columns keep their buffers: only same-sized writes.
+        if (length > Var()->sqllen + ((CurType() == SQL_VARYING) ? 2 : 0))
+            ConversionError(QStringLiteral("value too long"));
+        std::memcpy(Var()->sqldata, data, size_t(length));
+        *Var()->sqlind = 0;
+        return;
+    }
+    XSQLVAR* first = Var();
+    FQuery->FParamData[size_t(FIndex)].resize(size_t(alignUp(qMax(length, 1), 8)));
+    std::memcpy(FQuery->FParamData[size_t(FIndex)].data(), data, size_t(length));
+    for (XSQLVAR* v : FVars) {
+        v->sqldata = FQuery->FParamData[size_t(FIndex)].data();
+        v->sqltype = first->sqltype | 1;
+        v->sqlscale = first->sqlscale;
+        v->sqlsubtype = first->sqlsubtype;
+        v->sqllen = first->sqllen;
+        *v->sqlind = 0;
+    }
+}
+
+namespace {
+void setParamType(XSQLVAR* v, int type, int len, int scale = 0, int subtype = 0)
+{
+    v->sqltype = short(type | 1);
+    v->sqllen = short(len);
+    v->sqlscale = short(scale);
+    v->sqlsubtype = short(subtype);
+}
+} // namespace
+
+void TFIBXSQLVAR::SetAsInt64(int64_t value)
+{
+    if (!FIsParam) {
+        switch (FDescribedType) {
+        case SQL_SHORT: { const short s = short(value); WriteRaw(&s, 2); return; }
+        case SQL_LONG: { const ISC_LONG l = ISC_LONG(value); WriteRaw(&l, 4); return; }
+        case SQL_INT64: { const ISC_INT64 l = value; WriteRaw(&l, 8); return; }
+        default: ConversionError(QStringLiteral("cannot store an integer"));
+        }
+    }
+    if (FDescribedType == SQL_BLOB || FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) {
+        SetAsString(QString::number(value));
+        return;
+    }
+    setParamType(Var(), SQL_INT64, 8);
+    const ISC_INT64 v = value;
+    WriteRaw(&v, 8);
+}
+
+void TFIBXSQLVAR::SetAsDecimal(const TFIBDecimal& value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a decimal"));
+    if (FDescribedType == SQL_BLOB || FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) {
+        SetAsString(value.toString());
+        return;
+    }
+    setParamType(Var(), SQL_INT64, 8, value.Scale);
+    const ISC_INT64 v = value.Unscaled;
+    WriteRaw(&v, 8);
+}
+
+void TFIBXSQLVAR::SetAsDouble(double value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a double"));
+    if (FDescribedType == SQL_BLOB || FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) {
+        SetAsString(QString::number(value, 'g', QLocale::FloatingPointShortest));
+        return;
+    }
+    setParamType(Var(), SQL_DOUBLE, 8);
+    WriteRaw(&value, 8);
+}
+
+void TFIBXSQLVAR::SetAsTimeStamp(const TFIBTimeStamp& value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a date-time"));
+    if (!value.Date.isValid()) {
+        setParamType(Var(), SQL_TYPE_TIME, 4);
+        const ISC_TIME t = value.Time;
+        WriteRaw(&t, 4);
+        return;
+    }
+    setParamType(Var(), SQL_TIMESTAMP, 8);
+    const ISC_TIMESTAMP ts = value.toISC();
+    WriteRaw(&ts, 8);
+}
+
+void TFIBXSQLVAR::SetAsDate(double value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a date"));
+    const TFIBTimeStamp ts = TFIBTimeStamp::fromDateTime(value);
+    setParamType(Var(), SQL_TYPE_DATE, 4);
+    const ISC_DATE d = ts.toISCDate();
+    WriteRaw(&d, 4);
+}
+
+void TFIBXSQLVAR::SetAsTime(double value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a time"));
+    const TFIBTimeStamp ts = TFIBTimeStamp::fromDateTime(value);
+    setParamType(Var(), SQL_TYPE_TIME, 4);
+    const ISC_TIME t = ts.Time;
+    WriteRaw(&t, 4);
+}
+
+void TFIBXSQLVAR::SetAsBoolean(bool value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a boolean"));
+    if (FDescribedType != SQL_BOOLEAN && FDescribedType != SQL_NULL) {
+        SetAsInt64(value ? 1 : 0);
+        return;
+    }
+    setParamType(Var(), SQL_BOOLEAN, 1);
+    const FB_BOOLEAN b = value ? FB_TRUE : FB_FALSE;
+    WriteRaw(&b, 1);
+}
+
+void TFIBXSQLVAR::SetAsString(const QString& value)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store text"));
+    if (FDescribedType == SQL_BLOB) {
+        SetAsBlob(FIBEncodeText(EffectiveCharset(), value));
+        return;
+    }
+    if (FDescribedType == SQL_BOOLEAN) {
+        const QString t = value.trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("t")) {
+            SetAsBoolean(true);
+            return;
+        }
+        if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("f")) {
+            SetAsBoolean(false);
+            return;
+        }
+    }
+    if (FDescribedType == SQL_TIMESTAMP || FDescribedType == SQL_TYPE_DATE || FDescribedType == SQL_TYPE_TIME) {
+        // A text in the program's date-time format; the server reads ISO text itself.
+        if (auto ts = FIBParseTimeStamp(value, 4)) {
+            if (FDescribedType == SQL_TYPE_TIME && ts->Date.isValid())
+                ts->Date = QDate();
+            SetAsTimeStamp(*ts);
+            return;
+        }
+    }
+    const int cs = (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? EffectiveCharset()
+                   : FQuery && FQuery->Database()                                   ? FQuery->Database()->AttachmentCharsetId()
+                                                                                    : 0;
+    const QByteArray bytes = FIBEncodeText(cs, value);
+    if (bytes.size() > 32765)
+        ConversionError(QStringLiteral("text too long"));
+    QByteArray data(2 + bytes.size(), '\0');
+    const uint16_t len = uint16_t(bytes.size());
+    std::memcpy(data.data(), &len, 2);
+    std::memcpy(data.data() + 2, bytes.constData(), size_t(bytes.size()));
+    const int subtype = (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : cs;
+    setParamType(Var(), SQL_VARYING, int(bytes.size()), 0, subtype);
+    WriteRaw(data.constData(), int(data.size()));
+}
+
+void TFIBXSQLVAR::SetAsBlob(const QByteArray& bytes)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a BLOB"));
+    if (FDescribedType != SQL_BLOB) {
+        // Bytes for a text parameter.
+        QByteArray data(2 + bytes.size(), '\0');
+        const uint16_t len = uint16_t(bytes.size());
+        std::memcpy(data.data(), &len, 2);
+        std::memcpy(data.data() + 2, bytes.constData(), size_t(bytes.size()));
+        setParamType(Var(), SQL_VARYING, int(bytes.size()), 0,
+                     (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : 1);
+        WriteRaw(data.constData(), int(data.size()));
+        return;
+    }
+    // Created at execution, in the statement's transaction.
+    setParamType(Var(), SQL_BLOB, 8, FDescribedScale, FDescribedSubType);
+    const ISC_QUAD none{};
+    WriteRaw(&none, 8);
+    FPendingBlob = true;
+    FPendingBlobData = bytes;
+}
+
+void TFIBXSQLVAR::SetAsQuad(const ISC_QUAD& id)
+{
+    if (!FIsParam)
+        ConversionError(QStringLiteral("cannot store a BLOB id"));
+    setParamType(Var(), FDescribedType == SQL_ARRAY ? SQL_ARRAY : SQL_BLOB, 8, FDescribedScale, FDescribedSubType);
+    WriteRaw(&id, 8);
+}
+
+void TFIBXSQLVAR::SetValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        Clear();
+        return;
+    }
+    const int id = value.typeId();
+    if (id == qMetaTypeId<TFIBDecimal>())
+        return SetAsDecimal(value.value<TFIBDecimal>());
+    if (id == qMetaTypeId<TFIBTimeStamp>())
+        return SetAsTimeStamp(value.value<TFIBTimeStamp>());
+    switch (id) {
+    case QMetaType::Bool: return SetAsBoolean(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+        return SetAsInt64(value.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong u = value.toULongLong();
+        if (u > qulonglong(std::numeric_limits<int64_t>::max()))
+            return SetAsString(QString::number(u));
+        return SetAsInt64(int64_t(u));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: return SetAsDouble(value.toDouble());
+    case QMetaType::QDate: {
+        TFIBTimeStamp ts;
+        ts.Date = value.toDate();
+        return SetAsDate(ts.toDateTime());
+    }
+    case QMetaType::QTime: return SetAsTimeStamp(TFIBTimeStamp::fromQTime(value.toTime()));
+    case QMetaType::QDateTime: return SetAsTimeStamp(TFIBTimeStamp::fromQDateTime(value.toDateTime()));
+    case QMetaType::QByteArray: return SetAsBlob(value.toByteArray());
+    case QMetaType::QVariantList: return SetAsArray(value);
+    default: return SetAsString(value.toString());
+    }
+}
+
+// ---- reading
+
+namespace {
+
+QByteArray rawText(const XSQLVAR* v)
+{
+    const int type = v->sqltype & ~1;
+    if (type == SQL_VARYING) {
+        uint16_t len;
+        std::memcpy(&len, v->sqldata, 2);
+        return QByteArray(v->sqldata + 2, qMin<int>(len, v->sqllen < 0 ? 0 : 65533));
+    }
+    return QByteArray(v->sqldata, v->sqllen);
+}
+
+int64_t rawInteger(const XSQLVAR* v)
+{
+    switch (v->sqltype & ~1) {
+    case SQL_SHORT: { short s; std::memcpy(&s, v->sqldata, 2); return s; }
+    case SQL_LONG: { ISC_LONG l; std::memcpy(&l, v->sqldata, 4); return l; }
+    case SQL_INT64: { ISC_INT64 l; std::memcpy(&l, v->sqldata, 8); return l; }
+    default: return 0;
+    }
+}
+
+} // namespace
+
+TFIBDecimal TFIBXSQLVAR::AsDecimal() const
+{
+    if (IsNull())
+        return {};
+    switch (CurType()) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return TFIBDecimal{rawInteger(Var()), CurScale()};
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        if (auto d = decimalOfText(QString::number(AsDouble(), 'g', QLocale::FloatingPointShortest)))
+            return *d;
+        ConversionError(QStringLiteral("value out of range"));
+    }
+    case SQL_BOOLEAN: return TFIBDecimal{AsBoolean() ? 1 : 0, 0};
+    default: {
+        const QString text = AsString();
+        if (auto d = decimalOfText(text))
+            return *d;
+        ConversionError(QStringLiteral("'%1' is not a number").arg(text));
+    }
+    }
+}
+
+int64_t TFIBXSQLVAR::AsInt64() const
+{
+    if (IsNull())
+        return 0;
+    switch (CurType()) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return roundScaled(rawInteger(Var()), CurScale());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return std::llround(AsDouble());
+    case SQL_BOOLEAN: return AsBoolean() ? 1 : 0;
+    default: {
+        const TFIBDecimal d = AsDecimal();
+        return roundScaled(d.Unscaled, d.Scale);
+    }
+    }
+}
+
+int32_t TFIBXSQLVAR::AsInteger() const
+{
+    const int64_t v = AsInt64();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        ConversionError(QStringLiteral("integer overflow"));
+    return int32_t(v);
+}
+
+double TFIBXSQLVAR::AsDouble() const
+{
+    if (IsNull())
+        return 0;
+    const XSQLVAR* v = Var();
+    switch (CurType()) {
+    case SQL_FLOAT: { float f; std::memcpy(&f, v->sqldata, 4); return f; }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: { double d; std::memcpy(&d, v->sqldata, 8); return d; }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return TFIBDecimal{rawInteger(v), CurScale()}.toDouble();
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return AsDateTime();
+    case SQL_BOOLEAN: return AsBoolean() ? 1 : 0;
+    default: {
+        bool ok = false;
+        const QString text = AsString().trimmed();
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            ConversionError(QStringLiteral("'%1' is not a number").arg(text));
+        return d;
+    }
+    }
+}
+
+TFIBTimeStamp TFIBXSQLVAR::AsTimeStamp() const
+{
+    if (IsNull())
+        return {};
+    const XSQLVAR* v = Var();
+    switch (CurType()) {
+    case SQL_TIMESTAMP: { ISC_TIMESTAMP ts; std::memcpy(&ts, v->sqldata, 8); return TFIBTimeStamp::fromISC(ts); }
+    case SQL_TYPE_DATE: { ISC_DATE d; std::memcpy(&d, v->sqldata, 4); return TFIBTimeStamp::fromISCDate(d); }
+    case SQL_TYPE_TIME: { ISC_TIME t; std::memcpy(&t, v->sqldata, 4); return TFIBTimeStamp::fromISCTime(t); }
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return TFIBTimeStamp::fromDateTime(AsDouble());
+    default: {
+        const QString text = AsString();
+        if (auto ts = FIBParseTimeStamp(text, 4))
+            return *ts;
+        ConversionError(QStringLiteral("'%1' is not a date-time").arg(text));
+    }
+    }
+}
+
+TFIBTimeStamp TFIBXSQLVAR::AsTimeStampDate() const
+{
+    TFIBTimeStamp ts = AsTimeStamp();
+    ts.Time = 0;
+    return ts;
+}
+
+double TFIBXSQLVAR::AsTime() const
+{
+    TFIBTimeStamp ts = AsTimeStamp();
+    ts.Date = QDate();
+    return double(ts.Time) / double(TFIBTimeStamp::TicksPerDay);
+}
+
+bool TFIBXSQLVAR::AsBoolean() const
+{
+    if (IsNull())
+        return false;
+    switch (CurType()) {
+    case SQL_BOOLEAN: return *reinterpret_cast<const FB_BOOLEAN*>(Var()->sqldata) != FB_FALSE;
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        const QString t = AsString().trimmed().toLower();
+        return t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("1") ||
+               t == QLatin1String("y") || t == QLatin1String("yes");
+    }
+    default: return AsInt64() != 0;
+    }
+}
+
+QString TFIBXSQLVAR::AsString() const
+{
+    if (IsNull())
+        return {};
+    const XSQLVAR* v = Var();
+    switch (CurType()) {
+    case SQL_TEXT: {
+        const int cs = EffectiveCharset();
+        QString s = FIBDecodeText(cs, rawText(v));
+        const int chars = bytesPerChar(cs) > 1 ? v->sqllen / bytesPerChar(cs) : -1;
+        if (chars >= 0 && s.size() > chars)
+            s.truncate(chars); // multi-byte sets pad to the byte length
+        if (FQuery && (FQuery->Options() & qoTrimCharFields)) {
+            while (s.endsWith(QLatin1Char(' ')))
+                s.chop(1);
+        }
+        return s;
+    }
+    case SQL_VARYING: return FIBDecodeText(EffectiveCharset(), rawText(v));
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (CurScale() == 0)
+            return QString::number(rawInteger(v));
+        return TFIBDecimal{rawInteger(v), CurScale()}.toString();
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, v->sqldata, 4);
+        return QString::number(f, 'g', QLocale::FloatingPointShortest);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return QString::number(AsDouble(), 'g', QLocale::FloatingPointShortest);
+    case SQL_TYPE_DATE: {
+        const QDate d = AsTimeStamp().Date;
+        return QStringLiteral("%1-%2-%3")
+            .arg(d.year(), 4, 10, QLatin1Char('0'))
+            .arg(d.month(), 2, 10, QLatin1Char('0'))
+            .arg(d.day(), 2, 10, QLatin1Char('0'));
+    }
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP: return FIBFormatTimeStamp(AsTimeStamp(), 4);
+    case SQL_BOOLEAN: return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case SQL_BLOB:
+        if (CurSubType() == 1)
+            return AsBlobText();
+        return QString::fromLatin1(AsBlob());
+    case SQL_ARRAY: return QStringLiteral("(ARRAY)");
+    default: return {};
+    }
+}
+
+QVariant TFIBXSQLVAR::Value() const
+{
+    if (IsNull())
+        return {};
+    switch (CurType()) {
+    case SQL_TEXT:
+    case SQL_VARYING: return AsString();
+    case SQL_SHORT:
+    case SQL_LONG:
+        if (CurScale() < 0)
+            return QVariant::fromValue(AsDecimal());
+        return int(rawInteger(Var()));
+    case SQL_INT64:
+        if (CurScale() < 0)
+            return QVariant::fromValue(AsDecimal());
+        return qlonglong(rawInteger(Var()));
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return AsDouble();
+    case SQL_TYPE_DATE: return AsTimeStamp().Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP: return QVariant::fromValue(AsTimeStamp());
+    case SQL_BOOLEAN: return AsBoolean();
+    case SQL_BLOB:
+        if (CurSubType() == 1)
+            return AsBlobText();
+        return AsBlob();
+    case SQL_ARRAY: return AsArray();
+    default: return {};
+    }
+}
+
+ISC_QUAD TFIBXSQLVAR::AsQuad() const
+{
+    ISC_QUAD q{};
+    if (!IsNull() && (CurType() == SQL_BLOB || CurType() == SQL_ARRAY))
+        std::memcpy(&q, Var()->sqldata, 8);
+    return q;
+}
+
+QByteArray TFIBXSQLVAR::AsBlob() const
+{
+    if (IsNull())
+        return {};
+    if (CurType() != SQL_BLOB) {
+        if (IsText())
+            return rawText(Var());
+        return QByteArray(Var()->sqldata, Var()->sqllen);
+    }
+    if (FIsParam && FPendingBlob)
+        return FPendingBlobData;
+    TpFIBDatabase& db = FQuery->DB();
+    TFIBTransaction& tr = FQuery->TR();
+    QMutexLocker lock(&db.Lock());
+    const TFIBClientEntries& e = db.api();
+    ISC_QUAD id = AsQuad();
+    isc_blob_handle blob = 0;
+    ISC_STATUS_ARRAY status{};
+    e.isc_open_blob2(status, db.Handle(), tr.Handle(), &blob, &id, 0, nullptr);
+    if (db.CheckStatus(status, FQuery))
+        return {};
+    const char items[] = {isc_info_blob_total_length};
+    char info[32] = {};
+    e.isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
+    QByteArray data;
+    if (!StatusFailed(status) && info[0] == isc_info_blob_total_length) {
+        const int len = e.isc_vax_integer(info + 1, 2);
+        data.reserve(qsizetype(e.isc_vax_integer(info + 3, short(len))));
+    }
+    char buffer[kBlobSegment];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = e.isc_get_segment(status, &blob, &got, sizeof buffer, buffer);
+        if (rc == isc_segstr_eof)
+            break;
+        if (rc != 0 && rc != isc_segment) {
+            ISC_STATUS_ARRAY closeStatus{};
+            e.isc_close_blob(closeStatus, &blob);
+            db.CheckStatus(status, FQuery);
+            return data;
+        }
+        data.append(buffer, got);
+    }
+    e.isc_close_blob(status, &blob);
+    db.CheckStatus(status, FQuery);
+    return data;
+}
+
+QString TFIBXSQLVAR::AsBlobText() const
+{
+    if (IsNull())
+        return {};
+    if (CurType() != SQL_BLOB)
+        return AsString();
+    return FIBDecodeText(EffectiveCharset(), AsBlob());
+}
+
+int64_t TFIBXSQLVAR::BlobSize() const
+{
+    if (IsNull() || CurType() != SQL_BLOB)
+        return 0;
+    TpFIBDatabase& db = FQuery->DB();
+    QMutexLocker lock(&db.Lock());
+    const TFIBClientEntries& e = db.api();
+    ISC_QUAD id = AsQuad();
+    isc_blob_handle blob = 0;
+    ISC_STATUS_ARRAY status{};
+    e.isc_open_blob2(status, db.Handle(), FQuery->TR().Handle(), &blob, &id, 0, nullptr);
+    if (db.CheckStatus(status, FQuery))
+        return 0;
+    const char items[] = {isc_info_blob_total_length};
+    char info[32] = {};
+    e.isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
+    int64_t size = 0;
+    if (!StatusFailed(status) && info[0] == isc_info_blob_total_length) {
+        const int len = e.isc_vax_integer(info + 1, 2);
+        size = e.isc_vax_integer(info + 3, short(len));
+    }
+    ISC_STATUS_ARRAY closeStatus{};
+    e.isc_close_blob(closeStatus, &blob);
+    return size;
+}
+
+void TFIBXSQLVAR::ApplyPending()
+{
+    if (FPendingArray) {
+        ApplyPendingArray();
+        return;
+    }
+    if (!FPendingBlob)
+        return;
+    TpFIBDatabase& db = FQuery->DB();
+    TFIBTransaction& tr = FQuery->TR();
+    const TFIBClientEntries& e = db.api();
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    ISC_STATUS_ARRAY status{};
+    e.isc_create_blob2(status, db.Handle(), tr.Handle(), &blob, &id, 0, nullptr);
+    if (db.CheckStatus(status, FQuery))
+        return;
+    const char* p = FPendingBlobData.constData();
+    qsizetype left = FPendingBlobData.size();
+    while (left > 0) {
+        const unsigned short n = static_cast<unsigned short>(qMin<qsizetype>(left, kBlobSegment));
+        e.isc_put_segment(status, &blob, n, p);
+        if (StatusFailed(status)) {
+            ISC_STATUS_ARRAY closeStatus{};
+            e.isc_close_blob(closeStatus, &blob);
+            db.CheckStatus(status, FQuery);
+            return;
+        }
+        p += n;
+        left -= n;
+    }
+    e.isc_close_blob(status, &blob);
+    if (db.CheckStatus(status, FQuery))
+        return;
+    std::memcpy(Var()->sqldata, &id, 8);
+    for (XSQLVAR* v : FVars)
+        *v->sqlind = 0;
+}
+
+// ---------------------------------------------------------------- query
+
+TFIBQuery::TFIBQuery(QObject* owner) : QObject(owner) { RegisterFIBMetaTypes(); }
+
+TFIBQuery::~TFIBQuery()
+{
+    if (FDatabase) {
+        try {
+            FreeHandle();
+        } catch (const std::exception&) {
+        }
+        FDatabase->RemoveQuery(this);
+    }
+}
+
+void TFIBQuery::SetDatabase(TpFIBDatabase* database)
+{
+    if (database == FDatabase)
+        return;
+    if (FDatabase) {
+        FreeHandle();
+        FDatabase->RemoveQuery(this);
+    }
+    FDatabase = database;
+    if (FDatabase)
+        FDatabase->AddQuery(this);
+}
+
+void TFIBQuery::SetTransaction(TFIBTransaction* transaction)
+{
+    if (transaction == FTransaction)
+        return;
+    if (FOpen)
+        Close();
+    FTransaction = transaction;
+}
+
+void TFIBQuery::SetSQL(const QStringList& lines)
+{
+    if (FPrepared || FHandle)
+        FreeHandle();
+    FSQL = lines;
+    FReadySQL.clear();
+    FParams.clear();
+    FFields.clear();
+}
+
+void TFIBQuery::SetSQLText(const QString& text) { SetSQL(text.split(QLatin1Char('\n'))); }
+
+void TFIBQuery::SetParamCheck(bool value)
+{
+    if (value != FParamCheck && FPrepared)
+        FreeHandle();
+    FParamCheck = value;
+}
+
+TpFIBDatabase& TFIBQuery::DB() const
+{
+    if (!FDatabase)
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase not assigned"));
+    return *FDatabase;
+}
+
+TFIBTransaction& TFIBQuery::TR() const
+{
+    if (!FTransaction)
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction not assigned"));
+    return *FTransaction;
+}
+
+bool TFIBQuery::IsMonitored() const
+{
+    if (!FMonitored || FSQLMonitorSupport == msDisabled)
+        return false;
+    if (FSQLMonitorSupport == msTransactionDriven)
+        return FTransaction ? FTransaction->IsMonitored() : (FDatabase && FDatabase->IsMonitored());
+    if (FSQLMonitorSupport == msDatabaseDriven)
+        return FDatabase && FDatabase->IsMonitored();
+    return true;
+}
+
+TFIBSQLMonitorHook* TFIBQuery::Monitor() const { return IsMonitored() ? MonitorHook() : nullptr; }
+
+void TFIBQuery::CheckDatabase() const
+{
+    if (!DB().Connected())
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+}
+
+void TFIBQuery::EnsureTransaction()
+{
+    TFIBTransaction& tr = TR();
+    if (tr.DefaultDatabase() != FDatabase && !tr.DefaultDatabase())
+        tr.SetDefaultDatabase(FDatabase);
+    if (!tr.Active()) {
+        if (!(FOptions & qoStartTransaction))
+            throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction is not active"));
+        tr.StartTransaction();
+    }
+}
+
+bool TFIBQuery::CheckStatus(const ISC_STATUS* status) { return DB().CheckStatus(status, this); }
+
+void TFIBQuery::ReportError(int flag, const std::exception& error)
+{
+    if (auto* hook = Monitor())
+        hook->SQLError(this, QString(), flag, error);
+}
+
+QString TFIBQuery::ParseParams(const QString& sql, QStringList& names)
+{
+    names.clear();
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    // No parameters in the bodies of PSQL modules; EXECUTE BLOCK has them in
+    // its header only (before the first AS).
+    const QString head = sql.trimmed().left(40).toUpper().simplified();
+    const bool module = head.startsWith(QLatin1String("CREATE ")) || head.startsWith(QLatin1String("ALTER ")) ||
+                        head.startsWith(QLatin1String("RECREATE ")) || head.startsWith(QLatin1String("SET TERM"));
+    if (module)
+        return sql;
+    const bool block = head.startsWith(QLatin1String("EXECUTE BLOCK"));
+    int depth = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype start = i;
+            ++i;
+            while (i < n) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            out += QStringView(sql).mid(start, qMin(i, n - 1) - start + 1);
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype start = i;
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+            out += QStringView(sql).mid(start, i - start);
+            if (i < n)
+                out += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (block && depth == 0 && (c == QLatin1Char('A') || c == QLatin1Char('a')) && i + 1 < n &&
+            (sql[i + 1] == QLatin1Char('S') || sql[i + 1] == QLatin1Char('s')) &&
+            (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) &&
+            (i + 2 >= n || !(sql[i + 2].isLetterOrNumber() || sql[i + 2] == QLatin1Char('_')))) {
+            out += QStringView(sql).mid(i);
+            return out;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n) {
+            const QChar d = sql[i + 1];
+            if (d == QLatin1Char('"')) {
+                const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 2);
+                if (end > i + 2) {
+                    names << sql.mid(i + 2, end - i - 2);
+                    out += QLatin1Char('?');
+                    i = end;
+                    continue;
+                }
+            } else if (d.isLetterOrNumber() || d == QLatin1Char('_') || d == QLatin1Char('$')) {
+                qsizetype j = i + 1;
+                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+                    ++j;
+                names << sql.mid(i + 1, j - i - 1).toUpper();
+                out += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('?'))
+            names << QString();
+        out += c;
+    }
+    return out;
+}
+
+QString TFIBQuery::BuildReadySQL()
+{
+    QString text = SQLText();
+    if (FRewriteSQL && FIBHooks().PrepareStatementText)
+        text = FIBHooks().PrepareStatementText(text);
+    FSourceParamNames.clear();
+    if (FParamCheck)
+        text = ParseParams(text, FSourceParamNames);
+    return text;
+}
+
+void TFIBQuery::Describe()
+{
+    TpFIBDatabase& db = DB();
+    const TFIBClientEntries& e = db.api();
+    ISC_STATUS_ARRAY status{};
+    const unsigned short dialect = static_cast<unsigned short>(db.SQLDialect());
+
+    // Output columns.
+    XSQLDA* out = FOut.Sqlda();
+    if (out->sqld > out->sqln) {
+        FOut.Resize(out->sqld);
+        out = FOut.Sqlda();
+        e.isc_dsql_describe(status, &FHandle, dialect, out);
+        if (CheckStatus(status))
+            return;
+    }
+    FOut.AllocateBuffers();
+    FFields.clear();
+    for (int i = 0; i < out->sqld; ++i) {
+        auto v = std::make_unique<TFIBXSQLVAR>();
+        v->FQuery = this;
+        v->FIndex = i;
+        XSQLVAR* x = &out->sqlvar[i];
+        v->FVars.push_back(x);
+        v->FName = QString::fromUtf8(x->sqlname, x->sqlname_length);
+        if (v->FName.isEmpty())
+            v->FName = QString::fromUtf8(x->aliasname, x->aliasname_length);
+        v->FDescribedType = x->sqltype & ~1;
+        v->FDescribedSubType = x->sqlsubtype;
+        v->FDescribedScale = x->sqlscale;
+        FFields.push_back(std::move(v));
+    }
+
+    // Input parameters.
+    e.isc_dsql_describe_bind(status, &FHandle, dialect, FIn.Sqlda());
+    if (CheckStatus(status))
+        return;
+    XSQLDA* in = FIn.Sqlda();
+    if (in->sqld > in->sqln) {
+        FIn.Resize(in->sqld);
+        in = FIn.Sqlda();
+        e.isc_dsql_describe_bind(status, &FHandle, dialect, in);
+        if (CheckStatus(status))
+            return;
+    }
+    FIn.AllocateBuffers();
+    FParams.clear();
+    FParamData.clear();
+    for (int i = 0; i < in->sqld; ++i) {
+        XSQLVAR* x = &in->sqlvar[i];
+        const QString name = i < FSourceParamNames.size() ? FSourceParamNames.at(i) : QString();
+        TFIBXSQLVAR* shared = nullptr;
+        if (!name.isEmpty()) {
+            for (auto& p : FParams)
+                if (p->FName == name)
+                    shared = p.get();
+        }
+        if (shared) {
+            // The same buffer and indicator as the first position.
+            x->sqldata = shared->Var()->sqldata;
+            x->sqlind = shared->Var()->sqlind;
+            shared->FVars.push_back(x);
+            continue;
+        }
+        auto v = std::make_unique<TFIBXSQLVAR>();
+        v->FQuery = this;
+        v->FIndex = int(FParams.size());
+        v->FIsParam = true;
+        v->FName = name.isEmpty() ? QStringLiteral("P%1").arg(i) : name;
+        v->FVars.push_back(x);
+        v->FDescribedType = x->sqltype & ~1;
+        v->FDescribedSubType = x->sqlsubtype;
+        v->FDescribedScale = x->sqlscale;
+        v->FDescribedLen = x->sqllen;
+        v->FDescribedNullable = (x->sqltype & 1) != 0;
+        x->sqltype |= 1;
+        *x->sqlind = -1; // parameters start as NULL
+        FParams.push_back(std::move(v));
+    }
+    FParamData.resize(FParams.size());
+}
+
+void TFIBQuery::Prepare()
+{
+    if (FPrepared)
+        return;
+    TpFIBDatabase& db = DB();
+    CheckDatabase();
+    EnsureTransaction();
+    QMutexLocker lock(&db.Lock());
+    QElapsedTimer timer;
+    timer.start();
+    FReadySQL = BuildReadySQL();
+    const QByteArray text = FReadySQL.toUtf8();
+    const TFIBClientEntries& e = db.api();
+    ISC_STATUS_ARRAY status{};
+    try {
+        if (!FHandle) {
+            e.isc_dsql_alloc_statement2(status, db.Handle(), &FHandle);
+            if (CheckStatus(status))
+                return;
+        }
+        FOut.Resize(qMax(FOut.Sqlda()->sqln, short(16)));
+        e.isc_dsql_prepare(status, TR().Handle(), &FHandle, 0, text.constData(),
+                           static_cast<unsigned short>(db.SQLDialect()), FOut.Sqlda());
+        if (CheckStatus(status))
+            return;
+        const char items[] = {isc_info_sql_stmt_type};
+        char buffer[16] = {};
+        e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, sizeof buffer, buffer);
+        if (CheckStatus(status))
+            return;
+        FStatementType = 0;
+        if (buffer[0] == isc_info_sql_stmt_type) {
+            const int len = e.isc_vax_integer(buffer + 1, 2);
+            FStatementType = int(e.isc_vax_integer(buffer + 3, short(len)));
+        }
+        Describe();
+    } catch (const EFIBError& error) {
+        ReportError(tfPrepare, error);
+        throw;
+    }
+    FPrepared = true;
+    FPrepareTicks = timer.elapsed();
+    if (auto* hook = Monitor())
+        hook->SQLPrepare(*this);
+}
+
+bool TFIBQuery::IsSelect() const
+{
+    return FStatementType == isc_info_sql_stmt_select || FStatementType == isc_info_sql_stmt_select_for_upd;
+}
+
+void TFIBQuery::ExecQuery()
+{
+    TpFIBDatabase& db = DB();
+    CheckDatabase();
+    if (FOpen)
+        Close();
+    EnsureTransaction();
+    Prepare();
+    if (!FPrepared)
+        return;
+    QMutexLocker lock(&db.Lock());
+    const TFIBClientEntries& e = db.api();
+    ISC_STATUS_ARRAY status{};
+    QElapsedTimer timer;
+    timer.start();
+    FRowsKnown = false;
+    FRecordNumber = 0;
+    FFetchNanos = 0;
+    FFetchCount = 0;
+    const unsigned short dialect = static_cast<unsigned short>(db.SQLDialect());
+    try {
+        for (auto& p : FParams)
+            p->ApplyPending();
+        XSQLDA* in = FParams.empty() ? nullptr : FIn.Sqlda();
+        if (IsSelect()) {
+            e.isc_dsql_execute(status, TR().Handle(), &FHandle, dialect, in);
+            if (CheckStatus(status))
+                return;
+            FOpen = true;
+            FEof = false;
+            FBof = true;
+            FExecuteTicks = timer.elapsed();
+            if (auto* hook = Monitor())
+                hook->SQLExecute(*this);
+            if (FGoToFirstRecordOnExecute)
+                Next();
+        } else {
+            XSQLDA* out = FFields.empty() ? nullptr : FOut.Sqlda();
+            e.isc_dsql_execute2(status, TR().Handle(), &FHandle, dialect, in, out);
+            if (CheckStatus(status))
+                return;
+            // A procedure's output row (or RETURNING) is the one current row.
+            FEof = FFields.empty();
+            FBof = true;
+            FRecordNumber = FFields.empty() ? 0 : 1;
+            FExecuteTicks = timer.elapsed();
+            if (auto* hook = Monitor())
+                hook->SQLExecute(*this);
+            if (FOptions & qoAutoCommit)
+                TR().CommitRetaining();
+        }
+    } catch (const EFIBError& error) {
+        ReportError(tfExecute, error);
+        throw;
+    }
+}
+
+bool TFIBQuery::FetchRow()
+{
+    TpFIBDatabase& db = DB();
+    QMutexLocker lock(&db.Lock());
+    ISC_STATUS_ARRAY status{};
+    const auto start = std::chrono::steady_clock::now();
+    const ISC_STATUS rc = db.api().isc_dsql_fetch(status, &FHandle, static_cast<unsigned short>(db.SQLDialect()),
+                                                  FOut.Sqlda());
+    FFetchNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    ++FFetchCount;
+    if (rc == 100) {
+        FEof = true;
+        return false;
+    }
+    if (rc != 0) {
+        FEof = true;
+        try {
+            CheckStatus(status);
+        } catch (const EFIBError& error) {
+            ReportError(tfFetch, error);
+            throw;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TFIBQuery::Next()
+{
+    if (!FOpen || FEof)
+        return false;
+    const bool got = FetchRow();
+    if (got) {
+        FBof = FRecordNumber == 0;
+        ++FRecordNumber;
+    }
+    if (auto* hook = Monitor())
+        hook->SQLFetch(*this);
+    return got;
+}
+
+void TFIBQuery::Close()
+{
+    if (!FOpen)
+        return;
+    FOpen = false;
+    FEof = true;
+    if (!FHandle || !FDatabase || !FDatabase->Connected())
+        return;
+    TpFIBDatabase& db = DB();
+    QMutexLocker lock(&db.Lock());
+    ISC_STATUS_ARRAY status{};
+    db.api().isc_dsql_free_statement(status, &FHandle, DSQL_close);
+    // A cursor that the end of its transaction already closed is not an error.
+    if (StatusFailed(status) && status[1] != isc_dsql_cursor_close_err)
+        CheckStatus(status);
+}
+
+void TFIBQuery::FreeHandle()
+{
+    FOpen = false;
+    FEof = true;
+    FPrepared = false;
+    if (FHandle && FDatabase && FDatabase->Connected()) {
+        TpFIBDatabase& db = DB();
+        QMutexLocker lock(&db.Lock());
+        ISC_STATUS_ARRAY status{};
+        db.api().isc_dsql_free_statement(status, &FHandle, DSQL_drop);
+    }
+    FHandle = 0;
+}
+
+void TFIBQuery::MarkHandleDead()
+{
+    FHandle = 0;
+    FPrepared = false;
+    FOpen = false;
+    FEof = true;
+}
+
+void TFIBQuery::ExecuteImmediate(const QString& sql)
+{
+    TpFIBDatabase& db = DB();
+    CheckDatabase();
+    EnsureTransaction();
+    QMutexLocker lock(&db.Lock());
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    db.api().isc_dsql_execute_immediate(status, db.Handle(), TR().Handle(), 0, text.constData(),
+                                        static_cast<unsigned short>(db.SQLDialect()), nullptr);
+    CheckStatus(status);
+}
+
+int64_t TFIBQuery::RowsAffected()
+{
+    if (!FPrepared || !FHandle)
+        return -1;
+    if (FRowsKnown)
+        return FRowsAffected;
+    TpFIBDatabase& db = DB();
+    QMutexLocker lock(&db.Lock());
+    const TFIBClientEntries& e = db.api();
+    const char items[] = {isc_info_sql_records};
+    char buffer[128] = {};
+    ISC_STATUS_ARRAY status{};
+    e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, sizeof buffer, buffer);
+    if (CheckStatus(status) || buffer[0] != isc_info_sql_records)
+        return -1;
+    int64_t ins = 0, upd = 0, del = 0, sel = 0;
+    const char* p = buffer + 3;
+    const char* end = buffer + sizeof buffer;
+    while (p < end && *p != isc_info_end) {
+        const char item = *p;
+        const int len = e.isc_vax_integer(p + 1, 2);
+        const int64_t value = e.isc_vax_integer(p + 3, short(len));
+        switch (item) {
+        case isc_info_req_insert_count: ins = value; break;
+        case isc_info_req_update_count: upd = value; break;
+        case isc_info_req_delete_count: del = value; break;
+        case isc_info_req_select_count: sel = value; break;
+        default: break;
+        }
+        p += 3 + len;
+    }
+    switch (FStatementType) {
+    case isc_info_sql_stmt_insert: FRowsAffected = ins; break;
+    case isc_info_sql_stmt_update: FRowsAffected = upd; break;
+    case isc_info_sql_stmt_delete: FRowsAffected = del; break;
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd: FRowsAffected = sel; break;
+    default: FRowsAffected = ins + upd + del; break;
+    }
+    FRowsKnown = !IsSelect();
+    return FRowsAffected;
+}
+
+QString TFIBQuery::Plan()
+{
+    if (!FPrepared || !FHandle)
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nQuery is not prepared"));
+    TpFIBDatabase& db = DB();
+    QMutexLocker lock(&db.Lock());
+    const TFIBClientEntries& e = db.api();
+    const char items[] = {isc_info_sql_get_plan};
+    QByteArray buffer(4096, '\0');
+    for (;;) {
+        ISC_STATUS_ARRAY status{};
+        e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, short(buffer.size()), buffer.data());
+        if (StatusFailed(status))
+            throw db.Client()->ErrorFromStatus(status, TpFIBDatabase::ErrorPrefix(this));
+        if (buffer[0] == isc_info_truncated && buffer.size() < 32000) {
+            buffer.fill('\0', buffer.size() * 4 > 32000 ? 32000 : buffer.size() * 4);
+            continue;
+        }
+        if (buffer[0] != isc_info_sql_get_plan)
+            return {};
+        const int len = e.isc_vax_integer(buffer.constData() + 1, 2);
+        return QString::fromUtf8(buffer.constData() + 3, len).trimmed();
+    }
+}
+
+double TFIBQuery::AvgFetchTime() const
+{
+    return FFetchCount ? double(FFetchNanos) / double(FFetchCount) / 1e6 : 0.0;
+}
+
+int64_t TFIBQuery::RecordCount(int latencyMs)
+{
+    TpFIBDatabase& db = DB();
+    CheckDatabase();
+    EnsureTransaction();
+    const QString source = SQLText();
+    const QString countSql = FIBHooks().RecordCountSQL
+                                 ? FIBHooks().RecordCountSQL(source)
+                                 : QStringLiteral("select count(*) from (%1)").arg(source.trimmed());
+    TFIBQuery counter;
+    counter.SetName(Name() + QStringLiteral("_count"));
+    counter.SetDatabase(&db);
+    counter.SetTransaction(FTransaction);
+    counter.SetRewriteSQL(FRewriteSQL);
+    counter.SetParamCheck(FParamCheck);
+    counter.SetMonitored(false);
+    counter.SetSQLText(countSql);
+    counter.Prepare();
+    if (!Prepared())
+        Prepare();
+    for (int i = 0; i < counter.ParamCount(); ++i) {
+        TFIBXSQLVAR& p = counter.Params(i);
+        if (TFIBXSQLVAR* mine = FindParam(p.Name()))
+            p.SetValue(mine->FPendingBlob ? QVariant(mine->FPendingBlobData) : mine->Value());
+    }
+    QElapsedTimer timer;
+    timer.start();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    bool cancelled = false;
+    std::thread watchdog;
+    TFIBClientLibrary* client = db.Client();
+    const isc_db_handle handle = db.HandleValue();
+    if (latencyMs > 0) {
+        watchdog = std::thread([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::milliseconds(latencyMs), [&] { return finished; })) {
+                cancelled = true;
+                TpFIBDatabase::CancelOperation(client, handle);
+            }
+        });
+    }
+    int64_t count = -1;
+    try {
+        counter.ExecQuery();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            finished = true;
+        }
+        cv.notify_all();
+        if (!counter.Eof())
+            count = counter.Fields(0).AsInt64();
+        counter.Close();
+    } catch (const EFIBError&) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            finished = true;
+        }
+        cv.notify_all();
+        if (watchdog.joinable())
+            watchdog.join();
+        if (!cancelled)
+            throw;
+        count = -1;
+    }
+    if (watchdog.joinable())
+        watchdog.join();
+    if (cancelled)
+        count = -1;
+    if (auto* hook = Monitor())
+        hook->RecordCountRequest(count, timer.elapsed());
+    return count;
+}
+
+int TFIBQuery::ParamCount()
+{
+    if (!FPrepared && FDatabase && FDatabase->Connected() && !FSQL.join(QString()).trimmed().isEmpty())
+        Prepare();
+    return int(FParams.size());
+}
+
+TFIBXSQLVAR& TFIBQuery::Params(int index)
+{
+    if (!FPrepared)
+        Prepare();
+    if (index < 0 || index >= ParamCount())
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nParameter index %1 out of range").arg(index));
+    return *FParams[size_t(index)];
+}
+
+TFIBXSQLVAR* TFIBQuery::FindParam(const QString& name)
+{
+    if (!FPrepared)
+        Prepare();
+    for (auto& p : FParams)
+        if (p->FName.compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+TFIBXSQLVAR& TFIBQuery::ParamByName(const QString& name)
+{
+    if (TFIBXSQLVAR* p = FindParam(name))
+        return *p;
+    throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nParameter \"%1\" not found").arg(name));
+}
+
+QStringList TFIBQuery::ParamNames() const
+{
+    QStringList names;
+    for (const auto& p : FParams)
+        names << p->FName;
+    return names;
+}
+
+TFIBXSQLVAR& TFIBQuery::Fields(int index)
+{
+    if (index < 0 || index >= FieldCount())
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nField index %1 out of range").arg(index));
+    return *FFields[size_t(index)];
+}
+
+int TFIBQuery::FieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i]->Alias().compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i]->FName.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+TFIBXSQLVAR* TFIBQuery::FindField(const QString& name)
+{
+    const int i = FieldIndex(name);
+    return i < 0 ? nullptr : FFields[size_t(i)].get();
+}
+
+TFIBXSQLVAR& TFIBQuery::FieldByName(const QString& name)
+{
+    if (TFIBXSQLVAR* f = FindField(name))
+        return *f;
+    throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nField \"%1\" not found").arg(name));
+}
+
+} // namespace harlock

@@ -1,0 +1,173 @@
+// Events and lost connections against the live server.
+#include "platform/fib/FibEventAlerter.h"
+#include "tests/platform/fib/FibTestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+using test::FibTestDb;
+
+// A second attachment to the same database.
+std::unique_ptr<TpFIBDatabase> secondAttachment(const FibTestDb& t)
+{
+    auto db = std::make_unique<TpFIBDatabase>();
+    db->SetName(QStringLiteral("Second"));
+    db->SetDBName(t.db->DBName());
+    db->SetDBParams(FibTestDb::connectParams(true, QStringLiteral("UTF8")));
+    db->Open();
+    return db;
+}
+
+void execOn(TpFIBDatabase& db, const QString& sql)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(sql);
+    q.ExecQuery();
+    tr.Commit();
+}
+
+template <typename Pred> bool waitFor(Pred pred, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return pred();
+}
+
+TEST(FibEvents, PostedEventArrivesOnTheMainThreadWithItsCount)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_events"));
+    TSIBfibEventAlerter alerter;
+    alerter.SetDatabase(t.db.get());
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many << QStringLiteral("X%1").arg(i);
+    alerter.SetEvents(QStringList{QStringLiteral("E1")} + many + QStringList{QStringLiteral("E2")});
+    QList<QPair<QString, int>> got;
+    bool onMain = true;
+    alerter.OnEventAlert = [&](TSIBfibEventAlerter*, const QString& name, int count) {
+        onMain &= QThread::currentThread() == QCoreApplication::instance()->thread();
+        got << qMakePair(name, count);
+    };
+    alerter.RegisterEvents();
+    EXPECT_TRUE(alerter.Registered());
+    QCoreApplication::processEvents(); // the priming answer reports nothing
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.isEmpty());
+
+    auto other = secondAttachment(t);
+    execOn(*other, QStringLiteral("execute block as begin post_event 'E1'; end"));
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }, 2000));
+    EXPECT_EQ(got.first(), qMakePair(QStringLiteral("E1"), 1));
+    EXPECT_TRUE(onMain);
+
+    // Queued again: a second post of two events in the second block comes through too.
+    got.clear();
+    execOn(*other, QStringLiteral("execute block as begin post_event 'E2'; post_event 'E2'; end"));
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }, 2000));
+    EXPECT_EQ(got.first(), qMakePair(QStringLiteral("E2"), 2));
+
+    alerter.UnRegisterEvents();
+    EXPECT_FALSE(alerter.Registered());
+    got.clear();
+    execOn(*other, QStringLiteral("execute block as begin post_event 'E1'; end"));
+    waitFor([&] { return !got.isEmpty(); }, 300);
+    EXPECT_TRUE(got.isEmpty());
+}
+
+int64_t attachmentId(TpFIBDatabase& db)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select current_connection from rdb$database"));
+    q.ExecQuery();
+    const int64_t id = q.Fields(0).AsInt64();
+    q.Close();
+    tr.Commit();
+    return id;
+}
+
+void killAttachment(TpFIBDatabase& killer, int64_t id)
+{
+    execOn(killer, QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
+}
+
+TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_lost"));
+    auto other = secondAttachment(t);
+    TSIBfibEventAlerter alerter;
+    alerter.SetDatabase(t.db.get());
+    alerter.SetEvents({QStringLiteral("AFTER")});
+    alerter.RegisterEvents();
+
+    int lost = 0, restored = 0;
+    t.db->SetWaitForRestoreConnect(100);
+    t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) {
+        ++lost;
+        action = laWaitRestore;
+    };
+    t.db->AfterRestoreConnect = [&](TpFIBDatabase&) { ++restored; };
+
+    t.tr->StartTransaction();
+    killAttachment(*other, attachmentId(*t.db));
+    auto q = t.query(QStringLiteral("select 1 from rdb$database"));
+    EXPECT_THROW(q->ExecQuery(), EFIBError);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(t.tr->Active()); // the transaction is gone with the attachment
+    ASSERT_TRUE(waitFor([&] { return restored == 1; }, 5000));
+    EXPECT_TRUE(t.db->Connected());
+    EXPECT_FALSE(t.db->RestoreTimerActive());
+    q->ExecQuery();
+    EXPECT_EQ(q->Fields(0).AsInteger(), 1);
+    q->Close();
+    t.tr->Commit();
+
+    // The events were registered again on the new attachment.
+    EXPECT_TRUE(alerter.Registered());
+    int events = 0;
+    alerter.OnEventAlert = [&](TSIBfibEventAlerter*, const QString&, int) { ++events; };
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    execOn(*other, QStringLiteral("execute block as begin post_event 'AFTER'; end"));
+    EXPECT_TRUE(waitFor([&] { return events == 1; }, 2000));
+
+    // laCloseConnect: a forced close.
+    t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) { action = laCloseConnect; };
+    killAttachment(*other, attachmentId(*t.db));
+    EXPECT_THROW(q->ExecQuery(), EFIBError);
+    EXPECT_FALSE(t.db->Connected());
+    EXPECT_FALSE(alerter.Registered());
+
+    // While the lost state is set no error is raised on the connection.
+    t.db->Open();
+    t.db->OnLostConnect = {};
+    killAttachment(*other, attachmentId(*t.db));
+    t.db->SetConnectionLost(true);
+    EXPECT_NO_THROW(q->ExecQuery());
+    t.db->SetConnectionLost(false);
+    t.db->ForceClose();
+    EXPECT_FALSE(t.db->Connected());
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,400 @@
+// The data-access layer against the live server and the embedded engine.
+#include "platform/fib/FibQueryCache.h"
+#include "platform/fib/FibSQLMonitor.h"
+#include "tests/platform/fib/FibTestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace harlock {
+namespace {
+
+using test::FbTestEnv;
+using test::FibTestDb;
+
+// Records what the layer reports, for every flag.
+class RecordingHook : public TFIBSQLMonitorHook {
+public:
+    static inline QList<QPair<int, QString>> records;
+    void WriteSQLData(const QString& text, int flag) override { records << qMakePair(flag, text); }
+    bool IsFlagWanted(int) const override { return true; }
+    static bool has(int flag, const QString& part)
+    {
+        for (const auto& r : records)
+            if (r.first == flag && r.second.contains(part))
+                return true;
+        return false;
+    }
+};
+
+void installRecordingHook()
+{
+    RecordingHook::records.clear();
+    SetMonitorHookFactory([] { return std::make_unique<RecordingHook>(); });
+    ResetMonitorHook();
+}
+
+void createAndCheck(bool remote)
+{
+    FibTestDb t(remote ? QStringLiteral("dal_remote") : QStringLiteral("dal_embedded"), remote);
+    TpFIBDatabase& db = *t.db;
+    EXPECT_EQ(db.ODSMajor(), 12);
+    EXPECT_EQ(db.SQLDialect(), 3);
+    EXPECT_EQ(db.DBFileName(), t.path);
+    EXPECT_EQ(db.PageSize(), 8192);
+    EXPECT_FALSE(db.Version().isEmpty());
+    EXPECT_TRUE(db.FirebirdVersion().contains(QStringLiteral("Firebird 3"))) << db.FirebirdVersion().toStdString();
+    EXPECT_FALSE(db.Client()->ClientString().isEmpty());
+    EXPECT_EQ(db.AttachmentCharSet(), QStringLiteral("UTF8"));
+    EXPECT_TRUE(db.IsUnicodeConnect());
+    EXPECT_FALSE(db.ReadOnly());
+    EXPECT_EQ(db.Implementation().size(), 2);
+
+    // Step 2: DDL, then every kind of value through :P0.. parameters.
+    t.exec(QStringLiteral("create table r (id bigint, amount numeric(18,2), stamp timestamp, name varchar(10) character set utf8, "
+                          "memo blob sub_type 1, data blob sub_type 0, flag boolean, nums integer[1:3])"));
+    auto ins = t.query(QStringLiteral("insert into r values (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7)"));
+    const QByteArray binary(100 * 1024, '\x5a');
+    const QString memo = QString(100 * 1024, QLatin1Char('m'));
+    const auto at = *TFIBTimeStamp::fromString(QStringLiteral("2024-01-02 03:04:05.1234"));
+    ins->ParamByName(QStringLiteral("p0")).SetAsInt64(9007199254740993LL);
+    ins->ParamByName(QStringLiteral("P1")).SetAsString(QStringLiteral("1234567890123456.78"));
+    ins->ParamByName(QStringLiteral("P2")).SetAsTimeStamp(at);
+    ins->ParamByName(QStringLiteral("P3")).SetAsString(QStringLiteral("äö"));
+    ins->ParamByName(QStringLiteral("P4")).SetAsString(memo);
+    ins->ParamByName(QStringLiteral("P5")).SetAsBlob(binary);
+    ins->ParamByName(QStringLiteral("P6")).SetAsBoolean(false);
+    ins->ParamByName(QStringLiteral("P7")).SetAsArray(QVariantList{7, 8, 9});
+    ins->ExecQuery();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+    EXPECT_EQ(ins->StatementType(), isc_info_sql_stmt_insert);
+
+    auto sel = t.query(QStringLiteral("select * from r where id = :id"));
+    sel->ParamByName(QStringLiteral("ID")).SetAsInt64(9007199254740993LL);
+    sel->ExecQuery();
+    ASSERT_FALSE(sel->Eof());
+    EXPECT_EQ(sel->Fields(0).AsInt64(), 9007199254740993LL);
+    EXPECT_EQ(sel->Fields(1).AsString(), QStringLiteral("1234567890123456.78"));
+    EXPECT_EQ(sel->Fields(2).AsTimeStamp(), at);
+    EXPECT_EQ(sel->Fields(3).AsString(), QStringLiteral("äö"));
+    EXPECT_EQ(sel->Fields(4).AsString(), memo);
+    EXPECT_EQ(sel->Fields(5).AsBlob(), binary);
+    EXPECT_FALSE(sel->Fields(6).AsBoolean());
+    EXPECT_FALSE(sel->Fields(6).IsNull());
+    EXPECT_EQ(sel->Fields(7).AsArray(), QVariant(QVariantList{7, 8, 9}));
+    EXPECT_TRUE(sel->Plan().startsWith(QStringLiteral("PLAN"))) << sel->Plan().toStdString();
+    EXPECT_EQ(sel->StatementType(), isc_info_sql_stmt_select);
+    EXPECT_EQ(sel->Fields(1).RelationName(), QStringLiteral("R"));
+    EXPECT_EQ(sel->Fields(1).SQLScale(), -2);
+    EXPECT_FALSE(sel->Next());
+    sel->Close();
+    t.tr->Commit();
+}
+
+TEST(FibLive, ServerCreateAttachAndEveryValueRoundTrips)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    createAndCheck(true);
+}
+
+TEST(FibLive, EmbeddedCreateAttachAndEveryValueRoundTrips)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    createAndCheck(false);
+}
+
+TEST(FibLive, ServerErrorsCarryCodesPrefixAndGoThroughTheHandler)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_errors"));
+    QObject owner;
+    owner.setObjectName(QStringLiteral("Owner"));
+    auto q = t.query(QStringLiteral("selec 1 from rdb$database"));
+    q->setParent(&owner);
+    try {
+        q->Prepare();
+        FAIL() << "no exception";
+    } catch (const EFIBInterBaseError& e) {
+        EXPECT_EQ(e.SQLCode(), -104);
+        EXPECT_EQ(e.IBErrorCode(), 335544569);
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Owner.TestQuery:\r\n"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("SQL error code = -104")));
+        EXPECT_TRUE(e.IBMessage().contains(QStringLiteral("Token unknown"))) << e.IBMessage().toStdString();
+        EXPECT_FALSE(e.SQLMessage().isEmpty());
+        EXPECT_EQ(LastIBErrorCode(), 335544569);
+        EXPECT_FALSE(StripFIBMessagePrefix(e.Message()).startsWith(QStringLiteral("Owner.")));
+    }
+    (void)q.release(); // owned by `owner` now
+
+    // The handler sees every error first; the database's suppress mark swallows them.
+    int seen = 0;
+    SetFIBErrorHandler([&](QObject* sender, const EFIBError& e, bool& raise) {
+        ++seen;
+        EXPECT_EQ(sender->objectName(), QStringLiteral("Bad"));
+        EXPECT_EQ(e.SQLCode(), -104);
+        auto* query = qobject_cast<TFIBQuery*>(sender);
+        if (query && query->Database()->SuppressErrors())
+            raise = false;
+    });
+    auto bad = t.query(QStringLiteral("selec 2 from rdb$database"));
+    bad->SetName(QStringLiteral("Bad"));
+    EXPECT_THROW(bad->Prepare(), EFIBInterBaseError);
+    t.db->SetSuppressErrors(true);
+    EXPECT_NO_THROW(bad->Prepare());
+    EXPECT_FALSE(bad->Prepared());
+    t.db->SetSuppressErrors(false);
+    SetFIBErrorHandler({});
+    EXPECT_EQ(seen, 2);
+
+    // Constraint errors, with the values of the failed statement.
+    t.exec(QStringLiteral("create table u (id integer primary key)"));
+    auto ins = t.query(QStringLiteral("insert into u values (:id)"));
+    ins->ParamByName(QStringLiteral("id")).SetAsInteger(1);
+    ins->ExecQuery();
+    try {
+        ins->ExecQuery();
+        FAIL() << "no exception";
+    } catch (const EFIBInterBaseError& e) {
+        EXPECT_EQ(e.SQLCode(), -803);
+        EXPECT_EQ(e.IBErrorCode(), 335544665);
+    }
+}
+
+TEST(FibLive, ParametersShareNamesAndTransactionsKeepSavePoints)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_params"));
+    t.exec(QStringLiteral("create table p (a integer, b integer, c varchar(20))"));
+    auto ins = t.query(QStringLiteral("insert into p values (:x, :X, :name)"));
+    EXPECT_EQ(ins->ParamCount(), 2);
+    ins->ParamByName(QStringLiteral("x")).SetAsInteger(5);
+    ins->ParamByName(QStringLiteral("Name")).SetValue(QStringLiteral("five"));
+    ins->ExecQuery();
+    EXPECT_EQ(t.tr->TransactionID() > 0, true);
+
+    t.tr->SetSavePoint(QStringLiteral("S1"));
+    ins->ParamByName(QStringLiteral("x")).SetAsInteger(6);
+    ins->ExecQuery();
+    t.tr->RollBackToSavePoint(QStringLiteral("S1"));
+    t.tr->ReleaseSavePoint(QStringLiteral("S1"));
+    t.tr->CommitRetaining();
+    EXPECT_TRUE(t.tr->Active());
+
+    auto sel = t.query(QStringLiteral("select a, b, c, count(*) over () from p"));
+    sel->ExecQuery();
+    ASSERT_FALSE(sel->Eof());
+    EXPECT_EQ(sel->Fields(0).AsInteger(), 5);
+    EXPECT_EQ(sel->Fields(1).AsInteger(), 5);
+    EXPECT_EQ(sel->FieldByName(QStringLiteral("c")).AsString(), QStringLiteral("five"));
+    EXPECT_EQ(sel->Fields(3).AsInteger(), 1);
+    sel->Close();
+
+    auto upd = t.query(QStringLiteral("update p set c = :c"));
+    upd->ParamByName(QStringLiteral("c")).Clear();
+    upd->ExecQuery();
+    EXPECT_EQ(upd->RowsAffected(), 1);
+    EXPECT_EQ(upd->StatementType(), isc_info_sql_stmt_update);
+
+    // EXECUTE PROCEDURE-like statements return their row right away.
+    auto blk = t.query(QStringLiteral("execute block (v integer = :v) returns (w integer) as begin w = :v * 2; suspend; end"));
+    blk->ParamByName(QStringLiteral("v")).SetAsInteger(21);
+    blk->ExecQuery();
+    ASSERT_FALSE(blk->Eof());
+    EXPECT_EQ(blk->FieldByName(QStringLiteral("W")).AsInteger(), 42);
+    blk->Close();
+    t.tr->Rollback();
+    EXPECT_FALSE(t.tr->Active());
+    EXPECT_EQ(t.tr->TransactionID(), 0);
+}
+
+TEST(FibLive, CharacterSetsOfColumnsAndConnections)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const QString texts[] = {QStringLiteral("Привет"), QStringLiteral("Grüße")};
+    for (const QString& connection : {QStringLiteral("UTF8"), QStringLiteral("WIN1251"), QStringLiteral("NONE")}) {
+        FibTestDb t(QStringLiteral("dal_cs"), true, connection);
+        t.exec(QStringLiteral("create table cs (w varchar(10) character set win1251, l char(6) character set iso8859_1, "
+                              "m blob sub_type 1 character set win1251)"));
+        auto ins = t.query(QStringLiteral("insert into cs values (:w, :l, :m)"));
+        ins->ParamByName(QStringLiteral("w")).SetAsString(texts[0]);
+        ins->ParamByName(QStringLiteral("l")).SetAsString(connection == QLatin1String("WIN1251") ? QStringLiteral("Gruss") : texts[1]);
+        ins->ParamByName(QStringLiteral("m")).SetAsString(texts[0]);
+        ins->ExecQuery();
+        auto sel = t.query(QStringLiteral("select w, l, m from cs"));
+        sel->ExecQuery();
+        ASSERT_FALSE(sel->Eof());
+        EXPECT_EQ(sel->Fields(0).AsString(), texts[0]) << connection.toStdString();
+        EXPECT_EQ(sel->Fields(1).AsString().trimmed(),
+                  connection == QLatin1String("WIN1251") ? QStringLiteral("Gruss") : texts[1])
+            << connection.toStdString();
+        EXPECT_EQ(sel->Fields(2).AsString(), texts[0]) << connection.toStdString();
+        sel->Close();
+        t.tr->Commit();
+    }
+}
+
+TEST(FibLive, QueryCacheHandsPreparedQueriesBack)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cache"));
+    t.tr->StartTransaction();
+    const QString sql = QStringLiteral("select 1 from rdb$database");
+    TFIBQuery* a = t.db->GetQueryForUse(t.tr.get(), sql);
+    ASSERT_TRUE(a->Prepared());
+    TFIBQuery* b = t.db->GetQueryForUse(t.tr.get(), sql);
+    EXPECT_NE(a, b); // one that is out is not handed out twice
+    a->ExecQuery();
+    EXPECT_EQ(a->Fields(0).AsInteger(), 1);
+    t.db->FreeQueryForUse(a);
+    EXPECT_FALSE(a->Open());
+    EXPECT_EQ(t.db->GetQueryForUse(t.tr.get(), sql), a);
+    t.db->FreeQueryForUse(a);
+    t.db->FreeQueryForUse(b);
+
+    // At most 64 kept; the least recently used goes first.
+    TFIBQuery* first = t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select 0 from rdb$database"));
+    t.db->FreeQueryForUse(first);
+    for (int i = 1; i <= 70; ++i)
+        t.db->FreeQueryForUse(t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select %1 from rdb$database").arg(i)));
+    EXPECT_EQ(t.db->QueryCache().Count(), TFIBQueryCache::DefaultCapacity);
+    TFIBQuery* again = t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select 70 from rdb$database"));
+    again->ExecQuery();
+    EXPECT_EQ(again->Fields(0).AsInteger(), 70);
+    t.db->FreeQueryForUse(again);
+    t.db->Close();
+    EXPECT_EQ(t.db->QueryCache().Count(), 0);
+}
+
+TEST(FibLive, TableInformationCache)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_tinfo"));
+    t.exec(QStringLiteral("create domain d_flag as smallint default 1 not null"));
+    t.exec(QStringLiteral("create table ti (a integer not null, b integer not null, f d_flag, c computed by (a + b), "
+                          "primary key (b, a))"));
+    t.exec(QStringLiteral("create view tv as select a, b from ti"));
+    const TFIBTableInfo& info = t.db->TableInfoCache().GetTableInfo(nullptr, QStringLiteral("TI"));
+    EXPECT_EQ(info.KeyFields, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_TRUE(info.DBKeyUsable);
+    EXPECT_EQ(info.ComputedFields(), QStringList{QStringLiteral("C")});
+    ASSERT_NE(info.Column(QStringLiteral("F")), nullptr);
+    EXPECT_EQ(info.Column(QStringLiteral("F"))->Domain, QStringLiteral("D_FLAG"));
+    EXPECT_EQ(info.Column(QStringLiteral("F"))->DefaultSource, QStringLiteral("default 1"));
+    EXPECT_FALSE(info.Column(QStringLiteral("F"))->Nullable);
+    EXPECT_FALSE(t.db->TableInfoCache().GetTableInfo(nullptr, QStringLiteral("TV")).DBKeyUsable);
+    EXPECT_TRUE(t.db->TableInfoCache().Contains(QStringLiteral("TI")));
+    t.db->TableInfoCache().ClearForTable(QStringLiteral("TI"));
+    EXPECT_FALSE(t.db->TableInfoCache().Contains(QStringLiteral("TI")));
+    EXPECT_TRUE(t.db->TableInfoCache().Contains(QStringLiteral("TV")));
+}
+
+TEST(FibLive, CancelFromAnotherThreadStopsTheStatement)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cancel"));
+    auto q = t.query(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
+    q->Prepare();
+    std::atomic<int> code{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread worker([&] {
+        try {
+            q->ExecQuery();
+        } catch (const EFIBError& e) {
+            code = e.IBErrorCode();
+        }
+    });
+    QThread::msleep(300);
+    t.db->CancelOperation();
+    worker.join();
+    EXPECT_EQ(code.load(), 335544794); // operation was cancelled
+    EXPECT_LT(timer.elapsed(), 10000);
+    // The attachment still works.
+    auto again = t.query(QStringLiteral("select 1 from rdb$database"));
+    again->ExecQuery();
+    EXPECT_EQ(again->Fields(0).AsInteger(), 1);
+}
+
+TEST(FibLive, RecordCountGivesUpAfterTheLatency)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    installRecordingHook();
+    FibTestDb t(QStringLiteral("dal_count"));
+    auto q = t.query(QStringLiteral("select a.rdb$field_name from rdb$fields a, rdb$fields b, rdb$fields c"));
+    EXPECT_EQ(q->RecordCount(50), -1);
+    EXPECT_TRUE(RecordingHook::has(tfRecordCount, QStringLiteral("-- Operation timeout")));
+    auto small = t.query(QStringLiteral("select * from rdb$database where 1 = :one"));
+    small->ParamByName(QStringLiteral("one")).SetAsInteger(1);
+    EXPECT_EQ(small->RecordCount(5000), 1);
+    EXPECT_TRUE(RecordingHook::has(tfRecordCount, QStringLiteral("-- Records count = 1")));
+    auto again = t.query(QStringLiteral("select 1 from rdb$database"));
+    again->ExecQuery();
+    EXPECT_EQ(again->Fields(0).AsInteger(), 1);
+}
+
+TEST(FibLive, MonitorHookReceivesTheLayersRecords)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    installRecordingHook();
+    {
+        FibTestDb t(QStringLiteral("dal_monitor"));
+        t.exec(QStringLiteral("create table m (a integer, b varchar(5))"));
+        auto ins = t.query(QStringLiteral("insert into m values (:a, :b)   "));
+        ins->ParamByName(QStringLiteral("a")).SetAsInteger(1);
+        ins->ParamByName(QStringLiteral("b")).SetAsString(QStringLiteral("x"));
+        ins->ExecQuery();
+        t.tr->SetSavePoint(QStringLiteral("SP"));
+        t.tr->Commit();
+        auto bad = t.query(QStringLiteral("select nothing from m"));
+        EXPECT_THROW(bad->Prepare(), EFIBError);
+    }
+    EXPECT_TRUE(RecordingHook::has(tfConnect, QStringLiteral("-- TestDB: [Connect]")));
+    EXPECT_TRUE(RecordingHook::has(tfCreate, QStringLiteral(": [Create]")));
+    EXPECT_FALSE(RecordingHook::has(tfCreate, FbTestEnv::get().password + QLatin1Char('\'')));
+    EXPECT_TRUE(RecordingHook::has(tfDialect, QStringLiteral("[Dialect] : 3")));
+    EXPECT_TRUE(RecordingHook::has(tfTransact, QStringLiteral("-- TestTR: [Start transaction (")));
+    EXPECT_TRUE(RecordingHook::has(tfPrepare, QStringLiteral("-- TestQuery: [Prepare] \r\ninsert into m values (:a, :b);\r\n--  Plan: ")));
+    EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- A = 1")));
+    EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- B = 'x'")));
+    EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- Rows Affected:  1")));
+    EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [SetSavePoint(\"SP\")]")));
+    EXPECT_TRUE(RecordingHook::has(tfCommit, QStringLiteral("-- TestTR: [Commit (Hard commit) (")));
+    EXPECT_TRUE(RecordingHook::has(tfPrepare, QStringLiteral("/*")));
+    EXPECT_TRUE(RecordingHook::has(tfDrop, QStringLiteral(": [Drop]")));
+    SetMonitorHookFactory({});
+    ResetMonitorHook();
+}
+
+TEST(FibLive, MonitorComponentReceivesOnlyItsFlags)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    SetMonitorHookFactory({});
+    ResetMonitorHook();
+    TFIBCustomSQLMonitor monitor(nullptr, (1u << tfConnect) | (1u << tfExecute));
+    QStringList texts;
+    monitor.OnSQL = [&](const QString& text, const QDateTime&) { texts << text; };
+    {
+        FibTestDb t(QStringLiteral("dal_monitor2"));
+        auto q = t.query(QStringLiteral("select 1 from rdb$database"));
+        q->ExecQuery();
+        q->Close();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.contains(QStringLiteral("-- TestDB: [Connect]")));
+    bool execute = false, other = false;
+    for (const QString& s : texts) {
+        execute |= s.contains(QStringLiteral("[Execute]"));
+        other |= s.contains(QStringLiteral("[Prepare]")) || s.contains(QStringLiteral("[Start transaction"));
+    }
+    EXPECT_TRUE(execute);
+    EXPECT_FALSE(other);
+}
+
+} // namespace
+} // namespace harlock
