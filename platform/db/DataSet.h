@@ -205,6 +205,10 @@ public:
         TRecordView FSaved;
         bool FSavedSet;
     };
+    // The record image being read now (current, edited, or the row of a
+    // TReadScope) and the current record's values before its cached change.
+    TRecordView ActiveView() const;
+    TRecordView OldView() const;
     // The bookmark of a row.
     TBookmark RowBookmark(int row) const;
     // The update status of a row.
@@ -270,9 +274,6 @@ protected:
     void BindFields();
     // Notifies the data sources (unless controls are disabled).
     void DataEvent(TDataEvent event, TField* info = nullptr);
-    // The record image being read now.
-    TRecordView ActiveView() const;
-    TRecordView OldView() const;
     const TRecordLayout& Layout() const { return FLayout; }
     void SetAllFetched(bool value) { FAllFetched = value; }
     // Appends a finished record to the cache (sources without a cursor).

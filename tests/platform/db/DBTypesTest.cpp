@@ -2,6 +2,8 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/RecordBuffer.h"
 
+#include "tests/platform/db/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace harlock;

@@ -2,6 +2,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/MemData.h"
 
+#include "tests/platform/db/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
