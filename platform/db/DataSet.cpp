@@ -141,6 +141,8 @@ void TDataSet::Open()
             FDefaultFields = true;
         }
         BindFields();
+        FieldsBound();
+        FEndReported = false;
         FActive = true;
         if (FFiltered)
             CompileFilter();
@@ -335,18 +337,24 @@ bool TDataSet::FetchOne()
     if (MergePending() > 0)
         return true;
     TRecordEntry e;
+    bool ended = false;
     {
-        std::lock_guard lock(FCursorLock);
-        if (MergePending() > 0)
-            return true;
+        std::unique_lock lock(FCursorLock);
+        if (PendingCount() > 0) {
+            lock.unlock();
+            return MergePending() > 0 || true;
+        }
         if (FAllFetched || !FCursorOpen)
             return false;
         FFetchBuf.Clear();
-        if (!FetchNext(FFetchBuf)) {
-            FAllFetched = true;
-            return false;
-        }
-        e.Data = FFetchBuf.Finish();
+        if (FetchNext(FFetchBuf))
+            e.Data = FFetchBuf.Finish();
+        else
+            ended = FAllFetched = true;
+    }
+    if (ended) {
+        ReportEnd();
+        return false;
     }
     if (FUnidirectional) {
         e.Pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
@@ -469,12 +477,16 @@ int TDataSet::MergePending()
     std::vector<TRecordImage> batch;
     {
         std::lock_guard lock(FPendingLock);
-        if (FPending.empty())
-            return 0;
         batch.swap(FPending);
+    }
+    if (batch.empty()) {
+        if (FActive && FAllFetched)
+            ReportEnd();
+        return 0;
     }
     if (!FActive)
         return 0;
+    const bool ended = FAllFetched;
     std::vector<TRecordEntry> entries(batch.size());
     int visible = 0;
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -497,7 +509,17 @@ int TDataSet::MergePending()
     if (!AfterFetchRecord.IsEmpty())
         for (size_t i = 0; i < entries.size(); ++i)
             AfterFetchRecord(*this, int(FRecords.size() - entries.size() + i));
+    if (ended)
+        ReportEnd();
     return int(entries.size());
+}
+
+void TDataSet::ReportEnd()
+{
+    if (FEndReported)
+        return;
+    FEndReported = true;
+    OnEndScroll(*this);
 }
 
 void TDataSet::RestartCursor()

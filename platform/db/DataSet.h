@@ -231,6 +231,8 @@ public:
     TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
     // (dataset, index of the fetched record).
     TEventList<TDataSet&, int> AfterFetchRecord;
+    // The source has no more records (once per open; the grid's end of scrolling).
+    TDataSetNotifyEvent OnEndScroll;
 
     // Data sources register here (done by TDataSource).
     void AddDataSource(TDataSource* source);
@@ -270,6 +272,8 @@ protected:
                                    const TRecordView& oldValues);
     // The master's current record changed.
     virtual void MasterChanged() {}
+    // Open bound the fields to their slots (before the first fetch).
+    virtual void FieldsBound() {}
     // Resets the cache after a structure change; called by Open after OpenCursor.
     void BindFields();
     // Notifies the data sources (unless controls are disabled).
@@ -283,6 +287,7 @@ protected:
     // Announces a changed row set to observers (after AddRecordImage).
     void NotifyDataSetChanged();
     void ClearRecords();
+    void CheckActive() const;
     // Values written through fields of a read-only field are allowed while set.
     bool FInternalWrite = false;
 
@@ -306,7 +311,6 @@ private:
     bool FieldModified(const TField* field) const;
 
     void SetState(TDataSetState state);
-    void CheckActive() const;
     void CheckBidirectional() const;
     bool FetchOne();
     void AppendEntry(TRecordEntry&& entry);
@@ -378,6 +382,8 @@ private:
     std::vector<TRecordImage> FPending;
     TRecordBuilder FFetchBuf;
     std::atomic<bool> FCursorOpen{false};
+    bool FEndReported = false;
+    void ReportEnd();
 };
 
 // Connects data-aware controls to a dataset.

@@ -1,5 +1,7 @@
 #include "platform/db/UpdateSQL.h"
 
+#include <algorithm>
+
 namespace harlock {
 
 QString TUpdateSQLGenerator::ColumnOf(const TField* field)
@@ -66,7 +68,9 @@ TUpdateStatement TUpdateSQLGenerator::Modify(const TRecordView& values, const TR
     QString set;
     int n = 0;
     for (const TField* f : Fields) {
-        if (UpdateOnlyModifiedFields && old.IsValid() && TRecordView::SameValue(values, old, f->FieldNo()))
+        const bool onlyIfChanged =
+            UpdateOnlyModifiedFields || std::find(OnlyIfChanged.begin(), OnlyIfChanged.end(), f) != OnlyIfChanged.end();
+        if (onlyIfChanged && old.IsValid() && TRecordView::SameValue(values, old, f->FieldNo()))
             continue;
         if (!set.isEmpty())
             set += QLatin1String(", ");

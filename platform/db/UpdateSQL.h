@@ -39,6 +39,10 @@ public:
     // The fields that are written (not read-only, not computed, not DB_KEY);
     // each field's column is its Origin column when set, else its name.
     std::vector<const TField*> Fields;
+    // Fields among Fields that are written only when their value changed (or,
+    // for INSERT, is set): computed columns, so that the server rejects a change
+    // of them with its own message instead of the change being dropped.
+    std::vector<const TField*> OnlyIfChanged;
 
     // UPDATE of the changed fields (all writable ones unless
     // UpdateOnlyModifiedFields); empty when nothing changed.

@@ -122,7 +122,7 @@ void expectSameData(TdxMemData& a, TdxMemData& b)
 
 } // namespace
 
-TEST(MemData, CopyOfEveryKindKeepsValuesLabelsAndVisibility)
+TEST(ds_mem, CopyOfEveryKindKeepsValuesLabelsAndVisibility)
 {
     TdxMemData source;
     fillAllKinds(source);
@@ -155,7 +155,7 @@ TEST(MemData, CopyOfEveryKindKeepsValuesLabelsAndVisibility)
     EXPECT_FALSE(CopyToMemData(nullptr, true, false, false, none));
 }
 
-TEST(MemData, StreamRoundTrip)
+TEST(ds_mem, StreamRoundTrip)
 {
     TdxMemData source;
     fillAllKinds(source);

@@ -1,0 +1,254 @@
+// The Firebird dataset against the live server: cached updates with generated
+// SQL, bookmarks over a sort, locate, filter, BLOB streams, errors of views.
+#include "platform/db/DataSetTableModel.h"
+#include "platform/db/FIBDataSet.h"
+#include "tests/platform/db/QtPrinters.h"
+#include "tests/platform/fib/FibTestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using harlock::test::FibTestDb;
+
+namespace {
+
+std::unique_ptr<TpFIBDataSet> makeDataSet(FibTestDb& t, const QString& sql, bool cached)
+{
+    auto ds = std::make_unique<TpFIBDataSet>();
+    ds->SetName("DbDS_1");
+    ds->SetDatabase(t.db.get());
+    ds->SetTransaction(t.tr.get());
+    ds->SetSelectSQLText(sql);
+    ds->SetCachedUpdates(cached);
+    return ds;
+}
+
+QList<int> ids(TDataSet& ds)
+{
+    QList<int> out;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out << ds.FieldByName("ID")->AsInteger();
+    return out;
+}
+
+} // namespace
+
+TEST(ds_live, CachedUpdatesSortLocateFilterAndBlob)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live");
+    t.exec("create table T (ID integer not null primary key, NAME varchar(20), AMOUNT numeric(18,4), "
+           "STAMP timestamp, DATA blob sub_type 0, NOTE blob sub_type 1, FLAG boolean)");
+
+    auto ds = makeDataSet(t, "select * from T", true);
+    ds->AutoUpdateOptions().UpdateTableName = "T";
+    ds->Open();
+    EXPECT_TRUE(ds->IsEmpty());
+    EXPECT_EQ(ds->UpdateTableName(), "T");
+    EXPECT_EQ(ds->FieldByName("ID")->DataType(), ftInteger);
+    EXPECT_EQ(ds->FieldByName("NAME")->DataType(), ftWideString); // a UTF8 connection
+    EXPECT_EQ(ds->FieldByName("NAME")->Size(), 20);
+    EXPECT_EQ(ds->FieldByName("AMOUNT")->DataType(), ftBCD);
+    EXPECT_EQ(ds->FieldByName("AMOUNT")->Size(), 4);
+    EXPECT_EQ(ds->FieldByName("STAMP")->DataType(), ftDateTime);
+    EXPECT_EQ(ds->FieldByName("DATA")->DataType(), ftBlob);
+    EXPECT_EQ(ds->FieldByName("NOTE")->DataType(), ftMemo);
+    EXPECT_EQ(ds->FieldByName("FLAG")->DataType(), ftBoolean);
+
+    const char* names[] = {"ABC", "def", "ghi"};
+    for (int i = 1; i <= 3; ++i) {
+        ds->Append();
+        ds->FieldByName("ID")->SetAsInteger(i);
+        ds->FieldByName("NAME")->SetAsWideString(names[i - 1]);
+        ds->FieldByName("AMOUNT")->SetAsBCD("12345678901234.567" + QString::number(i));
+        ds->FieldByName("STAMP")->SetText("2024-01-02 03:04:05.123" + QString::number(i));
+        ds->FieldByName("FLAG")->SetAsBoolean(i % 2 == 1);
+        ds->Post();
+    }
+    ASSERT_TRUE(ds->Locate("ID", 2));
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsWideString("EDITED");
+    ds->Post();
+    ASSERT_TRUE(ds->Locate("ID", 3));
+    ds->Delete();
+    EXPECT_TRUE(ds->UpdatesPending());
+    ds->ApplyUpdates();
+    t.tr->Commit();
+    ds->CommitUpdates();
+    ds->Close();
+
+    ds->Open(); // starts the transaction again
+    EXPECT_EQ(ids(*ds), (QList<int>{1, 2}));
+    ASSERT_TRUE(ds->Locate("ID", 2));
+    EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "EDITED");
+    EXPECT_EQ(ds->FieldByName("AMOUNT")->AsBCD(), "12345678901234.5672");
+    EXPECT_EQ(ds->FieldByName("STAMP")->Text(), "2024-01-02 03:04:05.1232");
+    EXPECT_FALSE(ds->FieldByName("FLAG")->AsBoolean());
+
+    // A bookmark taken before the sort finds its row afterwards.
+    const TDataSet::TBookmark mark = ds->GetBookmark();
+    ds->DoSort({ds->FieldByName("ID")->Index()}, {false});
+    EXPECT_EQ(ids(*ds), (QList<int>{2, 1}));
+    ds->GotoBookmark(mark);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 2);
+
+    EXPECT_TRUE(ds->Locate("NAME", "abc", loCaseInsensitive));
+    EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "ABC");
+
+    ds->SetFilter("(ID > 1)");
+    ds->SetFiltered(true);
+    EXPECT_EQ(ds->RecordCount(), 1);
+    ds->SetFiltered(false);
+
+    // A BLOB written through CreateBlobStream reads back byte-equal.
+    QByteArray bytes(100 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 31) ^ (i >> 8));
+    ASSERT_TRUE(ds->Locate("ID", 1));
+    ds->Edit();
+    {
+        auto* blob = static_cast<TBlobField*>(ds->FieldByName("DATA"));
+        auto stream = blob->CreateBlobStream(bmReadWrite);
+        stream->write(bytes);
+    }
+    ds->FieldByName("NOTE")->SetAsWideString(QStringLiteral("Grüße"));
+    ds->Post();
+    ds->ApplyUpdates();
+    t.tr->Commit();
+    ds->CommitUpdates();
+    ds->Close();
+    auto check = makeDataSet(t, "select ID, DATA, NOTE from T where ID = 1", false);
+    check->Open();
+    EXPECT_EQ(check->FieldByName("DATA")->AsBytes(), bytes);
+    EXPECT_EQ(static_cast<TBlobField*>(check->FieldByName("DATA"))->BlobSize(), bytes.size());
+    EXPECT_EQ(check->FieldByName("NOTE")->AsWideString(), QStringLiteral("Grüße"));
+}
+
+TEST(ds_live, DirectPostsRefreshAndKeysFromTheServer)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_direct");
+    t.exec("create table K (A integer not null, B varchar(5) not null, V integer, U varchar(10), "
+           "constraint PK_K primary key (A, B))");
+    t.exec("create trigger K_BU for K before insert or update as begin new.U = upper(new.B) || new.V; end");
+    auto ds = makeDataSet(t, "select A, B, V, U from K", false);
+    ds->SetPrepareOptions(ds->PrepareOptions() | pfSetRequiredFields);
+    ds->Open();
+    EXPECT_EQ(ds->UpdateKeyFields(), (QStringList{"A", "B"})); // from the primary key
+    EXPECT_TRUE(ds->FieldByName("A")->Required());
+    EXPECT_FALSE(ds->FieldByName("V")->Required());
+    ds->AppendRecord({1, "x", 10});
+    // Refresh after post read the trigger's value back.
+    EXPECT_EQ(ds->FieldByName("U")->AsWideString(), "X10");
+    ds->AppendRecord({2, "y", 20});
+    ds->First();
+    ds->Edit();
+    ds->FieldByName("V")->SetAsInteger(11);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("U")->AsWideString(), "X11");
+    ds->Last();
+    ds->Delete();
+    t.tr->Commit();
+    ds->Close();
+    auto again = makeDataSet(t, "select A, V, U from K", false);
+    again->Open();
+    EXPECT_EQ(again->RecordCount(), 1);
+    EXPECT_EQ(again->FieldByName("V")->AsInteger(), 11);
+    EXPECT_EQ(again->RecordCountFromSrv(), 1);
+
+    // A row deleted by someone else: the post fails with a clear error, not silently.
+    again->First();
+    t.exec("delete from K");
+    again->Edit();
+    again->FieldByName("V")->SetAsInteger(99);
+    EXPECT_THROW(again->Post(), EDatabaseError);
+    again->Cancel();
+}
+
+TEST(ds_live, PostOnAViewThatCannotBeUpdatedGoesToOnPostError)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_view");
+    t.exec("create table T (ID integer not null primary key, NAME varchar(20))");
+    t.exec("insert into T values (1, 'a')");
+    t.exec("create view V (ID, NAME, CNT) as select ID, max(NAME), count(*) from T group by ID");
+    auto ds = makeDataSet(t, "select * from V", true);
+    ds->AutoUpdateOptions().UpdateTableName = "V";
+    ds->AutoUpdateOptions().KeyFields = "ID";
+    ds->Open();
+    ASSERT_EQ(ds->RecordCount(), 1);
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsWideString("b");
+    ds->Post(); // cached: nothing reaches the server yet
+    QString message;
+    int calls = 0;
+    ds->OnPostError.Add([&](TDataSet&, const Exception& e, TDataAction& action) {
+        ++calls;
+        message = e.Message();
+        EXPECT_NE(dynamic_cast<const EFIBError*>(&e), nullptr);
+        action = daAbort;
+    });
+    EXPECT_THROW(ds->ApplyUpdates(), EAbort);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(ds->UpdatesPending()); // the change is kept
+    ds->CancelUpdates();
+    EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "a");
+}
+
+TEST(ds_live, ModelFetchesServerRowsOnAWorker)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_model");
+    t.exec("create table N (ID integer, NAME varchar(10))");
+    t.exec("execute block as declare i integer = 1; begin while (i <= 1000) do begin "
+           "insert into N values (:i, 'n' || :i); i = i + 1; end end");
+    auto ds = makeDataSet(t, "select ID, NAME from N order by ID", false);
+    ds->Open();
+    int ends = 0;
+    ds->OnEndScroll.Add([&](TDataSet&) { ++ends; });
+    TDataSetTableModel model(ds.get());
+    model.SetChunkSize(300);
+    QElapsedTimer timer;
+    timer.start();
+    while (model.canFetchMore() || model.IsFetching()) {
+        if (!model.IsFetching())
+            model.fetchMore();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_LT(timer.elapsed(), 20000);
+    }
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.data(model.index(999, 0)).toInt(), 1000);
+    EXPECT_EQ(model.data(model.index(499, 1)).toString(), "n500");
+    EXPECT_EQ(ends, 1);
+    ds->Last();
+    EXPECT_EQ(ds->RecordCount(), 1000);
+}
+
+TEST(ds_live, MasterDetailTakesParametersFromTheMaster)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_md");
+    t.exec("create table M (ID integer not null primary key)");
+    t.exec("create table D (MID integer, X integer)");
+    t.exec("insert into M values (1)");
+    t.exec("insert into M values (2)");
+    t.exec("insert into D values (1, 10)");
+    t.exec("insert into D values (2, 20)");
+    t.exec("insert into D values (2, 21)");
+    auto master = makeDataSet(t, "select ID from M order by ID", false);
+    auto detail = makeDataSet(t, "select X from D where MID = :ID order by X", false);
+    TDataSource src;
+    src.SetDataSet(master.get());
+    master->Open();
+    detail->SetDataSource(&src);
+    detail->Open();
+    EXPECT_EQ(detail->RecordCount(), 1);
+    EXPECT_EQ(detail->FieldByName("X")->AsInteger(), 10);
+    master->Next();
+    EXPECT_EQ(detail->RecordCount(), 2);
+    EXPECT_EQ(detail->FieldByName("X")->AsInteger(), 20);
+}
