@@ -30,8 +30,14 @@ thread_local int tLastIBErrorCode = 0;
 
 } // namespace
 
-int FIBErrorMessageOptions() { return gErrorMessageOptions; }
-void SetFIBErrorMessageOptions(int options) { gErrorMessageOptions = options; }
+int FIBErrorMessageOptions()
+{
+    return gErrorMessageOptions;
+}
+void SetFIBErrorMessageOptions(int options)
+{
+    gErrorMessageOptions = options;
+}
 
 void SetFIBErrorHandler(TFIBErrorEvent handler)
 {
@@ -45,8 +51,14 @@ TFIBErrorEvent FIBErrorHandler()
     return gErrorHandler;
 }
 
-int LastIBErrorCode() { return tLastIBErrorCode; }
-void SetLastIBErrorCode(int code) { tLastIBErrorCode = code; }
+int LastIBErrorCode()
+{
+    return tLastIBErrorCode;
+}
+void SetLastIBErrorCode(int code)
+{
+    tLastIBErrorCode = code;
+}
 
 QString StripFIBMessagePrefix(const QString& message)
 {
@@ -115,7 +127,8 @@ void TFIBClientLibrary::load()
 #undef HARLOCK_FIB_BIND_OPTIONAL
     if (!missing.isEmpty()) {
         FLoadErrorCode = 2;
-        FLoadErrorText = QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
+        FLoadErrorText =
+            QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
         FEntries = TFIBClientEntries{};
     }
 }

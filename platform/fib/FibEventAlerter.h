@@ -36,7 +36,8 @@ public:
     void RegisterEvents();
     void UnRegisterEvents();
 
-    std::function<void(TSIBfibEventAlerter* sender, const QString& eventName, int count)> OnEventAlert;
+    std::function<void(TSIBfibEventAlerter* sender, const QString& eventName, int count)>
+        OnEventAlert;
 
 signals:
     void EventAlert(const QString& eventName, int count);

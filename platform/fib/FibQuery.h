@@ -187,7 +187,8 @@ class TFIBQuery : public QObject {
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QStringList SQL READ SQL WRITE SetSQL)
     Q_PROPERTY(bool ParamCheck READ ParamCheck WRITE SetParamCheck)
-    Q_PROPERTY(bool GoToFirstRecordOnExecute READ GoToFirstRecordOnExecute WRITE SetGoToFirstRecordOnExecute)
+    Q_PROPERTY(bool GoToFirstRecordOnExecute READ GoToFirstRecordOnExecute WRITE
+                   SetGoToFirstRecordOnExecute)
     Q_PROPERTY(int SQLMonitorSupport READ SQLMonitorSupport WRITE SetSQLMonitorSupport)
 public:
     explicit TFIBQuery(QObject* owner = nullptr);

@@ -16,12 +16,13 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
         "create table t (id integer not null primary key, s smallint, i integer, b bigint, "
         "n0 numeric(18,0), n2 numeric(18,2), n4 numeric(18,4), d4 decimal(9,4), n1 numeric(4,1), "
         "f float, dbl double precision, dt date, tm time, ts timestamp, "
-        "c char(5), v varchar(10), vu varchar(10) character set utf8, vw varchar(10) character set win1251, "
+        "c char(5), v varchar(10), vu varchar(10) character set utf8, vw varchar(10) character set "
+        "win1251, "
         "vl varchar(10) character set iso8859_1, vn varchar(10) character set none, "
         "bt blob sub_type 1, bb blob sub_type 0, bo boolean, ar integer[2,3])"));
-    auto ins = t.query(QStringLiteral(
-        "insert into t values (:id, :s, :i, :b, :n0, :n2, :n4, :d4, :n1, :f, :dbl, :dt, :tm, :ts, :c, :v, :vu, :vw, "
-        ":vl, :vn, :bt, :bb, :bo, :ar)"));
+    auto ins = t.query(QStringLiteral("insert into t values (:id, :s, :i, :b, :n0, :n2, :n4, :d4, "
+                                      ":n1, :f, :dbl, :dt, :tm, :ts, :c, :v, :vu, :vw, "
+                                      ":vl, :vn, :bt, :bb, :bo, :ar)"));
     QByteArray binary(100 * 1024, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 7 % 256);
@@ -33,7 +34,8 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
     ins->ParamByName("i").SetAsInteger(2147483647);
     ins->ParamByName("b").SetAsInt64(std::numeric_limits<int64_t>::min() + 1);
     ins->ParamByName("n0").SetAsString(QStringLiteral("999999999999999999"));
-    ins->ParamByName("n2").SetAsDecimal(*TFIBDecimal::fromString(QStringLiteral("-1234567890123456.78"), -2));
+    ins->ParamByName("n2").SetAsDecimal(
+        *TFIBDecimal::fromString(QStringLiteral("-1234567890123456.78"), -2));
     ins->ParamByName("n4").SetAsString(QStringLiteral("12345678901234.5678"));
     ins->ParamByName("d4").SetValue(QVariant::fromValue(TFIBDecimal{-12345, -4}));
     ins->ParamByName("n1").SetAsDouble(12.3);
@@ -72,7 +74,8 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
     EXPECT_EQ(sel->FieldByName("N0").AsString(), QStringLiteral("999999999999999999"));
     EXPECT_EQ(sel->FieldByName("N2").AsString(), QStringLiteral("-1234567890123456.78"));
     EXPECT_EQ(sel->FieldByName("N4").AsString(), QStringLiteral("12345678901234.5678"));
-    EXPECT_EQ(sel->FieldByName("N4").Value().value<TFIBDecimal>(), (TFIBDecimal{123456789012345678, -4}));
+    EXPECT_EQ(sel->FieldByName("N4").Value().value<TFIBDecimal>(),
+              (TFIBDecimal{123456789012345678, -4}));
     EXPECT_EQ(sel->FieldByName("D4").AsString(), QStringLiteral("-1.2345"));
     EXPECT_EQ(sel->FieldByName("N1").AsString(), QStringLiteral("12.3"));
     EXPECT_EQ(sel->FieldByName("N4").SQLScale(), -4);
