@@ -218,7 +218,7 @@ void TpFIBDataSet::OpenCursor()
     FQuery->ExecQuery();
     FFirstRowPending = FQuery->Open() && !FQuery->Eof();
     if (Fields().empty())
-        DefineFields();
+        DefineFields(FieldDefs());
     FUpdateTable = FAutoUpdate.UpdateTableName.isEmpty() ? GuessUpdateTable()
                                                          : FIBNormalizeNameCase(Dialect(), FAutoUpdate.UpdateTableName);
 }
@@ -303,9 +303,15 @@ TFieldType TpFIBDataSet::MapType(const TFIBXSQLVAR& v, const QString& domain) co
     }
 }
 
-void TpFIBDataSet::DefineFields()
+void TpFIBDataSet::DescribeFields(TFieldDefs& defs)
 {
-    FieldDefs().Clear();
+    Prepare();
+    DefineFields(defs);
+}
+
+void TpFIBDataSet::DefineFields(TFieldDefs& defs)
+{
+    defs.Clear();
     int dbKey = -1;
     const TFIBTableInfo* info = nullptr;
     QString infoTable;
@@ -355,8 +361,7 @@ void TpFIBDataSet::DefineFields()
         default:
             break;
         }
-        FieldDefs().Add(d);
-        FieldDefs()[FieldDefs().Count() - 1].ReadOnly = false;
+        defs.Add(d);
     }
     if (dbKey >= 0) {
         TFieldDef d;
@@ -365,7 +370,7 @@ void TpFIBDataSet::DefineFields()
         d.Size = 8;
         d.Hidden = true;
         d.ReadOnly = true;
-        FieldDefs().Add(d);
+        defs.Add(d);
     }
     FStructureKnown = true;
 }
@@ -373,25 +378,19 @@ void TpFIBDataSet::DefineFields()
 void TpFIBDataSet::FieldsBound()
 {
     // Where each field's value comes from.
-    FColumns.assign(size_t(FieldCount()), TColumn());
-    int cs0 = FDatabase ? FDatabase->AttachmentCharsetId() : 0;
+    FColumns = BindFIBColumns(*FQuery, Fields(), FDatabase ? FDatabase->AttachmentCharsetId() : 0);
     for (TField* f : Fields()) {
-        TColumn c;
-        c.Type = f->DataType();
-        const bool dbKey = f->FieldName() == QLatin1String("DB_KEY") && !f->Visible();
-        for (int i = 0; i < FQuery->FieldCount(); ++i) {
-            TFIBXSQLVAR& v = FQuery->Fields(i);
-            const bool match = dbKey ? v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0
-                                     : v.Name().compare(f->FieldName(), Qt::CaseInsensitive) == 0;
-            if (match) {
-                c.Query = i;
-                c.IsDBKey = dbKey;
-                const int cs = v.CharsetID() == 0 ? cs0 : v.CharsetID();
-                c.FastUtf8 = v.SQLType() == SQL_VARYING && (cs == 3 || cs == 4) && !FIBHooks().DecodeText;
-                break;
+        const TFIBColumnMap& c = FColumns[size_t(f->FieldNo())];
+        if (f->IsArray() && c.Query >= 0) {
+            // Each dimension packed as lower (low 16 bits) and upper (high 16 bits).
+            try {
+                QVariantList packed;
+                for (const TFIBArrayBound& b : FQuery->Fields(c.Query).ArrayDesc().Bounds)
+                    packed << uint(TFIBArrayDesc::PackBound(b));
+                f->SetArrayDesc(packed);
+            } catch (const Exception&) {
             }
         }
-        FColumns[size_t(f->FieldNo())] = c;
         if ((FOptions & poAutoFormatFields) && f->DisplayFormat().isEmpty()) {
             if ((f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) && !FDateTimeDisplayFormat.isEmpty())
                 f->SetDisplayFormat(FDateTimeDisplayFormat);
@@ -441,12 +440,38 @@ void TpFIBDataSet::ApplyTableInfo()
     }
 }
 
-void TpFIBDataSet::ReadRow(TFIBQuery& q, const std::vector<int>& columns, TRecordBuilder& r)
+std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TField*>& fields,
+                                          int connectionCharset)
 {
-    Q_UNUSED(columns);
-    for (TField* f : Fields()) {
+    std::vector<TFIBColumnMap> out(fields.size());
+    for (TField* f : fields) {
+        TFIBColumnMap c;
+        c.Type = f->DataType();
+        const bool dbKey = f->FieldName() == QLatin1String("DB_KEY") && !f->Visible();
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            TFIBXSQLVAR& v = query.Fields(i);
+            const bool match = dbKey ? v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0
+                                     : v.Name().compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+            if (match) {
+                c.Query = i;
+                c.IsDBKey = dbKey;
+                const int cs = v.CharsetID() == 0 ? connectionCharset : v.CharsetID();
+                c.FastUtf8 = v.SQLType() == SQL_VARYING && (cs == 3 || cs == 4) && !FIBHooks().DecodeText;
+                break;
+            }
+        }
+        if (f->FieldNo() >= 0 && size_t(f->FieldNo()) < out.size())
+            out[size_t(f->FieldNo())] = c;
+    }
+    return out;
+}
+
+void ReadFIBRow(TFIBQuery& q, const std::vector<TFIBColumnMap>& columns, const std::vector<TField*>& fields,
+                TRecordBuilder& r)
+{
+    for (TField* f : fields) {
         const int slot = f->FieldNo();
-        const TColumn& c = FColumns[size_t(slot)];
+        const TFIBColumnMap& c = columns[size_t(slot)];
         if (c.Query < 0)
             continue;
         TFIBXSQLVAR& v = q.Fields(c.Query);
@@ -515,7 +540,7 @@ bool TpFIBDataSet::FetchNext(TRecordBuilder& record)
     } else if (!FQuery->Next()) {
         return false;
     }
-    ReadRow(*FQuery, {}, record);
+    ReadFIBRow(*FQuery, FColumns, Fields(), record);
     return true;
 }
 
@@ -766,11 +791,10 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values, const TR
             q.ExecQuery();
             if (q.Open() && !q.Eof()) {
                 // Columns of the refresh select are the generator's fields in order.
-                std::vector<TColumn> saved = FColumns;
-                std::vector<TColumn> refreshColumns(FColumns.size());
+                std::vector<TFIBColumnMap> refreshColumns(FColumns.size());
                 for (size_t i = 0; i < g.Fields.size(); ++i) {
                     const TField* f = g.Fields[i];
-                    TColumn c = saved[size_t(f->FieldNo())];
+                    TFIBColumnMap c = FColumns[size_t(f->FieldNo())];
                     c.Query = int(i);
                     c.FastUtf8 = false;
                     refreshColumns[size_t(f->FieldNo())] = c;
@@ -779,14 +803,7 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values, const TR
                 fresh.Load(now);
                 for (const TField* f : g.Fields)
                     fresh.SetNull(f->FieldNo());
-                FColumns = refreshColumns;
-                try {
-                    ReadRow(q, {}, fresh);
-                } catch (...) {
-                    FColumns = saved;
-                    throw;
-                }
-                FColumns = saved;
+                ReadFIBRow(q, refreshColumns, Fields(), fresh);
                 values.Load(fresh.View());
             }
         }

@@ -37,6 +37,21 @@ enum TpFIBPrepareOption : int {
 };
 Q_DECLARE_FLAGS(TpFIBPrepareOptions, TpFIBPrepareOption)
 
+// Where a field's value comes from in a query's row.
+struct TFIBColumnMap {
+    int Query = -1; // column of the query; -1: none (the field stays NULL)
+    TFieldType Type = ftUnknown;
+    bool FastUtf8 = false; // UTF-8 text taken as it comes
+    bool IsDBKey = false;
+};
+// Matches fields to the query's columns by name (the hidden "DB_KEY" field to
+// the DB_KEY column); the result is indexed by field slot.
+std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TField*>& fields,
+                                          int connectionCharset);
+// Writes the query's current row into a record.
+void ReadFIBRow(TFIBQuery& query, const std::vector<TFIBColumnMap>& columns,
+                const std::vector<TField*>& fields, TRecordBuilder& record);
+
 // How cached and direct updates are written.
 struct TAutoUpdateOptions {
     // The table written; empty: the single table of the select, when there is one.
@@ -90,6 +105,8 @@ public:
     std::shared_ptr<ISQLPatternParser> SQLPatternParser() const { return FParser; }
     void SetSQLPatternParser(std::shared_ptr<ISQLPatternParser> parser) { FParser = std::move(parser); }
 
+    // Modifiable when there is an update table.
+    bool CanModify() const override;
     // Prepares the select, so that its parameters are known before Open.
     void Prepare() override;
     bool Prepared() const { return FQuery->Prepared(); }
@@ -106,6 +123,9 @@ public:
     void CloseOpen(bool keepPosition = true);
     // Reads the current record again from the update table.
     void Refresh();
+    // Prepares the select and describes its columns as field definitions
+    // (DB_KEY last and hidden).
+    void DescribeFields(TFieldDefs& defs);
     // The table updates are written to (resolved at open).
     QString UpdateTableName() const { return FUpdateTable; }
     // The key columns used in the WHERE clause of generated statements.
@@ -117,7 +137,6 @@ protected:
     void CloseCursor() override;
     void RestartCursor() override;
     bool IsForwardOnly() const override { return false; }
-    bool CanModify() const override;
     void InternalEdit() override;
     void InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues) override;
     void InternalDelete(const TRecordView& values) override;
@@ -127,15 +146,9 @@ protected:
     void FieldsBound() override;
 
 private:
-    struct TColumn {
-        int Query = -1; // column of the query
-        TFieldType Type = ftUnknown;
-        bool FastUtf8 = false;
-        bool IsDBKey = false;
-    };
     void CheckConnection() const;
     void ExecuteSelect();
-    void DefineFields();
+    void DefineFields(TFieldDefs& defs);
     void ApplyTableInfo();
     void AssignMasterParams();
     TFieldType MapType(const TFIBXSQLVAR& v, const QString& domain) const;
@@ -143,7 +156,6 @@ private:
     void Execute(const TUpdateStatement& st, const TRecordView& values, const TRecordView& old,
                  TRecordBuilder* refreshInto = nullptr);
     void SetParamFromField(TFIBXSQLVAR& param, const TField* field, const TRecordView& view);
-    void ReadRow(TFIBQuery& q, const std::vector<int>& columns, TRecordBuilder& record);
     QString GuessUpdateTable() const;
     TFIBQuery* UpdateQuery(const QString& sql);
     int Dialect() const;
@@ -164,7 +176,7 @@ private:
 
     std::unique_ptr<TFIBQuery> FQuery;
     std::unique_ptr<TFIBQuery> FUpdateQuery;
-    std::vector<TColumn> FColumns; // per field slot: where its value comes from
+    std::vector<TFIBColumnMap> FColumns; // per field slot: where its value comes from
     bool FFirstRowPending = false;
     int64_t FServerRecordCount = -1;
     QString FUpdateTable;

@@ -775,14 +775,13 @@ void TField::SetAsBytes(const QByteArray& v)
         WriteVariant(v);
 }
 
-QString TField::FormatText(const QVariant& v, bool display) const
+QString TField::FormatText(const QVariant& v, bool display, const TFormatSettings& fs) const
 {
     if (!v.isValid() || v.isNull()) {
         if (display && IsBlobFieldType(FDataType))
             return QLatin1Char('(') + FieldTypeName(FDataType) + QLatin1Char(')');
         return QString();
     }
-    const TFormatSettings& fs = TFormatSettings::Default();
     const QString& fmt = display ? FDisplayFormat : FEditFormat;
     switch (FDataType) {
     case ftBoolean: {

@@ -158,6 +158,10 @@ public:
     // The text shown (display format applied) and the text edited.
     QString DisplayText() const;
     QString Text() const;
+    // The same texts by explicit number and date settings (exports and imports
+    // pass their own instead of changing process-wide ones).
+    QString DisplayText(const TFormatSettings& settings) const { return FormatText(Value(), true, settings); }
+    QString Text(const TFormatSettings& settings) const { return FormatText(Value(), false, settings); }
     void SetText(const QString& text);
     // The value before the cached change of the current record.
     QVariant OldValue() const;
@@ -174,7 +178,8 @@ protected:
     // grid asks about).
     TRecordView ReadView() const;
     QVariant ValueOf(const TRecordView& view) const;
-    QString FormatText(const QVariant& v, bool display) const;
+    QString FormatText(const QVariant& v, bool display,
+                       const TFormatSettings& fs = TFormatSettings::Default()) const;
     void WriteVariant(const QVariant& value);
 
 private:

@@ -2,6 +2,7 @@
 // SQL, bookmarks over a sort, locate, filter, BLOB streams, errors of views.
 #include "platform/db/DataSetTableModel.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/db/FibCursor.h"
 #include "tests/platform/db/QtPrinters.h"
 #include "tests/platform/fib/FibTestDb.h"
 
@@ -251,4 +252,101 @@ TEST(ds_live, MasterDetailTakesParametersFromTheMaster)
     master->Next();
     EXPECT_EQ(detail->RecordCount(), 2);
     EXPECT_EQ(detail->FieldByName("X")->AsInteger(), 20);
+}
+
+TEST(ds_live, ForwardCursorCountsAndReadsOnce)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_cursor");
+    t.exec("create table T (ID integer, NAME varchar(10), DATA blob sub_type 1)");
+    for (int i = 1; i <= 5; ++i)
+        t.exec(QStringLiteral("insert into T values (%1, 'n%1', 'memo %1')").arg(i));
+    TFibCursor cursor;
+    cursor.SetName("Extract");
+    cursor.SetDatabase(t.db.get());
+    cursor.SetTransaction(t.tr.get());
+    // The ";" is removed for the count only.
+    cursor.SetSQL({"select ID, NAME, DATA, rdb$db_key as DB_KEY_1 from T order by ID;"});
+    cursor.Open();
+    EXPECT_EQ(cursor.RecordCount(), 5);
+    EXPECT_TRUE(cursor.Unidirectional());
+    ASSERT_EQ(cursor.FieldCount(), 4);
+    EXPECT_FALSE(cursor.Field(3)->Visible()); // DB_KEY
+    EXPECT_EQ(cursor.FieldByName("DATA")->SubType(), 1);
+    QStringList names;
+    for (; !cursor.Eof(); cursor.Next())
+        names << cursor.FieldByName("NAME")->AsWideString() + "/" + cursor.FieldByName("DATA")->AsWideString();
+    EXPECT_EQ(names.size(), 5);
+    EXPECT_EQ(names.last(), "n5/memo 5");
+    EXPECT_THROW(cursor.Prior(), EDatabaseError);
+    cursor.First();
+    EXPECT_EQ(cursor.FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(cursor.GetFieldValue(cursor.FieldByName("ID")).toInt(), 1);
+    cursor.Close();
+    // The DB_KEY column without a name cannot be counted in a derived table: 100.
+    cursor.SetSQL({"select ID, rdb$db_key from T"});
+    cursor.Open();
+    EXPECT_EQ(cursor.RecordCount(), 100);
+    EXPECT_EQ(cursor.FieldByName("ID")->AsInteger(), 1);
+    cursor.Close();
+
+    // A statement that cannot be counted as a derived table opens with 100.
+    TFibCursor block;
+    block.SetDatabase(t.db.get());
+    block.SetTransaction(t.tr.get());
+    block.SetSQL({"execute block returns (X integer) as begin X = 7; suspend; end"});
+    block.Open();
+    EXPECT_EQ(block.RecordCount(), 100);
+    EXPECT_EQ(block.FieldByName("X")->AsInteger(), 7);
+}
+
+TEST(ds_live, ArraysProtectedEditAndReadOnlySelects)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_more");
+    t.exec("create table A (ID integer not null primary key, NUMS integer[1:3], NAME varchar(10))");
+    t.exec("insert into A (ID, NAME) values (1, 'one')");
+    auto ds = makeDataSet(t, "select * from A", false);
+    ds->SetOptions(ds->Options() | poProtectedEdit);
+    ds->Open();
+    TField* nums = ds->FieldByName("NUMS");
+    EXPECT_EQ(nums->DataType(), ftBytes);
+    EXPECT_TRUE(nums->IsArray());
+    ASSERT_EQ(nums->ArrayDesc().toList().size(), 1);
+    EXPECT_EQ(nums->ArrayDesc().toList()[0].toUInt(), 1u | (3u << 16));
+    ds->Edit(); // locks the row
+    TVariantArray a;
+    a.Bounds = {{1, 3}};
+    a.Values = {10, 20, 30};
+    nums->SetValue(QVariant::fromValue(a));
+
+    // Another transaction cannot change the locked row.
+    TFIBTransaction other;
+    other.SetDefaultDatabase(t.db.get());
+    other.SetTRParams({"write", "nowait", "read_committed", "rec_version"});
+    other.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(t.db.get());
+    q.SetTransaction(&other);
+    q.SetSQLText("update A set NAME = 'x' where ID = 1");
+    EXPECT_THROW(q.ExecQuery(), EFIBError);
+    other.Rollback();
+
+    ds->Post();
+    t.tr->Commit();
+    ds->Open();
+    const TVariantArray back = ds->FieldByName("NUMS")->Value().value<TVariantArray>();
+    EXPECT_EQ(back.Values, (QVariantList{10, 20, 30}));
+    EXPECT_EQ(back.Bounds, (std::vector<std::pair<int, int>>{{1, 3}}));
+    ds->Close();
+
+    // A join has no single update table: the dataset is read-only.
+    auto join = makeDataSet(t, "select a.ID, b.NAME from A a join A b on b.ID = a.ID", false);
+    join->Open();
+    EXPECT_TRUE(join->UpdateTableName().isEmpty());
+    EXPECT_FALSE(join->CanModify());
+    EXPECT_THROW(join->Edit(), EDatabaseError);
+    auto single = makeDataSet(t, "select ID, NAME from A a where ID > 0 order by ID", false);
+    single->Open();
+    EXPECT_EQ(single->UpdateTableName(), "A");
 }

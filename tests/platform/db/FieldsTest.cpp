@@ -69,6 +69,14 @@ TEST(Fields, ConversionsByKind)
     EXPECT_EQ(dt->Text(), "2020-05-06");
     EXPECT_DOUBLE_EQ(dt->AsDateTime(), TSQLTimeStamp::FromDate(QDate(2020, 5, 6)).ToDouble());
 
+    TFormatSettings german;
+    german.DecimalSeparator = QLatin1Char(',');
+    german.ThousandSeparator = QLatin1Char('.');
+    german.ShortDateFormat = "dd.mm.yyyy";
+    d->SetAsBCD("1234.567");
+    EXPECT_EQ(d->DisplayText(german), "1.234,57");
+    EXPECT_EQ(d->DisplayText(), "1,234.57"); // the default settings are untouched
+    EXPECT_EQ(dt->Text(german), "06.05.2020");
     f->SetText("2.5");
     EXPECT_DOUBLE_EQ(f->AsFloat(), 2.5);
     f->SetText("");

@@ -78,6 +78,14 @@ TEST(UpdateSQL, StatementsUseParametersAndTheKey)
     EXPECT_FALSE(fx.gen.Refresh(now, {}).Params[0].Old);
     EXPECT_EQ(fx.gen.Lock(old).SQL, "UPDATE T SET ID = ID WHERE ID = :OLD_1");
 
+    // A computed column is written only when it changed, so that the server
+    // rejects the change instead of it being dropped.
+    fx.gen.UpdateOnlyModifiedFields = false;
+    fx.gen.OnlyIfChanged = {fx.ds.FieldByName("QTY")};
+    EXPECT_EQ(fx.gen.Modify(now, old).SQL, "UPDATE T SET ID = :NEW_1, \"FULL NAME\" = :NEW_2 WHERE ID = :OLD_3");
+    fx.gen.OnlyIfChanged.clear();
+    fx.gen.UpdateOnlyModifiedFields = true;
+
     // Two key fields, one of them NULL in the old values.
     fx.gen.KeyFields = {"ID", "qty"};
     fx.ds.Edit();
