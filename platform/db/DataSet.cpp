@@ -87,8 +87,28 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner)
     FFetchBuf.SetLayout(&FLayout);
 }
 
+void TDataSet::BeginDestroy()
+{
+    std::lock_guard gate(FGate->Lock);
+    FGate->Alive = false;
+}
+
+void TDataSet::SetCurrentRecordData(const TRecordBuilder& values)
+{
+    if (FState != dsBrowse || FCurRow < 0 || FCurRow >= RowCount())
+        return;
+    const int pos = RowToPos(FCurRow);
+    FRecords[size_t(pos)].Data = values.Finish();
+    if (ControlsDisabled())
+        FChangedWhileDisabled = true;
+    else
+        emit rowChanged(FCurRow);
+    DataEvent(deRecordChange);
+}
+
 TDataSet::~TDataSet()
 {
+    BeginDestroy();
     DetachMaster();
     {
         std::lock_guard lock(FCursorLock);
@@ -447,7 +467,7 @@ int TDataSet::FetchToPending(int count)
     std::vector<TRecordImage> batch;
     {
         std::lock_guard lock(FCursorLock);
-        if (!FCursorOpen || FAllFetched)
+        if (!FCursorOpen || FAllFetched || FUnidirectional)
             return 0;
         TRecordBuilder b(&FLayout);
         batch.reserve(size_t(count));

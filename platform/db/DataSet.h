@@ -21,6 +21,14 @@ class TDataSet;
 class TDataSource;
 class TFilterExpression;
 
+// Lets a worker fetch only while its dataset exists: the worker holds Lock
+// around FetchToPending and checks Alive; the dataset clears Alive (under
+// Lock) before it is torn down.
+struct TFetchGate {
+    std::mutex Lock;
+    bool Alive = true;
+};
+
 // What a dataset tells its data sources.
 enum TDataEvent : int {
     deFieldChange,   // a field of the current record changed (info: the field)
@@ -221,6 +229,7 @@ public:
     // Moves pending records into the cache; returns how many (owning thread).
     int MergePending();
     int PendingCount() const;
+    std::shared_ptr<TFetchGate> FetchGate() const { return FGate; }
 
     // --- events
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -288,6 +297,11 @@ protected:
     void NotifyDataSetChanged();
     void ClearRecords();
     void CheckActive() const;
+    // Called first by the destructors of datasets with a source: waits for a
+    // worker's fetch and keeps later ones away.
+    void BeginDestroy();
+    // Replaces the values of the current record (a refresh from the source).
+    void SetCurrentRecordData(const TRecordBuilder& values);
     // Values written through fields of a read-only field are allowed while set.
     bool FInternalWrite = false;
 
@@ -384,6 +398,7 @@ private:
     std::atomic<bool> FCursorOpen{false};
     bool FEndReported = false;
     void ReportEnd();
+    std::shared_ptr<TFetchGate> FGate = std::make_shared<TFetchGate>();
 };
 
 // Connects data-aware controls to a dataset.

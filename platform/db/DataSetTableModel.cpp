@@ -179,12 +179,14 @@ void TDataSetTableModel::fetchMore(const QModelIndex& parent)
     FFetching = true;
     TDataSet* ds = FDataSet;
     const int chunk = FChunkSize;
-    QPointer<TDataSetTableModel> self(this);
-    FWorker = std::thread([ds, chunk, self, this] {
+    std::shared_ptr<TFetchGate> gate = ds->FetchGate();
+    FWorker = std::thread([ds, chunk, gate, this] {
         int n = 0;
         QString error;
         try {
-            n = ds->FetchToPending(chunk);
+            std::lock_guard lock(gate->Lock);
+            if (gate->Alive)
+                n = ds->FetchToPending(chunk);
         } catch (const Exception& e) {
             error = e.Message();
         } catch (const std::exception& e) {
@@ -193,7 +195,6 @@ void TDataSetTableModel::fetchMore(const QModelIndex& parent)
         // The model joins this thread before it goes, so `this` outlives the call.
         QMetaObject::invokeMethod(
             this, [this, n, error] { WorkerDone(n, error); }, Qt::QueuedConnection);
-        Q_UNUSED(self);
     });
 }
 

@@ -79,6 +79,7 @@ TpFIBDataSet::TpFIBDataSet(QObject* owner) : TDataSet(owner), FQuery(std::make_u
 
 TpFIBDataSet::~TpFIBDataSet()
 {
+    BeginDestroy();
     try {
         Close();
     } catch (...) {
@@ -841,10 +842,44 @@ void TpFIBDataSet::Refresh()
     CheckBrowseMode();
     if (IsEmpty())
         return;
-    // Refresh through an edit that changes nothing and re-reads the row.
-    const TpFIBDataSetOptions saved = FOptions;
-    CloseOpen(true);
-    FOptions = saved;
+    // Read the current row again by its key; without an update table or key,
+    // reopen and find it again.
+    QStringList keys;
+    try {
+        keys = FUpdateTable.isEmpty() ? QStringList() : UpdateKeyFields();
+    } catch (const Exception&) {
+    }
+    if (keys.isEmpty()) {
+        CloseOpen(true);
+        return;
+    }
+    TUpdateSQLGenerator g = Generator();
+    const TRecordView now = ActiveView();
+    const TUpdateStatement sel = g.Refresh(now, {});
+    TFIBQuery q;
+    q.SetName(Name() + QStringLiteral("_Refresh"));
+    q.SetDatabase(FDatabase);
+    q.SetTransaction(FTransaction);
+    q.SetSQLText(sel.SQL);
+    for (const TUpdateSQLParam& p : sel.Params)
+        SetParamFromField(q.ParamByName(p.Name), p.Field, now);
+    q.ExecQuery();
+    if (!q.Open() || q.Eof())
+        throw EDatabaseError(QStringLiteral("%1: the record was not found in %2 (deleted by another user)")
+                                 .arg(Name(), FUpdateTable));
+    std::vector<TFIBColumnMap> columns(FColumns.size());
+    for (size_t i = 0; i < g.Fields.size(); ++i) {
+        TFIBColumnMap c = FColumns[size_t(g.Fields[i]->FieldNo())];
+        c.Query = int(i);
+        c.FastUtf8 = false;
+        columns[size_t(g.Fields[i]->FieldNo())] = c;
+    }
+    TRecordBuilder fresh(&Layout());
+    fresh.Load(now);
+    for (const TField* f : g.Fields)
+        fresh.SetNull(f->FieldNo());
+    ReadFIBRow(q, columns, Fields(), fresh);
+    SetCurrentRecordData(fresh);
 }
 
 } // namespace harlock

@@ -10,6 +10,7 @@ TFibCursor::TFibCursor(QObject* owner) : TDataSet(owner), FQuery(std::make_uniqu
 
 TFibCursor::~TFibCursor()
 {
+    BeginDestroy();
     try {
         Close();
     } catch (...) {

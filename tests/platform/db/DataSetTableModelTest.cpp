@@ -21,7 +21,8 @@ namespace {
 // N rows of (ID, NAME); each fetch checks it runs on the thread it expects.
 class TSlowSource : public TDataSet {
 public:
-    explicit TSlowSource(int rows) : FRows(rows) {}
+    explicit TSlowSource(int rows, int delayUs = 0) : FRows(rows), FDelayUs(delayUs) {}
+    ~TSlowSource() override { BeginDestroy(); }
     std::atomic<int> WorkerFetches{0};
 
 protected:
@@ -38,6 +39,8 @@ protected:
             return false;
         if (QThread::currentThread() != thread())
             ++WorkerFetches;
+        if (FDelayUs)
+            std::this_thread::sleep_for(std::chrono::microseconds(FDelayUs));
         ++FNext;
         r.SetInt(0, FNext);
         if (FNext % 3 != 0)
@@ -47,6 +50,7 @@ protected:
 
 private:
     int FRows;
+    int FDelayUs;
     int FNext = 0;
 };
 
@@ -133,4 +137,18 @@ TEST(DataSetTableModel, EditsThroughFieldsAndFollowsTheDataSet)
     EXPECT_EQ(model.rowCount(), 0);
     ds.Open();
     EXPECT_EQ(model.columnCount(), 1);
+}
+
+TEST(DataSetTableModel, DataSetMayGoWhileAChunkIsFetched)
+{
+    auto ds = std::make_unique<TSlowSource>(100000, 50);
+    ds->Open();
+    TDataSetTableModel model(ds.get());
+    model.SetChunkSize(1000);
+    model.fetchMore();
+    ds.reset(); // waits for the worker's chunk, then goes
+    ASSERT_TRUE(waitFor([&] { return !model.IsFetching(); }));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.canFetchMore());
 }

@@ -159,6 +159,16 @@ TEST(ds_live, DirectPostsRefreshAndKeysFromTheServer)
     EXPECT_EQ(again->RecordCount(), 1);
     EXPECT_EQ(again->FieldByName("V")->AsInteger(), 11);
     EXPECT_EQ(again->RecordCountFromSrv(), 1);
+    // Refresh reads the current row again.
+    again->AutoUpdateOptions().UpdateTableName = "K";
+    again->Close();
+    again->SetSelectSQLText("select A, B, V, U from K");
+    again->Open();
+    t.exec("update K set V = 12");
+    t.tr->CommitRetaining(); // see the other transaction's change
+    again->Refresh();
+    EXPECT_EQ(again->FieldByName("V")->AsInteger(), 12);
+    EXPECT_EQ(again->FieldByName("U")->AsWideString(), "X12");
 
     // A row deleted by someone else: the post fails with a clear error, not silently.
     again->First();
