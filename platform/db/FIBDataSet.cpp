@@ -339,7 +339,9 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
         d.Name = v.Name();
         d.DataType = MapType(v, domain);
         d.SubType = v.SQLType() == SQL_BLOB ? v.SQLSubType() : 0;
-        d.CharsetID = v.CharsetID();
+        // NONE text is decoded by the connection's character set: that is the text's set.
+        d.CharsetID = v.CharsetID() == 0 && FDatabase && (v.IsText() || v.IsBlob()) ? FDatabase->AttachmentCharsetId()
+                                                                                  : v.CharsetID();
         if (!v.RelationName().isEmpty() && !v.SQLName().isEmpty())
             d.Origin = v.RelationName() + QLatin1Char('.') + v.SQLName();
         switch (d.DataType) {

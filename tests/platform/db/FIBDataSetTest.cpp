@@ -126,6 +126,12 @@ TEST(ds_live, CachedUpdatesSortLocateFilterAndBlob)
     EXPECT_EQ(check->FieldByName("DATA")->AsBytes(), bytes);
     EXPECT_EQ(static_cast<TBlobField*>(check->FieldByName("DATA"))->BlobSize(), bytes.size());
     EXPECT_EQ(check->FieldByName("NOTE")->AsWideString(), QStringLiteral("Grüße"));
+    EXPECT_TRUE(static_cast<TBlobField*>(check->FieldByName("NOTE"))->IsUnicodeText());
+    check->Close();
+    check->SetPrepareOptions(check->PrepareOptions() | psSupportUnicodeBlobs);
+    check->Open();
+    EXPECT_EQ(check->FieldByName("NOTE")->DataType(), ftWideMemo);
+    EXPECT_EQ(check->FieldByName("NOTE")->AsWideString(), QStringLiteral("Grüße"));
 }
 
 TEST(ds_live, DirectPostsRefreshAndKeysFromTheServer)
