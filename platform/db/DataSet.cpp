@@ -166,13 +166,14 @@ void TDataSet::Open()
         FActive = true;
         if (FFiltered)
             CompileFilter();
-        FUseRows = FilterActive();
+        FUseRows = FilterActive() && !FUnidirectional; // a forward cursor skips while reading
         FState = dsBrowse;
         // The first visible record, so that Eof and IsEmpty answer.
-        while (RowCount() == 0 && (FUnidirectional ? false : FetchOne()))
+        while (RowCount() == 0 && FetchOne())
             ;
-        if (FUnidirectional)
-            FetchOne();
+        if (FetchAllOnOpen() && !FUnidirectional)
+            while (FetchOne())
+                ;
         FCurRow = RowCount() > 0 ? 0 : -1;
         FBof = true;
         FEof = RowCount() == 0;
@@ -580,7 +581,7 @@ int TDataSet::PosOfId(uint32_t id) const
 
 void TDataSet::RebuildRows()
 {
-    FUseRows = FilterActive();
+    FUseRows = FilterActive() && !FUnidirectional;
     FRows.clear();
     if (!FUseRows)
         return;

@@ -283,6 +283,8 @@ protected:
     virtual void MasterChanged() {}
     // Open bound the fields to their slots (before the first fetch).
     virtual void FieldsBound() {}
+    // Whether Open fetches every record.
+    virtual bool FetchAllOnOpen() const { return false; }
     // Resets the cache after a structure change; called by Open after OpenCursor.
     void BindFields();
     // Notifies the data sources (unless controls are disabled).

@@ -80,9 +80,8 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == StatusRole)
         return int(FDataSet->RowStatus(row));
-    // The row being edited shows its edited values.
-    const bool editing = row == FDataSet->CurrentRow() &&
-                         (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert);
+    // The row being edited shows its edited values (a record being inserted has no row yet).
+    const bool editing = row == FDataSet->CurrentRow() && FDataSet->State() == dsEdit;
     std::optional<TDataSet::TReadScope> scope;
     if (!editing)
         scope.emplace(*FDataSet, row);
@@ -148,6 +147,18 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
     }
     emit dataChanged(index, index);
     return true;
+}
+
+void TDataSetTableModel::sort(int column, Qt::SortOrder order)
+{
+    TField* f = ColumnField(column);
+    if (!f || !FDataSet || !FDataSet->Active() || FFetching)
+        return;
+    try {
+        FDataSet->DoSort({f->Index()}, {order == Qt::AscendingOrder});
+    } catch (const Exception& e) {
+        FLastError = e.Message();
+    }
 }
 
 bool TDataSetTableModel::canFetchMore(const QModelIndex& parent) const

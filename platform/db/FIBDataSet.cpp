@@ -607,8 +607,6 @@ void TpFIBDataSet::MasterChanged()
     try {
         Close();
         Open();
-        if (DataSource())
-            FetchAll();
     } catch (...) {
         EnableControls();
         throw;

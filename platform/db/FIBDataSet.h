@@ -144,6 +144,7 @@ protected:
                            const TRecordView& oldValues) override;
     void MasterChanged() override;
     void FieldsBound() override;
+    bool FetchAllOnOpen() const override { return FOptions.testFlag(poFetchAll) || DataSource(); }
 
 private:
     void CheckConnection() const;

@@ -130,7 +130,7 @@ TEST(DataSetTableModel, EditsThroughFieldsAndFollowsTheDataSet)
     ds.SetFiltered(true);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(0, 0)).toInt(), 2);
-    ds.DoSort({ds.FieldByName("NAME")->Index()}, {false});
+    model.sort(1, Qt::DescendingOrder);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "changed");
     ds.FieldByName("NAME")->SetVisible(false);
     ds.Close();

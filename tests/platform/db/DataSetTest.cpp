@@ -144,6 +144,18 @@ TEST(DataSet, ForwardOnlyKeepsOneRecordAndRefusesPrior)
     EXPECT_EQ(ds.Opens, 2);
     EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 1);
     EXPECT_EQ(ds.RecNo(), 1);
+    ds.Close();
+
+    // A filter skips records while reading forward.
+    ds.SetFilter("(ID >= 2)");
+    ds.SetFiltered(true);
+    ds.Open();
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 2);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 3);
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
 }
 
 TEST(DataSet, EditInsertAppendPostCancelDelete)

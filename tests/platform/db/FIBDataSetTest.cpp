@@ -263,9 +263,11 @@ TEST(ds_live, MasterDetailTakesParametersFromTheMaster)
     master->Open();
     detail->SetDataSource(&src);
     detail->Open();
+    EXPECT_TRUE(detail->AllFetched()); // a detail fetches all its rows
     EXPECT_EQ(detail->RecordCount(), 1);
     EXPECT_EQ(detail->FieldByName("X")->AsInteger(), 10);
     master->Next();
+    EXPECT_TRUE(detail->AllFetched());
     EXPECT_EQ(detail->RecordCount(), 2);
     EXPECT_EQ(detail->FieldByName("X")->AsInteger(), 20);
 }
