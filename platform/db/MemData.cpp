@@ -3,6 +3,10 @@
 #include <QDataStream>
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 namespace harlock {
 
 namespace {
@@ -371,6 +375,206 @@ QString MakeUniqueFieldName(const QStringList& taken, const QString& caption, TU
     }
 }
 
+namespace {
+
+std::function<void(bool)>& busyHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+// Shows the busy state for the length of a conversion, also when it fails.
+struct TBusyScope {
+    TBusyScope()
+    {
+        if (busyHook())
+            busyHook()(true);
+    }
+    ~TBusyScope()
+    {
+        if (busyHook())
+            busyHook()(false);
+    }
+};
+
+// Appends one row; a row that fails to post is cancelled.
+void appendRow(TdxMemData& mem, const std::function<void()>& fill)
+{
+    mem.Append();
+    try {
+        fill();
+        mem.Post();
+    } catch (const Exception&) {
+        mem.Cancel();
+    }
+}
+
+TFieldType gridFieldType(TFieldType valueType)
+{
+    switch (valueType) {
+    case ftString:
+    case ftWideString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftLargeint:
+    case ftBCD:
+        return valueType;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return ftDateTime;
+    default:
+        return ftString;
+    }
+}
+
+void rowsFromView(TdxMemData& mem, const TExportViewSource& view, bool selectedOnly,
+                  const std::vector<TField*>& columnFields)
+{
+    const TExportViewSource::TRowSet set = !view.HasViewInfo() ? TExportViewSource::rsAll
+                                           : selectedOnly      ? TExportViewSource::rsSelected
+                                                               : TExportViewSource::rsVisible;
+    const int rows = view.RowCount(set);
+    for (int r = 0; r < rows; ++r) {
+        appendRow(mem, [&] {
+            for (int c = 0; c < view.ColumnCount(); ++c) {
+                TField* f = columnFields[size_t(c)];
+                if (!f)
+                    continue;
+                const QVariant v = view.Value(set, r, c);
+                if (IsStringFieldType(f->DataType()) || IsTextBlobFieldType(f->DataType()))
+                    f->SetAsWideString(v.isNull() ? QString() : v.toString());
+                else
+                    f->SetValue(v);
+            }
+        });
+    }
+}
+
+} // namespace
+
+void SetExportBusyHook(std::function<void(bool busy)> hook)
+{
+    busyHook() = std::move(hook);
+}
+
+bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, bool allNodes,
+                       bool wideText, bool selectedOnly, TdxMemData*& out, QObject* owner)
+{
+    Q_UNUSED(requireSameFields);
+    if (!source)
+        return false;
+    TBusyScope busy;
+    auto mem = std::make_unique<TdxMemData>(owner);
+    const int columns = source->ColumnCount();
+    std::vector<TField*> columnFields(size_t(columns), nullptr);
+
+    if (source->ViewKind() == TExportViewSource::vkTreeList) {
+        QStringList taken;
+        for (int c = 0; c < columns; ++c) {
+            int width = 0;
+            for (int r = 0; r < source->RowCount(TExportViewSource::rsAll); ++r)
+                width = std::max(width, int(source->Text(TExportViewSource::rsAll, r, c).size()));
+            const QString name = MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::TreeList);
+            taken << name;
+            TField* f = mem->AddField(name, ftString, std::clamp(width, 32, MaxStringSize));
+            f->SetDisplayLabel(source->ColumnCaption(c).isEmpty() ? name : source->ColumnCaption(c));
+            columnFields[size_t(c)] = f;
+        }
+        mem->Open();
+        const TExportViewSource::TRowSet set = allNodes ? TExportViewSource::rsAll : TExportViewSource::rsTopLevel;
+        for (int r = 0; r < source->RowCount(set); ++r) {
+            appendRow(*mem, [&] {
+                for (int c = 0; c < columns; ++c) {
+                    if (c == 0) {
+                        const int level = source->Level(set, r);
+                        const QString prefix = level > 0 ? QString(2 * level, QLatin1Char(' ')) + QStringLiteral("|--")
+                                                         : QString();
+                        columnFields[0]->SetAsWideString(prefix + source->Text(set, r, 0));
+                    } else if (!source->Value(set, r, c).isNull()) {
+                        columnFields[size_t(c)]->SetAsWideString(source->Text(set, r, c));
+                    }
+                }
+            });
+        }
+        mem->First();
+        out = mem.release();
+        return true;
+    }
+
+    if (TDataSet* bound = source->BoundDataSet()) {
+        mem->CreateFieldsFromDataSet(bound);
+        // Only the fields the view's columns show, labelled by the captions.
+        QStringList shown;
+        for (int c = 0; c < columns; ++c)
+            shown << source->ColumnFieldName(c);
+        const std::vector<TField*> all = mem->Fields();
+        for (TField* f : all)
+            if (f != mem->RecIdField() && !shown.contains(f->FieldName(), Qt::CaseInsensitive))
+                delete f;
+        for (int c = 0; c < columns; ++c) {
+            TField* f = mem->FindField(source->ColumnFieldName(c));
+            if (!f || f == mem->RecIdField())
+                continue;
+            f->SetDisplayLabel(source->ColumnCaption(c));
+            const TFieldType wide = f->DataType() == ftString ? ftWideString
+                                    : f->DataType() == ftMemo ? ftWideMemo
+                                                              : ftUnknown;
+            if (wideText && wide != ftUnknown) {
+                TField* replacement = CreateField(wide, mem.get());
+                mem->ReplaceField(f, replacement);
+                f = replacement;
+            }
+        }
+        for (int c = 0; c < columns; ++c) {
+            TField* f = mem->FindField(source->ColumnFieldName(c));
+            columnFields[size_t(c)] = f == mem->RecIdField() ? nullptr : f;
+        }
+        if (source->GridMode() && !selectedOnly) {
+            mem->Open();
+            mem->LoadFromDataSet(bound);
+        } else {
+            mem->Open();
+            rowsFromView(*mem, *source, selectedOnly, columnFields);
+            mem->First();
+        }
+        out = mem.release();
+        return true;
+    }
+
+    // A grid view of its own values: one field per column, typed by its values.
+    QStringList taken;
+    const int allRows = source->RowCount(TExportViewSource::rsAll);
+    for (int c = 0; c < columns; ++c) {
+        const QString name = MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::Grid);
+        taken << name;
+        TFieldType type = gridFieldType(source->ColumnValueType(c));
+        int size = 0;
+        if (type == ftString || type == ftWideString) {
+            for (int r = 0; r < allRows && size <= MaxStringSize; ++r) {
+                const QVariant v = source->Value(TExportViewSource::rsAll, r, c);
+                if (!v.isNull())
+                    size = std::max(size, int(v.toString().size()));
+            }
+            if (size > MaxStringSize)
+                type = type == ftWideString ? ftWideMemo : ftMemo;
+        }
+        TField* f = mem->AddField(name, type, type == ftString || type == ftWideString ? std::max(size, 1) : 0);
+        f->SetDisplayLabel(source->ColumnCaption(c).isEmpty() ? name : source->ColumnCaption(c));
+        columnFields[size_t(c)] = f;
+    }
+    mem->Open();
+    rowsFromView(*mem, *source, selectedOnly, columnFields);
+    mem->First();
+    out = mem.release();
+    return true;
+}
+
 bool MakeExportDataSet(TDataSet* source, bool requireSameFields, bool allNodes, bool wideText,
                        bool selectedOnly, TdxMemData*& out, QObject* owner)
 {
@@ -379,6 +583,7 @@ bool MakeExportDataSet(TDataSet* source, bool requireSameFields, bool allNodes, 
     Q_UNUSED(selectedOnly);
     if (!source)
         return false;
+    TBusyScope busy;
     auto* mem = new TdxMemData(owner);
     try {
         mem->CreateFieldsFromDataSet(source);

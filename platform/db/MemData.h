@@ -65,12 +65,61 @@ inline void MakeFieldLabelsUnique(TDataSet* dataSet)
 enum class TUniqueNameStyle { TreeList, Grid };
 QString MakeUniqueFieldName(const QStringList& taken, const QString& caption, TUniqueNameStyle style);
 
-// Turns an export source into a memory dataset (dataset sources; grid and
-// tree-list sources are added by the grid layer through the same call). False
-// for no source, or when requireSameFields is set and the visible field counts
-// differ. `wideText`, `allNodes` and `selectedOnly` only concern views.
+// A tree list or grid table view offered as an export source; the grid layer
+// implements it over its controls.
+class TExportViewSource {
+public:
+    enum TViewKind { vkTreeList, vkGridView };
+    // Tree lists: rsAll is every node in tree order, rsTopLevel the top-level
+    // nodes. Grid views: rsAll every data record by index, rsSelected the
+    // selected records, rsVisible the visible rows.
+    enum TRowSet { rsAll, rsTopLevel, rsSelected, rsVisible };
+
+    virtual ~TExportViewSource() = default;
+    virtual TViewKind ViewKind() const = 0;
+    virtual int ColumnCount() const = 0;
+    virtual QString ColumnCaption(int column) const = 0;
+    // Grid views bound to a dataset: the dataset and the field each column shows.
+    virtual TDataSet* BoundDataSet() const { return nullptr; }
+    virtual QString ColumnFieldName(int column) const
+    {
+        Q_UNUSED(column);
+        return QString();
+    }
+    // Unbound grid views: the kind of a column's values.
+    virtual TFieldType ColumnValueType(int column) const
+    {
+        Q_UNUSED(column);
+        return ftString;
+    }
+    // The view's controller holds only a window of the records.
+    virtual bool GridMode() const { return false; }
+    // False while the view was never shown.
+    virtual bool HasViewInfo() const { return true; }
+    virtual int RowCount(TRowSet set) const = 0;
+    virtual QVariant Value(TRowSet set, int row, int column) const = 0;
+    virtual QString Text(TRowSet set, int row, int column) const = 0;
+    // Tree lists: the node's level (0 for top-level nodes).
+    virtual int Level(TRowSet set, int row) const
+    {
+        Q_UNUSED(set);
+        Q_UNUSED(row);
+        return 0;
+    }
+};
+
+// Turns an export source into a memory dataset whose fields carry the
+// columns' captions as display labels. False for no source, or when
+// requireSameFields is set and the visible field counts of a dataset source and
+// its copy differ. `allNodes` concerns tree lists; `wideText` and
+// `selectedOnly` grid views. A row that fails to post is skipped.
 bool MakeExportDataSet(TDataSet* source, bool requireSameFields, bool allNodes, bool wideText,
                        bool selectedOnly, TdxMemData*& out, QObject* owner = nullptr);
+bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, bool allNodes,
+                       bool wideText, bool selectedOnly, TdxMemData*& out, QObject* owner = nullptr);
+// Called with true before and false after each conversion (the GUI shows the
+// hourglass meanwhile); false also comes after a failure.
+void SetExportBusyHook(std::function<void(bool busy)> hook);
 // The same operation under the names other windows use.
 inline bool CopyToMemData(TDataSet* source, bool checkFieldCount, bool wideStrings,
                           bool selectedOnly, TdxMemData*& copy)

@@ -234,3 +234,141 @@ TEST(MemData, StructureFromDefinitionsAndReplacedFields)
     EXPECT_EQ(copy.FieldByName("CODE")->AsWideString(), "c");
     EXPECT_THROW(copy.ReplaceField(wide, CreateField(ftString, &copy)), EDatabaseError);
 }
+
+namespace {
+
+// A view over a table of values: rows with a level, some selected, some visible.
+struct FakeView : TExportViewSource {
+    TViewKind Kind = vkGridView;
+    QStringList Captions;
+    QStringList FieldNames;
+    std::vector<TFieldType> Types;
+    std::vector<QVariantList> Rows;
+    std::vector<int> Levels;
+    std::vector<int> Selected;
+    std::vector<int> Visible;
+    TDataSet* Bound = nullptr;
+    bool Grid = false;
+    bool ViewInfo = true;
+
+    std::vector<int> rows(TRowSet set) const
+    {
+        std::vector<int> all;
+        for (int i = 0; i < int(Rows.size()); ++i)
+            if (set == rsAll || (set == rsTopLevel && Levels.at(size_t(i)) == 0))
+                all.push_back(i);
+        if (set == rsSelected)
+            return Selected;
+        if (set == rsVisible)
+            return Visible;
+        return all;
+    }
+    TViewKind ViewKind() const override { return Kind; }
+    int ColumnCount() const override { return int(Captions.size()); }
+    QString ColumnCaption(int c) const override { return Captions[c]; }
+    TDataSet* BoundDataSet() const override { return Bound; }
+    QString ColumnFieldName(int c) const override { return FieldNames.value(c); }
+    TFieldType ColumnValueType(int c) const override { return Types.at(size_t(c)); }
+    bool GridMode() const override { return Grid; }
+    bool HasViewInfo() const override { return ViewInfo; }
+    int RowCount(TRowSet set) const override { return int(rows(set).size()); }
+    QVariant Value(TRowSet set, int r, int c) const override { return Rows[size_t(rows(set)[size_t(r)])][c]; }
+    QString Text(TRowSet set, int r, int c) const override { return Value(set, r, c).toString(); }
+    int Level(TRowSet set, int r) const override { return Levels.at(size_t(rows(set)[size_t(r)])); }
+};
+
+QStringList column(TDataSet& ds, const QString& name)
+{
+    QStringList out;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out << (ds.FieldByName(name)->IsNull() ? QStringLiteral("<null>") : ds.FieldByName(name)->AsWideString());
+    return out;
+}
+
+} // namespace
+
+TEST(MemData, TreeListSourceIndentsNodesAndNamesColumns)
+{
+    FakeView tree;
+    tree.Kind = TExportViewSource::vkTreeList;
+    tree.Captions = {"Name", "Name", ""};
+    tree.Rows = {{"root", 1, QVariant()}, {"child", 2, "x"}, {"grandchild", QVariant(), "y"}, {"other", 4, "z"}};
+    tree.Levels = {0, 1, 2, 0};
+    int busy = 0;
+    SetExportBusyHook([&](bool on) { busy += on ? 1 : -1; EXPECT_TRUE(on || busy == 0); });
+    TdxMemData* out = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&tree, false, true, false, false, out));
+    std::unique_ptr<TdxMemData> mem(out);
+    SetExportBusyHook(nullptr);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(mem->Field(1)->FieldName(), "Name");
+    EXPECT_EQ(mem->Field(2)->FieldName(), "Name_1");
+    EXPECT_EQ(mem->Field(3)->FieldName(), "Column");
+    EXPECT_EQ(mem->Field(1)->Size(), 32); // at least 32 characters
+    EXPECT_EQ(column(*mem, "Name"), (QStringList{"root", "  |--child", "    |--grandchild", "other"}));
+    EXPECT_EQ(column(*mem, "Name_1"), (QStringList{"1", "2", "<null>", "4"}));
+
+    TdxMemData* top = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&tree, false, false, false, false, top));
+    std::unique_ptr<TdxMemData> topOwned(top);
+    EXPECT_EQ(column(*top, "Name"), (QStringList{"root", "other"}));
+}
+
+TEST(MemData, GridViewSourcesTakeTheirRowsAndTypes)
+{
+    // An unbound view: types from the values, "Name 2" for a repeated caption,
+    // and a memo for text above 1023 characters.
+    FakeView grid;
+    grid.Captions = {"Amount", "Amount", "Text"};
+    grid.Types = {ftInteger, ftBCD, ftWideString};
+    grid.Rows = {{1, "1.50", "short"}, {2, "2.25", QString(2000, 'w')}, {3, QVariant(), QVariant()}};
+    grid.Levels = {0, 0, 0};
+    grid.Visible = {0, 2};
+    grid.Selected = {1};
+    TdxMemData* out = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&grid, false, false, false, false, out));
+    std::unique_ptr<TdxMemData> mem(out);
+    EXPECT_EQ(mem->FieldByName("Amount")->DataType(), ftInteger);
+    EXPECT_EQ(mem->FieldByName("Amount 2")->DataType(), ftBCD);
+    EXPECT_EQ(mem->FieldByName("Text")->DataType(), ftWideMemo);
+    EXPECT_EQ(column(*mem, "Amount"), (QStringList{"1", "3"})); // the visible rows
+    TdxMemData* sel = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&grid, false, false, false, true, sel));
+    std::unique_ptr<TdxMemData> selOwned(sel);
+    EXPECT_EQ(column(*sel, "Amount 2"), (QStringList{"2.2500"})); // BCD fields keep 4 decimals by default
+    EXPECT_EQ(sel->FieldByName("Text")->AsWideString().size(), 2000);
+
+    // A view bound to a dataset: its fields by name, captions as labels, wide text.
+    TdxMemData data;
+    data.AddField("ID", ftInteger);
+    data.AddField("NAME", ftString, 10)->SetDisplayWidth(12);
+    data.AddField("SKIPPED", ftInteger);
+    data.Open();
+    for (int i = 1; i <= 4; ++i)
+        data.AppendRecord({QVariant(), i, QStringLiteral("n%1").arg(i), i * 10});
+    FakeView bound;
+    bound.Bound = &data;
+    bound.Captions = {"Name caption", "Id"};
+    bound.FieldNames = {"NAME", "ID"};
+    bound.Rows = {{"n2", 2}, {"n4", 4}};
+    bound.Levels = {0, 0};
+    bound.Visible = {0, 1};
+    TdxMemData* b = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&bound, false, false, true, false, b));
+    std::unique_ptr<TdxMemData> bOwned(b);
+    EXPECT_EQ(b->FindField("SKIPPED"), nullptr);
+    EXPECT_EQ(b->FieldByName("NAME")->DataType(), ftWideString);
+    EXPECT_EQ(b->FieldByName("NAME")->DisplayLabel(), "Name caption");
+    EXPECT_EQ(b->FieldByName("NAME")->DisplayWidth(), 12);
+    EXPECT_EQ(b->FieldByName("NAME")->Size(), 10);
+    EXPECT_EQ(column(*b, "ID"), (QStringList{"2", "4"}));
+    // In grid mode the whole dataset is copied.
+    bound.Grid = true;
+    TdxMemData* g = nullptr;
+    ASSERT_TRUE(MakeExportDataSet(&bound, false, false, false, false, g));
+    std::unique_ptr<TdxMemData> gOwned(g);
+    EXPECT_EQ(column(*g, "ID"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(g->FieldByName("NAME")->DataType(), ftString);
+    TdxMemData* none = nullptr;
+    EXPECT_FALSE(MakeExportDataSet(static_cast<const TExportViewSource*>(nullptr), false, false, false, false, none));
+}
