@@ -15,8 +15,9 @@ inline void prepareDsBenchTable(TpFIBDatabase& db, int64_t rows)
     tr.StartTransaction();
     if (!tableExists(db, tr, DsBenchTable)) {
         db.ExecuteImmediate(
-            QStringLiteral("create table DS_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
-                           "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
+            QStringLiteral(
+                "create table DS_BENCH10 (id bigint, i integer, s smallint, n numeric(18,4), "
+                "d double precision, v varchar(30), c char(10), ts timestamp, dt date, b boolean)"),
             &tr);
         tr.CommitRetaining();
     }

@@ -13,13 +13,12 @@ namespace {
 constexpr int64_t DelphiEpochJulianDay = 2415019; // 1899-12-30
 
 const char* const FieldTypeNames[] = {
-    "Unknown",   "String",   "Smallint",  "Integer",    "Word",          "Boolean",
-    "Float",     "Currency", "BCD",       "Date",       "Time",          "DateTime",
-    "Bytes",     "VarBytes", "AutoInc",   "Blob",       "Memo",          "Graphic",
-    "FmtMemo",   "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",      "FixedChar",
-    "WideString", "Largeint", "ADT",      "Array",      "Reference",     "DataSet",
-    "OraBlob",   "OraClob",  "Variant",   "Interface",  "IDispatch",     "Guid",
-    "TimeStamp", "FMTBcd",   "FixedWideChar", "WideMemo"};
+    "Unknown",     "String",    "Smallint",  "Integer",       "Word",     "Boolean",    "Float",
+    "Currency",    "BCD",       "Date",      "Time",          "DateTime", "Bytes",      "VarBytes",
+    "AutoInc",     "Blob",      "Memo",      "Graphic",       "FmtMemo",  "ParadoxOle", "DBaseOle",
+    "TypedBinary", "Cursor",    "FixedChar", "WideString",    "Largeint", "ADT",        "Array",
+    "Reference",   "DataSet",   "OraBlob",   "OraClob",       "Variant",  "Interface",  "IDispatch",
+    "Guid",        "TimeStamp", "FMTBcd",    "FixedWideChar", "WideMemo"};
 
 struct MetaTypeRegistration {
     MetaTypeRegistration()
@@ -492,7 +491,8 @@ QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
                 if (h == 0)
                     h = 12;
             }
-            out += k == 1 ? QString::number(h) : QString::number(h).rightJustified(2, QLatin1Char('0'));
+            out += k == 1 ? QString::number(h)
+                          : QString::number(h).rightJustified(2, QLatin1Char('0'));
             i += k;
             afterHour = true;
         } else if (lc == QLatin1Char('n')) {

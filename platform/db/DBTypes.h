@@ -192,7 +192,8 @@ struct TSQLTimeStamp {
     static TSQLTimeStamp FromTime(const QTime& value);
     // A Delphi-style day number with the time as the fraction.
     static TSQLTimeStamp FromDouble(double value);
-    // "yyyy-mm-dd[ hh:nn[:ss[.ffff]]]", "hh:nn[:ss[.ffff]]" or "dd.mm.yyyy ..."; false when not a date/time.
+    // "yyyy-mm-dd[ hh:nn[:ss[.ffff]]]", "hh:nn[:ss[.ffff]]" or "dd.mm.yyyy ..."; false when not a
+    // date/time.
     static bool TryParse(const QString& text, TSQLTimeStamp& out);
 
     QDate ToDate() const;
@@ -216,7 +217,10 @@ struct TSQLTimeStamp {
 struct TVariantArray {
     std::vector<std::pair<int, int>> Bounds;
     QVariantList Values; // row-major
-    bool operator==(const TVariantArray& o) const { return Bounds == o.Bounds && Values == o.Values; }
+    bool operator==(const TVariantArray& o) const
+    {
+        return Bounds == o.Bounds && Values == o.Values;
+    }
 };
 
 // Number and date formats a component uses instead of process-wide settings.

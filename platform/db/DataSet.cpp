@@ -23,7 +23,8 @@ QVariant coerceToField(const TField& field, const QVariant& v)
     }
     if (t == ftFloat || t == ftCurrency) {
         bool ok = false;
-        const double d = id == qMetaTypeId<TDecimal>() ? v.value<TDecimal>().ToDouble() : v.toDouble(&ok);
+        const double d =
+            id == qMetaTypeId<TDecimal>() ? v.value<TDecimal>().ToDouble() : v.toDouble(&ok);
         return (ok || id == qMetaTypeId<TDecimal>()) ? QVariant(d) : v;
     }
     if (t == ftBCD || t == ftFMTBcd) {
@@ -961,7 +962,8 @@ void TDataSet::Post()
     DataEvent(deUpdateRecord);
     for (TField* f : FFields)
         if (f->Required() && !f->ReadOnly() && f->IsNull())
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
+            throw EDatabaseError(
+                QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
     BeforePost(*this);
     const bool inserting = FState == dsInsert;
     RunWithErrorEvent(OnPostError, [&] {
@@ -1114,7 +1116,8 @@ TRecordBuilder& TDataSet::BeginFieldWrite(TField* field)
     if (FState != dsEdit && FState != dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (field->ReadOnly() && !FInternalWrite)
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayLabel()));
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayLabel()));
     if (field->FFieldNo < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' is not bound").arg(field->FieldName()));
     return FEdit;
@@ -1132,7 +1135,8 @@ void TDataSet::EndFieldWrite(TField* field)
 bool TDataSet::FieldModified(const TField* field) const
 {
     return (FState == dsEdit || FState == dsInsert) && field->FFieldNo >= 0 &&
-           size_t(field->FFieldNo) < FModifiedFields.size() && FModifiedFields[size_t(field->FFieldNo)];
+           size_t(field->FFieldNo) < FModifiedFields.size() &&
+           FModifiedFields[size_t(field->FFieldNo)];
 }
 
 void TDataSet::InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues)
@@ -1174,8 +1178,8 @@ bool TDataSet::MatchRecord(const std::vector<TField*>& fields, const QVariantLis
             const Qt::CaseSensitivity cs =
                 options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
             const QString a = v.toString(), b = key.toString();
-            const bool ok = options.testFlag(loPartialKey) ? a.startsWith(b, cs)
-                                                           : a.compare(b, cs) == 0;
+            const bool ok =
+                options.testFlag(loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
             if (!ok)
                 return false;
             continue;
@@ -1192,8 +1196,8 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& values, TLocateO
     CheckBidirectional();
     CheckBrowseMode();
     const std::vector<TField*> fields = GetFieldList(keyFields);
-    const QVariantList keys = values.metaType().id() == QMetaType::QVariantList ? values.toList()
-                                                                                 : QVariantList{values};
+    const QVariantList keys =
+        values.metaType().id() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
     if (fields.empty() || size_t(keys.size()) != fields.size())
         throw EDatabaseError(QStringLiteral("Locate needs one value per key field"));
     for (int row = 0;; ++row) {
@@ -1213,14 +1217,15 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& values, TLocateO
     }
 }
 
-QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& values, const QString& resultFields)
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& values,
+                          const QString& resultFields)
 {
     CheckActive();
     CheckBidirectional();
     const std::vector<TField*> fields = GetFieldList(keyFields);
     const std::vector<TField*> results = GetFieldList(resultFields);
-    const QVariantList keys = values.metaType().id() == QMetaType::QVariantList ? values.toList()
-                                                                                 : QVariantList{values};
+    const QVariantList keys =
+        values.metaType().id() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
     if (fields.empty() || size_t(keys.size()) != fields.size())
         throw EDatabaseError(QStringLiteral("Lookup needs one value per key field"));
     for (int row = 0;; ++row) {
@@ -1323,7 +1328,8 @@ void TDataSet::Refilter()
     if (!FActive || FUnidirectional)
         return;
     CheckBrowseMode();
-    const uint32_t id = (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
+    const uint32_t id =
+        (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
     const bool active = FilterActive();
     for (TRecordEntry& e : FRecords)
         e.Pass = !active || EvaluateFilter(e.Data.View(FLayout));
@@ -1355,7 +1361,8 @@ void TDataSet::DoSort(const std::vector<int>& fieldIndexes, const std::vector<bo
             throw EDatabaseError(QStringLiteral("Field index out of range: %1").arg(i));
         keys.push_back(FFields[size_t(i)]);
     }
-    const uint32_t id = (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
+    const uint32_t id =
+        (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
     // Sort keys read once per record.
     const size_t n = FRecords.size();
     std::vector<QVariant> values(n * keys.size());
@@ -1423,9 +1430,10 @@ void TDataSet::AddDataSource(TDataSource* source)
 
 void TDataSet::RemoveDataSource(TDataSource* source)
 {
-    FSources.erase(std::remove_if(FSources.begin(), FSources.end(),
-                                  [source](const QPointer<TDataSource>& s) { return !s || s == source; }),
-                   FSources.end());
+    FSources.erase(
+        std::remove_if(FSources.begin(), FSources.end(),
+                       [source](const QPointer<TDataSource>& s) { return !s || s == source; }),
+        FSources.end());
 }
 
 void TDataSet::DataEvent(TDataEvent event, TField* info)
@@ -1511,7 +1519,8 @@ void TDataSet::CancelUpdates()
     if (!FActive)
         return;
     Cancel();
-    const uint32_t id = (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
+    const uint32_t id =
+        (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
     std::vector<TRecordEntry> kept;
     kept.reserve(FRecords.size() + FDeleted.size());
     for (TRecordEntry& e : FRecords) {

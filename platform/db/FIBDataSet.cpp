@@ -220,8 +220,9 @@ void TpFIBDataSet::OpenCursor()
     FFirstRowPending = FQuery->Open() && !FQuery->Eof();
     if (Fields().empty())
         DefineFields(FieldDefs());
-    FUpdateTable = FAutoUpdate.UpdateTableName.isEmpty() ? GuessUpdateTable()
-                                                         : FIBNormalizeNameCase(Dialect(), FAutoUpdate.UpdateTableName);
+    FUpdateTable = FAutoUpdate.UpdateTableName.isEmpty()
+                       ? GuessUpdateTable()
+                       : FIBNormalizeNameCase(Dialect(), FAutoUpdate.UpdateTableName);
 }
 
 void TpFIBDataSet::ExecuteSelect()
@@ -237,16 +238,19 @@ QString TpFIBDataSet::GuessUpdateTable() const
     // Exactly one table after FROM, no join and no list: that table.
     const QString sql = FSelectSQL.join(QLatin1Char(' '));
     static const QRegularExpression from(
-        QStringLiteral(R"(\bfrom\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)(\s+(?:as\s+)?[A-Za-z_$][\w$]*)?\s*(.*)$)"),
+        QStringLiteral(
+            R"(\bfrom\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)(\s+(?:as\s+)?[A-Za-z_$][\w$]*)?\s*(.*)$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (sql.count(QRegularExpression(QStringLiteral(R"(\bfrom\b)"), QRegularExpression::CaseInsensitiveOption)) != 1)
+    if (sql.count(QRegularExpression(QStringLiteral(R"(\bfrom\b)"),
+                                     QRegularExpression::CaseInsensitiveOption)) != 1)
         return QString();
     const QRegularExpressionMatch m = from.match(sql);
     if (!m.hasMatch())
         return QString();
     const QString rest = m.captured(3).trimmed();
-    static const QRegularExpression tail(QStringLiteral(R"(^(where|order|group|having|plan|rows|union|for|$))"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tail(
+        QStringLiteral(R"(^(where|order|group|having|plan|rows|union|for|$))"),
+        QRegularExpression::CaseInsensitiveOption);
     const QString alias = m.captured(2).trimmed();
     if (alias.compare(QLatin1String("join"), Qt::CaseInsensitive) == 0 ||
         alias.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ||
@@ -267,7 +271,8 @@ TFieldType TpFIBDataSet::MapType(const TFIBXSQLVAR& v, const QString& domain) co
     case SQL_SHORT:
         if (v.SQLScale() < 0)
             return ftBCD;
-        if (FPrepareOptions.testFlag(psUseBooleanField) && domain.contains(QLatin1String("BOOL"), Qt::CaseInsensitive))
+        if (FPrepareOptions.testFlag(psUseBooleanField) &&
+            domain.contains(QLatin1String("BOOL"), Qt::CaseInsensitive))
             return ftBoolean;
         return ftSmallint;
     case SQL_LONG:
@@ -324,10 +329,12 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
             continue;
         }
         QString domain;
-        if (FPrepareOptions.testFlag(psUseBooleanField) && v.SQLType() == SQL_SHORT && !v.RelationName().isEmpty()) {
+        if (FPrepareOptions.testFlag(psUseBooleanField) && v.SQLType() == SQL_SHORT &&
+            !v.RelationName().isEmpty()) {
             try {
                 if (!info || infoTable != v.RelationName()) {
-                    info = &FDatabase->TableInfoCache().GetTableInfo(FTransaction, v.RelationName());
+                    info =
+                        &FDatabase->TableInfoCache().GetTableInfo(FTransaction, v.RelationName());
                     infoTable = v.RelationName();
                 }
                 if (const TFIBColumnInfo* c = info->Column(v.SQLName()))
@@ -340,8 +347,9 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
         d.DataType = MapType(v, domain);
         d.SubType = v.SQLType() == SQL_BLOB ? v.SQLSubType() : 0;
         // NONE text is decoded by the connection's character set: that is the text's set.
-        d.CharsetID = v.CharsetID() == 0 && FDatabase && (v.IsText() || v.IsBlob()) ? FDatabase->AttachmentCharsetId()
-                                                                                  : v.CharsetID();
+        d.CharsetID = v.CharsetID() == 0 && FDatabase && (v.IsText() || v.IsBlob())
+                          ? FDatabase->AttachmentCharsetId()
+                          : v.CharsetID();
         if (!v.RelationName().isEmpty() && !v.SQLName().isEmpty())
             d.Origin = v.RelationName() + QLatin1Char('.') + v.SQLName();
         switch (d.DataType) {
@@ -395,7 +403,8 @@ void TpFIBDataSet::FieldsBound()
             }
         }
         if ((FOptions & poAutoFormatFields) && f->DisplayFormat().isEmpty()) {
-            if ((f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) && !FDateTimeDisplayFormat.isEmpty())
+            if ((f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) &&
+                !FDateTimeDisplayFormat.isEmpty())
                 f->SetDisplayFormat(FDateTimeDisplayFormat);
             else if (f->DataType() == ftDate && !FDateDisplayFormat.isEmpty())
                 f->SetDisplayFormat(FDateDisplayFormat);
@@ -417,19 +426,21 @@ void TpFIBDataSet::ApplyTableInfo()
             continue;
         }
         const QString table = origin.left(dot);
-        if (FPrepareOptions.testFlag(pfSetReadOnlyFields) && !FUpdateTable.isEmpty() && table != FUpdateTable) {
+        if (FPrepareOptions.testFlag(pfSetReadOnlyFields) && !FUpdateTable.isEmpty() &&
+            table != FUpdateTable) {
             f->SetReadOnly(true);
             continue;
         }
         try {
-            const TFIBTableInfo& info = FDatabase->TableInfoCache().GetTableInfo(FTransaction, table);
+            const TFIBTableInfo& info =
+                FDatabase->TableInfoCache().GetTableInfo(FTransaction, table);
             const TFIBColumnInfo* c = info.Column(origin.mid(dot + 1));
             if (!c)
                 continue;
             if (FPrepareOptions.testFlag(pfSetReadOnlyFields) && c->Computed)
                 f->SetReadOnly(true);
-            if (FPrepareOptions.testFlag(pfSetRequiredFields) && !c->Nullable && c->DefaultSource.isEmpty() &&
-                !c->Computed)
+            if (FPrepareOptions.testFlag(pfSetRequiredFields) && !c->Nullable &&
+                c->DefaultSource.isEmpty() && !c->Computed)
                 f->SetRequired(true);
             if (FPrepareOptions.testFlag(pfImportDefaultValues) && !c->DefaultSource.isEmpty()) {
                 QString def = c->DefaultSource.trimmed();
@@ -453,13 +464,15 @@ std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TF
         const bool dbKey = f->FieldName() == QLatin1String("DB_KEY") && !f->Visible();
         for (int i = 0; i < query.FieldCount(); ++i) {
             TFIBXSQLVAR& v = query.Fields(i);
-            const bool match = dbKey ? v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0
-                                     : v.Name().compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+            const bool match =
+                dbKey ? v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0
+                      : v.Name().compare(f->FieldName(), Qt::CaseInsensitive) == 0;
             if (match) {
                 c.Query = i;
                 c.IsDBKey = dbKey;
                 const int cs = v.CharsetID() == 0 ? connectionCharset : v.CharsetID();
-                c.FastUtf8 = v.SQLType() == SQL_VARYING && (cs == 3 || cs == 4) && !FIBHooks().DecodeText;
+                c.FastUtf8 =
+                    v.SQLType() == SQL_VARYING && (cs == 3 || cs == 4) && !FIBHooks().DecodeText;
                 break;
             }
         }
@@ -469,8 +482,8 @@ std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TF
     return out;
 }
 
-void ReadFIBRow(TFIBQuery& q, const std::vector<TFIBColumnMap>& columns, const std::vector<TField*>& fields,
-                TRecordBuilder& r)
+void ReadFIBRow(TFIBQuery& q, const std::vector<TFIBColumnMap>& columns,
+                const std::vector<TField*>& fields, TRecordBuilder& r)
 {
     for (TField* f : fields) {
         const int slot = f->FieldNo();
@@ -508,7 +521,9 @@ void ReadFIBRow(TFIBQuery& q, const std::vector<TFIBColumnMap>& columns, const s
             break;
         case ftBCD:
         case ftFMTBcd:
-            r.SetBytes(slot, (v.IsScaled() ? v.AsDecimal().toString() : QString::number(v.AsInt64())).toLatin1());
+            r.SetBytes(slot,
+                       (v.IsScaled() ? v.AsDecimal().toString() : QString::number(v.AsInt64()))
+                           .toLatin1());
             break;
         case ftMemo:
         case ftWideMemo:
@@ -563,7 +578,8 @@ void TpFIBDataSet::RestartCursor()
 
 bool TpFIBDataSet::CanModify() const
 {
-    return TDataSet::CanModify() && (!FUpdateTable.isEmpty() || !FAutoUpdate.UpdateTableName.isEmpty());
+    return TDataSet::CanModify() &&
+           (!FUpdateTable.isEmpty() || !FAutoUpdate.UpdateTableName.isEmpty());
 }
 
 void TpFIBDataSet::CloseOpen(bool keepPosition)
@@ -580,7 +596,9 @@ void TpFIBDataSet::CloseOpen(bool keepPosition)
         try {
             keyFields = UpdateKeyFields();
             for (const QString& k : keyFields)
-                key << FieldByName(TUpdateSQLGenerator::IsDBKeyName(k) ? QStringLiteral("DB_KEY") : k)->Value();
+                key << FieldByName(TUpdateSQLGenerator::IsDBKeyName(k) ? QStringLiteral("DB_KEY")
+                                                                       : k)
+                           ->Value();
         } catch (const Exception&) {
             keyFields.clear();
         }
@@ -625,7 +643,8 @@ QStringList TpFIBDataSet::UpdateKeyFields()
         return out;
     }
     if (!FUpdateTable.isEmpty() && FDatabase) {
-        const TFIBTableInfo& info = FDatabase->TableInfoCache().GetTableInfo(FTransaction, FUpdateTable);
+        const TFIBTableInfo& info =
+            FDatabase->TableInfoCache().GetTableInfo(FTransaction, FUpdateTable);
         if (!info.KeyFields.isEmpty())
             return info.KeyFields;
     }
@@ -648,7 +667,9 @@ TUpdateSQLGenerator TpFIBDataSet::Generator()
     QStringList computed;
     if (FDatabase) {
         try {
-            computed = FDatabase->TableInfoCache().GetTableInfo(FTransaction, FUpdateTable).ComputedFields();
+            computed = FDatabase->TableInfoCache()
+                           .GetTableInfo(FTransaction, FUpdateTable)
+                           .ComputedFields();
         } catch (const Exception&) {
         }
     }
@@ -668,7 +689,8 @@ TUpdateSQLGenerator TpFIBDataSet::Generator()
 
 TFIBQuery* TpFIBDataSet::UpdateQuery(const QString& sql)
 {
-    if (!FUpdateQuery || FUpdateQuery->SQLText() != sql || FUpdateQuery->Transaction() != UpdateTransaction()) {
+    if (!FUpdateQuery || FUpdateQuery->SQLText() != sql ||
+        FUpdateQuery->Transaction() != UpdateTransaction()) {
         FUpdateQuery = std::make_unique<TFIBQuery>();
         FUpdateQuery->SetName(Name() + QStringLiteral("_Update"));
         FUpdateQuery->SetOwnerDataSet(this);
@@ -737,8 +759,8 @@ void TpFIBDataSet::SetParamFromField(TFIBXSQLVAR& p, const TField* f, const TRec
     p.SetAsString(text);
 }
 
-void TpFIBDataSet::Execute(const TUpdateStatement& st, const TRecordView& values, const TRecordView& old,
-                           TRecordBuilder* refreshInto)
+void TpFIBDataSet::Execute(const TUpdateStatement& st, const TRecordView& values,
+                           const TRecordView& old, TRecordBuilder* refreshInto)
 {
     Q_UNUSED(refreshInto);
     if (st.IsEmpty())
@@ -753,7 +775,8 @@ void TpFIBDataSet::Execute(const TUpdateStatement& st, const TRecordView& values
     if (st.SQL.startsWith(QLatin1String("UPDATE")) || st.SQL.startsWith(QLatin1String("DELETE"))) {
         if (q->RowsAffected() == 0)
             throw EDatabaseError(
-                QStringLiteral("%1: the record was not found in %2 (changed or deleted by another user)")
+                QStringLiteral(
+                    "%1: the record was not found in %2 (changed or deleted by another user)")
                     .arg(Name(), FUpdateTable));
     }
 }
@@ -766,7 +789,8 @@ void TpFIBDataSet::InternalEdit()
     }
 }
 
-void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues)
+void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
+                                const TRecordView& oldValues)
 {
     TUpdateSQLGenerator g = Generator();
     const TRecordView now = values.View();
@@ -778,7 +802,8 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values, const TR
         // Read the row back by its (new) key: triggers and defaults may have set values.
         bool keyKnown = true;
         for (const TField* k : g.KeyFieldList(Fields()))
-            if (now.IsNull(k->FieldNo()) || (inserting && TUpdateSQLGenerator::IsDBKeyName(k->FieldName())))
+            if (now.IsNull(k->FieldNo()) ||
+                (inserting && TUpdateSQLGenerator::IsDBKeyName(k->FieldName())))
                 keyKnown = false;
         if (keyKnown) {
             const TUpdateStatement sel = g.Refresh(now, {});
@@ -820,7 +845,8 @@ void TpFIBDataSet::InternalDelete(const TRecordView& values)
         UpdateTransaction()->CommitRetaining();
 }
 
-void TpFIBDataSet::ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values, const TRecordView& oldValues)
+void TpFIBDataSet::ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
+                                     const TRecordView& oldValues)
 {
     TUpdateSQLGenerator g = Generator();
     switch (kind) {
@@ -865,8 +891,9 @@ void TpFIBDataSet::Refresh()
         SetParamFromField(q.ParamByName(p.Name), p.Field, now);
     q.ExecQuery();
     if (!q.Open() || q.Eof())
-        throw EDatabaseError(QStringLiteral("%1: the record was not found in %2 (deleted by another user)")
-                                 .arg(Name(), FUpdateTable));
+        throw EDatabaseError(
+            QStringLiteral("%1: the record was not found in %2 (deleted by another user)")
+                .arg(Name(), FUpdateTable));
     std::vector<TFIBColumnMap> columns(FColumns.size());
     for (size_t i = 0; i < g.Fields.size(); ++i) {
         TFIBColumnMap c = FColumns[size_t(g.Fields[i]->FieldNo())];

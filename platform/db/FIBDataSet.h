@@ -103,7 +103,10 @@ public:
     void SetDateDisplayFormat(const QString& f) { FDateDisplayFormat = f; }
     // The parser interface attached to every dataset the program makes.
     std::shared_ptr<ISQLPatternParser> SQLPatternParser() const { return FParser; }
-    void SetSQLPatternParser(std::shared_ptr<ISQLPatternParser> parser) { FParser = std::move(parser); }
+    void SetSQLPatternParser(std::shared_ptr<ISQLPatternParser> parser)
+    {
+        FParser = std::move(parser);
+    }
 
     // Modifiable when there is an update table.
     bool CanModify() const override;
@@ -138,7 +141,8 @@ protected:
     void RestartCursor() override;
     bool IsForwardOnly() const override { return false; }
     void InternalEdit() override;
-    void InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues) override;
+    void InternalPost(bool inserting, TRecordBuilder& values,
+                      const TRecordView& oldValues) override;
     void InternalDelete(const TRecordView& values) override;
     void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
                            const TRecordView& oldValues) override;

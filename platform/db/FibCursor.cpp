@@ -31,7 +31,8 @@ void TFibCursor::OpenCursor()
 {
     FRecordCount = 0;
     if (!FQuery->Database() || !FQuery->Transaction())
-        throw EDatabaseError(QStringLiteral("%1: the database or transaction is not set").arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: the database or transaction is not set").arg(Name()));
     if (!FQuery->Transaction()->Active())
         FQuery->Transaction()->StartTransaction();
     QString text = FSQL.join(QLatin1Char('\n')).trimmed();

@@ -18,8 +18,8 @@ bool isTextKind(TFieldType t)
 
 [[noreturn]] void invalidValue(const QString& value, const TField& field)
 {
-    throw EDatabaseError(
-        QStringLiteral("'%1' is not a valid value for field '%2'").arg(value, field.DisplayLabel()));
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid value for field '%2'")
+                             .arg(value, field.DisplayLabel()));
 }
 
 void integerRange(TFieldType t, int64_t& lo, int64_t& hi)
@@ -461,7 +461,8 @@ void TField::WriteVariant(const QVariant& value)
             integerRange(FDataType, lo, hi);
             if (i < lo || i > hi)
                 throw EDatabaseError(
-                    QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                    QStringLiteral(
+                        "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                         .arg(i)
                         .arg(DisplayLabel())
                         .arg(lo)
@@ -515,13 +516,15 @@ void TField::WriteVariant(const QVariant& value)
                     dec = dec.Rescaled(FSize);
                 bytes = dec.ToString().toLatin1();
             } else if (isTextKind(FDataType)) {
-                QString text = type == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
-                                                             : value.toString();
+                QString text = type == QMetaType::QByteArray
+                                   ? QString::fromUtf8(value.toByteArray())
+                                   : value.toString();
                 if (IsStringFieldType(FDataType) && FSize > 0 && text.size() > FSize)
                     text.truncate(FSize);
                 bytes = text.toUtf8();
             } else {
-                bytes = type == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+                bytes =
+                    type == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
                 if (FDataType == ftBytes || FDataType == ftVarBytes) {
                     if (FSize > 0 && bytes.size() > FSize)
                         bytes.truncate(FSize);
@@ -666,7 +669,8 @@ double TField::AsFloat() const
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
     return d;
 }
 
@@ -705,7 +709,8 @@ bool TField::AsBoolean() const
     if (v.metaType().id() == QMetaType::QString) {
         bool b = false;
         if (!parseBool(v.toString(), b))
-            throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+            throw EDatabaseError(
+                QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
         return b;
     }
     return v.toBool();
@@ -743,7 +748,8 @@ TSQLTimeStamp TField::AsTimeStamp() const
         return TSQLTimeStamp::FromDouble(AsFloat());
     TSQLTimeStamp t;
     if (!TSQLTimeStamp::TryParse(ValueOf(view).toString(), t))
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(ValueOf(view).toString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' is not a valid date and time").arg(ValueOf(view).toString()));
     return t;
 }
 
@@ -841,7 +847,8 @@ QString TField::FormatText(const QVariant& v, bool display, const TFormatSetting
     }
     if (v.metaType().id() == QMetaType::QByteArray)
         return QString::fromLatin1(v.toByteArray().toHex().toUpper());
-    if (v.metaType().id() == qMetaTypeId<TVariantArray>() || v.metaType().id() == QMetaType::QVariantList)
+    if (v.metaType().id() == qMetaTypeId<TVariantArray>() ||
+        v.metaType().id() == QMetaType::QVariantList)
         return QStringLiteral("(ARRAY)");
     return v.toString();
 }
@@ -938,7 +945,8 @@ void TBlobField::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
     LoadFromStream(f);
 }
 
@@ -946,14 +954,15 @@ void TBlobField::SaveToFile(const QString& fileName) const
 {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
     SaveToStream(f);
 }
 
 std::unique_ptr<QIODevice> TBlobField::CreateBlobStream(TBlobStreamMode mode)
 {
-    if (mode != bmRead && DataSet() &&
-        DataSet()->State() != dsEdit && DataSet()->State() != dsInsert)
+    if (mode != bmRead && DataSet() && DataSet()->State() != dsEdit &&
+        DataSet()->State() != dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     return std::make_unique<TBlobStream>(this, mode);
 }

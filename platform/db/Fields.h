@@ -160,8 +160,14 @@ public:
     QString Text() const;
     // The same texts by explicit number and date settings (exports and imports
     // pass their own instead of changing process-wide ones).
-    QString DisplayText(const TFormatSettings& settings) const { return FormatText(Value(), true, settings); }
-    QString Text(const TFormatSettings& settings) const { return FormatText(Value(), false, settings); }
+    QString DisplayText(const TFormatSettings& settings) const
+    {
+        return FormatText(Value(), true, settings);
+    }
+    QString Text(const TFormatSettings& settings) const
+    {
+        return FormatText(Value(), false, settings);
+    }
     void SetText(const QString& text);
     // The value before the cached change of the current record.
     QVariant OldValue() const;
@@ -209,7 +215,10 @@ private:
 class TStringField : public TField {
     Q_OBJECT
 public:
-    explicit TStringField(QObject* owner = nullptr, TFieldType type = ftString) : TField(type, owner) {}
+    explicit TStringField(QObject* owner = nullptr, TFieldType type = ftString)
+        : TField(type, owner)
+    {
+    }
 };
 class TWideStringField : public TStringField {
     Q_OBJECT
@@ -274,7 +283,8 @@ public:
 class TBCDField : public TNumericField {
     Q_OBJECT
 public:
-    explicit TBCDField(QObject* owner = nullptr, TFieldType type = ftBCD) : TNumericField(type, owner)
+    explicit TBCDField(QObject* owner = nullptr, TFieldType type = ftBCD)
+        : TNumericField(type, owner)
     {
     }
 };
@@ -359,7 +369,10 @@ public:
 class TMemoField : public TBlobField {
     Q_OBJECT
 public:
-    explicit TMemoField(QObject* owner = nullptr, TFieldType type = ftMemo) : TBlobField(owner, type) {}
+    explicit TMemoField(QObject* owner = nullptr, TFieldType type = ftMemo)
+        : TBlobField(owner, type)
+    {
+    }
 };
 class TWideMemoField : public TMemoField {
     Q_OBJECT

@@ -277,8 +277,8 @@ struct TFilterExpression::TNode {
             const bool nullLiteral = (b.K == Literal && IsNullValue(b.Value)) ||
                                      (a.K == Literal && IsNullValue(a.Value));
             if (nullLiteral && (Op == QLatin1String("=") || Op == QLatin1String("<>"))) {
-                const QVariant v = (b.K == Literal && IsNullValue(b.Value)) ? a.OperandValue()
-                                                                             : b.OperandValue();
+                const QVariant v =
+                    (b.K == Literal && IsNullValue(b.Value)) ? a.OperandValue() : b.OperandValue();
                 return IsNullValue(v) == (Op == QLatin1String("="));
             }
             QVariant va, vb;
@@ -362,7 +362,8 @@ private:
     Token take() { return FTokens[std::min(FPos++, FTokens.size() - 1)]; }
     bool isKeyword(const Token& t, const char* kw) const
     {
-        return t.Kind == TokKind::Ident && t.Text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+        return t.Kind == TokKind::Ident &&
+               t.Text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
     bool acceptKeyword(const char* kw)
     {
@@ -380,7 +381,8 @@ private:
     void expect(TokKind k, const char* what)
     {
         if (peek().Kind != k)
-            syntaxError(FText, peek().Pos, QStringLiteral("\"%1\" expected").arg(QLatin1String(what)));
+            syntaxError(FText, peek().Pos,
+                        QStringLiteral("\"%1\" expected").arg(QLatin1String(what)));
         ++FPos;
     }
 
@@ -445,8 +447,8 @@ private:
             return n;
         }
         bool negated = false;
-        if (isKeyword(peek(), "NOT") &&
-            (isKeyword(peek(1), "LIKE") || isKeyword(peek(1), "IN") || isKeyword(peek(1), "BETWEEN"))) {
+        if (isKeyword(peek(), "NOT") && (isKeyword(peek(1), "LIKE") || isKeyword(peek(1), "IN") ||
+                                         isKeyword(peek(1), "BETWEEN"))) {
             ++FPos;
             negated = true;
         }

@@ -318,7 +318,8 @@ void TdxMemData::SaveToFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
     SaveToStream(f);
 }
 
@@ -326,7 +327,8 @@ void TdxMemData::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
     LoadFromStream(f);
 }
 
@@ -360,7 +362,8 @@ void MakeDisplayLabelsUnique(TDataSet* dataSet)
     }
 }
 
-QString MakeUniqueFieldName(const QStringList& taken, const QString& caption, TUniqueNameStyle style)
+QString MakeUniqueFieldName(const QStringList& taken, const QString& caption,
+                            TUniqueNameStyle style)
 {
     const QString base = caption.isEmpty() ? QStringLiteral("Column") : caption;
     auto used = [&](const QString& n) { return taken.contains(n, Qt::CaseInsensitive); };
@@ -480,21 +483,25 @@ bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, 
             int width = 0;
             for (int r = 0; r < source->RowCount(TExportViewSource::rsAll); ++r)
                 width = std::max(width, int(source->Text(TExportViewSource::rsAll, r, c).size()));
-            const QString name = MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::TreeList);
+            const QString name =
+                MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::TreeList);
             taken << name;
             TField* f = mem->AddField(name, ftString, std::clamp(width, 32, MaxStringSize));
-            f->SetDisplayLabel(source->ColumnCaption(c).isEmpty() ? name : source->ColumnCaption(c));
+            f->SetDisplayLabel(source->ColumnCaption(c).isEmpty() ? name
+                                                                  : source->ColumnCaption(c));
             columnFields[size_t(c)] = f;
         }
         mem->Open();
-        const TExportViewSource::TRowSet set = allNodes ? TExportViewSource::rsAll : TExportViewSource::rsTopLevel;
+        const TExportViewSource::TRowSet set =
+            allNodes ? TExportViewSource::rsAll : TExportViewSource::rsTopLevel;
         for (int r = 0; r < source->RowCount(set); ++r) {
             appendRow(*mem, [&] {
                 for (int c = 0; c < columns; ++c) {
                     if (c == 0) {
                         const int level = source->Level(set, r);
-                        const QString prefix = level > 0 ? QString(2 * level, QLatin1Char(' ')) + QStringLiteral("|--")
-                                                         : QString();
+                        const QString prefix =
+                            level > 0 ? QString(2 * level, QLatin1Char(' ')) + QStringLiteral("|--")
+                                      : QString();
                         columnFields[0]->SetAsWideString(prefix + source->Text(set, r, 0));
                     } else if (!source->Value(set, r, c).isNull()) {
                         columnFields[size_t(c)]->SetAsWideString(source->Text(set, r, c));
@@ -551,7 +558,8 @@ bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, 
     QStringList taken;
     const int allRows = source->RowCount(TExportViewSource::rsAll);
     for (int c = 0; c < columns; ++c) {
-        const QString name = MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::Grid);
+        const QString name =
+            MakeUniqueFieldName(taken, source->ColumnCaption(c), TUniqueNameStyle::Grid);
         taken << name;
         TFieldType type = gridFieldType(source->ColumnValueType(c));
         int size = 0;
@@ -564,7 +572,8 @@ bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, 
             if (size > MaxStringSize)
                 type = type == ftWideString ? ftWideMemo : ftMemo;
         }
-        TField* f = mem->AddField(name, type, type == ftString || type == ftWideString ? std::max(size, 1) : 0);
+        TField* f = mem->AddField(name, type,
+                                  type == ftString || type == ftWideString ? std::max(size, 1) : 0);
         f->SetDisplayLabel(source->ColumnCaption(c).isEmpty() ? name : source->ColumnCaption(c));
         columnFields[size_t(c)] = f;
     }
@@ -588,8 +597,9 @@ bool MakeExportDataSet(TDataSet* source, bool requireSameFields, bool allNodes, 
     try {
         mem->CreateFieldsFromDataSet(source);
         const TdxMemData* srcMem = qobject_cast<const TdxMemData*>(source);
-        const int sourceVisible = CountVisibleFields(source) -
-                                  (srcMem && srcMem->RecIdField() && srcMem->RecIdField()->Visible() ? 1 : 0);
+        const int sourceVisible =
+            CountVisibleFields(source) -
+            (srcMem && srcMem->RecIdField() && srcMem->RecIdField()->Visible() ? 1 : 0);
         if (requireSameFields && CountVisibleFields(mem) != sourceVisible) {
             delete mem;
             out = nullptr;

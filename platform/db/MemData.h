@@ -41,7 +41,8 @@ public:
 
 protected:
     void OpenCursor() override;
-    void InternalPost(bool inserting, TRecordBuilder& values, const TRecordView& oldValues) override;
+    void InternalPost(bool inserting, TRecordBuilder& values,
+                      const TRecordView& oldValues) override;
 
 private:
     void EnsureRecIdField();
@@ -63,7 +64,8 @@ inline void MakeFieldLabelsUnique(TDataSet* dataSet)
 // from 1 ("Name_1"), grid columns a blank and a number counting from 2
 // ("Name 2"); an empty caption gives "Column".
 enum class TUniqueNameStyle { TreeList, Grid };
-QString MakeUniqueFieldName(const QStringList& taken, const QString& caption, TUniqueNameStyle style);
+QString MakeUniqueFieldName(const QStringList& taken, const QString& caption,
+                            TUniqueNameStyle style);
 
 // A tree list or grid table view offered as an export source; the grid layer
 // implements it over its controls.
@@ -116,7 +118,8 @@ public:
 bool MakeExportDataSet(TDataSet* source, bool requireSameFields, bool allNodes, bool wideText,
                        bool selectedOnly, TdxMemData*& out, QObject* owner = nullptr);
 bool MakeExportDataSet(const TExportViewSource* source, bool requireSameFields, bool allNodes,
-                       bool wideText, bool selectedOnly, TdxMemData*& out, QObject* owner = nullptr);
+                       bool wideText, bool selectedOnly, TdxMemData*& out,
+                       QObject* owner = nullptr);
 // Called with true before and false after each conversion (the GUI shows the
 // hourglass meanwhile); false also comes after a failure.
 void SetExportBusyHook(std::function<void(bool busy)> hook);

@@ -51,7 +51,8 @@ void TUpdateSQLGenerator::AppendWhere(QString& sql, std::vector<TUpdateSQLParam>
         if (!first)
             sql += QLatin1String(" AND ");
         first = false;
-        const QString column = IsDBKeyName(f->FieldName()) ? QStringLiteral("RDB$DB_KEY") : Q(ColumnOf(f));
+        const QString column =
+            IsDBKeyName(f->FieldName()) ? QStringLiteral("RDB$DB_KEY") : Q(ColumnOf(f));
         if (keyValues.IsValid() && keyValues.IsNull(f->FieldNo())) {
             sql += column + QLatin1String(" IS NULL");
             continue;
@@ -62,14 +63,16 @@ void TUpdateSQLGenerator::AppendWhere(QString& sql, std::vector<TUpdateSQLParam>
     }
 }
 
-TUpdateStatement TUpdateSQLGenerator::Modify(const TRecordView& values, const TRecordView& old) const
+TUpdateStatement TUpdateSQLGenerator::Modify(const TRecordView& values,
+                                             const TRecordView& old) const
 {
     TUpdateStatement st;
     QString set;
     int n = 0;
     for (const TField* f : Fields) {
         const bool onlyIfChanged =
-            UpdateOnlyModifiedFields || std::find(OnlyIfChanged.begin(), OnlyIfChanged.end(), f) != OnlyIfChanged.end();
+            UpdateOnlyModifiedFields ||
+            std::find(OnlyIfChanged.begin(), OnlyIfChanged.end(), f) != OnlyIfChanged.end();
         if (onlyIfChanged && old.IsValid() && TRecordView::SameValue(values, old, f->FieldNo()))
             continue;
         if (!set.isEmpty())

@@ -51,7 +51,8 @@ public:
     TUpdateStatement Insert(const TRecordView& values) const;
     TUpdateStatement Delete(const TRecordView& old) const;
     // SELECT of `columns` (all fields when empty) by the key values of `values`.
-    TUpdateStatement Refresh(const TRecordView& values, const std::vector<const TField*>& columns) const;
+    TUpdateStatement Refresh(const TRecordView& values,
+                             const std::vector<const TField*>& columns) const;
     // UPDATE k = k of the key that locks the record (protected edit).
     TUpdateStatement Lock(const TRecordView& old) const;
 
@@ -69,8 +70,8 @@ public:
 
 private:
     QString Q(const QString& id) const { return Quote ? Quote(id) : id; }
-    void AppendWhere(QString& sql, std::vector<TUpdateSQLParam>& params, const TRecordView& keyValues,
-                     bool old, int& n) const;
+    void AppendWhere(QString& sql, std::vector<TUpdateSQLParam>& params,
+                     const TRecordView& keyValues, bool old, int& n) const;
 };
 
 } // namespace harlock

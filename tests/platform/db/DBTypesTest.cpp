@@ -15,8 +15,12 @@ TEST(DBTypes, DecimalParsesRescalesAndCompares)
         int scale;
         const char* rescaledTo2;
     } cases[] = {
-        {"0", 0, "0.00"},           {"-123.4567", 4, "-123.46"}, {"00012.5", 1, "12.50"},
-        {"999.995", 3, "1000.00"},  {"-0.001", 3, "0.00"},       {".5", 1, "0.50"},
+        {"0", 0, "0.00"},
+        {"-123.4567", 4, "-123.46"},
+        {"00012.5", 1, "12.50"},
+        {"999.995", 3, "1000.00"},
+        {"-0.001", 3, "0.00"},
+        {".5", 1, "0.50"},
         {"922337203685477.5807", 4, "922337203685477.58"},
     };
     for (const Case& c : cases) {
@@ -83,10 +87,14 @@ TEST(DBTypes, DelphiPatterns)
         const char* value;
         const char* text;
     } cases[] = {
-        {"0.00", "3.14159", "3.14"},           {"#,##0.00", "1234567.891", "1,234,567.89"},
-        {"0.##", "2.5", "2.5"},                {"0.##", "2", "2"},
-        {"000", "7", "007"},                   {"0.00;(0.00)", "-1.5", "(1.50)"},
-        {"0.00;-0.00;'zero'", "0", "zero"},    {"#,##0", "-1234.5", "-1,235"},
+        {"0.00", "3.14159", "3.14"},
+        {"#,##0.00", "1234567.891", "1,234,567.89"},
+        {"0.##", "2.5", "2.5"},
+        {"0.##", "2", "2"},
+        {"000", "7", "007"},
+        {"0.00;(0.00)", "-1.5", "(1.50)"},
+        {"0.00;-0.00;'zero'", "0", "zero"},
+        {"#,##0", "-1234.5", "-1,235"},
         {"'$'0.00", "9.999", "$10.00"},
     };
     for (const Case& c : cases)
@@ -98,7 +106,8 @@ TEST(DBTypes, DelphiPatterns)
 TEST(DBTypes, RecordBuilderEditsStayCompact)
 {
     TRecordLayout layout;
-    layout.Reset({TStorageKind::Int, TStorageKind::Bytes, TStorageKind::Bytes, TStorageKind::Stamp});
+    layout.Reset(
+        {TStorageKind::Int, TStorageKind::Bytes, TStorageKind::Bytes, TStorageKind::Stamp});
     TRecordBuilder b(&layout);
     b.Clear();
     for (int i = 0; i < 4; ++i)

@@ -76,8 +76,9 @@ TEST(DataSetTableModel, FetchesChunksOnAWorker)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "NAME");
     ASSERT_TRUE(model.canFetchMore());
     int inserted = 0;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(
+        &model, &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
     model.fetchMore();
     EXPECT_TRUE(model.IsFetching());
     EXPECT_FALSE(model.canFetchMore()); // one chunk at a time

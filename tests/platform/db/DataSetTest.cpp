@@ -15,7 +15,9 @@ namespace {
 // ID, NAME, AMOUNT over generated rows; counts fetches; optionally forward only.
 class TNumberSource : public TDataSet {
 public:
-    explicit TNumberSource(int rows, bool forwardOnly = false) : FRows(rows), FForward(forwardOnly) {}
+    explicit TNumberSource(int rows, bool forwardOnly = false) : FRows(rows), FForward(forwardOnly)
+    {
+    }
     int Fetched = 0;
     int Opens = 0;
     std::vector<QString> Applied;
@@ -43,7 +45,8 @@ protected:
         return true;
     }
     bool IsForwardOnly() const override { return FForward; }
-    void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values, const TRecordView& old) override
+    void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
+                           const TRecordView& old) override
     {
         const char* k = kind == ukModify ? "U" : kind == ukInsert ? "I" : "D";
         const int id = int((kind == ukInsert ? values : old).Int(0));
@@ -140,7 +143,7 @@ TEST(DataSet, ForwardOnlyKeepsOneRecordAndRefusesPrior)
     ds.Next();
     EXPECT_TRUE(ds.Eof());
     EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 3); // the last record stays current
-    ds.First(); // runs the source again
+    ds.First();                                      // runs the source again
     EXPECT_EQ(ds.Opens, 2);
     EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 1);
     EXPECT_EQ(ds.RecNo(), 1);
@@ -244,8 +247,11 @@ TEST(DataSet, SortsByTwoKeysWithNullsFirst)
     TField* a = ds.AddField("A", ftString, 5);
     TField* b = ds.AddField("B", ftInteger);
     ds.Open();
-    const QVariantList rows[] = {{QVariant(), "x", 2}, {QVariant(), "y", 1}, {QVariant(), QVariant(), 5},
-                                 {QVariant(), "x", 1}, {QVariant(), "y", 3}};
+    const QVariantList rows[] = {{QVariant(), "x", 2},
+                                 {QVariant(), "y", 1},
+                                 {QVariant(), QVariant(), 5},
+                                 {QVariant(), "x", 1},
+                                 {QVariant(), "y", 3}};
     for (const QVariantList& r : rows)
         ds.AppendRecord(r);
     ds.DoSort({a->Index(), b->Index()}, {true, false});
@@ -352,7 +358,9 @@ TEST(DataSet, FilterGrammar)
     ds.SetFiltered(false);
     EXPECT_EQ(ids(ds), (QList<int>{1, 7, 3}));
     // OnFilterRecord also hides records.
-    ds.OnFilterRecord = [](TDataSet& d, bool& accept) { accept = d.FieldByName("ID")->AsInteger() != 7; };
+    ds.OnFilterRecord = [](TDataSet& d, bool& accept) {
+        accept = d.FieldByName("ID")->AsInteger() != 7;
+    };
     ds.SetFilter("");
     ds.SetFiltered(true);
     EXPECT_EQ(ids(ds), (QList<int>{1, 3}));
@@ -397,7 +405,7 @@ TEST(DataSet, EventsAbortAndErrorActions)
     EXPECT_THROW(f.Post(), EAbort);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(f.State(), dsInsert); // the record is still being inserted
-    f.Post(); // the third attempt succeeds
+    f.Post();                       // the third attempt succeeds
     EXPECT_EQ(f.RecordCount(), 1);
     f.Failures = 1;
     f.OnPostError.Clear();

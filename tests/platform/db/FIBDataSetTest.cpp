@@ -41,8 +41,9 @@ TEST(ds_live, CachedUpdatesSortLocateFilterAndBlob)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     FibTestDb t("ds_live");
-    t.exec("create table T (ID integer not null primary key, NAME varchar(20), AMOUNT numeric(18,4), "
-           "STAMP timestamp, DATA blob sub_type 0, NOTE blob sub_type 1, FLAG boolean)");
+    t.exec(
+        "create table T (ID integer not null primary key, NAME varchar(20), AMOUNT numeric(18,4), "
+        "STAMP timestamp, DATA blob sub_type 0, NOTE blob sub_type 1, FLAG boolean)");
 
     auto ds = makeDataSet(t, "select * from T", true);
     ds->AutoUpdateOptions().UpdateTableName = "T";
@@ -140,7 +141,8 @@ TEST(ds_live, DirectPostsRefreshAndKeysFromTheServer)
     FibTestDb t("ds_live_direct");
     t.exec("create table K (A integer not null, B varchar(5) not null, V integer, U varchar(10), "
            "constraint PK_K primary key (A, B))");
-    t.exec("create trigger K_BU for K before insert or update as begin new.U = upper(new.B) || new.V; end");
+    t.exec("create trigger K_BU for K before insert or update as begin new.U = upper(new.B) || "
+           "new.V; end");
     auto ds = makeDataSet(t, "select A, B, V, U from K", false);
     ds->SetPrepareOptions(ds->PrepareOptions() | pfSetRequiredFields);
     ds->Open();
@@ -293,7 +295,8 @@ TEST(ds_live, ForwardCursorCountsAndReadsOnce)
     EXPECT_EQ(cursor.FieldByName("DATA")->SubType(), 1);
     QStringList names;
     for (; !cursor.Eof(); cursor.Next())
-        names << cursor.FieldByName("NAME")->AsWideString() + "/" + cursor.FieldByName("DATA")->AsWideString();
+        names << cursor.FieldByName("NAME")->AsWideString() + "/" +
+                     cursor.FieldByName("DATA")->AsWideString();
     EXPECT_EQ(names.size(), 5);
     EXPECT_EQ(names.last(), "n5/memo 5");
     EXPECT_THROW(cursor.Prior(), EDatabaseError);

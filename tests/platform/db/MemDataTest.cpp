@@ -40,7 +40,8 @@ QVariant sampleValue(TFieldType t, int row)
         return 12.3456 * n;
     case ftBCD:
     case ftFMTBcd:
-        return QVariant::fromValue(TDecimal::FromString(QStringLiteral("-123456789012.%1").arg(n).leftJustified(17, QLatin1Char('0'))));
+        return QVariant::fromValue(TDecimal::FromString(
+            QStringLiteral("-123456789012.%1").arg(n).leftJustified(17, QLatin1Char('0'))));
     case ftDate:
         return QVariant::fromValue(TSQLTimeStamp{40000 + n, 0});
     case ftTime:
@@ -111,7 +112,8 @@ void expectSameData(TdxMemData& a, TdxMemData& b)
             TField* fa = a.FieldByName(name);
             TField* fb = b.FieldByName(name);
             EXPECT_EQ(fa->Value(), fb->Value()) << name.toStdString() << " row " << row;
-            EXPECT_EQ(fa->Value(), sampleValue(TFieldType(t), row)) << name.toStdString() << " row " << row;
+            EXPECT_EQ(fa->Value(), sampleValue(TFieldType(t), row))
+                << name.toStdString() << " row " << row;
             EXPECT_EQ(fa->DisplayText(), fb->DisplayText()) << name.toStdString();
             EXPECT_EQ(fa->DisplayLabel(), fb->DisplayLabel());
             EXPECT_EQ(fa->Visible(), fb->Visible());
@@ -187,7 +189,8 @@ TEST(MemData, LabelsAndNamesMadeUnique)
     EXPECT_EQ(labels, (QStringList{"Amount", "Name", "Amount 2", "Amount 3", "Amount 2 2"}));
 
     EXPECT_EQ(MakeUniqueFieldName({"Name"}, "Name", TUniqueNameStyle::TreeList), "Name_1");
-    EXPECT_EQ(MakeUniqueFieldName({"Name", "Name_1"}, "Name", TUniqueNameStyle::TreeList), "Name_2");
+    EXPECT_EQ(MakeUniqueFieldName({"Name", "Name_1"}, "Name", TUniqueNameStyle::TreeList),
+              "Name_2");
     EXPECT_EQ(MakeUniqueFieldName({"Name"}, "Name", TUniqueNameStyle::Grid), "Name 2");
     EXPECT_EQ(MakeUniqueFieldName({}, "", TUniqueNameStyle::Grid), "Column");
     EXPECT_EQ(MakeUniqueFieldName({"Column"}, "", TUniqueNameStyle::TreeList), "Column_1");
@@ -272,7 +275,10 @@ struct FakeView : TExportViewSource {
     bool GridMode() const override { return Grid; }
     bool HasViewInfo() const override { return ViewInfo; }
     int RowCount(TRowSet set) const override { return int(rows(set).size()); }
-    QVariant Value(TRowSet set, int r, int c) const override { return Rows[size_t(rows(set)[size_t(r)])][c]; }
+    QVariant Value(TRowSet set, int r, int c) const override
+    {
+        return Rows[size_t(rows(set)[size_t(r)])][c];
+    }
     QString Text(TRowSet set, int r, int c) const override { return Value(set, r, c).toString(); }
     int Level(TRowSet set, int r) const override { return Levels.at(size_t(rows(set)[size_t(r)])); }
 };
@@ -281,7 +287,8 @@ QStringList column(TDataSet& ds, const QString& name)
 {
     QStringList out;
     for (ds.First(); !ds.Eof(); ds.Next())
-        out << (ds.FieldByName(name)->IsNull() ? QStringLiteral("<null>") : ds.FieldByName(name)->AsWideString());
+        out << (ds.FieldByName(name)->IsNull() ? QStringLiteral("<null>")
+                                               : ds.FieldByName(name)->AsWideString());
     return out;
 }
 
@@ -292,10 +299,16 @@ TEST(MemData, TreeListSourceIndentsNodesAndNamesColumns)
     FakeView tree;
     tree.Kind = TExportViewSource::vkTreeList;
     tree.Captions = {"Name", "Name", ""};
-    tree.Rows = {{"root", 1, QVariant()}, {"child", 2, "x"}, {"grandchild", QVariant(), "y"}, {"other", 4, "z"}};
+    tree.Rows = {{"root", 1, QVariant()},
+                 {"child", 2, "x"},
+                 {"grandchild", QVariant(), "y"},
+                 {"other", 4, "z"}};
     tree.Levels = {0, 1, 2, 0};
     int busy = 0;
-    SetExportBusyHook([&](bool on) { busy += on ? 1 : -1; EXPECT_TRUE(on || busy == 0); });
+    SetExportBusyHook([&](bool on) {
+        busy += on ? 1 : -1;
+        EXPECT_TRUE(on || busy == 0);
+    });
     TdxMemData* out = nullptr;
     ASSERT_TRUE(MakeExportDataSet(&tree, false, true, false, false, out));
     std::unique_ptr<TdxMemData> mem(out);
@@ -305,7 +318,8 @@ TEST(MemData, TreeListSourceIndentsNodesAndNamesColumns)
     EXPECT_EQ(mem->Field(2)->FieldName(), "Name_1");
     EXPECT_EQ(mem->Field(3)->FieldName(), "Column");
     EXPECT_EQ(mem->Field(1)->Size(), 32); // at least 32 characters
-    EXPECT_EQ(column(*mem, "Name"), (QStringList{"root", "  |--child", "    |--grandchild", "other"}));
+    EXPECT_EQ(column(*mem, "Name"),
+              (QStringList{"root", "  |--child", "    |--grandchild", "other"}));
     EXPECT_EQ(column(*mem, "Name_1"), (QStringList{"1", "2", "<null>", "4"}));
 
     TdxMemData* top = nullptr;
@@ -321,7 +335,8 @@ TEST(MemData, GridViewSourcesTakeTheirRowsAndTypes)
     FakeView grid;
     grid.Captions = {"Amount", "Amount", "Text"};
     grid.Types = {ftInteger, ftBCD, ftWideString};
-    grid.Rows = {{1, "1.50", "short"}, {2, "2.25", QString(2000, 'w')}, {3, QVariant(), QVariant()}};
+    grid.Rows = {
+        {1, "1.50", "short"}, {2, "2.25", QString(2000, 'w')}, {3, QVariant(), QVariant()}};
     grid.Levels = {0, 0, 0};
     grid.Visible = {0, 2};
     grid.Selected = {1};
@@ -335,7 +350,8 @@ TEST(MemData, GridViewSourcesTakeTheirRowsAndTypes)
     TdxMemData* sel = nullptr;
     ASSERT_TRUE(MakeExportDataSet(&grid, false, false, false, true, sel));
     std::unique_ptr<TdxMemData> selOwned(sel);
-    EXPECT_EQ(column(*sel, "Amount 2"), (QStringList{"2.2500"})); // BCD fields keep 4 decimals by default
+    EXPECT_EQ(column(*sel, "Amount 2"),
+              (QStringList{"2.2500"})); // BCD fields keep 4 decimals by default
     EXPECT_EQ(sel->FieldByName("Text")->AsWideString().size(), 2000);
 
     // A view bound to a dataset: its fields by name, captions as labels, wide text.
@@ -370,5 +386,6 @@ TEST(MemData, GridViewSourcesTakeTheirRowsAndTypes)
     EXPECT_EQ(column(*g, "ID"), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(g->FieldByName("NAME")->DataType(), ftString);
     TdxMemData* none = nullptr;
-    EXPECT_FALSE(MakeExportDataSet(static_cast<const TExportViewSource*>(nullptr), false, false, false, false, none));
+    EXPECT_FALSE(MakeExportDataSet(static_cast<const TExportViewSource*>(nullptr), false, false,
+                                   false, false, none));
 }

@@ -42,7 +42,6 @@ QStringList paramNames(const TUpdateStatement& st)
     return out;
 }
 
-
 } // namespace
 
 TEST(UpdateSQL, StatementsUseParametersAndTheKey)
@@ -51,7 +50,8 @@ TEST(UpdateSQL, StatementsUseParametersAndTheKey)
     // A NULL column is left out of an INSERT so that its default applies.
     fx.ds.Edit();
     fx.ds.FieldByName("QTY")->Clear();
-    EXPECT_EQ(fx.gen.Insert(fx.ds.ActiveView()).SQL, "INSERT INTO T (ID, \"FULL NAME\") VALUES (:NEW_1, :NEW_2)");
+    EXPECT_EQ(fx.gen.Insert(fx.ds.ActiveView()).SQL,
+              "INSERT INTO T (ID, \"FULL NAME\") VALUES (:NEW_1, :NEW_2)");
     fx.ds.Cancel();
     fx.ds.Edit();
     fx.ds.FieldByName("NAME")->SetAsWideString("b'; drop table t; --");
@@ -73,8 +73,10 @@ TEST(UpdateSQL, StatementsUseParametersAndTheKey)
     const TUpdateStatement del = fx.gen.Delete(old);
     EXPECT_EQ(del.SQL, "DELETE FROM T WHERE ID = :OLD_1");
     EXPECT_TRUE(del.Params[0].Old);
-    EXPECT_EQ(fx.gen.Insert(now).SQL, "INSERT INTO T (ID, \"FULL NAME\", QTY) VALUES (:NEW_1, :NEW_2, :NEW_3)");
-    EXPECT_EQ(fx.gen.Refresh(now, {}).SQL, "SELECT ID, \"FULL NAME\", QTY FROM T WHERE ID = :OLD_1");
+    EXPECT_EQ(fx.gen.Insert(now).SQL,
+              "INSERT INTO T (ID, \"FULL NAME\", QTY) VALUES (:NEW_1, :NEW_2, :NEW_3)");
+    EXPECT_EQ(fx.gen.Refresh(now, {}).SQL,
+              "SELECT ID, \"FULL NAME\", QTY FROM T WHERE ID = :OLD_1");
     EXPECT_FALSE(fx.gen.Refresh(now, {}).Params[0].Old);
     EXPECT_EQ(fx.gen.Lock(old).SQL, "UPDATE T SET ID = ID WHERE ID = :OLD_1");
 
@@ -82,7 +84,8 @@ TEST(UpdateSQL, StatementsUseParametersAndTheKey)
     // rejects the change instead of it being dropped.
     fx.gen.UpdateOnlyModifiedFields = false;
     fx.gen.OnlyIfChanged = {fx.ds.FieldByName("QTY")};
-    EXPECT_EQ(fx.gen.Modify(now, old).SQL, "UPDATE T SET ID = :NEW_1, \"FULL NAME\" = :NEW_2 WHERE ID = :OLD_3");
+    EXPECT_EQ(fx.gen.Modify(now, old).SQL,
+              "UPDATE T SET ID = :NEW_1, \"FULL NAME\" = :NEW_2 WHERE ID = :OLD_3");
     fx.gen.OnlyIfChanged.clear();
     fx.gen.UpdateOnlyModifiedFields = true;
 
