@@ -180,6 +180,13 @@ int64_t TpFIBDataSet::RecordCountFromSrv(int latencyMs)
     return q.RecordCount(latencyMs);
 }
 
+const TFIBPerformance& TpFIBDataSet::Performance()
+{
+    if (FMeasuring && Active() && FDatabase && FDatabase->Connected())
+        FPerformance.Finish(FQuery.get());
+    return FPerformance;
+}
+
 void TpFIBDataSet::AssignMasterParams()
 {
     TDataSource* master = DataSource();
@@ -216,6 +223,12 @@ void TpFIBDataSet::OpenCursor()
     AssignMasterParams();
     FServerRecordCount = FPrepareOptions.testFlag(psAskRecordCount) ? RecordCountFromSrv(0) : -1;
     FQuery->SetGoToFirstRecordOnExecute(true);
+    FMeasuring = false;
+    if (FStatistics) {
+        FPerformance = TFIBPerformance(FDatabase);
+        FPerformance.Start();
+        FMeasuring = true;
+    }
     FQuery->ExecQuery();
     FFirstRowPending = FQuery->Open() && !FQuery->Eof();
     if (Fields().empty())

@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibPerformance.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 
@@ -101,6 +102,11 @@ public:
     void SetDateTimeDisplayFormat(const QString& f) { FDateTimeDisplayFormat = f; }
     QString DateDisplayFormat() const { return FDateDisplayFormat; }
     void SetDateDisplayFormat(const QString& f) { FDateDisplayFormat = f; }
+    // Statistics of the select (reads, fetches, per-table counts) from the open on.
+    bool Statistics() const { return FStatistics; }
+    void SetStatistics(bool value) { FStatistics = value; }
+    // The figures from the open up to now (Available is false without Statistics).
+    const TFIBPerformance& Performance();
     // The parser interface attached to every dataset the program makes.
     std::shared_ptr<ISQLPatternParser> SQLPatternParser() const { return FParser; }
     void SetSQLPatternParser(std::shared_ptr<ISQLPatternParser> parser)
@@ -179,6 +185,9 @@ private:
     QString FDateDisplayFormat;
     std::shared_ptr<ISQLPatternParser> FParser;
 
+    bool FStatistics = false;
+    TFIBPerformance FPerformance;
+    bool FMeasuring = false;
     std::unique_ptr<TFIBQuery> FQuery;
     std::unique_ptr<TFIBQuery> FUpdateQuery;
     std::vector<TFIBColumnMap> FColumns; // per field slot: where its value comes from

@@ -226,6 +226,7 @@ TEST(ds_live, ModelFetchesServerRowsOnAWorker)
     t.exec("execute block as declare i integer = 1; begin while (i <= 1000) do begin "
            "insert into N values (:i, 'n' || :i); i = i + 1; end end");
     auto ds = makeDataSet(t, "select ID, NAME from N order by ID", false);
+    ds->SetStatistics(true);
     ds->Open();
     int ends = 0;
     ds->OnEndScroll.Add([&](TDataSet&) { ++ends; });
@@ -245,6 +246,9 @@ TEST(ds_live, ModelFetchesServerRowsOnAWorker)
     EXPECT_EQ(ends, 1);
     ds->Last();
     EXPECT_EQ(ds->RecordCount(), 1000);
+    const TFIBPerformance& perf = ds->Performance();
+    EXPECT_TRUE(perf.Available);
+    EXPECT_GT(perf.Reads + perf.Fetches, 0);
 }
 
 TEST(ds_live, MasterDetailTakesParametersFromTheMaster)
