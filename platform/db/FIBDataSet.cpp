@@ -356,7 +356,7 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
             }
         }
         TFieldDef d;
-        d.Name = v.Name();
+        d.Name = FIBColumnName(v);
         d.DataType = MapType(v, domain);
         d.SubType = v.SQLType() == SQL_BLOB ? v.SQLSubType() : 0;
         // NONE text is decoded by the connection's character set: that is the text's set.
@@ -467,6 +467,12 @@ void TpFIBDataSet::ApplyTableInfo()
     }
 }
 
+QString FIBColumnName(const TFIBXSQLVAR& column)
+{
+    const QString alias = column.Alias();
+    return alias.isEmpty() ? column.Name() : alias;
+}
+
 std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TField*>& fields,
                                           int connectionCharset)
 {
@@ -479,7 +485,7 @@ std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TF
             TFIBXSQLVAR& v = query.Fields(i);
             const bool match =
                 dbKey ? v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0
-                      : v.Name().compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+                      : FIBColumnName(v).compare(f->FieldName(), Qt::CaseInsensitive) == 0;
             if (match) {
                 c.Query = i;
                 c.IsDBKey = dbKey;

@@ -45,6 +45,8 @@ struct TFIBColumnMap {
     bool FastUtf8 = false; // UTF-8 text taken as it comes
     bool IsDBKey = false;
 };
+// The name a column's field gets: its alias, else its name.
+QString FIBColumnName(const TFIBXSQLVAR& column);
 // Matches fields to the query's columns by name (the hidden "DB_KEY" field to
 // the DB_KEY column); the result is indexed by field slot.
 std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TField*>& fields,

@@ -71,7 +71,7 @@ void TFibCursor::OpenCursor()
         for (int i = 0; i < FieldDefs().Count(); ++i) {
             TFieldDef& d = FieldDefs()[i];
             for (int c = 0; c < FQuery->FieldCount(); ++c)
-                if (FQuery->Fields(c).Name() == d.Name && FQuery->Fields(c).IsBlob())
+                if (FIBColumnName(FQuery->Fields(c)) == d.Name && FQuery->Fields(c).IsBlob())
                     d.SubType = FQuery->Fields(c).SQLSubType();
         }
         if (FieldDefs().Count() > 0) {

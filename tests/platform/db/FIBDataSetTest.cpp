@@ -375,3 +375,38 @@ TEST(ds_live, ArraysProtectedEditAndReadOnlySelects)
     single->Open();
     EXPECT_EQ(single->UpdateTableName(), "A");
 }
+
+TEST(ds_live, PrepareOptionsFromTheSystemTables)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_prep");
+    t.exec("create domain D_BOOL as smallint");
+    t.exec("create table P (ID bigint not null primary key, FLAG D_BOOL, QTY integer default 5 not "
+           "null, "
+           "NAME varchar(10) not null, TWICE computed by (QTY * 2))");
+    t.exec("insert into P (ID, FLAG, NAME) values (1, 1, 'a')");
+    auto ds =
+        makeDataSet(t, "select ID, FLAG, QTY, NAME, TWICE, QTY + 1 as NEXT_QTY from P", false);
+    ds->SetPrepareOptions(psUseBooleanField | pfSetRequiredFields | pfSetReadOnlyFields |
+                          pfImportDefaultValues);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("ID")->DataType(), ftBCD); // BIGINT without psUseLargeIntField
+    EXPECT_EQ(ds->FieldByName("ID")->Size(), 0);
+    EXPECT_EQ(ds->FieldByName("FLAG")->DataType(), ftBoolean);
+    EXPECT_TRUE(ds->FieldByName("FLAG")->AsBoolean());
+    EXPECT_TRUE(ds->FieldByName("NAME")->Required());
+    EXPECT_FALSE(ds->FieldByName("QTY")->Required()); // it has a default
+    EXPECT_EQ(ds->FieldByName("QTY")->DefaultExpression(), "5");
+    EXPECT_TRUE(ds->FieldByName("TWICE")->ReadOnly());
+    EXPECT_TRUE(ds->FieldByName("NEXT_QTY")->ReadOnly());
+    EXPECT_FALSE(ds->FieldByName("NAME")->ReadOnly());
+    // An insert leaves NULL columns out, so the server's default applies.
+    ds->Append();
+    ds->FieldByName("ID")->SetAsInteger(2);
+    ds->FieldByName("NAME")->SetAsWideString("b");
+    ds->FieldByName("FLAG")->SetAsBoolean(false);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("QTY")->AsInteger(), 5); // refreshed after post
+    EXPECT_EQ(ds->FieldByName("TWICE")->AsInteger(), 10);
+    EXPECT_FALSE(ds->FieldByName("FLAG")->AsBoolean());
+}
