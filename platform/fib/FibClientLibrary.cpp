@@ -73,6 +73,12 @@ QString StripFIBMessagePrefix(const QString& message)
     return message.mid(eol + 1);
 }
 
+QString TFIBClientLibrary::RootInEffect()
+{
+    QMutexLocker lock(&gLibrariesLock);
+    return gRootInEffect;
+}
+
 TFIBClientLibrary* TFIBClientLibrary::get(const QString& name, const QString& root)
 {
     QString key = name.trimmed();
@@ -84,11 +90,8 @@ TFIBClientLibrary* TFIBClientLibrary::get(const QString& name, const QString& ro
         if (!gAnyLoaded && gRootInEffect.isEmpty()) {
             gRootInEffect = root;
             ::setenv("FIREBIRD", root.toLocal8Bit().constData(), 1);
-        } else if (root != gRootInEffect && gRootInEffect != qEnvironmentVariable("FIREBIRD")) {
-            qWarning("Client library root %s ignored: the process already uses another root",
-                     qPrintable(root));
         } else if (root != gRootInEffect) {
-            qWarning("Client library root %s ignored: the client library is already loaded",
+            qWarning("Client library root %s ignored: the process already uses the client library",
                      qPrintable(root));
         }
     }

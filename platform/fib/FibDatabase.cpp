@@ -168,7 +168,7 @@ void TpFIBDatabase::SetDBName(const QString& name)
 
 void TpFIBDatabase::SetSQLDialect(int dialect)
 {
-    FSQLDialect = dialect < 3 ? 1 : 3;
+    FSQLDialect = qBound(1, dialect, 3);
 }
 
 TFIBClientLibrary* TpFIBDatabase::Client()

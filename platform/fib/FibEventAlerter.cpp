@@ -4,6 +4,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <atomic>
 #include <cstring>
@@ -179,13 +182,7 @@ void TSIBfibEventAlerter::Deliver(Group* g)
     }
     const bool report = g->Primed;
     g->Primed = true;
-    try {
-        Queue(g);
-    } catch (const EFIBError&) {
-        // The attachment failed: the lost-connection handling owns that error.
-        g->Active = false;
-        return;
-    }
+    QueueAgain(g);
     if (!report)
         return;
     for (qsizetype i = 0; i < g->Names.size(); ++i) {
@@ -196,6 +193,26 @@ void TSIBfibEventAlerter::Deliver(Group* g)
             OnEventAlert(this, name, int(counts[i]));
         emit EventAlert(name, int(counts[i]));
     }
+}
+
+void TSIBfibEventAlerter::QueueAgain(Group* g)
+{
+    if (!FRegistered || !FDatabase || !FDatabase->Connected() ||
+        std::find(FGroups.begin(), FGroups.end(), g) == FGroups.end())
+        return;
+    // Never wait on this thread for a statement that another thread runs on
+    // the shared attachment: try again shortly instead.
+    if (!FDatabase->Lock().tryLock()) {
+        QTimer::singleShot(20, this, [this, g] { QueueAgain(g); });
+        return;
+    }
+    try {
+        Queue(g);
+    } catch (const EFIBError&) {
+        // The attachment failed: the lost-connection handling owns that error.
+        g->Active = false;
+    }
+    FDatabase->Lock().unlock();
 }
 
 void TSIBfibEventAlerter::UnRegisterEvents()

@@ -51,6 +51,7 @@ public:
 private:
     void Deliver(Group* group);
     void Queue(Group* group);
+    void QueueAgain(Group* group);
     void DropRegistration();
 
     QPointer<TpFIBDatabase> FDatabase;

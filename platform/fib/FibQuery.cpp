@@ -1,5 +1,6 @@
 #include "platform/fib/FibQuery.h"
 
+#include "platform/fib/FibBlobStream.h"
 #include "platform/fib/FibHooks.h"
 
 #include <QElapsedTimer>
@@ -17,8 +18,6 @@
 namespace harlock {
 
 namespace {
-
-constexpr int kBlobSegment = 32 * 1024;
 
 int alignUp(int n, int a)
 {
@@ -220,12 +219,6 @@ void TFIBXSQLVAR::SetIsNull(bool value)
 void TFIBXSQLVAR::Clear()
 {
     SetIsNull(true);
-}
-
-void TFIBXSQLVAR::Prepared()
-{
-    for (XSQLVAR* v : FVars)
-        *v->sqlind = 0;
 }
 
 // Parameters: every position of the name points at the same buffer; the
@@ -817,41 +810,7 @@ QByteArray TFIBXSQLVAR::AsBlob() const
     }
     if (FIsParam && FPendingBlob)
         return FPendingBlobData;
-    TpFIBDatabase& db = FQuery->DB();
-    TFIBTransaction& tr = FQuery->TR();
-    QMutexLocker lock(&db.Lock());
-    const TFIBClientEntries& e = db.api();
-    ISC_QUAD id = AsQuad();
-    isc_blob_handle blob = 0;
-    ISC_STATUS_ARRAY status{};
-    e.isc_open_blob2(status, db.Handle(), tr.Handle(), &blob, &id, 0, nullptr);
-    if (db.CheckStatus(status, FQuery))
-        return {};
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    e.isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
-    QByteArray data;
-    if (!StatusFailed(status) && info[0] == isc_info_blob_total_length) {
-        const int len = e.isc_vax_integer(info + 1, 2);
-        data.reserve(qsizetype(e.isc_vax_integer(info + 3, short(len))));
-    }
-    char buffer[kBlobSegment];
-    for (;;) {
-        unsigned short got = 0;
-        const ISC_STATUS rc = e.isc_get_segment(status, &blob, &got, sizeof buffer, buffer);
-        if (rc == isc_segstr_eof)
-            break;
-        if (rc != 0 && rc != isc_segment) {
-            ISC_STATUS_ARRAY closeStatus{};
-            e.isc_close_blob(closeStatus, &blob);
-            db.CheckStatus(status, FQuery);
-            return data;
-        }
-        data.append(buffer, got);
-    }
-    e.isc_close_blob(status, &blob);
-    db.CheckStatus(status, FQuery);
-    return data;
+    return TFIBBlobStream::ReadBlob(FQuery->DB(), FQuery->TR(), AsQuad(), FQuery);
 }
 
 QString TFIBXSQLVAR::AsBlobText() const
@@ -867,26 +826,12 @@ int64_t TFIBXSQLVAR::BlobSize() const
 {
     if (IsNull() || CurType() != SQL_BLOB)
         return 0;
-    TpFIBDatabase& db = FQuery->DB();
-    QMutexLocker lock(&db.Lock());
-    const TFIBClientEntries& e = db.api();
-    ISC_QUAD id = AsQuad();
-    isc_blob_handle blob = 0;
-    ISC_STATUS_ARRAY status{};
-    e.isc_open_blob2(status, db.Handle(), FQuery->TR().Handle(), &blob, &id, 0, nullptr);
-    if (db.CheckStatus(status, FQuery))
+    if (FIsParam && FPendingBlob)
+        return FPendingBlobData.size();
+    TFIBBlobStream blob(FQuery->DB(), FQuery->TR(), FQuery);
+    if (!blob.Open(AsQuad()))
         return 0;
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    e.isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
-    int64_t size = 0;
-    if (!StatusFailed(status) && info[0] == isc_info_blob_total_length) {
-        const int len = e.isc_vax_integer(info + 1, 2);
-        size = e.isc_vax_integer(info + 3, short(len));
-    }
-    ISC_STATUS_ARRAY closeStatus{};
-    e.isc_close_blob(closeStatus, &blob);
-    return size;
+    return blob.Size();
 }
 
 void TFIBXSQLVAR::ApplyPending()
@@ -897,32 +842,14 @@ void TFIBXSQLVAR::ApplyPending()
     }
     if (!FPendingBlob)
         return;
-    TpFIBDatabase& db = FQuery->DB();
-    TFIBTransaction& tr = FQuery->TR();
-    const TFIBClientEntries& e = db.api();
-    isc_blob_handle blob = 0;
-    ISC_QUAD id{};
-    ISC_STATUS_ARRAY status{};
-    e.isc_create_blob2(status, db.Handle(), tr.Handle(), &blob, &id, 0, nullptr);
-    if (db.CheckStatus(status, FQuery))
+    TFIBBlobStream blob(FQuery->DB(), FQuery->TR(), FQuery);
+    if (!blob.Create())
         return;
-    const char* p = FPendingBlobData.constData();
-    qsizetype left = FPendingBlobData.size();
-    while (left > 0) {
-        const unsigned short n = static_cast<unsigned short>(qMin<qsizetype>(left, kBlobSegment));
-        e.isc_put_segment(status, &blob, n, p);
-        if (StatusFailed(status)) {
-            ISC_STATUS_ARRAY closeStatus{};
-            e.isc_close_blob(closeStatus, &blob);
-            db.CheckStatus(status, FQuery);
-            return;
-        }
-        p += n;
-        left -= n;
+    if (!blob.Write(FPendingBlobData)) {
+        blob.Cancel();
+        return;
     }
-    e.isc_close_blob(status, &blob);
-    if (db.CheckStatus(status, FQuery))
-        return;
+    const ISC_QUAD id = blob.Close();
     std::memcpy(Var()->sqldata, &id, 8);
     for (XSQLVAR* v : FVars)
         *v->sqlind = 0;
@@ -1539,9 +1466,14 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     CheckDatabase();
     EnsureTransaction();
     const QString source = SQLText();
+    // A select that reads procedures is counted as a derived table; others may
+    // get a count select list from the installed rewriter.
+    const TFIBHooks& hooks = FIBHooks();
+    const bool usesProcedures =
+        hooks.SelectUsesProcedures ? hooks.SelectUsesProcedures(db, TR(), source) : true;
     const QString countSql =
-        FIBHooks().RecordCountSQL
-            ? FIBHooks().RecordCountSQL(source)
+        !usesProcedures && hooks.RecordCountSQL
+            ? hooks.RecordCountSQL(source)
             : QStringLiteral("select count(*) from (%1)").arg(source.trimmed());
     TFIBQuery counter;
     counter.SetName(Name() + QStringLiteral("_count"));

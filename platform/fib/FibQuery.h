@@ -128,7 +128,6 @@ private:
     friend class TFIBXSQLDA;
     XSQLVAR* Var() const { return FVars.front(); }
     TFIBTimeStamp AsTimeStampDate() const;
-    void Prepared(); // marks not null
     void WriteRaw(const void* data, int length);
     void ApplyPending(); // BLOB and array parameters at execution
     void ApplyPendingArray();

@@ -440,15 +440,132 @@ void TpFIBRestoreService::ServiceStart()
     ReadOutput();
 }
 
+QList<TLimboTransactionInfo> TpFIBValidationService::FetchLimboTransactionInfo()
+{
+    TFIBSpbBuilder spb;
+    spb.AddByte(isc_action_svc_repair);
+    spb.AddString(isc_spb_dbname, DatabaseName().toUtf8());
+    spb.AddInteger(isc_spb_options, isc_spb_rpr_list_limbo_trans);
+    Start(spb.Data());
+    FLimbo.clear();
+    for (;;) {
+        const QByteArray answer = Query(QByteArray(1, char(isc_info_svc_limbo_trans)), 32000);
+        if (answer.size() < 3 || answer[0] != char(isc_info_svc_limbo_trans))
+            break;
+        const int len = readShort(answer.constData() + 1);
+        const char* p = answer.constData() + 3;
+        const char* end = p + qMin<qsizetype>(len, answer.size() - 3);
+        TLimboTransactionInfo* current = nullptr;
+        auto text = [&]() {
+            const int n = readShort(p);
+            const QString value = QString::fromUtf8(p + 2, n);
+            p += 2 + n;
+            return value;
+        };
+        while (p < end) {
+            const int tag = uchar(*p++);
+            switch (tag) {
+            case isc_spb_single_tra_id:
+            case isc_spb_multi_tra_id:
+                FLimbo.append(TLimboTransactionInfo{});
+                current = &FLimbo.last();
+                current->MultiDatabase = tag == isc_spb_multi_tra_id;
+                current->ID = uint32_t(readInt(p));
+                p += 4;
+                break;
+            case isc_spb_single_tra_id_64:
+            case isc_spb_multi_tra_id_64: {
+                FLimbo.append(TLimboTransactionInfo{});
+                current = &FLimbo.last();
+                current->MultiDatabase = tag == isc_spb_multi_tra_id_64;
+                const int64_t low = uint32_t(readInt(p));
+                const int64_t high = uint32_t(readInt(p + 4));
+                current->ID = low | (high << 32);
+                p += 8;
+                break;
+            }
+            case isc_spb_tra_id:
+                p += 4;
+                break;
+            case isc_spb_tra_id_64:
+                p += 8;
+                break;
+            case isc_spb_tra_state:
+                if (current)
+                    current->State = uchar(*p);
+                ++p;
+                break;
+            case isc_spb_tra_advise:
+                if (current)
+                    current->Advise = uchar(*p);
+                ++p;
+                break;
+            case isc_spb_tra_host_site: {
+                const QString v = text();
+                if (current)
+                    current->HostSite = v;
+                break;
+            }
+            case isc_spb_tra_remote_site: {
+                const QString v = text();
+                if (current)
+                    current->RemoteSite = v;
+                break;
+            }
+            case isc_spb_tra_db_path: {
+                const QString v = text();
+                if (current)
+                    current->RemoteDatabasePath = v;
+                break;
+            }
+            default:
+                p = end;
+                break;
+            }
+        }
+        if (len == 0 || answer.size() <= 3 + len || answer[3 + len] != char(isc_info_truncated))
+            break;
+    }
+    return FLimbo;
+}
+
+void TpFIBValidationService::FixLimboTransactionErrors()
+{
+    if (GlobalAction < 1 || GlobalAction > 3 || FLimbo.isEmpty())
+        return;
+    const int tag = GlobalAction == 1   ? isc_spb_rpr_commit_trans_64
+                    : GlobalAction == 2 ? isc_spb_rpr_rollback_trans_64
+                                        : isc_spb_rpr_recover_two_phase_64;
+    TFIBSpbBuilder spb;
+    spb.AddByte(isc_action_svc_repair);
+    spb.AddString(isc_spb_dbname, DatabaseName().toUtf8());
+    for (const TLimboTransactionInfo& t : std::as_const(FLimbo)) {
+        spb.AddByte(tag);
+        for (int i = 0; i < 8; ++i)
+            spb.AddByte(int((uint64_t(t.ID) >> (8 * i)) & 0xFF));
+    }
+    Start(spb.Data());
+    ReadOutput();
+    FLimbo.clear();
+}
+
 void TpFIBValidationService::ServiceStart()
 {
+    if (Options & 1u) {
+        // Listing limbo transactions answers through its own item; the global
+        // action then resolves them.
+        FetchLimboTransactionInfo();
+        FixLimboTransactionErrors();
+        if ((Options & ~1u) == 0)
+            return;
+    }
     // Bit n of the set -> the repair flag.
     static const uint32_t bits[] = {isc_spb_rpr_list_limbo_trans, isc_spb_rpr_check_db,
                                     isc_spb_rpr_ignore_checksum,  isc_spb_rpr_kill_shadows,
                                     isc_spb_rpr_mend_db,          isc_spb_rpr_sweep_db,
                                     isc_spb_rpr_validate_db,      isc_spb_rpr_full};
     uint32_t options = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 1; i < 8; ++i)
         if (Options & (1u << i))
             options |= bits[i];
     TFIBSpbBuilder spb;
@@ -466,6 +583,13 @@ void TpFIBStatisticalService::ServiceStart()
     spb.AddByte(isc_action_svc_db_stats);
     spb.AddString(isc_spb_dbname, DatabaseName().toUtf8());
     spb.AddInteger(isc_spb_options, Options & 0x3F);
+    if (Options & (1u << 6)) {
+        if (TableNames.isEmpty())
+            throw EFIBClientError(0,
+                                  TpFIBDatabase::ErrorPrefix(this) +
+                                      QStringLiteral("\r\nThe table statistics need table names"));
+        spb.AddString(isc_spb_sts_table, TableNames.join(QLatin1Char(' ')).toUtf8());
+    }
     Start(spb.Data());
     ReadOutput();
 }

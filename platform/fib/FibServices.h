@@ -197,6 +197,17 @@ public:
     void ServiceStart();
 };
 
+// A transaction in limbo, as the validation service lists it.
+struct TLimboTransactionInfo {
+    bool MultiDatabase = false;
+    int64_t ID = 0;
+    QString HostSite;
+    QString RemoteSite;
+    QString RemoteDatabasePath;
+    int State = 0;  // isc_spb_tra_state_limbo, _commit, _rollback, _unknown
+    int Advise = 0; // isc_spb_tra_advise_commit, _rollback, _unknown
+};
+
 // Validation options, bit n: 0 list limbo, 1 no update (check only), 2 ignore
 // checksums, 3 kill shadows, 4 mend, 5 sweep, 6 validate, 7 full.
 class TpFIBValidationService : public TFIBDatabaseService {
@@ -204,9 +215,18 @@ class TpFIBValidationService : public TFIBDatabaseService {
 public:
     using TFIBDatabaseService::TFIBDatabaseService;
     uint8_t Options = 0;
-    // 0 none, 1 commit, 2 rollback, 3 recover two-phase: applied to limbo transactions.
+    // 0 none, 1 commit, 2 rollback, 3 recover two-phase: applied to the limbo
+    // transactions that option 0 lists.
     int GlobalAction = 0;
     void ServiceStart();
+    // Lists the limbo transactions of the database.
+    QList<TLimboTransactionInfo> FetchLimboTransactionInfo();
+    // Applies GlobalAction to the listed limbo transactions.
+    void FixLimboTransactionErrors();
+    const QList<TLimboTransactionInfo>& LimboTransactions() const { return FLimbo; }
+
+private:
+    QList<TLimboTransactionInfo> FLimbo;
 };
 
 // Statistics options, bit n: 0 data pages, 1 log, 2 header, 3 index, 4 system,
@@ -216,6 +236,8 @@ class TpFIBStatisticalService : public TFIBDatabaseService {
 public:
     using TFIBDatabaseService::TFIBDatabaseService;
     uint8_t Options = 0;
+    // The tables that option 6 reports on.
+    QStringList TableNames;
     void ServiceStart();
 };
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace harlock {
 namespace {
 
@@ -88,6 +91,46 @@ TEST(FibEvents, PostedEventArrivesOnTheMainThreadWithItsCount)
     execOn(*other, QStringLiteral("execute block as begin post_event 'E1'; end"));
     waitFor([&] { return !got.isEmpty(); }, 300);
     EXPECT_TRUE(got.isEmpty());
+}
+
+TEST(FibEvents, DeliveryDoesNotWaitForAStatementOnTheSharedAttachment)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_events_busy"));
+    TSIBfibEventAlerter alerter;
+    alerter.SetDatabase(t.db.get());
+    alerter.SetEvents({QStringLiteral("BUSY")});
+    int got = 0;
+    alerter.OnEventAlert = [&](TSIBfibEventAlerter*, const QString&, int count) { got += count; };
+    alerter.RegisterEvents();
+    waitFor([] { return false; }, 100); // the priming answer
+
+    auto other = secondAttachment(t);
+    auto longQuery =
+        t.query(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
+    longQuery->Prepare();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            longQuery->ExecQuery();
+        } catch (const EFIBError&) {
+        }
+        done = true;
+    });
+    QThread::msleep(100);
+    execOn(*other, QStringLiteral("execute block as begin post_event 'BUSY'; end"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool delivered = waitFor([&] { return got == 1; }, 3000);
+    const bool whileBusy = !done.load();
+    t.db->CancelOperation();
+    worker.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(whileBusy) << "the statement ended before the event came; the check proves nothing";
+    // The alerter queued again once the attachment was free.
+    got = 0;
+    execOn(*other, QStringLiteral("execute block as begin post_event 'BUSY'; end"));
+    EXPECT_TRUE(waitFor([&] { return got == 1; }, 3000));
 }
 
 int64_t attachmentId(TpFIBDatabase& db)

@@ -1,4 +1,5 @@
 // The data-access layer against the live server and the embedded engine.
+#include "platform/fib/FibHooks.h"
 #include "platform/fib/FibQueryCache.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "tests/platform/fib/FibTestDb.h"
@@ -55,6 +56,15 @@ void createAndCheck(bool remote)
     EXPECT_TRUE(db.IsUnicodeConnect());
     EXPECT_FALSE(db.ReadOnly());
     EXPECT_EQ(db.Implementation().size(), 2);
+    EXPECT_GT(db.NumBuffers(), 0);
+    EXPECT_GT(db.Allocation(), 0);
+    EXPECT_EQ(db.SweepInterval(), 20000);
+    if (remote)
+        EXPECT_TRUE(db.UserNames().contains(FbTestEnv::get().user.toUpper()))
+            << db.UserNames().join(',').toStdString();
+    // FIREBIRD is set for the engine when the root came before the first library use.
+    if (!remote && !TFIBClientLibrary::RootInEffect().isEmpty())
+        EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), TFIBClientLibrary::RootInEffect());
 
     // Step 2: DDL, then every kind of value through :P0.. parameters.
     t.exec(QStringLiteral(
@@ -249,6 +259,39 @@ TEST(FibLive, CharacterSetsOfColumnsAndConnections)
     }
 }
 
+TEST(FibLive, InstalledConversionAndFormattingHooksAreUsed)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_hooks"));
+    t.exec(QStringLiteral("create table h (v varchar(10), ts timestamp)"));
+    int encoded = 0, decoded = 0;
+    FIBHooks().EncodeText = [&](int cs, const QString& text) {
+        ++encoded;
+        return FIBDefaultEncodeText(cs, text.toUpper());
+    };
+    FIBHooks().DecodeText = [&](int cs, const QByteArray& bytes) {
+        ++decoded;
+        return FIBDefaultDecodeText(cs, bytes) + QLatin1Char('!');
+    };
+    FIBHooks().FormatDateTimeWithFraction = [](const QString&, const TFIBTimeStamp& ts, int p) {
+        return QStringLiteral("<%1:%2>").arg(ts.toString(p)).arg(p);
+    };
+    auto ins = t.query(QStringLiteral("insert into h values (:v, :ts)"));
+    ins->ParamByName(QStringLiteral("v")).SetAsString(QStringLiteral("abc"));
+    ins->ParamByName(QStringLiteral("ts"))
+        .SetAsTimeStamp(*TFIBTimeStamp::fromString(QStringLiteral("2020-05-06 07:08:09.0001")));
+    ins->ExecQuery();
+    auto sel = t.query(QStringLiteral("select v, ts from h"));
+    sel->ExecQuery();
+    EXPECT_EQ(sel->Fields(0).AsString(), QStringLiteral("ABC!"));
+    EXPECT_EQ(sel->Fields(1).AsString(), QStringLiteral("<2020-05-06 07:08:09.0001:4>"));
+    sel->Close();
+    t.tr->Commit();
+    FIBHooks() = TFIBHooks{};
+    EXPECT_GE(encoded, 1);
+    EXPECT_GE(decoded, 1);
+}
+
 TEST(FibLive, QueryCacheHandsPreparedQueriesBack)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -366,6 +409,15 @@ TEST(FibLive, MonitorHookReceivesTheLayersRecords)
         ins->ParamByName(QStringLiteral("b")).SetAsString(QStringLiteral("x"));
         ins->ExecQuery();
         t.tr->SetSavePoint(QStringLiteral("SP"));
+        t.tr->RollBackToSavePoint(QStringLiteral("SP"));
+        t.tr->ReleaseSavePoint(QStringLiteral("SP"));
+        auto sel = t.query(QStringLiteral("select a, b from m"));
+        sel->SetName(QStringLiteral("Reader"));
+        sel->ExecQuery();
+        sel->Next();
+        sel->Close();
+        t.tr->CommitRetaining();
+        t.tr->RollbackRetaining();
         t.tr->Commit();
         auto bad = t.query(QStringLiteral("select nothing from m"));
         EXPECT_THROW(bad->Prepare(), EFIBError);
@@ -384,6 +436,19 @@ TEST(FibLive, MonitorHookReceivesTheLayersRecords)
     EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- Rows Affected:  1")));
     EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [SetSavePoint(\"SP\")]")));
     EXPECT_TRUE(RecordingHook::has(tfCommit, QStringLiteral("-- TestTR: [Commit (Hard commit) (")));
+    EXPECT_TRUE(
+        RecordingHook::has(tfSavePoint, QStringLiteral(") - [RollBackToSavePoint(\"SP\")]")));
+    EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [ReleaseSavePoint(\"SP\")]")));
+    EXPECT_TRUE(
+        RecordingHook::has(tfCommitRetaining, QStringLiteral("[Commit retaining (Soft commit) (")));
+    EXPECT_TRUE(RecordingHook::has(tfRollbackRetaining,
+                                   QStringLiteral("[Rollback retaining (Soft rollback) (")));
+    EXPECT_TRUE(RecordingHook::has(
+        tfFetch,
+        QStringLiteral(
+            "\r\n-- Reader: [Fetch] \r\nselect a, b from m;\r\n-- A = 1\r\n-- B = x\r\n")));
+    EXPECT_TRUE(RecordingHook::has(tfFetch, QStringLiteral("\r\n-- End of file reached")));
+    EXPECT_TRUE(RecordingHook::has(tfDisconnect, QStringLiteral("-- TestDB: [Disconnect]")));
     EXPECT_TRUE(RecordingHook::has(tfPrepare, QStringLiteral("/*")));
     EXPECT_TRUE(RecordingHook::has(tfDrop, QStringLiteral(": [Drop]")));
     SetMonitorHookFactory({});

@@ -138,6 +138,15 @@ TEST(FibServices, BackupRestoreValidateStatisticsAndConfiguration)
     stats.Detach();
     EXPECT_TRUE(statLines.join('\n').contains(QStringLiteral("Database header page information")))
         << statLines.join('\n').toStdString();
+    statLines.clear();
+    stats.Options = (1u << 0) | (1u << 6); // data pages of the named table only
+    stats.TableNames = {QStringLiteral("B")};
+    stats.Attach();
+    stats.ServiceStart();
+    stats.Detach();
+    const QString report = statLines.join('\n');
+    EXPECT_TRUE(report.contains(QStringLiteral("B ("))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("RDB$RELATIONS ("))) << report.toStdString();
 
     TpFIBConfigService config;
     login(config);
@@ -180,11 +189,90 @@ TEST(FibServices, ConnectionFormsOfTheProtocols)
         s.SetProtocol(c.first);
         EXPECT_EQ(s.ServiceName(), c.second);
     }
+    // SPX and named pipes exist only as connection forms: the server refuses them.
+    if (FbTestEnv::get().available()) {
+        for (const int protocol : {int(SPX), int(NamedPipe)}) {
+            TFIBCustomService other;
+            login(other);
+            other.SetProtocol(protocol);
+            try {
+                other.Attach();
+                ADD_FAILURE() << "attached over protocol " << protocol;
+            } catch (const EFIBInterBaseError& e) {
+                EXPECT_EQ(e.IBErrorCode(), 335544792) << e.Message().toStdString();
+            }
+        }
+    }
     s.SetServerName(QString());
     s.SetProtocol(TCP);
     EXPECT_EQ(s.ServiceName(), QStringLiteral("127.0.0.1:service_mgr"));
     s.SetParams({QStringLiteral("bogus=1")});
     EXPECT_THROW(s.Attach(), EFIBClientError);
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(FibServices, LimboTransactionsAreListedAndResolved)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_limbo"));
+    t.exec(QStringLiteral("create table lb (id integer)"));
+    auto killer = std::make_unique<TpFIBDatabase>();
+    killer->SetDBName(t.db->DBName());
+    killer->SetDBParams(FibTestDb::connectParams(true, QStringLiteral("UTF8")));
+    killer->Open();
+
+    // A prepared (first phase of two-phase commit) transaction whose attachment dies stays in
+    // limbo.
+    t.tr->StartTransaction();
+    auto ins = t.query(QStringLiteral("insert into lb values (1)"));
+    ins->ExecQuery();
+    const int64_t id = t.tr->TransactionID();
+    ISC_STATUS_ARRAY status{};
+    t.db->api().isc_prepare_transaction(status, t.tr->Handle());
+    ASSERT_FALSE(StatusFailed(status));
+    int64_t attachment = 0;
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(t.db.get());
+        TFIBQuery q;
+        q.SetDatabase(t.db.get());
+        q.SetTransaction(&tr);
+        q.SetSQLText(QStringLiteral("select current_connection from rdb$database"));
+        q.ExecQuery();
+        attachment = q.Fields(0).AsInt64();
+        q.Close();
+        tr.Commit();
+    }
+    killer->ExecuteImmediate(
+        QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(attachment));
+    t.db->ForceClose();
+    killer->Close();
+
+    TpFIBValidationService validation;
+    login(validation);
+    validation.SetDatabaseName(t.path);
+    validation.Attach();
+    const QList<TLimboTransactionInfo> limbo = validation.FetchLimboTransactionInfo();
+    ASSERT_EQ(limbo.size(), 1);
+    EXPECT_EQ(limbo.first().ID, id);
+    EXPECT_FALSE(limbo.first().MultiDatabase);
+    validation.GlobalAction = 2; // roll them back
+    validation.Options = 1;      // list limbo
+    validation.ServiceStart();
+    EXPECT_TRUE(validation.FetchLimboTransactionInfo().isEmpty());
+    validation.Detach();
+
+    t.db->Open();
+    auto count = t.query(QStringLiteral("select count(*) from lb"));
+    count->ExecQuery();
+    EXPECT_EQ(count->Fields(0).AsInteger(), 0);
+    count->Close();
+    t.tr->Commit();
 }
 
 } // namespace

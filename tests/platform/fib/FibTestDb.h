@@ -28,6 +28,8 @@ struct FibTestDb {
         db->SetName(QStringLiteral("TestDB"));
         db->SetDBName(remote ? env.remote(path) : path);
         db->SetSQLDialect(3);
+        if (!remote)
+            db->SetRoot(embeddedRoot());
         QStringList create;
         if (remote)
             create << QStringLiteral("USER '%1' PASSWORD '%2'").arg(env.user, env.password);
@@ -42,6 +44,13 @@ struct FibTestDb {
         tr->SetDefaultDatabase(db.get());
         tr->SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"),
                          QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    }
+
+    // The server root the embedded engine runs with (FIREBIRD).
+    static QString embeddedRoot()
+    {
+        const QString fromEnv = qEnvironmentVariable("FIREBIRD");
+        return fromEnv.isEmpty() ? QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0") : fromEnv;
     }
 
     static QStringList connectParams(bool remote, const QString& charset)

@@ -164,3 +164,59 @@ TEST(FibUsage, TransactionTimeoutEndsTheTransaction)
 
 } // namespace
 } // namespace harlock
+
+#include "platform/fib/FibBlobStream.h"
+
+namespace harlock {
+namespace {
+
+TEST(FibUsage, BlobStreamsWriteAndReadInSegments)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    test::FibTestDb t(QStringLiteral("dal_blobs"));
+    t.exec(QStringLiteral("create table bl (id integer, b blob sub_type 0)"));
+    t.tr->StartTransaction();
+    QByteArray data(3 * TFIBBlobStream::SegmentSize + 17, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i % 251);
+    const ISC_QUAD id = TFIBBlobStream::WriteBlob(*t.db, *t.tr, data);
+    auto ins = t.query(QStringLiteral("insert into bl values (1, :b)"));
+    ins->ParamByName(QStringLiteral("b")).SetAsQuad(id);
+    ins->ExecQuery();
+
+    auto sel = t.query(QStringLiteral("select b from bl"));
+    sel->ExecQuery();
+    ASSERT_FALSE(sel->Eof());
+    TFIBBlobStream blob(*t.db, *t.tr);
+    ASSERT_TRUE(blob.Open(sel->Fields(0).AsQuad()));
+    EXPECT_EQ(blob.Size(), data.size());
+    EXPECT_EQ(blob.SubType(), 0);
+    char part[1000];
+    EXPECT_EQ(blob.Read(part, sizeof part), int64_t(sizeof part));
+    EXPECT_EQ(QByteArray(part, sizeof part), data.left(sizeof part));
+    EXPECT_EQ(blob.ReadAll(), data.mid(sizeof part));
+    EXPECT_EQ(blob.Read(part, sizeof part), 0);
+    blob.Close();
+    sel->Close();
+    t.tr->Commit();
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(FibUsage, CancelWithNothingRunningLeavesTheNextStatementAlone)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    test::FibTestDb t(QStringLiteral("dal_idle_cancel"));
+    t.db->CancelOperation();
+    auto q = t.query(QStringLiteral("select 1 from rdb$database"));
+    q->ExecQuery();
+    EXPECT_EQ(q->Fields(0).AsInteger(), 1);
+    q->Close();
+}
+
+} // namespace
+} // namespace harlock
