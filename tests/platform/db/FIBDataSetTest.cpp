@@ -410,3 +410,34 @@ TEST(ds_live, PrepareOptionsFromTheSystemTables)
     EXPECT_EQ(ds->FieldByName("TWICE")->AsInteger(), 10);
     EXPECT_FALSE(ds->FieldByName("FLAG")->AsBoolean());
 }
+
+TEST(ds_live, TextOfOtherConnectionCharacterSets)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    for (const QString charset :
+         {QStringLiteral("WIN1251"), QStringLiteral("NONE"), QStringLiteral("UTF8")}) {
+        FibTestDb t("ds_live_cs", true, charset);
+        t.exec(
+            "create table C (ID integer not null primary key, V varchar(10) character set WIN1251, "
+            "U varchar(10) character set UTF8, CH char(4) character set UTF8)");
+        auto ds = makeDataSet(t, "select * from C", false);
+        ds->AutoUpdateOptions().UpdateTableName = "C";
+        ds->Open();
+        ds->Append();
+        ds->FieldByName("ID")->SetAsInteger(1);
+        ds->FieldByName("V")->SetAsWideString(QStringLiteral("Привет"));
+        ds->FieldByName("U")->SetAsWideString(QStringLiteral("Привет"));
+        ds->FieldByName("CH")->SetAsWideString(QStringLiteral("Жж"));
+        ds->Post();
+        t.tr->Commit();
+        ds->Open();
+        EXPECT_EQ(ds->FieldByName("V")->AsWideString(), QStringLiteral("Привет"))
+            << charset.toStdString();
+        EXPECT_EQ(ds->FieldByName("U")->AsWideString(), QStringLiteral("Привет"))
+            << charset.toStdString();
+        EXPECT_EQ(ds->FieldByName("CH")->AsWideString().trimmed(), QStringLiteral("Жж"))
+            << charset.toStdString();
+        EXPECT_EQ(ds->FieldByName("U")->Size(), 10) << charset.toStdString();
+        ds->Close();
+    }
+}
