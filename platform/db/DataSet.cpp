@@ -162,6 +162,26 @@ void TDataSet::Open()
             FDefaultFields = true;
         }
         BindFields();
+        if (!FDefaultFields) {
+            // Persistent fields: the definitions describe them, so that the
+            // structure can be copied into another dataset.
+            FFieldDefs.Clear();
+            for (const TField* f : FFields) {
+                TFieldDef d;
+                d.Name = f->FieldName();
+                d.DataType = f->DataType();
+                d.Size = f->Size();
+                d.Precision = f->Precision();
+                d.Required = f->Required();
+                d.ReadOnly = f->ReadOnly();
+                d.Hidden = !f->Visible();
+                d.SubType = f->SubType();
+                d.CharsetID = f->CharsetID();
+                d.IsArray = f->IsArray();
+                d.Origin = f->Origin();
+                FFieldDefs.Add(d);
+            }
+        }
         FieldsBound();
         FEndReported = false;
         FActive = true;

@@ -198,6 +198,20 @@ TEST(MemData, LabelsAndNamesMadeUnique)
 
 TEST(MemData, StructureFromDefinitionsAndReplacedFields)
 {
+    // Fields added one by one are described by FieldDefs once open.
+    TdxMemData byFields;
+    byFields.AddField("A", ftString, 7);
+    byFields.AddField("B", ftBCD)->SetPrecision(12);
+    byFields.Open();
+    ASSERT_EQ(byFields.FieldDefs().Count(), 3); // with RecId
+    TdxMemData fromDefs;
+    for (int i = 1; i < byFields.FieldDefs().Count(); ++i)
+        fromDefs.FieldDefs().Add(byFields.FieldDefs()[i]);
+    fromDefs.Open();
+    EXPECT_EQ(fromDefs.FieldByName("A")->Size(), 7);
+    EXPECT_EQ(fromDefs.FieldByName("B")->Precision(), 12);
+    EXPECT_EQ(fromDefs.FieldCount(), 3);
+
     TdxMemData src;
     src.FieldDefs().Add("NAME", ftString, 2000);
     src.FieldDefs().Add("WNAME", ftWideString, 5000);
