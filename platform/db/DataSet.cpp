@@ -1459,9 +1459,11 @@ void TDataSet::RemoveDataSource(TDataSource* source)
 void TDataSet::DataEvent(TDataEvent event, TField* info)
 {
     if (ControlsDisabled() && event != deUpdateRecord) {
-        FChangedWhileDisabled = FChangedWhileDisabled || event == deDataSetChange;
+        FChangedWhileDisabled = FChangedWhileDisabled || event == deDataSetChange || event == deLayoutChange;
         return;
     }
+    if (event == deLayoutChange && FActive)
+        emit dataSetChanged(); // views rebuild their columns
     const std::vector<QPointer<TDataSource>> sources = FSources;
     for (const auto& s : sources)
         if (s)

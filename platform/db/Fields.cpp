@@ -156,6 +156,7 @@ TField::~TField()
     if (FDataSet) {
         auto& list = FDataSet->FFields;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        FDataSet->DataEvent(deLayoutChange);
     }
 }
 

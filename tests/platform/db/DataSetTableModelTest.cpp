@@ -134,6 +134,10 @@ TEST(DataSetTableModel, EditsThroughFieldsAndFollowsTheDataSet)
     model.sort(1, Qt::DescendingOrder);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "changed");
     ds.FieldByName("NAME")->SetVisible(false);
+    EXPECT_EQ(model.columnCount(), 1); // the columns follow the fields
+    ds.FieldByName("NAME")->SetVisible(true);
+    EXPECT_EQ(model.columnCount(), 2);
+    ds.FieldByName("NAME")->SetVisible(false);
     ds.Close();
     EXPECT_EQ(model.rowCount(), 0);
     ds.Open();
