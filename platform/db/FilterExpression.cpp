@@ -562,6 +562,52 @@ bool TFilterExpression::IsEmpty() const
     return !FRoot;
 }
 
+QString FormatFilterFieldName(const QString& name)
+{
+    bool plain = !name.isEmpty() && !name[0].isDigit();
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'));
+    static const char* const keywords[] = {"AND",  "OR", "NOT",     "IS",   "NULL",
+                                           "LIKE", "IN", "BETWEEN", "TRUE", "FALSE"};
+    for (const char* kw : keywords)
+        plain = plain && name.compare(QLatin1String(kw), Qt::CaseInsensitive) != 0;
+    if (plain)
+        return name;
+    if (!name.contains(QLatin1Char(']')))
+        return QLatin1Char('[') + name + QLatin1Char(']');
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString FormatFilterLiteral(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    const int id = value.metaType().id();
+    if (id == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (id == qMetaTypeId<TDecimal>())
+        return value.value<TDecimal>().ToString();
+    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+        id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort)
+        return value.toString();
+    if (id == QMetaType::Double || id == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 17);
+    QString text;
+    if (id == qMetaTypeId<TSQLTimeStamp>())
+        text = value.value<TSQLTimeStamp>().ToString();
+    else if (id == QMetaType::QDateTime)
+        text = TSQLTimeStamp::FromDateTime(value.toDateTime()).ToString();
+    else if (id == QMetaType::QDate)
+        text =
+            FormatDateTime(QStringLiteral("yyyy-mm-dd"), TSQLTimeStamp::FromDate(value.toDate()));
+    else
+        text = value.toString();
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
 bool MatchLikePattern(const QString& text, const QString& pattern, bool caseInsensitive)
 {
     const QString t = caseInsensitive ? text.toCaseFolded() : text;

@@ -58,6 +58,13 @@ private:
     std::unique_ptr<TNode> FRoot;
 };
 
+// Writers of filter texts in this grammar, for the grid layer: a field name
+// as an identifier or in [brackets] (as "quoted" when it holds "]"), and a value
+// as a literal (text in quotes with '' doubled, numbers with ".", date-times as
+// 'yyyy-mm-dd hh:nn:ss.ffff', TRUE/FALSE, NULL).
+QString FormatFilterFieldName(const QString& name);
+QString FormatFilterLiteral(const QVariant& value);
+
 // LIKE matching with % and _.
 bool MatchLikePattern(const QString& text, const QString& pattern, bool caseInsensitive);
 

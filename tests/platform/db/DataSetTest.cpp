@@ -1,5 +1,6 @@
 // Navigation, editing, bookmarks, search, filter, sort, events and cached updates.
 #include "platform/db/DataSet.h"
+#include "platform/db/FilterExpression.h"
 #include "platform/db/MemData.h"
 
 #include "tests/platform/db/QtPrinters.h"
@@ -349,6 +350,30 @@ TEST(DataSet, FilterGrammar)
         EXPECT_EQ(ds.Filter(), "(ID = 2)") << b; // the old filter stays
     }
     EXPECT_EQ(ids(ds), QList<int>{2});
+    // Texts written by the formatters read back as the same condition.
+    struct Written {
+        const char* field;
+        QVariant value;
+        QList<int> ids;
+    } written[] = {
+        {"Full Name", "Bob O'Neil", {2}},
+        {"NAME", "apple", {1}},
+        {"PRICE", QVariant::fromValue(TDecimal::FromString("10.25")), {2}},
+        {"WHEN", QDateTime(QDate(2020, 1, 1), QTime(10, 0)), {1}},
+        {"OK", false, {2}},
+        {"ID", 3, {3}},
+        {"NAME", QVariant(), {3}},
+    };
+    for (const Written& w : written) {
+        const QString text = QStringLiteral("(%1 = %2)")
+                                 .arg(FormatFilterFieldName(w.field), FormatFilterLiteral(w.value));
+        ds.SetFilter(text);
+        EXPECT_EQ(ids(ds), w.ids) << text.toStdString();
+    }
+    EXPECT_EQ(FormatFilterFieldName("A]B"), "\"A]B\"");
+    EXPECT_EQ(FormatFilterFieldName("or"), "[or]");
+    EXPECT_EQ(FormatFilterFieldName("1st"), "[1st]");
+    ds.SetFilter("(ID = 2)");
     // A record edited out of the filter leaves the rows.
     ds.First();
     ds.Edit();
