@@ -193,3 +193,17 @@ TEST_F(StoringTest, XmlFromUtf16Stream)
     EXPECT_TRUE(s.StrongConformity);
     EXPECT_FALSE(s.ReplaceReservedSymbols);
 }
+
+TEST_F(StoringTest, XmlWithoutStrongConformityReadsOn)
+{
+    // The item list ends where no further item element is found, and the
+    // properties after it are still read.
+    TAllKinds obj;
+    TXMLSerializer s;
+    s.StrongConformity = false;
+    s.Deserialize(&obj, "<TAllKinds><Items><TTestItem><Name>a</Name></TTestItem></Items>"
+                        "<Inner><Width>4</Width></Inner><Count>2</Count></TAllKinds>");
+    ASSERT_EQ(obj.Items.Count(), 1);
+    EXPECT_EQ(obj.Inner.Width, 4);
+    EXPECT_EQ(obj.Count, 2);
+}
