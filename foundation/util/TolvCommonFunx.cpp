@@ -698,8 +698,14 @@ void TOpenScriptServer::OnReadyRead(QLocalSocket* socket)
 bool TOpenScriptServer::SendToRunningCopy(const QStringList& fileNames, int timeoutMs,
                                           const QString& name)
 {
+    QString path;
+    try {
+        path = SocketPath(name);
+    } catch (const std::exception&) {
+        return false; // no private runtime folder: no running copy to reach
+    }
     QLocalSocket socket;
-    socket.connectToServer(SocketPath(name));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     if (!PeerIsSameUser(socket.socketDescriptor()))
