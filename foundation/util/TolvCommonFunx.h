@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/util/SysErrors.h"
+
 #include "foundation/util/Exception.h"
 
 #include <QObject>
@@ -38,12 +40,6 @@ void ImportRegText(const QByteArray& data, TRegistry* registry = nullptr);
 void ImportRegText(QIODevice* stream, TRegistry* registry = nullptr);
 
 class ECommonFunxError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// A value outside the range of its result type.
-class ERangeError : public Exception {
 public:
     using Exception::Exception;
 };

@@ -66,7 +66,7 @@ void TBaseParser::ParseText(const QString& text, TBaseParserThread* thread)
 void TBaseParser::StartParsing(QIODevice* stream)
 {
     Reset();
-    auto source = CreateScriptTextSource(stream, ScriptCharset, [this] { return !IsStopped(); });
+    auto source = CreateScriptTextSource(stream, ScriptCharset);
     {
         QMutexLocker lock(&FStreamLock);
         FCharacterStream = std::move(source);
