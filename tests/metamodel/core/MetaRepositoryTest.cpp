@@ -407,3 +407,28 @@ TEST(THost, DatabaseListTriesTheAddresses)
     EXPECT_TRUE(lister.Login());
     SetHostLoginCallback({});
 }
+
+TEST(MetaRepository, GridSettingsStartFromTheApplicationValue)
+{
+    Store store;
+    {
+        TRegistry reg(store.File);
+        ASSERT_TRUE(reg.OpenKey(kKey + "\\Databases\\Item0", true));
+        reg.WriteString(QStringLiteral("Alias"), QByteArray("without"));
+        ASSERT_TRUE(reg.OpenKey(kKey + "\\Databases\\Item1", true));
+        reg.WriteString(QStringLiteral("Alias"), QByteArray("with"));
+        reg.WriteInteger(QStringLiteral("StrFldsWidth"), 12);
+    }
+    auto r = store.Repository();
+    QByteArrayList asked;
+    r->OnBeforeReadDatabaseProperty = [&](QObject* database, const QByteArray& name) {
+        asked << name;
+        if (name == "StrFldsWidth")
+            static_cast<TTestDatabase*>(database)->StrFldsWidth = 77;
+    };
+    ASSERT_TRUE(r->Load());
+    EXPECT_EQ(r->Database(0)->StrFldsWidth, 77);
+    EXPECT_EQ(r->Database(1)->StrFldsWidth, 12);
+    EXPECT_TRUE(asked.contains("GetRecordsCountMode"));
+    EXPECT_FALSE(asked.contains("Alias"));
+}
