@@ -140,62 +140,112 @@ TCharsetType normalized(TCharsetType type)
 const char16_t* codePageTable(int codePage)
 {
     switch (codePage) {
-    case 1252: return kCp1252;
-    case 850: return kCp850;
-    case 852: return kCp852;
-    case 866: return kCp866;
-    case 1250: return kCp1250;
-    case 1251: return kCp1251;
-    case 1256: return kCp1256;
-    case 1257: return kCp1257;
-    case 28597: return kIso8859_7;
-    case 28598: return kIso8859_8;
-    case 20866: return kKoi8r;
-    case 21866: return kKoi8u;
-    case 28592: return kIso8859_2;
-    case 1254: return kCp1254;
-    case 10029: return kMacce;
-    case 10000: return kMacroman;
-    case 20107: return kSwe7;
-    case 28593: return kIso8859_3;
-    case 28594: return kIso8859_4;
-    case 28595: return kIso8859_5;
-    case 28596: return kIso8859_6;
-    case 1026: return kCp1026;
-    case 1255: return kCp1255;
-    case 1258: return kCp1258;
-    case 437: return kCp437;
-    case 500: return kCp500;
-    case 737: return kCp737;
-    case 855: return kCp855;
-    case 856: return kCp856;
-    case 857: return kCp857;
-    case 860: return kCp860;
-    case 862: return kCp862;
-    case 863: return kCp863;
-    case 864: return kCp864;
-    case 865: return kCp865;
-    case 869: return kCp869;
-    case 874: return kCp874;
-    case 875: return kCp875;
-    case 871: return kCp871;
-    case 28599: return kIso8859_9;
-    case 1253: return kCp1253;
-    case 775: return kCp775;
-    case 858: return kCp858;
-    default: return nullptr;
+    case 1252:
+        return kCp1252;
+    case 850:
+        return kCp850;
+    case 852:
+        return kCp852;
+    case 866:
+        return kCp866;
+    case 1250:
+        return kCp1250;
+    case 1251:
+        return kCp1251;
+    case 1256:
+        return kCp1256;
+    case 1257:
+        return kCp1257;
+    case 28597:
+        return kIso8859_7;
+    case 28598:
+        return kIso8859_8;
+    case 20866:
+        return kKoi8r;
+    case 21866:
+        return kKoi8u;
+    case 28592:
+        return kIso8859_2;
+    case 1254:
+        return kCp1254;
+    case 10029:
+        return kMacce;
+    case 10000:
+        return kMacroman;
+    case 20107:
+        return kSwe7;
+    case 28593:
+        return kIso8859_3;
+    case 28594:
+        return kIso8859_4;
+    case 28595:
+        return kIso8859_5;
+    case 28596:
+        return kIso8859_6;
+    case 1026:
+        return kCp1026;
+    case 1255:
+        return kCp1255;
+    case 1258:
+        return kCp1258;
+    case 437:
+        return kCp437;
+    case 500:
+        return kCp500;
+    case 737:
+        return kCp737;
+    case 855:
+        return kCp855;
+    case 856:
+        return kCp856;
+    case 857:
+        return kCp857;
+    case 860:
+        return kCp860;
+    case 862:
+        return kCp862;
+    case 863:
+        return kCp863;
+    case 864:
+        return kCp864;
+    case 865:
+        return kCp865;
+    case 869:
+        return kCp869;
+    case 874:
+        return kCp874;
+    case 875:
+        return kCp875;
+    case 871:
+        return kCp871;
+    case 28599:
+        return kIso8859_9;
+    case 1253:
+        return kCp1253;
+    case 775:
+        return kCp775;
+    case 858:
+        return kCp858;
+    default:
+        return nullptr;
     }
 }
 
 const char* codePageIconvName(int codePage)
 {
     switch (codePage) {
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 20932: return "EUC-JP";
-    default: return nullptr;
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 20932:
+        return "EUC-JP";
+    default:
+        return nullptr;
     }
 }
 
@@ -215,34 +265,62 @@ struct CharsetNameInfo {
 };
 
 const CharsetNameInfo kCharsetNames[IBCharsetCount] = {
-    {"NONE", 0, 0, ctUndefined},        {"OCTETS", 1, 1, ctUndefined},
-    {"ASCII", 2, 2, ctAscii},           {"UNICODE_FSS", 3, 3, ctUtf8},
-    {"UTF8", 4, 59, ctUtf8},            {"SJIS_0208", 5, 5, ctSJIS_0208},
-    {"EUCJ_0208", 6, 6, ctEUC},         {"UNICODE_BE", -1, 8, ctUtf8},
-    {"DOS737", 9, -1, ctCp737},         {"DOS437", 10, 10, ctCp437},
-    {"DOS850", 11, 11, ctCp850},        {"DOS865", 12, 12, ctCp865},
-    {"DOS860", 13, 13, ctCp860},        {"DOS863", 14, 14, ctCp863},
-    {"DOS775", 15, -1, ctCp775},        {"DOS858", 16, -1, ctCp858},
-    {"DOS862", 17, -1, ctCp862},        {"DOS864", 18, -1, ctCp864},
-    {"NEXT", 19, 19, ctUndefined},      {"ISO8859_1", 21, 21, ctLatin1},
-    {"ISO8859_2", 22, 22, ctLatin2},    {"ISO8859_3", 23, -1, ctLatin3},
-    {"ISO8859_4", 34, -1, ctLatin4},    {"ISO8859_5", 35, -1, ctIso8859_5},
-    {"ISO8859_6", 36, -1, ctIso8859_6}, {"ISO8859_7", 37, -1, ctGreek},
-    {"ISO8859_8", 38, -1, ctHebrew},    {"ISO8859_9", 39, -1, ctLatin9},
-    {"ISO8859_13", 40, -1, ctLatin13},  {"ISO8859_15", -1, 39, ctLatin15},
-    {"KSC_5601", 44, 44, ctKSC5601},    {"DOS852", 45, 45, ctCp852},
-    {"DOS857", 46, 46, ctCp857},        {"DOS861", 47, 47, ctIceland},
-    {"DOS866", 48, -1, ctCp866},        {"DOS869", 49, -1, ctCp869},
-    {"CYRL", 50, 50, ctCp1251},         {"WIN1250", 51, 51, ctCp1250},
-    {"WIN1251", 52, 52, ctCp1251},      {"WIN1252", 53, 53, ctCp1252},
-    {"WIN1253", 54, 54, ctCp1253},      {"WIN1254", 55, 55, ctCp1254},
-    {"BIG_5", 56, 56, ctBig5},          {"GB_2312", 57, 57, ctGB2312},
-    {"WIN1255", 58, -1, ctCp1255},      {"WIN1256", 59, -1, ctCp1256},
-    {"WIN1257", 60, -1, ctCp1257},      {"UNICODE_LE", -1, 64, ctUtf8},
-    {"KOI8R", 63, 58, ctKoi8r},         {"KOI8U", 64, -1, ctKoi8u},
-    {"WIN1258", 65, -1, ctCp1258},      {"DOS874", -1, -1, ctCp874},
-    {"CP943C", 68, -1, ctCp943},        {"GBK", 67, -1, ctGBK},
-    {"TIS620", 66, -1, ctTIS620},       {"GB18030", 69, -1, ctGB18030},
+    {"NONE", 0, 0, ctUndefined},
+    {"OCTETS", 1, 1, ctUndefined},
+    {"ASCII", 2, 2, ctAscii},
+    {"UNICODE_FSS", 3, 3, ctUtf8},
+    {"UTF8", 4, 59, ctUtf8},
+    {"SJIS_0208", 5, 5, ctSJIS_0208},
+    {"EUCJ_0208", 6, 6, ctEUC},
+    {"UNICODE_BE", -1, 8, ctUtf8},
+    {"DOS737", 9, -1, ctCp737},
+    {"DOS437", 10, 10, ctCp437},
+    {"DOS850", 11, 11, ctCp850},
+    {"DOS865", 12, 12, ctCp865},
+    {"DOS860", 13, 13, ctCp860},
+    {"DOS863", 14, 14, ctCp863},
+    {"DOS775", 15, -1, ctCp775},
+    {"DOS858", 16, -1, ctCp858},
+    {"DOS862", 17, -1, ctCp862},
+    {"DOS864", 18, -1, ctCp864},
+    {"NEXT", 19, 19, ctUndefined},
+    {"ISO8859_1", 21, 21, ctLatin1},
+    {"ISO8859_2", 22, 22, ctLatin2},
+    {"ISO8859_3", 23, -1, ctLatin3},
+    {"ISO8859_4", 34, -1, ctLatin4},
+    {"ISO8859_5", 35, -1, ctIso8859_5},
+    {"ISO8859_6", 36, -1, ctIso8859_6},
+    {"ISO8859_7", 37, -1, ctGreek},
+    {"ISO8859_8", 38, -1, ctHebrew},
+    {"ISO8859_9", 39, -1, ctLatin9},
+    {"ISO8859_13", 40, -1, ctLatin13},
+    {"ISO8859_15", -1, 39, ctLatin15},
+    {"KSC_5601", 44, 44, ctKSC5601},
+    {"DOS852", 45, 45, ctCp852},
+    {"DOS857", 46, 46, ctCp857},
+    {"DOS861", 47, 47, ctIceland},
+    {"DOS866", 48, -1, ctCp866},
+    {"DOS869", 49, -1, ctCp869},
+    {"CYRL", 50, 50, ctCp1251},
+    {"WIN1250", 51, 51, ctCp1250},
+    {"WIN1251", 52, 52, ctCp1251},
+    {"WIN1252", 53, 53, ctCp1252},
+    {"WIN1253", 54, 54, ctCp1253},
+    {"WIN1254", 55, 55, ctCp1254},
+    {"BIG_5", 56, 56, ctBig5},
+    {"GB_2312", 57, 57, ctGB2312},
+    {"WIN1255", 58, -1, ctCp1255},
+    {"WIN1256", 59, -1, ctCp1256},
+    {"WIN1257", 60, -1, ctCp1257},
+    {"UNICODE_LE", -1, 64, ctUtf8},
+    {"KOI8R", 63, 58, ctKoi8r},
+    {"KOI8U", 64, -1, ctKoi8u},
+    {"WIN1258", 65, -1, ctCp1258},
+    {"DOS874", -1, -1, ctCp874},
+    {"CP943C", 68, -1, ctCp943},
+    {"GBK", 67, -1, ctGBK},
+    {"TIS620", 66, -1, ctTIS620},
+    {"GB18030", 69, -1, ctGB18030},
     {"BASE64", -1, 126, ctBase64},
 };
 
@@ -290,10 +368,14 @@ char16_t cp943Single(uint8_t b)
     if (b >= 0xA1 && b <= 0xDF)
         return char16_t(b + 0xFEC0);
     switch (b) {
-    case 0x1C: return 0x007F;
-    case 0x5C: return 0x00A5;
-    case 0x7F: return 0x007E;
-    default: return b;
+    case 0x1C:
+        return 0x007F;
+    case 0x5C:
+        return 0x00A5;
+    case 0x7F:
+        return 0x007E;
+    default:
+        return b;
     }
 }
 
@@ -511,10 +593,14 @@ TCharsetType IBCharsetToCharsetType(TIBCharset charset)
 TIBCharset CharsetTypeToIBCharset(TCharsetType type)
 {
     switch (normalized(type)) {
-    case ctUtf8: return ibcsUTF8;
-    case ctCp1251: return ibcsWIN1251;
-    case ctUndefined: return ibcsNONE;
-    default: break;
+    case ctUtf8:
+        return ibcsUTF8;
+    case ctCp1251:
+        return ibcsWIN1251;
+    case ctUndefined:
+        return ibcsNONE;
+    default:
+        break;
     }
     for (int i = 0; i < IBCharsetCount; ++i)
         if (kCharsetNames[i].type == normalized(type))
@@ -788,14 +874,21 @@ namespace charset_detail {
 const char* IconvNameOf(TCharsetType type)
 {
     switch (normalized(type)) {
-    case ctBig5: return "CP950";
-    case ctKSC5601: return "CP949";
-    case ctEUC: return "EUC-JP";
+    case ctBig5:
+        return "CP950";
+    case ctKSC5601:
+        return "CP949";
+    case ctEUC:
+        return "EUC-JP";
     case ctGB2312:
-    case ctGBK: return "CP936";
-    case ctGB18030: return "GB18030";
-    case ctSJIS_0208: return "CP932";
-    default: return nullptr;
+    case ctGBK:
+        return "CP936";
+    case ctGB18030:
+        return "GB18030";
+    case ctSJIS_0208:
+        return "CP932";
+    default:
+        return nullptr;
     }
 }
 
@@ -880,8 +973,8 @@ qsizetype TTextDecoder::Decode(const char* data, qsizetype length, char16_t* out
             const qsizetype sequence = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
             char16_t one[2];
             qsizetype rest = 0;
-            const qsizetype k = DecodeUtf8(data + used, std::min(sequence, length - used), one,
-                                           strict, &rest);
+            const qsizetype k =
+                DecodeUtf8(data + used, std::min(sequence, length - used), one, strict, &rest);
             if (rest == 0 && n + k <= maxUnits) {
                 // An invalid sequence decodes to one "?" per byte: keep only the first.
                 const qsizetype units = std::min<qsizetype>(k, one[0] == u'?' ? 1 : k);

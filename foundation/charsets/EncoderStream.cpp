@@ -234,8 +234,7 @@ int64_t TEncoderStream::Decode(char16_t* out, int64_t count, bool discard)
         FBufPos += consumed;
         produced += n;
         FPosition += n;
-        if (!FSizeKnown && !FPendingLow &&
-            FPosition >= int64_t(FBeacons.size()) * BeaconInterval)
+        if (!FSizeKnown && !FPendingLow && FPosition >= int64_t(FBeacons.size()) * BeaconInterval)
             FBeacons.push_back({FPosition, LogicalOffset()});
         if (OnProgress)
             OnProgress(this, LogicalOffset());
@@ -284,10 +283,17 @@ int64_t TEncoderStream::Seek(int64_t offset, int origin)
     if (!FSource)
         return 0;
     switch (origin) {
-    case 0: SetPosition(offset); break;
-    case 1: SetPosition(FPosition + offset); break;
-    case 2: SetPosition(Size() - offset); break;
-    default: break;
+    case 0:
+        SetPosition(offset);
+        break;
+    case 1:
+        SetPosition(FPosition + offset);
+        break;
+    case 2:
+        SetPosition(Size() - offset);
+        break;
+    default:
+        break;
     }
     return FPosition;
 }
@@ -450,8 +456,8 @@ void ConvertStreamFromUnicode(TCharsetType type, QIODevice* stream)
         const QByteArray chunk = stream->read(16384);
         if (chunk.isEmpty())
             break;
-        QString text = carry + QString(reinterpret_cast<const QChar*>(chunk.constData()),
-                                       chunk.size() / 2);
+        QString text =
+            carry + QString(reinterpret_cast<const QChar*>(chunk.constData()), chunk.size() / 2);
         carry.clear();
         // A surrogate pair split by the chunk is encoded with the next chunk.
         if (!text.isEmpty() && text.back().isHighSurrogate()) {

@@ -39,8 +39,8 @@ void TStrConcatenator::Reallocate(int32_t capacity)
 void TStrConcatenator::SetLength(int32_t length)
 {
     if (length < 0)
-        throw ERangeError(QStringLiteral("Parameter %1 cannot be a negative value")
-                              .arg(QStringLiteral("Value")));
+        throw ERangeError(
+            QStringLiteral("Parameter %1 cannot be a negative value").arg(QStringLiteral("Value")));
     if (length > FCapacity) {
         int64_t capacity = int64_t(FCapacity) * 2;
         if (capacity < length)

@@ -181,11 +181,22 @@ void appendFormat(FormatContext& c, const QString& format)
         case 'D': {
             const int count = runLength();
             switch (count) {
-            case 1: case 2: c.out += number(c.day, count); break;
-            case 3: c.out += s.ShortDayNames.value(c.dayOfWeek); break;
-            case 4: c.out += s.LongDayNames.value(c.dayOfWeek); break;
-            case 5: appendFormat(c, s.ShortDateFormat); break;
-            default: appendFormat(c, s.LongDateFormat); break;
+            case 1:
+            case 2:
+                c.out += number(c.day, count);
+                break;
+            case 3:
+                c.out += s.ShortDayNames.value(c.dayOfWeek);
+                break;
+            case 4:
+                c.out += s.LongDayNames.value(c.dayOfWeek);
+                break;
+            case 5:
+                appendFormat(c, s.ShortDateFormat);
+                break;
+            default:
+                appendFormat(c, s.LongDateFormat);
+                break;
             }
             break;
         }
@@ -431,13 +442,19 @@ QString fromQtFormat(const QString& qt, QChar& separator, QChar placeholder)
             continue;
         }
         switch (ch.unicode()) {
-        case 'm': out += QLatin1Char('n'); break;
-        case 'H': out += QLatin1Char('h'); break;
-        case 't': break;
+        case 'm':
+            out += QLatin1Char('n');
+            break;
+        case 'H':
+            out += QLatin1Char('h');
+            break;
+        case 't':
+            break;
         case 'A':
         case 'a':
             out += QLatin1String("AMPM");
-            if (i + 1 < qt.size() && (qt.at(i + 1) == QLatin1Char('P') || qt.at(i + 1) == QLatin1Char('p')))
+            if (i + 1 < qt.size() &&
+                (qt.at(i + 1) == QLatin1Char('P') || qt.at(i + 1) == QLatin1Char('p')))
                 ++i;
             break;
         default:
@@ -521,9 +538,8 @@ TTimeStamp DateTimeToStampWithFraction(int precision, TDateTime value)
 void ValidateStamp(const TTimeStamp& stamp, int32_t ticksPerDay)
 {
     if (stamp.Time < 0 || stamp.Date <= 0 || stamp.Time >= ticksPerDay)
-        throw EConvertError(QStringLiteral("'%1.%2' is not a valid timestamp")
-                                .arg(stamp.Date)
-                                .arg(stamp.Time));
+        throw EConvertError(
+            QStringLiteral("'%1.%2' is not a valid timestamp").arg(stamp.Date).arg(stamp.Time));
 }
 
 TDateTime StampToDateTimeWithFraction(const TTimeStamp& stamp, int precision)
@@ -671,8 +687,8 @@ QString NormalizeFractionSeparator(const QString& text)
     return NormalizeFractionSeparator(text, FormatSettings());
 }
 
-bool TryStrToTimeWithFraction(const QString& text, int precision, int& position,
-                              TDateTime& value, const TFormatSettings& settings)
+bool TryStrToTimeWithFraction(const QString& text, int precision, int& position, TDateTime& value,
+                              const TFormatSettings& settings)
 {
     precision = clampPrecision(precision);
     const QString normalized = NormalizeFractionSeparator(text, settings);
@@ -689,14 +705,12 @@ bool TryStrToTimeWithFraction(const QString& text, int precision, int& position,
     return true;
 }
 
-bool TryStrToTimeWithFraction(const QString& text, int precision, int& position,
-                              TDateTime& value)
+bool TryStrToTimeWithFraction(const QString& text, int precision, int& position, TDateTime& value)
 {
     return TryStrToTimeWithFraction(text, precision, position, value, FormatSettings());
 }
 
-TDateTime StrToTimeWithFraction(const QString& text, int precision,
-                                const TFormatSettings& settings)
+TDateTime StrToTimeWithFraction(const QString& text, int precision, const TFormatSettings& settings)
 {
     int position = 0;
     TDateTime value = 0;
@@ -710,8 +724,7 @@ TDateTime StrToTimeWithFraction(const QString& text, int precision)
     return StrToTimeWithFraction(text, precision, FormatSettings());
 }
 
-TDateTime StrToDateTimeWithFraction(const QString& text, int precision,
-                                    const TFormatSettings& s)
+TDateTime StrToDateTimeWithFraction(const QString& text, int precision, const TFormatSettings& s)
 {
     precision = clampPrecision(precision);
     const auto fail = [&text]() -> TDateTime {
@@ -750,9 +763,15 @@ TDateTime StrToDateTimeWithFraction(const QString& text, int precision,
         if (!sc.numberBelow(1000, n3, l3))
             return fail();
         switch (order) {
-        case MDY: month = n1, day = n2, year = n3, yearDigits = l3; break;
-        case DMY: day = n1, month = n2, year = n3, yearDigits = l3; break;
-        default: year = n1, month = n2, day = n3, yearDigits = l1; break;
+        case MDY:
+            month = n1, day = n2, year = n3, yearDigits = l3;
+            break;
+        case DMY:
+            day = n1, month = n2, year = n3, yearDigits = l3;
+            break;
+        default:
+            year = n1, month = n2, day = n3, yearDigits = l1;
+            break;
         }
     } else {
         year = QDate::currentDate().year();
@@ -824,8 +843,8 @@ bool takeDigits(const QString& text, qsizetype& pos, int minDigits, int maxDigit
     return digits >= minDigits;
 }
 
-bool parseByFormat(const QString& text, qsizetype& pos, const QString& format,
-                   ByFormatParts& parts, const TFormatSettings& s, int depth)
+bool parseByFormat(const QString& text, qsizetype& pos, const QString& format, ByFormatParts& parts,
+                   const TFormatSettings& s, int depth)
 {
     if (depth > 2)
         return true;

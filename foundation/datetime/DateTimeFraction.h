@@ -64,10 +64,9 @@ void DecodeTimeWithFraction(int precision, TDateTime value, int& hour, int& minu
                             int& fraction);
 
 // position: 0-based start in text, and where the parse ended.
-bool TryStrToTimeWithFraction(const QString& text, int precision, int& position,
-                              TDateTime& value, const TFormatSettings& settings);
-bool TryStrToTimeWithFraction(const QString& text, int precision, int& position,
-                              TDateTime& value);
+bool TryStrToTimeWithFraction(const QString& text, int precision, int& position, TDateTime& value,
+                              const TFormatSettings& settings);
+bool TryStrToTimeWithFraction(const QString& text, int precision, int& position, TDateTime& value);
 TDateTime StrToTimeWithFraction(const QString& text, int precision,
                                 const TFormatSettings& settings);
 TDateTime StrToTimeWithFraction(const QString& text, int precision);

@@ -103,7 +103,9 @@ QStringList CommaTextToListW(const QString& text)
     QStringList items;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    auto blank = [&](qsizetype k) { return k < n && text.at(k).unicode() >= 1 && text.at(k).unicode() <= 32; };
+    auto blank = [&](qsizetype k) {
+        return k < n && text.at(k).unicode() >= 1 && text.at(k).unicode() <= 32;
+    };
     while (blank(i))
         ++i;
     while (i < n) {
@@ -269,13 +271,17 @@ QList<QByteArray> candidates(const QObject* object, const QString& designName, b
     if (lower == QLatin1String("caption")) {
         if (isRoot)
             names << "windowTitle";
-        names << "title" << "text" << "windowTitle";
+        names << "title"
+              << "text"
+              << "windowTitle";
     } else if (lower == QLatin1String("hint")) {
         names << "toolTip";
     } else if (lower == QLatin1String("text")) {
-        names << "text" << "plainText";
+        names << "text"
+              << "plainText";
     } else if (lower == QLatin1String("title")) {
-        names << "title" << "windowTitle";
+        names << "title"
+              << "windowTitle";
     } else if (lower == QLatin1String("description")) {
         names << "whatsThis";
     }
@@ -304,7 +310,8 @@ Property resolve(const QObject* object, const QString& designName, bool isRoot)
             p.kind = Kind::Text;
         else if (type.id() == QMetaType::QStringList)
             p.kind = Kind::List;
-        else if (type.id() == QMetaType::QObjectStar || (type.flags() & QMetaType::PointerToQObject))
+        else if (type.id() == QMetaType::QObjectStar ||
+                 (type.flags() & QMetaType::PointerToQObject))
             p.kind = Kind::Object;
         else
             continue;
@@ -351,7 +358,8 @@ QObject* checkedOwner(QObject* owner)
 } // namespace
 
 TQFormLocalizer::TQFormLocalizer(QObject* owner)
-    : TQCustomLocalizer(checkedOwner(owner)), FPropNames({QStringLiteral("Caption"), QStringLiteral("Hint")})
+    : TQCustomLocalizer(checkedOwner(owner)),
+      FPropNames({QStringLiteral("Caption"), QStringLiteral("Hint")})
 {
 }
 
@@ -567,8 +575,7 @@ void TQFormLocalizer::LocalizeSection(const QString& section)
         if (IsExcluded(dot < 0 ? key : key.left(dot)))
             continue;
         const auto it = texts.constFind(key.toLower());
-        const QString text =
-            it != texts.cend() ? *it : DecodeLanguageText(FOriginals.Value(i));
+        const QString text = it != texts.cend() ? *it : DecodeLanguageText(FOriginals.Value(i));
         QObject* target = nullptr;
         QString path;
         if (!FindTarget(key, target, path))

@@ -69,12 +69,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TQSaveOptions)
 class TQFormLocalizer : public TQCustomLocalizer {
     Q_OBJECT
 public:
-    using TQPropProcessingEvent = std::function<void(
-        QObject* sender, QObject* object, const QString& propertyPath, QString& value,
-        bool& allow)>;
-    using TQPropProcessedEvent = std::function<void(QObject* sender, QObject* object,
-                                                    const QString& propertyPath,
-                                                    const QString& value)>;
+    using TQPropProcessingEvent =
+        std::function<void(QObject* sender, QObject* object, const QString& propertyPath,
+                           QString& value, bool& allow)>;
+    using TQPropProcessedEvent = std::function<void(
+        QObject* sender, QObject* object, const QString& propertyPath, const QString& value)>;
     using TQPropBeforeLocalize = std::function<void(QObject* sender, QString& section)>;
 
     // Raises EQLocalError without an owner or when the owner already has one.

@@ -29,12 +29,12 @@ struct FontCharSetName {
 };
 
 const FontCharSetName kFontCharSets[] = {
-    {"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},
-    {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
-    {"JOHAB_CHARSET", 130},      {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
-    {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},     {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
-    {"RUSSIAN_CHARSET", 204},    {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
+    {"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+    {"MAC_CHARSET", 77},      {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
+    {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
+    {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
     {"OEM_CHARSET", 255},
 };
 
@@ -44,7 +44,8 @@ const FontCharSetName kFontCharSets[] = {
 
 QString EncodeLanguageText(const QString& text)
 {
-    QString quoted = QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+    QString quoted = QLatin1Char('"') +
+                     QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                      QLatin1Char('"');
     QString result;
     result.reserve(quoted.size() + 8);
@@ -85,7 +86,8 @@ QString DecodeLanguageText(const QString& value)
                 ++i;
                 continue;
             }
-            if (!inside && c == QLatin1Char('#') && i + 1 < value.size() && isDigit(value.at(i + 1))) {
+            if (!inside && c == QLatin1Char('#') && i + 1 < value.size() &&
+                isDigit(value.at(i + 1))) {
                 qsizetype j = i + 1;
                 while (j < value.size() && isDigit(value.at(j)))
                     ++j;
@@ -146,7 +148,7 @@ TQLocalIniFile::TQLocalIniFile(const QString& fileName) : FFileName(fileName)
     if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         SetText(bytes.startsWith("\xEF\xBB\xBF") ? DecodeText(bytes, ctUtf8)
-                                                  : DecodeText(bytes, ctAscii));
+                                                 : DecodeText(bytes, ctAscii));
     }
 }
 
@@ -209,12 +211,12 @@ void TQLocalIniFile::UpdateFile() const
 {
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EQLocalError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(FFileName, file.errorString()));
+        throw EQLocalError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, file.errorString()));
     file.write(EncodeText(ToText(), ctAscii));
     if (!file.commit())
-        throw EQLocalError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(FFileName, file.errorString()));
+        throw EQLocalError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, file.errorString()));
 }
 
 TQLocalIniFile::Section* TQLocalIniFile::FindSection(const QString& name)
@@ -431,7 +433,8 @@ int TQLanguageSettings::BiDiMode() const
         return FBiDiMode;
     bool ok = false;
     const int mode =
-        FSource->ReadString(kGeneralSettingsSection, QStringLiteral("BiDiMode"), QStringLiteral("0"))
+        FSource
+            ->ReadString(kGeneralSettingsSection, QStringLiteral("BiDiMode"), QStringLiteral("0"))
             .toInt(&ok);
     return ok && mode >= 0 && mode <= 3 ? mode : 0;
 }
@@ -675,8 +678,7 @@ QString TQLanguageSource::ReadString(const QString& section, const QString& key,
     return FFile->ReadString(section, key, defaultValue);
 }
 
-void TQLanguageSource::WriteString(const QString& section, const QString& key,
-                                   const QString& value)
+void TQLanguageSource::WriteString(const QString& section, const QString& key, const QString& value)
 {
     QWriteLocker lock(&FLock);
     if (FFile && !key.isEmpty())

@@ -142,8 +142,7 @@ protected:
 TBaseTolvAppConsts* GetIBAppConsts();
 
 // The first service constants of the product's list that is a T or derives from it.
-template <typename T>
-T* FindServiceConsts(TBaseManagerConsts* product)
+template <typename T> T* FindServiceConsts(TBaseManagerConsts* product)
 {
     if (!product)
         return nullptr;

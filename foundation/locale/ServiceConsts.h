@@ -57,7 +57,7 @@ private:
     const TToolConsts* FProduct;
 };
 
-#define HARLOCK_SERVICE_CONSTS(Class, Title, Ext, Kind)                                           \
+#define HARLOCK_SERVICE_CONSTS(Class, Title, Ext, Kind)                                            \
     class Class : public TBaseServiceConsts {                                                      \
     public:                                                                                        \
         using TBaseServiceConsts::TBaseServiceConsts;                                              \

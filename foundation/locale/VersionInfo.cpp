@@ -47,7 +47,8 @@ QString GetVersionString(const QString& name)
 {
     uint16_t major, minor, release, build;
     GetAppVersionNumbers(major, minor, release, build);
-    const QString numbers = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+    const QString numbers =
+        QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
     struct Entry {
         const char* name;
         QString value;

@@ -9,9 +9,16 @@ namespace {
 bool isInteger(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
@@ -129,7 +136,8 @@ QString FormatString(const QString& format, const QVariantList& args)
         case 'e':
             if (!isFloat(arg) && !isInteger(arg))
                 throw invalid();
-            text = QString::number(arg.toDouble(), 'E', precision < 0 ? 14 : qMax(0, precision - 1));
+            text =
+                QString::number(arg.toDouble(), 'E', precision < 0 ? 14 : qMax(0, precision - 1));
             break;
         case 'f':
             if (!isFloat(arg) && !isInteger(arg))

@@ -7,8 +7,19 @@ namespace {
 bool isFileNameReserved(uint32_t c)
 {
     switch (c) {
-    case '"': case ':': case '/': case '\\': case '?': case '*': case '[': case ']':
-    case '<': case '>': case '|': case '\r': case '\n':
+    case '"':
+    case ':':
+    case '/':
+    case '\\':
+    case '?':
+    case '*':
+    case '[':
+    case ']':
+    case '<':
+    case '>':
+    case '|':
+    case '\r':
+    case '\n':
         return true;
     default:
         return false;
@@ -169,16 +180,35 @@ QString EscapeSqlString(const QString& text, bool enclose)
         result.append(QLatin1Char('\''));
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case 0: result.append(QLatin1String("\\0")); break;
-        case 8: result.append(QLatin1String("\\b")); break;
-        case 9: result.append(QLatin1String("\\t")); break;
-        case 10: result.append(QLatin1String("\\n")); break;
-        case 13: result.append(QLatin1String("\\r")); break;
-        case 26: result.append(QLatin1String("\\Z")); break;
-        case '"': result.append(QLatin1String("\\\"")); break;
-        case '\'': result.append(QLatin1String("''")); break;
-        case '\\': result.append(QLatin1String("\\\\")); break;
-        default: result.append(c);
+        case 0:
+            result.append(QLatin1String("\\0"));
+            break;
+        case 8:
+            result.append(QLatin1String("\\b"));
+            break;
+        case 9:
+            result.append(QLatin1String("\\t"));
+            break;
+        case 10:
+            result.append(QLatin1String("\\n"));
+            break;
+        case 13:
+            result.append(QLatin1String("\\r"));
+            break;
+        case 26:
+            result.append(QLatin1String("\\Z"));
+            break;
+        case '"':
+            result.append(QLatin1String("\\\""));
+            break;
+        case '\'':
+            result.append(QLatin1String("''"));
+            break;
+        case '\\':
+            result.append(QLatin1String("\\\\"));
+            break;
+        default:
+            result.append(c);
         }
     }
     if (enclose)

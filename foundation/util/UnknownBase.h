@@ -9,8 +9,7 @@ class TUnknownBase {
 public:
     virtual ~TUnknownBase() = default;
 
-    template <typename Interface>
-    Interface* QueryInterface()
+    template <typename Interface> Interface* QueryInterface()
     {
         return dynamic_cast<Interface*>(this);
     }

@@ -149,9 +149,8 @@ void TEventConnectionPoint::DispatchEvent(TEventObject& event)
     for (const auto& c : FConnections)
         snapshot.push_back(c.get());
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        const bool connected =
-            std::any_of(FConnections.begin(), FConnections.end(),
-                        [info = *it](const auto& c) { return c.get() == info; });
+        const bool connected = std::any_of(FConnections.begin(), FConnections.end(),
+                                           [info = *it](const auto& c) { return c.get() == info; });
         if (!connected)
             continue;
         BeforeDispatch(event);
@@ -201,7 +200,8 @@ QString GetLocalizedText(const QString& id, const QString& defaultText)
 QString BuildFileName(const QString& folder, const QString& name, const QString& extension)
 {
     QString result = folder;
-    if (!result.isEmpty() && !result.endsWith(QLatin1Char('/')) && !result.endsWith(QLatin1Char('\\')))
+    if (!result.isEmpty() && !result.endsWith(QLatin1Char('/')) &&
+        !result.endsWith(QLatin1Char('\\')))
         result += QLatin1Char('/');
     return result + name + extension;
 }
@@ -224,8 +224,7 @@ QString JoinQualifiedName(const QString& name, const QString& prefix, const QStr
 
 namespace {
 
-template <typename S>
-S extractAfter(const S& text, const S& separator)
+template <typename S> S extractAfter(const S& text, const S& separator)
 {
     const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
     if (at >= 0 && at + separator.size() < text.size())
@@ -233,8 +232,7 @@ S extractAfter(const S& text, const S& separator)
     return text;
 }
 
-template <typename S>
-S extractBefore(const S& text, const S& separator)
+template <typename S> S extractBefore(const S& text, const S& separator)
 {
     const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
     if (at >= 0 && at + separator.size() < text.size())

@@ -59,8 +59,7 @@ public:
 
 // The shared-instance pattern: every Acquire of T gives the one shared object, made on
 // the first; it is destroyed by the Release that drops its last reference.
-template <typename T>
-class TSharedInstance {
+template <typename T> class TSharedInstance {
 public:
     static T* Acquire()
     {
@@ -87,8 +86,7 @@ public:
 };
 
 // A reference to the shared instance of T for the life of the handle.
-template <typename T>
-class TSingletonRef {
+template <typename T> class TSingletonRef {
 public:
     TSingletonRef() : FInstance(TSharedInstance<T>::Acquire()) {}
     ~TSingletonRef() { TSharedInstance<T>::Release(FInstance); }

@@ -51,34 +51,34 @@ struct TableCase {
 };
 
 const TableCase kTableCases[] = {
-    {ctLatin1, "ISO-8859-1", 256},     {ctArmscii8, "ARMSCII-8", 256},
-    {ctAscii, "ASCII", 0x7F},          {ctCp850, "CP850", 256},
-    {ctCp852, "CP852", 256},           {ctCp866, "CP866", 256},
-    {ctCp1250, "CP1250", 256},         {ctCp1251, "CP1251", 256},
-    {ctCp1256, "CP1256", 256},         {ctCp1257, "CP1257", 256},
-    {ctDec8, "DEC-MCS", 256},          {ctGeostd8, "GEORGIAN-PS", 256},
-    {ctGreek, "ISO-8859-7", 256},      {ctHebrew, "ISO-8859-8", 256},
-    {ctHp8, "HP-ROMAN8", 256},         {ctKeybcs2, "IBM437", 0x80},
-    {ctKoi8r, "KOI8-R", 256},          {ctKoi8u, "KOI8-U", 256},
-    {ctLatin2, "ISO-8859-2", 256},     {ctLatin5, "ISO-8859-9", 256},
-    {ctLatin7, "ISO-8859-13", 256},    {ctMacce, "MAC-CENTRALEUROPE", 256},
-    {ctMacroman, "MACINTOSH", 256},    {ctSwe7, "ISO646-SE", 128},
-    {ctLatin3, "ISO-8859-3", 256},     {ctLatin4, "ISO-8859-4", 256},
-    {ctLatin6, "ISO-8859-10", 256},    {ctLatin8, "ISO-8859-14", 256},
-    {ctIso8859_5, "ISO-8859-5", 256},  {ctIso8859_6, "ISO-8859-6", 256},
-    {ctCp1026, "IBM1026", 256},        {ctCp1254, "CP1254", 256},
-    {ctCp1255, "CP1255", 256},         {ctCp1258, "CP1258", 256},
-    {ctCp437, "IBM437", 256},          {ctCp500, "IBM500", 256},
-    {ctCp737, "CP737", 256},           {ctCp855, "IBM855", 256},
-    {ctCp856, "IBM856", 256},          {ctCp857, "IBM857", 256},
-    {ctCp860, "IBM860", 256},          {ctCp862, "IBM862", 256},
-    {ctCp863, "IBM863", 256},          {ctCp864, "IBM864", 256},
-    {ctCp865, "IBM865", 256},          {ctCp869, "IBM869", 256},
-    {ctCp874, "WINDOWS-874", 256},     {ctCp875, "IBM875", 256},
-    {ctIceland, "IBM871", 256},        {ctLatin9, "ISO-8859-9", 256},
-    {ctLatin13, "ISO-8859-4", 256},    {ctLatin15, "ISO-8859-15", 256},
-    {ctCp1252, "CP1252", 256},         {ctCp1253, "CP1253", 256},
-    {ctCp775, "CP775", 256},           {ctCp858, "CP858", 256},
+    {ctLatin1, "ISO-8859-1", 256},    {ctArmscii8, "ARMSCII-8", 256},
+    {ctAscii, "ASCII", 0x7F},         {ctCp850, "CP850", 256},
+    {ctCp852, "CP852", 256},          {ctCp866, "CP866", 256},
+    {ctCp1250, "CP1250", 256},        {ctCp1251, "CP1251", 256},
+    {ctCp1256, "CP1256", 256},        {ctCp1257, "CP1257", 256},
+    {ctDec8, "DEC-MCS", 256},         {ctGeostd8, "GEORGIAN-PS", 256},
+    {ctGreek, "ISO-8859-7", 256},     {ctHebrew, "ISO-8859-8", 256},
+    {ctHp8, "HP-ROMAN8", 256},        {ctKeybcs2, "IBM437", 0x80},
+    {ctKoi8r, "KOI8-R", 256},         {ctKoi8u, "KOI8-U", 256},
+    {ctLatin2, "ISO-8859-2", 256},    {ctLatin5, "ISO-8859-9", 256},
+    {ctLatin7, "ISO-8859-13", 256},   {ctMacce, "MAC-CENTRALEUROPE", 256},
+    {ctMacroman, "MACINTOSH", 256},   {ctSwe7, "ISO646-SE", 128},
+    {ctLatin3, "ISO-8859-3", 256},    {ctLatin4, "ISO-8859-4", 256},
+    {ctLatin6, "ISO-8859-10", 256},   {ctLatin8, "ISO-8859-14", 256},
+    {ctIso8859_5, "ISO-8859-5", 256}, {ctIso8859_6, "ISO-8859-6", 256},
+    {ctCp1026, "IBM1026", 256},       {ctCp1254, "CP1254", 256},
+    {ctCp1255, "CP1255", 256},        {ctCp1258, "CP1258", 256},
+    {ctCp437, "IBM437", 256},         {ctCp500, "IBM500", 256},
+    {ctCp737, "CP737", 256},          {ctCp855, "IBM855", 256},
+    {ctCp856, "IBM856", 256},         {ctCp857, "IBM857", 256},
+    {ctCp860, "IBM860", 256},         {ctCp862, "IBM862", 256},
+    {ctCp863, "IBM863", 256},         {ctCp864, "IBM864", 256},
+    {ctCp865, "IBM865", 256},         {ctCp869, "IBM869", 256},
+    {ctCp874, "WINDOWS-874", 256},    {ctCp875, "IBM875", 256},
+    {ctIceland, "IBM871", 256},       {ctLatin9, "ISO-8859-9", 256},
+    {ctLatin13, "ISO-8859-4", 256},   {ctLatin15, "ISO-8859-15", 256},
+    {ctCp1252, "CP1252", 256},        {ctCp1253, "CP1253", 256},
+    {ctCp775, "CP775", 256},          {ctCp858, "CP858", 256},
     {ctTIS620, "WINDOWS-874", 256},
 };
 
@@ -149,12 +149,12 @@ TEST(Charsets, MultiByteSetsRoundTrip)
         TCharsetType type;
         QString text;
     } cases[] = {
-        {ctBig5, QStringLiteral(u"中文 abc")},      {ctKSC5601, QStringLiteral(u"한국어")},
-        {ctSJIS_0208, QStringLiteral(u"日本語ｱ")}, {ctEUC, QStringLiteral(u"日本語")},
-        {ctGB2312, QStringLiteral(u"简体中文")},    {ctGBK, QStringLiteral(u"简体中文")},
+        {ctBig5, QStringLiteral(u"中文 abc")},         {ctKSC5601, QStringLiteral(u"한국어")},
+        {ctSJIS_0208, QStringLiteral(u"日本語ｱ")},     {ctEUC, QStringLiteral(u"日本語")},
+        {ctGB2312, QStringLiteral(u"简体中文")},       {ctGBK, QStringLiteral(u"简体中文")},
         {ctGB18030, QStringLiteral(u"中\U00020000x")}, {ctUtf8, QStringLiteral(u"é€\U0001F600")},
-        {ctUtf32, QStringLiteral(u"a\U0001F600")},  {ctUnicode, QStringLiteral(u"ab")},
-        {ctCp1251, QStringLiteral(u"Привет")},      {ctCp943, QStringLiteral(u"日本語")},
+        {ctUtf32, QStringLiteral(u"a\U0001F600")},     {ctUnicode, QStringLiteral(u"ab")},
+        {ctCp1251, QStringLiteral(u"Привет")},         {ctCp943, QStringLiteral(u"日本語")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(GetCharsetTypeCaption(c.type).toStdString());
@@ -199,17 +199,24 @@ TEST(Charsets, Utf8DecoderCases)
     } cases[] = {
         {"\xC3\xA9", QStringLiteral(u"é"), 0, nullptr},
         {"\x80", QStringLiteral("?"), 0, "Can't convert symbol 0x80"},
-        {"a\xBF" "b", QStringLiteral("a?b"), 0, "Can't convert symbol 0xBF"},
+        {"a\xBF"
+         "b",
+         QStringLiteral("a?b"), 0, "Can't convert symbol 0xBF"},
         {"x\xC3", QStringLiteral("x"), 1, nullptr},
         {"\xE2\x82", QString(), 2, nullptr},
-        {"\xC3" "A", QStringLiteral("?A"), 0, "Can't convert symbol 0xC341"},
-        {"\xE2\x82" "A", QStringLiteral("??A"), 0, "Can't convert symbol 0xE28241"},
+        {"\xC3"
+         "A",
+         QStringLiteral("?A"), 0, "Can't convert symbol 0xC341"},
+        {"\xE2\x82"
+         "A",
+         QStringLiteral("??A"), 0, "Can't convert symbol 0xE28241"},
         {"\xF0\x9F\x98\x80", QStringLiteral(u"\U0001F600"), 0, nullptr},
         {"\xF0\x9F\x98", QString(), 3, nullptr},
         {"\xC0\xAF", QStringLiteral("??"), 0, "Can't convert symbol 0xC0"},
         {"\xED\xA0\x80", QStringLiteral("???"), 0, "Can't convert symbol 0xEDA080"},
         {"\xF8\x88\x80\x80\x80", QStringLiteral("?????"), 0, "Can't convert symbol 0xF8"},
-        {"plain ascii text, longer than eight", QStringLiteral("plain ascii text, longer than eight"), 0, nullptr},
+        {"plain ascii text, longer than eight",
+         QStringLiteral("plain ascii text, longer than eight"), 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -234,12 +241,18 @@ TEST(Charsets, Utf8DecoderCases)
 TEST(Charsets, Cp943DecoderCases)
 {
     int tail = -1;
-    EXPECT_EQ(DecodeCp943("\x5C\xB1\x1C\x7F" "A", false, &tail), QStringLiteral(u"¥ｱ\x7F~A"));
+    EXPECT_EQ(DecodeCp943("\x5C\xB1\x1C\x7F"
+                          "A",
+                          false, &tail),
+              QStringLiteral(u"¥ｱ\x7F~A"));
     EXPECT_EQ(tail, 0);
     EXPECT_EQ(DecodeCp943("A\x82", false, &tail), QStringLiteral("A"));
     EXPECT_EQ(tail, 1);
     EXPECT_EQ(DecodeCp943("\x82\xA0", false, &tail), QStringLiteral(u"あ"));
-    EXPECT_EQ(DecodeCp943("\x81\x20" "B", false, &tail), QStringLiteral("?B"));
+    EXPECT_EQ(DecodeCp943("\x81\x20"
+                          "B",
+                          false, &tail),
+              QStringLiteral("?B"));
     try {
         DecodeCp943("\x81\x20", true);
         ADD_FAILURE() << "no error";
@@ -260,11 +273,11 @@ TEST(Charsets, NamesAndServerIds)
         int id;
         bool firebird;
         TIBCharset charset;
-    } ids[] = {{63, true, ibcsKOI8R},  {58, false, ibcsKOI8R}, {48, false, ibcsKOI8R},
-               {49, false, ibcsKOI8R}, {60, false, ibcsUTF8},  {65, false, ibcsUTF8},
-               {59, false, ibcsUTF8},  {59, true, ibcsWIN1256}, {4, true, ibcsUTF8},
-               {68, true, ibcsCP943C}, {69, true, ibcsGB18030}, {66, true, ibcsTIS620},
-               {67, true, ibcsGBK},    {126, false, ibcsBASE64}, {99, true, ibcsNONE},
+    } ids[] = {{63, true, ibcsKOI8R},  {58, false, ibcsKOI8R},     {48, false, ibcsKOI8R},
+               {49, false, ibcsKOI8R}, {60, false, ibcsUTF8},      {65, false, ibcsUTF8},
+               {59, false, ibcsUTF8},  {59, true, ibcsWIN1256},    {4, true, ibcsUTF8},
+               {68, true, ibcsCP943C}, {69, true, ibcsGB18030},    {66, true, ibcsTIS620},
+               {67, true, ibcsGBK},    {126, false, ibcsBASE64},   {99, true, ibcsNONE},
                {-1, true, ibcsNONE},   {8, false, ibcsUNICODE_BE}, {64, false, ibcsUNICODE_LE}};
     for (const IdCase& c : ids)
         EXPECT_EQ(IBCharsetFromServerId(c.id, c.firebird), c.charset) << c.id << c.firebird;
@@ -293,8 +306,8 @@ TEST(Charsets, NamesAndServerIds)
 
     const auto list = FillCharsetCaptionList(true);
     for (const auto& item : list)
-        for (TIBCharset never : {ibcsUNICODE_FSS, ibcsUNICODE_BE, ibcsUNICODE_LE, ibcsNONE,
-                                 ibcsOCTETS, ibcsNEXT})
+        for (TIBCharset never :
+             {ibcsUNICODE_FSS, ibcsUNICODE_BE, ibcsUNICODE_LE, ibcsNONE, ibcsOCTETS, ibcsNEXT})
             EXPECT_NE(item.Charset, never);
     EXPECT_EQ(list.size(), 51);
     for (qsizetype i = 1; i < list.size(); ++i)
@@ -309,7 +322,9 @@ TEST(Charsets, TablesAndByteOrderMarks)
     struct BomCase {
         TCharsetType type;
         QByteArray bom;
-    } boms[] = {{ctUndefined, "\xFF\xFE"}, {ctUnicode, "\xFF\xFE"}, {ctUtf8, "\xEF\xBB\xBF"},
+    } boms[] = {{ctUndefined, "\xFF\xFE"},
+                {ctUnicode, "\xFF\xFE"},
+                {ctUtf8, "\xEF\xBB\xBF"},
                 {ctCp1251, ""}};
     for (const BomCase& c : boms) {
         QBuffer buffer;

@@ -1,5 +1,7 @@
 #include "foundation/charsets/EncoderStream.h"
 
+#include "platform/Thread.h"
+
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
@@ -12,7 +14,7 @@ namespace {
 // A text of count UTF-16 units mixing 1-, 2-, 3- and 4-byte UTF-8 characters.
 QString mixedText(qsizetype count)
 {
-    static const char16_t pieces[][3] = {{u'a'}, {u'Z'}, {u'\n'}, {0x00E9}, {0x0416},
+    static const char16_t pieces[][3] = {{u'a'},   {u'Z'},   {u'\n'},          {0x00E9}, {0x0416},
                                          {0x20AC}, {0x4E2D}, {0xD83D, 0xDE00}, {u' '}};
     QString text;
     text.reserve(count + 2);
@@ -64,9 +66,9 @@ TEST(EncoderStream, LargeUtf8FileSeeksEqualSequentialRead)
     struct Hop {
         int64_t position;
         int64_t count;
-    } hops[] = {{250000, 5000},  {0, 10},      {102399, 3},     {102400, 102401},
-                {999990, 100},   {512000, 1},  {250000, 250000}, {17, 204800},
-                {999999, 1},     {1000000, 5}, {333333, 0}};
+    } hops[] = {{250000, 5000}, {0, 10},      {102399, 3},      {102400, 102401},
+                {999990, 100},  {512000, 1},  {250000, 250000}, {17, 204800},
+                {999999, 1},    {1000000, 5}, {333333, 0}};
     for (const Hop& hop : hops) {
         QString part;
         const int64_t read = stream.ReadTextAt(hop.count, part, hop.position);
@@ -120,7 +122,8 @@ TEST(EncoderStream, SourceMovedByOthersIsPutBack)
 
 TEST(EncoderStream, EncodingsReadAndSeek)
 {
-    const QString cyrillic = QString(QStringLiteral(u"Съешь же ещё этих мягких булок. ")).repeated(20000);
+    const QString cyrillic =
+        QString(QStringLiteral(u"Съешь же ещё этих мягких булок. ")).repeated(20000);
     const QString chinese = QString(QStringLiteral(u"中文測試 abc ")).repeated(60000);
     QByteArray utf16be("\xFE\xFF");
     for (QChar c : cyrillic)
@@ -164,7 +167,9 @@ TEST(EncoderStream, EncodingsReadAndSeek)
 
 TEST(EncoderStream, CountLimitsAndStops)
 {
-    auto stream = TEncoderStream::CreateFromString("abc\xC3\xA9" "def", ctUtf8);
+    auto stream = TEncoderStream::CreateFromString("abc\xC3\xA9"
+                                                   "def",
+                                                   ctUtf8);
     QString part;
     EXPECT_EQ(stream->ReadText(2, part), 2);
     EXPECT_EQ(part, QStringLiteral("ab"));
@@ -182,6 +187,19 @@ TEST(EncoderStream, CountLimitsAndStops)
     go = false;
     EXPECT_EQ(stream->ReadText(3, part), 0);
     EXPECT_TRUE(stream->IsAtEnd());
+
+    // The owner thread's termination stops a long read between blocks.
+    struct Idle : TThread {
+        void Execute() override {}
+    } owner;
+    auto file = fileWith(QByteArray(3 * TEncoderStream::BlockSize, 'y'));
+    TEncoderStream owned(file.get(), &owner, ctUtf8);
+    owned.OnProgress = [&owner](TEncoderStream*, int64_t position) {
+        if (position >= TEncoderStream::BlockSize)
+            owner.Terminate();
+    };
+    EXPECT_LT(owned.ReadText(3 * TEncoderStream::BlockSize, part), 3 * TEncoderStream::BlockSize);
+    EXPECT_TRUE(owned.IsAtEnd());
 
     // Progress reports source positions.
     auto big = TEncoderStream::CreateFromString(QByteArray(1500000, 'x'), ctUtf8);
@@ -219,7 +237,10 @@ TEST(EncoderStream, CountLimitsAndStops)
 TEST(EncoderStream, OneShotDecoding)
 {
     int tail = -1;
-    EXPECT_EQ(DecodeTextEx("\xEF\xBB\xBF" "a\xC3", ctUtf8, false, tail), QStringLiteral("a"));
+    EXPECT_EQ(DecodeTextEx("\xEF\xBB\xBF"
+                           "a\xC3",
+                           ctUtf8, false, tail),
+              QStringLiteral("a"));
     EXPECT_EQ(tail, 1);
     EXPECT_EQ(DecodeTextEx("\x82\xA0\x82", ctCp943, false, tail), QStringLiteral(u"あ"));
     EXPECT_EQ(tail, 1);
@@ -228,7 +249,7 @@ TEST(EncoderStream, OneShotDecoding)
     EXPECT_EQ(DecodeText("\xFE\xFF\x04\x16", ctUnicode), QStringLiteral(u"Ж"));
     EXPECT_EQ(DecodeText("\xCF\xF0\xE8", ctCp1251), QStringLiteral(u"При"));
     EXPECT_EQ(DecodeText("\xE9", ctLatin1), QStringLiteral(u"é"));
-    EXPECT_EQ(DecodeText("\x80", ctLatin1), QStringLiteral(u"€")); // read through code page 1252
+    EXPECT_EQ(DecodeText("\x80", ctLatin1), QStringLiteral(u"€"));    // read through code page 1252
     EXPECT_EQ(DecodeText("\xC3\xA9", ctAscii), QStringLiteral(u"é")); // the system code page
     EXPECT_EQ(DecodeText("\xFF", ctBig5), QStringLiteral("?"));
     EXPECT_THROW(DecodeText("\xFF", ctBig5, true), ECharsetEncodingError);
@@ -242,11 +263,13 @@ TEST(EncoderStream, WholeStreamConversions)
         buffer.setData(QByteArray("\xFF\xFE\x41\x00", 4));
         buffer.open(QIODevice::ReadWrite);
         ConvertStreamFromUnicode(ctUtf8, &buffer);
-        EXPECT_EQ(buffer.data(), QByteArray("\xEF\xBB\xBF" "A"));
+        EXPECT_EQ(buffer.data(), QByteArray("\xEF\xBB\xBF"
+                                            "A"));
     }
     // Characters across the chunk boundaries survive both ways.
     QString text = QString(16383, QLatin1Char('a')) + QStringLiteral(u"é") +
-                   QString(8190, QLatin1Char('b')) + QStringLiteral(u"\U0001F600") + QStringLiteral(u"Ж");
+                   QString(8190, QLatin1Char('b')) + QStringLiteral(u"\U0001F600") +
+                   QStringLiteral(u"Ж");
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
     file.write(text.toUtf8());
@@ -254,9 +277,9 @@ TEST(EncoderStream, WholeStreamConversions)
     file.seek(0);
     const QByteArray unicode = file.readAll();
     ASSERT_TRUE(unicode.startsWith("\xFF\xFE"));
-    EXPECT_EQ(QString(reinterpret_cast<const QChar*>(unicode.constData() + 2),
-                      (unicode.size() - 2) / 2),
-              text);
+    EXPECT_EQ(
+        QString(reinterpret_cast<const QChar*>(unicode.constData() + 2), (unicode.size() - 2) / 2),
+        text);
     ConvertStreamFromUnicode(ctUtf8, &file);
     file.seek(0);
     EXPECT_EQ(file.readAll(), "\xEF\xBB\xBF" + text.toUtf8());

@@ -96,13 +96,20 @@ TEST(DateTimeFraction, ParsesTimes)
         bool ok;
         int h, n, s, fraction;
     } cases[] = {
-        {"12:30:45.5", true, 12, 30, 45, 5000},    {"12:30:45.123456", false, 0, 0, 0, 0},
-        {"12:30:45.12345", true, 12, 30, 45, 1234}, {"1:00 PM", true, 13, 0, 0, 0},
-        {"13:00 PM", false, 0, 0, 0, 0},           {"0:00 AM", false, 0, 0, 0, 0},
-        {"AM 12:15", true, 0, 15, 0, 0},           {"pm 3", true, 15, 0, 0, 0},
-        {" 7 ", true, 7, 0, 0, 0},                 {"24:00", false, 0, 0, 0, 0},
-        {"10:60", false, 0, 0, 0, 0},              {"10:20:30 xyz", false, 0, 0, 0, 0},
-        {"", false, 0, 0, 0, 0},                   {"23:59:59.9999", true, 23, 59, 59, 9999},
+        {"12:30:45.5", true, 12, 30, 45, 5000},
+        {"12:30:45.123456", false, 0, 0, 0, 0},
+        {"12:30:45.12345", true, 12, 30, 45, 1234},
+        {"1:00 PM", true, 13, 0, 0, 0},
+        {"13:00 PM", false, 0, 0, 0, 0},
+        {"0:00 AM", false, 0, 0, 0, 0},
+        {"AM 12:15", true, 0, 15, 0, 0},
+        {"pm 3", true, 15, 0, 0, 0},
+        {" 7 ", true, 7, 0, 0, 0},
+        {"24:00", false, 0, 0, 0, 0},
+        {"10:60", false, 0, 0, 0, 0},
+        {"10:20:30 xyz", false, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0},
+        {"23:59:59.9999", true, 23, 59, 59, 9999},
     };
     for (const Case& c : cases) {
         int position = 0;
@@ -136,7 +143,8 @@ TEST(DateTimeFraction, ParsesTimes)
     int pos = 0;
     TDateTime value = 0;
     EXPECT_TRUE(TryStrToTimeWithFraction(QStringLiteral("12:30:45.25"), 4, pos, value, de));
-    EXPECT_EQ(DateTimeToStampWithFraction(4, value).Time, (12 * 3600 + 30 * 60 + 45) * 10000 + 2500);
+    EXPECT_EQ(DateTimeToStampWithFraction(4, value).Time,
+              (12 * 3600 + 30 * 60 + 45) * 10000 + 2500);
 }
 
 TEST(DateTimeFraction, ParsesDatesAndTimes)
@@ -173,11 +181,12 @@ TEST(DateTimeFraction, ParsesDatesAndTimes)
     int expectedYear = (thisYear - 50) / 100 * 100 + twoDigit;
     if (expectedYear < thisYear - 50)
         expectedYear += 100;
-    EXPECT_EQ(StrToDateTimeWithFraction(QStringLiteral("1/2/%1").arg(twoDigit, 2, 10, QLatin1Char('0')), 4, en),
+    EXPECT_EQ(StrToDateTimeWithFraction(
+                  QStringLiteral("1/2/%1").arg(twoDigit, 2, 10, QLatin1Char('0')), 4, en),
               EncodeDateValue(expectedYear, 1, 2));
     // Before 1899-12-30 the time still counts forward from midnight.
-    const TDateTime old = StrToDateTimeWithFraction(QStringLiteral("1899-12-29 06:00"), 4,
-                                                    isoSettings());
+    const TDateTime old =
+        StrToDateTimeWithFraction(QStringLiteral("1899-12-29 06:00"), 4, isoSettings());
     EXPECT_DOUBLE_EQ(old, -1.25);
     EXPECT_EQ(FormatDateTimeWithFraction(QStringLiteral("yyyy-mm-dd hh:nn"), 4, true, old),
               QStringLiteral("1899-12-29 06:00"));
@@ -263,9 +272,12 @@ TEST(DateTimeFraction, TextMatchesTheServer)
     ASSERT_TRUE(db.create(env.remote(path))) << db.error().toStdString();
     ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE T (N INTEGER, TS TIMESTAMP, TM TIME)")));
     const char* values[][2] = {
-        {"0001-01-01 00:00:00.0001", "00:00:00.0000"}, {"1899-12-29 23:59:59.9999", "23:59:59.9999"},
-        {"1899-12-30 00:00:00.0000", "12:00:00.0001"}, {"2024-02-29 13:05:07.0123", "13:05:07.0123"},
-        {"1970-01-01 12:00:00.5000", "01:02:03.4000"}, {"9999-12-31 23:59:59.9999", "09:59:00.0990"},
+        {"0001-01-01 00:00:00.0001", "00:00:00.0000"},
+        {"1899-12-29 23:59:59.9999", "23:59:59.9999"},
+        {"1899-12-30 00:00:00.0000", "12:00:00.0001"},
+        {"2024-02-29 13:05:07.0123", "13:05:07.0123"},
+        {"1970-01-01 12:00:00.5000", "01:02:03.4000"},
+        {"9999-12-31 23:59:59.9999", "09:59:00.0990"},
     };
     int n = 0;
     for (const auto& v : values)
@@ -315,21 +327,25 @@ namespace {
 
 TEST(DateTimeFraction, SettingsFromQtLocales)
 {
-    const TFormatSettings de = TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+    const TFormatSettings de =
+        TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(de.DateSeparator, QLatin1Char('.'));
     EXPECT_EQ(de.DecimalSeparator, QLatin1Char(','));
     EXPECT_EQ(de.LongMonthNames[2], QStringLiteral(u"März"));
     EXPECT_EQ(de.LongDayNames[0], QStringLiteral("Sonntag"));
     const TDateTime value = EncodeDateValue(2024, 3, 5) + EncodeTimeWithFraction(13, 5, 7, 4, 0);
     const QString text = FormatDateTimeWithFraction(QString(), 4, false, value, de);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("05.03.")) ) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("05.03."))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("13:05:07"))) << text.toStdString();
     EXPECT_DOUBLE_EQ(StrToDateTimeWithFraction(text, 4, de), value);
 
-    const TFormatSettings us = TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const TFormatSettings us =
+        TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(us.DateSeparator, QLatin1Char('/'));
-    EXPECT_EQ(us.ShortTimeFormat.contains(QLatin1String("AMPM")), true) << us.ShortTimeFormat.toStdString();
-    EXPECT_EQ(FormatDateTimeWithFraction(QStringLiteral("t"), 4, false, value, us), QStringLiteral("1:05 PM"));
+    EXPECT_EQ(us.ShortTimeFormat.contains(QLatin1String("AMPM")), true)
+        << us.ShortTimeFormat.toStdString();
+    EXPECT_EQ(FormatDateTimeWithFraction(QStringLiteral("t"), 4, false, value, us),
+              QStringLiteral("1:05 PM"));
 
     // The process settings are a copy that the program replaces.
     const TFormatSettings saved = FormatSettings();

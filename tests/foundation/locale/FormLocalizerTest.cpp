@@ -88,28 +88,35 @@ struct TestForm {
         QStringList items;
         for (int i = 0; i < kind->count(); ++i)
             items << kind->itemText(i);
-        return {window.windowTitle(), name->text(),     empty->text(),   ok->text(),
-                ok->toolTip(),        open->text(),     open->toolTip(), openButton->text(),
-                file->title(),        toggle->text(),   items.join(QLatin1Char('|'))};
+        return {window.windowTitle(),
+                name->text(),
+                empty->text(),
+                ok->text(),
+                ok->toolTip(),
+                open->text(),
+                open->toolTip(),
+                openButton->text(),
+                file->title(),
+                toggle->text(),
+                items.join(QLatin1Char('|'))};
     }
 };
 
 void registerComboItems()
 {
-    RegisterLocalizerListProperty(
-        "QComboBox", QStringLiteral("Items"),
-        {[](QObject* o) {
-             auto* combo = static_cast<QComboBox*>(o);
-             QStringList items;
-             for (int i = 0; i < combo->count(); ++i)
-                 items << combo->itemText(i);
-             return items;
-         },
-         [](QObject* o, const QStringList& items) {
-             auto* combo = static_cast<QComboBox*>(o);
-             for (int i = 0; i < combo->count() && i < items.size(); ++i)
-                 combo->setItemText(i, items[i]);
-         }});
+    RegisterLocalizerListProperty("QComboBox", QStringLiteral("Items"),
+                                  {[](QObject* o) {
+                                       auto* combo = static_cast<QComboBox*>(o);
+                                       QStringList items;
+                                       for (int i = 0; i < combo->count(); ++i)
+                                           items << combo->itemText(i);
+                                       return items;
+                                   },
+                                   [](QObject* o, const QStringList& items) {
+                                       auto* combo = static_cast<QComboBox*>(o);
+                                       for (int i = 0; i < combo->count() && i < items.size(); ++i)
+                                           combo->setItemText(i, items[i]);
+                                   }});
 }
 
 const QByteArray kGerman = "[General Settings]\r\nBiDiMode=1\r\n"
@@ -118,8 +125,10 @@ const QByteArray kGerman = "[General Settings]\r\nBiDiMode=1\r\n"
                            "lblName.Caption=\"Name:\"#13#10\"(Pflicht)\"\r\n"
                            "lblEmpty.Caption=\"nie\"\r\n"
                            "btnOk.Hint=\"Eingabe annehmen\"\r\n"
-                           "aOpen.Caption=\"\xC3\x96""ffnen\"\r\n"
-                           "aOpen.Hint=\"Datei \xC3\xB6""ffnen\"\r\n"
+                           "aOpen.Caption=\"\xC3\x96"
+                           "ffnen\"\r\n"
+                           "aOpen.Hint=\"Datei \xC3\xB6"
+                           "ffnen\"\r\n"
                            "mnuFile.Caption=\"Datei\"\r\n"
                            "frmEdit.aCaseToggle.Caption=\"Gro\xC3\x9F/klein\"\r\n"
                            "cbKind.Items=Tabelle,\"Sicht, virtuell\",\"sag \"\"hallo\"\"\"\r\n"
@@ -133,15 +142,18 @@ TEST(FormLocalizer, FormSwitchesLanguagesAndBack)
     registerComboItems();
     QTemporaryDir dir;
     TQLanguageSource source;
-    source.SetLanguages({QStringLiteral("German=") + writeFile(dir, QStringLiteral("de.lng"), kGerman),
-                         QStringLiteral("French=") + writeFile(dir, QStringLiteral("fr.lng"), kFrench)});
+    source.SetLanguages(
+        {QStringLiteral("German=") + writeFile(dir, QStringLiteral("de.lng"), kGerman),
+         QStringLiteral("French=") + writeFile(dir, QStringLiteral("fr.lng"), kFrench)});
     TestForm form;
     form.window.show();
     const QStringList builtIn = form.texts();
 
     auto* localizer = new TQFormLocalizer(&form.window);
-    localizer->SetPropNames({QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Items")});
-    localizer->SetDependencies({QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
+    localizer->SetPropNames(
+        {QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Items")});
+    localizer->SetDependencies(
+        {QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
     localizer->SaveOptions |= soIncludeFrames;
     localizer->SetSource(&source);
 
@@ -189,8 +201,10 @@ TEST(FormLocalizer, SavesTextsUnderTheirKeys)
     TestForm form;
     form.ok->setProperty("Action", QVariant::fromValue<QObject*>(form.open)); // caption differs
     auto* localizer = new TQFormLocalizer(&form.window);
-    localizer->SetPropNames({QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Items")});
-    localizer->SetDependencies({QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
+    localizer->SetPropNames(
+        {QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Items")});
+    localizer->SetDependencies(
+        {QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
     localizer->SetSource(&source);
     source.SetActiveLanguage(0);
     localizer->SaveTexts();
@@ -200,7 +214,8 @@ TEST(FormLocalizer, SavesTextsUnderTheirKeys)
     EXPECT_TRUE(saved.contains("aOpen.Caption=\"Open\""));
     EXPECT_TRUE(saved.contains("btnOk.Caption=\"OK\""));
     EXPECT_TRUE(saved.contains("mnuFile.Caption=\"File\""));
-    EXPECT_TRUE(saved.contains("cbKind.Items=\"Table,\"\"View, virtual\"\",\"\"say \"\"\"\"hi\"\"\"\"\"\"\""));
+    EXPECT_TRUE(saved.contains(
+        "cbKind.Items=\"Table,\"\"View, virtual\"\",\"\"say \"\"\"\"hi\"\"\"\"\"\"\""));
     EXPECT_FALSE(saved.contains("btnOpen.Caption")); // saved once, under its action
     EXPECT_FALSE(saved.contains("lblEmpty"));
     EXPECT_FALSE(saved.contains("aCaseToggle")); // frames only with soIncludeFrames
@@ -228,7 +243,8 @@ TEST(FormLocalizer, BindingToAnActiveSourceTakesTheSnapshotFirst)
 {
     QTemporaryDir dir;
     TQLanguageSource source;
-    source.SetLanguages({QStringLiteral("German=") + writeFile(dir, QStringLiteral("de.lng"), kGerman)});
+    source.SetLanguages(
+        {QStringLiteral("German=") + writeFile(dir, QStringLiteral("de.lng"), kGerman)});
     source.SetActiveLanguage(0);
     TestForm form;
     auto* localizer = new TQFormLocalizer(&form.window);
@@ -243,7 +259,8 @@ TEST(FormLocalizer, BindingToAnActiveSourceTakesTheSnapshotFirst)
         TQFormLocalizer second(&form.window);
         ADD_FAILURE();
     } catch (const EQLocalError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'fmMain' already contains instance of TQFormLocalizer class!"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("'fmMain' already contains instance of TQFormLocalizer class!"));
     }
     try {
         TQFormLocalizer orphan(nullptr);
@@ -256,7 +273,9 @@ TEST(FormLocalizer, BindingToAnActiveSourceTakesTheSnapshotFirst)
     auto other = std::make_unique<TQLanguageSource>();
     other->SetLanguages({QStringLiteral("X=") + writeFile(dir, QStringLiteral("x.lng"),
                                                           "[MainForm]\r\nCaption=\"Other\"\r\n")});
-    localizer->OnBeforeLocalize = [](QObject*, QString& section) { section = QStringLiteral("MainForm"); };
+    localizer->OnBeforeLocalize = [](QObject*, QString& section) {
+        section = QStringLiteral("MainForm");
+    };
     other->SetActiveLanguage(0);
     localizer->SetSource(other.get());
     EXPECT_EQ(form.window.windowTitle(), QStringLiteral("Other"));
@@ -270,23 +289,29 @@ TEST(FormLocalizer, PathsAndCommaText)
     TestForm form;
     EXPECT_EQ(TQFormLocalizer::GetComponentPath(form.toggle, &form.window),
               QStringLiteral("frmEdit.aCaseToggle"));
-    EXPECT_EQ(TQFormLocalizer::GetComponentPath(form.name, &form.window), QStringLiteral("lblName"));
-    EXPECT_EQ(TQFormLocalizer::GetComponentPath(&form.window, &form.window), QStringLiteral("fmMain"));
-    EXPECT_EQ(TQFormLocalizer::GetPropertyPath(&form.window, &form.window, QStringLiteral("Caption")),
-              QStringLiteral("Caption"));
-    EXPECT_EQ(TQFormLocalizer::GetPropertyPath(form.ok, &form.window, QStringLiteral(" ")), QString());
+    EXPECT_EQ(TQFormLocalizer::GetComponentPath(form.name, &form.window),
+              QStringLiteral("lblName"));
+    EXPECT_EQ(TQFormLocalizer::GetComponentPath(&form.window, &form.window),
+              QStringLiteral("fmMain"));
+    EXPECT_EQ(
+        TQFormLocalizer::GetPropertyPath(&form.window, &form.window, QStringLiteral("Caption")),
+        QStringLiteral("Caption"));
+    EXPECT_EQ(TQFormLocalizer::GetPropertyPath(form.ok, &form.window, QStringLiteral(" ")),
+              QString());
     QObject outsider;
     outsider.setObjectName(QStringLiteral("x"));
     EXPECT_EQ(TQFormLocalizer::GetComponentPath(&outsider, &form.window), QString());
 
-    const QStringList lists[] = {{QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("d,e")},
-                                 {QString()},
-                                 {QStringLiteral("line\r\nbreak"), QStringLiteral("q\"uote")},
-                                 {}};
+    const QStringList lists[] = {
+        {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("d,e")},
+        {QString()},
+        {QStringLiteral("line\r\nbreak"), QStringLiteral("q\"uote")},
+        {}};
     for (const QStringList& items : lists)
         EXPECT_EQ(CommaTextToListW(ListToCommaTextW(items)), items);
-    EXPECT_EQ(CommaTextToListW(QStringLiteral("a b,c,")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString()}));
+    EXPECT_EQ(
+        CommaTextToListW(QStringLiteral("a b,c,")),
+        (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString()}));
     EXPECT_EQ(NormalizeCommaList(QStringLiteral("one,\"two\"#13#10\"lines\",three,")),
               QStringLiteral("one,\"two\r\nlines\",three"));
 }

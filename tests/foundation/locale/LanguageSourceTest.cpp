@@ -1,6 +1,7 @@
 #include "foundation/locale/LanguageSource.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,7 +31,10 @@ QByteArray readFile(const QString& path)
 
 // Installs a lookup for the test and removes it at the end.
 struct LookupScope {
-    explicit LookupScope(TQCustomLanguageSource* source) { SetLocalizeProc(LanguageSourceLookup(source)); }
+    explicit LookupScope(TQCustomLanguageSource* source)
+    {
+        SetLocalizeProc(LanguageSourceLookup(source));
+    }
     ~LookupScope() { SetLocalizeProc(nullptr); }
 };
 
@@ -138,7 +142,8 @@ TEST(LanguageSource, LookupFollowsTheActiveLanguage)
     QStringList entries;
     source.ReadSection(kMessageStringsSection, entries);
     EXPECT_FALSE(entries.join(QLatin1Char('|')).contains(QStringLiteral("sEmpty")));
-    EXPECT_EQ(LocalizeSetting(QStringLiteral("LanguageName"), QString()), QStringLiteral("Deutsch"));
+    EXPECT_EQ(LocalizeSetting(QStringLiteral("LanguageName"), QString()),
+              QStringLiteral("Deutsch"));
     EXPECT_EQ(source.ActiveSettings()->FontCharSet(), 204);
     EXPECT_EQ(source.ActiveSettings()->BiDiMode(), 0);
     EXPECT_EQ(LocalizeFormat(QStringLiteral("sCount"), QStringLiteral("%d files"), {3}),
@@ -153,7 +158,8 @@ TEST(LanguageSource, LookupFollowsTheActiveLanguage)
               QStringLiteral("Default"));
     source.ActiveSettings()->SetFontCharSet(77);
     EXPECT_EQ(source.ActiveSettings()->FontCharSet(), 77);
-    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("missing.lng"))).contains("FontCharSet=\"MAC_CHARSET\""));
+    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("missing.lng")))
+                    .contains("FontCharSet=\"MAC_CHARSET\""));
     source.ActiveSettings()->SetFontCharSet(99);
     EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("missing.lng"))).contains("DEFAULT_CHARSET"));
 
@@ -173,8 +179,9 @@ TEST(LanguageSource, LookupFollowsTheActiveLanguage)
     const QString noFolder = dir.filePath(QStringLiteral("no/such/folder.lng"));
     source.SetLanguages({QStringLiteral("X=") + noFolder});
     source.SetActiveLanguage(0);
-    EXPECT_THROW(source.WriteString(kMessageStringsSection, QStringLiteral("k"), QStringLiteral("v")),
-                 EQLocalError);
+    EXPECT_THROW(
+        source.WriteString(kMessageStringsSection, QStringLiteral("k"), QStringLiteral("v")),
+        EQLocalError);
 
     TQCustomLanguageSource readOnly;
     try {
@@ -219,14 +226,16 @@ TEST(LanguageSource, ChangesAreAnnouncedAndMayBeRefused)
     source.SetActiveLanguage(1); // the localizer's refusal is ignored
     EXPECT_EQ(changing, 2);
     EXPECT_EQ(changed, 2);
-    EXPECT_EQ(source.ReadString(kMessageStringsSection, QStringLiteral("sX"), {}), QStringLiteral("B"));
+    EXPECT_EQ(source.ReadString(kMessageStringsSection, QStringLiteral("sX"), {}),
+              QStringLiteral("B"));
     source.SetActiveLanguage(1);
     EXPECT_EQ(changing, 2);
     EXPECT_EQ(localizer.localized, 2);
     refuse = true;
     source.SetActiveLanguage(0);
     EXPECT_EQ(source.ActiveLanguage(), 1);
-    EXPECT_EQ(source.ReadString(kMessageStringsSection, QStringLiteral("sX"), {}), QStringLiteral("B"));
+    EXPECT_EQ(source.ReadString(kMessageStringsSection, QStringLiteral("sX"), {}),
+              QStringLiteral("B"));
     EXPECT_EQ(localizer.GetActiveLanguageFile(), b);
 
     // Loading applies the stored index when it ends.
@@ -243,7 +252,8 @@ TEST(LanguageSource, ChangesAreAnnouncedAndMayBeRefused)
 TEST(LanguageSource, ConcurrentLookupsKeepTheirSection)
 {
     QTemporaryDir dir;
-    QByteArray one = "[Message Strings]\r\nsKey=\"message-1\"\r\n[General Settings]\r\nsKey=\"setting-1\"\r\n";
+    QByteArray one =
+        "[Message Strings]\r\nsKey=\"message-1\"\r\n[General Settings]\r\nsKey=\"setting-1\"\r\n";
     QByteArray two = one;
     two.replace("-1", "-2");
     TQLanguageSource source;
@@ -255,9 +265,11 @@ TEST(LanguageSource, ConcurrentLookupsKeepTheirSection)
     std::atomic<int> lookups{0};
     auto worker = [&](bool messages) {
         while (!stop) {
-            const QString text = messages ? LocalizeMessage(QStringLiteral("sKey"), QStringLiteral("message-0"))
-                                          : LocalizeSetting(QStringLiteral("sKey"), QStringLiteral("setting-0"));
-            if (!text.startsWith(messages ? QStringLiteral("message-") : QStringLiteral("setting-")))
+            const QString text =
+                messages ? LocalizeMessage(QStringLiteral("sKey"), QStringLiteral("message-0"))
+                         : LocalizeSetting(QStringLiteral("sKey"), QStringLiteral("setting-0"));
+            if (!text.startsWith(messages ? QStringLiteral("message-")
+                                          : QStringLiteral("setting-")))
                 ++wrong;
             ++lookups;
         }
@@ -266,7 +278,10 @@ TEST(LanguageSource, ConcurrentLookupsKeepTheirSection)
     QThread* b = QThread::create(worker, false);
     a->start();
     b->start();
-    for (int i = 0; i < 300; ++i)
+    // Switch until both workers have looked up plenty (they may start late on a busy machine).
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; (i < 300 || lookups < 2000) && timer.elapsed() < 20000; ++i)
         source.SetActiveLanguage(i % 3 - 1);
     stop = true;
     a->wait();

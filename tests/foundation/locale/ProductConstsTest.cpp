@@ -55,9 +55,11 @@ TEST(ProductConsts, ProductNamesAndKeys)
     EXPECT_EQ(app->CreateFilteredRepository()->objectName(), QStringLiteral("copy"));
     TIBTolvAppConsts::SetRepositoryFactory(nullptr);
     for (const char* skipped : {"Name", "Tag", "Keywords", "Functions"})
-        EXPECT_FALSE(TIBTolvAppConsts::FilteredRepositoryStoresProperty(true, QString::fromLatin1(skipped)));
+        EXPECT_FALSE(
+            TIBTolvAppConsts::FilteredRepositoryStoresProperty(true, QString::fromLatin1(skipped)));
     EXPECT_TRUE(TIBTolvAppConsts::FilteredRepositoryStoresProperty(false, QStringLiteral("Name")));
-    EXPECT_TRUE(TIBTolvAppConsts::FilteredRepositoryStoresProperty(true, QStringLiteral("Aliases")));
+    EXPECT_TRUE(
+        TIBTolvAppConsts::FilteredRepositoryStoresProperty(true, QStringLiteral("Aliases")));
 }
 
 TEST(ProductConsts, ServiceConstantsAndTemplates)
@@ -86,7 +88,8 @@ TEST(ProductConsts, ServiceConstantsAndTemplates)
         EXPECT_EQ(service->GetTemplateSection(), QString::fromLatin1(cases[i].kind));
         EXPECT_EQ(service->GetBaseFileName(), QStringLiteral("Harlock"));
         EXPECT_EQ(service->GetRegistryBranch(),
-                  QStringLiteral("\\Software\\Tolv\\Fenwold4\\Services\\") + QString::fromLatin1(cases[i].title));
+                  QStringLiteral("\\Software\\Tolv\\Fenwold4\\Services\\") +
+                      QString::fromLatin1(cases[i].title));
     }
     auto* restore = FindServiceConsts<TIBRestoreDatabaseServiceConsts>(product);
     EXPECT_EQ(restore, product->ServiceConsts()[1].get());
@@ -111,9 +114,11 @@ TEST(ProductConsts, ServiceConstantsAndTemplates)
         file.write(text);
         return path;
     };
-    const QString mine = write("a.bmt", "[#General#]\r\nProduct=ibbackupdatabaseservice\r\nVersion=1\r\n"
-                                        "[#Comment#]\r\nLine0=nightly\r\n[General]\r\nx=1\r\n");
-    const QString other = write("b.bmt", "[#General#]\r\nProduct=IBRestoreDatabaseService\r\nVersion=1\r\n");
+    const QString mine =
+        write("a.bmt", "[#General#]\r\nProduct=ibbackupdatabaseservice\r\nVersion=1\r\n"
+                       "[#Comment#]\r\nLine0=nightly\r\n[General]\r\nx=1\r\n");
+    const QString other =
+        write("b.bmt", "[#General#]\r\nProduct=IBRestoreDatabaseService\r\nVersion=1\r\n");
     const QString noVersion = write("c.bmt", "[#General#]\r\nProduct=IBBackupDatabaseService\r\n");
     EXPECT_EQ(GetTemplateVersion(*templates, mine), 1);
     EXPECT_EQ(GetTemplateVersion(*templates, other), -1);

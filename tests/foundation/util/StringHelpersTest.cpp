@@ -37,7 +37,9 @@ TEST(StringHelpers, SplitFirst)
 {
     struct Case {
         QByteArray text, delimiter, head, rest;
-    } cases[] = {{"k=v", "=", "k", "v"}, {"k=", "=", "k", ""}, {"kv", "=", "kv", ""},
+    } cases[] = {{"k=v", "=", "k", "v"},
+                 {"k=", "=", "k", ""},
+                 {"kv", "=", "kv", ""},
                  {"a::b::c", "::", "a", "b::c"}};
     for (const Case& c : cases) {
         QByteArray text = c.text, head;

@@ -147,15 +147,18 @@ TEST(EventConnectionPoint, NewestHandlerFirstUntilHandled)
 TEST(ModelUtilities, Texts)
 {
     EXPECT_EQ(GetLocalizedText(QStringLiteral("idsX"), QStringLiteral("X")), QStringLiteral("X"));
-    SetLocalizedTextHook([](const QString& id, const QString& def) { return id + QLatin1Char(':') + def; });
-    EXPECT_EQ(GetLocalizedText(QStringLiteral("idsX"), QStringLiteral("X")), QStringLiteral("idsX:X"));
+    SetLocalizedTextHook(
+        [](const QString& id, const QString& def) { return id + QLatin1Char(':') + def; });
+    EXPECT_EQ(GetLocalizedText(QStringLiteral("idsX"), QStringLiteral("X")),
+              QStringLiteral("idsX:X"));
     SetLocalizedTextHook(nullptr);
 
     EXPECT_EQ(ExtractNameAfter("A.", "."), QByteArray("A."));
     EXPECT_EQ(ExtractNameBefore("A.", "."), QByteArray());
     EXPECT_EQ(ExtractNameAfter("A.B", "."), QByteArray("B"));
     EXPECT_EQ(ExtractNameBefore("A.B", "."), QByteArray("A"));
-    EXPECT_EQ(ExtractNameAfterW(QStringLiteral("S::T::U"), QStringLiteral("::")), QStringLiteral("T::U"));
+    EXPECT_EQ(ExtractNameAfterW(QStringLiteral("S::T::U"), QStringLiteral("::")),
+              QStringLiteral("T::U"));
     EXPECT_EQ(ExtractNameBeforeW(QStringLiteral("none"), QStringLiteral(".")), QString());
 
     EXPECT_EQ(HexToInt(QStringLiteral("ff")), 255);
@@ -168,11 +171,13 @@ TEST(ModelUtilities, Texts)
               QStringLiteral("/tmp/a.fr3"));
     EXPECT_EQ(BuildFileName(QStringLiteral("/tmp"), QStringLiteral("a"), QStringLiteral(".x")),
               QStringLiteral("/tmp/a.x"));
-    EXPECT_EQ(BuildFileName(QString(), QStringLiteral("a"), QStringLiteral(".x")), QStringLiteral("a.x"));
+    EXPECT_EQ(BuildFileName(QString(), QStringLiteral("a"), QStringLiteral(".x")),
+              QStringLiteral("a.x"));
     EXPECT_EQ(ReportFileExtension(QLatin1Char(' ')), QStringLiteral(".fr3"));
     EXPECT_EQ(ReportFileExtension(QLatin1Char('!')), QStringLiteral(".frf"));
     EXPECT_EQ(ReportFileExtension(QLatin1Char('x')), QString());
-    EXPECT_EQ(JoinQualifiedName(QStringLiteral("T"), QString(), QStringLiteral(".")), QStringLiteral("T"));
+    EXPECT_EQ(JoinQualifiedName(QStringLiteral("T"), QString(), QStringLiteral(".")),
+              QStringLiteral("T"));
     EXPECT_EQ(JoinQualifiedName(QStringLiteral("T"), QStringLiteral("S"), QStringLiteral(".")),
               QStringLiteral("S.T"));
     EXPECT_EQ(JoinQualifiedName(QString(), QStringLiteral("S"), QStringLiteral(".")), QString());
