@@ -403,6 +403,37 @@ TEST_F(BlobFile, DescriptorReferencesAreRead)
 
 namespace {
 
+TEST_F(BlobFile, WideMemosAreWrittenInTheConnectionCharacterSet)
+{
+    struct Case {
+        const char* charset;
+        QByteArray bytes;
+    };
+    const QString text = QString::fromUtf8("\xD0\x96"
+                                           "a"); // Cyrillic Zhe, then "a"
+    for (const Case& c : {Case{"WIN1251", "\xC6"
+                                          "a"},
+                          Case{"UTF8", "\xD0\x96"
+                                       "a"},
+                          Case{"KOI8R", "\xF6"
+                                        "a"},
+                          Case{"UNICODE_FSS", "\xD0\x96"
+                                              "a"}}) {
+        const QString name = Path("memo.blb");
+        QString ref;
+        {
+            TIFCompressedBlobFile file(name, TIFCompressedBlobFile::WriteMode, false, 0, true);
+            file.CharsetName = c.charset;
+            FakeField memo;
+            memo.WideMemo = true;
+            memo.Text = text;
+            ASSERT_TRUE(file.ProcessValue(&memo, ref));
+        }
+        EXPECT_EQ(ReadAll(name).toHex().toStdString(), c.bytes.toHex().toStdString()) << c.charset;
+        EXPECT_EQ(ref, FormatIFBlobReference('h', 0, uint64_t(c.bytes.size()), 0));
+    }
+}
+
 TEST_F(BlobFile, ScriptRunnerOpensFilesWithThisReader)
 {
     const QString name = Path("runner.blb");
