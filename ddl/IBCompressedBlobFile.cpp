@@ -57,8 +57,7 @@ public:
         std::memcpy(buffer, FData.constData() + FPos, size_t(size));
         FPos += size;
     }
-    qsizetype Position() const { return FPos; }
-    void Seek(qsizetype pos) { FPos = pos; }
+    qsizetype Remaining() const { return FData.size() - FPos; }
 
 private:
     const QByteArray& FData;
@@ -251,7 +250,8 @@ TVariantArray DecodeArrayRecord(const QByteArray& record)
         case varOleStr:
         case varString: {
             const int32_t chars = r.Get<int32_t>();
-            if (chars < 0)
+            // Checked before allocating, so that a damaged count cannot ask for gigabytes.
+            if (chars < 0 || qsizetype(chars) * 2 > r.Remaining())
                 throw EBlobFileError(QString::fromLatin1(kInvalidStream));
             QString s(chars, Qt::Uninitialized);
             r.Read(s.data(), qsizetype(chars) * 2);

@@ -371,6 +371,10 @@ TEST(BlobFileArrays, RecordsOfEveryElementType)
                                                 .toHex()
                                                 .toStdString());
     EXPECT_EQ(DecodeArrayRecord(record), s);
+    // A character count beyond the record's bytes.
+    QByteArray damaged = record;
+    damaged.replace(14, 4, QByteArray::fromHex("ffffff7f"));
+    EXPECT_THROW(DecodeArrayRecord(damaged), EBlobFileError);
     EXPECT_TRUE(EncodeArrayRecord(TVariantArray{}).isEmpty());
 }
 
