@@ -1,8 +1,12 @@
 #include "ddl/Topological_Sort.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace harlock;
 
@@ -170,6 +174,97 @@ TEST(DependencyChainsHandler, RefusingHandlerLeavesTheChainEmptyAndIsCalledOnceP
     ASSERT_EQ(chains->Count, 2);
     EXPECT_TRUE(chains->Chains[0].Objects.empty());
     EXPECT_EQ(Text(chains->Chains[1].Objects), "1:T2 2:V");
+}
+
+} // namespace
+
+namespace {
+
+// Random acyclic graphs: every object is listed once, in one chain, after every
+// object it depends on.
+TEST(DependencyChainsProperty, RandomAcyclicGraphsAreOrdered)
+{
+    std::mt19937 random(20261221);
+    for (int round = 0; round < 50; ++round) {
+        const int n = 2 + int(random() % 60);
+        TDepObjectList dependents, dependencies;
+        for (int e = 0; e < n * 2; ++e) {
+            const int a = int(random() % n), b = int(random() % n);
+            if (a == b)
+                continue;
+            // Edges point from the higher number to the lower: no cycle.
+            const int from = std::max(a, b), to = std::min(a, b);
+            dependents.push_back(TDepObject{QString("T%1").arg(from), 1});
+            dependencies.push_back(TDepObject{QString("T%1").arg(to), 1});
+        }
+        std::unique_ptr<TDepChains> chains;
+        BuildDependencyChains(dependents, dependencies, nullptr, false, chains,
+                              BreakDependencyCycles);
+        QHash<QString, std::pair<size_t, size_t>> place; // chain, position
+        for (size_t c = 0; c < chains->Chains.size(); ++c)
+            for (size_t i = 0; i < chains->Chains[c].Objects.size(); ++i) {
+                const QString key = chains->Chains[c].Objects[i].Key();
+                ASSERT_FALSE(place.contains(key)) << "listed twice: " << key.toStdString();
+                place.insert(key, {c, i});
+            }
+        for (size_t e = 0; e < dependents.size(); ++e) {
+            const auto from = place.value(dependents[e].Key(), {SIZE_MAX, 0});
+            const auto to = place.value(dependencies[e].Key(), {SIZE_MAX, 0});
+            ASSERT_NE(from.first, SIZE_MAX);
+            ASSERT_EQ(from.first, to.first) << "one component, one chain";
+            EXPECT_GT(from.second, to.second)
+                << dependents[e].Name.toStdString() << " before its dependency "
+                << dependencies[e].Name.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Random call graphs of procedures, cycles included: every procedure is listed
+// once (in a chain or as released); every call of a procedure that is written
+// in one pass comes after the procedure it calls.
+TEST(DependencyChainsProperty, RandomProcedureCyclesAreAlwaysBroken)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        const int n = 2 + int(random() % 30);
+        TDepObjectList dependents, dependencies;
+        for (int e = 0; e < n * 2; ++e) {
+            dependents.push_back(TDepObject{QString("P%1").arg(random() % n), 11});
+            dependencies.push_back(TDepObject{QString("P%1").arg(random() % n), 11});
+        }
+        std::unique_ptr<TDepChains> chains;
+        BuildDependencyChains(dependents, dependencies, nullptr, false, chains,
+                              BreakDependencyCycles);
+        QHash<QString, std::pair<size_t, size_t>> place;
+        QSet<QString> released, secondPass;
+        for (size_t c = 0; c < chains->Chains.size(); ++c) {
+            const TDepChain& chain = chains->Chains[c];
+            for (size_t i = 0; i < chain.Objects.size(); ++i) {
+                const QString key = chain.Objects[i].Key();
+                ASSERT_FALSE(place.contains(key)) << "listed twice: " << key.toStdString();
+                place.insert(key, {c, i});
+            }
+            for (const TDepObject& o : chain.Released) {
+                ASSERT_FALSE(place.contains(o.Key()));
+                released.insert(o.Key());
+            }
+            for (const TDepObject& o : chain.SecondPass)
+                secondPass.insert(o.Key());
+        }
+        for (size_t e = 0; e < dependents.size(); ++e) {
+            const QString from = dependents[e].Key(), to = dependencies[e].Key();
+            EXPECT_TRUE(place.contains(from) || released.contains(from)) << from.toStdString();
+            if (from == to || secondPass.contains(from))
+                continue;
+            ASSERT_TRUE(place.contains(from) && place.contains(to));
+            EXPECT_EQ(place[from].first, place[to].first);
+            EXPECT_GT(place[from].second, place[to].second);
+        }
+    }
 }
 
 } // namespace
