@@ -1,5 +1,7 @@
 #include "sqlparse/script/WideTextSource.h"
 
+#include "foundation/charsets/EncoderStream.h"
+
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -39,42 +41,44 @@ int64_t TStringTextSource::Read(char16_t* destination, int64_t count)
 
 namespace {
 
-std::unique_ptr<TWideTextSource> DecodeWholeDevice(QIODevice* device, uint8_t,
-                                                   std::function<bool()>)
-{
-    const QByteArray bytes = device->readAll();
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    qsizetype skip = 0;
-    if (bytes.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
-        skip = 2;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        skip = 3;
+// A script byte stream read through the encoder stream, so that scripts of any
+// size are decoded piece by piece and can be read again from any position.
+class TEncoderTextSource : public TWideTextSource {
+public:
+    explicit TEncoderTextSource(std::unique_ptr<TEncoderStream> stream) : FStream(std::move(stream)) {}
+
+    int64_t GetPosition() const override { return FStream->Position(); }
+    void SetPosition(int64_t position) override { FStream->SetPosition(position); }
+    int64_t Read(char16_t* destination, int64_t count) override
+    {
+        return destination && count > 0 ? FStream->Read(reinterpret_cast<QChar*>(destination), count) : 0;
     }
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
-    return std::make_unique<TStringTextSource>(std::move(text));
-}
+    int64_t GetSize() override { return FStream->Size(); }
+    bool IsAtEnd() override { return FStream->IsAtEnd(); }
+
+private:
+    std::unique_ptr<TEncoderStream> FStream;
+};
 
 } // namespace
-
-TTextSourceFactory& ScriptTextSourceFactory()
-{
-    static TTextSourceFactory factory = DecodeWholeDevice;
-    return factory;
-}
 
 std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8_t charset,
                                                         std::function<bool()> canContinue)
 {
     if (!device)
         return nullptr;
-    TTextSourceFactory& factory = ScriptTextSourceFactory();
-    return factory ? factory(device, charset, std::move(canContinue))
-                   : DecodeWholeDevice(device, charset, std::move(canContinue));
+    auto type = TCharsetType(charset);
+    // No charset chosen: UTF-16 with its byte-order mark, otherwise what the text looks like.
+    if (type == ctUndefined && !device->peek(2).startsWith("\xFF\xFE") &&
+        !device->peek(2).startsWith("\xFE\xFF")) {
+        if (!DetectStreamCharset(device, type))
+            type = ctUtf8;
+        device->seek(0);
+    }
+    auto stream = std::make_unique<TEncoderStream>(device, nullptr, type);
+    if (canContinue)
+        stream->OnCanContinue = [canContinue](TEncoderStream*) { return canContinue(); };
+    return std::make_unique<TEncoderTextSource>(std::move(stream));
 }
 
 } // namespace harlock

@@ -48,14 +48,10 @@ private:
     int64_t FPosition = 0;
 };
 
-// Makes the character stream of a script byte stream: device, charset type
-// ordinal, and a query that answers false once reading is to stop. The
-// program installs the encoder stream here; the default decodes UTF-16 (by
-// byte-order mark) or else UTF-8 into memory.
-using TTextSourceFactory = std::function<std::unique_ptr<TWideTextSource>(
-    QIODevice* device, uint8_t charset, std::function<bool()> canContinue)>;
-
-TTextSourceFactory& ScriptTextSourceFactory();
+// The character stream of a script byte stream through the encoder stream:
+// charset is the charset type ordinal (0: UTF-16 when the stream starts with a
+// byte-order mark, otherwise detected); canContinue answers false once reading
+// is to stop.
 std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8_t charset,
                                                         std::function<bool()> canContinue);
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBGlobal.h"
+
+#include <QString>
+
+struct QMetaObject;
+
+namespace harlock {
+
+class IIBNameRules;
+
+// A class or server object type outside the tables.
+class EIFObjectTypeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A sub-collection was asked for whose owner is a database.
+class ETIFAppropriateCollectionDoesntExists : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The class name without the namespace ("TIFTable").
+QString ObjectClassName(const QMetaObject* cls);
+
+// The object-type code of a model class (exact class); raises EIFObjectTypeError
+// for any other class.
+TIFDBObject ObjectClassToKtOType(const QMetaObject* cls);
+TIFDBObject ObjectClassNameToKtOType(const QString& className);
+// The name of the class that objects of the kind are created as.
+QString ObjectTypeToClassName(TIFDBObject type, bool listItem);
+// The code of an RDB$DEPENDENCIES object type (and the codes 100-104 of the
+// dependency queries); raises without a database or for another type.
+TIFDBObject DependencyTypeToObjectType(const IIBNameRules* database, int dependencyType);
+TSystemObjectOption ObjectTypeToFilterGroup(TIFDBObject type);
+
+// Statement kind codes of creating and dropping objects of a class.
+int GetCreateOperationCode(const QMetaObject* cls);
+int GetDropOperationCode(const QMetaObject* cls);
+
+int ObjectTypeToGrantObjectKind(TIFDBObject type);
+int ObjectTypeToGranteeKind(TIFDBObject type);
+int GranteeKindFromObjectType(int serverObjectType);
+int GranteeKindToObjectType(int granteeKind);
+QString GranteeKindToText(int granteeKind);
+
+int PrivilegeFromLetter(const QString& letter);
+QString PrivilegeToText(int privilege);
+int PrivilegeObjectKindFromType(int serverObjectType);
+// The object group name of DDL privileges; `text` unchanged for other kinds.
+QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text = {});
+bool IsPrivilegeApplicable(int privilege, int privilegeObjectKind);
+
+QString ConstraintObjectTypeToText(TIFDBObject type);
+TIFRIAction ParseForeignKeyRule(const QString& text);
+QString ForeignKeyRuleToText(TIFRIAction rule);
+// As ForeignKeyRuleToText, empty for ibriNone.
+QString ForeignKeyRuleToClause(TIFRIAction rule);
+
+} // namespace harlock

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/fib/FibErrors.h"
+#include "platform/fib/FibProtocol.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace harlock {
+
+class TFIBXSQLVAR;
+
+// Transaction kinds of the environment settings.
+enum TEnvTransactKind : int {
+    tpSnapshot,
+    tpReadCommited,
+    tpReadOnlyStability,
+    tpReadWriteStability,
+};
+
+// The parameter lines of a transaction kind joined by ",".
+QString GetTransactionParams(TEnvTransactKind kind);
+// The same as lines.
+QStringList GetTransactionParamLines(TEnvTransactKind kind);
+// Keeps the lines whose parameter a metadata or data transaction may carry.
+void FilterTransactionParams(QStringList& lines);
+
+// A port is the default one when empty, "3050" or "gds_db".
+bool IsDefaultPort(const QString& port);
+bool SamePorts(const QString& a, const QString& b);
+// The server name for the client library and the services; a local protocol with
+// TCP allowed becomes TCP to 127.0.0.1.
+QString MakeServerAddress(const QString& hostName, const QString& port, TProtocol& protocol,
+                          bool tcpForbidden);
+
+// A BLOB column as text with CR LF line breaks and no final line break.
+QString ReadBlobText(const TFIBXSQLVAR& column);
+int GetIntOrDefault(const TFIBXSQLVAR& column, int defaultValue);
+
+// "%sSQL Code: %d\r\nIB Error Number: %d" for a server error.
+QString FormatServerError(const EFIBError& error);
+[[noreturn]] void RaiseServerError(const EFIBError& error);
+
+} // namespace harlock

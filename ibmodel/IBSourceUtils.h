@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace harlock {
+
+class IIBNameRules;
+
+// Cuts a procedure, function, trigger or execute-block source at its main BEGIN:
+// the source keeps the text from the main BEGIN on (sub-function declarations are
+// moved in front of it); the result is the declarations part from its AS. Nothing
+// changes (empty result) without a database or for an empty source.
+QString SplitSourceAtAs(QString& source, const IIBNameRules* database);
+// Removes a trailing RDB$DB_KEY column of a select list.
+void RemoveDbKeyColumn(QString& text, bool cutTrailingComments);
+void RemoveDbKeyColumnFromLines(QStringList& lines, bool cutTrailingComments);
+// Leading blanks off; trailing blanks off, or with cutTrailingComments the trailing
+// blanks and semicolons of the statement before its trailing comments.
+QString TrimStatementText(const QString& text, bool cutTrailingComments);
+// Removes the named columns from the select list of the statement in `lines`.
+void RemoveSelectColumns(QStringList& lines, const QStringList& names,
+                         const IIBNameRules* database);
+// Words between CR, LF, comma, blank and TAB.
+void SplitWords(const QString& text, QStringList& list);
+// Removes CHECK and enclosing brackets, repeatedly.
+QString UnwrapCheckCondition(const IIBNameRules* database, const QString& source);
+QString WrapCheckSource(const IIBNameRules* database, const QString& source, bool unwrap,
+                        bool doubleBrackets);
+// The value of a default clause ("DEFAULT 'x'" gives x).
+QString CleanDefaultValue(const IIBNameRules* database, const QString& text);
+QString StripComments(const QString& text);
+// Cuts a leading comment off the text and answers its contents.
+QString ExtractLeadingComment(QString& text);
+QByteArray TrimLineBreaks(const QByteArray& text);
+// Body of a single-quoted string with backslash escapes; texts over 65536
+// characters give a placeholder.
+QString EscapeWideScriptLiteral(const QString& text);
+QString UnescapeScriptString(const QString& text);
+
+} // namespace harlock

@@ -1,0 +1,140 @@
+#include "ibmodel/IBKeywords.h"
+#include "ibmodel/IBNames.h"
+#include "platform/fib/FibHooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+TIBNameRules Rules(int dialect, bool quoteReserved, int kind = skFirebird, bool dialects = true)
+{
+    TIBNameRules r;
+    r.FSQLDialect = dialect;
+    r.FQuoteReserved = quoteReserved;
+    r.FServerKind = kind;
+    r.FSupportsDialects = dialects;
+    return r;
+}
+
+struct QuoteCase {
+    int dialect;
+    bool quoteReserved;
+    int kind;
+    const char* name;
+    const char* expected;
+};
+
+} // namespace
+
+TEST(IBNames, QuoteNameTable)
+{
+    const QuoteCase cases[] = {
+        {3, true, skFirebird, "EMPLOYEE", "EMPLOYEE"},
+        {3, true, skFirebird, "Employee", "\"Employee\""},
+        {3, true, skFirebird, "ORDER", "\"ORDER\""},
+        {3, true, skFirebird, "_X", "\"_X\""},
+        {3, true, skFirebird, "1X", "\"1X\""},
+        {3, true, skFirebird, "MY TABLE", "\"MY TABLE\""},
+        {3, true, skFirebird, "A\"B", "\"A\"\"B\""},
+        {3, true, skFirebird, "RDB$FIELDS", "RDB$FIELDS"},
+        {3, false, skFirebird, "ORDER", "ORDER"},
+        {3, false, skFirebird, "order", "\"order\""},
+        {1, true, skFirebird, "\"Employee\"", "EMPLOYEE"},
+        {1, true, skFirebird, "My Table", "MY TABLE"},
+        {1, true, skFirebird, "ORDER", "ORDER"},
+        {3, true, skFirebird, "\"Employee\"", "\"Employee\""},
+        {3, true, skFirebird, "\"\"", "\"\"\"\"\"\""},
+        {3, true, skFirebird, "", ""},
+        {3, true, skFirebird, "COMMENT", "\"COMMENT\""},
+        {3, true, skInterBase, "COMMENT", "COMMENT"},
+        {3, true, skFirebird, "TIME", "\"TIME\""},
+        {1, true, skFirebird, "time", "TIME"},
+    };
+    for (const QuoteCase& c : cases) {
+        const TIBNameRules r = Rules(c.dialect, c.quoteReserved, c.kind);
+        EXPECT_EQ(QuoteName(&r, QByteArray(c.name)), QByteArray(c.expected))
+            << "dialect " << c.dialect << " name " << c.name;
+    }
+}
+
+TEST(IBNames, QuotingTwiceEqualsQuotingOnce)
+{
+    const TIBNameRules r = Rules(3, true);
+    for (const char* n : {"Employee", "A\"B", "ORDER", "x y"}) {
+        const QByteArray once = QuoteName(&r, QByteArray(n));
+        EXPECT_EQ(QuoteName(&r, once), once) << n;
+    }
+}
+
+TEST(IBNames, ServerWithoutDialectsUsesDialect1Rules)
+{
+    const TIBNameRules r = Rules(3, true, skInterBase, false);
+    EXPECT_EQ(QuoteName(&r, QByteArray("Employee")), QByteArray("EMPLOYEE"));
+}
+
+TEST(IBNames, NoDatabaseQuotesReservedWordsInDialect3)
+{
+    EXPECT_EQ(QuoteName(nullptr, QByteArray("SELECT")), QByteArray("\"SELECT\""));
+    EXPECT_EQ(QuoteName(nullptr, QByteArray("NAME")), QByteArray("NAME"));
+    EXPECT_EQ(QuoteName(nullptr, QString("Mixed")), QString("\"Mixed\""));
+}
+
+TEST(IBNames, KeywordLookup)
+{
+    EXPECT_EQ(FindIBKeyword(u"select", 3, true), int(tokSelect));
+    EXPECT_EQ(FindIBKeyword(u"\"BEGIN\"", 1, false), int(tokBegin));
+    EXPECT_EQ(FindIBKeyword(u"", 3, true), int(tokIdentifier));
+    EXPECT_EQ(FindIBKeyword(u"EMPLOYEE", 3, true), int(tokIdentifier));
+    EXPECT_EQ(FindIBKeyword(u"CURRENT_DATE", 1, true), int(tokIdentifier));
+    EXPECT_EQ(FindIBKeyword(u"CURRENT_DATE", 3, true), int(tokCurrentDate));
+    EXPECT_EQ(FindIBKeyword(u"COMMENT", 3, false), int(tokIdentifier));
+    EXPECT_FALSE(IsReservedWord(QByteArray(), nullptr));
+}
+
+TEST(IBNames, DequoteAndQuotedTest)
+{
+    EXPECT_TRUE(IsQuotedName(QString("\"A\"")));
+    EXPECT_FALSE(IsQuotedName(QString("\"\"")));
+    EXPECT_FALSE(IsQuotedName(QString("A")));
+    EXPECT_EQ(DequoteName(QString("\"a\"\"b\"")), QString("a\"b"));
+    EXPECT_EQ(DequoteName(QString("abc")), QString("abc"));
+}
+
+TEST(IBNames, HookForms)
+{
+    EXPECT_EQ(QuoteNameForDialect(3, "Name", true), QString("\"Name\""));
+    EXPECT_EQ(QuoteNameForDialect(1, "Name", true), QString("NAME"));
+    EXPECT_EQ(QuoteNameForDialect(3, "ROWS", true), QString("\"ROWS\""));
+    EXPECT_EQ(NormalizeNameCase(3, "\"Name\""), QString("\"Name\""));
+    EXPECT_EQ(NormalizeNameCase(3, "name"), QString("NAME"));
+    EXPECT_EQ(NormalizeNameCase(1, "\"Name\""), QString("NAME"));
+    InstallNameHooks();
+    EXPECT_EQ(FIBQuoteName(3, "Mixed"), QString("\"Mixed\""));
+    EXPECT_EQ(FIBNormalizeNameCase(1, "\"x\""), QString("X"));
+}
+
+TEST(IBNames, TokenAndRelationFieldNames)
+{
+    EXPECT_EQ(TokenToObjectName("\"My\"\"Name\""), QString("My\"Name"));
+    EXPECT_EQ(TokenToObjectName("abc"), QString("ABC"));
+    QString rel, field;
+    SplitRelationFieldName("\"A.B\".\"C\"", rel, field);
+    EXPECT_EQ(rel, QString("A.B"));
+    EXPECT_EQ(field, QString("C"));
+    SplitRelationFieldName(" T . F ", rel, field);
+    EXPECT_EQ(rel, QString("T"));
+    EXPECT_EQ(field, QString("F"));
+    SplitRelationFieldName("\"Fld\"", rel, field);
+    EXPECT_TRUE(rel.isEmpty());
+    EXPECT_EQ(field, QString("Fld"));
+}
+
+TEST(IBNames, SystemObjectNames)
+{
+    EXPECT_TRUE(IsSystemObjectName(QByteArray("rdb$relations")));
+    EXPECT_TRUE(IsSystemObjectName(QString("MON$ATTACHMENTS")));
+    EXPECT_TRUE(IsSystemObjectName(QString("TMP$X")));
+    EXPECT_FALSE(IsSystemObjectName(QString("RDB_X")));
+}
