@@ -1,11 +1,11 @@
 #include "ddl/IBCompressedBlobFile.h"
 
+#include "foundation/charsets/Charsets.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/CompressedFileStream.h"
 #include "sqlparse/script/BaseScript.h"
 
 #include <QFile>
-#include <QStringEncoder>
 
 #include <cerrno>
 #include <cmath>
@@ -119,30 +119,6 @@ QByteArray Decompress(const char* data, uint64_t size, const QString& name)
     inflateEnd(&z);
     out.truncate(produced);
     return out;
-}
-
-// Name of the codec for an InterBase/Firebird character set, empty for the
-// system's own conversion.
-QByteArray CodecName(const QString& charset)
-{
-    const QString c = charset.trimmed().toUpper();
-    if (c == u"UTF8" || c == u"UNICODE_FSS")
-        return "UTF-8";
-    if (c.startsWith(u"WIN"))
-        return "windows-" + c.mid(3).toLatin1();
-    if (c.startsWith(u"ISO8859_"))
-        return "ISO-8859-" + c.mid(8).toLatin1();
-    if (c.startsWith(u"DOS"))
-        return "IBM" + c.mid(3).toLatin1();
-    if (c == u"KOI8R")
-        return "KOI8-R";
-    if (c == u"KOI8U")
-        return "KOI8-U";
-    if (c == u"UNICODE_LE")
-        return "UTF-16LE";
-    if (c == u"UNICODE_BE")
-        return "UTF-16BE";
-    return {};
 }
 
 } // namespace
@@ -459,20 +435,6 @@ bool TIFBlobFieldDescs::Contains(const QString& fieldName) const
 // ---------------------------------------------------------------------------
 // TIFCompressedBlobFile
 
-TIFCompressedBlobFile::TEncodeText& TIFCompressedBlobFile::EncodeText()
-{
-    static TEncodeText encode = [](const QString& text, const QString& charsetName) {
-        const QByteArray codec = CodecName(charsetName);
-        if (!codec.isEmpty()) {
-            QStringEncoder encoder(codec.constData());
-            if (encoder.isValid())
-                return QByteArray(encoder.encode(text));
-        }
-        return WideToAnsi(text);
-    };
-    return encode;
-}
-
 TIFCompressedBlobFile::TIFCompressedBlobFile(const QString& fileName, uint16_t mode,
                                              bool compressed, uint8_t compressionLevel,
                                              bool mapFlag)
@@ -550,7 +512,8 @@ void TIFCompressedBlobFile::WriteBlobValue(TBlobFileField* field, QString& refer
     const uint64_t position = uint64_t(FWriteStream->pos());
     int64_t written = 0;
     if (ifField && ifField->IsWideMemo() && !CharsetName.isEmpty()) {
-        const QByteArray text = EncodeText()(field->AsWideString(), CharsetName);
+        const QByteArray text = EncodeText(field->AsWideString(),
+                                           IBCharsetToCharsetType(IBCharsetFromName(CharsetName)));
         if (!text.isEmpty())
             written = Append(text);
     } else {

@@ -115,11 +115,6 @@ QString FormatIFBlobReference(char letter, uint64_t offset, uint64_t size, int64
 // with 64-bit places, read back through a mapped view of just the value.
 class TIFCompressedBlobFile : public TBaseCompressedBlobFile {
 public:
-    // Converts text to the bytes of an InterBase/Firebird character set; the
-    // foundation's character-set tables install theirs.
-    using TEncodeText = std::function<QByteArray(const QString& text, const QString& charsetName)>;
-    static TEncodeText& EncodeText();
-
     // Mode WriteMode creates the file, any other opens it for reading.
     TIFCompressedBlobFile(const QString& fileName, uint16_t mode, bool compressed,
                           uint8_t compressionLevel, bool mapFlag);

@@ -411,18 +411,25 @@ TEST_F(BlobFile, WideMemosAreWrittenInTheConnectionCharacterSet)
 {
     struct Case {
         const char* charset;
+        const char* text; // UTF-8
         QByteArray bytes;
     };
-    const QString text = QString::fromUtf8("\xD0\x96"
-                                           "a"); // Cyrillic Zhe, then "a"
-    for (const Case& c : {Case{"WIN1251", "\xC6"
-                                          "a"},
-                          Case{"UTF8", "\xD0\x96"
-                                       "a"},
-                          Case{"KOI8R", "\xF6"
-                                        "a"},
-                          Case{"UNICODE_FSS", "\xD0\x96"
-                                              "a"}}) {
+    const Case cases[] = {
+        {"WIN1251", "\u0416a",
+         "\xC6"
+         "a"}, // Cyrillic Zhe, then "a"
+        {"UTF8", "\u0416a",
+         "\xD0\x96"
+         "a"},
+        {"KOI8R", "\u0416a",
+         "\xF6"
+         "a"},
+        {"UNICODE_FSS", "\u0416a",
+         "\xD0\x96"
+         "a"},
+        {"win1251", "\u4E2D", "?"}, // no byte for it
+    };
+    for (const Case& c : cases) {
         const QString name = Path("memo.blb");
         QString ref;
         {
@@ -430,7 +437,7 @@ TEST_F(BlobFile, WideMemosAreWrittenInTheConnectionCharacterSet)
             file.CharsetName = c.charset;
             FakeField memo;
             memo.WideMemo = true;
-            memo.Text = text;
+            memo.Text = QString::fromUtf8(c.text);
             ASSERT_TRUE(file.ProcessValue(&memo, ref));
         }
         EXPECT_EQ(ReadAll(name).toHex().toStdString(), c.bytes.toHex().toStdString()) << c.charset;
