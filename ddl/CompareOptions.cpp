@@ -1,5 +1,6 @@
 #include "ddl/CompareOptions.h"
 
+#include "foundation/locale/FormLocalizer.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/IniFiles.h"
 #include "metamodel/core/MetaNamedItems.h"
@@ -92,50 +93,6 @@ const TdbcPropertyInfo& GetPropertyInfo(int32_t propertyId)
 
 namespace {
 
-// Items of a comma list: separated by commas or by blanks and control
-// characters; double quotes group an item and a doubled quote inside is one.
-QStringList CommaItems(const QString& text)
-{
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && text.at(i) <= u' ')
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString item;
-        if (text.at(i) == u'"') {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == u'"') {
-                    if (i + 1 < n && text.at(i + 1) == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
-        } else {
-            while (i < n && text.at(i) > u' ' && text.at(i) != u',')
-                item += text.at(i++);
-        }
-        items << item;
-        skipBlanks();
-        if (i < n && text.at(i) == u',') {
-            ++i;
-            skipBlanks();
-            if (i == n)
-                items << QString();
-        }
-    }
-    return items;
-}
-
 // A file-name mask with "*" and "?" against the whole name, letter case ignored.
 bool MaskMatches(QStringView mask, QStringView name)
 {
@@ -175,8 +132,8 @@ void TdbcFilter::SetText(const QString& text)
 
 void TdbcFilter::Rebuild()
 {
-    FRawPatterns = CommaItems(FText);
-    FPatterns = FCaseSensitive ? FRawPatterns : CommaItems(FText.toUpper());
+    FRawPatterns = CommaTextToListW(FText);
+    FPatterns = FCaseSensitive ? FRawPatterns : CommaTextToListW(FText.toUpper());
     FExpressionsValid = false;
 }
 
@@ -526,22 +483,6 @@ void SaveList(TCustomIniFile& ini, const QByteArray& section, const QStringList&
         ini.WriteString(section, "Item_" + QByteArray::number(i), WideToAnsi(list.at(i)));
 }
 
-QString CommaText(const QStringList& list)
-{
-    QStringList parts;
-    for (const QString& item : list) {
-        bool plain = !item.isEmpty();
-        for (QChar c : item)
-            if (c <= u' ' || c == u',' || c == u'"')
-                plain = false;
-        parts << (plain
-                      ? item
-                      : u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
-                            u'"');
-    }
-    return parts.join(u',');
-}
-
 } // namespace
 
 void TdbcCompareOptions::LoadFromIni(TCustomIniFile& ini, const QByteArray& section)
@@ -572,7 +513,7 @@ void TdbcCompareOptions::LoadFromIni(TCustomIniFile& ini, const QByteArray& sect
         LoadList(ini, s, kind->ExclusionList());
         TdbcFilter* exclusion = kind->ExclusionFilter();
         exclusion->SetCaseSensitive(filter->CaseSensitive());
-        exclusion->SetText(CommaText(kind->ExclusionList()));
+        exclusion->SetText(ListToCommaTextW(kind->ExclusionList()));
         for (int32_t i = 0; i < kind->Count(); ++i) {
             TdbcCompareOption* option = kind->Items(i);
             const QString caption = GetPropertyInfo(option->PropertyId).Caption;
