@@ -80,7 +80,9 @@ void TConnectionController::Connect()
         FOwner->OwnerConnect();
     else
         FConnection->Open();
-    NotifyConnected();
+    // An owner whose connect was refused or whose error was shown stays detached.
+    if (FConnection->Connected())
+        NotifyConnected();
 }
 
 void TConnectionController::Disconnect()

@@ -96,3 +96,10 @@ enum TIFConstraintType : int {
 } // namespace harlock
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSystemObjectOptions)
+
+namespace harlock {
+
+// How a registered host or database is reached.
+enum TDBConnectionType : int { dbctDirect = 0, dbctSSH = 1, dbctHTTP = 2 };
+
+} // namespace harlock

@@ -1,0 +1,230 @@
+#include "ibmodel/IBHooks.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/fib/FibQuery.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+struct LiveDatabase : ::testing::Test {
+    IscTestDb admin;
+    QString path;
+    TIFDatabase db;
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        const FbTestEnv& env = FbTestEnv::get();
+        path = env.newDatabasePath(QStringLiteral("ifdb"));
+        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+        db.SetAlias("Test");
+        db.SetHost(env.host);
+        db.SetName(path);
+        db.SetLogin(env.user);
+        db.SetPassword(env.password);
+        db.SetCharSet("UTF8");
+    }
+    void TearDown() override
+    {
+        IFModelHooks() = TIFModelHooks();
+        if (db.GetConnected())
+            db.Disconnect();
+        if (admin.handle())
+            admin.drop();
+    }
+};
+
+} // namespace
+
+TEST_F(LiveDatabase, ConnectReadsServerAndDatabase)
+{
+    ASSERT_TRUE(admin.exec("comment on database is 'first\\r\\nsecond \\\"q\\\"'"));
+    ASSERT_TRUE(db.Connect());
+    EXPECT_TRUE(db.GetConnected());
+    EXPECT_EQ(db.GetServerKind(), int(skFirebird));
+    EXPECT_GE(db.GetServerVersion(), 3.0);
+    EXPECT_LT(db.GetServerVersion(), 4.0);
+    EXPECT_EQ(db.GetSQLDialect(), 3);
+    EXPECT_TRUE(db.IsFirebird3Capable());
+    EXPECT_TRUE(db.IsFirebird25Capable());
+    EXPECT_TRUE(db.IsFirebird21Capable());
+    EXPECT_TRUE(db.HasRelationTypes());
+    EXPECT_TRUE(db.IsDialect3());
+    EXPECT_TRUE(db.GetIsParamDefaultSupported());
+    EXPECT_FALSE(db.IsInterBase7OrLater());
+    EXPECT_FALSE(db.SupportsEUA());
+    EXPECT_TRUE(db.GetServerVersionString().contains("3."));
+    EXPECT_NE(db.GetServerPlatform(), spUnknown);
+    EXPECT_TRUE(db.Charsets().contains("UTF8"));
+    EXPECT_TRUE(db.Charsets().contains("WIN1252"));
+    EXPECT_EQ(db.DefaultCharset(), QString("UTF8"));
+    EXPECT_GT(db.RelationCount(), 30);
+    EXPECT_EQ(db.Linger(), 0);
+    EXPECT_TRUE(db.DatabaseFiles().isEmpty());
+    EXPECT_EQ(db.GetComment(), QString("first\r\nsecond \"q\""));
+    EXPECT_EQ(db.GetFieldTypeSize(ibftTime), 4);
+    EXPECT_EQ(db.GetFieldTypeSize(ibftTimeStamp), 8);
+    EXPECT_EQ(db.GetFieldTypeSize(ibftDate), 4);
+    EXPECT_EQ(db.GetFieldTypeSize(ibftInt64), 8);
+    EXPECT_EQ(db.GetFieldTypeSize(ibftSmallint), 2);
+    EXPECT_FALSE(db.HasConnectionError());
+    EXPECT_TRUE(db.Disconnect());
+    EXPECT_FALSE(db.GetConnected());
+    EXPECT_TRUE(db.Charsets().isEmpty());
+}
+
+TEST_F(LiveDatabase, BracketsShareOneAttachment)
+{
+    db.AcquireConnection();
+    db.AcquireConnection();
+    db.ReleaseConnection();
+    EXPECT_TRUE(db.GetConnected());
+    db.StartTransaction();
+    db.StartTransaction();
+    db.CommitTransaction();
+    EXPECT_TRUE(db.Controller()->InTransaction());
+    db.OpenQuery("select count(*) from mon$attachments where mon$system_flag = 0 and "
+                 "mon$attachment_id <> current_connection");
+    EXPECT_EQ(db.Query()->Fields(0).AsInteger(), 1); // the admin attachment
+    db.Query()->Close();
+    db.CommitTransaction();
+    EXPECT_FALSE(db.Controller()->InTransaction());
+    db.ReleaseConnection();
+    EXPECT_FALSE(db.GetConnected());
+}
+
+TEST_F(LiveDatabase, FailedStatementGoesToErrorHandlerFirst)
+{
+    db.AcquireConnection();
+    EXPECT_THROW(db.ExecuteSQL("select * from no_such_table"), EFIBError);
+    QString seen;
+    db.Controller()->SetErrorHandler([&](const QString& sql, const QString&) { seen = sql; });
+    EXPECT_NO_THROW(db.ExecuteSQL("select * from no_such_table"));
+    EXPECT_EQ(seen, QString("select * from no_such_table"));
+    EXPECT_NO_THROW(db.ExecuteSQL(QString()));
+    db.ReleaseConnection();
+}
+
+TEST_F(LiveDatabase, WrongPasswordFillsErrorRecord)
+{
+    db.SetPassword("definitely-wrong");
+    QString shown;
+    bool notLost = false;
+    IFModelHooks().ConnectError = [&](QObject* o, bool nl, QString& text) {
+        EXPECT_EQ(o, &db);
+        notLost = nl;
+        shown = text;
+    };
+    EXPECT_FALSE(db.Connect());
+    EXPECT_FALSE(db.GetConnected());
+    EXPECT_EQ(db.ConnectionError().ErrorCode, 335544472);
+    EXPECT_EQ(db.ConnectionError().SQLCode, -902);
+    EXPECT_FALSE(db.ConnectionError().Message.isEmpty());
+    EXPECT_EQ(shown, db.ConnectionError().Message);
+    EXPECT_TRUE(notLost);
+    EXPECT_TRUE(db.HasConnectionError());
+    EXPECT_EQ(db.GetPassword(), QString("definitely-wrong"));
+
+    IFModelHooks().ConnectError = nullptr;
+    try {
+        db.Connect();
+        FAIL() << "no exception";
+    } catch (const EFIBError&) {
+        FAIL() << "the server error is raised as a plain exception";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("IB Error Number: 335544472"));
+    }
+}
+
+TEST_F(LiveDatabase, CancelledLoginLeavesDatabaseOffline)
+{
+    db.SetLoginPrompt(true);
+    int asked = 0;
+    IFModelHooks().LoginPrompt = [&](TIFDatabase* d) {
+        EXPECT_EQ(d, &db);
+        ++asked;
+        return false;
+    };
+    EXPECT_FALSE(db.Connect());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(db.LoginCancelled());
+    EXPECT_FALSE(db.GetConnected());
+    EXPECT_FALSE(db.HasConnectionError());
+    IFModelHooks().LoginPrompt = [&](TIFDatabase*) { return true; };
+    EXPECT_TRUE(db.Connect());
+}
+
+TEST_F(LiveDatabase, KilledAttachmentIsRestored)
+{
+    ASSERT_TRUE(db.Connect());
+    db.GetFIBDatabase()->SetWaitForRestoreConnect(200);
+    db.OpenQuery("select current_connection from rdb$database");
+    const QString id = db.Query()->Fields(0).AsString();
+    db.Query()->Close();
+    ASSERT_TRUE(admin.exec("delete from mon$attachments where mon$attachment_id = " + id));
+    try {
+        db.OpenQuery("select count(*) from rdb$relations");
+    } catch (const Exception&) {
+    }
+    EXPECT_TRUE(db.IsConnectionLost());
+    QElapsedTimer t;
+    t.start();
+    while (db.IsConnectionLost() && t.elapsed() < 15000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(db.IsConnectionLost());
+    db.OpenQuery("select count(*) from rdb$relations");
+    EXPECT_GT(db.Query()->Fields(0).AsInteger(), 0);
+    db.Query()->Close();
+}
+
+TEST(LiveDatabaseFile, CreateThroughClientLibraryAndConnect)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    TIFDatabase db;
+    db.SetHost(env.host);
+    db.SetName(env.newDatabasePath("created"));
+    db.SetLogin(env.user);
+    db.SetPassword(env.password);
+    db.CreateDatabaseFile({"USER '" + env.user + "' PASSWORD '" + env.password + "'",
+                           "PAGE_SIZE 8192", "DEFAULT CHARACTER SET WIN1252"},
+                          3);
+    EXPECT_FALSE(db.GetConnected());
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.DefaultCharset(), QString("WIN1252"));
+    EXPECT_EQ(db.GetSQLDialect(), 3);
+    db.GetFIBDatabase()->DropDatabase();
+    EXPECT_FALSE(db.GetConnected());
+}
+
+TEST(LiveDatabaseFile, EmbeddedEngineOnLocalFile)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    TIFDatabase db;
+    db.SetProtocol(Embedded);
+    db.SetName(env.newDatabasePath("embedded"));
+    db.SetLogin(env.user);
+    db.CreateDatabaseFile({"USER '" + env.user + "'", "PAGE_SIZE 4096"}, 3);
+    ASSERT_TRUE(QFile::exists(db.GetName()));
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.GetServerKind(), int(skFirebird));
+    EXPECT_GE(db.GetServerVersion(), 3.0);
+    EXPECT_TRUE(db.IsFirebird3Capable());
+    EXPECT_TRUE(db.IsLocalConnection());
+    EXPECT_FALSE(db.Charsets().isEmpty());
+    db.GetFIBDatabase()->DropDatabase();
+}
