@@ -27,6 +27,13 @@ const QString CharsetParam = QStringLiteral("lc_ctype");
 
 } // namespace
 
+bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
+{
+    return a && b && a->GetName() == b->GetName() && a->GetLogin() == b->GetLogin() &&
+           a->GetPassword() == b->GetPassword() && a->GetRole() == b->GetRole() &&
+           a->GetCharSet() == b->GetCharSet();
+}
+
 TIFDatabase::TIFDatabase(QObject* owner) : QObject(owner)
 {
     FController = std::make_unique<TConnectionController>(this);

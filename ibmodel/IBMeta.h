@@ -17,6 +17,11 @@
 namespace harlock {
 
 class TFIBQuery;
+class TIFDatabase;
+
+// Both databases are given and name the same file, login, password, role and
+// character set.
+bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b);
 
 // A file of a database (RDB$FILES).
 struct TIFDatabaseFile {
@@ -69,6 +74,7 @@ class TIFDatabase : public QObject,
     Q_PROPERTY(int SSHPort READ GetSSHPort WRITE SetSSHPort)
     Q_PROPERTY(bool SSHUseKeyFile READ GetSSHUseKeyFile WRITE SetSSHUseKeyFile)
     Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
+    Q_PROPERTY(uint DefinitionOptions READ DefinitionOptionsValue WRITE SetDefinitionOptionsValue)
 public:
     explicit TIFDatabase(QObject* owner = nullptr);
     ~TIFDatabase() override;
@@ -117,6 +123,15 @@ public:
         FSystemObjectOptions = TSystemObjectOptions(value);
     }
     void SetSystemObjectOption(int option, bool on);
+    // The password goes into generated CREATE DATABASE and CONNECT texts only
+    // when odoDBDefIncludePassword is set; it is off for a new registration.
+    TObjectDefinitionOptions DefinitionOptions() const { return FDefinitionOptions; }
+    void SetDefinitionOptions(TObjectDefinitionOptions value) { FDefinitionOptions = value; }
+    uint DefinitionOptionsValue() const { return uint(FDefinitionOptions); }
+    void SetDefinitionOptionsValue(uint value)
+    {
+        FDefinitionOptions = TObjectDefinitionOptions(value);
+    }
     TProtocol GetProtocol() const { return FProtocol; }
     void SetProtocol(TProtocol value) { FProtocol = value; }
     int ProtocolValue() const { return FProtocol; }
@@ -296,6 +311,7 @@ private:
     TEnvTransactKind FMetaTransact = tpReadCommited;
     QStringList FDataTransactProps, FMetaTransactProps;
     TSystemObjectOptions FSystemObjectOptions = sooRoles;
+    TObjectDefinitionOptions FDefinitionOptions = odoIncludeComputedBy | odoRefreshGrants;
     QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
     int32_t FSSHPort = 0;
     int32_t FSSHLocalPort = 0;

@@ -127,3 +127,29 @@ TEST(IFDatabase, SSHOverOtherProtocolRefused)
     db.SetTunnelInUse(false);
     EXPECT_FALSE(db.IsSSHConnection());
 }
+
+TEST(IFDatabase, PasswordNotInDefinitionByDefault)
+{
+    TIFDatabase db;
+    EXPECT_EQ(db.DefinitionOptions(),
+              TObjectDefinitionOptions(odoIncludeComputedBy | odoRefreshGrants));
+    EXPECT_FALSE(db.DefinitionOptions().testFlag(odoDBDefIncludePassword));
+}
+
+TEST(IFDatabase, SameConnectionParams)
+{
+    TIFDatabase a, b;
+    for (TIFDatabase* d : {&a, &b}) {
+        d->SetName("/db/x.fdb");
+        d->SetLogin("SYSDBA");
+        d->SetPassword("p");
+        d->SetCharSet("UTF8");
+    }
+    EXPECT_TRUE(SameConnectionParams(&a, &b));
+    b.SetRole("R");
+    EXPECT_FALSE(SameConnectionParams(&a, &b));
+    b.SetRole("");
+    b.SetPassword("q");
+    EXPECT_FALSE(SameConnectionParams(&a, &b));
+    EXPECT_FALSE(SameConnectionParams(&a, nullptr));
+}
