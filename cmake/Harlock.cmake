@@ -22,6 +22,15 @@ function(harlock_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT compiled)
+    # A folder with nothing to compile yet still passes on its dependencies.
+    add_library(harlock_${name} INTERFACE)
+    target_include_directories(harlock_${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(harlock_${name} INTERFACE ${HL_DEPS})
+    return()
+  endif()
   add_library(harlock_${name} STATIC ${sources})
   harlock_refresh_autogen(harlock_${name} "${sources}")
   target_include_directories(harlock_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/Exception.h"
+#include "foundation/util/SysErrors.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,11 +53,6 @@ public:
 
 protected:
     const char* ClassName() const override { return "TCRC16"; }
-};
-
-class ERangeError : public Exception {
-public:
-    using Exception::Exception;
 };
 
 // The 96-character text behind the stored-password cipher: characters 1-32 are

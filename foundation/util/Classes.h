@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/Exception.h"
+#include "foundation/util/SysErrors.h"
 
 #include <QObject>
 #include <QString>
@@ -14,11 +15,8 @@ namespace harlock {
 class TCollection;
 class TCollectionItem;
 
-// Raised by Assign when the source cannot be copied into the destination.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
+// Assign raises EConvertError (foundation/util/SysErrors.h) when the source cannot be
+// copied into the destination.
 
 // Raised by collections for an index outside the items.
 class EListError : public Exception {

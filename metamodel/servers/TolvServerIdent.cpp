@@ -550,7 +550,8 @@ void TIFServerIdent::DetermineAccess()
 {
     const auto& api = FClientLibrary->api();
     IsServiceAllowed = DefaultLibrary || api.isc_service_attach;
-    // Windows trusted authentication does not exist on this platform.
+    // Windows trusted authentication does not exist on this platform, so the
+    // atWin32/atMixed probes never run and AuthType stays atNormal.
     TrustedAuthPossible = false;
 
     auto afterDatabaseAttach = [&] {
@@ -566,26 +567,13 @@ void TIFServerIdent::DetermineAccess()
         if (DetachService())
             RaiseStatusError();
     };
-    auto detachOrRaise = [&] {
-        if (DetachService())
-            RaiseStatusError();
-    };
     auto finalAttempt = [&] {
         if (AttachService()) {
             IsServiceAllowed = false;
             RaiseStatusError();
         }
-        detachOrRaise();
-    };
-    auto loginStep = [&] {
-        if (!Login.isEmpty()) {
-            AuthType = atMixed;
-            if (AttachService()) {
-                AuthType = atWin32;
-                return;
-            }
-        }
-        detachOrRaise();
+        if (DetachService())
+            RaiseStatusError();
     };
 
     const long a = AttachDatabase();
@@ -605,69 +593,22 @@ void TIFServerIdent::DetermineAccess()
         }
         if (IsConnectionFailure(c) || !IsServiceAllowed)
             RaiseStatusError();
-        if (TrustedAuthPossible) {
-            AuthType = atWin32;
-            IsTCPAllowed = true;
-            const long e = AttachService();
-            if (e == 0) {
-                loginStep();
-                return;
-            }
-            if (e == NetworkError || !IsConnectionFailure(e)) {
-                IsTCPAllowed = false;
-                const long g = AttachService();
-                if (g == 0) {
-                    loginStep();
-                    return;
-                }
-                if (IsConnectionFailure(g))
-                    RaiseStatusError();
-                IsTCPAllowed = true;
-                AuthType = atNormal;
-                const long l = AttachService();
-                if (l == 0) {
-                    detachOrRaise();
-                    return;
-                }
-                if (l == NetworkError || !IsConnectionFailure(l)) {
-                    IsTCPAllowed = false;
-                    finalAttempt();
-                    return;
-                }
-                RaiseStatusError();
-            }
-            RaiseStatusError();
-        }
         IsTCPAllowed = true;
         const long e = AttachService();
         if (e == 0) {
-            detachOrRaise();
+            if (DetachService())
+                RaiseStatusError();
             return;
         }
-        if (e == NetworkError || !IsConnectionFailure(e)) {
-            IsTCPAllowed = false;
-            finalAttempt();
-            return;
-        }
-        RaiseStatusError();
+        if (e != NetworkError && IsConnectionFailure(e))
+            RaiseStatusError();
+        IsTCPAllowed = false;
+        finalAttempt();
+        return;
     }
 
     if (!IsServiceAllowed)
         RaiseStatusError();
-    if (TrustedAuthPossible) {
-        AuthType = atWin32;
-        const long c = AttachService();
-        if (c == 0) {
-            loginStep();
-            return;
-        }
-        if (!IsConnectionFailure(c)) {
-            AuthType = atNormal;
-            finalAttempt();
-            return;
-        }
-        RaiseStatusError();
-    }
     finalAttempt();
 }
 

@@ -14,15 +14,17 @@ namespace {
 
 int elementSize(const ISC_ARRAY_DESC& d)
 {
-    return d.array_desc_dtype == blr_varying || d.array_desc_dtype == blr_varying2 ? d.array_desc_length + 2
-                                                                                  : d.array_desc_length;
+    return d.array_desc_dtype == blr_varying || d.array_desc_dtype == blr_varying2
+               ? d.array_desc_length + 2
+               : d.array_desc_length;
 }
 
 int64_t elementCount(const ISC_ARRAY_DESC& d)
 {
     int64_t n = 1;
     for (int i = 0; i < d.array_desc_dimensions; ++i)
-        n *= d.array_desc_bounds[i].array_bound_upper - d.array_desc_bounds[i].array_bound_lower + 1;
+        n *=
+            d.array_desc_bounds[i].array_bound_upper - d.array_desc_bounds[i].array_bound_lower + 1;
     return n;
 }
 
@@ -35,16 +37,49 @@ QVariant readElement(const ISC_ARRAY_DESC& d, const char* p, int charsetId)
         return QVariant(qlonglong(v));
     };
     switch (d.array_desc_dtype) {
-    case blr_short: { short v; std::memcpy(&v, p, 2); return scale < 0 ? scaled(v) : QVariant(int(v)); }
-    case blr_long: { ISC_LONG v; std::memcpy(&v, p, 4); return scale < 0 ? scaled(v) : QVariant(int(v)); }
-    case blr_int64: { ISC_INT64 v; std::memcpy(&v, p, 8); return scaled(v); }
-    case blr_float: { float v; std::memcpy(&v, p, 4); return double(v); }
+    case blr_short: {
+        short v;
+        std::memcpy(&v, p, 2);
+        return scale < 0 ? scaled(v) : QVariant(int(v));
+    }
+    case blr_long: {
+        ISC_LONG v;
+        std::memcpy(&v, p, 4);
+        return scale < 0 ? scaled(v) : QVariant(int(v));
+    }
+    case blr_int64: {
+        ISC_INT64 v;
+        std::memcpy(&v, p, 8);
+        return scaled(v);
+    }
+    case blr_float: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return double(v);
+    }
     case blr_double:
-    case blr_d_float: { double v; std::memcpy(&v, p, 8); return v; }
-    case blr_bool: return *reinterpret_cast<const FB_BOOLEAN*>(p) != FB_FALSE;
-    case blr_sql_date: { ISC_DATE v; std::memcpy(&v, p, 4); return TFIBTimeStamp::fromISCDate(v).Date; }
-    case blr_sql_time: { ISC_TIME v; std::memcpy(&v, p, 4); return QVariant::fromValue(TFIBTimeStamp::fromISCTime(v)); }
-    case blr_timestamp: { ISC_TIMESTAMP v; std::memcpy(&v, p, 8); return QVariant::fromValue(TFIBTimeStamp::fromISC(v)); }
+    case blr_d_float: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case blr_bool:
+        return *reinterpret_cast<const FB_BOOLEAN*>(p) != FB_FALSE;
+    case blr_sql_date: {
+        ISC_DATE v;
+        std::memcpy(&v, p, 4);
+        return TFIBTimeStamp::fromISCDate(v).Date;
+    }
+    case blr_sql_time: {
+        ISC_TIME v;
+        std::memcpy(&v, p, 4);
+        return QVariant::fromValue(TFIBTimeStamp::fromISCTime(v));
+    }
+    case blr_timestamp: {
+        ISC_TIMESTAMP v;
+        std::memcpy(&v, p, 8);
+        return QVariant::fromValue(TFIBTimeStamp::fromISC(v));
+    }
     case blr_text:
     case blr_text2: {
         QByteArray b(p, d.array_desc_length);
@@ -59,8 +94,10 @@ QVariant readElement(const ISC_ARRAY_DESC& d, const char* p, int charsetId)
         return FIBDecodeText(charsetId, QByteArray(p + 2, qMin<int>(len, d.array_desc_length)));
     }
     case blr_cstring:
-    case blr_cstring2: return FIBDecodeText(charsetId, QByteArray(p, int(qstrnlen(p, uint(d.array_desc_length)))));
-    default: return {};
+    case blr_cstring2:
+        return FIBDecodeText(charsetId, QByteArray(p, int(qstrnlen(p, uint(d.array_desc_length)))));
+    default:
+        return {};
     }
 }
 
@@ -76,7 +113,8 @@ bool writeElement(const ISC_ARRAY_DESC& d, char* p, const QVariant& value, int c
         if (value.typeId() == qMetaTypeId<TFIBDecimal>())
             dec = value.value<TFIBDecimal>().rescaled(scale);
         else if (value.typeId() == QMetaType::Double)
-            dec = TFIBDecimal::fromString(QString::number(value.toDouble(), 'f', scale < 0 ? -scale : 0), scale);
+            dec = TFIBDecimal::fromString(
+                QString::number(value.toDouble(), 'f', scale < 0 ? -scale : 0), scale);
         else
             dec = TFIBDecimal::fromString(value.toString(), scale);
         if (!dec)
@@ -85,13 +123,43 @@ bool writeElement(const ISC_ARRAY_DESC& d, char* p, const QVariant& value, int c
         return true;
     };
     switch (d.array_desc_dtype) {
-    case blr_short: { int64_t v; if (!scaledValue(v)) return false; const short s = short(v); std::memcpy(p, &s, 2); return true; }
-    case blr_long: { int64_t v; if (!scaledValue(v)) return false; const ISC_LONG l = ISC_LONG(v); std::memcpy(p, &l, 4); return true; }
-    case blr_int64: { int64_t v; if (!scaledValue(v)) return false; std::memcpy(p, &v, 8); return true; }
-    case blr_float: { const float f = float(value.toDouble()); std::memcpy(p, &f, 4); return true; }
+    case blr_short: {
+        int64_t v;
+        if (!scaledValue(v))
+            return false;
+        const short s = short(v);
+        std::memcpy(p, &s, 2);
+        return true;
+    }
+    case blr_long: {
+        int64_t v;
+        if (!scaledValue(v))
+            return false;
+        const ISC_LONG l = ISC_LONG(v);
+        std::memcpy(p, &l, 4);
+        return true;
+    }
+    case blr_int64: {
+        int64_t v;
+        if (!scaledValue(v))
+            return false;
+        std::memcpy(p, &v, 8);
+        return true;
+    }
+    case blr_float: {
+        const float f = float(value.toDouble());
+        std::memcpy(p, &f, 4);
+        return true;
+    }
     case blr_double:
-    case blr_d_float: { const double v = value.toDouble(); std::memcpy(p, &v, 8); return true; }
-    case blr_bool: *reinterpret_cast<FB_BOOLEAN*>(p) = value.toBool() ? FB_TRUE : FB_FALSE; return true;
+    case blr_d_float: {
+        const double v = value.toDouble();
+        std::memcpy(p, &v, 8);
+        return true;
+    }
+    case blr_bool:
+        *reinterpret_cast<FB_BOOLEAN*>(p) = value.toBool() ? FB_TRUE : FB_FALSE;
+        return true;
     case blr_sql_date: {
         TFIBTimeStamp ts;
         ts.Date = value.toDate();
@@ -101,9 +169,11 @@ bool writeElement(const ISC_ARRAY_DESC& d, char* p, const QVariant& value, int c
     }
     case blr_sql_time:
     case blr_timestamp: {
-        TFIBTimeStamp ts = value.typeId() == qMetaTypeId<TFIBTimeStamp>() ? value.value<TFIBTimeStamp>()
-                           : value.typeId() == QMetaType::QDateTime     ? TFIBTimeStamp::fromQDateTime(value.toDateTime())
-                                                                        : TFIBTimeStamp::fromString(value.toString()).value_or(TFIBTimeStamp{});
+        TFIBTimeStamp ts =
+            value.typeId() == qMetaTypeId<TFIBTimeStamp>() ? value.value<TFIBTimeStamp>()
+            : value.typeId() == QMetaType::QDateTime
+                ? TFIBTimeStamp::fromQDateTime(value.toDateTime())
+                : TFIBTimeStamp::fromString(value.toString()).value_or(TFIBTimeStamp{});
         if (d.array_desc_dtype == blr_sql_time) {
             const ISC_TIME t = ts.Time;
             std::memcpy(p, &t, 4);
@@ -132,7 +202,8 @@ bool writeElement(const ISC_ARRAY_DESC& d, char* p, const QVariant& value, int c
         std::memcpy(p + 2, b.constData(), size_t(b.size()));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -185,7 +256,8 @@ QVariant TFIBXSQLVAR::AsArray() const
     std::vector<char> buffer(static_cast<size_t>(bytes), 0);
     ISC_QUAD id = AsQuad();
     ISC_STATUS_ARRAY status{};
-    db.api().isc_array_get_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &desc, buffer.data(), &bytes);
+    db.api().isc_array_get_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &desc,
+                                 buffer.data(), &bytes);
     if (db.CheckStatus(status, FQuery))
         return {};
     const int charset = EffectiveCharset();
@@ -193,7 +265,8 @@ QVariant TFIBXSQLVAR::AsArray() const
     // Nested lists, the first dimension outermost (row-major as the server stores them).
     std::function<QVariantList(int)> build = [&](int dim) {
         QVariantList list;
-        const int n = desc.array_desc_bounds[dim].array_bound_upper - desc.array_desc_bounds[dim].array_bound_lower + 1;
+        const int n = desc.array_desc_bounds[dim].array_bound_upper -
+                      desc.array_desc_bounds[dim].array_bound_lower + 1;
         for (int i = 0; i < n; ++i) {
             if (dim + 1 < desc.array_desc_dimensions) {
                 list << QVariant(build(dim + 1));
@@ -236,7 +309,8 @@ void TFIBXSQLVAR::ApplyPendingArray()
     char* end = p + bytes;
     std::function<void(const QVariant&, int)> fill = [&](const QVariant& v, int dim) {
         const QVariantList list = v.toList();
-        const int n = desc.array_desc_bounds[dim].array_bound_upper - desc.array_desc_bounds[dim].array_bound_lower + 1;
+        const int n = desc.array_desc_bounds[dim].array_bound_upper -
+                      desc.array_desc_bounds[dim].array_bound_lower + 1;
         for (int i = 0; i < n; ++i) {
             const QVariant item = i < list.size() ? list.at(i) : QVariant();
             if (dim + 1 < desc.array_desc_dimensions) {
@@ -245,7 +319,8 @@ void TFIBXSQLVAR::ApplyPendingArray()
                 if (p + size > end)
                     return;
                 if (item.isValid() && !writeElement(desc, p, item, charset))
-                    ConversionError(QStringLiteral("array element %1 cannot be stored").arg(item.toString()));
+                    ConversionError(
+                        QStringLiteral("array element %1 cannot be stored").arg(item.toString()));
                 p += size;
             }
         }
@@ -255,7 +330,8 @@ void TFIBXSQLVAR::ApplyPendingArray()
     QMutexLocker lock(&db.Lock());
     ISC_QUAD id{};
     ISC_STATUS_ARRAY status{};
-    db.api().isc_array_put_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &desc, buffer.data(), &bytes);
+    db.api().isc_array_put_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &desc,
+                                 buffer.data(), &bytes);
     if (db.CheckStatus(status, FQuery))
         return;
     std::memcpy(Var()->sqldata, &id, 8);

@@ -30,8 +30,14 @@ thread_local int tLastIBErrorCode = 0;
 
 } // namespace
 
-int FIBErrorMessageOptions() { return gErrorMessageOptions; }
-void SetFIBErrorMessageOptions(int options) { gErrorMessageOptions = options; }
+int FIBErrorMessageOptions()
+{
+    return gErrorMessageOptions;
+}
+void SetFIBErrorMessageOptions(int options)
+{
+    gErrorMessageOptions = options;
+}
 
 void SetFIBErrorHandler(TFIBErrorEvent handler)
 {
@@ -45,8 +51,14 @@ TFIBErrorEvent FIBErrorHandler()
     return gErrorHandler;
 }
 
-int LastIBErrorCode() { return tLastIBErrorCode; }
-void SetLastIBErrorCode(int code) { tLastIBErrorCode = code; }
+int LastIBErrorCode()
+{
+    return tLastIBErrorCode;
+}
+void SetLastIBErrorCode(int code)
+{
+    tLastIBErrorCode = code;
+}
 
 QString StripFIBMessagePrefix(const QString& message)
 {
@@ -61,6 +73,12 @@ QString StripFIBMessagePrefix(const QString& message)
     return message.mid(eol + 1);
 }
 
+QString TFIBClientLibrary::RootInEffect()
+{
+    QMutexLocker lock(&gLibrariesLock);
+    return gRootInEffect;
+}
+
 TFIBClientLibrary* TFIBClientLibrary::get(const QString& name, const QString& root)
 {
     QString key = name.trimmed();
@@ -72,11 +90,8 @@ TFIBClientLibrary* TFIBClientLibrary::get(const QString& name, const QString& ro
         if (!gAnyLoaded && gRootInEffect.isEmpty()) {
             gRootInEffect = root;
             ::setenv("FIREBIRD", root.toLocal8Bit().constData(), 1);
-        } else if (root != gRootInEffect && gRootInEffect != qEnvironmentVariable("FIREBIRD")) {
-            qWarning("Client library root %s ignored: the process already uses another root",
-                     qPrintable(root));
         } else if (root != gRootInEffect) {
-            qWarning("Client library root %s ignored: the client library is already loaded",
+            qWarning("Client library root %s ignored: the process already uses the client library",
                      qPrintable(root));
         }
     }
@@ -115,7 +130,8 @@ void TFIBClientLibrary::load()
 #undef HARLOCK_FIB_BIND_OPTIONAL
     if (!missing.isEmpty()) {
         FLoadErrorCode = 2;
-        FLoadErrorText = QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
+        FLoadErrorText =
+            QStringLiteral("Missing entry points: ") + missing.join(QStringLiteral(", "));
         FEntries = TFIBClientEntries{};
     }
 }

@@ -11,33 +11,47 @@ namespace harlock {
 // Entry points bound by name; those marked required must all be present for
 // the library to count as loaded.
 #define HARLOCK_FIB_REQUIRED_ENTRIES(X)                                                            \
-    X(BLOB_get) X(BLOB_put) X(isc_sqlcode) X(isc_sql_interprete) X(isc_interprete)                 \
-    X(isc_vax_integer) X(isc_blob_info) X(isc_open_blob2) X(isc_close_blob) X(isc_get_segment)     \
-    X(isc_put_segment) X(isc_create_blob2) X(isc_decode_date) X(isc_encode_date)                   \
-    X(isc_dsql_free_statement) X(isc_dsql_execute2) X(isc_dsql_execute)                            \
-    X(isc_dsql_set_cursor_name) X(isc_dsql_fetch) X(isc_dsql_sql_info)                             \
-    X(isc_dsql_alloc_statement2) X(isc_dsql_prepare) X(isc_dsql_describe_bind)                     \
-    X(isc_dsql_describe) X(isc_dsql_execute_immediate) X(isc_dsql_exec_immed2)                     \
-    X(isc_drop_database) X(isc_detach_database) X(isc_attach_database) X(isc_database_info)        \
-    X(isc_start_multiple) X(isc_commit_transaction) X(isc_commit_retaining)                        \
-    X(isc_rollback_transaction) X(isc_cancel_events) X(isc_que_events) X(isc_event_counts)         \
-    X(isc_event_block) X(isc_free) X(isc_array_lookup_bounds) X(isc_array_get_slice)               \
-    X(isc_array_put_slice) X(isc_wait_for_event) X(isc_transaction_info)                           \
-    X(isc_prepare_transaction) X(isc_prepare_transaction2) X(isc_rollback_retaining)               \
-    X(isc_decode_sql_date) X(isc_decode_sql_time) X(isc_decode_timestamp)                          \
-    X(isc_encode_sql_date) X(isc_encode_sql_time) X(isc_encode_timestamp) X(isc_portable_integer)
+    X(BLOB_get)                                                                                    \
+    X(BLOB_put)                                                                                    \
+    X(isc_sqlcode)                                                                                 \
+    X(isc_sql_interprete)                                                                          \
+    X(isc_interprete) X(isc_vax_integer) X(isc_blob_info) X(isc_open_blob2) X(isc_close_blob)      \
+        X(isc_get_segment) X(isc_put_segment) X(isc_create_blob2) X(isc_decode_date)               \
+            X(isc_encode_date) X(isc_dsql_free_statement) X(isc_dsql_execute2) X(isc_dsql_execute) \
+                X(isc_dsql_set_cursor_name) X(isc_dsql_fetch) X(isc_dsql_sql_info) X(              \
+                    isc_dsql_alloc_statement2) X(isc_dsql_prepare) X(isc_dsql_describe_bind)       \
+                    X(isc_dsql_describe) X(isc_dsql_execute_immediate) X(isc_dsql_exec_immed2) X(  \
+                        isc_drop_database) X(isc_detach_database) X(isc_attach_database)           \
+                        X(isc_database_info) X(isc_start_multiple) X(isc_commit_transaction) X(    \
+                            isc_commit_retaining) X(isc_rollback_transaction) X(isc_cancel_events) \
+                            X(isc_que_events) X(isc_event_counts) X(isc_event_block) X(isc_free)   \
+                                X(isc_array_lookup_bounds) X(isc_array_get_slice)                  \
+                                    X(isc_array_put_slice) X(isc_wait_for_event)                   \
+                                        X(isc_transaction_info) X(isc_prepare_transaction)         \
+                                            X(isc_prepare_transaction2) X(isc_rollback_retaining)  \
+                                                X(isc_decode_sql_date) X(isc_decode_sql_time)      \
+                                                    X(isc_decode_timestamp) X(isc_encode_sql_date) \
+                                                        X(isc_encode_sql_time)                     \
+                                                            X(isc_encode_timestamp)                \
+                                                                X(isc_portable_integer)
 
 // Entry points that older clients may lack; a call through a missing one raises.
 #define HARLOCK_FIB_OPTIONAL_ENTRIES(X)                                                            \
-    X(isc_service_attach) X(isc_service_detach) X(isc_service_query) X(isc_service_start)          \
-    X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret)
+    X(isc_service_attach)                                                                          \
+    X(isc_service_detach)                                                                          \
+    X(isc_service_query)                                                                           \
+    X(isc_service_start) X(fb_cancel_operation) X(isc_get_client_version) X(fb_interpret)
 
+// isc_interprete is deprecated but bound for clients without fb_interpret.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 struct TFIBClientEntries {
 #define HARLOCK_FIB_ENTRY_MEMBER(name) decltype(&::name) name = nullptr;
     HARLOCK_FIB_REQUIRED_ENTRIES(HARLOCK_FIB_ENTRY_MEMBER)
     HARLOCK_FIB_OPTIONAL_ENTRIES(HARLOCK_FIB_ENTRY_MEMBER)
 #undef HARLOCK_FIB_ENTRY_MEMBER
 };
+#pragma GCC diagnostic pop
 
 // One client library of the process, loaded with dlopen and bound by name.
 // Objects live for the process and are shared by every component that names
@@ -52,6 +66,9 @@ public:
     // client). A non-empty root is the server root of an embedded engine; it
     // applies only when given before the first library of the process loads.
     static TFIBClientLibrary* get(const QString& name = {}, const QString& root = {});
+
+    // The embedded server root the process applied (empty: none).
+    static QString RootInEffect();
 
     const QString& LibraryName() const { return FLibraryName; }
     // The file that was opened.
@@ -96,6 +113,9 @@ private:
     TFIBClientEntries FEntries;
 };
 
-inline bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] > 0; }
+inline bool StatusFailed(const ISC_STATUS* status)
+{
+    return status[0] == 1 && status[1] > 0;
+}
 
 } // namespace harlock

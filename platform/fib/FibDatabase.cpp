@@ -42,8 +42,8 @@ const DpbName kDpbNames[] = {
 
 // Names of InterBase features the Firebird client has no way to pass.
 const char* const kInterBaseOnly[] = {
-    "sep", "sys_encrypt_password", "encrypt_password", "online_dump", "old_file",
-    "old_overwrite", "archive_database", "archive_journals", "archive_sweep", "force",
+    "sep",           "sys_encrypt_password", "encrypt_password", "online_dump",   "old_file",
+    "old_overwrite", "archive_database",     "archive_journals", "archive_sweep", "force",
 };
 
 bool isIntegerTag(int tag)
@@ -53,7 +53,10 @@ bool isIntegerTag(int tag)
            tag == isc_dpb_process_id || tag == isc_dpb_set_db_readonly;
 }
 
-bool isFlagTag(int tag) { return tag == isc_dpb_no_garbage_collect || tag == isc_dpb_utf8_filename; }
+bool isFlagTag(int tag)
+{
+    return tag == isc_dpb_no_garbage_collect || tag == isc_dpb_utf8_filename;
+}
 
 void splitLine(const QString& line, QString& name, QString& value)
 {
@@ -100,7 +103,8 @@ QByteArray TFIBDpbBuilder::Build(const QStringList& lines, int sqlDialect)
             if (value.trimmed().isEmpty())
                 continue;
             throw EFIBClientError(
-                0, QStringLiteral("DPB parameter %1 is not supported by the Firebird client").arg(name));
+                0, QStringLiteral("DPB parameter %1 is not supported by the Firebird client")
+                       .arg(name));
         }
         int tag = -1;
         for (const auto& d : kDpbNames)
@@ -156,11 +160,16 @@ void TpFIBDatabase::SetLibraryName(const QString& name)
 void TpFIBDatabase::SetDBName(const QString& name)
 {
     if (Connected() && name != FDBName)
-        throw EFIBClientError(0, ErrorPrefix(this) + QStringLiteral("\r\nCannot change DBName of a connected database"));
+        throw EFIBClientError(
+            0,
+            ErrorPrefix(this) + QStringLiteral("\r\nCannot change DBName of a connected database"));
     FDBName = name;
 }
 
-void TpFIBDatabase::SetSQLDialect(int dialect) { FSQLDialect = dialect < 3 ? 1 : 3; }
+void TpFIBDatabase::SetSQLDialect(int dialect)
+{
+    FSQLDialect = qBound(1, dialect, 3);
+}
 
 TFIBClientLibrary* TpFIBDatabase::Client()
 {
@@ -201,7 +210,10 @@ QString TpFIBDatabase::AttachmentCharSet() const
     return cs.isEmpty() ? QStringLiteral("NONE") : cs;
 }
 
-bool TpFIBDatabase::IsUnicodeConnect() const { return IsUnicodeCharset(AttachmentCharSet()); }
+bool TpFIBDatabase::IsUnicodeConnect() const
+{
+    return IsUnicodeCharset(AttachmentCharSet());
+}
 
 QString TpFIBDatabase::ErrorPrefix(const QObject* sender)
 {
@@ -244,7 +256,8 @@ bool TpFIBDatabase::CheckStatus(const ISC_STATUS* status, QObject* sender)
 {
     if (!StatusFailed(status))
         return false;
-    const EFIBInterBaseError error = Client()->ErrorFromStatus(status, ErrorPrefix(sender ? sender : this));
+    const EFIBInterBaseError error =
+        Client()->ErrorFromStatus(status, ErrorPrefix(sender ? sender : this));
     if (IsLostConnectionCode(error.IBErrorCode()) && FHandle && !FInLostHandling)
         HandleLostConnection(error);
     bool raise = !FSuppressErrors && !FConnectionLost;
@@ -255,7 +268,10 @@ bool TpFIBDatabase::CheckStatus(const ISC_STATUS* status, QObject* sender)
     return true;
 }
 
-bool TpFIBDatabase::IsMonitored() const { return FSQLMonitorSupport != msDisabled; }
+bool TpFIBDatabase::IsMonitored() const
+{
+    return FSQLMonitorSupport != msDisabled;
+}
 
 void TpFIBDatabase::Attach()
 {
@@ -263,8 +279,8 @@ void TpFIBDatabase::Attach()
     const QByteArray name = FDBName.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
-    api().isc_attach_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
-                              dpb.constData());
+    api().isc_attach_database(status, short(name.size()), name.constData(), &handle,
+                              short(dpb.size()), dpb.constData());
     if (StatusFailed(status)) {
         const EFIBInterBaseError error = Client()->ErrorFromStatus(status, ErrorPrefix(this));
         bool raise = true;
@@ -359,7 +375,8 @@ void TpFIBDatabase::CreateDatabase()
 {
     QMutexLocker lock(&FLock);
     if (Connected())
-        throw EFIBClientError(0, ErrorPrefix(this) + QStringLiteral("\r\nDatabase is already connected"));
+        throw EFIBClientError(0, ErrorPrefix(this) +
+                                     QStringLiteral("\r\nDatabase is already connected"));
     QString path = FDBName;
     path.replace(QLatin1Char('\''), QStringLiteral("''"));
     QString sql = QStringLiteral("CREATE DATABASE '%1' ").arg(path);
@@ -396,7 +413,8 @@ void TpFIBDatabase::DropDatabase()
 {
     QMutexLocker lock(&FLock);
     if (!Connected())
-        throw EFIBClientError(0, ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+        throw EFIBClientError(0,
+                              ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
     if (FQueryCache)
         FQueryCache->Clear();
     for (TFIBQuery* q : FQueries)
@@ -420,11 +438,29 @@ void TpFIBDatabase::DropDatabase()
 void TpFIBDatabase::ExecuteImmediate(const QString& sql, TFIBTransaction* transaction)
 {
     QMutexLocker lock(&FLock);
+    if (!transaction) {
+        // A transaction of its own, committed at once.
+        TFIBTransaction own;
+        own.SetName(QStringLiteral("ExecuteImmediate"));
+        own.SetSQLMonitorSupport(msDisabled);
+        own.SetDefaultDatabase(this);
+        own.SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"),
+                         QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        own.StartTransaction();
+        try {
+            ExecuteImmediate(sql, &own);
+        } catch (...) {
+            if (own.Active())
+                own.Rollback();
+            throw;
+        }
+        if (own.Active())
+            own.Commit();
+        return;
+    }
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle none = 0;
-    isc_tr_handle* tr = transaction ? transaction->Handle() : &none;
-    api().isc_dsql_execute_immediate(status, &FHandle, tr, 0, text.constData(),
+    api().isc_dsql_execute_immediate(status, &FHandle, transaction->Handle(), 0, text.constData(),
                                      static_cast<unsigned short>(FSQLDialect), nullptr);
     CheckStatus(status, this);
 }
@@ -448,7 +484,8 @@ QByteArray TpFIBDatabase::DatabaseInfo(const QByteArray& items)
 {
     QMutexLocker lock(&FLock);
     if (!Connected())
-        throw EFIBClientError(0, ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+        throw EFIBClientError(0,
+                              ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
     QByteArray buffer(1024, '\0');
     for (;;) {
         ISC_STATUS_ARRAY status{};
@@ -494,7 +531,8 @@ int64_t TpFIBDatabase::InfoInteger(char item)
 
 QStringList TpFIBDatabase::Versions()
 {
-    const QByteArray answer = DatabaseInfo(QByteArray(1, char(isc_info_version)) + char(isc_info_end));
+    const QByteArray answer =
+        DatabaseInfo(QByteArray(1, char(isc_info_version)) + char(isc_info_end));
     QStringList list;
     const uchar* p = reinterpret_cast<const uchar*>(answer.constData());
     if (answer.size() < 4 || p[0] != isc_info_version)
@@ -540,7 +578,8 @@ QList<int> TpFIBDatabase::Implementation()
 namespace {
 QStringList dbIdStrings(TpFIBDatabase& db)
 {
-    const QByteArray answer = db.DatabaseInfo(QByteArray(1, char(isc_info_db_id)) + char(isc_info_end));
+    const QByteArray answer =
+        db.DatabaseInfo(QByteArray(1, char(isc_info_db_id)) + char(isc_info_end));
     const uchar* p = reinterpret_cast<const uchar*>(answer.constData());
     QStringList list;
     if (answer.size() < 4 || p[0] != isc_info_db_id)
@@ -571,7 +610,8 @@ QString TpFIBDatabase::DBSiteName()
 
 QStringList TpFIBDatabase::UserNames()
 {
-    const QByteArray answer = DatabaseInfo(QByteArray(1, char(isc_info_user_names)) + char(isc_info_end));
+    const QByteArray answer =
+        DatabaseInfo(QByteArray(1, char(isc_info_user_names)) + char(isc_info_end));
     QStringList list;
     const uchar* p = reinterpret_cast<const uchar*>(answer.constData());
     const uchar* end = p + answer.size();
@@ -589,7 +629,7 @@ QStringList TpFIBDatabase::UserNames()
 QList<TFIBTableCounts> TpFIBDatabase::TableCounts()
 {
     const char items[] = {isc_info_read_seq_count, isc_info_read_idx_count, isc_info_insert_count,
-                          isc_info_update_count, isc_info_delete_count, isc_info_end};
+                          isc_info_update_count,   isc_info_delete_count,   isc_info_end};
     const QByteArray answer = DatabaseInfo(QByteArray(items, sizeof items));
     QMap<int, TFIBTableCounts> byId;
     const uchar* p = reinterpret_cast<const uchar*>(answer.constData());
@@ -602,16 +642,28 @@ QList<TFIBTableCounts> TpFIBDatabase::TableCounts()
         // Pairs of 2-byte relation id and 4-byte count.
         while (q + 6 <= itemEnd) {
             const int id = q[0] | (q[1] << 8);
-            const int64_t count = int64_t(uint32_t(q[2] | (q[3] << 8) | (q[4] << 16) | (uint32_t(q[5]) << 24)));
+            const int64_t count =
+                int64_t(uint32_t(q[2] | (q[3] << 8) | (q[4] << 16) | (uint32_t(q[5]) << 24)));
             TFIBTableCounts& c = byId[id];
             c.RelationId = id;
             switch (item) {
-            case isc_info_read_seq_count: c.ReadSeq = count; break;
-            case isc_info_read_idx_count: c.ReadIdx = count; break;
-            case isc_info_insert_count: c.Insert = count; break;
-            case isc_info_update_count: c.Update = count; break;
-            case isc_info_delete_count: c.Delete = count; break;
-            default: break;
+            case isc_info_read_seq_count:
+                c.ReadSeq = count;
+                break;
+            case isc_info_read_idx_count:
+                c.ReadIdx = count;
+                break;
+            case isc_info_insert_count:
+                c.Insert = count;
+                break;
+            case isc_info_update_count:
+                c.Update = count;
+                break;
+            case isc_info_delete_count:
+                c.Delete = count;
+                break;
+            default:
+                break;
             }
             q += 6;
         }
@@ -629,15 +681,16 @@ QString TpFIBDatabase::RelationName(int relationId)
     // Read all names once; unknown ids stay unnamed.
     TFIBTransaction tr;
     tr.SetDefaultDatabase(this);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                    QStringLiteral("nowait")});
+    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                    QStringLiteral("rec_version"), QStringLiteral("nowait")});
     tr.SetSQLMonitorSupport(msDisabled);
     TFIBQuery q;
     q.SetDatabase(this);
     q.SetTransaction(&tr);
     q.SetMonitored(false);
     q.SetRewriteSQL(false);
-    q.SetSQLText(QStringLiteral("select rdb$relation_id, trim(rdb$relation_name) from rdb$relations"));
+    q.SetSQLText(
+        QStringLiteral("select rdb$relation_id, trim(rdb$relation_name) from rdb$relations"));
     tr.StartTransaction();
     q.ExecQuery();
     while (!q.Eof()) {
@@ -652,6 +705,7 @@ QString TpFIBDatabase::RelationName(int relationId)
 void TpFIBDatabase::HandleLostConnection(const EFIBError& error)
 {
     FInLostHandling = true;
+    FLostConnectError = error;
     TOnLostConnectAction action = laIgnore;
     if (OnLostConnect)
         OnLostConnect(*this, action);
@@ -673,13 +727,13 @@ void TpFIBDatabase::HandleLostConnection(const EFIBError& error)
         StartRestoreTimer();
         break;
     }
-    (void)error;
 }
 
 void TpFIBDatabase::StartRestoreTimer()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { StartRestoreTimer(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { StartRestoreTimer(); }, Qt::QueuedConnection);
         return;
     }
     if (!FRestoreTimer) {
@@ -695,7 +749,10 @@ void TpFIBDatabase::StopRestoreTimer()
         FRestoreTimer->stop();
 }
 
-bool TpFIBDatabase::RestoreTimerActive() const { return FRestoreTimer && FRestoreTimer->isActive(); }
+bool TpFIBDatabase::RestoreTimerActive() const
+{
+    return FRestoreTimer && FRestoreTimer->isActive();
+}
 
 void TpFIBDatabase::TryRestoreConnect()
 {
@@ -754,7 +811,10 @@ TFIBQuery* TpFIBDatabase::GetQueryForUse(TFIBTransaction* transaction, const QSt
     return QueryCache().GetQueryForUse(transaction, sql);
 }
 
-void TpFIBDatabase::FreeQueryForUse(TFIBQuery* query) { QueryCache().FreeQueryForUse(query); }
+void TpFIBDatabase::FreeQueryForUse(TFIBQuery* query)
+{
+    QueryCache().FreeQueryForUse(query);
+}
 
 void TpFIBDatabase::AddTransaction(TFIBTransaction* t)
 {

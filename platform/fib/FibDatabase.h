@@ -105,7 +105,7 @@ public:
     // "CREATE DATABASE '<DBName>' " and the DBParams lines; stays attached.
     void CreateDatabase();
     void DropDatabase();
-    // Runs a statement without a transaction of its own (DDL, SET, ...).
+    // Runs a statement on the transaction, or on one of its own that is committed at once.
     void ExecuteImmediate(const QString& sql, TFIBTransaction* transaction = nullptr);
 
     // Cancels the statement running on the attachment (any thread).
@@ -164,6 +164,8 @@ public:
     std::function<void(TpFIBDatabase& db, const EFIBError& error, TOnLostConnectAction& action)>
         OnErrorRestoreConnect;
     std::function<void(TpFIBDatabase& db)> AfterRestoreConnect;
+    // The error that signalled the last lost connection (for handlers that want its code).
+    const EFIBError& LostConnectError() const { return FLostConnectError; }
     void StopRestoreTimer();
     bool RestoreTimerActive() const;
     static bool IsLostConnectionCode(int ibErrorCode);
@@ -225,6 +227,7 @@ private:
     bool FSuppressErrors = false;
     bool FInLostHandling = false;
     QTimer* FRestoreTimer = nullptr;
+    EFIBError FLostConnectError;
     QList<TFIBTransaction*> FTransactions;
     QList<TFIBQuery*> FQueries;
     QMap<int, QString> FRelationNames;

@@ -17,8 +17,8 @@ public:
     EFIBError() = default;
     EFIBError(const QString& message, int sqlCode = 0, int ibErrorCode = 0,
               const QString& sqlMessage = {}, const QString& ibMessage = {})
-        : Exception(message), FSQLCode(sqlCode), FIBErrorCode(ibErrorCode),
-          FSQLMessage(sqlMessage), FIBMessage(ibMessage)
+        : Exception(message), FSQLCode(sqlCode), FIBErrorCode(ibErrorCode), FSQLMessage(sqlMessage),
+          FIBMessage(ibMessage)
     {
     }
 

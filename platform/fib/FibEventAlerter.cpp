@@ -4,6 +4,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <atomic>
 #include <cstring>
@@ -93,7 +96,8 @@ void TSIBfibEventAlerter::SetDatabase(TpFIBDatabase* database)
             if (FWanted)
                 RegisterEvents();
         });
-        FDisconnected = connect(FDatabase, &TpFIBDatabase::AfterDisconnect, this, [this] { DropRegistration(); });
+        FDisconnected = connect(FDatabase, &TpFIBDatabase::AfterDisconnect, this,
+                                [this] { DropRegistration(); });
         // Events are cancelled before the database detaches.
         FBeforeDisconnect = connect(FDatabase, &TpFIBDatabase::BeforeDisconnect, this, [this] {
             const bool wanted = FWanted;
@@ -119,7 +123,8 @@ void TSIBfibEventAlerter::RegisterEvents()
     if (FRegistered)
         return;
     if (!FDatabase || !FDatabase->Connected())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nDatabase is not connected"));
     if (FEvents.isEmpty())
         return;
     TpFIBDatabase& db = *FDatabase;
@@ -134,9 +139,9 @@ void TSIBfibEventAlerter::RegisterEvents()
         const char* n[MaxEventsPerBlock] = {};
         for (qsizetype i = 0; i < g->Names.size(); ++i)
             n[i] = g->Names.at(i).constData();
-        g->Length = e.isc_event_block(&g->EventBuffer, &g->ResultBuffer, static_cast<ISC_USHORT>(g->Names.size()),
-                                      n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11], n[12],
-                                      n[13], n[14]);
+        g->Length = e.isc_event_block(
+            &g->EventBuffer, &g->ResultBuffer, static_cast<ISC_USHORT>(g->Names.size()), n[0], n[1],
+            n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11], n[12], n[13], n[14]);
         FGroups.push_back(g);
         Queue(g);
     }
@@ -150,8 +155,9 @@ void TSIBfibEventAlerter::Queue(Group* g)
     QMutexLocker lock(&db.Lock());
     ISC_STATUS_ARRAY status{};
     g->Active = true;
-    db.api().isc_que_events(status, db.Handle(), &g->EventId, static_cast<ISC_USHORT>(g->Length), g->EventBuffer,
-                            reinterpret_cast<ISC_EVENT_CALLBACK>(&eventCallback), g);
+    db.api().isc_que_events(status, db.Handle(), &g->EventId, static_cast<ISC_USHORT>(g->Length),
+                            g->EventBuffer, reinterpret_cast<ISC_EVENT_CALLBACK>(&eventCallback),
+                            g);
     if (StatusFailed(status)) {
         g->Active = false;
         db.CheckStatus(status, this);
@@ -171,17 +177,12 @@ void TSIBfibEventAlerter::Deliver(Group* g)
     {
         QMutexLocker lock(&g->Lock);
         // Compares the answer with the last counts and keeps it as the new baseline.
-        g->Client->api().isc_event_counts(counts, static_cast<short>(g->Length), g->EventBuffer, g->ResultBuffer);
+        g->Client->api().isc_event_counts(counts, static_cast<short>(g->Length), g->EventBuffer,
+                                          g->ResultBuffer);
     }
     const bool report = g->Primed;
     g->Primed = true;
-    try {
-        Queue(g);
-    } catch (const EFIBError&) {
-        // The attachment failed: the lost-connection handling owns that error.
-        g->Active = false;
-        return;
-    }
+    QueueAgain(g);
     if (!report)
         return;
     for (qsizetype i = 0; i < g->Names.size(); ++i) {
@@ -192,6 +193,26 @@ void TSIBfibEventAlerter::Deliver(Group* g)
             OnEventAlert(this, name, int(counts[i]));
         emit EventAlert(name, int(counts[i]));
     }
+}
+
+void TSIBfibEventAlerter::QueueAgain(Group* g)
+{
+    if (!FRegistered || !FDatabase || !FDatabase->Connected() ||
+        std::find(FGroups.begin(), FGroups.end(), g) == FGroups.end())
+        return;
+    // Never wait on this thread for a statement that another thread runs on
+    // the shared attachment: try again shortly instead.
+    if (!FDatabase->Lock().tryLock()) {
+        QTimer::singleShot(20, this, [this, g] { QueueAgain(g); });
+        return;
+    }
+    try {
+        Queue(g);
+    } catch (const EFIBError&) {
+        // The attachment failed: the lost-connection handling owns that error.
+        g->Active = false;
+    }
+    FDatabase->Lock().unlock();
 }
 
 void TSIBfibEventAlerter::UnRegisterEvents()

@@ -36,7 +36,8 @@ public:
     void RegisterEvents();
     void UnRegisterEvents();
 
-    std::function<void(TSIBfibEventAlerter* sender, const QString& eventName, int count)> OnEventAlert;
+    std::function<void(TSIBfibEventAlerter* sender, const QString& eventName, int count)>
+        OnEventAlert;
 
 signals:
     void EventAlert(const QString& eventName, int count);
@@ -50,6 +51,7 @@ public:
 private:
     void Deliver(Group* group);
     void Queue(Group* group);
+    void QueueAgain(Group* group);
     void DropRegistration();
 
     QPointer<TpFIBDatabase> FDatabase;

@@ -18,11 +18,12 @@ class TFIBTransaction;
 struct TFIBHooks {
     // The statement rewriter: the text a query actually prepares (ReadySQLText).
     std::function<QString(const QString& sql)> PrepareStatementText;
-    // Builds the statement that counts the rows of a select; the default wraps
-    // it as "select count(*) from (...)".
-    std::function<QString(const QString& sql)> RecordCountSQL;
-    // Whether a select reads stored procedures (asked before a server-side count).
+    // Before a server-side count: whether the select reads stored procedures.
+    // When it does not, RecordCountSQL builds the count statement (a count
+    // select list without ORDER BY); otherwise, or without these hooks, the
+    // select is counted as "select count(*) from (...)".
     std::function<bool(TpFIBDatabase&, TFIBTransaction&, const QString& sql)> SelectUsesProcedures;
+    std::function<QString(const QString& sql)> RecordCountSQL;
     // Identifier quoting and name case for the dialect.
     std::function<QString(int dialect, const QString& name, bool firebird)> QuoteNameForDialect;
     std::function<QString(int dialect, const QString& name)> NormalizeNameCase;

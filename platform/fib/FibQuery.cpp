@@ -1,5 +1,6 @@
 #include "platform/fib/FibQuery.h"
 
+#include "platform/fib/FibBlobStream.h"
 #include "platform/fib/FibHooks.h"
 
 #include <QElapsedTimer>
@@ -18,24 +19,29 @@ namespace harlock {
 
 namespace {
 
-constexpr int kBlobSegment = 32 * 1024;
-
-int alignUp(int n, int a) { return (n + a - 1) / a * a; }
+int alignUp(int n, int a)
+{
+    return (n + a - 1) / a * a;
+}
 
 int bytesPerChar(int charsetId)
 {
     switch (charsetId) {
-    case 3: return 3;
+    case 3:
+        return 3;
     case 4:
-    case 69: return 4;
+    case 69:
+        return 4;
     case 5:
     case 6:
     case 44:
     case 56:
     case 57:
     case 67:
-    case 68: return 2;
-    default: return 1;
+    case 68:
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -80,9 +86,15 @@ std::optional<TFIBDecimal> decimalOfText(const QString& text)
 
 // ---------------------------------------------------------------- XSQLDA
 
-TFIBXSQLDA::TFIBXSQLDA() { Resize(1); }
+TFIBXSQLDA::TFIBXSQLDA()
+{
+    Resize(1);
+}
 
-TFIBXSQLDA::~TFIBXSQLDA() { std::free(FSqlda); }
+TFIBXSQLDA::~TFIBXSQLDA()
+{
+    std::free(FSqlda);
+}
 
 void TFIBXSQLDA::Resize(int count)
 {
@@ -169,10 +181,14 @@ bool TFIBXSQLVAR::IsScaled() const
 int TFIBXSQLVAR::Precision() const
 {
     switch (SQLType()) {
-    case SQL_SHORT: return 4;
-    case SQL_LONG: return 9;
-    case SQL_INT64: return 18;
-    default: return 0;
+    case SQL_SHORT:
+        return 4;
+    case SQL_LONG:
+        return 9;
+    case SQL_INT64:
+        return 18;
+    default:
+        return 0;
     }
 }
 
@@ -200,12 +216,9 @@ void TFIBXSQLVAR::SetIsNull(bool value)
     }
 }
 
-void TFIBXSQLVAR::Clear() { SetIsNull(true); }
-
-void TFIBXSQLVAR::Prepared()
+void TFIBXSQLVAR::Clear()
 {
-    for (XSQLVAR* v : FVars)
-        *v->sqlind = 0;
+    SetIsNull(true);
 }
 
 // Parameters: every position of the name points at the same buffer; the
@@ -249,10 +262,23 @@ void TFIBXSQLVAR::SetAsInt64(int64_t value)
 {
     if (!FIsParam) {
         switch (FDescribedType) {
-        case SQL_SHORT: { const short s = short(value); WriteRaw(&s, 2); return; }
-        case SQL_LONG: { const ISC_LONG l = ISC_LONG(value); WriteRaw(&l, 4); return; }
-        case SQL_INT64: { const ISC_INT64 l = value; WriteRaw(&l, 8); return; }
-        default: ConversionError(QStringLiteral("cannot store an integer"));
+        case SQL_SHORT: {
+            const short s = short(value);
+            WriteRaw(&s, 2);
+            return;
+        }
+        case SQL_LONG: {
+            const ISC_LONG l = ISC_LONG(value);
+            WriteRaw(&l, 4);
+            return;
+        }
+        case SQL_INT64: {
+            const ISC_INT64 l = value;
+            WriteRaw(&l, 8);
+            return;
+        }
+        default:
+            ConversionError(QStringLiteral("cannot store an integer"));
         }
     }
     if (FDescribedType == SQL_BLOB || FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) {
@@ -356,7 +382,8 @@ void TFIBXSQLVAR::SetAsString(const QString& value)
             return;
         }
     }
-    if (FDescribedType == SQL_TIMESTAMP || FDescribedType == SQL_TYPE_DATE || FDescribedType == SQL_TYPE_TIME) {
+    if (FDescribedType == SQL_TIMESTAMP || FDescribedType == SQL_TYPE_DATE ||
+        FDescribedType == SQL_TYPE_TIME) {
         // A text in the program's date-time format; the server reads ISO text itself.
         if (auto ts = FIBParseTimeStamp(value, 4)) {
             if (FDescribedType == SQL_TYPE_TIME && ts->Date.isValid())
@@ -365,9 +392,10 @@ void TFIBXSQLVAR::SetAsString(const QString& value)
             return;
         }
     }
-    const int cs = (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? EffectiveCharset()
-                   : FQuery && FQuery->Database()                                   ? FQuery->Database()->AttachmentCharsetId()
-                                                                                    : 0;
+    const int cs = (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING)
+                       ? EffectiveCharset()
+                   : FQuery && FQuery->Database() ? FQuery->Database()->AttachmentCharsetId()
+                                                  : 0;
     const QByteArray bytes = FIBEncodeText(cs, value);
     if (bytes.size() > 32765)
         ConversionError(QStringLiteral("text too long"));
@@ -375,7 +403,8 @@ void TFIBXSQLVAR::SetAsString(const QString& value)
     const uint16_t len = uint16_t(bytes.size());
     std::memcpy(data.data(), &len, 2);
     std::memcpy(data.data() + 2, bytes.constData(), size_t(bytes.size()));
-    const int subtype = (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : cs;
+    const int subtype =
+        (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : cs;
     setParamType(Var(), SQL_VARYING, int(bytes.size()), 0, subtype);
     WriteRaw(data.constData(), int(data.size()));
 }
@@ -390,8 +419,9 @@ void TFIBXSQLVAR::SetAsBlob(const QByteArray& bytes)
         const uint16_t len = uint16_t(bytes.size());
         std::memcpy(data.data(), &len, 2);
         std::memcpy(data.data() + 2, bytes.constData(), size_t(bytes.size()));
-        setParamType(Var(), SQL_VARYING, int(bytes.size()), 0,
-                     (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : 1);
+        setParamType(
+            Var(), SQL_VARYING, int(bytes.size()), 0,
+            (FDescribedType == SQL_TEXT || FDescribedType == SQL_VARYING) ? FDescribedSubType : 1);
         WriteRaw(data.constData(), int(data.size()));
         return;
     }
@@ -407,7 +437,8 @@ void TFIBXSQLVAR::SetAsQuad(const ISC_QUAD& id)
 {
     if (!FIsParam)
         ConversionError(QStringLiteral("cannot store a BLOB id"));
-    setParamType(Var(), FDescribedType == SQL_ARRAY ? SQL_ARRAY : SQL_BLOB, 8, FDescribedScale, FDescribedSubType);
+    setParamType(Var(), FDescribedType == SQL_ARRAY ? SQL_ARRAY : SQL_BLOB, 8, FDescribedScale,
+                 FDescribedSubType);
     WriteRaw(&id, 8);
 }
 
@@ -423,7 +454,8 @@ void TFIBXSQLVAR::SetValue(const QVariant& value)
     if (id == qMetaTypeId<TFIBTimeStamp>())
         return SetAsTimeStamp(value.value<TFIBTimeStamp>());
     switch (id) {
-    case QMetaType::Bool: return SetAsBoolean(value.toBool());
+    case QMetaType::Bool:
+        return SetAsBoolean(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -441,17 +473,23 @@ void TFIBXSQLVAR::SetValue(const QVariant& value)
         return SetAsInt64(int64_t(u));
     }
     case QMetaType::Double:
-    case QMetaType::Float: return SetAsDouble(value.toDouble());
+    case QMetaType::Float:
+        return SetAsDouble(value.toDouble());
     case QMetaType::QDate: {
         TFIBTimeStamp ts;
         ts.Date = value.toDate();
         return SetAsDate(ts.toDateTime());
     }
-    case QMetaType::QTime: return SetAsTimeStamp(TFIBTimeStamp::fromQTime(value.toTime()));
-    case QMetaType::QDateTime: return SetAsTimeStamp(TFIBTimeStamp::fromQDateTime(value.toDateTime()));
-    case QMetaType::QByteArray: return SetAsBlob(value.toByteArray());
-    case QMetaType::QVariantList: return SetAsArray(value);
-    default: return SetAsString(value.toString());
+    case QMetaType::QTime:
+        return SetAsTimeStamp(TFIBTimeStamp::fromQTime(value.toTime()));
+    case QMetaType::QDateTime:
+        return SetAsTimeStamp(TFIBTimeStamp::fromQDateTime(value.toDateTime()));
+    case QMetaType::QByteArray:
+        return SetAsBlob(value.toByteArray());
+    case QMetaType::QVariantList:
+        return SetAsArray(value);
+    default:
+        return SetAsString(value.toString());
     }
 }
 
@@ -473,10 +511,23 @@ QByteArray rawText(const XSQLVAR* v)
 int64_t rawInteger(const XSQLVAR* v)
 {
     switch (v->sqltype & ~1) {
-    case SQL_SHORT: { short s; std::memcpy(&s, v->sqldata, 2); return s; }
-    case SQL_LONG: { ISC_LONG l; std::memcpy(&l, v->sqldata, 4); return l; }
-    case SQL_INT64: { ISC_INT64 l; std::memcpy(&l, v->sqldata, 8); return l; }
-    default: return 0;
+    case SQL_SHORT: {
+        short s;
+        std::memcpy(&s, v->sqldata, 2);
+        return s;
+    }
+    case SQL_LONG: {
+        ISC_LONG l;
+        std::memcpy(&l, v->sqldata, 4);
+        return l;
+    }
+    case SQL_INT64: {
+        ISC_INT64 l;
+        std::memcpy(&l, v->sqldata, 8);
+        return l;
+    }
+    default:
+        return 0;
     }
 }
 
@@ -489,15 +540,18 @@ TFIBDecimal TFIBXSQLVAR::AsDecimal() const
     switch (CurType()) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: return TFIBDecimal{rawInteger(Var()), CurScale()};
+    case SQL_INT64:
+        return TFIBDecimal{rawInteger(Var()), CurScale()};
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
-        if (auto d = decimalOfText(QString::number(AsDouble(), 'g', QLocale::FloatingPointShortest)))
+        if (auto d =
+                decimalOfText(QString::number(AsDouble(), 'g', QLocale::FloatingPointShortest)))
             return *d;
         ConversionError(QStringLiteral("value out of range"));
     }
-    case SQL_BOOLEAN: return TFIBDecimal{AsBoolean() ? 1 : 0, 0};
+    case SQL_BOOLEAN:
+        return TFIBDecimal{AsBoolean() ? 1 : 0, 0};
     default: {
         const QString text = AsString();
         if (auto d = decimalOfText(text))
@@ -514,11 +568,14 @@ int64_t TFIBXSQLVAR::AsInt64() const
     switch (CurType()) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: return roundScaled(rawInteger(Var()), CurScale());
+    case SQL_INT64:
+        return roundScaled(rawInteger(Var()), CurScale());
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return std::llround(AsDouble());
-    case SQL_BOOLEAN: return AsBoolean() ? 1 : 0;
+    case SQL_D_FLOAT:
+        return std::llround(AsDouble());
+    case SQL_BOOLEAN:
+        return AsBoolean() ? 1 : 0;
     default: {
         const TFIBDecimal d = AsDecimal();
         return roundScaled(d.Unscaled, d.Scale);
@@ -540,16 +597,27 @@ double TFIBXSQLVAR::AsDouble() const
         return 0;
     const XSQLVAR* v = Var();
     switch (CurType()) {
-    case SQL_FLOAT: { float f; std::memcpy(&f, v->sqldata, 4); return f; }
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, v->sqldata, 4);
+        return f;
+    }
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: { double d; std::memcpy(&d, v->sqldata, 8); return d; }
+    case SQL_D_FLOAT: {
+        double d;
+        std::memcpy(&d, v->sqldata, 8);
+        return d;
+    }
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: return TFIBDecimal{rawInteger(v), CurScale()}.toDouble();
+    case SQL_INT64:
+        return TFIBDecimal{rawInteger(v), CurScale()}.toDouble();
     case SQL_TIMESTAMP:
     case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME: return AsDateTime();
-    case SQL_BOOLEAN: return AsBoolean() ? 1 : 0;
+    case SQL_TYPE_TIME:
+        return AsDateTime();
+    case SQL_BOOLEAN:
+        return AsBoolean() ? 1 : 0;
     default: {
         bool ok = false;
         const QString text = AsString().trimmed();
@@ -567,12 +635,25 @@ TFIBTimeStamp TFIBXSQLVAR::AsTimeStamp() const
         return {};
     const XSQLVAR* v = Var();
     switch (CurType()) {
-    case SQL_TIMESTAMP: { ISC_TIMESTAMP ts; std::memcpy(&ts, v->sqldata, 8); return TFIBTimeStamp::fromISC(ts); }
-    case SQL_TYPE_DATE: { ISC_DATE d; std::memcpy(&d, v->sqldata, 4); return TFIBTimeStamp::fromISCDate(d); }
-    case SQL_TYPE_TIME: { ISC_TIME t; std::memcpy(&t, v->sqldata, 4); return TFIBTimeStamp::fromISCTime(t); }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, v->sqldata, 8);
+        return TFIBTimeStamp::fromISC(ts);
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, v->sqldata, 4);
+        return TFIBTimeStamp::fromISCDate(d);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, v->sqldata, 4);
+        return TFIBTimeStamp::fromISCTime(t);
+    }
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return TFIBTimeStamp::fromDateTime(AsDouble());
+    case SQL_D_FLOAT:
+        return TFIBTimeStamp::fromDateTime(AsDouble());
     default: {
         const QString text = AsString();
         if (auto ts = FIBParseTimeStamp(text, 4))
@@ -601,14 +682,16 @@ bool TFIBXSQLVAR::AsBoolean() const
     if (IsNull())
         return false;
     switch (CurType()) {
-    case SQL_BOOLEAN: return *reinterpret_cast<const FB_BOOLEAN*>(Var()->sqldata) != FB_FALSE;
+    case SQL_BOOLEAN:
+        return *reinterpret_cast<const FB_BOOLEAN*>(Var()->sqldata) != FB_FALSE;
     case SQL_TEXT:
     case SQL_VARYING: {
         const QString t = AsString().trimmed().toLower();
         return t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("1") ||
                t == QLatin1String("y") || t == QLatin1String("yes");
     }
-    default: return AsInt64() != 0;
+    default:
+        return AsInt64() != 0;
     }
 }
 
@@ -630,7 +713,8 @@ QString TFIBXSQLVAR::AsString() const
         }
         return s;
     }
-    case SQL_VARYING: return FIBDecodeText(EffectiveCharset(), rawText(v));
+    case SQL_VARYING:
+        return FIBDecodeText(EffectiveCharset(), rawText(v));
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
@@ -643,7 +727,8 @@ QString TFIBXSQLVAR::AsString() const
         return QString::number(f, 'g', QLocale::FloatingPointShortest);
     }
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return QString::number(AsDouble(), 'g', QLocale::FloatingPointShortest);
+    case SQL_D_FLOAT:
+        return QString::number(AsDouble(), 'g', QLocale::FloatingPointShortest);
     case SQL_TYPE_DATE: {
         const QDate d = AsTimeStamp().Date;
         return QStringLiteral("%1-%2-%3")
@@ -652,14 +737,18 @@ QString TFIBXSQLVAR::AsString() const
             .arg(d.day(), 2, 10, QLatin1Char('0'));
     }
     case SQL_TYPE_TIME:
-    case SQL_TIMESTAMP: return FIBFormatTimeStamp(AsTimeStamp(), 4);
-    case SQL_BOOLEAN: return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case SQL_TIMESTAMP:
+        return FIBFormatTimeStamp(AsTimeStamp(), 4);
+    case SQL_BOOLEAN:
+        return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     case SQL_BLOB:
         if (CurSubType() == 1)
             return AsBlobText();
         return QString::fromLatin1(AsBlob());
-    case SQL_ARRAY: return QStringLiteral("(ARRAY)");
-    default: return {};
+    case SQL_ARRAY:
+        return QStringLiteral("(ARRAY)");
+    default:
+        return {};
     }
 }
 
@@ -669,7 +758,8 @@ QVariant TFIBXSQLVAR::Value() const
         return {};
     switch (CurType()) {
     case SQL_TEXT:
-    case SQL_VARYING: return AsString();
+    case SQL_VARYING:
+        return AsString();
     case SQL_SHORT:
     case SQL_LONG:
         if (CurScale() < 0)
@@ -681,17 +771,23 @@ QVariant TFIBXSQLVAR::Value() const
         return qlonglong(rawInteger(Var()));
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return AsDouble();
-    case SQL_TYPE_DATE: return AsTimeStamp().Date;
+    case SQL_D_FLOAT:
+        return AsDouble();
+    case SQL_TYPE_DATE:
+        return AsTimeStamp().Date;
     case SQL_TYPE_TIME:
-    case SQL_TIMESTAMP: return QVariant::fromValue(AsTimeStamp());
-    case SQL_BOOLEAN: return AsBoolean();
+    case SQL_TIMESTAMP:
+        return QVariant::fromValue(AsTimeStamp());
+    case SQL_BOOLEAN:
+        return AsBoolean();
     case SQL_BLOB:
         if (CurSubType() == 1)
             return AsBlobText();
         return AsBlob();
-    case SQL_ARRAY: return AsArray();
-    default: return {};
+    case SQL_ARRAY:
+        return AsArray();
+    default:
+        return {};
     }
 }
 
@@ -714,41 +810,7 @@ QByteArray TFIBXSQLVAR::AsBlob() const
     }
     if (FIsParam && FPendingBlob)
         return FPendingBlobData;
-    TpFIBDatabase& db = FQuery->DB();
-    TFIBTransaction& tr = FQuery->TR();
-    QMutexLocker lock(&db.Lock());
-    const TFIBClientEntries& e = db.api();
-    ISC_QUAD id = AsQuad();
-    isc_blob_handle blob = 0;
-    ISC_STATUS_ARRAY status{};
-    e.isc_open_blob2(status, db.Handle(), tr.Handle(), &blob, &id, 0, nullptr);
-    if (db.CheckStatus(status, FQuery))
-        return {};
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    e.isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
-    QByteArray data;
-    if (!StatusFailed(status) && info[0] == isc_info_blob_total_length) {
-        const int len = e.isc_vax_integer(info + 1, 2);
-        data.reserve(qsizetype(e.isc_vax_integer(info + 3, short(len))));
-    }
-    char buffer[kBlobSegment];
-    for (;;) {
-        unsigned short got = 0;
-        const ISC_STATUS rc = e.isc_get_segment(status, &blob, &got, sizeof buffer, buffer);
-        if (rc == isc_segstr_eof)
-            break;
-        if (rc != 0 && rc != isc_segment) {
-            ISC_STATUS_ARRAY closeStatus{};
-            e.isc_close_blob(closeStatus, &blob);
-            db.CheckStatus(status, FQuery);
-            return data;
-        }
-        data.append(buffer, got);
-    }
-    e.isc_close_blob(status, &blob);
-    db.CheckStatus(status, FQuery);
-    return data;
+    return TFIBBlobStream::ReadBlob(FQuery->DB(), FQuery->TR(), AsQuad(), FQuery);
 }
 
 QString TFIBXSQLVAR::AsBlobText() const
@@ -764,26 +826,12 @@ int64_t TFIBXSQLVAR::BlobSize() const
 {
     if (IsNull() || CurType() != SQL_BLOB)
         return 0;
-    TpFIBDatabase& db = FQuery->DB();
-    QMutexLocker lock(&db.Lock());
-    const TFIBClientEntries& e = db.api();
-    ISC_QUAD id = AsQuad();
-    isc_blob_handle blob = 0;
-    ISC_STATUS_ARRAY status{};
-    e.isc_open_blob2(status, db.Handle(), FQuery->TR().Handle(), &blob, &id, 0, nullptr);
-    if (db.CheckStatus(status, FQuery))
+    if (FIsParam && FPendingBlob)
+        return FPendingBlobData.size();
+    TFIBBlobStream blob(FQuery->DB(), FQuery->TR(), FQuery);
+    if (!blob.Open(AsQuad()))
         return 0;
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    e.isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
-    int64_t size = 0;
-    if (!StatusFailed(status) && info[0] == isc_info_blob_total_length) {
-        const int len = e.isc_vax_integer(info + 1, 2);
-        size = e.isc_vax_integer(info + 3, short(len));
-    }
-    ISC_STATUS_ARRAY closeStatus{};
-    e.isc_close_blob(closeStatus, &blob);
-    return size;
+    return blob.Size();
 }
 
 void TFIBXSQLVAR::ApplyPending()
@@ -794,32 +842,14 @@ void TFIBXSQLVAR::ApplyPending()
     }
     if (!FPendingBlob)
         return;
-    TpFIBDatabase& db = FQuery->DB();
-    TFIBTransaction& tr = FQuery->TR();
-    const TFIBClientEntries& e = db.api();
-    isc_blob_handle blob = 0;
-    ISC_QUAD id{};
-    ISC_STATUS_ARRAY status{};
-    e.isc_create_blob2(status, db.Handle(), tr.Handle(), &blob, &id, 0, nullptr);
-    if (db.CheckStatus(status, FQuery))
+    TFIBBlobStream blob(FQuery->DB(), FQuery->TR(), FQuery);
+    if (!blob.Create())
         return;
-    const char* p = FPendingBlobData.constData();
-    qsizetype left = FPendingBlobData.size();
-    while (left > 0) {
-        const unsigned short n = static_cast<unsigned short>(qMin<qsizetype>(left, kBlobSegment));
-        e.isc_put_segment(status, &blob, n, p);
-        if (StatusFailed(status)) {
-            ISC_STATUS_ARRAY closeStatus{};
-            e.isc_close_blob(closeStatus, &blob);
-            db.CheckStatus(status, FQuery);
-            return;
-        }
-        p += n;
-        left -= n;
+    if (!blob.Write(FPendingBlobData)) {
+        blob.Cancel();
+        return;
     }
-    e.isc_close_blob(status, &blob);
-    if (db.CheckStatus(status, FQuery))
-        return;
+    const ISC_QUAD id = blob.Close();
     std::memcpy(Var()->sqldata, &id, 8);
     for (XSQLVAR* v : FVars)
         *v->sqlind = 0;
@@ -827,7 +857,10 @@ void TFIBXSQLVAR::ApplyPending()
 
 // ---------------------------------------------------------------- query
 
-TFIBQuery::TFIBQuery(QObject* owner) : QObject(owner) { RegisterFIBMetaTypes(); }
+TFIBQuery::TFIBQuery(QObject* owner) : QObject(owner)
+{
+    RegisterFIBMetaTypes();
+}
 
 TFIBQuery::~TFIBQuery()
 {
@@ -872,7 +905,10 @@ void TFIBQuery::SetSQL(const QStringList& lines)
     FFields.clear();
 }
 
-void TFIBQuery::SetSQLText(const QString& text) { SetSQL(text.split(QLatin1Char('\n'))); }
+void TFIBQuery::SetSQLText(const QString& text)
+{
+    SetSQL(text.split(QLatin1Char('\n')));
+}
 
 void TFIBQuery::SetParamCheck(bool value)
 {
@@ -884,14 +920,16 @@ void TFIBQuery::SetParamCheck(bool value)
 TpFIBDatabase& TFIBQuery::DB() const
 {
     if (!FDatabase)
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase not assigned"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nDatabase not assigned"));
     return *FDatabase;
 }
 
 TFIBTransaction& TFIBQuery::TR() const
 {
     if (!FTransaction)
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction not assigned"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nTransaction not assigned"));
     return *FTransaction;
 }
 
@@ -906,12 +944,16 @@ bool TFIBQuery::IsMonitored() const
     return true;
 }
 
-TFIBSQLMonitorHook* TFIBQuery::Monitor() const { return IsMonitored() ? MonitorHook() : nullptr; }
+TFIBSQLMonitorHook* TFIBQuery::Monitor() const
+{
+    return IsMonitored() ? MonitorHook() : nullptr;
+}
 
 void TFIBQuery::CheckDatabase() const
 {
     if (!DB().Connected())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nDatabase is not connected"));
 }
 
 void TFIBQuery::EnsureTransaction()
@@ -921,12 +963,16 @@ void TFIBQuery::EnsureTransaction()
         tr.SetDefaultDatabase(FDatabase);
     if (!tr.Active()) {
         if (!(FOptions & qoStartTransaction))
-            throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction is not active"));
+            throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                         QStringLiteral("\r\nTransaction is not active"));
         tr.StartTransaction();
     }
 }
 
-bool TFIBQuery::CheckStatus(const ISC_STATUS* status) { return DB().CheckStatus(status, this); }
+bool TFIBQuery::CheckStatus(const ISC_STATUS* status)
+{
+    return DB().CheckStatus(status, this);
+}
 
 void TFIBQuery::ReportError(int flag, const std::exception& error)
 {
@@ -943,8 +989,9 @@ QString TFIBQuery::ParseParams(const QString& sql, QStringList& names)
     // No parameters in the bodies of PSQL modules; EXECUTE BLOCK has them in
     // its header only (before the first AS).
     const QString head = sql.trimmed().left(40).toUpper().simplified();
-    const bool module = head.startsWith(QLatin1String("CREATE ")) || head.startsWith(QLatin1String("ALTER ")) ||
-                        head.startsWith(QLatin1String("RECREATE ")) || head.startsWith(QLatin1String("SET TERM"));
+    const bool module =
+        head.startsWith(QLatin1String("CREATE ")) || head.startsWith(QLatin1String("ALTER ")) ||
+        head.startsWith(QLatin1String("RECREATE ")) || head.startsWith(QLatin1String("SET TERM"));
     if (module)
         return sql;
     const bool block = head.startsWith(QLatin1String("EXECUTE BLOCK"));
@@ -1006,7 +1053,8 @@ QString TFIBQuery::ParseParams(const QString& sql, QStringList& names)
                 }
             } else if (d.isLetterOrNumber() || d == QLatin1Char('_') || d == QLatin1Char('$')) {
                 qsizetype j = i + 1;
-                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') ||
+                                 sql[j] == QLatin1Char('$')))
                     ++j;
                 names << sql.mid(i + 1, j - i - 1).toUpper();
                 out += QLatin1Char('?');
@@ -1162,7 +1210,8 @@ void TFIBQuery::Prepare()
 
 bool TFIBQuery::IsSelect() const
 {
-    return FStatementType == isc_info_sql_stmt_select || FStatementType == isc_info_sql_stmt_select_for_upd;
+    return FStatementType == isc_info_sql_stmt_select ||
+           FStatementType == isc_info_sql_stmt_select_for_upd;
 }
 
 void TFIBQuery::ExecQuery()
@@ -1228,9 +1277,11 @@ bool TFIBQuery::FetchRow()
     QMutexLocker lock(&db.Lock());
     ISC_STATUS_ARRAY status{};
     const auto start = std::chrono::steady_clock::now();
-    const ISC_STATUS rc = db.api().isc_dsql_fetch(status, &FHandle, static_cast<unsigned short>(db.SQLDialect()),
-                                                  FOut.Sqlda());
-    FFetchNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const ISC_STATUS rc = db.api().isc_dsql_fetch(
+        status, &FHandle, static_cast<unsigned short>(db.SQLDialect()), FOut.Sqlda());
+    FFetchNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
     ++FFetchCount;
     if (rc == 100) {
         FEof = true;
@@ -1338,21 +1389,40 @@ int64_t TFIBQuery::RowsAffected()
         const int len = e.isc_vax_integer(p + 1, 2);
         const int64_t value = e.isc_vax_integer(p + 3, short(len));
         switch (item) {
-        case isc_info_req_insert_count: ins = value; break;
-        case isc_info_req_update_count: upd = value; break;
-        case isc_info_req_delete_count: del = value; break;
-        case isc_info_req_select_count: sel = value; break;
-        default: break;
+        case isc_info_req_insert_count:
+            ins = value;
+            break;
+        case isc_info_req_update_count:
+            upd = value;
+            break;
+        case isc_info_req_delete_count:
+            del = value;
+            break;
+        case isc_info_req_select_count:
+            sel = value;
+            break;
+        default:
+            break;
         }
         p += 3 + len;
     }
     switch (FStatementType) {
-    case isc_info_sql_stmt_insert: FRowsAffected = ins; break;
-    case isc_info_sql_stmt_update: FRowsAffected = upd; break;
-    case isc_info_sql_stmt_delete: FRowsAffected = del; break;
+    case isc_info_sql_stmt_insert:
+        FRowsAffected = ins;
+        break;
+    case isc_info_sql_stmt_update:
+        FRowsAffected = upd;
+        break;
+    case isc_info_sql_stmt_delete:
+        FRowsAffected = del;
+        break;
     case isc_info_sql_stmt_select:
-    case isc_info_sql_stmt_select_for_upd: FRowsAffected = sel; break;
-    default: FRowsAffected = ins + upd + del; break;
+    case isc_info_sql_stmt_select_for_upd:
+        FRowsAffected = sel;
+        break;
+    default:
+        FRowsAffected = ins + upd + del;
+        break;
     }
     FRowsKnown = !IsSelect();
     return FRowsAffected;
@@ -1361,7 +1431,8 @@ int64_t TFIBQuery::RowsAffected()
 QString TFIBQuery::Plan()
 {
     if (!FPrepared || !FHandle)
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nQuery is not prepared"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nQuery is not prepared"));
     TpFIBDatabase& db = DB();
     QMutexLocker lock(&db.Lock());
     const TFIBClientEntries& e = db.api();
@@ -1369,7 +1440,8 @@ QString TFIBQuery::Plan()
     QByteArray buffer(4096, '\0');
     for (;;) {
         ISC_STATUS_ARRAY status{};
-        e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, short(buffer.size()), buffer.data());
+        e.isc_dsql_sql_info(status, &FHandle, sizeof items, items, short(buffer.size()),
+                            buffer.data());
         if (StatusFailed(status))
             throw db.Client()->ErrorFromStatus(status, TpFIBDatabase::ErrorPrefix(this));
         if (buffer[0] == isc_info_truncated && buffer.size() < 32000) {
@@ -1394,9 +1466,15 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     CheckDatabase();
     EnsureTransaction();
     const QString source = SQLText();
-    const QString countSql = FIBHooks().RecordCountSQL
-                                 ? FIBHooks().RecordCountSQL(source)
-                                 : QStringLiteral("select count(*) from (%1)").arg(source.trimmed());
+    // A select that reads procedures is counted as a derived table; others may
+    // get a count select list from the installed rewriter.
+    const TFIBHooks& hooks = FIBHooks();
+    const bool usesProcedures =
+        hooks.SelectUsesProcedures ? hooks.SelectUsesProcedures(db, TR(), source) : true;
+    const QString countSql =
+        !usesProcedures && hooks.RecordCountSQL
+            ? hooks.RecordCountSQL(source)
+            : QStringLiteral("select count(*) from (%1)").arg(source.trimmed());
     TFIBQuery counter;
     counter.SetName(Name() + QStringLiteral("_count"));
     counter.SetDatabase(&db);
@@ -1426,7 +1504,8 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     if (latencyMs > 0) {
         watchdog = std::thread([&] {
             std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::milliseconds(latencyMs), [&] { return finished; })) {
+            if (!cv.wait_for(lock, std::chrono::milliseconds(latencyMs),
+                             [&] { return finished; })) {
                 cancelled = true;
                 TpFIBDatabase::CancelOperation(client, handle);
             }
@@ -1466,7 +1545,8 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
 
 int TFIBQuery::ParamCount()
 {
-    if (!FPrepared && FDatabase && FDatabase->Connected() && !FSQL.join(QString()).trimmed().isEmpty())
+    if (!FPrepared && FDatabase && FDatabase->Connected() &&
+        !FSQL.join(QString()).trimmed().isEmpty())
         Prepare();
     return int(FParams.size());
 }
@@ -1476,7 +1556,9 @@ TFIBXSQLVAR& TFIBQuery::Params(int index)
     if (!FPrepared)
         Prepare();
     if (index < 0 || index >= ParamCount())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nParameter index %1 out of range").arg(index));
+        throw EFIBClientError(0,
+                              TpFIBDatabase::ErrorPrefix(this) +
+                                  QStringLiteral("\r\nParameter index %1 out of range").arg(index));
     return *FParams[size_t(index)];
 }
 
@@ -1494,7 +1576,8 @@ TFIBXSQLVAR& TFIBQuery::ParamByName(const QString& name)
 {
     if (TFIBXSQLVAR* p = FindParam(name))
         return *p;
-    throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nParameter \"%1\" not found").arg(name));
+    throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                 QStringLiteral("\r\nParameter \"%1\" not found").arg(name));
 }
 
 QStringList TFIBQuery::ParamNames() const
@@ -1508,7 +1591,8 @@ QStringList TFIBQuery::ParamNames() const
 TFIBXSQLVAR& TFIBQuery::Fields(int index)
 {
     if (index < 0 || index >= FieldCount())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nField index %1 out of range").arg(index));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nField index %1 out of range").arg(index));
     return *FFields[size_t(index)];
 }
 
@@ -1533,7 +1617,8 @@ TFIBXSQLVAR& TFIBQuery::FieldByName(const QString& name)
 {
     if (TFIBXSQLVAR* f = FindField(name))
         return *f;
-    throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nField \"%1\" not found").arg(name));
+    throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                 QStringLiteral("\r\nField \"%1\" not found").arg(name));
 }
 
 } // namespace harlock

@@ -128,7 +128,6 @@ private:
     friend class TFIBXSQLDA;
     XSQLVAR* Var() const { return FVars.front(); }
     TFIBTimeStamp AsTimeStampDate() const;
-    void Prepared(); // marks not null
     void WriteRaw(const void* data, int length);
     void ApplyPending(); // BLOB and array parameters at execution
     void ApplyPendingArray();
@@ -187,7 +186,8 @@ class TFIBQuery : public QObject {
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QStringList SQL READ SQL WRITE SetSQL)
     Q_PROPERTY(bool ParamCheck READ ParamCheck WRITE SetParamCheck)
-    Q_PROPERTY(bool GoToFirstRecordOnExecute READ GoToFirstRecordOnExecute WRITE SetGoToFirstRecordOnExecute)
+    Q_PROPERTY(bool GoToFirstRecordOnExecute READ GoToFirstRecordOnExecute WRITE
+                   SetGoToFirstRecordOnExecute)
     Q_PROPERTY(int SQLMonitorSupport READ SQLMonitorSupport WRITE SetSQLMonitorSupport)
 public:
     explicit TFIBQuery(QObject* owner = nullptr);

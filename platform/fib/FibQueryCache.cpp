@@ -126,7 +126,8 @@ bool TFIBTableInfoCache::Contains(const QString& tableName) const
     return FTables.contains(tableName);
 }
 
-const TFIBTableInfo& TFIBTableInfoCache::GetTableInfo(TFIBTransaction* transaction, const QString& tableName)
+const TFIBTableInfo& TFIBTableInfoCache::GetTableInfo(TFIBTransaction* transaction,
+                                                      const QString& tableName)
 {
     {
         QMutexLocker lock(&FLock);
@@ -167,16 +168,18 @@ const TFIBTableInfo& TFIBTableInfoCache::GetTableInfo(TFIBTransaction* transacti
     };
 
     bool isView = false;
-    run(QStringLiteral("select rdb$view_blr is not null from rdb$relations where rdb$relation_name = :T"),
+    run(QStringLiteral(
+            "select rdb$view_blr is not null from rdb$relations where rdb$relation_name = :T"),
         [&](TFIBQuery& q) { isView = q.Fields(0).AsBoolean(); });
     info->DBKeyUsable = !isView;
 
-    run(QStringLiteral(
-            "select trim(rf.rdb$field_name), trim(rf.rdb$field_source), f.rdb$computed_blr is not null, "
-            "coalesce(rf.rdb$default_source, f.rdb$default_source), "
-            "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) "
-            "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-            "where rf.rdb$relation_name = :T order by rf.rdb$field_position"),
+    run(QStringLiteral("select trim(rf.rdb$field_name), trim(rf.rdb$field_source), "
+                       "f.rdb$computed_blr is not null, "
+                       "coalesce(rf.rdb$default_source, f.rdb$default_source), "
+                       "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) "
+                       "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                       "rf.rdb$field_source "
+                       "where rf.rdb$relation_name = :T order by rf.rdb$field_position"),
         [&](TFIBQuery& q) {
             TFIBColumnInfo c;
             c.Name = q.Fields(0).AsString();
@@ -189,9 +192,10 @@ const TFIBTableInfo& TFIBTableInfoCache::GetTableInfo(TFIBTransaction* transacti
         });
 
     QString keyIndex;
-    run(QStringLiteral("select trim(rdb$index_name), trim(rdb$constraint_type) from rdb$relation_constraints "
-                       "where rdb$relation_name = :T and rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE') "
-                       "order by rdb$constraint_type, rdb$constraint_name"),
+    run(QStringLiteral(
+            "select trim(rdb$index_name), trim(rdb$constraint_type) from rdb$relation_constraints "
+            "where rdb$relation_name = :T and rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE') "
+            "order by rdb$constraint_type, rdb$constraint_name"),
         [&](TFIBQuery& q) {
             if (keyIndex.isEmpty())
                 keyIndex = q.Fields(0).AsString();

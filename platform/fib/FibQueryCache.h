@@ -43,7 +43,7 @@ private:
     TpFIBDatabase* FDatabase;
     int FCapacity;
     mutable QMutex FLock;
-    QList<Entry*> FEntries; // most recently used first
+    QList<Entry*> FEntries;     // most recently used first
     QList<TFIBQuery*> FOrphans; // out while the cache was cleared
 };
 

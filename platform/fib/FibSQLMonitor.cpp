@@ -155,8 +155,8 @@ QString TFIBSQLMonitorHook::StatementName(const TFIBQuery& query)
 
 QString TFIBSQLMonitorHook::PrepareText(TFIBQuery& query)
 {
-    QString text = QStringLiteral("-- ") + StatementName(query) + QStringLiteral(": [Prepare] ") + CRLF +
-                   trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
+    QString text = QStringLiteral("-- ") + StatementName(query) + QStringLiteral(": [Prepare] ") +
+                   CRLF + trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
     try {
         text += QStringLiteral("--  Plan: ") + query.Plan();
     } catch (const std::exception&) {
@@ -173,13 +173,18 @@ QString paramValueText(TFIBXSQLVAR& p)
             return QStringLiteral("<NULL>");
         switch (p.CurType()) {
         case SQL_TEXT:
-        case SQL_VARYING: return QLatin1Char('\'') + p.AsString() + QLatin1Char('\'');
+        case SQL_VARYING:
+            return QLatin1Char('\'') + p.AsString() + QLatin1Char('\'');
         case SQL_BLOB: {
             const ISC_QUAD q = p.AsQuad();
-            return QStringLiteral("<BLOB> (BLOB_ID=%1,%2)").arg(int32_t(q.gds_quad_high)).arg(uint32_t(q.gds_quad_low));
+            return QStringLiteral("<BLOB> (BLOB_ID=%1,%2)")
+                .arg(int32_t(q.gds_quad_high))
+                .arg(uint32_t(q.gds_quad_low));
         }
-        case SQL_ARRAY: return QStringLiteral("<ARRAY>");
-        default: return p.AsString();
+        case SQL_ARRAY:
+            return QStringLiteral("<ARRAY>");
+        default:
+            return p.AsString();
         }
     } catch (const std::exception&) {
         return QStringLiteral("<Can't print value>");
@@ -189,23 +194,25 @@ QString paramValueText(TFIBXSQLVAR& p)
 
 QString TFIBSQLMonitorHook::ExecuteText(TFIBQuery& query)
 {
-    QString text = QStringLiteral("-- ") + StatementName(query) + QStringLiteral(": [Execute] ") + CRLF +
-                   trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
+    QString text = QStringLiteral("-- ") + StatementName(query) + QStringLiteral(": [Execute] ") +
+                   CRLF + trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
     for (int i = 0; i < query.ParamCount(); ++i) {
         TFIBXSQLVAR& p = query.Params(i);
         text += CRLF + QStringLiteral("-- ") + p.Name() + QStringLiteral(" = ") + paramValueText(p);
     }
     const int type = query.StatementType();
-    if (type == isc_info_sql_stmt_insert || type == isc_info_sql_stmt_update || type == isc_info_sql_stmt_delete)
-        text += CRLF + QStringLiteral("-- Rows Affected:  ") + QString::number(query.RowsAffected());
+    if (type == isc_info_sql_stmt_insert || type == isc_info_sql_stmt_update ||
+        type == isc_info_sql_stmt_delete)
+        text +=
+            CRLF + QStringLiteral("-- Rows Affected:  ") + QString::number(query.RowsAffected());
     text += CRLF + QStringLiteral("-- Execute tick count ") + QString::number(query.ExecuteTicks());
     return text;
 }
 
 QString TFIBSQLMonitorHook::FetchText(TFIBQuery& query)
 {
-    QString text = QStringLiteral("-- ") + StatementName(query) + QStringLiteral(": [Fetch] ") + CRLF +
-                   trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
+    QString text = QStringLiteral("-- ") + StatementName(query) + QStringLiteral(": [Fetch] ") +
+                   CRLF + trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
     if (!query.Eof()) {
         for (int i = 0; i < query.FieldCount(); ++i) {
             TFIBXSQLVAR& f = query.Fields(i);
@@ -237,20 +244,25 @@ QString TFIBSQLMonitorHook::FetchText(TFIBQuery& query)
     return text;
 }
 
-QString TFIBSQLMonitorHook::ErrorText(QObject* source, const QString& text, int flag, const std::exception& error)
+QString TFIBSQLMonitorHook::ErrorText(QObject* source, const QString& text, int flag,
+                                      const std::exception& error)
 {
     QString result;
     if (auto* query = qobject_cast<TFIBQuery*>(source)) {
-        result = QStringLiteral("-- ") + StatementName(*query) + QStringLiteral(": [") + FIBTraceFlagName(flag) +
-                 QStringLiteral("] ") + CRLF + trimRight(query->SQLText()) + QLatin1Char(';') + CRLF;
+        result = QStringLiteral("-- ") + StatementName(*query) + QStringLiteral(": [") +
+                 FIBTraceFlagName(flag) + QStringLiteral("] ") + CRLF +
+                 trimRight(query->SQLText()) + QLatin1Char(';') + CRLF;
     } else if (auto* service = qobject_cast<TFIBCustomService*>(source)) {
-        result = QStringLiteral("-- ") + service->Name() + QStringLiteral(": [") + FIBTraceFlagName(flag) +
-                 QStringLiteral("] ") + CRLF + service->SupplementaryText() + CRLF;
+        result = QStringLiteral("-- ") + service->Name() + QStringLiteral(": [") +
+                 FIBTraceFlagName(flag) + QStringLiteral("] ") + CRLF +
+                 service->SupplementaryText() + CRLF;
     } else {
-        result = QStringLiteral("-- unknown: [") + FIBTraceFlagName(flag) + QStringLiteral("] ") + text + CRLF;
+        result = QStringLiteral("-- unknown: [") + FIBTraceFlagName(flag) + QStringLiteral("] ") +
+                 text + CRLF;
     }
     const auto* fib = dynamic_cast<const Exception*>(&error);
-    result += CRLF + QStringLiteral("/*") + (fib ? fib->Message() : QString::fromUtf8(error.what())) + QStringLiteral("*/");
+    result += CRLF + QStringLiteral("/*") +
+              (fib ? fib->Message() : QString::fromUtf8(error.what())) + QStringLiteral("*/");
     return result;
 }
 
@@ -272,7 +284,8 @@ void TFIBSQLMonitorHook::SQLFetch(TFIBQuery& query)
         WriteSQLData(FetchText(query), tfFetch);
 }
 
-void TFIBSQLMonitorHook::SQLError(QObject* source, const QString& text, int flag, const std::exception& error)
+void TFIBSQLMonitorHook::SQLError(QObject* source, const QString& text, int flag,
+                                  const std::exception& error)
 {
     if (Gate(tfPrepare))
         WriteSQLData(ErrorText(source, text, flag, error), flag);
@@ -287,13 +300,16 @@ void TFIBSQLMonitorHook::DBConnect(TpFIBDatabase& db)
 void TFIBSQLMonitorHook::DBCreate(TpFIBDatabase& db, const QString& text)
 {
     if (Gate(tfCreate))
-        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Create]") + CRLF + CRLF + text, tfCreate);
+        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Create]") + CRLF +
+                         CRLF + text,
+                     tfCreate);
 }
 
 void TFIBSQLMonitorHook::DBDialect(TpFIBDatabase& db, int dialect)
 {
     if (Gate(tfDialect))
-        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Dialect] : ") + QString::number(dialect),
+        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Dialect] : ") +
+                         QString::number(dialect),
                      tfDialect);
 }
 
@@ -306,14 +322,15 @@ void TFIBSQLMonitorHook::DBDrop(TpFIBDatabase& db)
 void TFIBSQLMonitorHook::DBDisconnect(TpFIBDatabase& db)
 {
     if (Gate(tfDisconnect))
-        WriteSQLData(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Disconnect]"), tfDisconnect);
+        WriteSQLData(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Disconnect]"),
+                     tfDisconnect);
 }
 
 namespace {
 QString trText(TFIBTransaction& tr, const char* what)
 {
-    return QStringLiteral("-- ") + tr.Name() + QStringLiteral(": [") + QString::fromLatin1(what) + QStringLiteral(" (") +
-           QString::number(tr.TransactionID()) + QStringLiteral(")]");
+    return QStringLiteral("-- ") + tr.Name() + QStringLiteral(": [") + QString::fromLatin1(what) +
+           QStringLiteral(" (") + QString::number(tr.TransactionID()) + QStringLiteral(")]");
 }
 } // namespace
 
@@ -353,7 +370,8 @@ void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, i
         return;
     QString text = QStringLiteral("-- ") + tr.Name() + QStringLiteral(": Transaction(") +
                    QString::number(tr.TransactionID()) + QStringLiteral(") -");
-    static const char* const kinds[] = {" [SetSavePoint(", " [RollBackToSavePoint(", " [ReleaseSavePoint("};
+    static const char* const kinds[] = {" [SetSavePoint(", " [RollBackToSavePoint(",
+                                        " [ReleaseSavePoint("};
     if (kind >= 0 && kind <= 2)
         text += QString::fromLatin1(kinds[kind]) + QLatin1Char('"') + name + QStringLiteral("\")]");
     WriteSQLData(text, tfSavePoint);
@@ -375,25 +393,33 @@ void TFIBSQLMonitorHook::RecordCountRequest(int64_t count, int64_t ticks)
 void TFIBSQLMonitorHook::ServiceAttach(TFIBCustomService& s)
 {
     if (Gate(tfServiceAttach))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Attach]") + s.SupplementaryText(), tfServiceAttach);
+        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Attach]") +
+                         s.SupplementaryText(),
+                     tfServiceAttach);
 }
 
 void TFIBSQLMonitorHook::ServiceDetach(TFIBCustomService& s)
 {
     if (Gate(tfServiceDetach))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Detach]") + s.SupplementaryText(), tfServiceDetach);
+        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Detach]") +
+                         s.SupplementaryText(),
+                     tfServiceDetach);
 }
 
 void TFIBSQLMonitorHook::ServiceQuery(TFIBCustomService& s)
 {
     if (Gate(tfServiceQuery))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Query]") + s.SupplementaryText(), tfServiceQuery);
+        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Query]") +
+                         s.SupplementaryText(),
+                     tfServiceQuery);
 }
 
 void TFIBSQLMonitorHook::ServiceStart(TFIBCustomService& s)
 {
     if (Gate(tfServiceStart))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Start]") + s.SupplementaryText(), tfServiceStart);
+        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Start]") +
+                         s.SupplementaryText(),
+                     tfServiceStart);
 }
 
 void TFIBSQLMonitorHook::ServiceMessage(const QString& text)

@@ -67,7 +67,9 @@ struct TFIBTraceObject {
 class TFIBTraceEvent : public QEvent {
 public:
     static QEvent::Type eventType();
-    explicit TFIBTraceEvent(TFIBTraceObject record) : QEvent(eventType()), Record(std::move(record)) {}
+    explicit TFIBTraceEvent(TFIBTraceObject record) : QEvent(eventType()), Record(std::move(record))
+    {
+    }
     TFIBTraceObject Record;
 };
 
@@ -89,7 +91,8 @@ public:
     virtual void SQLExecute(TFIBQuery& query);
     virtual void SQLFetch(TFIBQuery& query);
     // Source: a query, a service or null (then Text describes the source).
-    virtual void SQLError(QObject* source, const QString& text, int flag, const std::exception& error);
+    virtual void SQLError(QObject* source, const QString& text, int flag,
+                          const std::exception& error);
     virtual void DBConnect(TpFIBDatabase& database);
     virtual void DBCreate(TpFIBDatabase& database, const QString& text);
     virtual void DBDialect(TpFIBDatabase& database, int dialect);
@@ -118,7 +121,8 @@ public:
     static QString PrepareText(TFIBQuery& query);
     static QString ExecuteText(TFIBQuery& query);
     static QString FetchText(TFIBQuery& query);
-    static QString ErrorText(QObject* source, const QString& text, int flag, const std::exception& error);
+    static QString ErrorText(QObject* source, const QString& text, int flag,
+                             const std::exception& error);
 
 protected:
     friend class TFIBCustomSQLMonitor;

@@ -2,22 +2,273 @@
 
 #include "platform/fib/FibClientLibrary.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include <ibase.h>
+
 namespace harlock {
 
-// Base of the service-manager components.
+// How a service component reaches the server.
+enum TProtocol : int {
+    TCP = 0,
+    SPX = 1,
+    NamedPipe = 2,
+    Local = 3,
+    Embedded = 4,
+};
+
+// Builds a service parameter buffer (version 2).
+class TFIBSpbBuilder {
+public:
+    void AddByte(int tag) { FData.append(char(tag)); }
+    void AddString(int tag, const QByteArray& value);      // 2-byte length
+    void AddShortString(int tag, const QByteArray& value); // 1-byte length (attach items)
+    void AddInteger(int tag, uint32_t value);              // 4 bytes, little-endian
+    void AddByteValue(int tag, int value);                 // 1 byte
+    const QByteArray& Data() const { return FData; }
+
+private:
+    QByteArray FData;
+};
+
+// Base of the service-manager components: attach and detach "service_mgr",
+// start a service and read its output.
 class TFIBCustomService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(QString ServerName READ ServerName WRITE SetServerName)
+    Q_PROPERTY(int Protocol READ Protocol WRITE SetProtocol)
+    Q_PROPERTY(QString LibraryName READ LibraryName WRITE SetLibraryName)
+    Q_PROPERTY(QString Root READ Root WRITE SetRoot)
+    Q_PROPERTY(QStringList Params READ Params WRITE SetParams)
+    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
 public:
-    explicit TFIBCustomService(QObject* owner = nullptr) : QObject(owner) {}
+    explicit TFIBCustomService(QObject* owner = nullptr);
+    ~TFIBCustomService() override;
+
     QString Name() const { return objectName(); }
     void SetName(const QString& name) { setObjectName(name); }
+    const QString& ServerName() const { return FServerName; }
+    void SetServerName(const QString& name) { FServerName = name; }
+    int Protocol() const { return FProtocol; }
+    void SetProtocol(int protocol) { FProtocol = protocol; }
+    const QString& LibraryName() const { return FLibraryName; }
+    void SetLibraryName(const QString& name) { FLibraryName = name; }
+    const QString& Root() const { return FRoot; }
+    void SetRoot(const QString& root) { FRoot = root; }
+    // "user_name=", "password=", "sql_role_name=", "sep=" lines.
+    const QStringList& Params() const { return FParams; }
+    void SetParams(const QStringList& params) { FParams = params; }
+    bool LoginPrompt() const { return false; }
+    void SetLoginPrompt(bool) {}
+    bool Active() const { return FHandle != 0; }
+    void SetActive(bool value) { value ? Attach() : Detach(); }
+    const QString& Title() const { return FTitle; }
+    void SetTitle(const QString& title) { FTitle = title; }
+
+    void Attach();
+    void Detach();
+    // The connection string of the service manager for the protocol.
+    QString ServiceName() const;
+    // isc_info_svc_running.
+    bool IsServiceRunning();
+    // Reads output lines until the service ends; each goes to OnTextNotify.
+    QStringList ReadOutput();
     // Text that monitor records add after the service's own line.
     virtual QString SupplementaryText() const { return {}; }
+
+    std::function<void(TFIBCustomService* sender, const QString& line)> OnTextNotify;
+
+    TFIBClientLibrary* Client();
+    isc_svc_handle* Handle() { return &FHandle; }
+
+protected:
+    void CheckActive();
+    void Start(const QByteArray& request);
+    // One query; returns the answer buffer.
+    QByteArray Query(const QByteArray& items, int bufferSize = 16384);
+    [[noreturn]] void RaiseStatus(const ISC_STATUS* status);
+    void CheckStatus(const ISC_STATUS* status);
+
+private:
+    QString FServerName;
+    int FProtocol = TCP;
+    QString FLibraryName;
+    QString FRoot;
+    QStringList FParams;
+    QString FTitle;
+    isc_svc_handle FHandle = 0;
+    TFIBClientLibrary* FClient = nullptr;
+};
+
+// A service that works on one database.
+class TFIBDatabaseService : public TFIBCustomService {
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+public:
+    using TFIBCustomService::TFIBCustomService;
+    const QString& DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString& name) { FDatabaseName = name; }
+
+private:
+    QString FDatabaseName;
+};
+
+// One user of the security database.
+struct TUserInfo {
+    QString UserName;
+    QString FirstName;
+    QString MiddleName;
+    QString LastName;
+    int UserID = 0;
+    int GroupID = 0;
+    int Admin = 0;
+};
+
+class TpFIBSecurityService : public TFIBCustomService {
+    Q_OBJECT
+public:
+    using TFIBCustomService::TFIBCustomService;
+
+    QString UserName;
+    QString FirstName;
+    QString MiddleName;
+    QString LastName;
+    QString Password;
+    int Admin = 0; // isc_spb_sec_admin
+    // Passes the RDB$ADMIN role switch (Firebird 2.5 and later).
+    bool UseAdminRole = true;
+
+    void AddUser();
+    void ModifyUser();
+    void DeleteUser();
+    // Reads UserName's record; false when there is no such user.
+    bool DisplayUser(const QString& userName);
+    QList<TUserInfo> DisplayUsers();
+    const QList<TUserInfo>& UserInfo() const { return FUserInfo; }
+
+private:
+    void RunUserAction(int action, bool withDetails);
+    QList<TUserInfo> ReadUsers(const QString& userName);
+    QList<TUserInfo> FUserInfo;
+};
+
+// Backup options, bit n of the set.
+enum TBackupOption : int {
+    IgnoreChecksums = 0,
+    IgnoreLimbo = 1,
+    MetadataOnly = 2,
+    NoGarbageCollection = 3,
+    OldMetadataDesc = 4,
+    NonTransportable = 5,
+    ConvertExtTables = 6,
+};
+
+class TpFIBBackupService : public TFIBDatabaseService {
+    Q_OBJECT
+public:
+    using TFIBDatabaseService::TFIBDatabaseService;
+    QStringList BackupFile; // "file[=length]" lines
+    uint32_t Options = 0;
+    bool Verbose = false;
+    // Starts the backup and reads its output until it ends.
+    void ServiceStart();
+};
+
+// Restore options, bit n of the word: 0 inactive indices, 1 kill shadows,
+// 2 no validity, 3 one at a time, 4 replace, 5 create, 6 use all space,
+// 7 validate, 8 metadata only.
+class TpFIBRestoreService : public TFIBCustomService {
+    Q_OBJECT
+public:
+    using TFIBCustomService::TFIBCustomService;
+    QStringList BackupFile;
+    QStringList DatabaseName; // the first line is used
+    uint32_t Options = 0;
+    int PageSize = 0;
+    bool Verbose = false;
+    void ServiceStart();
+};
+
+// A transaction in limbo, as the validation service lists it.
+struct TLimboTransactionInfo {
+    bool MultiDatabase = false;
+    int64_t ID = 0;
+    QString HostSite;
+    QString RemoteSite;
+    QString RemoteDatabasePath;
+    int State = 0;  // isc_spb_tra_state_limbo, _commit, _rollback, _unknown
+    int Advise = 0; // isc_spb_tra_advise_commit, _rollback, _unknown
+};
+
+// Validation options, bit n: 0 list limbo, 1 no update (check only), 2 ignore
+// checksums, 3 kill shadows, 4 mend, 5 sweep, 6 validate, 7 full.
+class TpFIBValidationService : public TFIBDatabaseService {
+    Q_OBJECT
+public:
+    using TFIBDatabaseService::TFIBDatabaseService;
+    uint8_t Options = 0;
+    // 0 none, 1 commit, 2 rollback, 3 recover two-phase: applied to the limbo
+    // transactions that option 0 lists.
+    int GlobalAction = 0;
+    void ServiceStart();
+    // Lists the limbo transactions of the database.
+    QList<TLimboTransactionInfo> FetchLimboTransactionInfo();
+    // Applies GlobalAction to the listed limbo transactions.
+    void FixLimboTransactionErrors();
+    const QList<TLimboTransactionInfo>& LimboTransactions() const { return FLimbo; }
+
+private:
+    QList<TLimboTransactionInfo> FLimbo;
+};
+
+// Statistics options, bit n: 0 data pages, 1 log, 2 header, 3 index, 4 system,
+// 5 record versions, 6 table.
+class TpFIBStatisticalService : public TFIBDatabaseService {
+    Q_OBJECT
+public:
+    using TFIBDatabaseService::TFIBDatabaseService;
+    uint8_t Options = 0;
+    // The tables that option 6 reports on.
+    QStringList TableNames;
+    void ServiceStart();
+};
+
+class TpFIBConfigService : public TFIBDatabaseService {
+    Q_OBJECT
+public:
+    using TFIBDatabaseService::TFIBDatabaseService;
+    // Mode: 0 forced, 1 deny new transactions, 2 deny new attachments.
+    void ShutdownDatabase(int mode, int waitSeconds);
+    void BringDatabaseOnline();
+    void SetAsyncMode(bool value);
+    void SetSQLDialect(int dialect);
+    void SetPageBuffers(int buffers);
+    void SetReadOnly(bool value);
+    void SetReserveSpace(bool value);
+    void SetSweepInterval(int interval);
+
+private:
+    void RunProperty(const std::function<void(TFIBSpbBuilder&)>& fill);
+};
+
+// Server information: version, implementation, security database, root.
+class TpFIBServerProperties : public TFIBCustomService {
+    Q_OBJECT
+public:
+    using TFIBCustomService::TFIBCustomService;
+    QString ServerVersion;
+    QString ServerImplementation;
+    QString UserDatabasePath;
+    QString ServerRoot;
+    void Fetch();
 };
 
 } // namespace harlock

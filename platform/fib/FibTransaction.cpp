@@ -74,21 +74,24 @@ QByteArray TFIBTpbBuilder::Build(const QStringList& lines)
             throw EFIBClientError(0, QStringLiteral("Unknown TPB parameter %1").arg(name));
         if (found->tag == 0)
             throw EFIBClientError(
-                0, QStringLiteral("TPB parameter %1 is not supported by the Firebird client").arg(name));
+                0, QStringLiteral("TPB parameter %1 is not supported by the Firebird client")
+                       .arg(name));
         if (tpb.isEmpty())
             tpb.append(char(isc_tpb_version3));
         tpb.append(char(found->tag));
         if (found->tag == isc_tpb_lock_read || found->tag == isc_tpb_lock_write) {
             const QByteArray table = value.toUtf8();
             if (table.isEmpty() || table.size() > 255)
-                throw EFIBClientError(0, QStringLiteral("TPB parameter %1 needs a table name").arg(name));
+                throw EFIBClientError(
+                    0, QStringLiteral("TPB parameter %1 needs a table name").arg(name));
             tpb.append(char(table.size()));
             tpb.append(table);
         } else if (found->tag == isc_tpb_lock_timeout) {
             bool ok = false;
             const uint32_t seconds = value.toUInt(&ok);
             if (!ok)
-                throw EFIBClientError(0, QStringLiteral("TPB parameter lock_timeout needs a number"));
+                throw EFIBClientError(0,
+                                      QStringLiteral("TPB parameter lock_timeout needs a number"));
             tpb.append(char(4));
             for (int i = 0; i < 4; ++i)
                 tpb.append(char((seconds >> (8 * i)) & 0xFF));
@@ -117,8 +120,9 @@ void TFIBTransaction::SetDefaultDatabase(TpFIBDatabase* database)
     if (database == FDatabase)
         return;
     if (Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
-                                     QStringLiteral("\r\nCannot change the database of an active transaction"));
+        throw EFIBClientError(
+            0, TpFIBDatabase::ErrorPrefix(this) +
+                   QStringLiteral("\r\nCannot change the database of an active transaction"));
     if (FDatabase)
         FDatabase->RemoveTransaction(this);
     FDatabase = database;
@@ -129,7 +133,8 @@ void TFIBTransaction::SetDefaultDatabase(TpFIBDatabase* database)
 TpFIBDatabase& TFIBTransaction::Database() const
 {
     if (!FDatabase)
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase not assigned"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nDatabase not assigned"));
     return *FDatabase;
 }
 
@@ -173,10 +178,18 @@ void TFIBTransaction::RestartTimer()
                 return;
             try {
                 switch (FTimeoutAction) {
-                case taCommit: Commit(); break;
-                case taCommitRetaining: CommitRetaining(); break;
-                case taRollbackRetaining: RollbackRetaining(); break;
-                default: Rollback(); break;
+                case taCommit:
+                    Commit();
+                    break;
+                case taCommitRetaining:
+                    CommitRetaining();
+                    break;
+                case taRollbackRetaining:
+                    RollbackRetaining();
+                    break;
+                default:
+                    Rollback();
+                    break;
                 }
             } catch (const EFIBError&) {
             }
@@ -190,9 +203,11 @@ void TFIBTransaction::StartTransaction()
     TpFIBDatabase& db = Database();
     QMutexLocker lock(&db.Lock());
     if (Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction is active"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nTransaction is active"));
     if (!db.Connected())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nDatabase is not connected"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nDatabase is not connected"));
     const QByteArray tpb = TFIBTpbBuilder::Build(FTRParams);
     ISC_STATUS_ARRAY status{};
     // The transaction existence block of isc_start_multiple.
@@ -226,7 +241,8 @@ int64_t TFIBTransaction::TransactionID()
     if (StatusFailed(status) || buffer[0] != isc_info_tra_id)
         return 0;
     const int len = db.api().isc_vax_integer(buffer + 1, 2);
-    FTransactionID = db.api().isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), short(len));
+    FTransactionID =
+        db.api().isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), short(len));
     return FTransactionID;
 }
 
@@ -235,7 +251,8 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     TpFIBDatabase& db = Database();
     QMutexLocker lock(&db.Lock());
     if (!Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction is not active"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nTransaction is not active"));
     const bool hard = action == taCommit || action == taRollback;
     // The monitor texts show the number of the transaction that ends.
     if (IsMonitored())
@@ -245,10 +262,18 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     ISC_STATUS_ARRAY status{};
     const TFIBClientEntries& e = db.api();
     switch (action) {
-    case taCommit: e.isc_commit_transaction(status, &FHandle); break;
-    case taRollback: e.isc_rollback_transaction(status, &FHandle); break;
-    case taCommitRetaining: e.isc_commit_retaining(status, &FHandle); break;
-    case taRollbackRetaining: e.isc_rollback_retaining(status, &FHandle); break;
+    case taCommit:
+        e.isc_commit_transaction(status, &FHandle);
+        break;
+    case taRollback:
+        e.isc_rollback_transaction(status, &FHandle);
+        break;
+    case taCommitRetaining:
+        e.isc_commit_retaining(status, &FHandle);
+        break;
+    case taRollbackRetaining:
+        e.isc_rollback_retaining(status, &FHandle);
+        break;
     }
     if (StatusFailed(status) && action == taRollback && !db.Connected()) {
         FHandle = 0; // the attachment is gone: so is the transaction
@@ -258,10 +283,18 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
         return;
     if (auto* hook = Monitor()) {
         switch (action) {
-        case taCommit: hook->TRCommit(*this); break;
-        case taRollback: hook->TRRollback(*this); break;
-        case taCommitRetaining: hook->TRCommitRetaining(*this); break;
-        case taRollbackRetaining: hook->TRRollbackRetaining(*this); break;
+        case taCommit:
+            hook->TRCommit(*this);
+            break;
+        case taRollback:
+            hook->TRRollback(*this);
+            break;
+        case taCommitRetaining:
+            hook->TRCommitRetaining(*this);
+            break;
+        case taRollbackRetaining:
+            hook->TRRollbackRetaining(*this);
+            break;
         }
     }
     if (hard) {
@@ -275,17 +308,30 @@ void TFIBTransaction::EndTransaction(TTransactionAction action)
     }
 }
 
-void TFIBTransaction::Commit() { EndTransaction(taCommit); }
-void TFIBTransaction::CommitRetaining() { EndTransaction(taCommitRetaining); }
-void TFIBTransaction::Rollback() { EndTransaction(taRollback); }
-void TFIBTransaction::RollbackRetaining() { EndTransaction(taRollbackRetaining); }
+void TFIBTransaction::Commit()
+{
+    EndTransaction(taCommit);
+}
+void TFIBTransaction::CommitRetaining()
+{
+    EndTransaction(taCommitRetaining);
+}
+void TFIBTransaction::Rollback()
+{
+    EndTransaction(taRollback);
+}
+void TFIBTransaction::RollbackRetaining()
+{
+    EndTransaction(taRollbackRetaining);
+}
 
 void TFIBTransaction::SavePointSQL(const QString& sql, const QString& name, int kind)
 {
     TpFIBDatabase& db = Database();
     QMutexLocker lock(&db.Lock());
     if (!Active())
-        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) + QStringLiteral("\r\nTransaction is not active"));
+        throw EFIBClientError(0, TpFIBDatabase::ErrorPrefix(this) +
+                                     QStringLiteral("\r\nTransaction is not active"));
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
     db.api().isc_dsql_execute_immediate(status, db.Handle(), &FHandle, 0, text.constData(),
@@ -298,17 +344,21 @@ void TFIBTransaction::SavePointSQL(const QString& sql, const QString& name, int 
 
 void TFIBTransaction::SetSavePoint(const QString& name)
 {
-    SavePointSQL(QStringLiteral("SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name), name, 0);
+    SavePointSQL(QStringLiteral("SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name), name,
+                 0);
 }
 
 void TFIBTransaction::RollBackToSavePoint(const QString& name)
 {
-    SavePointSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name), name, 1);
+    SavePointSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") +
+                     FIBQuoteName(Database().SQLDialect(), name),
+                 name, 1);
 }
 
 void TFIBTransaction::ReleaseSavePoint(const QString& name)
 {
-    SavePointSQL(QStringLiteral("RELEASE SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name), name, 2);
+    SavePointSQL(QStringLiteral("RELEASE SAVEPOINT ") + FIBQuoteName(Database().SQLDialect(), name),
+                 name, 2);
 }
 
 void TFIBTransaction::MarkHandleDead()

@@ -1,5 +1,7 @@
 #include "sqlparse/dialects/TolvSQLParser.h"
 
+#include "platform/fib/FibTypes.h"
+
 #include "platform/fib/FibErrors.h"
 
 #include <cstring>
@@ -1571,19 +1573,6 @@ bool IsReservedWord(const QString& upper)
     return false;
 }
 
-// Server character-set names by id (RDB$CHARACTER_SET_ID).
-const char* const CharsetNames[] = {
-    "NONE",      "OCTETS",     "ASCII",     "UNICODE_FSS", "UTF8",      "SJIS_0208",  "EUCJ_0208",
-    "UNKNOWN",   "UNICODE_BE", "DOS737",    "DOS437",      "DOS850",    "DOS865",     "DOS860",
-    "DOS863",    "DOS775",     "DOS858",    "DOS862",      "DOS864",    "NEXT",       "UNKNOWN",
-    "ISO8859_1", "ISO8859_2",  "ISO8859_3", "UNKNOWN",     "UNKNOWN",   "UNKNOWN",    "UNKNOWN",
-    "UNKNOWN",   "UNKNOWN",    "UNKNOWN",   "UNKNOWN",     "UNKNOWN",   "UNKNOWN",    "ISO8859_4",
-    "ISO8859_5", "ISO8859_6",  "ISO8859_7", "ISO8859_8",   "ISO8859_9", "ISO8859_13", "UNKNOWN",
-    "UNKNOWN",   "UNKNOWN",    "KSC_5601",  "DOS852",      "DOS857",    "DOS861",     "DOS866",
-    "DOS869",    "CYRL",       "WIN1250",   "WIN1251",     "WIN1252",   "WIN1253",    "WIN1254",
-    "BIG_5",     "GB_2312",    "WIN1255",   "WIN1256",     "WIN1257",   "UNKNOWN",    "UNICODE_LE",
-    "KOI8R",     "KOI8U",      "WIN1258",   "TIS620",      "GBK",       "CP943C",     "GB18030",
-};
 
 } // namespace
 
@@ -1602,16 +1591,10 @@ QString FormatIdentifier3(const QString& name)
     return u'"' + quoted + u'"';
 }
 
-int CharsetIdCount()
-{
-    return int(std::size(CharsetNames));
-}
-
 QString CharsetNameOfId(int id)
 {
-    if (id < 0 || id >= CharsetIdCount())
-        return QStringLiteral("UNKNOWN");
-    return QLatin1String(CharsetNames[id]);
+    const QString name = FIBCharsetName(id);
+    return id != 0 && name == QLatin1String("NONE") ? QStringLiteral("UNKNOWN") : name;
 }
 
 } // namespace harlock

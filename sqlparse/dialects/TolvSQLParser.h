@@ -151,6 +151,5 @@ QString FormatIdentifier3(const QString& name);
 // InterBase/Firebird character-set name of a server character-set id; "UNKNOWN" for an
 // id the server does not know.
 QString CharsetNameOfId(int id);
-int CharsetIdCount();
 
 } // namespace harlock

@@ -13,7 +13,8 @@ namespace {
 TEST(FibClientLibrary, DefaultNamesShareOneLoadedLibrary)
 {
     TFIBClientLibrary* a = TFIBClientLibrary::get();
-    TFIBClientLibrary* b = TFIBClientLibrary::get(QString::fromLatin1(TFIBClientLibrary::BuiltInClientName));
+    TFIBClientLibrary* b =
+        TFIBClientLibrary::get(QString::fromLatin1(TFIBClientLibrary::BuiltInClientName));
     TFIBClientLibrary* c = TFIBClientLibrary::get(QStringLiteral("libfbclient.so.2"));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, c);
@@ -55,8 +56,9 @@ TEST(FibClientLibrary, LibraryWithoutTheEntryPointsIsFlagged)
 TEST(FibDpbBuilder, MapsNamesAndRefusesWhatItCannotPass)
 {
     const QByteArray dpb = TFIBDpbBuilder::Build(
-        {QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_password=pw"), QStringLiteral("lc_ctype=UTF8"),
-         QStringLiteral("sql_role_name=R"), QStringLiteral("sep="), QStringLiteral("online_dump=")},
+        {QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_password=pw"),
+         QStringLiteral("lc_ctype=UTF8"), QStringLiteral("sql_role_name=R"), QStringLiteral("sep="),
+         QStringLiteral("online_dump=")},
         3);
     QByteArray expected;
     expected += char(isc_dpb_version1);
@@ -77,7 +79,8 @@ TEST(FibDpbBuilder, MapsNamesAndRefusesWhatItCannotPass)
         TFIBDpbBuilder::Build({QStringLiteral("sys_encrypt_password=secret")});
         FAIL() << "no exception";
     } catch (const EFIBClientError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("not supported"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("not supported")))
+            << e.Message().toStdString();
         EXPECT_FALSE(e.Message().contains(QStringLiteral("secret")));
     }
 }
@@ -89,16 +92,19 @@ TEST(FibTpbBuilder, BuildsTheLinesInOrder)
         QByteArray tpb;
     };
     const Case cases[] = {
-        {{QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"), QStringLiteral("rec_version")},
+        {{QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
+          QStringLiteral("rec_version")},
          QByteArray("\x03\x09\x07\x0f\x11", 5)},
-        {{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("ISC_TPB_WAIT"), QStringLiteral("lock_timeout=5")},
+        {{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("ISC_TPB_WAIT"),
+          QStringLiteral("lock_timeout=5")},
          QByteArray("\x03\x02\x06\x15\x04\x05\x00\x00\x00", 9)},
         {{QStringLiteral("read"), QStringLiteral("lock_read=T1"), QStringLiteral("read")},
          QByteArray("\x03\x08\x0a\x02T1\x08", 7)},
         {{}, QByteArray()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TFIBTpbBuilder::Build(c.lines).toHex(), c.tpb.toHex()) << c.lines.join(',').toStdString();
+        EXPECT_EQ(TFIBTpbBuilder::Build(c.lines).toHex(), c.tpb.toHex())
+            << c.lines.join(',').toStdString();
     EXPECT_EQ(TFIBTpbBuilder::Names().size(), 22);
     EXPECT_THROW(TFIBTpbBuilder::Build({QStringLiteral("snapshot")}), EFIBClientError);
     EXPECT_THROW(TFIBTpbBuilder::Build({QStringLiteral("no_savepoint")}), EFIBClientError);
@@ -118,15 +124,19 @@ TEST(FibQueryParams, ParsesNamedParametersOutsideStringsAndBodies)
          QStringLiteral("select * from t where a = ? and b = ? and c = ?"),
          {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}},
         {QStringLiteral("select ':x', \":y\" from t -- :z\nwhere a = :p0 /* :q */"),
-         QStringLiteral("select ':x', \":y\" from t -- :z\nwhere a = ? /* :q */"), {QStringLiteral("P0")}},
+         QStringLiteral("select ':x', \":y\" from t -- :z\nwhere a = ? /* :q */"),
+         {QStringLiteral("P0")}},
         {QStringLiteral("update t set a = :\"Mixed Case\" where b = ?"),
-         QStringLiteral("update t set a = ? where b = ?"), {QStringLiteral("Mixed Case"), QString()}},
+         QStringLiteral("update t set a = ? where b = ?"),
+         {QStringLiteral("Mixed Case"), QString()}},
         {QStringLiteral("execute block (x int = :x) returns (y int) as begin y = :x; suspend; end"),
          QStringLiteral("execute block (x int = ?) returns (y int) as begin y = :x; suspend; end"),
          {QStringLiteral("X")}},
         {QStringLiteral("create procedure p (a int) as begin insert into t values (:a); end"),
-         QStringLiteral("create procedure p (a int) as begin insert into t values (:a); end"), {}},
-        {QStringLiteral("select 'it''s :n' from t where x = :n"), QStringLiteral("select 'it''s :n' from t where x = ?"),
+         QStringLiteral("create procedure p (a int) as begin insert into t values (:a); end"),
+         {}},
+        {QStringLiteral("select 'it''s :n' from t where x = :n"),
+         QStringLiteral("select 'it''s :n' from t where x = ?"),
          {QStringLiteral("N")}},
     };
     for (const Case& c : cases) {
@@ -145,13 +155,16 @@ TEST(FibTypesValues, DecimalsAndTimeStampsConvertExactly)
         QString back;
     };
     const DecCase decs[] = {
-        {QStringLiteral("12345678901234.5678"), -4, TFIBDecimal{123456789012345678, -4}, QStringLiteral("12345678901234.5678")},
+        {QStringLiteral("12345678901234.5678"), -4, TFIBDecimal{123456789012345678, -4},
+         QStringLiteral("12345678901234.5678")},
         {QStringLiteral("-0.5"), -2, TFIBDecimal{-50, -2}, QStringLiteral("-0.50")},
         {QStringLiteral("1.005"), -2, TFIBDecimal{101, -2}, QStringLiteral("1.01")},
         {QStringLiteral("-1.004"), -2, TFIBDecimal{-100, -2}, QStringLiteral("-1.00")},
-        {QStringLiteral("9223372036854775807"), 0, TFIBDecimal{std::numeric_limits<int64_t>::max(), 0},
+        {QStringLiteral("9223372036854775807"), 0,
+         TFIBDecimal{std::numeric_limits<int64_t>::max(), 0},
          QStringLiteral("9223372036854775807")},
-        {QStringLiteral("-9223372036854775808"), 0, TFIBDecimal{std::numeric_limits<int64_t>::min(), 0},
+        {QStringLiteral("-9223372036854775808"), 0,
+         TFIBDecimal{std::numeric_limits<int64_t>::min(), 0},
          QStringLiteral("-9223372036854775808")},
         {QStringLiteral("9223372036854775808"), 0, std::nullopt, QString()},
         {QStringLiteral("1e3"), -1, TFIBDecimal{10000, -1}, QStringLiteral("1000.0")},
@@ -182,7 +195,8 @@ TEST(FibTypesValues, DecimalsAndTimeStampsConvertExactly)
     EXPECT_FALSE(TFIBTimeStamp::fromString(QStringLiteral("25:00")));
     EXPECT_EQ(FIBCharsetName(69), QStringLiteral("GB18030"));
     EXPECT_EQ(FIBCharsetId(QStringLiteral("win1251")), 52);
-    EXPECT_EQ(FIBCharsetName(62), QStringLiteral("NONE"));
+    EXPECT_EQ(FIBCharsetName(62), QStringLiteral("UNICODE_LE")); // InterBase
+    EXPECT_EQ(FIBCharsetName(61), QStringLiteral("NONE"));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace harlock {
 namespace {
 
@@ -90,6 +93,46 @@ TEST(FibEvents, PostedEventArrivesOnTheMainThreadWithItsCount)
     EXPECT_TRUE(got.isEmpty());
 }
 
+TEST(FibEvents, DeliveryDoesNotWaitForAStatementOnTheSharedAttachment)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_events_busy"));
+    TSIBfibEventAlerter alerter;
+    alerter.SetDatabase(t.db.get());
+    alerter.SetEvents({QStringLiteral("BUSY")});
+    int got = 0;
+    alerter.OnEventAlert = [&](TSIBfibEventAlerter*, const QString&, int count) { got += count; };
+    alerter.RegisterEvents();
+    waitFor([] { return false; }, 100); // the priming answer
+
+    auto other = secondAttachment(t);
+    auto longQuery =
+        t.query(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
+    longQuery->Prepare();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            longQuery->ExecQuery();
+        } catch (const EFIBError&) {
+        }
+        done = true;
+    });
+    QThread::msleep(100);
+    execOn(*other, QStringLiteral("execute block as begin post_event 'BUSY'; end"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool delivered = waitFor([&] { return got == 1; }, 3000);
+    const bool whileBusy = !done.load();
+    t.db->CancelOperation();
+    worker.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(whileBusy) << "the statement ended before the event came; the check proves nothing";
+    // The alerter queued again once the attachment was free.
+    got = 0;
+    execOn(*other, QStringLiteral("execute block as begin post_event 'BUSY'; end"));
+    EXPECT_TRUE(waitFor([&] { return got == 1; }, 3000));
+}
+
 int64_t attachmentId(TpFIBDatabase& db)
 {
     TFIBTransaction tr;
@@ -107,7 +150,8 @@ int64_t attachmentId(TpFIBDatabase& db)
 
 void killAttachment(TpFIBDatabase& killer, int64_t id)
 {
-    execOn(killer, QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
+    execOn(killer,
+           QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
 }
 
 TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
@@ -133,6 +177,7 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     auto q = t.query(QStringLiteral("select 1 from rdb$database"));
     EXPECT_THROW(q->ExecQuery(), EFIBError);
     EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(TpFIBDatabase::IsLostConnectionCode(t.db->LostConnectError().IBErrorCode()));
     EXPECT_FALSE(t.tr->Active()); // the transaction is gone with the attachment
     ASSERT_TRUE(waitFor([&] { return restored == 1; }, 5000));
     EXPECT_TRUE(t.db->Connected());
@@ -141,6 +186,27 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     EXPECT_EQ(q->Fields(0).AsInteger(), 1);
     q->Close();
     t.tr->Commit();
+
+    // A failed restore asks what to do; closing ends the waiting.
+    int restoreErrors = 0;
+    t.db->OnErrorRestoreConnect = [&](TpFIBDatabase&, const EFIBError& e,
+                                      TOnLostConnectAction& action) {
+        ++restoreErrors;
+        EXPECT_NE(e.IBErrorCode(), 0);
+        action = restoreErrors < 2 ? laWaitRestore : laCloseConnect;
+    };
+    const QStringList goodParams = t.db->DBParams();
+    t.tr->StartTransaction();
+    killAttachment(*other, attachmentId(*t.db));
+    EXPECT_THROW(t.tr->Commit(), EFIBError); // the attachment is gone
+    EXPECT_FALSE(t.tr->Active());
+    t.db->SetDBParamByName(QStringLiteral("password"), QStringLiteral("wrong password"));
+    ASSERT_TRUE(waitFor([&] { return restoreErrors == 2; }, 5000));
+    EXPECT_FALSE(t.db->RestoreTimerActive());
+    t.db->SetDBParams(goodParams);
+    t.db->ForceClose();
+    t.db->Open();
+    alerter.RegisterEvents();
 
     // The events were registered again on the new attachment.
     EXPECT_TRUE(alerter.Registered());
@@ -152,7 +218,9 @@ TEST(FibLostConnection, WaitRestoreAttachesAgainAndCloseConnectCloses)
     EXPECT_TRUE(waitFor([&] { return events == 1; }, 2000));
 
     // laCloseConnect: a forced close.
-    t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) { action = laCloseConnect; };
+    t.db->OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) {
+        action = laCloseConnect;
+    };
     killAttachment(*other, attachmentId(*t.db));
     EXPECT_THROW(q->ExecQuery(), EFIBError);
     EXPECT_FALSE(t.db->Connected());

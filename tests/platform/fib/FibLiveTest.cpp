@@ -1,4 +1,5 @@
 // The data-access layer against the live server and the embedded engine.
+#include "platform/fib/FibHooks.h"
 #include "platform/fib/FibQueryCache.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "tests/platform/fib/FibTestDb.h"
@@ -48,17 +49,30 @@ void createAndCheck(bool remote)
     EXPECT_EQ(db.DBFileName(), t.path);
     EXPECT_EQ(db.PageSize(), 8192);
     EXPECT_FALSE(db.Version().isEmpty());
-    EXPECT_TRUE(db.FirebirdVersion().contains(QStringLiteral("Firebird 3"))) << db.FirebirdVersion().toStdString();
+    EXPECT_TRUE(db.FirebirdVersion().contains(QStringLiteral("Firebird 3")))
+        << db.FirebirdVersion().toStdString();
     EXPECT_FALSE(db.Client()->ClientString().isEmpty());
     EXPECT_EQ(db.AttachmentCharSet(), QStringLiteral("UTF8"));
     EXPECT_TRUE(db.IsUnicodeConnect());
     EXPECT_FALSE(db.ReadOnly());
     EXPECT_EQ(db.Implementation().size(), 2);
+    EXPECT_GT(db.NumBuffers(), 0);
+    EXPECT_GT(db.Allocation(), 0);
+    EXPECT_EQ(db.SweepInterval(), 20000);
+    if (remote)
+        EXPECT_TRUE(db.UserNames().contains(FbTestEnv::get().user.toUpper()))
+            << db.UserNames().join(',').toStdString();
+    // FIREBIRD is set for the engine when the root came before the first library use.
+    if (!remote && !TFIBClientLibrary::RootInEffect().isEmpty())
+        EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), TFIBClientLibrary::RootInEffect());
 
     // Step 2: DDL, then every kind of value through :P0.. parameters.
-    t.exec(QStringLiteral("create table r (id bigint, amount numeric(18,2), stamp timestamp, name varchar(10) character set utf8, "
-                          "memo blob sub_type 1, data blob sub_type 0, flag boolean, nums integer[1:3])"));
-    auto ins = t.query(QStringLiteral("insert into r values (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7)"));
+    t.exec(QStringLiteral(
+        "create table r (id bigint, amount numeric(18,2), stamp timestamp, name varchar(10) "
+        "character set utf8, "
+        "memo blob sub_type 1, data blob sub_type 0, flag boolean, nums integer[1:3])"));
+    auto ins =
+        t.query(QStringLiteral("insert into r values (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7)"));
     const QByteArray binary(100 * 1024, '\x5a');
     const QString memo = QString(100 * 1024, QLatin1Char('m'));
     const auto at = *TFIBTimeStamp::fromString(QStringLiteral("2024-01-02 03:04:05.1234"));
@@ -122,9 +136,11 @@ TEST(FibLive, ServerErrorsCarryCodesPrefixAndGoThroughTheHandler)
     } catch (const EFIBInterBaseError& e) {
         EXPECT_EQ(e.SQLCode(), -104);
         EXPECT_EQ(e.IBErrorCode(), 335544569);
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Owner.TestQuery:\r\n"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Owner.TestQuery:\r\n")))
+            << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("SQL error code = -104")));
-        EXPECT_TRUE(e.IBMessage().contains(QStringLiteral("Token unknown"))) << e.IBMessage().toStdString();
+        EXPECT_TRUE(e.IBMessage().contains(QStringLiteral("Token unknown")))
+            << e.IBMessage().toStdString();
         EXPECT_FALSE(e.SQLMessage().isEmpty());
         EXPECT_EQ(LastIBErrorCode(), 335544569);
         EXPECT_FALSE(StripFIBMessagePrefix(e.Message()).startsWith(QStringLiteral("Owner.")));
@@ -201,7 +217,8 @@ TEST(FibLive, ParametersShareNamesAndTransactionsKeepSavePoints)
     EXPECT_EQ(upd->StatementType(), isc_info_sql_stmt_update);
 
     // EXECUTE PROCEDURE-like statements return their row right away.
-    auto blk = t.query(QStringLiteral("execute block (v integer = :v) returns (w integer) as begin w = :v * 2; suspend; end"));
+    auto blk = t.query(QStringLiteral(
+        "execute block (v integer = :v) returns (w integer) as begin w = :v * 2; suspend; end"));
     blk->ParamByName(QStringLiteral("v")).SetAsInteger(21);
     blk->ExecQuery();
     ASSERT_FALSE(blk->Eof());
@@ -216,13 +233,17 @@ TEST(FibLive, CharacterSetsOfColumnsAndConnections)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     const QString texts[] = {QStringLiteral("Привет"), QStringLiteral("Grüße")};
-    for (const QString& connection : {QStringLiteral("UTF8"), QStringLiteral("WIN1251"), QStringLiteral("NONE")}) {
+    for (const QString& connection :
+         {QStringLiteral("UTF8"), QStringLiteral("WIN1251"), QStringLiteral("NONE")}) {
         FibTestDb t(QStringLiteral("dal_cs"), true, connection);
-        t.exec(QStringLiteral("create table cs (w varchar(10) character set win1251, l char(6) character set iso8859_1, "
+        t.exec(QStringLiteral("create table cs (w varchar(10) character set win1251, l char(6) "
+                              "character set iso8859_1, "
                               "m blob sub_type 1 character set win1251)"));
         auto ins = t.query(QStringLiteral("insert into cs values (:w, :l, :m)"));
         ins->ParamByName(QStringLiteral("w")).SetAsString(texts[0]);
-        ins->ParamByName(QStringLiteral("l")).SetAsString(connection == QLatin1String("WIN1251") ? QStringLiteral("Gruss") : texts[1]);
+        ins->ParamByName(QStringLiteral("l"))
+            .SetAsString(connection == QLatin1String("WIN1251") ? QStringLiteral("Gruss")
+                                                                : texts[1]);
         ins->ParamByName(QStringLiteral("m")).SetAsString(texts[0]);
         ins->ExecQuery();
         auto sel = t.query(QStringLiteral("select w, l, m from cs"));
@@ -236,6 +257,39 @@ TEST(FibLive, CharacterSetsOfColumnsAndConnections)
         sel->Close();
         t.tr->Commit();
     }
+}
+
+TEST(FibLive, InstalledConversionAndFormattingHooksAreUsed)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_hooks"));
+    t.exec(QStringLiteral("create table h (v varchar(10), ts timestamp)"));
+    int encoded = 0, decoded = 0;
+    FIBHooks().EncodeText = [&](int cs, const QString& text) {
+        ++encoded;
+        return FIBDefaultEncodeText(cs, text.toUpper());
+    };
+    FIBHooks().DecodeText = [&](int cs, const QByteArray& bytes) {
+        ++decoded;
+        return FIBDefaultDecodeText(cs, bytes) + QLatin1Char('!');
+    };
+    FIBHooks().FormatDateTimeWithFraction = [](const QString&, const TFIBTimeStamp& ts, int p) {
+        return QStringLiteral("<%1:%2>").arg(ts.toString(p)).arg(p);
+    };
+    auto ins = t.query(QStringLiteral("insert into h values (:v, :ts)"));
+    ins->ParamByName(QStringLiteral("v")).SetAsString(QStringLiteral("abc"));
+    ins->ParamByName(QStringLiteral("ts"))
+        .SetAsTimeStamp(*TFIBTimeStamp::fromString(QStringLiteral("2020-05-06 07:08:09.0001")));
+    ins->ExecQuery();
+    auto sel = t.query(QStringLiteral("select v, ts from h"));
+    sel->ExecQuery();
+    EXPECT_EQ(sel->Fields(0).AsString(), QStringLiteral("ABC!"));
+    EXPECT_EQ(sel->Fields(1).AsString(), QStringLiteral("<2020-05-06 07:08:09.0001:4>"));
+    sel->Close();
+    t.tr->Commit();
+    FIBHooks() = TFIBHooks{};
+    EXPECT_GE(encoded, 1);
+    EXPECT_GE(decoded, 1);
 }
 
 TEST(FibLive, QueryCacheHandsPreparedQueriesBack)
@@ -257,12 +311,15 @@ TEST(FibLive, QueryCacheHandsPreparedQueriesBack)
     t.db->FreeQueryForUse(b);
 
     // At most 64 kept; the least recently used goes first.
-    TFIBQuery* first = t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select 0 from rdb$database"));
+    TFIBQuery* first =
+        t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select 0 from rdb$database"));
     t.db->FreeQueryForUse(first);
     for (int i = 1; i <= 70; ++i)
-        t.db->FreeQueryForUse(t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select %1 from rdb$database").arg(i)));
+        t.db->FreeQueryForUse(
+            t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select %1 from rdb$database").arg(i)));
     EXPECT_EQ(t.db->QueryCache().Count(), TFIBQueryCache::DefaultCapacity);
-    TFIBQuery* again = t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select 70 from rdb$database"));
+    TFIBQuery* again =
+        t.db->GetQueryForUse(t.tr.get(), QStringLiteral("select 70 from rdb$database"));
     again->ExecQuery();
     EXPECT_EQ(again->Fields(0).AsInteger(), 70);
     t.db->FreeQueryForUse(again);
@@ -275,8 +332,9 @@ TEST(FibLive, TableInformationCache)
     HARLOCK_REQUIRE_FB_SERVER();
     FibTestDb t(QStringLiteral("dal_tinfo"));
     t.exec(QStringLiteral("create domain d_flag as smallint default 1 not null"));
-    t.exec(QStringLiteral("create table ti (a integer not null, b integer not null, f d_flag, c computed by (a + b), "
-                          "primary key (b, a))"));
+    t.exec(QStringLiteral(
+        "create table ti (a integer not null, b integer not null, f d_flag, c computed by (a + b), "
+        "primary key (b, a))"));
     t.exec(QStringLiteral("create view tv as select a, b from ti"));
     const TFIBTableInfo& info = t.db->TableInfoCache().GetTableInfo(nullptr, QStringLiteral("TI"));
     EXPECT_EQ(info.KeyFields, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
@@ -297,7 +355,8 @@ TEST(FibLive, CancelFromAnotherThreadStopsTheStatement)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     FibTestDb t(QStringLiteral("dal_cancel"));
-    auto q = t.query(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
+    auto q =
+        t.query(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
     q->Prepare();
     std::atomic<int> code{0};
     QElapsedTimer timer;
@@ -325,7 +384,8 @@ TEST(FibLive, RecordCountGivesUpAfterTheLatency)
     HARLOCK_REQUIRE_FB_SERVER();
     installRecordingHook();
     FibTestDb t(QStringLiteral("dal_count"));
-    auto q = t.query(QStringLiteral("select a.rdb$field_name from rdb$fields a, rdb$fields b, rdb$fields c"));
+    auto q = t.query(
+        QStringLiteral("select a.rdb$field_name from rdb$fields a, rdb$fields b, rdb$fields c"));
     EXPECT_EQ(q->RecordCount(50), -1);
     EXPECT_TRUE(RecordingHook::has(tfRecordCount, QStringLiteral("-- Operation timeout")));
     auto small = t.query(QStringLiteral("select * from rdb$database where 1 = :one"));
@@ -349,6 +409,15 @@ TEST(FibLive, MonitorHookReceivesTheLayersRecords)
         ins->ParamByName(QStringLiteral("b")).SetAsString(QStringLiteral("x"));
         ins->ExecQuery();
         t.tr->SetSavePoint(QStringLiteral("SP"));
+        t.tr->RollBackToSavePoint(QStringLiteral("SP"));
+        t.tr->ReleaseSavePoint(QStringLiteral("SP"));
+        auto sel = t.query(QStringLiteral("select a, b from m"));
+        sel->SetName(QStringLiteral("Reader"));
+        sel->ExecQuery();
+        sel->Next();
+        sel->Close();
+        t.tr->CommitRetaining();
+        t.tr->RollbackRetaining();
         t.tr->Commit();
         auto bad = t.query(QStringLiteral("select nothing from m"));
         EXPECT_THROW(bad->Prepare(), EFIBError);
@@ -358,12 +427,28 @@ TEST(FibLive, MonitorHookReceivesTheLayersRecords)
     EXPECT_FALSE(RecordingHook::has(tfCreate, FbTestEnv::get().password + QLatin1Char('\'')));
     EXPECT_TRUE(RecordingHook::has(tfDialect, QStringLiteral("[Dialect] : 3")));
     EXPECT_TRUE(RecordingHook::has(tfTransact, QStringLiteral("-- TestTR: [Start transaction (")));
-    EXPECT_TRUE(RecordingHook::has(tfPrepare, QStringLiteral("-- TestQuery: [Prepare] \r\ninsert into m values (:a, :b);\r\n--  Plan: ")));
+    EXPECT_TRUE(RecordingHook::has(
+        tfPrepare,
+        QStringLiteral(
+            "-- TestQuery: [Prepare] \r\ninsert into m values (:a, :b);\r\n--  Plan: ")));
     EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- A = 1")));
     EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- B = 'x'")));
     EXPECT_TRUE(RecordingHook::has(tfExecute, QStringLiteral("-- Rows Affected:  1")));
     EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [SetSavePoint(\"SP\")]")));
     EXPECT_TRUE(RecordingHook::has(tfCommit, QStringLiteral("-- TestTR: [Commit (Hard commit) (")));
+    EXPECT_TRUE(
+        RecordingHook::has(tfSavePoint, QStringLiteral(") - [RollBackToSavePoint(\"SP\")]")));
+    EXPECT_TRUE(RecordingHook::has(tfSavePoint, QStringLiteral(") - [ReleaseSavePoint(\"SP\")]")));
+    EXPECT_TRUE(
+        RecordingHook::has(tfCommitRetaining, QStringLiteral("[Commit retaining (Soft commit) (")));
+    EXPECT_TRUE(RecordingHook::has(tfRollbackRetaining,
+                                   QStringLiteral("[Rollback retaining (Soft rollback) (")));
+    EXPECT_TRUE(RecordingHook::has(
+        tfFetch,
+        QStringLiteral(
+            "\r\n-- Reader: [Fetch] \r\nselect a, b from m;\r\n-- A = 1\r\n-- B = x\r\n")));
+    EXPECT_TRUE(RecordingHook::has(tfFetch, QStringLiteral("\r\n-- End of file reached")));
+    EXPECT_TRUE(RecordingHook::has(tfDisconnect, QStringLiteral("-- TestDB: [Disconnect]")));
     EXPECT_TRUE(RecordingHook::has(tfPrepare, QStringLiteral("/*")));
     EXPECT_TRUE(RecordingHook::has(tfDrop, QStringLiteral(": [Drop]")));
     SetMonitorHookFactory({});
@@ -390,7 +475,8 @@ TEST(FibLive, MonitorComponentReceivesOnlyItsFlags)
     bool execute = false, other = false;
     for (const QString& s : texts) {
         execute |= s.contains(QStringLiteral("[Execute]"));
-        other |= s.contains(QStringLiteral("[Prepare]")) || s.contains(QStringLiteral("[Start transaction"));
+        other |= s.contains(QStringLiteral("[Prepare]")) ||
+                 s.contains(QStringLiteral("[Start transaction"));
     }
     EXPECT_TRUE(execute);
     EXPECT_FALSE(other);

@@ -19,7 +19,8 @@ struct FibTestDb {
     std::unique_ptr<TFIBTransaction> tr;
 
     // `remote`: through the server; otherwise the embedded engine on a local path.
-    explicit FibTestDb(const QString& stem, bool remote = true, const QString& charset = QStringLiteral("UTF8"))
+    explicit FibTestDb(const QString& stem, bool remote = true,
+                       const QString& charset = QStringLiteral("UTF8"))
     {
         const FbTestEnv& env = FbTestEnv::get();
         path = env.newDatabasePath(stem);
@@ -27,6 +28,8 @@ struct FibTestDb {
         db->SetName(QStringLiteral("TestDB"));
         db->SetDBName(remote ? env.remote(path) : path);
         db->SetSQLDialect(3);
+        if (!remote)
+            db->SetRoot(embeddedRoot());
         QStringList create;
         if (remote)
             create << QStringLiteral("USER '%1' PASSWORD '%2'").arg(env.user, env.password);
@@ -39,8 +42,15 @@ struct FibTestDb {
         tr = std::make_unique<TFIBTransaction>();
         tr->SetName(QStringLiteral("TestTR"));
         tr->SetDefaultDatabase(db.get());
-        tr->SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
-                         QStringLiteral("rec_version")});
+        tr->SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"),
+                         QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    }
+
+    // The server root the embedded engine runs with (FIREBIRD).
+    static QString embeddedRoot()
+    {
+        const QString fromEnv = qEnvironmentVariable("FIREBIRD");
+        return fromEnv.isEmpty() ? QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0") : fromEnv;
     }
 
     static QStringList connectParams(bool remote, const QString& charset)
@@ -48,7 +58,8 @@ struct FibTestDb {
         const FbTestEnv& env = FbTestEnv::get();
         QStringList p;
         if (remote)
-            p << QStringLiteral("user_name=") + env.user << QStringLiteral("password=") + env.password;
+            p << QStringLiteral("user_name=") + env.user
+              << QStringLiteral("password=") + env.password;
         if (!charset.isEmpty())
             p << QStringLiteral("lc_ctype=") + charset;
         return p;

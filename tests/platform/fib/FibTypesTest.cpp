@@ -16,12 +16,13 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
         "create table t (id integer not null primary key, s smallint, i integer, b bigint, "
         "n0 numeric(18,0), n2 numeric(18,2), n4 numeric(18,4), d4 decimal(9,4), n1 numeric(4,1), "
         "f float, dbl double precision, dt date, tm time, ts timestamp, "
-        "c char(5), v varchar(10), vu varchar(10) character set utf8, vw varchar(10) character set win1251, "
+        "c char(5), v varchar(10), vu varchar(10) character set utf8, vw varchar(10) character set "
+        "win1251, "
         "vl varchar(10) character set iso8859_1, vn varchar(10) character set none, "
         "bt blob sub_type 1, bb blob sub_type 0, bo boolean, ar integer[2,3])"));
-    auto ins = t.query(QStringLiteral(
-        "insert into t values (:id, :s, :i, :b, :n0, :n2, :n4, :d4, :n1, :f, :dbl, :dt, :tm, :ts, :c, :v, :vu, :vw, "
-        ":vl, :vn, :bt, :bb, :bo, :ar)"));
+    auto ins = t.query(QStringLiteral("insert into t values (:id, :s, :i, :b, :n0, :n2, :n4, :d4, "
+                                      ":n1, :f, :dbl, :dt, :tm, :ts, :c, :v, :vu, :vw, "
+                                      ":vl, :vn, :bt, :bb, :bo, :ar)"));
     QByteArray binary(100 * 1024, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 7 % 256);
@@ -33,7 +34,8 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
     ins->ParamByName("i").SetAsInteger(2147483647);
     ins->ParamByName("b").SetAsInt64(std::numeric_limits<int64_t>::min() + 1);
     ins->ParamByName("n0").SetAsString(QStringLiteral("999999999999999999"));
-    ins->ParamByName("n2").SetAsDecimal(*TFIBDecimal::fromString(QStringLiteral("-1234567890123456.78"), -2));
+    ins->ParamByName("n2").SetAsDecimal(
+        *TFIBDecimal::fromString(QStringLiteral("-1234567890123456.78"), -2));
     ins->ParamByName("n4").SetAsString(QStringLiteral("12345678901234.5678"));
     ins->ParamByName("d4").SetValue(QVariant::fromValue(TFIBDecimal{-12345, -4}));
     ins->ParamByName("n1").SetAsDouble(12.3);
@@ -72,7 +74,8 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
     EXPECT_EQ(sel->FieldByName("N0").AsString(), QStringLiteral("999999999999999999"));
     EXPECT_EQ(sel->FieldByName("N2").AsString(), QStringLiteral("-1234567890123456.78"));
     EXPECT_EQ(sel->FieldByName("N4").AsString(), QStringLiteral("12345678901234.5678"));
-    EXPECT_EQ(sel->FieldByName("N4").Value().value<TFIBDecimal>(), (TFIBDecimal{123456789012345678, -4}));
+    EXPECT_EQ(sel->FieldByName("N4").Value().value<TFIBDecimal>(),
+              (TFIBDecimal{123456789012345678, -4}));
     EXPECT_EQ(sel->FieldByName("D4").AsString(), QStringLiteral("-1.2345"));
     EXPECT_EQ(sel->FieldByName("N1").AsString(), QStringLiteral("12.3"));
     EXPECT_EQ(sel->FieldByName("N4").SQLScale(), -4);
@@ -116,6 +119,83 @@ TEST(FibTypes, EveryTypeRoundTripsThroughParametersAndColumns)
     EXPECT_FALSE(sel->Next());
     EXPECT_TRUE(sel->Eof());
     sel->Close();
+    t.tr->Commit();
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST(FibTypes, EighteenDigitNumericsOfEveryScaleAreExact)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    test::FibTestDb t(QStringLiteral("fib_numerics"));
+    t.exec(QStringLiteral(
+        "create table n (k integer, n0 numeric(18,0), n1 numeric(18,1), n2 decimal(18,2), "
+        "n3 numeric(18,3), n4 decimal(18,4))"));
+    struct Case {
+        int k;
+        QString values[5];
+    };
+    const Case cases[] = {
+        {1,
+         {QStringLiteral("999999999999999999"), QStringLiteral("99999999999999999.9"),
+          QStringLiteral("9999999999999999.99"), QStringLiteral("999999999999999.999"),
+          QStringLiteral("99999999999999.9999")}},
+        {2,
+         {QStringLiteral("-999999999999999999"), QStringLiteral("-99999999999999999.9"),
+          QStringLiteral("-9999999999999999.99"), QStringLiteral("-999999999999999.999"),
+          QStringLiteral("-99999999999999.9999")}},
+        {3,
+         {QStringLiteral("0"), QStringLiteral("0.1"), QStringLiteral("-0.01"),
+          QStringLiteral("0.001"), QStringLiteral("-0.0001")}},
+        {4,
+         {QStringLiteral("123456789012345678"), QStringLiteral("12345678901234567.8"),
+          QStringLiteral("1234567890123456.78"), QStringLiteral("123456789012345.678"),
+          QStringLiteral("12345678901234.5678")}},
+    };
+    auto ins = t.query(QStringLiteral("insert into n values (:k, :n0, :n1, :n2, :n3, :n4)"));
+    for (const Case& c : cases) {
+        ins->ParamByName(QStringLiteral("k")).SetAsInteger(c.k);
+        for (int s = 0; s < 5; ++s) {
+            TFIBXSQLVAR& p = ins->ParamByName(QStringLiteral("n%1").arg(s));
+            EXPECT_EQ(p.SQLScale(), -s);
+            // Odd rows through text, even rows through the exact decimal value.
+            if (c.k % 2)
+                p.SetAsString(c.values[s]);
+            else
+                p.SetAsDecimal(*TFIBDecimal::fromString(c.values[s], -s));
+        }
+        ins->ExecQuery();
+    }
+    auto sel = t.query(QStringLiteral("select * from n order by k"));
+    sel->ExecQuery();
+    for (const Case& c : cases) {
+        ASSERT_FALSE(sel->Eof());
+        for (int s = 0; s < 5; ++s) {
+            TFIBXSQLVAR& f = sel->Fields(s + 1);
+            EXPECT_EQ(f.AsString(), c.values[s]) << c.k << " scale " << s;
+            EXPECT_EQ(f.AsDecimal(), *TFIBDecimal::fromString(c.values[s], -s))
+                << c.k << " scale " << s;
+            EXPECT_EQ(f.Precision(), 18);
+        }
+        sel->Next();
+    }
+    EXPECT_TRUE(sel->Eof());
+    sel->Close();
+
+    // Untyped parameters (IS NULL tests) take any value or NULL.
+    auto probe = t.query(QStringLiteral("select count(*) from n where :p is null or k = :p"));
+    probe->ParamByName(QStringLiteral("p")).Clear();
+    probe->ExecQuery();
+    EXPECT_EQ(probe->Fields(0).AsInteger(), 4);
+    probe->Close();
+    probe->ParamByName(QStringLiteral("p")).SetAsInteger(3);
+    probe->ExecQuery();
+    EXPECT_EQ(probe->Fields(0).AsInteger(), 1);
+    probe->Close();
     t.tr->Commit();
 }
 

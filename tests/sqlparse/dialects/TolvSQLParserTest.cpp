@@ -341,5 +341,4 @@ TEST(TolvSQLParser, CharsetNamesCoverEveryServerId)
     };
     for (const auto& [id, name] : cases)
         EXPECT_EQ(CharsetNameOfId(id), Q(name)) << id;
-    EXPECT_EQ(CharsetIdCount(), 70);
 }

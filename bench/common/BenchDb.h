@@ -1,0 +1,65 @@
+#pragma once
+
+// Opens (or creates) the benchmark database named on the command line. The
+// login comes from ISC_USER and ISC_PASSWORD, as the client library reads them.
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace harlock::bench {
+
+inline QStringList loginParams()
+{
+    QStringList p{QStringLiteral("lc_ctype=UTF8")};
+    const QString user = qEnvironmentVariable("ISC_USER");
+    const QString password = qEnvironmentVariable("ISC_PASSWORD");
+    if (!user.isEmpty())
+        p << QStringLiteral("user_name=") + user;
+    if (!password.isEmpty())
+        p << QStringLiteral("password=") + password;
+    return p;
+}
+
+inline void openOrCreate(TpFIBDatabase& db, const QString& name)
+{
+    db.SetName(QStringLiteral("BenchDB"));
+    db.SetDBName(name);
+    db.SetDBParams(loginParams());
+    try {
+        db.Open();
+        return;
+    } catch (const EFIBError&) {
+    }
+    QStringList create;
+    const QString user = qEnvironmentVariable("ISC_USER");
+    const QString password = qEnvironmentVariable("ISC_PASSWORD");
+    if (!user.isEmpty() && name.contains(QLatin1Char(':')))
+        create << QStringLiteral("USER '%1' PASSWORD '%2'").arg(user, password);
+    create << QStringLiteral("PAGE_SIZE 16384") << QStringLiteral("DEFAULT CHARACTER SET UTF8");
+    db.SetDBParams(create);
+    db.CreateDatabase();
+    db.Close();
+    db.SetDBParams(loginParams());
+    db.Open();
+    std::fprintf(stderr, "created %s\n", qPrintable(name));
+}
+
+inline bool tableExists(TpFIBDatabase& db, TFIBTransaction& tr, const QString& table)
+{
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = :t"));
+    q.ParamByName(QStringLiteral("t")).SetAsString(table);
+    q.ExecQuery();
+    const bool exists = q.Fields(0).AsInteger() > 0;
+    q.Close();
+    return exists;
+}
+
+} // namespace harlock::bench

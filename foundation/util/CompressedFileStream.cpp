@@ -1,0 +1,160 @@
+#include "foundation/util/CompressedFileStream.h"
+
+#include <QFileInfo>
+
+#include <zlib.h>
+
+namespace harlock {
+
+TScriptRecoder& CompressedScriptRecoder()
+{
+    static TScriptRecoder recoder = [](QStringView text, uint8_t) { return text.toUtf8(); };
+    return recoder;
+}
+
+int ZlibLevel(uint8_t level)
+{
+    switch (level) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 3:
+        return 9;
+    default:
+        return Z_DEFAULT_COMPRESSION;
+    }
+}
+
+QString CompressedVolumeName(const QString& fileName, int32_t number)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    QString base = fileName;
+    if (!suffix.isEmpty())
+        base.chop(suffix.size() + 1);
+    return base + QStringLiteral(".ZSQ") + QString::number(number);
+}
+
+struct TCompressedFileStream::TZStream {
+    z_stream Stream{};
+    bool Open = false;
+};
+
+TCompressedFileStream::TCompressedFileStream(const QString& fileName, uint8_t level,
+                                             int64_t volumeSize, QObject* parent)
+    : QIODevice(parent), FLevel(level), FFileName(fileName), FVolumeSize(volumeSize)
+{
+    FHeader = QByteArray(16, '\0');
+    FHeader[0] = char(level);
+    for (int i = 0; i < 8; ++i)
+        FHeader[8 + i] = char((uint64_t(volumeSize) >> (8 * i)) & 0xFF);
+    OpenVolume(fileName);
+    // Open for reading too, so that a read reaches readData and is refused there.
+    QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+TCompressedFileStream::~TCompressedFileStream()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void TCompressedFileStream::OpenVolume(const QString& name)
+{
+    FFileName = name;
+    FFileStream = std::make_unique<QFile>(name);
+    if (!FFileStream->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ECompressedFileError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(name, FFileStream->errorString()));
+    if (FFileStream->write(FHeader.constData(), 9) != 9)
+        throw ECompressedFileError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(name, FFileStream->errorString()));
+    FCompressor = std::make_unique<TZStream>();
+    if (deflateInit(&FCompressor->Stream, ZlibLevel(FLevel)) != Z_OK)
+        throw ECompressedFileError(QStringLiteral("Cannot start compression."));
+    FCompressor->Open = true;
+    FVolumeBytes = 0;
+}
+
+void TCompressedFileStream::Deflate(const char* data, qint64 size, bool finish)
+{
+    z_stream& z = FCompressor->Stream;
+    char out[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = sizeof out;
+        const int rc = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_STREAM_ERROR)
+            throw ECompressedFileError(QStringLiteral("Compression failed."));
+        const qint64 produced = qint64(sizeof out) - z.avail_out;
+        if (produced > 0 && FFileStream->write(out, produced) != produced)
+            throw ECompressedFileError(QStringLiteral("Cannot write file \"%1\": %2")
+                                           .arg(FFileName, FFileStream->errorString()));
+        if (finish ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0))
+            break;
+    }
+}
+
+void TCompressedFileStream::FinishVolume()
+{
+    if (!FCompressor || !FCompressor->Open)
+        return;
+    Deflate(nullptr, 0, true);
+    deflateEnd(&FCompressor->Stream);
+    FCompressor->Open = false;
+    FFileStream->close();
+}
+
+qint64 TCompressedFileStream::readData(char*, qint64)
+{
+    throw ECompressedFileError(QStringLiteral("Compressed file stream can not read any data!"));
+}
+
+qint64 TCompressedFileStream::writeData(const char* data, qint64 maxSize)
+{
+    if (FClosed || maxSize < 0)
+        return -1;
+    QByteArray recoded;
+    const char* bytes = data;
+    qint64 count = maxSize;
+    if (Recode) {
+        const QStringView text(reinterpret_cast<const char16_t*>(data), maxSize / 2);
+        recoded = CompressedScriptRecoder()(text, CharsetId);
+        bytes = recoded.constData();
+        count = recoded.size();
+    }
+    // zlib takes at most 4 GB per call.
+    for (qint64 done = 0; done < count;) {
+        const qint64 slice = std::min<qint64>(count - done, qint64(1) << 30);
+        Deflate(bytes + done, slice, false);
+        done += slice;
+    }
+    FVolumeBytes += count;
+    if (FFileStream->size() >= FVolumeSize) {
+        FinishVolume();
+        OpenVolume(CompressedVolumeName(FFileName, FVolumeNumber));
+        ++FVolumeNumber;
+    }
+    return maxSize;
+}
+
+void TCompressedFileStream::close()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    const bool empty = FVolumeBytes == 0 && FVolumeNumber > 1;
+    const QString last = FFileName;
+    FinishVolume();
+    // A volume opened after the last write holds no text.
+    if (empty)
+        QFile::remove(last);
+    QIODevice::close();
+}
+
+} // namespace harlock

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "foundation/util/Exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace harlock {
+
+// Quiet exceptions: they end an operation without an error box.
+
+// Pending changes were not applied and their transaction was rolled back.
+class ETransactionRollback : public EQuietException {
+public:
+    using EQuietException::EQuietException;
+};
+
+// The user abandoned an operation after the connection to the server was lost.
+class EConnectionLost : public EQuietException {
+public:
+    using EQuietException::EQuietException;
+};
+
+// A named object does not exist on the server.
+class ENoItem : public EQuietException {
+public:
+    using EQuietException::EQuietException;
+};
+
+using TByteArrayList = QList<QByteArray>;
+
+class DConst {
+public:
+    DConst() = delete;
+    static QByteArray EmptyText() { return {}; }
+    static QByteArray DefaultDelimiter() { return QByteArrayLiteral("\\"); }
+};
+
+// Delimited paths of 8-bit text; an empty delimiter stands for DefaultDelimiter.
+class DString {
+public:
+    DString() = delete;
+    static QByteArray DelimiterOrDefault(const QByteArray& delimiter);
+    static QByteArray IncludeTrailingDelimiter(const QByteArray& text,
+                                               const QByteArray& delimiter = {});
+    static void AppendWithSeparator(QByteArray& text, const QByteArray& part,
+                                    const QByteArray& separator);
+    static void Split(const QByteArray& text, const QByteArray& delimiter, TByteArrayList& parts,
+                      bool dropEmpty);
+    // Joins parts[0..highestIndex].
+    static void Join(const TByteArrayList& parts, int highestIndex, QByteArray& text,
+                     const QByteArray& separator);
+    static QByteArray LastPart(const QByteArray& text, const QByteArray& delimiter = {});
+    static QByteArray ParentPart(const QByteArray& text, const QByteArray& delimiter = {});
+    static TByteArrayList RemoveAll(const TByteArrayList& list, const QByteArray& text);
+    static void ListToArray(const TByteArrayList& list, TByteArrayList& parts);
+};
+
+// The part before the first delimiter goes to head, text keeps what follows it;
+// without a delimiter all of text goes to head and text becomes empty.
+void SplitFirst(QByteArray& text, const QByteArray& delimiter, QByteArray& head);
+
+// Characters that cannot be in a file name become one blank (never two in a row,
+// never leading).
+QByteArray MakeValidFileName(const QByteArray& text);
+QString MakeValidFileName(const QString& text);
+
+// Backslash-escaped SQL string constant, optionally in single quotes.
+QString EscapeSqlString(const QString& text, bool enclose);
+
+// Control characters become blanks, the text is trimmed and blank runs shrink to one.
+QByteArray NormalizeBlanks(const QByteArray& text);
+QString NormalizeBlanks(const QString& text);
+
+QString SkipLeadingEmptyLines(const QString& text);
+// Cuts a trailing run of blanks and line breaks before its first line break.
+QString TrimTrailingBlanks(const QString& text);
+QString TrimEmptyLines(const QString& text);
+
+// The leading quoted part of text with doubled quotes reduced, or text unchanged.
+QByteArray DequoteString(const QByteArray& text, char quote);
+QString DequoteString(const QString& text, QChar quote);
+
+// 1-based position of the rightmost occurrence of sub that starts at or before
+// start (start <= 0: the last possible position); 0 when there is none.
+int LastPos(const QByteArray& sub, const QByteArray& text, int start = 0);
+int LastPosW(const QString& sub, const QString& text);
+
+// Delphi-style trimming: removes characters up to and including the blank.
+QByteArray TrimBlanks(const QByteArray& text);
+QString TrimBlanks(const QString& text);
+
+} // namespace harlock

@@ -1,0 +1,736 @@
+#include "platform/db/DBTypes.h"
+
+#include <QLocale>
+#include <QVariant>
+
+#include <cmath>
+#include <mutex>
+
+namespace harlock {
+
+namespace {
+
+constexpr int64_t DelphiEpochJulianDay = 2415019; // 1899-12-30
+
+const char* const FieldTypeNames[] = {
+    "Unknown",     "String",    "Smallint",  "Integer",       "Word",     "Boolean",    "Float",
+    "Currency",    "BCD",       "Date",      "Time",          "DateTime", "Bytes",      "VarBytes",
+    "AutoInc",     "Blob",      "Memo",      "Graphic",       "FmtMemo",  "ParadoxOle", "DBaseOle",
+    "TypedBinary", "Cursor",    "FixedChar", "WideString",    "Largeint", "ADT",        "Array",
+    "Reference",   "DataSet",   "OraBlob",   "OraClob",       "Variant",  "Interface",  "IDispatch",
+    "Guid",        "TimeStamp", "FMTBcd",    "FixedWideChar", "WideMemo"};
+
+struct MetaTypeRegistration {
+    MetaTypeRegistration()
+    {
+        qRegisterMetaType<TDecimal>();
+        qRegisterMetaType<TSQLTimeStamp>();
+        qRegisterMetaType<TVariantArray>();
+        QMetaType::registerConverter<TDecimal, QString>(&TDecimal::ToString);
+        QMetaType::registerConverter<TDecimal, double>(&TDecimal::ToDouble);
+        QMetaType::registerConverter<TSQLTimeStamp, QString>(&TSQLTimeStamp::ToString);
+        QMetaType::registerConverter<TSQLTimeStamp, QDateTime>(&TSQLTimeStamp::ToDateTime);
+        QMetaType::registerConverter<TSQLTimeStamp, QDate>(&TSQLTimeStamp::ToDate);
+        QMetaType::registerConverter<TSQLTimeStamp, double>(&TSQLTimeStamp::ToDouble);
+    }
+};
+const MetaTypeRegistration registration;
+
+TTimeFormatHook& timeFormatHook()
+{
+    static TTimeFormatHook hook;
+    return hook;
+}
+
+} // namespace
+
+bool IsBlobFieldType(TFieldType type)
+{
+    return (type >= ftBlob && type <= ftTypedBinary) || type == ftOraBlob || type == ftOraClob ||
+           type == ftWideMemo;
+}
+
+bool IsStringFieldType(TFieldType type)
+{
+    return type == ftString || type == ftFixedChar || type == ftWideString ||
+           type == ftFixedWideChar || type == ftGuid;
+}
+
+bool IsTextBlobFieldType(TFieldType type)
+{
+    return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
+}
+
+bool IsIntegerFieldType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
+           type == ftLargeint;
+}
+
+bool IsNumericFieldType(TFieldType type)
+{
+    return IsIntegerFieldType(type) || type == ftFloat || type == ftCurrency || type == ftBCD ||
+           type == ftFMTBcd;
+}
+
+bool IsDateTimeFieldType(TFieldType type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+QString FieldTypeName(TFieldType type)
+{
+    if (type < 0 || type > ftLastFieldType)
+        return QStringLiteral("Unknown");
+    return QString::fromLatin1(FieldTypeNames[type]);
+}
+
+void Abort()
+{
+    throw EAbort();
+}
+
+// ---------------------------------------------------------------- TDecimal
+
+TDecimal TDecimal::FromString(const QString& text)
+{
+    TDecimal d;
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        d.FNegative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    bool seenDigit = false, seenPoint = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            d.FDigits += char(c.unicode());
+            seenDigit = true;
+            if (seenPoint)
+                ++d.FScale;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+        } else {
+            return TDecimal();
+        }
+    }
+    if (!seenDigit)
+        return TDecimal();
+    d.FValid = true;
+    d.Normalize();
+    return d;
+}
+
+TDecimal TDecimal::FromInt64(int64_t unscaled, int scale)
+{
+    TDecimal d;
+    d.FNegative = unscaled < 0;
+    const uint64_t magnitude = unscaled < 0 ? uint64_t(0) - uint64_t(unscaled) : uint64_t(unscaled);
+    d.FDigits = QByteArray::number(qulonglong(magnitude));
+    d.FScale = scale < 0 ? 0 : scale;
+    d.FValid = true;
+    d.Normalize();
+    return d;
+}
+
+TDecimal TDecimal::FromDouble(double value, int scale)
+{
+    if (!std::isfinite(value))
+        return TDecimal();
+    return FromString(QString::number(value, 'f', scale < 0 ? 0 : scale));
+}
+
+void TDecimal::Normalize()
+{
+    int lead = 0;
+    while (lead < FDigits.size() - FScale - 1 && FDigits[lead] == '0')
+        ++lead;
+    FDigits.remove(0, lead);
+    while (FDigits.size() < FScale + 1)
+        FDigits.prepend('0');
+}
+
+bool TDecimal::IsZero() const
+{
+    for (char c : FDigits)
+        if (c != '0')
+            return false;
+    return true;
+}
+
+QString TDecimal::ToString() const
+{
+    if (!FValid)
+        return QString();
+    QString s;
+    if (IsNegative())
+        s += QLatin1Char('-');
+    const int intLen = FDigits.size() - FScale;
+    s += QString::fromLatin1(FDigits.constData(), intLen);
+    if (FScale > 0) {
+        s += QLatin1Char('.');
+        s += QString::fromLatin1(FDigits.constData() + intLen, FScale);
+    }
+    return s;
+}
+
+double TDecimal::ToDouble() const
+{
+    return FValid ? ToString().toDouble() : 0.0;
+}
+
+bool TDecimal::ToInt64(int64_t& unscaled) const
+{
+    if (!FValid)
+        return false;
+    bool ok = false;
+    const qulonglong magnitude = FDigits.toULongLong(&ok);
+    if (!ok)
+        return false;
+    if (IsNegative()) {
+        if (magnitude > qulonglong(INT64_MAX) + 1)
+            return false;
+        unscaled = int64_t(0 - magnitude);
+    } else {
+        if (magnitude > qulonglong(INT64_MAX))
+            return false;
+        unscaled = int64_t(magnitude);
+    }
+    return true;
+}
+
+TDecimal TDecimal::Rescaled(int scale) const
+{
+    if (!FValid || scale == FScale || scale < 0)
+        return *this;
+    TDecimal d = *this;
+    if (scale > FScale) {
+        d.FDigits += QByteArray(scale - FScale, '0');
+        d.FScale = scale;
+        return d;
+    }
+    const int drop = FScale - scale;
+    const bool roundUp = FDigits[FDigits.size() - drop] >= '5';
+    d.FDigits.chop(drop);
+    d.FScale = scale;
+    if (roundUp) {
+        int i = d.FDigits.size() - 1;
+        while (i >= 0) {
+            if (d.FDigits[i] == '9') {
+                d.FDigits[i] = '0';
+                --i;
+            } else {
+                d.FDigits[i] = char(d.FDigits[i] + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            d.FDigits.prepend('1');
+    }
+    d.Normalize();
+    return d;
+}
+
+int TDecimal::Precision() const
+{
+    int lead = 0;
+    while (lead < FDigits.size() - 1 && FDigits[lead] == '0')
+        ++lead;
+    return FDigits.size() - lead;
+}
+
+int TDecimal::Compare(const TDecimal& other) const
+{
+    if (!FValid || !other.FValid)
+        return FValid == other.FValid ? 0 : (FValid ? 1 : -1);
+    const bool na = IsNegative(), nb = other.IsNegative();
+    if (na != nb)
+        return na ? -1 : 1;
+    const int scale = std::max(FScale, other.FScale);
+    const TDecimal a = Rescaled(scale), b = other.Rescaled(scale);
+    int c = 0;
+    if (a.FDigits.size() != b.FDigits.size())
+        c = a.FDigits.size() < b.FDigits.size() ? -1 : 1;
+    else
+        c = std::clamp(a.FDigits.compare(b.FDigits), -1, 1);
+    return na ? -c : c;
+}
+
+// ---------------------------------------------------------------- TSQLTimeStamp
+
+TSQLTimeStamp TSQLTimeStamp::FromDate(const QDate& value)
+{
+    TSQLTimeStamp t;
+    t.Date = int32_t(value.toJulianDay() - DelphiEpochJulianDay);
+    return t;
+}
+
+TSQLTimeStamp TSQLTimeStamp::FromTime(const QTime& value)
+{
+    TSQLTimeStamp t;
+    t.Time = uint32_t(value.msecsSinceStartOfDay()) * 10u;
+    return t;
+}
+
+TSQLTimeStamp TSQLTimeStamp::FromDateTime(const QDateTime& value)
+{
+    TSQLTimeStamp t = FromDate(value.date());
+    t.Time = FromTime(value.time()).Time;
+    return t;
+}
+
+TSQLTimeStamp TSQLTimeStamp::FromDouble(double value)
+{
+    TSQLTimeStamp t;
+    const double days = std::trunc(value);
+    t.Date = int32_t(days);
+    double ticks = std::round(std::fabs(value - days) * double(TicksPerDay));
+    if (ticks >= double(TicksPerDay)) {
+        ticks = 0;
+        t.Date += value < 0 ? -1 : 1;
+    }
+    t.Time = uint32_t(ticks);
+    return t;
+}
+
+namespace {
+
+bool parseTime(const QString& text, uint32_t& ticks)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    bool ok1 = false, ok2 = false;
+    const int h = parts[0].toInt(&ok1), m = parts[1].toInt(&ok2);
+    if (!ok1 || !ok2 || h < 0 || h > 23 || m < 0 || m > 59)
+        return false;
+    uint32_t sec = 0, frac = 0;
+    if (parts.size() == 3) {
+        const QString s = parts[2];
+        const int dot = s.indexOf(QLatin1Char('.'));
+        bool ok = false;
+        sec = s.left(dot < 0 ? s.size() : dot).toUInt(&ok);
+        if (!ok || sec > 59)
+            return false;
+        if (dot >= 0) {
+            QString f = s.mid(dot + 1);
+            if (f.isEmpty())
+                return false;
+            for (QChar c : f)
+                if (!c.isDigit())
+                    return false;
+            f = (f + QStringLiteral("0000")).left(4);
+            frac = f.toUInt();
+        }
+    }
+    ticks = (uint32_t(h) * 3600u + uint32_t(m) * 60u + sec) * TSQLTimeStamp::TicksPerSecond + frac;
+    return true;
+}
+
+bool parseDate(const QString& text, QDate& date)
+{
+    const QString t = text.trimmed();
+    QStringList p;
+    bool yearFirst = false;
+    if (t.contains(QLatin1Char('-'))) {
+        p = t.split(QLatin1Char('-'));
+        yearFirst = true;
+    } else if (t.contains(QLatin1Char('.'))) {
+        p = t.split(QLatin1Char('.'));
+    } else if (t.contains(QLatin1Char('/'))) {
+        p = t.split(QLatin1Char('/'));
+        yearFirst = p.size() == 3 && p[0].size() == 4;
+    }
+    if (p.size() != 3)
+        return false;
+    bool a = false, b = false, c = false;
+    const int v0 = p[0].toInt(&a), v1 = p[1].toInt(&b), v2 = p[2].toInt(&c);
+    if (!a || !b || !c)
+        return false;
+    date = yearFirst ? QDate(v0, v1, v2) : QDate(v2, v1, v0);
+    return date.isValid();
+}
+
+} // namespace
+
+bool TSQLTimeStamp::TryParse(const QString& text, TSQLTimeStamp& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const int blank = t.indexOf(QLatin1Char(' '));
+    QString datePart = t, timePart;
+    if (blank >= 0) {
+        datePart = t.left(blank);
+        timePart = t.mid(blank + 1).trimmed();
+    } else if (t.contains(QLatin1Char(':'))) {
+        datePart.clear();
+        timePart = t;
+    }
+    TSQLTimeStamp r;
+    if (!datePart.isEmpty()) {
+        QDate d;
+        if (!parseDate(datePart, d))
+            return false;
+        r = FromDate(d);
+    }
+    if (!timePart.isEmpty() && !parseTime(timePart, r.Time))
+        return false;
+    out = r;
+    return true;
+}
+
+QDate TSQLTimeStamp::ToDate() const
+{
+    return QDate::fromJulianDay(int64_t(Date) + DelphiEpochJulianDay);
+}
+
+QTime TSQLTimeStamp::ToTime() const
+{
+    return QTime::fromMSecsSinceStartOfDay(int(Time / 10u));
+}
+
+QDateTime TSQLTimeStamp::ToDateTime() const
+{
+    return QDateTime(ToDate(), ToTime());
+}
+
+double TSQLTimeStamp::ToDouble() const
+{
+    const double frac = double(Time) / double(TicksPerDay);
+    return Date >= 0 ? double(Date) + frac : double(Date) - frac;
+}
+
+QString TSQLTimeStamp::ToString() const
+{
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzzz"), *this);
+}
+
+// ---------------------------------------------------------------- formats
+
+const TFormatSettings& TFormatSettings::Default()
+{
+    static const TFormatSettings settings;
+    return settings;
+}
+
+QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
+                       const TFormatSettings& settings)
+{
+    const QDate date = value.ToDate();
+    const uint32_t ticks = value.Time;
+    const int hour = int(ticks / (3600u * TSQLTimeStamp::TicksPerSecond));
+    const int minute = int(ticks / (60u * TSQLTimeStamp::TicksPerSecond) % 60u);
+    const int second = int(ticks / TSQLTimeStamp::TicksPerSecond % 60u);
+    const int frac = int(ticks % TSQLTimeStamp::TicksPerSecond);
+    const QLocale c = QLocale::c();
+    QString out;
+    bool afterHour = false;
+    bool hasAmPm = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
+    const int n = format.size();
+    auto count = [&](int i, QChar ch) {
+        int k = i;
+        while (k < n && format[k].toLower() == ch)
+            ++k;
+        return k - i;
+    };
+    for (int i = 0; i < n;) {
+        const QChar ch = format[i];
+        const QChar lc = ch.toLower();
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            const int end = format.indexOf(ch, i + 1);
+            out += format.mid(i + 1, (end < 0 ? n : end) - i - 1);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            out += hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            i += 5;
+            continue;
+        }
+        if (lc == QLatin1Char('y')) {
+            const int k = count(i, lc);
+            out += k <= 2 ? QString::number(date.year() % 100).rightJustified(2, QLatin1Char('0'))
+                          : QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+            i += k;
+            afterHour = false;
+        } else if (lc == QLatin1Char('m')) {
+            const int k = count(i, lc);
+            if (afterHour && k <= 2) {
+                out += k == 1 ? QString::number(minute)
+                              : QString::number(minute).rightJustified(2, QLatin1Char('0'));
+            } else if (k == 1) {
+                out += QString::number(date.month());
+            } else if (k == 2) {
+                out += QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
+            } else if (k == 3) {
+                out += c.monthName(date.month(), QLocale::ShortFormat);
+            } else {
+                out += c.monthName(date.month(), QLocale::LongFormat);
+            }
+            i += k;
+            afterHour = false;
+        } else if (lc == QLatin1Char('d')) {
+            const int k = count(i, lc);
+            if (k == 1)
+                out += QString::number(date.day());
+            else if (k == 2)
+                out += QString::number(date.day()).rightJustified(2, QLatin1Char('0'));
+            else if (k == 3)
+                out += c.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += c.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            i += k;
+            afterHour = false;
+        } else if (lc == QLatin1Char('h')) {
+            const int k = count(i, lc);
+            int h = hour;
+            if (hasAmPm) {
+                h = hour % 12;
+                if (h == 0)
+                    h = 12;
+            }
+            out += k == 1 ? QString::number(h)
+                          : QString::number(h).rightJustified(2, QLatin1Char('0'));
+            i += k;
+            afterHour = true;
+        } else if (lc == QLatin1Char('n')) {
+            const int k = count(i, lc);
+            out += k == 1 ? QString::number(minute)
+                          : QString::number(minute).rightJustified(2, QLatin1Char('0'));
+            i += k;
+            afterHour = false;
+        } else if (lc == QLatin1Char('s')) {
+            const int k = count(i, lc);
+            out += k == 1 ? QString::number(second)
+                          : QString::number(second).rightJustified(2, QLatin1Char('0'));
+            i += k;
+            afterHour = false;
+        } else if (lc == QLatin1Char('z')) {
+            const int k = count(i, lc);
+            if (k >= 4)
+                out += QString::number(frac).rightJustified(4, QLatin1Char('0'));
+            else if (k == 3)
+                out += QString::number(frac / 10).rightJustified(3, QLatin1Char('0'));
+            else
+                out += QString::number(frac / 10);
+            i += k;
+        } else if (ch == QLatin1Char('/')) {
+            out += QLatin1Char('/');
+            ++i;
+        } else {
+            out += ch;
+            ++i;
+        }
+    }
+    Q_UNUSED(settings);
+    return out;
+}
+
+namespace {
+
+// Formats the digits of `text` ("-1234.5678") by one section of a number pattern.
+QString applyNumberSection(const QString& section, const TDecimal& value,
+                           const TFormatSettings& settings, bool withSign)
+{
+    // The parts of the pattern: literal prefix, digits before and after the point, suffix.
+    int first = -1, last = -1, point = -1;
+    bool thousands = false;
+    bool inQuote = false;
+    QChar quote;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar ch = section[i];
+        if (inQuote) {
+            if (ch == quote)
+                inQuote = false;
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            inQuote = true;
+            quote = ch;
+        } else if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        } else if (ch == QLatin1Char('.') && point < 0 && first >= 0) {
+            point = i;
+            last = i;
+        } else if (ch == QLatin1Char('.') && point < 0) {
+            first = point = last = i;
+        } else if (ch == QLatin1Char(',') && first >= 0) {
+            thousands = true;
+        }
+    }
+    auto literal = [](const QString& s) {
+        QString r;
+        for (int i = 0; i < s.size(); ++i) {
+            const QChar ch = s[i];
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+                const int end = s.indexOf(ch, i + 1);
+                r += s.mid(i + 1, (end < 0 ? s.size() : end) - i - 1);
+                i = end < 0 ? s.size() : end;
+            } else if (ch != QLatin1Char(',')) {
+                r += ch;
+            }
+        }
+        return r;
+    };
+    if (first < 0)
+        return literal(section);
+    const QString prefix = literal(section.left(first));
+    const QString suffix = literal(section.mid(last + 1));
+    const QString body = section.mid(first, last - first + 1);
+    int minInt = 0, maxFrac = 0, minFrac = 0;
+    const int bodyPoint = point < 0 ? -1 : point - first;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar ch = body[i];
+        if (bodyPoint < 0 || i < bodyPoint) {
+            if (ch == QLatin1Char('0'))
+                ++minInt;
+        } else if (i > bodyPoint) {
+            if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+                ++maxFrac;
+                if (ch == QLatin1Char('0'))
+                    minFrac = maxFrac;
+            }
+        }
+    }
+    const TDecimal rounded = value.Rescaled(maxFrac);
+    const QByteArray& digits = rounded.Digits();
+    QString intPart = QString::fromLatin1(digits.left(digits.size() - maxFrac));
+    QString fracPart = QString::fromLatin1(digits.right(maxFrac));
+    while (intPart.size() > 1 && intPart[0] == QLatin1Char('0'))
+        intPart.remove(0, 1);
+    if (intPart == QLatin1String("0"))
+        intPart.clear();
+    while (intPart.size() < minInt)
+        intPart.prepend(QLatin1Char('0'));
+    while (fracPart.size() > minFrac && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    if (thousands) {
+        for (int i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, settings.ThousandSeparator);
+    }
+    QString r = prefix;
+    if (withSign && rounded.IsNegative())
+        r += QLatin1Char('-');
+    r += intPart;
+    if (!fracPart.isEmpty())
+        r += settings.DecimalSeparator + fracPart;
+    if (intPart.isEmpty() && fracPart.isEmpty())
+        r += QLatin1Char('0');
+    r += suffix;
+    return r;
+}
+
+QStringList splitSections(const QString& format)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (QChar ch : format) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += ch;
+    }
+    sections << current;
+    return sections;
+}
+
+} // namespace
+
+QString FormatDecimal(const QString& format, const TDecimal& value, const TFormatSettings& settings)
+{
+    if (!value.IsValid())
+        return QString();
+    const QStringList sections = splitSections(format);
+    if (value.IsZero() && sections.size() >= 3 && !sections[2].isEmpty())
+        return applyNumberSection(sections[2], value, settings, false);
+    if (value.IsNegative() && sections.size() >= 2 && !sections[1].isEmpty())
+        return applyNumberSection(sections[1], value, settings, false);
+    return applyNumberSection(sections[0], value, settings, true);
+}
+
+QString FormatFloat(const QString& format, double value, const TFormatSettings& settings)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    return FormatDecimal(format, TDecimal::FromString(QString::number(value, 'f', 15)), settings);
+}
+
+void SetTimeFormatHook(TTimeFormatHook hook)
+{
+    timeFormatHook() = std::move(hook);
+}
+
+QString FormatTimeStampText(const QString& format, const TSQLTimeStamp& value, int p)
+{
+    if (timeFormatHook())
+        return timeFormatHook()(format, value, p);
+    QString fmt = format;
+    // A pattern without a fraction gets p digits after the seconds.
+    if (p > 0 && !fmt.contains(QLatin1Char('z'), Qt::CaseInsensitive) &&
+        fmt.contains(QLatin1String("ss"), Qt::CaseInsensitive))
+        fmt.replace(QLatin1String("ss"), QStringLiteral("ss.") + QString(4, QLatin1Char('z')),
+                    Qt::CaseInsensitive);
+    QString text = FormatDateTime(fmt, value);
+    if (p >= 0 && p < 4 && fmt.contains(QLatin1String("zzzz"), Qt::CaseInsensitive)) {
+        // Cut the four-digit fraction to p digits.
+        const QString full = QString::number(value.Time % TSQLTimeStamp::TicksPerSecond)
+                                 .rightJustified(4, QLatin1Char('0'));
+        const int at = text.lastIndexOf(full);
+        if (at >= 0) {
+            text.remove(at + p, 4 - p);
+            if (p == 0 && at > 0 && text[at - 1] == QLatin1Char('.'))
+                text.remove(at - 1, 1);
+        }
+    }
+    return text;
+}
+
+int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
+{
+    const bool na = !a.isValid() || a.isNull(), nb = !b.isValid() || b.isNull();
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    const int ta = a.metaType().id(), tb = b.metaType().id();
+    if (ta == qMetaTypeId<TDecimal>() || tb == qMetaTypeId<TDecimal>()) {
+        const TDecimal da = ta == qMetaTypeId<TDecimal>() ? a.value<TDecimal>()
+                                                          : TDecimal::FromString(a.toString());
+        const TDecimal db = tb == qMetaTypeId<TDecimal>() ? b.value<TDecimal>()
+                                                          : TDecimal::FromString(b.toString());
+        if (da.IsValid() && db.IsValid())
+            return da.Compare(db);
+    }
+    if (ta == qMetaTypeId<TSQLTimeStamp>() && tb == qMetaTypeId<TSQLTimeStamp>())
+        return a.value<TSQLTimeStamp>().Compare(b.value<TSQLTimeStamp>());
+    if (ta == QMetaType::QString || tb == QMetaType::QString) {
+        const int c = QString::compare(a.toString(), b.toString(),
+                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (ta == QMetaType::QByteArray && tb == QMetaType::QByteArray) {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less)
+        return -1;
+    if (o == QPartialOrdering::Greater)
+        return 1;
+    if (o == QPartialOrdering::Equivalent)
+        return 0;
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace harlock

@@ -1,0 +1,931 @@
+#include "platform/db/FIBDataSet.h"
+
+#include "platform/fib/FibHooks.h"
+#include "platform/fib/FibQueryCache.h"
+#include "platform/fib/FibTypes.h"
+
+#include <QRegularExpression>
+
+namespace harlock {
+
+namespace {
+
+constexpr int64_t DelphiEpochJulianDay = 2415019;
+
+int bytesPerChar(int charsetId)
+{
+    switch (charsetId) {
+    case 3:
+        return 3; // UNICODE_FSS
+    case 4:
+        return 4; // UTF8
+    case 5:
+    case 6:
+    case 44:
+    case 56:
+    case 57:
+    case 67:
+    case 68:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+TSQLTimeStamp toStamp(const TFIBTimeStamp& t)
+{
+    TSQLTimeStamp s;
+    s.Date = t.Date.isValid() ? int32_t(t.Date.toJulianDay() - DelphiEpochJulianDay) : 0;
+    s.Time = t.Time;
+    return s;
+}
+
+TFIBTimeStamp fromStamp(const TSQLTimeStamp& s, TFieldType type)
+{
+    TFIBTimeStamp t;
+    if (type != ftTime)
+        t.Date = QDate::fromJulianDay(int64_t(s.Date) + DelphiEpochJulianDay);
+    t.Time = type == ftDate ? 0 : s.Time;
+    return t;
+}
+
+// Nested lists (one level per dimension) to a flat array with its bounds, and back.
+void flatten(const QVariant& v, QVariantList& out)
+{
+    if (v.metaType().id() == QMetaType::QVariantList) {
+        for (const QVariant& e : v.toList())
+            flatten(e, out);
+    } else {
+        out << v;
+    }
+}
+
+QVariant nest(const TVariantArray& a, size_t dim, int& at)
+{
+    if (dim >= a.Bounds.size())
+        return a.Values.value(at++);
+    QVariantList l;
+    for (int i = a.Bounds[dim].first; i <= a.Bounds[dim].second; ++i)
+        l << nest(a, dim + 1, at);
+    return l;
+}
+
+} // namespace
+
+TpFIBDataSet::TpFIBDataSet(QObject* owner) : TDataSet(owner), FQuery(std::make_unique<TFIBQuery>())
+{
+    FQuery->SetOwnerDataSet(this);
+}
+
+TpFIBDataSet::~TpFIBDataSet()
+{
+    BeginDestroy();
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TpFIBDataSet::SetDatabase(TpFIBDatabase* database)
+{
+    if (Active())
+        Close();
+    FDatabase = database;
+    FQuery->SetDatabase(database);
+    FUpdateQuery.reset();
+}
+
+void TpFIBDataSet::SetTransaction(TFIBTransaction* transaction)
+{
+    if (Active())
+        Close();
+    FTransaction = transaction;
+    FQuery->SetTransaction(transaction);
+    FUpdateQuery.reset();
+}
+
+TFIBTransaction* TpFIBDataSet::UpdateTransaction() const
+{
+    return FUpdateTransaction ? FUpdateTransaction.data() : FTransaction.data();
+}
+
+void TpFIBDataSet::SetSelectSQL(const QStringList& lines)
+{
+    if (Active())
+        Close();
+    FSelectSQL = lines;
+    FQuery->SetSQL(lines);
+    FStructureKnown = false;
+    FieldDefs().Clear();
+}
+
+int TpFIBDataSet::Dialect() const
+{
+    return FDatabase ? FDatabase->SQLDialect() : 3;
+}
+
+void TpFIBDataSet::CheckConnection() const
+{
+    if (!FDatabase)
+        throw EDatabaseError(QStringLiteral("%1: the database is not set").arg(Name()));
+    if (!FTransaction)
+        throw EDatabaseError(QStringLiteral("%1: the transaction is not set").arg(Name()));
+    if (!FDatabase->Connected())
+        throw EDatabaseError(QStringLiteral("%1: the database is not connected").arg(Name()));
+}
+
+void TpFIBDataSet::Prepare()
+{
+    CheckConnection();
+    if ((FOptions & poStartTransaction) && !FTransaction->Active())
+        FTransaction->StartTransaction();
+    FQuery->SetName(Name());
+    if (!FQuery->Prepared())
+        FQuery->Prepare();
+}
+
+TFIBXSQLVAR& TpFIBDataSet::ParamByName(const QString& name)
+{
+    Prepare();
+    return FQuery->ParamByName(name);
+}
+
+TFIBXSQLVAR* TpFIBDataSet::FindParam(const QString& name)
+{
+    Prepare();
+    return FQuery->FindParam(name);
+}
+
+int TpFIBDataSet::ParamCount()
+{
+    Prepare();
+    return FQuery->ParamCount();
+}
+
+int64_t TpFIBDataSet::RecordCountFromSrv(int latencyMs)
+{
+    CheckConnection();
+    TFIBQuery q;
+    q.SetName(Name() + QStringLiteral("_Count"));
+    q.SetDatabase(FDatabase);
+    q.SetTransaction(FTransaction);
+    q.SetSQL(FSelectSQL);
+    q.Prepare();
+    // The count runs with the parameters of the select.
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        TFIBXSQLVAR& p = q.Params(i);
+        if (TFIBXSQLVAR* src = FQuery->Prepared() ? FQuery->FindParam(p.Name()) : nullptr)
+            p.SetValue(src->Value());
+    }
+    return q.RecordCount(latencyMs);
+}
+
+const TFIBPerformance& TpFIBDataSet::Performance()
+{
+    if (FMeasuring && Active() && FDatabase && FDatabase->Connected())
+        FPerformance.Finish(FQuery.get());
+    return FPerformance;
+}
+
+void TpFIBDataSet::AssignMasterParams()
+{
+    TDataSource* master = DataSource();
+    if (!master || !master->DataSet() || !master->DataSet()->Active())
+        return;
+    for (int i = 0; i < FQuery->ParamCount(); ++i) {
+        TFIBXSQLVAR& p = FQuery->Params(i);
+        if (TField* f = master->DataSet()->FindField(p.Name())) {
+            const QVariant v = f->Value();
+            if (v.metaType().id() == qMetaTypeId<TDecimal>()) {
+                const TDecimal d = v.value<TDecimal>();
+                const auto fd = TFIBDecimal::fromString(d.ToString(), -d.Scale());
+                if (fd)
+                    p.SetAsDecimal(*fd);
+                else
+                    p.SetAsString(d.ToString());
+            } else if (v.metaType().id() == qMetaTypeId<TSQLTimeStamp>()) {
+                p.SetAsTimeStamp(fromStamp(v.value<TSQLTimeStamp>(), f->DataType()));
+            } else {
+                p.SetValue(v);
+            }
+        }
+    }
+}
+
+void TpFIBDataSet::OpenCursor()
+{
+    Prepare();
+    TFIBQueryOptions qo = FQuery->Options();
+    qo.setFlag(qoTrimCharFields, FOptions.testFlag(poTrimCharFields));
+    qo.setFlag(qoStartTransaction, FOptions.testFlag(poStartTransaction));
+    FQuery->SetOptions(qo);
+    FQuery->SetSQLMonitorSupport(FSQLMonitorSupport);
+    AssignMasterParams();
+    FServerRecordCount = FPrepareOptions.testFlag(psAskRecordCount) ? RecordCountFromSrv(0) : -1;
+    FQuery->SetGoToFirstRecordOnExecute(true);
+    FMeasuring = false;
+    if (FStatistics) {
+        FPerformance = TFIBPerformance(FDatabase);
+        FPerformance.Start();
+        FMeasuring = true;
+    }
+    FQuery->ExecQuery();
+    FFirstRowPending = FQuery->Open() && !FQuery->Eof();
+    if (Fields().empty())
+        DefineFields(FieldDefs());
+    FUpdateTable = FAutoUpdate.UpdateTableName.isEmpty()
+                       ? GuessUpdateTable()
+                       : FIBNormalizeNameCase(Dialect(), FAutoUpdate.UpdateTableName);
+}
+
+void TpFIBDataSet::ExecuteSelect()
+{
+    FQuery->Close();
+    AssignMasterParams();
+    FQuery->ExecQuery();
+    FFirstRowPending = FQuery->Open() && !FQuery->Eof();
+}
+
+QString TpFIBDataSet::GuessUpdateTable() const
+{
+    // Exactly one table after FROM, no join and no list: that table.
+    const QString sql = FSelectSQL.join(QLatin1Char(' '));
+    static const QRegularExpression from(
+        QStringLiteral(
+            R"(\bfrom\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)(\s+(?:as\s+)?[A-Za-z_$][\w$]*)?\s*(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (sql.count(QRegularExpression(QStringLiteral(R"(\bfrom\b)"),
+                                     QRegularExpression::CaseInsensitiveOption)) != 1)
+        return QString();
+    const QRegularExpressionMatch m = from.match(sql);
+    if (!m.hasMatch())
+        return QString();
+    const QString rest = m.captured(3).trimmed();
+    static const QRegularExpression tail(
+        QStringLiteral(R"(^(where|order|group|having|plan|rows|union|for|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString alias = m.captured(2).trimmed();
+    if (alias.compare(QLatin1String("join"), Qt::CaseInsensitive) == 0 ||
+        alias.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ||
+        alias.compare(QLatin1String("inner"), Qt::CaseInsensitive) == 0)
+        return QString();
+    if (!rest.isEmpty() && !tail.match(rest).hasMatch())
+        return QString();
+    return FIBNormalizeNameCase(Dialect(), m.captured(1));
+}
+
+TFieldType TpFIBDataSet::MapType(const TFIBXSQLVAR& v, const QString& domain) const
+{
+    int cs = v.CharsetID();
+    if (cs == 0 && FDatabase)
+        cs = FDatabase->AttachmentCharsetId();
+    const bool unicode = IsUnicodeCharset(FIBCharsetName(cs));
+    switch (v.SQLType()) {
+    case SQL_SHORT:
+        if (v.SQLScale() < 0)
+            return ftBCD;
+        if (FPrepareOptions.testFlag(psUseBooleanField) &&
+            domain.contains(QLatin1String("BOOL"), Qt::CaseInsensitive))
+            return ftBoolean;
+        return ftSmallint;
+    case SQL_LONG:
+        return v.SQLScale() < 0 ? ftBCD : ftInteger;
+    case SQL_INT64:
+        if (v.SQLScale() < 0)
+            return ftBCD;
+        return FPrepareOptions.testFlag(psUseLargeIntField) ? ftLargeint : ftBCD;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ftFloat;
+    case SQL_TYPE_DATE:
+        return Dialect() < 3 ? ftDateTime : ftDate;
+    case SQL_TYPE_TIME:
+        return ftTime;
+    case SQL_TIMESTAMP:
+        return ftDateTime;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        if (v.CharsetID() == 1)
+            return ftBytes; // OCTETS
+        return unicode ? ftWideString : ftString;
+    case SQL_BLOB:
+        if (v.SQLSubType() == 1)
+            return FPrepareOptions.testFlag(psSupportUnicodeBlobs) && unicode ? ftWideMemo : ftMemo;
+        return ftBlob;
+    case SQL_ARRAY:
+        return ftBytes;
+    case SQL_BOOLEAN:
+        return ftBoolean;
+    default:
+        return ftString;
+    }
+}
+
+void TpFIBDataSet::DescribeFields(TFieldDefs& defs)
+{
+    Prepare();
+    DefineFields(defs);
+}
+
+void TpFIBDataSet::DefineFields(TFieldDefs& defs)
+{
+    defs.Clear();
+    int dbKey = -1;
+    const TFIBTableInfo* info = nullptr;
+    QString infoTable;
+    for (int i = 0; i < FQuery->FieldCount(); ++i) {
+        TFIBXSQLVAR& v = FQuery->Fields(i);
+        if (v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0 &&
+            (v.SQLType() == SQL_TEXT || v.SQLType() == SQL_VARYING)) {
+            dbKey = i;
+            continue;
+        }
+        QString domain;
+        if (FPrepareOptions.testFlag(psUseBooleanField) && v.SQLType() == SQL_SHORT &&
+            !v.RelationName().isEmpty()) {
+            try {
+                if (!info || infoTable != v.RelationName()) {
+                    info =
+                        &FDatabase->TableInfoCache().GetTableInfo(FTransaction, v.RelationName());
+                    infoTable = v.RelationName();
+                }
+                if (const TFIBColumnInfo* c = info->Column(v.SQLName()))
+                    domain = c->Domain;
+            } catch (const Exception&) {
+            }
+        }
+        TFieldDef d;
+        d.Name = FIBColumnName(v);
+        d.DataType = MapType(v, domain);
+        d.SubType = v.SQLType() == SQL_BLOB ? v.SQLSubType() : 0;
+        // NONE text is decoded by the connection's character set: that is the text's set.
+        d.CharsetID = v.CharsetID() == 0 && FDatabase && (v.IsText() || v.IsBlob())
+                          ? FDatabase->AttachmentCharsetId()
+                          : v.CharsetID();
+        if (!v.RelationName().isEmpty() && !v.SQLName().isEmpty())
+            d.Origin = v.RelationName() + QLatin1Char('.') + v.SQLName();
+        switch (d.DataType) {
+        case ftBCD:
+            d.Size = -v.SQLScale();
+            d.Precision = v.Precision() > 0 ? v.Precision() : 18;
+            break;
+        case ftString:
+        case ftWideString: {
+            int cs = v.CharsetID();
+            if (cs == 0 && FDatabase)
+                cs = FDatabase->AttachmentCharsetId();
+            d.Size = std::max(1, v.SQLLen() / bytesPerChar(cs));
+            break;
+        }
+        case ftBytes:
+            d.Size = v.SQLLen();
+            d.IsArray = v.SQLType() == SQL_ARRAY;
+            break;
+        default:
+            break;
+        }
+        defs.Add(d);
+    }
+    if (dbKey >= 0) {
+        TFieldDef d;
+        d.Name = QStringLiteral("DB_KEY");
+        d.DataType = ftString;
+        d.Size = 8;
+        d.Hidden = true;
+        d.ReadOnly = true;
+        defs.Add(d);
+    }
+    FStructureKnown = true;
+}
+
+void TpFIBDataSet::FieldsBound()
+{
+    // Where each field's value comes from.
+    FColumns = BindFIBColumns(*FQuery, Fields(), FDatabase ? FDatabase->AttachmentCharsetId() : 0);
+    for (TField* f : Fields()) {
+        const TFIBColumnMap& c = FColumns[size_t(f->FieldNo())];
+        if (f->IsArray() && c.Query >= 0) {
+            // Each dimension packed as lower (low 16 bits) and upper (high 16 bits).
+            try {
+                QVariantList packed;
+                for (const TFIBArrayBound& b : FQuery->Fields(c.Query).ArrayDesc().Bounds)
+                    packed << uint(TFIBArrayDesc::PackBound(b));
+                f->SetArrayDesc(packed);
+            } catch (const Exception&) {
+            }
+        }
+        if ((FOptions & poAutoFormatFields) && f->DisplayFormat().isEmpty()) {
+            if ((f->DataType() == ftDateTime || f->DataType() == ftTimeStamp) &&
+                !FDateTimeDisplayFormat.isEmpty())
+                f->SetDisplayFormat(FDateTimeDisplayFormat);
+            else if (f->DataType() == ftDate && !FDateDisplayFormat.isEmpty())
+                f->SetDisplayFormat(FDateDisplayFormat);
+        }
+    }
+    ApplyTableInfo();
+}
+
+void TpFIBDataSet::ApplyTableInfo()
+{
+    if (!(FPrepareOptions & (pfSetRequiredFields | pfSetReadOnlyFields | pfImportDefaultValues)))
+        return;
+    for (TField* f : Fields()) {
+        const QString origin = f->Origin();
+        const int dot = origin.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            if (FPrepareOptions.testFlag(pfSetReadOnlyFields) && f->Visible())
+                f->SetReadOnly(true); // an expression
+            continue;
+        }
+        const QString table = origin.left(dot);
+        if (FPrepareOptions.testFlag(pfSetReadOnlyFields) && !FUpdateTable.isEmpty() &&
+            table != FUpdateTable) {
+            f->SetReadOnly(true);
+            continue;
+        }
+        try {
+            const TFIBTableInfo& info =
+                FDatabase->TableInfoCache().GetTableInfo(FTransaction, table);
+            const TFIBColumnInfo* c = info.Column(origin.mid(dot + 1));
+            if (!c)
+                continue;
+            if (FPrepareOptions.testFlag(pfSetReadOnlyFields) && c->Computed)
+                f->SetReadOnly(true);
+            if (FPrepareOptions.testFlag(pfSetRequiredFields) && !c->Nullable &&
+                c->DefaultSource.isEmpty() && !c->Computed)
+                f->SetRequired(true);
+            if (FPrepareOptions.testFlag(pfImportDefaultValues) && !c->DefaultSource.isEmpty()) {
+                QString def = c->DefaultSource.trimmed();
+                if (def.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+                    def = def.mid(7).trimmed();
+                f->SetDefaultExpression(def);
+            }
+        } catch (const Exception&) {
+            // No table information: the flags stay as they are.
+        }
+    }
+}
+
+QString FIBColumnName(const TFIBXSQLVAR& column)
+{
+    const QString alias = column.Alias();
+    return alias.isEmpty() ? column.Name() : alias;
+}
+
+std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TField*>& fields,
+                                          int connectionCharset)
+{
+    std::vector<TFIBColumnMap> out(fields.size());
+    for (TField* f : fields) {
+        TFIBColumnMap c;
+        c.Type = f->DataType();
+        const bool dbKey = f->FieldName() == QLatin1String("DB_KEY") && !f->Visible();
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            TFIBXSQLVAR& v = query.Fields(i);
+            const bool match =
+                dbKey ? v.SQLName().compare(QLatin1String("DB_KEY"), Qt::CaseInsensitive) == 0
+                      : FIBColumnName(v).compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+            if (match) {
+                c.Query = i;
+                c.IsDBKey = dbKey;
+                const int cs = v.CharsetID() == 0 ? connectionCharset : v.CharsetID();
+                c.FastUtf8 =
+                    v.SQLType() == SQL_VARYING && (cs == 3 || cs == 4) && !FIBHooks().DecodeText;
+                break;
+            }
+        }
+        if (f->FieldNo() >= 0 && size_t(f->FieldNo()) < out.size())
+            out[size_t(f->FieldNo())] = c;
+    }
+    return out;
+}
+
+void ReadFIBRow(TFIBQuery& q, const std::vector<TFIBColumnMap>& columns,
+                const std::vector<TField*>& fields, TRecordBuilder& r)
+{
+    for (TField* f : fields) {
+        const int slot = f->FieldNo();
+        const TFIBColumnMap& c = columns[size_t(slot)];
+        if (c.Query < 0)
+            continue;
+        TFIBXSQLVAR& v = q.Fields(c.Query);
+        if (v.IsNull())
+            continue;
+        if (c.IsDBKey || c.Type == ftBlob || c.Type == ftGraphic ||
+            (c.Type == ftBytes && !f->IsArray())) {
+            r.SetBytes(slot, v.AsBlob());
+            continue;
+        }
+        switch (c.Type) {
+        case ftBoolean:
+            r.SetInt(slot, v.AsBoolean() ? 1 : 0);
+            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+            r.SetInt(slot, v.AsInt64());
+            break;
+        case ftFloat:
+        case ftCurrency:
+            r.SetFloat(slot, v.AsDouble());
+            break;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            r.SetStamp(slot, toStamp(v.AsTimeStamp()));
+            break;
+        case ftBCD:
+        case ftFMTBcd:
+            r.SetBytes(slot,
+                       (v.IsScaled() ? v.AsDecimal().toString() : QString::number(v.AsInt64()))
+                           .toLatin1());
+            break;
+        case ftMemo:
+        case ftWideMemo:
+        case ftFmtMemo:
+            r.SetBytes(slot, v.AsBlobText().toUtf8());
+            break;
+        case ftBytes: { // an array
+            TVariantArray a;
+            const TFIBArrayDesc desc = v.ArrayDesc();
+            for (const TFIBArrayBound& b : desc.Bounds)
+                a.Bounds.emplace_back(b.Lower, b.Upper);
+            flatten(v.AsArray(), a.Values);
+            r.SetVariant(slot, QVariant::fromValue(a));
+            break;
+        }
+        default:
+            if (c.FastUtf8)
+                r.SetBytes(slot, v.AsBlob());
+            else
+                r.SetBytes(slot, v.AsString().toUtf8());
+            break;
+        }
+    }
+}
+
+bool TpFIBDataSet::FetchNext(TRecordBuilder& record)
+{
+    if (!FQuery->Open())
+        return false;
+    if (FFirstRowPending) {
+        FFirstRowPending = false;
+    } else if (!FQuery->Next()) {
+        return false;
+    }
+    ReadFIBRow(*FQuery, FColumns, Fields(), record);
+    return true;
+}
+
+void TpFIBDataSet::CloseCursor()
+{
+    FFirstRowPending = false;
+    if (FQuery->Open())
+        FQuery->Close();
+    FUpdateQuery.reset();
+}
+
+void TpFIBDataSet::RestartCursor()
+{
+    ExecuteSelect();
+    SetAllFetched(false);
+}
+
+bool TpFIBDataSet::CanModify() const
+{
+    return TDataSet::CanModify() &&
+           (!FUpdateTable.isEmpty() || !FAutoUpdate.UpdateTableName.isEmpty());
+}
+
+void TpFIBDataSet::CloseOpen(bool keepPosition)
+{
+    if (!Active()) {
+        Open();
+        return;
+    }
+    CheckBrowseMode();
+    // The key values of the current record find it again.
+    QVariantList key;
+    QStringList keyFields;
+    if (keepPosition && !IsEmpty()) {
+        try {
+            keyFields = UpdateKeyFields();
+            for (const QString& k : keyFields)
+                key << FieldByName(TUpdateSQLGenerator::IsDBKeyName(k) ? QStringLiteral("DB_KEY")
+                                                                       : k)
+                           ->Value();
+        } catch (const Exception&) {
+            keyFields.clear();
+        }
+    }
+    DisableControls();
+    try {
+        Close();
+        Open();
+        if (!keyFields.isEmpty() && !TUpdateSQLGenerator::IsDBKeyName(keyFields.first()))
+            Locate(keyFields.join(QLatin1Char(';')), key.size() == 1 ? key.first() : QVariant(key));
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TpFIBDataSet::MasterChanged()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    DisableControls();
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+// ---------------------------------------------------------------- writing
+
+QStringList TpFIBDataSet::UpdateKeyFields()
+{
+    if (!FAutoUpdate.KeyFields.trimmed().isEmpty()) {
+        QStringList out;
+        for (const QString& k : FAutoUpdate.KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            out << k.trimmed();
+        return out;
+    }
+    if (!FUpdateTable.isEmpty() && FDatabase) {
+        const TFIBTableInfo& info =
+            FDatabase->TableInfoCache().GetTableInfo(FTransaction, FUpdateTable);
+        if (!info.KeyFields.isEmpty())
+            return info.KeyFields;
+    }
+    if (FindField(QStringLiteral("DB_KEY")))
+        return {QStringLiteral("RDB$DB_KEY")};
+    return {};
+}
+
+TUpdateSQLGenerator TpFIBDataSet::Generator()
+{
+    if (FUpdateTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: no update table").arg(Name()));
+    TUpdateSQLGenerator g;
+    const int dialect = Dialect();
+    g.TableName = FUpdateTable;
+    g.Quote = [dialect](const QString& id) { return FIBQuoteName(dialect, id); };
+    g.UpdateOnlyModifiedFields = FAutoUpdate.UpdateOnlyModifiedFields;
+    g.KeyFields = UpdateKeyFields();
+    g.AllFields = Fields();
+    QStringList computed;
+    if (FDatabase) {
+        try {
+            computed = FDatabase->TableInfoCache()
+                           .GetTableInfo(FTransaction, FUpdateTable)
+                           .ComputedFields();
+        } catch (const Exception&) {
+        }
+    }
+    for (const TField* f : Fields()) {
+        if (f->FieldName() == QLatin1String("DB_KEY") && !f->Visible())
+            continue;
+        const QString origin = f->Origin();
+        const int dot = origin.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || origin.left(dot) != FUpdateTable)
+            continue; // expressions and columns of other tables
+        g.Fields.push_back(f);
+        if (computed.contains(origin.mid(dot + 1), Qt::CaseInsensitive))
+            g.OnlyIfChanged.push_back(f);
+    }
+    return g;
+}
+
+TFIBQuery* TpFIBDataSet::UpdateQuery(const QString& sql)
+{
+    if (!FUpdateQuery || FUpdateQuery->SQLText() != sql ||
+        FUpdateQuery->Transaction() != UpdateTransaction()) {
+        FUpdateQuery = std::make_unique<TFIBQuery>();
+        FUpdateQuery->SetName(Name() + QStringLiteral("_Update"));
+        FUpdateQuery->SetOwnerDataSet(this);
+        FUpdateQuery->SetDatabase(FDatabase);
+        FUpdateQuery->SetTransaction(UpdateTransaction());
+        FUpdateQuery->SetSQLMonitorSupport(FSQLMonitorSupport);
+        FUpdateQuery->SetSQLText(sql);
+    }
+    return FUpdateQuery.get();
+}
+
+void TpFIBDataSet::SetParamFromField(TFIBXSQLVAR& p, const TField* f, const TRecordView& view)
+{
+    const int slot = f->FieldNo();
+    if (!view.IsValid() || view.IsNull(slot)) {
+        p.Clear();
+        return;
+    }
+    const bool dbKey = f->FieldName() == QLatin1String("DB_KEY") && !f->Visible();
+    if (dbKey || f->DataType() == ftBlob || f->DataType() == ftGraphic ||
+        (f->DataType() == ftBytes && !f->IsArray())) {
+        p.SetAsBlob(view.Bytes(slot).toByteArray());
+        return;
+    }
+    switch (f->StorageKind()) {
+    case TStorageKind::Int:
+        if (f->DataType() == ftBoolean)
+            p.SetAsBoolean(view.Int(slot) != 0);
+        else
+            p.SetAsInt64(view.Int(slot));
+        return;
+    case TStorageKind::Float:
+        p.SetAsDouble(view.Float(slot));
+        return;
+    case TStorageKind::Stamp:
+        p.SetAsTimeStamp(fromStamp(view.Stamp(slot), f->DataType()));
+        return;
+    case TStorageKind::Variant: {
+        const QVariant v = view.Variant(slot);
+        if (v.metaType().id() == qMetaTypeId<TVariantArray>()) {
+            int at = 0;
+            p.SetAsArray(nest(v.value<TVariantArray>(), 0, at));
+        } else {
+            p.SetValue(v);
+        }
+        return;
+    }
+    case TStorageKind::Bytes:
+        break;
+    }
+    const QByteArrayView raw = view.Bytes(slot);
+    if (f->DataType() == ftBCD || f->DataType() == ftFMTBcd) {
+        const TDecimal d = TDecimal::FromString(QString::fromLatin1(raw));
+        const auto fd = TFIBDecimal::fromString(d.ToString(), -d.Scale());
+        if (fd)
+            p.SetAsDecimal(*fd);
+        else
+            p.SetAsString(d.ToString());
+        return;
+    }
+    const QString text = QString::fromUtf8(raw);
+    if (text.isEmpty() && (FOptions & poEmptyStrToNull) && IsStringFieldType(f->DataType())) {
+        p.Clear();
+        return;
+    }
+    p.SetAsString(text);
+}
+
+void TpFIBDataSet::Execute(const TUpdateStatement& st, const TRecordView& values,
+                           const TRecordView& old, TRecordBuilder* refreshInto)
+{
+    Q_UNUSED(refreshInto);
+    if (st.IsEmpty())
+        return;
+    TFIBTransaction* tr = UpdateTransaction();
+    if (!tr->Active())
+        tr->StartTransaction();
+    TFIBQuery* q = UpdateQuery(st.SQL);
+    for (const TUpdateSQLParam& p : st.Params)
+        SetParamFromField(q->ParamByName(p.Name), p.Field, p.Old ? old : values);
+    q->ExecQuery();
+    if (st.SQL.startsWith(QLatin1String("UPDATE")) || st.SQL.startsWith(QLatin1String("DELETE"))) {
+        if (q->RowsAffected() == 0)
+            throw EDatabaseError(
+                QStringLiteral(
+                    "%1: the record was not found in %2 (changed or deleted by another user)")
+                    .arg(Name(), FUpdateTable));
+    }
+}
+
+void TpFIBDataSet::InternalEdit()
+{
+    if (FOptions & poProtectedEdit) {
+        TUpdateSQLGenerator g = Generator();
+        Execute(g.Lock(ActiveView()), ActiveView(), ActiveView());
+    }
+}
+
+void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
+                                const TRecordView& oldValues)
+{
+    TUpdateSQLGenerator g = Generator();
+    const TRecordView now = values.View();
+    if (inserting)
+        Execute(g.Insert(now), now, TRecordView());
+    else
+        Execute(g.Modify(now, oldValues), now, oldValues);
+    if (FOptions & poRefreshAfterPost) {
+        // Read the row back by its (new) key: triggers and defaults may have set values.
+        bool keyKnown = true;
+        for (const TField* k : g.KeyFieldList(Fields()))
+            if (now.IsNull(k->FieldNo()) ||
+                (inserting && TUpdateSQLGenerator::IsDBKeyName(k->FieldName())))
+                keyKnown = false;
+        if (keyKnown) {
+            const TUpdateStatement sel = g.Refresh(now, {});
+            TFIBQuery q;
+            q.SetName(Name() + QStringLiteral("_Refresh"));
+            q.SetDatabase(FDatabase);
+            q.SetTransaction(UpdateTransaction());
+            q.SetSQLText(sel.SQL);
+            for (const TUpdateSQLParam& p : sel.Params)
+                SetParamFromField(q.ParamByName(p.Name), p.Field, now);
+            q.ExecQuery();
+            if (q.Open() && !q.Eof()) {
+                // Columns of the refresh select are the generator's fields in order.
+                std::vector<TFIBColumnMap> refreshColumns(FColumns.size());
+                for (size_t i = 0; i < g.Fields.size(); ++i) {
+                    const TField* f = g.Fields[i];
+                    TFIBColumnMap c = FColumns[size_t(f->FieldNo())];
+                    c.Query = int(i);
+                    c.FastUtf8 = false;
+                    refreshColumns[size_t(f->FieldNo())] = c;
+                }
+                TRecordBuilder fresh(&Layout());
+                fresh.Load(now);
+                for (const TField* f : g.Fields)
+                    fresh.SetNull(f->FieldNo());
+                ReadFIBRow(q, refreshColumns, Fields(), fresh);
+                values.Load(fresh.View());
+            }
+        }
+    }
+    if (FAutoCommit)
+        UpdateTransaction()->CommitRetaining();
+}
+
+void TpFIBDataSet::InternalDelete(const TRecordView& values)
+{
+    Execute(Generator().Delete(values), values, values);
+    if (FAutoCommit)
+        UpdateTransaction()->CommitRetaining();
+}
+
+void TpFIBDataSet::ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
+                                     const TRecordView& oldValues)
+{
+    TUpdateSQLGenerator g = Generator();
+    switch (kind) {
+    case ukModify:
+        Execute(g.Modify(values, oldValues), values, oldValues);
+        break;
+    case ukInsert:
+        Execute(g.Insert(values), values, TRecordView());
+        break;
+    case ukDelete:
+        Execute(g.Delete(oldValues), oldValues, oldValues);
+        break;
+    }
+}
+
+void TpFIBDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (IsEmpty())
+        return;
+    // Read the current row again by its key; without an update table or key,
+    // reopen and find it again.
+    QStringList keys;
+    try {
+        keys = FUpdateTable.isEmpty() ? QStringList() : UpdateKeyFields();
+    } catch (const Exception&) {
+    }
+    if (keys.isEmpty()) {
+        CloseOpen(true);
+        return;
+    }
+    TUpdateSQLGenerator g = Generator();
+    const TRecordView now = ActiveView();
+    const TUpdateStatement sel = g.Refresh(now, {});
+    TFIBQuery q;
+    q.SetName(Name() + QStringLiteral("_Refresh"));
+    q.SetDatabase(FDatabase);
+    q.SetTransaction(FTransaction);
+    q.SetSQLText(sel.SQL);
+    for (const TUpdateSQLParam& p : sel.Params)
+        SetParamFromField(q.ParamByName(p.Name), p.Field, now);
+    q.ExecQuery();
+    if (!q.Open() || q.Eof())
+        throw EDatabaseError(
+            QStringLiteral("%1: the record was not found in %2 (deleted by another user)")
+                .arg(Name(), FUpdateTable));
+    std::vector<TFIBColumnMap> columns(FColumns.size());
+    for (size_t i = 0; i < g.Fields.size(); ++i) {
+        TFIBColumnMap c = FColumns[size_t(g.Fields[i]->FieldNo())];
+        c.Query = int(i);
+        c.FastUtf8 = false;
+        columns[size_t(g.Fields[i]->FieldNo())] = c;
+    }
+    TRecordBuilder fresh(&Layout());
+    fresh.Load(now);
+    for (const TField* f : g.Fields)
+        fresh.SetNull(f->FieldNo());
+    ReadFIBRow(q, columns, Fields(), fresh);
+    SetCurrentRecordData(fresh);
+}
+
+} // namespace harlock

@@ -1,0 +1,298 @@
+#include "sqlparse/script/BaseParser.h"
+
+#include "foundation/util/TolvCommonFunx.h"
+#include "sqlparse/script/ScriptDatabase.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+namespace harlock {
+
+QString ScriptText(const char* identifier, const char* fallback)
+{
+    return CommonLocalizeMessage(QString::fromLatin1(identifier), QString::fromUtf8(fallback));
+}
+
+TBaseParser::TBaseParser() : FStatements(std::make_unique<TBaseCompileSequence>(this)) {}
+
+TBaseParser::~TBaseParser() = default;
+
+void TBaseParser::ReplaceStatements(std::unique_ptr<TBaseCompileSequence> statements)
+{
+    FStatements = std::move(statements);
+}
+
+std::unique_ptr<TBaseCompileSequence> TBaseParser::CreateStatements(ICompileSequenceOwner* owner)
+{
+    return std::make_unique<TBaseCompileSequence>(owner);
+}
+
+void TBaseParser::ParseStream(QIODevice* stream, TBaseParserThread* thread)
+{
+    if (!stream)
+        return;
+    FOwningThread = thread;
+    FParsing = true;
+    auto finish = [this] {
+        FinishParsing();
+        CloseSemaphore();
+        FSemaphoreClosed = false;
+        FParsing = false;
+    };
+    try {
+        StartParsing(stream);
+        while (HasMoreText() && !(thread && thread->Stopped())) {
+            FCurrentStatement = nullptr;
+            ParseNextStatement();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TBaseParser::ParseText(const QString& text, TBaseParserThread* thread)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    FTextStream = std::make_unique<QBuffer>();
+    FTextStream->setData(bytes);
+    FTextStream->open(QIODevice::ReadOnly);
+    FTextSize = text.size();
+    ParseStream(FTextStream.get(), thread);
+}
+
+void TBaseParser::StartParsing(QIODevice* stream)
+{
+    Reset();
+    auto source = CreateScriptTextSource(stream, ScriptCharset, [this] { return !IsStopped(); });
+    {
+        QMutexLocker lock(&FStreamLock);
+        FCharacterStream = std::move(source);
+    }
+    if (FOwningThread && FCharacterStream) {
+        // Multi-byte sources report bytes; UTF-16 and single-byte text characters.
+        FOwningThread->SetProgressTotal(FCharacterStream->GetSize());
+    }
+}
+
+bool TBaseParser::HasMoreText()
+{
+    QMutexLocker lock(&FStreamLock);
+    return FCharacterStream && !FCharacterStream->IsAtEnd() && !IsStopped();
+}
+
+void TBaseParser::FinishParsing()
+{
+    FComplete = !IsStopped();
+}
+
+void TBaseParser::Reset()
+{
+    FStatements->Clear();
+    CloseSemaphore();
+    FStop = false;
+    FComplete = false;
+    FSemaphoreClosed = false;
+    QMutexLocker lock(&FStreamLock);
+    FCharacterStream.reset();
+}
+
+std::shared_ptr<QSemaphore> TBaseParser::StatementSemaphore() const
+{
+    QMutexLocker lock(&FSemaphoreLock);
+    return FSemaphore;
+}
+
+void TBaseParser::CloseSemaphore()
+{
+    QMutexLocker lock(&FSemaphoreLock);
+    if (FSemaphore)
+        FSemaphoreClosed = true;
+    FSemaphore.reset();
+}
+
+void TBaseParser::ParseNextStatement()
+{
+    if (FOwningThread) {
+        {
+            QMutexLocker lock(&FSemaphoreLock);
+            if (!FSemaphore && !FSemaphoreClosed)
+                FSemaphore = std::make_shared<QSemaphore>(0);
+            if (FSemaphore)
+                FSemaphore->release(1);
+        }
+        if (OnStatement) {
+            bool stop = false;
+            OnStatement(this, FCurrentStatement, stop);
+            if (stop)
+                Stop();
+        }
+        return;
+    }
+    if (OnStatement) {
+        bool stop = false;
+        OnStatement(this, FCurrentStatement, stop);
+        if (stop)
+            Stop();
+        // The handler has run the statement.
+        if (FCurrentStatement)
+            FStatements->Remove(FCurrentStatement);
+        FCurrentStatement = nullptr;
+    }
+}
+
+TBaseStatement* TBaseParser::GetStatement(int64_t index) const
+{
+    return FStatements->GetItem(index);
+}
+
+int64_t TBaseParser::GetStatementCount() const
+{
+    return FStatements->Count();
+}
+
+bool TBaseParser::GetStatementText(int64_t index, QString& text)
+{
+    text.clear();
+    TBaseStatement* statement = GetStatement(index);
+    if (!statement)
+        return false;
+    int64_t end;
+    if (TBaseStatement* next = GetStatement(index + 1))
+        end = next->StartPosition;
+    else if (FComplete)
+        end = GetTextSize() + 1;
+    else
+        end = statement->EndPosition;
+    text = ReadText(end - statement->StartPosition, statement->StartPosition - 1);
+    return true;
+}
+
+QString TBaseParser::ReadText(int64_t length, int64_t position)
+{
+    QMutexLocker lock(&FStreamLock);
+    if (!FCharacterStream || length <= 0)
+        return QString();
+    const int64_t saved = FCharacterStream->GetPosition();
+    QString text = FCharacterStream->ReadTextAt(length, position);
+    FCharacterStream->SetPosition(saved);
+    return text;
+}
+
+void TBaseParser::FindStatementAt(int64_t position, TStatementPosition& result) const
+{
+    FStatements->FindStatementAt(position, result);
+}
+
+bool TBaseParser::HasExecutableStatementAfter(int64_t index) const
+{
+    const int64_t n = GetStatementCount();
+    for (int64_t i = index + 1; i < n; ++i)
+        if (TBaseStatement* s = GetStatement(i); s && s->IsExecuteStatement())
+            return true;
+    return false;
+}
+
+bool TBaseParser::HasRealStatementAfter(int64_t index) const
+{
+    const int64_t n = GetStatementCount();
+    for (int64_t i = index + 1; i < n; ++i)
+        if (TBaseStatement* s = GetStatement(i); s && !s->IsEmpty() && !s->IsTerminatorChange())
+            return true;
+    return false;
+}
+
+bool TBaseParser::IsStopped() const
+{
+    return FStop || (FOwningThread && FOwningThread->Stopped());
+}
+
+void TBaseParser::SetDatabase(TScriptDatabase* database)
+{
+    FDatabase = database;
+}
+
+int64_t TBaseParser::GetTextSize()
+{
+    QMutexLocker lock(&FStreamLock);
+    return FCharacterStream ? FCharacterStream->GetSize() : FTextSize;
+}
+
+TBaseParserThread::TBaseParserThread(QObject* parent) : QThread(parent) {}
+
+TBaseParserThread::~TBaseParserThread()
+{
+    FStop = true;
+    requestInterruption();
+    wait();
+}
+
+void TBaseParserThread::Initialize()
+{
+    if (!FRepository)
+        FRepository = CreateRepository();
+}
+
+void TBaseParserThread::run()
+{
+    Execute();
+}
+
+void TBaseParserThread::Execute()
+{
+    FStop = false;
+}
+
+TScriptDatabase* TBaseParserThread::PrepareDatabase(TScriptDatabase* database)
+{
+    Initialize();
+    FPreparedDatabase = FRepository ? FRepository->PrepareCopy(database) : nullptr;
+    return FPreparedDatabase;
+}
+
+bool TBaseParserThread::SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        handler(stop);
+        return stop;
+    }
+    struct TCall {
+        QMutex Lock;
+        bool Started = false;
+        bool Abandoned = false;
+        QSemaphore Done;
+        bool Stop = false;
+    };
+    auto call = std::make_shared<TCall>();
+    call->Stop = stop;
+    QMetaObject::invokeMethod(
+        app,
+        [call, handler] {
+            {
+                QMutexLocker lock(&call->Lock);
+                if (call->Abandoned)
+                    return;
+                call->Started = true;
+            }
+            handler(call->Stop);
+            call->Done.release();
+        },
+        Qt::QueuedConnection);
+    while (!call->Done.tryAcquire(1, 50)) {
+        // A stop request gives up a call that has not started yet; a running
+        // handler still refers to the caller's values, so it is waited for.
+        if (Stopped()) {
+            QMutexLocker lock(&call->Lock);
+            if (!call->Started) {
+                call->Abandoned = true;
+                return true;
+            }
+        }
+    }
+    return call->Stop;
+}
+
+} // namespace harlock

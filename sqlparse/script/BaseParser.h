@@ -1,0 +1,144 @@
+#pragma once
+
+#include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/ScriptDatabase.h"
+#include "sqlparse/script/WideTextSource.h"
+
+#include <QBuffer>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace harlock {
+
+class TBaseParserThread;
+class TScriptDatabase;
+class TScriptRepository;
+
+// Reads a script through a character stream and produces its statements one
+// at a time into a compile sequence; in a worker thread every statement is
+// published through a semaphore as soon as it has been parsed.
+class TBaseParser : public ICompileSequenceOwner {
+public:
+    TBaseParser();
+    ~TBaseParser() override;
+    TBaseParser(const TBaseParser&) = delete;
+    TBaseParser& operator=(const TBaseParser&) = delete;
+
+    virtual void FinishParsing();
+    virtual void StartParsing(QIODevice* stream);
+    virtual bool HasMoreText();
+    virtual int64_t GetTextSize();
+    virtual std::unique_ptr<TBaseCompileSequence> CreateStatements(ICompileSequenceOwner* owner);
+    virtual bool GetStatementText(int64_t index, QString& text);
+    virtual void ParseNextStatement();
+    virtual void SetDatabase(TScriptDatabase* database);
+    virtual void Reset();
+
+    void ParseText(const QString& text, TBaseParserThread* thread);
+    void ParseStream(QIODevice* stream, TBaseParserThread* thread);
+
+    TBaseStatement* GetStatement(int64_t index) const;
+    int64_t GetStatementCount() const;
+    // length characters from a 0-based position of the character stream.
+    QString ReadText(int64_t length, int64_t position);
+    void FindStatementAt(int64_t position, TStatementPosition& result) const;
+    bool HasExecutableStatementAfter(int64_t index) const;
+    bool HasRealStatementAfter(int64_t index) const;
+    void Stop() { FStop = true; }
+    bool IsStopped() const;
+
+    TScriptDatabase* Database() const { return FDatabase; }
+    TBaseCompileSequence* Statements() const { return FStatements.get(); }
+    TBaseParserThread* OwningThread() const { return FOwningThread; }
+    bool Complete() const { return FComplete; }
+    // A parse is under way (also while it is being stopped).
+    bool Parsing() const { return FParsing; }
+    // The statement semaphore, shared with waiting consumers; none when closed.
+    std::shared_ptr<QSemaphore> StatementSemaphore() const;
+    void CloseSemaphore();
+
+    // ICompileSequenceOwner
+    TScriptDatabase* SequenceDatabase() const override { return FDatabase; }
+    bool ReadStatementText(int64_t index, QString& text) override
+    {
+        return GetStatementText(index, text);
+    }
+
+    bool AutoConnect = true;
+    uint8_t ScriptCharset = 0;
+    std::function<void(TBaseParser* sender, TBaseStatement* statement, bool& stop)> OnStatement;
+
+protected:
+    TWideTextSource* CharacterStream() const { return FCharacterStream.get(); }
+    // Guards the character stream against a consumer reading statement texts
+    // while the parser reads on.
+    QMutex& StreamLock() const { return FStreamLock; }
+    void SetCurrentStatement(TBaseStatement* statement) { FCurrentStatement = statement; }
+    TBaseStatement* CurrentStatement() const { return FCurrentStatement; }
+    void ReplaceStatements(std::unique_ptr<TBaseCompileSequence> statements);
+
+    TScriptDatabase* FDatabase = nullptr;
+    std::atomic<bool> FComplete{true};
+    int64_t FTextSize = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FParsing{false};
+
+private:
+    mutable QMutex FSemaphoreLock;
+    std::shared_ptr<QSemaphore> FSemaphore;
+    TBaseStatement* FCurrentStatement = nullptr;
+    std::unique_ptr<TWideTextSource> FCharacterStream;
+    mutable QMutex FStreamLock;
+    bool FSemaphoreClosed = false;
+    std::unique_ptr<TBaseCompileSequence> FStatements;
+    TBaseParserThread* FOwningThread = nullptr;
+    std::unique_ptr<QBuffer> FTextStream;
+};
+
+// Worker thread that parses or runs a script against a private repository.
+class TBaseParserThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TBaseParserThread(QObject* parent = nullptr);
+    ~TBaseParserThread() override;
+
+    // Call once after construction (creates the private repository).
+    void Initialize();
+    virtual std::unique_ptr<TScriptRepository> CreateRepository() = 0;
+    virtual int32_t GetThreadKind() const { return 0; }
+    virtual TScriptDatabase* PrepareDatabase(TScriptDatabase* database);
+    virtual void SetProgressTotal(int64_t total) { FProgressTotal = total; }
+    virtual void Stop() { FStop = true; }
+
+    bool Stopped() const { return FStop || isInterruptionRequested(); }
+    int64_t ProgressTotal() const { return FProgressTotal; }
+    TScriptRepository* Repository() const { return FRepository.get(); }
+    TScriptDatabase* PreparedDatabase() const { return FPreparedDatabase; }
+
+    bool StatementCountProgress = true;
+
+    // Runs handler in the main thread and answers its stop flag; waits in
+    // slices so that a stop request ends the wait.
+    bool SynchronizedError(const std::function<void(bool& stop)>& handler, bool stop);
+
+protected:
+    void run() override;
+    virtual void Execute();
+
+    std::atomic<bool> FStop{false};
+
+private:
+    int64_t FProgressTotal = 0;
+    std::unique_ptr<TScriptRepository> FRepository;
+    TScriptDatabase* FPreparedDatabase = nullptr;
+};
+
+// The text of a message identifier in the active language, else its English default.
+QString ScriptText(const char* identifier, const char* fallback);
+
+} // namespace harlock

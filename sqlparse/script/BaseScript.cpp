@@ -1,0 +1,326 @@
+#include "sqlparse/script/BaseScript.h"
+
+#include "sqlparse/script/ScriptDatabase.h"
+
+#include <QIODevice>
+
+namespace harlock {
+
+namespace {
+
+// The exception as the program's own type, for the error handler.
+Exception AsException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return Exception(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return Exception(QStringLiteral("Unknown error."));
+    }
+}
+
+} // namespace
+
+TScriptBlobFileFactory& ScriptBlobFileFactory()
+{
+    static TScriptBlobFileFactory factory;
+    return factory;
+}
+
+TBaseScript::TBaseScript() = default;
+
+TBaseScript::~TBaseScript() = default;
+
+bool TBaseScript::DoBeforeStatement()
+{
+    if (!OnBeforeExecute)
+        return true;
+    bool skip = false;
+    OnBeforeExecute(this, FCurrentStatement, skip, FDatabase);
+    return !skip;
+}
+
+void TBaseScript::DoAfterStatement(bool failed)
+{
+    if (OnAfterExecute)
+        OnAfterExecute(this, FCurrentStatement, failed, FDatabase);
+}
+
+void TBaseScript::ResetState()
+{
+    FAbort = false;
+    FCurrentStatement = nullptr;
+}
+
+void TBaseScript::FinishRun(bool stopped)
+{
+    FBlobFile.reset();
+}
+
+void TBaseScript::DoError(std::exception_ptr error, bool& stop)
+{
+    if (!OnError)
+        std::rethrow_exception(error);
+    const Exception e = AsException(error);
+    TBaseStatement* statement = FCurrentStatement;
+    if (FRunningThread) {
+        stop = FRunningThread->SynchronizedError([&](bool& s) { OnError(this, statement, s, e); },
+                                                 stop);
+    } else {
+        OnError(this, statement, stop, e);
+    }
+}
+
+TScriptBlobFileFactory TBaseScript::GetBlobFileClass()
+{
+    return ScriptBlobFileFactory();
+}
+
+void TBaseScript::SetBlobFileName(const QString& name)
+{
+    if (name.toUpper() == FBlobFileName.toUpper())
+        return;
+    FBlobFile.reset();
+    if (!name.isEmpty()) {
+        TScriptBlobFileFactory factory = GetBlobFileClass();
+        if (!factory)
+            throw Exception(QStringLiteral("BLOB files cannot be read here."));
+        FBlobFile = factory(name);
+    }
+    FBlobFileName = name;
+}
+
+TBaseStatement* TBaseScript::StartStatement() const
+{
+    if (!Parser)
+        return nullptr;
+    const int64_t count = Parser->GetStatementCount();
+    if (count == 0)
+        return nullptr;
+    if (FRunMode == rmAll)
+        return Parser->GetStatement(0);
+    TBaseStatement* last = Parser->GetStatement(count - 1);
+    if (!last || FRunStart >= last->EndPosition)
+        return nullptr;
+    TStatementPosition at;
+    Parser->FindStatementAt(FRunStart, at);
+    return at.Index >= 0 ? Parser->GetStatement(at.Index) : nullptr;
+}
+
+void TBaseScript::Run(QIODevice* stream, TBaseParserThread* thread)
+{
+    FRunningThread = thread;
+    bool stop = !(Options & bsoSkipErroneous);
+    FError = false;
+    FParsingFromStream = false;
+    ResetState();
+    auto finish = [&] {
+        if (Parser && Parser->Complete())
+            Parser->CloseSemaphore();
+        EndConnection(FError);
+        FinishRun(stop || Terminated());
+        if (FOwnedParser) {
+            if (Parser == FOwnedParser.get())
+                Parser = nullptr;
+            FOwnedParser.reset();
+        }
+    };
+    try {
+        if (stream) {
+            if (thread) {
+                int64_t total = stream->size();
+                if (ScriptCharset == 0)
+                    total /= 2;
+                thread->SetProgressTotal(total);
+                thread->StatementCountProgress = false;
+            }
+            FParsingFromStream = true;
+            FOwnedParser = CreateParser();
+            Parser = FOwnedParser.get();
+            Parser->SetDatabase(FDatabase);
+            Parser->AutoConnect = Options & bsoAutoConnect;
+            Parser->ScriptCharset = ScriptCharset;
+            Parser->OnStatement = [this](TBaseParser* parser, TBaseStatement* statement, bool& s) {
+                // The same rules as the run loop for unclassified and erroneous statements.
+                if (statement && (Options & bsoSkipUnknown) && statement->IsUnknown()) {
+                    FCurrentStatement = statement;
+                    return;
+                }
+                if (statement && statement->IsErroneous()) {
+                    FCurrentStatement = statement;
+                    FError = true;
+                    s = !(Options & bsoSkipErroneous) || FAbort;
+                    try {
+                        throw Exception(statement->ErrorText);
+                    } catch (...) {
+                        DoError(std::current_exception(), s);
+                    }
+                    if (s)
+                        parser->Stop();
+                    return;
+                }
+                ExecuteParsedStatement(parser, statement, s);
+            };
+            Parser->ParseStream(stream, nullptr);
+            stop = Parser->IsStopped();
+        } else {
+            RunLoop(stop);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TBaseScript::RunLoop(bool& stop)
+{
+    FNextIndex = 0;
+    bool first = true;
+    while (Parser) {
+        TBaseStatement* statement = nullptr;
+        if (first) {
+            statement = StartStatement();
+            if (!statement) {
+                if (Parser->Complete() || !Parser->Parsing())
+                    return;
+            } else {
+                FNextIndex = statement->Index() + 1;
+                first = false;
+            }
+        } else if (FNextIndex < Parser->GetStatementCount()) {
+            statement = Parser->GetStatement(FNextIndex++);
+        } else if (!Parser->Parsing() && FNextIndex >= Parser->GetStatementCount()) {
+            // The parse has ended, complete or stopped, and every statement was taken.
+            Parser->CloseSemaphore();
+            return;
+        }
+        if (!statement) {
+            // Wait for the parser to publish the next statement.
+            if (auto semaphore = Parser->StatementSemaphore())
+                semaphore->tryAcquire(1, 200);
+            else
+                QThread::yieldCurrentThread();
+            if (Terminated())
+                return;
+            continue;
+        }
+        if (FRunMode == rmRange && statement->StartPosition >= FRunStart + FRunLength)
+            return;
+        try {
+            if ((Options & bsoSkipUnknown) && statement->IsUnknown()) {
+                FCurrentStatement = statement;
+                if (FRunMode == rmOne)
+                    return;
+                continue;
+            }
+            if (statement->IsErroneous())
+                throw Exception(statement->ErrorText);
+            if (Terminated()) {
+                FCurrentStatement = statement;
+                FError = true;
+                try {
+                    throw Exception(QStringLiteral("The execution has been terminated."));
+                } catch (...) {
+                    DoError(std::current_exception(), stop);
+                }
+                return;
+            }
+            bool ignored = false;
+            ExecuteParsedStatement(nullptr, statement, ignored);
+        } catch (...) {
+            FCurrentStatement = statement;
+            DoError(std::current_exception(), stop);
+            if (FAbort)
+                stop = true;
+            if (stop || Terminated())
+                return;
+        }
+        if (FRunMode == rmOne)
+            return;
+    }
+}
+
+void TBaseScript::RunParsed(int64_t start, int64_t length, TRunMode mode, TBaseParserThread* thread)
+{
+    if (thread)
+        thread->SetProgressTotal(0);
+    FRunStart = start;
+    FRunMode = mode;
+    FRunLength = 0;
+    if (length > 0) {
+        FRunLength = length;
+        if (thread) {
+            thread->SetProgressTotal(length);
+            thread->StatementCountProgress = false;
+        }
+    } else if (thread && Parser) {
+        if (Parser->Complete()) {
+            thread->SetProgressTotal(Parser->GetStatementCount());
+        } else {
+            thread->SetProgressTotal(Parser->GetTextSize());
+            thread->StatementCountProgress = false;
+        }
+    }
+    Run(nullptr, thread);
+}
+
+void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* statement, bool& stop)
+{
+    if (Terminated()) {
+        stop = true;
+        return;
+    }
+    if (!statement)
+        return;
+    FCurrentStatement = statement;
+    int32_t action = 0;
+    if (OnGetStatementAction)
+        OnGetStatementAction(statement, action);
+    if (IsConnectStatement(statement->GetKind()) && !DoBeforeStatement())
+        return;
+    TScriptDatabase* database = nullptr;
+    bool created = false;
+    try {
+        if (action >= 1 && action <= 4)
+            database = ConnectDatabase(statement, created);
+        bool failed = false;
+        try {
+            if (FRunMode == rmRange)
+                ExecuteStatement(FRunStart + FRunLength, FRunStart);
+            else
+                ExecuteStatement(0, 0);
+        } catch (...) {
+            failed = true;
+            FError = true;
+            DoAfterStatement(true);
+            throw;
+        }
+        if (action == 2 && FRunningThread && database) {
+            if (OnDatabaseAction)
+                OnDatabaseAction(database);
+            if (TScriptRepository* repository = FRunningThread->Repository())
+                repository->RemoveDatabase(database);
+        }
+        DoAfterStatement(failed);
+    } catch (...) {
+        FError = true;
+        if (action == 1 && created && database && FRunningThread) {
+            if (FDatabase == database)
+                FDatabase = nullptr;
+            if (TScriptRepository* repository = FRunningThread->Repository())
+                repository->RemoveDatabase(database);
+        }
+        if (!parser)
+            throw;
+        stop = !(Options & bsoSkipErroneous) || FAbort;
+        DoError(std::current_exception(), stop);
+        if (stop)
+            parser->Stop();
+    }
+}
+
+} // namespace harlock

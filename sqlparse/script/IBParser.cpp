@@ -1,0 +1,1604 @@
+#include "sqlparse/script/IBParser.h"
+
+#include "sqlparse/script/ScriptDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace harlock {
+
+namespace {
+
+QString Unquoted(const QString& text)
+{
+    if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
+        return text;
+    const QChar quote = text.at(0);
+    QString inner = text.mid(1, text.size() - (text.endsWith(quote) ? 2 : 1));
+    return inner.replace(QString(2, quote), QString(quote));
+}
+
+// The dynamic symbol names of an ELF or PE library are plain strings in the
+// file; the client API's attach entry must be among them.
+bool DefaultClientLibraryCheck(const QString& path, QString* message)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        if (message)
+            *message = QStringLiteral("Client library \"%1\" does not exist.").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (message)
+            *message = QStringLiteral("Client library \"%1\" cannot be read.").arg(path);
+        return false;
+    }
+    static const QByteArray symbol("isc_attach_database");
+    QByteArray carry;
+    while (!file.atEnd()) {
+        const QByteArray block = carry + file.read(1 << 20);
+        if (block.contains(symbol))
+            return true;
+        carry = block.right(symbol.size());
+    }
+    if (message)
+        *message = QStringLiteral(
+                       "\"%1\" is not a client library: it does not export isc_attach_database.")
+                       .arg(path);
+    return false;
+}
+
+} // namespace
+
+TClientLibraryCheck& ClientLibraryCheck()
+{
+    static TClientLibraryCheck check = DefaultClientLibraryCheck;
+    return check;
+}
+
+TIBParser::TIBParser()
+    : FSplitter(std::make_unique<TIBStatementParser>()), FLexer(std::make_unique<TIbLexer>())
+{
+    ReplaceStatements(CreateStatements(this));
+}
+
+TIBParser::~TIBParser() = default;
+
+std::unique_ptr<TBaseCompileSequence> TIBParser::CreateStatements(ICompileSequenceOwner* owner)
+{
+    return std::make_unique<TIFCompileSequence>(owner);
+}
+
+TIFCompileStatement* TIBParser::GetIFStatement(int64_t index) const
+{
+    return dynamic_cast<TIFCompileStatement*>(GetStatement(index));
+}
+
+void TIBParser::Reset()
+{
+    FCurrentTerminator = QStringLiteral(";");
+    FPreviousTerminator.clear();
+    FFirstDialect = 0;
+    if (!FLexer)
+        FLexer = std::make_unique<TIbLexer>();
+    FLexer->SetSQLDialect(FSQLDialect);
+    FLexer->SetTerminator(FCurrentTerminator);
+    if (!FSplitter)
+        FSplitter = std::make_unique<TIBStatementParser>();
+    TBaseParser::Reset();
+}
+
+void TIBParser::StartParsing(QIODevice* stream)
+{
+    TBaseParser::StartParsing(stream);
+    TBaseParserThread* thread = OwningThread();
+    FSplitter->StopRequested = thread
+                                   ? std::function<bool()>([thread] { return thread->Stopped(); })
+                                   : std::function<bool()>();
+    FSplitter->OnRefill = [this](TIBStatementParser&, char16_t*& write, int64_t room,
+                                 bool& endOfData) { ReadScriptText(write, room, endOfData); };
+    FSplitter->Reset();
+    FEndOfText = false;
+    FCharactersDelivered = 0;
+}
+
+void TIBParser::ReadScriptText(char16_t*& write, int64_t room, bool& endOfData)
+{
+    *write = 0;
+    endOfData = false;
+    const int64_t wanted = std::min<int64_t>(TIBStatementParser::RefillSize, room);
+    int64_t read = 0;
+    {
+        QMutexLocker lock(&StreamLock());
+        if (TWideTextSource* stream = CharacterStream()) {
+            stream->SetPosition(FCharactersDelivered);
+            read = stream->Read(write, wanted);
+        }
+    }
+    FCharactersDelivered += read;
+    if (read < wanted)
+        endOfData = true;
+    write += read;
+    *write = 0;
+}
+
+bool TIBParser::HasMoreText()
+{
+    {
+        QMutexLocker lock(&StreamLock());
+        TWideTextSource* stream = CharacterStream();
+        if (!stream)
+            return false;
+    }
+    if (IsStopped())
+        return false;
+    return !FEndOfText;
+}
+
+void TIBParser::FinishParsing()
+{
+    TBaseParser::FinishParsing();
+    FLexer.reset();
+    FSplitter.reset();
+}
+
+void TIBParser::SetDatabase(TScriptDatabase* database)
+{
+    TBaseParser::SetDatabase(database);
+    FSQLDialect = (database && database->Connected()) ? database->SQLDialect() : 3;
+}
+
+bool TIBParser::GetStatementText(int64_t index, QString& text)
+{
+    text.clear();
+    TBaseStatement* statement = GetStatement(index);
+    if (!statement)
+        return false;
+    text = ReadText(statement->EndPosition - statement->StartPosition + 1,
+                    statement->StartPosition - 1)
+               .trimmed();
+    for (const QString& terminator :
+         {FPreviousTerminator, FCurrentTerminator, QStringLiteral(";")}) {
+        if (!terminator.isEmpty() && text.endsWith(terminator)) {
+            text.chop(terminator.size());
+            break;
+        }
+    }
+    return true;
+}
+
+void TIBParser::ParseNextStatement()
+{
+    FSplitter->ReadStatement(FEndOfText);
+    // A stop request leaves the splitter inside a statement: nothing to publish.
+    if (FSplitter->StatementStart() <= 0 || IsStopped())
+        return;
+    FText = ReadText(FSplitter->EndPosition() - FSplitter->StatementStart(),
+                     FSplitter->StatementStart() - 1);
+    if (FText.isEmpty())
+        return;
+    FCurrentCode = FPreviousCode = -1;
+    FTokenUpper.clear();
+    FPreviousUpper.clear();
+    FLexer->SetSQLDialect(FSQLDialect);
+    FLexer->SetTerminator(FCurrentTerminator);
+    FLexer->SetSource(FText);
+    ClassifyStatement();
+    TBaseParser::ParseNextStatement();
+}
+
+// ---- tokens
+
+int32_t TIBParser::Next()
+{
+    int32_t code;
+    do
+        code = FLexer->ReadLexeme();
+    while (code == lxBlank);
+    FPreviousCode = FCurrentCode;
+    FCurrentCode = code;
+    FPreviousUpper = FTokenUpper;
+    FTokenText = FLexer->GetTokenText();
+    FTokenUpper = FTokenText.toUpper();
+    FTokenStart = FLexer->TokenStart();
+    FTokenEnd = FLexer->TokenEnd();
+    return code;
+}
+
+int32_t TIBParser::Peek()
+{
+    return FLexer->PeekLexeme();
+}
+
+QString TIBParser::PeekText()
+{
+    QString text;
+    FLexer->PeekLexeme(&text);
+    return text;
+}
+
+bool TIBParser::Is(const char* word) const
+{
+    if (FCurrentCode == lxString || FCurrentCode <= 0 || FTokenText.startsWith(u'"'))
+        return false;
+    return FTokenUpper == QLatin1String(word);
+}
+
+bool TIBParser::PeekIs(const char* word)
+{
+    QString text;
+    const int32_t code = FLexer->PeekLexeme(&text);
+    return code > 0 && code != lxString && !text.startsWith(u'"') &&
+           text.toUpper() == QLatin1String(word);
+}
+
+void TIBParser::Expect(const char* word)
+{
+    Next();
+    if (!Is(word))
+        Erroneous();
+}
+
+QString TIBParser::TokenText(bool unquote) const
+{
+    return unquote ? Unquoted(FTokenText) : FTokenText;
+}
+
+QString TIBParser::ReadString()
+{
+    if (Next() != lxString)
+        Erroneous();
+    return FTokenText;
+}
+
+QString TIBParser::ReadNonBlankText()
+{
+    for (;;) {
+        const int32_t code = Next();
+        if (code <= 0)
+            return QString();
+        if (!FTokenText.trimmed().isEmpty())
+            return FTokenText;
+    }
+}
+
+void TIBParser::Erroneous() const
+{
+    throw EErroneous(ScriptText("idsErroneousStatement", "Erroneous statement!"));
+}
+
+void TIBParser::Unknown() const
+{
+    throw EUnknown(ScriptText("idsUnknownStatement", "Unknown statement!"));
+}
+
+// ---- statements
+
+TIFCompileStatement* TIBParser::NewStatement(int32_t kind)
+{
+    TIFCompileSequence* sequence = IFStatements();
+    auto statement = CreateStatementForKind(kind, sequence, [sequence] {
+        auto s = sequence->NewStatement();
+        return std::unique_ptr<TIFCompileStatement>(static_cast<TIFCompileStatement*>(s.release()));
+    });
+    statement->Kind = uint8_t(kind);
+    statement->SetSQLText(QString());
+    statement->SetArgumentText(QString());
+    statement->StartPosition = FSplitter->StatementStart();
+    statement->EndPosition = FSplitter->EndPosition();
+    statement->StartLine = FSplitter->StartLine();
+    auto* added = static_cast<TIFCompileStatement*>(sequence->AddItem(std::move(statement)));
+    SetCurrentStatement(added);
+    return added;
+}
+
+void TIBParser::SetKind(int32_t kind)
+{
+    if (auto* s = static_cast<TIFCompileStatement*>(CurrentStatement()))
+        s->Kind = uint8_t(kind);
+    else
+        NewStatement(kind);
+}
+
+void TIBParser::ReadObjectName()
+{
+    auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
+    if (!statement)
+        Erroneous();
+    if (FDatabase && FDatabase->IsFirebird3Capable() &&
+        FPreviousUpper == QLatin1String("CURRENT") && FTokenUpper == QLatin1String("USER")) {
+        statement->SetArgumentText(FDatabase->Login());
+        return;
+    }
+    const int32_t code = Next();
+    if (code == '(') {
+        Next();
+        statement->SetArgumentText(TokenText(true));
+    } else if (code == lxIdentifier) {
+        statement->SetArgumentText(TokenText(true));
+    } else {
+        statement->SetArgumentText(QStringLiteral("Unknown"));
+    }
+}
+
+int32_t TIBParser::StatementObjectType() const
+{
+    auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
+    if (!statement)
+        return 29;
+    switch (statement->Kind) {
+    case 5:
+        return 30;
+    case 20:
+        return 0;
+    case 43:
+        return 1;
+    case 44:
+        return 3;
+    case 55:
+        return 2;
+    case 63:
+        return 11;
+    case 67:
+    case 108:
+        return 12;
+    case 74:
+        return 14;
+    case 83:
+        return 18;
+    case 103:
+        return 20;
+    case 107:
+        return 21;
+    case 116:
+        return 31;
+    case 123:
+        return 23;
+    default:
+        return 29;
+    }
+}
+
+bool TIBParser::TriggerStateFollows()
+{
+    return PeekIs("ACTIVE") || PeekIs("INACTIVE") || PeekIs("ON");
+}
+
+void TIBParser::ClassifyStatement()
+{
+    if (!FLexer)
+        return;
+    try {
+        const int32_t code = Next();
+        if (code == lxDirective) {
+            ProcessDirective();
+            return;
+        }
+        if (Is("ALTER"))
+            ClassifyAlter();
+        else if (Is("COMMIT"))
+            ClassifyCommitRollback(true);
+        else if (Is("ROLLBACK"))
+            ClassifyCommitRollback(false);
+        else if (Is("CONNECT"))
+            ClassifyConnect();
+        else if (Is("CREATE"))
+            ClassifyCreate();
+        else if (Is("DECLARE"))
+            ClassifyDeclare();
+        else if (Is("DELETE"))
+            ClassifyDML(skDelete);
+        else if (Is("INSERT"))
+            ClassifyDML(skInsert);
+        else if (Is("MERGE"))
+            ClassifyDML(154);
+        else if (Is("DROP"))
+            ClassifyDrop();
+        else if (Is("EXECUTE"))
+            ClassifyExecute();
+        else if (Is("FETCH") || Is("CLOSE")) {
+            NewStatement(Is("FETCH") ? 170 : 171);
+            ReadObjectName();
+        } else if (Is("GRANT"))
+            ClassifyGrant(true);
+        else if (Is("REVOKE"))
+            ClassifyGrant(false);
+        else if (Is("OPEN"))
+            ClassifyOpen();
+        else if (Is("RECREATE"))
+            ClassifyRecreate();
+        else if (Is("RELEASE")) {
+            Expect("SAVEPOINT");
+            NewStatement(167);
+            ReadObjectName();
+        } else if (Is("SAVEPOINT")) {
+            NewStatement(166);
+            ReadObjectName();
+        } else if (Is("SELECT"))
+            ClassifySelect(false);
+        else if (Is("SET"))
+            ClassifySet();
+        else if (Is("UPDATE"))
+            ClassifyUpdate();
+        else if (Is("WITH"))
+            ClassifyWith();
+        else if (Is("COMMENT"))
+            ClassifyComment();
+        else
+            Unknown();
+    } catch (const Exception& e) {
+        // A classification never fails the parse: the statement stays unclassified.
+        auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
+        if (!statement)
+            statement = NewStatement(skUnknown);
+        const int32_t kind = dynamic_cast<const EClientLibrary*>(&e) ? skErroneous : skUnknown;
+        statement->Kind = uint8_t(kind);
+        statement->ErrorText = e.Message();
+    } catch (const std::exception& e) {
+        auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
+        if (!statement)
+            statement = NewStatement(skUnknown);
+        statement->Kind = skUnknown;
+        statement->ErrorText = QString::fromUtf8(e.what());
+    }
+}
+
+void TIBParser::ClassifyAlter()
+{
+    Next();
+    if (Is("CURRENT") && (PeekIs("DATABASE") || PeekIs("SCHEMA")))
+        Next();
+    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
+        ClassifyAlterDatabase(FTokenText);
+        return;
+    }
+    if (Is("CHARACTER")) {
+        Expect("SET");
+        NewStatement(6);
+        if (Next() != lxIdentifier)
+            Erroneous();
+        CurrentStatement()->SetArgumentText(TokenText(true));
+        if (TokensLeft()) {
+            Expect("SET");
+            Expect("DEFAULT");
+            Expect("COLLATION");
+            if (Next() != lxIdentifier || TokensLeft())
+                Erroneous();
+        }
+        return;
+    }
+    struct {
+        const char* word;
+        int32_t kind;
+    } const simple[] = {{"DOMAIN", 14}, {"EXCEPTION", 81}, {"INDEX", 47}, {"PROCEDURE", 60},
+                        {"TABLE", 25},  {"VIEW", 52},      {"ROLE", 130}, {"SEQUENCE", 94}};
+    for (const auto& s : simple)
+        if (Is(s.word)) {
+            NewStatement(s.kind);
+            ReadObjectName();
+            return;
+        }
+    if (Is("EXTERNAL")) {
+        Expect("FUNCTION");
+        NewStatement(100);
+        ReadObjectName();
+    } else if (Is("PACKAGE")) {
+        if (PeekIs("BODY")) {
+            Next();
+            NewStatement(115);
+            ReadObjectName();
+        } else {
+            NewStatement(114);
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+        }
+    } else if (Is("TRIGGER")) {
+        NewStatement(71);
+        ReadObjectName();
+        if (TriggerStateFollows())
+            SetKind(76);
+    } else if (Is("USER")) {
+        ClassifyUser(135);
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ClassifyCommitRollback(bool commit)
+{
+    auto* statement = static_cast<TIFTransactionStatement*>(NewStatement(commit ? 163 : 164));
+    while (TokensLeft()) {
+        Next();
+        if (Is("TRANSACTION")) {
+            ReadObjectName();
+        } else if (Is("RETAIN")) {
+            statement->Retain = true;
+            return;
+        } else if (!commit && Is("SAVEPOINT")) {
+            if (Next() != lxIdentifier)
+                Erroneous();
+            statement->SavepointName = TokenText(true);
+        }
+    }
+}
+
+void TIBParser::ClassifyCreate()
+{
+    Next();
+    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
+        ClassifyCreateDatabase();
+        return;
+    }
+    if (Is("ASC") || Is("ASCENDING") || Is("DESC") || Is("DESCENDING")) {
+        Expect("INDEX");
+        NewStatement(45);
+        ReadObjectName();
+        return;
+    }
+    if (Is("UNIQUE")) {
+        Next();
+        if (Is("ASC") || Is("ASCENDING") || Is("DESC") || Is("DESCENDING"))
+            Next();
+        if (!Is("INDEX"))
+            Erroneous();
+        NewStatement(45);
+        ReadObjectName();
+        return;
+    }
+    struct {
+        const char* word;
+        int32_t kind;
+    } const simple[] = {{"DOMAIN", 11},   {"EXCEPTION", 80}, {"FUNCTION", 104}, {"GENERATOR", 93},
+                        {"SEQUENCE", 93}, {"INDEX", 45},     {"PROCEDURE", 58}, {"TABLE", 23},
+                        {"VIEW", 50},     {"ROLE", 128},     {"COLLATION", 88}};
+    for (const auto& s : simple)
+        if (Is(s.word)) {
+            NewStatement(s.kind);
+            ReadObjectName();
+            return;
+        }
+    if (Is("SHADOW")) {
+        NewStatement(9);
+    } else if (Is("OR")) {
+        Expect("ALTER");
+        Next();
+        struct {
+            const char* word;
+            int32_t kind;
+        } const orAlter[] = {{"EXCEPTION", 84},
+                             {"FUNCTION", 109},
+                             {"PACKAGE", 119},
+                             {"PROCEDURE", 61},
+                             {"VIEW", 53}};
+        for (const auto& s : orAlter)
+            if (Is(s.word)) {
+                NewStatement(s.kind);
+                ReadObjectName();
+                return;
+            }
+        if (!Is("TRIGGER"))
+            Erroneous();
+        NewStatement(73);
+        ReadObjectName();
+        if (TriggerStateFollows())
+            SetKind(78);
+    } else if (Is("PACKAGE")) {
+        if (PeekIs("BODY")) {
+            Next();
+            NewStatement(111);
+            ReadObjectName();
+        } else {
+            NewStatement(110);
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+        }
+    } else if (Is("TRIGGER")) {
+        NewStatement(68);
+        ReadObjectName();
+        if (TriggerStateFollows())
+            SetKind(75);
+    } else if (Is("USER")) {
+        ClassifyUser(134);
+    } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
+        ClassifyJournal(124, 126);
+    } else if (Is("GLOBAL")) {
+        Expect("TEMPORARY");
+        Expect("TABLE");
+        NewStatement(23);
+        ReadObjectName();
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ClassifyJournal(int32_t kind, int32_t archiveKind)
+{
+    NewStatement(kind);
+    if (!TokensLeft())
+        return;
+    if (PeekText().toUpper() == QLatin1String("ARCHIVE")) {
+        ReadNonBlankText();
+        SetKind(archiveKind);
+    }
+    if (TokensLeft())
+        ReadObjectName();
+}
+
+void TIBParser::ClassifyDeclare()
+{
+    Next();
+    if (Is("EXTERNAL")) {
+        Expect("FUNCTION");
+        NewStatement(98);
+        ReadObjectName();
+    } else if (Is("FILTER")) {
+        NewStatement(120);
+        ReadObjectName();
+    } else if (FCurrentCode == lxIdentifier && PeekIs("CURSOR")) {
+        const QString name = TokenText(true);
+        NewStatement(168);
+        CurrentStatement()->SetArgumentText(name);
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ReadTransactionClause()
+{
+    auto* dml = dynamic_cast<TIFDMLStatement*>(CurrentStatement());
+    const int64_t start = FTokenStart;
+    if (Next() != lxIdentifier)
+        Erroneous();
+    if (dml) {
+        dml->SetTransactionName(TokenText(true));
+        dml->SetTransactionStart(start);
+        dml->SetTransactionEnd(FTokenEnd);
+    }
+}
+
+void TIBParser::ClassifyDML(int32_t kind)
+{
+    NewStatement(kind);
+    while (TokensLeft()) {
+        Next();
+        if (Is("TRANSACTION")) {
+            ReadTransactionClause();
+        } else if ((kind == skDelete && Is("FROM")) || (kind != skDelete && Is("INTO"))) {
+            ReadObjectName();
+            return;
+        } else if (kind != 154 && Is("RETURNING") && Peek() == lxIdentifier) {
+            SetKind(kind == skDelete ? 159 : 157);
+        } else {
+            Erroneous();
+        }
+    }
+}
+
+void TIBParser::ClassifyDrop()
+{
+    Next();
+    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
+        auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skDropDatabase));
+        if (Peek() == lxString) {
+            db->SetArgumentText(Unquoted(ReadString()));
+            while (TokensLeft()) {
+                Next();
+                if (!ConnectClause(db, false))
+                    Erroneous();
+            }
+        }
+        return;
+    }
+    struct {
+        const char* word;
+        int32_t kind;
+    } const simple[] = {{"DOMAIN", 12},   {"EXCEPTION", 82}, {"FILTER", 121},   {"GENERATOR", 95},
+                        {"SEQUENCE", 95}, {"INDEX", 46},     {"PROCEDURE", 59}, {"TABLE", 24},
+                        {"TRIGGER", 69},  {"USER", 136},     {"VIEW", 51},      {"ROLE", 129},
+                        {"COLLATION", 89}};
+    for (const auto& s : simple)
+        if (Is(s.word)) {
+            NewStatement(s.kind);
+            ReadObjectName();
+            return;
+        }
+    if (Is("EXTERNAL")) {
+        Expect("FUNCTION");
+        NewStatement(99);
+        ReadObjectName();
+    } else if (Is("PACKAGE")) {
+        if (PeekIs("BODY")) {
+            Next();
+            NewStatement(113);
+            ReadObjectName();
+        } else {
+            NewStatement(112);
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+        }
+    } else if (Is("SHADOW")) {
+        NewStatement(10);
+    } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
+        ClassifyJournal(125, 127);
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ClassifyRecreate()
+{
+    Next();
+    struct {
+        const char* word;
+        int32_t kind;
+    } const simple[] = {{"EXCEPTION", 85}, {"PROCEDURE", 62}, {"TABLE", 26}, {"VIEW", 54}};
+    for (const auto& s : simple)
+        if (Is(s.word)) {
+            NewStatement(s.kind);
+            ReadObjectName();
+            return;
+        }
+    if (Is("PACKAGE")) {
+        if (PeekIs("BODY")) {
+            Next();
+            NewStatement(118);
+            ReadObjectName();
+        } else {
+            NewStatement(117);
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+        }
+    } else if (Is("TRIGGER")) {
+        NewStatement(72);
+        ReadObjectName();
+        if (TriggerStateFollows())
+            SetKind(77);
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ClassifyExecute()
+{
+    QString transaction;
+    int64_t transactionStart = 0, transactionEnd = 0;
+    while (TokensLeft()) {
+        Next();
+        if (Is("PROCEDURE")) {
+            NewStatement(skExecuteProcedure);
+            ReadObjectName();
+            break;
+        }
+        if (Is("TRANSACTION")) {
+            transactionStart = FTokenStart;
+            if (Next() != lxIdentifier)
+                Erroneous();
+            transaction = TokenText(true);
+            transactionEnd = FTokenEnd;
+        } else if (Is("STATEMENT")) {
+            NewStatement(162)->SetArgumentText(QStringLiteral("STATEMENT"));
+            break;
+        } else if (Is("BLOCK")) {
+            NewStatement(skExecuteBlock)->SetArgumentText(QStringLiteral("BLOCK"));
+            break;
+        } else if (Is("EXP")) {
+            if (PeekIs("BLOCK")) {
+                Next();
+                NewStatement(skExpandedBlock)->SetArgumentText(QStringLiteral("EXPANDED BLOCK"));
+                break;
+            }
+        } else {
+            Erroneous();
+        }
+    }
+    if (!CurrentStatement())
+        Erroneous();
+    if (!transaction.isEmpty()) {
+        auto* dml = dynamic_cast<TIFDMLStatement*>(CurrentStatement());
+        if (!dml)
+            Erroneous();
+        dml->SetTransactionName(transaction);
+        dml->SetTransactionStart(transactionStart);
+        dml->SetTransactionEnd(transactionEnd);
+    }
+}
+
+void TIBParser::ClassifyGrant(bool grant)
+{
+    if (!grant && PeekIs("ADMIN")) {
+        Next();
+        NewStatement(144);
+        return;
+    }
+    bool privilege = false;
+    QString last;
+    bool atOn = false;
+    while (TokensLeft()) {
+        last = FTokenText;
+        Next();
+        if (Is("ALTER") || Is("CREATE") || Is("DROP") || Is("USAGE"))
+            privilege = true;
+        if ((grant && Is("TO")) || (!grant && Is("FROM"))) {
+            NewStatement(grant ? 131 : 132);
+            if (privilege) {
+                Next();
+                CurrentStatement()->SetArgumentText(TokenText(true));
+            } else {
+                CurrentStatement()->SetArgumentText(Unquoted(last));
+            }
+            return;
+        }
+        if (Is("ON")) {
+            atOn = true;
+            Next();
+            break;
+        }
+    }
+    if (!atOn && FCurrentCode <= 0)
+        return;
+    struct {
+        const char* word;
+        int32_t grantKind, revokeKind;
+    } const objects[] = {{"PROCEDURE", 64, 65}, {"DOMAIN", 21, 22},   {"EXCEPTION", 86, 87},
+                         {"GENERATOR", 96, 97}, {"SEQUENCE", 96, 97}, {"COLLATION", 91, 92}};
+    for (const auto& o : objects)
+        if (Is(o.word)) {
+            NewStatement(grant ? o.grantKind : o.revokeKind);
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+            return;
+        }
+    if (Is("CHARACTER")) {
+        Expect("SET");
+        NewStatement(grant ? 180 : 181);
+        Next();
+        CurrentStatement()->SetArgumentText(TokenText(true));
+        return;
+    }
+    if (Is("TABLE"))
+        Next();
+    else if (FCurrentCode != lxIdentifier) {
+        // Privileges on other objects (functions, packages …) stay unclassified
+        // so that they still run.
+        NewStatement(skUnknown);
+        return;
+    }
+    const QString name = TokenText(true);
+    bool view = false;
+    const int64_t count = IFStatements()->Count();
+    for (int64_t i = 0; i < count && !view; ++i) {
+        TIFCompileStatement* s = IFStatements()->GetStatement(i);
+        view =
+            s && (s->Kind == 50 || s->Kind == 51 || s->Kind == 54) && s->GetArgumentText() == name;
+    }
+    NewStatement(view ? (grant ? 56 : 57) : (grant ? 41 : 42));
+    CurrentStatement()->SetArgumentText(name);
+}
+
+void TIBParser::ClassifyOpen()
+{
+    NewStatement(169);
+    Next();
+    if (Is("TRANSACTION")) {
+        ReadTransactionClause();
+        ReadObjectName();
+    } else if (FCurrentCode == lxIdentifier) {
+        CurrentStatement()->SetArgumentText(TokenText(true));
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ClassifySelect(bool afterWith)
+{
+    if (!afterWith)
+        NewStatement(skSelect);
+    if (PeekIs("TRANSACTION")) {
+        Next();
+        ReadTransactionClause();
+    }
+    int level = 1;
+    while (TokensLeft()) {
+        Next();
+        if (Is("SELECT") || Is("SUBSTRING")) {
+            ++level;
+        } else if (Is("FROM")) {
+            if (--level == 0) {
+                ReadObjectName();
+                return;
+            }
+        }
+    }
+    ReadObjectName();
+}
+
+void TIBParser::ClassifyWith()
+{
+    NewStatement(156);
+    int depth = 0;
+    for (;;) {
+        const int32_t code = Next();
+        if (code <= 0 || code == lxTerminator)
+            return;
+        if (code == '(')
+            ++depth;
+        else if (code == ')' && --depth < 0)
+            Erroneous();
+        else if (depth == 0 && Is("SELECT"))
+            break;
+    }
+    ClassifySelect(true);
+}
+
+void TIBParser::ClassifyUpdate()
+{
+    NewStatement(skUpdate);
+    while (TokensLeft()) {
+        Next();
+        auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
+        if (Is("OR") && statement->Kind == skUpdate) {
+            Expect("INSERT");
+            SetKind(155);
+            Expect("INTO");
+            ReadObjectName();
+            return;
+        }
+        if (Is("TRANSACTION")) {
+            ReadTransactionClause();
+        } else if (FCurrentCode == lxIdentifier && statement->Kind == skUpdate) {
+            statement->SetArgumentText(TokenText(true));
+            return;
+        } else if (Is("RETURNING") && statement->Kind == skUpdate && Peek() == lxIdentifier) {
+            SetKind(158);
+        } else {
+            Erroneous();
+        }
+    }
+}
+
+void TIBParser::ClassifyComment()
+{
+    Expect("ON");
+    int32_t kind = -1;
+    auto setKind = [&](int32_t k) {
+        kind = k;
+        SetKind(k);
+    };
+    bool afterDot = false;
+    while (TokensLeft()) {
+        Next();
+        if (Is("DATABASE"))
+            setKind(5);
+        else if (Is("DOMAIN"))
+            setKind(20);
+        else if (Is("EXCEPTION"))
+            setKind(83);
+        else if (Is("EXTERNAL")) {
+            Expect("FUNCTION");
+            setKind(103);
+        } else if (Is("FILTER"))
+            setKind(123);
+        else if (Is("FUNCTION"))
+            setKind(107);
+        else if (Is("PACKAGE"))
+            setKind(116);
+        else if (Is("PROCEDURE"))
+            setKind(63);
+        else if (Is("PARAMETER") && (kind == 107 || kind == 63))
+            setKind(kind == 107 ? 108 : 67);
+        else if (Is("TABLE"))
+            setKind(43);
+        else if (Is("TRIGGER"))
+            setKind(74);
+        else if (Is("VIEW"))
+            setKind(55);
+        else if (Is("COLUMN"))
+            setKind(44);
+        else if (FCurrentCode == '.')
+            afterDot = true;
+        else if (Is("IS")) {
+            auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement());
+            if (!statement)
+                Erroneous();
+            const int32_t objectType = StatementObjectType();
+            if (objectType == 29)
+                Erroneous();
+            statement->ObjectType = objectType;
+            const int32_t code = Next();
+            if (code == lxString)
+                statement->Comment = Unquoted(FTokenText);
+            else if (Is("NULL"))
+                statement->Comment.clear();
+            else
+                Erroneous();
+            return;
+        } else if (kind >= 0 && (FCurrentCode == lxIdentifier ||
+                                 (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot))) {
+            // A name after "." may be a non-reserved keyword (a column NAME).
+            auto* statement = static_cast<TIFDescribeStatement*>(CurrentStatement());
+            const bool owned = kind == 44 || kind == 67 || kind == 108;
+            if (owned && !afterDot && Peek() == '.')
+                statement->OwnerName = TokenText(true);
+            else
+                statement->SetArgumentText(TokenText(true));
+        } else {
+            Erroneous();
+        }
+    }
+    Erroneous();
+}
+
+void TIBParser::ClassifySet()
+{
+    Next();
+    if (Is("GENERATOR")) {
+        NewStatement(94);
+        ReadObjectName();
+    } else if (Is("NAMES")) {
+        auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skSetNames));
+        ReadObjectName();
+        db->SetParameter(48, db->GetArgumentText());
+    } else if (Is("STATISTICS")) {
+        NewStatement(48);
+        Expect("INDEX");
+        ReadObjectName();
+    } else if (Is("TRANSACTION")) {
+        NewStatement(skSetTransaction);
+        ParseTransactionOptions();
+    } else if (Is("ROLE")) {
+        NewStatement(133);
+        ReadObjectName();
+    } else if (Is("TRUSTED")) {
+        Expect("ROLE");
+        NewStatement(133);
+    } else {
+        Erroneous();
+    }
+}
+
+void TIBParser::ClassifyUser(int32_t kind)
+{
+    auto* user = static_cast<TIFUserStatement*>(NewStatement(kind));
+    ReadObjectName();
+    if (!TokensLeft()) {
+        // Firebird 3 creates users without attributes; altering needs one.
+        if (kind == 135 || !(FDatabase && FDatabase->IsFirebird3Capable()))
+            Erroneous();
+        return;
+    }
+    bool afterNameOrSet = true;
+    bool afterString = false;
+    while (TokensLeft()) {
+        const int32_t code = Next();
+        if (code == lxTerminator) {
+            continue;
+        }
+        if (Is("SET")) {
+            afterNameOrSet = true;
+            continue;
+        }
+        if (Is("PASSWORD")) {
+            if (kind == 134 && !afterNameOrSet)
+                Erroneous();
+            user->Password = Unquoted(ReadString());
+        } else if (Is("FIRSTNAME") || Is("MIDDLENAME") || Is("LASTNAME")) {
+            // As identifiers (dialect 1) these words count only after a string.
+            if (FCurrentCode == lxIdentifier && !afterString)
+                Erroneous();
+            const QString word = FTokenUpper;
+            const QString value = Unquoted(ReadString());
+            if (word == QLatin1String("FIRSTNAME"))
+                user->FirstName = value;
+            else if (word == QLatin1String("MIDDLENAME"))
+                user->MiddleName = value;
+            else
+                user->LastName = value;
+        } else {
+            Erroneous();
+        }
+        afterNameOrSet = false;
+        afterString = true;
+    }
+}
+
+bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
+{
+    auto exact = [this](const char* word) {
+        return FCurrentCode == lxIdentifier && FTokenText == QLatin1String(word);
+    };
+    if (characterSet && Is("CHARACTER")) {
+        Expect("SET");
+        if (Next() != lxIdentifier)
+            Erroneous();
+        db->SetParameter(48, TokenText());
+    } else if (Is("USER")) {
+        db->SetParameter(28, ReadNonBlankText());
+    } else if (Is("PASSWORD")) {
+        db->SetParameter(29, ReadNonBlankText());
+    } else if (Is("ROLE")) {
+        db->SetParameter(60, ReadNonBlankText());
+    } else if (Is("KEY")) {
+        db->SetSSHKeyFile(Unquoted(ReadString()));
+    } else if (exact("CLIENT")) {
+        const QString library = Unquoted(ReadString());
+        QString message;
+        const TClientLibraryCheck& check = ClientLibraryCheck();
+        if (check && !check(library, &message))
+            throw EClientLibrary(message);
+        db->ClientLibrary = library;
+    } else if (exact("HTTPPROXY")) {
+        db->SetHTTPTunnel(Unquoted(ReadString()));
+    } else if (exact("SSHHOST")) {
+        const QString value = Unquoted(ReadString());
+        const qsizetype colon = value.indexOf(u':');
+        if (colon < 0) {
+            db->SetSSHHost(value);
+            db->SetSSHPort(22);
+        } else {
+            if (colon == value.size() - 1)
+                Erroneous();
+            bool ok = false;
+            const int port = value.mid(colon + 1).toInt(&ok);
+            if (!ok)
+                Erroneous();
+            db->SetSSHHost(value.left(colon));
+            db->SetSSHPort(port);
+        }
+    } else if (exact("SSHUSER")) {
+        db->SetSSHUser(Unquoted(ReadString()));
+    } else if (exact("SSHPASSWORD")) {
+        db->SetSSHPassword(Unquoted(ReadString()));
+    } else if (exact("PHRASE")) {
+        db->SetPassPhrase(Unquoted(ReadString()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TIBParser::ClassifyConnect()
+{
+    auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skConnect));
+    db->SetArgumentText(Unquoted(ReadString()));
+    while (TokensLeft()) {
+        Next();
+        if (!ConnectClause(db, true))
+            Erroneous();
+    }
+    if (AutoConnect)
+        ApplyConnectStatement(db);
+}
+
+void TIBParser::ClassifyAlterDatabase(const QString& word)
+{
+    auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skAlterDatabase));
+    QString head = QStringLiteral("ALTER ") + word;
+    const bool named = Peek() == lxString;
+    if (named)
+        db->SetArgumentText(Unquoted(ReadString()));
+    while (TokensLeft()) {
+        const int32_t code = Next();
+        if (code == lxTerminator)
+            break;
+        const bool clause =
+            Is("KEY") || Is("PASSWORD") || Is("USER") || Is("ROLE") ||
+            (code == lxIdentifier &&
+             (FTokenText == QLatin1String("CLIENT") || FTokenText == QLatin1String("HTTPPROXY") ||
+              FTokenText == QLatin1String("SSHHOST") || FTokenText == QLatin1String("SSHUSER") ||
+              FTokenText == QLatin1String("SSHPASSWORD") || FTokenText == QLatin1String("PHRASE")));
+        if (clause && named) {
+            ConnectClause(db, false);
+            continue;
+        }
+        if (clause) {
+            // Without a database name the clause and its value are passed over.
+            ReadNonBlankText();
+            continue;
+        }
+        head += u' ' + TokenText(true);
+    }
+    db->Parameters = QStringList{head};
+}
+
+void TIBParser::ClassifyCreateDatabase()
+{
+    auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skCreateDatabase));
+    db->SetArgumentText(Unquoted(ReadString()));
+    auto number = [this](QString keyword) {
+        int32_t code = Next();
+        if (code == '=')
+            code = Next();
+        if (code != lxNumber)
+            Erroneous();
+        QString line = keyword + u' ' + FTokenText;
+        if (PeekIs("PAGE") || PeekIs("PAGES"))
+            Next();
+        return line;
+    };
+    while (TokensLeft()) {
+        const int32_t code = Next();
+        if (code == lxTerminator)
+            break;
+        if (Is("USER")) {
+            db->Parameters << QStringLiteral("USER ") + ReadString();
+            if (PeekIs("PASSWORD")) {
+                Next();
+                db->Parameters << QStringLiteral("PASSWORD ") + ReadString();
+            }
+        } else if (Is("PASSWORD")) {
+            db->Parameters << QStringLiteral("PASSWORD ") + ReadString();
+        } else if (Is("PAGE_SIZE") || Is("LENGTH")) {
+            db->Parameters << number(FTokenUpper);
+        } else if (Is("DEFAULT")) {
+            Expect("CHARACTER");
+            Expect("SET");
+            if (Next() != lxIdentifier)
+                Erroneous();
+            db->Parameters << QStringLiteral("DEFAULT CHARACTER SET ") + FTokenText;
+            if (PeekIs("COLLATION")) {
+                const QString collation = ReadNonBlankText();
+                db->Parameters << collation + u' ' + ReadNonBlankText();
+            }
+        } else if (Is("FILE")) {
+            QString line = QStringLiteral("FILE ") + ReadString();
+            if (PeekIs("LENGTH")) {
+                Next();
+                line += u' ' + number(QStringLiteral("LENGTH"));
+            } else if (PeekIs("STARTING")) {
+                Next();
+                if (PeekIs("AT")) {
+                    Next();
+                    if (PeekIs("PAGE"))
+                        Next();
+                }
+                if (Next() != lxNumber)
+                    Erroneous();
+                line += QStringLiteral(" STARTING ") + FTokenText;
+            }
+            db->Parameters << line;
+        } else if (Is("WITH")) {
+            Expect("ADMIN");
+            Expect("OPTION");
+            db->Parameters << QStringLiteral("WITH ADMIN OPTION");
+        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("ALIAS")) {
+            db->DatabaseName = Unquoted(ReadString());
+        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("SQL")) {
+            if (ReadNonBlankText().toUpper() != QLatin1String("DIALECT"))
+                Erroneous();
+            if (Next() != lxNumber)
+                Erroneous();
+            const int dialect = FTokenText.toInt();
+            if (dialect < 1 || dialect > 3)
+                Erroneous();
+            db->SQLDialect = dialect;
+        } else if (code == lxIdentifier && FTokenText == QLatin1String("ROOT")) {
+            db->ServerRoot = Unquoted(ReadString());
+        } else if (!ConnectClause(db, false) || Is("USER") || Is("PASSWORD") || Is("ROLE")) {
+            Erroneous();
+        }
+    }
+    if (AutoConnect) {
+        ApplyConnectStatement(db);
+        FSQLDialect = db->SQLDialect ? db->SQLDialect : (FFirstDialect ? FFirstDialect : 3);
+    }
+}
+
+void TIBParser::ParseTransactionOptions()
+{
+    auto* statement = dynamic_cast<TIFTransactionStatement*>(CurrentStatement());
+    if (!statement || statement->Kind != skSetTransaction)
+        return;
+    QStringList& list = statement->Parameters;
+    // An option replaces the lines of its group that stand there by default.
+    enum TGroup { gAccess, gWait, gIsolation, gCount };
+    bool replaced[gCount] = {};
+    auto groupOf = [](const QString& line) -> int {
+        if (line == QLatin1String("write") || line == QLatin1String("read"))
+            return gAccess;
+        if (line == QLatin1String("wait") || line == QLatin1String("nowait") ||
+            line == QLatin1String("isc_tpb_nowait"))
+            return gWait;
+        if (line == QLatin1String("read_committed") || line == QLatin1String("rec_version") ||
+            line == QLatin1String("no_rec_version") || line == QLatin1String("concurrency") ||
+            line == QLatin1String("consistency"))
+            return gIsolation;
+        return -1;
+    };
+    auto add = [&](const QString& line) {
+        const int group = groupOf(line);
+        if (group >= 0 && !replaced[group]) {
+            replaced[group] = true;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const QString& l) { return groupOf(l) == group; }),
+                       list.end());
+        }
+        list << line;
+    };
+    QStringList pendingTables;
+    auto flushTables = [&](const QString& share, const QString& lock) {
+        for (const QString& table : pendingTables) {
+            list << share;
+            list << lock + u'=' + table;
+        }
+        pendingTables.clear();
+    };
+    bool first = true;
+    bool reserving = false;
+    while (TokensLeft()) {
+        const int32_t code = Next();
+        if (first && code == lxIdentifier && !reserving) {
+            statement->SetArgumentText(TokenText(true));
+            first = false;
+            continue;
+        }
+        first = false;
+        if (reserving && code == lxIdentifier) {
+            pendingTables << TokenText(true);
+            continue;
+        }
+        if (reserving && code == ',') {
+            if (pendingTables.isEmpty() && FPreviousCode != lxIdentifier)
+                Erroneous();
+            if (!TokensLeft() || Peek() != lxIdentifier)
+                Erroneous();
+            continue;
+        }
+        if (reserving && Is("FOR")) {
+            if (pendingTables.isEmpty())
+                Erroneous();
+            Next();
+            QString share = QStringLiteral("shared");
+            if (Is("SHARED") || Is("PROTECTED")) {
+                share = FTokenText.toLower();
+                Next();
+            }
+            if (Is("READ"))
+                flushTables(share, QStringLiteral("lock_read"));
+            else if (Is("WRITE"))
+                flushTables(share, QStringLiteral("lock_write"));
+            else
+                Erroneous();
+            continue;
+        }
+        if (reserving) {
+            flushTables(QStringLiteral("shared"), QStringLiteral("lock_write"));
+            reserving = false;
+        }
+        if (Is("READ")) {
+            Next();
+            if (Is("WRITE")) {
+                add(QStringLiteral("write"));
+            } else if (Is("ONLY")) {
+                add(QStringLiteral("read"));
+            } else if (Is("COMMITTED")) {
+                add(QStringLiteral("read_committed"));
+                if (PeekIs("RECORD_VERSION")) {
+                    Next();
+                    add(QStringLiteral("rec_version"));
+                } else if (PeekIs("NO")) {
+                    Next();
+                    Expect("RECORD_VERSION");
+                    add(QStringLiteral("no_rec_version"));
+                }
+            } else {
+                Erroneous();
+            }
+        } else if (Is("WAIT")) {
+            add(QStringLiteral("wait"));
+        } else if (Is("NO")) {
+            Next();
+            if (Is("WAIT")) {
+                add(QStringLiteral("nowait"));
+            } else if (Is("AUTO")) {
+                Expect("UNDO");
+                add(QStringLiteral("no_auto_undo"));
+            } else if (Is("SAVEPOINT")) {
+                add(QStringLiteral("no_savepoint"));
+            } else {
+                Erroneous();
+            }
+        } else if (Is("ISOLATION")) {
+            Expect("LEVEL");
+            if (!PeekIs("SNAPSHOT") && !PeekIs("READ"))
+                Erroneous();
+        } else if (Is("SNAPSHOT")) {
+            if (PeekIs("TABLE")) {
+                Next();
+                Expect("STABILITY");
+                add(QStringLiteral("consistency"));
+            } else {
+                add(QStringLiteral("concurrency"));
+            }
+        } else if (Is("IGNORE")) {
+            Expect("LIMBO");
+            add(QStringLiteral("ignore_limbo"));
+        } else if (Is("LOCK")) {
+            Expect("TIMEOUT");
+            if (Next() != lxNumber)
+                Erroneous();
+            add(QStringLiteral("lock_timeout=") + FTokenText);
+        } else if (Is("RESERVING")) {
+            reserving = true;
+            if (Peek() != lxIdentifier)
+                Erroneous();
+        } else {
+            Erroneous();
+        }
+    }
+    if (reserving)
+        flushTables(QStringLiteral("shared"), QStringLiteral("lock_write"));
+}
+
+void TIBParser::ProcessDirective()
+{
+    const TSpecLexArgs args = FLexer->DirectiveArgs();
+    const QString arg0 = args.value(0);
+    switch (FLexer->DirectiveKind()) {
+    case dkSetTerm: {
+        NewStatement(skSetTerm);
+        if (!ClientDirectives)
+            Erroneous();
+        QString next = arg0;
+        if (!FPreviousTerminator.isEmpty() && !next.isEmpty() && next != FPreviousTerminator)
+            throw EErroneous(ScriptText("idsIllegalTerminator", "Illegal terminator!"));
+        if (next.isEmpty()) {
+            // The new terminator follows after the directive.
+            next = ReadNonBlankText();
+            if (!FPreviousTerminator.isEmpty() && !next.trimmed().isEmpty() &&
+                next != FPreviousTerminator)
+                throw EErroneous(ScriptText("idsIllegalTerminator", "Illegal terminator!"));
+        }
+        FPreviousTerminator = FCurrentTerminator;
+        FCurrentTerminator = next;
+        if (FCurrentTerminator.trimmed().isEmpty()) {
+            FCurrentTerminator = FPreviousTerminator;
+            FPreviousTerminator.clear();
+        }
+        FSplitter->SetTerminator(FCurrentTerminator);
+        FLexer->SetTerminator(FCurrentTerminator);
+        CurrentStatement()->SetArgumentText(FCurrentTerminator);
+        break;
+    }
+    case dkSetSqlDialect: {
+        auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skSetSqlDialect));
+        db->SetArgumentText(arg0);
+        bool ok = false;
+        const int dialect = arg0.toInt(&ok);
+        if (!ok || dialect < 1 || dialect > 3) {
+            FSQLDialect = 3;
+            Erroneous();
+        }
+        FSQLDialect = dialect;
+        db->SQLDialect = dialect;
+        if (FFirstDialect == 0)
+            FFirstDialect = dialect;
+        break;
+    }
+    case dkSetAutoDDL: {
+        auto* t = static_cast<TIFTransactionStatement*>(NewStatement(skSetAutoDDL));
+        const QString word = arg0.toUpper();
+        if (word == QLatin1String("ON"))
+            t->AutoDDL = true;
+        else if (word == QLatin1String("OFF"))
+            t->AutoDDL = false;
+        else
+            Erroneous();
+        t->SetArgumentText(arg0);
+        break;
+    }
+    case dkSetBlobFile:
+        NewStatement(skSetBlobFile)->SetArgumentText(arg0);
+        break;
+    case dkInput:
+        NewStatement(skInput)->SetArgumentText(arg0);
+        break;
+    case dkReconnect:
+        NewStatement(skReconnect);
+        break;
+    case dkDescribe: {
+        const QString object = arg0.toUpper();
+        struct {
+            const char* word;
+            int32_t kind;
+        } const kinds[] = {{"DATABASE", 5}, {"DOMAIN", 20},    {"TABLE", 43},     {"VIEW", 55},
+                           {"TRIGGER", 74}, {"PROCEDURE", 63}, {"EXCEPTION", 83}, {"FUNCTION", 103},
+                           {"FILTER", 123}, {"PARAMETER", 67}, {"FIELD", 44}};
+        int32_t kind = -1;
+        for (const auto& k : kinds)
+            if (object == QLatin1String(k.word))
+                kind = k.kind;
+        if (kind < 0)
+            Erroneous();
+        auto* d = static_cast<TIFDescribeStatement*>(NewStatement(kind));
+        d->ObjectType = StatementObjectType();
+        if (d->ObjectType == 29)
+            Erroneous();
+        if (kind == 5) {
+            d->SetArgumentText(QStringLiteral("database"));
+            d->Comment = args.value(1);
+        } else if (kind == 44 || kind == 67) {
+            if (args.size() < 4)
+                Erroneous();
+            d->SetArgumentText(args.value(1));
+            d->OwnerName = args.value(2);
+            d->Comment = args.value(3);
+        } else {
+            d->SetArgumentText(args.value(1));
+            d->Comment = args.value(2);
+        }
+        break;
+    }
+    default:
+        Erroneous();
+    }
+}
+
+void TIBParser::ApplyConnectStatement(TIFDatabaseStatement* statement)
+{
+    if (!statement)
+        return;
+    TBaseParserThread* thread = OwningThread();
+    TScriptRepository* repository =
+        thread ? thread->Repository() : (FDatabase ? FDatabase->Repository() : nullptr);
+    if (!repository)
+        return;
+    TScriptDatabase* database = repository->FindDatabaseByAlias(statement->DatabaseName);
+    if (!database)
+        database = repository->FindDatabaseByConnectionString(statement->GetArgumentText());
+
+    TScriptConnectionValues given;
+    given.ClientLibrary = statement->ClientLibrary;
+    given.Login = Unquoted(statement->GetParameter(28));
+    given.Password = Unquoted(statement->GetParameter(29));
+    given.Role = Unquoted(statement->GetParameter(60));
+    given.CharSet = Unquoted(statement->GetParameter(48));
+    given.SSHHost = statement->SSHHost;
+    given.SSHPort = statement->SSHPort;
+    given.SSHUser = statement->SSHUser;
+    given.SSHPassword = statement->SSHPassword;
+    given.SSHKeyFile = statement->SSHKeyFile;
+    given.UseSSHKeyFile = !statement->SSHKeyFile.isEmpty();
+    given.PassPhrase = statement->PassPhrase;
+
+    if (!database) {
+        const TScriptConnectionParts parts =
+            ParseScriptConnectionString(statement->GetArgumentText());
+        if (!repository->HostRegistered(parts.Host, parts.Port)) {
+            TScriptHostSettings host;
+            host.Name = parts.Host;
+            host.Port = parts.Port;
+            host.Protocol = parts.Protocol;
+            // The repository keeps the password only for a host that stores passwords.
+            host.Values = given;
+            repository->AddHost(host);
+        }
+        database = repository->AddDatabase(parts.Path, parts.Host, parts.Port);
+        if (!database)
+            return;
+    }
+    TScriptConnectionValues values = database->GetConnectionValues();
+    auto copy = [](QString& target, const QString& value) {
+        if (!value.isEmpty() && value != target)
+            target = value;
+    };
+    copy(values.ClientLibrary, given.ClientLibrary);
+    copy(values.Login, given.Login);
+    if (database->StoresPassword())
+        copy(values.Password, given.Password);
+    copy(values.CharSet, given.CharSet);
+    copy(values.SSHHost, given.SSHHost);
+    if (given.SSHPort != 0)
+        values.SSHPort = given.SSHPort;
+    copy(values.SSHUser, given.SSHUser);
+    copy(values.SSHPassword, given.SSHPassword);
+    copy(values.SSHKeyFile, given.SSHKeyFile);
+    copy(values.PassPhrase, given.PassPhrase);
+    values.UseSSHKeyFile = given.UseSSHKeyFile;
+    database->SetConnectionValues(values);
+    if (database != FDatabase)
+        SetDatabase(database);
+}
+
+} // namespace harlock

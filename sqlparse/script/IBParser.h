@@ -1,0 +1,131 @@
+#pragma once
+
+#include "foundation/util/Exception.h"
+#include "sqlparse/script/BaseParser.h"
+#include "sqlparse/script/IBStatementParser.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "sqlparse/script/IbLexer.h"
+
+namespace harlock {
+
+class EErroneous : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EUnknown : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A CLIENT clause that names no usable client library.
+class EClientLibrary : public EErroneous {
+public:
+    using EErroneous::EErroneous;
+};
+
+// Answers whether a file is a client library: it exists and exports the
+// client API. The default reads the file's dynamic symbol names without
+// loading it.
+using TClientLibraryCheck = std::function<bool(const QString& path, QString* message)>;
+TClientLibraryCheck& ClientLibraryCheck();
+
+// Turns a script into classified compile statements: the splitter cuts the next
+// statement off, the lexer tokenises it, and the parser reads as much of its
+// head as it needs for the kind, the object name and a few clauses.
+class TIBParser : public TBaseParser {
+public:
+    TIBParser();
+    ~TIBParser() override;
+
+    void Reset() override;
+    void StartParsing(QIODevice* stream) override;
+    bool HasMoreText() override;
+    void FinishParsing() override;
+    std::unique_ptr<TBaseCompileSequence> CreateStatements(ICompileSequenceOwner* owner) override;
+    void ParseNextStatement() override;
+    bool GetStatementText(int64_t index, QString& text) override;
+    void SetDatabase(TScriptDatabase* database) override;
+    TOwnerKind SequenceOwnerKind() const override { return okScriptParser; }
+
+    TIFCompileSequence* IFStatements() const
+    {
+        return static_cast<TIFCompileSequence*>(Statements());
+    }
+    TIFCompileStatement* GetIFStatement(int64_t index) const;
+
+    int32_t SQLDialect() const { return FSQLDialect; }
+    void SetSQLDialect(int32_t dialect) { FSQLDialect = dialect; }
+    const QString& CurrentTerminator() const { return FCurrentTerminator; }
+    const QString& PreviousTerminator() const { return FPreviousTerminator; }
+    bool EndOfText() const { return FEndOfText; }
+
+    bool ClientDirectives = false;
+
+private:
+    void ReadScriptText(char16_t*& write, int64_t room, bool& endOfData);
+    void ClassifyStatement();
+    TIFCompileStatement* NewStatement(int32_t kind);
+    void SetKind(int32_t kind);
+    void ProcessDirective();
+    void ParseTransactionOptions();
+    void ApplyConnectStatement(TIFDatabaseStatement* statement);
+    void ReadObjectName();
+    int32_t StatementObjectType() const;
+
+    // Token reading over the lexer, skipping blanks and comments.
+    int32_t Next();
+    int32_t Peek();
+    QString PeekText();
+    bool TokensLeft() { return Peek() > 0; }
+    bool Is(const char* word) const;
+    bool PeekIs(const char* word);
+    void Expect(const char* word);
+    QString TokenText(bool unquote = false) const;
+    QString ReadString();
+    QString ReadNonBlankText();
+    [[noreturn]] void Erroneous() const;
+    [[noreturn]] void Unknown() const;
+
+    void ClassifyAlter();
+    void ClassifyCreate();
+    void ClassifyDrop();
+    void ClassifyRecreate();
+    void ClassifyDML(int32_t kind);
+    void ClassifyUpdate();
+    void ClassifySelect(bool afterWith);
+    void ClassifyWith();
+    void ClassifyExecute();
+    void ClassifyGrant(bool grant);
+    void ClassifyComment();
+    void ClassifySet();
+    void ClassifyCommitRollback(bool commit);
+    void ClassifyDeclare();
+    void ClassifyOpen();
+    void ClassifyUser(int32_t kind);
+    void ClassifyConnect();
+    void ClassifyCreateDatabase();
+    void ClassifyAlterDatabase(const QString& word);
+    void ClassifyJournal(int32_t kind, int32_t archiveKind);
+    // Reads a CONNECT-style clause at the current token; false when it is none.
+    bool ConnectClause(TIFDatabaseStatement* db, bool characterSet);
+    void ReadTransactionClause();
+    bool TriggerStateFollows();
+
+    int32_t FSQLDialect = 3;
+    int64_t FCharactersDelivered = 0;
+    std::unique_ptr<TIBStatementParser> FSplitter;
+    std::unique_ptr<TIbLexer> FLexer;
+    QString FPreviousTerminator;
+    QString FCurrentTerminator = QStringLiteral(";");
+    bool FEndOfText = false;
+    int32_t FCurrentCode = -1;
+    int32_t FPreviousCode = -1;
+
+    QString FText;
+    QString FTokenText, FTokenUpper, FPreviousUpper;
+    int64_t FTokenStart = 0, FTokenEnd = 0;
+    int32_t FFirstDialect = 0;
+};
+
+} // namespace harlock

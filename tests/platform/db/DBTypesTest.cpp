@@ -1,0 +1,136 @@
+// Exact decimals, timestamps with 1/10,000 s and the number/date patterns.
+#include "platform/db/DBTypes.h"
+#include "platform/db/RecordBuffer.h"
+
+#include "tests/platform/db/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+TEST(DBTypes, DecimalParsesRescalesAndCompares)
+{
+    struct Case {
+        const char* text;
+        int scale;
+        const char* rescaledTo2;
+    } cases[] = {
+        {"0", 0, "0.00"},
+        {"-123.4567", 4, "-123.46"},
+        {"00012.5", 1, "12.50"},
+        {"999.995", 3, "1000.00"},
+        {"-0.001", 3, "0.00"},
+        {".5", 1, "0.50"},
+        {"922337203685477.5807", 4, "922337203685477.58"},
+    };
+    for (const Case& c : cases) {
+        const TDecimal d = TDecimal::FromString(QString::fromLatin1(c.text));
+        ASSERT_TRUE(d.IsValid()) << c.text;
+        EXPECT_EQ(d.Scale(), c.scale) << c.text;
+        EXPECT_EQ(d.Rescaled(2).ToString(), QLatin1String(c.rescaledTo2)) << c.text;
+    }
+    EXPECT_FALSE(TDecimal::FromString("12a").IsValid());
+    EXPECT_FALSE(TDecimal::FromString("").IsValid());
+    EXPECT_FALSE(TDecimal::FromString("1.2.3").IsValid());
+
+    int64_t v = 0;
+    ASSERT_TRUE(TDecimal::FromString("922337203685477.5807").ToInt64(v));
+    EXPECT_EQ(v, INT64_MAX);
+    EXPECT_FALSE(TDecimal::FromString("922337203685477.5808").ToInt64(v));
+    EXPECT_EQ(TDecimal::FromInt64(INT64_MIN, 4).ToString(), "-922337203685477.5808");
+
+    EXPECT_LT(TDecimal::FromString("-2").Compare(TDecimal::FromString("-1.5")), 0);
+    EXPECT_EQ(TDecimal::FromString("1.50").Compare(TDecimal::FromString("1.5")), 0);
+    EXPECT_GT(TDecimal::FromString("10").Compare(TDecimal::FromString("9.99")), 0);
+    EXPECT_EQ(TDecimal::FromString("-0.00").ToString(), "0.00");
+}
+
+TEST(DBTypes, TimeStampKeepsTenThousandthsAndDelphiDays)
+{
+    TSQLTimeStamp t;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("2024-01-02 03:04:05.1234", t));
+    EXPECT_EQ(t.ToString(), "2024-01-02 03:04:05.1234");
+    EXPECT_EQ(t.Time % 10000, 1234u);
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("02.01.2024", t));
+    EXPECT_EQ(t.ToDate(), QDate(2024, 1, 2));
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("23:59:59.9", t));
+    EXPECT_EQ(t.Date, 0);
+    EXPECT_EQ(t.Time, 86399u * 10000u + 9000u);
+    EXPECT_FALSE(TSQLTimeStamp::TryParse("2024-13-01", t));
+    EXPECT_FALSE(TSQLTimeStamp::TryParse("12:61", t));
+    EXPECT_FALSE(TSQLTimeStamp::TryParse("hello", t));
+
+    // Delphi day numbers: 2000-01-01 is 36526; negative days keep a positive time.
+    EXPECT_EQ(TSQLTimeStamp::FromDate(QDate(2000, 1, 1)).Date, 36526);
+    const TSQLTimeStamp neg = TSQLTimeStamp::FromDouble(-1.25);
+    EXPECT_EQ(neg.ToDate(), QDate(1899, 12, 29));
+    EXPECT_EQ(neg.ToTime(), QTime(6, 0));
+    EXPECT_DOUBLE_EQ(neg.ToDouble(), -1.25);
+}
+
+TEST(DBTypes, DelphiPatterns)
+{
+    TSQLTimeStamp t;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("2021-03-04 15:06:07.0891", t));
+    EXPECT_EQ(FormatDateTime("dd MM yyyy", t), "04 03 2021");
+    EXPECT_EQ(FormatDateTime("dd/MM/yyyy", t), "04/03/2021");
+    EXPECT_EQ(FormatDateTime("d.m.yy hh:mm:ss", t), "4.3.21 15:06:07");
+    EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", t), "15:06:07.089");
+    EXPECT_EQ(FormatDateTime("h:nn am/pm", t), "3:06 pm");
+    EXPECT_EQ(FormatDateTime("'day' d", t), "day 4");
+    EXPECT_EQ(FormatTimeStampText("hh:nn:ss", t, 4), "15:06:07.0891");
+    EXPECT_EQ(FormatTimeStampText("hh:nn:ss", t, 2), "15:06:07.08");
+    EXPECT_EQ(FormatTimeStampText("hh:nn:ss", t, 0), "15:06:07");
+
+    struct Case {
+        const char* format;
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"0.00", "3.14159", "3.14"},
+        {"#,##0.00", "1234567.891", "1,234,567.89"},
+        {"0.##", "2.5", "2.5"},
+        {"0.##", "2", "2"},
+        {"000", "7", "007"},
+        {"0.00;(0.00)", "-1.5", "(1.50)"},
+        {"0.00;-0.00;'zero'", "0", "zero"},
+        {"#,##0", "-1234.5", "-1,235"},
+        {"'$'0.00", "9.999", "$10.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDecimal(c.format, TDecimal::FromString(c.value)), QLatin1String(c.text))
+            << c.format << " " << c.value;
+    EXPECT_EQ(FormatFloat("0.000", 0.1 + 0.2), "0.300");
+}
+
+TEST(DBTypes, RecordBuilderEditsStayCompact)
+{
+    TRecordLayout layout;
+    layout.Reset(
+        {TStorageKind::Int, TStorageKind::Bytes, TStorageKind::Bytes, TStorageKind::Stamp});
+    TRecordBuilder b(&layout);
+    b.Clear();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(b.View().IsNull(i));
+    b.SetInt(0, -5);
+    b.SetBytes(1, QByteArrayView("first value"));
+    b.SetBytes(2, QByteArrayView("x"));
+    b.SetBytes(1, QByteArrayView("v2"));
+    b.SetStamp(3, TSQLTimeStamp{10, 20});
+    const TRecordImage img = b.Finish();
+    EXPECT_EQ(img.Size(), layout.FixedSize() + 3); // the replaced text is not kept
+    const TRecordView v = img.View(layout);
+    EXPECT_EQ(v.Int(0), -5);
+    EXPECT_EQ(v.Bytes(1), QByteArrayView("v2"));
+    EXPECT_EQ(v.Bytes(2), QByteArrayView("x"));
+    EXPECT_EQ(v.Stamp(3).Time, 20u);
+
+    TRecordBuilder edit(&layout);
+    edit.Load(v);
+    edit.SetNull(2);
+    const TRecordImage img2 = edit.Finish();
+    EXPECT_TRUE(img2.View(layout).IsNull(2));
+    EXPECT_EQ(img2.View(layout).Bytes(1), QByteArrayView("v2"));
+    EXPECT_TRUE(TRecordView::SameValue(v, img2.View(layout), 1));
+    EXPECT_FALSE(TRecordView::SameValue(v, img2.View(layout), 2));
+}

@@ -1,0 +1,281 @@
+#include "sqlparse/grammar/PlanParser.h"
+
+#include "sqlparse/grammar/SqlGrammar.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+class FakeDatabase : public IPlanParserDatabase {
+public:
+    QSet<QString> procedures;
+    QMap<QString, QString> views;
+    bool IsProcedure(const QString& name) const override { return procedures.contains(name); }
+    bool GetViewSource(const QString& name, QString& source) const override
+    {
+        if (!views.contains(name))
+            return false;
+        source = views.value(name);
+        return true;
+    }
+};
+
+QByteArray pairs(const TPlanItem* item)
+{
+    QByteArray out;
+    for (const TAliasRec& r : item->Aliases()) {
+        if (!out.isEmpty())
+            out += "; ";
+        out += r.Alias + "=" + r.TableName;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PlanParser, ScopesAliasesAndOrders)
+{
+    FakeDatabase db;
+    TIBPlanParser parser(&db);
+    ASSERT_TRUE(parser.Parse("select * from T1 A join T2 B on A.X = B.X"));
+    ASSERT_EQ(parser.Count(), 1);
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "T1=T1; A=T1; T2=T2; B=T2");
+    EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("b"), "T2");
+    EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("c"), "");
+
+    ASSERT_TRUE(parser.Parse("select * from T1 union select * from T2"));
+    ASSERT_EQ(parser.Count(), 2);
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "T1=T1");
+    EXPECT_EQ(pairs(parser.ItemPreOrder(1)), "T2=T2");
+    EXPECT_EQ(parser.ItemPreOrder(1)->Parent(), parser.ItemPreOrder(0));
+    EXPECT_EQ(parser.ItemPostOrder(0), parser.ItemPreOrder(1));
+    EXPECT_EQ(parser.ItemPostOrder(1), parser.ItemPreOrder(0));
+    EXPECT_THROW(parser.ItemPostOrder(2), EIBPlanListBounds);
+    EXPECT_THROW(parser.ItemPreOrder(-1), EIBPlanListBounds);
+    EXPECT_THROW(parser.Root()->GetItem(1), EIBPlanListBounds);
+
+    ASSERT_TRUE(parser.Parse("select * from \"Mixed\""));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "Mixed=Mixed");
+    ASSERT_TRUE(parser.Parse("select * from mixed m"));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "MIXED=MIXED; M=MIXED");
+
+    // A derived table is a child scope; its tables carry the derived table's alias.
+    ASSERT_TRUE(parser.Parse("select * from (select * from T) D"));
+    ASSERT_EQ(parser.Count(), 2);
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "");
+    EXPECT_EQ(pairs(parser.ItemPreOrder(1)), "D T=T");
+
+    // Sub-queries: children come before their parent in the post-order list.
+    ASSERT_TRUE(parser.Parse("select * from A where exists (select 1 from B where B.ID = A.ID)"));
+    ASSERT_EQ(parser.Count(), 2);
+    EXPECT_EQ(pairs(parser.ItemPostOrder(0)), "B=B");
+    EXPECT_EQ(pairs(parser.ItemPostOrder(1)), "A=A");
+
+    EXPECT_FALSE(parser.Parse("select from"));
+    EXPECT_EQ(parser.Count(), 0);
+}
+
+TEST(PlanParser, ViewsExpandUnderTheirAlias)
+{
+    FakeDatabase db;
+    db.views["V"] = "select * from T X";
+    db.views["W"] = "select * from V join U on 1 = 1";
+    db.views["BROKEN"] = "select from";
+    db.views["LOOP"] = "select * from LOOP";
+    TIBPlanParser parser(&db);
+    ASSERT_TRUE(parser.Parse("select * from V"));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "V=V; V T=T; V X=T");
+    ASSERT_TRUE(parser.Parse("select * from W Z"));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "W=W; Z=W; Z V=V; Z V T=T; Z V X=T; Z U=U");
+    EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("z v x"), "T");
+    ASSERT_TRUE(parser.Parse("select * from BROKEN"));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "BROKEN=BROKEN");
+    // A view that reads itself (broken metadata) stops instead of recursing forever.
+    ASSERT_TRUE(parser.Parse("select * from LOOP"));
+    EXPECT_GT(parser.ItemPreOrder(0)->Aliases().size(), 1);
+}
+
+TEST(PlanParser, ProceduresAreRefused)
+{
+    FakeDatabase db;
+    db.procedures.insert("P");
+    db.views["VP"] = "select * from P";
+    TIBPlanParser parser(&db);
+    struct Case {
+        const char* statement;
+        const char* offending;
+    };
+    const Case cases[] = {
+        {"select * from P(1)", "P(1)"},
+        {"select * from P", "P"},
+        {"select * from T join p on 1 = 1", "p"},
+        {"select * from VP", "P"},
+        {"select * from T where exists (select * from Q(2))", "Q(2)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parser.Parse(c.statement);
+            ADD_FAILURE() << "no error for " << c.statement;
+        } catch (const EIBPlanProcFound& e) {
+            EXPECT_EQ(
+                e.Message(),
+                QString("Illegal plan of query, because procedure is used \"%1\"").arg(c.offending))
+                << c.statement;
+        }
+        EXPECT_EQ(parser.Count(), 0);
+    }
+}
+
+namespace {
+
+// The database model as the plan parser needs it, read from the system tables.
+class LiveDatabase : public IPlanParserDatabase {
+public:
+    explicit LiveDatabase(IscTestDb& db) : FDb(db) {}
+    bool IsProcedure(const QString& name) const override
+    {
+        QList<QStringList> rows;
+        FDb.query(QString("select 1 from rdb$procedures where rdb$procedure_name = '%1'")
+                      .arg(QString(name).replace("'", "''")),
+                  &rows);
+        return !rows.isEmpty();
+    }
+    bool GetViewSource(const QString& name, QString& source) const override
+    {
+        QList<QStringList> rows;
+        FDb.query(QString("select rdb$view_source from rdb$relations where rdb$relation_name = "
+                          "'%1' and rdb$view_blr is not null")
+                      .arg(QString(name).replace("'", "''")),
+                  &rows);
+        if (rows.isEmpty())
+            return false;
+        source = rows[0].value(0);
+        return true;
+    }
+
+private:
+    IscTestDb& FDb;
+};
+
+// The aliases of each PLAN clause: the names before NATURAL, INDEX or ORDER.
+QList<QStringList> planAliases(const QString& plan)
+{
+    static const QRegularExpression token(R"("(?:[^"]|"")*"|[A-Za-z0-9_$]+|[(),])");
+    QList<QStringList> clauses;
+    QStringList names;
+    bool skipIndexList = false;
+    int depth = 0;
+    auto it = token.globalMatch(plan);
+    while (it.hasNext()) {
+        QString t = it.next().captured(0);
+        QString u = t.toUpper();
+        if (skipIndexList) {
+            if (t == "(")
+                ++depth;
+            else if (t == ")" && --depth == 0)
+                skipIndexList = false;
+            continue;
+        }
+        if (u == "PLAN") {
+            clauses.append(QStringList());
+        } else if (u == "NATURAL" || u == "INDEX" || u == "ORDER") {
+            if (!names.isEmpty())
+                clauses.last().append(names.join(' '));
+            names.clear();
+            if (u == "INDEX") {
+                skipIndexList = true;
+                depth = 0;
+            }
+        } else if (u == "JOIN" || u == "SORT" || u == "MERGE" || u == "HASH" || t == "(" ||
+                   t == ")" || t == ",") {
+            names.clear();
+        } else {
+            names.append(t.startsWith('"') ? t.mid(1, t.size() - 2) : t);
+        }
+    }
+    return clauses;
+}
+
+QByteArray findAnywhere(TIBPlanParser& parser, const QString& alias)
+{
+    for (int i = 0; i < parser.Count(); ++i) {
+        QByteArray table = parser.ItemPreOrder(i)->FindTable(SqlTo8Bit(alias));
+        if (!table.isEmpty())
+            return table;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(PlanParser, LivePlansResolveEveryAlias)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb db;
+    QString path = env.newDatabasePath("planparser");
+    ASSERT_TRUE(db.create(env.remote(path))) << db.error().toStdString();
+    const char* ddl[] = {
+        "create table t1 (id integer primary key, x integer)",
+        "create table t2 (id integer primary key, x integer)",
+        "create table t3 (id integer, y integer)",
+        "create table \"Mixed\" (id integer)",
+        "create view v1 as select a.id, b.x from t1 a join t2 b on a.id = b.id",
+        "create view v2 as select v.id, t3.y from v1 v join t3 on t3.id = v.id",
+        "create procedure p returns (r integer) as begin r = 1; suspend; end",
+    };
+    for (const char* s : ddl)
+        ASSERT_TRUE(db.exec(s)) << s << ": " << db.error().toStdString();
+
+    struct Case {
+        const char* statement;
+        QMap<QString, QByteArray> expected; // alias in the plan -> table
+    };
+    const QList<Case> cases = {
+        {"select * from t1 a join t2 b on a.id = b.id", {{"A", "T1"}, {"B", "T2"}}},
+        {"select * from t1 left join t2 on t1.id = t2.id", {{"T1", "T1"}, {"T2", "T2"}}},
+        {"select * from t1 where exists (select 1 from t2 where t2.id = t1.id)",
+         {{"T1", "T1"}, {"T2", "T2"}}},
+        {"select (select max(x) from t2 q), t1.x from t1 union all select 1, 2 from t3",
+         {{"Q", "T2"}, {"T1", "T1"}, {"T3", "T3"}}},
+        {"select * from t1 union select * from t2", {{"T1", "T1"}, {"T2", "T2"}}},
+        {"select * from v1", {{"V1 A", "T1"}, {"V1 B", "T2"}}},
+        {"select * from v2 z where z.id > 0", {{"Z T3", "T3"}, {"Z V A", "T1"}, {"Z V B", "T2"}}},
+        {"select * from (select * from t1) d", {{"D T1", "T1"}}},
+        {"select * from \"Mixed\" m join t3 on t3.id = m.id", {{"M", "Mixed"}, {"T3", "T3"}}},
+        {"select * from t1 where x in (select x from t2 union select y from t3)",
+         {{"T1", "T1"}, {"T2", "T2"}, {"T3", "T3"}}},
+    };
+    for (const Case& c : cases) {
+        QString plan;
+        ASSERT_TRUE(db.plan(c.statement, &plan)) << c.statement << db.error().toStdString();
+        LiveDatabase model(db);
+        TIBPlanParser live(&model);
+        ASSERT_TRUE(live.Parse(c.statement)) << c.statement;
+        QList<QStringList> clauses = planAliases(plan);
+        ASSERT_FALSE(clauses.isEmpty()) << plan.toStdString();
+        QSet<QString> seen;
+        for (const QStringList& aliases : clauses)
+            for (const QString& alias : aliases) {
+                seen.insert(alias);
+                EXPECT_EQ(findAnywhere(live, alias), c.expected.value(alias))
+                    << c.statement << " | " << plan.toStdString() << " | " << alias.toStdString();
+            }
+        EXPECT_EQ(seen.size(), c.expected.size()) << c.statement << " | " << plan.toStdString();
+    }
+
+    LiveDatabase model(db);
+    TIBPlanParser live(&model);
+    EXPECT_THROW(live.Parse("select * from p"), EIBPlanProcFound);
+    EXPECT_TRUE(db.drop());
+}
