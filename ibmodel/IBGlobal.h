@@ -131,10 +131,3 @@ enum TIFConstraintType : int {
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSystemObjectOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TObjectDefinitionOptions)
-
-namespace harlock {
-
-// How a registered host or database is reached.
-enum TDBConnectionType : int { dbctDirect = 0, dbctSSH = 1, dbctHTTP = 2 };
-
-} // namespace harlock

@@ -27,6 +27,13 @@ const QString CharsetParam = QStringLiteral("lc_ctype");
 
 } // namespace
 
+namespace {
+QString Wide(const QByteArray& s)
+{
+    return QString::fromUtf8(s);
+}
+} // namespace
+
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
 {
     return a && b && a->GetName() == b->GetName() && a->GetLogin() == b->GetLogin() &&
@@ -34,7 +41,7 @@ bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
            a->GetCharSet() == b->GetCharSet();
 }
 
-TIFDatabase::TIFDatabase(QObject* owner) : QObject(owner)
+TIFDatabase::TIFDatabase(TCollection* collection) : TManagerDatabase(collection)
 {
     FController = std::make_unique<TConnectionController>(this);
     FDataTransactProps = GetTransactionParamLines(tpReadCommited);
@@ -61,37 +68,45 @@ TIFDatabase::~TIFDatabase()
 
 // ---- registration values that live in the connection's parameters
 
-QString TIFDatabase::GetLogin() const
+QByteArray TIFDatabase::GetLogin() const
 {
-    return GetFIBDatabase()->DBParamByName(UserParam);
+    if (!FController)
+        return TManagerDatabase::GetLogin();
+    return GetFIBDatabase()->DBParamByName(UserParam).toUtf8();
 }
-void TIFDatabase::SetLogin(const QString& value)
+void TIFDatabase::SetLogin(const QByteArray& value)
 {
-    GetFIBDatabase()->SetDBParamByName(UserParam, value);
+    TManagerDatabase::SetLogin(value);
+    if (FController)
+        GetFIBDatabase()->SetDBParamByName(UserParam, Wide(value));
 }
-QString TIFDatabase::GetPassword() const
+QByteArray TIFDatabase::GetPassword() const
 {
-    return GetFIBDatabase()->DBParamByName(PasswordParam);
+    if (!FController)
+        return TManagerDatabase::GetPassword();
+    return GetFIBDatabase()->DBParamByName(PasswordParam).toUtf8();
 }
-void TIFDatabase::SetPassword(const QString& value)
+void TIFDatabase::SetPassword(const QByteArray& value)
 {
-    GetFIBDatabase()->SetDBParamByName(PasswordParam, value);
+    TManagerDatabase::SetPassword(value);
+    if (FController)
+        GetFIBDatabase()->SetDBParamByName(PasswordParam, Wide(value));
 }
-QString TIFDatabase::GetRole() const
+QByteArray TIFDatabase::GetRole() const
 {
-    return GetFIBDatabase()->DBParamByName(RoleParam);
+    return GetFIBDatabase()->DBParamByName(RoleParam).toUtf8();
 }
-void TIFDatabase::SetRole(const QString& value)
+void TIFDatabase::SetRole(const QByteArray& value)
 {
-    GetFIBDatabase()->SetDBParamByName(RoleParam, value);
+    GetFIBDatabase()->SetDBParamByName(RoleParam, Wide(value));
 }
-QString TIFDatabase::GetCharSet() const
+QByteArray TIFDatabase::GetCharSet() const
 {
-    return GetFIBDatabase()->DBParamByName(CharsetParam);
+    return GetFIBDatabase()->DBParamByName(CharsetParam).toUtf8();
 }
-void TIFDatabase::SetCharSet(const QString& value)
+void TIFDatabase::SetCharSet(const QByteArray& value)
 {
-    GetFIBDatabase()->SetDBParamByName(CharsetParam, value);
+    GetFIBDatabase()->SetDBParamByName(CharsetParam, Wide(value));
 }
 
 void TIFDatabase::SetDataTransact(int kind)
@@ -137,9 +152,9 @@ bool TIFDatabase::HasSystemObjectOption(int option) const
 void TIFDatabase::SetTunnelInUse(bool value)
 {
     if (value)
-        FDBConnectionType = dbctSSH;
-    else if (FDBConnectionType == dbctSSH)
-        FDBConnectionType = dbctDirect;
+        DBConnectionType = dbctSSH;
+    else if (DBConnectionType == dbctSSH)
+        DBConnectionType = dbctDirect;
 }
 
 // ---- connection state and brackets
@@ -169,30 +184,6 @@ bool TIFDatabase::HasConnectionError() const
 {
     const int status = GetPingStatus(FConnectionError);
     return status != 0 && status != 6;
-}
-
-bool TIFDatabase::Connect()
-{
-    FConnecting = true;
-    bool result = false;
-    try {
-        result = DoConnect();
-    } catch (...) {
-        FConnecting = false;
-        throw;
-    }
-    FConnecting = false;
-    if (result)
-        FConnected = true;
-    return result;
-}
-
-bool TIFDatabase::Disconnect()
-{
-    const bool result = DoDisconnect();
-    if (result)
-        FConnected = false;
-    return result;
 }
 
 void TIFDatabase::OwnerConnect()
@@ -287,7 +278,7 @@ TIFAuthType TIFDatabase::GetAuthType() const
 
 bool TIFDatabase::GetLoginPromptSetting() const
 {
-    if (FLoginPrompt)
+    if (GetLoginPrompt())
         return true;
     return GetPassword().isEmpty() && FProtocol != Embedded;
 }
@@ -314,7 +305,7 @@ void TIFDatabase::RunLoginPrompt()
 
 QString TIFDatabase::GetConnectString() const
 {
-    return BuildConnectionString(FName, FHost, FPort, false, FProtocol);
+    return BuildConnectionString(Wide(GetName()), Wide(GetHost()), Wide(FPort), false, FProtocol);
 }
 
 // ---- connecting
@@ -332,13 +323,13 @@ void TIFDatabase::ResetServerCaches()
 void TIFDatabase::PutConnectionParams()
 {
     TpFIBDatabase* db = GetFIBDatabase();
-    QString host = FHost;
-    QString port = FPort;
+    QString host = Wide(GetHost());
+    QString port = Wide(FPort);
     if (IsSSHConnection()) {
         host = QStringLiteral("localhost");
         port = QString::number(FSSHLocalPort);
     }
-    db->SetLibraryName(FLibraryName);
+    db->SetLibraryName(Wide(FLibraryName));
     // InterBase clients before 6.5 take no port in the connection string.
     TFIBClientLibrary* client = db->Client();
     if (client && !client->LoadFailed()) {
@@ -347,7 +338,7 @@ void TIFDatabase::PutConnectionParams()
         if (kind == skInterBase && ParseServerVersionNumber(clientText, kind) < 6.5)
             port.clear();
     }
-    db->SetDBName(BuildConnectionString(FName, host, port, false, FProtocol));
+    db->SetDBName(BuildConnectionString(Wide(GetName()), host, port, false, FProtocol));
     if (FProtocol == Embedded && !FRoot.isEmpty())
         db->SetRoot(FRoot);
 }
@@ -364,7 +355,7 @@ bool TIFDatabase::OpenSSHTunnel()
             return false;
     }
     try {
-        StartSSHForward(this, FHost, FPort);
+        StartSSHForward(this, Wide(GetHost()), Wide(FPort));
     } catch (const ESSHException&) {
         FSSHKeyPassphrase.clear();
         throw;
@@ -387,7 +378,7 @@ bool TIFDatabase::DoConnect()
     TpFIBDatabase* db = GetFIBDatabase();
     db->SetUseLoginPrompt(false);
     db->SetWaitForRestoreConnect(2000);
-    const QString savedPassword = GetPassword();
+    const QByteArray savedPassword = GetPassword();
 
     // The login prompt runs on the main thread.
     QCoreApplication* app = QCoreApplication::instance();
@@ -406,7 +397,7 @@ bool TIFDatabase::DoConnect()
         PutConnectionParams();
         TFIBClientLibrary* client = db->Client();
         if (!client || client->LoadFailed())
-            throw EAPICallException(FLibraryName, client ? client->LoadErrorCode() : 1);
+            throw EAPICallException(Wide(FLibraryName), client ? client->LoadErrorCode() : 1);
         db->Open();
         FController->NotifyConnected();
         db->SetSQLDialect(db->DBSQLDialect());
@@ -415,7 +406,7 @@ bool TIFDatabase::DoConnect()
         timer.start();
         ReadSetup();
         FLastSetupMs = uint32_t(timer.elapsed());
-        FSlow = IsSlow(FLastSetupMs, FRelationCount);
+        SetIsSlow(IsSlowSetup(FLastSetupMs, FRelationCount));
         return true;
     } catch (const Exception& e) {
         if (IsSSHConnection())
@@ -679,7 +670,7 @@ void TIFDatabase::RefreshComment()
     OpenQuery(QStringLiteral("select rdb$description from rdb$database"));
     if (FQuery->Open()) {
         if (!FQuery->Eof())
-            FComment = UnescapeScriptString(ReadBlobText(FQuery->Fields(0)));
+            SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
         FQuery->Close();
     }
 }

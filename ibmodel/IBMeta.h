@@ -4,6 +4,7 @@
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TolvServerIdent.h"
 
@@ -36,26 +37,27 @@ struct TIFDatabaseFile {
 // A registered InterBase/Firebird database: its registration settings, its
 // connection through the connection controller, what it reads when it connects
 // and the server capabilities.
-class TIFDatabase : public QObject,
+class TIFDatabase : public TManagerDatabase,
                     public IConnectionOwner,
                     public IIBNameRules,
                     public ISSHTunnel {
     Q_OBJECT
-    Q_PROPERTY(QString Alias READ GetAlias WRITE SetAlias)
-    Q_PROPERTY(QString Host READ GetHost WRITE SetHost)
-    Q_PROPERTY(QString Port READ GetPort WRITE SetPort)
-    Q_PROPERTY(int DBConnectionType READ GetDBConnectionType WRITE SetDBConnectionType)
-    Q_PROPERTY(QString Login READ GetLogin WRITE SetLogin)
+    Q_PROPERTY(QByteArray Alias READ GetAlias WRITE SetAlias)
+    Q_PROPERTY(QByteArray Host READ GetHost WRITE SetHost)
+    Q_PROPERTY(QByteArray Port READ GetPort WRITE SetPort)
+    Q_PROPERTY(harlock::TMetaEnums::TDBConnectionType DBConnectionType MEMBER DBConnectionType)
+    Q_PROPERTY(QByteArray Login READ GetLogin WRITE SetLogin)
     Q_PROPERTY(bool StorePasswords READ StorePasswords WRITE SetStorePasswords)
     Q_PROPERTY(bool IsParamCollationSupported READ GetIsParamCollationSupported WRITE
                    SetIsParamCollationSupported)
     Q_PROPERTY(bool IsParamOfColumnSupported READ GetIsParamOfColumnSupported WRITE
                    SetIsParamOfColumnSupported)
-    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
-    Q_PROPERTY(QString Name READ GetName WRITE SetName)
-    Q_PROPERTY(QString Role READ GetRole WRITE SetRole)
-    Q_PROPERTY(QString CharSet READ GetCharSet WRITE SetCharSet)
-    Q_PROPERTY(QString LibraryName READ GetLibraryName WRITE SetLibraryName)
+    Q_PROPERTY(bool LoginPrompt READ GetLoginPrompt WRITE SetLoginPrompt)
+    Q_PROPERTY(bool Cached MEMBER Cached)
+    Q_PROPERTY(QByteArray Name READ GetName WRITE SetName)
+    Q_PROPERTY(QByteArray Role READ GetRole WRITE SetRole)
+    Q_PROPERTY(QByteArray CharSet READ GetCharSet WRITE SetCharSet)
+    Q_PROPERTY(QByteArray LibraryName READ GetLibraryName WRITE SetLibraryName)
     Q_PROPERTY(bool QuoteReserved READ QuoteReserved WRITE SetQuoteReserved)
     Q_PROPERTY(bool CapitalizeNames READ CapitalizeNames WRITE SetCapitalizeNames)
     Q_PROPERTY(int DataTransact READ DataTransact WRITE SetDataTransact)
@@ -76,34 +78,25 @@ class TIFDatabase : public QObject,
     Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
     Q_PROPERTY(uint DefinitionOptions READ DefinitionOptionsValue WRITE SetDefinitionOptionsValue)
 public:
-    explicit TIFDatabase(QObject* owner = nullptr);
+    explicit TIFDatabase(TCollection* collection = nullptr);
     ~TIFDatabase() override;
 
-    // Registration.
-    QString GetAlias() const { return FAlias; }
-    void SetAlias(const QString& value) { FAlias = value; }
-    QString GetHost() const { return FHost; }
-    void SetHost(const QString& value) { FHost = value; }
-    QString GetPort() const { return FPort; }
-    void SetPort(const QString& value) { FPort = value; }
-    int GetDBConnectionType() const { return FDBConnectionType; }
-    void SetDBConnectionType(int value) { FDBConnectionType = TDBConnectionType(value); }
-    QString GetLogin() const;
-    void SetLogin(const QString& value);
-    QString GetPassword() const;
-    void SetPassword(const QString& value);
+    // Registration. The login, password, role and character set live in the
+    // connection's parameters.
+    QByteArray GetPort() const override { return FPort; }
+    void SetPort(const QByteArray& value) override { FPort = value; }
+    QByteArray GetLogin() const override;
+    void SetLogin(const QByteArray& value) override;
+    QByteArray GetPassword() const override;
+    void SetPassword(const QByteArray& value) override;
     bool StorePasswords() const { return FStorePasswords; }
     void SetStorePasswords(bool value) { FStorePasswords = value; }
-    bool LoginPrompt() const { return FLoginPrompt; }
-    void SetLoginPrompt(bool value) { FLoginPrompt = value; }
-    QString GetName() const { return FName; }
-    void SetName(const QString& value) { FName = value; }
-    QString GetRole() const;
-    void SetRole(const QString& value);
-    QString GetCharSet() const;
-    void SetCharSet(const QString& value);
-    QString GetLibraryName() const { return FLibraryName; }
-    void SetLibraryName(const QString& value) { FLibraryName = value; }
+    QByteArray GetRole() const;
+    void SetRole(const QByteArray& value);
+    QByteArray GetCharSet() const;
+    void SetCharSet(const QByteArray& value);
+    QByteArray GetLibraryName() const { return FLibraryName; }
+    void SetLibraryName(const QByteArray& value) { FLibraryName = value; }
     bool QuoteReserved() const override { return FQuoteReserved; }
     void SetQuoteReserved(bool value) { FQuoteReserved = value; }
     bool CapitalizeNames() const { return FCapitalizeNames; }
@@ -139,8 +132,6 @@ public:
     // The folder of the embedded engine (the host's root).
     QString Root() const { return FRoot; }
     void SetRoot(const QString& value) { FRoot = value; }
-    QString GetComment() const { return FComment; }
-    void SetComment(const QString& value) { FComment = value; }
     // An offline database (a project) answers from its stored values.
     bool IsOffline() const { return FOffline; }
     void SetOffline(bool value) { FOffline = value; }
@@ -165,12 +156,11 @@ public:
     void SetTunnelInUse(bool value) override;
     bool GetSSHUseKeyFile() const override { return FSSHUseKeyFile; }
     void SetSSHUseKeyFile(bool value) override { FSSHUseKeyFile = value; }
-    bool IsSSHConnection() const { return FDBConnectionType == dbctSSH; }
+    bool IsSSHConnection() const { return DBConnectionType == dbctSSH; }
 
-    // Connection state and brackets.
-    bool Connect();
-    bool Disconnect();
-    bool GetConnected() const;
+    // Connection state and brackets (Connect and Disconnect of the base run
+    // DoConnect and DoDisconnect).
+    bool GetConnected() const override;
     TConnectionController* Controller() const { return FController.get(); }
     TpFIBDatabase* GetFIBDatabase() const;
     TFIBTransaction* GetInternalTransaction() const;
@@ -178,7 +168,7 @@ public:
     IConnectionController* GetConnectionController() const { return FController.get(); }
     IConnectionInterface* GetConnectionInterface() const { return FController.get(); }
     bool IsConnectionLost() const;
-    bool HasConnectionError() const;
+    bool HasConnectionError() const override;
     const TConnectionError& ConnectionError() const { return FConnectionError; }
     bool LoginCancelled() const { return FLoginCancelled; }
     void AcquireConnection();
@@ -193,7 +183,7 @@ public:
     TFIBQuery* Query() const { return FQuery.get(); }
 
     bool IsLoginPromptNeeded() const;
-    bool GetLoginPromptSetting() const;
+    bool GetLoginPromptSetting() const override;
     TIFAuthType GetAuthType() const;
     QString GetConnectString() const;
     // Creates the database file through the client library with the parameter
@@ -206,11 +196,11 @@ public:
     const QList<TIFDatabaseFile>& DatabaseFiles() const { return FDatabaseFiles; }
     int RelationCount() const { return FRelationCount; }
     int Linger() const { return FLinger; }
-    bool IsSlowDatabase() const { return FSlow; }
+
     // The limits that mark a database slow: set-up reads above the ms, or this many relations.
     static constexpr uint32_t SlowSetupMs = 250;
     static constexpr int SlowRelationCount = 2000;
-    static bool IsSlow(uint32_t setupMs, int relationCount)
+    static bool IsSlowSetup(uint32_t setupMs, int relationCount)
     {
         return setupMs > SlowSetupMs || relationCount >= SlowRelationCount;
     }
@@ -239,7 +229,7 @@ public:
     bool IsInterBase11OrLater() { return IsKind(skInterBase, 11.0); }
     bool SupportsDialects() const override;
     bool IsDialect3() const { return SupportsDialects() && GetSQLDialect() == 3; }
-    bool IsCapitalizingNames() const { return FCapitalizeNames || !IsDialect3(); }
+    bool IsCapitalizingNames() const override { return FCapitalizeNames || !IsDialect3(); }
     bool HasRelationTypes();
     bool SupportsEUA();
     bool IsLocalConnection() const { return FProtocol == Local || FProtocol == Embedded; }
@@ -272,9 +262,8 @@ public:
     QObject* OwnerObject() override { return this; }
     bool IsDatabaseOwner() const override { return true; }
 
-protected:
-    virtual bool DoConnect();
-    virtual bool DoDisconnect();
+    bool DoConnect() override;
+    bool DoDisconnect() override;
 
 private:
     bool IsKind(int kind, double version);
@@ -297,12 +286,11 @@ private:
 
     std::unique_ptr<TConnectionController> FController;
     std::unique_ptr<TFIBQuery> FQuery;
-    QString FAlias, FHost, FPort = QStringLiteral("gds_db"), FName, FLibraryName, FRoot;
-    QString FComment;
-    TDBConnectionType FDBConnectionType = dbctDirect;
+    QByteArray FPort = QByteArrayLiteral("gds_db");
+    QByteArray FLibraryName;
+    QString FRoot;
     TProtocol FProtocol = TCP;
     bool FStorePasswords = false;
-    bool FLoginPrompt = false;
     bool FQuoteReserved = true;
     bool FCapitalizeNames = true;
     bool FOffline = false;
@@ -317,11 +305,8 @@ private:
     int32_t FSSHLocalPort = 0;
     bool FSSHUseKeyFile = false;
 
-    bool FConnected = false;
-    bool FConnecting = false;
     TConnectionError FConnectionError;
     bool FLoginCancelled = false;
-    bool FSlow = false;
     uint32_t FLastSetupMs = 0;
 
     int FServerKind = 0;

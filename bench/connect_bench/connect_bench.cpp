@@ -45,12 +45,13 @@ int main(int argc, char** argv)
     const QString user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
     const QString password = qEnvironmentVariable("ISC_PASSWORD");
 
-    TIFDatabase db;
-    db.SetHost(host);
-    db.SetName(path);
-    db.SetLogin(user);
-    db.SetPassword(password);
-    db.SetCharSet(QStringLiteral("UTF8"));
+    std::unique_ptr<TIFDatabase> owned(CreateMetaObject<TIFDatabase>(nullptr));
+    TIFDatabase& db = *owned;
+    db.SetHost(host.toUtf8());
+    db.SetName(path.toUtf8());
+    db.SetLogin(user.toUtf8());
+    db.SetPassword(password.toUtf8());
+    db.SetCharSet("UTF8");
     try {
         db.CreateDatabaseFile({QStringLiteral("USER '%1' PASSWORD '%2'").arg(user, password),
                                QStringLiteral("PAGE_SIZE 8192"),

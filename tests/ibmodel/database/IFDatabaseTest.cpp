@@ -4,9 +4,19 @@
 
 using namespace harlock;
 
+namespace {
+// A registered database made in both creation steps.
+std::unique_ptr<harlock::TIFDatabase> NewDatabase()
+{
+    return std::unique_ptr<harlock::TIFDatabase>(
+        harlock::CreateMetaObject<harlock::TIFDatabase>(nullptr));
+}
+} // namespace
+
 TEST(IFDatabase, NewInstanceDefaults)
 {
-    TIFDatabase db;
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
     EXPECT_EQ(db.GetPort(), QString("gds_db"));
     EXPECT_EQ(db.GetSSHPort(), 0);
     EXPECT_FALSE(db.StorePasswords());
@@ -49,7 +59,8 @@ TEST(IFDatabase, CapabilityTable)
         {skInterBase, 6.0, false, false, false, "MaxPrec15", false},
     };
     for (auto& c : cases) {
-        TIFDatabase db;
+        auto dbPtr = NewDatabase();
+        TIFDatabase& db = *dbPtr;
         db.SetServerIdentity(c.kind, c.version);
         db.SetIsParamCollationSupported(c.paramColl);
         db.SetIsParamOfColumnSupported(c.paramCol);
@@ -81,13 +92,15 @@ TEST(IFDatabase, VersionNumbersAndOfflineAnswers)
     EXPECT_DOUBLE_EQ(TIFDatabase::VersionFromNumbers(5, 6), 5.6);
     EXPECT_DOUBLE_EQ(TIFDatabase::VersionFromNumbers(3, 2), 4.2);
     EXPECT_DOUBLE_EQ(TIFDatabase::VersionFromNumbers(7, -1), 7.0);
-    TIFDatabase project;
+    auto projectPtr = NewDatabase();
+    TIFDatabase& project = *projectPtr;
     project.SetOffline(true);
     project.SetOfflineSQLDialect(3);
     EXPECT_TRUE(project.HasRelationTypes());
     EXPECT_TRUE(project.SupportsDialects());
     EXPECT_TRUE(project.IsDialect3());
-    TIFDatabase plain;
+    auto plainPtr = NewDatabase();
+    TIFDatabase& plain = *plainPtr;
     EXPECT_FALSE(plain.HasRelationTypes());
     EXPECT_FALSE(plain.HasSystemObjectOption(8));
     EXPECT_TRUE(plain.HasSystemObjectOption(6)); // sooRoles
@@ -99,15 +112,16 @@ TEST(IFDatabase, VersionNumbersAndOfflineAnswers)
 
 TEST(IFDatabase, SlowDatabaseLimits)
 {
-    EXPECT_TRUE(TIFDatabase::IsSlow(251, 0));
-    EXPECT_FALSE(TIFDatabase::IsSlow(250, 0));
-    EXPECT_FALSE(TIFDatabase::IsSlow(0, 1999));
-    EXPECT_TRUE(TIFDatabase::IsSlow(0, 2000));
+    EXPECT_TRUE(TIFDatabase::IsSlowSetup(251, 0));
+    EXPECT_FALSE(TIFDatabase::IsSlowSetup(250, 0));
+    EXPECT_FALSE(TIFDatabase::IsSlowSetup(0, 1999));
+    EXPECT_TRUE(TIFDatabase::IsSlowSetup(0, 2000));
 }
 
 TEST(IFDatabase, TransactKindsRebuildLines)
 {
-    TIFDatabase db;
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
     db.SetMetaTransact(tpSnapshot);
     EXPECT_EQ(db.MetaTransactProps(), (QStringList{"concurrency", "nowait"}));
     db.SetDataTransactProps({"read"});
@@ -117,8 +131,9 @@ TEST(IFDatabase, TransactKindsRebuildLines)
 
 TEST(IFDatabase, SSHOverOtherProtocolRefused)
 {
-    TIFDatabase db;
-    db.SetName("/tmp/x.fdb");
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
+    db.SetName(QString("/tmp/x.fdb").toUtf8());
     db.SetTunnelInUse(true);
     EXPECT_TRUE(db.IsSSHConnection());
     db.SetProtocol(Local);
@@ -130,7 +145,8 @@ TEST(IFDatabase, SSHOverOtherProtocolRefused)
 
 TEST(IFDatabase, PasswordNotInDefinitionByDefault)
 {
-    TIFDatabase db;
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
     EXPECT_EQ(db.DefinitionOptions(),
               TObjectDefinitionOptions(odoIncludeComputedBy | odoRefreshGrants));
     EXPECT_FALSE(db.DefinitionOptions().testFlag(odoDBDefIncludePassword));
@@ -138,18 +154,19 @@ TEST(IFDatabase, PasswordNotInDefinitionByDefault)
 
 TEST(IFDatabase, SameConnectionParams)
 {
-    TIFDatabase a, b;
+    auto aPtr = NewDatabase(), bPtr = NewDatabase();
+    TIFDatabase &a = *aPtr, &b = *bPtr;
     for (TIFDatabase* d : {&a, &b}) {
-        d->SetName("/db/x.fdb");
-        d->SetLogin("SYSDBA");
-        d->SetPassword("p");
-        d->SetCharSet("UTF8");
+        d->SetName(QString("/db/x.fdb").toUtf8());
+        d->SetLogin(QString("SYSDBA").toUtf8());
+        d->SetPassword(QString("p").toUtf8());
+        d->SetCharSet(QString("UTF8").toUtf8());
     }
     EXPECT_TRUE(SameConnectionParams(&a, &b));
-    b.SetRole("R");
+    b.SetRole(QString("R").toUtf8());
     EXPECT_FALSE(SameConnectionParams(&a, &b));
-    b.SetRole("");
-    b.SetPassword("q");
+    b.SetRole(QString("").toUtf8());
+    b.SetPassword(QString("q").toUtf8());
     EXPECT_FALSE(SameConnectionParams(&a, &b));
     EXPECT_FALSE(SameConnectionParams(&a, nullptr));
 }

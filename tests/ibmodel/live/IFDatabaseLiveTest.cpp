@@ -12,6 +12,15 @@
 #include <gtest/gtest.h>
 
 using namespace harlock;
+
+namespace {
+// A registered database made in both creation steps.
+std::unique_ptr<harlock::TIFDatabase> NewDatabase()
+{
+    return std::unique_ptr<harlock::TIFDatabase>(
+        harlock::CreateMetaObject<harlock::TIFDatabase>(nullptr));
+}
+} // namespace
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
 
@@ -20,7 +29,8 @@ namespace {
 struct LiveDatabase : ::testing::Test {
     IscTestDb admin;
     QString path;
-    TIFDatabase db;
+    std::unique_ptr<TIFDatabase> dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
 
     void SetUp() override
     {
@@ -28,12 +38,12 @@ struct LiveDatabase : ::testing::Test {
         const FbTestEnv& env = FbTestEnv::get();
         path = env.newDatabasePath(QStringLiteral("ifdb"));
         ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("Test");
-        db.SetHost(env.host);
-        db.SetName(path);
-        db.SetLogin(env.user);
-        db.SetPassword(env.password);
-        db.SetCharSet("UTF8");
+        db.SetAlias(QString("Test").toUtf8());
+        db.SetHost(QString(env.host).toUtf8());
+        db.SetName(QString(path).toUtf8());
+        db.SetLogin(QString(env.user).toUtf8());
+        db.SetPassword(QString(env.password).toUtf8());
+        db.SetCharSet(QString("UTF8").toUtf8());
     }
     void TearDown() override
     {
@@ -72,7 +82,7 @@ TEST_F(LiveDatabase, ConnectReadsServerAndDatabase)
     EXPECT_GT(db.RelationCount(), 30);
     EXPECT_EQ(db.Linger(), 0);
     EXPECT_TRUE(db.DatabaseFiles().isEmpty());
-    EXPECT_EQ(db.GetComment(), QString("first\r\nsecond \"q\""));
+    EXPECT_EQ(db.GetCommentText(), QString("first\r\nsecond \"q\""));
     EXPECT_EQ(db.GetFieldTypeSize(ibftTime), 4);
     EXPECT_EQ(db.GetFieldTypeSize(ibftTimeStamp), 8);
     EXPECT_EQ(db.GetFieldTypeSize(ibftDate), 4);
@@ -118,7 +128,7 @@ TEST_F(LiveDatabase, FailedStatementGoesToErrorHandlerFirst)
 
 TEST_F(LiveDatabase, WrongPasswordFillsErrorRecord)
 {
-    db.SetPassword("definitely-wrong");
+    db.SetPassword(QByteArray("definitely-wrong"));
     QString shown;
     bool notLost = false;
     IFModelHooks().ConnectError = [&](QObject* o, bool nl, QString& text) {
@@ -134,7 +144,7 @@ TEST_F(LiveDatabase, WrongPasswordFillsErrorRecord)
     EXPECT_EQ(shown, db.ConnectionError().Message);
     EXPECT_TRUE(notLost);
     EXPECT_TRUE(db.HasConnectionError());
-    EXPECT_EQ(db.GetPassword(), QString("definitely-wrong"));
+    EXPECT_EQ(db.GetPassword(), QByteArray("definitely-wrong"));
 
     IFModelHooks().ConnectError = nullptr;
     try {
@@ -194,11 +204,12 @@ TEST(LiveDatabaseFile, CreateThroughClientLibraryAndConnect)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     const FbTestEnv& env = FbTestEnv::get();
-    TIFDatabase db;
-    db.SetHost(env.host);
-    db.SetName(env.newDatabasePath("created"));
-    db.SetLogin(env.user);
-    db.SetPassword(env.password);
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
+    db.SetHost(QString(env.host).toUtf8());
+    db.SetName(QString(env.newDatabasePath("created")).toUtf8());
+    db.SetLogin(QString(env.user).toUtf8());
+    db.SetPassword(QString(env.password).toUtf8());
     db.CreateDatabaseFile({"USER '" + env.user + "' PASSWORD '" + env.password + "'",
                            "PAGE_SIZE 8192", "DEFAULT CHARACTER SET WIN1252"},
                           3);
@@ -214,12 +225,13 @@ TEST(LiveDatabaseFile, EmbeddedEngineOnLocalFile)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     const FbTestEnv& env = FbTestEnv::get();
-    TIFDatabase db;
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
     db.SetProtocol(Embedded);
-    db.SetName(env.newDatabasePath("embedded"));
-    db.SetLogin(env.user);
+    db.SetName(QString(env.newDatabasePath("embedded")).toUtf8());
+    db.SetLogin(QString(env.user).toUtf8());
     db.CreateDatabaseFile({"USER '" + env.user + "'", "PAGE_SIZE 4096"}, 3);
-    ASSERT_TRUE(QFile::exists(db.GetName()));
+    ASSERT_TRUE(QFile::exists(QString::fromUtf8(db.GetName())));
     ASSERT_TRUE(db.Connect());
     EXPECT_EQ(db.GetServerKind(), int(skFirebird));
     EXPECT_GE(db.GetServerVersion(), 3.0);

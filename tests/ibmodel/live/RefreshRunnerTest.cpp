@@ -7,6 +7,15 @@
 #include <gtest/gtest.h>
 
 using namespace harlock;
+
+namespace {
+// A registered database made in both creation steps.
+std::unique_ptr<harlock::TIFDatabase> NewDatabase()
+{
+    return std::unique_ptr<harlock::TIFDatabase>(
+        harlock::CreateMetaObject<harlock::TIFDatabase>(nullptr));
+}
+} // namespace
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
 
@@ -36,7 +45,8 @@ struct TestTarget : IRefreshTarget {
 
 struct LiveRefresh : ::testing::Test {
     IscTestDb admin;
-    TIFDatabase db;
+    std::unique_ptr<TIFDatabase> dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
     TestTarget target;
     TRefreshRowRoutine row = [this](TFIBQuery& q) -> void* {
         target.Names.append(q.Fields(0).AsString().trimmed());
@@ -51,10 +61,10 @@ struct LiveRefresh : ::testing::Test {
         ASSERT_TRUE(admin.exec("create table t_one (a integer)"));
         ASSERT_TRUE(admin.exec("create table t_two (a integer)"));
         ASSERT_TRUE(admin.exec("create table t_three (a integer)"));
-        db.SetHost(env.host);
-        db.SetName(path);
-        db.SetLogin(env.user);
-        db.SetPassword(env.password);
+        db.SetHost(QString(env.host).toUtf8());
+        db.SetName(QString(path).toUtf8());
+        db.SetLogin(QString(env.user).toUtf8());
+        db.SetPassword(QString(env.password).toUtf8());
         target.Connection = db.GetConnectionInterface();
     }
     void TearDown() override
