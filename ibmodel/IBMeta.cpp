@@ -1,5 +1,6 @@
 #include "ibmodel/IBMeta.h"
 
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibClientLibrary.h"
@@ -43,7 +44,11 @@ bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
 
 TIFDatabase::TIFDatabase(TCollection* collection) : TManagerDatabase(collection)
 {
+    FCompileSequence = std::make_unique<TIFCompileSequence>(nullptr);
+    FDescriptionSequence = std::make_unique<TIFCompileSequence>(nullptr);
+    FDeferredSequence = std::make_unique<TIFCompileSequence>(nullptr);
     FController = std::make_unique<TConnectionController>(this);
+    FEntityController = std::make_unique<TEntityController>(this);
     FDataTransactProps = GetTransactionParamLines(tpReadCommited);
     FMetaTransactProps = GetTransactionParamLines(tpReadCommited);
     FQuery = std::make_unique<TFIBQuery>();
@@ -64,6 +69,13 @@ TIFDatabase::~TIFDatabase()
     FController.reset();
     if (FSSHLocalPort)
         CloseSSHTunnel();
+}
+
+void TIFDatabase::SetLastError(const EFIBError& error)
+{
+    FLastError.Message = error.Message();
+    FLastError.SQLCode = error.SQLCode();
+    FLastError.ErrorCode = error.IBErrorCode();
 }
 
 // ---- registration values that live in the connection's parameters

@@ -17,7 +17,9 @@
 
 namespace harlock {
 
+class TEntityController;
 class TFIBQuery;
+class TIFCompileSequence;
 class TIFDatabase;
 
 // Both databases are given and name the same file, login, password, role and
@@ -256,6 +258,17 @@ public:
     static double VersionFromNumbers(int major, int minor);
     uint32_t LastSetupMs() const { return FLastSetupMs; }
 
+    // The engine of the database's objects and collections.
+    TEntityController* GetEntityController() const { return FEntityController.get(); }
+    // The database's own compile sequence, description sequence and the one
+    // that collects statements other objects hand in.
+    TIFCompileSequence* CompileSequence() const { return FCompileSequence.get(); }
+    TIFCompileSequence* DescriptionSequence() const { return FDescriptionSequence.get(); }
+    TIFCompileSequence* DeferredSequence() const { return FDeferredSequence.get(); }
+    // The last server error of a refresh.
+    void SetLastError(const EFIBError& error);
+    const TConnectionError& LastError() const { return FLastError; }
+
     // IConnectionOwner
     void OwnerConnect() override;
     void OwnerDisconnect() override;
@@ -285,6 +298,11 @@ private:
     void RunOnQuery(const QString& sql, bool open);
 
     std::unique_ptr<TConnectionController> FController;
+    std::unique_ptr<TEntityController> FEntityController;
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    std::unique_ptr<TIFCompileSequence> FDescriptionSequence;
+    std::unique_ptr<TIFCompileSequence> FDeferredSequence;
+    TConnectionError FLastError;
     std::unique_ptr<TFIBQuery> FQuery;
     QByteArray FPort = QByteArrayLiteral("gds_db");
     QByteArray FLibraryName;
