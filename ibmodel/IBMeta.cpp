@@ -3,6 +3,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "foundation/crypto/PasswordCipher.h"
 #include "platform/fib/FibClientLibrary.h"
 #include "platform/fib/FibQuery.h"
 
@@ -69,6 +70,33 @@ TIFDatabase::~TIFDatabase()
     FController.reset();
     if (FSSHLocalPort)
         CloseSSHTunnel();
+}
+
+QByteArray TIFDatabase::GetEncryptedSSHPassword() const
+{
+    return EncryptPassword(FSSHPassword.toUtf8());
+}
+
+void TIFDatabase::SetEncryptedSSHPassword(const QByteArray& value)
+{
+    const QString password = QString::fromUtf8(DecryptPassword(value));
+    TMetaRepository* repository = GetRepository();
+    if (repository && repository->IsLoading()) {
+        FDeferredSSHPassword = password;
+        FHasDeferredSSHPassword = true;
+    } else {
+        FSSHPassword = password;
+    }
+}
+
+void TIFDatabase::AfterLoad()
+{
+    TManagerDatabase::AfterLoad();
+    if (FHasDeferredSSHPassword) {
+        FSSHPassword = FDeferredSSHPassword;
+        FDeferredSSHPassword.clear();
+        FHasDeferredSSHPassword = false;
+    }
 }
 
 void TIFDatabase::SetLastError(const EFIBError& error)
@@ -856,6 +884,40 @@ bool TIFDatabase::HasRelationTypes()
 bool TIFDatabase::SupportsEUA()
 {
     return IsInterBase75OrLater() && OnDiskStructureVersion() >= 11.2 - 1e-9;
+}
+
+// ---- the databases collection and the repository
+
+TIFDatabases::TIFDatabases(QObject* owner)
+    : TManagerDatabases(owner, MetaItemClassOf<TIFDatabase>())
+{
+}
+
+TIFDatabase* TIFDatabases::FindByConnectString(const QString& text) const
+{
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFDatabase* db = GetItem(i);
+        if (db && db->GetConnectString().compare(text, Qt::CaseInsensitive) == 0)
+            return db;
+    }
+    return nullptr;
+}
+
+TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner) {}
+
+TMetaDatabases* TIFRepository::CreateDatabases()
+{
+    return new TIFDatabases(this);
+}
+
+bool TIFRepository::DoLoad()
+{
+    const bool result = TMetaRepository::DoLoad();
+    if (TIFDatabases* databases = GetDatabases(); databases && databases->Encrypted) {
+        databases->Encrypted = false;
+        Save();
+    }
+    return result;
 }
 
 } // namespace harlock

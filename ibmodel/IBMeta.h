@@ -5,6 +5,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TolvServerIdent.h"
 
@@ -79,6 +80,8 @@ class TIFDatabase : public TManagerDatabase,
     Q_PROPERTY(bool SSHUseKeyFile READ GetSSHUseKeyFile WRITE SetSSHUseKeyFile)
     Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
     Q_PROPERTY(uint DefinitionOptions READ DefinitionOptionsValue WRITE SetDefinitionOptionsValue)
+    Q_PROPERTY(
+        QByteArray EncryptedSSHPassword READ GetEncryptedSSHPassword WRITE SetEncryptedSSHPassword)
 public:
     explicit TIFDatabase(TCollection* collection = nullptr);
     ~TIFDatabase() override;
@@ -138,6 +141,12 @@ public:
     bool IsOffline() const { return FOffline; }
     void SetOffline(bool value) { FOffline = value; }
     void SetOfflineSQLDialect(int value) { FOfflineDialect = value; }
+
+    // The stored form of the SSH password; while the repository loads the
+    // deciphered value waits for AfterLoad.
+    QByteArray GetEncryptedSSHPassword() const;
+    void SetEncryptedSSHPassword(const QByteArray& value);
+    void AfterLoad() override;
 
     // ISSHTunnel
     QString GetSSHLogin() const override { return FSSHLogin; }
@@ -319,6 +328,8 @@ private:
     TSystemObjectOptions FSystemObjectOptions = sooRoles;
     TObjectDefinitionOptions FDefinitionOptions = odoIncludeComputedBy | odoRefreshGrants;
     QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
+    QString FDeferredSSHPassword;
+    bool FHasDeferredSSHPassword = false;
     int32_t FSSHPort = 0;
     int32_t FSSHLocalPort = 0;
     bool FSSHUseKeyFile = false;
@@ -344,6 +355,47 @@ private:
     QList<TIFDatabaseFile> FDatabaseFiles;
     int FRelationCount = 0;
     int FLinger = -1;
+};
+
+} // namespace harlock
+
+namespace harlock {
+
+// The registered databases of a repository.
+class TIFDatabases : public TManagerDatabases {
+    Q_OBJECT
+    Q_PROPERTY(bool Encrypted MEMBER Encrypted)
+public:
+    explicit TIFDatabases(QObject* owner);
+    bool GetRefreshMode() const override { return false; }
+    TIFDatabase* Add() { return static_cast<TIFDatabase*>(TManagerDatabases::Add()); }
+    TIFDatabase* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFDatabase*>(TManagerDatabases::GetItem(index));
+    }
+    // The first whose alias equals the text exactly, letter case included.
+    TIFDatabase* FindByAlias(const QByteArray& alias)
+    {
+        return static_cast<TIFDatabase*>(TManagerDatabases::FindByAlias(alias, true));
+    }
+    // The first whose connection string equals the text ignoring case.
+    TIFDatabase* FindByConnectString(const QString& text) const;
+
+    bool Encrypted = false;
+};
+
+// The root of the InterBase/Firebird model.
+class TIFRepository : public TMetaRepository {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMetaDatabases* Databases READ Databases CONSTANT)
+public:
+    explicit TIFRepository(QObject* owner = nullptr);
+    TMetaDatabases* CreateDatabases() override;
+    TIFDatabases* GetDatabases() const { return static_cast<TIFDatabases*>(Databases()); }
+    TIFDatabase* AddIFDatabase() { return static_cast<TIFDatabase*>(AddDatabase()); }
+
+protected:
+    bool DoLoad() override;
 };
 
 } // namespace harlock
