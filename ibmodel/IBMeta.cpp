@@ -4,7 +4,9 @@
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/crypto/PasswordCipher.h"
+#include "ibmodel/IBDataSets.h"
 #include "platform/fib/FibClientLibrary.h"
+#include "platform/fib/FibPerformance.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QCoreApplication>
@@ -307,6 +309,34 @@ void TIFDatabase::OpenQuery(const QString& sql)
 void TIFDatabase::ExecuteSQL(const QString& sql)
 {
     RunOnQuery(sql, false);
+}
+
+// ---- datasets
+
+TpFIBDataSet* TIFDatabase::CreateDataSet(const QString& selectSQL)
+{
+    TIBDataSetSettings settings;
+    settings.AutoCommit = GetAutoCommit();
+    settings.TrimCharFields = TrimCharFields;
+    settings.ProtectedEdit = ProtectedEdit;
+    settings.UseBoolean = UseBoolean;
+    settings.SetRequired = SetRequired;
+    settings.SetReadOnly = SetReadOnly;
+    settings.GetDefaults = GetDefaults;
+    settings.GetRecordCountBeforeHand = GetRecordCountBeforeHand;
+    return CreateIBDataSet(settings, GetFIBDatabase(), GetInternalTransaction(),
+                           QStringLiteral("DbDS_%1").arg(FDataSetCounter++), selectSQL);
+}
+
+void TIFDatabase::FreeDataSet(TpFIBDataSet* dataSet)
+{
+    FreeIBDataSet(dataSet);
+}
+
+TFIBPerformance* TIFDatabase::GetPerformance() const
+{
+    TpFIBDatabase* db = GetFIBDatabase();
+    return db ? &db->Performance() : nullptr;
 }
 
 // ---- login

@@ -19,7 +19,9 @@
 namespace harlock {
 
 class TEntityController;
+class TFIBPerformance;
 class TFIBQuery;
+class TpFIBDataSet;
 class TIFCompileSequence;
 class TIFDatabase;
 
@@ -201,6 +203,22 @@ public:
     // lines (e.g. "PAGE_SIZE 8192") and stays attached.
     void CreateDatabaseFile(const QStringList& params, int sqlDialect);
 
+    // A dataset over a select on the connection and the internal transaction,
+    // named "DbDS_<n>" and set up from the data-set settings; FreeDataSet frees it.
+    TpFIBDataSet* CreateDataSet(const QString& selectSQL);
+    void FreeDataSet(TpFIBDataSet* dataSet);
+    // The table statistics of the connection.
+    TFIBPerformance* GetPerformance() const;
+
+    // Data-set settings.
+    bool TrimCharFields = true;
+    bool UseBoolean = true;
+    bool SetRequired = false;
+    bool SetReadOnly = true;
+    bool GetDefaults = true;
+    bool GetRecordCountBeforeHand = false;
+    bool ProtectedEdit = false;
+
     // What connecting read.
     const QStringList& Charsets() const { return FCharsets; }
     QString DefaultCharset() const { return FDefaultCharset; }
@@ -355,6 +373,7 @@ private:
     QList<TIFDatabaseFile> FDatabaseFiles;
     int FRelationCount = 0;
     int FLinger = -1;
+    int FDataSetCounter = 1;
 };
 
 } // namespace harlock

@@ -1,3 +1,4 @@
+#include "ibmodel/IBDataSets.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibQuery.h"
@@ -239,4 +240,16 @@ TEST(LiveDatabaseFile, EmbeddedEngineOnLocalFile)
     EXPECT_TRUE(db.IsLocalConnection());
     EXPECT_FALSE(db.Charsets().isEmpty());
     db.GetFIBDatabase()->DropDatabase();
+}
+
+TEST_F(LiveDatabase, DataSetsAreNumberedAndReadTheDatabase)
+{
+    ASSERT_TRUE(db.Connect());
+    TpFIBDataSet* first = db.CreateDataSet("select rdb$relation_name from rdb$relations");
+    TpFIBDataSet* second = db.CreateDataSet("select 1 from rdb$database");
+    EXPECT_EQ(IBDataSetName(first), QString("DbDS_1"));
+    EXPECT_EQ(IBDataSetName(second), QString("DbDS_2"));
+    db.FreeDataSet(first);
+    db.FreeDataSet(second);
+    EXPECT_NE(db.GetPerformance(), nullptr);
 }
