@@ -372,9 +372,14 @@ void TMetaObject::SetNameSpace(const QByteArray& nameSpace)
 {
     if (nameSpace == NameSpace())
         return;
+    const QByteArray current = NameSpace();
+    const QByteArray kept = FOldNameSpace;
     if (FOldNameSpace.isEmpty())
-        FOldNameSpace = NameSpace();
+        FOldNameSpace = current;
     TMetaNamedItem::SetNameSpace(nameSpace);
+    // A collection without name spaces may leave the name space as it was.
+    if (NameSpace() == current)
+        FOldNameSpace = kept;
 }
 
 void TMetaObject::SetNameAndSpace(const QByteArray& name, const QByteArray& nameSpace,

@@ -175,8 +175,9 @@ bool IsDatabaseClass(const QMetaObject* meta);
 // Metadata objects are made in two steps: the constructor, then
 // InitMetaObject(collection), which attaches the object and runs the virtual
 // creation steps (modification list, creation record, sub-collections). The
-// collections' Add and CreateMetaObject<T> do both; a metadata object is never
-// attached through its constructor. Collections run BeforeDestruction before
+// collections' Add and CreateMetaObject<T> do both; construct with nullptr (a
+// collection given to the constructor is attached with this class's creation
+// steps only, without those of a derived class). Collections run BeforeDestruction before
 // they free an item, so that the drop record is made with the object kind's
 // own statements.
 class TMetaObject : public TMetaNamedItem {

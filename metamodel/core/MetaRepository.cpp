@@ -151,6 +151,15 @@ TMetaHosts::TMetaHosts(QObject* owner, TMetaNamedItemClass itemClass)
 {
 }
 
+TMetaHost* TMetaHosts::Find(const QByteArray& name, const QByteArray& port)
+{
+    // The connection kind is part of the item's key.
+    for (int32_t kind : {int32_t(dbctDirect), int32_t(dbctSSH), int32_t(dbctHTTP), -1})
+        if (auto* host = static_cast<TMetaHost*>(FindItem(name, port, kind)))
+            return host;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Database lister
 

@@ -76,10 +76,8 @@ public:
 
     bool UsesNameSpaces() const override { return true; }
     TMetaHost* Add() { return static_cast<TMetaHost*>(TMetaCollection::Add()); }
-    TMetaHost* Find(const QByteArray& name, const QByteArray& port)
-    {
-        return static_cast<TMetaHost*>(FindItem(name, port, -1));
-    }
+    // The host of that name and port, whatever its connection kind.
+    TMetaHost* Find(const QByteArray& name, const QByteArray& port);
     TMetaHost* GetItem(int32_t index) const override
     {
         return static_cast<TMetaHost*>(TMetaCollection::GetItem(index));

@@ -279,3 +279,24 @@ TEST(FontCharsets, NamesDescriptionsAndNumbers)
     EXPECT_TRUE(IsInterBaseFamily(sqlFirebird21));
     EXPECT_FALSE(IsInterBaseFamily(sqlMSSQL7));
 }
+
+TEST(MetaDatabases, CopiesHostNamesAndCounts)
+{
+    TTestRepository r;
+    AddLoaded(r, "a")->SetHost("h1");
+    AddLoaded(r, "b")->SetHost("h2");
+    AddLoaded(r, "c")->SetHost("h1");
+    QByteArrayList hosts;
+    r.Databases()->GetHostNames(hosts);
+    EXPECT_EQ(hosts, (QByteArrayList{"h1", "h2"}));
+    ASSERT_TRUE(r.Database(1)->Connect());
+    r.Databases()->ConnectedCount = 7;
+    r.Databases()->UpdateConnectedCount();
+    EXPECT_EQ(r.Databases()->ConnectedCount, 1);
+    TTestRepository other;
+    other.Databases()->Assign(r.Databases());
+    ASSERT_EQ(other.Databases()->Count(), 3);
+    EXPECT_EQ(other.Database(2)->GetAlias(), "c");
+    EXPECT_EQ(other.Database(2)->GetHost(), "h1");
+    EXPECT_EQ(other.Database(2)->GetRepository(), &other);
+}

@@ -412,3 +412,50 @@ TEST(ApplyChanges, RelocationFindsTheReplacement)
     TMetaObject::RelocateAfterCommit(object, databases, identity, nullptr, nullptr);
     EXPECT_EQ(object, nullptr);
 }
+
+TEST(MetaObject, StatementRequestsRecordOneKindAndClearAfterwards)
+{
+    Model m;
+    TTestObject* o = m.Loaded("T");
+    o->ChangesText = "CHANGE ";
+    QString text;
+    o->GetAlterSQL(text);
+    EXPECT_EQ(text, "CHANGE T");
+    EXPECT_FALSE(o->IsModified());
+    o->SetName("U");
+    o->GetDropSQL(0, text); // earlier modifications do not take part
+    EXPECT_EQ(text, "CHANGE U");
+    EXPECT_FALSE(o->IsModified());
+    EXPECT_FALSE(o->IsGeneratingChanges());
+}
+
+TEST(MetaObject, RefreshedDeepMarksSubCollections)
+{
+    Model m;
+    TTestObject* child = m.Loaded("C");
+    m.owner->SetRefreshedDeep(true);
+    EXPECT_TRUE(m.owner->IsRefreshed());
+    EXPECT_TRUE(m.owner->Children->IsRefreshed());
+    EXPECT_TRUE(child->IsRefreshed());
+    m.owner->SetRefreshedDeep(false);
+    EXPECT_FALSE(child->IsRefreshed());
+    EXPECT_FALSE(m.owner->Children->IsRefreshed());
+}
+
+TEST(MetaCollection, AssignAsNewCarriesPendingState)
+{
+    Model m;
+    TTestObject* loaded = m.Loaded("A");
+    loaded->SetName("B");
+    auto* fresh = static_cast<TTestObject*>(m.owner->Children->Add());
+    fresh->SetName("N");
+    TTestCollection copy(m.owner.get());
+    copy.AssignAsNew(m.owner->Children);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.NewItemCount(), 1);
+    EXPECT_TRUE(copy.GetItem(0)->IsRenamed());
+    EXPECT_TRUE(copy.GetItem(1)->IsNew());
+    EXPECT_EQ(copy.AssignMode(), amNone);
+    copy.ClearModifications(false);
+    EXPECT_FALSE(copy.IsModified());
+}

@@ -174,7 +174,11 @@ class TTestRepository : public TMetaRepository {
     Q_OBJECT
     Q_PROPERTY(harlock::TMetaDatabases* Databases READ Databases CONSTANT)
     Q_PROPERTY(harlock::TMetaHosts* Hosts READ GetHosts CONSTANT)
+    Q_PROPERTY(QStringList KeyWords READ GetKeyWords WRITE SetKeyWords)
+    Q_PROPERTY(QStringList Functions READ GetFunctions WRITE SetFunctions)
 public:
+    QStringList GetKeyWords() { return KeyWords(); }
+    QStringList GetFunctions() { return Functions(); }
     explicit TTestRepository(QObject* owner = nullptr) : TMetaRepository(owner)
     {
         FHosts = new TTestHosts(this);
