@@ -77,7 +77,7 @@ TEST(IBNames, ServerWithoutDialectsUsesDialect1Rules)
 TEST(IBNames, NoDatabaseQuotesReservedWordsInDialect3)
 {
     EXPECT_EQ(QuoteName(nullptr, QByteArray("SELECT")), QByteArray("\"SELECT\""));
-    EXPECT_EQ(QuoteName(nullptr, QByteArray("NAME")), QByteArray("NAME"));
+    EXPECT_EQ(QuoteName(nullptr, QByteArray("EMPLOYEE")), QByteArray("EMPLOYEE"));
     EXPECT_EQ(QuoteName(nullptr, QString("Mixed")), QString("\"Mixed\""));
 }
 

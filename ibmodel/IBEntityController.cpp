@@ -1,0 +1,351 @@
+#include "ibmodel/IBEntityController.h"
+
+#include "foundation/util/StringHelpers.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "platform/fib/FibQuery.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace harlock {
+
+TCompileExecutorHook& CompileExecutorHook()
+{
+    static TCompileExecutorHook hook;
+    return hook;
+}
+
+bool& SuccessCompileSetting()
+{
+    static bool value = true;
+    return value;
+}
+
+namespace {
+
+const int DescriptionStatementKind = 149;
+
+void RaiseNoItem(const QByteArray& name)
+{
+    throw ENoItem(CommonLocalizeFormat(QStringLiteral("sItemNotFound"),
+                                       QStringLiteral("Item '%s' is not found in collection."),
+                                       {QString::fromUtf8(name)}));
+}
+
+void AppendSequence(TIFCompileSequence* target, TIFCompileSequence* source)
+{
+    if (target && source && source->Count() > 0)
+        target->AddStatements(*source);
+}
+
+} // namespace
+
+TMetaObject* ReuseOrAddItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
+                            int32_t kind)
+{
+    TMetaObject* item = nullptr;
+    const int32_t index = collection->IndexOfName(name, kind);
+    if (index >= 0) {
+        item = collection->GetItem(index);
+        if (index != position) {
+            if (index < position)
+                --position;
+            item->SetIndex(position);
+        }
+    } else {
+        item = collection->InsertTyped(position, name, kind);
+        if (item) {
+            item->SetName(name);
+            // An item made for a row is no new object of the user's.
+            item->ClearModifications(false);
+        }
+    }
+    ++position;
+    return item;
+}
+
+// ---- items
+
+void TEntityController::AddStatement(TIFMetaItem* object, int kind, const QString& blobText,
+                                     const QString& objectName, const QString& sql)
+{
+    if (!object)
+        return;
+    auto statement = std::make_unique<TIFCompileBlobStatement>(object->GetCompileSequence());
+    statement->Kind = uint8_t(kind);
+    statement->SetSQLText(sql);
+    const QString name = objectName.trimmed();
+    statement->SetArgumentText(name.isEmpty() ? QString::fromUtf8(object->GetName()) : name);
+    statement->BlobTexts.append(blobText);
+    object->GetCompileSequence()->AddItem(std::move(statement));
+    object->SetLastStatementKind(kind);
+}
+
+void TEntityController::GetDefinitionScript(TIFMetaItem* object, QString& text)
+{
+    text.clear();
+    if (!object)
+        return;
+    object->GetDescriptionSequence()->Clear();
+    object->GetCreateSQL(text);
+    TIFDatabase* db = object->GetIFDatabase();
+    if (!db)
+        return;
+    const TObjectDefinitionOptions options = db->DefinitionOptions();
+    if (options.testFlag(odoShowDescriptions) && object->CanComment()) {
+        object->GetSubCommentsSQL(text);
+        if (!object->GetCommentText().isEmpty()) {
+            const QString literal = object->GetDescriptionSQL(false);
+            if (!literal.isEmpty()) {
+                text += QStringLiteral("\r\n\r\n") + literal;
+                auto statement =
+                    std::make_unique<TIFCompileBlobStatement>(object->GetDescriptionSequence());
+                statement->Kind = DescriptionStatementKind;
+                statement->SetSQLText(object->GetDescriptionSQL(!db->ForDBComparer));
+                statement->SetArgumentText(QString::fromUtf8(object->GetName()));
+                statement->BlobTexts.append(object->GetCommentText());
+                object->GetDescriptionSequence()->AddItem(std::move(statement));
+            }
+        }
+    }
+    if (options.testFlag(odoShowPrivileges) && object->SupportsGrants())
+        object->GetGrantsSQL(text);
+}
+
+void TEntityController::GetChangesScript(TIFMetaItem* object, QString& text)
+{
+    text.clear();
+    if (!object)
+        return;
+    object->GetCompileSequence()->Clear();
+    TIFDatabase* db = object->GetIFDatabase();
+    const TObjectDefinitionOptions saved =
+        db ? db->DefinitionOptions() : TObjectDefinitionOptions();
+    auto restore = [&] {
+        if (db)
+            db->SetDefinitionOptions(saved);
+    };
+    try {
+        const int dropCode = GetDropOperationCode(object->metaObject());
+        if (object->IsNew()) {
+            object->GetAddSQL(text);
+            AppendSequence(object->GetCompileSequence(), object->GetDescriptionSequence());
+        } else if (object->IsRenamed()) {
+            const QByteArray oldName = object->GetOldName();
+            object->GetDropSQLFor(oldName, text);
+            AddStatement(object, dropCode, {}, QString::fromUtf8(oldName), text);
+            QString add;
+            object->GetAddSQL(add);
+            text += QStringLiteral("\r\n") + add;
+            AppendSequence(object->GetCompileSequence(), object->GetDescriptionSequence());
+        } else if (object->IsDropPending()) {
+            object->GetDropSQLFor(QByteArray(), text);
+            AddStatement(object, dropCode, {}, {}, text);
+        } else {
+            object->GetAlterSQL(text);
+            if (object->HasPendingComment()) {
+                const bool asParameter = !(db && db->ForDBComparer);
+                const QString statement = object->GetDescriptionSQL(asParameter);
+                if (!statement.isEmpty()) {
+                    AddStatement(object, DescriptionStatementKind, object->GetCommentText(), {},
+                                 statement);
+                    const QString literal = object->GetDescriptionSQL(false);
+                    text += (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + literal;
+                }
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+bool TEntityController::IsSameDefinition(TIFMetaItem* object, TIFMetaItem* other)
+{
+    if (!object || !other)
+        return false;
+    QString a, b;
+    GetDefinitionScript(object, a);
+    GetDefinitionScript(other, b);
+    return a == b;
+}
+
+void TEntityController::CommitItem(TIFMetaItem* object)
+{
+    const TCompileExecutorHook& hook = CompileExecutorHook();
+    if (!hook || !object)
+        return;
+    TIFDatabase* target = object->GetIFDatabase();
+    if (!target)
+        return;
+    QString text;
+    GetChangesScript(object, text);
+    if (TIFCompileSequence* attached = object->GetAttachedSequence()) {
+        AppendSequence(object->GetCompileSequence(), attached);
+        object->SetAttachedSequence(nullptr);
+    }
+    bool ok = false;
+    auto run = [&] {
+        ok =
+            hook(object, object->GetCompileSequence(), target, SuccessCompileSetting(), 0, 0, true);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        run();
+    else
+        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+    if (!ok)
+        throw ETransactionRollback();
+}
+
+void TEntityController::RollbackItem(TIFMetaItem* object)
+{
+    if (!object)
+        return;
+    object->GetCompileSequence()->Clear();
+    if (object->IsNew())
+        return;
+    const QByteArray oldName = object->GetOldName();
+    if (object->IsRenamed() && !oldName.isEmpty() && oldName != object->GetName())
+        object->SetName(oldName);
+    if (object->IsNameSpaceChanged())
+        object->SetNameSpace(object->OldNameSpace());
+    RefreshItem(object);
+}
+
+void TEntityController::RefreshItem(TIFMetaItem* object)
+{
+    if (!object)
+        return;
+    TIFMetaItemsCollection* collection = object->GetIFCollection();
+    if (!collection)
+        return;
+    object->Invalidate();
+    object->BeforeLoad();
+    TRefreshRequest request;
+    object->GetRefreshRequest(request);
+    bool produced = false;
+    ExecuteRefreshQuery(*collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+        if (!object->LoadFromQuery(query, 0))
+            return nullptr;
+        produced = true;
+        return object;
+    });
+    if (!produced)
+        RaiseNoItem(object->GetName());
+}
+
+// ---- collections
+
+TIFMetaItem* TEntityController::CreateItemFromQuery(TIFMetaItemsCollection* collection,
+                                                    TFIBQuery& query, int mode)
+{
+    if (!collection)
+        return nullptr;
+    int32_t position = collection->RunningPosition();
+    TMetaObject* object = nullptr;
+    if (collection->HasRowHandler())
+        object = collection->CreateItemFromRow(position, query);
+    else
+        object =
+            ReuseOrAddItem(collection, position, query.Fields(0).AsString().trimmed().toUtf8(), -1);
+    collection->SetRunningPosition(position);
+    auto* item = qobject_cast<TIFMetaItem*>(object);
+    if (!item)
+        return nullptr;
+    TIFDatabase* db = collection->GetIFDatabase();
+    if (mode == 0 || (db && db->Cached)) {
+        item->BeforeLoad();
+        if (!item->LoadFromQuery(query, mode)) {
+            collection->DeleteItem(collection->IndexOfObject(item), false);
+            collection->SetRunningPosition(position - 1);
+            return nullptr;
+        }
+    }
+    return item;
+}
+
+void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, int mode)
+{
+    if (!collection)
+        return;
+    const int32_t savedPosition = collection->RunningPosition();
+    const bool savedNamesOnly = collection->NamesOnlyRefresh();
+    collection->SetRunningPosition(0);
+    collection->SetNamesOnlyRefresh(mode == 1);
+    if (mode == 0)
+        collection->Clear();
+    collection->BeginUpdate();
+    auto restore = [&] {
+        collection->EndUpdate();
+        collection->SetNamesOnlyRefresh(savedNamesOnly);
+    };
+    try {
+        TRefreshRequest request;
+        collection->GetRefreshQuery(QByteArray(), QByteArray(), request);
+        const int result = ExecuteRefreshQuery(
+            *collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+                return collection->CreateItemFromQuery(query, mode);
+            });
+        // A names refresh removes what the server no longer has, but only after
+        // a query that ran to its end.
+        if (mode == 1 && result >= 0)
+            for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
+                collection->DeleteItem(i, false);
+    } catch (...) {
+        restore();
+        collection->SetRunningPosition(savedPosition);
+        throw;
+    }
+    restore();
+}
+
+void TEntityController::GetCollectionScript(TIFMetaItemsCollection* collection, QString& text)
+{
+    text.clear();
+    if (!collection)
+        return;
+    TIFDatabase* db = collection->GetIFDatabase();
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        if (collection->IsItemUnchanged(i))
+            continue;
+        TIFMetaItem* object = collection->IFItem(i);
+        if (!object)
+            continue;
+        QString part;
+        GetChangesScript(object, part);
+        if (part.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += part;
+        if (db) {
+            AppendSequence(db->CompileSequence(), object->GetCompileSequence());
+            AppendSequence(db->DescriptionSequence(), object->GetDescriptionSequence());
+            AppendSequence(db->DeferredSequence(), object->GetAttachedSequence());
+        }
+        object->GetCompileSequence()->Clear();
+        object->GetDescriptionSequence()->Clear();
+        if (TIFCompileSequence* attached = object->GetAttachedSequence())
+            attached->Clear();
+    }
+}
+
+bool TEntityController::HaveSameDefinitions(TIFMetaItemsCollection* collection,
+                                            TIFMetaItemsCollection* other)
+{
+    if (!collection || !other || collection->Count() != other->Count())
+        return false;
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        TIFMetaItem* a = collection->IFItem(i);
+        TIFMetaItem* b = other->IFItem(i);
+        if (!a || !b || !IsSameDefinition(a, b))
+            return false;
+    }
+    return true;
+}
+
+} // namespace harlock

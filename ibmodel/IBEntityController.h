@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ibmodel/IBMetaItems.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace harlock {
+
+class TIFDatabase;
+
+// The process-wide compile executor: (object, compile sequence, owner database
+// or host, show-dialog flag, two values, a further flag) -> true when every
+// statement succeeded. The object editors' compile dialog installs it.
+using TCompileExecutorHook =
+    std::function<bool(QObject* object, TIFCompileSequence* sequence, QObject* owner,
+                       bool showDialog, int32_t a, int32_t b, bool flag)>;
+TCompileExecutorHook& CompileExecutorHook();
+// The confirmation setting that shows the compile dialog before running.
+bool& SuccessCompileSetting();
+
+// Keeps a collection in the order of the rows being read: the item of that name
+// moves to the running position or is created there; the position grows by one.
+TMetaObject* ReuseOrAddItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
+                            int32_t kind = -1);
+
+// The engine behind every object and collection of a database: refresh, load
+// from rows, change and definition scripts, commit and rollback.
+class TEntityController {
+public:
+    explicit TEntityController(TIFDatabase* owner) : FOwner(owner) {}
+    TIFDatabase* GetOwner() const { return FOwner; }
+
+    // Item controller.
+    void AddStatement(TIFMetaItem* object, int kind, const QString& blobText,
+                      const QString& objectName, const QString& sql);
+    void CommitItem(TIFMetaItem* object);
+    void GetDefinitionScript(TIFMetaItem* object, QString& text);
+    void GetChangesScript(TIFMetaItem* object, QString& text);
+    bool IsSameDefinition(TIFMetaItem* object, TIFMetaItem* other);
+    void RefreshItem(TIFMetaItem* object);
+    void RollbackItem(TIFMetaItem* object);
+
+    // Collection controller.
+    TIFMetaItem* CreateItemFromQuery(TIFMetaItemsCollection* collection, TFIBQuery& query,
+                                     int mode);
+    void RefreshCollection(TIFMetaItemsCollection* collection, int mode);
+    void GetCollectionScript(TIFMetaItemsCollection* collection, QString& text);
+    bool HaveSameDefinitions(TIFMetaItemsCollection* collection, TIFMetaItemsCollection* other);
+
+private:
+    TIFDatabase* FOwner;
+};
+
+} // namespace harlock

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace harlock {
+
+class TIFDatabase;
+
+// Process-wide routines the server-kind unit installs at start-up; each may be
+// unset, and the model then takes its own path.
+struct TIFModelHooks {
+    // (database) -> true when the user confirmed; may change login, password and role.
+    std::function<bool(TIFDatabase* database)> LoginPrompt;
+    // (host) shows the client-library warning of a host.
+    std::function<void(QObject* host)> LibraryWarning;
+    // (database or host, true when the connection is not lost, output text) shows
+    // a connect error instead of raising it.
+    std::function<void(QObject* owner, bool notLost, QString& text)> ConnectError;
+};
+
+TIFModelHooks& IFModelHooks();
+
+} // namespace harlock

@@ -1,0 +1,420 @@
+#pragma once
+
+#include "ibmodel/IBConnection.h"
+#include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBServerHelpers.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaRepository.h"
+#include "metamodel/servers/SSHFwd.h"
+#include "metamodel/servers/TolvServerIdent.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+namespace harlock {
+
+class TEntityController;
+class TFIBPerformance;
+class TFIBQuery;
+class TpFIBDataSet;
+class TIFCompileSequence;
+class TIFDatabase;
+
+// Both databases are given and name the same file, login, password, role and
+// character set.
+bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b);
+
+// A file of a database (RDB$FILES).
+struct TIFDatabaseFile {
+    QString FileName;
+    int64_t Start = 0;
+    int64_t Length = 0;
+    int Sequence = 0;
+    int Flags = 0;
+    int Shadow = 0;
+};
+
+// A registered InterBase/Firebird database: its registration settings, its
+// connection through the connection controller, what it reads when it connects
+// and the server capabilities.
+class TIFDatabase : public TManagerDatabase,
+                    public IConnectionOwner,
+                    public IIBNameRules,
+                    public ISSHTunnel {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Alias READ GetAlias WRITE SetAlias)
+    Q_PROPERTY(QByteArray Host READ GetHost WRITE SetHost)
+    Q_PROPERTY(QByteArray Port READ GetPort WRITE SetPort)
+    Q_PROPERTY(harlock::TMetaEnums::TDBConnectionType DBConnectionType MEMBER DBConnectionType)
+    Q_PROPERTY(QByteArray Login READ GetLogin WRITE SetLogin)
+    Q_PROPERTY(bool StorePasswords READ StorePasswords WRITE SetStorePasswords)
+    Q_PROPERTY(bool IsParamCollationSupported READ GetIsParamCollationSupported WRITE
+                   SetIsParamCollationSupported)
+    Q_PROPERTY(bool IsParamOfColumnSupported READ GetIsParamOfColumnSupported WRITE
+                   SetIsParamOfColumnSupported)
+    Q_PROPERTY(bool LoginPrompt READ GetLoginPrompt WRITE SetLoginPrompt)
+    Q_PROPERTY(bool Cached MEMBER Cached)
+    Q_PROPERTY(QByteArray Name READ GetName WRITE SetName)
+    Q_PROPERTY(QByteArray Role READ GetRole WRITE SetRole)
+    Q_PROPERTY(QByteArray CharSet READ GetCharSet WRITE SetCharSet)
+    Q_PROPERTY(QByteArray LibraryName READ GetLibraryName WRITE SetLibraryName)
+    Q_PROPERTY(bool QuoteReserved READ QuoteReserved WRITE SetQuoteReserved)
+    Q_PROPERTY(bool CapitalizeNames READ CapitalizeNames WRITE SetCapitalizeNames)
+    Q_PROPERTY(int DataTransact READ DataTransact WRITE SetDataTransact)
+    Q_PROPERTY(QStringList DataTransactProps READ DataTransactProps WRITE SetDataTransactProps)
+    Q_PROPERTY(
+        int SystemObjectOptions READ SystemObjectOptionsValue WRITE SetSystemObjectOptionsValue)
+    Q_PROPERTY(
+        bool IsArgOfColumnSupported READ GetIsArgOfColumnSupported WRITE SetIsArgOfColumnSupported)
+    Q_PROPERTY(bool IsParamDefaultSupported READ GetIsParamDefaultSupported WRITE
+                   SetIsParamDefaultSupported)
+    Q_PROPERTY(int MetaTransact READ MetaTransact WRITE SetMetaTransact)
+    Q_PROPERTY(QStringList MetaTransactProps READ MetaTransactProps WRITE SetMetaTransactProps)
+    Q_PROPERTY(QString SSHHost READ GetSSHHost WRITE SetSSHHost)
+    Q_PROPERTY(QString SSHKeyFile READ GetSSHKeyFile WRITE SetSSHKeyFile)
+    Q_PROPERTY(QString SSHLogin READ GetSSHLogin WRITE SetSSHLogin)
+    Q_PROPERTY(int SSHPort READ GetSSHPort WRITE SetSSHPort)
+    Q_PROPERTY(bool SSHUseKeyFile READ GetSSHUseKeyFile WRITE SetSSHUseKeyFile)
+    Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
+    Q_PROPERTY(uint DefinitionOptions READ DefinitionOptionsValue WRITE SetDefinitionOptionsValue)
+    Q_PROPERTY(
+        QByteArray EncryptedSSHPassword READ GetEncryptedSSHPassword WRITE SetEncryptedSSHPassword)
+public:
+    explicit TIFDatabase(TCollection* collection = nullptr);
+    ~TIFDatabase() override;
+
+    // Registration. The login, password, role and character set live in the
+    // connection's parameters.
+    QByteArray GetPort() const override { return FPort; }
+    void SetPort(const QByteArray& value) override { FPort = value; }
+    QByteArray GetLogin() const override;
+    void SetLogin(const QByteArray& value) override;
+    QByteArray GetPassword() const override;
+    void SetPassword(const QByteArray& value) override;
+    bool StorePasswords() const { return FStorePasswords; }
+    void SetStorePasswords(bool value) { FStorePasswords = value; }
+    QByteArray GetRole() const;
+    void SetRole(const QByteArray& value);
+    QByteArray GetCharSet() const;
+    void SetCharSet(const QByteArray& value);
+    QByteArray GetLibraryName() const { return FLibraryName; }
+    void SetLibraryName(const QByteArray& value) { FLibraryName = value; }
+    bool QuoteReserved() const override { return FQuoteReserved; }
+    void SetQuoteReserved(bool value) { FQuoteReserved = value; }
+    bool CapitalizeNames() const { return FCapitalizeNames; }
+    void SetCapitalizeNames(bool value) { FCapitalizeNames = value; }
+    int DataTransact() const { return FDataTransact; }
+    void SetDataTransact(int kind);
+    QStringList DataTransactProps() const override;
+    void SetDataTransactProps(const QStringList& lines) { FDataTransactProps = lines; }
+    int MetaTransact() const { return FMetaTransact; }
+    void SetMetaTransact(int kind);
+    QStringList MetaTransactProps() const override;
+    void SetMetaTransactProps(const QStringList& lines) { FMetaTransactProps = lines; }
+    TSystemObjectOptions SystemObjectOptions() const { return FSystemObjectOptions; }
+    int SystemObjectOptionsValue() const { return int(FSystemObjectOptions); }
+    void SetSystemObjectOptionsValue(int value)
+    {
+        FSystemObjectOptions = TSystemObjectOptions(value);
+    }
+    void SetSystemObjectOption(int option, bool on);
+    // The password goes into generated CREATE DATABASE and CONNECT texts only
+    // when odoDBDefIncludePassword is set; it is off for a new registration.
+    TObjectDefinitionOptions DefinitionOptions() const { return FDefinitionOptions; }
+    void SetDefinitionOptions(TObjectDefinitionOptions value) { FDefinitionOptions = value; }
+    uint DefinitionOptionsValue() const { return uint(FDefinitionOptions); }
+    void SetDefinitionOptionsValue(uint value)
+    {
+        FDefinitionOptions = TObjectDefinitionOptions(value);
+    }
+    TProtocol GetProtocol() const { return FProtocol; }
+    void SetProtocol(TProtocol value) { FProtocol = value; }
+    int ProtocolValue() const { return FProtocol; }
+    void SetProtocolValue(int value) { FProtocol = TProtocol(value); }
+    // The folder of the embedded engine (the host's root).
+    QString Root() const { return FRoot; }
+    void SetRoot(const QString& value) { FRoot = value; }
+    // An offline database (a project) answers from its stored values.
+    bool IsOffline() const { return FOffline; }
+    void SetOffline(bool value) { FOffline = value; }
+    void SetOfflineSQLDialect(int value) { FOfflineDialect = value; }
+
+    // The stored form of the SSH password; while the repository loads the
+    // deciphered value waits for AfterLoad.
+    QByteArray GetEncryptedSSHPassword() const;
+    void SetEncryptedSSHPassword(const QByteArray& value);
+    void AfterLoad() override;
+
+    // ISSHTunnel
+    QString GetSSHLogin() const override { return FSSHLogin; }
+    void SetSSHLogin(const QString& value) override { FSSHLogin = value; }
+    QString GetSSHPassword() const override { return FSSHPassword; }
+    void SetSSHPassword(const QString& value) override { FSSHPassword = value; }
+    QString GetSSHHost() const override { return FSSHHost; }
+    void SetSSHHost(const QString& value) override { FSSHHost = value; }
+    int32_t GetSSHPort() const override { return FSSHPort; }
+    void SetSSHPort(int32_t value) override { FSSHPort = value; }
+    QString GetSSHKeyFile() const override { return FSSHKeyFile; }
+    void SetSSHKeyFile(const QString& value) override { FSSHKeyFile = value; }
+    QString GetSSHKeyPassphrase() const override { return FSSHKeyPassphrase; }
+    void SetSSHKeyPassphrase(const QString& value) override { FSSHKeyPassphrase = value; }
+    int32_t GetSSHLocalPort() const override { return FSSHLocalPort; }
+    void SetSSHLocalPort(int32_t value) override { FSSHLocalPort = value; }
+    bool GetTunnelInUse() const override { return IsSSHConnection(); }
+    void SetTunnelInUse(bool value) override;
+    bool GetSSHUseKeyFile() const override { return FSSHUseKeyFile; }
+    void SetSSHUseKeyFile(bool value) override { FSSHUseKeyFile = value; }
+    bool IsSSHConnection() const { return DBConnectionType == dbctSSH; }
+
+    // Connection state and brackets (Connect and Disconnect of the base run
+    // DoConnect and DoDisconnect).
+    bool GetConnected() const override;
+    TConnectionController* Controller() const { return FController.get(); }
+    TpFIBDatabase* GetFIBDatabase() const;
+    TFIBTransaction* GetInternalTransaction() const;
+    TpFIBDatabase* GetSecondDatabase() const;
+    IConnectionController* GetConnectionController() const { return FController.get(); }
+    IConnectionInterface* GetConnectionInterface() const { return FController.get(); }
+    bool IsConnectionLost() const;
+    bool HasConnectionError() const override;
+    const TConnectionError& ConnectionError() const { return FConnectionError; }
+    bool LoginCancelled() const { return FLoginCancelled; }
+    void AcquireConnection();
+    void ReleaseConnection();
+    bool StartTransaction(bool useDataParams = false);
+    void CommitTransaction(bool force = false);
+    void RollbackTransaction(bool force = false);
+    // Statements on the reusable query; failures go to the controller's
+    // HandleError and propagate unless it takes them.
+    void OpenQuery(const QString& sql);
+    void ExecuteSQL(const QString& sql);
+    TFIBQuery* Query() const { return FQuery.get(); }
+
+    bool IsLoginPromptNeeded() const;
+    bool GetLoginPromptSetting() const override;
+    TIFAuthType GetAuthType() const;
+    QString GetConnectString() const;
+    // Creates the database file through the client library with the parameter
+    // lines (e.g. "PAGE_SIZE 8192") and stays attached.
+    void CreateDatabaseFile(const QStringList& params, int sqlDialect);
+
+    // A dataset over a select on the connection and the internal transaction,
+    // named "DbDS_<n>" and set up from the data-set settings; FreeDataSet frees it.
+    TpFIBDataSet* CreateDataSet(const QString& selectSQL);
+    void FreeDataSet(TpFIBDataSet* dataSet);
+    // The table statistics of the connection.
+    TFIBPerformance* GetPerformance() const;
+
+    // Data-set settings.
+    bool TrimCharFields = true;
+    bool UseBoolean = true;
+    bool SetRequired = false;
+    bool SetReadOnly = true;
+    bool GetDefaults = true;
+    bool GetRecordCountBeforeHand = false;
+    bool ProtectedEdit = false;
+
+    // What connecting read.
+    const QStringList& Charsets() const { return FCharsets; }
+    QString DefaultCharset() const { return FDefaultCharset; }
+    const QList<TIFDatabaseFile>& DatabaseFiles() const { return FDatabaseFiles; }
+    int RelationCount() const { return FRelationCount; }
+    int Linger() const { return FLinger; }
+
+    // The limits that mark a database slow: set-up reads above the ms, or this many relations.
+    static constexpr uint32_t SlowSetupMs = 250;
+    static constexpr int SlowRelationCount = 2000;
+    static bool IsSlowSetup(uint32_t setupMs, int relationCount)
+    {
+        return setupMs > SlowSetupMs || relationCount >= SlowRelationCount;
+    }
+
+    // Server identity and capabilities.
+    QString GetServerVersionString();
+    int ServerKind() const override { return const_cast<TIFDatabase*>(this)->GetServerKind(); }
+    int GetServerKind();
+    double GetServerVersion();
+    TServerPlatform GetServerPlatform();
+    int SQLDialect() const override { return GetSQLDialect(); }
+    int GetSQLDialect() const;
+    int GetMaxPrecision();
+    bool IsFirebird1OrLater() { return IsKind(skFirebird, 1.0); }
+    bool IsFirebird15OrLater() { return IsKind(skFirebird, 1.5); }
+    bool IsFirebird2OrLater() { return IsKind(skFirebird, 2.0); }
+    bool IsFirebird21Capable() { return IsKind(skFirebird, 2.1) && FParamCollationSupported; }
+    bool IsFirebird25Capable() { return IsKind(skFirebird, 2.5) && FParamOfColumnSupported; }
+    bool IsFirebird3Capable() { return IsKind(skFirebird, 3.0) && FArgOfColumnSupported; }
+    bool IsInterBase7OrLater() { return IsKind(skInterBase, 7.0); }
+    bool IsInterBase75OrLater() { return IsKind(skInterBase, 7.5); }
+    bool IsInterBase8OrLater() { return IsKind(skInterBase, 8.0); }
+    bool IsInterBase81OrLater() { return IsKind(skInterBase, 8.1); }
+    bool IsInterBase9OrLater() { return IsKind(skInterBase, 9.0); }
+    bool IsInterBase10OrLater() { return IsKind(skInterBase, 10.0); }
+    bool IsInterBase11OrLater() { return IsKind(skInterBase, 11.0); }
+    bool SupportsDialects() const override;
+    bool IsDialect3() const { return SupportsDialects() && GetSQLDialect() == 3; }
+    bool IsCapitalizingNames() const override { return FCapitalizeNames || !IsDialect3(); }
+    bool HasRelationTypes();
+    bool SupportsEUA();
+    bool IsLocalConnection() const { return FProtocol == Local || FProtocol == Embedded; }
+    bool HasSystemObjectOption(int option) const;
+    bool GetIsParamCollationSupported() const { return FParamCollationSupported; }
+    void SetIsParamCollationSupported(bool v) { FParamCollationSupported = v; }
+    bool GetIsParamOfColumnSupported() const { return FParamOfColumnSupported; }
+    void SetIsParamOfColumnSupported(bool v) { FParamOfColumnSupported = v; }
+    bool GetIsParamDefaultSupported() const { return FParamDefaultSupported; }
+    void SetIsParamDefaultSupported(bool v) { FParamDefaultSupported = v; }
+    bool GetIsArgOfColumnSupported() const { return FArgOfColumnSupported; }
+    void SetIsArgOfColumnSupported(bool v) { FArgOfColumnSupported = v; }
+    bool IsBackupHistorySupported() const { return FBackupHistorySupported; }
+    // Probes on the connected server (run at connect; the backup history on demand).
+    void ProbeProcedureParameters();
+    void ProbeFunctionArguments();
+    bool ProbeBackupHistory();
+    int GetFieldTypeSize(TIFFieldType type) const;
+    // Sets a cached identity for a database without a connection (a copy of another).
+    void SetServerIdentity(int kind, double version, const QString& versionText = {});
+    // The on-disk structure version (major + minor / 10); 0 without a connection.
+    double OnDiskStructureVersion();
+    // The version number of the server's major and minor numbers (major 4 at least).
+    static double VersionFromNumbers(int major, int minor);
+    uint32_t LastSetupMs() const { return FLastSetupMs; }
+
+    // The engine of the database's objects and collections.
+    TEntityController* GetEntityController() const { return FEntityController.get(); }
+    // The database's own compile sequence, description sequence and the one
+    // that collects statements other objects hand in.
+    TIFCompileSequence* CompileSequence() const { return FCompileSequence.get(); }
+    TIFCompileSequence* DescriptionSequence() const { return FDescriptionSequence.get(); }
+    TIFCompileSequence* DeferredSequence() const { return FDeferredSequence.get(); }
+    // The last server error of a refresh.
+    void SetLastError(const EFIBError& error);
+    const TConnectionError& LastError() const { return FLastError; }
+
+    // IConnectionOwner
+    void OwnerConnect() override;
+    void OwnerDisconnect() override;
+    QObject* OwnerObject() override { return this; }
+    bool IsDatabaseOwner() const override { return true; }
+
+    bool DoConnect() override;
+    bool DoDisconnect() override;
+
+private:
+    bool IsKind(int kind, double version);
+    void ResetServerCaches();
+    void PutConnectionParams();
+    bool OpenSSHTunnel();
+    void CloseSSHTunnel();
+    void RunLoginPrompt();
+    void ReadSetup();
+    void RefreshCharsets();
+    void RefreshDefaultCharset();
+    void RefreshFieldTypeSizes();
+    void RefreshDatabaseFiles();
+    int QueryRelationCount();
+    int QueryLinger();
+    void RefreshComment();
+    void InitFieldTypeSizes();
+    template <class F> void InBrackets(F&& f);
+    void RunOnQuery(const QString& sql, bool open);
+
+    std::unique_ptr<TConnectionController> FController;
+    std::unique_ptr<TEntityController> FEntityController;
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    std::unique_ptr<TIFCompileSequence> FDescriptionSequence;
+    std::unique_ptr<TIFCompileSequence> FDeferredSequence;
+    TConnectionError FLastError;
+    std::unique_ptr<TFIBQuery> FQuery;
+    QByteArray FPort = QByteArrayLiteral("gds_db");
+    QByteArray FLibraryName;
+    QString FRoot;
+    TProtocol FProtocol = TCP;
+    bool FStorePasswords = false;
+    bool FQuoteReserved = true;
+    bool FCapitalizeNames = true;
+    bool FOffline = false;
+    int FOfflineDialect = 3;
+    TEnvTransactKind FDataTransact = tpReadCommited;
+    TEnvTransactKind FMetaTransact = tpReadCommited;
+    QStringList FDataTransactProps, FMetaTransactProps;
+    TSystemObjectOptions FSystemObjectOptions = sooRoles;
+    TObjectDefinitionOptions FDefinitionOptions = odoIncludeComputedBy | odoRefreshGrants;
+    QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
+    QString FDeferredSSHPassword;
+    bool FHasDeferredSSHPassword = false;
+    int32_t FSSHPort = 0;
+    int32_t FSSHLocalPort = 0;
+    bool FSSHUseKeyFile = false;
+
+    TConnectionError FConnectionError;
+    bool FLoginCancelled = false;
+    uint32_t FLastSetupMs = 0;
+
+    int FServerKind = 0;
+    double FServerVersion = 0;
+    QString FServerVersionString;
+    TServerPlatform FServerPlatform = spUnknown;
+    bool FParamCollationSupported = false;
+    bool FParamOfColumnSupported = false;
+    bool FParamDefaultSupported = false;
+    bool FArgOfColumnSupported = false;
+    bool FBackupHistorySupported = false;
+    std::array<int, IBFieldTypeCount> FFieldTypeSizes{};
+
+    QStringList FCharsets;
+    QString FDefaultCharset;
+    bool FDefaultCharsetRead = false;
+    QList<TIFDatabaseFile> FDatabaseFiles;
+    int FRelationCount = 0;
+    int FLinger = -1;
+    int FDataSetCounter = 1;
+};
+
+} // namespace harlock
+
+namespace harlock {
+
+// The registered databases of a repository.
+class TIFDatabases : public TManagerDatabases {
+    Q_OBJECT
+    Q_PROPERTY(bool Encrypted MEMBER Encrypted)
+public:
+    explicit TIFDatabases(QObject* owner);
+    bool GetRefreshMode() const override { return false; }
+    TIFDatabase* Add() { return static_cast<TIFDatabase*>(TManagerDatabases::Add()); }
+    TIFDatabase* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFDatabase*>(TManagerDatabases::GetItem(index));
+    }
+    // The first whose alias equals the text exactly, letter case included.
+    TIFDatabase* FindByAlias(const QByteArray& alias)
+    {
+        return static_cast<TIFDatabase*>(TManagerDatabases::FindByAlias(alias, true));
+    }
+    // The first whose connection string equals the text ignoring case.
+    TIFDatabase* FindByConnectString(const QString& text) const;
+
+    bool Encrypted = false;
+};
+
+// The root of the InterBase/Firebird model.
+class TIFRepository : public TMetaRepository {
+    Q_OBJECT
+    Q_PROPERTY(harlock::TMetaDatabases* Databases READ Databases CONSTANT)
+public:
+    explicit TIFRepository(QObject* owner = nullptr);
+    TMetaDatabases* CreateDatabases() override;
+    TIFDatabases* GetDatabases() const { return static_cast<TIFDatabases*>(Databases()); }
+    TIFDatabase* AddIFDatabase() { return static_cast<TIFDatabase*>(AddDatabase()); }
+
+protected:
+    bool DoLoad() override;
+};
+
+} // namespace harlock

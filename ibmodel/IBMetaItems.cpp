@@ -1,0 +1,197 @@
+#include "ibmodel/IBMetaItems.h"
+
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBSourceUtils.h"
+
+namespace harlock {
+
+// ---- TIFMetaItem
+
+TIFMetaItem::TIFMetaItem(TCollection* collection) : TMetaItem(collection)
+{
+    FCompileSequence = std::make_unique<TIFCompileSequence>(nullptr);
+    FDescriptionSequence = std::make_unique<TIFCompileSequence>(nullptr);
+}
+
+TIFMetaItem::~TIFMetaItem()
+{
+    // The drop record is made while the sequences still exist.
+    BeforeDestruction();
+}
+
+void TIFMetaItem::InitMetaObject(TCollection* collection)
+{
+    TMetaItem::InitMetaObject(collection);
+    FController = nullptr;
+    if (TIFDatabase* db = GetIFDatabase())
+        FController = db->GetEntityController();
+}
+
+TIFDatabase* TIFMetaItem::GetIFDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(GetDatabase());
+}
+
+TIFMetaItemsCollection* TIFMetaItem::GetIFCollection() const
+{
+    return qobject_cast<TIFMetaItemsCollection*>(GetCollection());
+}
+
+void TIFMetaItem::GetDefinitionText(QString& text)
+{
+    text.clear();
+    if (FController)
+        FController->GetDefinitionScript(this, text);
+}
+
+void TIFMetaItem::GetChangesText(QString& text)
+{
+    text.clear();
+    if (FController)
+        FController->GetChangesScript(this, text);
+}
+
+void TIFMetaItem::DoRefresh()
+{
+    if (FController)
+        FController->RefreshItem(this);
+}
+
+void TIFMetaItem::Commit()
+{
+    if (FController)
+        FController->CommitItem(this);
+    TMetaItem::Commit();
+}
+
+void TIFMetaItem::Rollback()
+{
+    if (FController)
+        FController->RollbackItem(this);
+}
+
+void TIFMetaItem::SetComment(const QString& text)
+{
+    if (text == GetCommentText())
+        return;
+    TMetaItem::SetComment(text);
+    if (IsCommentSupported())
+        AddModification(mkComment);
+}
+
+void TIFMetaItem::Invalidate()
+{
+    TMetaItem::Invalidate();
+    FCompileSequence->Clear();
+    FDescriptionSequence->Clear();
+}
+
+void TIFMetaItem::GetCommentStatement(bool asParameter, QString& text)
+{
+    text = asParameter
+               ? QStringLiteral(":VALUE")
+               : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) + QLatin1Char('\'');
+}
+
+QString TIFMetaItem::GetDescriptionSQL(bool)
+{
+    return {};
+}
+
+void TIFMetaItem::GetRefreshRequest(TRefreshRequest& request)
+{
+    if (TIFMetaItemsCollection* c = GetIFCollection())
+        c->GetRefreshQuery(GetName(), QByteArray(), request);
+}
+
+bool TIFMetaItem::IsSameDefinition(TIFMetaItem* other)
+{
+    return FController && FController->IsSameDefinition(this, other);
+}
+
+// ---- TIFMetaItemsCollection
+
+TIFMetaItemsCollection::TIFMetaItemsCollection(QObject* owner, TMetaNamedItemClass itemClass)
+    : TMetaItemsCollection(owner, false, std::move(itemClass))
+{
+    if (TIFDatabase* db = GetIFDatabase())
+        FController = db->GetEntityController();
+}
+
+TIFDatabase* TIFMetaItemsCollection::GetIFDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(GetDatabase());
+}
+
+TIFMetaItem* TIFMetaItemsCollection::IFItem(int32_t index) const
+{
+    return qobject_cast<TIFMetaItem*>(GetItem(index));
+}
+
+void TIFMetaItemsCollection::DoRefresh()
+{
+    if (FController)
+        FController->RefreshCollection(this, 0);
+}
+
+void TIFMetaItemsCollection::DoRefreshNames()
+{
+    if (FullRefreshOnly())
+        DoRefresh();
+    else if (FController)
+        FController->RefreshCollection(this, 1);
+}
+
+void TIFMetaItemsCollection::Clear()
+{
+    TMetaItemsCollection::Clear();
+    FPosition = 0;
+}
+
+void TIFMetaItemsCollection::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                             TRefreshRequest& request)
+{
+    request.Params = {QString::fromUtf8(ownerName), QString::fromUtf8(name)};
+    request.SQL.clear();
+}
+
+TIFMetaItem* TIFMetaItemsCollection::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    return FController ? FController->CreateItemFromQuery(this, query, mode) : nullptr;
+}
+
+bool TIFMetaItemsCollection::HaveSameDefinitions(TIFMetaItemsCollection* other)
+{
+    return FController && FController->HaveSameDefinitions(this, other);
+}
+
+void TIFMetaItemsCollection::GetChangesText(QString& text)
+{
+    text.clear();
+    if (FController)
+        FController->GetCollectionScript(this, text);
+}
+
+IConnectionInterface* TIFMetaItemsCollection::GetRefreshConnection()
+{
+    TIFDatabase* db = GetIFDatabase();
+    return db ? db->GetConnectionInterface() : nullptr;
+}
+
+void TIFMetaItemsCollection::FinishRefreshedItem(void* item, int)
+{
+    auto* object = static_cast<TIFMetaItem*>(item);
+    object->AfterLoad(nullptr);
+    object->ClearModifications(false);
+    if (!FNamesOnly)
+        object->SetRefreshed(true);
+}
+
+void TIFMetaItemsCollection::RecordServerError(const EFIBError& error)
+{
+    if (TIFDatabase* db = GetIFDatabase())
+        db->SetLastError(error);
+}
+
+} // namespace harlock

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ibmodel/IBRefreshRunner.h"
+#include "metamodel/core/MetaObjects.h"
+#include "sqlparse/script/IFCompileStatements.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace harlock {
+
+class TEntityController;
+class TFIBQuery;
+class TIFDatabase;
+class TIFMetaItemsCollection;
+
+// The base of every InterBase/Firebird metadata object: two compile sequences
+// (the changes, and the comments and privileges that go with the definition)
+// and the delegation of refresh, load, scripts, commit and rollback to the
+// entity controller of the owning database.
+class TIFMetaItem : public TMetaItem {
+    Q_OBJECT
+public:
+    explicit TIFMetaItem(TCollection* collection = nullptr);
+    ~TIFMetaItem() override;
+
+    void InitMetaObject(TCollection* collection) override;
+    void GetDefinitionText(QString& text) override;
+    void GetChangesText(QString& text) override;
+    void DoRefresh() override;
+    void Commit() override;
+    void Rollback() override;
+    void SetComment(const QString& text) override;
+    uint32_t GetNamesRefreshInterval() const override { return NamesRefreshInterval; }
+    void Invalidate() override;
+    void GetAddSQL(QString& text) override { GetDefinitionText(text); }
+    void GetAlterSQL(QString& text) override { text.clear(); }
+
+    static constexpr uint32_t NamesRefreshInterval = 1800000;
+
+    // The value part of a comment statement: ":VALUE", or the comment escaped
+    // between single quotes.
+    virtual void GetCommentStatement(bool asParameter, QString& text);
+    // The whole comment statement of the object; empty when it has none.
+    virtual QString GetDescriptionSQL(bool asParameter);
+    // The drop statement of the object under a name (its own when empty).
+    virtual void GetDropSQLFor(const QByteArray& name, QString& text) { text.clear(); }
+    virtual bool IsCommentSupported() const { return !IsUpdating(); }
+    virtual void BeforeLoad() {}
+    virtual void AfterLoad(TIFMetaItem* source) {}
+    virtual void GetCreateSQL(QString& text) { text.clear(); }
+    virtual void GetGrantsSQL(QString& text) {}
+    virtual void GetSubCommentsSQL(QString& text) {}
+    virtual void GetRefreshRequest(TRefreshRequest& request);
+    // Reads the object from the current row; nullptr rejects the row. Mode 0
+    // full refresh, 1 names refresh.
+    virtual TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) { return this; }
+    virtual bool CanComment() { return IsCommentSupported(); }
+    virtual bool SupportsGrants() { return false; }
+    virtual bool IsSameDefinition(TIFMetaItem* other);
+
+    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
+    TIFCompileSequence* GetDescriptionSequence() const { return FDescriptionSequence.get(); }
+    TIFCompileSequence* GetAttachedSequence() const { return FAttachedSequence; }
+    void SetAttachedSequence(TIFCompileSequence* sequence) { FAttachedSequence = sequence; }
+    TEntityController* GetItemController() const { return FController; }
+    TIFDatabase* GetIFDatabase() const;
+    TIFMetaItemsCollection* GetIFCollection() const;
+    int32_t LastStatementKind() const { return FLastStatementKind; }
+    void SetLastStatementKind(int32_t kind) { FLastStatementKind = kind; }
+
+private:
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    TIFCompileSequence* FAttachedSequence = nullptr;
+    std::unique_ptr<TIFCompileSequence> FDescriptionSequence;
+    TEntityController* FController = nullptr;
+    int32_t FLastStatementKind = -1;
+};
+
+// The base of every collection of InterBase/Firebird objects: refreshed by the
+// entity controller from the collection's system-table query.
+class TIFMetaItemsCollection : public TMetaItemsCollection, public IRefreshTarget {
+    Q_OBJECT
+public:
+    TIFMetaItemsCollection(QObject* owner, TMetaNamedItemClass itemClass);
+
+    void DoRefresh() override;
+    void DoRefreshNames() override;
+    uint32_t GetNamesRefreshInterval() const override { return TIFMetaItem::NamesRefreshInterval; }
+    void Clear() override;
+
+    // Collections whose names refresh is a full one (journals, arguments,
+    // dependencies, grants, roles).
+    virtual bool FullRefreshOnly() const { return false; }
+    // The query of all objects (name empty) or of one.
+    virtual void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                 TRefreshRequest& request);
+    virtual TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode);
+    // Collections whose rows are not one object per name in column 0.
+    virtual bool HasRowHandler() const { return false; }
+    virtual TMetaObject* CreateItemFromRow(int32_t& position, TFIBQuery& query) { return nullptr; }
+    bool HaveSameDefinitions(TIFMetaItemsCollection* other);
+    void GetChangesText(QString& text);
+
+    int32_t RunningPosition() const { return FPosition; }
+    void SetRunningPosition(int32_t value) { FPosition = value; }
+    bool NamesOnlyRefresh() const { return FNamesOnly; }
+    void SetNamesOnlyRefresh(bool value) { FNamesOnly = value; }
+    TIFDatabase* GetIFDatabase() const;
+    TEntityController* GetCollectionController() const { return FController; }
+    TIFMetaItem* IFItem(int32_t index) const;
+
+    // IRefreshTarget
+    IConnectionInterface* GetRefreshConnection() override;
+    void FinishRefreshedItem(void* item, int number) override;
+    void RecordServerError(const EFIBError& error) override;
+
+private:
+    TEntityController* FController = nullptr;
+    int32_t FPosition = 0;
+    bool FNamesOnly = false;
+};
+
+} // namespace harlock

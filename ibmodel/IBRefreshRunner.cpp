@@ -1,0 +1,112 @@
+#include "ibmodel/IBRefreshRunner.h"
+
+#include "ibmodel/IBServerHelpers.h"
+#include "platform/fib/FibQuery.h"
+
+namespace harlock {
+
+namespace {
+
+void BindParams(TFIBQuery& query, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        if (TFIBXSQLVAR* p = query.FindParam(QStringLiteral("P%1").arg(i)))
+            p->SetValue(params[i]);
+}
+
+} // namespace
+
+int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, int countMode,
+                        const TRefreshRowRoutine& row)
+{
+    IConnectionInterface* connection = target.GetRefreshConnection();
+    if (!connection || request.SQL.isEmpty())
+        return -1;
+    auto* controller = dynamic_cast<IConnectionController*>(connection);
+
+    int finished = 0;
+    bool second = false;
+    bool transaction = false;
+    TFIBQuery* query = nullptr;
+    TpFIBDatabase* database = nullptr;
+    auto cleanUp = [&] {
+        if (query && database)
+            database->FreeQueryForUse(query);
+        query = nullptr;
+        if (second)
+            connection->CloseSecondConnection();
+        second = false;
+        if (transaction)
+            connection->Commit(false);
+        transaction = false;
+        connection->Disconnect();
+    };
+
+    connection->Connect();
+    try {
+        transaction = connection->StartTransaction(false);
+        database = connection->GetDatabase();
+        TFIBTransaction* tr = connection->GetTransaction();
+        if (target.UsesSecondConnection() && controller) {
+            connection->OpenSecondConnection();
+            second = true;
+            if (TpFIBDatabase* db2 = controller->GetSecondDatabase()) {
+                database = db2;
+                tr = static_cast<TConnectionController*>(controller)->GetSecondTransaction();
+            }
+        }
+        try {
+            query = database->GetQueryForUse(tr, request.SQL);
+            query->SetGoToFirstRecordOnExecute(true);
+            BindParams(*query, request.Params);
+            query->ExecQuery();
+        } catch (const Exception& e) {
+            if (connection->HandleError(request.SQL, e.Message())) {
+                cleanUp();
+                return -1;
+            }
+            throw;
+        }
+        int count = 0;
+        if (countMode == rcmCountRows ||
+            (countMode == rcmCountForProgress && target.HasRefreshProgressHandler()))
+            count = int(query->RecordCount());
+        else if (countMode >= 0)
+            count = countMode;
+        if (count < 0)
+            count = 0;
+        if (target.HasRefreshProgressHandler())
+            target.RefreshProgress(count);
+        while (!query->Eof()) {
+            if (void* item = row(*query))
+                target.FinishRefreshedItem(item, finished++);
+            if (target.StopRequested()) {
+                target.SetInterrupted();
+                break;
+            }
+            query->Next();
+        }
+        if (!target.StopRequested())
+            target.RefreshFinished();
+        cleanUp();
+    } catch (const EFIBError& e) {
+        const bool lost = connection->IsConnectionLost();
+        try {
+            cleanUp();
+        } catch (...) {
+        }
+        target.RecordServerError(e);
+        if (lost)
+            throw Exception(FormatServerError(e));
+        throw;
+    } catch (...) {
+        try {
+            cleanUp();
+        } catch (...) {
+        }
+        throw;
+    }
+    return finished;
+}
+
+} // namespace harlock

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ibmodel/IBConnection.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+namespace harlock {
+
+class TFIBQuery;
+
+// The refresh query of a collection or of one object: the text and the values
+// bound in order to the parameters :P0, :P1, ...
+struct TRefreshRequest {
+    QVariantList Params;
+    QString SQL;
+};
+
+// What the refresh runner asks of the collection it fills. The collection base
+// of the object model implements it.
+class IRefreshTarget {
+public:
+    virtual ~IRefreshTarget() = default;
+    // The connection of the collection's owner (its own, a host's for a user
+    // list, the database's for metadata collections and light lists), or none.
+    virtual IConnectionInterface* GetRefreshConnection() = 0;
+    // The refresh runs on a second connection opened for its duration.
+    virtual bool UsesSecondConnection() const { return false; }
+    virtual bool HasRefreshProgressHandler() const { return false; }
+    // The refresh-progress handler: called with the expected count.
+    virtual void RefreshProgress(int count) {}
+    // The stop flag an item-loaded handler may set; the runner marks the
+    // collection interrupted when it finds it set.
+    virtual bool StopRequested() const { return false; }
+    virtual void SetInterrupted() {}
+    // The refresh-finished handler, after the last row.
+    virtual void RefreshFinished() {}
+    // The per-item bookkeeping (FinishRefreshedItem): the item's load is ended,
+    // its modifications cleared, its refresh time stamped unless only names
+    // were read, the item-loaded handler called with its running number.
+    virtual void FinishRefreshedItem(void* item, int number) {}
+    // A server error reaches the owner's last-error record (the database, or
+    // the host for a user list).
+    virtual void RecordServerError(const EFIBError& error) {}
+};
+
+// Turns the current row into an item, or none.
+using TRefreshRowRoutine = std::function<void*(TFIBQuery& query)>;
+
+// Count modes: count the rows first, or only when a progress handler listens.
+constexpr int rcmCountRows = -1;
+constexpr int rcmCountForProgress = -2;
+
+// Runs the request inside the owner's counted connect and transaction brackets
+// and hands every row to the row routine. Answers the number of items the rows
+// produced; -1 without a connection or text, and -1 when the connection's error
+// handler took a failure. A server error is recorded on the owner and raised
+// again (a refresh that failed never looks complete); on a lost connection a
+// plain Exception with the server error text is raised.
+int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, int countMode,
+                        const TRefreshRowRoutine& row);
+
+} // namespace harlock
