@@ -861,6 +861,14 @@ void TTargetDialect::FormatFieldValue(const TDataScriptField& field, QString& te
     }
 }
 
+QString TTargetDialect::QuoteInterBaseText(const QString& text) const
+{
+    QString quoted = QuoteText(text);
+    if (UseCharFunctions && quoted.contains(QLatin1String("\r\n")))
+        quoted.replace(QLatin1String("\r\n"), QLatin1String("'||ASCII_CHAR(13)||'\n"));
+    return quoted;
+}
+
 void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& text) const
 {
     const int32_t t = field.DataType;
@@ -871,7 +879,7 @@ void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& tex
                 text = BlobTooLongText();
                 throw EConvertToNull(QStringLiteral("BLOB text is too long"));
             }
-            text = QuoteText(blobText);
+            text = QuoteInterBaseText(blobText);
         } else
             text = kBinarySkipped;
         return;
@@ -895,7 +903,7 @@ void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& tex
         text = kBinarySkipped;
         return;
     case ftWideString:
-        text = QuoteText(field.AsString());
+        text = QuoteInterBaseText(field.AsString());
         return;
     default:
         break;
@@ -905,9 +913,9 @@ void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& tex
         return;
     }
     if (field.Value.metaType().id() == QMetaType::QByteArray)
-        text = QuoteText(Decode(field.Value.toByteArray()));
+        text = QuoteInterBaseText(Decode(field.Value.toByteArray()));
     else
-        text = QuoteText(field.AsString());
+        text = QuoteInterBaseText(field.AsString());
 }
 
 void TTargetDialect::FormatDB2(const TDataScriptField& field, QString& text) const
@@ -1249,9 +1257,30 @@ void TTargetDialect::FormatPostgreSQL(const TDataScriptField& field, QString& te
 
 QString TTargetDialect::FormatValue(const TDataScriptField& field, bool& nullConverted) const
 {
+    const int32_t t = field.DataType;
+    // Blanked in the value itself, so that no target splits them out first.
+    const bool blankControls =
+        ReplaceControlChars && (t == ftString || t == ftFixedChar) && !field.IsNull();
+    TDataScriptField blanked;
+    if (blankControls) {
+        blanked = field;
+        if (field.Value.metaType().id() == QMetaType::QByteArray) {
+            QByteArray bytes = field.Value.toByteArray();
+            for (char& c : bytes)
+                if (uint8_t(c) < 32)
+                    c = ' ';
+            blanked.Value = bytes;
+        } else {
+            QString value = field.AsString();
+            for (QChar& c : value)
+                if (c.unicode() < 32)
+                    c = QLatin1Char(' ');
+            blanked.Value = value;
+        }
+    }
     QString text;
     try {
-        FormatFieldValue(field, text);
+        FormatFieldValue(blankControls ? blanked : field, text);
     } catch (const EConvertToNull&) {
         nullConverted = true;
     } catch (const Exception&) {
@@ -1262,13 +1291,8 @@ QString TTargetDialect::FormatValue(const TDataScriptField& field, bool& nullCon
         else
             text.replace(QLatin1Char('\n'), QLatin1String("'||CHR(10)||'"));
     }
-    const int32_t t = field.DataType;
-    if (ReplaceControlChars && (t == ftString || t == ftFixedChar) && !field.IsNull()) {
-        for (QChar& c : text)
-            if (c.unicode() < 32)
-                c = QLatin1Char(' ');
-    } else if (TargetDialect == tdcMSSQL && (t == ftString || t == ftMemo || t == ftFixedChar ||
-                                             t == ftWideString || t == ftWideMemo))
+    if (!blankControls && TargetDialect == tdcMSSQL &&
+        (t == ftString || t == ftMemo || t == ftFixedChar || t == ftWideString || t == ftWideMemo))
         text = SplitControlChars(text);
     return text;
 }

@@ -86,6 +86,11 @@ public:
     std::function<QString(const TDataScriptField&)> GetBlobText;
     // 8-bit text of the InterBase/Firebird target; unset: the system code page.
     std::function<QString(const QByteArray&)> DecodeText;
+    // InterBase/Firebird: the server has ASCII_CHAR (Firebird 2.1 and later). A CR
+    // right before a LF is then written as ASCII_CHAR(13) outside the quotes, since
+    // isql drops it from the end of a script line; without the function it stays
+    // inside the quotes like every other control character.
+    bool UseCharFunctions = true;
 
     TTargetDialect() = default;
     explicit TTargetDialect(uint8_t dialect) : TargetDialect(dialect) {}
@@ -112,6 +117,7 @@ public:
 private:
     QString BlobText(const TDataScriptField& field) const;
     QString Decode(const QByteArray& raw) const;
+    QString QuoteInterBaseText(const QString& text) const;
     void FormatDB2(const TDataScriptField& field, QString& text) const;
     void FormatInterBase(const TDataScriptField& field, QString& text) const;
     void FormatMSSQL(const TDataScriptField& field, QString& text) const;

@@ -63,7 +63,10 @@ TEST(TargetValues, Firebird)
             // Quotes double; control characters, backslashes and double quotes stay as
             // they are inside the quotes.
             {ftString, S("O'Neil"), S("'O''Neil'")},
-            {ftString, S("a\r\nb\tc\x01 \\ \"q\""), S("'a\r\nb\tc\x01 \\ \"q\"'")},
+            {ftString, S("a\rb\nc\tc\x01 \\ \"q\""), S("'a\rb\nc\tc\x01 \\ \"q\"'")},
+            // isql drops a CR from a line end: that one goes through ASCII_CHAR.
+            {ftString, S("a\r\nb"), S("'a'||ASCII_CHAR(13)||'\nb'")},
+            {ftMemo, S("x\r\n\r\n"), S("'x'||ASCII_CHAR(13)||'\n'||ASCII_CHAR(13)||'\n'")},
             {ftFixedChar, QByteArray("it's"), S("'it''s'")},
             {ftWideString, S("ä'ß"), S("'ä''ß'")},
             {ftMemo, QByteArray("memo 'x'\n"), S("'memo ''x''\n'")},
@@ -99,6 +102,13 @@ TEST(TargetValues, Firebird)
             {ftDateTime, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9, 120)),
              S("'2020-05-06 07:08:09.1200'")},
         });
+}
+
+TEST(TargetValues, FirebirdWithoutCharFunctionsKeepsLineBreaksInside)
+{
+    TTargetDialect d(tdcInterBase);
+    d.UseCharFunctions = false;
+    CheckCases(d, {{ftString, S("a\r\nb"), S("'a\r\nb'")}});
 }
 
 TEST(TargetValues, FirebirdDecodesEightBitTextThroughTheHook)
@@ -279,15 +289,20 @@ TEST(TargetValues, PostgreSQLDatesAsText)
 
 TEST(TargetValues, ReplaceControlCharsTurnsThemIntoBlanks)
 {
-    for (int dialect : {tdcInterBase, tdcMSSQL, tdcPostgreSQL}) {
+    for (int dialect : {tdcDB2, tdcInterBase, tdcMSSQL, tdcPostgreSQL}) {
         TTargetDialect d{uint8_t(dialect)};
         d.ReplaceControlChars = true;
         bool converted = false;
-        EXPECT_EQ(d.FormatValue(TDataScriptField(ftString, S("a\x01\nb")), converted),
-                  dialect == tdcMSSQL ? S("N'a  b'") : S("'a  b'"))
+        EXPECT_EQ(d.FormatValue(TDataScriptField(ftString, S("a\x01\r\nb")), converted),
+                  dialect == tdcMSSQL ? S("N'a   b'") : S("'a   b'"))
+            << DialectName(dialect);
+        EXPECT_EQ(d.FormatValue(TDataScriptField(ftFixedChar, QByteArray("c\td")), converted),
+                  dialect == tdcMSSQL ? S("N'c d'") : S("'c d'"))
             << DialectName(dialect);
         // Only ftString and ftFixedChar.
-        EXPECT_EQ(d.FormatValue(TDataScriptField(ftWideString, S("a\nb")), converted),
-                  dialect == tdcMSSQL ? S("N'a\nb'") : S("'a\nb'"));
+        const QString kept = dialect == tdcMSSQL ? S("N'a\nb'")
+                             : dialect == tdcDB2 ? S("'a'||CHR(10)||'b'")
+                                                 : S("'a\nb'");
+        EXPECT_EQ(d.FormatValue(TDataScriptField(ftWideString, S("a\nb")), converted), kept);
     }
 }
