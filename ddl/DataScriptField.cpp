@@ -50,6 +50,11 @@ bool IsMemoFieldType(int32_t type)
     return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
 }
 
+bool IsBlobOrBytesFieldType(int32_t type)
+{
+    return IsBlobFieldType(type) || type == ftBytes || type == ftVarBytes;
+}
+
 bool TDataScriptField::IsNull() const
 {
     return !Value.isValid() || Value.isNull();

@@ -58,6 +58,8 @@ enum TFieldType : int32_t {
 bool IsBlobFieldType(int32_t type);
 // ftMemo, ftFmtMemo, ftOraClob and ftWideMemo.
 bool IsMemoFieldType(int32_t type);
+// A BLOB kind, ftBytes or ftVarBytes.
+bool IsBlobOrBytesFieldType(int32_t type);
 
 // One column value of a row, as a data script writes it. Value holds the data:
 // a null QVariant is NULL; integers, bool, double, TFIBDecimal (exact numerics),

@@ -40,7 +40,7 @@ bool IsDateTimeType(int32_t t)
 
 bool IsBlobOrBytes(const TDataScriptField& f)
 {
-    return f.IsBlob() || f.DataType == ftBytes || f.DataType == ftVarBytes;
+    return IsBlobOrBytesFieldType(f.DataType);
 }
 
 QString Sized(const char* name, int32_t size)
@@ -874,7 +874,11 @@ void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& tex
     const int32_t t = field.DataType;
     if (field.IsBlob()) {
         if (t == ftBlob || t == ftMemo || t == ftFmtMemo || t == ftWideMemo) {
-            const QString blobText = BlobText(field);
+            // A wide memo has its own text already.
+            const QString blobText =
+                t == ftWideMemo && field.Value.metaType().id() == QMetaType::QString
+                    ? field.Value.toString()
+                    : BlobText(field);
             if (t != ftMemo && blobText.size() > kScriptTextLimit) {
                 text = BlobTooLongText();
                 throw EConvertToNull(QStringLiteral("BLOB text is too long"));

@@ -178,3 +178,15 @@ TEST(TargetRoutines, MySQLRestoresZeroAutoIncrementValues)
     TTargetDialect(tdcPostgreSQL).WriteRecordExtras({id}, QStringLiteral("T1"), true, {}, block);
     EXPECT_TRUE(block.isEmpty());
 }
+
+TEST(TargetRoutines, FieldKinds)
+{
+    for (int32_t t = ftUnknown; t <= ftWideMemo; ++t) {
+        const bool blob = (t >= ftBlob && t <= ftTypedBinary) || t == ftOraBlob ||
+                          t == ftOraClob || t == ftWideMemo;
+        EXPECT_EQ(IsBlobFieldType(t), blob) << t;
+        EXPECT_EQ(IsBlobOrBytesFieldType(t), blob || t == ftBytes || t == ftVarBytes) << t;
+    }
+    EXPECT_TRUE(IsMemoFieldType(ftFmtMemo));
+    EXPECT_FALSE(IsMemoFieldType(ftBlob));
+}

@@ -120,6 +120,9 @@ TEST(TargetValues, FirebirdDecodesEightBitTextThroughTheHook)
               S("'AB''C'"));
     d.GetBlobText = [](const TDataScriptField&) { return S("from hook"); };
     EXPECT_EQ(d.FormatValue(TDataScriptField(ftBlob, kBytes), converted), S("'from hook'"));
+    EXPECT_EQ(d.FormatValue(TDataScriptField(ftMemo, QByteArray("m")), converted),
+              S("'from hook'"));
+    EXPECT_EQ(d.FormatValue(TDataScriptField(ftWideMemo, S("own")), converted), S("'own'"));
 }
 
 TEST(TargetValues, DB2)
