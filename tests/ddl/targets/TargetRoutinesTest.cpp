@@ -182,8 +182,8 @@ TEST(TargetRoutines, MySQLRestoresZeroAutoIncrementValues)
 TEST(TargetRoutines, FieldKinds)
 {
     for (int32_t t = ftUnknown; t <= ftWideMemo; ++t) {
-        const bool blob = (t >= ftBlob && t <= ftTypedBinary) || t == ftOraBlob ||
-                          t == ftOraClob || t == ftWideMemo;
+        const bool blob = (t >= ftBlob && t <= ftTypedBinary) || t == ftOraBlob || t == ftOraClob ||
+                          t == ftWideMemo;
         EXPECT_EQ(IsBlobFieldType(t), blob) << t;
         EXPECT_EQ(IsBlobOrBytesFieldType(t), blob || t == ftBytes || t == ftVarBytes) << t;
     }

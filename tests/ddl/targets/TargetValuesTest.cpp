@@ -1,8 +1,10 @@
 #include "ddl/TargetDialects.h"
+#include "foundation/datetime/DateTimeFraction.h"
 
 #include "TargetDialectsTestUtil.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -308,4 +310,24 @@ TEST(TargetValues, ReplaceControlCharsTurnsThemIntoBlanks)
                                                  : S("'a\nb'");
         EXPECT_EQ(d.FormatValue(TDataScriptField(ftWideString, S("a\nb")), converted), kept);
     }
+}
+
+TEST(TargetValues, NumbersIgnoreTheLocaleSeparator)
+{
+    const QLocale oldLocale;
+    const TFormatSettings oldSettings = FormatSettings();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFormatSettings comma = oldSettings;
+    comma.DecimalSeparator = QLatin1Char(',');
+    SetFormatSettings(comma);
+    for (int dialect = 0; dialect < 6; ++dialect) {
+        const TTargetDialect d{uint8_t(dialect)};
+        bool converted = false;
+        EXPECT_EQ(d.FormatValue(TDataScriptField(ftFloat, 3.5), converted), S("3.5"))
+            << DialectName(dialect);
+        EXPECT_EQ(d.FormatValue(TDataScriptField(ftFloat, 3.0), converted), S("3"))
+            << DialectName(dialect);
+    }
+    QLocale::setDefault(oldLocale);
+    SetFormatSettings(oldSettings);
 }
