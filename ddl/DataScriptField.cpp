@@ -39,22 +39,6 @@ QString ShortestFloatText(double value)
 
 } // namespace
 
-bool IsBlobFieldType(int32_t type)
-{
-    return (type >= ftBlob && type <= ftTypedBinary) || type == ftOraBlob || type == ftOraClob ||
-           type == ftWideMemo;
-}
-
-bool IsMemoFieldType(int32_t type)
-{
-    return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
-}
-
-bool IsBlobOrBytesFieldType(int32_t type)
-{
-    return IsBlobFieldType(type) || type == ftBytes || type == ftVarBytes;
-}
-
 bool TDataScriptField::IsNull() const
 {
     return !Value.isValid() || Value.isNull();

@@ -10,7 +10,7 @@ using namespace harlock::testing;
 namespace {
 
 struct TypeRow {
-    int32_t type;
+    TFieldType type;
     int32_t size;
     // DB2, InterBase/Firebird, SQL Server, MySQL, Oracle, PostgreSQL
     const char* names[6];
@@ -140,7 +140,7 @@ TEST(TargetFieldTypes, BinaryAndLargeObjects)
         {ftFixedWideChar,
          8,
          {"VARCHAR(8)", "VARCHAR(8)", "VARCHAR(8)", "VARCHAR(8)", "VARCHAR(8)", "VARCHAR(8)"}},
-        {77, 0, {"INTEGER", "INTEGER", "INTEGER", "INTEGER", "LONG", "INTEGER"}},
+        {TFieldType(77), 0, {"INTEGER", "INTEGER", "INTEGER", "INTEGER", "LONG", "INTEGER"}},
     };
     CheckRows(rows, std::size(rows));
 }

@@ -181,7 +181,8 @@ TEST(TargetRoutines, MySQLRestoresZeroAutoIncrementValues)
 
 TEST(TargetRoutines, FieldKinds)
 {
-    for (int32_t t = ftUnknown; t <= ftWideMemo; ++t) {
+    for (int32_t i = ftUnknown; i <= ftWideMemo; ++i) {
+        const auto t = TFieldType(i);
         const bool blob = (t >= ftBlob && t <= ftTypedBinary) || t == ftOraBlob || t == ftOraClob ||
                           t == ftWideMemo;
         EXPECT_EQ(IsBlobFieldType(t), blob) << t;

@@ -16,7 +16,7 @@ using namespace harlock::testing;
 namespace {
 
 struct ValueCase {
-    int32_t type;
+    TFieldType type;
     QVariant value;
     QString expected;
     bool nullConverted = false;
@@ -47,7 +47,7 @@ const QByteArray kBytes("\x01\xab", 2);
 TEST(TargetValues, NullIsNullForEveryTarget)
 {
     for (int dialect = 0; dialect < 6; ++dialect)
-        for (int32_t type : {ftString, ftInteger, ftBlob, ftDateTime, ftBytes, ftWideMemo}) {
+        for (TFieldType type : {ftString, ftInteger, ftBlob, ftDateTime, ftBytes, ftWideMemo}) {
             bool converted = false;
             EXPECT_EQ(TTargetDialect(uint8_t(dialect))
                           .FormatValue(TDataScriptField(type, Null()), converted),
