@@ -108,6 +108,68 @@ void TIFDatabase::AfterLoad()
     }
 }
 
+void TIFDatabase::AssignSettings(TMetaDatabase* database)
+{
+    auto* source = qobject_cast<TIFDatabase*>(database);
+    bool reconnect = false;
+    if (source && GetConnected()) {
+        const bool sameParams = SameConnectionParams(this, source);
+        if (!sameParams || source->GetLibraryName() != GetLibraryName()) {
+            reconnect = !sameParams;
+            Disconnect();
+        }
+    }
+    auto copy = [&] {
+        TManagerDatabase::AssignSettings(database);
+        if (!source)
+            return;
+        SetStorePasswords(source->StorePasswords());
+        SetProtocol(source->GetProtocol());
+        SetPort(source->GetPort());
+        SetRole(source->GetRole());
+        SetLibraryName(source->GetLibraryName());
+        SetCharSet(source->GetCharSet());
+        SetAutoCommit(source->GetAutoCommit());
+        FServerKind = source->FServerKind;
+        FServerVersion = source->FServerVersion;
+        GetFIBDatabase()->SetSQLDialect(source->GetFIBDatabase()->SQLDialect());
+        FQuoteReserved = source->FQuoteReserved;
+        FCapitalizeNames = source->FCapitalizeNames;
+        FSystemObjectOptions = source->FSystemObjectOptions;
+        TrimCharFields = source->TrimCharFields;
+        UseBoolean = source->UseBoolean;
+        SetRequired = source->SetRequired;
+        SetReadOnly = source->SetReadOnly;
+        GetDefaults = source->GetDefaults;
+        GetRecordCountBeforeHand = source->GetRecordCountBeforeHand;
+        ProtectedEdit = source->ProtectedEdit;
+        FDataTransact = source->FDataTransact;
+        FDataTransactProps = source->FDataTransactProps;
+        FMetaTransact = source->FMetaTransact;
+        FMetaTransactProps = source->FMetaTransactProps;
+        FSSHHost = source->FSSHHost;
+        FSSHPassword = source->FSSHPassword;
+        FSSHLogin = source->FSSHLogin;
+        FSSHKeyFile = source->FSSHKeyFile;
+        FSSHUseKeyFile = source->FSSHUseKeyFile;
+        FSSHPort = source->FSSHPort;
+        FSSHKeyPassphrase = source->FSSHKeyPassphrase;
+        FDefinitionOptions = source->FDefinitionOptions;
+        FEvents = source->FEvents;
+        DBConnectionType = source->DBConnectionType;
+        FEventsRegistered = GetConnected() && source->FEventsRegistered;
+    };
+    try {
+        copy();
+    } catch (...) {
+        if (reconnect)
+            Connect();
+        throw;
+    }
+    if (reconnect)
+        Connect();
+}
+
 void TIFDatabase::SetLastError(const EFIBError& error)
 {
     FLastError.Message = error.Message();
@@ -567,7 +629,7 @@ void TIFDatabase::ReadSetup()
         RefreshFieldTypeSizes();
         RefreshDatabaseFiles();
         FRelationCount = QueryRelationCount();
-        FLinger = QueryLinger();
+        FLinger = ReadLinger();
         RefreshComment();
     });
 }
@@ -767,9 +829,9 @@ int TIFDatabase::QueryRelationCount()
     return count;
 }
 
-int TIFDatabase::QueryLinger()
+int TIFDatabase::ReadLinger()
 {
-    if (!GetConnected() || !IsFirebird3Capable())
+    if (!IsFirebird3Capable())
         return 0;
     int linger = 0;
     OpenQuery(QStringLiteral("SELECT RDB$LINGER FROM RDB$DATABASE"));

@@ -302,6 +302,12 @@ public:
     TIFCompileSequence* CompileSequence() const { return FCompileSequence.get(); }
     TIFCompileSequence* DescriptionSequence() const { return FDescriptionSequence.get(); }
     TIFCompileSequence* DeferredSequence() const { return FDeferredSequence.get(); }
+    // Copies the registration without the objects; a connected database whose
+    // connection parameters change is reconnected with the new ones.
+    void AssignSettings(TMetaDatabase* database) override;
+    // RDB$LINGER of a Firebird 3 database (connected for the read when needed); 0 otherwise.
+    int ReadLinger();
+
     // The last server error of a refresh.
     void SetLastError(const EFIBError& error);
     const TConnectionError& LastError() const { return FLastError; }
@@ -328,7 +334,6 @@ private:
     void RefreshFieldTypeSizes();
     void RefreshDatabaseFiles();
     int QueryRelationCount();
-    int QueryLinger();
     void RefreshComment();
     void InitFieldTypeSizes();
     template <class F> void InBrackets(F&& f);

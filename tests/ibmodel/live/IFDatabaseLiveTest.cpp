@@ -278,3 +278,33 @@ TEST_F(LiveDatabase, RegisteredEventsReachTheEventList)
     EXPECT_EQ(db.EventAlerter(), nullptr);
     IBEventSink() = nullptr;
 }
+
+TEST_F(LiveDatabase, AssignSettingsReconnectsOnlyForOtherParameters)
+{
+    ASSERT_TRUE(db.Connect());
+    auto attachment = [&] {
+        db.OpenQuery("select current_connection from rdb$database");
+        const int64_t id = db.Query()->Fields(0).AsInt64();
+        db.Query()->Close();
+        return id;
+    };
+    const int64_t first = attachment();
+    auto sourcePtr = NewDatabase();
+    TIFDatabase& source = *sourcePtr;
+    source.SetHost(db.GetHost());
+    source.SetName(db.GetName());
+    source.SetLogin(db.GetLogin());
+    source.SetPassword(db.GetPassword());
+    source.SetCharSet(db.GetCharSet());
+    source.SetQuoteReserved(false);
+    db.AssignSettings(&source);
+    EXPECT_TRUE(db.GetConnected());
+    EXPECT_EQ(attachment(), first);
+    EXPECT_FALSE(db.QuoteReserved());
+
+    source.SetCharSet("WIN1252");
+    db.AssignSettings(&source);
+    EXPECT_TRUE(db.GetConnected());
+    EXPECT_NE(attachment(), first);
+    EXPECT_EQ(db.GetFIBDatabase()->AttachmentCharSet(), QString("WIN1252"));
+}
