@@ -4,6 +4,7 @@
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/crypto/PasswordCipher.h"
+#include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBDataSets.h"
 #include "platform/fib/FibClientLibrary.h"
 #include "platform/fib/FibEventAlerter.h"
@@ -168,6 +169,40 @@ void TIFDatabase::AssignSettings(TMetaDatabase* database)
     }
     if (reconnect)
         Connect();
+}
+
+void TIFDatabase::Commit()
+{
+    const int32_t created = ModifyList().IndexOfKind(mkCreated);
+    if (created >= 0) {
+        auto literal = [](const QByteArray& v) {
+            return QLatin1Char('\'') +
+                   QString::fromUtf8(v).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+        };
+        QStringList clauses;
+        if (!GetLogin().isEmpty())
+            clauses << QStringLiteral("USER ") + literal(GetLogin());
+        if (!GetPassword().isEmpty())
+            clauses << QStringLiteral("PASSWORD ") + literal(GetPassword());
+        if (!GetCharSet().isEmpty())
+            clauses << QStringLiteral("DEFAULT CHARACTER SET ") + QString::fromUtf8(GetCharSet());
+        CreateDatabaseFile(clauses, GetFIBDatabase()->SQLDialect());
+        DeleteModificationAt(created);
+    } else if (FCompileSequence->Count() > 0) {
+        const TCompileExecutorHook& hook = CompileExecutorHook();
+        if (hook && !hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
+            throw ETransactionRollback();
+        FCompileSequence->Clear();
+    }
+    TManagerDatabase::Commit();
+}
+
+void TIFDatabase::Rollback()
+{
+    FDescriptionSequence->Clear();
+    FDeferredSequence->Clear();
+    TManagerDatabase::Rollback();
 }
 
 void TIFDatabase::SetLastError(const EFIBError& error)

@@ -305,6 +305,10 @@ public:
     // Copies the registration without the objects; a connected database whose
     // connection parameters change is reconnected with the new ones.
     void AssignSettings(TMetaDatabase* database) override;
+    // A new registration creates its database file; other pending database
+    // changes run as the database's compile sequence.
+    void Commit() override;
+    void Rollback() override;
     // RDB$LINGER of a Firebird 3 database (connected for the read when needed); 0 otherwise.
     int ReadLinger();
 

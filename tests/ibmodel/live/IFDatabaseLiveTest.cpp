@@ -308,3 +308,22 @@ TEST_F(LiveDatabase, AssignSettingsReconnectsOnlyForOtherParameters)
     EXPECT_NE(attachment(), first);
     EXPECT_EQ(db.GetFIBDatabase()->AttachmentCharSet(), QString("WIN1252"));
 }
+
+TEST(LiveDatabaseFile, CommitOfANewRegistrationCreatesTheDatabase)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
+    ASSERT_TRUE(db.IsNew());
+    db.SetHost(env.host.toUtf8());
+    db.SetName(env.newDatabasePath("committed").toUtf8());
+    db.SetLogin(env.user.toUtf8());
+    db.SetPassword(env.password.toUtf8());
+    db.SetCharSet("UTF8");
+    db.Commit();
+    EXPECT_FALSE(db.IsNew());
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.DefaultCharset(), QString("UTF8"));
+    db.GetFIBDatabase()->DropDatabase();
+}
