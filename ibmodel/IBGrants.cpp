@@ -1,0 +1,669 @@
+#include "ibmodel/IBGrants.h"
+
+#include "foundation/util/Exception.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "platform/fib/FibQuery.h"
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+constexpr int skGrant = 142;
+constexpr int skRevoke = 143;
+constexpr int pkReferences = 4;
+constexpr int pkUpdate = 5;
+constexpr int pkUsage = 10;
+
+bool IsColumnPrivilege(int privilege)
+{
+    return privilege == pkReferences || privilege == pkUpdate;
+}
+
+bool IsDDLPrivilege(int privilege)
+{
+    return privilege >= 11 && privilege <= 13;
+}
+
+// Kinds written in statements: what the kind admits, never 7, 8, 9 or 14.
+bool IsWritten(int privilege, int kind)
+{
+    if (privilege == 7 || privilege == 8 || privilege == 9 || privilege == 14)
+        return false;
+    return IsPrivilegeApplicable(privilege, kind);
+}
+
+} // namespace
+
+QString PrivilegeObjectTypeWord(int kind)
+{
+    switch (kind) {
+    case 6: case 23: return QStringLiteral("CHARACTER SET");
+    case 7: case 19: return QStringLiteral("GENERATOR");
+    case 8: case 24: return QStringLiteral("COLLATION");
+    case 9: case 21: return QStringLiteral("EXCEPTION");
+    case 10: case 20: return QStringLiteral("DOMAIN");
+    case 13: return QStringLiteral("TABLE");
+    case 14: return QStringLiteral("VIEW");
+    case 15: return QStringLiteral("PROCEDURE");
+    case 16: case 17: return QStringLiteral("FUNCTION");
+    case 18: return QStringLiteral("PACKAGE");
+    case 22: return QStringLiteral("ROLE");
+    case 25: return QStringLiteral("FILTER");
+    default: return {};
+    }
+}
+
+// ---- TIFObjPermission
+
+TIFObjPermission::~TIFObjPermission()
+{
+    if (FOwner)
+        FOwner->RemoveColumn(this);
+    for (TIFObjPermission* column : FColumns)
+        column->FOwner = nullptr;
+}
+
+void TIFObjPermission::LoadPrivilege(int kind, uint8_t state, bool loading)
+{
+    if (!Valid(kind))
+        return;
+    if (loading)
+        FLoaded[kind] = state;
+    FCurrent[kind] = state;
+}
+
+void TIFObjPermission::Assign(const TIFObjPermission& source)
+{
+    FObjectName = source.FObjectName;
+    FColumnName = source.FColumnName;
+    FKind = source.FKind;
+    FLoaded = source.FLoaded;
+    FCurrent = source.FCurrent;
+}
+
+TIFObjPermission* TIFObjPermission::GetColumn(int index) const
+{
+    if (index < 0 || index >= int(FColumns.size()))
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return FColumns[size_t(index)];
+}
+
+void TIFObjPermission::AddColumn(TIFObjPermission* column)
+{
+    if (!column || column == this || column->FOwner == this)
+        return;
+    if (column->FOwner)
+        column->FOwner->RemoveColumn(column);
+    auto at = std::lower_bound(FColumns.begin(), FColumns.end(), column,
+                               [](const TIFObjPermission* a, const TIFObjPermission* b) {
+                                   return a->FColumnName < b->FColumnName;
+                               });
+    if (at != FColumns.end() && (*at)->FColumnName == column->FColumnName)
+        return;
+    FColumns.insert(at, column);
+    column->FOwner = this;
+}
+
+void TIFObjPermission::RemoveColumn(TIFObjPermission* column)
+{
+    auto it = std::find(FColumns.begin(), FColumns.end(), column);
+    if (it == FColumns.end() && column)
+        it = std::find_if(FColumns.begin(), FColumns.end(), [&](const TIFObjPermission* c) {
+            return c->FColumnName == column->FColumnName;
+        });
+    if (it == FColumns.end())
+        return;
+    (*it)->FOwner = nullptr;
+    FColumns.erase(it);
+}
+
+// ---- TIFObjPermissions
+
+bool TIFObjPermissions::IsCaseSensitive() const
+{
+    TIFDatabase* db = FGrant ? FGrant->GetIFDatabase() : nullptr;
+    return !db || db->GetSQLDialect() == 3;
+}
+
+int TIFObjPermissions::IndexOf(const TIFObjPermission* entry) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == entry)
+            return int(i);
+    return -1;
+}
+
+TIFObjPermission* TIFObjPermissions::FindPermission(const QString& object, const QString& column,
+                                                    int kind) const
+{
+    const Qt::CaseSensitivity cs = IsCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const auto& item : FItems)
+        if ((kind == 0 || item->GetObjectKind() == kind) &&
+            item->GetObjectName().compare(object, cs) == 0 &&
+            item->GetColumnName().compare(column, cs) == 0)
+            return item.get();
+    return nullptr;
+}
+
+TIFObjPermission* TIFObjPermissions::FindOrAddPermission(const QString& object,
+                                                         const QString& column, int kind)
+{
+    if (TIFObjPermission* found = FindPermission(object, column, kind))
+        return found;
+    FItems.push_back(std::make_unique<TIFObjPermission>(object, column, kind));
+    return FItems.back().get();
+}
+
+void TIFObjPermissions::Move(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count())
+        return;
+    auto item = std::move(FItems[size_t(from)]);
+    FItems.erase(FItems.begin() + from);
+    FItems.insert(FItems.begin() + to, std::move(item));
+}
+
+void TIFObjPermissions::Clear()
+{
+    // Column entries first, so no entry outlives the one it links to.
+    for (auto& item : FItems)
+        if (item->Owner())
+            item.reset();
+    FItems.clear();
+}
+
+void TIFObjPermissions::CommitStates()
+{
+    for (auto& item : FItems)
+        item->CommitStates();
+}
+
+void TIFObjPermissions::RevertStates()
+{
+    for (auto& item : FItems)
+        item->RevertStates();
+}
+
+bool TIFObjPermissions::HasModifiedItems() const
+{
+    return std::any_of(FItems.begin(), FItems.end(),
+                       [](const auto& item) { return item->IsModified(); });
+}
+
+void TIFObjPermissions::AssignItems(const TIFObjPermissions& source)
+{
+    Clear();
+    for (const auto& item : source.FItems) {
+        TIFObjPermission* copy = FindOrAddPermission(item->GetObjectName(),
+                                                     item->GetColumnName(),
+                                                     item->GetObjectKind());
+        copy->Assign(*item);
+    }
+    for (const auto& item : FItems) {
+        if (item->GetObjectKind() != 1 || item->GetColumnName().isEmpty())
+            continue;
+        const auto& states = item->CurrentPrivileges();
+        if (states[pkReferences] || states[pkUpdate])
+            if (TIFObjPermission* owner = FindPermission(item->GetObjectName(), {}, 1))
+                owner->AddColumn(item.get());
+    }
+}
+
+// ---- TIBGrant
+
+TIBGrant::TIBGrant(TCollection* collection) : TIFMetaItem(collection)
+{
+    FPermissions = std::make_unique<TIFObjPermissions>(this);
+}
+
+TIBGrant::~TIBGrant() = default;
+
+TIBPrivilegeRecord TIBGrant::GetObjectPrivileges(const QString& object, const QString& column,
+                                                 int kind) const
+{
+    if (TIFObjPermission* entry = FPermissions->FindPermission(object, column, kind))
+        return entry->GetPrivileges();
+    return {};
+}
+
+uint8_t TIBGrant::GetPrivilegeState(const QString& object, const QString& column, int privilege,
+                                    int kind) const
+{
+    if (!IsPrivilegeApplicable(privilege, kind))
+        return 0;
+    TIFObjPermission* entry = FPermissions->FindPermission(object, column, kind);
+    return entry ? entry->GetLoadedPrivilege(privilege) : 0;
+}
+
+int TIBGrant::GetColumnPrivileges(const QString& object) const
+{
+    TIFObjPermission* entry = FPermissions->FindPermission(object, {}, 1);
+    if (!entry)
+        return 0;
+    int bits = 0;
+    for (int i = 0; i < entry->GetColumnCount() && bits != 0x30; ++i) {
+        TIFObjPermission* column = entry->GetColumn(i);
+        if (column->GetPrivilege(pkReferences))
+            bits |= 0x10;
+        if (column->GetPrivilege(pkUpdate))
+            bits |= 0x20;
+    }
+    return bits;
+}
+
+void TIBGrant::LinkColumn(const QString& object, TIFObjPermission* entry)
+{
+    if (entry->GetObjectKind() != 1 || entry->GetColumnName().isEmpty())
+        return;
+    const bool columnPrivileges = entry->GetPrivilege(pkReferences) || entry->GetPrivilege(pkUpdate);
+    if (!columnPrivileges) {
+        if (entry->Owner())
+            entry->Owner()->RemoveColumn(entry);
+        return;
+    }
+    TIFObjPermission* owner = FPermissions->FindOrAddPermission(object, {}, 1);
+    owner->AddColumn(entry);
+    // The object-level entry stands before its columns.
+    const int ownerIndex = FPermissions->IndexOf(owner);
+    const int columnIndex = FPermissions->IndexOf(entry);
+    if (ownerIndex > columnIndex)
+        FPermissions->Move(ownerIndex, columnIndex);
+}
+
+void TIBGrant::SetObjectPrivileges(const QString& object, const QString& column,
+                                   const TIBPrivilegeRecord& states, int kind)
+{
+    TIFObjPermission* entry = FPermissions->FindOrAddPermission(object, column, kind);
+    for (int i = 0; i < IBPrivilegeKindCount; ++i)
+        entry->SetPrivilege(i, states[size_t(i)]);
+    LinkColumn(object, entry);
+}
+
+void TIBGrant::SetObjectPrivilege(const QString& object, const QString& column, uint8_t state,
+                                  int privilege, int kind)
+{
+    TIFObjPermission* entry = FPermissions->FindOrAddPermission(object, column, kind);
+    entry->SetPrivilege(privilege, state);
+    LinkColumn(object, entry);
+}
+
+void TIBGrant::AddPrivilegeFromRow(const QString& object, const QString& column, uint8_t state,
+                                   int privilege, int kind)
+{
+    TIFObjPermission* entry = FLastEntry;
+    if (!entry || entry->GetObjectName() != object || entry->GetColumnName() != column ||
+        entry->GetObjectKind() != kind)
+        entry = FPermissions->FindOrAddPermission(object, column, kind);
+    FLastEntry = entry;
+    entry->LoadPrivilege(privilege, state, true);
+    entry->SetPrivilege(privilege, state);
+    if (kind == 1 && !column.isEmpty() && state != 0 && IsColumnPrivilege(privilege))
+        LinkColumn(object, entry);
+}
+
+QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* sequence,
+                              bool changesOnly)
+{
+    if (!entry || !sequence || (changesOnly && !entry->IsModified()))
+        return {};
+    TIFDatabase* db = GetIFDatabase();
+    const int kind = entry->GetObjectKind();
+    QString grantee = QuoteName(db, QString::fromUtf8(GetName()));
+    const int granteeKind = GetGranteeType();
+    if (granteeKind >= 3 && granteeKind <= 5)
+        grantee = GranteeKindToText(granteeKind) + QLatin1Char(' ') + grantee;
+    const QString columnSuffix =
+        kind == 1 && !entry->GetColumnName().isEmpty()
+            ? QLatin1Char('(') + QuoteName(db, entry->GetColumnName()) + QLatin1Char(')')
+            : QString();
+
+    // Object lists 0-3, DDL lists 4-7: revoke option, revoke, grant, grant with option.
+    QStringList lists[8];
+    bool usage = false;
+    for (int p = 1; p < IBPrivilegeKindCount; ++p) {
+        if (!IsWritten(p, kind))
+            continue;
+        const uint8_t current = entry->GetPrivilege(p);
+        const uint8_t loaded = entry->GetLoadedPrivilege(p);
+        int list = -1;
+        if (!changesOnly) {
+            if (current == 1)
+                list = 2;
+            else if (current == 2)
+                list = 3;
+        } else if (current != loaded) {
+            if (current == 0)
+                list = 1;
+            else if (current == 1 && loaded == 2)
+                list = 0;
+            else
+                list = current == 1 ? 2 : 3;
+        }
+        if (list < 0)
+            continue;
+        if (IsDDLPrivilege(p))
+            list += 4;
+        else if (p == pkUsage)
+            usage = true;
+        lists[list] << PrivilegeToText(p) + columnSuffix;
+    }
+
+    QString object = QuoteName(db, entry->GetObjectName());
+    if (kind == 2)
+        object = QStringLiteral("PROCEDURE ") + object;
+    else if (kind == 12)
+        object = QStringLiteral("FUNCTION ") + object;
+    if (usage && !PrivilegeObjectTypeWord(kind).isEmpty())
+        object = PrivilegeObjectTypeWord(kind) + QLatin1Char(' ') + object;
+    const QString typeWord = PrivilegeObjectTypeWord(kind);
+
+    QString text;
+    auto add = [&](const QString& sql, int statementKind) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += sql;
+        if (TEntityController* c = GetItemController()) {
+            auto statement = std::make_unique<TIFCompileBlobStatement>(sequence);
+            statement->Kind = uint8_t(statementKind);
+            statement->SetSQLText(sql);
+            statement->SetArgumentText(QString::fromUtf8(GetName()));
+            sequence->AddItem(std::move(statement));
+        }
+    };
+    const QString sep = QStringLiteral(", ");
+    if (!lists[0].isEmpty())
+        add(QStringLiteral("REVOKE GRANT OPTION FOR %1 ON %2 FROM %3;")
+                .arg(lists[0].join(sep), object, grantee), skRevoke);
+    if (!lists[1].isEmpty())
+        add(QStringLiteral("REVOKE %1 ON %2 FROM %3;").arg(lists[1].join(sep), object, grantee),
+            skRevoke);
+    if (!lists[2].isEmpty())
+        add(QStringLiteral("GRANT %1 ON %2 TO %3;").arg(lists[2].join(sep), object, grantee),
+            skGrant);
+    if (!lists[3].isEmpty())
+        add(QStringLiteral("GRANT %1 ON %2 TO %3 WITH GRANT OPTION;")
+                .arg(lists[3].join(sep), object, grantee), skGrant);
+    if (!lists[4].isEmpty())
+        add(QStringLiteral("REVOKE GRANT OPTION FOR %1 %2 FROM %3;")
+                .arg(lists[4].join(sep), typeWord, grantee), skRevoke);
+    if (!lists[5].isEmpty())
+        add(QStringLiteral("REVOKE %1 %2 FROM %3;").arg(lists[5].join(sep), typeWord, grantee),
+            skRevoke);
+    if (!lists[6].isEmpty())
+        add(QStringLiteral("GRANT %1 %2 TO %3;").arg(lists[6].join(sep), typeWord, grantee),
+            skGrant);
+    if (!lists[7].isEmpty())
+        add(QStringLiteral("GRANT %1 %2 TO %3 WITH GRANT OPTION;")
+                .arg(lists[7].join(sep), typeWord, grantee), skGrant);
+    return text;
+}
+
+QString TIBGrant::GetPermissionsSQL(TIFCompileSequence* sequence, const QString& object, int kind)
+{
+    if (!GetIFCollection())
+        return {};
+    if (!sequence) {
+        GetCompileSequence()->Clear();
+        sequence = GetCompileSequence();
+    }
+    const Qt::CaseSensitivity cs =
+        FPermissions->IsCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString text;
+    for (int i = 0; i < FPermissions->Count(); ++i) {
+        TIFObjPermission* entry = FPermissions->GetItem(i);
+        if (!object.isEmpty() &&
+            (entry->GetObjectKind() != kind || entry->GetObjectName().compare(object, cs) != 0))
+            continue;
+        const QString part = GetEntrySQL(entry, sequence, false);
+        if (part.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += part;
+    }
+    return text;
+}
+
+bool TIBGrant::IsModified() const
+{
+    return TIFMetaItem::IsModified() || FPermissions->HasModifiedItems();
+}
+
+void TIBGrant::Commit()
+{
+    TIFMetaItem::Commit();
+    FPermissions->CommitStates();
+}
+
+void TIBGrant::Rollback()
+{
+    FPermissions->RevertStates();
+    TIFMetaItem::Rollback();
+}
+
+void TIBGrant::ClearModifications(bool keep)
+{
+    TIFMetaItem::ClearModifications(keep);
+    if (!keep)
+        FPermissions->RevertStates();
+}
+
+void TIBGrant::LoadFrom(TMetaObject* source)
+{
+    if (auto* grant = qobject_cast<TIBGrant*>(source))
+        FPermissions->AssignItems(*grant->FPermissions);
+    TIFMetaItem::LoadFrom(source);
+}
+
+bool TIBGrant::CanLoadFrom(TMetaObject* source) const
+{
+    return qobject_cast<TIBGrant*>(source) != nullptr;
+}
+
+void TIBGrant::Invalidate()
+{
+    TIFMetaItem::Invalidate();
+    FLastEntry = nullptr;
+    FPermissions->Clear();
+}
+
+void TIBGrant::BeforeLoad()
+{
+    TIFMetaItem::BeforeLoad();
+    FLastEntry = nullptr;
+    FPermissions->Clear();
+}
+
+void TIBGrant::GetCreateSQL(QString& text)
+{
+    text = GetPermissionsSQL(GetCompileSequence(), {}, 0);
+}
+
+void TIBGrant::GetAlterSQL(QString& text)
+{
+    text.clear();
+    for (int i = 0; i < FPermissions->Count(); ++i) {
+        const QString part = GetEntrySQL(FPermissions->GetItem(i), GetCompileSequence(), true);
+        if (part.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += part;
+    }
+}
+
+void TIBGrant::GetRefreshRequest(TRefreshRequest& request)
+{
+    if (TIFMetaItemsCollection* c = GetIFCollection())
+        c->GetRefreshQuery(GetName(), QByteArray::number(GetGranteeType()), request);
+}
+
+TIFMetaItem* TIBGrant::LoadFromQuery(TFIBQuery& query, int)
+{
+    const uint8_t state = query.Fields(3).AsInteger() == 1 ? 2 : 1;
+    const QString object = query.Fields(4).AsString().trimmed();
+    int kind = PrivilegeObjectKindFromType(query.Fields(5).AsInteger());
+    if (kind == 11)
+        if (auto* grants = qobject_cast<TIBGrants*>(GetIFCollection());
+            grants && grants->IsStoredFunction(object))
+            kind = 12;
+    const int privilege = PrivilegeFromLetter(query.Fields(2).AsString());
+    const QString column =
+        query.Fields(6).IsNull() ? QString() : query.Fields(6).AsString().trimmed();
+    AddPrivilegeFromRow(object, column, state, privilege, kind);
+    return this;
+}
+
+// ---- TIBGrants
+
+TIBGrant* TIBGrants::AddGrant(const QByteArray& name, int kind)
+{
+    TIBGrant* grant = Add();
+    grant->SetGranteeName(name);
+    grant->SetGranteeType(kind);
+    return grant;
+}
+
+TIBGrant* TIBGrants::FindGrant(const QByteArray& name, int kind) const
+{
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIBGrant* grant = GetItem(i);
+        if (grant->GetName() == name && (kind == 0 || grant->GetGranteeType() == kind))
+            return grant;
+    }
+    return nullptr;
+}
+
+TIBGrant* TIBGrants::FindOrAddGrant(const QByteArray& name, int kind)
+{
+    if (TIBGrant* grant = FindGrant(name, kind))
+        return grant;
+    return AddGrant(name, kind);
+}
+
+void TIBGrants::RevertStates()
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        GetItem(i)->Permissions().RevertStates();
+}
+
+void TIBGrants::GetObjectGrantees(const QString& object, int kind,
+                                  QList<QPair<QString, int>>& list) const
+{
+    list.clear();
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIBGrant* grant = GetItem(i);
+        const TIFObjPermissions& entries = grant->Permissions();
+        for (int j = 0; j < entries.Count(); ++j)
+            if (entries.GetItem(j)->GetObjectName() == object &&
+                entries.GetItem(j)->GetObjectKind() == kind) {
+                list.append({QString::fromUtf8(grant->GetName()), grant->GetGranteeType()});
+                break;
+            }
+    }
+}
+
+void TIBGrants::GetGranteeObjects(const QByteArray& grantee, int kind,
+                                  QList<QPair<QString, int>>& list) const
+{
+    list.clear();
+    TIBGrant* grant = FindGrant(grantee, kind);
+    if (!grant)
+        return;
+    const TIFObjPermissions& entries = grant->Permissions();
+    for (int j = 0; j < entries.Count(); ++j)
+        if (entries.GetItem(j)->GetColumnName().isEmpty())
+            list.append({entries.GetItem(j)->GetObjectName(), entries.GetItem(j)->GetObjectKind()});
+}
+
+void TIBGrants::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                TRefreshRequest& request)
+{
+    FLastGrant = nullptr;
+    FStoredFunctionsRead = false;
+    FStoredFunctions.clear();
+    request.SQL = QStringLiteral(
+        "select distinct rdb$user, rdb$user_type, rdb$privilege, rdb$grant_option, "
+        "rdb$relation_name, rdb$object_type, rdb$field_name from rdb$user_privileges");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        request.SQL += QStringLiteral(" where rdb$user =:P0 and rdb$user_type =:P1");
+        request.Params = {QString::fromUtf8(name), GranteeKindToObjectType(ownerName.toInt())};
+    }
+    request.SQL += QStringLiteral(" order by rdb$user, rdb$user_type, rdb$relation_name, "
+                                  "rdb$object_type");
+}
+
+TMetaObject* TIBGrants::CreateItemFromRow(int32_t& position, TFIBQuery& query)
+{
+    if (query.Fields(2).AsString().trimmed().toUpper() == QLatin1String("M"))
+        return nullptr;
+    const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
+    const int kind = GranteeKindFromObjectType(query.Fields(1).AsInteger());
+    TMetaObject* item = nullptr;
+    const int32_t index = IndexOfName(name, kind);
+    if (index >= 0) {
+        item = TMetaItemsCollection::GetItem(index);
+        if (index != position) {
+            if (index < position)
+                --position;
+            item->SetIndex(position);
+        }
+    } else {
+        // A grantee is typed by its kind.
+        item = Add();
+        item->SetName(name);
+        item->SetItemType(kind);
+        item->SetIndex(position);
+        item->ClearModifications(false);
+    }
+    ++position;
+    return item;
+}
+
+TIFMetaItem* TIBGrants::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
+    const int kind = GranteeKindFromObjectType(query.Fields(1).AsInteger());
+    if (FLastGrant && IndexOfObject(FLastGrant) >= 0 && FLastGrant->GetName() == name &&
+        FLastGrant->GetGranteeType() == kind) {
+        if (mode == 0)
+            FLastGrant->LoadFromQuery(query, mode);
+        return FLastGrant;
+    }
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (auto* grant = qobject_cast<TIBGrant*>(item))
+        FLastGrant = grant;
+    return item;
+}
+
+bool TIBGrants::IsStoredFunction(const QString& name)
+{
+    if (!FStoredFunctionsRead) {
+        FStoredFunctionsRead = true;
+        TIFDatabase* db = GetIFDatabase();
+        if (db && db->GetConnected() && db->IsFirebird3Capable()) {
+            TFIBQuery query;
+            query.SetDatabase(db->GetFIBDatabase());
+            query.SetTransaction(db->GetInternalTransaction());
+            query.SetSQLText(QStringLiteral(
+                "select rdb$function_name from rdb$functions "
+                "where coalesce(rdb$legacy_flag, 0) = 0 and rdb$package_name is null"));
+            query.SetGoToFirstRecordOnExecute(true);
+            query.ExecQuery();
+            while (!query.Eof()) {
+                FStoredFunctions.insert(query.Fields(0).AsString().trimmed());
+                query.Next();
+            }
+            query.Close();
+        }
+    }
+    return FStoredFunctions.contains(name);
+}
+
+} // namespace harlock

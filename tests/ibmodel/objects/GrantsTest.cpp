@@ -1,0 +1,171 @@
+#include "ibmodel/IBGrants.h"
+#include "ibmodel/IBMeta.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+struct Grants : ::testing::Test {
+    IscTestDb admin;
+    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
+    TIFDatabase& db = *dbPtr;
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QStringLiteral("grants"));
+        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+        db.SetAlias("Grants");
+        db.SetHost(env.host.toUtf8());
+        db.SetName(path.toUtf8());
+        db.SetLogin(env.user.toUtf8());
+        db.SetPassword(env.password.toUtf8());
+        db.SetCharSet("UTF8");
+        db.ClearModifications(false);
+    }
+    void TearDown() override
+    {
+        if (db.GetConnected())
+            db.Disconnect();
+        if (admin.handle())
+            admin.drop();
+    }
+    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << " " << sql.toStdString(); }
+    static QStringList Lines(const QString& text)
+    {
+        QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(Grants, EveryKindReadBackAsGrantedAndChangesOnly)
+{
+    Exec("create table T1 (C1 integer, C2 integer)");
+    Exec("create procedure P1 as begin end");
+    Exec("create function F1 returns integer as begin return 1; end");
+    Exec("create generator G1");
+    Exec("create exception E1 'x'");
+    Exec("create role R1");
+    const QStringList granted = {
+        "GRANT SELECT ON T1 TO U1 WITH GRANT OPTION;",
+        "GRANT UPDATE(C1) ON T1 TO U1;",
+        "GRANT EXECUTE ON PROCEDURE P1 TO U1;",
+        "GRANT EXECUTE ON FUNCTION F1 TO U1;",
+        "GRANT USAGE ON GENERATOR G1 TO U1;",
+        "GRANT USAGE ON EXCEPTION E1 TO U1;",
+        "GRANT CREATE TABLE TO U1 WITH GRANT OPTION;",
+        "GRANT SELECT ON T1 TO ROLE_ONLY_RDR;",
+        "GRANT EXECUTE ON PROCEDURE P1 TO PROCEDURE P1;",
+    };
+    for (const QString& sql : granted)
+        Exec(sql.chopped(1));
+    Exec("grant R1 to U1");
+    Exec("grant R1 to U2");
+
+    ASSERT_TRUE(db.Connect());
+    TIBGrants grants(&db);
+    grants.Refresh();
+    // A grantee with role membership only has no grant item.
+    EXPECT_EQ(grants.FindGrant("U2", 0), nullptr);
+    TIBGrant* u1 = grants.FindGrant("U1", 1);
+    ASSERT_TRUE(u1);
+    EXPECT_EQ(u1->GetPrivilegeState("T1", {}, 1, 1), 2);
+    EXPECT_EQ(u1->GetPrivilegeState("T1", "C1", 5, 1), 1);
+    EXPECT_EQ(u1->GetColumnPrivileges("T1"), 0x20);
+    EXPECT_EQ(u1->GetPrivilegeState("F1", {}, 6, 12), 1);
+    EXPECT_EQ(u1->GetPrivilegeState("G1", {}, 10, 7), 1);
+    // The object-level entry stands before its column entry.
+    const TIFObjPermissions& entries = u1->Permissions();
+    EXPECT_LT(entries.IndexOf(entries.FindPermission("T1", {}, 1)),
+              entries.IndexOf(entries.FindPermission("T1", "C1", 1)));
+
+    QString text = u1->GetPermissionsSQL(nullptr, {}, 0);
+    QStringList expected;
+    for (const QString& sql : granted)
+        if (sql.endsWith("TO U1;") || sql.endsWith("TO U1 WITH GRANT OPTION;"))
+            expected << sql;
+    expected.sort();
+    EXPECT_EQ(Lines(text), expected) << text.toStdString();
+    EXPECT_EQ(u1->GetCompileSequence()->Count(), expected.size());
+    TIBGrant* proc = grants.FindGrant("P1", 3);
+    ASSERT_TRUE(proc);
+    EXPECT_EQ(proc->GetPermissionsSQL(nullptr, {}, 0), "GRANT EXECUTE ON PROCEDURE P1 TO PROCEDURE P1;");
+    EXPECT_EQ(u1->GetPermissionsSQL(nullptr, "t1", 1).isEmpty(), true) << "dialect 3 compares exactly";
+    EXPECT_EQ(Lines(u1->GetPermissionsSQL(nullptr, "T1", 1)),
+              QStringList({"GRANT SELECT ON T1 TO U1 WITH GRANT OPTION;",
+                           "GRANT UPDATE(C1) ON T1 TO U1;"}));
+
+    // Revoked on the server and granted again from the generated text: the same read back.
+    for (const QString& line : Lines(text)) {
+        QString revoke = line;
+        revoke.replace(" WITH GRANT OPTION", "").replace("GRANT ", "REVOKE ").replace(" TO ", " FROM ");
+        Exec(revoke.chopped(1));
+    }
+    grants.Refresh();
+    EXPECT_EQ(grants.FindGrant("U1", 1), nullptr);
+    for (const QString& line : Lines(text))
+        Exec(line.chopped(1));
+    grants.Refresh();
+    u1 = grants.FindGrant("U1", 1);
+    ASSERT_TRUE(u1);
+    EXPECT_EQ(Lines(u1->GetPermissionsSQL(nullptr, {}, 0)), expected);
+
+    // Changes only: the grant option taken away, UPDATE(C1) removed, INSERT added.
+    u1->SetObjectPrivilege("T1", {}, 1, 1, 1);
+    u1->SetObjectPrivilege("T1", {}, 1, 2, 1);
+    u1->SetObjectPrivilege("T1", "C1", 0, 5, 1);
+    EXPECT_TRUE(u1->IsModified());
+    EXPECT_EQ(u1->GetColumnPrivileges("T1"), 0);
+    u1->GetCompileSequence()->Clear();
+    u1->GetAlterSQL(text);
+    EXPECT_EQ(text, "REVOKE GRANT OPTION FOR SELECT ON T1 FROM U1;\r\n"
+                    "GRANT INSERT ON T1 TO U1;\r\n"
+                    "REVOKE UPDATE(C1) ON T1 FROM U1;");
+    ASSERT_EQ(u1->GetCompileSequence()->Count(), 3);
+    EXPECT_EQ(u1->GetCompileSequence()->GetItem(0)->GetKind(), 143);
+    EXPECT_EQ(u1->GetCompileSequence()->GetItem(1)->GetKind(), 142);
+    for (const QString& line : text.split("\r\n"))
+        Exec(line.chopped(1));
+    u1->Permissions().CommitStates();
+    EXPECT_FALSE(u1->IsModified());
+    grants.Refresh();
+    u1 = grants.FindGrant("U1", 1);
+    ASSERT_TRUE(u1);
+    EXPECT_EQ(u1->GetPrivilegeState("T1", {}, 1, 1), 1);
+    EXPECT_EQ(u1->GetPrivilegeState("T1", {}, 2, 1), 1);
+    EXPECT_EQ(u1->GetPrivilegeState("T1", "C1", 5, 1), 0);
+
+    QList<QPair<QString, int>> list;
+    grants.GetObjectGrantees("T1", 1, list);
+    EXPECT_TRUE(list.contains(qMakePair(QString("U1"), 1)));
+    EXPECT_TRUE(list.contains(qMakePair(QString("ROLE_ONLY_RDR"), 1)));
+}
+
+TEST_F(Grants, StatementsWithoutCollectionOrChangesAreEmpty)
+{
+    TIBGrant loose;
+    loose.SetName("U1");
+    loose.SetGranteeType(1);
+    loose.SetObjectPrivilege("T1", {}, 1, 1, 1);
+    EXPECT_TRUE(loose.GetPermissionsSQL(nullptr, {}, 0).isEmpty());
+
+    TIBGrants grants(&db);
+    TIBGrant* grant = grants.AddGrant("U1", 1);
+    TIFObjPermission* entry = grant->Permissions().FindOrAddPermission("T1", {}, 1);
+    entry->LoadPrivilege(1, 1, true);
+    EXPECT_TRUE(grant->GetEntrySQL(entry, grant->GetCompileSequence(), true).isEmpty());
+    // Kind 11 (an external function) admits nothing.
+    grant->SetObjectPrivilege("UDF1", {}, 1, 6, 11);
+    EXPECT_TRUE(grant->GetPermissionsSQL(nullptr, "UDF1", 11).isEmpty());
+    EXPECT_THROW(entry->GetColumn(0), Exception);
+}
