@@ -704,7 +704,10 @@ QString TFIBXSQLVAR::AsString() const
     case SQL_TEXT: {
         const int cs = EffectiveCharset();
         QString s = FIBDecodeText(cs, rawText(v));
-        const int chars = bytesPerChar(cs) > 1 ? v->sqllen / bytesPerChar(cs) : -1;
+        // The padding is cut only for a column of its own multi-byte set; a
+        // NONE column carries its bytes whatever the connection's set is.
+        const int own = CharsetID();
+        const int chars = bytesPerChar(own) > 1 ? v->sqllen / bytesPerChar(own) : -1;
         if (chars >= 0 && s.size() > chars)
             s.truncate(chars); // multi-byte sets pad to the byte length
         if (FQuery && (FQuery->Options() & qoTrimCharFields)) {
