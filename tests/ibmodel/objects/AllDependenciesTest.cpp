@@ -1,0 +1,97 @@
+#include "ibmodel/IBAllDependencies.h"
+#include "ibmodel/IBMeta.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+struct AllDependencies : ::testing::Test {
+    IscTestDb admin;
+    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
+    TIFDatabase& db = *dbPtr;
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QStringLiteral("alldeps"));
+        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+        db.SetAlias("AllDeps");
+        db.SetHost(env.host.toUtf8());
+        db.SetName(path.toUtf8());
+        db.SetLogin(env.user.toUtf8());
+        db.SetPassword(env.password.toUtf8());
+        db.SetCharSet("UTF8");
+        db.ClearModifications(false);
+        for (const char* sql :
+             {"create domain DM as integer",
+              "create table T1 (A integer not null primary key, B DM, C2 computed by (A * 2))",
+              "create table T2 (ID integer, REF integer references T1 (A))",
+              "create view V1 as select A, B from T1",
+              "create procedure P1 returns (N integer) as begin select first 1 A from V1 into :N; "
+              "suspend; end"})
+            ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << sql;
+    }
+    void TearDown() override
+    {
+        if (db.GetConnected())
+            db.Disconnect();
+        if (admin.handle())
+            admin.drop();
+    }
+    static bool Has(const QList<TIFDependencyEntry>& a, const QList<TIFDependencyEntry>& b,
+                    const TIFDependencyEntry& x, const TIFDependencyEntry& y)
+    {
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i] == x && b[i] == y)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(AllDependencies, ServerRowsDomainsAndForeignKeys)
+{
+    QList<TIFDependencyEntry> dependents, dependedOn;
+    int steps = 0;
+    GetAllDependencies(&db, dependents, dependedOn, true, false,
+                       {[&](int n) { steps = n; }, [] { return false; }});
+    ASSERT_EQ(dependents.size(), dependedOn.size());
+    EXPECT_EQ(steps, 4 + 1 + 3);
+    // The procedure uses the view, recorded by the server as a relation.
+    EXPECT_TRUE(Has(dependents, dependedOn, {"P1", ifobProcedure}, {"V1", ifobView}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"V1", ifobView}, {"T1", ifobTable}));
+    // A computed column shows as its table.
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T1", ifobTable}, {"T1", ifobTable}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T1", ifobTable}, {"DM", 0}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T2", ifobTable}, {"T1", ifobTable}));
+    for (const auto& e : dependents)
+        EXPECT_FALSE(e.Name.startsWith("RDB$")) << e.Name.toStdString();
+
+    GetAllDependencies(&db, dependents, dependedOn, false, true);
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T1", ifobTable}, {"T1.C2", ifobComputedField}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T1.C2", ifobComputedField}, {"T1", ifobTable}));
+    EXPECT_FALSE(Has(dependents, dependedOn, {"T1", ifobTable}, {"DM", 0}));
+}
+
+TEST_F(AllDependencies, AStopEndsTheRunAndClosesTheConnection)
+{
+    QList<TIFDependencyEntry> dependents, dependedOn;
+    GetAllDependencies(&db, dependents, dependedOn, true, false, {});
+    const int all = dependents.size();
+    ASSERT_GT(all, 2);
+    int calls = 0;
+    GetAllDependencies(&db, dependents, dependedOn, true, false,
+                       {nullptr, [&] { return ++calls == 2; }});
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(dependents.size(), 1);
+    EXPECT_EQ(dependedOn.size(), 1);
+    EXPECT_FALSE(db.GetConnected());
+}
