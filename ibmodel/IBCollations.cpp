@@ -1,0 +1,255 @@
+#include "ibmodel/IBCollations.h"
+
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBServerHelpers.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibQuery.h"
+
+namespace harlock {
+
+namespace {
+
+QString Literal(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString TIFCollation::CleanSpecificAttributes(const QString& text)
+{
+    if (!text.startsWith(QLatin1String("COLL-VERSION=")))
+        return text;
+    const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
+    return semicolon < 0 ? QString() : text.mid(semicolon + 1);
+}
+
+void TIFCollation::LoadFrom(TMetaObject* source)
+{
+    if (auto* c = qobject_cast<TIFCollation*>(source)) {
+        if (IsAssigningChanged()) {
+            SetCharsetID(c->FCharsetID);
+            SetBase(c->FBase);
+            SetPadSpace(c->FPadSpace);
+            SetIsExternal(c->FIsExternal);
+            SetCaseInsensitive(c->FCaseInsensitive);
+            SetAccentInsensitive(c->FAccentInsensitive);
+            SetSpecificAttributes(c->FSpecificAttributes);
+        } else {
+            FCharsetID = c->FCharsetID;
+            FBase = c->FBase;
+            FPadSpace = c->FPadSpace;
+            FIsExternal = c->FIsExternal;
+            FCaseInsensitive = c->FCaseInsensitive;
+            FAccentInsensitive = c->FAccentInsensitive;
+            FSpecificAttributes = c->FSpecificAttributes;
+        }
+        FCollationID = c->FCollationID;
+    }
+    TIFRelatedItem::LoadFrom(source);
+}
+
+void TIFCollation::Invalidate()
+{
+    TIFRelatedItem::Invalidate();
+    FBase.clear();
+    FCharsetID = -1;
+    FIsExternal = FPadSpace = false;
+    FCaseInsensitive = FAccentInsensitive = true;
+    FSpecificAttributes.clear();
+}
+
+QString TIFCollation::GetDescriptionSQL(bool asParameter)
+{
+    TIFDatabase* db = GetIFDatabase();
+    if (db && db->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON COLLATION %1 IS '%2';")
+            .arg(QuoteName(db, QString::fromUtf8(GetName())),
+                 EscapeWideScriptLiteral(GetCommentText()));
+    QString value;
+    GetCommentStatement(asParameter, value);
+    return QStringLiteral("UPDATE RDB$COLLATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                          "RDB$COLLATION_NAME = %2;")
+        .arg(value, Literal(QString::fromUtf8(GetName())));
+}
+
+void TIFCollation::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text = QStringLiteral("DROP COLLATION %1;")
+               .arg(QuoteName(GetIFDatabase(),
+                              QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+void TIFCollation::GetCreateSQL(QString& text)
+{
+    text.clear();
+    TIFDatabase* db = GetIFDatabase();
+    if (!db)
+        return;
+    QString charset;
+    db->OpenQuery(QStringLiteral("select rdb$character_set_name from rdb$character_sets where "
+                                 "rdb$character_set_id = %1")
+                      .arg(FCharsetID));
+    if (db->Query()->Open()) {
+        if (!db->Query()->Eof())
+            charset = db->Query()->Fields(0).AsString().trimmed();
+        db->Query()->Close();
+    }
+    QString body = charset;
+    if (!FBase.isEmpty())
+        body += FIsExternal ? QStringLiteral("\r\nFROM EXTERNAL (%1)").arg(Literal(FBase))
+                            : QStringLiteral("\r\nFROM ") + FBase;
+    if (FPadSpace)
+        body += QStringLiteral("\r\nPAD SPACE");
+    if (FCaseInsensitive)
+        body += QStringLiteral("\r\nCASE INSENSITIVE");
+    if (FAccentInsensitive)
+        body += QStringLiteral("\r\nACCENT INSENSITIVE");
+    if (!FSpecificAttributes.isEmpty())
+        body += QStringLiteral("\r\n") + Literal(FSpecificAttributes);
+    text = QStringLiteral("CREATE COLLATION %1 FOR %2;")
+               .arg(QuoteName(db, QString::fromUtf8(GetName())), body);
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, 88, {}, {}, text);
+}
+
+void TIFCollation::GetAlterSQL(QString& text)
+{
+    text.clear();
+    if (!ModifyList().HasKind(mkAltered))
+        return;
+    GetDropSQLFor({}, text);
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, 89, {}, {}, text);
+    TIFDatabase* db = GetIFDatabase();
+    const TObjectDefinitionOptions saved = db ? db->DefinitionOptions() : TObjectDefinitionOptions();
+    if (db)
+        db->SetDefinitionOptions(saved & ~TObjectDefinitionOptions(odoShowDescriptions));
+    QString create;
+    try {
+        GetCreateSQL(create);
+    } catch (...) {
+        if (db)
+            db->SetDefinitionOptions(saved);
+        throw;
+    }
+    if (db)
+        db->SetDefinitionOptions(saved);
+    text += QStringLiteral("\r\n") + create;
+}
+
+TIFMetaItem* TIFCollation::LoadFromQuery(TFIBQuery& query, int)
+{
+    FCollationID = query.Fields(1).AsInteger();
+    FCharsetID = query.Fields(2).AsInteger();
+    FBase = query.Fields(6).IsNull() ? QString() : query.Fields(6).AsString().trimmed();
+    const QString attributes =
+        query.Fields(7).IsNull() ? QString() : ReadBlobText(query.Fields(7)).trimmed();
+    FSpecificAttributes = CleanSpecificAttributes(attributes);
+    // A base that is a collation of the same character set is written FROM it;
+    // any other base names an external collation.
+    FIsExternal = true;
+    if (!FBase.isEmpty())
+        if (auto* collations = qobject_cast<TIFCollations*>(GetIFCollection()))
+            if (TIFDatabase* db = GetIFDatabase(); db && db->GetConnected()) {
+                TFIBQuery check;
+                check.SetDatabase(db->GetFIBDatabase());
+                check.SetTransaction(db->GetInternalTransaction());
+                check.SetSQLText(QStringLiteral("select 1 from rdb$collations where "
+                                                "rdb$collation_name = %1 and "
+                                                "rdb$character_set_id = %2")
+                                     .arg(Literal(FBase))
+                                     .arg(FCharsetID));
+                check.SetGoToFirstRecordOnExecute(true);
+                check.ExecQuery();
+                FIsExternal = check.Eof();
+                check.Close();
+                Q_UNUSED(collations);
+            }
+    const int bits = query.Fields(3).IsNull() ? 0 : query.Fields(3).AsInteger();
+    FPadSpace = bits & 1;
+    FCaseInsensitive = bits & 2;
+    FAccentInsensitive = bits & 4;
+    SetSystemDirect(query.Fields(4).AsInteger() > 0);
+    TIFDatabase* db = GetIFDatabase();
+    SetCommentDirect(UnescapeScriptString(
+        ReadBlobWideText(query.Fields(5), db ? db->GetFIBDatabase() : nullptr)));
+    return this;
+}
+
+void TIFCollations::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                    TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    TIFDatabase* db = GetIFDatabase();
+    QString sql = QStringLiteral("select c.rdb$collation_name, c.rdb$collation_id, "
+                                 "c.rdb$character_set_id, c.rdb$collation_attributes, "
+                                 "c.rdb$system_flag, c.rdb$description, ");
+    sql += db && db->IsFirebird25Capable()
+               ? QStringLiteral("c.rdb$base_collation_name, c.rdb$specific_attributes ")
+               : QStringLiteral("null, null ");
+    sql += QStringLiteral("from rdb$collations c ");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" where c.rdb$collation_name = :P0");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        sql += QStringLiteral(" order by c.rdb$collation_name");
+    }
+    request.SQL = sql;
+}
+
+TIFMetaItem* TIFCollations::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (auto* c = qobject_cast<TIFCollation*>(item)) {
+        c->SetCollationID(query.Fields(1).AsInteger());
+        c->SetSystem(query.Fields(4).AsInteger() > 0);
+    }
+    return item;
+}
+
+// ---- TIFDatabaseFiles
+
+void TIFDatabaseFiles::AssignFromServer(const QList<TIFDatabaseFile>& files)
+{
+    Clear();
+    for (const TIFDatabaseFile& f : files) {
+        if (f.Shadow != 0)
+            continue;
+        TIFSecondaryFile& file = Add();
+        file.FileName = f.FileName.trimmed();
+        file.Length = f.Length > 0 ? f.Length : -1;
+        file.StartingPage = f.Start > 0 ? f.Start : -1;
+        file.FromServer = true;
+    }
+    ReadCount = Count();
+}
+
+QString TIFDatabaseFiles::FileClause(const TIFSecondaryFile& file)
+{
+    QString text = QStringLiteral("FILE ") + Literal(file.FileName);
+    if (file.Length >= 0) {
+        text += QStringLiteral(" LENGTH = %1").arg(file.Length);
+        if (file.Preallocation >= 0)
+            text += QStringLiteral(" PREALLOCATE %1").arg(file.Preallocation);
+    }
+    if (file.StartingPage >= 0)
+        text += QStringLiteral(" STARTING %1").arg(file.StartingPage);
+    return text;
+}
+
+void TIFDatabaseFiles::GetDefinition(QString& text) const
+{
+    for (int i = 0; i < FItems.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral("\r\n");
+        text += FileClause(FItems[i]);
+    }
+}
+
+} // namespace harlock
