@@ -1,4 +1,5 @@
 #include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "tests/support/FbTestEnv.h"
@@ -149,4 +150,30 @@ TEST_F(HostUsers, EmbeddedHostLeavesTheListAndPasswordsStayOutOfTheStore)
     EXPECT_TRUE(host->GetLogin().isEmpty());
     EXPECT_TRUE(host->GetPassword().isEmpty());
     EXPECT_EQ(host->Users()->AuthType(), atWin32);
+}
+
+TEST(HostUsersOffline, RoleGrantedAndRevokedThroughTheRoleScript)
+{
+    TIFDatabase offline;
+    offline.SetOffline(true);
+    TIFRoles roles(&offline);
+    TIFRole* role = roles.Add();
+    role->SetName("R1");
+    role->SetRoleMembers({"OLD_USER"});
+    role->TakeLoadedMembers();
+    role->ClearModifications(false);
+
+    TIFUsers users(nullptr);
+    TIFUser* user = users.Add();
+    user->SetName("NEW_USER");
+    user->GrantRole("R1", &roles);
+    user->GrantRole("NO_SUCH_ROLE", &roles);
+    EXPECT_EQ(role->GetRoleMembers(), QStringList({"OLD_USER", "NEW_USER"}));
+    TIFUser* old = users.Add();
+    old->SetName("OLD_USER");
+    old->RevokeRole("R1", &roles);
+    EXPECT_EQ(role->GetRoleMembers(), QStringList({"NEW_USER"}));
+    QString text;
+    role->GetAlterSQL(text);
+    EXPECT_EQ(text, "GRANT R1 TO NEW_USER;\r\nREVOKE R1 FROM OLD_USER;");
 }
