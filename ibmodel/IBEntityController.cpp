@@ -236,6 +236,8 @@ void TEntityController::RefreshItem(TIFMetaItem* object)
     });
     if (!produced)
         RaiseNoItem(object->GetName());
+    if (!collection->IsRefreshing() && collection->GetSubObjectKinds())
+        RefreshSubCollections(collection, object->GetName(), collection->GetSubObjectKinds());
 }
 
 // ---- collections
@@ -284,12 +286,20 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
         collection->SetNamesOnlyRefresh(savedNamesOnly);
     };
     try {
-        TRefreshRequest request;
-        collection->GetRefreshQuery(QByteArray(), QByteArray(), request);
-        const int result = ExecuteRefreshQuery(
-            *collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
-                return collection->CreateItemFromQuery(query, mode);
-            });
+        int result = 0;
+        for (const QByteArray& filter : collection->RefreshFilters()) {
+            TRefreshRequest request;
+            collection->GetRefreshQuery(QByteArray(), filter, request);
+            const int rows = ExecuteRefreshQuery(
+                *collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+                    return collection->CreateItemFromQuery(query, mode);
+                });
+            if (rows < 0) {
+                result = -1;
+                break;
+            }
+            result += rows;
+        }
         // A names refresh removes what the server no longer has, but only after
         // a query that ran to its end.
         if (mode == 1 && result >= 0)
@@ -383,13 +393,16 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
                 doneOwner->SetRefreshed(true);
             }
         };
-        // The owners without rows keep empty, stamped sub-collections.
-        if (ownerName.isEmpty())
+        // The sub-collections are rebuilt; owners without rows keep empty, stamped ones.
+        if (ownerName.isEmpty()) {
             for (int32_t i = 0; i < collection->Count(); ++i)
                 if (TIFMetaItem* item = collection->IFItem(i))
                     if (auto* c = qobject_cast<TIFMetaItemsCollection*>(
                             item->GetSubCollection(itemClass)))
                         c->Clear();
+        } else {
+            sub->Clear();
+        }
         TRefreshRequest request;
         sub->GetRefreshQuery(QByteArray(), QByteArray(), request);
         sub->SetStateFlag(mstRefreshing, true);
@@ -398,6 +411,8 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
                 const TFIBXSQLVAR* column = query.FindField(QStringLiteral("OWNER"));
                 const QByteArray rowOwner =
                     column ? column->AsString().trimmed().toUtf8() : currentOwner;
+                if (!ownerName.isEmpty() && rowOwner != ownerName)
+                    return nullptr; // a reload of one owner reads only its rows
                 if (rowOwner != currentOwner || firstRow) {
                     if (rowOwner != currentOwner) {
                         if (!firstRow)
@@ -411,7 +426,7 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
                                     : nullptr;
                         if (sub) {
                             sub->SetStateFlag(mstRefreshing, true);
-                            sub->SetRunningPosition(sub->Count());
+                            sub->SetRunningPosition(0);
                         }
                     }
                     firstRow = false;

@@ -49,3 +49,32 @@ TEST(SubCollections, FullRefreshLoadsTheColumnsOfAllTablesInOneQuery)
     }
     admin.drop();
 }
+
+TEST(SubCollections, ReloadOfOneTableReloadsOnlyItsColumns)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb admin;
+    const QString path = env.newDatabasePath(QStringLiteral("subone"));
+    ASSERT_TRUE(admin.create(env.remote(path)));
+    ASSERT_TRUE(admin.exec("create table t_a (x integer)"));
+    ASSERT_TRUE(admin.exec("create table t_b (z integer)"));
+    {
+        std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+        db->ClearModifications(false);
+        db->SetServerIdentity(skFirebird, 3.0);
+        db->SetHost(env.host.toUtf8());
+        db->SetName(path.toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        TIFTables tables(db.get());
+        tables.Refresh();
+        ASSERT_EQ(tables.Count(), 2);
+        ASSERT_TRUE(admin.exec("alter table t_a add y integer"));
+        ASSERT_TRUE(admin.exec("alter table t_b add w integer"));
+        tables.Table(0)->Refresh();
+        EXPECT_EQ(tables.Table(0)->Fields()->Count(), 2);
+        EXPECT_EQ(tables.Table(1)->Fields()->Count(), 1); // untouched
+    }
+    admin.drop();
+}
