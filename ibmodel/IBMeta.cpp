@@ -46,6 +46,23 @@ QString Wide(const QByteArray& s)
 }
 } // namespace
 
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultText)
+{
+    if (!database || !database->GetSecondDatabase())
+        return defaultText;
+    TFIBQuery query;
+    query.SetDatabase(database->GetSecondDatabase());
+    query.SetTransaction(database->Controller()->GetSecondTransaction());
+    query.SetSQLText(sql);
+    query.ExecQuery();
+    QString text = defaultText;
+    if (!query.Eof() && query.FieldCount() > 0)
+        text = QString::fromUtf8(query.Fields(0).AsBlob()).trimmed();
+    query.Close();
+    return text;
+}
+
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
 {
     return a && b && a->GetName() == b->GetName() && a->GetLogin() == b->GetLogin() &&

@@ -26,6 +26,11 @@ class TSIBfibEventAlerter;
 class TIFCompileSequence;
 class TIFDatabase;
 
+// The first column of the first row of a statement run on the database's second
+// connection, trimmed and read as UTF-8; the default without a second connection.
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultText);
+
 // Both databases are given and name the same file, login, password, role and
 // character set.
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b);

@@ -327,3 +327,15 @@ TEST(LiveDatabaseFile, CommitOfANewRegistrationCreatesTheDatabase)
     EXPECT_EQ(db.DefaultCharset(), QString("UTF8"));
     db.GetFIBDatabase()->DropDatabase();
 }
+
+TEST_F(LiveDatabase, TextOnTheSecondConnection)
+{
+    EXPECT_EQ(QueryTextOnSecondConnection(&db, "select 'x' from rdb$database", "none"),
+              QString("none"));
+    ASSERT_TRUE(db.Connect());
+    db.Controller()->OpenSecondConnection();
+    EXPECT_EQ(
+        QueryTextOnSecondConnection(&db, "select rdb$character_set_name from rdb$database", ""),
+        QString("UTF8"));
+    db.Controller()->CloseSecondConnection();
+}
