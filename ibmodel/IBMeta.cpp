@@ -524,7 +524,7 @@ bool TIFDatabase::IsLoginPromptNeeded() const
 void TIFDatabase::RunLoginPrompt()
 {
     FLoginCancelled = false;
-    const auto& prompt = IFModelHooks().LoginPrompt;
+    const TDatabaseLoginCallback prompt = DatabaseLoginCallback();
     if (prompt && IsLoginPromptNeeded())
         FLoginCancelled = !prompt(this);
 }
