@@ -63,6 +63,25 @@ QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
     return text;
 }
 
+bool HostMatchesAddress(const TMetaHost* host, const TServerAddress& address)
+{
+    return host &&
+           QString::fromUtf8(host->GetName())
+                   .compare(QString::fromUtf8(address.HostName), Qt::CaseInsensitive) == 0 &&
+           SamePorts(QString::fromUtf8(host->GetPort()), QString::fromUtf8(address.Port)) &&
+           host->GetConnectionType() == address.ConnectionType;
+}
+
+TMetaHost* FindMatchingHost(const TMetaHosts* hosts, const TServerAddress& address)
+{
+    if (!hosts || address.HostName.isEmpty())
+        return nullptr;
+    for (int32_t i = 0; i < hosts->Count(); ++i)
+        if (HostMatchesAddress(hosts->GetItem(i), address))
+            return hosts->GetItem(i);
+    return nullptr;
+}
+
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
 {
     return a && b && a->GetName() == b->GetName() && a->GetLogin() == b->GetLogin() &&

@@ -31,6 +31,18 @@ class TIFDatabase;
 QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
                                     const QString& defaultText);
 
+// A parsed server address of a connection string.
+struct TServerAddress {
+    QByteArray HostName;
+    QByteArray Port;
+    TDBConnectionType ConnectionType = dbctDirect;
+};
+// Names equal ignoring case, ports equal ignoring case unless both are the
+// default one, the same connection type.
+bool HostMatchesAddress(const TMetaHost* host, const TServerAddress& address);
+// The first registered host that matches an address with a host name.
+TMetaHost* FindMatchingHost(const TMetaHosts* hosts, const TServerAddress& address);
+
 // Both databases are given and name the same file, login, password, role and
 // character set.
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b);
