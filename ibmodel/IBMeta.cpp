@@ -952,9 +952,13 @@ bool TIFDatabase::DoDisconnect()
     FController->NotifyDisconnected();
     if (IsSSHConnection())
         CloseSSHTunnel();
-    FCharsets.clear();
-    FDatabaseFiles.clear();
-    return true;
+    if (ClearOnDisconnect) {
+        FCharsets.clear();
+        FDatabaseFiles.clear();
+        if (!ForDBComparer)
+            FSSHKeyPassphrase.clear();
+    }
+    return TManagerDatabase::DoDisconnect();
 }
 
 void TIFDatabase::CreateDatabaseFile(const QStringList& params, int sqlDialect)

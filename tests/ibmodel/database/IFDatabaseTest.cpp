@@ -188,3 +188,16 @@ TEST(IFDatabase, HostsMatchAddressesByNamePortAndConnection)
     EXPECT_EQ(FindMatchingHost(&hosts, address), nullptr);
     EXPECT_EQ(FindMatchingHost(&hosts, TServerAddress{}), nullptr);
 }
+
+TEST(IFDatabase, DisconnectForgetsThePassPhraseUnlessComparing)
+{
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
+    db.SetSSHKeyPassphrase("phrase");
+    db.ForDBComparer = true;
+    EXPECT_TRUE(db.Disconnect());
+    EXPECT_EQ(db.GetSSHKeyPassphrase(), QString("phrase"));
+    db.ForDBComparer = false;
+    EXPECT_TRUE(db.Disconnect());
+    EXPECT_TRUE(db.GetSSHKeyPassphrase().isEmpty());
+}
