@@ -48,6 +48,14 @@ public:
     void RefreshCollection(TIFMetaItemsCollection* collection, int mode);
     void GetCollectionScript(TIFMetaItemsCollection* collection, QString& text);
     bool HaveSameDefinitions(TIFMetaItemsCollection* collection, TIFMetaItemsCollection* other);
+    // Copies the source's objects into the target, keeping the target objects
+    // whose names match; false when the two are not of one class.
+    bool AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source);
+
+    // Loads the sub-collections of the kinds for every owner of the collection
+    // (or the named one): one query per kind, rows grouped by their "owner" column.
+    void RefreshSubCollections(TIFMetaItemsCollection* collection, const QByteArray& ownerName,
+                               uint32_t kinds);
 
 private:
     TIFDatabase* FOwner;

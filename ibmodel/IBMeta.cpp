@@ -4,8 +4,10 @@
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/crypto/PasswordCipher.h"
+#include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBDataSets.h"
 #include "platform/fib/FibClientLibrary.h"
+#include "platform/fib/FibEventAlerter.h"
 #include "platform/fib/FibPerformance.h"
 #include "platform/fib/FibQuery.h"
 
@@ -20,6 +22,12 @@ TIFModelHooks& IFModelHooks()
 {
     static TIFModelHooks hooks;
     return hooks;
+}
+
+TIBEventSink& IBEventSink()
+{
+    static TIBEventSink sink;
+    return sink;
 }
 
 namespace {
@@ -37,6 +45,23 @@ QString Wide(const QByteArray& s)
     return QString::fromUtf8(s);
 }
 } // namespace
+
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultText)
+{
+    if (!database || !database->GetSecondDatabase())
+        return defaultText;
+    TFIBQuery query;
+    query.SetDatabase(database->GetSecondDatabase());
+    query.SetTransaction(database->Controller()->GetSecondTransaction());
+    query.SetSQLText(sql);
+    query.ExecQuery();
+    QString text = defaultText;
+    if (!query.Eof() && query.FieldCount() > 0)
+        text = QString::fromUtf8(query.Fields(0).AsBlob()).trimmed();
+    query.Close();
+    return text;
+}
 
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
 {
@@ -99,6 +124,102 @@ void TIFDatabase::AfterLoad()
         FDeferredSSHPassword.clear();
         FHasDeferredSSHPassword = false;
     }
+}
+
+void TIFDatabase::AssignSettings(TMetaDatabase* database)
+{
+    auto* source = qobject_cast<TIFDatabase*>(database);
+    bool reconnect = false;
+    if (source && GetConnected()) {
+        const bool sameParams = SameConnectionParams(this, source);
+        if (!sameParams || source->GetLibraryName() != GetLibraryName()) {
+            reconnect = !sameParams;
+            Disconnect();
+        }
+    }
+    auto copy = [&] {
+        TManagerDatabase::AssignSettings(database);
+        if (!source)
+            return;
+        SetStorePasswords(source->StorePasswords());
+        SetProtocol(source->GetProtocol());
+        SetPort(source->GetPort());
+        SetRole(source->GetRole());
+        SetLibraryName(source->GetLibraryName());
+        SetCharSet(source->GetCharSet());
+        SetAutoCommit(source->GetAutoCommit());
+        FServerKind = source->FServerKind;
+        FServerVersion = source->FServerVersion;
+        GetFIBDatabase()->SetSQLDialect(source->GetFIBDatabase()->SQLDialect());
+        FQuoteReserved = source->FQuoteReserved;
+        FCapitalizeNames = source->FCapitalizeNames;
+        FSystemObjectOptions = source->FSystemObjectOptions;
+        TrimCharFields = source->TrimCharFields;
+        UseBoolean = source->UseBoolean;
+        SetRequired = source->SetRequired;
+        SetReadOnly = source->SetReadOnly;
+        GetDefaults = source->GetDefaults;
+        GetRecordCountBeforeHand = source->GetRecordCountBeforeHand;
+        ProtectedEdit = source->ProtectedEdit;
+        FDataTransact = source->FDataTransact;
+        FDataTransactProps = source->FDataTransactProps;
+        FMetaTransact = source->FMetaTransact;
+        FMetaTransactProps = source->FMetaTransactProps;
+        FSSHHost = source->FSSHHost;
+        FSSHPassword = source->FSSHPassword;
+        FSSHLogin = source->FSSHLogin;
+        FSSHKeyFile = source->FSSHKeyFile;
+        FSSHUseKeyFile = source->FSSHUseKeyFile;
+        FSSHPort = source->FSSHPort;
+        FSSHKeyPassphrase = source->FSSHKeyPassphrase;
+        FDefinitionOptions = source->FDefinitionOptions;
+        FEvents = source->FEvents;
+        DBConnectionType = source->DBConnectionType;
+        FEventsRegistered = GetConnected() && source->FEventsRegistered;
+    };
+    try {
+        copy();
+    } catch (...) {
+        if (reconnect)
+            Connect();
+        throw;
+    }
+    if (reconnect)
+        Connect();
+}
+
+void TIFDatabase::Commit()
+{
+    const int32_t created = ModifyList().IndexOfKind(mkCreated);
+    if (created >= 0) {
+        auto literal = [](const QByteArray& v) {
+            return QLatin1Char('\'') +
+                   QString::fromUtf8(v).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+        };
+        QStringList clauses;
+        if (!GetLogin().isEmpty())
+            clauses << QStringLiteral("USER ") + literal(GetLogin());
+        if (!GetPassword().isEmpty())
+            clauses << QStringLiteral("PASSWORD ") + literal(GetPassword());
+        if (!GetCharSet().isEmpty())
+            clauses << QStringLiteral("DEFAULT CHARACTER SET ") + QString::fromUtf8(GetCharSet());
+        CreateDatabaseFile(clauses, GetFIBDatabase()->SQLDialect());
+        DeleteModificationAt(created);
+    } else if (FCompileSequence->Count() > 0) {
+        const TCompileExecutorHook& hook = CompileExecutorHook();
+        if (hook && !hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
+            throw ETransactionRollback();
+        FCompileSequence->Clear();
+    }
+    TManagerDatabase::Commit();
+}
+
+void TIFDatabase::Rollback()
+{
+    FDescriptionSequence->Clear();
+    FDeferredSequence->Clear();
+    TManagerDatabase::Rollback();
 }
 
 void TIFDatabase::SetLastError(const EFIBError& error)
@@ -333,6 +454,41 @@ void TIFDatabase::FreeDataSet(TpFIBDataSet* dataSet)
     FreeIBDataSet(dataSet);
 }
 
+void TIFDatabase::SetEventsRegistered(bool value)
+{
+    if (!GetConnected()) {
+        // Offline the stored setting changes; it applies at the next connect.
+        FEventsRegistered = value;
+        return;
+    }
+    if (value == (FEventAlerter && FEventAlerter->Registered()))
+        return;
+    FEventsRegistered = value;
+    if (value) {
+        if (!FEventAlerter) {
+            FEventAlerter = std::make_unique<TSIBfibEventAlerter>();
+            FEventAlerter->SetDatabase(GetFIBDatabase());
+            FEventAlerter->OnEventAlert = [this](TSIBfibEventAlerter*, const QString& name,
+                                                 int count) {
+                if (const TIBEventSink& sink = IBEventSink())
+                    sink(QLatin1Char('[') + QString::fromUtf8(GetAlias()) + QLatin1Char(']'), name,
+                         count);
+            };
+        }
+        ApplyEvents();
+    } else {
+        FEventAlerter.reset();
+    }
+}
+
+void TIFDatabase::ApplyEvents()
+{
+    if (!FEventAlerter)
+        return;
+    FEventAlerter->SetEvents(FEvents);
+    FEventAlerter->SetRegistered(FEventsRegistered);
+}
+
 TFIBPerformance* TIFDatabase::GetPerformance() const
 {
     TpFIBDatabase* db = GetFIBDatabase();
@@ -471,6 +627,10 @@ bool TIFDatabase::DoConnect()
         db->Open();
         FController->NotifyConnected();
         db->SetSQLDialect(db->DBSQLDialect());
+        if (FEventsRegistered) {
+            FEventsRegistered = false;
+            SetEventsRegistered(true);
+        }
 
         QElapsedTimer timer;
         timer.start();
@@ -521,7 +681,7 @@ void TIFDatabase::ReadSetup()
         RefreshFieldTypeSizes();
         RefreshDatabaseFiles();
         FRelationCount = QueryRelationCount();
-        FLinger = QueryLinger();
+        FLinger = ReadLinger();
         RefreshComment();
     });
 }
@@ -721,9 +881,9 @@ int TIFDatabase::QueryRelationCount()
     return count;
 }
 
-int TIFDatabase::QueryLinger()
+int TIFDatabase::ReadLinger()
 {
-    if (!GetConnected() || !IsFirebird3Capable())
+    if (!IsFirebird3Capable())
         return 0;
     int linger = 0;
     OpenQuery(QStringLiteral("SELECT RDB$LINGER FROM RDB$DATABASE"));
@@ -747,6 +907,11 @@ void TIFDatabase::RefreshComment()
 
 bool TIFDatabase::DoDisconnect()
 {
+    // The event registration ends while the attachment is still there.
+    try {
+        FEventAlerter.reset();
+    } catch (const Exception&) {
+    }
     TpFIBDatabase* db = GetFIBDatabase();
     bool disconnected = true;
     if (db && db->Connected()) {

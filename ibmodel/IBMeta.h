@@ -22,8 +22,14 @@ class TEntityController;
 class TFIBPerformance;
 class TFIBQuery;
 class TpFIBDataSet;
+class TSIBfibEventAlerter;
 class TIFCompileSequence;
 class TIFDatabase;
+
+// The first column of the first row of a statement run on the database's second
+// connection, trimmed and read as UTF-8; the default without a second connection.
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultText);
 
 // Both databases are given and name the same file, login, password, role and
 // character set.
@@ -207,6 +213,15 @@ public:
     // named "DbDS_<n>" and set up from the data-set settings; FreeDataSet frees it.
     TpFIBDataSet* CreateDataSet(const QString& selectSQL);
     void FreeDataSet(TpFIBDataSet* dataSet);
+    // Database events: the names, and their registration on the connection.
+    const QStringList& GetEvents() const { return FEvents; }
+    void SetEvents(const QStringList& events) { FEvents = events; }
+    bool EventsRegistered() const { return FEventsRegistered; }
+    // Does nothing offline or for an unchanged value (the stored value is kept).
+    void SetEventsRegistered(bool value);
+    void ApplyEvents();
+    TSIBfibEventAlerter* EventAlerter() const { return FEventAlerter.get(); }
+
     // The table statistics of the connection.
     TFIBPerformance* GetPerformance() const;
 
@@ -292,6 +307,16 @@ public:
     TIFCompileSequence* CompileSequence() const { return FCompileSequence.get(); }
     TIFCompileSequence* DescriptionSequence() const { return FDescriptionSequence.get(); }
     TIFCompileSequence* DeferredSequence() const { return FDeferredSequence.get(); }
+    // Copies the registration without the objects; a connected database whose
+    // connection parameters change is reconnected with the new ones.
+    void AssignSettings(TMetaDatabase* database) override;
+    // A new registration creates its database file; other pending database
+    // changes run as the database's compile sequence.
+    void Commit() override;
+    void Rollback() override;
+    // RDB$LINGER of a Firebird 3 database (connected for the read when needed); 0 otherwise.
+    int ReadLinger();
+
     // The last server error of a refresh.
     void SetLastError(const EFIBError& error);
     const TConnectionError& LastError() const { return FLastError; }
@@ -318,7 +343,6 @@ private:
     void RefreshFieldTypeSizes();
     void RefreshDatabaseFiles();
     int QueryRelationCount();
-    int QueryLinger();
     void RefreshComment();
     void InitFieldTypeSizes();
     template <class F> void InBrackets(F&& f);
@@ -374,6 +398,9 @@ private:
     int FRelationCount = 0;
     int FLinger = -1;
     int FDataSetCounter = 1;
+    QStringList FEvents;
+    bool FEventsRegistered = false;
+    std::unique_ptr<TSIBfibEventAlerter> FEventAlerter;
 };
 
 } // namespace harlock

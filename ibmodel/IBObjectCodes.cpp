@@ -1,6 +1,7 @@
 #include "ibmodel/IBObjectCodes.h"
 
 #include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 
 #include <QHash>
@@ -182,6 +183,25 @@ QString ObjectTypeToClassName(TIFDBObject type, bool listItem)
     if (type >= 0 && type < int(std::size(order)) && *order[type])
         return QString::fromLatin1(order[type]);
     return QStringLiteral("TMetaObject");
+}
+
+namespace {
+QHash<QString, const QMetaObject*>& RegisteredClasses()
+{
+    static QHash<QString, const QMetaObject*> classes;
+    return classes;
+}
+} // namespace
+
+void RegisterObjectClass(const QMetaObject* cls)
+{
+    if (cls)
+        RegisteredClasses().insert(ObjectClassName(cls), cls);
+}
+
+const QMetaObject* ObjectTypeToClass(TIFDBObject type, bool listItem)
+{
+    return RegisteredClasses().value(ObjectTypeToClassName(type, listItem), nullptr);
 }
 
 TIFDBObject DependencyTypeToObjectType(const IIBNameRules* database, int dependencyType)
@@ -495,6 +515,28 @@ bool IsPrivilegeApplicable(int privilege, int kind)
     default:
         return false;
     }
+}
+
+bool IsObjectVisible(TMetaObject* object, bool userObjectsOnly)
+{
+    if (!object)
+        return false;
+    const bool system = object->GetSystem();
+    if (userObjectsOnly)
+        return !system;
+    if (!system)
+        return true;
+    auto* item = qobject_cast<TMetaItem*>(object);
+    TIFDatabase* db = item ? qobject_cast<TIFDatabase*>(item->GetDatabase()) : nullptr;
+    if (!db)
+        return true;
+    TSystemObjectOption group = sooUnknown;
+    try {
+        group = ObjectTypeToFilterGroup(ObjectClassToKtOType(object->metaObject()));
+    } catch (const EIFObjectTypeError&) {
+        return false;
+    }
+    return group != sooUnknown && db->SystemObjectOptions().testFlag(group);
 }
 
 QString ConstraintObjectTypeToText(TIFDBObject type)

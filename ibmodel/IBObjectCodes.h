@@ -10,6 +10,7 @@ struct QMetaObject;
 namespace harlock {
 
 class IIBNameRules;
+class TMetaObject;
 
 // A class or server object type outside the tables.
 class EIFObjectTypeError : public Exception {
@@ -30,6 +31,10 @@ QString ObjectClassName(const QMetaObject* cls);
 // for any other class.
 TIFDBObject ObjectClassToKtOType(const QMetaObject* cls);
 TIFDBObject ObjectClassNameToKtOType(const QString& className);
+// Makes a model class known to ObjectTypeToClass (by its name).
+void RegisterObjectClass(const QMetaObject* cls);
+// The registered class that objects of the kind are created as, or none.
+const QMetaObject* ObjectTypeToClass(TIFDBObject type, bool listItem);
 // The name of the class that objects of the kind are created as.
 QString ObjectTypeToClassName(TIFDBObject type, bool listItem);
 // The code of an RDB$DEPENDENCIES object type (and the codes 100-104 of the
@@ -53,6 +58,11 @@ int PrivilegeObjectKindFromType(int serverObjectType);
 // The object group name of DDL privileges; `text` unchanged for other kinds.
 QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text = {});
 bool IsPrivilegeApplicable(int privilege, int privilegeObjectKind);
+
+// Whether the explorer and lists show an object: with userObjectsOnly exactly
+// the user objects; otherwise user objects, objects without a database, and
+// system objects whose group is among the database's system-object options.
+bool IsObjectVisible(TMetaObject* object, bool userObjectsOnly);
 
 QString ConstraintObjectTypeToText(TIFDBObject type);
 TIFRIAction ParseForeignKeyRule(const QString& text);

@@ -1,6 +1,7 @@
 #include "ibmodel/IBServerHelpers.h"
 
 #include "foundation/util/TolvCommonFunx.h"
+#include "platform/fib/FibHooks.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
@@ -83,6 +84,30 @@ QString ReadBlobText(const TFIBXSQLVAR& column)
         text.chop(1);
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
+}
+
+namespace {
+
+QString NormalizeLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+} // namespace
+
+QString ReadBlobWideText(const TFIBXSQLVAR& column, const TpFIBDatabase* connection)
+{
+    if (column.IsNull())
+        return {};
+    const QByteArray bytes = column.AsBlob();
+    if (connection && connection->Connected())
+        return NormalizeLineBreaks(FIBDecodeText(connection->AttachmentCharsetId(), bytes));
+    return NormalizeLineBreaks(QString::fromLatin1(bytes));
 }
 
 int GetIntOrDefault(const TFIBXSQLVAR& column, int defaultValue)

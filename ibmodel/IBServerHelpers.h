@@ -9,6 +9,7 @@
 namespace harlock {
 
 class TFIBXSQLVAR;
+class TpFIBDatabase;
 
 // Transaction kinds of the environment settings.
 enum TEnvTransactKind : int {
@@ -35,6 +36,9 @@ QString MakeServerAddress(const QString& hostName, const QString& port, TProtoco
 
 // A BLOB column as text with CR LF line breaks and no final line break.
 QString ReadBlobText(const TFIBXSQLVAR& column);
+// The same, the bytes decoded by the connection's character set when the
+// database is connected, else widened as they come.
+QString ReadBlobWideText(const TFIBXSQLVAR& column, const TpFIBDatabase* connection);
 int GetIntOrDefault(const TFIBXSQLVAR& column, int defaultValue);
 
 // "%sSQL Code: %d\r\nIB Error Number: %d" for a server error.

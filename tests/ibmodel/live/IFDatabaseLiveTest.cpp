@@ -1,6 +1,7 @@
 #include "ibmodel/IBDataSets.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
+#include "platform/fib/FibEventAlerter.h"
 #include "platform/fib/FibQuery.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -252,4 +253,89 @@ TEST_F(LiveDatabase, DataSetsAreNumberedAndReadTheDatabase)
     db.FreeDataSet(first);
     db.FreeDataSet(second);
     EXPECT_NE(db.GetPerformance(), nullptr);
+}
+
+TEST_F(LiveDatabase, RegisteredEventsReachTheEventList)
+{
+    db.SetEvents({"EV_ONE"});
+    db.SetEventsRegistered(true); // offline: kept for the connect
+    QStringList seen;
+    IBEventSink() = [&](const QString& source, const QString& name, int count) {
+        seen << source + " " + name + " " + QString::number(count);
+    };
+    ASSERT_TRUE(db.Connect());
+    ASSERT_NE(db.EventAlerter(), nullptr);
+    EXPECT_TRUE(db.EventAlerter()->Registered());
+    ASSERT_TRUE(admin.exec("execute block as begin post_event 'EV_ONE'; end"));
+    QElapsedTimer t;
+    t.start();
+    while (seen.isEmpty() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(seen, QStringList{"[Test] EV_ONE 1"});
+    db.SetEventsRegistered(false);
+    EXPECT_EQ(db.EventAlerter(), nullptr);
+    IBEventSink() = nullptr;
+}
+
+TEST_F(LiveDatabase, AssignSettingsReconnectsOnlyForOtherParameters)
+{
+    ASSERT_TRUE(db.Connect());
+    auto attachment = [&] {
+        db.OpenQuery("select current_connection from rdb$database");
+        const int64_t id = db.Query()->Fields(0).AsInt64();
+        db.Query()->Close();
+        return id;
+    };
+    const int64_t first = attachment();
+    auto sourcePtr = NewDatabase();
+    TIFDatabase& source = *sourcePtr;
+    source.SetHost(db.GetHost());
+    source.SetName(db.GetName());
+    source.SetLogin(db.GetLogin());
+    source.SetPassword(db.GetPassword());
+    source.SetCharSet(db.GetCharSet());
+    source.SetQuoteReserved(false);
+    db.AssignSettings(&source);
+    EXPECT_TRUE(db.GetConnected());
+    EXPECT_EQ(attachment(), first);
+    EXPECT_FALSE(db.QuoteReserved());
+
+    source.SetCharSet("WIN1252");
+    db.AssignSettings(&source);
+    EXPECT_TRUE(db.GetConnected());
+    EXPECT_NE(attachment(), first);
+    EXPECT_EQ(db.GetFIBDatabase()->AttachmentCharSet(), QString("WIN1252"));
+}
+
+TEST(LiveDatabaseFile, CommitOfANewRegistrationCreatesTheDatabase)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
+    ASSERT_TRUE(db.IsNew());
+    db.SetHost(env.host.toUtf8());
+    db.SetName(env.newDatabasePath("committed").toUtf8());
+    db.SetLogin(env.user.toUtf8());
+    db.SetPassword(env.password.toUtf8());
+    db.SetCharSet("UTF8");
+    db.Commit();
+    EXPECT_FALSE(db.IsNew());
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.DefaultCharset(), QString("UTF8"));
+    db.GetFIBDatabase()->DropDatabase();
+}
+
+TEST_F(LiveDatabase, TextOnTheSecondConnection)
+{
+    EXPECT_EQ(QueryTextOnSecondConnection(&db, "select 'x' from rdb$database", "none"),
+              QString("none"));
+    ASSERT_TRUE(db.Connect());
+    db.Controller()->OpenSecondConnection();
+    EXPECT_EQ(
+        QueryTextOnSecondConnection(&db, "select rdb$character_set_name from rdb$database", ""),
+        QString("UTF8"));
+    db.Controller()->CloseSecondConnection();
 }
