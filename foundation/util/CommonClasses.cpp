@@ -1,7 +1,11 @@
 #include "foundation/util/CommonClasses.h"
 
+#include "foundation/storing/AnsiText.h"
+#include "foundation/storing/IniFiles.h"
+#include "foundation/storing/PropInfo.h"
 #include "foundation/util/CompressedFileStream.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "platform/Registry.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,6 +16,11 @@
 
 #include <unistd.h>
 #include <zlib.h>
+
+static void initCommonClassesResource()
+{
+    Q_INIT_RESOURCE(CommonClasses);
+}
 
 namespace harlock {
 
@@ -599,6 +608,751 @@ void TSearchingEngine::FindInTree(bool fromDialog)
 }
 
 // ---- TActionsList
+
+// ---------------------------------------------------------------------------
+// Settings groups
+
+namespace {
+
+const QString kDefaultBranch = QStringLiteral("\\Software\\Tolv\\Fenwold4");
+
+QMutex& branchMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString& branchValue()
+{
+    static QString branch = kDefaultBranch;
+    return branch;
+}
+
+// Copies every published property of source into dest (same class); objects
+// through their Assign.
+void copyPublished(QObject* dest, const QObject* source)
+{
+    for (const TPropInfo& info : GetPropList(dest)) {
+        if (info.Kind == TPropKind::pkClass) {
+            auto* d = qobject_cast<TPersistent*>(GetObjectProp(dest, info));
+            auto* s = qobject_cast<TPersistent*>(GetObjectProp(source, info));
+            if (d && s && d != s)
+                d->Assign(s);
+            continue;
+        }
+        if (info.Kind == TPropKind::pkMethod || !info.HasWriter())
+            continue;
+        info.Property.write(dest, info.Property.read(source));
+    }
+}
+
+// The resource text with the product branch of this run.
+QByteArray defaultsResource(const QString& name)
+{
+    initCommonClassesResource();
+    QFile file(QStringLiteral(":/foundation/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    const QString branch = SettingsRegistryBranch();
+    if (branch.compare(kDefaultBranch, Qt::CaseInsensitive) != 0)
+        data.replace(QByteArray("HKEY_CURRENT_USER") + kDefaultBranch.toUtf8() + '\\',
+                     QByteArray("HKEY_CURRENT_USER") + branch.toUtf8() + '\\');
+    return data;
+}
+
+} // namespace
+
+QString SettingsRegistryBranch()
+{
+    QMutexLocker lock(&branchMutex());
+    return branchValue();
+}
+
+void SetSettingsRegistryBranch(const QString& branch)
+{
+    QMutexLocker lock(&branchMutex());
+    QString b = branch;
+    while (b.endsWith(QLatin1Char('\\')))
+        b.chop(1);
+    if (!b.startsWith(QLatin1Char('\\')))
+        b.prepend(QLatin1Char('\\'));
+    branchValue() = b;
+}
+
+void TFont::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TFont*>(source)) {
+        Color = other->Color;
+        Name = other->Name;
+        Size = other->Size;
+        Style = other->Style;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+bool TFont::operator==(const TFont& other) const
+{
+    return Color == other.Color && Name == other.Name && Size == other.Size && Style == other.Style;
+}
+
+void TSettingsGroup::Assign(TPersistent* source)
+{
+    if (qobject_cast<TSettingsGroup*>(source))
+        return;
+    TPersistent::Assign(source);
+}
+
+void TSettingsGroup::AssignPublished(const QObject* source)
+{
+    copyPublished(this, source);
+}
+
+bool TSettingsGroup::DiffersFrom(const TSettingsGroup* other) const
+{
+    if (!other)
+        return true;
+    for (const TPropInfo& info : GetPropList(this)) {
+        if (info.Kind == TPropKind::pkClass || info.Kind == TPropKind::pkStringList ||
+            info.Kind == TPropKind::pkMethod)
+            continue;
+        const QVariant mine = info.Property.read(this);
+        const QVariant theirs = other->property(info.Name.constData());
+        if (!theirs.isValid())
+            return true;
+        if (mine.toString() != theirs.toString() || !(mine == theirs))
+            return true;
+    }
+    return false;
+}
+
+void TAppFonts::SetDefaults()
+{
+    SysFontName = GetPreferredFont().toUtf8();
+    SysFontSize = 8;
+    GridFontName = SysFontName;
+    GridFontSize = SysFontSize;
+}
+
+void TAppFonts::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TAppFonts*>(source))
+        AssignPublished(other);
+    TSettingsGroup::Assign(source);
+}
+
+void TAppLanguage::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TAppLanguage*>(source)) {
+        Name = other->Name;
+        FileName = other->FileName;
+        Translator = other->Translator;
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+int32_t TAppLanguages::IndexOfFileName(const QByteArray& text) const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->FileName == text)
+            return i;
+    return -1;
+}
+
+int32_t TAppLanguages::IndexOfName(const QByteArray& text) const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->Name == text)
+            return i;
+    return -1;
+}
+
+TAppLocalization::TAppLocalization(QObject* parent) : TSettingsGroup(parent)
+{
+    Languages.setParent(this);
+}
+
+void TAppLocalization::SetDefaults()
+{
+    ActiveLanguage = -1;
+    Languages.Clear();
+    AutoScanLangs = true;
+}
+
+void TAppLocalization::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TAppLocalization*>(source))
+        AssignPublished(other);
+    TSettingsGroup::Assign(source);
+}
+
+void TAppLocalization::SetDefaultDir(const QByteArray& value)
+{
+    FDefaultDir = value;
+    if (!FDefaultDir.isEmpty() && !FDefaultDir.endsWith('/'))
+        FDefaultDir += '/';
+}
+
+void TAppLocalization::ScanLanguages(bool clear)
+{
+    if (clear)
+        Languages.Clear();
+    const QDir dir(AnsiToWide(FDefaultDir));
+    const QStringList files = dir.entryList(QStringList{QStringLiteral("*.lng")},
+                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& file : files) {
+        const QByteArray full = FDefaultDir + WideToAnsi(file);
+        if (Languages.IndexOfFileName(full) < 0)
+            AddLanguageFile(full);
+    }
+}
+
+TAppLanguage* TAppLocalization::AddLanguageFile(const QByteArray& fileName)
+{
+    const QString path = AnsiToWide(fileName);
+    QByteArray name;
+    QByteArray translator;
+    if (QFileInfo::exists(path)) {
+        try {
+            TMemIniFile ini(path);
+            name = ini.ReadString("General Settings", "LanguageName", QByteArray());
+            translator = ini.ReadString("General Settings", "Translator", QByteArray());
+        } catch (const std::exception&) {
+            name.clear();
+        }
+    }
+    // An unnamed file matches no entry: the empty name would take over another unnamed file's
+    // entry.
+    const int32_t at = name.isEmpty() ? -1 : Languages.IndexOfName(name);
+    TAppLanguage* entry = at >= 0 ? Languages.GetItem(at) : Languages.Add();
+    if (name.isEmpty()) {
+        QString base = QFileInfo(path).fileName().toLower();
+        const qsizetype dot = base.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            base.truncate(dot);
+        if (!base.isEmpty())
+            base[0] = base[0].toUpper();
+        name = WideToAnsi(base);
+    }
+    entry->Name = name;
+    entry->FileName = fileName;
+    entry->Translator = translator;
+    return entry;
+}
+
+void TKeyTemplate::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TKeyTemplate*>(source)) {
+        copyPublished(this, other);
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+void TKeyTemplates::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TKeyTemplates*>(source)) {
+        TemplateCase = other->TemplateCase;
+        return;
+    }
+    TCollection::Assign(source);
+}
+
+QString TKeyTemplates::RegistryKey()
+{
+    return SettingsRegistryBranch() + QStringLiteral("\\KeyTemplates");
+}
+
+void TKeyTemplates::InstallDefaults()
+{
+    try {
+        TRegistry reg;
+        if (reg.KeyExists(RegistryKey()))
+            return;
+        const QByteArray data = defaultsResource(QStringLiteral("KEY_TEMPLATES"));
+        if (!data.isEmpty())
+            ImportRegText(data, &reg);
+    } catch (const std::exception&) {
+        // The templates stay as far as they were written.
+    }
+}
+
+void TKeyTemplates::RemoveStored()
+{
+    TRegistry reg;
+    if (reg.KeyExists(RegistryKey()))
+        reg.DeleteKey(RegistryKey());
+}
+
+TSyntaxFormat::TSyntaxFormat(TCollection* collection) : TCollectionItem(collection)
+{
+    Font.setParent(this);
+}
+
+void TSyntaxFormat::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TSyntaxFormat*>(source)) {
+        FDisplayName = other->FDisplayName;
+        Font.Assign(&other->Font);
+        BgColor = other->BgColor;
+        FormatType = other->FormatType;
+        Hidden = other->Hidden;
+        ReadOnly = other->ReadOnly;
+        ChangeCase = other->ChangeCase;
+        FormatFlags = other->FormatFlags;
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+void TEditorColorAttribute::Assign(TPersistent* source)
+{
+    TSyntaxFormat::Assign(source);
+    if (auto* other = qobject_cast<TEditorColorAttribute*>(source)) {
+        UseDefBackground = other->UseDefBackground;
+        UseDefForeground = other->UseDefForeground;
+        Tag = other->Tag;
+    }
+}
+
+QByteArray TEditorColorAttribute::Caption() const
+{
+    return FCaption.isEmpty() ? GetDisplayName() : FCaption;
+}
+
+void TEditorColorAttribute::SetCaption(const QByteArray& value)
+{
+    if (value != GetDisplayName())
+        FCaption = value;
+    else
+        FCaption.clear();
+}
+
+void TEditorColorCollection::MergeMissing(const TEditorColorCollection* other)
+{
+    if (!other)
+        return;
+    for (int32_t i = 0; i < other->Count(); ++i) {
+        TEditorColorAttribute* attr = other->GetItem(i);
+        bool found = false;
+        for (int32_t j = 0; j < Count() && !found; ++j)
+            found = GetItem(j)->Tag == attr->Tag;
+        if (!found)
+            Add()->Assign(attr);
+    }
+}
+
+void TEditorGeneral::SetDefaults()
+{
+    TabStops = "4";
+    UndoLimit = 50;
+    Options = TSyntaxMemoOptions(soOverwriteBlocks | soEnableBlockSel | soKeepCaretInText |
+                                 soHideDynamic | soAutoIndentMode | soBackUnindent | soGroupUndo |
+                                 soGroupRedo | soDragText | soKeepTrailingBlanks |
+                                 soAlwaysShowCaret | soScrollLastLine);
+    AdditionalOptions = TSynMemoExOptions(smeoFindTextAtCursor | smeoShowHyperlinks);
+    TabMode = tmTabChar;
+    CommentIndex = 0;
+    BlockIndent = 2;
+    ShowLineNumbers = true;
+    CodeFolding = true;
+    OptionsEx = TSyntaxMemoOptionsEx(soSmartPaste | soAutoLineNumGutter);
+    SelectSearchResult = true;
+    ResolveAliases = true;
+    SeekVariables = true;
+    DontAddBOM = false;
+}
+
+void TEditorGeneral::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TEditorGeneral*>(source))
+        AssignPublished(other);
+    TSettingsGroup::Assign(source);
+}
+
+TEditorDisplay::TEditorDisplay(QObject* parent) : TSettingsGroup(parent)
+{
+    EditorFont.setParent(this);
+    NumberFont.setParent(this);
+}
+
+void TEditorDisplay::SetDefaults()
+{
+    VisibleRightMargin = true;
+    VisibleGutter = true;
+    RightMargin = 80;
+    GutterWidth = 30;
+    EditorFont.Name = "Courier New";
+    EditorFont.Size = 10;
+    EditorFont.Style = {};
+    EditorFont.Color = clWindowText;
+    NumberFont.Name = "Courier New";
+    NumberFont.Size = 8;
+    NumberFont.Style = {};
+    NumberFont.Color = clWindowText;
+    GutterColor = clBtnFace;
+    BGColor = clWindow;
+    NumberingStyle = lsDefault;
+    RightMarginColor = 0x808080;
+    DisplayLineState = true;
+    StaplesColor = 0x808080;
+    StaplesOffset = 2;
+    VisibleStaples = true;
+    RandomStapleColors = true;
+    DisableLexer = false;
+}
+
+void TEditorDisplay::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TEditorDisplay*>(source))
+        AssignPublished(other);
+    TSettingsGroup::Assign(source);
+}
+
+namespace {
+
+TEditorColors::TAnalyserFactory& analyserFactory()
+{
+    static TEditorColors::TAnalyserFactory factory;
+    return factory;
+}
+
+} // namespace
+
+TEditorColors::TEditorColors(QObject* parent) : TSettingsGroup(parent)
+{
+    static const char* const names[AttributeCount] = {"Default",
+                                                      "String",
+                                                      "Number",
+                                                      "SQL keyword",
+                                                      "Symbol",
+                                                      "Comment",
+                                                      "Identifier link",
+                                                      "Highlighted link",
+                                                      "Table alias",
+                                                      "SQL datatype",
+                                                      "SQL variable",
+                                                      "SQL function",
+                                                      "Wrong symbol",
+                                                      "Exception",
+                                                      "Parenthesis matching",
+                                                      "Current line",
+                                                      "Selected text",
+                                                      "Search mark",
+                                                      "Breakpoint",
+                                                      "Disabled breakpoint",
+                                                      "Available breakpoint",
+                                                      "Debug line",
+                                                      "Conditional directive",
+                                                      "Collation"};
+    Attributes.setParent(this);
+    for (const char* name : names)
+        Attributes.Add()->SetDisplayName(name);
+}
+
+void TEditorColors::SetSyntaxAnalyserFactory(TAnalyserFactory factory)
+{
+    analyserFactory() = std::move(factory);
+}
+
+void TEditorColors::SetDefaults()
+{
+    ResetToLexerDefaults(nullptr);
+}
+
+void TEditorColors::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TEditorColors*>(source)) {
+        Attributes.Assign(&other->Attributes);
+        return;
+    }
+    TSettingsGroup::Assign(source);
+}
+
+void TEditorColors::ResetToLexerDefaults(TEditorColorAttribute* attribute)
+{
+    if (!OnInitLexer || !analyserFactory())
+        return;
+    std::unique_ptr<ISQLSyntaxAnalyser> analyser = analyserFactory()(OnInitLexer);
+    if (!analyser)
+        return;
+    analyser->SetServerType(int32_t(ServerType));
+    analyser->SetSQLDialect(SQLDialect);
+    auto reset = [&](TEditorColorAttribute* attr) {
+        if (TSyntaxFormat* format = analyser->FindFormat(attr->DisplayName())) {
+            attr->Assign(format);
+            attr->UseDefForeground = false;
+            attr->UseDefBackground = false;
+        }
+    };
+    if (attribute) {
+        reset(attribute);
+        return;
+    }
+    for (int32_t i = 0; i < Attributes.Count(); ++i)
+        reset(Attributes.GetItem(i));
+}
+
+TEditorQuickCode::TEditorQuickCode(QObject* parent) : TSettingsGroup(parent)
+{
+    AttrCollection.setParent(this);
+}
+
+void TEditorQuickCode::SetDefaults()
+{
+    CodeParameters = true;
+    CodeCompletion = true;
+    Width = 200;
+    Height = 100;
+    CodeComplSortFields = true;
+    CodeDelay = 1000;
+    CodeSensitivity = 2;
+    UseKeyboardTemplate = false;
+    ListSort = qsByName;
+    ShowInfoHint = true;
+    RefreshCodeComplitionsNames = true;
+    AcceptBySpace = false;
+    if (OnSetDefaults)
+        OnSetDefaults(this);
+}
+
+void TEditorQuickCode::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TEditorQuickCode*>(source))
+        AssignPublished(other);
+    TSettingsGroup::Assign(source);
+}
+
+TEditorColorAttribute* TEditorQuickCode::FindAttrByTag(int32_t tag) const
+{
+    for (int32_t i = 0; i < AttrCollection.Count(); ++i)
+        if (AttrCollection.GetItem(i)->Tag == tag)
+            return AttrCollection.GetItem(i);
+    return nullptr;
+}
+
+void TEditorQuickCode::NotifyAttributeChanged(TEditorColorAttribute* attribute)
+{
+    if (OnAttributeChanged)
+        OnAttributeChanged(this, attribute);
+}
+
+void TMisprint::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TMisprint*>(source)) {
+        Ignore = other->Ignore;
+        Name = other->Name;
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+int32_t TMisprints::IndexOfName(const QByteArray& text) const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->Name == text)
+            return i;
+    return -1;
+}
+
+TSubstitution::TSubstitution(TCollection* collection) : TCollectionItem(collection)
+{
+    Misprints.setParent(this);
+}
+
+void TSubstitution::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TSubstitution*>(source)) {
+        Misprints.Assign(&other->Misprints);
+        Name = other->Name;
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+int32_t TSubstitutions::IndexOfName(const QByteArray& text) const
+{
+    const QString wanted = AnsiToWide(text).toLower();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (AnsiToWide(GetItem(i)->Name).toLower() == wanted)
+            return i;
+    return -1;
+}
+
+QString TSubstitutions::RegistryKey()
+{
+    return SettingsRegistryBranch() + TEditorProperties::RegistrySubKey() +
+           QStringLiteral("\\AutoCorrection");
+}
+
+void TSubstitutions::InstallDefaults()
+{
+    try {
+        TRegistry reg;
+        if (!reg.KeyExists(SettingsRegistryBranch()) || reg.KeyExists(RegistryKey()))
+            return;
+        const QByteArray data = defaultsResource(QStringLiteral("SUBSTITUTIONS"));
+        if (data.isEmpty())
+            return;
+        try {
+            ImportRegText(data, &reg);
+        } catch (const std::exception&) {
+            // The list stays as far as it was written.
+        }
+        LoadNames();
+    } catch (const std::exception&) {
+    }
+}
+
+void TSubstitutions::LoadNames()
+{
+    Clear();
+    TRegistry reg;
+    for (int32_t n = 0;; ++n) {
+        const QString key = RegistryKey() + QStringLiteral("\\Substitutions\\Item%1").arg(n);
+        if (!reg.OpenKeyReadOnly(key))
+            break;
+        Add()->Name = reg.ReadString(QStringLiteral("Name"));
+        reg.CloseKey();
+    }
+}
+
+TEditorAutoCorrection::TEditorAutoCorrection(QObject* parent) : TSettingsGroup(parent)
+{
+    Substitutions.setParent(this);
+}
+
+void TEditorAutoCorrection::SetDefaults()
+{
+    MaintainCase = true;
+    CaseConsistancy = false;
+    Mode = scmdHighlight;
+    IgnoreCase = true;
+    Separator = "=";
+    Substitutions.InstallDefaults();
+}
+
+void TEditorAutoCorrection::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TEditorAutoCorrection*>(source))
+        AssignPublished(other);
+    TSettingsGroup::Assign(source);
+}
+
+void TEditorAutoCorrection::GetReplaceList(QStringList& list) const
+{
+    list.clear();
+    const QString separator = AnsiToWide(Separator);
+    for (int32_t i = 0; i < Substitutions.Count(); ++i) {
+        TSubstitution* subst = Substitutions.GetItem(i);
+        const QString word = AnsiToWide(subst->Name);
+        if (subst->Misprints.Count() == 0) {
+            list.append(word);
+            continue;
+        }
+        for (int32_t j = 0; j < subst->Misprints.Count(); ++j) {
+            TMisprint* misprint = subst->Misprints.GetItem(j);
+            if (!misprint->Ignore)
+                list.append(AnsiToWide(misprint->Name) + QLatin1Char(' ') + separator +
+                            QLatin1Char(' ') + word);
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+TSubstitution* TEditorAutoCorrection::GetSubstitution(int32_t index) const
+{
+    if (index < 0 || index >= Substitutions.Count())
+        return nullptr;
+    return Substitutions.GetItem(index);
+}
+
+TEditorProperties::TEditorProperties(QObject* parent) : TSettingsGroup(parent)
+{
+    General.setParent(this);
+    Display.setParent(this);
+    Colors.setParent(this);
+    QuickCode.setParent(this);
+    AutoCorrection.setParent(this);
+}
+
+void TEditorProperties::SetDefaults()
+{
+    General.SetDefaults();
+    Display.SetDefaults();
+    Colors.SetDefaults();
+    QuickCode.SetDefaults();
+    AutoCorrection.SetDefaults();
+    Ver4BeenRun = false;
+    FLastOpenFileCharsetName = AutodetectCharset;
+    FLastSaveFileCharsetName.clear();
+    LastSaveByteOrderMark = true;
+}
+
+void TEditorProperties::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TEditorProperties*>(source)) {
+        General.Assign(&other->General);
+        Display.Assign(&other->Display);
+        Colors.Assign(&other->Colors);
+        QuickCode.Assign(&other->QuickCode);
+        AutoCorrection.Assign(&other->AutoCorrection);
+        Ver4BeenRun = other->Ver4BeenRun;
+        FLastOpenFileCharsetName = other->GetLastOpenFileCharsetName();
+        FLastSaveFileCharsetName = other->GetLastSaveFileCharsetName();
+        LastSaveByteOrderMark = other->LastSaveByteOrderMark;
+    }
+    TSettingsGroup::Assign(source);
+}
+
+QByteArray TEditorProperties::GetLastOpenFileCharsetName() const
+{
+    return FLastOpenFileCharsetName.isEmpty() ? FLastSaveFileCharsetName : FLastOpenFileCharsetName;
+}
+
+QByteArray TEditorProperties::GetLastSaveFileCharsetName() const
+{
+    if (!FLastSaveFileCharsetName.isEmpty())
+        return FLastSaveFileCharsetName;
+    if (FLastOpenFileCharsetName == AutodetectCharset ||
+        FLastOpenFileCharsetName == SelectCharsetManually)
+        return {};
+    return FLastOpenFileCharsetName;
+}
+
+void TExtTool::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TExtTool*>(source)) {
+        Name = other->Name;
+        ProgramFile = other->ProgramFile;
+        Params = other->Params;
+        WorkDir = other->WorkDir;
+        ShortCut = other->ShortCut;
+    }
+}
+
+TExternalTools::TExternalTools(QObject* parent) : TSettingsGroup(parent)
+{
+    Items.setParent(this);
+}
+
+void TExternalTools::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TExternalTools*>(source))
+        Items.Assign(&other->Items);
+    TSettingsGroup::Assign(source);
+}
+
+void TPluginTools::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TPluginTools*>(source))
+        ActivePluginName = other->ActivePluginName;
+    TSettingsGroup::Assign(source);
+}
 
 int TActionsList::AddAction(QAction* action, bool separatorBefore)
 {

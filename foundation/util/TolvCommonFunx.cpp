@@ -1,11 +1,29 @@
 #include "foundation/util/TolvCommonFunx.h"
 
+#include "foundation/storing/AnsiText.h"
+#include "foundation/storing/IniFiles.h"
+#include "platform/NamedMutex.h"
 #include "platform/Registry.h"
+#include "platform/RuntimeDir.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIODevice>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMutex>
+#include <QStandardPaths>
+#include <QStringDecoder>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace harlock {
 
@@ -65,7 +83,8 @@ QString FormatPlaceholders(const QString& format, const QStringList& args)
     return out;
 }
 
-QString CommonLocalizeFormat(const QString& id, const QString& defaultFormat, const QStringList& args)
+QString CommonLocalizeFormat(const QString& id, const QString& defaultFormat,
+                             const QStringList& args)
 {
     return FormatPlaceholders(CommonLocalizeMessage(id, defaultFormat), args);
 }
@@ -195,10 +214,11 @@ void ImportRegText(const QByteArray& data, TRegistry* registry)
             registry->WriteInteger(name, int32_t(v));
         } else if (type.compare(QLatin1String("HEX(2)"), Qt::CaseInsensitive) == 0) {
             const QByteArray bytes = decodeHex2(rest, utf16);
-            registry->WriteString(name, utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(
-                                                                       bytes.constData()),
-                                                                   bytes.size() / 2)
-                                              : QString::fromUtf8(bytes));
+            registry->WriteString(
+                name, utf16
+                          ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                               bytes.size() / 2)
+                          : QString::fromUtf8(bytes));
         }
     }
     registry->CloseKey();
@@ -207,6 +227,508 @@ void ImportRegText(const QByteArray& data, TRegistry* registry)
 void ImportRegText(QIODevice* stream, TRegistry* registry)
 {
     ImportRegText(stream->readAll(), registry);
+}
+
+// ---------------------------------------------------------------------------
+// Folders, lists and small helpers
+
+QString GetAppDirectory()
+{
+    QString dir;
+    if (QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty())
+        dir = QDir::currentPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+namespace {
+
+// The count ident of an item-name format: "Item%d" gives "ItemCount".
+bool listIdents(const QString& format, QByteArray& countIdent)
+{
+    const qsizetype at = format.indexOf(QLatin1String("%d"));
+    if (at < 0)
+        return false;
+    QString count = format;
+    count.remove(at, 2);
+    countIdent = (count + QLatin1String("Count")).toUtf8();
+    return true;
+}
+
+QByteArray itemIdent(const QString& format, int index)
+{
+    QString name = format;
+    name.replace(name.indexOf(QLatin1String("%d")), 2, QString::number(index));
+    return name.toUtf8();
+}
+
+} // namespace
+
+void LoadListFromIni(const QString& iniFileName, const QString& section, QStringList* list,
+                     const QString& itemNameFormat)
+{
+    QByteArray countIdent;
+    if (iniFileName.isEmpty() || section.isEmpty() || !list || itemNameFormat.isEmpty() ||
+        !listIdents(itemNameFormat, countIdent))
+        return;
+    TMemIniFile ini(iniFileName);
+    const QByteArray sec = section.toUtf8();
+    if (!ini.ValueExists(sec, countIdent))
+        throw ECommonFunxError(QStringLiteral("TolvCommonFunx.LoadListFromIni: Invalid format"));
+    bool ok = false;
+    int count = ini.ReadString(sec, countIdent, QByteArray()).trimmed().toInt(&ok);
+    if (!ok)
+        count = 0;
+    list->clear();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray ident = itemIdent(itemNameFormat, i);
+        if (ini.ValueExists(sec, ident))
+            list->append(QString::fromUtf8(ini.ReadString(sec, ident, QByteArray())));
+    }
+}
+
+void SaveListToIni(const QString& iniFileName, const QString& section, const QStringList* list,
+                   const QString& itemNameFormat)
+{
+    QByteArray countIdent;
+    if (iniFileName.isEmpty() || section.isEmpty() || !list || itemNameFormat.isEmpty() ||
+        !listIdents(itemNameFormat, countIdent))
+        return;
+    TMemIniFile ini(iniFileName);
+    const QByteArray sec = section.toUtf8();
+    ini.WriteString(sec, countIdent, QByteArray::number(list->size()));
+    for (int i = 0; i < list->size(); ++i)
+        ini.WriteString(sec, itemIdent(itemNameFormat, i), list->at(i).toUtf8());
+    ini.UpdateFile();
+}
+
+namespace {
+
+QString absoluteKey(const QString& keyPath)
+{
+    return keyPath.startsWith(QLatin1Char('\\')) ? keyPath : QLatin1Char('\\') + keyPath;
+}
+
+QString historyValueName(const QString& format, int index)
+{
+    if (format.isEmpty())
+        return QString(QChar(65 + index));
+    QString name = format;
+    const qsizetype at = name.indexOf(QLatin1String("%d"));
+    if (at >= 0)
+        name.replace(at, 2, QString::number(index));
+    return name;
+}
+
+} // namespace
+
+void LoadHistoryFromRegistry(QStringList& list, const QString& keyPath, TRegistry* registry)
+{
+    list.clear();
+    std::unique_ptr<TRegistry> own;
+    if (!registry) {
+        own = std::make_unique<TRegistry>();
+        registry = own.get();
+    }
+    registry->SetRootKey(HKEY_CURRENT_USER);
+    if (!registry->OpenKeyReadOnly(absoluteKey(keyPath)))
+        return;
+    QStringList names = registry->GetValueNames();
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    for (const QString& name : names) {
+        const QByteArray stored = registry->ReadString(name);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(stored);
+        if (utf8.hasError() || (text.isEmpty() && !stored.isEmpty()))
+            text = AnsiToWide(stored);
+        list.append(text);
+    }
+    registry->CloseKey();
+}
+
+void SaveHistoryToRegistry(QStringList& list, const QString& newItem, const QString& keyPath,
+                           const QString& valueNameFormat, int32_t maxCount, TRegistry* registry)
+{
+    if (!newItem.isEmpty()) {
+        const qsizetype at = list.indexOf(newItem);
+        if (at >= 0)
+            list.move(at, 0);
+        else
+            list.prepend(newItem);
+    }
+    if (maxCount > 0)
+        while (list.size() > maxCount)
+            list.removeLast();
+    std::unique_ptr<TRegistry> own;
+    if (!registry) {
+        own = std::make_unique<TRegistry>();
+        registry = own.get();
+    }
+    registry->SetRootKey(HKEY_CURRENT_USER);
+    const QString key = absoluteKey(keyPath);
+    TRegistryUpdate update(*registry);
+    registry->DeleteKey(key);
+    if (!registry->OpenKey(key, true))
+        return;
+    for (int i = 0; i < list.size(); ++i)
+        registry->WriteString(historyValueName(valueNameFormat, i), list.at(i).toUtf8());
+    registry->CloseKey();
+    update.Commit();
+}
+
+QString UnquoteText(const QString& text, QChar quote)
+{
+    if (text.size() <= 1 || !text.startsWith(quote) || !text.endsWith(quote))
+        return text;
+    QString out;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] == quote) {
+            if (i + 1 < text.size() && text[i + 1] == quote) {
+                out += quote;
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QString GetPreferredFont()
+{
+    static const char* const preferred[] = {"Arial Unicode MS", "Arial", "Times New Roman",
+                                            "Microsoft Sans Serif", "Lucida Console"};
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QStringList families = QFontDatabase::families();
+        for (const char* name : preferred)
+            if (families.contains(QLatin1String(name), Qt::CaseInsensitive))
+                return QLatin1String(name);
+    }
+    return QStringLiteral("MS Sans Serif");
+}
+
+namespace {
+
+QString xdgUserDir(const char* env, const char* fallback)
+{
+    const QString value = qEnvironmentVariable(env);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return value;
+    return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
+}
+
+QString folderOf(int32_t folder)
+{
+    using SP = QStandardPaths;
+    switch (folder) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY:
+        return SP::writableLocation(SP::DesktopLocation);
+    case CSIDL_PERSONAL:
+        return SP::writableLocation(SP::DocumentsLocation);
+    case CSIDL_COMMON_DOCUMENTS:
+        return SP::writableLocation(SP::DocumentsLocation);
+    case CSIDL_MYMUSIC:
+        return SP::writableLocation(SP::MusicLocation);
+    case CSIDL_MYVIDEO:
+        return SP::writableLocation(SP::MoviesLocation);
+    case CSIDL_MYPICTURES:
+        return SP::writableLocation(SP::PicturesLocation);
+    case CSIDL_FONTS:
+        return xdgUserDir("XDG_DATA_HOME", ".local/share") + QStringLiteral("/fonts");
+    case CSIDL_TEMPLATES:
+        return xdgUserDir("XDG_TEMPLATES_DIR", "Templates");
+    case CSIDL_APPDATA:
+    case CSIDL_LOCAL_APPDATA:
+    case CSIDL_COMMON_APPDATA:
+        return xdgUserDir("XDG_DATA_HOME", ".local/share");
+    case CSIDL_INTERNET_CACHE:
+        return xdgUserDir("XDG_CACHE_HOME", ".cache");
+    case CSIDL_PROFILE:
+        return QDir::homePath();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString GetSpecialFolderPath(int32_t folder)
+{
+    QString path = folderOf(folder);
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return {};
+    path = QDir::cleanPath(path);
+    return path.size() > 260 ? QString() : path;
+}
+
+QString GetCommonAppDataFolder()
+{
+    return GetSpecialFolderPath(CSIDL_COMMON_APPDATA);
+}
+
+QString GetTempDirectory()
+{
+    QString dir = QDir::tempPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir.size() > 260 ? dir.left(260) : dir;
+}
+
+QString GetToolDataDirectory(const QString& toolFullName, bool stripVersion, int32_t versionNumber)
+{
+    QString name = toolFullName;
+    if (stripVersion && versionNumber >= 0) {
+        const QString version = QLatin1Char(' ') + QString::number(versionNumber);
+        const qsizetype at = name.indexOf(version);
+        if (at >= 0)
+            name.remove(at, version.size());
+    }
+    QString base = GetCommonAppDataFolder();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("TOLV/") + name + QLatin1Char('/');
+}
+
+namespace {
+
+bool isInvalidFileChar(QChar c)
+{
+    switch (c.unicode()) {
+    case '"':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '[':
+    case '\\':
+    case ']':
+    case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString CollapseInvalidFileChars(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isInvalidFileChar(c)) {
+            if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')))
+                out += QLatin1Char(' ');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString ReplaceInvalidFileChars(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (isInvalidFileChar(c))
+            c = QLatin1Char('_');
+    return out;
+}
+
+QString GetTempFileNameWithExt(const QString& prefix, const QString& ext)
+{
+    // The prefix names a file, never a folder.
+    const QString safePrefix = ReplaceInvalidFileChars(prefix);
+    QByteArray pattern = QFile::encodeName(GetTempDirectory() + safePrefix) + "XXXXXX.tmp";
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    const QString name = QFile::decodeName(pattern);
+    return name.left(name.size() - 4) + ext;
+}
+
+int32_t CalcProgressStep(int64_t total)
+{
+    if (total < 0)
+        throw ERangeError(QStringLiteral("Range check error"));
+    if (total == 0)
+        return 0;
+    int64_t digits = 0; // whole part of the decimal logarithm
+    for (int64_t t = total; t >= 10; t /= 10)
+        ++digits;
+    const int64_t step = digits == 0 ? total : total / digits;
+    if (step > INT32_MAX)
+        throw ERangeError(QStringLiteral("Range check error"));
+    return int32_t(step);
+}
+
+bool IsRemoteSession()
+{
+    for (const char* var : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION"})
+        if (!qEnvironmentVariableIsEmpty(var))
+            return true;
+    // A display on another host ("host:0"); ":0" and "unix:0" are local.
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        const QString host = display.left(colon);
+        if (host != QLatin1String("unix") && host != QLatin1String("localhost") &&
+            !host.startsWith(QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QString GetOpenScriptMessageName()
+{
+    return QStringLiteral("Dunmere Open Script Message");
+}
+
+// ---------------------------------------------------------------------------
+// The open-script channel: each message is a 32-bit big-endian byte count and
+// the UTF-8 file name.
+
+namespace {
+
+constexpr quint32 kMaxOpenScriptName = 64 * 1024;
+
+} // namespace
+
+bool PeerIsSameUser(intptr_t socketDescriptor)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+        len != sizeof(cred))
+        return false;
+    return cred.uid == ::getuid();
+}
+
+TOpenScriptServer::TOpenScriptServer(QObject* parent) : QObject(parent) {}
+
+TOpenScriptServer::~TOpenScriptServer()
+{
+    if (FServer)
+        FServer->close();
+}
+
+QString TOpenScriptServer::SocketPath(const QString& name)
+{
+    const QString n = name.isEmpty() ? GetOpenScriptMessageName() : name;
+    return TolvRuntimeDir() + QLatin1Char('/') + SafeObjectFileName(n) + QStringLiteral(".sock");
+}
+
+bool TOpenScriptServer::IsListening() const
+{
+    return FServer && FServer->isListening();
+}
+
+bool TOpenScriptServer::Listen()
+{
+    if (IsListening())
+        return true;
+    const QString path = SocketPath(Name);
+    // Two copies starting together must not both take over a dead copy's socket.
+    NamedMutex startLock(QStringLiteral("Start ") +
+                         (Name.isEmpty() ? GetOpenScriptMessageName() : Name));
+    NamedMutexLocker locked(startLock);
+    {
+        // Someone answers: a running copy.
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500)) {
+            probe.disconnectFromServer();
+            return false;
+        }
+    }
+    if (!FServer) {
+        // The runtime folder is closed to others; the socket file is made 0600 as well.
+        FServer = new QLocalServer(this);
+        FServer->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(FServer, &QLocalServer::newConnection, this, &TOpenScriptServer::OnNewConnection);
+    }
+    QLocalServer::removeServer(path); // the socket of a copy that died
+    return FServer->listen(path);
+}
+
+void TOpenScriptServer::OnNewConnection()
+{
+    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            OnReadyRead(socket);
+    }
+}
+
+void TOpenScriptServer::OnReadyRead(QLocalSocket* socket)
+{
+    while (socket->bytesAvailable() >= 4) {
+        const QByteArray head = socket->peek(4);
+        const quint32 size = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16) |
+                             (quint32(uchar(head[2])) << 8) | quint32(uchar(head[3]));
+        if (size > kMaxOpenScriptName) {
+            socket->abort();
+            return;
+        }
+        if (socket->bytesAvailable() < qint64(4 + size))
+            return;
+        socket->read(4);
+        const QString fileName = QString::fromUtf8(socket->read(size));
+        if (!fileName.isEmpty())
+            emit OpenScript(fileName);
+    }
+}
+
+bool TOpenScriptServer::SendToRunningCopy(const QStringList& fileNames, int timeoutMs,
+                                          const QString& name)
+{
+    QString path;
+    try {
+        path = SocketPath(name);
+    } catch (const std::exception&) {
+        return false; // no private runtime folder: no running copy to reach
+    }
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (!PeerIsSameUser(socket.socketDescriptor()))
+        return false;
+    QByteArray data;
+    for (const QString& fileName : fileNames) {
+        const QByteArray bytes = fileName.toUtf8();
+        if (bytes.isEmpty() || quint32(bytes.size()) > kMaxOpenScriptName)
+            continue;
+        const quint32 size = quint32(bytes.size());
+        data += char(size >> 24);
+        data += char(size >> 16);
+        data += char(size >> 8);
+        data += char(size);
+        data += bytes;
+    }
+    socket.write(data);
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0)
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
 }
 
 } // namespace harlock

@@ -50,6 +50,16 @@ bool IsBlobFieldType(TFieldType type)
            type == ftWideMemo;
 }
 
+bool IsMemoFieldType(TFieldType type)
+{
+    return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
+}
+
+bool IsBlobOrBytesFieldType(TFieldType type)
+{
+    return IsBlobFieldType(type) || type == ftBytes || type == ftVarBytes;
+}
+
 bool IsStringFieldType(TFieldType type)
 {
     return type == ftString || type == ftFixedChar || type == ftWideString ||
@@ -409,14 +419,14 @@ QString TSQLTimeStamp::ToString() const
 
 // ---------------------------------------------------------------- formats
 
-const TFormatSettings& TFormatSettings::Default()
+const TFieldFormatSettings& TFieldFormatSettings::Default()
 {
-    static const TFormatSettings settings;
+    static const TFieldFormatSettings settings;
     return settings;
 }
 
 QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
-                       const TFormatSettings& settings)
+                       const TFieldFormatSettings& settings)
 {
     const QDate date = value.ToDate();
     const uint32_t ticks = value.Time;
@@ -532,7 +542,7 @@ namespace {
 
 // Formats the digits of `text` ("-1234.5678") by one section of a number pattern.
 QString applyNumberSection(const QString& section, const TDecimal& value,
-                           const TFormatSettings& settings, bool withSign)
+                           const TFieldFormatSettings& settings, bool withSign)
 {
     // The parts of the pattern: literal prefix, digits before and after the point, suffix.
     int first = -1, last = -1, point = -1;
@@ -648,7 +658,7 @@ QStringList splitSections(const QString& format)
 
 } // namespace
 
-QString FormatDecimal(const QString& format, const TDecimal& value, const TFormatSettings& settings)
+QString FormatDecimal(const QString& format, const TDecimal& value, const TFieldFormatSettings& settings)
 {
     if (!value.IsValid())
         return QString();
@@ -660,7 +670,7 @@ QString FormatDecimal(const QString& format, const TDecimal& value, const TForma
     return applyNumberSection(sections[0], value, settings, true);
 }
 
-QString FormatFloat(const QString& format, double value, const TFormatSettings& settings)
+QString FormatFloat(const QString& format, double value, const TFieldFormatSettings& settings)
 {
     if (!std::isfinite(value))
         return QString::number(value);

@@ -100,6 +100,10 @@ private:
 
 // BLOB kinds: 15-21, 30, 31 and 39.
 bool IsBlobFieldType(TFieldType type);
+// ftMemo, ftFmtMemo, ftOraClob and ftWideMemo.
+bool IsMemoFieldType(TFieldType type);
+// A BLOB kind, ftBytes or ftVarBytes.
+bool IsBlobOrBytesFieldType(TFieldType type);
 // Text kinds kept as characters (string, fixed and wide variants, GUID).
 bool IsStringFieldType(TFieldType type);
 bool IsTextBlobFieldType(TFieldType type);
@@ -224,7 +228,7 @@ struct TVariantArray {
 };
 
 // Number and date formats a component uses instead of process-wide settings.
-struct TFormatSettings {
+struct TFieldFormatSettings {
     QChar DecimalSeparator = QLatin1Char('.');
     QChar ThousandSeparator = QLatin1Char(',');
     QString ShortDateFormat = QStringLiteral("yyyy-mm-dd");
@@ -234,20 +238,20 @@ struct TFormatSettings {
     QString TrueText = QStringLiteral("True");
     QString FalseText = QStringLiteral("False");
 
-    static const TFormatSettings& Default();
+    static const TFieldFormatSettings& Default();
 };
 
 // Delphi-style date/time patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
 // s ss z zzz (milliseconds) zzzz (1/10,000 s) am/pm "/" ":" and quoted text. An
 // "m" right after "h" or "hh" means minutes.
 QString FormatDateTime(const QString& format, const TSQLTimeStamp& value,
-                       const TFormatSettings& settings = TFormatSettings::Default());
+                       const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
 // Delphi-style number patterns: "0", "#", ".", "," (thousands), "E+00"-free
 // subset, ";" sections for positive;negative;zero, quoted text.
 QString FormatFloat(const QString& format, double value,
-                    const TFormatSettings& settings = TFormatSettings::Default());
+                    const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
 QString FormatDecimal(const QString& format, const TDecimal& value,
-                      const TFormatSettings& settings = TFormatSettings::Default());
+                      const TFieldFormatSettings& settings = TFieldFormatSettings::Default());
 
 // Time formatting hook (fraction digits p) the foundation installs; the default
 // uses FormatDateTime with the fraction cut to p digits.

@@ -47,10 +47,10 @@ void TFibCursor::OpenCursor()
             count.SetTransaction(FQuery->Transaction());
             count.SetSQLText(QStringLiteral("select count(*) from (") + counted + QLatin1Char(')'));
             count.ExecQuery();
-            FRecordCount = int32_t(count.Fields(0).AsInt64());
+            FRecordCount = count.Fields(0).AsInt64();
             count.Close();
         } catch (const std::exception&) {
-            FRecordCount = 100;
+            FRecordCount = UnknownRecordCount;
         }
     }
     if (FQuery->Open())

@@ -6,15 +6,19 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
+
 #include <memory>
 
 namespace harlock {
 
 // A read-only, forward-only dataset over one query: rows are read one at a
 // time without the buffering of the full dataset. The row count is taken at
-// open with "select count(*) from (...)"; when that statement fails the count
-// is 100 (it only drives progress). The last field "DB_KEY..." of a string kind
-// is hidden; BLOB fields carry their column's sub-type.
+// open with "select count(*) from (...)" in 64 bits; when that statement fails
+// the count is unknown (UnknownRecordCount), never an invented number. Errors
+// of the statement itself pass with the server's text. The last field
+// "DB_KEY..." of a string kind is hidden; BLOB fields carry their column's sub-type.
 class TFibCursor : public TDataSet {
     Q_OBJECT
 
@@ -28,8 +32,13 @@ public:
     void SetSQL(const QStringList& sql) { FSQL = sql; }
     TFIBQuery* Query() const { return FQuery.get(); }
 
+    static constexpr int64_t UnknownRecordCount = -1;
+
     bool CanModify() const override { return false; }
-    int RecordCount() const override { return FRecordCount; }
+    // The count taken at open, cut to int; -1 when unknown.
+    int RecordCount() const override { return int(std::clamp<int64_t>(FRecordCount, -1, INT32_MAX)); }
+    int64_t GetRecordCount() const { return FRecordCount; }
+    bool RecordCountKnown() const { return FRecordCount != UnknownRecordCount; }
     // The rows the query reports so far.
     int64_t GetQueryRecordCount() const { return FQuery->RecordNumber(); }
     // The value of a field of the current row; false for NULL or a failed conversion.
@@ -46,7 +55,7 @@ protected:
 private:
     std::unique_ptr<TFIBQuery> FQuery;
     QStringList FSQL;
-    int FRecordCount = 0;
+    int64_t FRecordCount = 0;
     bool FFirstRowPending = false;
     std::vector<TFIBColumnMap> FColumns;
 };

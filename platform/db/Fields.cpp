@@ -782,7 +782,7 @@ void TField::SetAsBytes(const QByteArray& v)
         WriteVariant(v);
 }
 
-QString TField::FormatText(const QVariant& v, bool display, const TFormatSettings& fs) const
+QString TField::FormatText(const QVariant& v, bool display, const TFieldFormatSettings& fs) const
 {
     if (!v.isValid() || v.isNull()) {
         if (display && IsBlobFieldType(FDataType))
@@ -882,7 +882,7 @@ void TField::SetText(const QString& text)
         return;
     case TStorageKind::Float: {
         QString n = t;
-        n.remove(TFormatSettings::Default().ThousandSeparator);
+        n.remove(TFieldFormatSettings::Default().ThousandSeparator);
         bool ok = false;
         const double d = n.toDouble(&ok);
         if (!ok)
@@ -895,7 +895,7 @@ void TField::SetText(const QString& text)
     }
     if (FDataType == ftBCD || FDataType == ftFMTBcd) {
         QString n = t;
-        n.remove(TFormatSettings::Default().ThousandSeparator);
+        n.remove(TFieldFormatSettings::Default().ThousandSeparator);
         WriteVariant(QVariant::fromValue(TDecimal::FromString(n)));
         return;
     }

@@ -160,11 +160,11 @@ public:
     QString Text() const;
     // The same texts by explicit number and date settings (exports and imports
     // pass their own instead of changing process-wide ones).
-    QString DisplayText(const TFormatSettings& settings) const
+    QString DisplayText(const TFieldFormatSettings& settings) const
     {
         return FormatText(Value(), true, settings);
     }
-    QString Text(const TFormatSettings& settings) const
+    QString Text(const TFieldFormatSettings& settings) const
     {
         return FormatText(Value(), false, settings);
     }
@@ -185,7 +185,7 @@ protected:
     TRecordView ReadView() const;
     QVariant ValueOf(const TRecordView& view) const;
     QString FormatText(const QVariant& v, bool display,
-                       const TFormatSettings& fs = TFormatSettings::Default()) const;
+                       const TFieldFormatSettings& fs = TFieldFormatSettings::Default()) const;
     void WriteVariant(const QVariant& value);
 
 private:

@@ -24,26 +24,6 @@ int alignUp(int n, int a)
     return (n + a - 1) / a * a;
 }
 
-int bytesPerChar(int charsetId)
-{
-    switch (charsetId) {
-    case 3:
-        return 3;
-    case 4:
-    case 69:
-        return 4;
-    case 5:
-    case 6:
-    case 44:
-    case 56:
-    case 57:
-    case 67:
-    case 68:
-        return 2;
-    default:
-        return 1;
-    }
-}
 
 int64_t pow10i(int n)
 {
@@ -704,7 +684,7 @@ QString TFIBXSQLVAR::AsString() const
     case SQL_TEXT: {
         const int cs = EffectiveCharset();
         QString s = FIBDecodeText(cs, rawText(v));
-        const int chars = bytesPerChar(cs) > 1 ? v->sqllen / bytesPerChar(cs) : -1;
+        const int chars = FIBCharsetBytesPerChar(cs) > 1 ? v->sqllen / FIBCharsetBytesPerChar(cs) : -1;
         if (chars >= 0 && s.size() > chars)
             s.truncate(chars); // multi-byte sets pad to the byte length
         if (FQuery && (FQuery->Options() & qoTrimCharFields)) {

@@ -1,5 +1,7 @@
 #include "sqlparse/grammar/SqlGrammar.h"
 
+#include "foundation/util/StringHelpers.h"
+
 #include "sqlparse/grammar/ParserTexts.h"
 
 #include <QFile>
@@ -182,16 +184,6 @@ QString NormalizeIdentifier(const QString& name)
     return name.toUpper();
 }
 
-QString DequoteString(const QString& text, QChar quote)
-{
-    QString t = text.trimmed();
-    if (t.size() < 2 || t.front() != quote || t.back() != quote)
-        return t;
-    QString inner = t.mid(1, t.size() - 2);
-    inner.replace(QString(2, quote), QString(quote));
-    return inner;
-}
-
 QString RemoveSqlComments(const QString& text)
 {
     QString out;
@@ -330,13 +322,13 @@ bool AnalyzeViewDefinition(const QObject* object, QString& viewName, QStringList
     TParserSection* view = root->FindSection("View", 2);
     if (!view)
         return false;
-    viewName = DequoteString(sectionText(text, root->FindSection("Name", 0)), QLatin1Char('"'));
+    viewName = DequoteString(sectionText(text, root->FindSection("Name", 0)).trimmed(), QLatin1Char('"'));
     columns.clear();
     if (TParserSection* colList = root->FindSection("ColList", 2))
         for (int i = 0; i < colList->Count(); ++i)
             if (colList->GetItem(i)->Name() == "Name")
                 columns.append(
-                    DequoteString(sectionText(text, colList->GetItem(i)), QLatin1Char('"')));
+                    DequoteString(sectionText(text, colList->GetItem(i)).trimmed(), QLatin1Char('"')));
     TParserSection* bodySec = root->FindSection("With", 2);
     if (!bodySec)
         bodySec = root->FindSection("Select", 2);

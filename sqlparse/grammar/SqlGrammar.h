@@ -49,6 +49,5 @@ QString NormalizeIdentifier(const QString& name);
 // CR LF pairs trimmed from both ends, and a quoted text without its quotes.
 QString RemoveSqlComments(const QString& text);
 QString TrimCrLfPairs(const QString& text);
-QString DequoteString(const QString& text, QChar quote);
 
 } // namespace harlock

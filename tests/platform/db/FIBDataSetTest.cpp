@@ -308,20 +308,21 @@ TEST(ds_live, ForwardCursorCountsAndReadsOnce)
     EXPECT_EQ(cursor.FieldByName("ID")->AsInteger(), 1);
     EXPECT_EQ(cursor.GetFieldValue(cursor.FieldByName("ID")).toInt(), 1);
     cursor.Close();
-    // The DB_KEY column without a name cannot be counted in a derived table: 100.
+    // The DB_KEY column without a name cannot be counted in a derived table: unknown.
     cursor.SetSQL({"select ID, rdb$db_key from T"});
     cursor.Open();
-    EXPECT_EQ(cursor.RecordCount(), 100);
+    EXPECT_FALSE(cursor.RecordCountKnown());
+    EXPECT_EQ(cursor.RecordCount(), -1);
     EXPECT_EQ(cursor.FieldByName("ID")->AsInteger(), 1);
     cursor.Close();
 
-    // A statement that cannot be counted as a derived table opens with 100.
+    // A statement that cannot be counted as a derived table opens with an unknown count.
     TFibCursor block;
     block.SetDatabase(t.db.get());
     block.SetTransaction(t.tr.get());
     block.SetSQL({"execute block returns (X integer) as begin X = 7; suspend; end"});
     block.Open();
-    EXPECT_EQ(block.RecordCount(), 100);
+    EXPECT_EQ(block.GetRecordCount(), TFibCursor::UnknownRecordCount);
     EXPECT_EQ(block.FieldByName("X")->AsInteger(), 7);
 }
 

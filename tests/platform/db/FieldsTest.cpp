@@ -69,7 +69,7 @@ TEST(Fields, ConversionsByKind)
     EXPECT_EQ(dt->Text(), "2020-05-06");
     EXPECT_DOUBLE_EQ(dt->AsDateTime(), TSQLTimeStamp::FromDate(QDate(2020, 5, 6)).ToDouble());
 
-    TFormatSettings german;
+    TFieldFormatSettings german;
     german.DecimalSeparator = QLatin1Char(',');
     german.ThousandSeparator = QLatin1Char('.');
     german.ShortDateFormat = "dd.mm.yyyy";

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "foundation/util/StringHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace harlock;

@@ -27,7 +27,7 @@ TEST(ScriptTextSource, ReadsScriptsInTheirEncodingWithSeeks)
         QBuffer buffer;
         buffer.setData(c.bytes);
         buffer.open(QIODevice::ReadOnly);
-        auto source = CreateScriptTextSource(&buffer, c.charset, [] { return true; });
+        auto source = CreateScriptTextSource(&buffer, c.charset);
         ASSERT_TRUE(source) << c.name;
         EXPECT_EQ(source->ReadTextAt(text.size(), 0), text) << c.name;
         EXPECT_EQ(source->ReadTextAt(6, 23), QString::fromUtf8("Привет")) << c.name;
@@ -37,7 +37,7 @@ TEST(ScriptTextSource, ReadsScriptsInTheirEncodingWithSeeks)
     QBuffer win1251;
     win1251.setData(EncodeText(cyrillic, IBCharsetToCharsetType(IBCharsetFromName(QStringLiteral("WIN1251")))));
     win1251.open(QIODevice::ReadOnly);
-    auto source = CreateScriptTextSource(&win1251, uint8_t(IBCharsetToCharsetType(IBCharsetFromName(QStringLiteral("WIN1251")))), {});
+    auto source = CreateScriptTextSource(&win1251, uint8_t(IBCharsetToCharsetType(IBCharsetFromName(QStringLiteral("WIN1251")))));
     EXPECT_EQ(source->ReadTextAt(cyrillic.size(), 0), cyrillic);
 }
 
