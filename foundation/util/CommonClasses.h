@@ -956,11 +956,6 @@ public:
     QByteArray ActivePluginName;
 };
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TSyntaxFormat::TFormatFlags)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSyntaxMemoOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSynMemoExOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSyntaxMemoOptionsEx)
 
 // A menu or toolbar layout: actions, separators and sub-menus.
 class TActionsList : public QStringList {
@@ -1017,3 +1012,9 @@ private:
 
 
 } // namespace harlock
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TFont::TFontStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSyntaxFormat::TFormatFlags)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSyntaxMemoOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSynMemoExOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSyntaxMemoOptionsEx)
