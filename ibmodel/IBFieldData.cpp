@@ -3,7 +3,6 @@
 #include "foundation/charsets/Charsets.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBMeta.h"
-#include "ibmodel/IBMetaItems.h"
 
 namespace harlock {
 
@@ -184,8 +183,11 @@ TIFDatabase* TIFFieldData::GetDatabase() const
 {
     if (auto* database = qobject_cast<TIFDatabase*>(FOwner))
         return database;
-    if (auto* item = qobject_cast<TIFMetaItem*>(FOwner))
-        return item->GetIFDatabase();
+    if (auto* owner = dynamic_cast<IIFFieldDataOwner*>(FOwner))
+        if (TIFDatabase* database = owner->FieldDataDatabase())
+            return database;
+    if (auto* item = qobject_cast<TMetaItem*>(FOwner))
+        return qobject_cast<TIFDatabase*>(item->GetDatabase());
     return nullptr;
 }
 

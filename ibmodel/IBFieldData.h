@@ -19,6 +19,8 @@ public:
     virtual ~IIFFieldDataOwner() = default;
     virtual bool IsParameterOwner() const = 0;
     virtual void RefileInNameIndex() = 0;
+    // The database when the owner knows it otherwise than through its collection.
+    virtual TIFDatabase* FieldDataDatabase() const { return nullptr; }
 };
 
 // One SQL data type as the system tables store it, with its own change list
