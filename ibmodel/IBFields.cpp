@@ -4,6 +4,8 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
+#include "ibmodel/IBDataTypes.h"
+#include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
 namespace harlock {
@@ -471,6 +473,170 @@ QString TIFField::GetAlterSQL()
         list.Delete(i);
     }
     return text;
+}
+
+void TIFField::LoadFromQuery(TFIBQuery& query)
+{
+    const bool wasRefreshing = State() & mstRefreshing;
+    SetStateFlag(mstRefreshing, true);
+    TIFDatabase* database = GetIFDatabase();
+    auto text = [&](int i) {
+        return query.Fields(i).IsNull() ? QString() : query.Fields(i).AsString();
+    };
+    auto blob = [&](int i) {
+        return query.Fields(i).IsNull() ? QString() : query.Fields(i).AsBlobText();
+    };
+    auto number = [&](int i, int null) {
+        return query.Fields(i).IsNull() ? null : query.Fields(i).AsInteger();
+    };
+    SetName(text(0).trimmed().toUtf8());
+    SetSystem(number(23, 0) > 0);
+    FDomain = text(1).trimmed().toUtf8();
+    FPos = number(19, 0);
+    TIFFieldData& type = *FFieldType;
+    type.Clear();
+    int precision = number(26, 0);
+    const int subType = number(9, -1);
+    const int scale = number(8, 0);
+    const TIFFieldType dataType =
+        FieldTypeCodeToDataType(number(6, 0), scale, subType, precision, database);
+    type.SetDataType(dataType);
+    type.SetSubType(subType);
+    type.SetScale(scale);
+    type.SetPrecision(precision);
+    const bool implicit = HasImplicitDomain();
+    SetDefaultSource(blob(3));
+    type.SetCharacterSetID(-1);
+    type.SetCharacterSet({});
+    FComputedBy = implicit ? blob(20) : QString();
+    FCheckClause = implicit ? blob(25).trimmed() : QString();
+    if (FComputedBy.isEmpty()) {
+        type.SetCharacterSetID(number(15, -1));
+        if (type.CharacterSetID() != -1)
+            type.SetCharacterSet(text(17).trimmed());
+    }
+    type.SetSize(number(7, 0));
+    type.SetSegmentSize(uint(number(10, 0)));
+    type.SetCharacterLen(number(21, -1));
+    FCollateID = -1;
+    FCollate.clear();
+    if (FComputedBy.isEmpty() && (implicit || number(16, -1) != number(22, -1))) {
+        FCollateID = number(16, -1);
+        if (FCollateID != -1)
+            FCollate = text(18).trimmed().toUtf8();
+    }
+    if (database && database->IsFirebird3Capable() && query.FieldCount() > 29) {
+        FIdentity = number(28, -1) == 1;
+        FStartWith = number(29, 0);
+    }
+    type.UpdateCharsetRequired(HasExplicitCollation());
+    if (number(2, 0) == 1)
+        FNotNull = true;
+    else
+        FNotNull = number(4, 0) == 1;
+    const int dimensions = number(11, 0);
+    type.SetDimensions(dimensions > 0 ? ArrayBoundsText(&query, dimensions, 13, 14) : QString());
+    TMetaField::SetComment(UnescapeScriptString(blob(24)));
+    SetStateFlag(mstRefreshing, wasRefreshing);
+    ClearModifications(false);
+}
+
+TIFFields::TIFFields(QObject* owner) : TMetaFields(owner, false, MetaItemClassOf<TIFField>()) {}
+
+QString TIFFields::GetNames() const
+{
+    QStringList names;
+    for (int32_t i = 0; i < Count(); ++i)
+        names.append(QString::fromUtf8(GetItem(i)->GetName()));
+    return names.join(QLatin1Char(','));
+}
+
+QString TIFFields::ColumnsQuery(TIFDatabase* database, TColumnsScope scope)
+{
+    const bool fb3 = database && database->IsFirebird3Capable();
+    const bool allAtOnce = scope == csTables || scope == csViews;
+    QString sql = QStringLiteral(
+        "select f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, f.rdb$default_source, "
+        "fs.rdb$null_flag, fs.rdb$field_name, fs.rdb$field_type, fs.rdb$field_length, "
+        "fs.rdb$field_scale, fs.rdb$field_sub_type, fs.rdb$segment_length, fs.rdb$dimensions, "
+        "d.rdb$dimension, d.rdb$lower_bound, d.rdb$upper_bound, fs.rdb$character_set_id, "
+        "f.rdb$collation_id, cr.rdb$character_set_name, co.rdb$collation_name, "
+        "f.rdb$field_position, fs.rdb$computed_source, fs.rdb$character_length, "
+        "fs.rdb$collation_id, f.rdb$system_flag, f.rdb$description, fs.rdb$validation_source, ");
+    sql += database && database->OnDiskStructureVersion() >= 10
+               ? QStringLiteral("fs.rdb$field_precision")
+               : QStringLiteral("0");
+    sql += QStringLiteral(", f.rdb$relation_name as owner");
+    if (fb3)
+        sql += QStringLiteral(", f.RDB$IDENTITY_TYPE, g.RDB$INITIAL_VALUE");
+    sql += QStringLiteral(" from rdb$relation_fields f ");
+    if (allAtOnce)
+        sql += QStringLiteral(
+            "left join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name ");
+    if (fb3)
+        sql += QStringLiteral(
+            "left join RDB$GENERATORS g on f.RDB$GENERATOR_NAME = g.RDB$GENERATOR_NAME ");
+    sql += QStringLiteral(
+        "left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source left join "
+        "rdb$field_dimensions d on d.rdb$field_name = fs.rdb$field_name left join "
+        "rdb$character_sets cr on fs.rdb$character_set_id = cr.rdb$character_set_id left join "
+        "rdb$collations co on ((f.rdb$collation_id = co.rdb$collation_id) and "
+        "(fs.rdb$character_set_id = co.rdb$character_set_id)) ");
+    switch (scope) {
+    case csTables:
+    case csViews:
+        sql += scope == csViews ? QStringLiteral(" where r.rdb$view_source is not null ")
+                                : QStringLiteral(" where r.rdb$view_source is null ");
+        sql +=
+            QStringLiteral(" order by f.rdb$relation_name, f.rdb$field_position, d.rdb$dimension");
+        break;
+    case csColumn:
+        sql += QStringLiteral(" where f.rdb$relation_name = :P0 and f.rdb$field_name = :P1 ");
+        sql += QStringLiteral(" order by f.rdb$field_position, d.rdb$dimension");
+        break;
+    case csRelation:
+        sql += QStringLiteral(" where f.rdb$relation_name = :P0 ");
+        sql += QStringLiteral(" order by f.rdb$field_position, d.rdb$dimension");
+        break;
+    }
+    return sql;
+}
+
+void TIFFields::LoadFromDatabase(TIFDatabase* database, const QByteArray& relation)
+{
+    Clear();
+    if (!database)
+        return;
+    database->AcquireConnection();
+    try {
+        // The query depends on what the connected server offers.
+        const QString sql = ColumnsQuery(database, csRelation);
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetSQLText(sql);
+            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
+            query.ExecQuery();
+            while (!query.Eof()) {
+                TIFField* field = Add();
+                field->SetStandaloneDatabase(database);
+                field->SetStandaloneOwnerName(relation);
+                field->LoadFromQuery(query);
+                query.Next();
+            }
+            query.Close();
+        } catch (...) {
+            database->CommitTransaction(false);
+            throw;
+        }
+        database->CommitTransaction(false);
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
 }
 
 } // namespace harlock

@@ -10,6 +10,7 @@
 
 namespace harlock {
 
+class TFIBQuery;
 class TIFCompileSequence;
 class TIFDatabase;
 
@@ -93,6 +94,10 @@ public:
     QString GetCommentStatement(bool asParameter);
     QString GetTypeText() { return FFieldType->GetTypeDefinition(); }
 
+    // Reads the column from the current row of the columns query (further rows of
+    // an array's dimensions are consumed).
+    void LoadFromQuery(TFIBQuery& query);
+
     TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
     TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
     TIFDatabase* GetIFDatabase() const;
@@ -137,6 +142,32 @@ private:
     int FPos = 0;
     bool FIdentity = false;
     int FStartWith = 0;
+};
+
+// The columns of one table or view, in position order.
+class TIFFields : public TMetaFields {
+    Q_OBJECT
+public:
+    enum TColumnsScope { csTables, csViews, csRelation, csColumn };
+
+    explicit TIFFields(QObject* owner);
+    TIFField* Add() { return static_cast<TIFField*>(TMetaFields::Add()); }
+    TIFField* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFField*>(TMetaFields::GetItem(index));
+    }
+    TIFField* FindByName(const QByteArray& name)
+    {
+        return static_cast<TIFField*>(TMetaFields::FindByName(name));
+    }
+    // The column names joined with ",".
+    QString GetNames() const;
+
+    // The columns query: all columns of tables or of views, of one relation (:P0),
+    // or one column (:P0, :P1).
+    static QString ColumnsQuery(TIFDatabase* database, TColumnsScope scope);
+    // Reads every column of the relation through the database's connection.
+    void LoadFromDatabase(TIFDatabase* database, const QByteArray& relation);
 };
 
 } // namespace harlock
