@@ -1,4 +1,5 @@
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -161,4 +162,68 @@ TEST_F(ColumnsLive, AlterationsRunAndReadBack)
     TIFFields last(nullptr);
     last.LoadFromDatabase(first.db.get(), "T1");
     EXPECT_EQ(last.FindByName("A")->GetCreateSQL(), QString("A INTEGER"));
+}
+
+// Multi-column, descending, inactive and expression indices read back and
+// re-created in a fresh database give the same definitions.
+TEST_F(ColumnsLive, IndicesReadWrittenAndRoundTripped)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open(first, "idx1")) << first.admin.error().toStdString();
+    const char* table = "create table T1 (ID integer not null primary key, A integer, B "
+                        "varchar(10), C date)";
+    ASSERT_TRUE(first.admin.exec(table));
+    const QStringList expected = {
+        "CREATE INDEX IX_ABC ON T1(A,B,C)",
+        "CREATE UNIQUE DESC INDEX IX_DESC ON T1(B)",
+        "CREATE INDEX IX_EXPR ON T1 COMPUTED BY (UPPER(B))",
+        "CREATE INDEX IX_OFF ON T1(C)",
+    };
+    for (const QString& sql : expected)
+        ASSERT_TRUE(first.admin.exec(sql)) << sql.toStdString();
+    ASSERT_TRUE(first.admin.exec("alter index IX_OFF inactive"));
+
+    TIFIndices indices(nullptr);
+    indices.LoadFromDatabase(first.db.get(), "T1");
+    ASSERT_EQ(indices.Count(), 5);
+    EXPECT_EQ(indices.FindByName("IX_ABC")->FieldList(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(indices.FindByName("IX_EXPR")->ExpressionValue(), QString("UPPER(B)"));
+    QStringList written;
+    for (int32_t i = 0; i < indices.Count(); ++i) {
+        TIFIndex* index = indices.GetItem(i);
+        if (index->GetSystem()) {
+            EXPECT_TRUE(index->GetName().startsWith("RDB$PRIMARY"));
+            continue;
+        }
+        written.append(index->GetCreateSQL());
+    }
+    ASSERT_EQ(written.size(), 4);
+    EXPECT_EQ(written[0], expected[0] + ";");
+    EXPECT_EQ(written[1], expected[1] + ";");
+    EXPECT_EQ(written[2], expected[2] + ";");
+    EXPECT_EQ(written[3], expected[3] + ";\r\nALTER INDEX IX_OFF INACTIVE;");
+
+    ASSERT_TRUE(Open(second, "idx2")) << second.admin.error().toStdString();
+    ASSERT_TRUE(second.admin.exec(table));
+    for (const QString& text : written)
+        for (const QString& statement : text.split(";", Qt::SkipEmptyParts))
+            if (!statement.trimmed().isEmpty())
+                ASSERT_TRUE(second.admin.exec(statement)) << statement.toStdString();
+    TIFIndices again(nullptr);
+    again.LoadFromDatabase(second.db.get(), "T1");
+    QStringList rewritten;
+    for (int32_t i = 0; i < again.Count(); ++i)
+        if (!again.GetItem(i)->GetSystem())
+            rewritten.append(again.GetItem(i)->GetCreateSQL());
+    EXPECT_EQ(rewritten, written);
+
+    // Changing the columns drops and re-creates; the server takes the statements.
+    TIFIndex* abc = again.FindByName("IX_ABC");
+    abc->SetFieldList({"C", "A"});
+    for (const QString& statement : abc->GetAlterSQL().split(";", Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty())
+            ASSERT_TRUE(second.admin.exec(statement)) << statement.toStdString();
+    TIFIndices last(nullptr);
+    last.LoadFromDatabase(second.db.get(), "T1");
+    EXPECT_EQ(last.FindByName("IX_ABC")->FieldList(), QStringList({"C", "A"}));
 }
