@@ -348,4 +348,45 @@ bool TEntityController::HaveSameDefinitions(TIFMetaItemsCollection* collection,
     return true;
 }
 
+bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source)
+{
+    if (!target || !source || source->metaObject() != target->metaObject())
+        return false;
+    const bool assignNew = target->AssignMode() == amChanged;
+    int32_t p = 0;
+    for (int32_t i = 0; i < source->Count(); ++i) {
+        TMetaObject* s = source->GetItem(i);
+        QByteArray name = s->GetOldName();
+        if (name.isEmpty())
+            name = s->GetName();
+        const int32_t index = target->IndexOfName(name, -1);
+        if (index < 0) {
+            TMetaObject* t = target->InsertAt(p);
+            if (!(assignNew && s->IsNew()))
+                t->ClearModifications(false);
+            t->Assign(s);
+        } else if (assignNew && s->IsNew()) {
+            TMetaObject* t = target->InsertAt(p);
+            t->Assign(s);
+            const int32_t old =
+                target->IndexOfObject(target->GetItem(index >= p ? index + 1 : index));
+            target->DeleteItem(old, true);
+            if (old < p)
+                --p;
+        } else {
+            TMetaObject* t = target->GetItem(index);
+            if (index != p)
+                t->SetIndex(index < p ? p - 1 : p);
+            t->ClearModifications(false);
+            t->Assign(s);
+            if (index < p)
+                --p;
+        }
+        ++p;
+    }
+    for (int32_t i = target->Count() - 1; i >= p; --i)
+        target->DeleteItem(i, assignNew);
+    return true;
+}
+
 } // namespace harlock

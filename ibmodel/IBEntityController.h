@@ -48,6 +48,9 @@ public:
     void RefreshCollection(TIFMetaItemsCollection* collection, int mode);
     void GetCollectionScript(TIFMetaItemsCollection* collection, QString& text);
     bool HaveSameDefinitions(TIFMetaItemsCollection* collection, TIFMetaItemsCollection* other);
+    // Copies the source's objects into the target, keeping the target objects
+    // whose names match; false when the two are not of one class.
+    bool AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source);
 
 private:
     TIFDatabase* FOwner;

@@ -24,4 +24,10 @@ struct TIFModelHooks {
 
 TIFModelHooks& IFModelHooks();
 
+// The process-wide event list receives every database event alert:
+// ("[" + alias + "]", event name, count). Called on the thread that delivers it.
+using TIBEventSink =
+    std::function<void(const QString& source, const QString& eventName, int count)>;
+TIBEventSink& IBEventSink();
+
 } // namespace harlock

@@ -6,6 +6,7 @@
 #include "foundation/crypto/PasswordCipher.h"
 #include "ibmodel/IBDataSets.h"
 #include "platform/fib/FibClientLibrary.h"
+#include "platform/fib/FibEventAlerter.h"
 #include "platform/fib/FibPerformance.h"
 #include "platform/fib/FibQuery.h"
 
@@ -20,6 +21,12 @@ TIFModelHooks& IFModelHooks()
 {
     static TIFModelHooks hooks;
     return hooks;
+}
+
+TIBEventSink& IBEventSink()
+{
+    static TIBEventSink sink;
+    return sink;
 }
 
 namespace {
@@ -333,6 +340,41 @@ void TIFDatabase::FreeDataSet(TpFIBDataSet* dataSet)
     FreeIBDataSet(dataSet);
 }
 
+void TIFDatabase::SetEventsRegistered(bool value)
+{
+    if (!GetConnected()) {
+        // Offline the stored setting changes; it applies at the next connect.
+        FEventsRegistered = value;
+        return;
+    }
+    if (value == (FEventAlerter && FEventAlerter->Registered()))
+        return;
+    FEventsRegistered = value;
+    if (value) {
+        if (!FEventAlerter) {
+            FEventAlerter = std::make_unique<TSIBfibEventAlerter>();
+            FEventAlerter->SetDatabase(GetFIBDatabase());
+            FEventAlerter->OnEventAlert = [this](TSIBfibEventAlerter*, const QString& name,
+                                                 int count) {
+                if (const TIBEventSink& sink = IBEventSink())
+                    sink(QLatin1Char('[') + QString::fromUtf8(GetAlias()) + QLatin1Char(']'), name,
+                         count);
+            };
+        }
+        ApplyEvents();
+    } else {
+        FEventAlerter.reset();
+    }
+}
+
+void TIFDatabase::ApplyEvents()
+{
+    if (!FEventAlerter)
+        return;
+    FEventAlerter->SetEvents(FEvents);
+    FEventAlerter->SetRegistered(FEventsRegistered);
+}
+
 TFIBPerformance* TIFDatabase::GetPerformance() const
 {
     TpFIBDatabase* db = GetFIBDatabase();
@@ -471,6 +513,10 @@ bool TIFDatabase::DoConnect()
         db->Open();
         FController->NotifyConnected();
         db->SetSQLDialect(db->DBSQLDialect());
+        if (FEventsRegistered) {
+            FEventsRegistered = false;
+            SetEventsRegistered(true);
+        }
 
         QElapsedTimer timer;
         timer.start();
@@ -747,6 +793,11 @@ void TIFDatabase::RefreshComment()
 
 bool TIFDatabase::DoDisconnect()
 {
+    // The event registration ends while the attachment is still there.
+    try {
+        FEventAlerter.reset();
+    } catch (const Exception&) {
+    }
     TpFIBDatabase* db = GetFIBDatabase();
     bool disconnected = true;
     if (db && db->Connected()) {

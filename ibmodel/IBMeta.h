@@ -22,6 +22,7 @@ class TEntityController;
 class TFIBPerformance;
 class TFIBQuery;
 class TpFIBDataSet;
+class TSIBfibEventAlerter;
 class TIFCompileSequence;
 class TIFDatabase;
 
@@ -214,6 +215,15 @@ public:
     // named "DbDS_<n>" and set up from the data-set settings; FreeDataSet frees it.
     TpFIBDataSet* CreateDataSet(const QString& selectSQL);
     void FreeDataSet(TpFIBDataSet* dataSet);
+    // Database events: the names, and their registration on the connection.
+    const QStringList& GetEvents() const { return FEvents; }
+    void SetEvents(const QStringList& events) { FEvents = events; }
+    bool EventsRegistered() const { return FEventsRegistered; }
+    // Does nothing offline or for an unchanged value (the stored value is kept).
+    void SetEventsRegistered(bool value);
+    void ApplyEvents();
+    TSIBfibEventAlerter* EventAlerter() const { return FEventAlerter.get(); }
+
     // The table statistics of the connection.
     TFIBPerformance* GetPerformance() const;
 
@@ -382,6 +392,9 @@ private:
     int FRelationCount = 0;
     int FLinger = -1;
     int FDataSetCounter = 1;
+    QStringList FEvents;
+    bool FEventsRegistered = false;
+    std::unique_ptr<TSIBfibEventAlerter> FEventAlerter;
 };
 
 } // namespace harlock

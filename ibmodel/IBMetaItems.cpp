@@ -143,6 +143,14 @@ void TIFMetaItemsCollection::DoRefreshNames()
         FController->RefreshCollection(this, 1);
 }
 
+void TIFMetaItemsCollection::AssignItems(TCollection* source)
+{
+    auto* items = qobject_cast<TMetaItemsCollection*>(source);
+    if (FController && items && FController->AssignItems(this, items))
+        return;
+    TMetaItemsCollection::AssignItems(source);
+}
+
 void TIFMetaItemsCollection::Clear()
 {
     TMetaItemsCollection::Clear();

@@ -87,6 +87,9 @@ public:
 
     void DoRefresh() override;
     void DoRefreshNames() override;
+    void AssignItems(TCollection* source) override;
+    // Looking an item up never starts a names refresh.
+    bool GetRefreshMode() const override { return false; }
     uint32_t GetNamesRefreshInterval() const override { return TIFMetaItem::NamesRefreshInterval; }
     void Clear() override;
 

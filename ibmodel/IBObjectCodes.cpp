@@ -1,6 +1,7 @@
 #include "ibmodel/IBObjectCodes.h"
 
 #include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 
 #include <QHash>
@@ -495,6 +496,28 @@ bool IsPrivilegeApplicable(int privilege, int kind)
     default:
         return false;
     }
+}
+
+bool IsObjectVisible(TMetaObject* object, bool userObjectsOnly)
+{
+    if (!object)
+        return false;
+    const bool system = object->GetSystem();
+    if (userObjectsOnly)
+        return !system;
+    if (!system)
+        return true;
+    auto* item = qobject_cast<TMetaItem*>(object);
+    TIFDatabase* db = item ? qobject_cast<TIFDatabase*>(item->GetDatabase()) : nullptr;
+    if (!db)
+        return true;
+    TSystemObjectOption group = sooUnknown;
+    try {
+        group = ObjectTypeToFilterGroup(ObjectClassToKtOType(object->metaObject()));
+    } catch (const EIFObjectTypeError&) {
+        return false;
+    }
+    return group != sooUnknown && db->SystemObjectOptions().testFlag(group);
 }
 
 QString ConstraintObjectTypeToText(TIFDBObject type)

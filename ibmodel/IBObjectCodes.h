@@ -10,6 +10,7 @@ struct QMetaObject;
 namespace harlock {
 
 class IIBNameRules;
+class TMetaObject;
 
 // A class or server object type outside the tables.
 class EIFObjectTypeError : public Exception {
@@ -53,6 +54,11 @@ int PrivilegeObjectKindFromType(int serverObjectType);
 // The object group name of DDL privileges; `text` unchanged for other kinds.
 QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text = {});
 bool IsPrivilegeApplicable(int privilege, int privilegeObjectKind);
+
+// Whether the explorer and lists show an object: with userObjectsOnly exactly
+// the user objects; otherwise user objects, objects without a database, and
+// system objects whose group is among the database's system-object options.
+bool IsObjectVisible(TMetaObject* object, bool userObjectsOnly);
 
 QString ConstraintObjectTypeToText(TIFDBObject type);
 TIFRIAction ParseForeignKeyRule(const QString& text);

@@ -3,6 +3,7 @@
 #include "tests/support/IscTestDb.h"
 
 #include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBObjectCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,43 @@ TEST_F(Entities, LiveRejectedRowAndFailedQueryKeepItems)
     EXPECT_THROW(broken.RefreshNames(), EFIBError);
     EXPECT_EQ(broken.Count(), 1);
     EXPECT_EQ(db.LastError().ErrorCode, 335544569);
+}
+
+TEST_F(Entities, AssignItemsKeepsObjectsWhoseNamesMatch)
+{
+    TIFGenerators target(&db), source(&db);
+    for (const char* n : {"A", "B", "C"})
+        target.InsertTyped(target.Count(), n, -1)->SetName(n);
+    for (const char* n : {"B", "D"})
+        source.InsertTyped(source.Count(), n, -1)->SetName(n);
+    TMetaObject* b = target.GetItem(1);
+    target.AssignItems(&source);
+    ASSERT_EQ(target.Count(), 2);
+    EXPECT_EQ(target.GetItem(0), b);
+    EXPECT_EQ(target.GetItem(0)->GetName(), QByteArray("B"));
+    EXPECT_EQ(target.GetItem(1)->GetName(), QByteArray("D"));
+}
+
+TEST_F(Entities, SameDefinitionsCompareTheTextsExactly)
+{
+    TIFGenerators a(&db), b(&db);
+    a.InsertTyped(0, "X", -1)->SetName("X");
+    b.InsertTyped(0, "X", -1)->SetName("X");
+    EXPECT_TRUE(a.HaveSameDefinitions(&b));
+    b.GetItem(0)->SetName("x");
+    EXPECT_FALSE(a.HaveSameDefinitions(&b));
+    b.InsertTyped(1, "Y", -1);
+    EXPECT_FALSE(a.HaveSameDefinitions(&b));
+}
+
+TEST_F(Entities, SystemObjectsFollowTheDatabaseOptions)
+{
+    auto* g = static_cast<TIFGenerator*>(gens->Add());
+    g->SetSystem(true);
+    EXPECT_FALSE(IsObjectVisible(g, false)); // options hold only sooRoles
+    db.SetSystemObjectOption(5, true);       // sooGenerators
+    EXPECT_TRUE(IsObjectVisible(g, false));
+    EXPECT_FALSE(IsObjectVisible(g, true));
+    g->SetSystem(false);
+    EXPECT_TRUE(IsObjectVisible(g, true));
 }

@@ -1,6 +1,7 @@
 #include "ibmodel/IBDataSets.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
+#include "platform/fib/FibEventAlerter.h"
 #include "platform/fib/FibQuery.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -252,4 +253,28 @@ TEST_F(LiveDatabase, DataSetsAreNumberedAndReadTheDatabase)
     db.FreeDataSet(first);
     db.FreeDataSet(second);
     EXPECT_NE(db.GetPerformance(), nullptr);
+}
+
+TEST_F(LiveDatabase, RegisteredEventsReachTheEventList)
+{
+    db.SetEvents({"EV_ONE"});
+    db.SetEventsRegistered(true); // offline: kept for the connect
+    QStringList seen;
+    IBEventSink() = [&](const QString& source, const QString& name, int count) {
+        seen << source + " " + name + " " + QString::number(count);
+    };
+    ASSERT_TRUE(db.Connect());
+    ASSERT_NE(db.EventAlerter(), nullptr);
+    EXPECT_TRUE(db.EventAlerter()->Registered());
+    ASSERT_TRUE(admin.exec("execute block as begin post_event 'EV_ONE'; end"));
+    QElapsedTimer t;
+    t.start();
+    while (seen.isEmpty() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(seen, QStringList{"[Test] EV_ONE 1"});
+    db.SetEventsRegistered(false);
+    EXPECT_EQ(db.EventAlerter(), nullptr);
+    IBEventSink() = nullptr;
 }
