@@ -88,7 +88,8 @@ QString JoinParameters(const IPsqlParameterList* list, bool isFunction, bool exe
 }
 
 QString AppendTriggerMessages(TIFDatabase* database, const QString& text,
-                              const QString& triggerName, const QStringList* messages)
+                              const QString& triggerName, const QStringList* messages,
+                              const QList<int32_t>* numbers)
 {
     if (HasOption(database, odoProcBodyOnly) || HasOption(database, odoProcAlter) ||
         !HasOption(database, odoShowTriggerMessages) || !messages || messages->isEmpty())
@@ -99,7 +100,7 @@ QString AppendTriggerMessages(TIFDatabase* database, const QString& text,
                                         "RDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\n"
                                         "VALUES(\r\n'%1',\r\n'%2',\r\n%3\r\n);")
                              .arg(SqlString(messages->at(i)), SqlString(triggerName))
-                             .arg(i);
+                             .arg(numbers && i < numbers->size() ? numbers->at(i) : i);
     return result;
 }
 
@@ -219,7 +220,7 @@ QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName,
                         bool framed, const IPsqlParameterList* variables, int32_t position,
                         bool active, bool before, TTriggerEvents events,
                         const QStringList* messages, const QString& description,
-                        const QString& body)
+                        const QString& body, const QList<int32_t>* messageNumbers)
 {
     if (!database)
         return {};
@@ -253,14 +254,14 @@ QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName,
                              text);
     const QString result = AddDescriptionComment(
         database, FramePsqlStatement(database, statement, framed), description);
-    return AppendTriggerMessages(database, result, triggerName, messages);
+    return AppendTriggerMessages(database, result, triggerName, messages, messageNumbers);
 }
 
 QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& body,
                           QStringList* declarations, QStringList* header, bool framed,
                           const IPsqlParameterList* variables, int32_t position, bool before,
                           bool active, TTriggerEvents events, const QStringList* messages,
-                          const QString& description)
+                          const QString& description, const QList<int32_t>* messageNumbers)
 {
     if (!database)
         return {};
@@ -290,7 +291,7 @@ QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, con
         statement = QStringLiteral("CREATE TRIGGER %1\r\n%2").arg(quoted, text);
     const QString result = AddDescriptionComment(
         database, FramePsqlStatement(database, statement, framed), description);
-    return AppendTriggerMessages(database, result, triggerName, messages);
+    return AppendTriggerMessages(database, result, triggerName, messages, messageNumbers);
 }
 
 void BuildViewHeader(const QString& viewName, TIFDatabase* database, const QStringList& columns,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,8 @@ using TTriggerEvents = uint64_t;
 constexpr TTriggerEvents TriggerEventBit(int32_t event) { return TTriggerEvents(1) << event; }
 // The SQL name of an event ("TRANSACTION START", "CREATE TABLE").
 QString TriggerEventName(int32_t event);
+
+// Trigger messages are numbered by place from 0 unless their stored numbers are given.
 
 // One parameter or variable collection as the builders read it.
 class IPsqlParameterList {
@@ -106,12 +109,13 @@ QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName,
                         bool framed, const IPsqlParameterList* variables, int32_t position,
                         bool active, bool before, TTriggerEvents events,
                         const QStringList* messages, const QString& description,
-                        const QString& body);
+                        const QString& body, const QList<int32_t>* messageNumbers = nullptr);
 QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& body,
                           QStringList* declarations, QStringList* header, bool framed,
                           const IPsqlParameterList* variables, int32_t position, bool before,
                           bool active, TTriggerEvents events, const QStringList* messages,
-                          const QString& description);
+                          const QString& description,
+                          const QList<int32_t>* messageNumbers = nullptr);
 // The view's header from its column names; nothing without a database or name.
 void BuildViewHeader(const QString& viewName, TIFDatabase* database, const QStringList& columns,
                      QStringList& target);
