@@ -1,6 +1,9 @@
 #include "ibmodel/IBPrecompiling.h"
 
 #include "foundation/util/Exception.h"
+#include "ibmodel/IBKeywords.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBSourceLexer.h"
 #include "platform/fib/FibErrors.h"
 #include "sqlparse/script/PsqlContext.h"
 
@@ -246,6 +249,57 @@ bool CheckConstraintExpression(QList<TParsedReference>& names, const QString& ta
     names.clear();
     return PrecompileForReferences(names, CheckConstraintProcedureText(tableName, checkSource),
                                    firebird, dialect, lookup, error);
+}
+
+QString FindGenIdGenerator(const QString& text, const TGenIdCallback& callback,
+                           const IIBNameRules* database, bool assignmentOnly, void* data,
+                           const QString& columnName)
+{
+    if (!callback || text.isEmpty())
+        return {};
+    TIBSourceLexer lexer(database ? database->SQLDialect() : 3,
+                         !database || database->ServerKind() != skInterBase);
+    lexer.SetSource(text);
+    auto next = [&lexer] {
+        int code;
+        do
+            code = lexer.Next();
+        while (code == tokBlank);
+        return code;
+    };
+    int code = next();
+    while (code != tokEnd) {
+        bool matched = false;
+        if (assignmentOnly) {
+            if (code == tokIdentifier) {
+                const QString name = TokenToObjectName(lexer.Text());
+                code = next();
+                if (code != tokEquals)
+                    continue;
+                code = next();
+                matched = code == tokGenId && name == columnName;
+                if (!matched)
+                    continue;
+            }
+        } else {
+            matched = code == tokGenId;
+        }
+        if (matched) {
+            code = next();
+            if (code != tokOpenBracket)
+                continue;
+            code = next();
+            if (code == tokEnd)
+                break;
+            const QString generator = TokenToObjectName(lexer.Text());
+            const QString answer =
+                callback(generator, columnName, lexer.Start(), lexer.End(), data, text);
+            if (!answer.isEmpty())
+                return answer;
+        }
+        code = next();
+    }
+    return {};
 }
 
 } // namespace harlock

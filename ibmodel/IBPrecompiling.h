@@ -61,4 +61,18 @@ bool CheckConstraintExpression(QList<TParsedReference>& names, const QString& ta
                                const QString& checkSource, bool firebird, int dialect,
                                const TObjectKindLookup& lookup, TPrecompilerError& error);
 
+class IIBNameRules;
+
+// Told of a GEN_ID found: generator name, column name, the generator token's start and
+// end (0-based, end exclusive), the caller's data and the text; a non-empty answer ends
+// the search.
+using TGenIdCallback =
+    std::function<QString(const QString& generator, const QString& column, qsizetype start,
+                          qsizetype end, void* data, const QString& text)>;
+// Walks the GEN_ID calls of a module text: with assignmentOnly only those assigned to
+// the column ("column = GEN_ID(...)"). The first non-empty callback answer, else empty.
+QString FindGenIdGenerator(const QString& text, const TGenIdCallback& callback,
+                           const IIBNameRules* database, bool assignmentOnly, void* data,
+                           const QString& columnName);
+
 } // namespace harlock

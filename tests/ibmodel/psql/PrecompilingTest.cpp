@@ -123,3 +123,25 @@ TEST(Precompiling, CheckExpressions)
               "CREATE PROCEDURE TMP\r\nAS\r\nBEGIN\r\n  IF (EXISTS(SELECT (A * 2) FROM T)) "
               "THEN\r\n    EXIT;\r\nEND");
 }
+
+TEST(Precompiling, FindGenIdGenerator)
+{
+    const QString body = "AS\r\nBEGIN\r\n  IF (NEW.ID IS NULL) THEN\r\n    NEW.ID = /* next */ "
+                         "GEN_ID(G_ID, 1);\r\n  NEW.OTHER = GEN_ID(\"g_Other\", 1);\r\nEND";
+    QStringList seen;
+    auto record = [&seen](const QString& generator, const QString& column, qsizetype start,
+                          qsizetype end, void*, const QString& text) {
+        seen.append(generator + "/" + column + "/" + text.mid(start, end - start));
+        return QString();
+    };
+    auto first = [](const QString& generator, const QString&, qsizetype, qsizetype, void*,
+                    const QString&) { return generator; };
+    EXPECT_EQ(FindGenIdGenerator(body, first, nullptr, true, nullptr, "ID"), "G_ID");
+    EXPECT_EQ(FindGenIdGenerator(body, first, nullptr, true, nullptr, "OTHER"), "g_Other");
+    EXPECT_EQ(FindGenIdGenerator(body, first, nullptr, true, nullptr, "NAME"), QString());
+    EXPECT_EQ(FindGenIdGenerator(body, record, nullptr, false, nullptr, "X"), QString());
+    EXPECT_EQ(seen, (QStringList{"G_ID/X/G_ID", "g_Other/X/\"g_Other\""}));
+    EXPECT_EQ(FindGenIdGenerator("AS BEGIN X = 1; END", first, nullptr, false, nullptr, "X"),
+              QString());
+    EXPECT_EQ(FindGenIdGenerator(body, nullptr, nullptr, false, nullptr, "ID"), QString());
+}
