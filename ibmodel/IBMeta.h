@@ -150,6 +150,13 @@ public:
     {
         FDefinitionOptions = TObjectDefinitionOptions(value);
     }
+    bool HasDefinitionOption(TObjectDefinitionOption option) const
+    {
+        return FDefinitionOptions.testFlag(option);
+    }
+    // The statement terminator of generated scripts.
+    QString Terminator() const { return FTerminator; }
+    virtual void SetTerminator(const QString& value) { FTerminator = value; }
     TProtocol GetProtocol() const { return FProtocol; }
     void SetProtocol(TProtocol value) { FProtocol = value; }
     int ProtocolValue() const { return FProtocol; }
@@ -381,6 +388,7 @@ private:
     QStringList FDataTransactProps, FMetaTransactProps;
     TSystemObjectOptions FSystemObjectOptions = sooRoles;
     TObjectDefinitionOptions FDefinitionOptions = odoIncludeComputedBy | odoRefreshGrants;
+    QString FTerminator = QStringLiteral("^");
     QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
     QString FDeferredSSHPassword;
     bool FHasDeferredSSHPassword = false;
