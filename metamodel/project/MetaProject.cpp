@@ -4,6 +4,8 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -93,6 +95,7 @@ TMetaProject::TCopy TMetaProject::MakeCopy(TMetaObject* object) const
         return TCopy();
     }
     TCopy result(copy);
+    copy->InitMetaObject(nullptr);
     copy->Assign(object);
     return result;
 }
@@ -232,7 +235,73 @@ void TMetaProject::Step(bool undo)
     if (!scratch)
         return;
     object->Assign(copy);
+    ReconcileSubCollections(scratch.get(), object);
     copy->Assign(scratch.get());
+}
+
+std::vector<TMetaCollection*> TMetaProject::SubCollections(TMetaObject* object) const
+{
+    if (SubCollectionsOf)
+        return SubCollectionsOf(object);
+    std::vector<TMetaCollection*> collections;
+    for (int32_t i = 0; i < object->GetAttachedCount(); ++i)
+        collections.push_back(qobject_cast<TMetaCollection*>(object->GetAttached(i)));
+    return collections;
+}
+
+void TMetaProject::ReconcileSubCollections(TMetaObject* before, TMetaObject* after)
+{
+    const std::vector<TMetaCollection*> old = SubCollections(before);
+    const std::vector<TMetaCollection*> now = SubCollections(after);
+    const QString ownerName = NameOf(before);
+    const int ownerKind = KindOf(before);
+    auto hasName = [](const TMetaCollection* collection, const QByteArray& name) {
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            if (collection->GetItem(i)->GetName() == name)
+                return true;
+        return false;
+    };
+    for (size_t c = 0; c < std::min(old.size(), now.size()); ++c) {
+        if (!old[c] || !now[c])
+            continue;
+        // Back again: no longer dropped.
+        for (int32_t i = 0; i < now[c]->Count(); ++i) {
+            TMetaObject* item = now[c]->GetItem(i);
+            if (hasName(old[c], item->GetName()))
+                continue;
+            const int32_t index =
+                FScriptList->Find(KindOf(item), NameOf(item), ownerKind, ownerName);
+            if (index >= 0)
+                FScriptList->Delete(index);
+        }
+        // Gone with this step: dropped, unless it never reached the source.
+        for (int32_t i = 0; i < old[c]->Count(); ++i) {
+            TMetaObject* item = old[c]->GetItem(i);
+            if (hasName(now[c], item->GetName()) || item->IsNew())
+                continue;
+            const int kind = KindOf(item);
+            if (FScriptList->Find(kind, NameOf(item), ownerKind, ownerName) >= 0)
+                continue;
+            TIFProjectScriptItem* added = FScriptList->AddItem();
+            added->Name = NameOf(item);
+            added->ObjectType = kind;
+            added->ParentName = ownerName;
+            added->ParentObjectType = ownerKind;
+            item->GetDropSQL(0, added->DropStatement);
+        }
+    }
+}
+
+void TMetaProject::SetChangedKinds(uint32_t kinds)
+{
+    const uint32_t old = FChangedKinds;
+    FChangedKinds = kinds;
+    if (kinds == old || !OnKindsChanged)
+        return;
+    constexpr uint32_t grantBit = 1u << 27;
+    if ((kinds & grantBit) && !(old & grantBit))
+        return;
+    OnKindsChanged(this);
 }
 
 QStringList TMetaProject::ChangeStatements() const
@@ -260,6 +329,7 @@ void TMetaProject::ApplyCompileSequence()
 
 void TMetaProject::Clear()
 {
+    FChangedKinds = 0;
     ClearHistory();
     FScriptList->Clear();
 }

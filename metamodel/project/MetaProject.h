@@ -85,6 +85,9 @@ public:
         CollectionFor;
     // Further change statements of the project's modified objects.
     std::function<void(QStringList& statements)> GenerateChanges;
+    // The sub-collections reconciled when a step exchanges an object's state
+    // (matched by position); by default the object's attached collections.
+    std::function<std::vector<TMetaCollection*>(TMetaObject* object)> SubCollectionsOf;
     TObjectEvent OnObjectDropped;
     TObjectEvent OnObjectRestored;
 
@@ -113,7 +116,15 @@ public:
     void ApplyCompileSequence();
     static TRunner& CompileSequenceRunner();
 
-    // Empties the history and the script items.
+    // Object kinds the editors marked (bits of the kind numbering).
+    uint32_t ChangedKinds() const { return FChangedKinds; }
+    // Raises OnKindsChanged on a change, except one that newly sets the grant
+    // bit (27).
+    void SetChangedKinds(uint32_t kinds);
+    void ClearChangedKinds() { FChangedKinds = 0; }
+    std::function<void(TMetaProject* project)> OnKindsChanged;
+
+    // Empties the changed kinds, the history and the script items.
     void Clear();
 
 private:
@@ -126,11 +137,14 @@ private:
     TCopy MakeCopy(TMetaObject* object) const;
     TMetaObject* FindObjectFor(const TMetaObject* copy) const;
     void Step(bool undo);
+    std::vector<TMetaCollection*> SubCollections(TMetaObject* object) const;
+    void ReconcileSubCollections(TMetaObject* before, TMetaObject* after);
 
     TMetaDatabase* FSource = nullptr;
     TIFProjectScriptItems* FScriptList;
     std::vector<TCopy> FHistory;
     int32_t FHistoryPosition = -1;
+    uint32_t FChangedKinds = 0;
 };
 
 } // namespace harlock

@@ -58,6 +58,44 @@ public:
     }
 };
 
+// A view of the test model with a collection of fields that copies along.
+class TProjectView : public TMetaItem {
+    Q_OBJECT
+public:
+    explicit TProjectView(TCollection* c = nullptr) : TMetaItem(c) {}
+    ~TProjectView() override
+    {
+        BeforeDestruction();
+        FreeSubCollections();
+    }
+    void CreateSubCollections() override
+    {
+        Fields = new TTestCollection(this);
+        AddAttached(Fields);
+    }
+    void FreeSubCollections() override
+    {
+        delete Fields;
+        Fields = nullptr;
+    }
+    void Assign(TPersistent* source) override
+    {
+        TMetaItem::Assign(source);
+        auto* view = qobject_cast<TProjectView*>(source);
+        if (!view || !Fields)
+            return;
+        Fields->Clear();
+        for (int32_t i = 0; i < view->Fields->Count(); ++i) {
+            auto* from = static_cast<TTestObject*>(view->Fields->GetItem(i));
+            TTestObject* to = Fields->AddNamedObject(from->GetName());
+            to->ChangesText = from->ChangesText;
+            if (!from->IsNew())
+                to->ClearModifications(false);
+        }
+    }
+    TTestCollection* Fields = nullptr;
+};
+
 } // namespace harlock::test
 
 namespace {
@@ -180,6 +218,70 @@ TEST(MetaProject, SubObjectDropNamesItsOwnerAndRecordsTheOwner)
     EXPECT_FALSE(f.Project.HistoryItem(0)->GetDrop());
     EXPECT_EQ(f.Project.ScriptList()->Find(pokField, "AMOUNT", pokView, "V_ALL"), 0);
     EXPECT_EQ(f.Project.ScriptList()->Find(pokField, "AMOUNT", pokView, "OTHER"), -1);
+}
+
+TEST(MetaProject, UndoAndRedoOfASubObjectDropReconcileScriptItems)
+{
+    Fixture f;
+    TMetaItemsCollection views(nullptr, false, MetaItemClassOf<TProjectView>());
+    f.Project.ObjectKind = [](const TMetaObject* object) {
+        return qobject_cast<const TProjectView*>(object) ? int(pokView) : int(pokField);
+    };
+    f.Project.CollectionFor = [&](int kind, const QString&, int) -> TMetaCollection* {
+        return kind == pokView ? &views : nullptr;
+    };
+    auto* view = static_cast<TProjectView*>(views.Add());
+    view->SetName("V");
+    for (const char* name : {"A", "B"}) {
+        TTestObject* field = view->Fields->AddNamedObject(name);
+        field->ChangesText = "ALTER VIEW V DROP ";
+        field->ClearModifications(false); // read from the source
+    }
+    TTestObject* added = view->Fields->AddNamedObject("NEW_ONE"); // never in the source
+
+    auto dropField = [&](const QByteArray& name) {
+        TTestObject* field = static_cast<TTestObject*>(view->Fields->FindByName(name, -1));
+        f.Project.AddScriptItem(field, true);
+        view->Fields->DeleteItem(view->Fields->IndexOfObject(field), false);
+    };
+    dropField("B");
+    view->Fields->DeleteItem(view->Fields->IndexOfObject(added), false);
+    f.Project.AddHistory(view, false); // a further step of the owner
+    ASSERT_EQ(f.Project.ScriptList()->Count(), 1);
+
+    f.Project.Undo(); // the last step: nothing about B changes
+    EXPECT_EQ(f.Project.ScriptList()->Count(), 1);
+    f.Project.Undo(); // B and NEW_ONE come back
+    EXPECT_EQ(view->Fields->Count(), 3);
+    EXPECT_EQ(f.Project.ScriptList()->Count(), 0);
+
+    f.Project.Redo(); // B and NEW_ONE go again; only B reached the source
+    EXPECT_EQ(view->Fields->Count(), 1);
+    ASSERT_EQ(f.Project.ScriptList()->Count(), 1);
+    const TIFProjectScriptItem* item = f.Project.ScriptList()->Items(0);
+    EXPECT_EQ(item->Name, "B");
+    EXPECT_EQ(item->ParentName, "V");
+    EXPECT_EQ(item->ParentObjectType, int(pokView));
+    EXPECT_EQ(item->DropStatement, "ALTER VIEW V DROP B");
+}
+
+TEST(MetaProject, ChangedKindsReportChangesButNotANewGrantBit)
+{
+    Fixture f;
+    int reports = 0;
+    f.Project.OnKindsChanged = [&](TMetaProject*) { ++reports; };
+    struct Case {
+        uint32_t Kinds;
+        int Reports;
+    } cases[] = {{1u << 1, 1}, {1u << 1, 1}, {(1u << 1) | (1u << 27), 1}, {1u << 2, 2}, {0, 3}};
+    for (const Case& c : cases) {
+        f.Project.SetChangedKinds(c.Kinds);
+        EXPECT_EQ(f.Project.ChangedKinds(), c.Kinds);
+        EXPECT_EQ(reports, c.Reports) << c.Kinds;
+    }
+    f.Project.SetChangedKinds(1u << 5);
+    f.Project.Clear();
+    EXPECT_EQ(f.Project.ChangedKinds(), 0u);
 }
 
 TEST(MetaProject, RunnerDecidesTheApply)
