@@ -1,8 +1,11 @@
 #include "metamodel/project/MetaProject.h"
 
 #include "foundation/util/StringHelpers.h"
+#include "metamodel/core/IBXMLSerializer.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 
@@ -63,7 +66,11 @@ void TMetaProject::TCopyDeleter::operator()(TMetaObject* object) const
     }
 }
 
-TMetaProject::TMetaProject(QObject* owner) : FScriptList(new TIFProjectScriptItems(owner)) {}
+TMetaProject::TMetaProject(QObject* owner)
+    : FSerializer(std::make_unique<TIFXMLSerializer>()),
+      FScriptList(new TIFProjectScriptItems(owner))
+{
+}
 
 TMetaProject::~TMetaProject()
 {
@@ -325,6 +332,67 @@ void TMetaProject::ApplyCompileSequence()
     const QStringList statements = ChangeStatements();
     if (!runner(this, statements, FSource))
         throw ETransactionRollback(QString());
+}
+
+TMetaObject* TMetaProject::FindScriptObject(const TIFProjectScriptItem* item) const
+{
+    const int kind = item->ObjectType;
+    TMetaCollection* collection = nullptr;
+    if (!CollectionFor)
+        return nullptr;
+    switch (kind) {
+    case pokDomain:
+    case pokTable:
+    case pokView:
+    case pokProcedure:
+        collection = CollectionFor(kind, QString(), -1);
+        break;
+    case pokField:
+    case pokIndex:
+    case pokPrimaryKey:
+    case pokForeignKey:
+    case pokUniqueConstraint:
+    case pokCheckConstraint:
+        collection = CollectionFor(kind, item->ParentName, pokTable);
+        break;
+    case pokTrigger:
+        collection = CollectionFor(kind, item->ParentName,
+                                   item->ParentObjectType == pokTable ? pokTable : pokView);
+        break;
+    default:
+        return nullptr;
+    }
+    if (!collection)
+        return nullptr;
+    const QByteArray name = item->Name.toUtf8();
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        TMetaObject* object = collection->GetItem(i);
+        // Constraints share a collection: the kind tells them apart.
+        if (object->GetName() == name && KindOf(object) == kind)
+            return object;
+    }
+    return nullptr;
+}
+
+void TMetaProject::LoadFromStream(QObject* project, QIODevice& stream)
+{
+    if (!stream.isOpen())
+        stream.open(QIODevice::ReadOnly);
+    stream.seek(0);
+    stream.read(2);
+    if (stream.size() > 2)
+        FSerializer->Deserialize(project, &stream);
+    for (int32_t i = 0; i < FScriptList->Count(); ++i) {
+        TIFProjectScriptItem* item = FScriptList->Items(i);
+        TMetaObject* object = FindScriptObject(item);
+        if (!object)
+            continue;
+        QString statement;
+        object->GetDropSQL(0, statement);
+        item->DropStatement = statement;
+        TMetaCollection* collection = object->GetCollection();
+        collection->DeleteItem(collection->IndexOfObject(object), false);
+    }
 }
 
 void TMetaProject::Clear()

@@ -3,6 +3,7 @@
 #include "foundation/util/Classes.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 
 namespace harlock {
 
+class TIFXMLSerializer;
 class TMetaCollection;
 class TMetaDatabase;
 class TMetaObject;
@@ -116,6 +118,13 @@ public:
     void ApplyCompileSequence();
     static TRunner& CompileSequenceRunner();
 
+    // Reads the project stream: a byte-order mark, then (when more follows) the
+    // XML of `project`, whose published ScriptList is this project's. The
+    // objects its script items name are taken out of their collections again
+    // (without the drop flag), each item's drop statement taken anew.
+    void LoadFromStream(QObject* project, QIODevice& stream);
+    TIFXMLSerializer* Serializer() const { return FSerializer.get(); }
+
     // Object kinds the editors marked (bits of the kind numbering).
     uint32_t ChangedKinds() const { return FChangedKinds; }
     // Raises OnKindsChanged on a change, except one that newly sets the grant
@@ -140,7 +149,10 @@ private:
     std::vector<TMetaCollection*> SubCollections(TMetaObject* object) const;
     void ReconcileSubCollections(TMetaObject* before, TMetaObject* after);
 
+    TMetaObject* FindScriptObject(const TIFProjectScriptItem* item) const;
+
     TMetaDatabase* FSource = nullptr;
+    std::unique_ptr<TIFXMLSerializer> FSerializer;
     TIFProjectScriptItems* FScriptList;
     std::vector<TCopy> FHistory;
     int32_t FHistoryPosition = -1;

@@ -7,6 +7,8 @@
 #include "tests/metamodel/core/MetaTestTypes.h"
 #include "tests/platform/fib/FibTestDb.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using namespace harlock;
@@ -96,9 +98,34 @@ public:
     TTestCollection* Fields = nullptr;
 };
 
+// What the designer's file holds of a project.
+class TProjectDocument : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(harlock::test::TProjectTables* Tables READ GetTables CONSTANT)
+    Q_PROPERTY(harlock::TIFProjectScriptItems* ScriptList READ GetScriptList CONSTANT)
+public:
+    TProjectDocument(TProjectTables* tables, TIFProjectScriptItems* scripts)
+        : FTables(tables), FScripts(scripts)
+    {
+    }
+    TProjectTables* GetTables() const { return FTables; }
+    TIFProjectScriptItems* GetScriptList() const { return FScripts; }
+
+private:
+    TProjectTables* FTables;
+    TIFProjectScriptItems* FScripts;
+};
+
 } // namespace harlock::test
 
 namespace {
+
+QByteArray Utf16WithMark(const QString& text)
+{
+    QByteArray bytes("\xff\xfe", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
 
 // A project whose tables are one collection of the test model.
 struct Fixture {
@@ -282,6 +309,38 @@ TEST(MetaProject, ChangedKindsReportChangesButNotANewGrantBit)
     f.Project.SetChangedKinds(1u << 5);
     f.Project.Clear();
     EXPECT_EQ(f.Project.ChangedKinds(), 0u);
+}
+
+TEST(MetaProject, StreamRestoresObjectsAndTakesDroppedOnesOutAgain)
+{
+    Fixture f;
+    f.Tables.AddTable("KEEP");
+    TProjectDocument document(&f.Tables, f.Project.ScriptList());
+    QBuffer stream;
+    stream.setData(Utf16WithMark(QStringLiteral(
+        "<TProjectDocument><Tables>"
+        "<TProjectTable><Name>KEEP</Name><Columns>K</Columns></TProjectTable>"
+        "<TProjectTable><Name>GONE</Name><Columns>G</Columns></TProjectTable>"
+        "</Tables><ScriptList>"
+        "<TIFProjectScriptItem><Name>GONE</Name><ObjectType>1</ObjectType>"
+        "<ParentName></ParentName><ParentObjectType>0</ParentObjectType></TIFProjectScriptItem>"
+        "<TIFProjectScriptItem><Name>ELSEWHERE</Name><ObjectType>1</ObjectType>"
+        "<ParentName></ParentName><ParentObjectType>0</ParentObjectType></TIFProjectScriptItem>"
+        "</ScriptList></TProjectDocument>")));
+    f.Project.LoadFromStream(&document, stream);
+    ASSERT_EQ(f.Tables.Count(), 1);
+    EXPECT_EQ(f.Tables.Table("KEEP")->Columns, "K");
+    ASSERT_EQ(f.Project.ScriptList()->Count(), 2);
+    EXPECT_EQ(f.Project.ScriptList()->Items(0)->DropStatement, "DROP TABLE GONE");
+    EXPECT_EQ(f.Project.ScriptList()->Items(1)->DropStatement, ""); // no such object
+
+    // Just the mark: the objects stay, the script items are reconciled.
+    f.Tables.AddTable("GONE");
+    QBuffer empty;
+    empty.setData(QByteArray("\xff\xfe", 2));
+    f.Project.LoadFromStream(&document, empty);
+    EXPECT_EQ(f.Tables.Count(), 1);
+    EXPECT_NE(f.Tables.Table("KEEP"), nullptr);
 }
 
 TEST(MetaProject, RunnerDecidesTheApply)
