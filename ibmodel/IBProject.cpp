@@ -1,8 +1,24 @@
 #include "ibmodel/IBProject.h"
 
+#include "ibmodel/IBObjectCodes.h"
+
 namespace harlock {
 
-TIFProject::TIFProject(TCollection* collection) : TIFDatabase(collection) {}
+TIFProject::TIFProject(TCollection* collection) : TIFDatabase(collection)
+{
+    FProject.ObjectKind = [](const TMetaObject* object) {
+        try {
+            return int(ObjectClassToKtOType(object->metaObject()));
+        } catch (const EIFObjectTypeError&) {
+            return -1;
+        }
+    };
+}
+
+void TIFProject::LoadFromStream(QIODevice& stream)
+{
+    FProject.LoadFromStream(this, stream);
+}
 
 TIFProject::~TIFProject() = default;
 

@@ -37,6 +37,8 @@ public:
     void Commit() override;
     void ApplyCompileSequence();
     void Clear();
+    // The designer's project stream: byte-order mark, then the project's XML.
+    void LoadFromStream(QIODevice& stream);
 
     bool GetConnected() const override { return FSourceConnected; }
     QByteArray GetLogin() const override;

@@ -3,6 +3,8 @@
 
 #include "foundation/util/StringHelpers.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -104,4 +106,20 @@ TEST(IFProject, CommitGoesThroughTheRunnerWithTheSource)
     TMetaProject::CompileSequenceRunner() = nullptr;
     EXPECT_EQ(seen, QStringList({"DROP TABLE T"}));
     EXPECT_EQ(seenSource, source.get());
+}
+
+TEST(IFProject, UnknownClassesHaveNoKindAndAShortStreamKeepsTheScriptItems)
+{
+    auto project = Make<TIFProject>();
+    auto database = Make<TIFDatabase>();
+    TMetaItem plain;
+    // Classes without an object kind (the object kinds come with their classes).
+    EXPECT_EQ(project->Project().ObjectKind(database.get()), -1);
+    EXPECT_EQ(project->Project().ObjectKind(&plain), -1);
+
+    project->ScriptList()->AddItem()->Name = "T";
+    QBuffer stream;
+    stream.setData(QByteArray("\xff\xfe", 2));
+    project->LoadFromStream(stream);
+    EXPECT_EQ(project->ScriptList()->Count(), 1);
 }
