@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fib/FibClientLibrary.h"
+#include "platform/fib/FibProtocol.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,14 +15,6 @@
 
 namespace harlock {
 
-// How a service component reaches the server.
-enum TProtocol : int {
-    TCP = 0,
-    SPX = 1,
-    NamedPipe = 2,
-    Local = 3,
-    Embedded = 4,
-};
 
 // Builds a service parameter buffer (version 2).
 class TFIBSpbBuilder {

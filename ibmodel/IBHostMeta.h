@@ -1,0 +1,320 @@
+#pragma once
+
+#include "ibmodel/IBMetaItems.h"
+#include "metamodel/core/MetaRepository.h"
+#include "metamodel/servers/SSHFwd.h"
+#include "metamodel/servers/TolvServerIdent.h"
+#include "platform/fib/FibProtocol.h"
+#include "platform/fib/FibServices.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace harlock {
+
+class TIFHost;
+class TIFRoles;
+class TpFIBSecurityService;
+
+// What users and the security service share of a user account.
+class TIFAbstractUser : public TIFMetaItem {
+    Q_OBJECT
+    Q_PROPERTY(QString FirstName READ GetFirstName WRITE SetFirstName)
+    Q_PROPERTY(QByteArray MiddleName READ GetMiddleName WRITE SetMiddleName)
+    Q_PROPERTY(QString LastName READ GetLastName WRITE SetLastName)
+public:
+    explicit TIFAbstractUser(TCollection* collection = nullptr) : TIFMetaItem(collection) {}
+
+    QString GetFirstName() const { return FFirstName; }
+    void SetFirstName(const QString& value);
+    QByteArray GetMiddleName() const { return FMiddleName; }
+    void SetMiddleName(const QByteArray& value);
+    QString GetLastName() const { return FLastName; }
+    void SetLastName(const QString& value);
+    // Held only for the next create or alter; emptied by every load.
+    QByteArray GetPassword() const { return FPassword; }
+    void SetPassword(const QByteArray& value);
+
+    void SetComment(const QString& text) override;
+    bool IsCommentSupported() const override { return false; }
+    bool IsRenamed() const override { return false; }
+    void Invalidate() override;
+    void LoadFrom(TMetaObject* source) override;
+
+    // Role membership through the role's alteration script; the database's
+    // roles are given by the caller.
+    void GrantRole(const QByteArray& roleName, TIFRoles* roles);
+    void RevokeRole(const QByteArray& roleName, TIFRoles* roles);
+
+protected:
+    // Refreshing or assigning: value changes record nothing.
+    bool Settling() const { return IsUpdating() || AssignMode() != amNone; }
+    void SetNamesDirect(const QString& first, const QByteArray& middle, const QString& last)
+    {
+        FFirstName = first;
+        FMiddleName = middle;
+        FLastName = last;
+    }
+    void ForgetPassword() { FPassword.clear(); }
+
+private:
+    QString FFirstName;
+    QByteArray FMiddleName;
+    QString FLastName;
+    QByteArray FPassword;
+};
+
+// An account of a server's security database.
+class TIFUser : public TIFAbstractUser {
+    Q_OBJECT
+    Q_PROPERTY(bool Admin READ GetAdmin WRITE SetAdmin)
+public:
+    explicit TIFUser(TCollection* collection = nullptr) : TIFAbstractUser(collection) {}
+
+    bool GetAdmin() const { return FAdmin; }
+    void SetAdmin(bool value);
+    bool IsDirectoryUser() const { return FDirectoryUser; }
+    TIFHost* GetHost() const;
+
+    void LoadFrom(TMetaObject* source) override;
+    void DoRefresh() override;
+    // Applies the pending creation, alteration or drop through the services API.
+    void Commit() override;
+    void Rollback() override { GetCompileSequence()->Clear(); }
+    // Takes a user record of the security service.
+    void LoadFromUserInfo(const TUserInfo& info);
+
+private:
+    bool FAdmin = false;
+    bool FDirectoryUser = false;
+};
+
+// The users of one host, read through the services API.
+class TIFUsers : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    explicit TIFUsers(QObject* owner) : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFUser>()) {}
+
+    TIFUser* Add() { return static_cast<TIFUser*>(TMetaItemsCollection::Add()); }
+    TIFUser* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFUser*>(TMetaItemsCollection::GetItem(index));
+    }
+    TIFUser* FindByName(const QByteArray& name);
+    TIFUser* InsertAt(int32_t index);
+    TIFAuthType AuthType() const { return FAuthType; }
+    void SetAuthType(TIFAuthType type) { FAuthType = type; }
+    TIFHost* GetHost() const;
+
+    void DoRefresh() override { LoadUsers(false); }
+    void DoRefreshNames() override { LoadUsers(true); }
+
+private:
+    void LoadUsers(bool namesOnly);
+    TIFAuthType FAuthType = atNormal;
+};
+
+// A registered InterBase/Firebird server.
+class TIFHost : public TMetaHost, public ISSHTunnel {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoConnect MEMBER AutoConnect)
+    Q_PROPERTY(QString BinDirectory MEMBER BinDirectory)
+    Q_PROPERTY(bool ConnectWithDatabase MEMBER ConnectWithDatabase)
+    Q_PROPERTY(bool LoginPrompt MEMBER LoginPrompt)
+    Q_PROPERTY(bool LibraryWarnings READ GetLibraryWarnings WRITE SetLibraryWarnings)
+    Q_PROPERTY(QString DBName READ GetDBName WRITE SetDBName)
+    Q_PROPERTY(QString Login READ GetLogin WRITE SetLogin)
+    Q_PROPERTY(bool StorePasswords MEMBER StorePasswords)
+    Q_PROPERTY(QByteArray EncryptedPassword READ GetEncryptedPassword WRITE SetEncryptedPassword)
+    Q_PROPERTY(QString LibraryName READ GetLibraryName WRITE SetLibraryName)
+    Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
+    Q_PROPERTY(QString Role READ GetRole WRITE SetRole)
+    Q_PROPERTY(QByteArray Port READ GetPort WRITE SetPort)
+    Q_PROPERTY(int AuthType READ AuthTypeValue WRITE SetAuthTypeValue)
+    Q_PROPERTY(QString ClientString READ GetClientString WRITE SetClientString)
+    Q_PROPERTY(QString Root READ GetRoot WRITE SetRoot)
+    Q_PROPERTY(QString SSHLogin READ GetSSHLogin WRITE SetSSHLogin)
+    Q_PROPERTY(bool SSHLoginPrompt MEMBER SSHLoginPrompt)
+    Q_PROPERTY(int SSHPort READ GetSSHPort WRITE SetSSHPort)
+    Q_PROPERTY(QString SSHHost READ GetSSHHost WRITE SetSSHHost)
+    Q_PROPERTY(QString SSHKeyFile READ GetSSHKeyFile WRITE SetSSHKeyFile)
+    Q_PROPERTY(bool SSHUseKeyFile READ GetSSHUseKeyFile WRITE SetSSHUseKeyFile)
+    Q_PROPERTY(QByteArray EncryptedSSHPassword READ GetEncryptedSSHPassword WRITE
+                   SetEncryptedSSHPassword)
+    Q_PROPERTY(bool IsSecurityAllowed READ GetIsSecurityAllowed WRITE SetIsSecurityAllowed)
+    Q_PROPERTY(bool IsServiceAllowed READ GetIsServiceAllowed WRITE SetIsServiceAllowed)
+    Q_PROPERTY(bool IsTCPAllowed READ GetIsTCPAllowed WRITE SetIsTCPAllowed)
+    Q_PROPERTY(QString ServerString READ GetServerString WRITE SetServerString)
+public:
+    explicit TIFHost(TCollection* collection = nullptr);
+    ~TIFHost() override;
+
+    bool AutoConnect = false;
+    QString BinDirectory;
+    bool ConnectWithDatabase = false;
+    bool LoginPrompt = false;
+    bool StorePasswords = false;
+    bool SSHLoginPrompt = false;
+    // On from creation: the client-library warning is given only where the
+    // explorer turns it off around a connection it starts.
+    bool WarningMute = true;
+
+    void SetName(const QByteArray& name) override;
+    void SetPort(const QByteArray& text) override;
+    bool GetLibraryWarnings() const { return FLibraryWarnings && !WarningMute; }
+    void SetLibraryWarnings(bool value) { FLibraryWarnings = value; }
+    QString GetDBName() const { return FDBName; }
+    void SetDBName(const QString& value);
+    QString GetLogin() const { return FLogin; }
+    void SetLogin(const QString& value);
+    QString GetPassword() const { return FPassword; }
+    void SetPassword(const QString& value) { FPassword = value; }
+    // Empty unless passwords are stored.
+    QByteArray GetEncryptedPassword() const;
+    void SetEncryptedPassword(const QByteArray& value);
+    QString GetLibraryName() const { return FLibraryName; }
+    void SetLibraryName(const QString& value);
+    TProtocol GetProtocol() const { return FProtocol; }
+    void SetProtocol(TProtocol value) { FProtocol = value; }
+    int ProtocolValue() const { return FProtocol; }
+    void SetProtocolValue(int value) { FProtocol = TProtocol(value); }
+    QString GetRole() const { return FRole; }
+    void SetRole(const QString& value);
+    TIFAuthType GetAuthType() const { return FAuthType; }
+    void SetAuthType(TIFAuthType value);
+    int AuthTypeValue() const { return FAuthType; }
+    void SetAuthTypeValue(int value) { SetAuthType(TIFAuthType(value)); }
+    QString GetClientString() { return IdentifiedText(FClientString); }
+    void SetClientString(const QString& value) { FClientString = value; }
+    QString GetRoot() { return IdentifiedText(FRoot); }
+    void SetRoot(const QString& value);
+    QString GetServerString() { return IdentifiedText(FServerString); }
+    void SetServerString(const QString& value) { FServerString = value; }
+    bool GetIsSecurityAllowed();
+    void SetIsSecurityAllowed(bool value) { FIsSecurityAllowed = value; }
+    bool GetIsServiceAllowed();
+    void SetIsServiceAllowed(bool value) { FIsServiceAllowed = value; }
+    bool GetIsTCPAllowed();
+    void SetIsTCPAllowed(bool value) { FIsTCPAllowed = value; }
+    QByteArray GetEncryptedSSHPassword() const;
+    void SetEncryptedSSHPassword(const QByteArray& value);
+    // Passwords read while the repository loaded.
+    void AfterLoad() override;
+
+    // ISSHTunnel
+    QString GetSSHLogin() const override { return FSSHLogin; }
+    void SetSSHLogin(const QString& v) override { FSSHLogin = v; }
+    QString GetSSHPassword() const override { return FSSHPassword; }
+    void SetSSHPassword(const QString& v) override { FSSHPassword = v; }
+    QString GetSSHHost() const override
+    {
+        return FSSHHost.isEmpty() ? QStringLiteral("localhost") : FSSHHost;
+    }
+    void SetSSHHost(const QString& v) override { FSSHHost = v; }
+    int32_t GetSSHPort() const override { return FSSHPort == 0 ? 22 : FSSHPort; }
+    void SetSSHPort(int32_t v) override { FSSHPort = v; }
+    QString GetSSHKeyFile() const override { return FSSHKeyFile; }
+    void SetSSHKeyFile(const QString& v) override { FSSHKeyFile = v; }
+    QString GetSSHKeyPassphrase() const override { return FSSHKeyPassphrase; }
+    void SetSSHKeyPassphrase(const QString& v) override { FSSHKeyPassphrase = v; }
+    int32_t GetSSHLocalPort() const override { return FSSHLocalPort; }
+    void SetSSHLocalPort(int32_t v) override { FSSHLocalPort = v; }
+    bool GetTunnelInUse() const override { return IsSSHConnection(); }
+    void SetTunnelInUse(bool value) override { SetUseSSH(value); }
+    bool GetSSHUseKeyFile() const override { return FSSHUseKeyFile; }
+    void SetSSHUseKeyFile(bool v) override { FSSHUseKeyFile = v; }
+    bool IsSSHConnection() const { return GetConnectionType() == dbctSSH; }
+    void SetUseSSH(bool value);
+
+    // Server facts (identifying the server first when needed).
+    int GetServerKind() { return GetServerKindFromName(GetServerString()); }
+    double GetServerVersion();
+    TServerPlatform GetServerPlatform() { return harlock::GetServerPlatform(GetServerString()); }
+    QString GetServerImplementation() const { return FImplementation; }
+    int GetClientKind() { return GetServerKindFromName(GetClientString()); }
+    double GetClientVersion();
+    bool IsFirebird2OrLater() { return IsKind(skFirebird, 2.0); }
+    bool IsFirebird21OrLater() { return IsKind(skFirebird, 2.1); }
+    bool IsFirebird25OrLater() { return IsKind(skFirebird, 2.5); }
+    bool IsInterBase65OrLater() { return IsKind(skInterBase, 6.5); }
+    bool IsInterBase75OrLater() { return IsKind(skInterBase, 7.5); }
+    bool IsInterBase11OrLater() { return IsKind(skInterBase, 11.0); }
+    bool SupportsServices();
+    bool IsLocalServer() const;
+    bool IsEmbedded() const { return FProtocol == Embedded; }
+    bool IsLoginPromptNeeded() const;
+    bool IsLoginRequired() const;
+
+    // Identification: 0 the server check, 2 the client library only, 3 the
+    // library and the server version through the services API.
+    void Identify(int mode);
+    bool IsIdentified() const;
+    void StartPing();
+    bool IsPinging() const;
+    // Waits for a running ping (tests and shutdown).
+    void WaitForPing();
+    const TConnectionError& LastError() const { return FLastError; }
+    bool HasConnectionError() const override;
+
+    // The security service set up for this host: address, library, root and login.
+    void ConfigureSecurityService(TpFIBSecurityService& service);
+    TpFIBSecurityService* SecurityService() const { return FSecurityService.get(); }
+    bool GetConnected() const override;
+    void SetConnected(bool value) override;
+    void Connect() { SetConnected(true); }
+    void Disconnect() { SetConnected(false); }
+    TIFUsers* Users() const { return FUsers; }
+    TIFCompileSequence* CompileSequence() const { return FCompileSequence.get(); }
+    void DoRefresh() override;
+    void Rollback() override;
+
+private:
+    bool IsKind(int kind, double version);
+    QString IdentifiedText(const QString& value);
+    void ResetCache();
+    void FillIdent(TIFServerIdent& ident, bool full);
+    void TakeIdent(const TIFServerIdent& ident);
+    void StopPing();
+    void PingFinished(TThread* thread);
+
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    TIFUsers* FUsers = nullptr;
+    std::unique_ptr<TpFIBSecurityService> FSecurityService;
+    bool FLibraryWarnings = true;
+    QString FDBName, FLogin, FPassword, FRole, FRoot;
+    QString FLibraryName = QStringLiteral("libfbclient.so.2");
+    TProtocol FProtocol = TCP;
+    TIFAuthType FAuthType = atNormal;
+    QString FClientString, FServerString, FImplementation;
+    bool FIsSecurityAllowed = false;
+    bool FIsServiceAllowed = true;
+    bool FIsTCPAllowed = true;
+    QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
+    int32_t FSSHPort = 0;
+    int32_t FSSHLocalPort = 0;
+    bool FSSHUseKeyFile = false;
+    QByteArray FPendingPassword, FPendingSSHPassword;
+    bool FHasPendingPassword = false, FHasPendingSSHPassword = false;
+    TConnectionError FLastError;
+    THostPingThread* FPingThread = nullptr;
+    bool FPingFinished = true;
+};
+
+// The registered hosts of a repository.
+class TIFHosts : public TMetaHosts {
+    Q_OBJECT
+public:
+    explicit TIFHosts(QObject* owner) : TMetaHosts(owner, MetaItemClassOf<TIFHost>()) {}
+    TIFHost* Add() { return static_cast<TIFHost*>(TMetaHosts::Add()); }
+    TIFHost* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFHost*>(TMetaHosts::GetItem(index));
+    }
+    TIFHost* FindHost(const QByteArray& name, const QByteArray& port,
+                      TDBConnectionType connectionType);
+};
+
+} // namespace harlock

@@ -1,0 +1,554 @@
+#include "ibmodel/IBSmallObjects.h"
+
+#include "ibmodel/IBConnection.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBServerHelpers.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibQuery.h"
+
+namespace harlock {
+
+namespace {
+
+enum : int {
+    skCreateRole = 128,
+    skAddingUserToRole = 137,
+    skRemovingUserFromRole = 138,
+    skGrantPrivsTo = 142,
+    skCreateGenerator = 93,
+    skSetGenerator = 94,
+    skCreateException = 80,
+    skChangeException = 81,
+};
+
+QString Quoted(TIFMetaItem* item, const QString& name)
+{
+    return QuoteName(item->GetIFDatabase(), name);
+}
+
+QString OwnName(TIFMetaItem* item, const QByteArray& name = {})
+{
+    return Quoted(item, QString::fromUtf8(name.isEmpty() ? item->GetName() : name));
+}
+
+QString StringConstant(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+// Appends a statement to the script text: a line break before it when the
+// script is not empty, two when a blank line is asked for.
+void AppendStatement(QString& script, const QString& sql, bool blankLine)
+{
+    if (!script.isEmpty())
+        script += blankLine ? QStringLiteral("\r\n\r\n") : QStringLiteral("\r\n");
+    script += sql;
+}
+
+// The statement in the script and in the object's compile sequence.
+void AddCompiled(TIFMetaItem* item, QString& script, const QString& sql, int kind,
+                 bool blankLine = false)
+{
+    AppendStatement(script, sql, blankLine);
+    if (TEntityController* c = item->GetItemController())
+        c->AddStatement(item, kind, {}, {}, sql);
+}
+
+// The statement in the script and in the object's description sequence.
+void AddDescribed(TIFMetaItem* item, QString& script, const QString& sql, int kind,
+                  bool blankLine)
+{
+    AppendStatement(script, sql, blankLine);
+    auto statement = std::make_unique<TIFCompileBlobStatement>(item->GetDescriptionSequence());
+    statement->Kind = uint8_t(kind);
+    statement->SetSQLText(sql);
+    statement->SetArgumentText(QString::fromUtf8(item->GetName()));
+    item->GetDescriptionSequence()->AddItem(std::move(statement));
+}
+
+bool IsSettling(TMetaObject* item, uint8_t assignMode)
+{
+    return item->IsUpdating() || assignMode != amNone;
+}
+
+// The description column, when the refresh query selected it.
+QString ReadDescription(TIFMetaItem* item, TFIBQuery& query, int column)
+{
+    if (column >= query.FieldCount())
+        return {};
+    TIFDatabase* db = item->GetIFDatabase();
+    return UnescapeScriptString(
+        ReadBlobWideText(query.Fields(column), db ? db->GetFIBDatabase() : nullptr));
+}
+
+QString CommentStatement(TIFMetaItem* item, bool asParameter, const char* kindWord,
+                         const char* table, const char* column)
+{
+    TIFDatabase* db = item->GetIFDatabase();
+    if (db && db->IsFirebird21Capable()) {
+        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
+            .arg(QLatin1String(kindWord), OwnName(item),
+                 EscapeWideScriptLiteral(item->GetCommentText()));
+    }
+    QString value;
+    item->GetCommentStatement(asParameter, value);
+    return QStringLiteral("UPDATE %1 SET\r\nRDB$DESCRIPTION = %2\r\nWHERE %3 = %4;")
+        .arg(QLatin1String(table), value, QLatin1String(column),
+             StringConstant(QString::fromUtf8(item->GetName())));
+}
+
+} // namespace
+
+bool IsFirebirdWithODS11(TIFDatabase* database)
+{
+    return database && database->GetServerKind() == skFirebird &&
+           int(database->OnDiskStructureVersion()) > 10;
+}
+
+bool IsUnicodeCharSetName(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper == QLatin1String("UNICODE_FSS") || upper == QLatin1String("UTF8") ||
+           upper == QLatin1String("UNICODE_BE") || upper == QLatin1String("UNICODE_LE");
+}
+
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultValue)
+{
+    TConnectionController* controller = database ? database->Controller() : nullptr;
+    TpFIBDatabase* second = controller ? controller->GetSecondDatabase() : nullptr;
+    if (!second || !second->Connected() || !controller->GetSecondTransaction())
+        return defaultValue;
+    TFIBQuery query;
+    query.SetDatabase(second);
+    query.SetTransaction(controller->GetSecondTransaction());
+    query.SetSQLText(sql);
+    query.SetGoToFirstRecordOnExecute(true);
+    query.ExecQuery();
+    if (query.Eof())
+        return defaultValue;
+    TFIBXSQLVAR& column = query.Fields(0);
+    QString text;
+    if (column.IsNull()) {
+        text.clear();
+    } else if (column.IsBlob()) {
+        text = QString::fromUtf8(column.AsBlob());
+    } else {
+        text = column.AsString();
+    }
+    query.Close();
+    return text.trimmed();
+}
+
+// ---- TIFRole
+
+void TIFRole::SetRoleOwner(const QByteArray& value)
+{
+    if (value == FRoleOwner)
+        return;
+    FRoleOwner = value;
+    if (!IsSettling(this, AssignMode()))
+        AddModification(mkAltered);
+}
+
+void TIFRole::SetRoleMembers(const QStringList& value)
+{
+    if (value.join(QLatin1Char('\n')) == FRoleMembers.join(QLatin1Char('\n')))
+        return;
+    FRoleMembers = value;
+    if (!IsSettling(this, AssignMode()))
+        AddModification(mkAltered);
+}
+
+void TIFRole::ClearModifications(bool keep)
+{
+    TIFMetaItem::ClearModifications(keep);
+    if (keep && !IsModified())
+        AddModification(mkAltered);
+}
+
+bool TIFRole::GetSystem() const
+{
+    return TIFMetaItem::GetSystem() || IsSystemObjectName(GetName());
+}
+
+void TIFRole::LoadFrom(TMetaObject* source)
+{
+    if (auto* role = qobject_cast<TIFRole*>(source)) {
+        if (IsAssigningChanged()) {
+            SetRoleOwner(role->FRoleOwner);
+            SetRoleMembers(role->FRoleMembers);
+        } else {
+            FRoleOwner = role->FRoleOwner;
+            FRoleMembers = role->FRoleMembers;
+        }
+        FLoadedMembers = role->FLoadedMembers;
+    }
+    TIFMetaItem::LoadFrom(source);
+}
+
+void TIFRole::Invalidate()
+{
+    TIFMetaItem::Invalidate();
+    FLastLoadedRowName.clear();
+    FRoleMembers.clear();
+    FLoadedMembers.clear();
+}
+
+QString TIFRole::GetDescriptionSQL(bool asParameter)
+{
+    return CommentStatement(this, asParameter, "ROLE", "RDB$ROLES", "RDB$ROLE_NAME");
+}
+
+void TIFRole::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text = QStringLiteral("DROP ROLE %1;").arg(OwnName(this, name));
+}
+
+void TIFRole::GetAlterSQL(QString& text)
+{
+    text.clear();
+    if (!ModifyList().HasKind(mkAltered))
+        return;
+    const QString role = OwnName(this);
+    for (const QString& member : FRoleMembers)
+        if (!FLoadedMembers.contains(member))
+            AddCompiled(this, text,
+                        QStringLiteral("GRANT %1 TO %2;").arg(role, Quoted(this, member)),
+                        skAddingUserToRole);
+    for (const QString& member : FLoadedMembers)
+        if (!FRoleMembers.contains(member))
+            AddCompiled(this, text,
+                        QStringLiteral("REVOKE %1 FROM %2;").arg(role, Quoted(this, member)),
+                        skRemovingUserFromRole);
+}
+
+bool TIFRole::IsCommentSupported() const
+{
+    return TIFMetaItem::IsCommentSupported() && IsFirebirdWithODS11(GetIFDatabase());
+}
+
+void TIFRole::BeforeLoad()
+{
+    TIFMetaItem::BeforeLoad();
+    FLastLoadedRowName.clear();
+    FRoleMembers.clear();
+}
+
+void TIFRole::AfterLoad(TIFMetaItem* source)
+{
+    TIFMetaItem::AfterLoad(source);
+    FLoadedMembers = FRoleMembers;
+}
+
+void TIFRole::GetCreateSQL(QString& text)
+{
+    text.clear();
+    const QString role = OwnName(this);
+    AddCompiled(this, text, QStringLiteral("CREATE ROLE %1;").arg(role), skCreateRole);
+    for (const QString& member : FRoleMembers)
+        AddCompiled(this, text, QStringLiteral("GRANT %1 TO %2;").arg(role, Quoted(this, member)),
+                    skAddingUserToRole);
+}
+
+void TIFRole::GetGrantsSQL(QString& text)
+{
+    const QString role = OwnName(this);
+    for (const QString& member : FRoleMembers)
+        AddDescribed(this, text, QStringLiteral("GRANT %1 TO %2;").arg(role, Quoted(this, member)),
+                     skGrantPrivsTo, true);
+}
+
+TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
+{
+    if (FLastLoadedRowName != GetName()) {
+        FRoleOwner = query.Fields(1).AsString().trimmed().toUtf8();
+        FLastLoadedRowName = GetName();
+        SetCommentDirect(ReadDescription(this, query, 3));
+    }
+    if (!query.Fields(2).IsNull())
+        FRoleMembers.append(query.Fields(2).AsString().trimmed());
+    return this;
+}
+
+// ---- TIFGenerator
+
+void TIFGenerator::SetGenValue(int64_t value)
+{
+    if (value == FGenValue)
+        return;
+    FGenValue = value;
+    if (!IsSettling(this, AssignMode()))
+        AddModification(mkAltered);
+}
+
+void TIFGenerator::LoadFrom(TMetaObject* source)
+{
+    if (auto* gen = qobject_cast<TIFGenerator*>(source)) {
+        if (IsAssigningChanged())
+            SetGenValue(gen->FGenValue);
+        else
+            FGenValue = gen->FGenValue;
+    }
+    TIFRelatedItem::LoadFrom(source);
+}
+
+void TIFGenerator::Invalidate()
+{
+    TIFRelatedItem::Invalidate();
+    FGenValue = 0;
+}
+
+QString TIFGenerator::GetDescriptionSQL(bool asParameter)
+{
+    return CommentStatement(this, asParameter, "GENERATOR", "RDB$GENERATORS",
+                            "RDB$GENERATOR_NAME");
+}
+
+void TIFGenerator::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    TIFDatabase* db = GetIFDatabase();
+    if (db && db->IsFirebird15OrLater())
+        text = QStringLiteral("DROP GENERATOR %1;").arg(OwnName(this, name));
+    else
+        text = QStringLiteral("DELETE FROM RDB$GENERATORS\r\nWHERE RDB$GENERATOR_NAME = %1;")
+                   .arg(StringConstant(QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+void TIFGenerator::GetAlterSQL(QString& text)
+{
+    text.clear();
+    if (!ModifyList().HasKind(mkAltered))
+        return;
+    AddCompiled(this, text,
+                QStringLiteral("SET GENERATOR %1 TO %2;").arg(OwnName(this)).arg(FGenValue),
+                skSetGenerator);
+}
+
+bool TIFGenerator::IsCommentSupported() const
+{
+    return TIFRelatedItem::IsCommentSupported() && IsFirebirdWithODS11(GetIFDatabase());
+}
+
+void TIFGenerator::GetCreateSQL(QString& text)
+{
+    text.clear();
+    AddCompiled(this, text, QStringLiteral("CREATE GENERATOR %1;").arg(OwnName(this)),
+                skCreateGenerator);
+    TIFDatabase* db = GetIFDatabase();
+    if (db && db->DefinitionOptions().testFlag(odoSetGenerators) && FGenValue != 0)
+        AddCompiled(this, text,
+                    QStringLiteral("SET GENERATOR %1 TO %2;").arg(OwnName(this)).arg(FGenValue),
+                    skSetGenerator);
+}
+
+TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
+{
+    SetSystemDirect(query.Fields(1).AsInteger() > 0);
+    TIFDatabase* db = GetIFDatabase();
+    if (db) {
+        TConnectionController* controller = db->Controller();
+        TpFIBDatabase* connection = controller ? controller->GetSecondDatabase() : nullptr;
+        TFIBTransaction* transaction =
+            connection ? controller->GetSecondTransaction() : db->GetInternalTransaction();
+        if (!connection)
+            connection = db->GetFIBDatabase();
+        if (connection && connection->Connected() && transaction) {
+            TFIBQuery value;
+            value.SetDatabase(connection);
+            value.SetTransaction(transaction);
+            value.SetSQLText(QStringLiteral("select gen_id(%1, 0) from rdb$database")
+                                 .arg(OwnName(this)));
+            value.SetGoToFirstRecordOnExecute(true);
+            value.ExecQuery();
+            FGenValue = value.Eof() ? 0 : value.Fields(0).AsInt64();
+            value.Close();
+        }
+        SetCommentDirect(ReadDescription(this, query, 2));
+    }
+    return this;
+}
+
+// ---- TIFException
+
+void TIFException::SetExceptMessage(const QString& value)
+{
+    if (value == FExceptMessage)
+        return;
+    FExceptMessage = value;
+    if (!IsSettling(this, AssignMode()))
+        AddModification(mkAltered);
+}
+
+void TIFException::LoadFrom(TMetaObject* source)
+{
+    if (auto* e = qobject_cast<TIFException*>(source)) {
+        if (IsAssigningChanged())
+            SetExceptMessage(e->FExceptMessage);
+        else
+            FExceptMessage = e->FExceptMessage;
+    }
+    TIFRelatedItem::LoadFrom(source);
+}
+
+void TIFException::Invalidate()
+{
+    TIFRelatedItem::Invalidate();
+    FExceptMessage.clear();
+}
+
+QString TIFException::GetDescriptionSQL(bool asParameter)
+{
+    return CommentStatement(this, asParameter, "EXCEPTION", "RDB$EXCEPTIONS",
+                            "RDB$EXCEPTION_NAME");
+}
+
+void TIFException::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text = QStringLiteral("DROP EXCEPTION %1;").arg(OwnName(this, name));
+}
+
+void TIFException::GetAlterSQL(QString& text)
+{
+    text.clear();
+    if (!ModifyList().HasKind(mkAltered))
+        return;
+    AddCompiled(this, text,
+                QStringLiteral("ALTER EXCEPTION %1 %2;")
+                    .arg(OwnName(this), StringConstant(FExceptMessage)),
+                skChangeException, true);
+}
+
+void TIFException::GetCreateSQL(QString& text)
+{
+    text.clear();
+    AddCompiled(this, text,
+                QStringLiteral("CREATE EXCEPTION %1 %2;")
+                    .arg(OwnName(this), StringConstant(FExceptMessage)),
+                skCreateException);
+}
+
+TIFMetaItem* TIFException::LoadFromQuery(TFIBQuery& query, int)
+{
+    const QString fallback = query.Fields(1).AsString().trimmed();
+    FExceptMessage = QueryTextOnSecondConnection(
+        GetIFDatabase(),
+        QStringLiteral("select e.rdb$message  from rdb$exceptions e where "
+                       "e.rdb$exception_name = %1;")
+            .arg(StringConstant(QString::fromUtf8(GetName()))),
+        fallback);
+    SetSystemDirect(query.Fields(3).AsInteger() > 0);
+    SetCommentDirect(ReadDescription(this, query, 2));
+    return this;
+}
+
+// ---- collections
+
+void TIFRoles::DoRefresh()
+{
+    FPrevious = nullptr;
+    TIFMetaItemsCollection::DoRefresh();
+    if (FPrevious)
+        FPrevious->TakeLoadedMembers();
+    FPrevious = nullptr;
+}
+
+void TIFRoles::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                               TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    QString sql = QStringLiteral("select r.rdb$role_name, r.rdb$owner_name, up.rdb$user");
+    if (IsFirebirdWithODS11(GetIFDatabase()))
+        sql += QStringLiteral(", r.rdb$description");
+    sql += QStringLiteral(" from rdb$roles r left join rdb$user_privileges up on "
+                          "((r.rdb$role_name = up.rdb$relation_name) and "
+                          "(up.rdb$privilege = 'M')) ");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        sql += QStringLiteral("where r.rdb$role_name =:P0 ");
+        request.Params = {QString::fromUtf8(name)};
+    }
+    sql += QStringLiteral("order by r.rdb$role_name, up.rdb$user");
+    request.SQL = sql;
+}
+
+TIFMetaItem* TIFRoles::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
+    if (FPrevious && FPrevious->GetName() == name && IndexOfObject(FPrevious) >= 0) {
+        if (mode == 0 && !query.Fields(2).IsNull())
+            FPrevious->AppendMember(query.Fields(2).AsString().trimmed());
+        return FPrevious;
+    }
+    if (mode == 0 && FPrevious && IndexOfObject(FPrevious) >= 0)
+        FPrevious->TakeLoadedMembers();
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    FPrevious = qobject_cast<TIFRole*>(item);
+    return item;
+}
+
+void TIFGenerators::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                    TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    QString sql = QStringLiteral("select g.rdb$generator_name, g.rdb$system_flag");
+    if (IsFirebirdWithODS11(GetIFDatabase()))
+        sql += QStringLiteral(", g.rdb$description");
+    sql += QStringLiteral(" from rdb$generators g");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" where g.rdb$generator_name = :P0");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        sql += QStringLiteral(" order by g.rdb$generator_name");
+    }
+    request.SQL = sql;
+}
+
+TIFMetaItem* TIFGenerators::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(query.Fields(1).AsInteger() > 0);
+    return item;
+}
+
+bool TIFExceptions::UsesSecondConnection() const
+{
+    TIFDatabase* db = GetIFDatabase();
+    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+}
+
+void TIFExceptions::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                    TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    QString sql = UsesSecondConnection()
+                      ? QStringLiteral("select e.rdb$exception_name, '', e.rdb$description, "
+                                       "e.rdb$system_flag from rdb$exceptions e ")
+                      : QStringLiteral("select e.rdb$exception_name, e.rdb$message, "
+                                       "e.rdb$description, e.rdb$system_flag from "
+                                       "rdb$exceptions e ");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" where e.rdb$exception_name = :P0");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        sql += QStringLiteral(" order by e.rdb$exception_name");
+    }
+    request.SQL = sql;
+}
+
+TIFMetaItem* TIFExceptions::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(query.Fields(3).AsInteger() > 0);
+    return item;
+}
+
+} // namespace harlock

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "ibmodel/IBDependencies.h"
+#include "ibmodel/IBMetaItems.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace harlock {
+
+class TIFDatabase;
+
+// Firebird with an on-disk structure of major version 11 or later.
+bool IsFirebirdWithODS11(TIFDatabase* database);
+// The connection character set is one of the Unicode ones.
+bool IsUnicodeCharSetName(const QString& name);
+// A one-column text read on the refresh's second connection (NONE), decoded
+// from UTF-8; the default when the connection is not open or gives no row.
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultValue);
+
+// A role with the users and roles it is granted to.
+class TIFRole : public TIFMetaItem {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray RoleOwner READ GetRoleOwner WRITE SetRoleOwner)
+    Q_PROPERTY(QStringList RoleMembers READ GetRoleMembers WRITE SetRoleMembers)
+public:
+    explicit TIFRole(TCollection* collection = nullptr) : TIFMetaItem(collection) {}
+
+    QByteArray GetRoleOwner() const { return FRoleOwner; }
+    void SetRoleOwner(const QByteArray& value);
+    QStringList GetRoleMembers() const { return FRoleMembers; }
+    void SetRoleMembers(const QStringList& value);
+    // The members as last read from the server.
+    const QStringList& LoadedMembers() const { return FLoadedMembers; }
+    void TakeLoadedMembers() { FLoadedMembers = FRoleMembers; }
+    void AppendMember(const QString& name) { FRoleMembers.append(name); }
+
+    void ClearModifications(bool keep) override;
+    bool GetSystem() const override;
+    void LoadFrom(TMetaObject* source) override;
+    void Invalidate() override;
+    QString GetDescriptionSQL(bool asParameter) override;
+    bool IsRenamed() const override { return false; }
+    void GetDropSQLFor(const QByteArray& name, QString& text) override;
+    void GetAlterSQL(QString& text) override;
+    bool IsCommentSupported() const override;
+    void BeforeLoad() override;
+    void AfterLoad(TIFMetaItem* source) override;
+    void GetCreateSQL(QString& text) override;
+    void GetGrantsSQL(QString& text) override;
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+    bool SupportsGrants() override { return true; }
+
+private:
+    QByteArray FRoleOwner;
+    QStringList FRoleMembers;
+    QStringList FLoadedMembers;
+    QByteArray FLastLoadedRowName;
+};
+
+// A generator (sequence) with its current value.
+class TIFGenerator : public TIFRelatedItem {
+    Q_OBJECT
+    Q_PROPERTY(qint64 GenValue READ GetGenValue WRITE SetGenValue)
+public:
+    explicit TIFGenerator(TCollection* collection = nullptr) : TIFRelatedItem(collection) {}
+
+    int64_t GetGenValue() const { return FGenValue; }
+    void SetGenValue(int64_t value);
+
+    void LoadFrom(TMetaObject* source) override;
+    void Invalidate() override;
+    QString GetDescriptionSQL(bool asParameter) override;
+    void GetDropSQLFor(const QByteArray& name, QString& text) override;
+    void GetAlterSQL(QString& text) override;
+    bool IsCommentSupported() const override;
+    void GetCreateSQL(QString& text) override;
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+
+private:
+    int64_t FGenValue = 0;
+};
+
+// An exception with its message.
+class TIFException : public TIFRelatedItem {
+    Q_OBJECT
+    Q_PROPERTY(QString ExceptMessage READ GetExceptMessage WRITE SetExceptMessage)
+public:
+    explicit TIFException(TCollection* collection = nullptr) : TIFRelatedItem(collection) {}
+
+    QString GetExceptMessage() const { return FExceptMessage; }
+    void SetExceptMessage(const QString& value);
+
+    void LoadFrom(TMetaObject* source) override;
+    void Invalidate() override;
+    QString GetDescriptionSQL(bool asParameter) override;
+    void GetDropSQLFor(const QByteArray& name, QString& text) override;
+    void GetAlterSQL(QString& text) override;
+    void GetCreateSQL(QString& text) override;
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+
+private:
+    QString FExceptMessage;
+};
+
+class TIFRoles : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    explicit TIFRoles(QObject* owner)
+        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFRole>())
+    {
+    }
+    TIFRole* Add() { return static_cast<TIFRole*>(TMetaItemsCollection::Add()); }
+    TIFRole* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFRole*>(TMetaItemsCollection::GetItem(index));
+    }
+    TIFRole* FindByName(const QByteArray& name)
+    {
+        return qobject_cast<TIFRole*>(TMetaItemsCollection::FindByName(name, -1));
+    }
+
+    void DoRefresh() override;
+    bool FullRefreshOnly() const override { return true; }
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+
+private:
+    TIFRole* FPrevious = nullptr;
+};
+
+class TIFGenerators : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    explicit TIFGenerators(QObject* owner)
+        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFGenerator>())
+    {
+    }
+    TIFGenerator* Add() { return static_cast<TIFGenerator*>(TMetaItemsCollection::Add()); }
+    TIFGenerator* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFGenerator*>(TMetaItemsCollection::GetItem(index));
+    }
+    TIFGenerator* FindByName(const QByteArray& name)
+    {
+        return qobject_cast<TIFGenerator*>(TMetaItemsCollection::FindByName(name, -1));
+    }
+
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    bool UsesSecondConnection() const override { return true; }
+};
+
+class TIFExceptions : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    explicit TIFExceptions(QObject* owner)
+        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFException>())
+    {
+    }
+    TIFException* Add() { return static_cast<TIFException*>(TMetaItemsCollection::Add()); }
+    TIFException* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFException*>(TMetaItemsCollection::GetItem(index));
+    }
+    TIFException* FindByName(const QByteArray& name)
+    {
+        return qobject_cast<TIFException*>(TMetaItemsCollection::FindByName(name, -1));
+    }
+
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    bool UsesSecondConnection() const override;
+};
+
+} // namespace harlock

@@ -1,0 +1,152 @@
+#include "ibmodel/IBHostMeta.h"
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBSmallObjects.h"
+#include "tests/support/FbTestEnv.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+
+namespace {
+
+struct HostUsers : ::testing::Test {
+    TIFHosts hosts{nullptr};
+    TIFHost* host = nullptr;
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        const FbTestEnv& env = FbTestEnv::get();
+        host = hosts.Add();
+        host->SetName(env.host.toUtf8());
+        host->SetLogin(env.user);
+        host->SetPassword(env.password);
+        // A registered host, as loaded.
+        host->ClearModifications(false);
+    }
+    void WaitForPing(TIFHost* h)
+    {
+        h->WaitForPing();
+        QElapsedTimer timer;
+        timer.start();
+        while (h->IsPinging() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(h->IsPinging());
+    }
+    static QByteArray UniqueName(const char* stem)
+    {
+        return QByteArray(stem) + "_" + QByteArray::number(::getpid());
+    }
+};
+
+} // namespace
+
+TEST_F(HostUsers, IdentificationAndPingOfTheLiveServer)
+{
+    host->Identify(3);
+    EXPECT_FALSE(host->HasConnectionError()) << host->LastError().Message.toStdString();
+    EXPECT_EQ(host->GetServerKind(), int(skFirebird)) << host->GetServerString().toStdString();
+    EXPECT_GE(host->GetServerVersion(), 3.0);
+    EXPECT_TRUE(host->IsFirebird25OrLater());
+    EXPECT_FALSE(host->IsInterBase65OrLater());
+    EXPECT_TRUE(host->SupportsServices());
+    EXPECT_TRUE(host->IsLocalServer());
+
+    TIFHost* other = hosts.Add();
+    other->SetName(host->GetName());
+    other->SetPort("3050");
+    other->SetLogin(host->GetLogin());
+    other->SetPassword(host->GetPassword());
+    other->StartPing();
+    EXPECT_TRUE(other->IsPinging());
+    WaitForPing(other);
+    EXPECT_EQ(GetPingStatus(other->LastError()), 0) << other->LastError().Message.toStdString();
+    EXPECT_EQ(other->GetServerString(), host->GetServerString());
+
+    // A port nobody listens on: a network failure, not success.
+    TIFHost* closed = hosts.Add();
+    closed->SetName("127.0.0.1");
+    closed->SetPort("1");
+    closed->SetLogin(host->GetLogin());
+    closed->SetPassword(host->GetPassword());
+    closed->StartPing();
+    WaitForPing(closed);
+    EXPECT_TRUE(closed->HasConnectionError());
+    EXPECT_NE(GetPingStatus(closed->LastError()), 0);
+    EXPECT_TRUE(closed->GetServerString().isEmpty());
+
+    EXPECT_EQ(hosts.FindHost("127.0.0.1", "1", dbctDirect), closed);
+    EXPECT_EQ(hosts.FindHost("127.0.0.1", "1", dbctSSH), nullptr);
+}
+
+TEST_F(HostUsers, UsersAddedChangedAndDroppedThroughTheServices)
+{
+    const QByteArray name = UniqueName("HARLOCK_USR");
+    TIFUsers* users = host->Users();
+    TIFUser* user = users->Add();
+    user->SetName(name);
+    user->SetPassword("Secret1");
+    user->SetFirstName("Ann");
+    user->SetLastName(QString::fromUtf8("O'Brien"));
+    ASSERT_TRUE(user->IsNew());
+    user->Commit();
+    EXPECT_TRUE(user->GetPassword().isEmpty());
+
+    users->Refresh();
+    EXPECT_FALSE(host->GetConnected());
+    ASSERT_GT(users->Count(), 0);
+    EXPECT_EQ(users->GetItem(0)->GetName(), "PUBLIC");
+    user = users->FindByName(name);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->GetFirstName(), "Ann");
+    EXPECT_EQ(user->GetLastName(), "O'Brien");
+    EXPECT_FALSE(user->IsModified());
+
+    user->SetLastName("Smith");
+    EXPECT_TRUE(user->ModifyList().HasKind(mkAltered));
+    user->Commit();
+    user->Refresh();
+    EXPECT_EQ(user->GetLastName(), "Smith");
+    EXPECT_EQ(user->GetFirstName(), "Ann");
+
+    user->AddModification(mkDropped);
+    user->Commit();
+    users->RefreshNames();
+    EXPECT_EQ(users->FindByName(name), nullptr);
+    ASSERT_TRUE(users->FindByName("PUBLIC"));
+
+    // Refreshing a user the server no longer has.
+    TIFUser* gone = users->Add();
+    gone->SetName(name);
+    gone->ClearModifications(false);
+    EXPECT_THROW(gone->DoRefresh(), ENoItem);
+}
+
+TEST_F(HostUsers, EmbeddedHostLeavesTheListAndPasswordsStayOutOfTheStore)
+{
+    host->SetProtocol(Embedded);
+    host->Users()->Refresh();
+    EXPECT_EQ(host->Users()->Count(), 0);
+    EXPECT_FALSE(host->IsLoginPromptNeeded());
+
+    host->StorePasswords = false;
+    EXPECT_TRUE(host->GetEncryptedPassword().isEmpty());
+    host->StorePasswords = true;
+    const QByteArray stored = host->GetEncryptedPassword();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_NE(stored, host->GetPassword().toUtf8());
+    TIFHost* copy = hosts.Add();
+    copy->SetEncryptedPassword(stored);
+    EXPECT_EQ(copy->GetPassword(), host->GetPassword());
+
+    host->SetAuthType(atWin32);
+    EXPECT_TRUE(host->GetLogin().isEmpty());
+    EXPECT_TRUE(host->GetPassword().isEmpty());
+    EXPECT_EQ(host->Users()->AuthType(), atWin32);
+}
