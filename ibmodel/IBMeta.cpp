@@ -49,16 +49,22 @@ QString Wide(const QByteArray& s)
 QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
                                     const QString& defaultText)
 {
-    if (!database || !database->GetSecondDatabase())
+    TConnectionController* controller = database ? database->Controller() : nullptr;
+    TpFIBDatabase* second = controller ? controller->GetSecondDatabase() : nullptr;
+    if (!second || !second->Connected() || !controller->GetSecondTransaction())
         return defaultText;
     TFIBQuery query;
-    query.SetDatabase(database->GetSecondDatabase());
-    query.SetTransaction(database->Controller()->GetSecondTransaction());
+    query.SetDatabase(second);
+    query.SetTransaction(controller->GetSecondTransaction());
     query.SetSQLText(sql);
     query.ExecQuery();
     QString text = defaultText;
-    if (!query.Eof() && query.FieldCount() > 0)
-        text = QString::fromUtf8(query.Fields(0).AsBlob()).trimmed();
+    if (!query.Eof() && query.FieldCount() > 0) {
+        TFIBXSQLVAR& column = query.Fields(0);
+        text = column.IsNull() ? QString()
+                               : (column.IsBlob() ? QString::fromUtf8(column.AsBlob()) : column.AsString());
+        text = text.trimmed();
+    }
     query.Close();
     return text;
 }
