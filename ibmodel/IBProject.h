@@ -31,8 +31,8 @@ public:
     // Clear, then from a connected source the kinds (0: domains, tables,
     // views, procedures, triggers, roles and grants) by names only.
     void LoadFromDatabase(uint32_t kinds);
-    static constexpr uint32_t DefaultNameKinds = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 11) |
-                                                 (1u << 14) | (1u << 26) | (1u << 27);
+    static constexpr uint32_t DefaultNameKinds =
+        (1u << 0) | (1u << 1) | (1u << 2) | (1u << 11) | (1u << 14) | (1u << 26) | (1u << 27);
 
     bool IsModified() const override;
     // project: one modification "project" of kind altered stands for the

@@ -50,7 +50,8 @@ int32_t TIFProjectScriptItems::Find(int kind, const QString& name, int parentKin
         const TIFProjectScriptItem* item = Items(i);
         if (item->ObjectType != kind || item->Name != name)
             continue;
-        if (parentKind >= 0 && (item->ParentObjectType != parentKind || item->ParentName != parentName))
+        if (parentKind >= 0 &&
+            (item->ParentObjectType != parentKind || item->ParentName != parentName))
             continue;
         return i;
     }

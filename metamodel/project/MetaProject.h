@@ -42,8 +42,7 @@ class TIFProjectScriptItem : public TCollectionItem {
     Q_PROPERTY(QString ParentName MEMBER ParentName)
     Q_PROPERTY(int ParentObjectType MEMBER ParentObjectType)
 public:
-    explicit TIFProjectScriptItem(TCollection* collection = nullptr)
-        : TCollectionItem(collection)
+    explicit TIFProjectScriptItem(TCollection* collection = nullptr) : TCollectionItem(collection)
     {
     }
     QString Name;

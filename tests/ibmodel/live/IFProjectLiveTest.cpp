@@ -30,8 +30,8 @@ TEST(IFProjectLive, LoadFromDatabaseTakesTheDefaultKindsByName)
         QStringList loaded;
         TMetaItemsCollection collection(nullptr, false, MetaItemClassOf<TMetaItem>());
         project->Project().LoadHooks.ProjectCollection = [&](int) { return &collection; };
-        project->Project().LoadHooks.RefreshFromSource = [&](TRefreshableMetaCollection*,
-                                                             int kind, bool full) {
+        project->Project().LoadHooks.RefreshFromSource = [&](TRefreshableMetaCollection*, int kind,
+                                                             bool full) {
             loaded << QStringLiteral("%1%2").arg(kind).arg(full ? "F" : "N");
         };
 

@@ -146,9 +146,7 @@ struct Fixture {
             return kind == pokTable ? &Tables : nullptr;
         };
         Project.OnObjectDropped = [this](TMetaObject* o) { Events << "dropped " + o->GetName(); };
-        Project.OnObjectRestored = [this](TMetaObject* o) {
-            Events << "restored " + o->GetName();
-        };
+        Project.OnObjectRestored = [this](TMetaObject* o) { Events << "restored " + o->GetName(); };
     }
 };
 
@@ -193,8 +191,7 @@ TEST(MetaProject, DropUndoRedoKeepsScriptItemsAndObjectsInStep)
     EXPECT_EQ(f.Tables.Table("CUSTOMER"), nullptr);
     ASSERT_EQ(f.Project.ScriptList()->Count(), 1); // a new script item
     EXPECT_EQ(f.Project.ScriptList()->Items(0)->DropStatement, "DROP TABLE CUSTOMER");
-    EXPECT_EQ(f.Events,
-              QStringList({"dropped CUSTOMER", "restored CUSTOMER", "dropped CUSTOMER"}));
+    EXPECT_EQ(f.Events, QStringList({"dropped CUSTOMER", "restored CUSTOMER", "dropped CUSTOMER"}));
     EXPECT_NE(f.Tables.Table("ORDERS"), nullptr);
 }
 
@@ -227,11 +224,9 @@ TEST(MetaProject, ChangeStepsExchangeStatesAndNewStepsCutTheRedoTail)
 TEST(MetaProject, SubObjectDropNamesItsOwnerAndRecordsTheOwner)
 {
     Fixture f;
-    TTestCollection views;
-    auto* view = static_cast<TTestOwner*>(nullptr);
     // A view-like owner with one child, in a collection of owners.
     TMetaItemsCollection owners(nullptr, false, MetaItemClassOf<TTestOwner>());
-    view = static_cast<TTestOwner*>(owners.Add());
+    auto* view = static_cast<TTestOwner*>(owners.Add());
     view->SetName("V_ALL");
     TTestObject* field = view->Children->AddNamedObject("AMOUNT");
     field->ChangesText = "ALTER VIEW DROP ";
@@ -375,9 +370,8 @@ TEST(MetaProject, LiveDropUndoRedoApply)
     auto userTables = [&] {
         QStringList names;
         db.tr->StartTransaction();
-        auto q = db.query(QStringLiteral(
-            "select trim(rdb$relation_name) from rdb$relations "
-            "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
+        auto q = db.query(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                         "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
         for (q->ExecQuery(); !q->Eof(); q->Next())
             names << q->Fields(0).AsString();
         q->Close();
