@@ -431,7 +431,7 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
             if (source && FreshUnder(source, LongLimit)) {
                 auto* meta = qobject_cast<TMetaCollection*>(own);
                 const bool namesOnly = (nameKinds & (1u << kind)) && meta;
-                const uint8_t saved = meta ? meta->AssignMode() : amNone;
+                const uint8_t saved = meta ? meta->AssignMode() : uint8_t(amNone);
                 if (namesOnly)
                     meta->SetAssignMode(amRenamed);
                 try {
