@@ -32,10 +32,39 @@ void TIFProject::Assign(TPersistent* source)
     FSource = database;
     FProject.SetSource(database);
     FSourceConnected = false;
+    FProject.LoadObjects(FullKinds, NameKinds, 0);
     ClearModifications(false);
     FSourceConnected = database->GetConnected();
     if (auto* other = qobject_cast<TIFProject*>(database))
         FProject.SetChangedKinds(other->ChangedKinds());
+}
+
+void TIFProject::AssignObjects(TIFDatabase* source)
+{
+    FSource = source;
+    FProject.SetSource(source);
+    FSourceConnected = false;
+    FProject.LoadObjects(0, FullKinds | NameKinds, 0);
+    ClearModifications(false);
+    FSourceConnected = source && source->GetConnected();
+}
+
+void TIFProject::LoadFromDatabase(uint32_t kinds)
+{
+    Clear();
+    if (!FSource || !FSource->GetConnected())
+        return;
+    NameKinds = kinds != 0 ? kinds : DefaultNameKinds;
+    Loading = true;
+    try {
+        AssignObjects(FSource.data());
+    } catch (...) {
+        NameKinds = DefaultNameKinds;
+        Loading = false;
+        throw;
+    }
+    NameKinds = DefaultNameKinds;
+    Loading = false;
 }
 
 bool TIFProject::IsModified() const

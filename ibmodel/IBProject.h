@@ -26,6 +26,14 @@ public:
     // Binds the project to a source (its connection state taken now).
     void Assign(TPersistent* source) override;
 
+    // Binds to the source and loads the kinds named so far by names only.
+    void AssignObjects(TIFDatabase* source);
+    // Clear, then from a connected source the kinds (0: domains, tables,
+    // views, procedures, triggers, roles and grants) by names only.
+    void LoadFromDatabase(uint32_t kinds);
+    static constexpr uint32_t DefaultNameKinds =
+        (1u << 0) | (1u << 1) | (1u << 2) | (1u << 11) | (1u << 14) | (1u << 26) | (1u << 27);
+
     bool IsModified() const override;
     // project: one modification "project" of kind altered stands for the
     // project's changes; otherwise inherited and the script items emptied.

@@ -266,13 +266,13 @@ bool MakeExportDataSet(QAbstractItemView* view, bool requireSameFields, bool all
 {
     if (auto* tree = qobject_cast<QTreeView*>(view)) {
         const TTreeViewExportSource source(tree);
-        return MakeExportDataSet(&source, requireSameFields, allNodes, wideText, selectedOnly,
-                                 out, owner);
+        return MakeExportDataSet(&source, requireSameFields, allNodes, wideText, selectedOnly, out,
+                                 owner);
     }
     if (auto* table = qobject_cast<QTableView*>(view)) {
         const TTableViewExportSource source(table);
-        return MakeExportDataSet(&source, requireSameFields, allNodes, wideText, selectedOnly,
-                                 out, owner);
+        return MakeExportDataSet(&source, requireSameFields, allNodes, wideText, selectedOnly, out,
+                                 owner);
     }
     return false;
 }

@@ -184,8 +184,7 @@ bool THashStringList::Find(const QString& text, int& index) const
 
 // TEditorLinkCacheItem
 
-TEditorLinkCacheItem::TEditorLinkCacheItem(TMetaDatabase* owner)
-    : FOwnerKey(owner), FOwner(owner)
+TEditorLinkCacheItem::TEditorLinkCacheItem(TMetaDatabase* owner) : FOwnerKey(owner), FOwner(owner)
 {
     FNames.SetCaseSensitive(true);
 }

@@ -4,6 +4,7 @@
 #include "metamodel/core/IBXMLSerializer.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
+#include "metamodel/core/RefreshableCollection.h"
 
 #include <QIODevice>
 
@@ -49,7 +50,8 @@ int32_t TIFProjectScriptItems::Find(int kind, const QString& name, int parentKin
         const TIFProjectScriptItem* item = Items(i);
         if (item->ObjectType != kind || item->Name != name)
             continue;
-        if (parentKind >= 0 && (item->ParentObjectType != parentKind || item->ParentName != parentName))
+        if (parentKind >= 0 &&
+            (item->ParentObjectType != parentKind || item->ParentName != parentName))
             continue;
         return i;
     }
@@ -392,6 +394,68 @@ void TMetaProject::LoadFromStream(QObject* project, QIODevice& stream)
         item->DropStatement = statement;
         TMetaCollection* collection = object->GetCollection();
         collection->DeleteItem(collection->IndexOfObject(object), false);
+    }
+}
+
+namespace {
+
+constexpr uint32_t LongLimit = 1800000;
+
+bool FreshUnder(const TRefreshableMetaCollection* collection, uint32_t limit)
+{
+    if (!collection->IsRefreshed() || limit == 0)
+        return false;
+    return !IsStaleStamp(collection->RefreshStamp(), MetaTickCount(), limit);
+}
+
+} // namespace
+
+void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
+{
+    const uint32_t kinds = fullKinds | nameKinds;
+    if (!FSource || kinds == 0 || !LoadHooks.ProjectCollection)
+        return;
+    const uint32_t limit = mode == 1 ? 120000 : mode == 2 ? LongLimit : 0;
+    QString errors;
+    for (int kind = 0; kind < 32; ++kind) {
+        if (!(kinds & (1u << kind)) || kind == 30)
+            continue;
+        if (LoadHooks.SupportsKind && !LoadHooks.SupportsKind(kind))
+            continue;
+        try {
+            TRefreshableMetaCollection* own = LoadHooks.ProjectCollection(kind);
+            if (!own || FreshUnder(own, limit))
+                continue;
+            TRefreshableMetaCollection* source =
+                LoadHooks.SourceCollection ? LoadHooks.SourceCollection(kind) : nullptr;
+            if (source && FreshUnder(source, LongLimit)) {
+                auto* meta = qobject_cast<TMetaCollection*>(own);
+                const bool namesOnly = (nameKinds & (1u << kind)) && meta;
+                const uint8_t saved = meta ? meta->AssignMode() : uint8_t(amNone);
+                if (namesOnly)
+                    meta->SetAssignMode(amRenamed);
+                try {
+                    own->Assign(source);
+                } catch (...) {
+                    if (namesOnly)
+                        meta->SetAssignMode(saved);
+                    throw;
+                }
+                if (namesOnly)
+                    meta->SetAssignMode(saved);
+                continue;
+            }
+            if (LoadHooks.RefreshFromSource)
+                LoadHooks.RefreshFromSource(own, kind, (fullKinds & (1u << kind)) != 0);
+        } catch (const std::exception& e) {
+            errors += QString::fromUtf8(e.what()) + QStringLiteral("\r\n");
+            if (LoadHooks.ConnectionLost && LoadHooks.ConnectionLost())
+                break;
+        }
+    }
+    if (!errors.isEmpty()) {
+        errors.chop(2);
+        throw Exception(errors);
     }
 }
 

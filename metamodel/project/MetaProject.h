@@ -15,6 +15,7 @@ namespace harlock {
 
 class TIFXMLSerializer;
 class TMetaCollection;
+class TRefreshableMetaCollection;
 class TMetaDatabase;
 class TMetaObject;
 
@@ -41,8 +42,7 @@ class TIFProjectScriptItem : public TCollectionItem {
     Q_PROPERTY(QString ParentName MEMBER ParentName)
     Q_PROPERTY(int ParentObjectType MEMBER ParentObjectType)
 public:
-    explicit TIFProjectScriptItem(TCollection* collection = nullptr)
-        : TCollectionItem(collection)
+    explicit TIFProjectScriptItem(TCollection* collection = nullptr) : TCollectionItem(collection)
     {
     }
     QString Name;
@@ -124,6 +124,24 @@ public:
     // (without the drop flag), each item's drop statement taken anew.
     void LoadFromStream(QObject* project, QIODevice& stream);
     TIFXMLSerializer* Serializer() const { return FSerializer.get(); }
+
+    // Loading the kinds of fullKinds and nameKinds (bit k: kind k) from the
+    // source: a project collection fresh under the mode's limit (1: 120,000 ms,
+    // 2: 1,800,000 ms, otherwise always reloaded) is kept; a source collection
+    // loaded and fresh under 1,800,000 ms is copied (names only for
+    // nameKinds); otherwise RefreshFromSource loads it. The errors are raised
+    // together at the end, one per line; a lost connection stops the loop.
+    struct TLoadHooks {
+        std::function<TRefreshableMetaCollection*(int kind)> ProjectCollection;
+        std::function<TRefreshableMetaCollection*(int kind)> SourceCollection;
+        std::function<void(TRefreshableMetaCollection* collection, int kind, bool full)>
+            RefreshFromSource;
+        // Kinds the source's server does not have are skipped.
+        std::function<bool(int kind)> SupportsKind;
+        std::function<bool()> ConnectionLost;
+    };
+    TLoadHooks LoadHooks;
+    void LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode);
 
     // Object kinds the editors marked (bits of the kind numbering).
     uint32_t ChangedKinds() const { return FChangedKinds; }

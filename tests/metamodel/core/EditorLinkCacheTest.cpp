@@ -134,8 +134,8 @@ TEST(EditorLinkCache, BackgroundTrustFollowsTicksAndDatabaseChanges)
         bool Trusted;
         uint32_t ConfirmedAfter;
     } steps[] = {
-        {100500, 0, true, 100500},  // confirmed 500 ms ago
-        {102000, 0, true, 102000},  // 1500 ms later, database unchanged
+        {100500, 0, true, 100500}, // confirmed 500 ms ago
+        {102000, 0, true, 102000}, // 1500 ms later, database unchanged
         {102500, 0, true, 102500},
         {104000, 103000, false, 0}, // the collections changed after creation
     };

@@ -4,6 +4,7 @@
 
 #include "foundation/util/StringHelpers.h"
 #include "metamodel/core/MetaObjects.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "tests/metamodel/core/MetaTestTypes.h"
 #include "tests/platform/fib/FibTestDb.h"
 
@@ -145,9 +146,7 @@ struct Fixture {
             return kind == pokTable ? &Tables : nullptr;
         };
         Project.OnObjectDropped = [this](TMetaObject* o) { Events << "dropped " + o->GetName(); };
-        Project.OnObjectRestored = [this](TMetaObject* o) {
-            Events << "restored " + o->GetName();
-        };
+        Project.OnObjectRestored = [this](TMetaObject* o) { Events << "restored " + o->GetName(); };
     }
 };
 
@@ -192,8 +191,7 @@ TEST(MetaProject, DropUndoRedoKeepsScriptItemsAndObjectsInStep)
     EXPECT_EQ(f.Tables.Table("CUSTOMER"), nullptr);
     ASSERT_EQ(f.Project.ScriptList()->Count(), 1); // a new script item
     EXPECT_EQ(f.Project.ScriptList()->Items(0)->DropStatement, "DROP TABLE CUSTOMER");
-    EXPECT_EQ(f.Events,
-              QStringList({"dropped CUSTOMER", "restored CUSTOMER", "dropped CUSTOMER"}));
+    EXPECT_EQ(f.Events, QStringList({"dropped CUSTOMER", "restored CUSTOMER", "dropped CUSTOMER"}));
     EXPECT_NE(f.Tables.Table("ORDERS"), nullptr);
 }
 
@@ -226,11 +224,9 @@ TEST(MetaProject, ChangeStepsExchangeStatesAndNewStepsCutTheRedoTail)
 TEST(MetaProject, SubObjectDropNamesItsOwnerAndRecordsTheOwner)
 {
     Fixture f;
-    TTestCollection views;
-    auto* view = static_cast<TTestOwner*>(nullptr);
     // A view-like owner with one child, in a collection of owners.
     TMetaItemsCollection owners(nullptr, false, MetaItemClassOf<TTestOwner>());
-    view = static_cast<TTestOwner*>(owners.Add());
+    auto* view = static_cast<TTestOwner*>(owners.Add());
     view->SetName("V_ALL");
     TTestObject* field = view->Children->AddNamedObject("AMOUNT");
     field->ChangesText = "ALTER VIEW DROP ";
@@ -374,9 +370,8 @@ TEST(MetaProject, LiveDropUndoRedoApply)
     auto userTables = [&] {
         QStringList names;
         db.tr->StartTransaction();
-        auto q = db.query(QStringLiteral(
-            "select trim(rdb$relation_name) from rdb$relations "
-            "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
+        auto q = db.query(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                         "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
         for (q->ExecQuery(); !q->Eof(); q->Next())
             names << q->Fields(0).AsString();
         q->Close();
@@ -409,3 +404,69 @@ TEST(MetaProject, LiveDropUndoRedoApply)
 }
 
 #include "MetaProjectTest.moc"
+
+TEST(MetaProject, LoadObjectsKeepsFreshCopiesCopiesFreshSourcesAndCollectsErrors)
+{
+    uint32_t now = 10000000;
+    SetMetaTickSource([&] { return now; });
+    TTestRepository r;
+    auto* database = static_cast<TTestDatabase*>(r.AddDatabase());
+    TTestCollection own, source;
+    source.AddNamedObject("FROM_SOURCE");
+    QStringList refreshed;
+    Fixture f;
+    f.Project.LoadHooks.ProjectCollection = [&](int kind) -> TRefreshableMetaCollection* {
+        return kind == pokTable ? &own : nullptr;
+    };
+    f.Project.LoadHooks.SourceCollection = [&](int) { return &source; };
+    f.Project.LoadHooks.RefreshFromSource = [&](TRefreshableMetaCollection* c, int kind,
+                                                bool full) {
+        refreshed << QStringLiteral("%1 %2").arg(kind).arg(full ? "full" : "names");
+        c->SetRefreshed(true);
+    };
+
+    f.Project.LoadObjects(1u << pokTable, 0, 0); // no source: nothing
+    EXPECT_TRUE(refreshed.isEmpty());
+    f.Project.SetSource(database);
+
+    f.Project.LoadObjects(1u << pokTable, 1u << pokView, 1);
+    EXPECT_EQ(refreshed, QStringList({"1 full"})); // views have no collection here
+    now += 60000;
+    f.Project.LoadObjects(1u << pokTable, 0, 1); // within two minutes
+    EXPECT_EQ(refreshed.size(), 1);
+    f.Project.LoadObjects(1u << pokTable, 0, 0); // mode 0 always loads
+    EXPECT_EQ(refreshed.size(), 2);
+
+    // A source collection loaded less than 30 minutes ago is copied.
+    source.SetRefreshed(true);
+    now += 20 * 60000;
+    f.Project.LoadObjects(1u << pokTable, 0, 0);
+    EXPECT_EQ(refreshed.size(), 2);
+    EXPECT_EQ(own.Count(), 1);
+    EXPECT_EQ(own.GetItem(0)->GetName(), "FROM_SOURCE");
+    now += 11 * 60000; // the source's copy is stale now
+    f.Project.LoadObjects(0, 1u << pokTable, 0);
+    EXPECT_EQ(refreshed.last(), "1 names");
+
+    // Errors are raised together; a lost connection stops the loading.
+    bool lost = false;
+    f.Project.LoadHooks.ProjectCollection = [&](int kind) -> TRefreshableMetaCollection* {
+        throw Exception(QStringLiteral("kind %1 failed").arg(kind));
+    };
+    f.Project.LoadHooks.ConnectionLost = [&] { return lost; };
+    const uint32_t kinds = (1u << pokDomain) | (1u << pokTable) | (1u << 30);
+    try {
+        f.Project.LoadObjects(kinds, 0, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "kind 0 failed\r\nkind 1 failed");
+    }
+    lost = true;
+    try {
+        f.Project.LoadObjects(kinds, 0, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "kind 0 failed");
+    }
+    SetMetaTickSource({});
+}
