@@ -312,3 +312,47 @@ TEST_F(PsqlLive, PrecompilerPositionsMatchTheServer)
     }
     EXPECT_GE(compared, 3);
 }
+
+TEST_F(PsqlLive, StubBodyOfAProcedureOthersUseAndItsParameterChange)
+{
+    Run("CREATE TABLE T (ID INTEGER)");
+    TPsqlParameterList in = Params(1, {{"X", "INTEGER"}});
+    TPsqlParameterList out = Params(2, {{"Y", "INTEGER"}});
+    TPsqlParameterList none(0);
+    const QString body = "AS\r\nBEGIN\r\n  Y = X * 2;\r\n  SUSPEND;\r\nEND";
+    Run(BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false, {}, body, &none,
+                          &out, &in));
+    Run("CREATE PROCEDURE P_USER RETURNS (Z INTEGER) AS BEGIN SELECT Y FROM P_BASE(1) INTO :Z; "
+        "SUSPEND; END");
+    Run("CREATE VIEW V_USER (Y) AS SELECT Y FROM P_BASE(2)");
+    // Deactivating: the stub body keeps the interface the others rely on.
+    model->SetDefinitionOptions(odoProcAlter | odoProcEmptyBody);
+    const QString stub = BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false,
+                                           {}, body, &none, &out, &in);
+    EXPECT_TRUE(stub.endsWith("AS\r\n\r\nBEGIN\r\n  SUSPEND;\r\nEND")) << stub.toStdString();
+    Run(stub);
+    EXPECT_EQ(One("select count(*) from v_user"), "1");
+    EXPECT_EQ(One("select z from p_user"), QString()); // the stub returns a row of NULL
+    // Activating again restores the body.
+    model->SetDefinitionOptions(odoProcAlter);
+    Run(BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false, {}, body, &none,
+                          &out, &in));
+    EXPECT_EQ(One("select z from p_user"), "2");
+    EXPECT_EQ(One("select y from v_user"), "4");
+
+    // A new input parameter with a default; callers compiled before need recompiling.
+    TPsqlParameterList in2 = Params(1, {{"X", "INTEGER"}, {"F", "INTEGER", "F INTEGER = 3", {}, {}}});
+    in2.Modified = true;
+    const QString body2 = "AS\r\nBEGIN\r\n  Y = X * F;\r\n  SUSPEND;\r\nEND";
+    QStringList header{"(X INTEGER)", "RETURNS (Y INTEGER)"};
+    const QString altered = BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, &header,
+                                              false, {}, body2, &none, &out, &in2);
+    EXPECT_TRUE(altered.startsWith("ALTER PROCEDURE P_BASE(\r\n  X INTEGER,\r\n  F INTEGER = 3)"))
+        << altered.toStdString();
+    Run(altered);
+    EXPECT_EQ(One("select count(*) from rdb$procedure_parameters where rdb$procedure_name = "
+                  "'P_BASE' and rdb$parameter_type = 0"),
+              "2");
+    EXPECT_EQ(One("select y from p_base(5)"), "15");
+    EXPECT_EQ(One("select y from p_base(5, 2)"), "10");
+}
