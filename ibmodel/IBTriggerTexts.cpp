@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBSourceUtils.h"
 
 namespace harlock {
 
@@ -62,6 +63,29 @@ QString TriggerActivityStatement(TIFDatabase* database, const QString& name, boo
 QString TriggerDropStatement(TIFDatabase* database, const QString& name)
 {
     return QStringLiteral("DROP TRIGGER %1;").arg(QuoteName(database, name));
+}
+
+QString TriggerCommentStatement(TIFDatabase* database, const QString& name, const QString& owner,
+                                const QString& comment, bool asParameter)
+{
+    auto literal = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
+    };
+    if (database && database->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
+            .arg(QStringLiteral("TRIGGER"), QuoteName(database, name),
+                 EscapeWideScriptLiteral(comment));
+    const QString value = asParameter ? QStringLiteral(":VALUE")
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) +
+                                            QLatin1Char('\'');
+    const QString where =
+        owner.isEmpty()
+            ? QStringLiteral("(RDB$TRIGGER_NAME = %1)").arg(literal(name))
+            : QStringLiteral("(RDB$RELATION_NAME = %1) AND (RDB$TRIGGER_NAME = %2)")
+                  .arg(literal(owner), literal(name));
+    return QStringLiteral("UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %2;")
+        .arg(value, where);
 }
 
 } // namespace harlock

@@ -31,5 +31,10 @@ TTriggerFiring TriggerFiringFromType(int64_t storedType, bool databaseTrigger);
 // "ALTER TRIGGER name ACTIVE;" or INACTIVE.
 QString TriggerActivityStatement(TIFDatabase* database, const QString& name, bool inactive);
 QString TriggerDropStatement(TIFDatabase* database, const QString& name);
+// COMMENT ON TRIGGER on servers that have it, else the UPDATE of RDB$TRIGGERS; the value
+// is ":VALUE" when asParameter, else the escaped comment. owner is empty for database
+// triggers.
+QString TriggerCommentStatement(TIFDatabase* database, const QString& name, const QString& owner,
+                                const QString& comment, bool asParameter);
 
 } // namespace harlock

@@ -140,6 +140,16 @@ TEST(TriggerTexts, FiringStatementsAndQueries)
     EXPECT_EQ(TriggerActivityStatement(model.get(), "t bi", true), "ALTER TRIGGER \"t bi\" INACTIVE;");
     EXPECT_EQ(TriggerActivityStatement(model.get(), "T_BI", false), "ALTER TRIGGER T_BI ACTIVE;");
     EXPECT_EQ(TriggerDropStatement(model.get(), "T_BI"), "DROP TRIGGER T_BI;");
+    // Before Firebird 2.1 the description is written into RDB$TRIGGERS.
+    EXPECT_EQ(TriggerCommentStatement(model.get(), "T'1", "TAB", "it's", false),
+              "UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = 'it''s'\r\nWHERE "
+              "(RDB$RELATION_NAME = 'TAB') AND (RDB$TRIGGER_NAME = 'T''1');");
+    EXPECT_EQ(TriggerCommentStatement(model.get(), "DB_C", {}, "x", true),
+              "UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = :VALUE\r\nWHERE "
+              "(RDB$TRIGGER_NAME = 'DB_C');");
+    model->SetIsParamCollationSupported(true);
+    EXPECT_EQ(TriggerCommentStatement(model.get(), "T_BI", "TAB", "it's", false),
+              "COMMENT ON TRIGGER T_BI IS 'it''s';");
     EXPECT_TRUE(TriggerRefreshQuery(tokTableOwner, false, true)
                     .endsWith("(t.rdb$trigger_type < 8192) and (t.rdb$relation_name = :P0) and "
                               "(t.rdb$trigger_name = :P1) order by tm.rdb$message_number"));
