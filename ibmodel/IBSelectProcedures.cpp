@@ -40,7 +40,8 @@ bool SelectUsesProcedures(TpFIBDatabase& database, TFIBTransaction& transaction,
             return true;
         QStringList literals;
         for (QString name : names)
-            literals.append(QLatin1Char('\'') + name.replace(QLatin1Char('\''), QStringLiteral("''")) +
+            literals.append(QLatin1Char('\'') +
+                            name.replace(QLatin1Char('\''), QStringLiteral("''")) +
                             QLatin1Char('\''));
         TFIBQuery query;
         query.SetDatabase(&database);

@@ -76,14 +76,13 @@ QString TriggerCommentStatement(TIFDatabase* database, const QString& name, cons
         return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
             .arg(QStringLiteral("TRIGGER"), QuoteName(database, name),
                  EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) +
-                                            QLatin1Char('\'');
+    const QString value =
+        asParameter ? QStringLiteral(":VALUE")
+                    : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     const QString where =
-        owner.isEmpty()
-            ? QStringLiteral("(RDB$TRIGGER_NAME = %1)").arg(literal(name))
-            : QStringLiteral("(RDB$RELATION_NAME = %1) AND (RDB$TRIGGER_NAME = %2)")
-                  .arg(literal(owner), literal(name));
+        owner.isEmpty() ? QStringLiteral("(RDB$TRIGGER_NAME = %1)").arg(literal(name))
+                        : QStringLiteral("(RDB$RELATION_NAME = %1) AND (RDB$TRIGGER_NAME = %2)")
+                              .arg(literal(owner), literal(name));
     return QStringLiteral("UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %2;")
         .arg(value, where);
 }

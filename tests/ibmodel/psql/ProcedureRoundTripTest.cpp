@@ -55,11 +55,11 @@ TPsqlParameterList ReadParameters(IscTestDb& server, TIFDatabase* model, const Q
             item.TypeText = (r[2].toInt() == 1 ? "TYPE OF " : "") + source;
         } else {
             int precision = r[10].toInt();
-            const TIFFieldType type = FieldTypeCodeToDataType(r[7].toInt(), r[8].toInt(),
-                                                              r[9].toInt(), precision, model);
-            item.TypeText = FormatDataType(type, r[9].toInt(), r[11].toInt(), precision,
-                                           r[8].toInt(), r[11].toInt(), r[12].toInt(), 3, true,
-                                           false);
+            const TIFFieldType type =
+                FieldTypeCodeToDataType(r[7].toInt(), r[8].toInt(), r[9].toInt(), precision, model);
+            item.TypeText =
+                FormatDataType(type, r[9].toInt(), r[11].toInt(), precision, r[8].toInt(),
+                               r[11].toInt(), r[12].toInt(), 3, true, false);
         }
         item.Declaration = item.Name + " " + item.TypeText;
         if (r[6].toInt() == 1)
@@ -89,8 +89,8 @@ QStringList WriteRoutines(IscTestDb& server, TIFDatabase* model)
             QString body = row[1];
             QStringList declarations;
             SetLinesText(declarations, SplitSourceAtAs(body, model));
-            texts.append(BuildProcedureDDL(model, function, name, &declarations, nullptr, false,
-                                           {}, body, nullptr, &out, &in));
+            texts.append(BuildProcedureDDL(model, function, name, &declarations, nullptr, false, {},
+                                           body, nullptr, &out, &in));
         }
     }
     return texts;

@@ -13,10 +13,10 @@ using harlock::test::IscTestDb;
 TEST(SelectProcedures, RelationNames)
 {
     QStringList names;
-    ASSERT_TRUE(SelectRelationNames(
-        "select a.x from emp a join \"Dept\" d on d.id = a.dept where a.id in "
-        "(select id from p_sel(1))",
-        names));
+    ASSERT_TRUE(
+        SelectRelationNames("select a.x from emp a join \"Dept\" d on d.id = a.dept where a.id in "
+                            "(select id from p_sel(1))",
+                            names));
     EXPECT_TRUE(names.contains("EMP"));
     EXPECT_TRUE(names.contains("Dept"));
     EXPECT_TRUE(names.contains("P_SEL"));

@@ -137,7 +137,8 @@ TEST(TriggerTexts, FiringStatementsAndQueries)
     }
     std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
     model->SetServerIdentity(skFirebird, 3.0);
-    EXPECT_EQ(TriggerActivityStatement(model.get(), "t bi", true), "ALTER TRIGGER \"t bi\" INACTIVE;");
+    EXPECT_EQ(TriggerActivityStatement(model.get(), "t bi", true),
+              "ALTER TRIGGER \"t bi\" INACTIVE;");
     EXPECT_EQ(TriggerActivityStatement(model.get(), "T_BI", false), "ALTER TRIGGER T_BI ACTIVE;");
     EXPECT_EQ(TriggerDropStatement(model.get(), "T_BI"), "DROP TRIGGER T_BI;");
     // Before Firebird 2.1 the description is written into RDB$TRIGGERS.

@@ -62,7 +62,8 @@ TEST(ViewRoundTrip, ReadWriteRunReadWriteGivesEqualTexts)
         ASSERT_TRUE(first.exec(sql)) << sql << first.error().toStdString();
     const QStringList texts = WriteViews(first, model.get());
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_TRUE(texts[1].startsWith("CREATE VIEW V_COLS(\r\n  EMP_ID,\r\n  \"Emp Name\")\r\nAS\r\n"))
+    EXPECT_TRUE(
+        texts[1].startsWith("CREATE VIEW V_COLS(\r\n  EMP_ID,\r\n  \"Emp Name\")\r\nAS\r\n"))
         << texts[1].toStdString();
     for (QString text : texts) {
         text.chop(1); // the statement's ";"
