@@ -19,8 +19,8 @@ QString PrecompilerMessage(const TIbSqlParserCtx& context, const QString& text)
     const QString at = context.ErrorPos > 0
                            ? text.mid(context.ErrorPos - 1, qMax(context.ErrorLength, 0))
                            : QString();
-    return QStringLiteral("Precompiler Error: %1").arg(context.ErrorText + QStringLiteral(" - ") +
-                                                         at + QStringLiteral("."));
+    return QStringLiteral("Precompiler Error: %1")
+        .arg(context.ErrorText + QStringLiteral(" - ") + at + QStringLiteral("."));
 }
 
 void WalkStatements(const TStatement* s, QSet<const TStatement*>& seen, QStringList& names)
@@ -36,8 +36,7 @@ void WalkStatements(const TStatement* s, QSet<const TStatement*>& seen, QStringL
 }
 
 bool PrecompileForReferences(QList<TParsedReference>& names, const QString& text, bool firebird,
-                             int dialect, const TObjectKindLookup& lookup,
-                             TPrecompilerError& error)
+                             int dialect, const TObjectKindLookup& lookup, TPrecompilerError& error)
 {
     QString objectName;
     std::unique_ptr<TIbSqlParserCtx> context;
@@ -49,7 +48,10 @@ bool PrecompileForReferences(QList<TParsedReference>& names, const QString& text
 
 } // namespace
 
-TPrecompilerError NoPrecompilerError() { return {QString(), -1, -1}; }
+TPrecompilerError NoPrecompilerError()
+{
+    return {QString(), -1, -1};
+}
 
 bool PrecompileStatement(const QString& text, TPrecompilerError& error, QString& objectName,
                          std::unique_ptr<TIbSqlParserCtx>& context, bool firebird, int dialect)
@@ -249,6 +251,15 @@ bool CheckConstraintExpression(QList<TParsedReference>& names, const QString& ta
     names.clear();
     return PrecompileForReferences(names, CheckConstraintProcedureText(tableName, checkSource),
                                    firebird, dialect, lookup, error);
+}
+
+bool CheckTableExpression(QList<TParsedReference>& names, const QString& tableName,
+                          const QString& expression, bool firebird, int dialect,
+                          const TObjectKindLookup& lookup, TPrecompilerError& error)
+{
+    names.clear();
+    return PrecompileForReferences(names, ExpressionProcedureText(expression, tableName), firebird,
+                                   dialect, lookup, error);
 }
 
 QString FindGenIdGenerator(const QString& text, const TGenIdCallback& callback,

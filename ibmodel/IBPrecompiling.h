@@ -61,6 +61,11 @@ bool CheckConstraintExpression(QList<TParsedReference>& names, const QString& ta
                                const QString& checkSource, bool firebird, int dialect,
                                const TObjectKindLookup& lookup, TPrecompilerError& error);
 
+// Precompiles a computed column's or expression index's expression over the table.
+bool CheckTableExpression(QList<TParsedReference>& names, const QString& tableName,
+                          const QString& expression, bool firebird, int dialect,
+                          const TObjectKindLookup& lookup, TPrecompilerError& error);
+
 class IIBNameRules;
 
 // Told of a GEN_ID found: generator name, column name, the generator token's start and

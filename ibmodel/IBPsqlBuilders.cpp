@@ -22,8 +22,8 @@ const char* const EventNames[TriggerEventCount] = {
     "DROP VIEW", "CREATE DOMAIN", "ALTER DOMAIN", "DROP DOMAIN", "CREATE ROLE", "ALTER ROLE",
     "DROP ROLE", "CREATE INDEX", "ALTER INDEX", "DROP INDEX",
     // 36-44
-    "CREATE SEQUENCE", "ALTER SEQUENCE", "DROP SEQUENCE", "CREATE USER", "ALTER USER",
-    "DROP USER", "CREATE COLLATION", "DROP COLLATION", "ALTER CHARACTER SET",
+    "CREATE SEQUENCE", "ALTER SEQUENCE", "DROP SEQUENCE", "CREATE USER", "ALTER USER", "DROP USER",
+    "CREATE COLLATION", "DROP COLLATION", "ALTER CHARACTER SET",
     // 45-52
     "CREATE PACKAGE", "ALTER PACKAGE", "DROP PACKAGE", "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
     "CREATE MAPPING", "ALTER MAPPING", "DROP MAPPING"};
@@ -40,7 +40,10 @@ QString SqlString(const QString& text)
     return t;
 }
 
-bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
+bool IsBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
 
 // The body cut at its main BEGIN, a trailing RDB$DB_KEY column and semicolons removed.
 QString PrepareBody(TIFDatabase* database, const QString& body)
@@ -193,8 +196,8 @@ QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString&
         else
             text += DeclarationsText(*declarations, variables);
     }
-    QString bodyText = emptyBody ? QStringLiteral("\r\nBEGIN\r\n  SUSPEND;\r\nEND")
-                                 : PrepareBody(database, body);
+    QString bodyText =
+        emptyBody ? QStringLiteral("\r\nBEGIN\r\n  SUSPEND;\r\nEND") : PrepareBody(database, body);
     text += bodyText;
 
     QString statement;
@@ -215,12 +218,12 @@ QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString&
                                  description);
 }
 
-QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName,
-                        const QString& tableName, QStringList* declarations, QStringList* header,
-                        bool framed, const IPsqlParameterList* variables, int32_t position,
-                        bool active, bool before, TTriggerEvents events,
-                        const QStringList* messages, const QString& description,
-                        const QString& body, const QList<int32_t>* messageNumbers)
+QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& tableName,
+                        QStringList* declarations, QStringList* header, bool framed,
+                        const IPsqlParameterList* variables, int32_t position, bool active,
+                        bool before, TTriggerEvents events, const QStringList* messages,
+                        const QString& description, const QString& body,
+                        const QList<int32_t>* messageNumbers)
 {
     if (!database)
         return {};
@@ -246,12 +249,12 @@ QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName,
     if (bodyOnly)
         statement = bodyText;
     else if (database->HasDefinitionOption(odoProcAlter))
-        statement = QStringLiteral("ALTER TRIGGER %1\r\n%2")
-                        .arg(QuoteName(database, triggerName), text);
+        statement =
+            QStringLiteral("ALTER TRIGGER %1\r\n%2").arg(QuoteName(database, triggerName), text);
     else
-        statement = QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
-                        .arg(QuoteName(database, triggerName), QuoteName(database, tableName),
-                             text);
+        statement =
+            QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
+                .arg(QuoteName(database, triggerName), QuoteName(database, tableName), text);
     const QString result = AddDescriptionComment(
         database, FramePsqlStatement(database, statement, framed), description);
     return AppendTriggerMessages(database, result, triggerName, messages, messageNumbers);
@@ -392,13 +395,13 @@ void BuildVariableDeclarations(const IPsqlParameterList* variables, QStringList&
     }
 }
 
-void FormatTriggerTypeClause(bool inactive, bool before, TTriggerEvents events,
-                             QStringList& target, int32_t position)
+void FormatTriggerTypeClause(bool inactive, bool before, TTriggerEvents events, QStringList& target,
+                             int32_t position)
 {
     target.clear();
     target.append(QString(inactive ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) +
-                  (before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER")) +
-                  QLatin1Char(' ') + TriggerEventsToText(events));
+                  (before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER")) + QLatin1Char(' ') +
+                  TriggerEventsToText(events));
     target.append(QStringLiteral("POSITION %1").arg(position));
 }
 
@@ -437,8 +440,8 @@ bool HasDatabaseEvents(TTriggerEvents events)
 
 int64_t EncodeTriggerType(bool before, TTriggerEvents events)
 {
-    const TTriggerEvents rows = TriggerEventBit(teInsert) | TriggerEventBit(teUpdate) |
-                                TriggerEventBit(teDelete);
+    const TTriggerEvents rows =
+        TriggerEventBit(teInsert) | TriggerEventBit(teUpdate) | TriggerEventBit(teDelete);
     if (events & ~rows)
         return 0;
     const bool i = events & TriggerEventBit(teInsert), u = events & TriggerEventBit(teUpdate),

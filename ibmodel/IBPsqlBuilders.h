@@ -29,7 +29,10 @@ enum TTriggerEvent : int32_t {
 };
 using TTriggerEvents = uint64_t;
 
-constexpr TTriggerEvents TriggerEventBit(int32_t event) { return TTriggerEvents(1) << event; }
+constexpr TTriggerEvents TriggerEventBit(int32_t event)
+{
+    return TTriggerEvents(1) << event;
+}
 // The SQL name of an event ("TRANSACTION START", "CREATE TABLE").
 QString TriggerEventName(int32_t event);
 
@@ -104,12 +107,12 @@ QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString&
                           const QString& description, const QString& body,
                           const IPsqlParameterList* variables, const IPsqlParameterList* outputs,
                           const IPsqlParameterList* inputs);
-QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName,
-                        const QString& tableName, QStringList* declarations, QStringList* header,
-                        bool framed, const IPsqlParameterList* variables, int32_t position,
-                        bool active, bool before, TTriggerEvents events,
-                        const QStringList* messages, const QString& description,
-                        const QString& body, const QList<int32_t>* messageNumbers = nullptr);
+QString BuildTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& tableName,
+                        QStringList* declarations, QStringList* header, bool framed,
+                        const IPsqlParameterList* variables, int32_t position, bool active,
+                        bool before, TTriggerEvents events, const QStringList* messages,
+                        const QString& description, const QString& body,
+                        const QList<int32_t>* messageNumbers = nullptr);
 QString BuildDBTriggerDDL(TIFDatabase* database, const QString& triggerName, const QString& body,
                           QStringList* declarations, QStringList* header, bool framed,
                           const IPsqlParameterList* variables, int32_t position, bool before,
@@ -131,8 +134,8 @@ void BuildExecuteBlockParams(const IPsqlParameterList* inputs, const IPsqlParame
                              QStringList& target);
 void BuildVariableDeclarations(const IPsqlParameterList* variables, QStringList& target);
 
-void FormatTriggerTypeClause(bool inactive, bool before, TTriggerEvents events,
-                             QStringList& target, int32_t position);
+void FormatTriggerTypeClause(bool inactive, bool before, TTriggerEvents events, QStringList& target,
+                             int32_t position);
 void FormatTriggerTypeClauseEx(bool inactive, bool before, TTriggerEvents events,
                                QStringList& target, int32_t position);
 QString TriggerEventsToText(TTriggerEvents events);

@@ -120,8 +120,7 @@ void TIFTriggerMessages::ClearChanges(bool keep)
         FChanges.Clear();
 }
 
-QString TriggerMessageInsertSQL(const QString& triggerName, const QString& message,
-                                int32_t number)
+QString TriggerMessageInsertSQL(const QString& triggerName, const QString& message, int32_t number)
 {
     return QStringLiteral("INSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,\r\n"
                           "RDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\n"

@@ -57,8 +57,7 @@ private:
 };
 
 // INSERT of one message, one item a line; texts as SQL strings with quotes doubled.
-QString TriggerMessageInsertSQL(const QString& triggerName, const QString& message,
-                                int32_t number);
+QString TriggerMessageInsertSQL(const QString& triggerName, const QString& message, int32_t number);
 // The INSERTs of all messages, under their numbers.
 QStringList TriggerMessageInserts(const QString& triggerName, const TIFTriggerMessages& messages);
 QString TriggerMessagesDeleteSQL(const QString& triggerName);

@@ -106,7 +106,8 @@ TEST(Precompiling, CheckExpressions)
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(names[0].ObjectType, int(ifobView));
     // A fault gives the precompiler's message and position.
-    EXPECT_FALSE(CheckConstraintExpression(names, "EMP", "CHECK (ID = :NOPE)", true, 3, Kinds, error));
+    EXPECT_FALSE(
+        CheckConstraintExpression(names, "EMP", "CHECK (ID = :NOPE)", true, 3, Kinds, error));
     EXPECT_TRUE(error.ErrorText.startsWith("Precompiler Error: "));
     EXPECT_EQ(error.Line, 4);
     EXPECT_TRUE(names.isEmpty());
@@ -115,10 +116,17 @@ TEST(Precompiling, CheckExpressions)
     EXPECT_EQ(DomainCheckProcedureText("VALUE > 0 AND 'VALUE' <> x_value"),
               "CREATE PROCEDURE TMP\r\nAS\r\nDECLARE VARIABLE VAL INTEGER;\r\nBEGIN\r\n"
               "  IF ( VAL  > 0 AND 'VALUE' <> x_value) THEN\r\n    EXIT;\r\nEND");
-    EXPECT_TRUE(CheckDomainCheckExpression(
-        names, "VALUE IS NULL OR VALUE IN (SELECT ID FROM EMP)", true, 3, Kinds, error));
+    EXPECT_TRUE(CheckDomainCheckExpression(names, "VALUE IS NULL OR VALUE IN (SELECT ID FROM EMP)",
+                                           true, 3, Kinds, error));
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(names[0].Name, "EMP");
+    EXPECT_TRUE(CheckTableExpression(names, "EMP",
+                                     "(SELECT COUNT(*) FROM DEPT D WHERE D.ID = EMP.DEPT_ID)", true,
+                                     3, Kinds, error));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[1].Name, "EMP");
+    EXPECT_FALSE(CheckTableExpression(names, "EMP", "ID + :X", true, 3, Kinds, error));
+    EXPECT_TRUE(error.ErrorText.contains("Unknown variable"));
     EXPECT_EQ(ExpressionProcedureText("A * 2", "T"),
               "CREATE PROCEDURE TMP\r\nAS\r\nBEGIN\r\n  IF (EXISTS(SELECT (A * 2) FROM T)) "
               "THEN\r\n    EXIT;\r\nEND");

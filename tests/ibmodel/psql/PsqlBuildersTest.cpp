@@ -42,16 +42,15 @@ TEST(PsqlBuilders, ProcedureWithoutInputsAndFraming)
               "  B VARCHAR(10))\r\nAS\r\nBEGIN\r\n  A = 1;\r\n  SUSPEND;\r\nEND");
     // Framed with the terminator; the comment in front.
     db->SetDefinitionOptions(db->DefinitionOptions() | odoShowComments);
-    const QString framed =
-        BuildProcedureDDL(db.get(), false, "P", nullptr, nullptr, true, "Note", body, &vars,
-                          &out, &in);
+    const QString framed = BuildProcedureDDL(db.get(), false, "P", nullptr, nullptr, true, "Note",
+                                             body, &vars, &out, &in);
     EXPECT_TRUE(framed.startsWith("/* Note */\r\nSET TERM ^ ;\r\n\r\nCREATE PROCEDURE P\r\n"));
     EXPECT_TRUE(framed.endsWith("END^\r\n\r\nSET TERM ; ^"));
     db->SetTerminator("!!");
     db->SetDefinitionOptions(odoDisableSetTerm);
-    EXPECT_TRUE(BuildProcedureDDL(db.get(), false, "P", nullptr, nullptr, true, {}, body, &vars,
-                                  &out, &in)
-                    .endsWith("END;"));
+    EXPECT_TRUE(
+        BuildProcedureDDL(db.get(), false, "P", nullptr, nullptr, true, {}, body, &vars, &out, &in)
+            .endsWith("END;"));
 }
 
 TEST(PsqlBuilders, ProcedureOptions)
@@ -68,8 +67,9 @@ TEST(PsqlBuilders, ProcedureOptions)
         {{},
          "CREATE PROCEDURE P(\r\n  X INTEGER = 5)\r\nAS\r\n/* counter */\r\n"
          "DECLARE VARIABLE V BIGINT;\r\nBEGIN\r\n  V = X;\r\nEND"},
-        {odoCreateOrAlter, "CREATE OR ALTER PROCEDURE P(\r\n  X INTEGER = 5)\r\nAS\r\n"
-                           "/* counter */\r\nDECLARE VARIABLE V BIGINT;\r\nBEGIN\r\n  V = X;\r\nEND"},
+        {odoCreateOrAlter,
+         "CREATE OR ALTER PROCEDURE P(\r\n  X INTEGER = 5)\r\nAS\r\n"
+         "/* counter */\r\nDECLARE VARIABLE V BIGINT;\r\nBEGIN\r\n  V = X;\r\nEND"},
         {odoProcAlter, "ALTER PROCEDURE P(\r\n  X INTEGER = 5)\r\nAS\r\n/* counter */\r\n"
                        "DECLARE VARIABLE V BIGINT;\r\nBEGIN\r\n  V = X;\r\nEND"},
         {odoProcEmptyBody,
@@ -91,17 +91,17 @@ TEST(PsqlBuilders, ProcedureOptions)
     // An edited header and declarations stay as written while nothing is modified.
     db->SetDefinitionOptions({});
     QStringList header{"(Y SMALLINT)"}, decl{"AS", "DECLARE VARIABLE W INTEGER;"};
-    EXPECT_EQ(BuildProcedureDDL(db.get(), false, "P", &decl, &header, false, {}, body, &vars, &out,
-                                &in),
-              "CREATE PROCEDURE P(Y SMALLINT)\r\nAS\r\nDECLARE VARIABLE W INTEGER;\r\n"
-              "BEGIN\r\n  V = X;\r\nEND");
+    EXPECT_EQ(
+        BuildProcedureDDL(db.get(), false, "P", &decl, &header, false, {}, body, &vars, &out, &in),
+        "CREATE PROCEDURE P(Y SMALLINT)\r\nAS\r\nDECLARE VARIABLE W INTEGER;\r\n"
+        "BEGIN\r\n  V = X;\r\nEND");
     in.Modified = true;
-    EXPECT_TRUE(BuildProcedureDDL(db.get(), false, "P", &decl, &header, false, {}, body, &vars,
-                                  &out, &in)
-                    .startsWith("CREATE PROCEDURE P(\r\n  X INTEGER = 5)\r\nAS\r\nDECLARE VARIABLE W"));
-    EXPECT_EQ(BuildProcedureDDL(nullptr, false, "P", nullptr, nullptr, false, {}, body, &vars,
-                                &out, &in),
-              QString());
+    EXPECT_TRUE(
+        BuildProcedureDDL(db.get(), false, "P", &decl, &header, false, {}, body, &vars, &out, &in)
+            .startsWith("CREATE PROCEDURE P(\r\n  X INTEGER = 5)\r\nAS\r\nDECLARE VARIABLE W"));
+    EXPECT_EQ(
+        BuildProcedureDDL(nullptr, false, "P", nullptr, nullptr, false, {}, body, &vars, &out, &in),
+        QString());
 }
 
 TEST(PsqlBuilders, FunctionResultClause)
@@ -128,9 +128,9 @@ TEST(PsqlBuilders, TriggerTypeCodes)
         bool before;
         TTriggerEvents events;
         int64_t code;
-    } cases[] = {{true, I, 1},          {false, I, 2},          {true, U, 3},
-                 {true, D, 5},          {false, D, 6},          {true, I | U, 17},
-                 {true, I | D, 25},     {true, U | D, 27},      {true, I | U | D, 113},
+    } cases[] = {{true, I, 1},           {false, I, 2},     {true, U, 3},
+                 {true, D, 5},           {false, D, 6},     {true, I | U, 17},
+                 {true, I | D, 25},      {true, U | D, 27}, {true, I | U | D, 113},
                  {false, I | U | D, 114}};
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeTriggerType(c.before, c.events), c.code);
@@ -144,7 +144,8 @@ TEST(PsqlBuilders, TriggerTypeCodes)
     EXPECT_EQ(DecodeTriggerType(int64_t(0x7FFFFFFFFFFFDFFEll)), TriggerEventBit(teAnyDDLStatement));
     // DDL: bit 1 CREATE TABLE, bit 16 CREATE EXCEPTION, bit 47 DROP MAPPING.
     EXPECT_EQ(DecodeTriggerType(16384 | 2 | (int64_t(1) << 16) | (int64_t(1) << 47)),
-              TriggerEventBit(teCreateTable) | TriggerEventBit(21) | TriggerEventBit(teDropMapping));
+              TriggerEventBit(teCreateTable) | TriggerEventBit(21) |
+                  TriggerEventBit(teDropMapping));
 }
 
 TEST(PsqlBuilders, TriggerTypeClauses)
@@ -183,9 +184,8 @@ TEST(PsqlBuilders, TriggerDDLAndMessages)
     // Messages with quotes doubled, numbered from 0, after the framed text.
     db->SetDefinitionOptions(odoShowTriggerMessages);
     const QStringList messages{"it's", "two"};
-    const QString withMessages =
-        BuildTriggerDDL(db.get(), "T_BI", "ORDERS", nullptr, nullptr, true, &vars, 0, true, true,
-                        I, &messages, {}, body);
+    const QString withMessages = BuildTriggerDDL(db.get(), "T_BI", "ORDERS", nullptr, nullptr, true,
+                                                 &vars, 0, true, true, I, &messages, {}, body);
     EXPECT_TRUE(withMessages.contains("END^\r\n\r\nSET TERM ; ^\r\n\r\nINSERT INTO "
                                       "RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,\r\n"
                                       "RDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\nVALUES(\r\n"

@@ -81,9 +81,8 @@ TEST_F(PsqlLive, TableAndViewTriggerTypesEqualStored)
             for (bool before : {true, false}) {
                 const QString name = QStringLiteral("TRG_%1").arg(++n);
                 const QString ddl = BuildTriggerDDL(model.get(), name, owner, nullptr, nullptr,
-                                                    false, &vars, n % 3, n % 2 == 0, before,
-                                                    events, nullptr, {},
-                                                    "AS\r\nBEGIN\r\n  X = 1;\r\nEND");
+                                                    false, &vars, n % 3, n % 2 == 0, before, events,
+                                                    nullptr, {}, "AS\r\nBEGIN\r\n  X = 1;\r\nEND");
                 Run(ddl);
                 const qint64 stored =
                     One("select rdb$trigger_type from rdb$triggers where rdb$trigger_name = '" +
@@ -127,13 +126,12 @@ TEST_F(PsqlLive, DatabaseAndDDLTriggerTypesDecode)
     for (const Case& c : cases) {
         const QString name = QStringLiteral("DBT_%1").arg(++n);
         QStringList header;
-        const QString ddl = BuildDBTriggerDDL(model.get(), name, "AS\r\nBEGIN\r\nEND", nullptr,
-                                              &header, false, nullptr, 0, c.before, true,
-                                              c.events, nullptr, {});
+        const QString ddl =
+            BuildDBTriggerDDL(model.get(), name, "AS\r\nBEGIN\r\nEND", nullptr, &header, false,
+                              nullptr, 0, c.before, true, c.events, nullptr, {});
         Run(ddl);
         qint64 stored =
-            One("select rdb$trigger_type from rdb$triggers where rdb$trigger_name = '" + name +
-                "'")
+            One("select rdb$trigger_type from rdb$triggers where rdb$trigger_name = '" + name + "'")
                 .toLongLong();
         if (stored < 16384)
             ++stored;
@@ -148,19 +146,21 @@ TEST_F(PsqlLive, ProceduresFunctionsAndViewsRunAndReadBack)
     Run("CREATE DOMAIN D_MONEY AS NUMERIC(12,2) DEFAULT 0");
     Run("CREATE TABLE EMP (ID INTEGER NOT NULL, NAME VARCHAR(40) CHARACTER SET UTF8, "
         "SALARY D_MONEY)");
-    TPsqlParameterList in = Params(
-        1, {{"A_INT", "INTEGER", {}, "the first", {}},
-            {"A_TXT", "VARCHAR(10) CHARACTER SET UTF8", "A_TXT VARCHAR(10) CHARACTER SET UTF8",
-             {}, {}},
-            {"A_DOM", "TYPE OF D_MONEY", {}, {}, "D_MONEY"},
-            {"A_COL", "TYPE OF COLUMN EMP.NAME", {}, {}, "EMP.NAME"},
-            {"A_TS", "TIMESTAMP"},
-            {"A_BOOL", "BOOLEAN"},
-            {"A_BLOB", "BLOB SUB_TYPE TEXT"},
-            {"A_DEC", "DECIMAL(18,4)"},
-            {"A_DBL", "DOUBLE PRECISION"},
-            {"A_BIG", "BIGINT"},
-            {"A_CH", "CHAR(3)", "A_CH CHAR(3) = 'x''y'", {}, {}}});
+    TPsqlParameterList in = Params(1, {{"A_INT", "INTEGER", {}, "the first", {}},
+                                       {"A_TXT",
+                                        "VARCHAR(10) CHARACTER SET UTF8",
+                                        "A_TXT VARCHAR(10) CHARACTER SET UTF8",
+                                        {},
+                                        {}},
+                                       {"A_DOM", "TYPE OF D_MONEY", {}, {}, "D_MONEY"},
+                                       {"A_COL", "TYPE OF COLUMN EMP.NAME", {}, {}, "EMP.NAME"},
+                                       {"A_TS", "TIMESTAMP"},
+                                       {"A_BOOL", "BOOLEAN"},
+                                       {"A_BLOB", "BLOB SUB_TYPE TEXT"},
+                                       {"A_DEC", "DECIMAL(18,4)"},
+                                       {"A_DBL", "DOUBLE PRECISION"},
+                                       {"A_BIG", "BIGINT"},
+                                       {"A_CH", "CHAR(3)", "A_CH CHAR(3) = 'x''y'", {}, {}}});
     TPsqlParameterList out = Params(2, {{"R_ID", "INTEGER"}, {"R_NAME", "VARCHAR(40)"}});
     TPsqlParameterList vars = Params(0, {{"V_N", "INTEGER", "V_N INTEGER = 0", "counter", {}}});
     const QString body = "AS\r\nBEGIN\r\n  FOR SELECT ID, NAME FROM EMP INTO :R_ID, :R_NAME DO\r\n"
@@ -205,8 +205,9 @@ TEST_F(PsqlLive, ProceduresFunctionsAndViewsRunAndReadBack)
     EXPECT_EQ(One("select f_double(21) from rdb$database"), "42.00");
 
     // Views with column lists, on views, WITH CHECK OPTION.
-    Run(BuildViewDDL(model.get(), "V_EMP", "SELECT ID, NAME FROM EMP WHERE ID > 0 WITH CHECK "
-                                           "OPTION",
+    Run(BuildViewDDL(model.get(), "V_EMP",
+                     "SELECT ID, NAME FROM EMP WHERE ID > 0 WITH CHECK "
+                     "OPTION",
                      {"EMP_ID", "Emp Name"}, {}));
     Run(BuildViewDDL(model.get(), "V_V", "SELECT EMP_ID FROM V_EMP -- on a view", {"X"}, {}));
     EXPECT_EQ(One("select count(*) from rdb$relation_fields where rdb$relation_name = 'V_EMP' "
@@ -287,8 +288,7 @@ TEST_F(PsqlLive, PrecompilerPositionsMatchTheServer)
         // The server's message locates the same line of the edited text.
         EFIBError fib(serverError, -104, 0, serverError);
         int column = 0, line = 0;
-        EXPECT_TRUE(LocateErrorPosition(&fib, {}, item.text.split('\n'), column, line, 1))
-            << where;
+        EXPECT_TRUE(LocateErrorPosition(&fib, {}, item.text.split('\n'), column, line, 1)) << where;
         EXPECT_EQ(line, error.Line) << where;
     }
     // Syntax faults, which the server places.
@@ -311,4 +311,49 @@ TEST_F(PsqlLive, PrecompilerPositionsMatchTheServer)
         EXPECT_EQ(error.Column + 1, sp.captured(2).toInt()) << text.toStdString();
     }
     EXPECT_GE(compared, 3);
+}
+
+TEST_F(PsqlLive, StubBodyOfAProcedureOthersUseAndItsParameterChange)
+{
+    Run("CREATE TABLE T (ID INTEGER)");
+    TPsqlParameterList in = Params(1, {{"X", "INTEGER"}});
+    TPsqlParameterList out = Params(2, {{"Y", "INTEGER"}});
+    TPsqlParameterList none(0);
+    const QString body = "AS\r\nBEGIN\r\n  Y = X * 2;\r\n  SUSPEND;\r\nEND";
+    Run(BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false, {}, body, &none,
+                          &out, &in));
+    Run("CREATE PROCEDURE P_USER RETURNS (Z INTEGER) AS BEGIN SELECT Y FROM P_BASE(1) INTO :Z; "
+        "SUSPEND; END");
+    Run("CREATE VIEW V_USER (Y) AS SELECT Y FROM P_BASE(2)");
+    // Deactivating: the stub body keeps the interface the others rely on.
+    model->SetDefinitionOptions(odoProcAlter | odoProcEmptyBody);
+    const QString stub = BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false,
+                                           {}, body, &none, &out, &in);
+    EXPECT_TRUE(stub.endsWith("AS\r\n\r\nBEGIN\r\n  SUSPEND;\r\nEND")) << stub.toStdString();
+    Run(stub);
+    EXPECT_EQ(One("select count(*) from v_user"), "1");
+    EXPECT_EQ(One("select z from p_user"), QString()); // the stub returns a row of NULL
+    // Activating again restores the body.
+    model->SetDefinitionOptions(odoProcAlter);
+    Run(BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false, {}, body, &none,
+                          &out, &in));
+    EXPECT_EQ(One("select z from p_user"), "2");
+    EXPECT_EQ(One("select y from v_user"), "4");
+
+    // A new input parameter with a default; callers compiled before need recompiling.
+    TPsqlParameterList in2 =
+        Params(1, {{"X", "INTEGER"}, {"F", "INTEGER", "F INTEGER = 3", {}, {}}});
+    in2.Modified = true;
+    const QString body2 = "AS\r\nBEGIN\r\n  Y = X * F;\r\n  SUSPEND;\r\nEND";
+    QStringList header{"(X INTEGER)", "RETURNS (Y INTEGER)"};
+    const QString altered = BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, &header, false,
+                                              {}, body2, &none, &out, &in2);
+    EXPECT_TRUE(altered.startsWith("ALTER PROCEDURE P_BASE(\r\n  X INTEGER,\r\n  F INTEGER = 3)"))
+        << altered.toStdString();
+    Run(altered);
+    EXPECT_EQ(One("select count(*) from rdb$procedure_parameters where rdb$procedure_name = "
+                  "'P_BASE' and rdb$parameter_type = 0"),
+              "2");
+    EXPECT_EQ(One("select y from p_base(5)"), "15");
+    EXPECT_EQ(One("select y from p_base(5, 2)"), "10");
 }

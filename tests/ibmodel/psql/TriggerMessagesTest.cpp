@@ -70,9 +70,9 @@ TEST(TriggerMessages, CreationScriptUsesStoredNumbers)
     model->SetDefinitionOptions(odoShowTriggerMessages | odoDisableSetTerm);
     const QStringList texts{"o'ne", "two"};
     const QList<int32_t> numbers{3, 7};
-    const QString script = BuildTriggerDDL(model.get(), "T_BI", "T", nullptr, nullptr, true,
-                                           nullptr, 0, true, true, TriggerEventBit(teInsert),
-                                           &texts, {}, "AS\r\nBEGIN\r\nEND", &numbers);
+    const QString script =
+        BuildTriggerDDL(model.get(), "T_BI", "T", nullptr, nullptr, true, nullptr, 0, true, true,
+                        TriggerEventBit(teInsert), &texts, {}, "AS\r\nBEGIN\r\nEND", &numbers);
     EXPECT_TRUE(script.contains("END;\r\n\r\nINSERT INTO RDB$TRIGGER_MESSAGES"));
     EXPECT_TRUE(script.contains("'o''ne',\r\n'T_BI',\r\n3\r\n);\r\nINSERT"));
     EXPECT_TRUE(script.endsWith("'two',\r\n'T_BI',\r\n7\r\n);"));
