@@ -1,6 +1,7 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBTables.h"
 #include "ibmodel/IBMeta.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -386,4 +387,73 @@ TEST_F(ColumnsLive, PrimaryKeyColumnTypeChangeAroundForeignKey)
     TIFConstraints after(nullptr);
     after.LoadFromDatabase(first.db.get(), "T2");
     EXPECT_TRUE(after.FindByName("FK_T2", ibctForeign));
+}
+
+// Tables with every column type, indices, constraints, a global temporary table
+// and comments: read, written, run in a fresh database, read and written again
+// give the same text.
+TEST_F(ColumnsLive, TablesRoundTrip)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open(first, "tab1")) << first.admin.error().toStdString();
+    const QStringList fixture = {
+        "create table MASTER (ID bigint not null, CODE varchar(10) character set win1251 not "
+        "null, NAME varchar(40) collate unicode_ci, PRICE numeric(15, 2) default 0, RATE "
+        "decimal(9, 3), F float, D double precision, DT date, TM time, TS timestamp default "
+        "current_timestamp, FLAG boolean, NOTE blob sub_type 1 segment size 100, RAW blob, "
+        "GRID integer[3, 0:2], TOTAL computed by (PRICE * 2), constraint PK_MASTER primary key "
+        "(ID), constraint UQ_MASTER unique (CODE), constraint CK_MASTER check (PRICE >= 0))",
+        "create table DETAIL (ID integer not null primary key, MASTER_ID bigint, QTY smallint "
+        "not null, constraint FK_DETAIL foreign key (MASTER_ID) references MASTER (ID) on "
+        "delete cascade on update cascade)",
+        "create index IX_DETAIL_QTY on DETAIL (QTY, MASTER_ID)",
+        "create descending index IX_MASTER_NAME on MASTER (NAME)",
+        "create index IX_MASTER_UP on MASTER computed by (upper(NAME))",
+        "create global temporary table SCRATCH (K integer, V varchar(20)) on commit preserve "
+        "rows",
+        "comment on table MASTER is 'The masters'",
+        "comment on column MASTER.PRICE is 'Unit price'",
+    };
+    for (const QString& sql : fixture)
+        ASSERT_TRUE(first.admin.exec(sql)) << sql.toStdString();
+
+    auto writeAll = [](TIFDatabase* db) {
+        db->SetDefinitionOptions(db->DefinitionOptions() | odoShowDescriptions);
+        QStringList texts;
+        for (const char* name : {"MASTER", "DETAIL", "SCRATCH"}) {
+            TIFTable table;
+            table.LoadFromDatabase(db, name);
+            texts.append(table.GetCreateSQL());
+        }
+        return texts;
+    };
+    const QStringList written = writeAll(first.db.get());
+    EXPECT_TRUE(written[2].startsWith("CREATE GLOBAL TEMPORARY TABLE SCRATCH (\r\n  K INTEGER,"
+                                      "\r\n  V VARCHAR(20))\r\nON COMMIT PRESERVE ROWS;"))
+        << written[2].toStdString();
+    EXPECT_TRUE(written[0].contains("COMMENT ON TABLE MASTER IS 'The masters';"));
+    EXPECT_TRUE(written[0].contains("COMMENT ON COLUMN MASTER.PRICE IS 'Unit price';"));
+    EXPECT_TRUE(written[0].contains("CREATE DESC INDEX IX_MASTER_NAME ON MASTER(\"NAME\");"))
+        << written[0].toStdString();
+    EXPECT_TRUE(written[1].contains("ON DELETE CASCADE ON UPDATE CASCADE;"));
+
+    ASSERT_TRUE(Open(second, "tab2")) << second.admin.error().toStdString();
+    for (const QString& text : written)
+        for (const QString& statement : text.split(";\r\n", Qt::SkipEmptyParts)) {
+            QString sql = statement.trimmed();
+            if (sql.endsWith(';'))
+                sql.chop(1);
+            if (!sql.isEmpty())
+                ASSERT_TRUE(second.admin.exec(sql))
+                    << sql.toStdString() << " " << second.admin.error().toStdString();
+        }
+    const QStringList again = writeAll(second.db.get());
+    ASSERT_EQ(again.size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        EXPECT_EQ(again[i].toStdString(), written[i].toStdString());
+
+    TIFTable master;
+    master.LoadFromDatabase(second.db.get(), "MASTER");
+    EXPECT_EQ(master.GetDropSQL().toStdString(), "DROP TABLE MASTER;");
+    EXPECT_EQ(master.GetPrimaryKey()->GetName(), QByteArray("PK_MASTER"));
 }
