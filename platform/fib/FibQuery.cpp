@@ -684,7 +684,11 @@ QString TFIBXSQLVAR::AsString() const
     case SQL_TEXT: {
         const int cs = EffectiveCharset();
         QString s = FIBDecodeText(cs, rawText(v));
-        const int chars = FIBCharsetBytesPerChar(cs) > 1 ? v->sqllen / FIBCharsetBytesPerChar(cs) : -1;
+        // Only a column of a multi-byte set is padded to its byte length; a NONE
+        // column read through a multi-byte attachment set is not.
+        const int own = CharsetID();
+        const int chars =
+            own != 0 && FIBCharsetBytesPerChar(own) > 1 ? v->sqllen / FIBCharsetBytesPerChar(own) : -1;
         if (chars >= 0 && s.size() > chars)
             s.truncate(chars); // multi-byte sets pad to the byte length
         if (FQuery && (FQuery->Options() & qoTrimCharFields)) {

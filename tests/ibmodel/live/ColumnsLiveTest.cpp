@@ -1,5 +1,7 @@
+#include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBTables.h"
 #include "ibmodel/IBMeta.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -11,6 +13,13 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -226,4 +235,225 @@ TEST_F(ColumnsLive, IndicesReadWrittenAndRoundTripped)
     TIFIndices last(nullptr);
     last.LoadFromDatabase(second.db.get(), "T1");
     EXPECT_EQ(last.FindByName("IX_ABC")->FieldList(), QStringList({"C", "A"}));
+}
+
+namespace {
+
+QStringList ConstraintTexts(TIFConstraints& constraints)
+{
+    QStringList list;
+    for (int32_t i = 0; i < constraints.Count(); ++i)
+        list.append(constraints.GetItem(i)->GetCreateSQL());
+    return list;
+}
+
+} // namespace
+
+// Every constraint kind, cascading rules and server-generated names included,
+// reads back, re-creates in a fresh database and reads back the same.
+TEST_F(ColumnsLive, ConstraintsReadWrittenAndRoundTripped)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open(first, "con1")) << first.admin.error().toStdString();
+    const QStringList tables = {
+        "create table T1 (ID integer not null, K1 integer not null, K2 integer not null, U "
+        "varchar(10), constraint PK_T1 primary key (ID), constraint UQ_T1 unique (K1, K2))",
+        "create table T2 (ID integer not null primary key, T1_ID integer, K1 integer, K2 "
+        "integer, N integer)",
+    };
+    for (const QString& sql : tables)
+        ASSERT_TRUE(first.admin.exec(sql)) << sql.toStdString();
+    const QStringList constraints = {
+        "alter table T2 add constraint CK_T2 check (N > 0)",
+        "alter table T2 add constraint FK_T2_T1 foreign key (T1_ID) references T1 (ID) on "
+        "delete cascade",
+        "alter table T2 add constraint FK_T2_K foreign key (K1, K2) references T1 (K1, K2) on "
+        "update set null on delete set default",
+    };
+    for (const QString& sql : constraints)
+        ASSERT_TRUE(first.admin.exec(sql)) << sql.toStdString();
+
+    TIFConstraints t2(nullptr);
+    t2.LoadFromDatabase(first.db.get(), "T2");
+    ASSERT_EQ(t2.Count(), 4);
+    auto* pk = qobject_cast<TIFPrimary*>(t2.GetItem(1));
+    ASSERT_TRUE(pk);
+    EXPECT_TRUE(pk->HasSystemName());
+    EXPECT_TRUE(pk->GetCreateSQL().startsWith("ALTER TABLE T2 ADD PRIMARY KEY (ID) USING INDEX "
+                                              "RDB$PRIMARY"))
+        << pk->GetCreateSQL().toStdString();
+    auto* fk = qobject_cast<TIFForeign*>(t2.FindByName("FK_T2_K", ibctForeign));
+    ASSERT_TRUE(fk);
+    EXPECT_EQ(fk->KeyFields(), QStringList({"K1", "K2"}));
+    EXPECT_EQ(fk->RefFields(), QStringList({"K1", "K2"}));
+    EXPECT_EQ(fk->GetCreateSQL().toStdString(),
+              QString("ALTER TABLE T2 ADD CONSTRAINT FK_T2_K FOREIGN KEY (K1,K2) REFERENCES "
+                      "T1(K1,K2) ON DELETE SET DEFAULT ON UPDATE SET NULL;")
+                  .toStdString());
+    EXPECT_EQ(t2.FindByName("FK_T2_T1", ibctForeign)->GetCreateSQL().toStdString(),
+              QString("ALTER TABLE T2 ADD CONSTRAINT FK_T2_T1 FOREIGN KEY (T1_ID) REFERENCES "
+                      "T1(ID) ON DELETE CASCADE;")
+                  .toStdString());
+    EXPECT_EQ(t2.FindByName("CK_T2", ibctCheck)->GetCreateSQL(),
+              QString("ALTER TABLE T2 ADD CONSTRAINT CK_T2 check (N > 0);"));
+    TIFConstraints t1(nullptr);
+    t1.LoadFromDatabase(first.db.get(), "T1");
+    EXPECT_EQ(ConstraintTexts(t1),
+              QStringList({"ALTER TABLE T1 ADD CONSTRAINT PK_T1 PRIMARY KEY (ID);",
+                           "ALTER TABLE T1 ADD CONSTRAINT UQ_T1 UNIQUE (K1,K2);"}));
+
+    // The definitions run in a fresh database (the server-generated index name of
+    // the unnamed primary key cannot be given back: the server names it again).
+    ASSERT_TRUE(Open(second, "con2")) << second.admin.error().toStdString();
+    ASSERT_TRUE(second.admin.exec("create table T1 (ID integer not null, K1 integer not null, "
+                                  "K2 integer not null, U varchar(10))"));
+    ASSERT_TRUE(second.admin.exec(
+        "create table T2 (ID integer not null, T1_ID integer, K1 integer, K2 integer, N integer)"));
+    QStringList written = ConstraintTexts(t1);
+    for (int32_t i = 0; i < t2.Count(); ++i) {
+        if (auto* key = qobject_cast<TIFKey*>(t2.GetItem(i)); key && key->HasSystemName())
+            key->SetIndexName({});
+        written.append(t2.GetItem(i)->GetCreateSQL());
+    }
+    for (const QString& sql : written) {
+        QString statement = sql;
+        statement.chop(1);
+        ASSERT_TRUE(second.admin.exec(statement)) << statement.toStdString();
+    }
+    TIFConstraints again1(nullptr), again2(nullptr);
+    again1.LoadFromDatabase(second.db.get(), "T1");
+    again2.LoadFromDatabase(second.db.get(), "T2");
+    QStringList rewritten = ConstraintTexts(again1);
+    for (int32_t i = 0; i < again2.Count(); ++i) {
+        if (auto* key = qobject_cast<TIFKey*>(again2.GetItem(i)); key && key->HasSystemName())
+            key->SetIndexName({});
+        rewritten.append(again2.GetItem(i)->GetCreateSQL());
+    }
+    EXPECT_EQ(rewritten, written);
+}
+
+// Changing the type of a primary-key column referenced by another table's
+// foreign key drops the keys, changes the type and re-creates them; the server
+// runs it and the columns read back with the new type.
+TEST_F(ColumnsLive, PrimaryKeyColumnTypeChangeAroundForeignKey)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open(first, "pktype")) << first.admin.error().toStdString();
+    ASSERT_TRUE(first.admin.exec(
+        "create table T1 (ID varchar(10) not null, constraint PK_T1 primary key (ID))"));
+    ASSERT_TRUE(
+        first.admin.exec("create table T2 (ID integer not null primary key, T1_ID "
+                         "varchar(20), constraint FK_T2 foreign key (T1_ID) references T1)"));
+    TIFFields fields(nullptr);
+    fields.LoadFromDatabase(first.db.get(), "T1");
+    TIFConstraints c1(nullptr), c2(nullptr);
+    c1.LoadFromDatabase(first.db.get(), "T1");
+    c2.LoadFromDatabase(first.db.get(), "T2");
+    TIFField* id = fields.FindByName("ID");
+    id->OnCollectDependentKeys = [&](TIFField* field) {
+        QList<TIFField::TDependentKey> keys;
+        auto add = [&](TIFConstraint* c) {
+            QString drop = c->GetDropSQL();
+            drop.chop(1);
+            QString create = c->GetCreateSQL();
+            create.chop(1);
+            keys.append({QString::fromUtf8(c->GetName()), drop, create});
+        };
+        const QString name = QString::fromUtf8(field->GetName());
+        for (int32_t i = 0; i < c1.Count(); ++i)
+            if (auto* key = qobject_cast<TIFKey*>(c1.GetItem(i));
+                key && key->GetConstraintType() != ibctUnique && key->KeyFields().contains(name))
+                add(key);
+        for (int32_t i = 0; i < c2.Count(); ++i)
+            if (auto* fk = qobject_cast<TIFForeign*>(c2.GetItem(i));
+                fk && fk->RefTableName() == "T1" && fk->RefFields().contains(name))
+                add(fk);
+        return keys;
+    };
+    id->FieldType()->SetSize(20);
+    const QString sql = id->GetAlterSQL();
+    first.db->Disconnect(); // the keys need the tables unused by other attachments
+    EXPECT_TRUE(sql.startsWith("ALTER TABLE T2 DROP CONSTRAINT FK_T2;")) << sql.toStdString();
+    EXPECT_TRUE(sql.indexOf("DROP CONSTRAINT PK_T1") < sql.indexOf("TYPE VARCHAR(20)"));
+    EXPECT_TRUE(sql.indexOf("TYPE VARCHAR(20)") < sql.indexOf("ADD CONSTRAINT PK_T1"));
+    EXPECT_TRUE(sql.indexOf("ADD CONSTRAINT PK_T1") < sql.indexOf("ADD CONSTRAINT FK_T2"));
+    for (const QString& statement : sql.split(";", Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty())
+            ASSERT_TRUE(first.admin.exec(statement))
+                << statement.toStdString() << " " << first.admin.error().toStdString();
+    TIFFields reread(nullptr);
+    reread.LoadFromDatabase(first.db.get(), "T1");
+    EXPECT_EQ(reread.FindByName("ID")->GetCreateSQL(), QString("ID VARCHAR(20) NOT NULL"));
+    TIFConstraints after(nullptr);
+    after.LoadFromDatabase(first.db.get(), "T2");
+    EXPECT_TRUE(after.FindByName("FK_T2", ibctForeign));
+}
+
+// Tables with every column type, indices, constraints, a global temporary table
+// and comments: read, written, run in a fresh database, read and written again
+// give the same text.
+TEST_F(ColumnsLive, TablesRoundTrip)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open(first, "tab1")) << first.admin.error().toStdString();
+    const QStringList fixture = {
+        "create table MASTER (ID bigint not null, CODE varchar(10) character set win1251 not "
+        "null, NAME varchar(40) collate unicode_ci, PRICE numeric(15, 2) default 0, RATE "
+        "decimal(9, 3), F float, D double precision, DT date, TM time, TS timestamp default "
+        "current_timestamp, FLAG boolean, NOTE blob sub_type 1 segment size 100, RAW blob, "
+        "GRID integer[3, 0:2], TOTAL computed by (PRICE * 2), constraint PK_MASTER primary key "
+        "(ID), constraint UQ_MASTER unique (CODE), constraint CK_MASTER check (PRICE >= 0))",
+        "create table DETAIL (ID integer not null primary key, MASTER_ID bigint, QTY smallint "
+        "not null, constraint FK_DETAIL foreign key (MASTER_ID) references MASTER (ID) on "
+        "delete cascade on update cascade)",
+        "create index IX_DETAIL_QTY on DETAIL (QTY, MASTER_ID)",
+        "create descending index IX_MASTER_NAME on MASTER (NAME)",
+        "create index IX_MASTER_UP on MASTER computed by (upper(NAME))",
+        "create global temporary table SCRATCH (K integer, V varchar(20)) on commit preserve "
+        "rows",
+        "comment on table MASTER is 'The masters'",
+        "comment on column MASTER.PRICE is 'Unit price'",
+    };
+    for (const QString& sql : fixture)
+        ASSERT_TRUE(first.admin.exec(sql)) << sql.toStdString();
+
+    auto writeAll = [](TIFDatabase* db) {
+        db->SetDefinitionOptions(db->DefinitionOptions() | odoShowDescriptions);
+        QStringList texts;
+        for (const char* name : {"MASTER", "DETAIL", "SCRATCH"}) {
+            TIFTable table;
+            table.LoadFromDatabase(db, name);
+            texts.append(table.GetCreateSQL());
+        }
+        return texts;
+    };
+    const QStringList written = writeAll(first.db.get());
+    EXPECT_TRUE(written[2].startsWith("CREATE GLOBAL TEMPORARY TABLE SCRATCH (\r\n  K INTEGER,"
+                                      "\r\n  V VARCHAR(20))\r\nON COMMIT PRESERVE ROWS;"))
+        << written[2].toStdString();
+    EXPECT_TRUE(written[0].contains("COMMENT ON TABLE MASTER IS 'The masters';"));
+    EXPECT_TRUE(written[0].contains("COMMENT ON COLUMN MASTER.PRICE IS 'Unit price';"));
+    EXPECT_TRUE(written[0].contains("CREATE DESC INDEX IX_MASTER_NAME ON MASTER(\"NAME\");"))
+        << written[0].toStdString();
+    EXPECT_TRUE(written[1].contains("ON DELETE CASCADE ON UPDATE CASCADE;"));
+
+    ASSERT_TRUE(Open(second, "tab2")) << second.admin.error().toStdString();
+    for (const QString& text : written)
+        for (const QString& statement : text.split(";\r\n", Qt::SkipEmptyParts)) {
+            QString sql = statement.trimmed();
+            if (sql.endsWith(';'))
+                sql.chop(1);
+            if (!sql.isEmpty())
+                ASSERT_TRUE(second.admin.exec(sql))
+                    << sql.toStdString() << " " << second.admin.error().toStdString();
+        }
+    const QStringList again = writeAll(second.db.get());
+    ASSERT_EQ(again.size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        EXPECT_EQ(again[i].toStdString(), written[i].toStdString());
+
+    TIFTable master;
+    master.LoadFromDatabase(second.db.get(), "MASTER");
+    EXPECT_EQ(master.GetDropSQL().toStdString(), "DROP TABLE MASTER;");
+    EXPECT_EQ(master.GetPrimaryKey()->GetName(), QByteArray("PK_MASTER"));
 }
