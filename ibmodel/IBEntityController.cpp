@@ -236,6 +236,8 @@ void TEntityController::RefreshItem(TIFMetaItem* object)
     });
     if (!produced)
         RaiseNoItem(object->GetName());
+    if (!collection->IsRefreshing() && collection->GetSubObjectKinds())
+        RefreshSubCollections(collection, object->GetName(), collection->GetSubObjectKinds());
 }
 
 // ---- collections
@@ -284,17 +286,27 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
         collection->SetNamesOnlyRefresh(savedNamesOnly);
     };
     try {
-        TRefreshRequest request;
-        collection->GetRefreshQuery(QByteArray(), QByteArray(), request);
-        const int result = ExecuteRefreshQuery(
-            *collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
-                return collection->CreateItemFromQuery(query, mode);
-            });
+        int result = 0;
+        for (const QByteArray& filter : collection->RefreshFilters()) {
+            TRefreshRequest request;
+            collection->GetRefreshQuery(QByteArray(), filter, request);
+            const int rows = ExecuteRefreshQuery(
+                *collection, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+                    return collection->CreateItemFromQuery(query, mode);
+                });
+            if (rows < 0) {
+                result = -1;
+                break;
+            }
+            result += rows;
+        }
         // A names refresh removes what the server no longer has, but only after
         // a query that ran to its end.
         if (mode == 1 && result >= 0)
             for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
                 collection->DeleteItem(i, false);
+        else if (mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0)
+            RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
     } catch (...) {
         restore();
         collection->SetRunningPosition(savedPosition);
@@ -346,6 +358,108 @@ bool TEntityController::HaveSameDefinitions(TIFMetaItemsCollection* collection,
             return false;
     }
     return true;
+}
+
+void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection,
+                                              const QByteArray& ownerName, uint32_t kinds)
+{
+    for (int kind = 0; kind < 32; ++kind) {
+        if (!(kinds & (1u << kind)))
+            continue;
+        const QMetaObject* itemClass = ObjectTypeToClass(TIFDBObject(kind), false);
+        if (!itemClass)
+            continue;
+        TIFMetaItem* first = nullptr;
+        if (!ownerName.isEmpty()) {
+            const int32_t index = collection->IndexOfName(ownerName, -1);
+            first = index >= 0 ? collection->IFItem(index) : nullptr;
+        } else if (collection->Count() > 0) {
+            first = collection->IFItem(0);
+        }
+        if (!first)
+            continue;
+        auto* sub = qobject_cast<TIFMetaItemsCollection*>(first->GetSubCollection(itemClass));
+        if (!sub)
+            continue;
+        TIFMetaItem* owner = first;
+        QByteArray currentOwner = ownerName.isEmpty() ? first->GetName() : ownerName;
+        bool firstRow = true;
+        int rows = 0;
+        auto finish = [&](TIFMetaItemsCollection* done, TIFMetaItem* doneOwner) {
+            done->SetRefreshed(true);
+            done->ResetDirty();
+            if (doneOwner) {
+                doneOwner->AfterLoad(nullptr);
+                doneOwner->SetRefreshed(true);
+            }
+        };
+        // The sub-collections are rebuilt; owners without rows keep empty, stamped ones.
+        if (ownerName.isEmpty()) {
+            for (int32_t i = 0; i < collection->Count(); ++i)
+                if (TIFMetaItem* item = collection->IFItem(i))
+                    if (auto* c = qobject_cast<TIFMetaItemsCollection*>(
+                            item->GetSubCollection(itemClass)))
+                        c->Clear();
+        } else {
+            sub->Clear();
+        }
+        TRefreshRequest request;
+        sub->GetRefreshQuery(QByteArray(), QByteArray(), request);
+        sub->SetStateFlag(mstRefreshing, true);
+        try {
+            ExecuteRefreshQuery(*sub, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+                const TFIBXSQLVAR* column = query.FindField(QStringLiteral("OWNER"));
+                const QByteArray rowOwner =
+                    column ? column->AsString().trimmed().toUtf8() : currentOwner;
+                if (!ownerName.isEmpty() && rowOwner != ownerName)
+                    return nullptr; // a reload of one owner reads only its rows
+                if (rowOwner != currentOwner || firstRow) {
+                    if (rowOwner != currentOwner) {
+                        if (!firstRow)
+                            finish(sub, owner);
+                        const int32_t index = collection->IndexOfName(rowOwner, -1);
+                        owner = index >= 0 ? collection->IFItem(index) : nullptr;
+                        currentOwner = rowOwner;
+                        sub->SetStateFlag(mstRefreshing, false);
+                        sub = owner ? qobject_cast<TIFMetaItemsCollection*>(
+                                          owner->GetSubCollection(itemClass))
+                                    : nullptr;
+                        if (sub) {
+                            sub->SetStateFlag(mstRefreshing, true);
+                            sub->SetRunningPosition(0);
+                        }
+                    }
+                    firstRow = false;
+                }
+                if (!owner || !sub)
+                    return nullptr;
+                TIFMetaItem* item = sub->CreateItemFromQuery(query, 0);
+                if (item) {
+                    item->AfterLoad(nullptr);
+                    item->ClearModifications(false);
+                    item->SetRefreshed(true);
+                    ++rows;
+                }
+                return nullptr; // stamped here; the runner's bookkeeping is for the outer target
+            });
+        } catch (...) {
+            if (sub)
+                sub->SetStateFlag(mstRefreshing, false);
+            throw;
+        }
+        if (sub) {
+            sub->SetStateFlag(mstRefreshing, false);
+            if (rows > 0 || sub->Count() == 0)
+                finish(sub, owner);
+        }
+        if (ownerName.isEmpty())
+            for (int32_t i = 0; i < collection->Count(); ++i)
+                if (TIFMetaItem* item = collection->IFItem(i))
+                    if (auto* c = qobject_cast<TIFMetaItemsCollection*>(
+                            item->GetSubCollection(itemClass)))
+                        if (!c->IsRefreshed())
+                            finish(c, item);
+    }
 }
 
 bool TEntityController::AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source)

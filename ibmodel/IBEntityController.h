@@ -52,6 +52,11 @@ public:
     // whose names match; false when the two are not of one class.
     bool AssignItems(TIFMetaItemsCollection* target, TMetaItemsCollection* source);
 
+    // Loads the sub-collections of the kinds for every owner of the collection
+    // (or the named one): one query per kind, rows grouped by their "owner" column.
+    void RefreshSubCollections(TIFMetaItemsCollection* collection, const QByteArray& ownerName,
+                               uint32_t kinds);
+
 private:
     TIFDatabase* FOwner;
 };

@@ -11,10 +11,9 @@ namespace harlock {
 class TIFDatabase;
 
 // Process-wide routines the server-kind unit installs at start-up; each may be
-// unset, and the model then takes its own path.
+// unset, and the model then takes its own path. The login prompt of a database
+// is the model's database login callback (SetDatabaseLoginCallback).
 struct TIFModelHooks {
-    // (database) -> true when the user confirmed; may change login, password and role.
-    std::function<bool(TIFDatabase* database)> LoginPrompt;
     // (host) shows the client-library warning of a host.
     std::function<void(QObject* host)> LibraryWarning;
     // (database or host, true when the connection is not lost, output text) shows

@@ -46,6 +46,48 @@ QString Wide(const QByteArray& s)
 }
 } // namespace
 
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultText)
+{
+    TConnectionController* controller = database ? database->Controller() : nullptr;
+    TpFIBDatabase* second = controller ? controller->GetSecondDatabase() : nullptr;
+    if (!second || !second->Connected() || !controller->GetSecondTransaction())
+        return defaultText;
+    TFIBQuery query;
+    query.SetDatabase(second);
+    query.SetTransaction(controller->GetSecondTransaction());
+    query.SetSQLText(sql);
+    query.ExecQuery();
+    QString text = defaultText;
+    if (!query.Eof() && query.FieldCount() > 0) {
+        TFIBXSQLVAR& column = query.Fields(0);
+        text = column.IsNull() ? QString()
+                               : (column.IsBlob() ? QString::fromUtf8(column.AsBlob()) : column.AsString());
+        text = text.trimmed();
+    }
+    query.Close();
+    return text;
+}
+
+bool HostMatchesAddress(const TMetaHost* host, const TServerAddress& address)
+{
+    return host &&
+           QString::fromUtf8(host->GetName())
+                   .compare(QString::fromUtf8(address.HostName), Qt::CaseInsensitive) == 0 &&
+           SamePorts(QString::fromUtf8(host->GetPort()), QString::fromUtf8(address.Port)) &&
+           host->GetConnectionType() == address.ConnectionType;
+}
+
+TMetaHost* FindMatchingHost(const TMetaHosts* hosts, const TServerAddress& address)
+{
+    if (!hosts || address.HostName.isEmpty())
+        return nullptr;
+    for (int32_t i = 0; i < hosts->Count(); ++i)
+        if (HostMatchesAddress(hosts->GetItem(i), address))
+            return hosts->GetItem(i);
+    return nullptr;
+}
+
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b)
 {
     return a && b && a->GetName() == b->GetName() && a->GetLogin() == b->GetLogin() &&
@@ -507,7 +549,7 @@ bool TIFDatabase::IsLoginPromptNeeded() const
 void TIFDatabase::RunLoginPrompt()
 {
     FLoginCancelled = false;
-    const auto& prompt = IFModelHooks().LoginPrompt;
+    const TDatabaseLoginCallback prompt = DatabaseLoginCallback();
     if (prompt && IsLoginPromptNeeded())
         FLoginCancelled = !prompt(this);
 }
@@ -916,9 +958,13 @@ bool TIFDatabase::DoDisconnect()
     FController->NotifyDisconnected();
     if (IsSSHConnection())
         CloseSSHTunnel();
-    FCharsets.clear();
-    FDatabaseFiles.clear();
-    return true;
+    if (ClearOnDisconnect) {
+        FCharsets.clear();
+        FDatabaseFiles.clear();
+        if (!ForDBComparer)
+            FSSHKeyPassphrase.clear();
+    }
+    return TManagerDatabase::DoDisconnect();
 }
 
 void TIFDatabase::CreateDatabaseFile(const QStringList& params, int sqlDialect)

@@ -26,6 +26,23 @@ class TSIBfibEventAlerter;
 class TIFCompileSequence;
 class TIFDatabase;
 
+// The first column of the first row of a statement run on the database's second
+// connection, trimmed and read as UTF-8; the default without a second connection.
+QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
+                                    const QString& defaultText);
+
+// A parsed server address of a connection string.
+struct TServerAddress {
+    QByteArray HostName;
+    QByteArray Port;
+    TDBConnectionType ConnectionType = dbctDirect;
+};
+// Names equal ignoring case, ports equal ignoring case unless both are the
+// default one, the same connection type.
+bool HostMatchesAddress(const TMetaHost* host, const TServerAddress& address);
+// The first registered host that matches an address with a host name.
+TMetaHost* FindMatchingHost(const TMetaHosts* hosts, const TServerAddress& address);
+
 // Both databases are given and name the same file, login, password, role and
 // character set.
 bool SameConnectionParams(const TIFDatabase* a, const TIFDatabase* b);
@@ -133,6 +150,13 @@ public:
     {
         FDefinitionOptions = TObjectDefinitionOptions(value);
     }
+    bool HasDefinitionOption(TObjectDefinitionOption option) const
+    {
+        return FDefinitionOptions.testFlag(option);
+    }
+    // The statement terminator of generated scripts.
+    QString Terminator() const { return FTerminator; }
+    virtual void SetTerminator(const QString& value) { FTerminator = value; }
     TProtocol GetProtocol() const { return FProtocol; }
     void SetProtocol(TProtocol value) { FProtocol = value; }
     int ProtocolValue() const { return FProtocol; }
@@ -364,6 +388,7 @@ private:
     QStringList FDataTransactProps, FMetaTransactProps;
     TSystemObjectOptions FSystemObjectOptions = sooRoles;
     TObjectDefinitionOptions FDefinitionOptions = odoIncludeComputedBy | odoRefreshGrants;
+    QString FTerminator = QStringLiteral("^");
     QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
     QString FDeferredSSHPassword;
     bool FHasDeferredSSHPassword = false;

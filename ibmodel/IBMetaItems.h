@@ -100,6 +100,12 @@ public:
     virtual void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                                  TRefreshRequest& request);
     virtual TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode);
+    // The TIFDBObject kinds (one bit each) whose sub-collections a full refresh
+    // loads in bulk, one query per kind over all owners.
+    virtual uint32_t GetSubObjectKinds() const { return 0; }
+    // The owner filters a refresh runs one query each for, in order (constraints:
+    // check, primary key, foreign key, unique); one unfiltered query by default.
+    virtual QByteArrayList RefreshFilters() const { return {QByteArray()}; }
     // Collections whose rows are not one object per name in column 0.
     virtual bool HasRowHandler() const { return false; }
     virtual TMetaObject* CreateItemFromRow(int32_t& position, TFIBQuery& query) { return nullptr; }

@@ -185,6 +185,25 @@ QString ObjectTypeToClassName(TIFDBObject type, bool listItem)
     return QStringLiteral("TMetaObject");
 }
 
+namespace {
+QHash<QString, const QMetaObject*>& RegisteredClasses()
+{
+    static QHash<QString, const QMetaObject*> classes;
+    return classes;
+}
+} // namespace
+
+void RegisterObjectClass(const QMetaObject* cls)
+{
+    if (cls)
+        RegisteredClasses().insert(ObjectClassName(cls), cls);
+}
+
+const QMetaObject* ObjectTypeToClass(TIFDBObject type, bool listItem)
+{
+    return RegisteredClasses().value(ObjectTypeToClassName(type, listItem), nullptr);
+}
+
 TIFDBObject DependencyTypeToObjectType(const IIBNameRules* database, int dependencyType)
 {
     if (!database)

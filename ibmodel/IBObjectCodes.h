@@ -31,6 +31,10 @@ QString ObjectClassName(const QMetaObject* cls);
 // for any other class.
 TIFDBObject ObjectClassToKtOType(const QMetaObject* cls);
 TIFDBObject ObjectClassNameToKtOType(const QString& className);
+// Makes a model class known to ObjectTypeToClass (by its name).
+void RegisterObjectClass(const QMetaObject* cls);
+// The registered class that objects of the kind are created as, or none.
+const QMetaObject* ObjectTypeToClass(TIFDBObject type, bool listItem);
 // The name of the class that objects of the kind are created as.
 QString ObjectTypeToClassName(TIFDBObject type, bool listItem);
 // The code of an RDB$DEPENDENCIES object type (and the codes 100-104 of the

@@ -3,6 +3,8 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "platform/fib/FibQuery.h"
 
+#include <exception>
+
 namespace harlock {
 
 namespace {
@@ -29,17 +31,37 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
     bool transaction = false;
     TFIBQuery* query = nullptr;
     TpFIBDatabase* database = nullptr;
+    bool cleaned = false;
+    // Runs once; every step runs even when an earlier one fails, and the first
+    // failure is raised at the end.
     auto cleanUp = [&] {
-        if (query && database)
-            database->FreeQueryForUse(query);
-        query = nullptr;
-        if (second)
-            connection->CloseSecondConnection();
-        second = false;
-        if (transaction)
-            connection->Commit(false);
-        transaction = false;
-        connection->Disconnect();
+        if (cleaned)
+            return;
+        cleaned = true;
+        std::exception_ptr failure;
+        auto step = [&](auto&& action) {
+            try {
+                action();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        };
+        step([&] {
+            if (query && database)
+                database->FreeQueryForUse(query);
+        });
+        step([&] {
+            if (second)
+                connection->CloseSecondConnection();
+        });
+        step([&] {
+            if (transaction)
+                connection->Commit(false);
+        });
+        step([&] { connection->Disconnect(); });
+        if (failure)
+            std::rethrow_exception(failure);
     };
 
     connection->Connect();

@@ -116,34 +116,6 @@ bool IsUnicodeCharSetName(const QString& name)
            upper == QLatin1String("UNICODE_BE") || upper == QLatin1String("UNICODE_LE");
 }
 
-QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
-                                    const QString& defaultValue)
-{
-    TConnectionController* controller = database ? database->Controller() : nullptr;
-    TpFIBDatabase* second = controller ? controller->GetSecondDatabase() : nullptr;
-    if (!second || !second->Connected() || !controller->GetSecondTransaction())
-        return defaultValue;
-    TFIBQuery query;
-    query.SetDatabase(second);
-    query.SetTransaction(controller->GetSecondTransaction());
-    query.SetSQLText(sql);
-    query.SetGoToFirstRecordOnExecute(true);
-    query.ExecQuery();
-    if (query.Eof())
-        return defaultValue;
-    TFIBXSQLVAR& column = query.Fields(0);
-    QString text;
-    if (column.IsNull()) {
-        text.clear();
-    } else if (column.IsBlob()) {
-        text = QString::fromUtf8(column.AsBlob());
-    } else {
-        text = column.AsString();
-    }
-    query.Close();
-    return text.trimmed();
-}
-
 // ---- TIFRole
 
 void TIFRole::SetRoleOwner(const QByteArray& value)

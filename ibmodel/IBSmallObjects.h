@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ibmodel/IBMeta.h"
+
 #include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBMetaItems.h"
 
@@ -16,10 +18,6 @@ class TIFDatabase;
 bool IsFirebirdWithODS11(TIFDatabase* database);
 // The connection character set is one of the Unicode ones.
 bool IsUnicodeCharSetName(const QString& name);
-// A one-column text read on the refresh's second connection (NONE), decoded
-// from UTF-8; the default when the connection is not open or gives no row.
-QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
-                                    const QString& defaultValue);
 
 // A role with the users and roles it is granted to.
 class TIFRole : public TIFMetaItem {

@@ -59,7 +59,6 @@ void SetLocalizationOwner(QObject* object, bool owner = true);
 
 enum TQSaveOption { soSaveEmpty = 0x1, soIgnoreDependencyIfEmpty = 0x2, soIncludeFrames = 0x4 };
 Q_DECLARE_FLAGS(TQSaveOptions, TQSaveOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TQSaveOptions)
 
 // Puts the texts of the active language into the text properties of its owner and of the
 // objects the owner owns, and writes them back into a language file. The owner owns the
@@ -143,3 +142,5 @@ private:
 };
 
 } // namespace harlock
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TQSaveOptions)

@@ -3,6 +3,7 @@
 #include "foundation/util/Classes.h"
 #include "foundation/util/Exception.h"
 #include "foundation/util/SafeThread.h"
+#include "foundation/util/ServerTypes.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -655,33 +656,7 @@ private:
 class TEditorColors : public TSettingsGroup {
     Q_OBJECT
 public:
-    // The server dialects by their numeric codes.
-    enum TServerType {
-        sqlStandard,
-        sqlInterbase6,
-        sqlInterbase65,
-        sqlInterbase7,
-        sqlInterbase71,
-        sqlInterbase75,
-        sqlInterbase8,
-        sqlFirebird1,
-        sqlFirebird15,
-        sqlFirebird2,
-        sqlFirebird21,
-        sqlMSSQL7,
-        sqlMySQL,
-        sqlMySQL5,
-        sqlOracle,
-        sqlSybase,
-        sqlIngres,
-        sqlMSSQL2K,
-        sqlPostgreSQL,
-        sqlDB2,
-        sqlDBISAM,
-        sqlMSSQL_CS,
-        sqlMSSQL_CI
-    };
-    Q_ENUM(TServerType)
+    using TServerType = harlock::TServerType;
     static constexpr int32_t AttributeCount = 24;
 
 private:
@@ -709,7 +684,7 @@ private:
     HARLOCK_COLOR_ATTRI(CurLineAttri, 15)
     HARLOCK_COLOR_ATTRI(DirectiveAttri, 22)
     HARLOCK_COLOR_ATTRI(CollationAttri, 23)
-    Q_PROPERTY(TServerType ServerType MEMBER ServerType)
+    Q_PROPERTY(harlock::TServerTypes::TServerType ServerType MEMBER ServerType)
     Q_PROPERTY(int SQLDialect MEMBER SQLDialect)
 
 public:
@@ -732,7 +707,7 @@ public:
 
     TEditorColorCollection Attributes;
     TInitLexerEvent OnInitLexer;
-    TServerType ServerType = sqlStandard;
+    TServerType ServerType = TServerTypes::sqlStandard;
     int32_t SQLDialect = 0;
 };
 
@@ -981,11 +956,6 @@ public:
     QByteArray ActivePluginName;
 };
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TSyntaxFormat::TFormatFlags)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSyntaxMemoOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSynMemoExOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSyntaxMemoOptionsEx)
 
 // A menu or toolbar layout: actions, separators and sub-menus.
 class TActionsList : public QStringList {
@@ -1042,3 +1012,9 @@ private:
 
 
 } // namespace harlock
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TFont::TFontStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSyntaxFormat::TFormatFlags)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSyntaxMemoOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSynMemoExOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSyntaxMemoOptionsEx)

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "foundation/util/ServerTypes.h"
+
 #include <cstdint>
 
 namespace harlock {
@@ -12,33 +14,6 @@ namespace harlock {
 struct TMetaEnums {
     Q_GADGET
 public:
-    // Server dialect; the ordinal is the numeric server-type code.
-    enum TServerType {
-        sqlStandard,
-        sqlInterbase6,
-        sqlInterbase65,
-        sqlInterbase7,
-        sqlInterbase71,
-        sqlInterbase75,
-        sqlInterbase8,
-        sqlFirebird1,
-        sqlFirebird15,
-        sqlFirebird2,
-        sqlFirebird21,
-        sqlMSSQL7,
-        sqlMySQL,
-        sqlMySQL5,
-        sqlOracle,
-        sqlSybase,
-        sqlIngres,
-        sqlMSSQL2K,
-        sqlPostgreSQL,
-        sqlDB2,
-        sqlDBISAM,
-        sqlMSSQL_CS,
-        sqlMSSQL_CI,
-    };
-    Q_ENUM(TServerType)
     enum TDBConnectionType { dbctDirect, dbctSSH, dbctHTTP };
     Q_ENUM(TDBConnectionType)
     enum TGetRecordsCountMode { grcNever, grcAlways, grcSometimes };
@@ -75,7 +50,6 @@ public:
     Q_ENUM(TDatabaseFontCharset)
 };
 
-using TServerType = TMetaEnums::TServerType;
 using TDBConnectionType = TMetaEnums::TDBConnectionType;
 using TGetRecordsCountMode = TMetaEnums::TGetRecordsCountMode;
 using TErroneousKind = TMetaEnums::TErroneousKind;
@@ -83,7 +57,7 @@ using TDependencyType = TMetaEnums::TDependencyType;
 using TSVCType = TMetaEnums::TSVCType;
 using TVCExecScriptCollecting = TMetaEnums::TVCExecScriptCollecting;
 using TDatabaseFontCharset = TMetaEnums::TDatabaseFontCharset;
-using enum TMetaEnums::TServerType;
+using enum TServerTypes::TServerType;
 using enum TMetaEnums::TDBConnectionType;
 using enum TMetaEnums::TGetRecordsCountMode;
 using enum TMetaEnums::TErroneousKind;

@@ -1,5 +1,7 @@
 #include "metamodel/core/MetaRepository.h"
 
+#include "platform/db/DBTypes.h"
+
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/PropInfo.h"
 #include "foundation/storing/PropStorage.h"

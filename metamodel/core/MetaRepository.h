@@ -20,12 +20,6 @@ namespace harlock {
 class TRegistry;
 class UseCounter;
 
-// Failures of the host database lister.
-class EDatabaseError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // The registry key of the repository below HKEY_CURRENT_USER.
 QString DefaultRepositoryKey();
 // "TOLV_REGISTRY_LOCK_" + key with every "\" replaced by "_".

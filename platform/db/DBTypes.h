@@ -125,7 +125,6 @@ enum TDataAction : int { daFail, daAbort, daRetry };
 
 enum TLocateOption : int { loCaseInsensitive = 1, loPartialKey = 2 };
 Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
 
 enum TBlobStreamMode : int { bmRead, bmWrite, bmReadWrite };
 
@@ -264,6 +263,6 @@ int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitiv
 
 } // namespace harlock
 
-Q_DECLARE_METATYPE(harlock::TDecimal)
-Q_DECLARE_METATYPE(harlock::TSQLTimeStamp)
-Q_DECLARE_METATYPE(harlock::TVariantArray)
+// Declared outside the namespace, where Qt expects them: inside it they would
+// hide the operators of every other flag type of the namespace.
+Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TLocateOptions)

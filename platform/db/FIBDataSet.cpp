@@ -12,26 +12,6 @@ namespace {
 
 constexpr int64_t DelphiEpochJulianDay = 2415019;
 
-int bytesPerChar(int charsetId)
-{
-    switch (charsetId) {
-    case 3:
-        return 3; // UNICODE_FSS
-    case 4:
-        return 4; // UTF8
-    case 5:
-    case 6:
-    case 44:
-    case 56:
-    case 57:
-    case 67:
-    case 68:
-        return 2;
-    default:
-        return 1;
-    }
-}
-
 TSQLTimeStamp toStamp(const TFIBTimeStamp& t)
 {
     TSQLTimeStamp s;
@@ -375,7 +355,7 @@ void TpFIBDataSet::DefineFields(TFieldDefs& defs)
             int cs = v.CharsetID();
             if (cs == 0 && FDatabase)
                 cs = FDatabase->AttachmentCharsetId();
-            d.Size = std::max(1, v.SQLLen() / bytesPerChar(cs));
+            d.Size = std::max(1, v.SQLLen() / FIBCharsetBytesPerChar(cs));
             break;
         }
         case ftBytes:

@@ -19,8 +19,10 @@ bool gAnyLoaded = false;
 
 QHash<QString, TFIBClientLibrary*>& libraries()
 {
-    static QHash<QString, TFIBClientLibrary*> list; // lives for the process
-    return list;
+    // Loaded libraries stay loaded and listed for the whole process: the list is
+    // never destroyed, so that nothing at exit finds it gone.
+    static auto* list = new QHash<QString, TFIBClientLibrary*>;
+    return *list;
 }
 
 int gErrorMessageOptions = ShowSQLCode | ShowIBMessage | ShowSQLMessage;

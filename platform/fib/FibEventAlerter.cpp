@@ -28,13 +28,14 @@ struct TSIBfibEventAlerter::Group {
 
 namespace {
 
-// Groups are freed only at process end: a callback of the client library may
-// still be on its way after the events were cancelled.
+// Groups are never freed: a callback of the client library may still be on its
+// way after the events were cancelled. The list outlives static destructors, so
+// that retired groups stay reachable up to the end of the process.
 QMutex gRetiredLock;
 std::vector<TSIBfibEventAlerter::Group*>& retired()
 {
-    static std::vector<TSIBfibEventAlerter::Group*> list;
-    return list;
+    static auto* list = new std::vector<TSIBfibEventAlerter::Group*>;
+    return *list;
 }
 
 void retire(TSIBfibEventAlerter::Group* g)

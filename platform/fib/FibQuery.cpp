@@ -24,26 +24,6 @@ int alignUp(int n, int a)
     return (n + a - 1) / a * a;
 }
 
-int bytesPerChar(int charsetId)
-{
-    switch (charsetId) {
-    case 3:
-        return 3;
-    case 4:
-    case 69:
-        return 4;
-    case 5:
-    case 6:
-    case 44:
-    case 56:
-    case 57:
-    case 67:
-    case 68:
-        return 2;
-    default:
-        return 1;
-    }
-}
 
 int64_t pow10i(int n)
 {
@@ -704,10 +684,11 @@ QString TFIBXSQLVAR::AsString() const
     case SQL_TEXT: {
         const int cs = EffectiveCharset();
         QString s = FIBDecodeText(cs, rawText(v));
-        // The padding is cut only for a column of its own multi-byte set; a
-        // NONE column carries its bytes whatever the connection's set is.
+        // Only a column of a multi-byte set is padded to its byte length; a NONE
+        // column read through a multi-byte attachment set is not.
         const int own = CharsetID();
-        const int chars = bytesPerChar(own) > 1 ? v->sqllen / bytesPerChar(own) : -1;
+        const int chars =
+            own != 0 && FIBCharsetBytesPerChar(own) > 1 ? v->sqllen / FIBCharsetBytesPerChar(own) : -1;
         if (chars >= 0 && s.size() > chars)
             s.truncate(chars); // multi-byte sets pad to the byte length
         if (FQuery && (FQuery->Options() & qoTrimCharFields)) {

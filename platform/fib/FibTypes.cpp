@@ -274,6 +274,27 @@ std::optional<TFIBDecimal> TFIBDecimal::rescaled(int scale) const
     return fromString(toString(), scale);
 }
 
+int FIBCharsetBytesPerChar(int charsetId)
+{
+    switch (charsetId) {
+    case 3:
+        return 3;
+    case 4:
+    case 69:
+        return 4;
+    case 5:
+    case 6:
+    case 44:
+    case 56:
+    case 57:
+    case 67:
+    case 68:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
 QString FIBCharsetName(int charsetId)
 {
     for (const auto& e : kCharsets)

@@ -62,6 +62,8 @@ struct TFIBDecimal {
 
 // The Firebird character-set ids (RDB$CHARACTER_SET_ID) and their names.
 QString FIBCharsetName(int charsetId);
+// The most bytes one character takes in the character set.
+int FIBCharsetBytesPerChar(int charsetId);
 // -1 when the name is not a Firebird character set.
 int FIBCharsetId(const QString& name);
 // UNICODE_FSS, UTF8, UNICODE_BE, UNICODE_LE.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 namespace harlock {
 
@@ -66,7 +67,8 @@ void TBaseParser::ParseText(const QString& text, TBaseParserThread* thread)
 void TBaseParser::StartParsing(QIODevice* stream)
 {
     Reset();
-    auto source = CreateScriptTextSource(stream, ScriptCharset);
+    auto source = CreateScriptTextSource(stream, ScriptCharset,
+                                         [this] { return FReadingBack || !IsStopped(); });
     {
         QMutexLocker lock(&FStreamLock);
         FCharacterStream = std::move(source);
@@ -175,6 +177,8 @@ QString TBaseParser::ReadText(int64_t length, int64_t position)
     QMutexLocker lock(&FStreamLock);
     if (!FCharacterStream || length <= 0)
         return QString();
+    FReadingBack = true;
+    const auto reset = qScopeGuard([this] { FReadingBack = false; });
     const int64_t saved = FCharacterStream->GetPosition();
     QString text = FCharacterStream->ReadTextAt(length, position);
     FCharacterStream->SetPosition(saved);

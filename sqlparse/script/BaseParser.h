@@ -94,6 +94,9 @@ private:
     TBaseStatement* FCurrentStatement = nullptr;
     std::unique_ptr<TWideTextSource> FCharacterStream;
     mutable QMutex FStreamLock;
+    // Set under FStreamLock while ReadText reads back text: a stop ends the
+    // parse, not the reading of statements already published.
+    bool FReadingBack = false;
     bool FSemaphoreClosed = false;
     std::unique_ptr<TBaseCompileSequence> FStatements;
     TBaseParserThread* FOwningThread = nullptr;

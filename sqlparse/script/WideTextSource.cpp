@@ -62,7 +62,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8_t charset)
+std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8_t charset,
+                                                        std::function<bool()> canContinue)
 {
     if (!device)
         return nullptr;
@@ -74,9 +75,9 @@ std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8
             type = ctUtf8;
         device->seek(0);
     }
-    // No stop hook on the stream: a stopped parse must still read the text of the
-    // statements it has already handed out.
     auto stream = std::make_unique<TEncoderStream>(device, nullptr, type);
+    if (canContinue)
+        stream->OnCanContinue = [canContinue](TEncoderStream*) { return canContinue(); };
     return std::make_unique<TEncoderTextSource>(std::move(stream));
 }
 

@@ -50,7 +50,9 @@ private:
 
 // The character stream of a script byte stream through the encoder stream:
 // charset is the charset type ordinal (0: UTF-16 when the stream starts with a
-// byte-order mark, otherwise detected).
-std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8_t charset);
+// byte-order mark, otherwise detected); canContinue, when given, answers false
+// once decoding is to stop.
+std::unique_ptr<TWideTextSource> CreateScriptTextSource(QIODevice* device, uint8_t charset,
+                                                        std::function<bool()> canContinue = {});
 
 } // namespace harlock

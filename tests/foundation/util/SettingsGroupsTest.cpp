@@ -227,7 +227,7 @@ TEST_F(SettingsGroupsTest, EditorPropertiesDefaultsStoredAndReadBack)
     props.General.TabMode = TEditorGeneral::tmSmartTab;
     props.Display.EditorFont.Style = TFont::TFontStyles(TFont::fsBold | TFont::fsItalic);
     props.Colors.GetKeyAttri()->Font.Color = 0x0000FF;
-    props.Colors.ServerType = TEditorColors::sqlFirebird21;
+    props.Colors.ServerType = TServerTypes::sqlFirebird21;
     props.SetLastSaveFileCharsetName("UTF8");
     TRegistryStorage save(&props);
     save.RegistryKey = EditorKey();
@@ -251,7 +251,7 @@ TEST_F(SettingsGroupsTest, EditorPropertiesDefaultsStoredAndReadBack)
     EXPECT_EQ(loaded.Display.EditorFont, props.Display.EditorFont);
     EXPECT_EQ(loaded.Colors.GetKeyAttri()->Font.Color, 0x0000FF);
     EXPECT_EQ(loaded.Colors.GetKeyAttri()->DisplayName(), "SQL keyword");
-    EXPECT_EQ(loaded.Colors.ServerType, TEditorColors::sqlFirebird21);
+    EXPECT_EQ(loaded.Colors.ServerType, TServerTypes::sqlFirebird21);
     EXPECT_EQ(loaded.GetLastSaveFileCharsetName(), "UTF8");
     EXPECT_EQ(loaded.AutoCorrection.GetCount(), 44);
 
@@ -262,7 +262,7 @@ TEST_F(SettingsGroupsTest, EditorPropertiesDefaultsStoredAndReadBack)
     EXPECT_EQ(copy.AutoCorrection.GetCount(), 44);
     EXPECT_EQ(MisprintCount(copy.AutoCorrection.Substitutions), 167);
     EXPECT_EQ(copy.Colors.GetKeyAttri()->Font.Color, 0x0000FF);
-    EXPECT_EQ(copy.Colors.ServerType, TEditorColors::sqlStandard); // attributes only
+    EXPECT_EQ(copy.Colors.ServerType, TServerTypes::sqlStandard); // attributes only
     copy.General.UndoLimit = 7;
     EXPECT_TRUE(copy.General.DiffersFrom(&loaded.General));
 }
@@ -432,7 +432,7 @@ TEST_F(SettingsGroupsTest, ColoursResetToTheAnalyserFormats)
 
     bool initCalled = false;
     colors.OnInitLexer = [&](ISQLSyntaxAnalyser*) { initCalled = true; };
-    colors.ServerType = TEditorColors::sqlFirebird2;
+    colors.ServerType = TServerTypes::sqlFirebird2;
     colors.SQLDialect = 3;
     TEditorColors::SetSyntaxAnalyserFactory([&](const TEditorColors::TInitLexerEvent& init) {
         auto a = std::make_unique<FakeAnalyser>();
@@ -450,7 +450,7 @@ TEST_F(SettingsGroupsTest, ColoursResetToTheAnalyserFormats)
     });
     colors.SetDefaults();
     EXPECT_TRUE(initCalled);
-    EXPECT_EQ(seenServer, int32_t(TEditorColors::sqlFirebird2));
+    EXPECT_EQ(seenServer, int32_t(TServerTypes::sqlFirebird2));
     EXPECT_EQ(seenDialect, 3);
     EXPECT_EQ(colors.GetKeyAttri()->Font.Color, 0x00AA00);
     EXPECT_EQ(colors.GetKeyAttri()->FormatFlags,

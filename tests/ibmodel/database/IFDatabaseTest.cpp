@@ -170,3 +170,34 @@ TEST(IFDatabase, SameConnectionParams)
     EXPECT_FALSE(SameConnectionParams(&a, &b));
     EXPECT_FALSE(SameConnectionParams(&a, nullptr));
 }
+
+TEST(IFDatabase, HostsMatchAddressesByNamePortAndConnection)
+{
+    TMetaHosts hosts(nullptr);
+    TMetaHost* a = hosts.Add();
+    a->SetName("Srv");
+    a->SetPort("");
+    TMetaHost* b = hosts.Add();
+    b->SetName("srv");
+    b->SetPort("3051");
+    TServerAddress address{"SRV", "gds_db", dbctDirect};
+    EXPECT_EQ(FindMatchingHost(&hosts, address), a);
+    address.Port = "3051";
+    EXPECT_EQ(FindMatchingHost(&hosts, address), b);
+    address.ConnectionType = dbctSSH;
+    EXPECT_EQ(FindMatchingHost(&hosts, address), nullptr);
+    EXPECT_EQ(FindMatchingHost(&hosts, TServerAddress{}), nullptr);
+}
+
+TEST(IFDatabase, DisconnectForgetsThePassPhraseUnlessComparing)
+{
+    auto dbPtr = NewDatabase();
+    TIFDatabase& db = *dbPtr;
+    db.SetSSHKeyPassphrase("phrase");
+    db.ForDBComparer = true;
+    EXPECT_TRUE(db.Disconnect());
+    EXPECT_EQ(db.GetSSHKeyPassphrase(), QString("phrase"));
+    db.ForDBComparer = false;
+    EXPECT_TRUE(db.Disconnect());
+    EXPECT_TRUE(db.GetSSHKeyPassphrase().isEmpty());
+}

@@ -50,6 +50,7 @@ struct LiveDatabase : ::testing::Test {
     void TearDown() override
     {
         IFModelHooks() = TIFModelHooks();
+        SetDatabaseLoginCallback(nullptr);
         if (db.GetConnected())
             db.Disconnect();
         if (admin.handle())
@@ -163,18 +164,19 @@ TEST_F(LiveDatabase, CancelledLoginLeavesDatabaseOffline)
 {
     db.SetLoginPrompt(true);
     int asked = 0;
-    IFModelHooks().LoginPrompt = [&](TIFDatabase* d) {
+    SetDatabaseLoginCallback([&](TMetaDatabase* d) {
         EXPECT_EQ(d, &db);
         ++asked;
         return false;
-    };
+    });
     EXPECT_FALSE(db.Connect());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(db.LoginCancelled());
     EXPECT_FALSE(db.GetConnected());
     EXPECT_FALSE(db.HasConnectionError());
-    IFModelHooks().LoginPrompt = [&](TIFDatabase*) { return true; };
+    SetDatabaseLoginCallback([&](TMetaDatabase*) { return true; });
     EXPECT_TRUE(db.Connect());
+    SetDatabaseLoginCallback(nullptr);
 }
 
 TEST_F(LiveDatabase, KilledAttachmentIsRestored)
@@ -326,4 +328,16 @@ TEST(LiveDatabaseFile, CommitOfANewRegistrationCreatesTheDatabase)
     ASSERT_TRUE(db.Connect());
     EXPECT_EQ(db.DefaultCharset(), QString("UTF8"));
     db.GetFIBDatabase()->DropDatabase();
+}
+
+TEST_F(LiveDatabase, TextOnTheSecondConnection)
+{
+    EXPECT_EQ(QueryTextOnSecondConnection(&db, "select 'x' from rdb$database", "none"),
+              QString("none"));
+    ASSERT_TRUE(db.Connect());
+    db.Controller()->OpenSecondConnection();
+    EXPECT_EQ(
+        QueryTextOnSecondConnection(&db, "select rdb$character_set_name from rdb$database", ""),
+        QString("UTF8"));
+    db.Controller()->CloseSecondConnection();
 }

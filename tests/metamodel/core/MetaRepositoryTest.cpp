@@ -1,4 +1,5 @@
 #include "metamodel/core/MetaRepository.h"
+#include "platform/db/DBTypes.h"
 
 #include "foundation/crypto/PasswordCipher.h"
 #include "platform/Registry.h"

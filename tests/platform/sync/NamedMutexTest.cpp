@@ -110,7 +110,9 @@ TEST(NamedMutex, DestroyedObjectReleasesItsLocks)
 TEST(NamedMutex, MutexOfEndedThreadIsTaken)
 {
     const QString name = uniqueName(QStringLiteral("abandoned"));
-    auto* leaked = new NamedMutex(name); // never unlocked nor freed
+    // Never unlocked nor freed; kept in a static so that leak checks see it held.
+    static NamedMutex* leaked = nullptr;
+    leaked = new NamedMutex(name);
     std::thread([&] { ASSERT_TRUE(leaked->Lock()); }).join();
     NamedMutex mutex(name);
     EXPECT_TRUE(mutex.Lock(1000));

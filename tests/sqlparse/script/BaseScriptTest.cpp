@@ -190,6 +190,25 @@ TEST(BaseScript, RunnerFinishesAfterTheParserThreadStops)
     EXPECT_EQ(script.Executed.value(49), QStringLiteral("INSERT INTO T VALUES (49)"));
 }
 
+TEST(BaseScript, PublishedStatementsKeepTheirTextAfterAStop)
+{
+    TIBParser parser;
+    TParseThread parse;
+    parse.Parser = &parser;
+    parse.Text = QStringLiteral("INSERT INTO T VALUES (0);\nINSERT INTO T VALUES (1);\n"
+                                "INSERT INTO T VALUES (2);\nINSERT INTO T VALUES (3);\n");
+    parser.OnStatement = [&](TBaseParser* sender, TBaseStatement*, bool&) {
+        if (sender->GetStatementCount() == 2)
+            parse.Stop();
+    };
+    parse.start();
+    ASSERT_TRUE(parse.wait(10000));
+    ASSERT_EQ(parser.GetStatementCount(), 2);
+    EXPECT_FALSE(parser.Complete());
+    EXPECT_EQ(parser.GetStatement(0)->GetSQLText(), QStringLiteral("INSERT INTO T VALUES (0)"));
+    EXPECT_EQ(parser.GetStatement(1)->GetSQLText(), QStringLiteral("INSERT INTO T VALUES (1)"));
+}
+
 TEST(BaseScript, EmptyTextParsesComplete)
 {
     TIBParser parser;

@@ -1,0 +1,138 @@
+// Reading every table of a database (columns, indices, constraints) and writing
+// its definition, against the time `isql -x` takes to extract the same database.
+//
+//   read_tables_bench <host:/database path> [--create]
+//
+// With --create the database gets 500 tables of 20 columns, 3 indices and 2
+// constraints each when it has none yet. The login comes from ISC_USER and
+// ISC_PASSWORD (isql reads the same variables).
+
+#include "bench/common/BenchDb.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTables.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+
+using namespace harlock;
+using namespace harlock::bench;
+
+namespace {
+
+void CreateTables(const QString& connection)
+{
+    TpFIBDatabase db;
+    openOrCreate(db, connection);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    if (tableExists(db, tr, QStringLiteral("BT_0"))) {
+        tr.Commit();
+        return;
+    }
+    tr.Commit();
+    for (int t = 0; t < 500; ++t) {
+        QStringList columns{QStringLiteral("ID integer not null"),
+                            QStringLiteral("REF_ID integer")};
+        for (int c = 2; c < 20; ++c)
+            columns.append(c % 3 == 0   ? QStringLiteral("C%1 varchar(40)").arg(c)
+                           : c % 3 == 1 ? QStringLiteral("C%1 numeric(15, 2) default 0").arg(c)
+                                        : QStringLiteral("C%1 timestamp").arg(c));
+        QStringList statements{
+            QStringLiteral("create table BT_%1 (%2, constraint PK_BT_%1 primary key (ID))")
+                .arg(t)
+                .arg(columns.join(", ")),
+            QStringLiteral("alter table BT_%1 add constraint CK_BT_%1 check (ID > 0)").arg(t),
+            QStringLiteral("create index IX_BT_%1_A on BT_%1 (C3)").arg(t),
+            QStringLiteral("create index IX_BT_%1_B on BT_%1 (C4, C5)").arg(t),
+            QStringLiteral("create descending index IX_BT_%1_C on BT_%1 (C6)").arg(t),
+        };
+        tr.StartTransaction();
+        for (const QString& sql : statements) {
+            TFIBQuery q;
+            q.SetDatabase(&db);
+            q.SetTransaction(&tr);
+            q.SetSQLText(sql);
+            q.ExecQuery();
+        }
+        tr.Commit();
+    }
+    std::fprintf(stderr, "created 500 tables\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: read_tables_bench <host:/database path> [--create]\n");
+        return 2;
+    }
+    const QString connection = QString::fromLocal8Bit(argv[1]);
+    try {
+        if (argc > 2 && QByteArray(argv[2]) == "--create")
+            CreateTables(connection);
+        const qsizetype colon = connection.indexOf(QLatin1Char(':'));
+        std::unique_ptr<TIFDatabase> owned(CreateMetaObject<TIFDatabase>(nullptr));
+        TIFDatabase& db = *owned;
+        db.SetHost(connection.left(colon).toUtf8());
+        db.SetName(connection.mid(colon + 1).toUtf8());
+        db.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
+        db.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
+        db.SetCharSet("UTF8");
+        if (!db.Connect()) {
+            std::fprintf(stderr, "cannot connect\n");
+            return 1;
+        }
+        QStringList names;
+        db.AcquireConnection();
+        db.StartTransaction(false);
+        {
+            TFIBQuery q;
+            q.SetDatabase(db.GetFIBDatabase());
+            q.SetTransaction(db.GetInternalTransaction());
+            q.SetSQLText(QStringLiteral("select rdb$relation_name from rdb$relations where "
+                                        "rdb$view_source is null and coalesce(rdb$system_flag, "
+                                        "0) = 0 order by 1"));
+            q.ExecQuery();
+            while (!q.Eof()) {
+                names.append(q.Fields(0).AsString().trimmed());
+                q.Next();
+            }
+            q.Close();
+        }
+        db.CommitTransaction(false);
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype chars = 0;
+        for (const QString& name : names) {
+            TIFTable table;
+            table.LoadFromDatabase(&db, name.toUtf8());
+            chars += table.GetCreateSQL().size();
+        }
+        const double refresh = timer.nsecsElapsed() / 1e9;
+        db.ReleaseConnection();
+        db.Disconnect();
+        std::printf("tables %lld\n", static_cast<long long>(names.size()));
+        std::printf("definition characters %lld\n", static_cast<long long>(chars));
+        std::printf("refresh seconds %.3f\n", refresh);
+
+        QProcess isql;
+        timer.restart();
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), connection});
+        isql.waitForFinished(600000);
+        const double extract = timer.nsecsElapsed() / 1e9;
+        std::printf("isql -x seconds %.3f (exit %d, %lld bytes)\n", extract, isql.exitCode(),
+                    static_cast<long long>(isql.readAllStandardOutput().size()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "ibmodel/IBFieldData.h"
+#include "metamodel/core/MetaGenerics.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace harlock {
+
+class TFIBQuery;
+class TIFCompileSequence;
+class TIFDatabase;
+
+// One column of a table or view: its data type, domain, collation, default,
+// NOT NULL, CHECK, computed expression, position and identity, with the
+// statements that create, alter and drop it.
+class TIFField : public TMetaField, public IIFFieldDataOwner {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Domain READ Domain WRITE SetDomain)
+    Q_PROPERTY(QByteArray Collate READ Collate WRITE SetCollate)
+    Q_PROPERTY(int CollateID READ CollateID WRITE SetCollateID)
+    Q_PROPERTY(QString ComputedBy READ ComputedBy WRITE SetComputedBy)
+    Q_PROPERTY(QString DefaultValue READ GetDefaultValue WRITE SetDefaultValue)
+    Q_PROPERTY(QString CheckSource READ GetCheckSource WRITE SetCheckSource)
+    Q_PROPERTY(bool NotNull READ NotNull WRITE SetNotNull)
+    Q_PROPERTY(int Pos READ Pos WRITE SetPos)
+    Q_PROPERTY(bool Identity READ Identity WRITE SetIdentity)
+    Q_PROPERTY(int StartWith READ StartWith WRITE SetStartWith)
+public:
+    // Statement kind codes of the compile sequence.
+    static constexpr int sAddingFieldToTable = 27;
+    static constexpr int sRenamingField = 28;
+    static constexpr int sChangingFieldType = 31;
+    static constexpr int sChangingFieldComputedBy = 32;
+    static constexpr int sChangingFieldNotNull = 33;
+    static constexpr int sChangingFieldCollation = 34;
+    static constexpr int sExecutingStatement = 35;
+    static constexpr int sChangingFieldCharset = 37;
+    static constexpr int sSetFieldDefault = 38;
+    // Modification kinds.
+    static constexpr uint8_t mkPendingStatement = 5;
+    static constexpr uint8_t mkNotNull = 10;
+    static constexpr uint8_t mkCollate = 11;
+    static constexpr uint8_t mkFieldComment = 12;
+    static constexpr uint8_t mkComputedBy = 13;
+
+    explicit TIFField(TCollection* collection = nullptr);
+    ~TIFField() override;
+
+    TIFFieldData* FieldType() const { return FFieldType.get(); }
+    void SetFieldType(TIFFieldData* value);
+    QByteArray Domain() const { return FDomain; }
+    void SetDomain(const QByteArray& value);
+    bool HasImplicitDomain() const;
+    QByteArray Collate() const { return FCollate; }
+    void SetCollate(const QByteArray& value) { FCollate = value; }
+    int CollateID() const { return FCollateID; }
+    void SetCollateID(int value);
+    QString ComputedBy() const { return FComputedBy; }
+    void SetComputedBy(const QString& value);
+    QString GetDefaultValue() const;
+    void SetDefaultValue(const QString& value);
+    QString DefaultSource() const { return FDefaultSource; }
+    void SetDefaultSource(const QString& value);
+    bool DefaultExists() const { return FDefaultExists; }
+    QString GetCheckSource() const;
+    void SetCheckSource(const QString& condition);
+    QString CheckClause() const { return FCheckClause; }
+    bool NotNull() const { return FNotNull; }
+    void SetNotNull(bool value);
+    int Pos() const { return FPos; }
+    void SetPos(int value);
+    bool Identity() const { return FIdentity; }
+    void SetIdentity(bool value);
+    int StartWith() const { return FStartWith; }
+    void SetStartWith(int value);
+
+    bool IsComputed() const override { return !FComputedBy.isEmpty(); }
+    bool IsModified() const override;
+    void ClearModifications(bool keep) override;
+    void SetComment(const QString& text) override;
+    void SetName(const QByteArray& name) override;
+
+    // Whether the column writes its own COLLATE clause.
+    bool HasExplicitCollation() const;
+    // The column definition of CREATE TABLE and ALTER TABLE ... ADD.
+    QString GetCreateSQL();
+    QString GetAddSQL();
+    QString GetDropSQL(const QByteArray& name = {});
+    QString GetAlterSQL();
+    QString GetCommentStatement(bool asParameter);
+    QString GetTypeText() { return FFieldType->GetTypeDefinition(); }
+
+    // Reads the column from the current row of the columns query (further rows of
+    // an array's dimensions are consumed).
+    void LoadFromQuery(TFIBQuery& query);
+
+    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
+    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
+    TIFDatabase* GetIFDatabase() const;
+    // For a column outside a table's collection (editors, tests).
+    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
+    void SetStandaloneOwnerName(const QByteArray& name) { FStandaloneOwnerName = name; }
+    QByteArray OwnerName() const;
+
+    // A key that must be dropped and re-created around a type change of the column.
+    struct TDependentKey {
+        QString Name;
+        QString DropSQL;
+        QString AddSQL;
+    };
+    // Installed by the owner table: the primary and foreign keys of the table over
+    // the column, then the other tables' foreign keys referencing it, in that order.
+    std::function<QList<TDependentKey>(TIFField*)> OnCollectDependentKeys;
+
+    // IIFFieldDataOwner
+    bool IsParameterOwner() const override { return false; }
+    void RefileInNameIndex() override {}
+    TIFDatabase* FieldDataDatabase() const override { return GetIFDatabase(); }
+
+private:
+    void AddPending(int kindCode, const QString& objectName, const QString& sql);
+    void Emit(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& objectName,
+              const QString& sql, bool blankLine = false);
+
+    std::unique_ptr<TIFFieldData> FFieldType;
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    std::unique_ptr<TIFCompileSequence> FExtraSequence;
+    TIFDatabase* FStandaloneDatabase = nullptr;
+    QByteArray FStandaloneOwnerName;
+    QByteArray FDomain;
+    QByteArray FCollate;
+    int FCollateID = -1;
+    QString FComputedBy;
+    QString FDefaultSource;
+    bool FDefaultExists = false;
+    QString FCheckClause;
+    bool FNotNull = false;
+    int FPos = 0;
+    bool FIdentity = false;
+    int FStartWith = 0;
+};
+
+// The columns of one table or view, in position order.
+class TIFFields : public TMetaFields {
+    Q_OBJECT
+public:
+    enum TColumnsScope { csTables, csViews, csRelation, csColumn };
+
+    explicit TIFFields(QObject* owner);
+    TIFField* Add() { return static_cast<TIFField*>(TMetaFields::Add()); }
+    TIFField* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFField*>(TMetaFields::GetItem(index));
+    }
+    TIFField* FindByName(const QByteArray& name)
+    {
+        return static_cast<TIFField*>(TMetaFields::FindByName(name));
+    }
+    // The column names joined with ",".
+    QString GetNames() const;
+
+    // The columns query: all columns of tables or of views, of one relation (:P0),
+    // or one column (:P0, :P1).
+    static QString ColumnsQuery(TIFDatabase* database, TColumnsScope scope);
+    // Reads every column of the relation through the database's connection.
+    void LoadFromDatabase(TIFDatabase* database, const QByteArray& relation);
+};
+
+} // namespace harlock

@@ -1,0 +1,289 @@
+#include "ibmodel/IBIndices.h"
+
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "ibmodel/IBTextHelpers.h"
+#include "platform/fib/FibQuery.h"
+#include "sqlparse/script/IFCompileStatements.h"
+
+namespace harlock {
+
+namespace {
+
+QString Literal(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+} // namespace
+
+TIFIndex::TIFIndex(TCollection* collection)
+    : TMetaIndex(collection), FCompileSequence(std::make_unique<TIFCompileSequence>(nullptr)),
+      FExtraSequence(std::make_unique<TIFCompileSequence>(nullptr))
+{
+}
+
+TIFIndex::~TIFIndex() = default;
+
+TIFDatabase* TIFIndex::GetIFDatabase() const
+{
+    if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))
+        return database;
+    return FStandaloneDatabase;
+}
+
+QByteArray TIFIndex::OwnerName() const
+{
+    if (TMetaObject* owner = GetOwnerObject())
+        return owner->GetName();
+    return FStandaloneOwnerName;
+}
+
+void TIFIndex::SetFieldList(const QStringList& value)
+{
+    if (value == FFieldList)
+        return;
+    FFieldList = value;
+    AddModification(mkAltered);
+}
+
+void TIFIndex::SetExpressionValue(const QString& value)
+{
+    if (value == FExpression)
+        return;
+    FExpression = value;
+    if (IsUpdating())
+        return;
+    FFieldList.clear();
+    AddModification(mkAltered);
+}
+
+void TIFIndex::SetInactive(bool value)
+{
+    if (value == FInactive)
+        return;
+    FInactive = value;
+    if (!IsUpdating() && !ModifyList().HasKind(mkActivity))
+        ModifyList().AddModification(mkActivity, QStringLiteral("Inactive"));
+}
+
+void TIFIndex::SetDesc(bool value)
+{
+    if (value == FDesc)
+        return;
+    FDesc = value;
+    AddModification(mkAltered);
+}
+
+bool TIFIndex::GetSystem() const
+{
+    return TMetaIndex::GetSystem() || IsSystemObjectName(GetName());
+}
+
+void TIFIndex::SetComment(const QString& text)
+{
+    QString current;
+    GetComment(current);
+    if (text == current)
+        return;
+    TMetaIndex::SetComment(text);
+    if (!IsUpdating())
+        ModifyList().AddModification(mkIndexComment, QStringLiteral("Comment"));
+}
+
+void TIFIndex::RequestStatistics()
+{
+    ModifyList().AddModification(mkStatistics, QStringLiteral("Statistics"));
+}
+
+void TIFIndex::LoadFromQuery(TFIBQuery& query)
+{
+    const bool wasRefreshing = State() & mstRefreshing;
+    SetStateFlag(mstRefreshing, true);
+    auto& f = query;
+    auto number = [&](int i) { return f.Fields(i).IsNull() ? 0 : f.Fields(i).AsInteger(); };
+    auto blob = [&](int i) { return f.Fields(i).IsNull() ? QString() : f.Fields(i).AsBlobText(); };
+    SetName(f.Fields(0).AsString().trimmed().toUtf8());
+    FFieldList.clear();
+    if (number(6) == 0) {
+        SetSystem(!f.Fields(7).IsNull() || number(9) > 0);
+        SetUnique(number(2) == 1);
+        FInactive = number(3) == 1;
+        FDesc = number(4) == 1;
+        FStatistics = f.Fields(10).IsNull() ? 0 : f.Fields(10).AsString().toDouble();
+        TMetaIndex::SetComment(UnescapeScriptString(blob(8)));
+        QString expression = blob(11).trimmed();
+        if (expression.startsWith(QLatin1Char('(')) && expression.endsWith(QLatin1Char(')')))
+            expression = expression.mid(1, expression.size() - 2).trimmed();
+        FExpression = expression;
+    }
+    FFieldList.append(f.Fields(5).IsNull() ? QString() : f.Fields(5).AsString().trimmed());
+    SetStateFlag(mstRefreshing, wasRefreshing);
+    ClearModifications(false);
+}
+
+void TIFIndex::Emit(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& sql)
+{
+    auto statement = std::make_unique<TIFCompileStatement>(sequence);
+    statement->Kind = uint8_t(kindCode);
+    statement->SetSQLText(sql);
+    statement->SetArgumentText(QString::fromUtf8(GetName()));
+    sequence->AddItem(std::move(statement));
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n");
+    text += sql + QLatin1Char(';');
+}
+
+QString TIFIndex::GetCreateSQL()
+{
+    TIFDatabase* database = GetIFDatabase();
+    QString text;
+    FExtraSequence->Clear();
+    QString prefix;
+    if (IsUnique())
+        prefix += QStringLiteral("UNIQUE ");
+    if (FDesc)
+        prefix += QStringLiteral("DESC ");
+    const QString name = QuoteName(database, QString::fromUtf8(GetName()));
+    const QString table = QuoteName(database, QString::fromUtf8(OwnerName()));
+    if (IsExpressionIndex())
+        Emit(text, FExtraSequence.get(), sCreatingIndex,
+             QStringLiteral("CREATE %1INDEX %2 ON %3 COMPUTED BY (%4)")
+                 .arg(prefix, name, table, FExpression));
+    else
+        Emit(text, FExtraSequence.get(), sCreatingIndex,
+             QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                 .arg(prefix, name, table, JoinQuotedNames(FFieldList, database)));
+    if (FInactive)
+        Emit(text, FExtraSequence.get(), sAlteringIndex,
+             QStringLiteral("ALTER INDEX %1 INACTIVE").arg(name));
+    return text;
+}
+
+QString TIFIndex::GetDropSQL(const QByteArray& name)
+{
+    return QStringLiteral("DROP INDEX %1;")
+        .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+QString TIFIndex::GetAlterSQL()
+{
+    QString text;
+    TIFDatabase* database = GetIFDatabase();
+    const QString name = QuoteName(database, QString::fromUtf8(GetName()));
+    TModifyList& list = ModifyList();
+    if (list.HasKind(mkAltered)) {
+        QString drop = GetDropSQL();
+        drop.chop(1);
+        Emit(text, FCompileSequence.get(), sDroppingIndex, drop);
+        text += QStringLiteral("\r\n") + GetCreateSQL();
+        FCompileSequence->AddStatements(*FExtraSequence);
+        FExtraSequence->Clear();
+    }
+    if (list.HasKind(mkActivity))
+        Emit(text, FCompileSequence.get(), sAlteringIndex,
+             QStringLiteral("ALTER INDEX %1 %2")
+                 .arg(name, FInactive ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE")));
+    if (list.HasKind(mkStatistics))
+        Emit(text, FCompileSequence.get(), sRecomputingIndex,
+             QStringLiteral("SET STATISTICS INDEX %1").arg(name));
+    return text;
+}
+
+QString TIFIndex::GetCommentStatement(bool asParameter)
+{
+    TIFDatabase* database = GetIFDatabase();
+    QString comment;
+    GetComment(comment);
+    if (database && database->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON INDEX %1 IS '%2';")
+            .arg(QuoteName(database, QString::fromUtf8(GetName())),
+                 EscapeWideScriptLiteral(comment));
+    const QString value = asParameter ? QStringLiteral(":VALUE")
+                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+    return QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                          "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');")
+        .arg(value, Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
+}
+
+TIFIndices::TIFIndices(QObject* owner) : TMetaIndices(owner, false, MetaItemClassOf<TIFIndex>()) {}
+
+TIFIndex* TIFIndices::FindByName(const QByteArray& name)
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->GetName() == name)
+            return GetItem(i);
+    return nullptr;
+}
+
+void TIFIndices::RecomputeStatistics()
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        GetItem(i)->RequestStatistics();
+}
+
+QString TIFIndices::IndicesQuery(TIFDatabase* database, bool oneIndex)
+{
+    QString sql = QStringLiteral(
+        "select i.rdb$index_name, i.rdb$relation_name as owner, i.rdb$unique_flag, "
+        "i.rdb$index_inactive, i.rdb$index_type, isg.rdb$field_name, isg.rdb$field_position, "
+        "rc.rdb$index_name, i.rdb$description, i.rdb$system_flag, i.rdb$statistics");
+    sql += database && database->IsFirebird2OrLater() ? QStringLiteral(", i.rdb$expression_source")
+                                                      : QStringLiteral(", NULL");
+    sql += QStringLiteral(
+        " from rdb$indices i left join rdb$index_segments isg on isg.rdb$index_name = "
+        "i.rdb$index_name left join rdb$relation_constraints rc on i.rdb$index_name = "
+        "rc.rdb$index_name ");
+    sql += oneIndex
+               ? QStringLiteral(" where (i.rdb$relation_name = :P0) and (i.rdb$index_name = :P1)")
+               : QStringLiteral(" where i.rdb$relation_name = :P0 ");
+    sql += QStringLiteral(" order by i.rdb$index_name, isg.rdb$field_position");
+    return sql;
+}
+
+void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relation)
+{
+    Clear();
+    if (!database)
+        return;
+    database->AcquireConnection();
+    try {
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetSQLText(IndicesQuery(database, false));
+            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
+            query.ExecQuery();
+            TIFIndex* previous = nullptr;
+            while (!query.Eof()) {
+                const bool furtherSegment =
+                    previous && !query.Fields(6).IsNull() && query.Fields(6).AsInteger() > 0;
+                if (furtherSegment) {
+                    previous->AddSegment(query.Fields(5).AsString().trimmed());
+                } else {
+                    previous = Add();
+                    previous->SetStandaloneDatabase(database);
+                    previous->SetStandaloneOwnerName(relation);
+                    previous->LoadFromQuery(query);
+                }
+                query.Next();
+            }
+            query.Close();
+        } catch (...) {
+            database->CommitTransaction(false);
+            throw;
+        }
+        database->CommitTransaction(false);
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
+}
+
+} // namespace harlock

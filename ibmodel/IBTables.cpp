@@ -1,0 +1,295 @@
+#include "ibmodel/IBTables.h"
+
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibQuery.h"
+
+namespace harlock {
+
+namespace {
+
+QString Literal(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+void Append(QString& text, const QString& part, bool blankLine)
+{
+    if (part.isEmpty())
+        return;
+    if (!text.isEmpty())
+        text += blankLine ? QStringLiteral("\r\n\r\n") : QStringLiteral("\r\n");
+    text += part;
+}
+
+} // namespace
+
+TIFTable::TIFTable(TCollection* collection)
+    : TMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
+      FIndices(std::make_unique<TIFIndices>(nullptr)),
+      FConstraints(std::make_unique<TIFConstraints>(nullptr))
+{
+}
+
+TIFTable::~TIFTable() = default;
+
+TIFDatabase* TIFTable::GetIFDatabase() const
+{
+    if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))
+        return database;
+    return FStandaloneDatabase;
+}
+
+void TIFTable::SetTemporaryType(TIFTempTableType value)
+{
+    if (value == FTemporaryType)
+        return;
+    FTemporaryType = value;
+    if (!IsUpdating())
+        ModifyList().AddModification(mkTemporaryType, QStringLiteral("TemporaryType"));
+}
+
+QString TIFTable::TemporaryTypeText(TIFTempTableType type)
+{
+    switch (type) {
+    case tttDelete:
+        return QStringLiteral("DELETE");
+    case tttPreserve:
+        return QStringLiteral("PRESERVE");
+    default:
+        return {};
+    }
+}
+
+TIFPrimary* TIFTable::GetPrimaryKey() const
+{
+    for (int32_t i = 0; i < FConstraints->Count(); ++i)
+        if (auto* pk = qobject_cast<TIFPrimary*>(FConstraints->GetItem(i)))
+            return pk;
+    return nullptr;
+}
+
+void TIFTable::SetComment(const QString& text)
+{
+    QString current;
+    GetComment(current);
+    if (text == current)
+        return;
+    TMetaItem::SetComment(text);
+    if (!IsUpdating())
+        ModifyList().AddModification(mkTableComment, QStringLiteral("Comment"));
+}
+
+void TIFTable::WireColumn(TIFField* field)
+{
+    // The table's own primary and foreign keys over the column.
+    field->OnCollectDependentKeys = [this](TIFField* column) {
+        QList<TIFField::TDependentKey> keys;
+        const QString name = QString::fromUtf8(column->GetName());
+        auto add = [&](TIFConstraint* constraint) {
+            QString drop = constraint->GetDropSQL();
+            drop.chop(1);
+            QString create = constraint->GetCreateSQL();
+            create.chop(1);
+            keys.append({QString::fromUtf8(constraint->GetName()), drop, create});
+        };
+        if (TIFPrimary* pk = GetPrimaryKey(); pk && pk->KeyFields().contains(name))
+            add(pk);
+        for (int32_t i = 0; i < FConstraints->Count(); ++i)
+            if (auto* fk = qobject_cast<TIFForeign*>(FConstraints->GetItem(i));
+                fk && fk->KeyFields().contains(name))
+                add(fk);
+        return keys;
+    };
+}
+
+void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
+{
+    FStandaloneDatabase = database;
+    if (!database)
+        return;
+    database->AcquireConnection();
+    try {
+        const bool relationTypes = database->HasRelationTypes();
+        FRelationTypes = relationTypes;
+        QString sql =
+            QStringLiteral("select r.rdb$relation_name, r.rdb$system_flag, r.rdb$description, "
+                           "r.rdb$external_file");
+        if (relationTypes)
+            sql += QStringLiteral(", r.rdb$relation_type");
+        sql += QStringLiteral(
+            " from rdb$relations r where (r.rdb$view_source is null) and (r.rdb$relation_name = "
+            ":P0)");
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetSQLText(sql);
+            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(name));
+            query.ExecQuery();
+            if (!query.Eof()) {
+                SetStateFlag(mstRefreshing, true);
+                SetName(query.Fields(0).AsString().trimmed().toUtf8());
+                FTemporaryType = tttNonTemp;
+                if (relationTypes && !query.Fields(4).IsNull()) {
+                    if (database->IsInterBase75OrLater()) {
+                        const QString type = query.Fields(4).AsString().trimmed().toUpper();
+                        FTemporaryType = type == QLatin1String("PRESERVE") ? tttPreserve
+                                         : type == QLatin1String("DELETE") ? tttDelete
+                                                                           : tttNonTemp;
+                    } else {
+                        const int type = query.Fields(4).AsInteger();
+                        FTemporaryType = type == 4   ? tttPreserve
+                                         : type == 5 ? tttDelete
+                                                     : tttNonTemp;
+                    }
+                }
+                SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
+                TMetaItem::SetComment(UnescapeScriptString(
+                    query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
+                FExternalFile.clear();
+                if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
+                    const QString file =
+                        query.Fields(3).IsNull() ? QString() : query.Fields(3).AsString().trimmed();
+                    if (!file.isEmpty()) {
+                        FExternalFile = file;
+                        FTemporaryType = tttExternal;
+                    }
+                }
+                SetStateFlag(mstRefreshing, false);
+                ClearModifications(false);
+            }
+            query.Close();
+        } catch (...) {
+            database->CommitTransaction(false);
+            throw;
+        }
+        database->CommitTransaction(false);
+        FFields->LoadFromDatabase(database, GetName());
+        FIndices->LoadFromDatabase(database, GetName());
+        FConstraints->LoadFromDatabase(database, GetName());
+        for (int32_t i = 0; i < FFields->Count(); ++i)
+            WireColumn(FFields->GetItem(i));
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
+}
+
+QString TIFTable::GetCreateSQL()
+{
+    TIFDatabase* database = GetIFDatabase();
+    const TObjectDefinitionOptions options =
+        database ? database->DefinitionOptions() : TObjectDefinitionOptions();
+    const QString name = QuoteName(database, QString::fromUtf8(GetName()));
+    QString text;
+    if (options.testFlag(odoOnlyForeigns)) {
+        for (int32_t i = 0; i < FConstraints->Count(); ++i)
+            if (FConstraints->GetItem(i)->GetConstraintType() == ibctForeign)
+                Append(text, FConstraints->GetItem(i)->GetCreateSQL(), true);
+        return text;
+    }
+    QStringList columns;
+    for (int32_t i = 0; i < FFields->Count(); ++i) {
+        TIFField* field = FFields->GetItem(i);
+        if (field->IsComputed() && !options.testFlag(odoIncludeComputedBy))
+            continue;
+        columns.append(QStringLiteral("\r\n  ") + field->GetCreateSQL());
+    }
+    QString target = name;
+    if (FTemporaryType == tttExternal) {
+        const QChar quote =
+            database && database->GetSQLDialect() == 1 ? QLatin1Char('"') : QLatin1Char('\'');
+        QString file = FExternalFile;
+        file.replace(quote, QString(quote) + quote);
+        target += QStringLiteral(" EXTERNAL %1%2%1").arg(quote, file);
+    }
+    const bool temporary =
+        (FTemporaryType == tttDelete || FTemporaryType == tttPreserve) && database &&
+        (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
+    if (temporary)
+        Append(text,
+               QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS;")
+                   .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType)),
+               true);
+    else
+        Append(text,
+               QStringLiteral("CREATE TABLE %1 (%2);").arg(target, columns.join(QLatin1Char(','))),
+               true);
+    if (options.testFlag(odoTableWithoutSubobjs))
+        return text;
+    bool first = true;
+    for (int32_t i = 0; i < FConstraints->Count(); ++i) {
+        TIFConstraint* constraint = FConstraints->GetItem(i);
+        if ((constraint->GetConstraintType() == ibctForeign &&
+             options.testFlag(odoSkipForeignKeys)) ||
+            (constraint->GetConstraintType() == ibctCheck && options.testFlag(odoSkipTableChecks)))
+            continue;
+        Append(text, constraint->GetCreateSQL(), first);
+        first = false;
+    }
+    first = true;
+    for (int32_t i = 0; i < FIndices->Count(); ++i) {
+        TIFIndex* index = FIndices->GetItem(i);
+        if (index->GetSystem() ||
+            (index->IsExpressionIndex() && options.testFlag(odoSkipExpressionIndices)))
+            continue;
+        Append(text, index->GetCreateSQL(), first);
+        first = false;
+    }
+    if (options.testFlag(odoShowDescriptions)) {
+        first = true;
+        QString comment;
+        GetComment(comment);
+        if (!comment.isEmpty()) {
+            Append(text, GetCommentStatement(false), first);
+            first = false;
+        }
+        for (int32_t i = 0; i < FFields->Count(); ++i) {
+            TIFField* field = FFields->GetItem(i);
+            field->GetComment(comment);
+            if (!comment.isEmpty()) {
+                Append(text, field->GetCommentStatement(false), first);
+                first = false;
+            }
+        }
+    }
+    return text;
+}
+
+QString TIFTable::GetDropSQL(const QByteArray& name)
+{
+    TIFDatabase* database = GetIFDatabase();
+    if (database && database->DefinitionOptions().testFlag(odoOnlyForeigns)) {
+        QString text;
+        for (int32_t i = 0; i < FConstraints->Count(); ++i)
+            if (FConstraints->GetItem(i)->GetConstraintType() == ibctForeign)
+                Append(text, FConstraints->GetItem(i)->GetDropSQL(), true);
+        return text;
+    }
+    return QStringLiteral("DROP TABLE %1;")
+        .arg(QuoteName(database, QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+QString TIFTable::GetCommentStatement(bool asParameter)
+{
+    TIFDatabase* database = GetIFDatabase();
+    QString comment;
+    GetComment(comment);
+    if (database && database->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON TABLE %1 IS '%2';")
+            .arg(QuoteName(database, QString::fromUtf8(GetName())),
+                 EscapeWideScriptLiteral(comment));
+    const QString value = asParameter ? QStringLiteral(":VALUE")
+                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+    return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                          "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);")
+        .arg(value, Literal(QString::fromUtf8(GetName())));
+}
+
+} // namespace harlock

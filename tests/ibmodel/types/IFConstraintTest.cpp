@@ -1,0 +1,82 @@
+#include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBMeta.h"
+#include "sqlparse/script/IFCompileStatements.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+struct IFConstraintText : ::testing::Test {
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    TIFConstraints constraints{nullptr};
+
+    void SetUp() override
+    {
+        db->SetOffline(true);
+        db->SetServerIdentity(2, 3.0);
+    }
+    template <class T> T* Make(TIFConstraintType type, const char* name)
+    {
+        auto* item = static_cast<T*>(constraints.AddConstraint(type));
+        item->SetStandaloneDatabase(db.get());
+        item->SetStandaloneOwnerName("T");
+        item->SetStateFlag(mstRefreshing, true);
+        item->SetName(name);
+        item->SetStateFlag(mstRefreshing, false);
+        item->ClearModifications(false);
+        return item;
+    }
+};
+
+} // namespace
+
+TEST_F(IFConstraintText, ServerNamesAreWrittenOnlyWhenRecreated)
+{
+    auto* pk = Make<TIFPrimary>(ibctPrimary, "INTEG_5");
+    pk->SetKeyFields({"ID"});
+    pk->SetIndexName("RDB$PRIMARY3");
+    pk->ClearModifications(false);
+    EXPECT_EQ(pk->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD PRIMARY KEY (ID) USING INDEX RDB$PRIMARY3;");
+    pk->SetKeyFields({"ID", "N"});
+    EXPECT_EQ(pk->GetAlterSQL().toStdString(),
+              "ALTER TABLE T DROP CONSTRAINT INTEG_5;\r\nALTER TABLE T ADD CONSTRAINT INTEG_5 "
+              "PRIMARY KEY (ID,N) USING INDEX RDB$PRIMARY3;");
+    EXPECT_EQ(pk->GetCompileSequence()->Count(), 2);
+
+    auto* uq = Make<TIFUnique>(ibctUnique, "UQ");
+    uq->SetKeyFields({"A"});
+    uq->SetIndexName("UQ");
+    uq->ClearModifications(false);
+    EXPECT_EQ(uq->GetCreateSQL().toStdString(), "ALTER TABLE T ADD CONSTRAINT UQ UNIQUE (A);");
+    EXPECT_TRUE(uq->GetAlterSQL().isEmpty());
+    uq->SetDesc(true);
+    EXPECT_EQ(uq->GetAlterSQL().toStdString(),
+              "ALTER TABLE T DROP CONSTRAINT UQ;\r\nALTER TABLE T ADD CONSTRAINT UQ UNIQUE (A) "
+              "USING DESC INDEX UQ;");
+}
+
+TEST_F(IFConstraintText, ForeignRulesChecksAndLookups)
+{
+    auto* fk = Make<TIFForeign>(ibctForeign, "FK_X");
+    fk->SetKeyFields({"A"});
+    fk->SetRefTableName("R");
+    fk->SetDeleteRule(ibriCascade);
+    fk->SetUpdateRule(ibriRestrict);
+    EXPECT_EQ(fk->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD CONSTRAINT FK_X FOREIGN KEY (A) REFERENCES R ON DELETE CASCADE;");
+    auto* check = Make<TIFCheck>(ibctCheck, "FK_X");
+    check->SetCheckSource("CHECK (A > 0)");
+    EXPECT_EQ(check->GetCheckSource(), QString("A > 0"));
+    EXPECT_TRUE(check->GetCommentStatement(false).isEmpty());
+    EXPECT_EQ(constraints.FindByName("FK_X", ibctCheck), check);
+    EXPECT_EQ(constraints.FindByName("FK_X", ibctForeign), fk);
+    EXPECT_EQ(constraints.FindByName("FK_X", ibctUnknown), fk);
+    EXPECT_EQ(constraints.FindByName("FK_X", ibctPrimary), nullptr);
+    EXPECT_EQ(constraints.AddConstraint(ibctUnknown), nullptr);
+    EXPECT_EQ(fk->GetDropSQL().toStdString(), "ALTER TABLE T DROP CONSTRAINT FK_X;");
+}

@@ -1,0 +1,172 @@
+// Preloaded into ThreadSanitizer runs: the Qt of the distribution is not built
+// with ThreadSanitizer, so the locking inside QRecursiveMutex, QWaitCondition and
+// QSemaphore is invisible to it and every access they guard reads as a race.
+// Each wrapper calls Qt's own function and tells ThreadSanitizer what it did.
+// Built and preloaded by tools/sanitizers/run.sh.
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QSemaphore>
+#include <QWaitCondition>
+
+#include <dlfcn.h>
+
+// Weak, so that the library stays inert in processes without ThreadSanitizer
+// (the shell, ctest, sshd) that inherit the preload.
+extern "C" {
+void __tsan_acquire(void* addr) __attribute__((weak));
+void __tsan_release(void* addr) __attribute__((weak));
+void __tsan_mutex_pre_lock(void* addr, unsigned flags) __attribute__((weak));
+void __tsan_mutex_post_lock(void* addr, unsigned flags, int recursion) __attribute__((weak));
+int __tsan_mutex_pre_unlock(void* addr, unsigned flags) __attribute__((weak));
+void __tsan_mutex_post_unlock(void* addr, unsigned flags) __attribute__((weak));
+}
+
+namespace {
+
+constexpr unsigned TryLock = 1 << 4;       // __tsan_mutex_try_lock
+constexpr unsigned TryLockFailed = 1 << 5; // __tsan_mutex_try_lock_failed
+
+bool active()
+{
+    return __tsan_acquire != nullptr;
+}
+
+template <typename F> F next(const char* name)
+{
+    static_assert(sizeof(F) == sizeof(void*));
+    void* p = ::dlsym(RTLD_NEXT, name);
+    if (!p)
+        __builtin_trap();
+    F f;
+    __builtin_memcpy(&f, &p, sizeof f);
+    return f;
+}
+
+// The mutex is handed over inside wait(): it is released before and held after.
+struct MutexHandOver {
+    explicit MutexHandOver(QMutex* m) : M(m)
+    {
+        if (active()) {
+            __tsan_mutex_pre_unlock(M, 0);
+            __tsan_mutex_post_unlock(M, 0);
+        }
+    }
+    ~MutexHandOver()
+    {
+        if (active()) {
+            __tsan_mutex_pre_lock(M, 0);
+            __tsan_mutex_post_lock(M, 0, 0);
+        }
+    }
+    QMutex* M;
+};
+
+} // namespace
+
+bool QRecursiveMutex::tryLock(int timeout) noexcept
+{
+    using F = bool (*)(QRecursiveMutex*, int);
+    static const F f = next<F>("_ZN15QRecursiveMutex7tryLockEi");
+    if (!active())
+        return f(this, timeout);
+    __tsan_mutex_pre_lock(this, TryLock);
+    const bool locked = f(this, timeout);
+    __tsan_mutex_post_lock(this, locked ? TryLock : TryLock | TryLockFailed, 0);
+    return locked;
+}
+
+void QRecursiveMutex::unlock() noexcept
+{
+    using F = void (*)(QRecursiveMutex*);
+    static const F f = next<F>("_ZN15QRecursiveMutex6unlockEv");
+    if (!active())
+        return f(this);
+    __tsan_mutex_pre_unlock(this, 0);
+    f(this);
+    __tsan_mutex_post_unlock(this, 0);
+}
+
+bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
+{
+    using F = bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer);
+    static const F f = next<F>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    bool woken;
+    {
+        MutexHandOver handOver(mutex);
+        woken = f(this, mutex, deadline);
+    }
+    if (active())
+        __tsan_acquire(this);
+    return woken;
+}
+
+bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
+{
+    using F = bool (*)(QWaitCondition*, QMutex*, unsigned long);
+    static const F f = next<F>("_ZN14QWaitCondition4waitEP6QMutexm");
+    bool woken;
+    {
+        MutexHandOver handOver(mutex);
+        woken = f(this, mutex, time);
+    }
+    if (active())
+        __tsan_acquire(this);
+    return woken;
+}
+
+void QWaitCondition::wakeOne()
+{
+    using F = void (*)(QWaitCondition*);
+    static const F f = next<F>("_ZN14QWaitCondition7wakeOneEv");
+    if (active())
+        __tsan_release(this);
+    f(this);
+}
+
+void QWaitCondition::wakeAll()
+{
+    using F = void (*)(QWaitCondition*);
+    static const F f = next<F>("_ZN14QWaitCondition7wakeAllEv");
+    if (active())
+        __tsan_release(this);
+    f(this);
+}
+
+void QSemaphore::release(int n)
+{
+    using F = void (*)(QSemaphore*, int);
+    static const F f = next<F>("_ZN10QSemaphore7releaseEi");
+    if (active())
+        __tsan_release(this);
+    f(this, n);
+}
+
+void QSemaphore::acquire(int n)
+{
+    using F = void (*)(QSemaphore*, int);
+    static const F f = next<F>("_ZN10QSemaphore7acquireEi");
+    f(this, n);
+    if (active())
+        __tsan_acquire(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    using F = bool (*)(QSemaphore*, int);
+    static const F f = next<F>("_ZN10QSemaphore10tryAcquireEi");
+    const bool got = f(this, n);
+    if (got && active())
+        __tsan_acquire(this);
+    return got;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    using F = bool (*)(QSemaphore*, int, int);
+    static const F f = next<F>("_ZN10QSemaphore10tryAcquireEii");
+    const bool got = f(this, n, timeout);
+    if (got && active())
+        __tsan_acquire(this);
+    return got;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the tree with a sanitizer and runs the tests the way tools/test.sh does.
+#   tools/sanitizers/run.sh asan [ctest arguments]   AddressSanitizer + UBSan, into build-asan/
+#   tools/sanitizers/run.sh tsan [ctest arguments]   ThreadSanitizer, into build-tsan/
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+kind=${1:-}
+shift || true
+case "$kind" in
+asan) flags="-fsanitize=address,undefined -fno-omit-frame-pointer" ;;
+tsan) flags="-fsanitize=thread -fno-omit-frame-pointer" ;;
+*)
+  echo "usage: $0 asan|tsan [ctest arguments]" >&2
+  exit 2
+  ;;
+esac
+build=$root/build-$kind
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags -O1" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+fi
+
+if [ "$kind" = asan ]; then
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+else
+  # Qt's own locks made visible to ThreadSanitizer (see QtTsanShim.cpp).
+  shim=$build/libqttsanshim.so
+  if [ ! -f "$shim" ] || [ "$here/QtTsanShim.cpp" -nt "$shim" ]; then
+    printf 'Qt_6 { global: _ZN15QRecursiveMutex*; _ZN14QWaitCondition*; _ZN10QSemaphore*; local: *; };\n' \
+      >"$build/qttsanshim.map"
+    g++ -std=c++20 -shared -fPIC -O1 -DQT_NO_VERSION_TAGGING $(pkg-config --cflags Qt6Core) \
+      "$here/QtTsanShim.cpp" -o "$shim" -Wl,--version-script="$build/qttsanshim.map" -ldl
+  fi
+  export LD_PRELOAD=$shim${LD_PRELOAD:+:$LD_PRELOAD}
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tsan.supp}
+fi
+HARLOCK_BUILD_DIR=$build exec "$root/tools/test.sh" --timeout 900 "$@"
