@@ -67,7 +67,7 @@ int CompareServerVersions(const TServerVersion& a, const TServerVersion& b);
 bool IsLocalHost(const QString& hostName);
 
 void ClearPingResult(TConnectionError& error);
-// 0 no error, 1 server unreachable, 2 client library, 3 login or database,
+// 0 no error, 1 server not reached or login refused, 2 client library, 3 database file or object,
 // 4 SSH, 5 other failure, 6 other server error.
 int GetPingStatus(const TConnectionError& error);
 void SetConnectionError(TConnectionError& error, const EFIBError& e);
