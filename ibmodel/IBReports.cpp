@@ -85,6 +85,68 @@ void TIFReport::SetComment(const QString& text)
         AddModification(mkComment);
 }
 
+void TIFReport::DoRefresh()
+{
+    if (!IsTableReport()) {
+        TMetaReport::DoRefresh();
+        return;
+    }
+    TFIBQuery query;
+    if (PrepareQuery(GetIFDatabase(), query)) {
+        query.SetSQLText(GetRefreshRequest());
+        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(GetName()));
+        query.ExecQuery();
+        if (!query.Eof())
+            LoadFromQuery(query);
+        query.Close();
+    }
+    TMetaReport::DoRefresh();
+}
+
+void TIFReport::Commit()
+{
+    if (!IsTableReport() || !IsModified()) {
+        TMetaReport::Commit();
+        return;
+    }
+    // Each statement with the value of its :VALUE parameter.
+    QList<QPair<QString, QByteArray>> statements;
+    const TModifyList& list = ModifyList();
+    if (GetDrop() || list.HasKind(mkDropped)) {
+        statements.append({GetDropSQLFor(GetOldName()), {}});
+    } else {
+        if (IsNew() || list.HasKind(mkCreated)) {
+            QString insert;
+            GetCreateSQL(insert);
+            statements.append({insert, Source()});
+        } else {
+            QString alter;
+            GetAlterSQL(alter);
+            for (const QString& part : alter.split(QStringLiteral(";\r\n"), Qt::SkipEmptyParts))
+                statements.append({part, Source()});
+        }
+        if (list.HasKind(mkComment) || ((IsNew() || list.HasKind(mkCreated)) && !GetCommentText().isEmpty()))
+            statements.append({GetCommentStatementFor(true), GetCommentText().toUtf8()});
+    }
+    TIFDatabase* database = GetIFDatabase();
+    TFIBQuery query;
+    if (!PrepareQuery(database, query))
+        throw EFileReport(QStringLiteral("Can't store report \"%1\": not connected.")
+                              .arg(QString::fromUtf8(GetName())));
+    for (auto& [sql, value] : statements) {
+        QString text = sql.trimmed();
+        if (text.endsWith(QLatin1Char(';')))
+            text.chop(1);
+        query.SetSQLText(text);
+        if (text.contains(QStringLiteral(":VALUE")))
+            query.ParamByName(QStringLiteral("VALUE")).SetAsBlob(value);
+        query.ExecQuery();
+        query.Close();
+    }
+    database->GetInternalTransaction()->CommitRetaining();
+    TMetaReport::Commit();
+}
+
 void TIFReport::Invalidate()
 {
     TMetaReport::Invalidate();

@@ -24,6 +24,10 @@ public:
 
     void InitMetaObject(TCollection* collection) override;
     void SetComment(const QString& text) override;
+    // A table report is reloaded from its row, stored by running its pending
+    // statements; file reports are handled by the base.
+    void DoRefresh() override;
+    void Commit() override;
     void Invalidate() override;
     void GetCommentStatement(QString& text) override;
     QString GetCommentStatementFor(bool asParameter) const;

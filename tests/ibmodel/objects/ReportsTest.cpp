@@ -197,3 +197,42 @@ TEST_F(Reports, FileNameOfANewNameIsCleaned)
     EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(folder.path()).absolutePath());
     EXPECT_FALSE(file.contains(".."));
 }
+
+TEST_F(Reports, TableReportIsStoredRenamedAlteredAndDropped)
+{
+    CreateReportTable();
+    ASSERT_TRUE(db.Connect());
+    TIFReports reports(&db);
+    reports.Refresh();
+    TIFReport* report = reports.Add();
+    report->SetName("First");
+    report->Source() = QByteArray("one\0two", 7);
+    report->Commit();
+
+    TIFReports reread(&db);
+    reread.Refresh();
+    ASSERT_TRUE(reread.FindByName("First"));
+    EXPECT_EQ(reread.FindByName("First")->Source(), QByteArray("one\0two", 7));
+
+    report->ClearModifications(false);
+    report->SetName("Second");
+    report->Source() = "changed";
+    report->AddModification(mkAltered);
+    report->Commit();
+    reread.Refresh();
+    EXPECT_FALSE(reread.FindByName("First"));
+    ASSERT_TRUE(reread.FindByName("Second"));
+    EXPECT_EQ(reread.FindByName("Second")->Source(), QByteArray("changed"));
+
+    // A single table report reloads from its row.
+    TIFReport* second = reread.FindByName("Second");
+    second->Source().clear();
+    second->DoRefresh();
+    EXPECT_EQ(second->Source(), QByteArray("changed"));
+
+    report->ClearModifications(false);
+    report->AddModification(mkDropped);
+    report->Commit();
+    reread.Refresh();
+    EXPECT_EQ(reread.Count(), 0);
+}
