@@ -1,0 +1,367 @@
+#include "ibmodel/IBReports.h"
+
+#include "foundation/storing/AnsiText.h"
+#include "ibmodel/IBConnection.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace harlock {
+
+namespace {
+
+const QString kReportColumns = QStringLiteral("select repname, repalias, id, source, comment from WYB$REPORTS");
+
+// A name or alias between single quotes inside a statement: quotes doubled.
+QString Quoted(const QByteArray& text)
+{
+    QString value = QString::fromUtf8(text);
+    value.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return value;
+}
+
+// The database's metadata connection with its transaction started, or nothing.
+bool PrepareQuery(TIFDatabase* database, TFIBQuery& query)
+{
+    TpFIBDatabase* connection = database ? database->GetFIBDatabase() : nullptr;
+    TFIBTransaction* transaction = database ? database->GetInternalTransaction() : nullptr;
+    if (!connection || !connection->Connected() || !transaction)
+        return false;
+    if (!transaction->InTransaction())
+        transaction->StartTransaction();
+    query.SetDatabase(connection);
+    query.SetTransaction(transaction);
+    return true;
+}
+
+// The report of that name and kind moves to the running position or is created
+// there; the position grows by one.
+TIFReport* ReuseOrAddReport(TIFReports* reports, int32_t& position, const QByteArray& name,
+                            int32_t kind)
+{
+    const int32_t index = reports->IndexOfName(name, kind);
+    if (index >= 0)
+        return qobject_cast<TIFReport*>(ReuseOrAddItem(reports, position, name, kind));
+    TIFReport* report = reports->Add();
+    report->SetItemType(kind);
+    report->SetName(name);
+    report->ClearModifications(false);
+    reports->MoveItem(report->Index(), position);
+    ++position;
+    return report;
+}
+
+} // namespace
+
+// ---- report
+
+TIFReport::TIFReport(TCollection* collection) : TMetaReport(collection) {}
+
+void TIFReport::InitMetaObject(TCollection* collection)
+{
+    TMetaReport::InitMetaObject(collection);
+    SetItemType(rkTableRow);
+}
+
+TIFDatabase* TIFReport::GetIFDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(GetDatabase());
+}
+
+void TIFReport::SetComment(const QString& text)
+{
+    if (text == GetCommentText())
+        return;
+    SetCommentDirect(text);
+    if (!IsUpdating() && !IsAssigningNew() && !IsAssigningChanged())
+        AddModification(mkComment);
+}
+
+void TIFReport::DoRefresh()
+{
+    if (!IsTableReport()) {
+        TMetaReport::DoRefresh();
+        return;
+    }
+    TFIBQuery query;
+    if (PrepareQuery(GetIFDatabase(), query)) {
+        query.SetSQLText(GetRefreshRequest());
+        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(GetName()));
+        query.ExecQuery();
+        if (!query.Eof())
+            LoadFromQuery(query);
+        query.Close();
+    }
+    TMetaReport::DoRefresh();
+}
+
+void TIFReport::Commit()
+{
+    if (!IsTableReport() || !IsModified()) {
+        TMetaReport::Commit();
+        return;
+    }
+    // Each statement with the value of its :VALUE parameter.
+    QList<QPair<QString, QByteArray>> statements;
+    const TModifyList& list = ModifyList();
+    if (GetDrop() || list.HasKind(mkDropped)) {
+        statements.append({GetDropSQLFor(GetOldName()), {}});
+    } else {
+        if (IsNew() || list.HasKind(mkCreated)) {
+            QString insert;
+            GetCreateSQL(insert);
+            statements.append({insert, Source()});
+        } else {
+            QString alter;
+            GetAlterSQL(alter);
+            for (const QString& part : alter.split(QStringLiteral(";\r\n"), Qt::SkipEmptyParts))
+                statements.append({part, Source()});
+        }
+        if (list.HasKind(mkComment) || ((IsNew() || list.HasKind(mkCreated)) && !GetCommentText().isEmpty()))
+            statements.append({GetCommentStatementFor(true), GetCommentText().toUtf8()});
+    }
+    TIFDatabase* database = GetIFDatabase();
+    TFIBQuery query;
+    if (!PrepareQuery(database, query))
+        throw EFileReport(QStringLiteral("Can't store report \"%1\": not connected.")
+                              .arg(QString::fromUtf8(GetName())));
+    for (auto& [sql, value] : statements) {
+        QString text = sql.trimmed();
+        if (text.endsWith(QLatin1Char(';')))
+            text.chop(1);
+        query.SetSQLText(text);
+        if (text.contains(QStringLiteral(":VALUE")))
+            query.ParamByName(QStringLiteral("VALUE")).SetAsBlob(value);
+        query.ExecQuery();
+        query.Close();
+    }
+    database->GetInternalTransaction()->CommitRetaining();
+    TMetaReport::Commit();
+}
+
+void TIFReport::Invalidate()
+{
+    TMetaReport::Invalidate();
+    SetItemType(rkTableRow);
+    Source().clear();
+}
+
+QString TIFReport::GetCommentStatementFor(bool asParameter) const
+{
+    const QString value = asParameter
+                              ? QStringLiteral(":VALUE")
+                              : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) +
+                                    QLatin1Char('\'');
+    return QStringLiteral("UPDATE WYB$REPORTS SET \r\nCOMMENT = %1\r\nWHERE REPNAME = '%2';")
+        .arg(value, Quoted(GetName()));
+}
+
+void TIFReport::GetCommentStatement(QString& text)
+{
+    text = GetCommentStatementFor(false);
+}
+
+void TIFReport::GetAddSQL(QString& text)
+{
+    GetDefinitionText(text);
+}
+
+QString TIFReport::GetDropSQLFor(const QByteArray& name) const
+{
+    return QStringLiteral("DELETE FROM WYB$REPORTS\r\nWHERE REPNAME = '%1';")
+        .arg(Quoted(name.isEmpty() ? GetName() : name));
+}
+
+void TIFReport::GetDropSQL(int32_t, QString& text)
+{
+    text = GetDropSQLFor(QByteArray());
+}
+
+void TIFReport::GetCreateSQL(QString& text) const
+{
+    TIFDatabase* database = GetIFDatabase();
+    text = QStringLiteral("INSERT INTO WYB$REPORTS(\r\nREPALIAS,\r\nREPNAME,\r\nSOURCE)\r\nVALUES(\r\n'%1',"
+                          "\r\n'%2',\r\n%3);")
+               .arg(Quoted(database ? database->GetAlias() : QByteArray()), Quoted(GetName()),
+                    QStringLiteral(":VALUE"));
+}
+
+void TIFReport::GetAlterSQL(QString& text)
+{
+    if (!IsTableReport()) {
+        TMetaReport::GetAlterSQL(text);
+        return;
+    }
+    text.clear();
+    const QString update =
+        QStringLiteral("UPDATE WYB$REPORTS SET\r\nREPNAME = '%1',\r\nSOURCE = %2\r\nWHERE REPNAME = '%3';");
+    const TModifyList& list = ModifyList();
+    if (list.HasKind(mkRenamed))
+        text = update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetOldName()));
+    if (list.HasKind(mkAltered)) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetName()));
+    }
+}
+
+QString TIFReport::GetRefreshRequest() const
+{
+    return kReportColumns + QStringLiteral(" where repname = :P0 ");
+}
+
+void TIFReport::LoadFromQuery(TFIBQuery& query)
+{
+    SetItemType(rkTableRow);
+    Source().clear();
+    if (!query.Fields(3).IsNull())
+        Source() = query.Fields(3).AsBlob();
+    TFIBXSQLVAR& comment = query.Fields(4);
+    const QString text = comment.IsNull()
+                             ? QString()
+                             : (comment.IsBlob() ? QString::fromUtf8(comment.AsBlob()) : comment.AsString());
+    SetCommentDirect(UnescapeScriptString(text.trimmed()));
+}
+
+bool TIFReport::IsSameDefinition(TMetaObject* other) const
+{
+    auto* report = qobject_cast<TIFReport*>(other);
+    return report && report->GetName() == GetName() && report->RawItemType() == RawItemType() &&
+           report->Source().size() == Source().size();
+}
+
+// ---- collection
+
+TIFReports::TIFReports(QObject* owner)
+    : TMetaReports(owner, false, MetaItemClassOf<TIFReport>())
+{
+}
+
+TIFReport* TIFReports::FindByName(const QByteArray& name, int32_t itemType)
+{
+    if (itemType != -1)
+        return qobject_cast<TIFReport*>(TMetaReports::FindByName(name, itemType));
+    for (const int32_t kind : {int32_t(rkTableRow), int32_t(rkFileFr3), int32_t(rkFileFrf)})
+        if (auto* report = qobject_cast<TIFReport*>(TMetaReports::FindByName(name, kind)))
+            return report;
+    return nullptr;
+}
+
+TIFDatabase* TIFReports::GetIFDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(GetDatabase());
+}
+
+bool TIFReports::IsCaseSensitive() const
+{
+    if (FCaseSensitive < 0) {
+        TIFDatabase* database = GetIFDatabase();
+        FCaseSensitive = (!database || database->GetSQLDialect() == 3) ? 1 : 0;
+    }
+    return FCaseSensitive == 1;
+}
+
+uint32_t TIFReports::GetNamesRefreshInterval() const
+{
+    return std::numeric_limits<int32_t>::max();
+}
+
+bool TIFReports::HasReportTable() const
+{
+    TFIBQuery query;
+    if (!PrepareQuery(GetIFDatabase(), query))
+        return false;
+    query.SetSQLText(QStringLiteral(
+        "select 1 from rdb$relations where rdb$relation_name = 'WYB$REPORTS'"));
+    query.ExecQuery();
+    const bool found = !query.Eof();
+    query.Close();
+    return found;
+}
+
+void TIFReports::DoRefresh()
+{
+    RefreshReports(true);
+}
+
+void TIFReports::DoRefreshNames()
+{
+    RefreshReports(false);
+}
+
+void TIFReports::RefreshReports(bool full)
+{
+    RefreshFilePart(RefreshTablePart(full), full);
+}
+
+int32_t TIFReports::RefreshTablePart(bool full)
+{
+    int32_t position = 0;
+    if (HasReportTable()) {
+        TFIBQuery query;
+        PrepareQuery(GetIFDatabase(), query);
+        query.SetSQLText(kReportColumns);
+        query.ExecQuery();
+        while (!query.Eof()) {
+            const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
+            auto* report =
+                ReuseOrAddReport(this, position, name, rkTableRow);
+            if (report) {
+                report->SetItemType(rkTableRow);
+                if (full || report->Source().isEmpty())
+                    report->LoadFromQuery(query);
+                report->ClearModifications(false);
+            }
+            query.Next();
+        }
+        query.Close();
+    }
+    // Table rows gone since the last refresh.
+    while (position < Count() && GetItem(position)->RawItemType() == rkTableRow)
+        Delete(position);
+    return position;
+}
+
+void TIFReports::RefreshFilePart(int32_t position, bool full)
+{
+    auto* database = qobject_cast<TManagerDatabase*>(GetDatabase());
+    QString folder = database ? AnsiToWide(database->ReportDir) : QString();
+    if (!folder.isEmpty()) {
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList({QStringLiteral("*.fr*")},
+                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            const QString extension = entry.suffix().toUpper();
+            int32_t kind = 0;
+            if (extension == QLatin1String("FR3"))
+                kind = rkFileFr3;
+            else if (extension == QLatin1String("FRF"))
+                kind = rkFileFrf;
+            else
+                continue;
+            const QByteArray name = entry.completeBaseName().toUtf8();
+            auto* report = ReuseOrAddReport(this, position, name, kind);
+            if (!report)
+                continue;
+            report->SetItemType(kind);
+            if (full)
+                report->RefreshIfOutdated();
+            report->ClearModifications(false);
+        }
+    }
+    // Reports whose file is gone.
+    while (position < Count())
+        Delete(position);
+}
+
+} // namespace harlock
