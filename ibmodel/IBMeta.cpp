@@ -1,5 +1,7 @@
 #include "ibmodel/IBMeta.h"
 
+#include "ibmodel/IBReports.h"
+
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -1142,6 +1144,11 @@ bool TIFRepository::DoLoad()
         Save();
     }
     return result;
+}
+
+TMetaReports* TIFDatabase::CreateReportsCollection()
+{
+    return new TIFReports(this);
 }
 
 } // namespace harlock

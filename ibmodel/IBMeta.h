@@ -174,6 +174,8 @@ public:
     QByteArray GetEncryptedSSHPassword() const;
     void SetEncryptedSSHPassword(const QByteArray& value);
     void AfterLoad() override;
+    // Reports stored in the database beside the report files.
+    TMetaReports* CreateReportsCollection() override;
 
     // ISSHTunnel
     QString GetSSHLogin() const override { return FSSHLogin; }
