@@ -580,7 +580,9 @@ void TIFUDF::GetAlterSQL(QString& text)
         return;
     TIFDatabase* db = GetIFDatabase();
     TEntityController* c = GetItemController();
-    auto add = [&](int kind, const QString& statement) {
+    // Every statement ends with its terminator, so the text runs as a script.
+    auto add = [&](int kind, const QString& body) {
+        const QString statement = body.endsWith(QLatin1Char(';')) ? body : body + QLatin1Char(';');
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         text += statement;

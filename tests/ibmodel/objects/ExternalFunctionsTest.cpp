@@ -120,8 +120,9 @@ TEST(ExternalFunctions, DeclaredReadBackWrittenAndAltered)
         // A non-BLOB result is altered in place, and the server takes the statement.
         two->SetEntryPoint("new_ep");
         two->GetAlterSQL(text);
-        EXPECT_EQ(text, "ALTER EXTERNAL FUNCTION F_TWO\r\nENTRY_POINT 'new_ep' MODULE_NAME 'ib_udf'");
-        ASSERT_TRUE(admin.exec(text)) << admin.error().toStdString();
+        EXPECT_EQ(text,
+                  "ALTER EXTERNAL FUNCTION F_TWO\r\nENTRY_POINT 'new_ep' MODULE_NAME 'ib_udf';");
+        ASSERT_TRUE(admin.exec(text.chopped(1))) << admin.error().toStdString();
 
         // A BLOB result is dropped and declared again.
         TIFUDF* blob = udfs.FindByName("F_BLOB");
@@ -194,12 +195,13 @@ TEST(ExternalFunctions, ArgumentRowsRewrittenWithoutAlterStatement)
     udf->GetAlterSQL(text);
     EXPECT_TRUE(text.startsWith("UPDATE RDB$FUNCTIONS SET\r\nRDB$MODULE_NAME='lib',\r\n"
                                 "RDB$RETURN_ARGUMENT=0,\r\nRDB$ENTRYPOINT='ep'\r\n"
-                                "WHERE RDB$FUNCTION_NAME='F_O'\r\n"))
+                                "WHERE RDB$FUNCTION_NAME='F_O';\r\n"))
         << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("DELETE FROM RDB$FUNCTION_ARGUMENTS f")), 1)
         << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("INSERT INTO RDB$FUNCTION_ARGUMENTS(")), 2);
     EXPECT_TRUE(text.contains("'F_O',1,0,7,")) << text.toStdString();
     EXPECT_TRUE(text.contains("'F_O',0,1,8,")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(");"));
     EXPECT_FALSE(text.contains("ALTER EXTERNAL FUNCTION"));
 }
