@@ -2,7 +2,9 @@
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -192,6 +194,491 @@ void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& o
 }
 
 TIFMetaItem* TIFBlobFilters::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(query.Fields(4).AsInteger() > 0);
+    return item;
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+namespace {
+
+QString Quoted(TIFMetaItem* item)
+{
+    return QuoteName(item->GetIFDatabase(), QString::fromUtf8(item->GetName()));
+}
+
+} // namespace
+
+// ---- TIFArgument
+
+TIFArgument::TIFArgument(TCollection* collection)
+    : TIFMetaItem(collection), FFieldData(std::make_unique<TIFFieldData>(this))
+{
+}
+
+TIFArgument::~TIFArgument() = default;
+
+void TIFArgument::SetMechanism(int value)
+{
+    if (value == FMechanism)
+        return;
+    FMechanism = value;
+    if (!Settling())
+        AddModification(mkAltered);
+}
+
+void TIFArgument::SetIsInput(bool value)
+{
+    if (value == FIsInput)
+        return;
+    FIsInput = value;
+    if (!Settling())
+        AddModification(mkAltered);
+}
+
+int TIFArgument::GetPos() const
+{
+    bool ok = false;
+    const int value = GetName().toInt(&ok);
+    return ok ? value : -1;
+}
+
+void TIFArgument::SetPos(int value)
+{
+    SetName(value < 0 ? QByteArray() : QByteArray::number(value));
+}
+
+void TIFArgument::LoadFrom(TMetaObject* source)
+{
+    if (auto* argument = qobject_cast<TIFArgument*>(source)) {
+        if (IsAssigningChanged()) {
+            SetMechanism(argument->FMechanism);
+            SetIsInput(argument->FIsInput);
+            FFieldData->AssignWithChanges(argument->FFieldData.get());
+        } else {
+            FMechanism = argument->FMechanism;
+            FIsInput = argument->FIsInput;
+            FFieldData->Assign(argument->FFieldData.get());
+        }
+    }
+    TIFMetaItem::LoadFrom(source);
+}
+
+void TIFArgument::Invalidate()
+{
+    TIFMetaItem::Invalidate();
+    FMechanism = mchByReference;
+}
+
+bool TIFArgument::IsModified() const
+{
+    return TIFMetaItem::IsModified() || FFieldData->IsModified();
+}
+
+void TIFArgument::ClearModifications(bool keep)
+{
+    TIFMetaItem::ClearModifications(keep);
+    if (!keep)
+        FFieldData->ClearChanges(false);
+}
+
+bool TIFArgument::IsSameDefinition(TIFMetaItem* other)
+{
+    auto* argument = qobject_cast<TIFArgument*>(other);
+    return argument && TIFMetaItem::IsSameDefinition(other) &&
+           argument->FMechanism == FMechanism && argument->FIsInput == FIsInput &&
+           FFieldData->SameType(argument->FFieldData.get());
+}
+
+void TIFArgument::GetCreateSQL(QString& text)
+{
+    const TIFFieldType type = FFieldData->DataType();
+    // Declarations take a bare BLOB: no sub-type or segment size.
+    text = type == ibftBlob ? QStringLiteral("BLOB") : FFieldData->GetTypeDefinition();
+    QString word;
+    switch (FMechanism) {
+    case mchByDescriptor:
+        word = QStringLiteral("BY DESCRIPTOR");
+        break;
+    case mchByScalarArray:
+        word = QStringLiteral("BY SCALAR_ARRAY");
+        break;
+    case mchNull:
+        word = QStringLiteral("NULL");
+        break;
+    default:
+        if (type == ibftBlob || type == ibftUnknown)
+            break;
+        if (FMechanism == mchFreeIt)
+            word = QStringLiteral("FREE_IT");
+        else if (FMechanism == mchByValue && type != ibftCString)
+            word = QStringLiteral("BY VALUE");
+        break;
+    }
+    if (!word.isEmpty())
+        text += QLatin1Char(' ') + word;
+}
+
+TIFMetaItem* TIFArgument::LoadFromQuery(TFIBQuery& query, int)
+{
+    if (query.Fields(0).IsNull())
+        return nullptr; // a function without arguments
+    const int position = query.Fields(0).AsInteger();
+    TIFFieldData& data = *FFieldData;
+    FMechanism = query.Fields(2).AsInteger();
+    FIsInput = query.Fields(11).AsInteger() != position;
+    data.SetSubType(query.Fields(6).IsNull() ? -1 : query.Fields(6).AsInteger());
+    data.SetScale(query.Fields(4).AsInteger());
+    int precision = query.Fields(10).AsInteger();
+    const TIFFieldType type = FieldTypeCodeToDataType(query.Fields(3).AsInteger(), data.Scale(),
+                                                      data.SubType(), precision, GetIFDatabase());
+    data.SetDataType(type);
+    data.SetPrecision(precision);
+    data.SetSize(query.Fields(5).AsInteger());
+    data.SetSegmentSize(type == ibftBlob ? 80 : 0);
+    data.SetCharacterLen(query.Fields(9).IsNull() ? -1 : query.Fields(9).AsInteger());
+    data.SetCharacterSetID(query.Fields(7).IsNull() ? -1 : query.Fields(7).AsInteger());
+    data.UpdateCharsetRequired(false);
+    data.SetCharacterSet(data.CharacterSetID() == -1 ? QString()
+                                                     : query.Fields(8).AsString().trimmed());
+    data.ClearChanges(false);
+    if (!FIsInput)
+        if (auto* arguments = qobject_cast<TIFArguments*>(GetIFCollection()))
+            if (TIFUDF* udf = arguments->OwnerUDF())
+                udf->SetRetArgDirect(position);
+    return this;
+}
+
+// ---- TIFArguments
+
+TIFUDF* TIFArguments::OwnerUDF() const
+{
+    return qobject_cast<TIFUDF*>(Owner());
+}
+
+TIFArgument* TIFArguments::GetReturnArgument() const
+{
+    TIFUDF* udf = OwnerUDF();
+    if (udf && udf->GetRetArg() > 0)
+        return udf->GetRetArg() - 1 < Count() ? GetItem(udf->GetRetArg() - 1) : nullptr;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (!GetItem(i)->GetIsInput())
+            return GetItem(i);
+    return nullptr;
+}
+
+TIFMetaItem* TIFArguments::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    if (GetCollectionController())
+        return TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    // Made with its function before the function joined a database: the
+    // function's controller creates the rows.
+    TIFUDF* udf = OwnerUDF();
+    TEntityController* controller = udf ? udf->GetItemController() : nullptr;
+    return controller ? controller->CreateItemFromQuery(this, query, mode) : nullptr;
+}
+
+TIFDatabase* TIFArguments::ArgumentsDatabase() const
+{
+    if (TIFDatabase* db = GetIFDatabase())
+        return db;
+    TIFUDF* udf = OwnerUDF();
+    return udf ? udf->GetIFDatabase() : nullptr;
+}
+
+IConnectionInterface* TIFArguments::GetRefreshConnection()
+{
+    TIFDatabase* db = ArgumentsDatabase();
+    return db ? db->GetConnectionInterface() : nullptr;
+}
+
+bool TIFArguments::IsArgumentsModified() const
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->IsModified())
+            return true;
+    return false;
+}
+
+void TIFArguments::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                   TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    TIFDatabase* db = ArgumentsDatabase();
+    const bool oldStructure = db && db->OnDiskStructureVersion() < 10;
+    request.SQL =
+        QStringLiteral("select a.rdb$argument_position, f.rdb$function_name as owner, "
+                       "a.rdb$mechanism, a.rdb$field_type, a.rdb$field_scale, "
+                       "a.rdb$field_length, a.rdb$field_sub_type, a.rdb$character_set_id, "
+                       "s.rdb$character_set_name, ") +
+        (oldStructure ? QStringLiteral("0, 0, ")
+                      : QStringLiteral("a.rdb$character_length, a.rdb$field_precision, ")) +
+        QStringLiteral("f.rdb$return_argument from rdb$functions f left join "
+                       "rdb$function_arguments a on f.rdb$function_name = a.rdb$function_name "
+                       "left join rdb$character_sets s on a.rdb$character_set_id = "
+                       "s.rdb$character_set_id ");
+    request.Params.clear();
+    TIFUDF* udf = OwnerUDF();
+    auto* functions = udf ? qobject_cast<TIFMetaItemsCollection*>(udf->GetCollection()) : nullptr;
+    const bool bulk = functions && functions->IsRefreshing();
+    const QByteArray owner = !ownerName.isEmpty() ? ownerName : udf ? udf->GetName() : QByteArray();
+    if (!bulk && !owner.isEmpty()) {
+        request.SQL += QStringLiteral("where (f.rdb$function_name = :P0) ");
+        request.Params = {QString::fromUtf8(owner)};
+        if (!name.isEmpty()) {
+            request.SQL += QStringLiteral("and (a.rdb$argument_position = :P1) ");
+            request.Params.append(QString::fromUtf8(name));
+            return;
+        }
+    }
+    // Rows of one function stay together and in position order.
+    request.SQL += QStringLiteral("order by f.rdb$function_name, a.rdb$argument_position ");
+}
+
+// ---- TIFUDF
+
+TIFUDF::TIFUDF(TCollection* collection)
+    : TIFExternalItem(collection), FArguments(new TIFArguments(this))
+{
+}
+
+TIFUDF::~TIFUDF() = default;
+
+void TIFUDF::SetArguments(TIFArguments* value)
+{
+    if (!value || value == FArguments || FArguments->HaveSameDefinitions(value))
+        return;
+    FArguments->AssignItems(value);
+    if (!Settling())
+        AddModification(mkAltered);
+}
+
+void TIFUDF::SetRetArg(int value)
+{
+    if (value == FRetArg)
+        return;
+    FRetArg = value;
+    if (!Settling())
+        AddModification(mkAltered);
+}
+
+TMetaItemsCollection* TIFUDF::GetSubCollection(const QMetaObject* itemClass) const
+{
+    if (itemClass && itemClass->inherits(&TIFArgument::staticMetaObject))
+        return FArguments;
+    return TIFExternalItem::GetSubCollection(itemClass);
+}
+
+bool TIFUDF::IsModified() const
+{
+    return TIFExternalItem::IsModified() || FArguments->IsArgumentsModified();
+}
+
+void TIFUDF::ClearModifications(bool keep)
+{
+    TIFExternalItem::ClearModifications(keep);
+    if (!keep)
+        for (int32_t i = 0; i < FArguments->Count(); ++i)
+            FArguments->GetItem(i)->ClearModifications(false);
+}
+
+void TIFUDF::LoadFrom(TMetaObject* source)
+{
+    if (auto* udf = qobject_cast<TIFUDF*>(source)) {
+        if (IsAssigningChanged())
+            SetRetArg(udf->FRetArg);
+        else
+            FRetArg = udf->FRetArg;
+        const uint8_t previous = FArguments->AssignMode();
+        if (AssignMode() != 4)
+            FArguments->SetAssignMode(AssignMode());
+        FArguments->AssignItems(udf->FArguments);
+        FArguments->SetAssignMode(previous);
+    }
+    TIFExternalItem::LoadFrom(source);
+}
+
+void TIFUDF::Invalidate()
+{
+    TIFExternalItem::Invalidate();
+    FArguments->Clear();
+}
+
+void TIFUDF::AfterLoad(TIFMetaItem* source)
+{
+    if (auto* udf = qobject_cast<TIFUDF*>(source)) {
+        FRetArg = udf->FRetArg;
+        return;
+    }
+    for (int32_t i = 0; i < FArguments->Count(); ++i)
+        if (!FArguments->GetItem(i)->GetIsInput()) {
+            FRetArg = FArguments->GetItem(i)->GetPos();
+            return;
+        }
+}
+
+bool TIFUDF::HasPendingComment()
+{
+    return ModifyList().HasKind(mkComment) && Quoted(this) == QString::fromUtf8(GetName());
+}
+
+QString TIFUDF::GetDescriptionSQL(bool asParameter)
+{
+    TIFDatabase* db = GetIFDatabase();
+    if (db && db->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON EXTERNAL FUNCTION %1 IS '%2';")
+            .arg(Quoted(this), EscapeWideScriptLiteral(GetCommentText()));
+    QString value;
+    GetCommentStatement(asParameter, value);
+    return QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                          "RDB$FUNCTION_NAME = %2;")
+        .arg(value, Literal(QString::fromUtf8(GetName())));
+}
+
+void TIFUDF::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text = QStringLiteral("DROP EXTERNAL FUNCTION %1;")
+               .arg(QuoteName(GetIFDatabase(),
+                              QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+void TIFUDF::GetCreateSQL(QString& text)
+{
+    QStringList list;
+    QString returns;
+    for (int32_t i = 0; i < FArguments->Count(); ++i) {
+        TIFArgument* argument = FArguments->GetItem(i);
+        QString part;
+        argument->GetCreateSQL(part);
+        if (argument->GetIsInput() || argument->GetPos() != 0)
+            list.append(part);
+        else
+            returns = part;
+    }
+    if (returns.isEmpty() && FRetArg > 0)
+        returns = QStringLiteral("PARAMETER %1").arg(FRetArg);
+    const QString arguments =
+        list.isEmpty() ? QString() : QStringLiteral("\r\n  ") + list.join(QStringLiteral(",\r\n  "));
+    text = QStringLiteral("DECLARE EXTERNAL FUNCTION %1%2\r\nRETURNS %3\r\nENTRY_POINT %4 "
+                          "MODULE_NAME %5;")
+               .arg(Quoted(this), arguments, returns, Literal(GetEntryPoint()),
+                    Literal(GetLibName()));
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, 98, {}, {}, text);
+}
+
+void TIFUDF::GetAlterSQL(QString& text)
+{
+    text.clear();
+    const bool argumentsChanged = FArguments->IsArgumentsModified();
+    if (!ModifyList().HasKind(mkAltered) && !argumentsChanged)
+        return;
+    TIFDatabase* db = GetIFDatabase();
+    TEntityController* c = GetItemController();
+    // Every statement ends with its terminator, so the text runs as a script.
+    auto add = [&](int kind, const QString& body) {
+        const QString statement = body.endsWith(QLatin1Char(';')) ? body : body + QLatin1Char(';');
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += statement;
+        if (c)
+            c->AddStatement(this, kind, {}, {}, statement);
+    };
+    TIFArgument* result = FArguments->GetReturnArgument();
+    if (result && result->FieldData()->DataType() == ibftBlob) {
+        // A BLOB result cannot be altered in place: the function is declared again.
+        QString drop;
+        GetDropSQLFor({}, drop);
+        add(99, drop);
+        QString create;
+        GetCreateSQL(create);
+        text += QStringLiteral("\r\n") + create;
+        return;
+    }
+    const QString name = QString::fromUtf8(GetName());
+    if (db && db->IsFirebird2OrLater())
+        add(100, QStringLiteral("ALTER EXTERNAL FUNCTION %1\r\nENTRY_POINT %2 MODULE_NAME %3")
+                     .arg(Quoted(this), Literal(GetEntryPoint()), Literal(GetLibName())));
+    else
+        add(100, QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$MODULE_NAME=%1,\r\n"
+                                "RDB$RETURN_ARGUMENT=%2,\r\nRDB$ENTRYPOINT=%3\r\nWHERE "
+                                "RDB$FUNCTION_NAME=%4")
+                     .arg(Literal(GetLibName()))
+                     .arg(FRetArg)
+                     .arg(Literal(GetEntryPoint()), Literal(name)));
+    if (!argumentsChanged)
+        return;
+    add(101, QStringLiteral("DELETE FROM RDB$FUNCTION_ARGUMENTS f\r\nWHERE f.RDB$FUNCTION_NAME=%1")
+                 .arg(Literal(name)));
+    const int dialect = db ? db->GetSQLDialect() : 3;
+    const bool notInterBase = db && db->GetServerKind() != skInterBase;
+    for (int32_t i = 0; i < FArguments->Count(); ++i) {
+        TIFArgument* argument = FArguments->GetItem(i);
+        TIFFieldData* data = argument->FieldData();
+        add(102, QStringLiteral("INSERT INTO RDB$FUNCTION_ARGUMENTS(\r\nRDB$FUNCTION_NAME, "
+                                "RDB$ARGUMENT_POSITION, RDB$MECHANISM, RDB$FIELD_TYPE, "
+                                "RDB$FIELD_SCALE,\r\nRDB$FIELD_LENGTH, RDB$FIELD_SUB_TYPE, "
+                                "RDB$CHARACTER_SET_ID, RDB$FIELD_PRECISION, "
+                                "RDB$CHARACTER_LENGTH\r\n) VALUES(\r\n%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
+                     .arg(Literal(name))
+                     .arg(argument->GetPos())
+                     .arg(argument->GetMechanism())
+                     .arg(DataTypeToFieldTypeCode(data->DataType(), dialect, data->Precision(),
+                                                  notInterBase))
+                     .arg(data->Scale())
+                     .arg(data->Size())
+                     .arg(data->SubType())
+                     .arg(data->CharacterSetID())
+                     .arg(data->Precision())
+                     .arg(data->CharacterLen()));
+    }
+}
+
+TIFMetaItem* TIFUDF::LoadFromQuery(TFIBQuery& query, int)
+{
+    LoadExternalRow(query, "rdb$functions");
+    return this;
+}
+
+// ---- TIFUDFs
+
+TIFUDFs::TIFUDFs(QObject* owner) : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFUDF>())
+{
+    RegisterObjectClass(&TIFArgument::staticMetaObject);
+}
+
+bool TIFUDFs::UsesSecondConnection() const
+{
+    TIFDatabase* db = GetIFDatabase();
+    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+}
+
+void TIFUDFs::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                              TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    request.SQL = UsesSecondConnection()
+                      ? QStringLiteral("select f.rdb$function_name, f.rdb$description, '', "
+                                       "f.rdb$entrypoint, f.rdb$system_flag from rdb$functions f ")
+                      : QStringLiteral("select f.rdb$function_name, f.rdb$description, "
+                                       "f.rdb$module_name, f.rdb$entrypoint, f.rdb$system_flag "
+                                       "from rdb$functions f ");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        request.SQL += QStringLiteral(" where f.rdb$function_name = :P0 ");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        request.SQL += QStringLiteral(" where not(f.rdb$entrypoint = '' or f.rdb$entrypoint is "
+                                      "null) order by f.rdb$function_name");
+    }
+}
+
+TIFMetaItem* TIFUDFs::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
     TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
     if (item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ibmodel/IBDependencies.h"
+#include "ibmodel/IBFieldData.h"
 
 #include <QString>
 
@@ -81,6 +82,137 @@ public:
         return qobject_cast<TIFBlobFilter*>(TMetaItemsCollection::FindByName(name, -1));
     }
     bool UsesSecondConnection() const override;
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+};
+
+// One argument of an external function; its name is its position.
+class TIFArgument : public TIFMetaItem, public IIFFieldDataOwner {
+    Q_OBJECT
+    Q_PROPERTY(int Mechanism READ GetMechanism WRITE SetMechanism)
+    Q_PROPERTY(bool IsInput READ GetIsInput WRITE SetIsInput)
+    Q_PROPERTY(int Pos READ GetPos WRITE SetPos)
+public:
+    enum : int {
+        mchFreeIt = -1,
+        mchByValue = 0,
+        mchByReference = 1,
+        mchByDescriptor = 2,
+        mchByScalarArray = 4,
+        mchNull = 5
+    };
+
+    explicit TIFArgument(TCollection* collection = nullptr);
+    ~TIFArgument() override;
+
+    int GetMechanism() const { return FMechanism; }
+    void SetMechanism(int value);
+    bool GetIsInput() const { return FIsInput; }
+    void SetIsInput(bool value);
+    // The name read as a number; -1 when it is not one.
+    int GetPos() const;
+    void SetPos(int value);
+    TIFFieldData* FieldData() const { return FFieldData.get(); }
+
+    void LoadFrom(TMetaObject* source) override;
+    void Invalidate() override;
+    bool IsModified() const override;
+    void ClearModifications(bool keep) override;
+    bool IsCommentSupported() const override { return false; }
+    bool IsSameDefinition(TIFMetaItem* other) override;
+    void GetCreateSQL(QString& text) override;
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+
+    // IIFFieldDataOwner
+    bool IsParameterOwner() const override { return false; }
+    void RefileInNameIndex() override {}
+    TIFDatabase* FieldDataDatabase() const override { return GetIFDatabase(); }
+
+private:
+    bool Settling() const { return IsUpdating() || AssignMode() != amNone; }
+
+    std::unique_ptr<TIFFieldData> FFieldData;
+    int FMechanism = mchByReference;
+    bool FIsInput = true;
+};
+
+class TIFUDF;
+
+class TIFArguments : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    explicit TIFArguments(QObject* owner)
+        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFArgument>())
+    {
+    }
+    TIFArgument* Add() { return static_cast<TIFArgument*>(TMetaItemsCollection::Add()); }
+    TIFArgument* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFArgument*>(TMetaItemsCollection::GetItem(index));
+    }
+    // For a function with RetArg > 0 the argument at RetArg - 1, otherwise the
+    // first argument that is not input; nullptr when there is none.
+    TIFArgument* GetReturnArgument() const;
+    TIFUDF* OwnerUDF() const;
+    bool FullRefreshOnly() const override { return true; }
+    bool IsArgumentsModified() const;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    IConnectionInterface* GetRefreshConnection() override;
+    // The database of the owning function.
+    TIFDatabase* ArgumentsDatabase() const;
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+};
+
+// An external function (UDF declaration).
+class TIFUDF : public TIFExternalItem {
+    Q_OBJECT
+    Q_PROPERTY(int RetArg READ GetRetArg WRITE SetRetArg)
+public:
+    explicit TIFUDF(TCollection* collection = nullptr);
+    ~TIFUDF() override;
+
+    TIFArguments* Arguments() const { return FArguments; }
+    // Copies the given arguments when they differ and records an alteration.
+    void SetArguments(TIFArguments* value);
+    int GetRetArg() const { return FRetArg; }
+    void SetRetArg(int value);
+    void SetRetArgDirect(int value) { FRetArg = value; }
+
+    TMetaItemsCollection* GetSubCollection(const QMetaObject* itemClass) const override;
+    bool IsModified() const override;
+    void ClearModifications(bool keep) override;
+    void LoadFrom(TMetaObject* source) override;
+    void Invalidate() override;
+    void AfterLoad(TIFMetaItem* source) override;
+    bool HasPendingComment();
+    QString GetDescriptionSQL(bool asParameter) override;
+    void GetDropSQLFor(const QByteArray& name, QString& text) override;
+    void GetAlterSQL(QString& text) override;
+    void GetCreateSQL(QString& text) override;
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+
+private:
+    TIFArguments* FArguments = nullptr; // owned as a child
+    int FRetArg = 0;
+};
+
+class TIFUDFs : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    explicit TIFUDFs(QObject* owner);
+    TIFUDF* Add() { return static_cast<TIFUDF*>(TMetaItemsCollection::Add()); }
+    TIFUDF* GetItem(int32_t index) const override
+    {
+        return static_cast<TIFUDF*>(TMetaItemsCollection::GetItem(index));
+    }
+    TIFUDF* FindByName(const QByteArray& name)
+    {
+        return qobject_cast<TIFUDF*>(TMetaItemsCollection::FindByName(name, -1));
+    }
+    bool UsesSecondConnection() const override;
+    uint32_t GetSubObjectKinds() const override { return 1u << ifobArgument; }
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
     TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
