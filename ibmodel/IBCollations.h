@@ -69,22 +69,10 @@ private:
     int FCollationID = 0;
 };
 
-class TIFCollations : public TIFMetaItemsCollection {
+class TIFCollations : public TIFTypedItemsCollection<TIFCollation> {
     Q_OBJECT
 public:
-    explicit TIFCollations(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFCollation>())
-    {
-    }
-    TIFCollation* Add() { return static_cast<TIFCollation*>(TMetaItemsCollection::Add()); }
-    TIFCollation* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFCollation*>(TMetaItemsCollection::GetItem(index));
-    }
-    TIFCollation* FindByName(const QByteArray& name)
-    {
-        return qobject_cast<TIFCollation*>(TMetaItemsCollection::FindByName(name, -1));
-    }
+    explicit TIFCollations(QObject* owner) : TIFTypedItemsCollection(owner) {}
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
     TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;

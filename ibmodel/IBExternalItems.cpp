@@ -647,7 +647,7 @@ TIFMetaItem* TIFUDF::LoadFromQuery(TFIBQuery& query, int)
 
 // ---- TIFUDFs
 
-TIFUDFs::TIFUDFs(QObject* owner) : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFUDF>())
+TIFUDFs::TIFUDFs(QObject* owner) : TIFTypedItemsCollection(owner)
 {
     RegisterObjectClass(&TIFArgument::staticMetaObject);
 }

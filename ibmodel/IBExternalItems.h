@@ -65,22 +65,10 @@ private:
     int FOutputType = 0;
 };
 
-class TIFBlobFilters : public TIFMetaItemsCollection {
+class TIFBlobFilters : public TIFTypedItemsCollection<TIFBlobFilter> {
     Q_OBJECT
 public:
-    explicit TIFBlobFilters(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFBlobFilter>())
-    {
-    }
-    TIFBlobFilter* Add() { return static_cast<TIFBlobFilter*>(TMetaItemsCollection::Add()); }
-    TIFBlobFilter* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFBlobFilter*>(TMetaItemsCollection::GetItem(index));
-    }
-    TIFBlobFilter* FindByName(const QByteArray& name)
-    {
-        return qobject_cast<TIFBlobFilter*>(TMetaItemsCollection::FindByName(name, -1));
-    }
+    explicit TIFBlobFilters(QObject* owner) : TIFTypedItemsCollection(owner) {}
     bool UsesSecondConnection() const override;
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
@@ -139,18 +127,10 @@ private:
 
 class TIFUDF;
 
-class TIFArguments : public TIFMetaItemsCollection {
+class TIFArguments : public TIFTypedItemsCollection<TIFArgument> {
     Q_OBJECT
 public:
-    explicit TIFArguments(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFArgument>())
-    {
-    }
-    TIFArgument* Add() { return static_cast<TIFArgument*>(TMetaItemsCollection::Add()); }
-    TIFArgument* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFArgument*>(TMetaItemsCollection::GetItem(index));
-    }
+    explicit TIFArguments(QObject* owner) : TIFTypedItemsCollection(owner) {}
     // For a function with RetArg > 0 the argument at RetArg - 1, otherwise the
     // first argument that is not input; nullptr when there is none.
     TIFArgument* GetReturnArgument() const;
@@ -198,19 +178,10 @@ private:
     int FRetArg = 0;
 };
 
-class TIFUDFs : public TIFMetaItemsCollection {
+class TIFUDFs : public TIFTypedItemsCollection<TIFUDF> {
     Q_OBJECT
 public:
     explicit TIFUDFs(QObject* owner);
-    TIFUDF* Add() { return static_cast<TIFUDF*>(TMetaItemsCollection::Add()); }
-    TIFUDF* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFUDF*>(TMetaItemsCollection::GetItem(index));
-    }
-    TIFUDF* FindByName(const QByteArray& name)
-    {
-        return qobject_cast<TIFUDF*>(TMetaItemsCollection::FindByName(name, -1));
-    }
     bool UsesSecondConnection() const override;
     uint32_t GetSubObjectKinds() const override { return 1u << ifobArgument; }
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,

@@ -93,16 +93,11 @@ private:
 };
 
 // The users of one host, read through the services API.
-class TIFUsers : public TIFMetaItemsCollection {
+class TIFUsers : public TIFTypedItemsCollection<TIFUser> {
     Q_OBJECT
 public:
-    explicit TIFUsers(QObject* owner) : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFUser>()) {}
+    explicit TIFUsers(QObject* owner) : TIFTypedItemsCollection(owner) {}
 
-    TIFUser* Add() { return static_cast<TIFUser*>(TMetaItemsCollection::Add()); }
-    TIFUser* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFUser*>(TMetaItemsCollection::GetItem(index));
-    }
     TIFUser* FindByName(const QByteArray& name);
     TIFUser* InsertAt(int32_t index);
     TIFAuthType AuthType() const { return FAuthType; }

@@ -131,4 +131,22 @@ private:
     bool FNamesOnly = false;
 };
 
+// A collection of one item class, with the typed Add, GetItem and FindByName.
+template <class T> class TIFTypedItemsCollection : public TIFMetaItemsCollection {
+public:
+    explicit TIFTypedItemsCollection(QObject* owner)
+        : TIFMetaItemsCollection(owner, MetaItemClassOf<T>())
+    {
+    }
+    T* Add() { return static_cast<T*>(TMetaItemsCollection::Add()); }
+    T* GetItem(int32_t index) const override
+    {
+        return static_cast<T*>(TMetaItemsCollection::GetItem(index));
+    }
+    T* FindByName(const QByteArray& name)
+    {
+        return qobject_cast<T*>(TMetaItemsCollection::FindByName(name, -1));
+    }
+};
+
 } // namespace harlock

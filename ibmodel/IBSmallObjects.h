@@ -104,22 +104,10 @@ private:
     QString FExceptMessage;
 };
 
-class TIFRoles : public TIFMetaItemsCollection {
+class TIFRoles : public TIFTypedItemsCollection<TIFRole> {
     Q_OBJECT
 public:
-    explicit TIFRoles(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFRole>())
-    {
-    }
-    TIFRole* Add() { return static_cast<TIFRole*>(TMetaItemsCollection::Add()); }
-    TIFRole* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFRole*>(TMetaItemsCollection::GetItem(index));
-    }
-    TIFRole* FindByName(const QByteArray& name)
-    {
-        return qobject_cast<TIFRole*>(TMetaItemsCollection::FindByName(name, -1));
-    }
+    explicit TIFRoles(QObject* owner) : TIFTypedItemsCollection(owner) {}
 
     void DoRefresh() override;
     bool FullRefreshOnly() const override { return true; }
@@ -131,22 +119,10 @@ private:
     TIFRole* FPrevious = nullptr;
 };
 
-class TIFGenerators : public TIFMetaItemsCollection {
+class TIFGenerators : public TIFTypedItemsCollection<TIFGenerator> {
     Q_OBJECT
 public:
-    explicit TIFGenerators(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFGenerator>())
-    {
-    }
-    TIFGenerator* Add() { return static_cast<TIFGenerator*>(TMetaItemsCollection::Add()); }
-    TIFGenerator* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFGenerator*>(TMetaItemsCollection::GetItem(index));
-    }
-    TIFGenerator* FindByName(const QByteArray& name)
-    {
-        return qobject_cast<TIFGenerator*>(TMetaItemsCollection::FindByName(name, -1));
-    }
+    explicit TIFGenerators(QObject* owner) : TIFTypedItemsCollection(owner) {}
 
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
@@ -154,22 +130,10 @@ public:
     bool UsesSecondConnection() const override { return true; }
 };
 
-class TIFExceptions : public TIFMetaItemsCollection {
+class TIFExceptions : public TIFTypedItemsCollection<TIFException> {
     Q_OBJECT
 public:
-    explicit TIFExceptions(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<TIFException>())
-    {
-    }
-    TIFException* Add() { return static_cast<TIFException*>(TMetaItemsCollection::Add()); }
-    TIFException* GetItem(int32_t index) const override
-    {
-        return static_cast<TIFException*>(TMetaItemsCollection::GetItem(index));
-    }
-    TIFException* FindByName(const QByteArray& name)
-    {
-        return qobject_cast<TIFException*>(TMetaItemsCollection::FindByName(name, -1));
-    }
+    explicit TIFExceptions(QObject* owner) : TIFTypedItemsCollection(owner) {}
 
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
