@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaObjects.h"
 
 #include <QString>
@@ -152,7 +153,7 @@ private:
 };
 
 // The constraints of one table: checks, primary key, foreign keys, unique keys.
-class TIFConstraints : public TMetaItemsCollection {
+class TIFConstraints : public TMetaItemsCollection, public TIFCollectionFace {
     Q_OBJECT
 public:
     explicit TIFConstraints(QObject* owner);
@@ -165,9 +166,17 @@ public:
     // Of that name and type (any type for ibctUnknown).
     TIFConstraint* FindByName(const QByteArray& name, TIFConstraintType type);
 
-    // The query of one type for the table (:P0).
-    static QString ConstraintsQuery(TIFConstraintType type);
+    // The query of one type for the table (:P0), or for every table by table.
+    static QString ConstraintsQuery(TIFConstraintType type, bool allTables = false);
     void LoadFromDatabase(TIFDatabase* database, const QByteArray& relation);
+
+    // The entity controller's face, one query per constraint kind (ownerName
+    // holds the kind's words): while the owners' collection refreshes the
+    // constraints of all tables by owner, else the owner's.
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    // A further row of the key before goes to it.
+    TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
 };
 
 } // namespace harlock

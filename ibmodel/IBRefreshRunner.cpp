@@ -89,9 +89,11 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
             }
             throw;
         }
+        const TRefreshNotifications& notifications = target.Notifications();
+        const bool progress =
+            target.HasRefreshProgressHandler() || bool(notifications.OnRefreshStart);
         int count = 0;
-        if (countMode == rcmCountRows ||
-            (countMode == rcmCountForProgress && target.HasRefreshProgressHandler()))
+        if (countMode == rcmCountRows || (countMode == rcmCountForProgress && progress))
             count = int(query->RecordCount());
         else if (countMode >= 0)
             count = countMode;
@@ -99,17 +101,24 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
             count = 0;
         if (target.HasRefreshProgressHandler())
             target.RefreshProgress(count);
+        if (notifications.OnRefreshStart)
+            notifications.OnRefreshStart(count);
         while (!query->Eof()) {
-            if (void* item = row(*query))
+            if (void* item = row(*query)) {
                 target.FinishRefreshedItem(item, finished++);
+                target.NotifyItemLoaded(item);
+            }
             if (target.StopRequested()) {
                 target.SetInterrupted();
                 break;
             }
             query->Next();
         }
-        if (!target.StopRequested())
+        if (!target.StopRequested()) {
             target.RefreshFinished();
+            if (notifications.OnRefreshDone)
+                notifications.OnRefreshDone();
+        }
         cleanUp();
     } catch (const EFIBError& e) {
         const bool lost = connection->IsConnectionLost();
