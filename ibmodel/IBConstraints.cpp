@@ -372,6 +372,41 @@ void TIFCheck::LoadFromQuery(TFIBQuery& query)
     ClearModifications(false);
 }
 
+void TIFConstraint::LoadFrom(TMetaObject* source)
+{
+    TMetaItem::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFConstraint*>(source))
+        FType = other->FType;
+}
+
+void TIFKey::LoadFrom(TMetaObject* source)
+{
+    TIFConstraint::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFKey*>(source)) {
+        FDesc = other->FDesc;
+        FIndexName = other->FIndexName;
+        FKeyFields = other->FKeyFields;
+    }
+}
+
+void TIFForeign::LoadFrom(TMetaObject* source)
+{
+    TIFKey::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFForeign*>(source)) {
+        FRefTableName = other->FRefTableName;
+        FRefFields = other->FRefFields;
+        FUpdateRule = other->FUpdateRule;
+        FDeleteRule = other->FDeleteRule;
+    }
+}
+
+void TIFCheck::LoadFrom(TMetaObject* source)
+{
+    TIFConstraint::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFCheck*>(source))
+        FCheck = other->FCheck;
+}
+
 // ---- collection
 
 TIFConstraints::TIFConstraints(QObject* owner)

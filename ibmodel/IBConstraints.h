@@ -37,6 +37,8 @@ public:
 
     virtual QString GetConstraintClause();
     virtual void LoadFromQuery(TFIBQuery&) {}
+    // Copies what a load reads (the copies of whole-database lists).
+    void LoadFrom(TMetaObject* source) override;
     virtual QString GetCommentStatement(bool asParameter);
     QString GetCreateSQL();
     QString GetDropSQL(const QByteArray& name = {});
@@ -82,6 +84,7 @@ public:
         return FDesc ? QStringLiteral("Descending") : QStringLiteral("Ascending");
     }
     void LoadFromQuery(TFIBQuery& query) override;
+    void LoadFrom(TMetaObject* source) override;
     // A further row of the key.
     virtual void AddRow(TFIBQuery& query);
     QString GetCommentStatement(bool asParameter) override;
@@ -127,6 +130,7 @@ public:
     void SetDeleteRule(TIFRIAction value);
     QString GetConstraintClause() override;
     void LoadFromQuery(TFIBQuery& query) override;
+    void LoadFrom(TMetaObject* source) override;
     void AddRow(TFIBQuery& query) override;
 
 private:
@@ -146,6 +150,7 @@ public:
     QString CheckClause() const { return FCheck; }
     QString GetConstraintClause() override;
     void LoadFromQuery(TFIBQuery& query) override;
+    void LoadFrom(TMetaObject* source) override;
     QString GetCommentStatement(bool) override { return {}; }
 
 private:

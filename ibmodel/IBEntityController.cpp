@@ -379,9 +379,21 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
 {
     if (!collection || !kinds)
         return;
-    int lastKind = 31;
-    while (lastKind > 0 && !(kinds & (1u << lastKind)))
-        --lastKind;
+    // Ascending kinds; the constraint kinds in the order a constraints collection
+    // reads them by itself (check, primary, foreign, unique), so that both loads
+    // list a table's constraints alike.
+    QList<int> order;
+    for (int kind = 0; kind < 32; ++kind) {
+        if (kind >= ifobPrimary && kind <= ifobCheck) {
+            if (kind == ifobPrimary)
+                for (int k : {int(ifobCheck), int(ifobPrimary), int(ifobForeign), int(ifobUnique)})
+                    if (kinds & (1u << k))
+                        order.append(k);
+            continue;
+        }
+        if (kinds & (1u << kind))
+            order.append(kind);
+    }
     // The owners whose sub-collections are rebuilt.
     QList<TIFMetaItem*> owners;
     if (!ownerName.isEmpty()) {
@@ -402,9 +414,7 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
     auto faceOf = [](TIFMetaItem* owner, const QMetaObject* itemClass) {
         return CollectionFace(owner->GetSubCollection(itemClass));
     };
-    for (int kind = 0; kind < 32; ++kind) {
-        if (!(kinds & (1u << kind)))
-            continue;
+    for (int kind : order) {
         const QMetaObject* itemClass = ObjectTypeToClass(TIFDBObject(kind), false);
         if (!itemClass)
             continue;
@@ -471,19 +481,19 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
             throw;
         }
         enter(nullptr);
-        // Every owner's sub-collection counts as loaded, empty ones included; the
-        // owners hear of the end of their load after the last kind.
+        // Every owner's sub-collection counts as loaded, empty ones included.
         for (TIFMetaItem* owner : owners) {
             IMetaCollectionInterface* face = faceOf(owner, itemClass);
             if (!face)
                 continue;
             face->GetCollection()->SetRefreshed(true);
             face->GetCollection()->ResetDirty();
-            if (kind == lastKind) {
-                owner->AfterLoad(nullptr);
-                owner->SetRefreshed(true);
-            }
         }
+    }
+    // The owners hear of the end of their load after the last kind.
+    for (TIFMetaItem* owner : owners) {
+        owner->AfterLoad(nullptr);
+        owner->SetRefreshed(true);
     }
 }
 

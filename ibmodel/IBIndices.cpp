@@ -126,6 +126,18 @@ void TIFIndex::LoadFromQuery(TFIBQuery& query)
     ClearModifications(false);
 }
 
+void TIFIndex::LoadFrom(TMetaObject* source)
+{
+    TMetaIndex::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFIndex*>(source)) {
+        FFieldList = other->FFieldList;
+        FExpression = other->FExpression;
+        FInactive = other->FInactive;
+        FDesc = other->FDesc;
+        FStatistics = other->FStatistics;
+    }
+}
+
 void TIFIndex::Emit(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& sql)
 {
     auto statement = std::make_unique<TIFCompileStatement>(sequence);

@@ -54,6 +54,8 @@ public:
 
     // Reads the index from its first row; further segment rows go to AddSegment.
     void LoadFromQuery(TFIBQuery& query);
+    // Copies what a load reads (the copies of whole-database lists).
+    void LoadFrom(TMetaObject* source) override;
     void AddSegment(const QString& column) { FFieldList.append(column); }
 
     QString GetCreateSQL();
