@@ -93,9 +93,17 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
         const bool progress =
             target.HasRefreshProgressHandler() || bool(notifications.OnRefreshStart);
         int count = 0;
-        if (countMode == rcmCountRows || (countMode == rcmCountForProgress && progress))
-            count = int(query->RecordCount());
-        else if (countMode >= 0)
+        if (countMode == rcmCountRows || (countMode == rcmCountForProgress && progress)) {
+            // The count only feeds progress: a select the server cannot count as
+            // a derived table (unnamed expression columns) counts 0.
+            try {
+                count = int(query->RecordCount());
+            } catch (const Exception&) {
+                if (connection->IsConnectionLost())
+                    throw;
+                count = 0;
+            }
+        } else if (countMode >= 0)
             count = countMode;
         if (count < 0)
             count = 0;
