@@ -51,6 +51,25 @@ QByteArray TIFField::OwnerName() const
     return FStandaloneOwnerName;
 }
 
+void TIFField::LoadFrom(TMetaObject* source)
+{
+    if (auto* other = qobject_cast<TIFField*>(source); other && other != this) {
+        FFieldType->Assign(other->FFieldType.get());
+        FDomain = other->FDomain;
+        FCollate = other->FCollate;
+        FCollateID = other->FCollateID;
+        FComputedBy = other->FComputedBy;
+        FDefaultSource = other->FDefaultSource;
+        FDefaultExists = other->FDefaultExists;
+        FCheckClause = other->FCheckClause;
+        FNotNull = other->FNotNull;
+        FPos = other->FPos;
+        FIdentity = other->FIdentity;
+        FStartWith = other->FStartWith;
+    }
+    TMetaField::LoadFrom(source);
+}
+
 void TIFField::SetFieldType(TIFFieldData* value)
 {
     if (!value)

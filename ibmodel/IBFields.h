@@ -84,6 +84,8 @@ public:
     void ClearModifications(bool keep) override;
     void SetComment(const QString& text) override;
     void SetName(const QByteArray& name) override;
+    // Copies the type and the column settings of another column.
+    void LoadFrom(TMetaObject* source) override;
 
     // Whether the column writes its own COLLATE clause.
     bool HasExplicitCollation() const;

@@ -62,6 +62,8 @@ public:
     void GetCreateSQL(QString& text) override { text = GetCreateSQL(); }
     void GetDropSQLFor(const QByteArray& name, QString& text) override { text = GetDropSQL(name); }
     uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
+    // A copy takes the columns, indices and constraints with it.
+    void LoadFrom(TMetaObject* source) override;
 
 private:
     void WireColumn(TIFField* field);

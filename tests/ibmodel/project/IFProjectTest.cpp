@@ -1,6 +1,8 @@
 // A project answers from its source and keeps its own modification rules.
 #include "ibmodel/IBProject.h"
 
+#include "ibmodel/IBEntityController.h"
+
 #include "foundation/util/StringHelpers.h"
 
 #include <QBuffer>
@@ -92,20 +94,55 @@ TEST(IFProject, CommitGoesThroughTheRunnerWithTheSource)
     auto source = Make<TIFDatabase>();
     auto project = Make<TIFProject>();
     project->Assign(source.get());
+    project->CompileOption1 = 7;
     TIFProjectScriptItem* item = project->ScriptList()->AddItem();
-    item->DropStatement = "DROP TABLE T";
-    TMetaDatabase* seenSource = nullptr;
+    item->ObjectType = pokTable;
+    item->Name = "T";
+    item->DropStatement = "DROP TABLE T;";
+    auto waiting = std::make_unique<TIFCompileStatement>(project->DeferredSequence());
+    waiting->SetSQLText("DROP TABLE W;");
+    project->DeferredSequence()->AddItem(std::move(waiting));
+
+    QObject* seenTarget = nullptr;
     QStringList seen;
-    TMetaProject::CompileSequenceRunner() = [&](TMetaProject*, const QStringList& statements,
-                                                TMetaDatabase* target) {
-        seen = statements;
-        seenSource = target;
-        return false;
+    bool answer = false;
+    int32_t option = 0;
+    CompileExecutorHook() = [&](QObject* object, TIFCompileSequence* sequence, QObject* target,
+                                bool showDialog, int32_t a, int32_t, bool) {
+        EXPECT_EQ(object, project.get());
+        EXPECT_TRUE(showDialog);
+        option = a;
+        seen.clear();
+        for (int64_t i = 0; i < sequence->Count(); ++i)
+            seen << sequence->GetStatement(i)->GetSQLText();
+        seenTarget = target;
+        return answer;
     };
     EXPECT_THROW(project->Commit(), ETransactionRollback);
-    TMetaProject::CompileSequenceRunner() = nullptr;
-    EXPECT_EQ(seen, QStringList({"DROP TABLE T"}));
-    EXPECT_EQ(seenSource, source.get());
+    EXPECT_EQ(seen, QStringList({"DROP TABLE T;", "DROP TABLE W;"}));
+    EXPECT_EQ(seenTarget, source.get());
+    EXPECT_EQ(option, 7);
+    // Emptied in every case; a refused apply keeps the drops pending.
+    EXPECT_EQ(project->CompileSequence()->Count(), 0);
+    EXPECT_EQ(project->DeferredSequence()->Count(), 0);
+    EXPECT_EQ(project->ScriptList()->Count(), 1);
+
+    // An accepted apply leaves nothing to apply twice.
+    answer = true;
+    project->Commit();
+    EXPECT_EQ(seen, QStringList({"DROP TABLE T;"}));
+    EXPECT_EQ(project->ScriptList()->Count(), 0);
+    EXPECT_EQ(project->CompileSequence()->Count(), 0);
+    EXPECT_FALSE(project->IsModified());
+    seen.clear();
+    project->Commit();
+    EXPECT_TRUE(seen.isEmpty());
+
+    // Without a runner nothing runs, and the sequence is emptied.
+    CompileExecutorHook() = nullptr;
+    project->ScriptList()->AddItem()->DropStatement = "DROP TABLE X;";
+    EXPECT_NO_THROW(project->Commit());
+    EXPECT_EQ(project->CompileSequence()->Count(), 0);
 }
 
 TEST(IFProject, UnknownClassesHaveNoKindAndAShortStreamKeepsTheScriptItems)
