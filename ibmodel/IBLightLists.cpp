@@ -122,9 +122,9 @@ bool TIFFieldItem::CollectReferences(QList<TParsedReference>& names)
     static const QRegularExpression computedRe(QStringLiteral("^\\s*(?i)COMPUTED\\s+(BY\\s+)?"));
     expression.remove(computedRe);
     return CheckTableExpression(
-        names, QuoteName(db, QString::fromUtf8(GetTableName())), expression,
-        IsFirebirdDatabase(db), DialectOf(db),
-        [list](const QString& name) { return list ? list->ObjectKindOf(name) : -1; }, error);
+        names, QuoteName(db, QString::fromUtf8(GetTableName())), expression, IsFirebirdDatabase(db),
+        DialectOf(db), [list](const QString& name) { return list ? list->ObjectKindOf(name) : -1; },
+        error);
 }
 
 TMetaObject* TIFIndexItem::GetObject()
@@ -366,8 +366,7 @@ void TIFList::ReadObjectKinds()
     // Functions without a module are stored functions.
     const TKindQuery queries[] = {
         {"select rdb$relation_name, 0 from rdb$relations where rdb$view_blr is null", ifobTable},
-        {"select rdb$relation_name, 0 from rdb$relations where not rdb$view_blr is null",
-         ifobView},
+        {"select rdb$relation_name, 0 from rdb$relations where not rdb$view_blr is null", ifobView},
         {"select rdb$procedure_name, 0 from rdb$procedures", ifobProcedure},
         {"select rdb$function_name, rdb$module_name from rdb$functions", ifobUDF},
         {"select rdb$generator_name, 0 from rdb$generators", ifobGenerator},
@@ -543,8 +542,8 @@ TIFGenerator* TIFAutoincrement::GetGenerator(bool checkNames, bool reload)
 {
     if (!FDatabase || GeneratorName.isEmpty())
         return nullptr;
-    auto* generator =
-        qobject_cast<TIFGenerator*>(IFFindObject(FDatabase, ifobGenerator, GeneratorName, checkNames));
+    auto* generator = qobject_cast<TIFGenerator*>(
+        IFFindObject(FDatabase, ifobGenerator, GeneratorName, checkNames));
     if (generator && reload)
         generator->Refresh();
     return generator;
@@ -567,7 +566,8 @@ TMetaObject* TIFAutoincrement::GetTrigger(bool refresh, bool reload)
     const QString cls = ObjectClassName(FOwner->metaObject());
     if (cls != QLatin1String("TIFTable") && cls != QLatin1String("TIFView"))
         throw EIFObjectTypeError(QStringLiteral("Unknown type of object: %1").arg(cls));
-    TMetaItemsCollection* triggers = IFSubCollection(qobject_cast<TMetaObject*>(FOwner), ifobTrigger);
+    TMetaItemsCollection* triggers =
+        IFSubCollection(qobject_cast<TMetaObject*>(FOwner), ifobTrigger);
     if (!triggers || TriggerName.isEmpty())
         return nullptr;
     if (refresh)
