@@ -18,6 +18,12 @@ TMetaItemsCollection* IFObjectCollection(TIFDatabase* database, TIFDBObject kind
     return database && lookup.Collection ? lookup.Collection(database, kind) : nullptr;
 }
 
+TIFList* IFLightList(TIFDatabase* database, TIFDBObject kind)
+{
+    const TIFObjectLookup& lookup = IFObjectLookup();
+    return database && lookup.LightList ? lookup.LightList(database, kind) : nullptr;
+}
+
 TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind)
 {
     if (!owner)

@@ -9,6 +9,7 @@
 namespace harlock {
 
 class TIFDatabase;
+class TIFList;
 class TMetaItemsCollection;
 class TMetaObject;
 
@@ -19,12 +20,17 @@ class TMetaObject;
 struct TIFObjectLookup {
     std::function<TMetaItemsCollection*(TIFDatabase* database, TIFDBObject kind)> Collection;
     std::function<TMetaItemsCollection*(TMetaObject* owner, TIFDBObject kind)> SubCollection;
+    // The database's light list of a kind (triggers, parameters, columns,
+    // indices, constraints).
+    std::function<TIFList*(TIFDatabase* database, TIFDBObject kind)> LightList;
 };
 
 TIFObjectLookup& IFObjectLookup();
 
 // The database's collection of a kind, or none.
 TMetaItemsCollection* IFObjectCollection(TIFDatabase* database, TIFDBObject kind);
+// The database's light list of a kind, or none.
+TIFList* IFLightList(TIFDatabase* database, TIFDBObject kind);
 // The owner's collection of a kind (a table's columns, indices, constraints and
 // triggers, a procedure's parameters ...), or none.
 TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind);
