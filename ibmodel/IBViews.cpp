@@ -299,8 +299,11 @@ void TIFView::AfterLoad(TIFMetaItem* source)
         return;
     }
     RebuildHeader();
+    // Checked when loaded on its own, or in a full refresh when the database asks for it.
     auto* views = qobject_cast<TMetaCollection*>(GetCollection());
-    if (views && !views->IsRefreshing())
+    TIFDatabase* db = GetIFDatabase();
+    const bool detect = db && db->property("DetectErroneousObjects").toBool();
+    if (views && (!views->IsRefreshing() || (detect && !views->IsRefreshingNames())))
         Validate();
 }
 
