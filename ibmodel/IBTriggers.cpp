@@ -424,6 +424,69 @@ void TIFTriggers::GetRefreshQuery(const QByteArray& name, const QByteArray& owne
         request.Params.append(QString::fromUtf8(name));
 }
 
+namespace {
+
+void JoinScript(QString& script, const QString& part)
+{
+    if (part.isEmpty())
+        return;
+    if (!script.isEmpty())
+        script += QStringLiteral("\r\n\r\n");
+    script += part;
+}
+
+void MoveStatements(TIFMetaItem* item, TIFCompileSequence* sequence)
+{
+    TIFCompileSequence* own = item->GetCompileSequence();
+    if (sequence && sequence != own && own->Count() > 0)
+        sequence->AddStatements(*own);
+    own->Clear();
+}
+
+} // namespace
+
+QString TIFTriggers::GetDefinitionSQL(TIFCompileSequence* sequence)
+{
+    QString script;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFTrigger* trigger = GetItem(i);
+        if (trigger->GetSystem())
+            continue;
+        trigger->GetCompileSequence()->Clear();
+        QString part;
+        trigger->GetDefinitionText(part);
+        JoinScript(script, part);
+        MoveStatements(trigger, sequence);
+    }
+    return script;
+}
+
+QString TIFTriggers::GetChangesSQL(TIFCompileSequence* sequence)
+{
+    QString script;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFTrigger* trigger = GetItem(i);
+        if (!trigger->IsModified())
+            continue;
+        QString part;
+        trigger->GetChangesText(part);
+        JoinScript(script, part);
+        MoveStatements(trigger, sequence);
+    }
+    return script;
+}
+
+QStringList TIFTriggers::ActiveUserTriggers() const
+{
+    QStringList names;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFTrigger* trigger = GetItem(i);
+        if (!trigger->GetSystem() && !trigger->GetInactive())
+            names.append(QString::fromUtf8(trigger->GetName()));
+    }
+    return names;
+}
+
 TIFDBTriggers::TIFDBTriggers(QObject* owner)
     : TIFContextTriggers(owner, MetaItemClassOf<TIFDBTrigger>())
 {

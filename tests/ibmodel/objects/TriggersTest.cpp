@@ -216,6 +216,13 @@ TEST_F(TriggerObjects, AlterationsRunAndReadBack)
     TIFTrigger* bi = triggers.FindByName("T_BI");
     ASSERT_TRUE(bi);
 
+    // What the owning table asks of its triggers.
+    EXPECT_EQ(triggers.ActiveUserTriggers(), QStringList({"T_BI"}));
+    TIFCompileSequence tableSequence(nullptr);
+    EXPECT_TRUE(triggers.GetDefinitionSQL(&tableSequence).contains("CREATE TRIGGER T_BI FOR T"));
+    EXPECT_EQ(tableSequence.Count(), 1);
+    EXPECT_TRUE(triggers.GetChangesSQL(&tableSequence).isEmpty());
+
     // The activity alone: the short statement.
     bi->SetInactive(true);
     QString text;
@@ -227,6 +234,7 @@ TEST_F(TriggerObjects, AlterationsRunAndReadBack)
     bi->Refresh();
     EXPECT_TRUE(bi->GetInactive());
     EXPECT_FALSE(bi->IsModified());
+    EXPECT_TRUE(triggers.ActiveUserTriggers().isEmpty());
 
     // Firing and body: the whole ALTER TRIGGER.
     bi->SetInactive(false);
