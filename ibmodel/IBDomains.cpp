@@ -79,8 +79,8 @@ int ServerObjectKind(TIFDatabase* db, const QString& name)
         request.SQL = QString::fromLatin1(probe.sql);
         // Before Firebird 3 every function is external.
         if (probe.kind == -2 && !db->IsFirebird3Capable())
-            request.SQL = QStringLiteral(
-                "select 0 from rdb$functions where rdb$function_name = :P0");
+            request.SQL =
+                QStringLiteral("select 0 from rdb$functions where rdb$function_name = :P0");
         request.Params = {name};
         int kind = -1;
         try {
@@ -345,9 +345,8 @@ TIFMetaItem* TIFDomain::LoadFromQuery(TFIBQuery& query, int mode)
 bool TIFDomain::CanComment()
 {
     TIFDatabase* db = GetIFDatabase();
-    return TIFDataMetaItem::CanComment() &&
-           !(db && db->HasDefinitionOption(odoAlterDomainCheck) &&
-             db->HasDefinitionOption(odoSkipDomainChecks));
+    return TIFDataMetaItem::CanComment() && !(db && db->HasDefinitionOption(odoAlterDomainCheck) &&
+                                              db->HasDefinitionOption(odoSkipDomainChecks));
 }
 
 void TIFDomain::SetCollateID(int value)

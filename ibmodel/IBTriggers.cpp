@@ -39,7 +39,6 @@ bool IsSystemRow(TFIBQuery& query)
            IsSystemObjectName(query.Fields(colName2).AsString().trimmed());
 }
 
-
 // The module's variables as the builders read them.
 const IPsqlParameterList* VariablesOf(TIFContextMetaItem* item)
 {
@@ -158,8 +157,8 @@ void TIFContextTrigger::Invalidate()
 
 void TIFContextTrigger::GetDropSQLFor(const QByteArray& name, QString& text)
 {
-    text = TriggerDropStatement(GetIFDatabase(),
-                                QString::fromUtf8(name.isEmpty() ? GetName() : name));
+    text =
+        TriggerDropStatement(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name));
 }
 
 void TIFContextTrigger::Emit(QString& script, int kind, const QString& sql, bool blankLine)

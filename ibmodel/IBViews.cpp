@@ -189,8 +189,9 @@ bool TIFView::HasPendingComment() const
 
 void TIFView::GetDropSQLFor(const QByteArray& name, QString& text)
 {
-    text = QStringLiteral("DROP VIEW %1;")
-               .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+    text =
+        QStringLiteral("DROP VIEW %1;")
+            .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
 }
 
 void TIFView::Emit(QString& script, int kind, const QString& sql, const QString& objectName)
@@ -256,8 +257,8 @@ void TIFView::GetAlterSQL(QString& text)
             const QString name = QString::fromUtf8(GetName());
             grants.GetObjectGrantees(name, kind, grantees);
             for (const auto& grantee : grantees) {
-                if (grantee.second == 1 && grantee.first.compare(QLatin1String("SYSDBA"),
-                                                                 Qt::CaseInsensitive) == 0)
+                if (grantee.second == 1 &&
+                    grantee.first.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
                     continue;
                 TIBGrant* grant = grants.FindGrant(grantee.first.toUtf8(), grantee.second);
                 if (!grant)
@@ -406,8 +407,9 @@ QString TIFView::GetStubDDL(bool alter)
         casts.append(QStringLiteral("CAST(%1 AS %2)")
                          .arg(QStringLiteral("NULL"),
                               FFields->GetItem(i)->FieldType()->GetTypeDefinition()));
-    const QString select = QStringLiteral("SELECT %1 FROM %2")
-                               .arg(casts.join(QStringLiteral(", ")), QStringLiteral("rdb$database"));
+    const QString select =
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(casts.join(QStringLiteral(", ")), QStringLiteral("rdb$database"));
     QString text = BuildViewDDL(GetIFDatabase(), QString::fromUtf8(GetName()), select,
                                 ColumnNames(), GetCommentText());
     if (alter) {
@@ -476,8 +478,8 @@ int BytesPerCharacter(int charsetId)
         return 3;
     case 4: // UTF8
         return 4;
-    case 5: // SJIS_0208
-    case 6: // EUCJ_0208
+    case 5:  // SJIS_0208
+    case 6:  // EUCJ_0208
     case 44: // KSC_5601
     case 56: // BIG_5
     case 57: // GB_2312
@@ -552,9 +554,9 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
                 r.Name = f.Alias().trimmed();
                 if (r.Name.isEmpty())
                     r.Name = r.Field;
-                r.Origin = r.Relation.isEmpty()
-                               ? r.Name
-                               : r.Relation + QLatin1Char('.') + (r.Field.isEmpty() ? r.Name : r.Field);
+                r.Origin = r.Relation.isEmpty() ? r.Name
+                                                : r.Relation + QLatin1Char('.') +
+                                                      (r.Field.isEmpty() ? r.Name : r.Field);
                 r.Type = f.SQLType();
                 r.Scale = f.SQLScale();
                 r.SubType = f.SQLSubType();
@@ -613,8 +615,8 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
                 TIFFieldData& type = *column->FieldType();
                 int precision = 0;
                 const TIFFieldType kind =
-                    XSQLVarToDataType(r.Type, r.Scale, r.SubType, server.Dialect,
-                                      server.ServerKind, precision, server.ServerVersion);
+                    XSQLVarToDataType(r.Type, r.Scale, r.SubType, server.Dialect, server.ServerKind,
+                                      precision, server.ServerVersion);
                 type.SetDataType(kind);
                 type.SetScale(-r.Scale);
                 type.SetSubType(r.SubType);

@@ -56,7 +56,8 @@ TEST(DomainTexts, AlterClausesByServerAbility)
         a.CheckChanged = true;
         a.FormerCheck = QStringLiteral("CHECK (VALUE < 10)");
         a.Check = check;
-        cases.push_back({"default and replaced check", a,
+        cases.push_back({"default and replaced check",
+                         a,
                          {"14 ALTER DOMAIN D DROP CONSTRAINT;",
                           "14 ALTER DOMAIN D SET DEFAULT 0 ADD " + check + ";"}});
     }
@@ -72,8 +73,8 @@ TEST(DomainTexts, AlterClausesByServerAbility)
         a.CheckChanged = true;
         a.FormerCheck = QStringLiteral(" ");
         a.Check = check;
-        cases.push_back({"check added to a domain without one", a,
-                         {"14 ALTER DOMAIN D ADD " + check + ";"}});
+        cases.push_back(
+            {"check added to a domain without one", a, {"14 ALTER DOMAIN D ADD " + check + ";"}});
     }
     {
         TDomainAlteration a = base();
@@ -90,7 +91,8 @@ TEST(DomainTexts, AlterClausesByServerAbility)
         a.NotNull = true;
         a.CollationChanged = true;
         a.CollateID = 3;
-        cases.push_back({"rename, not-null and collation before Firebird 3", a,
+        cases.push_back({"rename, not-null and collation before Firebird 3",
+                         a,
                          {"13 ALTER DOMAIN OLD TO \"new d\";",
                           "17 UPDATE RDB$FIELDS SET\r\nRDB$COLLATION_ID = 3\r\nWHERE "
                           "RDB$FIELD_NAME = 'new d';",
@@ -98,9 +100,10 @@ TEST(DomainTexts, AlterClausesByServerAbility)
                           "RDB$FIELD_NAME = 'new d';"}});
         a.Firebird3 = true;
         a.NotNull = false;
-        cases.push_back({"the same on Firebird 3", a,
-                         {"13 ALTER DOMAIN OLD TO \"new d\";",
-                          "16 ALTER DOMAIN \"new d\" DROP NOT NULL;"}});
+        cases.push_back(
+            {"the same on Firebird 3",
+             a,
+             {"13 ALTER DOMAIN OLD TO \"new d\";", "16 ALTER DOMAIN \"new d\" DROP NOT NULL;"}});
     }
     for (const Case& c : cases)
         EXPECT_EQ(Texts(DomainAlterStatements(db.get(), c.a)), c.expected) << c.what;
@@ -191,8 +194,8 @@ TEST(DomainTexts, WholeDefinitionUpdateWithoutAlterDomain)
 TEST(DomainTexts, CreateAddCheckAndDrop)
 {
     auto db = OfflineDatabase();
-    EXPECT_EQ(DomainCreateSQL(db.get(), "D", "VARCHAR(5) CHARACTER SET WIN1252", "DEFAULT 'a'", true,
-                              "CHECK (\r\nVALUE <> ''\r\n)", "PXW_INTL"),
+    EXPECT_EQ(DomainCreateSQL(db.get(), "D", "VARCHAR(5) CHARACTER SET WIN1252", "DEFAULT 'a'",
+                              true, "CHECK (\r\nVALUE <> ''\r\n)", "PXW_INTL"),
               "CREATE DOMAIN D AS\r\n  VARCHAR(5) CHARACTER SET WIN1252\r\n  DEFAULT 'a'\r\n  "
               "NOT NULL\r\n  CHECK (\r\nVALUE <> ''\r\n)\r\n  COLLATE PXW_INTL;");
     EXPECT_EQ(DomainCreateSQL(db.get(), "D", "INTEGER", {}, false, {}, {}),

@@ -124,7 +124,8 @@ TEST_F(ViewObjects, ColumnsCheckOptionAndTriggersRoundTrip)
     TIFView* v3 = views.FindByName("V3");
     ASSERT_TRUE(v3);
     EXPECT_EQ(v3->GetCommentText().toStdString(), "on a view");
-    EXPECT_EQ(LinesText(v3->GetHeader()).toStdString(), "CREATE VIEW V3(\r\n  A,\r\n  B_UP)\r\nAS\r\n");
+    EXPECT_EQ(LinesText(v3->GetHeader()).toStdString(),
+              "CREATE VIEW V3(\r\n  A,\r\n  B_UP)\r\nAS\r\n");
 
     const QStringList texts = CreateTexts(views);
     IscTestDb second;
@@ -242,4 +243,38 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     ASSERT_EQ(columns.Count(), 2);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
     EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
+}
+
+TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    Exec("GRANT SELECT ON V1 TO USER_ONE");
+    Exec("GRANT SELECT, UPDATE ON V1 TO ROLE_NOBODY");
+    ASSERT_TRUE(db.Connect());
+    // A server without ALTER VIEW (before Firebird 2.5) as far as the model knows.
+    db.SetIsParamOfColumnSupported(false);
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v1 = views.FindByName("V1");
+    ASSERT_TRUE(v1);
+    v1->SetBody({"SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION"});
+    QString text;
+    v1->GetChangesText(text);
+    EXPECT_TRUE(text.startsWith("DROP VIEW V1;\r\nCREATE VIEW V1(")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GRANT SELECT ON V1 TO USER_ONE")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SYSDBA")) << text.toStdString();
+    EXPECT_EQ(v1->GetCompileSequence()->GetItem(0)->GetKind(), sDroppingView);
+    // V3 reads V1: the server refuses the drop while it exists.
+    Exec("DROP VIEW V3");
+    RunSequence(admin, v1);
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query("select trim(rdb$user), trim(rdb$privilege) from rdb$user_privileges "
+                            "where rdb$relation_name = 'V1' and rdb$user <> 'SYSDBA' order by 1, 2",
+                            &rows));
+    EXPECT_EQ(rows,
+              QList<QStringList>({{"ROLE_NOBODY", "S"}, {"ROLE_NOBODY", "U"}, {"USER_ONE", "S"}}));
+    v1->Refresh();
+    EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
+              "SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION\r\n");
 }
