@@ -496,6 +496,11 @@ void TIFDBTriggers::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
 {
     TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
     request.Params.clear();
+    request.SQL.clear();
+    // Database triggers exist from Firebird 2.1 on.
+    TIFDatabase* db = GetIFDatabase();
+    if (db && !db->IsOffline() && !db->IsFirebird21Capable())
+        return;
     request.SQL = TriggerRefreshQuery(tokDatabaseOwner, true, !name.isEmpty());
     if (!name.isEmpty())
         request.Params = {QString::fromUtf8(name)};

@@ -30,7 +30,20 @@ bool Has(TIFDatabase* db, TObjectDefinitionOption option)
 
 } // namespace
 
-bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error)
+namespace {
+
+// One result column of a prepared select.
+struct TSelectColumn {
+    QString Origin, Name, Relation, Field;
+    int Type = 0, Scale = 0, SubType = 0, Length = 0, Charset = 0;
+    bool Nullable = true;
+};
+
+// Prepares the select (a trailing WITH CHECK OPTION cut off) on the database's
+// internal transaction and describes its result. A server error fills the error with
+// its message and, when found, its line and column.
+bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerError& error,
+                   QList<TSelectColumn>* columns)
 {
     error = NoPrecompilerError();
     if (!database || !database->GetConnected())
@@ -53,6 +66,25 @@ bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompi
             query.SetParamCheck(false);
             query.SetSQLText(text);
             query.Prepare();
+            for (int i = 0; columns && i < query.FieldCount(); ++i) {
+                const TFIBXSQLVAR& f = query.Fields(i);
+                TSelectColumn r;
+                r.Relation = f.RelationName().trimmed();
+                r.Field = f.SQLName().trimmed();
+                r.Name = f.Alias().trimmed();
+                if (r.Name.isEmpty())
+                    r.Name = r.Field;
+                r.Origin = r.Relation.isEmpty() ? r.Name
+                                                : r.Relation + QLatin1Char('.') +
+                                                      (r.Field.isEmpty() ? r.Name : r.Field);
+                r.Type = f.SQLType();
+                r.Scale = f.SQLScale();
+                r.SubType = f.SQLSubType();
+                r.Length = f.SQLLen();
+                r.Charset = f.CharsetID();
+                r.Nullable = f.Nullable();
+                columns->append(r);
+            }
             query.FreeHandle();
         } catch (const EFIBError& e) {
             ok = false;
@@ -72,6 +104,13 @@ bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompi
     }
     database->ReleaseConnection();
     return ok;
+}
+
+} // namespace
+
+bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error)
+{
+    return PrepareSelect(database, select, error, nullptr);
 }
 
 // ---- TIFView
@@ -517,78 +556,16 @@ TIFField* SourceColumn(TIFDatabase* database, QHash<QString, std::shared_ptr<TIF
 bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
                          const QString& select, TPrecompilerError& error)
 {
-    error = NoPrecompilerError();
-    if (!database || !database->GetConnected())
-        return false;
-    static const QRegularExpression checkOption(
-        QStringLiteral("(?i)(WITH[ |\\n|\\t]+CHECK[ |\\n|\\t]+OPTION|WITH[ |\\n|\\t]+CHECK)"));
-    QString text = select;
-    const QRegularExpressionMatch match = checkOption.match(text);
-    if (match.hasMatch())
-        text.truncate(match.capturedStart());
     while (origins.size() < columns.Count())
         origins.append(QString());
-    struct TResult {
-        QString Origin, Name, Relation, Field;
-        int Type, Scale, SubType, Length, Charset;
-        bool Nullable;
-    };
-    QList<TResult> results;
-    database->AcquireConnection();
-    bool ok = true;
-    try {
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
-            query.SetRewriteSQL(false);
-            query.SetParamCheck(false);
-            query.SetSQLText(text);
-            query.Prepare();
-            for (int i = 0; i < query.FieldCount(); ++i) {
-                const TFIBXSQLVAR& f = query.Fields(i);
-                TResult r;
-                r.Relation = f.RelationName().trimmed();
-                r.Field = f.SQLName().trimmed();
-                r.Name = f.Alias().trimmed();
-                if (r.Name.isEmpty())
-                    r.Name = r.Field;
-                r.Origin = r.Relation.isEmpty() ? r.Name
-                                                : r.Relation + QLatin1Char('.') +
-                                                      (r.Field.isEmpty() ? r.Name : r.Field);
-                r.Type = f.SQLType();
-                r.Scale = f.SQLScale();
-                r.SubType = f.SQLSubType();
-                r.Length = f.SQLLen();
-                r.Charset = f.CharsetID();
-                r.Nullable = f.Nullable();
-                results.append(r);
-            }
-            query.FreeHandle();
-        } catch (const EFIBError& e) {
-            ok = false;
-            error.ErrorText = e.Message();
-            int column = -1, line = -1;
-            if (LocateErrorPosition(nullptr, e.Message(), text.split(QLatin1Char('\n')), column,
-                                    line, 1)) {
-                error.Line = line;
-                error.Column = column;
-            }
-        }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
-    if (!ok)
+    QList<TSelectColumn> results;
+    if (!PrepareSelect(database, select, error, &results))
         return false;
 
     QHash<QString, std::shared_ptr<TIFFields>> cache;
     const TIFTypeServer server = TIFTypeServer::Of(database);
     for (int i = 0; i < results.size(); ++i) {
-        const TResult& r = results[i];
+        const TSelectColumn& r = results[i];
         int found = origins.indexOf(r.Origin, i);
         if (found < 0)
             for (int k = i; k < columns.Count(); ++k)
