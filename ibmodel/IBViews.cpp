@@ -11,6 +11,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibDatabase.h"
+#include "sqlparse/grammar/SqlGrammar.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QRegularExpression>
@@ -622,35 +623,42 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
 }
 
 bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
-                          TPrecompilerError& error, QStringList& body, QString& leadingComment,
-                          TIFFields& columns, QStringList& origins)
+                          TPrecompilerError& error, bool& hasStar, QStringList& body,
+                          QString& leadingComment, TIFFields& columns, QStringList& origins,
+                          QStringList& dependencies)
 {
     error = NoPrecompilerError();
     QString text = LinesText(body);
     leadingComment = ExtractLeadingComment(text);
-    static const QRegularExpression createView(
-        QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(\"(?:[^\"]|\"\")+\"|[^\\s(]+)\\s*(?:\\(([^)]*)\\))?"
-                       "\\s*AS\\s+(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const int dialect = database ? database->GetSQLDialect() : 3;
-    QString select = text.trimmed();
-    QString declared;
-    QRegularExpressionMatch m = createView.match(select);
-    if (m.hasMatch()) {
-        viewName = DequoteName(NormalizeNameCase(dialect, m.captured(1)));
-        declared = m.captured(2);
-        select = m.captured(3).trimmed();
-    } else {
-        m = createView.match(LinesText(header) + QStringLiteral(" ") + select);
-        if (m.hasMatch())
-            declared = m.captured(2);
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    // The body holds the whole statement, or the header gives its head.
+    QStringList head;
+    if (!text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) {
+        head = header;
+        if (LinesText(head).trimmed().isEmpty())
+            head = {QStringLiteral("CREATE VIEW %1 AS").arg(QuoteName(database, viewName))};
     }
-    if (select.endsWith(QLatin1Char(';')))
-        select.chop(1);
+    QStringList select;
+    SetLinesText(select, text);
+    QStringList declared, tables;
+    QString parsedName;
+    if (!AnalyzeViewDefinition(database, parsedName, head, error, hasStar, declared, tables,
+                               select))
+        return false;
+    if (!parsedName.isEmpty())
+        viewName = parsedName;
+    dependencies = tables;
+    // Names written without quotes are stored in upper case.
+    const QString headText = LinesText(head);
     QStringList names;
-    for (const QString& part : declared.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!part.trimmed().isEmpty())
-            names.append(DequoteName(NormalizeNameCase(dialect, part.trimmed())));
+    for (const QString& name : declared)
+        names.append(headText.contains(QLatin1Char('"') + name + QLatin1Char('"')) ||
+                             !(database ? database->IsDialect3() : true)
+                         ? name
+                         : name.toUpper());
+    QString selectText = LinesText(select).trimmed();
 
     TIFFields described(nullptr);
     QStringList describedOrigins;
@@ -662,7 +670,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
         column->SetComment(columns.GetItem(i)->GetCommentText());
         describedOrigins.append(i < origins.size() ? origins[i] : QString());
     }
-    if (!DescribeViewColumns(database, described, describedOrigins, select, error))
+    if (!DescribeViewColumns(database, described, describedOrigins, selectText, error))
         return false;
     if (!names.isEmpty() && names.size() != described.Count()) {
         error.ErrorText = CommonLocalizeMessage(
@@ -690,7 +698,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
     for (int32_t i = 0; i < columns.Count(); ++i)
         columnNames.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
     BuildViewHeader(viewName, database, columnNames, header);
-    SetLinesText(body, select);
+    SetLinesText(body, selectText);
     RemoveDbKeyColumnFromLines(body, true);
     return true;
 }

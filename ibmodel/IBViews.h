@@ -99,11 +99,13 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
 
 // Brings a view's columns in line with its edited source: the body may hold the whole
 // CREATE VIEW statement, else the header gives the declared column names. A leading
-// comment of the body is cut off into leadingComment. On success the header is
-// rebuilt and the body holds the select; a declared column list of another length
-// than the select list is an error.
+// comment of the body is cut off into leadingComment; the relations the select reads
+// come back in dependencies and hasStar tells whether it selects "*". On success the
+// header is rebuilt and the body holds the select; a declared column list of another
+// length than the select list is an error.
 bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
-                          TPrecompilerError& error, QStringList& body, QString& leadingComment,
-                          TIFFields& columns, QStringList& origins);
+                          TPrecompilerError& error, bool& hasStar, QStringList& body,
+                          QString& leadingComment, TIFFields& columns, QStringList& origins,
+                          QStringList& dependencies);
 
 } // namespace harlock

@@ -211,7 +211,10 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
                         "SELECT ID, N, ID * 2, UPPER(N) FROM T"};
     QString name, comment;
     TPrecompilerError error;
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins));
+    bool star = true;
+    QStringList uses;
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
+                                      origins, uses));
     EXPECT_EQ(error.ErrorText.toStdString(),
               "Precompiler Error. Number of columns does not match select list.");
     EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
@@ -219,7 +222,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     body = {"SELECT ID, N, ID * 2 AS TWICE FROM T"};
     header = {"CREATE VIEW V9(", "  X,", "  Y,", "  Z)", "AS"};
     name = "V9";
-    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins))
+    ASSERT_TRUE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, origins, uses))
         << error.ErrorText.toStdString();
     ASSERT_EQ(columns.Count(), 3);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "X");
@@ -228,6 +232,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     EXPECT_EQ(columns.GetItem(1)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
     EXPECT_EQ(columns.GetItem(2)->FieldType()->DataType(), ibftInt64);
     EXPECT_EQ(origins, QStringList({"T.ID", "T.N", "TWICE"}));
+    EXPECT_EQ(uses, QStringList({"T"}));
+    EXPECT_FALSE(star);
     EXPECT_EQ(LinesText(header).toStdString(), "CREATE VIEW V9(\r\n  X,\r\n  Y,\r\n  Z)\r\nAS\r\n");
     QStringList names;
     for (int32_t i = 0; i < columns.Count(); ++i)
@@ -239,7 +245,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     // A column the select no longer gives goes; the others keep their places by origin.
     body = {"SELECT N, ID FROM T"};
     header.clear();
-    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins));
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
+                                     origins, uses));
     ASSERT_EQ(columns.Count(), 2);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
     EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
