@@ -54,6 +54,8 @@ private:
     TIFDatabase* FDb;
 };
 
+} // namespace
+
 // The object type of a name in the connected database: table, view, procedure,
 // external function or PSQL function; -1 for none.
 int ServerObjectKind(TIFDatabase* db, const QString& name)
@@ -102,8 +104,6 @@ int ServerObjectKind(TIFDatabase* db, const QString& name)
     }
     return -1;
 }
-
-} // namespace
 
 TIFDomain::TIFDomain(TCollection* collection)
     : TIFDataMetaItem(collection), FDependencies(std::make_unique<TIFDependencies>(this))

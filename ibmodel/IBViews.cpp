@@ -1,18 +1,19 @@
 #include "ibmodel/IBViews.h"
 
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
-#include "foundation/util/TolvCommonFunx.h"
-#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibDatabase.h"
-#include "sqlparse/grammar/SqlGrammar.h"
 #include "platform/fib/FibQuery.h"
+#include "sqlparse/grammar/SqlGrammar.h"
 
 #include <QRegularExpression>
 
@@ -701,6 +702,46 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
     SetLinesText(body, selectText);
     RemoveDbKeyColumnFromLines(body, true);
     return true;
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+bool CheckViewDependencies(TIFView* view, QList<TParsedReference>& names, TPrecompilerError& error)
+{
+    names.clear();
+    error = NoPrecompilerError();
+    if (!view)
+        return false;
+    TIFDatabase* db = view->GetIFDatabase();
+    QStringList head = view->GetHeader();
+    if (LinesText(head).trimmed().isEmpty())
+        head = {QStringLiteral("CREATE VIEW %1 AS")
+                    .arg(QuoteName(db, QString::fromUtf8(view->GetName())))};
+    QStringList body = view->GetBody(), columns, tables;
+    QString name;
+    bool star = false;
+    if (!AnalyzeViewDefinition(view, name, head, error, star, columns, tables, body))
+        return false;
+    const bool procedures = db && db->IsFirebird25Capable();
+    TIFDependencies* known = view->Dependencies();
+    for (const QString& table : tables) {
+        bool recorded = false;
+        for (int i = 0; known && i < known->Count() && !recorded; ++i)
+            recorded = known->GetItem(i)->OtherName() == table;
+        if (recorded)
+            continue;
+        bool listed = false;
+        for (const TParsedReference& r : names)
+            listed = listed || r.Name == table;
+        if (listed)
+            continue;
+        const int kind = ServerObjectKind(db, table);
+        if (kind == ifobTable || kind == ifobView || (procedures && kind == ifobProcedure))
+            names.append({table, kind});
+    }
+    return false;
 }
 
 } // namespace harlock

@@ -109,3 +109,15 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
                           QStringList& dependencies);
 
 } // namespace harlock
+
+namespace harlock {
+
+struct TParsedReference;
+
+// The relations and procedures a view's select reads that are not yet among its
+// dependencies, each with its object type (procedures on Firebird 2.5 and later);
+// names of no such object are left out. Nothing is precompiled: the answer is false,
+// as for the other checks that build no text.
+bool CheckViewDependencies(TIFView* view, QList<TParsedReference>& names, TPrecompilerError& error);
+
+} // namespace harlock

@@ -1,6 +1,7 @@
 // Views read from the server with their columns and triggers, written, run in a fresh
 // database, read and written again; their alterations run on the server.
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBViews.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -284,4 +285,28 @@ TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
     v1->Refresh();
     EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
               "SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION\r\n");
+}
+
+TEST_F(ViewObjects, SelectDependenciesOfAView)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    Exec("CREATE PROCEDURE P_ROWS RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END");
+    ASSERT_TRUE(db.Connect());
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v3 = views.FindByName("V3");
+    ASSERT_TRUE(v3);
+    v3->SetBody({"SELECT V1.ID, UPPER(T.N) FROM V1 JOIN T ON T.ID = V1.ID, P_ROWS, NOWHERE"});
+    QList<TParsedReference> uses;
+    TPrecompilerError error;
+    EXPECT_FALSE(CheckViewDependencies(v3, uses, error));
+    EXPECT_TRUE(error.ErrorText.isEmpty()) << error.ErrorText.toStdString();
+    ASSERT_EQ(uses.size(), 3);
+    EXPECT_EQ(uses[0].Name.toStdString(), "V1");
+    EXPECT_EQ(uses[0].ObjectType, int(ifobView));
+    EXPECT_EQ(uses[1].Name.toStdString(), "T");
+    EXPECT_EQ(uses[1].ObjectType, int(ifobTable));
+    EXPECT_EQ(uses[2].Name.toStdString(), "P_ROWS");
+    EXPECT_EQ(uses[2].ObjectType, int(ifobProcedure));
 }
