@@ -1,4 +1,5 @@
 #include "ibmodel/IBDomainTexts.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBMeta.h"
 
@@ -204,4 +205,58 @@ TEST(DomainTexts, CreateAddCheckAndDrop)
               "ALTER DOMAIN D ADD CHECK (VALUE > 0);");
     EXPECT_EQ(DomainDropSQL(db.get(), "D", true), "ALTER DOMAIN D DROP CONSTRAINT;");
     EXPECT_EQ(DomainDropSQL(db.get(), "d", false), "DROP DOMAIN \"d\";");
+}
+
+TEST(DomainObjectsOffline, OldServerRenamesByRecreatingAndRewritesRdbFields)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetServerIdentity(skInterBase, 5.0);
+    TIFDomains domains(db.get());
+    TIFDomain* d = domains.Add();
+    d->SetName("D_OLD");
+    d->GetDataType()->SetDataType(ibftInteger);
+    d->ClearModifications(false);
+    EXPECT_FALSE(d->HasAlterDomain());
+    d->SetName("D_NEW");
+    EXPECT_TRUE(d->IsRenamed());
+
+    TIFDomain* e = domains.Add();
+    e->SetName("D_E");
+    e->GetDataType()->SetDataType(ibftInteger);
+    e->ClearModifications(false);
+    e->SetNotNull(true);
+    EXPECT_FALSE(e->IsRenamed());
+    QString text;
+    e->GetAlterSQL(text);
+    EXPECT_TRUE(text.startsWith("UPDATE RDB$FIELDS SET\r\nRDB$FIELD_TYPE = 8,"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("RDB$NULL_FLAG = 1")) << text.toStdString();
+}
+
+TEST(DomainObjectsOffline, ChecksAndDefaultsRecordTheirChanges)
+{
+    auto db = OfflineDatabase();
+    TIFDomains domains(db.get());
+    TIFDomain* d = domains.Add();
+    d->SetName("D");
+    d->GetDataType()->SetDataType(ibftInteger);
+    d->ClearModifications(false);
+    // Edits compare with the state before the first one.
+    d->SetCheckSource("CHECK (VALUE > 0)");
+    d->SetCheckSource("VALUE > 1");
+    EXPECT_EQ(d->GetCheckSource().toStdString(), "VALUE > 1");
+    EXPECT_EQ(d->CheckClause().toStdString(), "CHECK (\r\nVALUE > 1\r\n)");
+    ASSERT_TRUE(d->ModifyList().FindModification(TIFDomain::mkDomainCheck, {}));
+    EXPECT_EQ(d->ModifyList().FindModification(TIFDomain::mkDomainCheck, {})->Text.toStdString(),
+              " ");
+    d->SetDefaultValue("7");
+    EXPECT_EQ(d->DefaultText().toStdString(), "DEFAULT 7");
+    EXPECT_EQ(d->GetDefaultValue().toStdString(), "7");
+    QString text;
+    d->GetAlterSQL(text);
+    EXPECT_EQ(text.toStdString(), "ALTER DOMAIN D SET DEFAULT 7 ADD CHECK (\r\nVALUE > 1\r\n);");
+    // Setting the same condition again changes nothing.
+    d->ClearModifications(false);
+    d->SetCheckSource("(VALUE > 1)");
+    EXPECT_FALSE(d->IsModified());
 }
