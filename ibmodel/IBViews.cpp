@@ -379,9 +379,8 @@ void TIFView::GetCreateSQL(QString& text)
         c->AddStatement(this, Has(db, odoProcAlter) ? sAlteringView : sCreatingView, {}, {}, text);
     if (Has(db, odoSkipTriggers) || Has(db, odoViewWithoutSubobjs))
         return;
+    // Under odoProcAlter (an ALTER VIEW) the triggers are altered as well.
     TDefinitionOptionScope noGrants(db, odoShowPrivileges, false);
-    // The triggers are written as they are, never as alterations of the view's.
-    TDefinitionOptionScope noAlter(db, odoProcAlter, false);
     bool first = true;
     for (int32_t i = 0; i < FTriggers->Count(); ++i) {
         TIFTrigger* trigger = FTriggers->GetItem(i);

@@ -183,6 +183,15 @@ TEST_F(ViewObjects, AlterationsAndChecks)
 
     TIFView* v2 = views.FindByName("V2");
     ASSERT_TRUE(v2);
+    // A view with a trigger: ALTER VIEW, then ALTER TRIGGER of its trigger.
+    v2->SetBody({"SELECT ID, N FROM T WHERE ID <> 0"});
+    v2->GetChangesText(text);
+    EXPECT_TRUE(text.contains("\r\nSET TERM ^ ;\r\n\r\nALTER TRIGGER V2_BI\r\n"))
+        << text.toStdString();
+    RunSequence(admin, v2);
+    v2->Refresh();
+    EXPECT_EQ(LinesText(v2->GetBody()).toStdString(), "SELECT ID, N FROM T WHERE ID <> 0\r\n");
+    ASSERT_EQ(v2->GetTriggers()->Count(), 1);
     EXPECT_EQ(v2->GetStubDDL(false).toStdString(),
               "CREATE VIEW V2(\r\n  ID,\r\n  N)\r\nAS\r\nSELECT CAST(NULL AS INTEGER), CAST(NULL "
               "AS VARCHAR(10)) FROM rdb$database;");
