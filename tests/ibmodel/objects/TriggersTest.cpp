@@ -429,3 +429,39 @@ TEST(TriggerSourceParsing, EditedTextsRebuildTheParts)
     }
     EXPECT_FALSE(parsed.Active);
 }
+
+TEST(TriggerObjectTexts, CopiesCarryFiringMessagesAndTexts)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetOffline(true);
+    db->SetServerIdentity(2, 3.0);
+    std::unique_ptr<TIFTable> table(CreateMetaObject<TIFTable>(nullptr));
+    table->SetName("TAB");
+    TIFTriggers triggers(table.get(), db.get());
+    TIFTrigger* t = triggers.Add();
+    t->SetName("TAB_AU");
+    t->SetEvents(TriggerEventBit(teUpdate));
+    t->SetPosition(4);
+    t->SetInactive(true);
+    t->SetBody({"BEGIN", "END"});
+    t->Messages().Add("m");
+    t->ClearModifications(false);
+
+    TIFTriggers copies(table.get(), db.get());
+    TIFTrigger* c = copies.Add();
+    c->Assign(t);
+    EXPECT_EQ(c->GetName(), "TAB_AU");
+    EXPECT_EQ(c->GetEvents(), TriggerEventBit(teUpdate));
+    EXPECT_EQ(c->GetPosition(), 4);
+    EXPECT_FALSE(c->GetBefore());
+    EXPECT_TRUE(c->GetInactive());
+    EXPECT_EQ(c->Messages().Texts(), QStringList({"m"}));
+    EXPECT_EQ(LinesText(c->GetHeader()), LinesText(t->GetHeader()));
+    EXPECT_EQ(LinesText(c->GetBody()), "BEGIN\r\nEND\r\n");
+
+    // Invalidating empties the firing and the messages.
+    c->Invalidate();
+    EXPECT_EQ(c->GetEvents(), 0u);
+    EXPECT_EQ(c->Messages().Count(), 0);
+    EXPECT_FALSE(c->GetInactive());
+}
