@@ -202,6 +202,7 @@ void TIFView::LoadFrom(TMetaObject* source)
 void TIFView::Invalidate()
 {
     TIFExecutiveMetaItem::Invalidate();
+    FOrigins.clear();
     FFields->Clear();
     FTriggers->Clear();
 }
@@ -357,9 +358,14 @@ bool TIFView::Validate()
     TIFDatabase* db = GetIFDatabase();
     if (!db || !db->GetConnected())
         return GetErroneous() != ekBad;
-    const bool ok = DescribeViewColumns(db, LinesText(GetBody()), error);
+    QList<TSelectColumn> result;
+    const bool ok = PrepareSelect(db, LinesText(GetBody()), error, &result);
     SetErroneous(ok ? ekGood : ekBad);
     SetPrecompilerError(error);
+    // Each column's origin: the relation and field it shows, by position.
+    FOrigins.clear();
+    for (const TSelectColumn& column : result)
+        FOrigins.append(column.Origin);
     return ok;
 }
 

@@ -39,8 +39,11 @@ public:
     // A definition that gives the right columns without depending on anything.
     QString GetStubDDL(bool alter);
     // Prepares the select on the server: ekGood, or ekBad with the server's message
-    // and position in the precompiler error.
+    // and position in the precompiler error. Fills the column origins.
     bool Validate();
+    // Per column, the relation "." field it shows (its name for an expression), as the
+    // last check found; empty before one.
+    const QStringList& ColumnOrigins() const { return FOrigins; }
 
     bool IsModified() const override;
     void ClearModifications(bool keep) override;
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<TIFFields> FFields;
     TIFTriggers* FTriggers = nullptr; // owned as a child
     bool FColumnsChanged = false;
+    QStringList FOrigins;
 };
 
 // The views of a database.

@@ -180,6 +180,7 @@ TEST_F(ViewObjects, AlterationsAndChecks)
     EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
               "SELECT ID, N FROM T WHERE ID > 1 WITH CHECK OPTION\r\n");
     EXPECT_EQ(v1->GetErroneous(), ekGood); // loaded on its own: checked on the server
+    EXPECT_EQ(v1->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
 
     TIFView* v2 = views.FindByName("V2");
     ASSERT_TRUE(v2);
