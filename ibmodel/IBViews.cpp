@@ -334,6 +334,8 @@ TMetaItemsCollection* TIFView::GetSubCollection(const QMetaObject* itemClass) co
         return nullptr;
     if (itemClass->inherits(&TIFTrigger::staticMetaObject))
         return FTriggers;
+    if (itemClass->inherits(&TIFField::staticMetaObject))
+        return FFields.get();
     return TIFExecutiveMetaItem::GetSubCollection(itemClass);
 }
 

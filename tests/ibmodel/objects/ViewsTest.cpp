@@ -122,6 +122,8 @@ TEST_F(ViewObjects, ColumnsCheckOptionAndTriggersRoundTrip)
     ASSERT_EQ(v2->GetTriggers()->Count(), 1);
     EXPECT_EQ(v2->GetTriggers()->GetItem(0)->GetName(), "V2_BI");
     EXPECT_EQ(v2->GetTriggers()->GetItem(0)->RelationName().toStdString(), "V2");
+    EXPECT_EQ(v2->GetSubCollection(&TIFTrigger::staticMetaObject), v2->GetTriggers());
+    EXPECT_EQ(v2->GetSubCollection(&TIFField::staticMetaObject), v2->GetFields());
     TIFView* v3 = views.FindByName("V3");
     ASSERT_TRUE(v3);
     EXPECT_EQ(v3->GetCommentText().toStdString(), "on a view");
