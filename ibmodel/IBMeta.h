@@ -31,6 +31,7 @@ class TIFFields;
 class TIFGenerator;
 class TIFGenerators;
 class TIFHost;
+class TIFHosts;
 class TIFIndex;
 class TIFIndices;
 class TIFMetaItem;
@@ -581,14 +582,23 @@ public:
 class TIFRepository : public TMetaRepository {
     Q_OBJECT
     Q_PROPERTY(harlock::TMetaDatabases* Databases READ Databases CONSTANT)
+    Q_PROPERTY(harlock::TMetaHosts* Hosts READ GetHosts CONSTANT)
 public:
     explicit TIFRepository(QObject* owner = nullptr);
+    ~TIFRepository() override;
     TMetaDatabases* CreateDatabases() override;
+    // The registered hosts; a database of the repository finds its own among them.
+    TMetaHosts* GetHosts() const override;
+    TIFHosts* GetIFHosts() const { return FHosts; }
+    TIFHost* AddHost();
     TIFDatabases* GetDatabases() const { return static_cast<TIFDatabases*>(Databases()); }
     TIFDatabase* AddIFDatabase() { return static_cast<TIFDatabase*>(AddDatabase()); }
 
 protected:
     bool DoLoad() override;
+
+private:
+    TIFHosts* FHosts = nullptr;
 };
 
 } // namespace harlock

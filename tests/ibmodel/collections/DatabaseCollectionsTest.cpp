@@ -2,6 +2,7 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
@@ -300,4 +301,30 @@ TEST(DatabaseCollections, TableLookupsWithoutAConnection)
     QStringList users{"stale"};
     db->FillHostUsers(users, true);
     EXPECT_TRUE(users.isEmpty());
+}
+
+// In a repository the users are those of the registered host the database
+// names; a host that is not connected lists the users it holds without refresh.
+TEST(DatabaseCollections, UsersAreTheRegisteredHosts)
+{
+    TIFRepository repository;
+    TIFHost* host = repository.AddHost();
+    host->SetName("srv");
+    host->SetPort("gds_db");
+    TIFDatabase* db = repository.AddIFDatabase();
+    db->SetHost("srv");
+    ASSERT_EQ(db->GetRegisteredHost(), host);
+    EXPECT_EQ(db->GetObjectCollection(ifobUser), host->Users());
+    EXPECT_EQ(db->GetUsers(false), host->Users());
+    host->Users()->Add()->SetName("ALICE");
+    host->Users()->Add()->SetName("BOB");
+    QStringList names;
+    db->FillHostUsers(names, false);
+    EXPECT_EQ(names, (QStringList{"ALICE", "BOB"}));
+    EXPECT_FALSE(host->GetConnected());
+
+    TIFDatabase* elsewhere = repository.AddIFDatabase();
+    elsewhere->SetHost("other");
+    EXPECT_EQ(elsewhere->GetRegisteredHost(), nullptr);
+    EXPECT_EQ(elsewhere->GetObjectCollection(ifobUser), nullptr);
 }
