@@ -242,3 +242,35 @@ TEST_F(RefreshObjectsLive, ReplaceIndexNamesByConstraints)
                   .toStdString());
     EXPECT_EQ(db->ReplaceIndexNamesByConstraints("PLAN (T NATURAL)"), QString("PLAN (T NATURAL)"));
 }
+
+// Reverting reloads the kinds with pending changes; the table names list leaves
+// system tables out unless the database shows them.
+TEST_F(RefreshObjectsLive, RevertChangesReloadsModifiedKinds)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("revert", Fixture));
+    db->RefreshObjects((1u << ifobGenerator) | (1u << ifobTable), 0, false);
+    TIFGenerators* generators = db->GetGenerators(false);
+    const int32_t loaded = generators->Count(); // system generators included
+    generators->Add()->SetName("G_PENDING");
+    EXPECT_TRUE(db->IsModified());
+    db->RevertChanges();
+    EXPECT_FALSE(db->IsModified());
+    EXPECT_EQ(db->FindGenerator("G_PENDING", false), nullptr);
+    EXPECT_NE(db->FindGenerator("G_ONE", false), nullptr);
+    EXPECT_EQ(db->GetGenerators(false)->Count(), loaded);
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_EQ(db->GetCharsetServerId("UTF8"), 4) << "the character sets were read again";
+
+    QStringList names;
+    db->GetTables()->FillTableNames(names);
+    EXPECT_EQ(names, (QStringList{"DETAIL", "EMPTY_ONE", "MASTER"}));
+    db->SetSystemObjectOption(1 /* sooTables */, true);
+    db->GetTables()->FillTableNames(names);
+    EXPECT_TRUE(names.contains("RDB$RELATIONS"));
+
+    // Disconnecting empties the collections; they fill again on demand.
+    db->Disconnect();
+    EXPECT_EQ(db->GetTables()->Count(), 0);
+    EXPECT_FALSE(db->GetTables()->IsRefreshed());
+}
