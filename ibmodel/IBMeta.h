@@ -366,8 +366,7 @@ public:
         std::function<void(TRefreshableMetaCollection* collection)> OnRefreshDone;
         std::function<void(TRefreshableMetaCollection* collection, int count)> OnRefreshStart;
         std::function<void(TRefreshableMetaCollection* collection, QObject* item)> OnItemAdded;
-        std::function<void(TRefreshableMetaCollection* collection, const QString& name)>
-            OnProgress;
+        std::function<void(TRefreshableMetaCollection* collection, const QString& name)> OnProgress;
     };
     // The collection that answers for the kind (shared by the kinds of one
     // collection); none for kinds whose classes the model lacks.
@@ -472,8 +471,8 @@ private:
     void ClearCollections();
     TRefreshableMetaCollection* FullCollection(int kind) const;
     TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
-    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation,
-                                                int itemKind, bool refresh);
+    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
+                                                bool refresh);
     bool IsKind(int kind, double version);
     void ResetServerCaches();
     void PutConnectionParams();

@@ -171,14 +171,12 @@ void TIFTable::LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTyp
                                                                : tttNonTemp;
         } else {
             const int type = query.Fields(4).AsInteger();
-            FTemporaryType = type == 4   ? tttPreserve
-                             : type == 5 ? tttDelete
-                                         : tttNonTemp;
+            FTemporaryType = type == 4 ? tttPreserve : type == 5 ? tttDelete : tttNonTemp;
         }
     }
     SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
-    TMetaItem::SetComment(UnescapeScriptString(
-        query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
+    TMetaItem::SetComment(
+        UnescapeScriptString(query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
     FExternalFile.clear();
     if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
         const QString file =
@@ -351,8 +349,7 @@ uint32_t TIFTables::GetSubObjectKinds() const
            (1u << ifobCheck) | (1u << ifobIndex);
 }
 
-void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&,
-                                TRefreshRequest& request)
+void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefreshRequest& request)
 {
     TIFDatabase* database = GetIFDatabase();
     FRelationTypes = database && database->HasRelationTypes();
@@ -383,7 +380,8 @@ void TIFTables::FillTableNames(QStringList& names)
     CheckRefreshNames();
     names.clear();
     TIFDatabase* database = GetIFDatabase();
-    const bool system = database && database->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
+    const bool system =
+        database && database->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
     for (int32_t i = 0; i < Count(); ++i)
         if (system || !GetItem(i)->GetSystem())
             names.append(QString::fromUtf8(GetItem(i)->GetName()));

@@ -61,9 +61,10 @@ TEST(DatabaseCollections, KindsAnswerTheirCollections)
     EXPECT_TRUE(Is<TIFReports>(db->GetObjectCollection(ifobReport)));
     EXPECT_EQ(db->GetObjectCollection(ifobReport), db->GetReports());
 
-    for (int kind : std::initializer_list<int>{ifobDomain, ifobView, ifobProcedure, ifobInParameter, ifobOutParameter,
-                     ifobVariable, ifobArgument, ifobDBTrigger, ifobFunction, ifobEmbeddedUser,
-                     ifobJournal, ifobPackage, ifobDatabase, 32, -1})
+    for (int kind : std::initializer_list<int>{ifobDomain, ifobView, ifobProcedure, ifobInParameter,
+                                               ifobOutParameter, ifobVariable, ifobArgument,
+                                               ifobDBTrigger, ifobFunction, ifobEmbeddedUser,
+                                               ifobJournal, ifobPackage, ifobDatabase, 32, -1})
         EXPECT_EQ(db->GetObjectCollection(kind), nullptr) << kind;
     // The users are the registered host's; a database outside a repository has none.
     EXPECT_EQ(db->GetObjectCollection(ifobUser), nullptr);
@@ -149,12 +150,12 @@ TEST(DatabaseCollections, ServerKindsDecideWhichKindsExist)
         bool Exists;
     };
     const Case cases[] = {
-        {skFirebird, 2.5, ifobPackage, false},      {skFirebird, 3.0, ifobPackage, true},
-        {skFirebird, 2.0, ifobDBTrigger, false},    {skFirebird, 2.1, ifobDBTrigger, true},
-        {skInterBase, 11.0, ifobDBTrigger, false},  {skInterBase, 11.0, ifobPackage, false},
+        {skFirebird, 2.5, ifobPackage, false},       {skFirebird, 3.0, ifobPackage, true},
+        {skFirebird, 2.0, ifobDBTrigger, false},     {skFirebird, 2.1, ifobDBTrigger, true},
+        {skInterBase, 11.0, ifobDBTrigger, false},   {skInterBase, 11.0, ifobPackage, false},
         {skInterBase, 7.1, ifobEmbeddedUser, false}, {skInterBase, 7.5, ifobEmbeddedUser, true},
-        {skFirebird, 3.0, ifobEmbeddedUser, false}, {skInterBase, 7.5, ifobJournal, false},
-        {skInterBase, 8.0, ifobJournal, true},      {skFirebird, 3.0, ifobDatabase, false},
+        {skFirebird, 3.0, ifobEmbeddedUser, false},  {skInterBase, 7.5, ifobJournal, false},
+        {skInterBase, 8.0, ifobJournal, true},       {skFirebird, 3.0, ifobDatabase, false},
         {skFirebird, 1.5, ifobTable, true},
     };
     for (const Case& c : cases) {
