@@ -560,6 +560,9 @@ TMetaItemsCollection* TIFDatabase::RelationSubCollection(int kind, const QByteAr
         return nullptr;
     const QMetaObject* itemClass = ObjectTypeToClass(TIFDBObject(itemKind), false);
     TMetaItemsCollection* sub = itemClass ? owner->GetSubCollection(itemClass) : nullptr;
+    if (!sub && itemKind == ifobField)
+        if (auto* view = qobject_cast<TIFView*>(owner))
+            sub = view->GetFields();
     if (sub && refresh) {
         // The owner's reload brings its sub-collections with it.
         if (!sub->IsRefreshed() || owner->NeedsRefresh())

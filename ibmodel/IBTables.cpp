@@ -4,6 +4,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "ibmodel/IBTriggers.h"
 #include "platform/fib/FibQuery.h"
 
 #include <bit>
@@ -39,9 +40,15 @@ TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
     AddAttached(FFields.get());
     AddAttached(FIndices.get());
     AddAttached(FConstraints.get());
+    FTriggerCollection = new TIFTriggers(this);
+    AddAttached(FTriggerCollection);
 }
 
-TIFTable::~TIFTable() = default;
+TIFTable::~TIFTable()
+{
+    // The triggers go while their owner is still whole.
+    delete FTriggerCollection;
+}
 
 TIFDatabase* TIFTable::GetIFDatabase() const
 {
@@ -217,6 +224,8 @@ TMetaItemsCollection* TIFTable::GetSubCollection(const QMetaObject* itemClass) c
         return FIndices.get();
     if (itemClass->inherits(&TIFConstraint::staticMetaObject))
         return FConstraints.get();
+    if (itemClass->inherits(&TIFTrigger::staticMetaObject))
+        return FTriggerCollection;
     return nullptr;
 }
 
@@ -338,15 +347,14 @@ TIFTables::TIFTables(QObject* owner) : TIFTypedItemsCollection(owner)
     for (const QMetaObject* cls :
          {&TIFTable::staticMetaObject, &TIFField::staticMetaObject, &TIFIndex::staticMetaObject,
           &TIFPrimary::staticMetaObject, &TIFForeign::staticMetaObject,
-          &TIFUnique::staticMetaObject, &TIFCheck::staticMetaObject})
+          &TIFUnique::staticMetaObject, &TIFCheck::staticMetaObject, &TIFTrigger::staticMetaObject})
         RegisterObjectClass(cls);
 }
 
 uint32_t TIFTables::GetSubObjectKinds() const
 {
-    // Triggers join once their collection is a sub-collection of the table.
     return (1u << ifobField) | (1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) |
-           (1u << ifobCheck) | (1u << ifobIndex);
+           (1u << ifobCheck) | (1u << ifobIndex) | (1u << ifobTrigger);
 }
 
 void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefreshRequest& request)

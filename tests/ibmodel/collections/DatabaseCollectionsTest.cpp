@@ -301,10 +301,11 @@ TEST(DatabaseCollections, TableLookupsWithoutAConnection)
     EXPECT_EQ(db->FindTableConstraint("T1", "UQ_T1", false, ibctCheck), nullptr);
     EXPECT_EQ(db->FindTableConstraint("T1", "UQ_T1", false, ibctUnique)->GetConstraintType(),
               ibctUnique);
-    // Relations whose classes are missing answer none.
+    // Relations that do not exist answer none.
     EXPECT_EQ(db->FindView("V1", true), nullptr);
     EXPECT_EQ(db->GetViewFields("V1", true), nullptr);
-    EXPECT_EQ(db->GetRelationTriggers("T1", false), nullptr);
+    EXPECT_EQ(db->GetRelationTriggers("T1", false), table->GetTriggerCollection());
+    EXPECT_EQ(db->GetRelationTriggers("T9", false), nullptr);
     QStringList users{"stale"};
     db->FillHostUsers(users, true);
     EXPECT_TRUE(users.isEmpty());
@@ -334,4 +335,20 @@ TEST(DatabaseCollections, UsersAreTheRegisteredHosts)
     elsewhere->SetHost("other");
     EXPECT_EQ(elsewhere->GetRegisteredHost(), nullptr);
     EXPECT_EQ(elsewhere->GetObjectCollection(ifobUser), nullptr);
+}
+
+// A domain made in an editor and not compiled yet is found but not reloaded
+// (the database is not even connected here).
+TEST(DatabaseCollections, FindDomainLeavesANewDomainAlone)
+{
+    auto db = NewDatabase();
+    auto* domains = qobject_cast<TIFDomains*>(db->GetObjectCollection(ifobDomain));
+    ASSERT_NE(domains, nullptr);
+    TIFDomain* domain = domains->Add();
+    domain->SetName("D_NEW");
+    ASSERT_TRUE(domain->IsNew());
+    EXPECT_EQ(db->FindDomain("D_NEW", true), domain);
+    EXPECT_TRUE(domain->IsNew());
+    EXPECT_FALSE(domain->IsRefreshed());
+    EXPECT_EQ(db->FindDomain("D_OTHER", true), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -66,6 +67,10 @@ const QStringList Fixture = {
     "grant select on MASTER to R_ONE",
     "create collation U_CI for UTF8 from UNICODE case insensitive",
     "comment on table MASTER is 'The masters'",
+    "create domain D_POS as integer check (value > 0)",
+    "create view V_MASTER (ID, CODE) as select ID, CODE from MASTER",
+    "create trigger TR_MASTER for MASTER before insert as begin new.PRICE = "
+    "coalesce(new.PRICE, 0); end",
 };
 
 QStringList UserTableDefinitions(TIFTables* tables)
@@ -146,6 +151,25 @@ TEST_F(RefreshObjectsLive, ReadsEveryKindAndTheLookupsFindIt)
     QList<QPair<QString, int>> names;
     db->GetCollationNames(utf8, names);
     EXPECT_TRUE(names.contains(QPair<QString, int>("U_CI", collation->CollationID())));
+
+    // Domains, views and the tables' triggers.
+    ASSERT_NE(db->FindDomain("D_POS", true), nullptr);
+    ASSERT_NE(db->FindView("V_MASTER", false), nullptr);
+    TMetaItemsCollection* viewFields = db->GetViewFields("V_MASTER", true);
+    ASSERT_NE(viewFields, nullptr);
+    EXPECT_EQ(viewFields->Count(), 2);
+    EXPECT_NE(db->FindViewField("V_MASTER", "CODE", false), nullptr);
+    ASSERT_NE(db->FindTableTrigger("MASTER", "TR_MASTER", false), nullptr);
+    EXPECT_EQ(db->GetRelationTriggers("MASTER", false), db->GetTableTriggers("MASTER", false));
+    EXPECT_EQ(db->GetRelationTriggers("V_MASTER", false), db->GetViewTriggers("V_MASTER", false));
+    TIFTriggers triggers(nullptr, db.get());
+    db->CollectTriggers(&triggers, {}, false, false);
+    QStringList triggerNames;
+    for (int32_t i = 0; i < triggers.Count(); ++i)
+        triggerNames.append(QString::fromUtf8(triggers.GetItem(i)->GetName()));
+    EXPECT_EQ(triggerNames, QStringList{"TR_MASTER"}) << "check triggers are system ones";
+    db->CollectTriggers(&triggers, "NO_SUCH_RELATION", false, false);
+    EXPECT_EQ(triggers.Count(), 1) << "an unknown relation leaves the target alone";
 
     // The bulk load writes what reading each table by itself writes.
     const QStringList bulk = UserTableDefinitions(tables);
