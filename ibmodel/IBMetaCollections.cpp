@@ -378,12 +378,24 @@ void TIFDatabase::RefreshObjects(uint32_t fullKinds, uint32_t namesKinds, bool o
             CommitTransaction(false);
             throw;
         }
-        CommitTransaction(false);
+        // After a lost connection the brackets' own failure would hide the
+        // messages of the walk.
+        try {
+            CommitTransaction(false);
+        } catch (const Exception&) {
+            if (errors.isEmpty())
+                throw;
+        }
     } catch (...) {
         ReleaseConnection();
         throw;
     }
-    ReleaseConnection();
+    try {
+        ReleaseConnection();
+    } catch (const Exception&) {
+        if (errors.isEmpty())
+            throw;
+    }
     if (!errors.isEmpty()) {
         errors.chop(1);
         throw Exception(errors);
