@@ -375,7 +375,8 @@ bool TEntityController::HaveSameDefinitions(TIFMetaItemsCollection* collection,
 }
 
 void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection,
-                                              const QByteArray& ownerName, uint32_t kinds)
+                                              const QByteArray& ownerName, uint32_t kinds,
+                                              bool finishOwners)
 {
     if (!collection || !kinds)
         return;
@@ -493,6 +494,8 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
         }
     }
     // The owners hear of the end of their load after the last kind.
+    if (!finishOwners)
+        return;
     for (TIFMetaItem* owner : owners) {
         owner->AfterLoad(nullptr);
         owner->SetRefreshed(true);

@@ -190,7 +190,17 @@ TEST_F(RefreshObjectsLive, ReadsEveryKindAndTheLookupsFindIt)
     ASSERT_TRUE(admin.exec("alter table DETAIL add Z integer"));
     empty->Refresh();
     EXPECT_EQ(empty->GetFields()->GetNames(), QString("X,Y"));
-    EXPECT_EQ(db->FindTable("DETAIL", false)->GetFields()->Count(), 3);
+    TIFTable* detail = db->FindTable("DETAIL", false);
+    EXPECT_EQ(detail->GetFields()->Count(), 3);
+    // A sub-collection's own refresh reads its kind of the owner again.
+    const int32_t indices = detail->GetIndices()->Count();
+    detail->GetFields()->Refresh();
+    EXPECT_EQ(detail->GetFields()->GetNames(), QString("ID,MASTER_ID,QTY,Z"));
+    EXPECT_EQ(detail->GetIndices()->Count(), indices);
+    ASSERT_TRUE(admin.exec("alter table DETAIL add constraint UQ_DETAIL unique (Z)"));
+    detail->GetConstraints()->Refresh();
+    EXPECT_NE(detail->GetConstraints()->FindByName("UQ_DETAIL", ibctUnique), nullptr);
+    EXPECT_NE(detail->GetConstraints()->FindByName("FK_DETAIL", ibctForeign), nullptr);
 }
 
 // Errors of single kinds do not stop the walk: they come together as one
