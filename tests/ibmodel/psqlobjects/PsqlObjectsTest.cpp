@@ -415,3 +415,24 @@ TEST(PsqlObjects, CopyingAModuleCopiesTextsVariablesAndState)
     ASSERT_EQ(copy->GetVariables()->Count(), 1);
     EXPECT_EQ(copy->GetVariables()->GetItem(0)->GetName(), "X");
 }
+
+TEST(PsqlObjects, DependenceFlagsFromTheAnalysedSource)
+{
+    Module m(Firebird3());
+    TTestRoutine* r = m.routine;
+    TIFParameter* out = r->Outputs()->Add();
+    out->SetName("R");
+    out->GetDataType()->SetDataType(ibftInteger);
+    r->SetText(TIFExecutiveMetaItem::tiDeclare, {"AS"});
+    r->SetText(TIFExecutiveMetaItem::tiBody,
+               {"BEGIN", "  EXECUTE PROCEDURE P_OTHER;", "  SELECT COUNT(*) FROM T_USED INTO :R;",
+                "  SUSPEND;", "END"});
+    TIFDependence dependence;
+    r->FillDependenceFlags(dependence, "P_OTHER");
+    EXPECT_EQ(dependence.UsageFlags & 16, 16);
+    r->FillDependenceFlags(dependence, "T_USED");
+    EXPECT_NE(dependence.UsageFlags, 0);
+    EXPECT_EQ(dependence.UsageFlags & 16, 0);
+    r->FillDependenceFlags(dependence, "T_NONE");
+    EXPECT_EQ(dependence.UsageFlags, 0);
+}
