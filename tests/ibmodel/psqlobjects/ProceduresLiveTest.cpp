@@ -423,3 +423,27 @@ TEST_F(ProceduresLive, AlteredParametersKeepTheirComments)
     EXPECT_EQ(exe->GetInputParameters()->GetItem(0)->GetCommentText(), "amount");
     EXPECT_EQ(exe->GetInputParameters()->GetItem(1)->GetDefaultValue(), "a");
 }
+
+TEST_F(ProceduresLive, NamesRefreshReadsTheResultSetFlag)
+{
+    Fill();
+    Model m;
+    m.Open(firstPath);
+    if (HasFatalFailure())
+        return;
+    TIFProcedures names(m.db.get());
+    names.RefreshNames();
+    ASSERT_EQ(names.Count(), 4);
+    TIFProcedure* sel = names.FindByName("P_SEL");
+    TIFProcedure* exe = names.FindByName("P_EXE");
+    ASSERT_TRUE(sel && exe);
+    EXPECT_TRUE(sel->GetHasResultset());
+    EXPECT_FALSE(exe->GetHasResultset());
+    EXPECT_FALSE(sel->GetSystem());
+    // Nothing but the names was read: the source waits for a full load.
+    EXPECT_EQ(sel->GetErroneous(), ekUnknown);
+    sel->Refresh();
+    EXPECT_EQ(sel->GetInputParameters()->Count(), 13);
+    EXPECT_EQ(sel->GetErroneous(), ekGood);
+    EXPECT_EQ(sel->GetVariables()->Count(), 3);
+}

@@ -348,14 +348,17 @@ TEST(PsqlObjects, AnalysisDerivesVariablesAndSuspend)
     r->SetText(TIFExecutiveMetaItem::tiDeclare,
                {"AS", "DECLARE VARIABLE X INTEGER = 5;", "DECLARE VARIABLE N TYPE OF D_NAME;",
                 "DECLARE VARIABLE S VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL;",
-                "DECLARE C CURSOR FOR (SELECT 1 FROM RDB$DATABASE);"});
+                "DECLARE C CURSOR FOR (SELECT 1 FROM RDB$DATABASE);",
+                "DECLARE VARIABLE B BOOLEAN;"});
     r->SetText(TIFExecutiveMetaItem::tiBody, {"BEGIN", "  R = :A + :X;", "  SUSPEND;", "END"});
     r->Analyze();
     EXPECT_EQ(r->GetErroneous(), ekGood) << r->PrecompilerError().ErrorText.toStdString();
     EXPECT_TRUE(r->IsSourceValid());
     EXPECT_TRUE(r->GetHasSuspending());
     TIFParameters* vars = r->GetVariables();
-    ASSERT_EQ(vars->Count(), 4);
+    ASSERT_EQ(vars->Count(), 5);
+    // BOOLEAN, whatever code the checker gives it, is a boolean.
+    EXPECT_EQ(vars->GetItem(4)->GetDataType()->DataType(), ibftBoolean);
     EXPECT_EQ(vars->GetItem(0)->GetName(), "X");
     EXPECT_EQ(vars->GetItem(0)->GetDataType()->DataType(), ibftInteger);
     EXPECT_EQ(vars->GetItem(0)->GetDefaultValue(), "5");
@@ -371,7 +374,8 @@ TEST(PsqlObjects, AnalysisDerivesVariablesAndSuspend)
               QStringList({"AS", "DECLARE VARIABLE X INTEGER DEFAULT 5;",
                            "DECLARE VARIABLE N TYPE OF D_NAME;",
                            "DECLARE VARIABLE S VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL;",
-                           "DECLARE VARIABLE C CURSOR FOR (\r\nSELECT 1 FROM RDB$DATABASE);"}).join("|").toStdString());
+                           "DECLARE VARIABLE C CURSOR FOR (\r\nSELECT 1 FROM RDB$DATABASE);",
+                           "DECLARE VARIABLE B BOOLEAN;"}).join("|").toStdString());
 }
 
 TEST(PsqlObjects, FailedAnalysisKeepsVariablesAndMarksReadRoutinesBad)
