@@ -1169,7 +1169,11 @@ TIFContextMetaItem::TIFContextMetaItem(TCollection* collection)
 {
 }
 
-TIFContextMetaItem::~TIFContextMetaItem() = default;
+TIFContextMetaItem::~TIFContextMetaItem()
+{
+    // The variables go while their owner is still whole.
+    delete FVariables;
+}
 
 QStringList* TIFContextMetaItem::TextList(int index)
 {
