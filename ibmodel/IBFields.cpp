@@ -255,6 +255,8 @@ void TIFField::ClearModifications(bool keep)
 {
     TMetaField::ClearModifications(keep);
     FFieldType->ClearChanges(keep);
+    if (!keep)
+        SetFillValue(0, {});
 }
 
 void TIFField::AddPending(int kindCode, const QString& objectName, const QString& sql)

@@ -188,12 +188,23 @@ QString TIFTable::GetCreateSQL()
         database ? database->DefinitionOptions() : TObjectDefinitionOptions();
     const QString name = QuoteName(database, QString::fromUtf8(GetName()));
     QString text;
+    FExtraSequence->Clear();
+    auto take = [this](TIFCompileSequence* sequence) {
+        FExtraSequence->AddStatements(*sequence);
+        sequence->Clear();
+    };
     if (options.testFlag(odoOnlyForeigns)) {
         for (int32_t i = 0; i < FConstraints->Count(); ++i)
-            if (FConstraints->GetItem(i)->GetConstraintType() == ibctForeign)
+            if (FConstraints->GetItem(i)->GetConstraintType() == ibctForeign) {
                 Append(text, FConstraints->GetItem(i)->GetCreateSQL(), true);
+                take(FConstraints->GetItem(i)->GetExtraSequence());
+            }
         return text;
     }
+    // Computed columns follow the columns they use and are moved back afterwards.
+    QList<TColumnPlace> places;
+    if (options.testFlag(odoIncludeComputedBy))
+        OrderColumnsByDependencies(places, false);
     QStringList columns;
     for (int32_t i = 0; i < FFields->Count(); ++i) {
         TIFField* field = FFields->GetItem(i);
@@ -212,15 +223,15 @@ QString TIFTable::GetCreateSQL()
     const bool temporary =
         (FTemporaryType == tttDelete || FTemporaryType == tttPreserve) && database &&
         (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
-    if (temporary)
-        Append(text,
-               QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS;")
-                   .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType)),
-               true);
-    else
-        Append(text,
-               QStringLiteral("CREATE TABLE %1 (%2);").arg(target, columns.join(QLatin1Char(','))),
-               true);
+    const QString statement =
+        temporary
+            ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS")
+                  .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType))
+            : QStringLiteral("CREATE TABLE %1 (%2)").arg(target, columns.join(QLatin1Char(',')));
+    Queue(text, FExtraSequence.get(), sCreatingTable, QString::fromUtf8(GetName()), statement,
+          true);
+    if (options.testFlag(odoIncludeComputedBy))
+        AddPositionStatements(text, FExtraSequence.get(), places);
     if (options.testFlag(odoTableWithoutSubobjs))
         return text;
     bool first = true;
@@ -231,6 +242,7 @@ QString TIFTable::GetCreateSQL()
             (constraint->GetConstraintType() == ibctCheck && options.testFlag(odoSkipTableChecks)))
             continue;
         Append(text, constraint->GetCreateSQL(), first);
+        take(constraint->GetExtraSequence());
         first = false;
     }
     first = true;
@@ -240,21 +252,26 @@ QString TIFTable::GetCreateSQL()
             (index->IsExpressionIndex() && options.testFlag(odoSkipExpressionIndices)))
             continue;
         Append(text, index->GetCreateSQL(), first);
+        take(index->GetExtraSequence());
         first = false;
     }
+    if (FTriggers && !options.testFlag(odoSkipTriggers))
+        Append(text, FTriggers->GetDefinitionSQL(FExtraSequence.get()), true);
     if (options.testFlag(odoShowDescriptions)) {
         first = true;
         QString comment;
         GetComment(comment);
         if (!comment.isEmpty()) {
-            Append(text, GetCommentStatement(false), first);
+            Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(GetName()),
+                  GetCommentStatement(false), first);
             first = false;
         }
         for (int32_t i = 0; i < FFields->Count(); ++i) {
             TIFField* field = FFields->GetItem(i);
             field->GetComment(comment);
             if (!comment.isEmpty()) {
-                Append(text, field->GetCommentStatement(false), first);
+                Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(field->GetName()),
+                      field->GetCommentStatement(false), first);
                 first = false;
             }
         }
