@@ -927,7 +927,7 @@ void TIFDatabase::RefreshComment()
     OpenQuery(QStringLiteral("select rdb$description from rdb$database"));
     if (FQuery->Open()) {
         if (!FQuery->Eof())
-            SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
+            TManagerDatabase::SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
         FQuery->Close();
     }
 }
