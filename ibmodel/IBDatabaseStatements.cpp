@@ -151,6 +151,7 @@ struct TIFDatabase::TDatabaseLevel {
     };
     std::vector<TSaved> Stack;
     bool Producing = false;
+    int Writing = 0;
     int Charset = 0;     // program ordinal + 1; 0 not read
     int CharsetRead = 0; // as read
     int Linger = -1;
@@ -210,6 +211,11 @@ bool TIFDatabase::HasDefinitionOption(TObjectDefinitionOption option) const
 bool TIFDatabase::IsProducingChanges() const
 {
     return FLevel && FLevel->Producing;
+}
+
+bool TIFDatabase::IsWritingDefinitionText() const
+{
+    return FLevel && FLevel->Writing > 0;
 }
 
 void TIFDatabase::PushDefinitionOptions()
@@ -403,6 +409,11 @@ QString TIFDatabase::GetDefinitionText()
 {
     PushDefinitionOptions();
     SetCompileDefinitionOptions();
+    struct TWriting {
+        TDatabaseLevel& Level;
+        explicit TWriting(TDatabaseLevel& level) : Level(level) { ++Level.Writing; }
+        ~TWriting() { --Level.Writing; }
+    } writing(Level());
     QString text;
     auto join = [&](const QString& part) {
         if (part.isEmpty())

@@ -372,6 +372,8 @@ public:
     void DisableSetTerm();
     QByteArray GetQuoteFormat() const override { return QByteArrayLiteral("\"%s\""); }
     bool IsProducingChanges() const;
+    // While GetDefinitionText writes the database's pending-change text.
+    bool IsWritingDefinitionText() const;
     // Values ALTER DATABASE changes; each setter records a change when the value differs.
     int GetDefaultCharsetId();
     void SetDefaultCharsetId(int charset);

@@ -525,6 +525,30 @@ QString TIFTable::GetAlterSQL()
         return text;
     }
 
+    // The database's change text writes the table in two passes: the first
+    // (without sub-objects) brings the temporary type and the comment, the
+    // second everything else.
+    const bool writing = database && database->IsWritingDefinitionText();
+    const bool subObjects = !writing || !options.testFlag(odoTableWithoutSubobjs);
+    const TModifyList& list = ModifyList();
+    if (subObjects)
+        AlterSubObjects(text, options);
+    if (list.HasKind(mkTemporaryType) && (!writing || options.testFlag(odoTableWithoutSubobjs)) &&
+        (FTemporaryType == tttDelete || FTemporaryType == tttPreserve)) {
+        QString tail;
+        if (database && database->IsInterBase75OrLater())
+            tail = FCascade ? QStringLiteral("CASCADE") : QStringLiteral("RESTRICT");
+        Queue(text, sequence, sAlteringTable, QString::fromUtf8(GetName()),
+              QStringLiteral("ALTER TABLE %1\r\nON COMMIT %2 ROWS %3")
+                  .arg(table, TemporaryTypeText(FTemporaryType), tail)
+                  .trimmed());
+    }
+    return text;
+}
+
+void TIFTable::AlterSubObjects(QString& text, TObjectDefinitionOptions options)
+{
+    TIFCompileSequence* sequence = FCompileSequence.get();
     // The table's own waiting statements (dropped sub-objects among them).
     const TModifyList& list = ModifyList();
     for (int32_t i = 0; i < list.Count(); ++i) {
@@ -600,18 +624,6 @@ QString TIFTable::GetAlterSQL()
         if (!part.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + part;
     }
-
-    if (list.HasKind(mkTemporaryType) &&
-        (FTemporaryType == tttDelete || FTemporaryType == tttPreserve)) {
-        QString tail;
-        if (database && database->IsInterBase75OrLater())
-            tail = FCascade ? QStringLiteral("CASCADE") : QStringLiteral("RESTRICT");
-        Queue(text, sequence, sAlteringTable, QString::fromUtf8(GetName()),
-              QStringLiteral("ALTER TABLE %1\r\nON COMMIT %2 ROWS %3")
-                  .arg(table, TemporaryTypeText(FTemporaryType), tail)
-                  .trimmed());
-    }
-    return text;
 }
 
 QString TIFTable::GetChangesSQL()
@@ -625,7 +637,10 @@ QString TIFTable::GetChangesSQL()
         Queue(text, FCompileSequence.get(), 24, QString::fromUtf8(GetName()), GetDropSQL());
     } else {
         text = GetAlterSQL();
-        if (ModifyList().FindModification(mkTableComment, {}))
+        TIFDatabase* database = GetIFDatabase();
+        const bool secondPass = database && database->IsWritingDefinitionText() &&
+                                !database->DefinitionOptions().testFlag(odoTableWithoutSubobjs);
+        if (!secondPass && ModifyList().FindModification(mkTableComment, {}))
             Queue(text, FCompileSequence.get(), sSettingDescFor, QString::fromUtf8(GetName()),
                   GetCommentStatement(false), true);
     }

@@ -202,8 +202,11 @@ QString TIFTable::GetCreateSQL()
         return text;
     }
     // Computed columns follow the columns they use and are moved back afterwards.
+    // The second pass of the database's change text brings only the sub-objects.
+    const bool tableStatement = !database || !database->IsWritingDefinitionText() ||
+                                options.testFlag(odoTableWithoutSubobjs);
     QList<TColumnPlace> places;
-    if (options.testFlag(odoIncludeComputedBy))
+    if (tableStatement && options.testFlag(odoIncludeComputedBy))
         OrderColumnsByDependencies(places, false);
     QStringList columns;
     for (int32_t i = 0; i < FFields->Count(); ++i) {
@@ -224,13 +227,14 @@ QString TIFTable::GetCreateSQL()
         (FTemporaryType == tttDelete || FTemporaryType == tttPreserve) && database &&
         (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
     const QString statement =
-        temporary
+        !tableStatement ? QString()
+        : temporary
             ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS")
                   .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType))
             : QStringLiteral("CREATE TABLE %1 (%2)").arg(target, columns.join(QLatin1Char(',')));
     Queue(text, FExtraSequence.get(), sCreatingTable, QString::fromUtf8(GetName()), statement,
           true);
-    if (options.testFlag(odoIncludeComputedBy))
+    if (tableStatement && options.testFlag(odoIncludeComputedBy))
         AddPositionStatements(text, FExtraSequence.get(), places);
     if (options.testFlag(odoTableWithoutSubobjs))
         return text;

@@ -174,6 +174,7 @@ public:
 private:
     void WireColumn(TIFField* field);
     QString ColumnChanges(TIFField* field);
+    void AlterSubObjects(QString& text, TObjectDefinitionOptions options);
     void Queue(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& objectName,
                QString sql, bool blankLine = false);
     QString PositionStatement(const QByteArray& column, int index) const;
