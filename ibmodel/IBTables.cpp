@@ -2,6 +2,8 @@
 
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBScriptStatements.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
 
@@ -25,7 +27,45 @@ void Append(QString& text, const QString& part, bool blankLine)
     text += part;
 }
 
+// The current value of a generator when generators are written with their values.
+int64_t ReadGeneratorValue(TIFDatabase* database, const QByteArray& name)
+{
+    if (!database->DefinitionOptions().testFlag(odoSetGenerators) || database->IsOffline())
+        return 0;
+    int64_t value = 0;
+    database->AcquireConnection();
+    try {
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetSQLText(QStringLiteral("select gen_id(%1, 0) from rdb$database")
+                                 .arg(QuoteName(database, QString::fromUtf8(name))));
+            query.ExecQuery();
+            if (!query.Eof())
+                value = query.Fields(0).AsInt64();
+            query.Close();
+        } catch (...) {
+            database->CommitTransaction(false);
+            throw;
+        }
+        database->CommitTransaction(false);
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
+    return value;
+}
+
 } // namespace
+
+TAutoincProcedureHook& AutoincProcedureDefinitionHook()
+{
+    static TAutoincProcedureHook hook;
+    return hook;
+}
 
 TIFTable::TIFTable(TCollection* collection)
     : TMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
@@ -209,8 +249,29 @@ QString TIFTable::GetCreateSQL()
     if (tableStatement && options.testFlag(odoIncludeComputedBy))
         OrderColumnsByDependencies(places, false);
     QStringList columns;
+    // With autoincrements shown, the generators that feed columns come first
+    // and the procedures that draw from them last.
+    const bool autoincs = tableStatement && database &&
+                          database->HasDefinitionOption(odoShowAutoincs);
+    std::unique_ptr<TIFGenerators> generators;
+    QList<QByteArray> procedures;
+    if (autoincs)
+        generators = std::make_unique<TIFGenerators>(database);
     for (int32_t i = 0; i < FFields->Count(); ++i) {
         TIFField* field = FFields->GetItem(i);
+        if (autoincs) {
+            const TIFAutoincrement autoinc = FindAutoincrement(field);
+            if (!autoinc.Generator.isEmpty() && !generators->FindByName(autoinc.Generator)) {
+                TIFGenerator* generator = generators->Add();
+                generator->SetStateFlag(mstRefreshing, true);
+                generator->SetName(autoinc.Generator);
+                generator->SetGenValue(ReadGeneratorValue(database, autoinc.Generator));
+                generator->SetStateFlag(mstRefreshing, false);
+                generator->ClearModifications(false);
+            }
+            if (!autoinc.Procedure.isEmpty() && !procedures.contains(autoinc.Procedure))
+                procedures.append(autoinc.Procedure);
+        }
         if (field->IsComputed() && !options.testFlag(odoIncludeComputedBy))
             continue;
         columns.append(QStringLiteral("\r\n  ") + field->GetCreateSQL());
@@ -226,6 +287,9 @@ QString TIFTable::GetCreateSQL()
     const bool temporary =
         (FTemporaryType == tttDelete || FTemporaryType == tttPreserve) && database &&
         (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
+    if (generators)
+        for (int32_t i = 0; i < generators->Count(); ++i)
+            AppendObjectDDL(text, FExtraSequence.get(), generators->GetItem(i), true, true);
     const QString statement =
         !tableStatement ? QString()
         : temporary
@@ -261,6 +325,9 @@ QString TIFTable::GetCreateSQL()
     }
     if (FTriggers && !options.testFlag(odoSkipTriggers))
         Append(text, FTriggers->GetDefinitionSQL(FExtraSequence.get()), true);
+    if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
+        for (const QByteArray& procedure : procedures)
+            Append(text, hook(database, procedure, FExtraSequence.get()), true);
     if (options.testFlag(odoShowDescriptions)) {
         first = true;
         QString comment;

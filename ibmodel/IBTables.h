@@ -46,6 +46,12 @@ struct TIFAutoincrement {
 
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
 
+// The definition of a procedure that feeds an autoincrement column, its
+// statements into the sequence; installed where procedures are known.
+using TAutoincProcedureHook = std::function<QString(
+    TIFDatabase* database, const QByteArray& procedure, TIFCompileSequence* sequence)>;
+TAutoincProcedureHook& AutoincProcedureDefinitionHook();
+
 // A purge run stopped by its caller.
 class EPurgeCancelled : public EQuietException {
 public:

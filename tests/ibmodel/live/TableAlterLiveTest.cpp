@@ -1,5 +1,6 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
+#include "ibmodel/IBGrants.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
@@ -315,4 +316,54 @@ TEST_F(TableAlterLive, BlobCopyPairsRowsByKey)
     EXPECT_THROW(CopyBlobData(db.get(), "S", "N", true, "B", "B"), ECopyBlobData);
     CopyBlobData(db.get(), "N", "N", true, "B2", "B");
     EXPECT_EQ(Rows("select count(*) from N where B2 = B"), QStringList({"2"}));
+}
+
+// A column fed by a trigger's GEN_ID is found with its generator, trigger and
+// procedure; with autoincrements shown the generator's definition comes before
+// the table. The table's privileges are its GRANT statements.
+TEST_F(TableAlterLive, AutoincrementAndPrivileges)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("tabauto")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("create generator G_ID"));
+    ASSERT_TRUE(admin.exec("create generator G_OTHER"));
+    ASSERT_TRUE(admin.exec("create table T (ID integer not null, NAME varchar(10))"));
+    ASSERT_TRUE(admin.exec("create trigger T_BI for T before insert as begin "
+                           "new.NAME = 'x'; new.ID = gen_id(G_ID, 1); end"));
+    ASSERT_TRUE(admin.exec("create procedure NEXT_ID returns (V integer) as begin "
+                           "V = gen_id(G_OTHER, 1); V = gen_id(G_ID, 1); suspend; end"));
+    ASSERT_TRUE(admin.exec("create role R_READ"));
+    ASSERT_TRUE(admin.exec("grant select, insert on T to role R_READ"));
+    ASSERT_TRUE(admin.exec("set generator G_ID to 41"));
+
+    auto table = Load("T");
+    const TIFAutoincrement autoinc = table->FindAutoincrement(table->FindField("ID"));
+    EXPECT_EQ(autoinc.Generator, QByteArray("G_ID"));
+    EXPECT_EQ(autoinc.Trigger, QByteArray("T_BI"));
+    EXPECT_EQ(autoinc.Procedure, QByteArray("NEXT_ID"));
+    EXPECT_TRUE(autoinc.IsAutoincrement());
+    EXPECT_FALSE(table->FindAutoincrement(table->FindField("NAME")).IsAutoincrement());
+
+    db->SetDefinitionOptions(odoShowAutoincs | odoSetGenerators);
+    QStringList procedures;
+    AutoincProcedureDefinitionHook() = [&](TIFDatabase*, const QByteArray& name,
+                                           TIFCompileSequence*) {
+        procedures.append(QString::fromUtf8(name));
+        return QString("-- procedure %1").arg(QString::fromUtf8(name));
+    };
+    const QString text = table->GetCreateSQL();
+    AutoincProcedureDefinitionHook() = nullptr;
+    EXPECT_TRUE(text.startsWith("CREATE GENERATOR G_ID;\r\nSET GENERATOR G_ID TO 41;\r\n\r\n"
+                                "CREATE TABLE T ("))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("-- procedure NEXT_ID")) << text.toStdString();
+    EXPECT_EQ(procedures, QStringList({"NEXT_ID"}));
+
+    TIBGrants grants(db.get());
+    grants.Refresh();
+    TIFCompileSequence sequence(nullptr);
+    const QString grantsText = table->GetGrantsSQL(&grants, &sequence);
+    EXPECT_TRUE(grantsText.contains("GRANT ")) << grantsText.toStdString();
+    EXPECT_TRUE(grantsText.contains("GRANT SELECT, INSERT ON T TO R_READ;")) << grantsText.toStdString();
+    EXPECT_GT(sequence.Count(), 0);
 }
