@@ -79,11 +79,23 @@ QString GetCreateStatement(TIFDatabase* database)
     if (database->IsFirebird25Capable() && !database->DefaultCollation().isEmpty())
         Param(text, QStringLiteral("COLLATION %1")
                         .arg(QuoteName(database, database->DefaultCollation())));
-    if (database->IsFirebird2OrLater() && !database->DifferenceFile().isEmpty())
-        Param(text, QStringLiteral("DIFFERENCE FILE %1").arg(Quoted(database->DifferenceFile())));
-    if (!database->DatabaseFiles().isEmpty()) {
+    // The difference file of nbackup (flag 32) is no secondary file.
+    constexpr int differenceFlag = 32;
+    QString difference = database->DifferenceFile();
+    QList<TIFDatabaseFile> secondary;
+    for (const TIFDatabaseFile& file : database->DatabaseFiles()) {
+        if (file.Flags & differenceFlag) {
+            if (difference.isEmpty())
+                difference = file.FileName;
+            continue;
+        }
+        secondary.append(file);
+    }
+    if (database->IsFirebird2OrLater() && !difference.isEmpty())
+        Param(text, QStringLiteral("DIFFERENCE FILE %1").arg(Quoted(difference)));
+    if (!secondary.isEmpty()) {
         TIFDatabaseFiles files;
-        files.AssignFromServer(database->DatabaseFiles());
+        files.AssignFromServer(secondary);
         QString clauses;
         files.GetDefinition(clauses);
         for (const QString& line : clauses.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))

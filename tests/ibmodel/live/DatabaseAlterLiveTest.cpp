@@ -1,4 +1,5 @@
 #include "foundation/charsets/Charsets.h"
+#include "ibmodel/IBDatabaseStatements.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "sqlparse/script/IFCompileStatements.h"
@@ -55,5 +56,31 @@ TEST(DatabaseAlterLive, CharacterSetAndLingerApplied)
                             &rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0], QStringList({"WIN1251", "15"}));
+    admin.drop();
+}
+
+// The difference file of a database is written as DIFFERENCE FILE, not as a
+// secondary FILE clause.
+TEST(DatabaseAlterLive, DifferenceFileInCreateStatement)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb admin;
+    const QString path = env.newDatabasePath("dbdiff");
+    ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+    const QString delta = path + ".delta";
+    ASSERT_TRUE(admin.exec(QString("alter database add difference file '%1'").arg(delta)))
+        << admin.error().toStdString();
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    db->SetHost(QString(env.host).toUtf8());
+    db->SetName(path.toUtf8());
+    db->SetLogin(QString(env.user).toUtf8());
+    db->SetPassword(QString(env.password).toUtf8());
+    ASSERT_TRUE(db->Connect());
+    const QString create = GetCreateStatement(db.get());
+    db->Disconnect();
+    EXPECT_TRUE(create.contains(QString("\r\n  DIFFERENCE FILE '%1'").arg(delta)))
+        << create.toStdString();
+    EXPECT_FALSE(create.contains("\r\n  FILE ")) << create.toStdString();
     admin.drop();
 }
