@@ -126,6 +126,11 @@ QString GetObjectComment(TMetaObject* object)
     return text;
 }
 
+QString GetObjectComment(TIFListItem* item)
+{
+    return item ? item->Comment : QString();
+}
+
 namespace {
 
 struct TSourceColumns {

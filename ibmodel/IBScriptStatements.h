@@ -8,6 +8,7 @@
 namespace harlock {
 
 class TIBGrants;
+class TIFListItem;
 class TIFCompileSequence;
 class TIFDatabase;
 class TIFMetaItem;
@@ -53,6 +54,7 @@ QString AddGrantStatements(TIBGrants* grants, const QString& objectName, int obj
 
 // The description of a metadata object or light-list entry; empty otherwise.
 QString GetObjectComment(TMetaObject* object);
+QString GetObjectComment(TIFListItem* item);
 
 // The statements that copy the source table's rows into the target table: an
 // INSERT ... SELECT of the plain columns and, when the source has array

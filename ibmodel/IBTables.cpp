@@ -302,6 +302,23 @@ QString TIFTable::GetCreateSQL()
         AddPositionStatements(text, FExtraSequence.get(), places);
     if (options.testFlag(odoTableWithoutSubobjs))
         return text;
+    // Sub-objects are written without privileges; the option comes back even
+    // when writing fails.
+    struct TPrivilegesOff {
+        TIFDatabase* Database;
+        bool Was;
+        explicit TPrivilegesOff(TIFDatabase* database)
+            : Database(database), Was(database && database->HasDefinitionOption(odoShowPrivileges))
+        {
+            if (Was)
+                Database->SetDefinitionOption(odoShowPrivileges, false);
+        }
+        ~TPrivilegesOff()
+        {
+            if (Was)
+                Database->SetDefinitionOption(odoShowPrivileges, true);
+        }
+    } privilegesOff(database);
     bool first = true;
     for (int32_t i = 0; i < FConstraints->Count(); ++i) {
         TIFConstraint* constraint = FConstraints->GetItem(i);

@@ -5,11 +5,13 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
+#include "platform/fib/FibQuery.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace harlock;
@@ -309,6 +311,40 @@ TEST_F(TableAlterLive, BlobCopyPairsRowsByKey)
     CopyBlobData(db.get(), "S", "T", true, "B", "B");
     EXPECT_EQ(Rows("select ID, B from T order by ID"),
               QStringList({"1|value 1", "2|value 2", "3|value 3"}));
+
+    // Array values through the client, copied by the client-side statement.
+    auto arrays = [&](const QString& sql, const std::function<void(TFIBQuery&)>& step) {
+        db->AcquireConnection();
+        db->StartTransaction(true);
+        TFIBQuery query;
+        query.SetDatabase(db->GetFIBDatabase());
+        query.SetTransaction(db->GetInternalTransaction());
+        query.SetSQLText(sql);
+        step(query);
+        query.Close();
+        query.FreeHandle();
+        db->CommitTransaction(false);
+        db->ReleaseConnection();
+    };
+    for (int id : {2, 3})
+        arrays("update S set ARR = :A where ID = :ID", [&](TFIBQuery& q) {
+            q.ParamByName("A").SetAsArray(QVariantList{id * 10, id * 10 + 1});
+            q.ParamByName("ID").SetAsInteger(id);
+            q.ExecQuery();
+        });
+    EXPECT_TRUE(ExecuteCopyBlobDataStatement(db.get(), "COPY BLOBDATA FROM \"S\" TO \"T\";", true));
+    QStringList copied;
+    arrays("select ID, ARR from T order by ID", [&](TFIBQuery& q) {
+        q.ExecQuery();
+        while (!q.Eof()) {
+            QStringList values;
+            for (const QVariant& v : q.Fields(1).AsArray().toList())
+                values.append(v.toString());
+            copied.append(q.Fields(0).AsString() + ":" + values.join(","));
+            q.Next();
+        }
+    });
+    EXPECT_EQ(copied, QStringList({"1:", "2:20,21", "3:30,31"}));
 
     ASSERT_TRUE(admin.exec("create table N (B blob sub_type 1, B2 blob sub_type 1)"));
     for (int id : {2, 1})

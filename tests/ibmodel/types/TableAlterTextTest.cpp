@@ -3,6 +3,7 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "sqlparse/script/IFCompileStatements.h"
@@ -189,4 +190,31 @@ TEST(ScriptStatements, AddScriptStatementFlags)
     EXPECT_EQ(comment->GetArgumentText(), QString("T"));
     EXPECT_EQ(comment->BlobTexts, QStringList({"the text"}));
     EXPECT_TRUE(static_cast<TIFCompileBlobStatement*>(sequence.GetStatement(0))->BlobTexts.isEmpty());
+}
+
+// A described object gives its comment statement twice: bound as a parameter
+// into its description sequence with the comment as BLOB text, and written out
+// into the script; an object without description adds nothing.
+TEST(ScriptStatements, CommentStatementsOfAnObject)
+{
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    db->SetOffline(true);
+    db->SetServerIdentity(skFirebird, 2.0);
+    TIFGenerators generators(db.get());
+    TIFGenerator* generator = generators.Add();
+    generator->SetName("G");
+    QString text = "X;";
+    AddCommentStatements(generator, text, true, true);
+    EXPECT_EQ(text, QString("X;"));
+    generator->SetComment("it's");
+    AddCommentStatements(generator, text, true, true);
+    EXPECT_TRUE(text.startsWith("X;\r\n\r\nUPDATE RDB$GENERATORS")) << text.toStdString();
+    EXPECT_TRUE(text.contains("'it''s'")) << text.toStdString();
+    TIFCompileSequence* sequence = generator->GetDescriptionSequence();
+    ASSERT_EQ(sequence->Count(), 1);
+    auto* statement = static_cast<TIFCompileBlobStatement*>(sequence->GetStatement(0));
+    EXPECT_TRUE(statement->GetSQLText().contains(":VALUE")) << statement->GetSQLText().toStdString();
+    EXPECT_EQ(statement->BlobTexts, QStringList({"it's"}));
+    EXPECT_EQ(statement->Kind, sSettingDescFor);
+    EXPECT_EQ(GetObjectComment(generator), QString("it's"));
 }
