@@ -12,9 +12,7 @@ namespace {
 
 QString Quoted(const QString& value)
 {
-    QString text = value;
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return SqlStringLiteral(value);
 }
 
 QString Quoted(const QByteArray& value)

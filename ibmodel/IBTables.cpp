@@ -13,9 +13,7 @@ namespace {
 
 QString Literal(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return out;
+    return EscapeSqlString(text);
 }
 
 void Append(QString& text, const QString& part, bool blankLine)
@@ -391,7 +389,7 @@ QString TIFTable::GetCommentStatement(bool asParameter)
             .arg(QuoteName(database, QString::fromUtf8(GetName())),
                  EscapeWideScriptLiteral(comment));
     const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);")
         .arg(value, Literal(QString::fromUtf8(GetName())));

@@ -218,3 +218,19 @@ TEST(ScriptStatements, CommentStatementsOfAnObject)
     EXPECT_EQ(statement->Kind, sSettingDescFor);
     EXPECT_EQ(GetObjectComment(generator), QString("it's"));
 }
+
+// Without COMMENT ON the description goes into the system table escaped the way
+// it is unescaped when read back, so backslashes and line breaks survive.
+TEST_F(TableAlterText, SystemTableDescriptionsKeepBackslashes)
+{
+    TIFField* field = Column("A", ibftInteger);
+    Server(skFirebird, 2.0);
+    db->SetIsParamCollationSupported(false);
+    table->SetComment("C:\\new 'x'\r\n");
+    field->SetComment("a\\b");
+    EXPECT_EQ(table->GetCommentStatement(false).toStdString(),
+              "UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = 'C:\\\\new ''x''\\r\\n'\r\n"
+              "WHERE (RDB$RELATION_NAME = 'T') AND (RDB$VIEW_SOURCE IS NULL);");
+    EXPECT_TRUE(field->GetCommentStatement(false).contains("RDB$DESCRIPTION = 'a\\\\b'"))
+        << field->GetCommentStatement(false).toStdString();
+}
