@@ -234,3 +234,24 @@ TEST_F(TableAlterText, SystemTableDescriptionsKeepBackslashes)
     EXPECT_TRUE(field->GetCommentStatement(false).contains("RDB$DESCRIPTION = 'a\\\\b'"))
         << field->GetCommentStatement(false).toStdString();
 }
+
+// With only foreign keys asked for, the definition and the drop hold just the
+// foreign keys' statements.
+TEST_F(TableAlterText, OnlyForeignKeys)
+{
+    Column("ID", ibftInteger);
+    Column("P_ID", ibftInteger);
+    auto* pk = static_cast<TIFPrimary*>(table->NewConstraint(ibctPrimary, "PK_T"));
+    pk->SetKeyFields({"ID"});
+    auto* fk = static_cast<TIFForeign*>(table->NewConstraint(ibctForeign, "FK_T_P"));
+    fk->SetKeyFields({"P_ID"});
+    fk->SetRefTableName("P");
+    fk->SetRefFields({"ID"});
+    db->SetDefinitionOptions(odoOnlyForeigns);
+    EXPECT_EQ(table->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD CONSTRAINT FK_T_P FOREIGN KEY (P_ID) REFERENCES P(ID);");
+    EXPECT_EQ(table->GetExtraSequence()->Count(), 1);
+    EXPECT_EQ(table->GetDropSQL().toStdString(), "ALTER TABLE T DROP CONSTRAINT FK_T_P;");
+    db->SetDefinitionOptions({});
+    EXPECT_EQ(table->GetDropSQL().toStdString(), "DROP TABLE T;");
+}
