@@ -417,6 +417,8 @@ void TIFDatabase::SetComment(const QString& text)
 
 QString TIFDatabase::GetDefinitionText()
 {
+    // The sequence mirrors the text written now.
+    FCompileSequence->Clear();
     PushDefinitionOptions();
     SetCompileDefinitionOptions();
     struct TWriting {
@@ -545,7 +547,8 @@ void TIFDatabase::ApplyCompileSequence()
         level.Producing = false;
         FCompileSequence->AddStatements(*FDeferredSequence);
         FDeferredSequence->Clear();
-        if (!hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
+        if (FCompileSequence->Count() > 0 &&
+            !hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
             throw ETransactionRollback();
     } catch (...) {
         FCompileSequence->Clear();

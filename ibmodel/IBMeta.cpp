@@ -233,11 +233,8 @@ void TIFDatabase::Commit()
             clauses << QStringLiteral("DEFAULT CHARACTER SET ") + QString::fromUtf8(GetCharSet());
         CreateDatabaseFile(clauses, GetFIBDatabase()->SQLDialect());
         DeleteModificationAt(created);
-    } else if (FCompileSequence->Count() > 0) {
-        const TCompileExecutorHook& hook = CompileExecutorHook();
-        if (hook && !hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
-            throw ETransactionRollback();
-        FCompileSequence->Clear();
+    } else {
+        ApplyCompileSequence();
     }
     TManagerDatabase::Commit();
 }

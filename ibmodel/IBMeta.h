@@ -392,7 +392,7 @@ public:
     // The script of every pending change of the database and its collections.
     QString GetDefinitionText();
     // Runs the pending changes through the compile executor hook.
-    void ApplyCompileSequence();
+    virtual void ApplyCompileSequence();
     void AddPendingStatements(TIFCompileSequence* sequence);
     // Embedded user authentication of InterBase.
     TIFEuaStates GetEUAStatus() const;
