@@ -403,3 +403,25 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
     EXPECT_TRUE(grantsText.contains("GRANT SELECT, INSERT ON T TO R_READ;")) << grantsText.toStdString();
     EXPECT_GT(sequence.Count(), 0);
 }
+
+// A purge whose deletion fails after a foreign key got the purge's rule puts
+// the former rule back.
+TEST_F(TableAlterLive, FailedPurgePutsTheDeleteRuleBack)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("tabpurger")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("create table P (ID integer not null primary key)"));
+    ASSERT_TRUE(admin.exec("create table C (ID integer, P_ID integer not null, constraint FK_C "
+                           "foreign key (P_ID) references P (ID))"));
+    ASSERT_TRUE(admin.exec("insert into P values (1)"));
+    ASSERT_TRUE(admin.exec("insert into C values (1, 1)"));
+    auto table = Load("P");
+    table->SetPurgeOptions(TIFTable::poChangeDeleteRule, ibriSetNull);
+    table->BuildPurgeSequence();
+    EXPECT_EQ(Texts(table->GetCompileSequence()).size(), 5);
+    EXPECT_ANY_THROW(table->RunPurgeSequence()); // SET NULL meets NOT NULL
+    EXPECT_EQ(Rows("select count(*) from P"), QStringList({"1"}));
+    EXPECT_EQ(Rows("select trim(rdb$delete_rule) from rdb$ref_constraints where "
+                   "rdb$constraint_name = 'FK_C'"),
+              QStringList({"RESTRICT"}));
+}
