@@ -412,15 +412,6 @@ void TIFTable::AddPositionStatements(QString& text, TIFCompileSequence* sequence
     }
 }
 
-QString TIFTable::DefinitionPositionStatements(TIFCompileSequence* sequence)
-{
-    QString text;
-    QList<TColumnPlace> list;
-    OrderColumnsByDependencies(list, false);
-    AddPositionStatements(text, sequence, list);
-    return text;
-}
-
 QList<TIFField::TDependentKey> TIFTable::CollectDependentKeys(TIFField* column)
 {
     QList<TIFField::TDependentKey> keys;
@@ -629,6 +620,26 @@ void TIFTable::AlterSubObjects(QString& text, TObjectDefinitionOptions options)
 QString TIFTable::GetChangesSQL()
 {
     FCompileSequence->Clear();
+    // A change script runs under the compile option set, put back afterwards;
+    // inside the database's change text the database has chosen the options.
+    TIFDatabase* owner = GetIFDatabase();
+    struct TOptions {
+        TIFDatabase* Database;
+        explicit TOptions(TIFDatabase* database) : Database(database)
+        {
+            if (!Database)
+                return;
+            Database->PushDefinitionOptions();
+            if (!Database->IsWritingDefinitionText() &&
+                !Database->DefinitionOptions().testFlag(odoDMLScript))
+                Database->SetCompileDefinitionOptions();
+        }
+        ~TOptions()
+        {
+            if (Database)
+                Database->PopDefinitionOptions();
+        }
+    } options(owner);
     QString text;
     if (IsNew()) {
         text = GetCreateSQL();

@@ -184,7 +184,6 @@ private:
     void Queue(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& objectName,
                QString sql, bool blankLine = false);
     QString PositionStatement(const QByteArray& column, int index) const;
-    QString DefinitionPositionStatements(TIFCompileSequence* sequence);
 
     std::unique_ptr<TIFCompileSequence> FCompileSequence =
         std::make_unique<TIFCompileSequence>(nullptr);

@@ -255,3 +255,19 @@ TEST_F(TableAlterText, OnlyForeignKeys)
     db->SetDefinitionOptions({});
     EXPECT_EQ(table->GetDropSQL().toStdString(), "DROP TABLE T;");
 }
+
+// A table's change script runs under the compile option set (descriptions on,
+// sub-object skips off) and leaves the database's options as they were.
+TEST_F(TableAlterText, ChangeScriptUnderCompileOptions)
+{
+    Column("ID", ibftInteger);
+    table->SetComment("new one");
+    table->AddModification(mkCreated);
+    const TObjectDefinitionOptions start = odoSkipForeignKeys | odoTableWithoutSubobjs;
+    db->SetDefinitionOptions(start);
+    const QString text = Changes();
+    EXPECT_EQ(text.toStdString(), "CREATE TABLE T (\r\n  ID INTEGER);\r\n\r\n"
+                                  "COMMENT ON TABLE T IS 'new one';");
+    EXPECT_EQ(db->DefinitionOptions(), start);
+    EXPECT_EQ(table->GetCompileSequence()->Count(), 2);
+}
