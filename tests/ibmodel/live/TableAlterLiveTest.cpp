@@ -425,3 +425,33 @@ TEST_F(TableAlterLive, FailedPurgePutsTheDeleteRuleBack)
                    "rdb$constraint_name = 'FK_C'"),
               QStringList({"RESTRICT"}));
 }
+
+// A table whose computed column stands before the column it uses is written so
+// that a fresh database accepts it, and reads back in the same order with the
+// same definition.
+TEST_F(TableAlterLive, ComputedBeforeItsColumnRoundTrip)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("tabrt1")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("create table T (A integer, B integer)"));
+    ASSERT_TRUE(admin.exec("alter table T add C computed by (B * 2)"));
+    ASSERT_TRUE(admin.exec("alter table T alter column C position 2"));
+    db->SetDefinitionOptions(db->DefinitionOptions() | odoIncludeComputedBy);
+    auto table = Load("T");
+    ASSERT_EQ(table->GetFields()->GetNames(), QString("A,C,B"));
+    const QString first = table->GetCreateSQL();
+    QStringList statements;
+    for (int64_t i = 0; i < table->GetExtraSequence()->Count(); ++i)
+        statements.append(table->GetExtraSequence()->GetStatement(i)->GetSQLText());
+    TearDown();
+
+    admin.detach();
+    db.reset(CreateMetaObject<TIFDatabase>(nullptr));
+    ASSERT_TRUE(Open("tabrt2")) << admin.error().toStdString();
+    db->SetDefinitionOptions(db->DefinitionOptions() | odoIncludeComputedBy);
+    for (const QString& sql : statements)
+        ASSERT_TRUE(admin.exec(sql)) << sql.toStdString() << "\n" << admin.error().toStdString();
+    auto again = Load("T");
+    EXPECT_EQ(again->GetFields()->GetNames(), QString("A,C,B"));
+    EXPECT_EQ(again->GetCreateSQL().toStdString(), first.toStdString());
+}
