@@ -429,7 +429,7 @@ void TAbstractMetaData::ExtractData(QIODevice* stream, TExtractDataSource* dataS
     Aborted = false;
     NullConverted = false;
     FBlobFileUsed = false;
-    if (UsesPlainWriterRules() && stream->size() == 0)
+    if (UsesPlainWriterRules() && WriteByteOrderMark && stream->size() == 0)
         WriteCharsetBOM(stream, Charset);
 
     if (OnBeforeTableData)

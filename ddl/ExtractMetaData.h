@@ -135,6 +135,9 @@ public:
     bool NullConverted = false;
     std::function<void(const TDataScriptField& field, int32_t& kind)> OnGetLobKind;
     TCharsetType Charset = ctUndefined;
+    // The byte-order mark of Charset starts an empty output (isql reads no UTF-8
+    // mark: scripts for it are written without).
+    bool WriteByteOrderMark = true;
     bool MultiRowInsert = false;
     // Set by events or by another thread (the stop button); checked between rows
     // and objects.

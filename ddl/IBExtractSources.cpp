@@ -1,0 +1,508 @@
+#include "ddl/IBExtractSources.h"
+
+#include "ibmodel/IBCollations.h"
+#include "ibmodel/IBExternalItems.h"
+#include "ibmodel/IBGrants.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBSmallObjects.h"
+#include "ibmodel/IBTables.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibQuery.h"
+
+#include <ibase.h>
+
+namespace harlock {
+
+namespace {
+
+#ifndef SQL_BOOLEAN
+#define SQL_BOOLEAN 32764
+#endif
+
+bool IsUserObject(const TMetaObject* item)
+{
+    return item && !item->GetSystem() && !IsSystemObjectName(item->GetName());
+}
+
+void Flatten(const QVariant& value, QVariantList& out)
+{
+    if (value.metaType().id() == QMetaType::QVariantList) {
+        for (const QVariant& element : value.toList())
+            Flatten(element, out);
+        return;
+    }
+    out << value;
+}
+
+uint16_t VariantTypeOf(const TFIBArrayDesc& desc)
+{
+    switch (desc.ElementType) {
+    case blr_short:
+        return desc.ElementScale ? varDouble : varSmallint;
+    case blr_long:
+        return desc.ElementScale ? varDouble : varInteger;
+    case blr_int64:
+        return desc.ElementScale ? varDouble : varInt64;
+    case blr_float:
+        return varSingle;
+    case blr_double:
+    case blr_d_float:
+        return varDouble;
+    case blr_text:
+    case blr_text2:
+    case blr_varying:
+    case blr_varying2:
+    case blr_cstring:
+    case blr_cstring2:
+        return varOleStr;
+    case blr_sql_date:
+    case blr_sql_time:
+    case blr_timestamp:
+        return varDate;
+    case blr_bool:
+        return varBoolean;
+    default:
+        return varOleStr;
+    }
+}
+
+} // namespace
+
+// ---- the default sources
+
+TIFExtractSourceFactory& ExtractSourceFactory()
+{
+    static TIFExtractSourceFactory factory;
+    return factory;
+}
+
+std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& extractor,
+                                                                 TIFDBObject kind)
+{
+    TIFDatabase* db = extractor.GetExtractDatabase();
+    if (!db)
+        return nullptr;
+    auto collection = [&](TIFMetaItemsCollection* items) {
+        return std::make_unique<TIFCollectionExtractSource>(kind, items);
+    };
+    switch (kind) {
+    case ifobTable:
+        return std::make_unique<TIFTableExtractSource>(db);
+    case ifobComputedField:
+        return std::make_unique<TIFTablePartExtractSource>(extractor, kind);
+    case ifobCheck:
+        return std::make_unique<TIFCheckExtractSource>(extractor);
+    case ifobExpressionIndex:
+        return std::make_unique<TIFExpressionIndexExtractSource>(extractor);
+    case ifobGenerator:
+        return collection(new TIFGenerators(db));
+    case ifobException:
+        return collection(new TIFExceptions(db));
+    case ifobRole:
+        return collection(new TIFRoles(db));
+    case ifobUDF:
+        return collection(new TIFUDFs(db));
+    case ifobBlobFilter:
+        return collection(new TIFBlobFilters(db));
+    case ifobCollation:
+        return db->IsFirebird21Capable() ? collection(new TIFCollations(db)) : nullptr;
+    case ifobGrant:
+        return std::make_unique<TIFGrantsExtractSource>(db);
+    case ifobJournal:
+        return std::make_unique<TIFJournalExtractSource>(db);
+    default:
+        // Domains, views, procedures, functions, packages, triggers and embedded
+        // users have no source until the model has their collections.
+        return nullptr;
+    }
+}
+
+// ---- tables
+
+TIFTableExtractSource::~TIFTableExtractSource() = default;
+
+void TIFTableExtractSource::Reset()
+{
+    FTables.clear();
+}
+
+QStringList TIFTableExtractSource::ObjectNames()
+{
+    QStringList names;
+    FDatabase->AcquireConnection();
+    try {
+        FDatabase->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(FDatabase->GetFIBDatabase());
+            query.SetTransaction(FDatabase->GetInternalTransaction());
+            query.SetSQLText(QStringLiteral(
+                "select rdb$relation_name from rdb$relations where rdb$view_source is null "
+                "and coalesce(rdb$system_flag, 0) = 0 order by rdb$relation_name"));
+            query.ExecQuery();
+            while (!query.Eof()) {
+                names << query.Fields(0).AsString().trimmed();
+                query.Next();
+            }
+            query.Close();
+        } catch (...) {
+            FDatabase->CommitTransaction(false);
+            throw;
+        }
+        FDatabase->CommitTransaction(false);
+    } catch (...) {
+        FDatabase->ReleaseConnection();
+        throw;
+    }
+    FDatabase->ReleaseConnection();
+    return names;
+}
+
+TIFTable* TIFTableExtractSource::Table(const QString& name)
+{
+    auto it = FTables.find(name);
+    if (it != FTables.end())
+        return it.value().get();
+    auto table = std::make_shared<TIFTable>();
+    table->LoadFromDatabase(FDatabase, name.toUtf8());
+    if (table->GetName().isEmpty())
+        table.reset();
+    FTables.insert(name, table);
+    return table.get();
+}
+
+bool TIFTableExtractSource::GetObject(const QString& name, TIFExtractedObject& object)
+{
+    TIFTable* table = Table(name);
+    if (!table)
+        return false;
+    object.Name = name;
+    object.Item = table;
+    object.CreateText = table->GetCreateSQL();
+    object.DropText = table->GetDropSQL();
+    object.CreateCode = TIFTable::sCreatingTable;
+    object.DropCode = GetDropOperationCode(&TIFTable::staticMetaObject);
+    return true;
+}
+
+bool TIFTablePartExtractSource::GetObject(const QString& name, TIFExtractedObject& object)
+{
+    auto* tables = dynamic_cast<TIFTableExtractSource*>(FExtractor.Source(ifobTable));
+    if (!tables)
+        return false;
+    object.Name = name;
+    if (FKind == ifobComputedField) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return false;
+        TIFTable* table = tables->Table(name.left(dot));
+        TIFField* field = table ? table->FindField(name.mid(dot + 1).toUtf8()) : nullptr;
+        if (!field)
+            return false;
+        object.Item = field;
+        object.CreateText = field->GetCreateSQL();
+        object.DropText = field->GetDropSQL();
+        object.CreateCode = TIFField::sAddingFieldToTable;
+        object.DropCode = TIFField::sExecutingStatement;
+        return true;
+    }
+    const auto owner = FOwners.constFind(name);
+    TIFTable* table = owner == FOwners.constEnd() ? nullptr : tables->Table(owner.value());
+    if (!table)
+        return false;
+    if (FKind == ifobCheck) {
+        TIFConstraint* check = table->GetConstraints()->FindByName(name.toUtf8(), ibctCheck);
+        if (!check)
+            return false;
+        object.Item = check;
+        object.CreateText = check->GetCreateSQL();
+        object.DropText = check->GetDropSQL();
+        object.CreateCode = TIFConstraint::sCreatingConstraint;
+        object.DropCode = TIFConstraint::sDroppingConstraint;
+        return true;
+    }
+    TIFIndex* index = table->GetIndices()->FindByName(name.toUtf8());
+    if (!index)
+        return false;
+    object.Item = index;
+    object.CreateText = index->GetCreateSQL();
+    object.DropText = index->GetDropSQL();
+    object.CreateCode = TIFIndex::sCreatingIndex;
+    object.DropCode = TIFIndex::sDroppingIndex;
+    return true;
+}
+
+// ---- collections
+
+TIFCollectionExtractSource::TIFCollectionExtractSource(TIFDBObject kind,
+                                                       TIFMetaItemsCollection* collection)
+    : FKind(kind), FCollection(collection)
+{
+}
+
+TIFCollectionExtractSource::~TIFCollectionExtractSource()
+{
+    // The database owns the collection as its child until then.
+    delete FCollection.data();
+}
+
+void TIFCollectionExtractSource::Reset()
+{
+    FRefreshed = false;
+}
+
+void TIFCollectionExtractSource::EnsureRefreshed()
+{
+    if (!FCollection || FRefreshed)
+        return;
+    // Read once per extraction; a server error stops it.
+    FCollection->Refresh();
+    FRefreshed = true;
+}
+
+QStringList TIFCollectionExtractSource::ObjectNames()
+{
+    EnsureRefreshed();
+    QStringList names;
+    if (!FCollection)
+        return names;
+    for (int32_t i = 0; i < FCollection->Count(); ++i)
+        if (TIFMetaItem* item = FCollection->IFItem(i); IsUserObject(item))
+            names << QString::fromUtf8(item->GetName());
+    return names;
+}
+
+bool TIFCollectionExtractSource::GetObject(const QString& name, TIFExtractedObject& object)
+{
+    EnsureRefreshed();
+    if (!FCollection)
+        return false;
+    auto* item = qobject_cast<TIFMetaItem*>(FCollection->FindByName(name.toUtf8(), -1));
+    if (!item)
+        return false;
+    object.Name = name;
+    object.Item = item;
+    item->GetDefinitionText(object.CreateText);
+    item->GetDropSQLFor({}, object.DropText);
+    object.CreateCode = GetCreateOperationCode(item->metaObject());
+    object.DropCode = GetDropOperationCode(item->metaObject());
+    return true;
+}
+
+// ---- grants and journal
+
+TIFGrantsExtractSource::TIFGrantsExtractSource(TIFDatabase* database)
+    : FGrants(new TIBGrants(database))
+{
+}
+
+TIFGrantsExtractSource::~TIFGrantsExtractSource()
+{
+    delete FGrants.data();
+}
+
+TIBGrants* TIFGrantsExtractSource::Grants()
+{
+    if (FGrants && !FRefreshed) {
+        FGrants->Refresh();
+        FRefreshed = true;
+    }
+    return FGrants;
+}
+
+QString TIFJournalExtractSource::CreateStatement()
+{
+    if (!ReadSettings)
+        return {};
+    const std::optional<TIBJournalSettings> settings = ReadSettings(FDatabase);
+    return settings ? settings->GetCreateJournalStatement() : QString();
+}
+
+// ---- rows of a select
+
+class TFIBQueryExtractSource::TColumn : public TExtractColumn {
+public:
+    TColumn(TFIBQuery* query, int index) : FQuery(query), FIndex(index)
+    {
+        TFIBXSQLVAR& var = FQuery->Fields(index);
+        FName = var.Name();
+        FType = FieldTypeOf(var);
+        FArray = var.IsArray();
+        FSubType = var.SQLSubType();
+        FSize = var.IsScaled() ? -var.SQLScale() : var.SQLLen();
+        FPrecision = var.Precision();
+    }
+    TFIBXSQLVAR& Var() const { return FQuery->Fields(FIndex); }
+    QString FieldName() const override { return FName; }
+    TFieldType FieldType() const override { return FType; }
+    bool IsNull() const override { return Var().IsNull(); }
+    bool IsArray() const override { return FArray; }
+    bool IsOwnDataset() const override { return true; }
+    int32_t BlobSubType() const override { return FSubType; }
+    QByteArray Bytes() const override { return Var().IsNull() ? QByteArray() : Var().AsBlob(); }
+    std::optional<TBlobFileArray> ArrayValue() const override
+    {
+        TFIBXSQLVAR& var = Var();
+        if (!FArray || var.IsNull())
+            return std::nullopt;
+        const TFIBArrayDesc desc = var.ArrayDesc();
+        TBlobFileArray array;
+        for (const TFIBArrayBound& bound : desc.Bounds)
+            array.Bounds.push_back({bound.Lower, bound.Upper});
+        array.ElementType = VariantTypeOf(desc);
+        Flatten(var.AsArray(), array.Elements);
+        if (array.ElementType == varDate)
+            for (QVariant& element : array.Elements)
+                if (element.metaType() == QMetaType::fromType<TFIBTimeStamp>())
+                    element = element.value<TFIBTimeStamp>().toDateTime();
+        return array;
+    }
+    TDataScriptField ScriptField() const override
+    {
+        TDataScriptField field;
+        field.FieldName = FName;
+        field.DataType = FType;
+        field.Size = FSize;
+        field.Precision = FPrecision;
+        TFIBXSQLVAR& var = Var();
+        if (var.IsNull())
+            return field;
+        switch (FType) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+            field.Value = qlonglong(var.AsInt64());
+            break;
+        case ftBCD:
+            field.Value = QVariant::fromValue(var.AsDecimal());
+            break;
+        case ftFloat:
+            field.Value = var.AsDouble();
+            break;
+        case ftBoolean:
+            field.Value = var.AsBoolean();
+            break;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            field.Value = QVariant::fromValue(var.AsTimeStamp());
+            break;
+        case ftMemo:
+            field.Value = var.AsBlobText();
+            break;
+        case ftBlob:
+        case ftBytes:
+            field.Value = var.AsBlob();
+            break;
+        default:
+            field.Value = var.AsString();
+            break;
+        }
+        return field;
+    }
+
+private:
+    TFIBQuery* FQuery;
+    int FIndex;
+    QString FName;
+    TFieldType FType = ftUnknown;
+    bool FArray = false;
+    int32_t FSubType = 0;
+    int32_t FSize = 0;
+    int32_t FPrecision = 0;
+};
+
+TFieldType TFIBQueryExtractSource::FieldTypeOf(const TFIBXSQLVAR& var)
+{
+    const int type = var.SQLType();
+    const bool scaled = var.SQLScale() < 0;
+    switch (type) {
+    case SQL_TEXT:
+        return ftFixedChar;
+    case SQL_VARYING:
+        return ftString;
+    case SQL_SHORT:
+        return scaled ? ftBCD : ftSmallint;
+    case SQL_LONG:
+        return scaled ? ftBCD : ftInteger;
+    case SQL_INT64:
+        return scaled ? ftBCD : ftLargeint;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ftFloat;
+    case SQL_TIMESTAMP:
+        return ftDateTime;
+    case SQL_TYPE_DATE:
+        return ftDate;
+    case SQL_TYPE_TIME:
+        return ftTime;
+    case SQL_BLOB:
+        return var.SQLSubType() == 1 ? ftMemo : ftBlob;
+    case SQL_ARRAY:
+        return ftBytes;
+    case SQL_BOOLEAN:
+        return ftBoolean;
+    default:
+        return ftString;
+    }
+}
+
+TFIBQueryExtractSource::TFIBQueryExtractSource(TIFDatabase* database, const QString& sql)
+    : FQuery(std::make_unique<TFIBQuery>())
+{
+    FQuery->SetDatabase(database->GetFIBDatabase());
+    FQuery->SetTransaction(database->GetInternalTransaction());
+    FQuery->SetSQLText(sql);
+}
+
+TFIBQueryExtractSource::~TFIBQueryExtractSource()
+{
+    FColumns.clear();
+    if (FQuery->Open())
+        FQuery->Close();
+}
+
+TExtractColumn* TFIBQueryExtractSource::Field(int index)
+{
+    return FColumns.at(size_t(index)).get();
+}
+
+bool TFIBQueryExtractSource::Active() const
+{
+    return FQuery->Open();
+}
+
+void TFIBQueryExtractSource::Open()
+{
+    FQuery->ExecQuery();
+    FEmpty = FQuery->Eof();
+    if (FColumns.empty())
+        for (int i = 0; i < FQuery->FieldCount(); ++i)
+            FColumns.push_back(std::make_unique<TColumn>(FQuery.get(), i));
+}
+
+void TFIBQueryExtractSource::Close()
+{
+    FQuery->Close();
+}
+
+void TFIBQueryExtractSource::First()
+{
+    FQuery->Close();
+    Open();
+}
+
+bool TFIBQueryExtractSource::Eof() const
+{
+    return FQuery->Eof();
+}
+
+void TFIBQueryExtractSource::Next()
+{
+    FQuery->Next();
+}
+
+} // namespace harlock

@@ -1,0 +1,192 @@
+#include "ddl/IBExtractMetadata.h"
+
+#include "ddl/IBExtractSources.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/fib/FibQuery.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+// The fixture: every object kind the model reads, data of every type, comments
+// and privileges.
+const char* const kFixture[] = {
+    "create generator GEN_IDS",
+    "set generator GEN_IDS to 42",
+    "comment on generator GEN_IDS is 'ids; it''s'",
+    "create exception EX_BAD 'It''s bad; really'",
+    "create role R_READ",
+    "create collation UNICODE_CI_X for UTF8 from UNICODE case insensitive",
+    "declare external function F_ABS double precision returns double precision by value "
+    "entry_point 'IB_UDF_abs' module_name 'ib_udf'",
+    "declare filter F_DESC input_type 1 output_type -4 entry_point 'desc_filter' "
+    "module_name 'filterlib'",
+    "create table PARENT (ID integer not null primary key, NAME varchar(40) collate "
+    "UNICODE_CI_X, constraint UQ_PARENT_NAME unique (NAME))",
+    "create table TREE (ID integer not null primary key, UP integer references TREE (ID))",
+    "create table ALL_TYPES (ID integer not null, PARENT_ID integer, S smallint default 0, "
+    "I integer, B bigint, N numeric(18,4), D decimal(9,2), F float, DP double precision, "
+    "DT date, TM time, TS timestamp, C char(5), V varchar(100), BO boolean, "
+    "TB blob sub_type 1, BB blob sub_type 0, ARR integer[3], TOTAL computed by (I + S), "
+    "\"Mixed Name\" varchar(10), "
+    "constraint PK_ALL_TYPES primary key (ID), "
+    "constraint FK_ALL_PARENT foreign key (PARENT_ID) references PARENT (ID) on delete cascade, "
+    "constraint CK_ALL_S check (S >= 0))",
+    "create index IX_ALL_V on ALL_TYPES (V)",
+    "create descending index IX_ALL_TS on ALL_TYPES (TS)",
+    "create index IX_ALL_EXPR on ALL_TYPES computed by (upper(V))",
+    "comment on table ALL_TYPES is 'All the types; it''s here'",
+    "comment on column ALL_TYPES.V is 'a varchar'",
+    "grant select, insert on ALL_TYPES to R_READ",
+    "grant select on PARENT to public",
+    "grant update (V) on ALL_TYPES to USER_X",
+    "grant R_READ to USER_Y",
+    "insert into PARENT values (1, 'one')",
+    "insert into PARENT values (2, 'it''s two')",
+    "insert into TREE values (1, null)",
+    "insert into TREE values (2, 1)",
+    "insert into TREE values (3, 2)",
+    "insert into ALL_TYPES (ID) values (1)",
+    "insert into ALL_TYPES (ID, PARENT_ID, S, I, B, N, D, F, DP, DT, TM, TS, C, V, BO, TB, BB, "
+    "\"Mixed Name\") values (2, 1, 7, -2147483648, 9223372036854775807, 12345678901234.5678, "
+    "-1234567.89, 3.5, 0.1, '2024-02-29', '23:59:59.9999', '2024-01-02 03:04:05.0006', 'ab', "
+    "'it''s \"q\" \\ tab' || ascii_char(9) || 'bell' || ascii_char(7) || ' lf' || ascii_char(10) "
+    "|| 'crlf' || ascii_char(13) || ascii_char(10) || ' end ' || _utf8 'äöü€', true, "
+    "'memo ''x''' || ascii_char(10) || 'line2', 'bin', 'mx')",
+    "insert into ALL_TYPES (ID, PARENT_ID, S, TB, BB, BO, V) values (3, 2, 0, '', '', false, "
+    "'')",
+};
+
+struct ExtractLive : ::testing::Test {
+    QString path;
+    IscTestDb admin;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        const FbTestEnv& env = FbTestEnv::get();
+        path = env.newDatabasePath(QStringLiteral("extract_a"));
+        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (admin.handle())
+            admin.drop();
+    }
+    void Exec(IscTestDb& db, const QString& sql)
+    {
+        ASSERT_TRUE(db.exec(sql)) << db.error().toStdString() << "\n" << sql.toStdString();
+    }
+    static std::unique_ptr<TIFDatabase> Registration(const QString& file)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+        db->SetAlias("Extract");
+        db->SetHost(env.host.toUtf8());
+        db->SetName(file.toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        db->ClearModifications(false);
+        return db;
+    }
+};
+
+// Extracts the whole database into a UTF-8 script file.
+QString ExtractWhole(TIFDatabase& db, const QString& scriptFile,
+                     const std::function<void(TIFMetaData&)>& configure = {})
+{
+    TIFMetaData extractor;
+    extractor.SetDatabase(&db);
+    extractor.ExtractAll = true;
+    extractor.IncludePrivileges = true;
+    extractor.Charset = ctUtf8;
+    extractor.WriteByteOrderMark = false;
+    extractor.SelectAllObjects(true);
+    if (configure)
+        configure(extractor);
+    QFile file(scriptFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    extractor.ExtractMetadata(&file);
+    file.close();
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+// Runs a script file with isql into a database; the output of a failure.
+bool RunIsql(const QString& script, const QString& connection, QString* output)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) {
+        *output = QStringLiteral("isql-fb not found");
+        return false;
+    }
+    QProcess process;
+    process.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                         QStringLiteral("UTF8"), QStringLiteral("-i"), script, connection});
+    if (!process.waitForFinished(300000))
+        return false;
+    *output = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The lines that differ between two extractions of equal databases: none but
+// the names the server gave to unnamed keys' indices, which follow the order of
+// creation.
+QString WithoutVolatileLines(const QString& script)
+{
+    QString text = script;
+    text.replace(QRegularExpression(QStringLiteral("RDB\\$(PRIMARY|FOREIGN)\\d+")),
+                 QStringLiteral("RDB$\\1n"));
+    return text;
+}
+
+TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
+{
+    for (const char* sql : kFixture)
+        Exec(admin, QString::fromUtf8(sql));
+    auto source = Registration(path);
+    ASSERT_TRUE(source->Connect());
+    const QString scriptA = dir.filePath(QStringLiteral("a.sql"));
+    const QString a = ExtractWhole(*source, scriptA);
+    source->Disconnect();
+    ASSERT_FALSE(a.isEmpty());
+
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString pathB = env.newDatabasePath(QStringLiteral("extract_b"));
+    IscTestDb target;
+    ASSERT_TRUE(target.create(env.remote(pathB))) << target.error().toStdString();
+    target.detach();
+    QString output;
+    const bool ran = RunIsql(scriptA, env.remote(pathB), &output);
+    EXPECT_TRUE(ran) << output.toStdString();
+
+    auto copy = Registration(pathB);
+    ASSERT_TRUE(copy->Connect());
+    const QString b = ExtractWhole(*copy, dir.filePath(QStringLiteral("b.sql")));
+    copy->Disconnect();
+    EXPECT_EQ(WithoutVolatileLines(a).toStdString(), WithoutVolatileLines(b).toStdString());
+    ASSERT_TRUE(target.attach(env.remote(pathB)));
+    EXPECT_TRUE(target.drop()) << target.error().toStdString();
+}
