@@ -125,8 +125,20 @@ QStringList SplitScriptStatements(const QString& text)
     const qsizetype n = text.size();
     // Ends the statement before `end`; a SET TERM changes the terminator.
     auto flush = [&](qsizetype end) {
-        const QString statement = text.mid(start, end - start).trimmed();
+        QString statement = text.mid(start, end - start).trimmed();
         start = end + terminator.size();
+        // Comments in front of a statement are no part of it.
+        for (;;) {
+            if (statement.startsWith(QLatin1String("/*"))) {
+                const qsizetype close = statement.indexOf(QLatin1String("*/"), 2);
+                statement = close < 0 ? QString() : statement.mid(close + 2).trimmed();
+            } else if (statement.startsWith(QLatin1String("--"))) {
+                const qsizetype line = statement.indexOf(QLatin1Char('\n'));
+                statement = line < 0 ? QString() : statement.mid(line + 1).trimmed();
+            } else {
+                break;
+            }
+        }
         if (statement.isEmpty())
             return;
         if (statement.startsWith(QLatin1String("SET TERM "), Qt::CaseInsensitive)) {

@@ -64,7 +64,8 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
 
 // The statements of a script text, split at their terminators (SET TERM frames
 // understood, strings and comments skipped); each statement without its
-// terminator. SET TERM statements themselves are left out.
+// terminator and without the comments in front of it. SET TERM statements
+// themselves are left out.
 QStringList SplitScriptStatements(const QString& text);
 
 // A statement of the script text and/or the compile sequence (kind code, object

@@ -190,3 +190,171 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
     ASSERT_TRUE(target.attach(env.remote(pathB)));
     EXPECT_TRUE(target.drop()) << target.error().toStdString();
 }
+
+namespace {
+
+// A statement parameter filled from the BLOB file.
+class TQueryParam : public TIFBlobParam {
+public:
+    TQueryParam(TFIBXSQLVAR& var, const QString& name) : FVar(var), FName(name) {}
+    QString Name() const override { return FName; }
+    void SetDataType(int32_t) override {}
+    void SetAsWideString(const QString& value) override { FVar.SetAsString(value); }
+    void SetAsBytes(const QByteArray& value) override { FVar.SetAsBlob(value); }
+    void SetNumber(int32_t) override {}
+    void SetAsArray(const TBlobFileArray& value) override
+    {
+        qsizetype next = 0;
+        std::function<QVariant(size_t)> build = [&](size_t dim) -> QVariant {
+            QVariantList list;
+            const auto [low, high] = value.Bounds[dim];
+            for (int i = low; i <= high; ++i)
+                list << (dim + 1 < value.Bounds.size() ? build(dim + 1)
+                                                       : value.Elements.value(next++));
+            return list;
+        };
+        FVar.SetAsArray(value.Bounds.empty() ? QVariant() : build(0));
+    }
+
+private:
+    TFIBXSQLVAR& FVar;
+    QString FName;
+};
+
+// Runs a data script the way the script runner does: statement by statement,
+// SET BLOBFILE opening the BLOB file, references bound as parameters.
+void RunScriptWithBlobFile(TIFDatabase& db, const QString& script)
+{
+    std::unique_ptr<TIFCompressedBlobFile> blobFile;
+    static const QRegularExpression setBlobFile(QStringLiteral("^SET BLOBFILE '(.*)'$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SplitScriptStatements(script)) {
+        const QRegularExpressionMatch match = setBlobFile.match(statement);
+        if (match.hasMatch()) {
+            blobFile = std::make_unique<TIFCompressedBlobFile>(
+                match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")), 0, false, 0,
+                true);
+            continue;
+        }
+        if (statement.compare(QStringLiteral("COMMIT WORK"), Qt::CaseInsensitive) == 0)
+            continue;
+        db.StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(db.GetFIBDatabase());
+            query.SetTransaction(db.GetInternalTransaction());
+            query.SetSQLText(statement);
+            query.Prepare();
+            for (const QString& name : query.ParamNames()) {
+                ASSERT_TRUE(blobFile) << statement.toStdString();
+                TQueryParam param(query.ParamByName(name), name);
+                QString reference = name;
+                ASSERT_TRUE(blobFile->ReadParamValue(&param, reference)) << name.toStdString();
+            }
+            query.ExecQuery();
+            query.Close();
+        } catch (...) {
+            db.RollbackTransaction(true);
+            throw;
+        }
+        db.CommitTransaction(true);
+    }
+}
+
+QByteArray FileBytes(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// BLOBs of 0 bytes and 1 MB and arrays travel through the compressed BLOB file:
+// the copy extracts to the same script and the same BLOB file.
+TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
+{
+    Exec(admin, "create table BLOBS (ID integer not null primary key, BB blob sub_type 0, "
+                "TB blob sub_type 1, ARR integer[3], ARRS char(3)[2], M integer[2,2])");
+    QByteArray megabyte(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(16);
+    for (char& c : megabyte)
+        c = char(random.bounded(256));
+    auto source = Registration(path);
+    ASSERT_TRUE(source->Connect());
+    {
+        source->StartTransaction(false);
+        TFIBQuery insert;
+        insert.SetDatabase(source->GetFIBDatabase());
+        insert.SetTransaction(source->GetInternalTransaction());
+        insert.SetSQLText("insert into BLOBS values (:ID, :BB, :TB, :ARR, :ARRS, :M)");
+        insert.Prepare();
+        insert.ParamByName("ID").SetAsInteger(1);
+        insert.ParamByName("BB").SetAsBlob(megabyte);
+        insert.ParamByName("TB").SetAsString(QString::fromUtf8("text äö 'q'"));
+        insert.ParamByName("ARR").SetAsArray(QVariantList{1, -2, 3});
+        insert.ParamByName("ARRS").SetAsArray(QVariantList{QStringLiteral("a'b"), QString()});
+        insert.ParamByName("M").SetAsArray(QVariantList{QVariantList{1, 2}, QVariantList{3, 4}});
+        insert.ExecQuery();
+        insert.ParamByName("ID").SetAsInteger(2);
+        insert.ParamByName("BB").SetAsBlob(QByteArray());
+        insert.ParamByName("TB").SetAsString(QString());
+        insert.ParamByName("ARR").SetIsNull(true);
+        insert.ParamByName("ARRS").SetIsNull(true);
+        insert.ParamByName("M").SetIsNull(true);
+        insert.ExecQuery();
+        source->CommitTransaction(true);
+    }
+    Exec(admin, "insert into BLOBS (ID) values (3)");
+
+    auto configure = [&](const QString& blobFile) {
+        return [blobFile](TIFMetaData& extractor) {
+            extractor.BlobsToFile = true;
+            extractor.ArraysToFile = true;
+            extractor.BlobFileCompressed = true;
+            extractor.BlobFileCompressionLevel = 6;
+            extractor.SetBlobFileName(blobFile);
+        };
+    };
+    const QString blobA = dir.filePath(QStringLiteral("a.lob"));
+    const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("a.sql")), configure(blobA));
+    source->Disconnect();
+    EXPECT_TRUE(a.contains("SET BLOBFILE '" + blobA + "';")) << a.toStdString();
+    EXPECT_TRUE(a.contains(QRegularExpression(":h00000026_[0-9A-F]{8}_0, :h[0-9A-F]{8}_[0-9A-F]{8}_1, "
+                                              ":a[0-9A-F]{8}_[0-9A-F]{8}_12")))
+        << a.toStdString();
+
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString pathB = env.newDatabasePath(QStringLiteral("extract_blobs_b"));
+    IscTestDb target;
+    ASSERT_TRUE(target.create(env.remote(pathB))) << target.error().toStdString();
+    target.detach();
+    auto copy = Registration(pathB);
+    ASSERT_TRUE(copy->Connect());
+    RunScriptWithBlobFile(*copy, a);
+    const QString blobB = dir.filePath(QStringLiteral("b.lob"));
+    QString b = ExtractWhole(*copy, dir.filePath(QStringLiteral("b.sql")), configure(blobB));
+    copy->Disconnect();
+    b.replace(blobB, blobA);
+    EXPECT_EQ(a.toStdString(), b.toStdString());
+    EXPECT_EQ(FileBytes(blobA), FileBytes(blobB));
+
+    ASSERT_TRUE(target.attach(env.remote(pathB)));
+    QList<QStringList> rows;
+    ASSERT_TRUE(target.query("select octet_length(BB), hash(BB), ARR[2], trim(ARRS[1]), M[2,1] from "
+                             "BLOBS order by ID",
+                             &rows))
+        << target.error().toStdString();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0], QString::number(megabyte.size()));
+    EXPECT_EQ(rows[0].mid(2), QStringList({"-2", "a'b", "3"}));
+    EXPECT_EQ(rows[1][0], "0");
+    EXPECT_TRUE(rows[2][0].isNull());
+    QList<QStringList> original;
+    IscTestDb check;
+    ASSERT_TRUE(check.attach(env.remote(path)));
+    ASSERT_TRUE(check.query("select hash(BB), trim(ARRS[1]) from BLOBS where ID = 1", &original));
+    EXPECT_EQ(original.value(0).value(1), "a'b");
+    EXPECT_EQ(rows[0][1], original.value(0).value(0));
+    check.detach();
+    EXPECT_TRUE(target.drop()) << target.error().toStdString();
+}
