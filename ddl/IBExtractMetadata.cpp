@@ -652,11 +652,17 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             WriteText(QStringLiteral("/* The database statements of this script hold the "
                                      "password of the database */\r\n\r\n"),
                       stream);
+        auto terminated = [](QString text) {
+            text = text.trimmed();
+            if (!text.endsWith(QLatin1Char(';')))
+                text += QLatin1Char(';');
+            return text;
+        };
         if (AddCreateDatabase)
-            WriteStatementText(GetCreateStatement(db), skCreateDatabase,
+            WriteStatementText(terminated(GetCreateStatement(db)), skCreateDatabase,
                                QString::fromUtf8(db->GetAlias()), stream);
         if (AddConnect)
-            WriteStatementText(GetConnectStatement(db) + QLatin1Char(';'), skConnect,
+            WriteStatementText(terminated(GetConnectStatement(db)), skConnect,
                                QString::fromUtf8(db->GetAlias()), stream);
         if (AddCreateDatabase || AddConnect)
             WriteText(QStringLiteral("\r\n"), stream);
