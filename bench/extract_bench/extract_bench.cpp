@@ -1,0 +1,143 @@
+// Extracting a whole database (definitions, data, privileges) into a script,
+// against the time `isql -x` takes to extract the same database.
+//
+//   extract_bench <host:/database path> <output script> [--create]
+//
+// With --create a database without tables gets 500 tables with 2 indices and a
+// foreign key each (1,000 indices besides the keys, 500 foreign keys) and a
+// few rows. The login comes from ISC_USER and ISC_PASSWORD (isql reads the
+// same variables).
+
+#include "bench/common/BenchDb.h"
+#include "ddl/IBExtractMetadata.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+using namespace harlock;
+using namespace harlock::bench;
+
+namespace {
+
+void CreateTables(const QString& connection)
+{
+    TpFIBDatabase db;
+    openOrCreate(db, connection);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    if (tableExists(db, tr, QStringLiteral("XT_0"))) {
+        tr.Commit();
+        return;
+    }
+    tr.Commit();
+    for (int t = 0; t < 500; ++t) {
+        QStringList statements{
+            QStringLiteral("create table XT_%1 (ID integer not null, UP integer, NAME varchar(40), "
+                           "AMOUNT numeric(15, 2) default 0, STAMP timestamp, NOTE blob sub_type 1, "
+                           "constraint PK_XT_%1 primary key (ID))")
+                .arg(t),
+            QStringLiteral("create index IX_XT_%1_A on XT_%1 (NAME)").arg(t),
+            QStringLiteral("create descending index IX_XT_%1_B on XT_%1 (STAMP, AMOUNT)").arg(t),
+            QStringLiteral("alter table XT_%1 add constraint FK_XT_%1 foreign key (UP) "
+                           "references XT_%2 (ID)")
+                .arg(t)
+                .arg(t == 0 ? 0 : t - 1),
+            QStringLiteral("comment on table XT_%1 is 'table %1'").arg(t),
+        };
+        tr.StartTransaction();
+        for (const QString& sql : statements) {
+            TFIBQuery q;
+            q.SetDatabase(&db);
+            q.SetTransaction(&tr);
+            q.SetSQLText(sql);
+            q.ExecQuery();
+        }
+        tr.Commit();
+        tr.StartTransaction();
+        for (int r = 1; r <= 3; ++r) {
+            TFIBQuery q;
+            q.SetDatabase(&db);
+            q.SetTransaction(&tr);
+            q.SetSQLText(QStringLiteral("insert into XT_%1 (ID, NAME, AMOUNT, STAMP, NOTE) values "
+                                        "(%2, 'row''%2', %2.25, current_timestamp, 'note %2')")
+                             .arg(t)
+                             .arg(r));
+            q.ExecQuery();
+        }
+        tr.Commit();
+    }
+    std::fprintf(stderr, "created 500 tables\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: extract_bench <host:/database path> <output script> "
+                             "[--create]\n");
+        return 2;
+    }
+    const QString connection = QString::fromLocal8Bit(argv[1]);
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    try {
+        if (argc > 3 && QByteArray(argv[3]) == "--create")
+            CreateTables(connection);
+        const qsizetype colon = connection.indexOf(QLatin1Char(':'));
+        std::unique_ptr<TIFDatabase> owned(CreateMetaObject<TIFDatabase>(nullptr));
+        TIFDatabase& db = *owned;
+        db.SetHost(connection.left(colon).toUtf8());
+        db.SetName(connection.mid(colon + 1).toUtf8());
+        db.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
+        db.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
+        db.SetCharSet("UTF8");
+        if (!db.Connect()) {
+            std::fprintf(stderr, "cannot connect\n");
+            return 1;
+        }
+        QFile file(output);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        TIFMetaData extractor;
+        extractor.SetDatabase(&db);
+        extractor.ExtractAll = true;
+        extractor.IncludePrivileges = true;
+        extractor.Charset = ctUtf8;
+        extractor.WriteByteOrderMark = false;
+        extractor.AddToSequence = false;
+        extractor.SelectAllObjects(true);
+        extractor.ExtractMetadata(&file);
+        const double extract = timer.nsecsElapsed() / 1e9;
+        const qint64 bytes = file.size();
+        file.close();
+        db.Disconnect();
+        std::printf("tables %lld\n", static_cast<long long>(extractor.Tables.size()));
+        std::printf("script bytes %lld\n", static_cast<long long>(bytes));
+        std::printf("extract seconds %.3f\n", extract);
+
+        QProcess isql;
+        timer.restart();
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), connection});
+        isql.waitForFinished(600000);
+        const double isqlSeconds = timer.nsecsElapsed() / 1e9;
+        std::printf("isql -x seconds %.3f (exit %d, %lld bytes)\n", isqlSeconds, isql.exitCode(),
+                    static_cast<long long>(isql.readAllStandardOutput().size()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
