@@ -1,6 +1,7 @@
 #include "ddl/IBExtractSources.h"
 
 #include "ibmodel/IBCollations.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
@@ -8,6 +9,8 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 
@@ -108,13 +111,21 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
         return collection(new TIFBlobFilters(db));
     case ifobCollation:
         return db->IsFirebird21Capable() ? collection(new TIFCollations(db)) : nullptr;
+    case ifobDomain:
+        return collection(new TIFDomains(db));
+    case ifobView:
+        return collection(new TIFViews(db));
+    case ifobTrigger:
+        return std::make_unique<TIFTriggerExtractSource>(extractor);
+    case ifobDBTrigger:
+        return db->IsFirebird21Capable() ? collection(new TIFDBTriggers(db)) : nullptr;
     case ifobGrant:
         return std::make_unique<TIFGrantsExtractSource>(db);
     case ifobJournal:
         return std::make_unique<TIFJournalExtractSource>(db);
     default:
-        // Domains, views, procedures, functions, packages, triggers and embedded
-        // users have no source until the model has their collections.
+        // Procedures, functions, packages and embedded users have no source
+        // until the model has their collections.
         return nullptr;
     }
 }
@@ -280,6 +291,92 @@ bool TIFCollectionExtractSource::GetObject(const QString& name, TIFExtractedObje
     if (!FCollection)
         return false;
     auto* item = qobject_cast<TIFMetaItem*>(FCollection->FindByName(name.toUtf8(), -1));
+    if (!item)
+        return false;
+    object.Name = name;
+    object.Item = item;
+    item->GetDefinitionText(object.CreateText);
+    item->GetDropSQLFor({}, object.DropText);
+    object.CreateCode = GetCreateOperationCode(item->metaObject());
+    object.DropCode = GetDropOperationCode(item->metaObject());
+    return true;
+}
+
+// ---- triggers
+
+void TIFTriggerExtractSource::Reset()
+{
+    FOwnersRead = false;
+    FNames.clear();
+    FOwners.clear();
+    for (auto& collection : FCollections)
+        if (collection)
+            collection->SetRefreshed(false);
+}
+
+void TIFTriggerExtractSource::ReadOwners()
+{
+    if (FOwnersRead)
+        return;
+    FNames.clear();
+    FOwners.clear();
+    // Triggers of user relations, without those behind check constraints.
+    FExtractor.RunQuery(
+        QStringLiteral("select t.rdb$trigger_name, t.rdb$relation_name from rdb$triggers t "
+                       "where coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$relation_name is not "
+                       "null and not exists (select 1 from rdb$check_constraints c where "
+                       "c.rdb$trigger_name = t.rdb$trigger_name) order by t.rdb$trigger_name"),
+        [&](TFIBQuery& query) {
+            const QString name = query.Fields(0).AsString().trimmed();
+            FNames << name;
+            FOwners.insert(name, query.Fields(1).AsString().trimmed());
+        });
+    FOwnersRead = true;
+}
+
+QStringList TIFTriggerExtractSource::ObjectNames()
+{
+    ReadOwners();
+    return FNames;
+}
+
+TIFMetaItemsCollection* TIFTriggerExtractSource::RelationTriggers(const QString& relation)
+{
+    auto found = FCollections.constFind(relation);
+    if (found != FCollections.constEnd() && found.value())
+        return found.value();
+    TIFMetaItemsCollection* triggers = nullptr;
+    if (auto* views = dynamic_cast<TIFCollectionExtractSource*>(FExtractor.Source(ifobView))) {
+        views->ObjectNames();
+        if (TIFMetaItemsCollection* collection = views->Collection())
+            if (auto* view = qobject_cast<TMetaItem*>(collection->FindByName(relation.toUtf8(), -1)))
+                triggers = qobject_cast<TIFMetaItemsCollection*>(
+                    view->GetSubCollection(&TIFTrigger::staticMetaObject));
+    }
+    if (!triggers) {
+        auto* tables = dynamic_cast<TIFTableExtractSource*>(FExtractor.Source(ifobTable));
+        TIFTable* table = tables ? tables->Table(relation) : nullptr;
+        if (!table)
+            return nullptr;
+        // Owned by the table.
+        triggers = new TIFTriggers(table, FExtractor.GetExtractDatabase());
+    }
+    FCollections.insert(relation, triggers);
+    return triggers;
+}
+
+bool TIFTriggerExtractSource::GetObject(const QString& name, TIFExtractedObject& object)
+{
+    ReadOwners();
+    const auto owner = FOwners.constFind(name);
+    if (owner == FOwners.constEnd())
+        return false;
+    TIFMetaItemsCollection* triggers = RelationTriggers(owner.value());
+    if (!triggers)
+        return false;
+    if (!triggers->IsRefreshed())
+        triggers->Refresh();
+    auto* item = qobject_cast<TIFMetaItem*>(triggers->FindByName(name.toUtf8(), -1));
     if (!item)
         return false;
     object.Name = name;

@@ -95,6 +95,26 @@ protected:
     bool FRefreshed = false;
 };
 
+// The triggers of tables and views, read per relation.
+class TIFTriggerExtractSource : public TIFExtractKindSource {
+public:
+    explicit TIFTriggerExtractSource(TIFMetaData& extractor) : FExtractor(extractor) {}
+    TIFDBObject Kind() const override { return ifobTrigger; }
+    QStringList ObjectNames() override;
+    bool GetObject(const QString& name, TIFExtractedObject& object) override;
+    void Reset() override;
+
+private:
+    void ReadOwners();
+    TIFMetaItemsCollection* RelationTriggers(const QString& relation);
+
+    TIFMetaData& FExtractor;
+    bool FOwnersRead = false;
+    QStringList FNames;
+    QHash<QString, QString> FOwners;
+    QHash<QString, QPointer<TIFMetaItemsCollection>> FCollections;
+};
+
 // The privileges of the database (no objects of their own).
 class TIFGrantsExtractSource : public TIFExtractKindSource {
 public:

@@ -35,8 +35,14 @@ const char* const kFixture[] = {
     "entry_point 'IB_UDF_abs' module_name 'ib_udf'",
     "declare filter F_DESC input_type 1 output_type -4 entry_point 'desc_filter' "
     "module_name 'filterlib'",
+    "create domain D_POSITIVE as integer default 1 not null check (value > 0)",
+    "comment on domain D_POSITIVE is 'positive'",
     "create table PARENT (ID integer not null primary key, NAME varchar(40) collate "
-    "UNICODE_CI_X, constraint UQ_PARENT_NAME unique (NAME))",
+    "UNICODE_CI_X, RANK D_POSITIVE, constraint UQ_PARENT_NAME unique (NAME))",
+    "create view V_PARENT (ID, NAME) as select ID, NAME from PARENT where RANK > 0",
+    "comment on view V_PARENT is 'the parents'",
+    "create trigger TR_CONNECT on connect as declare variable X integer; begin X = 1; end",
+    "grant select on V_PARENT to R_READ",
     "create table TREE (ID integer not null primary key, UP integer references TREE (ID))",
     "create table ALL_TYPES (ID integer not null, PARENT_ID integer, S smallint default 0, "
     "I integer, B bigint, N numeric(18,4), D decimal(9,2), F float, DP double precision, "
@@ -46,6 +52,8 @@ const char* const kFixture[] = {
     "constraint PK_ALL_TYPES primary key (ID), "
     "constraint FK_ALL_PARENT foreign key (PARENT_ID) references PARENT (ID) on delete cascade, "
     "constraint CK_ALL_S check (S >= 0))",
+    "create trigger TR_ALL_BI for ALL_TYPES active before insert position 0 as "
+    "begin if (new.ID < 0) then exception EX_BAD; end",
     "create index IX_ALL_V on ALL_TYPES (V)",
     "create descending index IX_ALL_TS on ALL_TYPES (TS)",
     "create index IX_ALL_EXPR on ALL_TYPES computed by (upper(V))",
@@ -55,8 +63,8 @@ const char* const kFixture[] = {
     "grant select on PARENT to public",
     "grant update (V) on ALL_TYPES to USER_X",
     "grant R_READ to USER_Y",
-    "insert into PARENT values (1, 'one')",
-    "insert into PARENT values (2, 'it''s two')",
+    "insert into PARENT values (1, 'one', 3)",
+    "insert into PARENT values (2, 'it''s two', 1)",
     "insert into TREE values (1, null)",
     "insert into TREE values (2, 1)",
     "insert into TREE values (3, 2)",
@@ -172,6 +180,17 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
     const QString a = ExtractWhole(*source, scriptA);
     source->Disconnect();
     ASSERT_FALSE(a.isEmpty());
+    for (const char* part :
+         {"CREATE COLLATION UNICODE_CI_X", "CREATE GENERATOR GEN_IDS", "SET GENERATOR GEN_IDS TO 42",
+          "CREATE EXCEPTION EX_BAD", "DECLARE FILTER F_DESC", "DECLARE EXTERNAL FUNCTION F_ABS",
+          "CREATE DOMAIN D_POSITIVE", "ALTER DOMAIN D_POSITIVE ADD check (value > 0);",
+          "CREATE TABLE ALL_TYPES", "ALTER TABLE ALL_TYPES ADD TOTAL COMPUTED BY",
+          "CREATE VIEW V_PARENT", "COMMENT ON VIEW V_PARENT IS 'the parents';",
+          "CREATE INDEX IX_ALL_EXPR", "CREATE TRIGGER TR_ALL_BI FOR ALL_TYPES",
+          "CREATE TRIGGER TR_CONNECT", "CREATE ROLE R_READ", "ADD CONSTRAINT CK_ALL_S",
+          "ADD CONSTRAINT FK_ALL_PARENT", "GRANT SELECT ON V_PARENT TO R_READ;",
+          "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;"})
+        EXPECT_TRUE(a.contains(QString::fromUtf8(part))) << part;
 
     const FbTestEnv& env = FbTestEnv::get();
     const QString pathB = env.newDatabasePath(QStringLiteral("extract_b"));
