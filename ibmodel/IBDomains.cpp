@@ -297,6 +297,12 @@ TIFMetaItem* TIFDomain::LoadFromQuery(TFIBQuery& query, int mode)
     TIFDatabase* db = GetIFDatabase();
     TpFIBDatabase* connection = db ? db->GetFIBDatabase() : nullptr;
     const QString name = query.Fields(colName).AsString().trimmed();
+    if (query.FieldCount() <= colPrecision) {
+        // A row of the names query: name, description, system flag.
+        SetSystemDirect(Number(query, 2, 0) > 0 || IsSystemObjectName(name));
+        SetCommentDirect(UnescapeScriptString(ReadBlobWideText(query.Fields(1), connection)));
+        return TIFDataMetaItem::LoadFromQuery(query, mode);
+    }
     SetSystemDirect(Number(query, colSystem, 0) > 0 || IsSystemObjectName(name));
     SetCommentDirect(
         UnescapeScriptString(ReadBlobWideText(query.Fields(colDescription), connection)));

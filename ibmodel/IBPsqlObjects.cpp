@@ -704,8 +704,12 @@ TIFMetaItem* TIFParameter::LoadFromQuery(TFIBQuery& query, int)
     SetCommentDirect(UnescapeScriptString(ReadBlobWideText(query.Fields(4), connection)));
     StoreNotNull(number(24, 0) == 1);
     // Default sources are SQL as written, not escaped descriptions: read unchanged.
-    const int defaultColumn = GetInheritanceMode() != ifimNone ? 21 : 20;
-    SetDefaultTextDirect(ReadBlobWideText(query.Fields(defaultColumn), connection).trimmed());
+    // Servers that keep a parameter's own default (column 21) keep it there for a
+    // parameter of a plain type too; older ones keep it in the implicit domain.
+    QString defaultText = ReadBlobWideText(query.Fields(21), connection).trimmed();
+    if (defaultText.isEmpty() && GetInheritanceMode() == ifimNone)
+        defaultText = ReadBlobWideText(query.Fields(20), connection).trimmed();
+    SetDefaultTextDirect(defaultText);
     type.ClearChanges(false);
     SetStateFlag(mstRefreshing, wasRefreshing);
     return this;

@@ -5,6 +5,8 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -299,8 +301,11 @@ void TIFView::AfterLoad(TIFMetaItem* source)
         return;
     }
     RebuildHeader();
+    // Checked when loaded on its own, or in a full refresh when the database asks for it.
     auto* views = qobject_cast<TMetaCollection*>(GetCollection());
-    if (views && !views->IsRefreshing())
+    TIFDatabase* db = GetIFDatabase();
+    const bool detect = db && db->property("DetectErroneousObjects").toBool();
+    if (views && (!views->IsRefreshing() || (detect && !views->IsRefreshingNames())))
         Validate();
 }
 
@@ -455,6 +460,260 @@ TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)
 uint32_t TIFViews::GetSubObjectKinds() const
 {
     return 1u << ifobTrigger;
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+namespace {
+
+// Bytes a character of a server character set may take (the common Firebird sets).
+int BytesPerCharacter(int charsetId)
+{
+    switch (charsetId) {
+    case 3: // UNICODE_FSS
+        return 3;
+    case 4: // UTF8
+        return 4;
+    case 5: // SJIS_0208
+    case 6: // EUCJ_0208
+    case 44: // KSC_5601
+    case 56: // BIG_5
+    case 57: // GB_2312
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void CopyColumn(TIFField* target, TIFField* source)
+{
+    target->SetFieldType(source->FieldType());
+    target->FieldType()->ClearChanges(false);
+    target->SetDomain(source->Domain());
+    target->SetCollateID(source->CollateID());
+    target->SetCollate(source->Collate());
+    target->SetDefaultSource(source->DefaultSource());
+    target->SetNotNull(source->NotNull());
+}
+
+// The column a relation's field is, from the database's tables and views.
+TIFField* SourceColumn(TIFDatabase* database, QHash<QString, std::shared_ptr<TIFFields>>& cache,
+                       const QString& relation, const QString& field)
+{
+    std::shared_ptr<TIFFields>& columns = cache[relation];
+    if (!columns) {
+        columns = std::make_shared<TIFFields>(nullptr);
+        columns->LoadFromDatabase(database, relation.toUtf8());
+    }
+    return columns->FindByName(field.toUtf8());
+}
+
+} // namespace
+
+bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
+                         const QString& select, TPrecompilerError& error)
+{
+    error = NoPrecompilerError();
+    if (!database || !database->GetConnected())
+        return false;
+    static const QRegularExpression checkOption(
+        QStringLiteral("(?i)(WITH[ |\\n|\\t]+CHECK[ |\\n|\\t]+OPTION|WITH[ |\\n|\\t]+CHECK)"));
+    QString text = select;
+    const QRegularExpressionMatch match = checkOption.match(text);
+    if (match.hasMatch())
+        text.truncate(match.capturedStart());
+    while (origins.size() < columns.Count())
+        origins.append(QString());
+    struct TResult {
+        QString Origin, Name, Relation, Field;
+        int Type, Scale, SubType, Length, Charset;
+        bool Nullable;
+    };
+    QList<TResult> results;
+    database->AcquireConnection();
+    bool ok = true;
+    try {
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetRewriteSQL(false);
+            query.SetParamCheck(false);
+            query.SetSQLText(text);
+            query.Prepare();
+            for (int i = 0; i < query.FieldCount(); ++i) {
+                const TFIBXSQLVAR& f = query.Fields(i);
+                TResult r;
+                r.Relation = f.RelationName().trimmed();
+                r.Field = f.SQLName().trimmed();
+                r.Name = f.Alias().trimmed();
+                if (r.Name.isEmpty())
+                    r.Name = r.Field;
+                r.Origin = r.Relation.isEmpty()
+                               ? r.Name
+                               : r.Relation + QLatin1Char('.') + (r.Field.isEmpty() ? r.Name : r.Field);
+                r.Type = f.SQLType();
+                r.Scale = f.SQLScale();
+                r.SubType = f.SQLSubType();
+                r.Length = f.SQLLen();
+                r.Charset = f.CharsetID();
+                r.Nullable = f.Nullable();
+                results.append(r);
+            }
+            query.FreeHandle();
+        } catch (const EFIBError& e) {
+            ok = false;
+            error.ErrorText = e.Message();
+            int column = -1, line = -1;
+            if (LocateErrorPosition(nullptr, e.Message(), text.split(QLatin1Char('\n')), column,
+                                    line, 1)) {
+                error.Line = line;
+                error.Column = column;
+            }
+        }
+        database->CommitTransaction(false);
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
+    if (!ok)
+        return false;
+
+    QHash<QString, std::shared_ptr<TIFFields>> cache;
+    const TIFTypeServer server = TIFTypeServer::Of(database);
+    for (int i = 0; i < results.size(); ++i) {
+        const TResult& r = results[i];
+        int found = origins.indexOf(r.Origin, i);
+        if (found < 0)
+            for (int k = i; k < columns.Count(); ++k)
+                if (origins[k].isEmpty() && columns.GetItem(k)->GetName() == r.Name.toUtf8()) {
+                    found = k;
+                    break;
+                }
+        TIFField* column = nullptr;
+        if (found >= 0) {
+            column = columns.GetItem(found);
+            column->SetIndex(i);
+            origins.move(found, i);
+        } else {
+            column = static_cast<TIFField*>(columns.InsertAt(i));
+            column->SetName(r.Name.toUtf8());
+            column->SetStandaloneDatabase(database);
+            origins.insert(i, r.Origin);
+            TIFField* source = r.Relation.isEmpty() || r.Field.isEmpty()
+                                   ? nullptr
+                                   : SourceColumn(database, cache, r.Relation, r.Field);
+            if (source) {
+                CopyColumn(column, source);
+            } else {
+                TIFFieldData& type = *column->FieldType();
+                int precision = 0;
+                const TIFFieldType kind =
+                    XSQLVarToDataType(r.Type, r.Scale, r.SubType, server.Dialect,
+                                      server.ServerKind, precision, server.ServerVersion);
+                type.SetDataType(kind);
+                type.SetScale(-r.Scale);
+                type.SetSubType(r.SubType);
+                type.SetPrecision(precision);
+                if (kind == ibftChar || kind == ibftVarchar) {
+                    type.SetCharacterSetID(r.Charset);
+                    type.SetCharacterLen(r.Length / BytesPerCharacter(r.Charset));
+                    type.SetSize(r.Length);
+                } else if (kind == ibftBlob) {
+                    type.SetSegmentSize(uint(r.Length));
+                } else {
+                    type.SetSize(r.Length);
+                }
+                type.ClearChanges(false);
+                column->SetNotNull(!r.Nullable);
+            }
+        }
+        origins[i] = r.Origin;
+        column->SetPos(i);
+    }
+    while (columns.Count() > results.size())
+        columns.DeleteItem(columns.Count() - 1, false);
+    while (origins.size() > results.size())
+        origins.removeLast();
+    return true;
+}
+
+bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
+                          TPrecompilerError& error, QStringList& body, QString& leadingComment,
+                          TIFFields& columns, QStringList& origins)
+{
+    error = NoPrecompilerError();
+    QString text = LinesText(body);
+    leadingComment = ExtractLeadingComment(text);
+    static const QRegularExpression createView(
+        QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(\"(?:[^\"]|\"\")+\"|[^\\s(]+)\\s*(?:\\(([^)]*)\\))?"
+                       "\\s*AS\\s+(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const int dialect = database ? database->GetSQLDialect() : 3;
+    QString select = text.trimmed();
+    QString declared;
+    QRegularExpressionMatch m = createView.match(select);
+    if (m.hasMatch()) {
+        viewName = DequoteName(NormalizeNameCase(dialect, m.captured(1)));
+        declared = m.captured(2);
+        select = m.captured(3).trimmed();
+    } else {
+        m = createView.match(LinesText(header) + QStringLiteral(" ") + select);
+        if (m.hasMatch())
+            declared = m.captured(2);
+    }
+    if (select.endsWith(QLatin1Char(';')))
+        select.chop(1);
+    QStringList names;
+    for (const QString& part : declared.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            names.append(DequoteName(NormalizeNameCase(dialect, part.trimmed())));
+
+    TIFFields described(nullptr);
+    QStringList describedOrigins;
+    // The columns held so far keep their comments when the select still gives them.
+    for (int32_t i = 0; i < columns.Count(); ++i) {
+        TIFField* column = described.Add();
+        column->SetName(columns.GetItem(i)->GetName());
+        CopyColumn(column, columns.GetItem(i));
+        column->SetComment(columns.GetItem(i)->GetCommentText());
+        describedOrigins.append(i < origins.size() ? origins[i] : QString());
+    }
+    if (!DescribeViewColumns(database, described, describedOrigins, select, error))
+        return false;
+    if (!names.isEmpty() && names.size() != described.Count()) {
+        error.ErrorText = CommonLocalizeMessage(
+            QStringLiteral("idsColDontMatch"),
+            QStringLiteral("Precompiler Error. Number of columns does not match select list."));
+        error.Line = 0;
+        error.Column = 0;
+        return false;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        described.GetItem(i)->SetName(names[i].toUtf8());
+    columns.Clear();
+    for (int32_t i = 0; i < described.Count(); ++i) {
+        TIFField* source = described.GetItem(i);
+        TIFField* column = columns.Add();
+        column->SetName(source->GetName());
+        column->SetStandaloneDatabase(database);
+        CopyColumn(column, source);
+        column->SetComment(source->GetCommentText());
+        column->SetPos(i);
+    }
+    origins = describedOrigins;
+
+    QStringList columnNames;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        columnNames.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
+    BuildViewHeader(viewName, database, columnNames, header);
+    SetLinesText(body, select);
+    RemoveDbKeyColumnFromLines(body, true);
+    return true;
 }
 
 } // namespace harlock

@@ -87,3 +87,23 @@ public:
 bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error);
 
 } // namespace harlock
+
+namespace harlock {
+
+// Prepares the select and rebuilds the columns from its result: each result column is
+// found among the columns by its origin (relation "." field, else its name) or made
+// anew, with the type of the column it reads or of the expression; columns beyond the
+// result are removed. origins holds one entry per column and is kept in step.
+bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
+                         const QString& select, TPrecompilerError& error);
+
+// Brings a view's columns in line with its edited source: the body may hold the whole
+// CREATE VIEW statement, else the header gives the declared column names. A leading
+// comment of the body is cut off into leadingComment. On success the header is
+// rebuilt and the body holds the select; a declared column list of another length
+// than the select list is an error.
+bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
+                          TPrecompilerError& error, QStringList& body, QString& leadingComment,
+                          TIFFields& columns, QStringList& origins);
+
+} // namespace harlock

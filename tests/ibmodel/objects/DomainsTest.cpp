@@ -244,11 +244,18 @@ TEST_F(DomainObjects, CheckPassAndNamesRefresh)
     Exec("CREATE TABLE T_REF (ID INTEGER)");
     Exec("CREATE DOMAIN D_REF INTEGER CHECK (VALUE IN (SELECT ID FROM T_REF))");
     ASSERT_TRUE(db.Connect());
+    Exec("COMMENT ON DOMAIN D_INT IS 'names'");
     TIFDomains domains(&db);
+    // A cached database loads each domain from its names row.
+    db.Cached = true;
     domains.RefreshNames();
+    db.Cached = false;
     TIFDomain* di = domains.FindByName("D_INT");
     ASSERT_TRUE(di);
     EXPECT_FALSE(di->GetSystem());
+    EXPECT_EQ(di->GetCommentText().toStdString(), "names");
+    ASSERT_TRUE(domains.FindByName("RDB$FIELD_NAME"));
+    EXPECT_TRUE(domains.FindByName("RDB$FIELD_NAME")->GetSystem());
     domains.Refresh();
     di = domains.FindByName("D_INT");
     ASSERT_TRUE(di);

@@ -2,6 +2,7 @@
 // database, read and written again; their alterations run on the server.
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggerParsing.h"
 #include "ibmodel/IBTriggers.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -350,4 +351,70 @@ TEST(TriggerObjectTexts, MessagesAndCommentsInScripts)
     check->SetBody({"check (id > 0)"});
     EXPECT_TRUE(check->GetSystem());
     EXPECT_FALSE(t->GetSystem());
+}
+
+TEST(TriggerSourceParsing, EditedTextsRebuildTheParts)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetOffline(true);
+    db->SetOfflineSQLDialect(3);
+    db->SetServerIdentity(2, 3.0);
+    std::unique_ptr<TIFTable> table(CreateMetaObject<TIFTable>(nullptr));
+    table->SetName("TAB");
+    TIFTriggers triggers(table.get(), db.get());
+    TIFTrigger* t = triggers.Add();
+
+    QStringList header = {"ACTIVE AFTER INSERT OR DELETE POSITION 3"};
+    QStringList declarations = {"AS", "DECLARE VARIABLE N INTEGER;", "DECLARE S VARCHAR(5);"};
+    QStringList body = {"BEGIN", "  N = 1;", "END"};
+    TPrecompilerError error;
+    TParsedTrigger parsed;
+    ASSERT_TRUE(ParseTriggerSource(db.get(), header, declarations, error, parsed, "TAB_AID", "TAB",
+                                   t->GetVariables(), body))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(parsed.TriggerName.toStdString(), "TAB_AID");
+    EXPECT_EQ(parsed.TableName.toStdString(), "TAB");
+    EXPECT_FALSE(parsed.Before);
+    EXPECT_TRUE(parsed.Active);
+    EXPECT_EQ(parsed.Position, 3);
+    EXPECT_EQ(parsed.Events, TriggerEventBit(teInsert) | TriggerEventBit(teDelete));
+    EXPECT_EQ(LinesText(header).toStdString(), "ACTIVE AFTER \r\n  INSERT OR \r\n  DELETE\r\n"
+                                               "POSITION 3\r\n");
+    ASSERT_EQ(t->GetVariables()->Count(), 2);
+    EXPECT_EQ(t->GetVariables()->GetItem(1)->GetName(), "S");
+    EXPECT_EQ(LinesText(declarations).toStdString(),
+              "AS\r\nDECLARE VARIABLE N INTEGER;\r\nDECLARE VARIABLE S VARCHAR(5);\r\n");
+    EXPECT_EQ(LinesText(body).toStdString(), "BEGIN\r\n  N = 1;\r\nEND\r\n");
+
+    // A mistake keeps the parts and reports where it is.
+    QStringList bad = {"BEGIN", "  X = 1;", "END"};
+    EXPECT_FALSE(ParseTriggerSource(db.get(), header, declarations, error, parsed, "TAB_AID",
+                                    "TAB", t->GetVariables(), bad));
+    EXPECT_EQ(error.ErrorText.toStdString(), "Precompiler Error: Unknown variable - X.");
+    EXPECT_EQ(error.Line, 10); // behind the CREATE line, the header and the declarations
+    EXPECT_EQ(LinesText(bad).toStdString(), "BEGIN\r\n  X = 1;\r\nEND\r\n");
+
+    // Database and DDL triggers: the event and a declared BEFORE survive.
+    TIFDBTriggers dbTriggers(db.get());
+    TIFDBTrigger* d = dbTriggers.Add();
+    struct Case {
+        const char* header;
+        bool before;
+        TTriggerEvents events;
+    } cases[] = {
+        {"ACTIVE ON CONNECT POSITION 2", false, TriggerEventBit(teConnect)},
+        {"ACTIVE ON TRANSACTION ROLLBACK", false, TriggerEventBit(teTransactionRollback)},
+        {"ACTIVE BEFORE CREATE TABLE OR DROP VIEW", true,
+         TriggerEventBit(teCreateTable) | TriggerEventBit(teCreateTable + 17)},
+        {"INACTIVE AFTER ANY DDL STATEMENT", false, TriggerEventBit(teAnyDDLStatement)},
+    };
+    for (const Case& c : cases) {
+        QStringList h = {c.header}, decl, b = {"AS BEGIN END"};
+        ASSERT_TRUE(ParseDBTriggerSource(db.get(), h, decl, error, parsed, "DB_T",
+                                         d->GetVariables(), b))
+            << c.header << error.ErrorText.toStdString();
+        EXPECT_EQ(parsed.Before, c.before) << c.header;
+        EXPECT_EQ(parsed.Events, c.events) << c.header;
+    }
+    EXPECT_FALSE(parsed.Active);
 }

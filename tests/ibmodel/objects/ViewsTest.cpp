@@ -200,3 +200,46 @@ TEST_F(ViewObjects, AlterationsAndChecks)
     views.GetNames(names);
     EXPECT_EQ(names, QStringList({"V1", "V2", "V3", "v lower"}));
 }
+
+TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
+{
+    ASSERT_TRUE(db.Connect());
+    TIFFields columns(nullptr);
+    QStringList origins, header;
+    QStringList body = {"/* doubled ids */", "CREATE VIEW V9 (A, B, C) AS",
+                        "SELECT ID, N, ID * 2, UPPER(N) FROM T"};
+    QString name, comment;
+    TPrecompilerError error;
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins));
+    EXPECT_EQ(error.ErrorText.toStdString(),
+              "Precompiler Error. Number of columns does not match select list.");
+    EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
+
+    body = {"SELECT ID, N, ID * 2 AS TWICE FROM T"};
+    header = {"CREATE VIEW V9(", "  X,", "  Y,", "  Z)", "AS"};
+    name = "V9";
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins))
+        << error.ErrorText.toStdString();
+    ASSERT_EQ(columns.Count(), 3);
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "X");
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->DataType(), ibftInteger);
+    EXPECT_TRUE(columns.GetItem(0)->NotNull());
+    EXPECT_EQ(columns.GetItem(1)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+    EXPECT_EQ(columns.GetItem(2)->FieldType()->DataType(), ibftInt64);
+    EXPECT_EQ(origins, QStringList({"T.ID", "T.N", "TWICE"}));
+    EXPECT_EQ(LinesText(header).toStdString(), "CREATE VIEW V9(\r\n  X,\r\n  Y,\r\n  Z)\r\nAS\r\n");
+    QStringList names;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        names.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
+    QString ddl = BuildViewDDL(&db, name, LinesText(body), names, {});
+    ddl.chop(1);
+    EXPECT_TRUE(admin.exec(ddl)) << ddl.toStdString() << admin.error().toStdString();
+
+    // A column the select no longer gives goes; the others keep their places by origin.
+    body = {"SELECT N, ID FROM T"};
+    header.clear();
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins));
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
+    EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
+}
