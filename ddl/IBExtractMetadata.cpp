@@ -869,6 +869,11 @@ void TIFMetaData::WriteDefinitionsByKind(QIODevice* stream)
 
 void TIFMetaData::WriteDefinitionsByDependencies(QIODevice* stream)
 {
+    FByDependencies = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{FByDependencies};
     TIFDatabase* db = GetExtractDatabase();
     QList<TIFDependencyEntry> dependentEntries, dependencyEntries;
     TIFDependencyProgress progress;
@@ -913,12 +918,19 @@ void TIFMetaData::WriteDefinitionsByDependencies(QIODevice* stream)
         for (TIFExtractPhase phase : {epDrop, epCreate}) {
             if (phase == epDrop && !UseDropObjects)
                 continue;
-            if (phase == epDrop)
+            if (phase == epDrop) {
                 for (auto it = chains->Chains.rbegin(); it != chains->Chains.rend(); ++it)
                     WriteChain(*it, phase, stream);
-            else
+            } else {
+                // Columns use collations without a recorded dependency; collations
+                // depend on nothing but character sets, so they come first.
+                const std::set<QString> collations = WorkList(ifobCollation, phase);
+                for (const QString& name : collations)
+                    if (ShouldWriteObject(name, ifobCollation, 0, phase))
+                        WriteObject(name, ifobCollation, 0, phase, stream);
                 for (const TDepChain& chain : chains->Chains)
                     WriteChain(chain, phase, stream);
+            }
             for (const TKindInfo& info : kKinds) {
                 if (info.Kind == ifobComputedField)
                     continue;
@@ -1099,6 +1111,18 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
         WriteText((header.isEmpty() ? QString() : header + QStringLiteral("\r\n")) + body +
                       QStringLiteral("\r\n\r\n"),
                   stream);
+    // Ordered by dependencies, a table's computed columns follow the table: the
+    // table's dependencies hold what they use.
+    if (FByDependencies && kind == ifobTable && phase == epCreate && mode != 2) {
+        std::set<QString>& computed = WorkList(ifobComputedField, epCreate);
+        const QString prefix = name + QLatin1Char('.');
+        for (auto it = computed.lower_bound(prefix);
+             it != computed.end() && it->startsWith(prefix);) {
+            const QString field = *it;
+            it = computed.erase(it);
+            WriteObject(field, ifobComputedField, 0, phase, stream);
+        }
+    }
 }
 
 void TIFMetaData::WriteColumnPositions(QIODevice* stream)

@@ -203,6 +203,7 @@ private:
     std::map<TIFDBObject, std::unique_ptr<TIFExtractKindSource>> FSources;
     std::vector<uint32_t> FOptionStack;
     bool FExtracting = false;
+    bool FByDependencies = false;
 };
 
 } // namespace harlock

@@ -5,6 +5,7 @@
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSmallObjects.h"
@@ -117,6 +118,10 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
         return collection(new TIFViews(db));
     case ifobTrigger:
         return std::make_unique<TIFTriggerExtractSource>(extractor);
+    case ifobProcedure:
+        return collection(new TIFProcedures(db));
+    case ifobFunction:
+        return db->IsFirebird3Capable() ? collection(new TIFFunctions(db)) : nullptr;
     case ifobDBTrigger:
         return db->IsFirebird21Capable() ? collection(new TIFDBTriggers(db)) : nullptr;
     case ifobGrant:
@@ -124,8 +129,8 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
     case ifobJournal:
         return std::make_unique<TIFJournalExtractSource>(db);
     default:
-        // Procedures, functions, packages and embedded users have no source
-        // until the model has their collections.
+        // Packages and embedded users have no source until the model has
+        // their collections.
         return nullptr;
     }
 }

@@ -43,6 +43,13 @@ const char* const kFixture[] = {
     "comment on view V_PARENT is 'the parents'",
     "create trigger TR_CONNECT on connect as declare variable X integer; begin X = 1; end",
     "grant select on V_PARENT to R_READ",
+    "create procedure P_EVEN (N integer) returns (R boolean) as begin R = true; end",
+    "create procedure P_ODD (N integer) returns (R boolean) as begin if (N = 0) then R = false; "
+    "else execute procedure P_EVEN (N - 1) returning_values R; end",
+    "alter procedure P_EVEN (N integer) returns (R boolean) as begin if (N = 0) then R = true; "
+    "else execute procedure P_ODD (N - 1) returning_values R; end",
+    "create function F_TWICE (X integer) returns integer as begin return X * 2; end",
+    "grant execute on procedure P_ODD to R_READ",
     "create table TREE (ID integer not null primary key, UP integer references TREE (ID))",
     "create table ALL_TYPES (ID integer not null, PARENT_ID integer, S smallint default 0, "
     "I integer, B bigint, N numeric(18,4), D decimal(9,2), F float, DP double precision, "
@@ -189,7 +196,9 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
           "CREATE INDEX IX_ALL_EXPR", "CREATE TRIGGER TR_ALL_BI FOR ALL_TYPES",
           "CREATE TRIGGER TR_CONNECT", "CREATE ROLE R_READ", "ADD CONSTRAINT CK_ALL_S",
           "ADD CONSTRAINT FK_ALL_PARENT", "GRANT SELECT ON V_PARENT TO R_READ;",
-          "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;"})
+          "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;", "CREATE OR ALTER PROCEDURE P_ODD",
+          "ALTER PROCEDURE P_EVEN", "CREATE FUNCTION F_TWICE",
+          "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;"})
         EXPECT_TRUE(a.contains(QString::fromUtf8(part))) << part;
 
     const FbTestEnv& env = FbTestEnv::get();
@@ -207,6 +216,41 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
     copy->Disconnect();
     EXPECT_EQ(WithoutVolatileLines(a).toStdString(), WithoutVolatileLines(b).toStdString());
     ASSERT_TRUE(target.attach(env.remote(pathB)));
+    EXPECT_TRUE(target.drop()) << target.error().toStdString();
+}
+
+// Ordered by dependencies (the mutually recursive procedures: one is created
+// with an empty body and altered later), the script recreates the same database.
+TEST_F(ExtractLive, IsqlRunsTheScriptOrderedByDependencies)
+{
+    for (const char* sql : kFixture)
+        Exec(admin, QString::fromUtf8(sql));
+    auto source = Registration(path);
+    ASSERT_TRUE(source->Connect());
+    const QString sorted = dir.filePath(QStringLiteral("sorted.sql"));
+    const QString s = ExtractWhole(*source, sorted,
+                                   [](TIFMetaData& extractor) { extractor.WithDependencies = true; });
+    const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("a.sql")));
+    source->Disconnect();
+    EXPECT_LT(s.indexOf("CREATE TABLE PARENT"), s.indexOf("CREATE VIEW V_PARENT"));
+    EXPECT_LT(s.indexOf("CREATE EXCEPTION EX_BAD"), s.indexOf("CREATE TRIGGER TR_ALL_BI"));
+    EXPECT_EQ(s.count(QRegularExpression("\nALTER PROCEDURE P_(ODD|EVEN)")), 1);
+    EXPECT_EQ(s.count(QRegularExpression("CREATE OR ALTER PROCEDURE P_(ODD|EVEN)")), 2);
+    EXPECT_LT(s.indexOf("CREATE COLLATION"), s.indexOf("CREATE TABLE PARENT"));
+
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString pathC = env.newDatabasePath(QStringLiteral("extract_c"));
+    IscTestDb target;
+    ASSERT_TRUE(target.create(env.remote(pathC))) << target.error().toStdString();
+    target.detach();
+    QString output;
+    EXPECT_TRUE(RunIsql(sorted, env.remote(pathC), &output)) << output.toStdString();
+    auto copy = Registration(pathC);
+    ASSERT_TRUE(copy->Connect());
+    const QString c = ExtractWhole(*copy, dir.filePath(QStringLiteral("c.sql")));
+    copy->Disconnect();
+    EXPECT_EQ(WithoutVolatileLines(a).toStdString(), WithoutVolatileLines(c).toStdString());
+    ASSERT_TRUE(target.attach(env.remote(pathC)));
     EXPECT_TRUE(target.drop()) << target.error().toStdString();
 }
 

@@ -141,6 +141,7 @@ TEST_F(ExtractOptions, SelectionPullsInDependencies)
     EXPECT_FALSE(text.contains("LONELY")) << text.toStdString();
     EXPECT_FALSE(text.contains("G_ONE"));
     EXPECT_EQ(text.count("CREATE TABLE DETAIL"), 1);
+    EXPECT_LT(At(text, "CREATE TABLE DETAIL"), At(text, "ALTER TABLE DETAIL ADD C COMPUTED BY"));
 }
 
 // No password unless asked; when asked, the script says so at its top.
