@@ -524,9 +524,11 @@ void TAbstractMetaData::ExtractData(QIODevice* stream, TExtractDataSource* dataS
                 }
                 QString terminator;
                 GetTerminator(terminator);
+                // The file name is a string constant of the script.
+                QString fileName = BlobFileName;
+                fileName.replace(QLatin1Char('\''), QStringLiteral("''"));
                 const QString statement =
-                    GetBlobFileStatement().replace(QLatin1String("%s"), BlobFileName) +
-                    terminator;
+                    GetBlobFileStatement().replace(QLatin1String("%s"), fileName) + terminator;
                 prologue += QStringLiteral("\r\n\r\n") + statement;
                 BlobCommentWritten = true;
                 BlobPrologueWritten(statement);

@@ -640,6 +640,10 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
                                            odoCreateOrAlter;
         if (IncludePassword)
             options |= odoDBDefIncludePassword;
+        if (AddClientLibrary)
+            options |= odoDBDefIncludeClient;
+        if (AddTunneling)
+            options |= odoDBDefIncludeTunneling;
         if (SetGenerators)
             options |= odoSetGenerators;
         if (IncludeDescriptions)

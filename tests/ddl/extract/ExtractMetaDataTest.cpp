@@ -158,12 +158,12 @@ TEST(ExtractData, BlobsGoToTheBlobFileOrBecomeNull)
     data.TargetDialect = tdcInterBase;
     data.ExtractBlobs = true;
     data.BlobsToFile = true;
-    const QString file = dir.filePath("data.lob");
+    const QString file = dir.filePath("it's data.lob");
     data.SetBlobFileName(file);
     const QString text = Extract(data, source);
     EXPECT_TRUE(text.contains("/* Opening the file containing data for BLOB fields */\r\n\r\nSET "
                               "BLOBFILE '" +
-                              file + "';"))
+                              QString(file).replace("'", "''") + "';"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("VALUES (1, :h00000000_00000003_15);")) << text.toStdString();
     EXPECT_TRUE(text.contains("VALUES (2, NULL);"));
