@@ -206,3 +206,37 @@ TEST_F(ExtractOptions, AbortAndErrorsStopTheExtraction)
         EXPECT_EQ(db->DefinitionOptions(), before);
     }
 }
+
+// Data options: a row filter, a target name, DELETE before the rows, the row
+// count, and a stop between rows that leaves out the checks and foreign keys.
+TEST_F(ExtractOptions, DataTablesWithFiltersTargetsAndStops)
+{
+    ASSERT_TRUE(admin.exec("insert into DETAIL (ID, M, X) values (2, 1, 'y')"));
+    TIFMetaData extractor;
+    extractor.SetDatabase(db.get());
+    extractor.DataTables.Add()->TableName = "DETAIL";
+    extractor.WhereClauses = QStringList({"DETAIL=ID > 1"});
+    extractor.TargetTableNames = QStringList({"DETAIL=DETAIL_COPY"});
+    extractor.DeleteBeforeInsert = true;
+    int64_t counted = -2;
+    extractor.OnRecordCount = [&](TAbstractMetaData*, const QString&, int64_t count) {
+        counted = count;
+    };
+    const QString text = Run(extractor);
+    EXPECT_EQ(counted, 1);
+    EXPECT_TRUE(text.contains("-- Delete all records from DETAIL\r\nDELETE FROM DETAIL;"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("INSERT INTO DETAIL_COPY (ID, M, X)\r\nVALUES (2, 1, 'y');"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("VALUES (1,"));
+
+    TIFMetaData stopped;
+    Prepare(stopped);
+    stopped.OnRecord = [](TAbstractMetaData*, const QString& table, int64_t, bool& abort) {
+        abort = table == "DETAIL";
+    };
+    const QString partial = Run(stopped);
+    EXPECT_TRUE(stopped.Aborted);
+    EXPECT_FALSE(partial.contains("INSERT INTO DETAIL"));
+    EXPECT_FALSE(partial.contains("REFERENCES MASTER")) << partial.toStdString();
+}
