@@ -5,6 +5,7 @@
 
 #include "ibmodel/IBCollations.h"
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBFields.h"
@@ -16,6 +17,8 @@
 #include "ibmodel/IBReports.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "platform/fib/FibQuery.h"
 
 #include <QRegularExpression>
@@ -48,9 +51,9 @@ struct TKindEntry {
 const TKindEntry& KindEntry(int kind)
 {
     static const TKindEntry table[32] = {
-        /* ifobDomain */ {ifobDomain, nullptr, nullptr},
+        /* ifobDomain */ {ifobDomain, Make<TIFDomains>, nullptr},
         /* ifobTable */ {ifobTable, Make<TIFTables>, nullptr},
-        /* ifobView */ {ifobView, nullptr, nullptr},
+        /* ifobView */ {ifobView, Make<TIFViews>, nullptr},
         /* ifobField */ {ifobTable, Make<TIFFields>, Make<TIFFieldList>},
         /* ifobComputedField */ {ifobTable, Make<TIFFields>, Make<TIFFieldList>},
         /* ifobPrimary */ {ifobPrimary, Make<TIFConstraints>, Make<TIFConstraintList>},
@@ -63,7 +66,7 @@ const TKindEntry& KindEntry(int kind)
         /* ifobInParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobOutParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobTrigger */ {ifobTrigger, nullptr, Make<TIFTriggerList>},
-        /* ifobDBTrigger */ {ifobDBTrigger, nullptr, nullptr},
+        /* ifobDBTrigger */ {ifobDBTrigger, Make<TIFDBTriggers>, nullptr},
         /* ifobVariable */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobGenerator */ {ifobGenerator, Make<TIFGenerators>, nullptr},
         /* ifobException */ {ifobException, Make<TIFExceptions>, nullptr},

@@ -1,5 +1,6 @@
 #include "ibmodel/IBCollations.h"
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBIndices.h"
@@ -8,6 +9,8 @@
 #include "ibmodel/IBReports.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +62,12 @@ TEST(DatabaseCollections, KindsAnswerTheirCollections)
     EXPECT_TRUE(Is<TIBGrants>(db->GetObjectCollection(ifobGrant)));
     EXPECT_TRUE(Is<TIFReports>(db->GetObjectCollection(ifobReport)));
     EXPECT_EQ(db->GetObjectCollection(ifobReport), db->GetReports());
+    EXPECT_TRUE(Is<TIFDomains>(db->GetObjectCollection(ifobDomain)));
+    EXPECT_TRUE(Is<TIFViews>(db->GetObjectCollection(ifobView)));
+    EXPECT_TRUE(Is<TIFDBTriggers>(db->GetObjectCollection(ifobDBTrigger)));
 
-    for (int kind : std::initializer_list<int>{ifobDomain, ifobView, ifobProcedure, ifobInParameter, ifobOutParameter,
-                     ifobVariable, ifobArgument, ifobDBTrigger, ifobFunction, ifobEmbeddedUser,
+    for (int kind : std::initializer_list<int>{ifobProcedure, ifobInParameter, ifobOutParameter,
+                     ifobVariable, ifobArgument, ifobFunction, ifobEmbeddedUser,
                      ifobJournal, ifobPackage, ifobDatabase, 32, -1})
         EXPECT_EQ(db->GetObjectCollection(kind), nullptr) << kind;
     // The users are the registered host's; a database outside a repository has none.
