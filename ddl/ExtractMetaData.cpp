@@ -159,14 +159,22 @@ TTargetDialect TAbstractMetaData::MakeTargetDialect()
     return dialect;
 }
 
+const TTargetDialect& TAbstractMetaData::Dialect()
+{
+    // Outside ExtractData the settings are read afresh on every call.
+    if (!FDialect || !FInExtractData)
+        FDialect = std::make_unique<TTargetDialect>(MakeTargetDialect());
+    return *FDialect;
+}
+
 void TAbstractMetaData::QuoteIdentifier(const QString& name, QString& result)
 {
-    result = MakeTargetDialect().QuoteIdentifier(name);
+    result = Dialect().QuoteIdentifier(name);
 }
 
 void TAbstractMetaData::FormatFieldValue(const TDataScriptField& field, QString& text)
 {
-    MakeTargetDialect().FormatFieldValue(field, text);
+    Dialect().FormatFieldValue(field, text);
 }
 
 void TAbstractMetaData::GetTargetVersion(int64_t& version)
@@ -200,13 +208,13 @@ void TAbstractMetaData::FormatComment(const QString& text, QString& result) cons
 
 void TAbstractMetaData::GetFieldTypeName(const TDataScriptField& field, QString& result)
 {
-    result = MakeTargetDialect().GetFieldTypeName(field);
+    result = Dialect().GetFieldTypeName(field);
 }
 
 void TAbstractMetaData::FormatValue(const TDataScriptField& field, QString& result)
 {
     bool converted = false;
-    result = MakeTargetDialect().FormatValue(field, converted);
+    result = Dialect().FormatValue(field, converted);
     if (converted)
         NullConverted = true;
 }
@@ -243,7 +251,7 @@ void TAbstractMetaData::GetTerminator(QString& result) const
 
 void TAbstractMetaData::FormatColumnList(const QStringList& columns, QString& result)
 {
-    const TTargetDialect dialect = MakeTargetDialect();
+    const TTargetDialect& dialect = Dialect();
     QStringList parts;
     parts.reserve(columns.size());
     for (const QString& column : columns)
@@ -278,7 +286,7 @@ void TAbstractMetaData::BuildCreateTable(TExtractDataSource* dataSet, const QStr
         if (!result.isEmpty())
             return;
     }
-    const TTargetDialect dialect = MakeTargetDialect();
+    const TTargetDialect& dialect = Dialect();
     auto quote = [&](const QString& name) {
         return QuoteIdentifiers ? dialect.QuoteIdentifier(name) : name;
     };
@@ -339,8 +347,7 @@ void TAbstractMetaData::WriteRecordExtras(TExtractDataSource* dataSet, const QSt
     (void)dataSet;
     if (TargetDialect != tdcMySQL)
         return;
-    const TTargetDialect dialect = MakeTargetDialect();
-    dialect.WriteRecordExtras(
+    Dialect().WriteRecordExtras(
         row, tableName, columnListGiven,
         [&] {
             if (values.isEmpty())
@@ -424,6 +431,12 @@ void TAbstractMetaData::ExtractData(QIODevice* stream, TExtractDataSource* dataS
         AdjustTargetName(tableName, name);
         name = name.trimmed();
     }
+    FDialect = std::make_unique<TTargetDialect>(MakeTargetDialect());
+    FInExtractData = true;
+    struct TLeave {
+        bool& Flag;
+        ~TLeave() { Flag = false; }
+    } leave{FInExtractData};
     int64_t recordNo = 0;
     int64_t lastBlockEnd = 0;
     Aborted = false;

@@ -236,7 +236,11 @@ protected:
     // The BLOB file reference of a column (empty without an open file).
     QString BlobReference(TExtractColumn* column);
 
-    // Tables written for one ExtractData call.
+    // The dialect rules of the running ExtractData call (made once per call).
+    const TTargetDialect& Dialect();
+    std::unique_ptr<TTargetDialect> FDialect;
+    bool FInExtractData = false;
+    // A BLOB file reference was written in the running ExtractData call.
     bool FBlobFileUsed = false;
     std::unique_ptr<TStrConcatenator> FConcatenator;
 };

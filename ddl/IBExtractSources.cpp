@@ -88,6 +88,27 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
     TIFDatabase* db = extractor.GetExtractDatabase();
     if (!db)
         return nullptr;
+    // The database's own collection of the kind when it has one.
+    switch (kind) {
+    case ifobDomain:
+    case ifobView:
+    case ifobProcedure:
+    case ifobFunction:
+    case ifobPackage:
+    case ifobDBTrigger:
+    case ifobGenerator:
+    case ifobException:
+    case ifobCollation:
+    case ifobUDF:
+    case ifobBlobFilter:
+    case ifobRole:
+    case ifobEmbeddedUser:
+        if (auto* own = qobject_cast<TIFMetaItemsCollection*>(db->GetObjectCollection(kind)))
+            return std::make_unique<TIFCollectionExtractSource>(kind, own, false);
+        break;
+    default:
+        break;
+    }
     auto collection = [&](TIFMetaItemsCollection* items) {
         return std::make_unique<TIFCollectionExtractSource>(kind, items);
     };
@@ -142,10 +163,29 @@ TIFTableExtractSource::~TIFTableExtractSource() = default;
 void TIFTableExtractSource::Reset()
 {
     FTables.clear();
+    FRefreshed = false;
+}
+
+TIFTables* TIFTableExtractSource::Collection()
+{
+    TIFTables* tables = FDatabase->GetTables();
+    if (tables && !FRefreshed) {
+        // One bulk read per extraction; a server error stops it.
+        tables->Refresh();
+        FRefreshed = true;
+    }
+    return tables;
 }
 
 QStringList TIFTableExtractSource::ObjectNames()
 {
+    if (TIFTables* tables = Collection()) {
+        QStringList names;
+        for (int32_t i = 0; i < tables->Count(); ++i)
+            if (TIFTable* table = tables->GetItem(i); IsUserObject(table))
+                names << QString::fromUtf8(table->GetName());
+        return names;
+    }
     QStringList names;
     FDatabase->AcquireConnection();
     try {
@@ -178,6 +218,8 @@ QStringList TIFTableExtractSource::ObjectNames()
 
 TIFTable* TIFTableExtractSource::Table(const QString& name)
 {
+    if (TIFTables* tables = Collection())
+        return tables->FindByName(name.toUtf8());
     auto it = FTables.find(name);
     if (it != FTables.end())
         return it.value().get();
@@ -253,15 +295,17 @@ bool TIFTablePartExtractSource::GetObject(const QString& name, TIFExtractedObjec
 // ---- collections
 
 TIFCollectionExtractSource::TIFCollectionExtractSource(TIFDBObject kind,
-                                                       TIFMetaItemsCollection* collection)
-    : FKind(kind), FCollection(collection)
+                                                       TIFMetaItemsCollection* collection,
+                                                       bool owned)
+    : FKind(kind), FCollection(collection), FOwned(owned)
 {
 }
 
 TIFCollectionExtractSource::~TIFCollectionExtractSource()
 {
-    // The database owns the collection as its child until then.
-    delete FCollection.data();
+    // A collection made here is the database's child until then.
+    if (FOwned)
+        delete FCollection.data();
 }
 
 void TIFCollectionExtractSource::Reset()
@@ -350,8 +394,11 @@ TIFMetaItemsCollection* TIFTriggerExtractSource::RelationTriggers(const QString&
     auto found = FCollections.constFind(relation);
     if (found != FCollections.constEnd() && found.value())
         return found.value();
-    TIFMetaItemsCollection* triggers = nullptr;
-    if (auto* views = dynamic_cast<TIFCollectionExtractSource*>(FExtractor.Source(ifobView))) {
+    TIFMetaItemsCollection* triggers = qobject_cast<TIFMetaItemsCollection*>(
+        FExtractor.GetExtractDatabase()->GetRelationTriggers(relation.toUtf8(), false));
+    if (auto* views = triggers ? nullptr
+                               : dynamic_cast<TIFCollectionExtractSource*>(
+                                     FExtractor.Source(ifobView))) {
         views->ObjectNames();
         if (TIFMetaItemsCollection* collection = views->Collection())
             if (auto* view = qobject_cast<TMetaItem*>(collection->FindByName(relation.toUtf8(), -1)))

@@ -22,8 +22,11 @@ class TIFDatabase;
 class TIFMetaItem;
 class TIFMetaItemsCollection;
 class TIFTable;
+class TIFTables;
 
-// The tables, each read whole (columns, indices, constraints) on first use.
+// The tables with their columns, indices and constraints: the database's own
+// collection, read in bulk once per extraction; without one each table is read
+// whole on first use.
 class TIFTableExtractSource : public TIFExtractKindSource {
 public:
     explicit TIFTableExtractSource(TIFDatabase* database) : FDatabase(database) {}
@@ -36,7 +39,9 @@ public:
     TIFTable* Table(const QString& name);
 
 private:
+    TIFTables* Collection();
     TIFDatabase* FDatabase;
+    bool FRefreshed = false;
     QHash<QString, std::shared_ptr<TIFTable>> FTables;
 };
 
@@ -80,7 +85,10 @@ public:
 // definition and drop texts.
 class TIFCollectionExtractSource : public TIFExtractKindSource {
 public:
-    TIFCollectionExtractSource(TIFDBObject kind, TIFMetaItemsCollection* collection);
+    // owned: the source made the collection and frees it; otherwise it is the
+    // database's own.
+    TIFCollectionExtractSource(TIFDBObject kind, TIFMetaItemsCollection* collection,
+                               bool owned = true);
     ~TIFCollectionExtractSource() override;
     TIFDBObject Kind() const override { return FKind; }
     QStringList ObjectNames() override;
@@ -92,6 +100,7 @@ protected:
     void EnsureRefreshed();
     TIFDBObject FKind;
     QPointer<TIFMetaItemsCollection> FCollection;
+    bool FOwned = true;
     bool FRefreshed = false;
 };
 

@@ -3,9 +3,9 @@
 //
 //   extract_bench <host:/database path> <output script> [--create]
 //
-// With --create a database without tables gets 500 tables with 2 indices and a
-// foreign key each (1,000 indices besides the keys, 500 foreign keys) and a
-// few rows. The login comes from ISC_USER and ISC_PASSWORD (isql reads the
+// With --create a database without tables gets 500 tables with 2 indices, a
+// foreign key and a trigger each (1,000 indices besides the keys, 500 foreign
+// keys, 500 triggers) and a few rows. The login comes from ISC_USER and ISC_PASSWORD (isql reads the
 // same variables).
 
 #include "bench/common/BenchDb.h"
@@ -26,6 +26,49 @@ using namespace harlock::bench;
 
 namespace {
 
+bool TriggerExists(TpFIBDatabase& db, TFIBTransaction& tr, const QString& name)
+{
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = :t"));
+    q.ParamByName(QStringLiteral("t")).SetAsString(name);
+    q.ExecQuery();
+    const bool exists = q.Fields(0).AsInteger() > 0;
+    q.Close();
+    return exists;
+}
+
+void Execute(TpFIBDatabase& db, TFIBTransaction& tr, const QStringList& statements)
+{
+    tr.StartTransaction();
+    for (const QString& sql : statements) {
+        TFIBQuery q;
+        q.SetDatabase(&db);
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        q.ExecQuery();
+    }
+    tr.Commit();
+}
+
+// One trigger per table, added to a database made before triggers were extracted.
+void CreateTriggers(TpFIBDatabase& db, TFIBTransaction& tr)
+{
+    tr.StartTransaction();
+    const bool exists = TriggerExists(db, tr, QStringLiteral("TR_XT_0"));
+    tr.Commit();
+    if (exists)
+        return;
+    for (int t = 0; t < 500; ++t)
+        Execute(db, tr,
+                {QStringLiteral("create trigger TR_XT_%1 for XT_%1 active before insert "
+                                "position 0 as begin if (new.AMOUNT is null) then new.AMOUNT = "
+                                "0; end")
+                     .arg(t)});
+    std::fprintf(stderr, "created 500 triggers\n");
+}
+
 void CreateTables(const QString& connection)
 {
     TpFIBDatabase db;
@@ -35,6 +78,7 @@ void CreateTables(const QString& connection)
     tr.StartTransaction();
     if (tableExists(db, tr, QStringLiteral("XT_0"))) {
         tr.Commit();
+        CreateTriggers(db, tr);
         return;
     }
     tr.Commit();
@@ -75,6 +119,7 @@ void CreateTables(const QString& connection)
         tr.Commit();
     }
     std::fprintf(stderr, "created 500 tables\n");
+    CreateTriggers(db, tr);
 }
 
 } // namespace
@@ -119,6 +164,15 @@ int main(int argc, char** argv)
         extractor.WriteByteOrderMark = false;
         extractor.AddToSequence = false;
         extractor.SelectAllObjects(true);
+        const double selected = timer.nsecsElapsed() / 1e9;
+        double dataStart = -1, dataEnd = -1;
+        extractor.OnBeforeTableData = [&](TAbstractMetaData*, const QString&) {
+            if (dataStart < 0)
+                dataStart = timer.nsecsElapsed() / 1e9;
+        };
+        extractor.OnAfterTableData = [&](TAbstractMetaData*, const QString&) {
+            dataEnd = timer.nsecsElapsed() / 1e9;
+        };
         extractor.ExtractMetadata(&file);
         const double extract = timer.nsecsElapsed() / 1e9;
         const qint64 bytes = file.size();
@@ -127,6 +181,10 @@ int main(int argc, char** argv)
         std::printf("tables %lld\n", static_cast<long long>(extractor.Tables.size()));
         std::printf("script bytes %lld\n", static_cast<long long>(bytes));
         std::printf("extract seconds %.3f\n", extract);
+        std::printf("  listing objects seconds %.3f\n", selected);
+        std::printf("  definitions seconds %.3f\n", dataStart - selected);
+        std::printf("  data seconds %.3f\n", dataEnd - dataStart);
+        std::printf("  keys and privileges seconds %.3f\n", extract - dataEnd);
 
         QProcess isql;
         timer.restart();
