@@ -240,3 +240,24 @@ TEST_F(ExtractOptions, DataTablesWithFiltersTargetsAndStops)
     EXPECT_FALSE(partial.contains("INSERT INTO DETAIL"));
     EXPECT_FALSE(partial.contains("REFERENCES MASTER")) << partial.toStdString();
 }
+
+// A selection with drops: what depends on the table is dropped before it and
+// defined again after it; a table pulled in as a dependency is dropped and
+// defined again with all that depends on it.
+TEST_F(ExtractOptions, DropsOfASelectionTakeItsDependents)
+{
+    ASSERT_TRUE(admin.exec("create view V_DETAIL as select ID, X from DETAIL"));
+    TIFMetaData extractor;
+    extractor.SetDatabase(db.get());
+    extractor.WithDependencies = true;
+    extractor.UseDropObjects = true;
+    extractor.Tables = QStringList({"DETAIL"});
+    const QString text = Run(extractor);
+    EXPECT_LT(At(text, "DROP VIEW V_DETAIL;"), At(text, "DROP TABLE DETAIL;"));
+    EXPECT_LT(At(text, "DROP TABLE DETAIL;"), At(text, "CREATE TABLE DETAIL"));
+    EXPECT_LT(At(text, "CREATE TABLE DETAIL"), At(text, "CREATE VIEW V_DETAIL"));
+    EXPECT_LT(At(text, "DROP TABLE DETAIL;"), At(text, "DROP TABLE MASTER;"));
+    EXPECT_LT(At(text, "CREATE TABLE MASTER"), At(text, "CREATE TABLE DETAIL"));
+    EXPECT_EQ(text.count("CREATE TABLE DETAIL"), 1);
+    EXPECT_FALSE(text.contains("LONELY"));
+}
