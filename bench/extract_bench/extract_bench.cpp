@@ -2,6 +2,11 @@
 // against the time `isql -x` takes to extract the same database.
 //
 //   extract_bench <host:/database path> <output script> [--create]
+//                 [--roundtrip <host:/path of a new database>]
+//
+// With --roundtrip the script is run by isql into a new database, that one is
+// extracted too, and the line "round trip equal" tells whether both scripts
+// are the same (the names the server gives unnamed keys' indices aside).
 //
 // With --create a database without tables gets 500 tables with 2 indices, a
 // foreign key and a trigger each (1,000 indices besides the keys, 500 foreign
@@ -18,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -122,6 +128,71 @@ void CreateTables(const QString& connection)
     CreateTriggers(db, tr);
 }
 
+std::unique_ptr<TIFDatabase> Registration(const QString& connection)
+{
+    const qsizetype colon = connection.indexOf(QLatin1Char(':'));
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetHost(connection.left(colon).toUtf8());
+    db->SetName(connection.mid(colon + 1).toUtf8());
+    db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
+    db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
+    db->SetCharSet("UTF8");
+    return db;
+}
+
+// The whole database as a UTF-8 script file for isql.
+int64_t Extract(TIFDatabase& db, const QString& output)
+{
+    QFile file(output);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("cannot write ") + output);
+    TIFMetaData extractor;
+    extractor.SetDatabase(&db);
+    extractor.ExtractAll = true;
+    extractor.IncludePrivileges = true;
+    extractor.Charset = ctUtf8;
+    extractor.WriteByteOrderMark = false;
+    extractor.AddToSequence = false;
+    extractor.SelectAllObjects(true);
+    extractor.ExtractMetadata(&file);
+    return file.size();
+}
+
+QString Normalized(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QRegularExpression(QStringLiteral("RDB\\$(PRIMARY|FOREIGN)\\d+")),
+                 QStringLiteral("RDB$\\1n"));
+    return text;
+}
+
+bool RoundTrip(const QString& script, const QString& target)
+{
+    {
+        TpFIBDatabase db;
+        openOrCreate(db, target);
+        db.Close();
+    }
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"),
+                                           QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                           QStringLiteral("-i"), script, target});
+    isql.waitForFinished(600000);
+    if (isql.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", isql.readAllStandardError().constData());
+        return false;
+    }
+    auto copy = Registration(target);
+    if (!copy->Connect())
+        return false;
+    const QString second = script + QStringLiteral(".copy");
+    Extract(*copy, second);
+    copy->Disconnect();
+    return Normalized(script) == Normalized(second);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,16 +206,11 @@ int main(int argc, char** argv)
     const QString connection = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
     try {
-        if (argc > 3 && QByteArray(argv[3]) == "--create")
-            CreateTables(connection);
-        const qsizetype colon = connection.indexOf(QLatin1Char(':'));
-        std::unique_ptr<TIFDatabase> owned(CreateMetaObject<TIFDatabase>(nullptr));
+        for (int i = 3; i < argc; ++i)
+            if (QByteArray(argv[i]) == "--create")
+                CreateTables(connection);
+        std::unique_ptr<TIFDatabase> owned = Registration(connection);
         TIFDatabase& db = *owned;
-        db.SetHost(connection.left(colon).toUtf8());
-        db.SetName(connection.mid(colon + 1).toUtf8());
-        db.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-        db.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-        db.SetCharSet("UTF8");
         if (!db.Connect()) {
             std::fprintf(stderr, "cannot connect\n");
             return 1;
@@ -193,6 +259,10 @@ int main(int argc, char** argv)
         const double isqlSeconds = timer.nsecsElapsed() / 1e9;
         std::printf("isql -x seconds %.3f (exit %d, %lld bytes)\n", isqlSeconds, isql.exitCode(),
                     static_cast<long long>(isql.readAllStandardOutput().size()));
+        for (int i = 3; i + 1 < argc; ++i)
+            if (QByteArray(argv[i]) == "--roundtrip")
+                std::printf("round trip equal %s\n",
+                            RoundTrip(output, QString::fromLocal8Bit(argv[i + 1])) ? "yes" : "no");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
