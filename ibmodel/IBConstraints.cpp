@@ -583,9 +583,8 @@ TMetaObject* TIFConstraints::CreateItemFromQuery(TFIBQuery& query, int)
     if (type == ibctUnknown)
         return nullptr;
     const QByteArray name = Text(query, 0).toUtf8();
-    TIFConstraint* previous = FFacePosition > 0 && FFacePosition <= Count()
-                                  ? GetItem(FFacePosition - 1)
-                                  : nullptr;
+    TIFConstraint* previous =
+        FFacePosition > 0 && FFacePosition <= Count() ? GetItem(FFacePosition - 1) : nullptr;
     auto* key = qobject_cast<TIFKey*>(previous);
     if (key && previous->GetName() == name && previous->GetConstraintType() == type &&
         (type == ibctForeign ? (Number(query, 10) > 0 || Number(query, 11) > 0)

@@ -547,8 +547,7 @@ TIFFields::TIFFields(QObject* owner)
 {
 }
 
-void TIFFields::GetRefreshQuery(const QByteArray& name, const QByteArray&,
-                                TRefreshRequest& request)
+void TIFFields::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefreshRequest& request)
 {
     TIFDatabase* database = FaceDatabase();
     TMetaObject* owner = FaceOwner();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaGenerics.h"
 
@@ -175,6 +176,8 @@ public:
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
     TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A refresh of its own reloads it as its table's sub-collection.
+    void DoRefresh() override { RefreshThroughOwner(1u << ifobField); }
 };
 
 } // namespace harlock

@@ -263,7 +263,8 @@ QString IndicesSelect(TIFDatabase* database)
 QString TIFIndices::AllIndicesQuery(TIFDatabase* database)
 {
     return IndicesSelect(database) +
-           QStringLiteral(" order by i.rdb$relation_name, i.rdb$index_name, isg.rdb$field_position");
+           QStringLiteral(
+               " order by i.rdb$relation_name, i.rdb$index_name, isg.rdb$field_position");
 }
 
 QString TIFIndices::IndicesQuery(TIFDatabase* database, bool oneIndex)
@@ -337,9 +338,8 @@ void TIFIndices::GetRefreshQuery(const QByteArray& name, const QByteArray&,
 TMetaObject* TIFIndices::CreateItemFromQuery(TFIBQuery& query, int)
 {
     const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
-    TIFIndex* previous = FFacePosition > 0 && FFacePosition <= Count()
-                             ? GetItem(FFacePosition - 1)
-                             : nullptr;
+    TIFIndex* previous =
+        FFacePosition > 0 && FFacePosition <= Count() ? GetItem(FFacePosition - 1) : nullptr;
     if (previous && previous->GetName() == name && !query.Fields(6).IsNull() &&
         query.Fields(6).AsInteger() > 0) {
         previous->AddSegment(query.Fields(5).AsString().trimmed());

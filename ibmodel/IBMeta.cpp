@@ -6,6 +6,7 @@
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/charsets/Charsets.h"
 #include "foundation/crypto/PasswordCipher.h"
@@ -1148,7 +1149,32 @@ TIFDatabase* TIFDatabases::FindByConnectString(const QString& text) const
     return nullptr;
 }
 
-TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner) {}
+TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner)
+{
+    FHosts = new TIFHosts(this);
+}
+
+// The hosts are the repository's children: they go after the databases.
+TIFRepository::~TIFRepository() = default;
+
+TMetaHosts* TIFRepository::GetHosts() const
+{
+    return FHosts;
+}
+
+TIFHost* TIFRepository::AddHost()
+{
+    SetAddingEntry(true);
+    TIFHost* host = nullptr;
+    try {
+        host = FHosts->Add();
+    } catch (...) {
+        SetAddingEntry(false);
+        throw;
+    }
+    SetAddingEntry(false);
+    return host;
+}
 
 TMetaDatabases* TIFRepository::CreateDatabases()
 {

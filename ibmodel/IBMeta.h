@@ -31,6 +31,7 @@ class TIFFields;
 class TIFGenerator;
 class TIFGenerators;
 class TIFHost;
+class TIFHosts;
 class TIFIndex;
 class TIFIndices;
 class TIFMetaItem;
@@ -365,8 +366,7 @@ public:
         std::function<void(TRefreshableMetaCollection* collection)> OnRefreshDone;
         std::function<void(TRefreshableMetaCollection* collection, int count)> OnRefreshStart;
         std::function<void(TRefreshableMetaCollection* collection, QObject* item)> OnItemAdded;
-        std::function<void(TRefreshableMetaCollection* collection, const QString& name)>
-            OnProgress;
+        std::function<void(TRefreshableMetaCollection* collection, const QString& name)> OnProgress;
     };
     // The collection that answers for the kind (shared by the kinds of one
     // collection); none for kinds whose classes the model lacks.
@@ -471,8 +471,8 @@ private:
     void ClearCollections();
     TRefreshableMetaCollection* FullCollection(int kind) const;
     TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
-    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation,
-                                                int itemKind, bool refresh);
+    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
+                                                bool refresh);
     bool IsKind(int kind, double version);
     void ResetServerCaches();
     void PutConnectionParams();
@@ -581,14 +581,23 @@ public:
 class TIFRepository : public TMetaRepository {
     Q_OBJECT
     Q_PROPERTY(harlock::TMetaDatabases* Databases READ Databases CONSTANT)
+    Q_PROPERTY(harlock::TMetaHosts* Hosts READ GetHosts CONSTANT)
 public:
     explicit TIFRepository(QObject* owner = nullptr);
+    ~TIFRepository() override;
     TMetaDatabases* CreateDatabases() override;
+    // The registered hosts; a database of the repository finds its own among them.
+    TMetaHosts* GetHosts() const override;
+    TIFHosts* GetIFHosts() const { return FHosts; }
+    TIFHost* AddHost();
     TIFDatabases* GetDatabases() const { return static_cast<TIFDatabases*>(Databases()); }
     TIFDatabase* AddIFDatabase() { return static_cast<TIFDatabase*>(AddDatabase()); }
 
 protected:
     bool DoLoad() override;
+
+private:
+    TIFHosts* FHosts = nullptr;
 };
 
 } // namespace harlock

@@ -3,6 +3,7 @@
 #include "foundation/charsets/Charsets.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBPrecompiling.h"
@@ -198,12 +199,67 @@ QString DateTimeText(const QDateTime& value, int digits)
     return text;
 }
 
+// The database's own collections first; the system tables of a connected
+// database for what they do not hold (yet).
+std::unique_ptr<TIFFieldData> CopyOf(TIFDatabase* database, TIFFieldData* type)
+{
+    if (!type)
+        return nullptr;
+    auto copy = std::make_unique<TIFFieldData>(database);
+    copy->Assign(type);
+    copy->ClearChanges(false);
+    return copy;
+}
+
+std::unique_ptr<TIFFieldData> DomainType(TIFDatabase* database, const QString& domain)
+{
+    if (!database)
+        return nullptr;
+    // A domain known only by its name (a names refresh) has no type yet.
+    auto* item = qobject_cast<TIFDataMetaItem*>(database->FindDomain(domain.toUtf8(), false));
+    if (item && item->IsRefreshed())
+        return CopyOf(database, item->GetDataType());
+    return ServerDomainType(database, domain);
+}
+
+std::unique_ptr<TIFFieldData> ColumnType(TIFDatabase* database, const QString& relation,
+                                         const QString& column)
+{
+    if (!database)
+        return nullptr;
+    if (TIFField* field = database->FindTableField(relation.toUtf8(), column.toUtf8(), false))
+        return CopyOf(database, field->FieldType());
+    if (auto* field =
+            qobject_cast<TIFField*>(database->FindViewField(relation.toUtf8(), column.toUtf8(), false)))
+        return CopyOf(database, field->FieldType());
+    return ServerColumnType(database, relation, column);
+}
+
+QString CollationName(TIFDatabase* database, int charsetId, int collateId)
+{
+    if (!database)
+        return {};
+    const QString name = database->GetCollationName(charsetId, collateId);
+    return name.isEmpty() ? ServerCollationName(database, charsetId, collateId) : name;
+}
+
+int CollationId(TIFDatabase* database, int charsetId, const QString& collation)
+{
+    if (!database)
+        return -1;
+    QList<QPair<QString, int>> known;
+    database->GetCollationNames(charsetId, known);
+    for (const auto& entry : known)
+        if (entry.first.compare(collation, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return ServerCollationId(database, charsetId, collation);
+}
+
 } // namespace
 
 TPsqlTypeLookups& PsqlTypeLookups()
 {
-    static TPsqlTypeLookups lookups{ServerDomainType, ServerColumnType, ServerCollationName,
-                                    ServerCollationId};
+    static TPsqlTypeLookups lookups{DomainType, ColumnType, CollationName, CollationId};
     return lookups;
 }
 
@@ -1113,7 +1169,11 @@ TIFContextMetaItem::TIFContextMetaItem(TCollection* collection)
 {
 }
 
-TIFContextMetaItem::~TIFContextMetaItem() = default;
+TIFContextMetaItem::~TIFContextMetaItem()
+{
+    // The variables go while their owner is still whole.
+    delete FVariables;
+}
 
 QStringList* TIFContextMetaItem::TextList(int index)
 {

@@ -30,9 +30,9 @@ public:
 using TIFInheritanceMode = TIFPsqlEnums::TIFInheritanceMode;
 using enum TIFPsqlEnums::TIFInheritanceMode;
 
-// Where the PSQL objects find what the database's collections know: domains,
-// relation columns and collations. Each may be unset; the defaults read the
-// system tables of a connected database.
+// Where the PSQL objects find domains, relation columns and collations. Each
+// may be unset; the defaults ask the database's collections and, for what they
+// do not hold, the system tables of a connected database.
 struct TPsqlTypeLookups {
     // The type of a domain, or nullptr.
     std::function<std::unique_ptr<TIFFieldData>(TIFDatabase*, const QString& domain)> Domain;

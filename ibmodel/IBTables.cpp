@@ -4,6 +4,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "ibmodel/IBTriggers.h"
 #include "platform/fib/FibQuery.h"
 
 #include <bit>
@@ -39,9 +40,15 @@ TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
     AddAttached(FFields.get());
     AddAttached(FIndices.get());
     AddAttached(FConstraints.get());
+    FTriggerCollection = new TIFTriggers(this);
+    AddAttached(FTriggerCollection);
 }
 
-TIFTable::~TIFTable() = default;
+TIFTable::~TIFTable()
+{
+    // The triggers go while their owner is still whole.
+    delete FTriggerCollection;
+}
 
 TIFDatabase* TIFTable::GetIFDatabase() const
 {
@@ -171,14 +178,12 @@ void TIFTable::LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTyp
                                                                : tttNonTemp;
         } else {
             const int type = query.Fields(4).AsInteger();
-            FTemporaryType = type == 4   ? tttPreserve
-                             : type == 5 ? tttDelete
-                                         : tttNonTemp;
+            FTemporaryType = type == 4 ? tttPreserve : type == 5 ? tttDelete : tttNonTemp;
         }
     }
     SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
-    TMetaItem::SetComment(UnescapeScriptString(
-        query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
+    TMetaItem::SetComment(
+        UnescapeScriptString(query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
     FExternalFile.clear();
     if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
         const QString file =
@@ -219,6 +224,8 @@ TMetaItemsCollection* TIFTable::GetSubCollection(const QMetaObject* itemClass) c
         return FIndices.get();
     if (itemClass->inherits(&TIFConstraint::staticMetaObject))
         return FConstraints.get();
+    if (itemClass->inherits(&TIFTrigger::staticMetaObject))
+        return FTriggerCollection;
     return nullptr;
 }
 
@@ -340,19 +347,17 @@ TIFTables::TIFTables(QObject* owner) : TIFTypedItemsCollection(owner)
     for (const QMetaObject* cls :
          {&TIFTable::staticMetaObject, &TIFField::staticMetaObject, &TIFIndex::staticMetaObject,
           &TIFPrimary::staticMetaObject, &TIFForeign::staticMetaObject,
-          &TIFUnique::staticMetaObject, &TIFCheck::staticMetaObject})
+          &TIFUnique::staticMetaObject, &TIFCheck::staticMetaObject, &TIFTrigger::staticMetaObject})
         RegisterObjectClass(cls);
 }
 
 uint32_t TIFTables::GetSubObjectKinds() const
 {
-    // Triggers join once their collection is a sub-collection of the table.
     return (1u << ifobField) | (1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) |
-           (1u << ifobCheck) | (1u << ifobIndex);
+           (1u << ifobCheck) | (1u << ifobIndex) | (1u << ifobTrigger);
 }
 
-void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&,
-                                TRefreshRequest& request)
+void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefreshRequest& request)
 {
     TIFDatabase* database = GetIFDatabase();
     FRelationTypes = database && database->HasRelationTypes();
@@ -383,7 +388,8 @@ void TIFTables::FillTableNames(QStringList& names)
     CheckRefreshNames();
     names.clear();
     TIFDatabase* database = GetIFDatabase();
-    const bool system = database && database->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
+    const bool system =
+        database && database->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
     for (int32_t i = 0; i < Count(); ++i)
         if (system || !GetItem(i)->GetSystem())
             names.append(QString::fromUtf8(GetItem(i)->GetName()));

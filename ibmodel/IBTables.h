@@ -13,6 +13,7 @@
 namespace harlock {
 
 class TIFDatabase;
+class TIFTriggers;
 
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
 
@@ -62,6 +63,8 @@ public:
     void GetCreateSQL(QString& text) override { text = GetCreateSQL(); }
     void GetDropSQLFor(const QByteArray& name, QString& text) override { text = GetDropSQL(name); }
     uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
+    // The table's trigger objects, loaded with the table.
+    TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
 
 private:
     void WireColumn(TIFField* field);
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<TIFFields> FFields;
     std::unique_ptr<TIFIndices> FIndices;
     std::unique_ptr<TIFConstraints> FConstraints;
+    TIFTriggers* FTriggerCollection = nullptr; // attached; freed by the table
     TIFDatabase* FStandaloneDatabase = nullptr;
     TIFTempTableType FTemporaryType = tttNonTemp;
     QString FExternalFile;

@@ -379,3 +379,71 @@ TEST_F(ProceduresLive, FailedActivationKeepsTheStubAndSaysWhy)
     EXPECT_TRUE(exe->GetInactive());
     EXPECT_EQ(exe->GetBody(), stub);
 }
+
+TEST_F(ProceduresLive, AlteredParametersKeepTheirComments)
+{
+    Fill();
+    ASSERT_TRUE(first.exec("comment on procedure parameter P_EXE.X is 'amount'"));
+    Model m;
+    m.Open(firstPath);
+    if (HasFatalFailure())
+        return;
+    TIFProcedure* exe = m.procedures->FindByName("P_EXE");
+    ASSERT_TRUE(exe);
+    TIFParameters list(nullptr, MetaItemClassOf<TIFInputParameter>());
+    list.AssignItems(exe->GetInputParameters());
+    ASSERT_EQ(list.Count(), 1);
+    list.GetItem(0)->GetDataType()->SetDataType(ibftInt64);
+    TIFParameter* y = list.Add();
+    y->SetName("Y");
+    y->GetDataType()->SetDataType(ibftVarchar);
+    y->GetDataType()->SetSize(5);
+    y->GetDataType()->SetCharacterLen(5);
+    y->SetDefaultValue("a");
+    exe->SetParameters(1, &list);
+    EXPECT_TRUE(exe->IsModified());
+    QString text;
+    exe->GetChangesText(text);
+    EXPECT_TRUE(exe->ParametersChanged());
+    EXPECT_TRUE(text.contains("ALTER PROCEDURE P_EXE(\r\n  /* amount */\r\n  X BIGINT,\r\n  Y "
+                              "VARCHAR(5) DEFAULT 'a')"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("COMMENT ON PROCEDURE PARAMETER P_EXE.X IS 'amount';"))
+        << text.toStdString();
+    RunSequence(first, exe->GetCompileSequence());
+    if (HasFatalFailure())
+        return;
+    // The server holds the new parameters, the second one with its default.
+    ASSERT_TRUE(first.exec("execute procedure P_EXE(1)")) << first.error().toStdString();
+    m.procedures->Refresh();
+    exe = m.procedures->FindByName("P_EXE");
+    ASSERT_TRUE(exe);
+    ASSERT_EQ(exe->GetInputParameters()->Count(), 2);
+    EXPECT_EQ(exe->GetInputParameters()->GetItem(0)->GetDataType()->DataType(), ibftInt64);
+    EXPECT_EQ(exe->GetInputParameters()->GetItem(0)->GetCommentText(), "amount");
+    EXPECT_EQ(exe->GetInputParameters()->GetItem(1)->GetDefaultValue(), "a");
+}
+
+TEST_F(ProceduresLive, NamesRefreshReadsTheResultSetFlag)
+{
+    Fill();
+    Model m;
+    m.Open(firstPath);
+    if (HasFatalFailure())
+        return;
+    TIFProcedures names(m.db.get());
+    names.RefreshNames();
+    ASSERT_EQ(names.Count(), 4);
+    TIFProcedure* sel = names.FindByName("P_SEL");
+    TIFProcedure* exe = names.FindByName("P_EXE");
+    ASSERT_TRUE(sel && exe);
+    EXPECT_TRUE(sel->GetHasResultset());
+    EXPECT_FALSE(exe->GetHasResultset());
+    EXPECT_FALSE(sel->GetSystem());
+    // Nothing but the names was read: the source waits for a full load.
+    EXPECT_EQ(sel->GetErroneous(), ekUnknown);
+    sel->Refresh();
+    EXPECT_EQ(sel->GetInputParameters()->Count(), 13);
+    EXPECT_EQ(sel->GetErroneous(), ekGood);
+    EXPECT_EQ(sel->GetVariables()->Count(), 3);
+}
