@@ -4,7 +4,9 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPackages.h"
 #include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
@@ -145,13 +147,15 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
         return db->IsFirebird3Capable() ? collection(new TIFFunctions(db)) : nullptr;
     case ifobDBTrigger:
         return db->IsFirebird21Capable() ? collection(new TIFDBTriggers(db)) : nullptr;
+    case ifobPackage:
+        return db->IsFirebird3Capable() ? collection(new TIFPackages(db)) : nullptr;
+    case ifobEmbeddedUser:
+        return db->SupportsEUA() ? collection(new TIFEmbeddedUsers(db)) : nullptr;
     case ifobGrant:
         return std::make_unique<TIFGrantsExtractSource>(db);
     case ifobJournal:
         return std::make_unique<TIFJournalExtractSource>(db);
     default:
-        // Packages and embedded users have no source until the model has
-        // their collections.
         return nullptr;
     }
 }

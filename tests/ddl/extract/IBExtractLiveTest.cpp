@@ -50,6 +50,9 @@ const char* const kFixture[] = {
     "else execute procedure P_ODD (N - 1) returning_values R; end",
     "create function F_TWICE (X integer) returns integer as begin return X * 2; end",
     "grant execute on procedure P_ODD to R_READ",
+    "create package PK_MATH as begin function TWICE(X integer) returns integer; end",
+    "create package body PK_MATH as begin function TWICE(X integer) returns integer as "
+    "begin return X * 2; end end",
     "create table TREE (ID integer not null primary key, UP integer references TREE (ID))",
     "create table ALL_TYPES (ID integer not null, PARENT_ID integer, S smallint default 0, "
     "I integer, B bigint, N numeric(18,4), D decimal(9,2), F float, DP double precision, "
@@ -198,7 +201,8 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
           "ADD CONSTRAINT FK_ALL_PARENT", "GRANT SELECT ON V_PARENT TO R_READ;",
           "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;", "CREATE OR ALTER PROCEDURE P_ODD",
           "ALTER PROCEDURE P_EVEN", "CREATE FUNCTION F_TWICE",
-          "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;"})
+          "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;", "CREATE PACKAGE PK_MATH",
+          "CREATE PACKAGE BODY PK_MATH"})
         EXPECT_TRUE(a.contains(QString::fromUtf8(part))) << part;
 
     const FbTestEnv& env = FbTestEnv::get();
