@@ -45,6 +45,8 @@ public:
     virtual TDataScriptField ScriptField() const = 0;
     // An array column (written to the BLOB file with ArraysToFile).
     virtual bool IsArray() const { return false; }
+    // A text column of binary strings (character set OCTETS); Bytes() are its bytes.
+    virtual bool IsOctets() const { return false; }
     virtual bool Visible() const { return true; }
 
     // TBlobFileField

@@ -543,6 +543,9 @@ QString TIFMetaData::ColumnValue(TExtractColumn* column, bool& usesBlobFile)
         return BlobReference(column);
     }
     TIFDatabase* db = GetExtractDatabase();
+    // Binary strings as binary literals: as text their bytes would be re-encoded.
+    if (column->IsOctets() && TargetDialect == tdcInterBase && db && db->IsFirebird25Capable())
+        return HexFromString(column->Bytes(), QStringLiteral("x'"), QStringLiteral("'"), 0);
     if (type == ftBoolean && db && db->IsFirebird3Capable())
         return column->ScriptField().AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     QString text;

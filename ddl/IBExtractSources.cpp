@@ -483,6 +483,7 @@ public:
         FName = var.Name();
         FType = FieldTypeOf(var);
         FArray = var.IsArray();
+        FOctets = var.IsText() && var.CharsetID() == kOctets;
         FSubType = var.SQLSubType();
         FSize = var.IsScaled() ? -var.SQLScale() : var.SQLLen();
         FPrecision = var.Precision();
@@ -492,9 +493,16 @@ public:
     TFieldType FieldType() const override { return FType; }
     bool IsNull() const override { return Var().IsNull(); }
     bool IsArray() const override { return FArray; }
+    bool IsOctets() const override { return FOctets; }
     bool IsOwnDataset() const override { return true; }
     int32_t BlobSubType() const override { return FSubType; }
-    QByteArray Bytes() const override { return Var().IsNull() ? QByteArray() : Var().AsBlob(); }
+    QByteArray Bytes() const override
+    {
+        if (Var().IsNull())
+            return {};
+        // OCTETS text arrives one character per byte.
+        return FOctets ? Var().AsString().toLatin1() : Var().AsBlob();
+    }
     std::optional<TBlobFileArray> ArrayValue() const override
     {
         TFIBXSQLVAR& var = Var();
@@ -561,7 +569,9 @@ private:
     int FIndex;
     QString FName;
     TFieldType FType = ftUnknown;
+    static constexpr int kOctets = 1;
     bool FArray = false;
+    bool FOctets = false;
     int32_t FSubType = 0;
     int32_t FSize = 0;
     int32_t FPrecision = 0;

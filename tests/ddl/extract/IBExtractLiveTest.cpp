@@ -54,6 +54,9 @@ const char* const kFixture[] = {
     "create package body PK_MATH as begin function TWICE(X integer) returns integer as "
     "begin return X * 2; end end",
     "create table TREE (ID integer not null primary key, UP integer references TREE (ID))",
+    // Binary strings.
+    "create table OCT (ID integer, U char(4) character set octets)",
+    "insert into OCT values (1, x'00FF1027')",
     "create table ALL_TYPES (ID integer not null, PARENT_ID integer, S smallint default 0, "
     "I integer, B bigint, N numeric(18,4), D decimal(9,2), F float, DP double precision, "
     "DT date, TM time, TS timestamp, C char(5), V varchar(100), BO boolean, "
@@ -202,7 +205,7 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
           "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;", "CREATE OR ALTER PROCEDURE P_ODD",
           "ALTER PROCEDURE P_EVEN", "CREATE FUNCTION F_TWICE",
           "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;", "CREATE PACKAGE PK_MATH",
-          "CREATE PACKAGE BODY PK_MATH"})
+          "CREATE PACKAGE BODY PK_MATH", "VALUES (1, x'00FF1027');"})
         EXPECT_TRUE(a.contains(QString::fromUtf8(part))) << part;
 
     const FbTestEnv& env = FbTestEnv::get();
