@@ -1,0 +1,173 @@
+#include "ddl/IBCompareDriver.h"
+#include "ibmodel/IBMeta.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+// Two scratch databases registered as the model reads them.
+struct CompareLive : ::testing::Test {
+    IscTestDb admin[2];
+    QString path[2];
+    std::unique_ptr<TIFDatabase> db[2] = {
+        std::unique_ptr<TIFDatabase>(CreateMetaObject<TIFDatabase>(nullptr)),
+        std::unique_ptr<TIFDatabase>(CreateMetaObject<TIFDatabase>(nullptr))};
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        RegisterIFCompareInfoProviders();
+        const FbTestEnv& env = FbTestEnv::get();
+        for (int side = 0; side < 2; ++side) {
+            path[side] = env.newDatabasePath(side == 0 ? QStringLiteral("cmpmaster")
+                                                       : QStringLiteral("cmptarget"));
+            ASSERT_TRUE(admin[side].create(env.remote(path[side])))
+                << admin[side].error().toStdString();
+            TIFDatabase& d = *db[side];
+            d.SetAlias(side == 0 ? "Master" : "Target");
+            d.SetHost(env.host.toUtf8());
+            d.SetName(path[side].toUtf8());
+            d.SetLogin(env.user.toUtf8());
+            d.SetPassword(env.password.toUtf8());
+            d.SetCharSet("UTF8");
+            d.ClearModifications(false);
+        }
+    }
+    void TearDown() override
+    {
+        for (int side = 0; side < 2; ++side) {
+            if (db[side]->GetConnected())
+                db[side]->Disconnect();
+            if (admin[side].handle())
+                admin[side].drop();
+        }
+    }
+    void Exec(int side, const QString& sql)
+    {
+        ASSERT_TRUE(admin[side].exec(sql))
+            << sql.toStdString() << ": " << admin[side].error().toStdString();
+    }
+    void Connect()
+    {
+        ASSERT_TRUE(db[0]->Connect());
+        ASSERT_TRUE(db[1]->Connect());
+    }
+    // Runs the statements of a change script on the target, one by one.
+    void RunOnTarget(const QStringList& statements)
+    {
+        for (const QString& entry : statements)
+            for (QString part : entry.split(QStringLiteral(";\r\n"))) {
+                part = part.trimmed();
+                if (part.endsWith(QLatin1Char(';')))
+                    part.chop(1);
+                if (part.isEmpty() || part.startsWith(QLatin1String("--")))
+                    continue;
+                ASSERT_TRUE(admin[1].exec(part))
+                    << part.toStdString() << ": " << admin[1].error().toStdString() << "\nscript:\n"
+                    << statements.join("\n").toStdString();
+            }
+    }
+    // Reconnects the model so that it reads the changed target afresh.
+    void Reconnect()
+    {
+        db[1]->Disconnect();
+        ASSERT_TRUE(db[1]->Connect());
+    }
+};
+
+const char* const CommonSchema[] = {
+    "create table CUSTOMERS (ID integer not null, NAME varchar(40), "
+    "constraint PK_CUSTOMERS primary key (ID))",
+    "create table ORDERS (ID integer not null, CUSTOMER_ID integer, AMOUNT numeric(10,2), "
+    "constraint PK_ORDERS primary key (ID))",
+    "create generator GEN_A",
+    "create exception EX_ONE 'message'",
+    "create role ROLE_R",
+};
+
+} // namespace
+
+TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
+{
+    for (int side = 0; side < 2; ++side)
+        for (const char* sql : CommonSchema)
+            Exec(side, sql);
+    // Master.
+    Exec(0, "alter table CUSTOMERS alter NAME type varchar(80)");
+    Exec(0, "alter table CUSTOMERS add EMAIL varchar(60) default 'none' not null");
+    Exec(0, "comment on table CUSTOMERS is 'The customers'");
+    Exec(0, "alter table ORDERS add constraint FK_ORDERS_CUSTOMER foreign key (CUSTOMER_ID) "
+            "references CUSTOMERS (ID) on delete cascade");
+    Exec(0, "create descending index IX_ORDERS_AMOUNT on ORDERS (AMOUNT)");
+    Exec(0, "create table ITEMS (ID integer not null, ORDER_ID integer, "
+            "constraint PK_ITEMS primary key (ID), "
+            "constraint FK_ITEMS_ORDER foreign key (ORDER_ID) references ORDERS (ID))");
+    Exec(0, "set generator GEN_A to 5");
+    Exec(0, "create generator GEN_NEW");
+    Exec(0, "alter exception EX_ONE 'new message'");
+    Exec(0, "create exception EX_NEW 'brand new'");
+    Exec(0, "grant ROLE_R to USER_A");
+    Exec(0, "grant select on CUSTOMERS to USER_A");
+    Exec(0, "grant update (NAME) on CUSTOMERS to USER_C");
+    // Target.
+    Exec(1, "alter table ORDERS add constraint FK_ORDERS_CUSTOMER foreign key (CUSTOMER_ID) "
+            "references CUSTOMERS (ID)");
+    Exec(1, "create table OLD_STUFF (ID integer not null, CUSTOMER_ID integer, "
+            "constraint PK_OLD_STUFF primary key (ID), "
+            "constraint FK_OLD_CUSTOMER foreign key (CUSTOMER_ID) references CUSTOMERS (ID))");
+    Exec(1, "create generator GEN_OLD");
+    Exec(1, "create role ROLE_OLD");
+    Exec(1, "grant select, insert on CUSTOMERS to USER_B");
+    Exec(1, "grant select on CUSTOMERS to USER_A with grant option");
+    Connect();
+
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList before = comparison.DifferenceLines();
+    const QString lines = before.join("\n");
+    // Each difference of the fixture is found.
+    for (const char* expected :
+         {"2 CUSTOMERS: 5 1,178", "3 CUSTOMERS.NAME: 5 2", "3 CUSTOMERS.EMAIL: 2",
+          "53 ORDERS.FK_ORDERS_CUSTOMER: 5 29", "4 ORDERS.IX_ORDERS_AMOUNT: 2", "2 ITEMS: 2",
+          "2 OLD_STUFF: 3", "50 GEN_A: 5 106", "50 GEN_NEW: 2", "50 GEN_OLD: 3", "51 EX_ONE: 5 390",
+          "51 EX_NEW: 2", "52 ROLE_R: 5 127", "52 ROLE_OLD: 3"})
+        EXPECT_TRUE(before.contains(QString::fromLatin1(expected))) << expected << " not in\n"
+                                                                    << lines.toStdString();
+    EXPECT_EQ(before.size(), 14) << lines.toStdString();
+
+    const QStringList statements = comparison.ChangeStatements();
+    const QString script = statements.join("\n");
+    // Foreign keys of a dropped table go before it; keys before what refers to them.
+    auto at = [&](const char* text) {
+        for (int i = 0; i < statements.size(); ++i)
+            if (statements[i].contains(QString::fromLatin1(text)))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(at("DROP CONSTRAINT FK_OLD_CUSTOMER"), 0) << script.toStdString();
+    EXPECT_LT(at("DROP CONSTRAINT FK_OLD_CUSTOMER"), at("DROP TABLE OLD_STUFF"));
+    ASSERT_GE(at("CREATE TABLE ITEMS"), 0) << script.toStdString();
+    EXPECT_LT(at("CREATE TABLE ITEMS"), at("CONSTRAINT PK_ITEMS"));
+    EXPECT_LT(at("CONSTRAINT PK_ITEMS"), at("CONSTRAINT FK_ITEMS_ORDER"));
+    EXPECT_LT(at("DROP CONSTRAINT FK_ORDERS_CUSTOMER"),
+              at("CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN"));
+    EXPECT_GE(at("REVOKE"), 0) << script.toStdString();
+
+    if (qEnvironmentVariableIsSet("HARLOCK_SHOW_SCRIPT"))
+        std::cout << script.toStdString() << std::endl;
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << script.toStdString();
+}
