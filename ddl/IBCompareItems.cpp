@@ -1375,6 +1375,24 @@ void TIbConstraintItem::AddAlterScript(TMetaObject* object, int32_t side)
 
 // ---- collections
 
+namespace {
+
+// What a constraint states, without its name.
+QString ConstraintSignature(TIFConstraint* constraint)
+{
+    QStringList parts{QString::number(constraint->GetConstraintType())};
+    if (auto* key = qobject_cast<TIFKey*>(constraint))
+        parts << key->KeyFields().join(QLatin1Char(','));
+    if (auto* foreign = qobject_cast<TIFForeign*>(constraint))
+        parts << AnsiToWide(foreign->RefTableName()) << foreign->RefFields().join(QLatin1Char(','))
+              << QString::number(foreign->UpdateRule()) << QString::number(foreign->DeleteRule());
+    if (auto* check = qobject_cast<TIFCheck*>(constraint))
+        parts << check->GetCheckSource();
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
 void TdbcIbCompareItemsCollection::PrepareScratchFrom(int32_t side)
 {
     FreeScratch();
@@ -1410,6 +1428,16 @@ TMetaObject* TIbConstraintItemCollection::FindMatch(TMetaObject* object,
                    NamesEqual(c->GetName(), constraint->GetName())) {
             return c;
         }
+    }
+    // Server-generated names differ from database to database: such constraints
+    // pair by their definition.
+    if (constraint->GetConstraintType() == ibctPrimary || !constraint->HasSystemName())
+        return nullptr;
+    for (TMetaObject* candidate : other) {
+        auto* c = qobject_cast<TIFConstraint*>(candidate);
+        if (c && c->HasSystemName() && c->GetConstraintType() == constraint->GetConstraintType() &&
+            ConstraintSignature(c) == ConstraintSignature(constraint))
+            return c;
     }
     return nullptr;
 }

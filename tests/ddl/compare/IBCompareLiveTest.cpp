@@ -107,6 +107,8 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
     Exec(0, "alter table ORDERS add constraint FK_ORDERS_CUSTOMER foreign key (CUSTOMER_ID) "
             "references CUSTOMERS (ID) on delete cascade");
     Exec(0, "create descending index IX_ORDERS_AMOUNT on ORDERS (AMOUNT)");
+    // Unnamed: the server names it, differently in each database.
+    Exec(0, "alter table ORDERS add check (AMOUNT >= 0)");
     Exec(0, "create table ITEMS (ID integer not null, ORDER_ID integer, "
             "constraint PK_ITEMS primary key (ID), "
             "constraint FK_ITEMS_ORDER foreign key (ORDER_ID) references ORDERS (ID))");
@@ -141,7 +143,7 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
           "51 EX_NEW: 2", "52 ROLE_R: 5 127", "52 ROLE_OLD: 3"})
         EXPECT_TRUE(before.contains(QString::fromLatin1(expected))) << expected << " not in\n"
                                                                     << lines.toStdString();
-    EXPECT_EQ(before.size(), 14) << lines.toStdString();
+    EXPECT_EQ(before.size(), 15) << lines.toStdString();
 
     const QStringList statements = comparison.ChangeStatements();
     const QString script = statements.join("\n");
