@@ -1,12 +1,19 @@
 #include "ddl/IBCompareDriver.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "platform/fib/FibQuery.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -24,6 +31,18 @@ TIbCompareTables::TIbCompareTables(TIFDatabase* database)
     : TMetaItemsCollection(database, false, MetaItemClassOf<TIFTable>()), FDatabase(database)
 {
     SetDatabase(database);
+}
+
+void TIbCompareTables::Refresh()
+{
+    TMetaItemsCollection::Refresh();
+    for (int32_t i = 0; i < Count(); ++i) {
+        auto* table = static_cast<TIFTable*>(GetItem(i));
+        TIFTriggers* triggers = CompareTableTriggers(table);
+        if (!triggers)
+            triggers = new TIFTriggers(table, FDatabase);
+        triggers->Refresh();
+    }
 }
 
 void TIbCompareTables::DoRefresh()
@@ -98,6 +117,15 @@ TMetaItemsCollection* TIbCompareSources::Collection(uint8_t kind)
     case ckBlobFilter:
         collection = std::make_unique<TIFBlobFilters>(FDatabase);
         break;
+    case ckDomain:
+        collection = std::make_unique<TIFDomains>(FDatabase);
+        break;
+    case ckView:
+        collection = std::make_unique<TIFViews>(FDatabase);
+        break;
+    case ckDBTrigger:
+        collection = std::make_unique<TIFDBTriggers>(FDatabase);
+        break;
     default:
         return nullptr;
     }
@@ -166,6 +194,7 @@ TdbcCompareItemsCollection* TIbDatabaseComparison::KindCollection(uint8_t kind) 
 
 void TIbDatabaseComparison::Run()
 {
+    FCircular.clear();
     FCollections.clear();
     ResetCancel();
     Sources(0).ResetGrants();
@@ -322,29 +351,36 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
     };
     std::vector<TEntry> entries;
     int32_t sequence = 0;
-    std::function<void(TdbcCompareItemsCollection*, bool)> walk =
-        [&](TdbcCompareItemsCollection* collection, bool script) {
+    FCircular.clear();
+    if (TdbcCompareItemsCollection* views = KindCollection(ckView))
+        OrderByReferences(views, direction);
+    for (const auto& collection : FCollections)
+        for (int32_t i = 0; i < collection->Count(); ++i) {
+            TdbcCompareItem* item = collection->GetItem(i);
+            item->Script(direction).Clear();
+            if (TdbcCompareCollectionsList* subs = item->SubCollections())
+                for (int32_t j = 0; j < subs->Count(); ++j)
+                    for (int32_t k = 0; k < subs->Item(j)->Count(); ++k)
+                        subs->Item(j)->GetItem(k)->Script(direction).Clear();
+            ScriptItem(item, direction);
+        }
+    for (TdbcCompareItem* item : FCircular)
+        item->MarkCircularDependency(direction, FCircular, nullptr);
+    std::function<void(TdbcCompareItemsCollection*)> gather =
+        [&](TdbcCompareItemsCollection* collection) {
             for (int32_t i = 0; i < collection->Count(); ++i) {
                 TdbcCompareItem* item = collection->GetItem(i);
-                if (script) {
-                    item->Script(direction).Clear();
-                    if (TdbcCompareCollectionsList* subs = item->SubCollections())
-                        for (int32_t j = 0; j < subs->Count(); ++j)
-                            for (int32_t k = 0; k < subs->Item(j)->Count(); ++k)
-                                subs->Item(j)->GetItem(k)->Script(direction).Clear();
-                    ScriptItem(item, direction);
-                }
                 const int32_t itemSequence = sequence++;
                 const TdbcItemScriptList& list = item->Script(direction);
                 for (int32_t j = 0; j < list.Count(); ++j)
                     entries.push_back({list.Item(j), itemSequence, int32_t(entries.size())});
                 if (TdbcCompareCollectionsList* subs = item->SubCollections())
                     for (int32_t j = 0; j < subs->Count(); ++j)
-                        walk(subs->Item(j), false);
+                        gather(subs->Item(j));
             }
         };
     for (const auto& collection : FCollections)
-        walk(collection.get(), true);
+        gather(collection.get());
 
     // Within a phase: drops (higher order first, dependents before what they
     // depend on), then alterations in pair order, then creations (objects, then
@@ -388,7 +424,88 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
 
 QString TIbDatabaseComparison::ChangeScript(int32_t direction)
 {
-    return ChangeStatements(direction).join(QStringLiteral("\r\n\r\n"));
+    // PSQL modules carry semicolons of their own: framed with another terminator.
+    static const QRegularExpression module(
+        QStringLiteral("^\\s*(CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+"
+                       "(TRIGGER|PROCEDURE|FUNCTION|PACKAGE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList parts;
+    for (QString statement : ChangeStatements(direction)) {
+        if (module.match(statement).hasMatch()) {
+            if (statement.endsWith(QLatin1Char(';')))
+                statement.chop(1);
+            statement = QStringLiteral("SET TERM ^ ;\r\n\r\n") + statement +
+                        QStringLiteral("^\r\n\r\nSET TERM ; ^");
+        }
+        parts << statement;
+    }
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+namespace {
+
+// The name occurs as a word of the text.
+bool Mentions(const QString& text, const QByteArray& name)
+{
+    const QRegularExpression word(QStringLiteral("(^|[^A-Za-z0-9_$])\"?%1\"?($|[^A-Za-z0-9_$])")
+                                      .arg(QRegularExpression::escape(AnsiToWide(name))),
+                                  QRegularExpression::CaseInsensitiveOption);
+    return word.match(text).hasMatch();
+}
+
+} // namespace
+
+void TIbDatabaseComparison::OrderByReferences(TdbcCompareItemsCollection* views, int32_t direction)
+{
+    FCircular.clear();
+    const int32_t count = views->Count();
+    std::vector<TdbcCompareItem*> items;
+    std::vector<QString> bodies;
+    for (int32_t i = 0; i < count; ++i) {
+        TdbcCompareItem* item = views->GetItem(i);
+        items.push_back(item);
+        TMetaObject* object =
+            item->Object(direction) ? item->Object(direction) : item->Object(1 - direction);
+        auto* view = qobject_cast<TIFView*>(object);
+        bodies.push_back(view ? NormalizedSource(LinesText(view->GetBody())) : QString());
+    }
+    auto nameOf = [&](int32_t i) {
+        TMetaObject* object = items[i]->Object(0) ? items[i]->Object(0) : items[i]->Object(1);
+        return object ? object->GetName() : QByteArray();
+    };
+    // Depth first: what a view selects from comes before it; a view met again while
+    // its own references are walked closes a cycle.
+    std::vector<int> state(size_t(count), 0);
+    std::vector<TdbcCompareItem*> ordered;
+    QSet<TdbcCompareItem*> circular;
+    std::vector<int32_t> path;
+    std::function<void(int32_t)> visit = [&](int32_t i) {
+        if (state[i] == 2)
+            return;
+        if (state[i] == 1) {
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                circular.insert(items[*it]);
+                if (*it == i)
+                    break;
+            }
+            return;
+        }
+        state[i] = 1;
+        path.push_back(i);
+        for (int32_t j = 0; j < count; ++j)
+            if (j != i && Mentions(bodies[i], nameOf(j)))
+                visit(j);
+        path.pop_back();
+        state[i] = 2;
+        ordered.push_back(items[i]);
+    };
+    for (int32_t i = 0; i < count; ++i)
+        visit(i);
+    for (int32_t i = 0; i < int32_t(ordered.size()); ++i)
+        ordered[i]->SetIndex(i);
+    for (TdbcCompareItem* item : ordered)
+        if (circular.contains(item))
+            FCircular.append(item);
 }
 
 } // namespace harlock

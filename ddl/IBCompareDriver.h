@@ -29,6 +29,8 @@ class TIbCompareTables : public TMetaItemsCollection {
     Q_OBJECT
 public:
     explicit TIbCompareTables(TIFDatabase* database);
+    // The tables, then the triggers of each (held as a child of its table).
+    void Refresh() override;
     void DoRefresh() override;
     void DoRefreshNames() override { DoRefresh(); }
 
@@ -99,12 +101,15 @@ private:
     void CompareItem(TdbcCompareItem* item);
     void ScriptItem(TdbcCompareItem* item, int32_t direction);
     void CopyProperties(TdbcCompareItem* item, int32_t direction);
+    // Puts the views after those they select from; the views of a cycle are kept.
+    void OrderByReferences(TdbcCompareItemsCollection* views, int32_t direction);
     TIbCompareSources& Sources(int32_t side) { return *FSources[side & 1]; }
 
     QPointer<TIFDatabase> FDatabases[2];
     std::unique_ptr<TIbCompareSources> FSources[2];
     std::unique_ptr<TdbcCompareOptions> FOptions;
     std::vector<std::unique_ptr<TdbcCompareItemsCollection>> FCollections;
+    QList<TdbcCompareItem*> FCircular;
 };
 
 } // namespace harlock

@@ -2,6 +2,7 @@
 
 #include "foundation/storing/AnsiText.h"
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBGrants.h"
@@ -11,6 +12,8 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
@@ -234,6 +237,11 @@ std::map<uint8_t, TKindRegistration>& KindRegistry()
         r[ckException] = {&TIFException::staticMetaObject, ItemClassOf<TIbExceptionItem>()};
         r[ckRole] = {&TIFRole::staticMetaObject, ItemClassOf<TIbRoleItem>()};
         r[ckBlobFilter] = {&TIFBlobFilter::staticMetaObject, ItemClassOf<TIbBLOBFilterItem>()};
+        r[ckDomain] = {&TIFDomain::staticMetaObject, ItemClassOf<TIbDomainItem>()};
+        r[ckView] = {&TIFView::staticMetaObject, ItemClassOf<TIbViewItem>()};
+        r[ckTrigger] = {&TIFTrigger::staticMetaObject, ItemClassOf<TIbTriggerItem>()};
+        r[ckViewTrigger] = {nullptr, ItemClassOf<TIbTriggerItem>()};
+        r[ckDBTrigger] = {&TIFDBTrigger::staticMetaObject, ItemClassOf<TIbDBTriggerItem>()};
         return r;
     }();
     return registry;
@@ -326,6 +334,11 @@ TnewIbCompareOptions::TnewIbCompareOptions(QObject* parent) : TdbcCompareOptions
 }
 
 // ---- helpers
+
+TIFTriggers* CompareTableTriggers(TIFTable* table)
+{
+    return table ? table->findChild<TIFTriggers*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 TIFDatabase* CompareObjectDatabase(TMetaObject* object)
 {
@@ -642,9 +655,14 @@ void TIbMetaItemCompareItem::GetCreateStatements(TMetaObject* object, TIFCompile
         return;
     }
     QString text;
+    item->GetCompileSequence()->Clear();
     item->GetCreateSQL(text);
-    AddStatement(sequence, GetCreateOperationCode(item->metaObject()), text,
-                 AnsiToWide(item->GetName()));
+    if (item->GetCompileSequence()->Count() > 0)
+        AppendStatements(sequence, item->GetCompileSequence());
+    else
+        AddStatement(sequence, GetCreateOperationCode(item->metaObject()), text,
+                     AnsiToWide(item->GetName()));
+    item->GetCompileSequence()->Clear();
     if (item->CanComment() && !item->GetCommentText().isEmpty())
         AddStatement(sequence, 149, item->GetDescriptionSQL(false), AnsiToWide(item->GetName()));
 }
@@ -852,6 +870,8 @@ void TIbTableItem::BuildSubCollections()
         target ? target->GetConstraints() : nullptr, master ? master->GetConstraints() : nullptr);
     list->Add(ItemClassOf<TIbIndexItem>(), ckIndex, {}, target ? target->GetIndices() : nullptr,
               master ? master->GetIndices() : nullptr);
+    list->Add(ItemClassOf<TIbTriggerItem>(), ckTrigger, {}, CompareTableTriggers(target),
+              CompareTableTriggers(master));
 }
 
 int32_t TIbTableItem::GetStatementOrder(int32_t statementKind, const QString& sql, int32_t) const
@@ -907,6 +927,20 @@ void TIbTableItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& 
         AppendStatements(sequence, index->GetExtraSequence());
         index->GetExtraSequence()->Clear();
     }
+    if (TIFTriggers* triggers = CompareTableTriggers(table))
+        for (int32_t i = 0; i < triggers->Count(); ++i) {
+            TIFTrigger* trigger = triggers->GetItem(i);
+            if (trigger->GetSystem())
+                continue;
+            QString ddl;
+            trigger->GetCompileSequence()->Clear();
+            trigger->GetCreateSQL(ddl);
+            AppendStatements(sequence, trigger->GetCompileSequence());
+            trigger->GetCompileSequence()->Clear();
+            if (!trigger->GetCommentText().isEmpty())
+                AddStatement(sequence, 149, trigger->GetDescriptionSQL(false),
+                             AnsiToWide(trigger->GetName()));
+        }
     if (!table->GetCommentText().isEmpty())
         AddStatement(sequence, 149, table->GetCommentStatement(false), name);
     TIFFields* fields = table->GetFields();
@@ -952,6 +986,331 @@ void TIbTableItem::AddAlterScript(TMetaObject* object, int32_t side)
     }
     if (GrantsEnabled())
         Script(side).Add(GetGrantsScript(side), dskAlter, 2, 0);
+}
+
+// ---- domains
+
+bool TIbDomainItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
+                                    int32_t property, TMetaObject* destination)
+{
+    auto* s = qobject_cast<TIFDomain*>(source);
+    auto* d = qobject_cast<TIFDomain*>(destination);
+    if (!s)
+        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
+    text.clear();
+    switch (property) {
+    case cpType:
+        if (mode == 0)
+            text = s->GetDataType()->GetTypeDefinition();
+        else if (mode == 1 && d) {
+            if (s->SameTypeAs(d))
+                text = QStringLiteral("T");
+        } else if (mode == 2 && d)
+            d->GetDataType()->AssignThroughSetters(s->GetDataType());
+        break;
+    case cpNotNull:
+        if (mode == 0)
+            text = YesNo(s->GetNotNull());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetNotNull(), d->GetNotNull(), text);
+        else if (mode == 2 && d)
+            d->SetNotNull(s->GetNotNull());
+        break;
+    case cpDefaultValue:
+        if (mode == 0)
+            text = s->GetDefaultValue();
+        else if (mode == 1 && d)
+            Agree(mode, s->GetDefaultValue(), d->GetDefaultValue(), text);
+        else if (mode == 2 && d)
+            d->SetDefaultValue(s->GetDefaultValue());
+        break;
+    case cpCheckSource:
+        if (mode == 0)
+            text = Blanked(s->GetCheckSource());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetCheckSource(), d->GetCheckSource(), text);
+        else if (mode == 2 && d)
+            d->SetCheckSource(s->GetCheckSource());
+        break;
+    case cpCollation:
+        if (mode == 0)
+            text = s->GetCollateID() == 0
+                       ? GetLocalizedText(QStringLiteral("sDefault"), QStringLiteral("Default")) +
+                             QStringLiteral(" (") + s->GetCollationName() + QLatin1Char(')')
+                       : s->GetCollationName();
+        else if (mode == 1 && d)
+            Agree(mode, s->GetCollateID(), d->GetCollateID(), text);
+        else if (mode == 2 && d)
+            d->SetCollateID(s->GetCollateID());
+        break;
+    default:
+        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
+    }
+    return true;
+}
+
+// ---- views and triggers
+
+QString NormalizedSource(const QString& text)
+{
+    // Comments dropped outside string literals; every run of blanks becomes one.
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = text.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? text.size() : end + 1;
+            if (blank && !out.isEmpty())
+                out += QLatin1Char(' ');
+            blank = false;
+            out += text.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < text.size() && text[i + 1] == QLatin1Char('-')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? text.size() : end;
+            blank = true;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < text.size() && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? text.size() : end + 1;
+            blank = true;
+            continue;
+        }
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+void TIbModuleItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence)
+{
+    auto* item = qobject_cast<TIFMetaItem*>(object);
+    TIFDatabase* database = CompareObjectDatabase(object);
+    // Written with what belongs to it (a view with its triggers), unframed.
+    TOptionsScope scope(database, odoDisableSetTerm,
+                        TObjectDefinitionOptions(odoSkipTriggers) | odoViewWithoutSubobjs |
+                            odoProcAlter);
+    TIbMetaItemCompareItem::GetCreateStatements(object, sequence);
+    if (auto* view = qobject_cast<TIFView*>(item)) {
+        QString comments;
+        view->GetSubCommentsSQL(comments);
+        for (const QString& part : comments.split(QStringLiteral(";\r\n")))
+            AddStatement(sequence, 149, Terminated(part), AnsiToWide(view->GetName()));
+    }
+}
+
+void TIbModuleItem::AddAlterScript(TMetaObject* object, int32_t side)
+{
+    TMetaObject* source = Object(side);
+    if (!object || !source)
+        return;
+    const auto& differing = Properties();
+    bool definition = false;
+    for (int32_t id : differing.Items())
+        if (id != cpDescription && id != cpGrants && id != cpName)
+            definition = true;
+    if (definition) {
+        TIFCompileSequence sequence(nullptr);
+        {
+            TOptionsScope scope(CompareObjectDatabase(source), odoDisableSetTerm,
+                                TObjectDefinitionOptions(odoSkipTriggers) | odoViewWithoutSubobjs |
+                                    odoProcAlter | odoShowDescriptions);
+            TIbMetaItemCompareItem::GetCreateStatements(source, sequence);
+        }
+        // The first statement is the module itself; its triggers and comments follow.
+        for (int64_t i = 0; i < sequence.Count(); ++i) {
+            const TIFCompileStatement* statement = sequence.GetStatement(i);
+            QString sql = Terminated(statement->GetSQLText());
+            if (i == 0)
+                sql = AlterFromDefinition(sql);
+            else if (qobject_cast<TIFView*>(source))
+                break; // the view's triggers are pairs of their own
+            Script(side).Add(sql, dskAlter, statement->GetKind() == 149 ? 2 : 1, GetAlterOrder());
+        }
+    }
+    if (differing.Contains(cpDescription))
+        if (auto* item = qobject_cast<TIFMetaItem*>(source);
+            item && !item->GetCommentText().isEmpty()) {
+            TOptionsScope scope(CompareObjectDatabase(source), {});
+            Script(side).Add(Terminated(item->GetDescriptionSQL(false)), dskAlter, 2, 0);
+        }
+    if (GrantsEnabled())
+        Script(side).Add(GetGrantsScript(side), dskAlter, 2, 0);
+}
+
+void TIbViewItem::BuildSubCollections()
+{
+    TIbCompareItem::BuildSubCollections();
+    auto* master = qobject_cast<TIFView*>(Object(0));
+    auto* target = qobject_cast<TIFView*>(Object(1));
+    TdbcCompareCollectionsList* list = SubCollections();
+    list->Add(ItemClassOf<TIbFieldItem>(), ckViewField, {}, target ? target->GetFields() : nullptr,
+              master ? master->GetFields() : nullptr);
+    list->Add(ItemClassOf<TIbTriggerItem>(), ckViewTrigger, {},
+              target ? target->GetTriggers() : nullptr, master ? master->GetTriggers() : nullptr);
+}
+
+bool TIbViewItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
+                                  int32_t property, TMetaObject* destination)
+{
+    auto* s = qobject_cast<TIFView*>(source);
+    auto* d = qobject_cast<TIFView*>(destination);
+    if (property != cpBody || !s)
+        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
+    text.clear();
+    if (mode == 0)
+        text = LinesText(s->GetBody());
+    else if (mode == 1 && d)
+        Agree(mode, NormalizedSource(LinesText(s->GetBody())),
+              NormalizedSource(LinesText(d->GetBody())), text);
+    else if (mode == 2 && d)
+        d->SetBody(s->GetBody());
+    return true;
+}
+
+QString TIbViewItem::AlterFromDefinition(const QString& definition) const
+{
+    QString text = definition;
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+VIEW\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    text.replace(create, QStringLiteral("ALTER VIEW"));
+    return text;
+}
+
+void TIbViewItem::MarkCircularDependency(int32_t side, const QList<TdbcCompareItem*>&, const void*)
+{
+    TdbcItemScriptList& script = Script(side);
+    if (script.IsEmpty())
+        return;
+    auto* source = qobject_cast<TIFView*>(Object(side));
+    auto* destination = qobject_cast<TIFView*>(Object(1 - side));
+    QString stub;
+    {
+        TOptionsScope scope(CompareObjectDatabase(source ? source : destination), {},
+                            TObjectDefinitionOptions(odoShowDescriptions));
+        if (source)
+            stub = Terminated(source->GetStubDDL(destination != nullptr));
+        else if (destination)
+            stub = Terminated(destination->GetStubDDL(true));
+    }
+    static const QRegularExpression createView(QStringLiteral("^\\s*CREATE\\s+VIEW\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dropView(QStringLiteral("^\\s*DROP\\s+VIEW\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (int32_t i = 0; i < script.Count(); ++i) {
+        TdbcItemScript* entry = script.Item(i);
+        if (entry->Text == stub)
+            continue;
+        if (entry->Kind == dskCreate && createView.match(entry->Text).hasMatch()) {
+            entry->Text.replace(createView, QStringLiteral("ALTER VIEW"));
+            entry->Phase = 2;
+        } else if (entry->Kind == dskDrop && dropView.match(entry->Text).hasMatch()) {
+            entry->Phase = 2;
+        }
+    }
+    if (!stub.isEmpty() && script.Item(0)->Text != stub)
+        script.Insert(0, stub, dskCreate, 0, 0);
+}
+
+bool TIbTriggerItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
+                                     int32_t property, TMetaObject* destination)
+{
+    auto* s = qobject_cast<TIFContextTrigger*>(source);
+    auto* d = qobject_cast<TIFContextTrigger*>(destination);
+    if (!s)
+        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
+    text.clear();
+    switch (property) {
+    case cpBody:
+        if (mode == 0)
+            text = LinesText(s->GetBody());
+        else if (mode == 1 && d)
+            Agree(mode, NormalizedSource(LinesText(s->GetBody())),
+                  NormalizedSource(LinesText(d->GetBody())), text);
+        else if (mode == 2 && d)
+            d->SetBody(s->GetBody());
+        break;
+    case cpAction:
+        if (mode == 0)
+            text = TriggerEventsToText(s->GetEvents());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetEvents(), d->GetEvents(), text);
+        else if (mode == 2 && d)
+            d->SetEvents(s->GetEvents());
+        break;
+    case cpPosition:
+        if (mode == 0)
+            text = QString::number(s->GetPosition());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetPosition(), d->GetPosition(), text);
+        else if (mode == 2 && d)
+            d->SetPosition(s->GetPosition());
+        break;
+    case cpActive:
+        if (mode == 0)
+            text = YesNo(!s->GetInactive());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetInactive(), d->GetInactive(), text);
+        else if (mode == 2 && d)
+            d->SetInactive(s->GetInactive());
+        break;
+    case cpMessages:
+        if (mode == 0)
+            text = s->GetMessageTexts().join(QStringLiteral(", "));
+        else if (mode == 1 && d)
+            Agree(mode, s->GetMessageTexts(), d->GetMessageTexts(), text);
+        else if (mode == 2 && d)
+            d->SetMessageTexts(s->GetMessageTexts());
+        break;
+    case cpVariables:
+        if (mode == 0)
+            text = LinesText(s->GetDeclare());
+        else if (mode == 1 && d)
+            Agree(mode, NormalizedSource(LinesText(s->GetDeclare())),
+                  NormalizedSource(LinesText(d->GetDeclare())), text);
+        else if (mode == 2 && d)
+            d->SetDeclare(s->GetDeclare());
+        break;
+    case cpHeader:
+        if (mode == 0)
+            text = LinesText(s->GetHeader());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetHeader(), d->GetHeader(), text);
+        else if (mode == 2 && d)
+            d->SetHeader(s->GetHeader());
+        break;
+    case cpBefore:
+        if (mode == 0)
+            text = YesNo(s->GetBefore());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetBefore(), d->GetBefore(), text);
+        else if (mode == 2 && d)
+            d->SetBefore(s->GetBefore());
+        break;
+    default:
+        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
+    }
+    return true;
+}
+
+QString TIbTriggerItem::AlterFromDefinition(const QString& definition) const
+{
+    QString text = definition;
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    text.replace(create, QStringLiteral("CREATE OR ALTER TRIGGER"));
+    return text;
 }
 
 // ---- columns

@@ -15,6 +15,8 @@ class TIBGrants;
 class TIFCompileSequence;
 class TIFDatabase;
 class TIFObjPermission;
+class TIFTable;
+class TIFTriggers;
 class TMetaItemsCollection;
 
 // Compare kind codes of the InterBase/Firebird flavour.
@@ -113,6 +115,10 @@ public:
     // The database's grants, refreshed when due; nullptr when it has none.
     virtual TIBGrants* GetGrants(TIFDatabase* database) = 0;
 };
+
+// The triggers of a table: a collection that the table holds as a child (tables
+// keep no triggers of their own yet).
+TIFTriggers* CompareTableTriggers(TIFTable* table);
 
 // The database an object of the model belongs to, or none.
 TIFDatabase* CompareObjectDatabase(TMetaObject* object);
@@ -304,6 +310,82 @@ protected:
 private:
     bool IsKey() const;
     bool IsForeign() const;
+};
+
+// A domain: made before everything that uses it, dropped after.
+class TIbDomainItem : public TIbMetaItemCompareItem {
+    Q_OBJECT
+public:
+    using TIbMetaItemCompareItem::TIbMetaItemCompareItem;
+    uint8_t GetPhase() const override { return 0; }
+    bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
+                         TMetaObject* destination) override;
+};
+
+// The texts of PSQL modules and views compared without comments and layout.
+QString NormalizedSource(const QString& text);
+
+// Views and triggers: a changed one is written again from the source's definition
+// as its alteration.
+class TIbModuleItem : public TIbMetaItemCompareItem {
+    Q_OBJECT
+public:
+    using TIbMetaItemCompareItem::TIbMetaItemCompareItem;
+    void AddAlterScript(TMetaObject* object, int32_t side) override;
+
+protected:
+    void GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence) override;
+    // The source's definition turned into an alteration of the existing object.
+    virtual QString AlterFromDefinition(const QString& definition) const = 0;
+};
+
+class TIbViewItem : public TIbModuleItem {
+    Q_OBJECT
+public:
+    using TIbModuleItem::TIbModuleItem;
+    bool HasSubCollections() const override { return true; }
+    void BuildSubCollections() override;
+    int32_t GetStatementOrder(int32_t statementKind, const QString& sql,
+                              int32_t defaultOrder) const override
+    {
+        return statementKind == 68 ? 1 : 0;
+    }
+    bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
+                         TMetaObject* destination) override;
+    // A stub first (phase 0), the full definition as an alteration after (phase 2).
+    void MarkCircularDependency(int32_t side, const QList<TdbcCompareItem*>& pairs,
+                                const void* dependencies) override;
+    int32_t PrivilegeObjectKind() const override { return 1; }
+
+protected:
+    QString AlterFromDefinition(const QString& definition) const override;
+};
+
+// A trigger of a table (5) or view (63), and a database trigger (11).
+class TIbTriggerItem : public TIbModuleItem {
+    Q_OBJECT
+public:
+    using TIbModuleItem::TIbModuleItem;
+    uint8_t GetPhase() const override { return 2; }
+    int32_t GetCreateOrder() const override { return 1; }
+    int32_t GetDropOrder() const override { return 2; }
+    int32_t GetAlterOrder() const override { return 3; }
+    int32_t GetStatementOrder(int32_t statementKind, const QString& sql,
+                              int32_t defaultOrder) const override
+    {
+        return statementKind == 68 ? 1 : statementKind == 69 ? 2 : statementKind == 71 ? 3 : 0;
+    }
+    bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
+                         TMetaObject* destination) override;
+
+protected:
+    QString AlterFromDefinition(const QString& definition) const override;
+};
+
+class TIbDBTriggerItem : public TIbTriggerItem {
+    Q_OBJECT
+public:
+    using TIbTriggerItem::TIbTriggerItem;
 };
 
 // The pairs of one kind of the flavour.
