@@ -1275,10 +1275,9 @@ bool TIbTriggerItem::CompareProperty(int32_t mode, TMetaObject* source, QString&
         break;
     case cpVariables:
         if (mode == 0)
-            text = LinesText(s->GetDeclare());
+            text = VariablesText(s);
         else if (mode == 1 && d)
-            Agree(mode, NormalizedSource(LinesText(s->GetDeclare())),
-                  NormalizedSource(LinesText(d->GetDeclare())), text);
+            Agree(mode, VariablesText(s), VariablesText(d), text);
         else if (mode == 2 && d)
             d->SetDeclare(s->GetDeclare());
         break;
@@ -1302,6 +1301,18 @@ bool TIbTriggerItem::CompareProperty(int32_t mode, TMetaObject* source, QString&
         return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
     }
     return true;
+}
+
+QString TIbTriggerItem::VariablesText(TIFContextMetaItem* module)
+{
+    QStringList parts;
+    if (TIFParameters* variables = module ? module->GetVariables() : nullptr)
+        for (int32_t i = 0; i < variables->Count(); ++i) {
+            QString text;
+            variables->GetItem(i)->GetCreateSQL(text);
+            parts << text.trimmed();
+        }
+    return CommaList(parts);
 }
 
 QString TIbTriggerItem::AlterFromDefinition(const QString& definition) const

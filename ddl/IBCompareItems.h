@@ -15,6 +15,7 @@ class TIBGrants;
 class TIFCompileSequence;
 class TIFDatabase;
 class TIFObjPermission;
+class TIFContextMetaItem;
 class TIFTable;
 class TIFTriggers;
 class TMetaItemsCollection;
@@ -377,6 +378,8 @@ public:
     }
     bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
                          TMetaObject* destination) override;
+    // The variable definitions joined with ", ".
+    static QString VariablesText(TIFContextMetaItem* module);
 
 protected:
     QString AlterFromDefinition(const QString& definition) const override;

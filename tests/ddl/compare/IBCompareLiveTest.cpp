@@ -3,6 +3,8 @@
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -63,8 +65,13 @@ struct CompareLive : ::testing::Test {
     // Runs the statements of a change script on the target, one by one.
     void RunOnTarget(const QStringList& statements)
     {
+        static const QRegularExpression module(
+            QStringLiteral("^\\s*(CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+TRIGGER\\b"),
+            QRegularExpression::CaseInsensitiveOption);
         for (const QString& entry : statements)
-            for (QString part : entry.split(QStringLiteral(";\r\n"))) {
+            for (QString part : module.match(entry).hasMatch()
+                                    ? QStringList{entry}
+                                    : entry.split(QStringLiteral(";\r\n"))) {
                 part = part.trimmed();
                 if (part.endsWith(QLatin1Char(';')))
                     part.chop(1);
@@ -165,6 +172,71 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
 
     if (qEnvironmentVariableIsSet("HARLOCK_SHOW_SCRIPT"))
         std::cout << script.toStdString() << std::endl;
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << script.toStdString();
+}
+
+TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
+{
+    for (int side = 0; side < 2; ++side) {
+        Exec(side, "create domain D_NAME as varchar(40)");
+        Exec(side, "create table PEOPLE (ID integer not null, NAME D_NAME, ACTIVE smallint, "
+                   "constraint PK_PEOPLE primary key (ID))");
+        Exec(side, "create view V_PEOPLE as select ID, NAME from PEOPLE");
+    }
+    const char* trigger = "create trigger T_PEOPLE_BI for PEOPLE active before insert position 0 "
+                          "as begin if (new.ACTIVE is null) then new.ACTIVE = %1; end";
+    Exec(0, QString::fromLatin1(trigger).arg(2));
+    Exec(1, QString::fromLatin1(trigger).arg(1));
+    // Master.
+    Exec(0, "alter domain D_NAME type varchar(80)");
+    Exec(0, "create domain D_CODE as char(3) check (value > '')");
+    Exec(0, "alter table PEOPLE add CODE D_CODE");
+    Exec(0, "alter trigger T_PEOPLE_BI inactive");
+    Exec(0, "create trigger T_NEW for PEOPLE after update as begin end");
+    Exec(0, "recreate view V_PEOPLE as select ID, NAME from PEOPLE where ACTIVE = 1");
+    // Both new, the first by name selecting from the second.
+    Exec(0, "create view V_B_BASE (ID, NAME) as select ID, NAME from PEOPLE");
+    Exec(0, "create view V_A_TOP (ID) as select ID from V_B_BASE");
+    Exec(0, "comment on view V_B_BASE is 'base'");
+    // Target.
+    Exec(1, "create trigger T_OLD for PEOPLE before delete as begin end");
+    Connect();
+
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList before = comparison.DifferenceLines();
+    const QString lines = before.join("\n");
+    for (const char* expected :
+         {"48 D_NAME: 5 2", "48 D_CODE: 2", "3 PEOPLE.CODE: 2",
+          "5 PEOPLE.T_PEOPLE_BI: 5 39,101,388", "5 PEOPLE.T_OLD: 3", "5 PEOPLE.T_NEW: 2",
+          "7 V_PEOPLE: 5 39", "7 V_A_TOP: 2", "7 V_B_BASE: 2"})
+        EXPECT_TRUE(before.contains(QString::fromLatin1(expected))) << expected << " not in\n"
+                                                                    << lines.toStdString();
+    EXPECT_EQ(before.size(), 9) << lines.toStdString();
+
+    const QStringList statements = comparison.ChangeStatements();
+    const QString script = comparison.ChangeScript();
+    if (qEnvironmentVariableIsSet("HARLOCK_SHOW_SCRIPT"))
+        std::cout << script.toStdString() << std::endl;
+    auto at = [&](const char* text) {
+        for (int i = 0; i < statements.size(); ++i)
+            if (statements[i].contains(QString::fromLatin1(text)))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(at("CREATE DOMAIN D_CODE"), 0) << script.toStdString();
+    EXPECT_LT(at("CREATE DOMAIN D_CODE"), at("ADD CODE"));
+    ASSERT_GE(at("CREATE VIEW V_B_BASE"), 0) << script.toStdString();
+    EXPECT_LT(at("CREATE VIEW V_B_BASE"), at("CREATE VIEW V_A_TOP"));
+    // The script text frames trigger bodies with another terminator.
+    EXPECT_TRUE(script.contains("SET TERM ^ ;")) << script.toStdString();
+
     RunOnTarget(statements);
     Reconnect();
     TIbDatabaseComparison again(db[0].get(), db[1].get());
