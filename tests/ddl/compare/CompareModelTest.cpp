@@ -1,7 +1,9 @@
 #include "ddl/IBCompareItems.h"
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBMeta.h"
+#include "foundation/storing/IniFiles.h"
 #include "ibmodel/IBSmallObjects.h"
+#include "ibmodel/IBViews.h"
 
 #include <gtest/gtest.h>
 
@@ -270,4 +272,59 @@ TEST(CompareFactory, ClassesMapToKinds)
               &TIbRoleItem::staticMetaObject);
     EXPECT_FALSE(factory->GetItemClass(&TIFDatabase::staticMetaObject));
     EXPECT_TRUE(dynamic_cast<TnewIbCompareOptions*>(comparer.CreateOptions().get()));
+}
+
+TEST(CompareViews, ACycleWritesAStubFirstAndTheViewAsAlterationAfter)
+{
+    TIFDatabase database;
+    database.SetOffline(true);
+    TIFViews views(&database);
+    TIFView* view = views.Add();
+    view->SetName("V_LOOP");
+    TIFField* column = view->GetFields()->Add();
+    column->SetName("ID");
+    column->FieldType()->SetDataType(ibftInteger);
+    TTestContext context;
+    TOfflineCollection collection(ItemClassOf<TIbViewItem>(), &context);
+    collection.Kind = ckView;
+    auto* item = static_cast<TdbcCompareItem*>(collection.Add());
+    item->SetObject(0, view);
+    item->Script(0).Add("CREATE VIEW V_LOOP (ID) AS SELECT ID FROM P_LOOP;", dskCreate, 1, 0);
+    item->Script(0).Add("COMMENT ON VIEW V_LOOP IS 'x';", dskAlter, 2, 0);
+    item->MarkCircularDependency(0, {item}, nullptr);
+    item->MarkCircularDependency(0, {item}, nullptr);
+    const TdbcItemScriptList& script = item->Script(0);
+    ASSERT_EQ(script.Count(), 3);
+    EXPECT_EQ(script.Item(0)->Phase, 0);
+    EXPECT_EQ(script.Item(0)->Kind, dskCreate);
+    EXPECT_TRUE(script.Item(0)->Text.startsWith("CREATE VIEW V_LOOP"))
+        << script.Item(0)->Text.toStdString();
+    EXPECT_TRUE(script.Item(0)->Text.contains("CAST(NULL AS INTEGER)"))
+        << script.Item(0)->Text.toStdString();
+    EXPECT_TRUE(script.Item(0)->Text.contains("rdb$database"));
+    EXPECT_EQ(script.Item(1)->Text, "ALTER VIEW V_LOOP (ID) AS SELECT ID FROM P_LOOP;");
+    EXPECT_EQ(script.Item(1)->Phase, 2);
+}
+
+TEST(CompareOptionsIB, IniRoundTrip)
+{
+    RegisterIFCompareInfoProviders();
+    TnewIbCompareOptions options;
+    options.CaseSensitive = false;
+    options.FindKind(ckGenerator)->FindProperty(cpValue)->Enabled = false;
+    options.FindKind(ckTable)->ExclusionList() = {"TMP*"};
+    options.FindKind(ckIndex)->Filter()->SetText("IX_*");
+    TMemIniFile ini(QString{});
+    options.SaveToIni(ini, "Compare Options");
+    EXPECT_EQ(ini.ReadString("Generator List Compare Options", "Value", "?"), "0");
+    EXPECT_EQ(ini.ReadString("Indices Compare Options", "Expresson", "?"), "1");
+    EXPECT_EQ(ini.ReadString("Tables Compare Options", "Item_0", "?"), "TMP*");
+
+    TnewIbCompareOptions loaded;
+    loaded.LoadFromIni(ini, "Compare Options");
+    EXPECT_FALSE(loaded.CaseSensitive);
+    EXPECT_FALSE(loaded.FindKind(ckGenerator)->FindProperty(cpValue)->Enabled);
+    TMemIniFile again(QString{});
+    loaded.SaveToIni(again, "Compare Options");
+    EXPECT_EQ(again.Text().toStdString(), ini.Text().toStdString());
 }

@@ -152,6 +152,24 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
                                                                     << lines.toStdString();
     EXPECT_EQ(before.size(), 15) << lines.toStdString();
 
+    {
+        // Filters of the options: the excluded and the not included ones take no part.
+        TIbDatabaseComparison filtered(db[0].get(), db[1].get());
+        filtered.Options()->FindKind(ckTable)->ExclusionList() = {"OLD*"};
+        TdbcFilter* generators = filtered.Options()->FindKind(ckGenerator)->Filter();
+        generators->SetRegExp(true);
+        generators->SetText("^GEN_(A|NEW)$");
+        filtered.Options()->FindKind(ckRole)->Enabled = false;
+        filtered.Run();
+        const QStringList lines = filtered.DifferenceLines();
+        EXPECT_TRUE(lines.contains("50 GEN_NEW: 2"));
+        EXPECT_FALSE(lines.contains("50 GEN_OLD: 3"));
+        EXPECT_FALSE(lines.contains("2 OLD_STUFF: 3"));
+        EXPECT_FALSE(lines.contains("52 ROLE_OLD: 3"));
+        EXPECT_EQ(lines.size(), 15 - 4) << lines.join("\n").toStdString();
+        EXPECT_FALSE(filtered.ChangeScript().contains("OLD_STUFF"));
+    }
+
     const QStringList statements = comparison.ChangeStatements();
     const QString script = statements.join("\n");
     // Foreign keys of a dropped table go before it; keys before what refers to them.
