@@ -1,10 +1,13 @@
 #include "ibmodel/IBMeta.h"
 
+#include "ibmodel/IBDataTypes.h"
+
 #include "ibmodel/IBReports.h"
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "foundation/charsets/Charsets.h"
 #include "foundation/crypto/PasswordCipher.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBDataSets.h"
@@ -120,6 +123,7 @@ TIFDatabase::~TIFDatabase()
             Disconnect();
     } catch (...) {
     }
+    FreeCollections();
     FQuery.reset();
     FController.reset();
     if (FSSHLocalPort)
@@ -716,15 +720,28 @@ void TIFDatabase::ReadSetup()
 void TIFDatabase::RefreshCharsets()
 {
     FCharsets.clear();
-    OpenQuery(QStringLiteral("select rdb$character_set_name from rdb$character_sets "
-                             "order by rdb$character_set_name"));
-    if (!FQuery->Open())
-        return;
-    while (!FQuery->Eof()) {
-        FCharsets.append(FQuery->Fields(0).AsString().trimmed());
-        FQuery->Next();
+    FCharsetIds.clear();
+    OpenQuery(QStringLiteral("select cs.rdb$character_set_id, cs.rdb$character_set_name from "
+                             "rdb$character_sets cs  order by cs.rdb$character_set_id"));
+    if (FQuery->Open()) {
+        while (!FQuery->Eof()) {
+            const QString name = FQuery->Fields(1).AsString().trimmed();
+            FCharsetIds.append({name, FQuery->Fields(0).AsInteger()});
+            FCharsets.append(name);
+            FQuery->Next();
+        }
+        FQuery->Close();
     }
-    FQuery->Close();
+    if (FCharsetIds.isEmpty()) {
+        // The server kind's built-in list.
+        const bool firebird = GetServerKind() != skInterBase;
+        for (const TCharSetEntry& entry : FillCharSetList(GetServerKind())) {
+            FCharsetIds.append(
+                {entry.Name, IBCharsetToServerId(TIBCharset(entry.Index), firebird)});
+            FCharsets.append(entry.Name);
+        }
+    }
+    FCharsets.sort();
 }
 
 void TIFDatabase::RefreshDefaultCharset()
@@ -961,7 +978,9 @@ bool TIFDatabase::DoDisconnect()
     if (IsSSHConnection())
         CloseSSHTunnel();
     if (ClearOnDisconnect) {
+        ClearCollections();
         FCharsets.clear();
+        FCharsetIds.clear();
         FDatabaseFiles.clear();
         if (!ForDBComparer)
             FSSHKeyPassphrase.clear();

@@ -196,6 +196,62 @@ void TIFMetaItemsCollection::FinishRefreshedItem(void* item, int)
         object->SetRefreshed(true);
 }
 
+void TIFMetaItemsCollection::NotifyItemLoaded(void* item)
+{
+    auto* object = static_cast<TIFMetaItem*>(item);
+    if (FNotifications.OnItemReloaded)
+        FNotifications.OnItemReloaded(object, FNotifications.Stop);
+    if (FNotifications.OnProgress)
+        FNotifications.OnProgress(QString::fromUtf8(object->GetName()));
+}
+
+IMetaCollectionInterface* CollectionFace(TCollection* collection)
+{
+    return dynamic_cast<IMetaCollectionInterface*>(collection);
+}
+
+// ---- TIFCollectionFace
+
+TIFDatabase* TIFCollectionFace::FaceDatabase() const
+{
+    if (auto* db = qobject_cast<TIFDatabase*>(FFaceCollection->GetDatabase()))
+        return db;
+    TMetaObject* owner = FaceOwner();
+    auto* item = qobject_cast<TMetaItem*>(owner);
+    return item ? qobject_cast<TIFDatabase*>(item->GetDatabase()) : nullptr;
+}
+
+TMetaObject* TIFCollectionFace::FaceOwner() const
+{
+    return qobject_cast<TMetaObject*>(FFaceCollection->Owner());
+}
+
+bool TIFCollectionFace::OwnersRefreshing() const
+{
+    TMetaObject* owner = FaceOwner();
+    TMetaCollection* owners = owner ? owner->GetCollection() : nullptr;
+    return owners && owners->IsRefreshing();
+}
+
+IConnectionInterface* TIFCollectionFace::GetRefreshConnection()
+{
+    TIFDatabase* db = FaceDatabase();
+    return db ? db->GetConnectionInterface() : nullptr;
+}
+
+void TIFCollectionFace::FinishRefreshedItem(void* item, int)
+{
+    auto* object = static_cast<TMetaObject*>(item);
+    object->ClearModifications(false);
+    object->SetRefreshed(true);
+}
+
+void TIFCollectionFace::RecordServerError(const EFIBError& error)
+{
+    if (TIFDatabase* db = FaceDatabase())
+        db->SetLastError(error);
+}
+
 void TIFMetaItemsCollection::RecordServerError(const EFIBError& error)
 {
     if (TIFDatabase* db = GetIFDatabase())

@@ -401,7 +401,9 @@ void TIFDataContainer::Invalidate()
 
 bool TIFDataContainer::HasCollation() const
 {
-    return FAncestor.isEmpty() ? GetCollateID() > 0 : GetCollateID() != -1;
+    // A system domain (a function result's own type) is no ancestor to differ from.
+    return FAncestor.isEmpty() || IsSystemObjectName(FAncestor) ? GetCollateID() > 0
+                                                                : GetCollateID() != -1;
 }
 
 void TIFDataContainer::SetCollateID(int value)
@@ -693,8 +695,7 @@ TIFMetaItem* TIFParameter::LoadFromQuery(TFIBQuery& query, int)
         StoreCollateID(number(13, -1));
     else
         StoreCollateID(GetInheritanceMode() != ifimNone ? number(25, -1) : number(13, -1));
-    const bool ownCollation = GetInheritanceMode() != ifimNone ? GetCollateID() != -1
-                                                                : GetCollateID() > 0;
+    const bool ownCollation = HasCollation();
     type.UpdateCharsetRequired(ownCollation);
 
     const int dimensions = number(11, 0);

@@ -434,7 +434,7 @@ public:
 protected:
     QStringList* TextList(int index) override;
     // The source as DDL of one object without framing or extras.
-    QString PlainDefinitionText();
+    virtual QString PlainDefinitionText();
 
 private:
     QStringList FDeclare;

@@ -2,8 +2,11 @@
 
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
+
+#include <bit>
 
 namespace harlock {
 
@@ -27,11 +30,15 @@ void Append(QString& text, const QString& part, bool blankLine)
 
 } // namespace
 
-TIFTable::TIFTable(TCollection* collection)
-    : TMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
-      FIndices(std::make_unique<TIFIndices>(nullptr)),
-      FConstraints(std::make_unique<TIFConstraints>(nullptr))
+TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
 {
+    // Owned by the table and attached, so that they follow its database.
+    FFields = std::make_unique<TIFFields>(this);
+    FIndices = std::make_unique<TIFIndices>(this);
+    FConstraints = std::make_unique<TIFConstraints>(this);
+    AddAttached(FFields.get());
+    AddAttached(FIndices.get());
+    AddAttached(FConstraints.get());
 }
 
 TIFTable::~TIFTable() = default;
@@ -131,38 +138,8 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
             query.SetSQLText(sql);
             query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(name));
             query.ExecQuery();
-            if (!query.Eof()) {
-                SetStateFlag(mstRefreshing, true);
-                SetName(query.Fields(0).AsString().trimmed().toUtf8());
-                FTemporaryType = tttNonTemp;
-                if (relationTypes && !query.Fields(4).IsNull()) {
-                    if (database->IsInterBase75OrLater()) {
-                        const QString type = query.Fields(4).AsString().trimmed().toUpper();
-                        FTemporaryType = type == QLatin1String("PRESERVE") ? tttPreserve
-                                         : type == QLatin1String("DELETE") ? tttDelete
-                                                                           : tttNonTemp;
-                    } else {
-                        const int type = query.Fields(4).AsInteger();
-                        FTemporaryType = type == 4   ? tttPreserve
-                                         : type == 5 ? tttDelete
-                                                     : tttNonTemp;
-                    }
-                }
-                SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
-                TMetaItem::SetComment(UnescapeScriptString(
-                    query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
-                FExternalFile.clear();
-                if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
-                    const QString file =
-                        query.Fields(3).IsNull() ? QString() : query.Fields(3).AsString().trimmed();
-                    if (!file.isEmpty()) {
-                        FExternalFile = file;
-                        FTemporaryType = tttExternal;
-                    }
-                }
-                SetStateFlag(mstRefreshing, false);
-                ClearModifications(false);
-            }
+            if (!query.Eof())
+                LoadRow(query, database, relationTypes);
             query.Close();
         } catch (...) {
             database->CommitTransaction(false);
@@ -179,6 +156,70 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
         throw;
     }
     database->ReleaseConnection();
+}
+
+void TIFTable::LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes)
+{
+    SetStateFlag(mstRefreshing, true);
+    SetName(query.Fields(0).AsString().trimmed().toUtf8());
+    FTemporaryType = tttNonTemp;
+    if (relationTypes && !query.Fields(4).IsNull()) {
+        if (database->IsInterBase75OrLater()) {
+            const QString type = query.Fields(4).AsString().trimmed().toUpper();
+            FTemporaryType = type == QLatin1String("PRESERVE") ? tttPreserve
+                             : type == QLatin1String("DELETE") ? tttDelete
+                                                               : tttNonTemp;
+        } else {
+            const int type = query.Fields(4).AsInteger();
+            FTemporaryType = type == 4   ? tttPreserve
+                             : type == 5 ? tttDelete
+                                         : tttNonTemp;
+        }
+    }
+    SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
+    TMetaItem::SetComment(UnescapeScriptString(
+        query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
+    FExternalFile.clear();
+    if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
+        const QString file =
+            query.Fields(3).IsNull() ? QString() : query.Fields(3).AsString().trimmed();
+        if (!file.isEmpty()) {
+            FExternalFile = file;
+            FTemporaryType = tttExternal;
+        }
+    }
+    SetStateFlag(mstRefreshing, false);
+    ClearModifications(false);
+}
+
+TIFMetaItem* TIFTable::LoadFromQuery(TFIBQuery& query, int)
+{
+    TIFDatabase* database = GetIFDatabase();
+    auto* tables = qobject_cast<TIFTables*>(GetCollection());
+    const bool relationTypes =
+        database && (tables ? tables->RelationTypes() : database->HasRelationTypes());
+    FRelationTypes = relationTypes;
+    LoadRow(query, database, relationTypes);
+    return this;
+}
+
+void TIFTable::AfterLoad(TIFMetaItem*)
+{
+    for (int32_t i = 0; i < FFields->Count(); ++i)
+        WireColumn(FFields->GetItem(i));
+}
+
+TMetaItemsCollection* TIFTable::GetSubCollection(const QMetaObject* itemClass) const
+{
+    if (!itemClass)
+        return nullptr;
+    if (itemClass->inherits(&TIFField::staticMetaObject))
+        return FFields.get();
+    if (itemClass->inherits(&TIFIndex::staticMetaObject))
+        return FIndices.get();
+    if (itemClass->inherits(&TIFConstraint::staticMetaObject))
+        return FConstraints.get();
+    return nullptr;
 }
 
 QString TIFTable::GetCreateSQL()
@@ -290,6 +331,62 @@ QString TIFTable::GetCommentStatement(bool asParameter)
     return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);")
         .arg(value, Literal(QString::fromUtf8(GetName())));
+}
+
+// ---- TIFTables
+
+TIFTables::TIFTables(QObject* owner) : TIFTypedItemsCollection(owner)
+{
+    for (const QMetaObject* cls :
+         {&TIFTable::staticMetaObject, &TIFField::staticMetaObject, &TIFIndex::staticMetaObject,
+          &TIFPrimary::staticMetaObject, &TIFForeign::staticMetaObject,
+          &TIFUnique::staticMetaObject, &TIFCheck::staticMetaObject})
+        RegisterObjectClass(cls);
+}
+
+uint32_t TIFTables::GetSubObjectKinds() const
+{
+    // Triggers join once their collection is a sub-collection of the table.
+    return (1u << ifobField) | (1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) |
+           (1u << ifobCheck) | (1u << ifobIndex);
+}
+
+void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&,
+                                TRefreshRequest& request)
+{
+    TIFDatabase* database = GetIFDatabase();
+    FRelationTypes = database && database->HasRelationTypes();
+    request.Params.clear();
+    request.SQL = QStringLiteral("select r.rdb$relation_name, r.rdb$system_flag, "
+                                 "r.rdb$description, r.rdb$external_file");
+    if (FRelationTypes)
+        request.SQL += QStringLiteral(", r.rdb$relation_type");
+    request.SQL += QStringLiteral(" from rdb$relations r where (r.rdb$view_source is null) ");
+    if (!name.isEmpty()) {
+        request.SQL += QStringLiteral("and (r.rdb$relation_name = :P0)");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        request.SQL += QStringLiteral(" order by r.rdb$relation_name");
+    }
+}
+
+TIFMetaItem* TIFTables::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
+    return item;
+}
+
+void TIFTables::FillTableNames(QStringList& names)
+{
+    CheckRefreshNames();
+    names.clear();
+    TIFDatabase* database = GetIFDatabase();
+    const bool system = database && database->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
+    for (int32_t i = 0; i < Count(); ++i)
+        if (system || !GetItem(i)->GetSystem())
+            names.append(QString::fromUtf8(GetItem(i)->GetName()));
 }
 
 } // namespace harlock
