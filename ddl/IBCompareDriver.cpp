@@ -5,6 +5,7 @@
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -125,6 +126,9 @@ TMetaItemsCollection* TIbCompareSources::Collection(uint8_t kind)
         break;
     case ckDBTrigger:
         collection = std::make_unique<TIFDBTriggers>(FDatabase);
+        break;
+    case ckProcedure:
+        collection = std::make_unique<TIFProcedures>(FDatabase);
         break;
     default:
         return nullptr;
@@ -351,9 +355,7 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
     };
     std::vector<TEntry> entries;
     int32_t sequence = 0;
-    FCircular.clear();
-    if (TdbcCompareItemsCollection* views = KindCollection(ckView))
-        OrderByReferences(views, direction);
+    OrderByReferences(direction);
     for (const auto& collection : FCollections)
         for (int32_t i = 0; i < collection->Count(); ++i) {
             TdbcCompareItem* item = collection->GetItem(i);
@@ -366,11 +368,23 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
         }
     for (TdbcCompareItem* item : FCircular)
         item->MarkCircularDependency(direction, FCircular, nullptr);
+    // Views and procedures share one block of positions, in the order of what they
+    // select from.
+    int32_t moduleBase = -1;
     std::function<void(TdbcCompareItemsCollection*)> gather =
         [&](TdbcCompareItemsCollection* collection) {
             for (int32_t i = 0; i < collection->Count(); ++i) {
                 TdbcCompareItem* item = collection->GetItem(i);
-                const int32_t itemSequence = sequence++;
+                int32_t itemSequence = 0;
+                if (FModuleOrder.contains(item)) {
+                    if (moduleBase < 0) {
+                        moduleBase = sequence;
+                        sequence += int32_t(FModuleOrder.size());
+                    }
+                    itemSequence = moduleBase + FModuleOrder.value(item);
+                } else {
+                    itemSequence = sequence++;
+                }
                 const TdbcItemScriptList& list = item->Script(direction);
                 for (int32_t j = 0; j < list.Count(); ++j)
                     entries.push_back({list.Item(j), itemSequence, int32_t(entries.size())});
@@ -455,26 +469,35 @@ bool Mentions(const QString& text, const QByteArray& name)
 
 } // namespace
 
-void TIbDatabaseComparison::OrderByReferences(TdbcCompareItemsCollection* views, int32_t direction)
+void TIbDatabaseComparison::OrderByReferences(int32_t direction)
 {
     FCircular.clear();
-    const int32_t count = views->Count();
+    FModuleOrder.clear();
     std::vector<TdbcCompareItem*> items;
     std::vector<QString> bodies;
-    for (int32_t i = 0; i < count; ++i) {
-        TdbcCompareItem* item = views->GetItem(i);
-        items.push_back(item);
-        TMetaObject* object =
-            item->Object(direction) ? item->Object(direction) : item->Object(1 - direction);
-        auto* view = qobject_cast<TIFView*>(object);
-        bodies.push_back(view ? NormalizedSource(LinesText(view->GetBody())) : QString());
+    for (uint8_t kind : {ckView, ckProcedure}) {
+        TdbcCompareItemsCollection* collection = KindCollection(kind);
+        for (int32_t i = 0; collection && i < collection->Count(); ++i) {
+            TdbcCompareItem* item = collection->GetItem(i);
+            items.push_back(item);
+            TMetaObject* object =
+                item->Object(direction) ? item->Object(direction) : item->Object(1 - direction);
+            QString body;
+            if (auto* module = qobject_cast<TIFExecutiveMetaItem*>(object)) {
+                body = LinesText(module->GetBody());
+                if (auto* context = qobject_cast<TIFContextMetaItem*>(object))
+                    body = LinesText(context->GetDeclare()) + QLatin1Char(' ') + body;
+            }
+            bodies.push_back(NormalizedSource(body));
+        }
     }
+    const int32_t count = int32_t(items.size());
     auto nameOf = [&](int32_t i) {
         TMetaObject* object = items[i]->Object(0) ? items[i]->Object(0) : items[i]->Object(1);
         return object ? object->GetName() : QByteArray();
     };
-    // Depth first: what a view selects from comes before it; a view met again while
-    // its own references are walked closes a cycle.
+    // Depth first: what a module selects from comes before it; a module met again
+    // while its own references are walked closes a cycle.
     std::vector<int> state(size_t(count), 0);
     std::vector<TdbcCompareItem*> ordered;
     QSet<TdbcCompareItem*> circular;
@@ -501,11 +524,11 @@ void TIbDatabaseComparison::OrderByReferences(TdbcCompareItemsCollection* views,
     };
     for (int32_t i = 0; i < count; ++i)
         visit(i);
-    for (int32_t i = 0; i < int32_t(ordered.size()); ++i)
-        ordered[i]->SetIndex(i);
-    for (TdbcCompareItem* item : ordered)
-        if (circular.contains(item))
-            FCircular.append(item);
+    for (int32_t i = 0; i < int32_t(ordered.size()); ++i) {
+        FModuleOrder.insert(ordered[i], i);
+        if (circular.contains(ordered[i]))
+            FCircular.append(ordered[i]);
+    }
 }
 
 } // namespace harlock

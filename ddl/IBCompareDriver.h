@@ -3,6 +3,7 @@
 #include "ddl/IBCompareItems.h"
 #include "ibmodel/IBGrants.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -101,8 +102,9 @@ private:
     void CompareItem(TdbcCompareItem* item);
     void ScriptItem(TdbcCompareItem* item, int32_t direction);
     void CopyProperties(TdbcCompareItem* item, int32_t direction);
-    // Puts the views after those they select from; the views of a cycle are kept.
-    void OrderByReferences(TdbcCompareItemsCollection* views, int32_t direction);
+    // Views and procedures after those they select from; the modules of a cycle are
+    // kept for their stubs.
+    void OrderByReferences(int32_t direction);
     TIbCompareSources& Sources(int32_t side) { return *FSources[side & 1]; }
 
     QPointer<TIFDatabase> FDatabases[2];
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<TdbcCompareOptions> FOptions;
     std::vector<std::unique_ptr<TdbcCompareItemsCollection>> FCollections;
     QList<TdbcCompareItem*> FCircular;
+    QHash<TdbcCompareItem*, int32_t> FModuleOrder;
 };
 
 } // namespace harlock

@@ -10,6 +10,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
@@ -238,6 +239,7 @@ std::map<uint8_t, TKindRegistration>& KindRegistry()
         r[ckRole] = {&TIFRole::staticMetaObject, ItemClassOf<TIbRoleItem>()};
         r[ckBlobFilter] = {&TIFBlobFilter::staticMetaObject, ItemClassOf<TIbBLOBFilterItem>()};
         r[ckDomain] = {&TIFDomain::staticMetaObject, ItemClassOf<TIbDomainItem>()};
+        r[ckProcedure] = {&TIFProcedure::staticMetaObject, ItemClassOf<TIbProcedureItem>()};
         r[ckView] = {&TIFView::staticMetaObject, ItemClassOf<TIbViewItem>()};
         r[ckTrigger] = {&TIFTrigger::staticMetaObject, ItemClassOf<TIbTriggerItem>()};
         r[ckViewTrigger] = {nullptr, ItemClassOf<TIbTriggerItem>()};
@@ -1216,6 +1218,126 @@ void TIbViewItem::MarkCircularDependency(int32_t side, const QList<TdbcCompareIt
             entry->Text.replace(createView, QStringLiteral("ALTER VIEW"));
             entry->Phase = 2;
         } else if (entry->Kind == dskDrop && dropView.match(entry->Text).hasMatch()) {
+            entry->Phase = 2;
+        }
+    }
+    if (!stub.isEmpty() && script.Item(0)->Text != stub)
+        script.Insert(0, stub, dskCreate, 0, 0);
+}
+
+namespace {
+
+QString ParametersText(TIFParameters* list)
+{
+    QStringList parts;
+    if (list)
+        for (int32_t i = 0; i < list->Count(); ++i) {
+            QString text;
+            list->GetItem(i)->GetCreateSQL(text);
+            parts << text.trimmed();
+        }
+    return CommaList(parts);
+}
+
+} // namespace
+
+bool TIbProcedureItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
+                                       int32_t property, TMetaObject* destination)
+{
+    auto* s = qobject_cast<TIFProcedure*>(source);
+    auto* d = qobject_cast<TIFProcedure*>(destination);
+    if (!s)
+        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
+    text.clear();
+    switch (property) {
+    case cpBody:
+        if (mode == 0)
+            text = LinesText(s->GetBody());
+        else if (mode == 1 && d)
+            Agree(mode, NormalizedSource(LinesText(s->GetBody())),
+                  NormalizedSource(LinesText(d->GetBody())), text);
+        else if (mode == 2 && d)
+            d->SetBody(s->GetBody());
+        break;
+    case cpDeclare:
+        if (mode == 0)
+            text = LinesText(s->GetDeclare());
+        else if (mode == 1 && d)
+            Agree(mode, NormalizedSource(LinesText(s->GetDeclare())).toUpper(),
+                  NormalizedSource(LinesText(d->GetDeclare())).toUpper(), text);
+        else if (mode == 2 && d)
+            d->SetDeclare(s->GetDeclare());
+        break;
+    case cpInputParams:
+    case cpOutputParams: {
+        const bool input = property == cpInputParams;
+        TIFDatabase* sd = CompareObjectDatabase(s);
+        TIFDatabase* dd = CompareObjectDatabase(d);
+        TOptionsScope a(sd, odoCharsetRequired);
+        TOptionsScope b(dd != sd ? dd : nullptr, odoCharsetRequired);
+        TIFParameters* sp = input ? s->GetInputParameters() : s->GetOutputParameters();
+        if (mode == 0)
+            text = ParametersText(sp);
+        else if (mode == 1 && d)
+            Agree(mode, ParametersText(sp),
+                  ParametersText(input ? d->GetInputParameters() : d->GetOutputParameters()), text);
+        else if (mode == 2 && d)
+            d->SetParameters(input ? 1 : 2, sp);
+        break;
+    }
+    case cpHasResultset:
+        if (mode == 0)
+            text = YesNo(s->GetHasResultset());
+        else if (mode == 1 && d)
+            Agree(mode, s->GetHasResultset(), d->GetHasResultset(), text);
+        break;
+    default:
+        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
+    }
+    return true;
+}
+
+QString TIbProcedureItem::AlterFromDefinition(const QString& definition) const
+{
+    QString text = definition;
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+PROCEDURE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    text.replace(create, QStringLiteral("ALTER PROCEDURE"));
+    return text;
+}
+
+void TIbProcedureItem::MarkCircularDependency(int32_t side, const QList<TdbcCompareItem*>&,
+                                              const void*)
+{
+    TdbcItemScriptList& script = Script(side);
+    auto* source = qobject_cast<TIFProcedure*>(Object(side));
+    if (script.IsEmpty() || !source)
+        return;
+    const bool exists = Object(1 - side) != nullptr;
+    QString stub;
+    {
+        // The declaration with an empty body: what others need of it, nothing it needs.
+        TOptionsScope scope(CompareObjectDatabase(source),
+                            TObjectDefinitionOptions(odoProcEmptyBody) | odoDisableSetTerm |
+                                (exists ? odoProcAlter : TObjectDefinitionOptions()),
+                            TObjectDefinitionOptions(odoShowDescriptions));
+        source->GetCompileSequence()->Clear();
+        QString text;
+        source->GetCreateSQL(text);
+        if (source->GetCompileSequence()->Count() > 0)
+            stub = Terminated(source->GetCompileSequence()->GetStatement(0)->GetSQLText());
+        source->GetCompileSequence()->Clear();
+    }
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+PROCEDURE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (int32_t i = 0; i < script.Count(); ++i) {
+        TdbcItemScript* entry = script.Item(i);
+        if (entry->Text == stub)
+            continue;
+        if (entry->Kind == dskCreate && create.match(entry->Text).hasMatch()) {
+            entry->Text.replace(create, QStringLiteral("ALTER PROCEDURE"));
+            entry->Phase = 2;
+        } else if (entry->Kind == dskAlter && entry->Phase == 1) {
             entry->Phase = 2;
         }
     }

@@ -362,6 +362,22 @@ protected:
     QString AlterFromDefinition(const QString& definition) const override;
 };
 
+// A stored procedure; one of a cycle gets an empty body first (phase 0) and its
+// full definition as an alteration after (phase 2).
+class TIbProcedureItem : public TIbModuleItem {
+    Q_OBJECT
+public:
+    using TIbModuleItem::TIbModuleItem;
+    bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
+                         TMetaObject* destination) override;
+    void MarkCircularDependency(int32_t side, const QList<TdbcCompareItem*>& pairs,
+                                const void* dependencies) override;
+    int32_t PrivilegeObjectKind() const override { return 2; }
+
+protected:
+    QString AlterFromDefinition(const QString& definition) const override;
+};
+
 // A trigger of a table (5) or view (63), and a database trigger (11).
 class TIbTriggerItem : public TIbModuleItem {
     Q_OBJECT

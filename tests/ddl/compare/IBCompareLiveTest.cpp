@@ -66,7 +66,8 @@ struct CompareLive : ::testing::Test {
     void RunOnTarget(const QStringList& statements)
     {
         static const QRegularExpression module(
-            QStringLiteral("^\\s*(CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+TRIGGER\\b"),
+            QStringLiteral(
+                "^\\s*(CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+(TRIGGER|PROCEDURE)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         for (const QString& entry : statements)
             for (QString part : module.match(entry).hasMatch()
@@ -254,6 +255,53 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
     EXPECT_LT(at("CREATE VIEW V_B_BASE"), at("CREATE VIEW V_A_TOP"));
     // The script text frames trigger bodies with another terminator.
     EXPECT_TRUE(script.contains("SET TERM ^ ;")) << script.toStdString();
+
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << script.toStdString();
+}
+
+TEST_F(CompareLive, AViewAndAProcedureInACycleAreStubbedFirst)
+{
+    for (int side = 0; side < 2; ++side) {
+        Exec(side, "create table PEOPLE (ID integer not null, NAME varchar(20))");
+        Exec(side, QString("create procedure P_BODY returns (X integer) as begin X = %1; suspend; "
+                           "end")
+                       .arg(side + 1));
+    }
+    Exec(0, "create procedure P_MIN returns (N integer) as begin N = 0; suspend; end");
+    Exec(0, "create view V_ALL (ID) as select ID from PEOPLE where ID >= (select N from P_MIN)");
+    Exec(0, "alter procedure P_MIN returns (N integer) as begin select coalesce(min(ID), 0) from "
+            "V_ALL into :N; suspend; end");
+    Connect();
+
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList before = comparison.DifferenceLines();
+    EXPECT_EQ(before, QStringList({"7 V_ALL: 2", "8 P_BODY: 5 39", "8 P_MIN: 2"}))
+        << before.join("\n").toStdString();
+    const QStringList statements = comparison.ChangeStatements();
+    const QString script = comparison.ChangeScript();
+    if (qEnvironmentVariableIsSet("HARLOCK_SHOW_SCRIPT"))
+        std::cout << script.toStdString() << std::endl;
+    auto at = [&](const char* text) {
+        for (int i = 0; i < statements.size(); ++i)
+            if (statements[i].contains(QString::fromLatin1(text)))
+                return i;
+        return -1;
+    };
+    // Both stubs before both full definitions.
+    ASSERT_GE(at("CREATE VIEW V_ALL"), 0) << script.toStdString();
+    ASSERT_GE(at("CREATE PROCEDURE P_MIN"), 0) << script.toStdString();
+    ASSERT_GE(at("ALTER VIEW V_ALL"), 0) << script.toStdString();
+    ASSERT_GE(at("ALTER PROCEDURE P_MIN"), 0) << script.toStdString();
+    EXPECT_LT(std::max(at("CREATE VIEW V_ALL"), at("CREATE PROCEDURE P_MIN")),
+              std::min(at("ALTER VIEW V_ALL"), at("ALTER PROCEDURE P_MIN")));
+    EXPECT_TRUE(statements[at("CREATE VIEW V_ALL")].contains("rdb$database"));
 
     RunOnTarget(statements);
     Reconnect();
