@@ -1051,6 +1051,41 @@ bool TIbDomainItem::CompareProperty(int32_t mode, TMetaObject* source, QString& 
     return true;
 }
 
+void TIbDomainItem::AddObjectScript(TMetaObject* object, int32_t side, bool recreate)
+{
+    auto* domain = qobject_cast<TIFDomain*>(object);
+    if (!domain) {
+        TIbMetaItemCompareItem::AddObjectScript(object, side, recreate);
+        return;
+    }
+    TIFDatabase* database = domain->GetIFDatabase();
+    for (int pass = 0; pass < 2; ++pass) {
+        TIFCompileSequence sequence(nullptr);
+        {
+            TOptionsScope scope(database,
+                                pass == 0 ? CopyOptions | odoSkipDomainChecks
+                                          : TObjectDefinitionOptions(odoSkipDomainChecks) |
+                                                odoAlterDomainCheck,
+                                pass == 0 ? TObjectDefinitionOptions(odoAlterDomainCheck)
+                                          : TObjectDefinitionOptions(odoShowDescriptions));
+            domain->GetCompileSequence()->Clear();
+            QString text;
+            domain->GetCreateSQL(text);
+            AppendStatements(sequence, domain->GetCompileSequence());
+            domain->GetCompileSequence()->Clear();
+            if (pass == 0 && !domain->GetCommentText().isEmpty())
+                AddStatement(sequence, 149, domain->GetDescriptionSQL(false),
+                             AnsiToWide(domain->GetName()));
+        }
+        for (int64_t i = 0; i < sequence.Count(); ++i) {
+            const TIFCompileStatement* statement = sequence.GetStatement(i);
+            Script(side).Add(
+                Terminated(statement->GetSQLText()), recreate ? dskRecreate : dskCreate,
+                pass == 0 ? (statement->GetKind() == 149 ? 2 : 0) : 1, pass == 0 ? 0 : 3);
+        }
+    }
+}
+
 // ---- views and triggers
 
 QString NormalizedSource(const QString& text)
@@ -1598,8 +1633,19 @@ void TIbFieldItem::AddAlterScript(TMetaObject* object, int32_t side)
 void TIbFieldItem::AddCopyScript(TMetaCollection* collection, TMetaObject* source, int32_t side,
                                  const QString& schema, bool recreate)
 {
-    if (GetKind() == ckField)
-        TIbCompareItem::AddCopyScript(collection, source, side, schema, recreate);
+    if (GetKind() != ckField)
+        return;
+    TIbCompareItem::AddCopyScript(collection, source, side, schema, recreate);
+    // A new column goes to the end: its position is set again after all columns exist.
+    auto* field = qobject_cast<TIFField*>(source);
+    TIFDatabase* database = field ? field->GetIFDatabase() : nullptr;
+    if (!field || !database || !database->SupportsDialects())
+        return;
+    Script(side).Add(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
+                         .arg(QuoteName(database, AnsiToWide(field->OwnerName())),
+                              QuoteName(database, AnsiToWide(field->GetName())))
+                         .arg(field->Pos() + (database->GetServerKind() == 2 ? 1 : 0)),
+                     dskAlter, 2, GetAlterOrder());
 }
 
 // ---- indices

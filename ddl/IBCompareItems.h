@@ -321,6 +321,9 @@ public:
     uint8_t GetPhase() const override { return 0; }
     bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
                          TMetaObject* destination) override;
+    // Made without its CHECK first; the CHECK (which may name tables) follows in
+    // phase 1 after the tables.
+    void AddObjectScript(TMetaObject* object, int32_t side, bool recreate) override;
 };
 
 // The texts of PSQL modules and views compared without comments and layout.

@@ -112,6 +112,9 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
     Exec(0, "alter table CUSTOMERS alter NAME type varchar(80)");
     Exec(0, "alter table CUSTOMERS add EMAIL varchar(60) default 'none' not null");
     Exec(0, "comment on table CUSTOMERS is 'The customers'");
+    // A new column between others.
+    Exec(0, "alter table CUSTOMERS add PHONE varchar(20)");
+    Exec(0, "alter table CUSTOMERS alter PHONE position 2");
     Exec(0, "alter table ORDERS add constraint FK_ORDERS_CUSTOMER foreign key (CUSTOMER_ID) "
             "references CUSTOMERS (ID) on delete cascade");
     Exec(0, "create descending index IX_ORDERS_AMOUNT on ORDERS (AMOUNT)");
@@ -145,13 +148,14 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
     const QString lines = before.join("\n");
     // Each difference of the fixture is found.
     for (const char* expected :
-         {"2 CUSTOMERS: 5 1,178", "3 CUSTOMERS.NAME: 5 2", "3 CUSTOMERS.EMAIL: 2",
-          "53 ORDERS.FK_ORDERS_CUSTOMER: 5 29", "4 ORDERS.IX_ORDERS_AMOUNT: 2", "2 ITEMS: 2",
-          "2 OLD_STUFF: 3", "50 GEN_A: 5 106", "50 GEN_NEW: 2", "50 GEN_OLD: 3", "51 EX_ONE: 5 390",
-          "51 EX_NEW: 2", "52 ROLE_R: 5 127", "52 ROLE_OLD: 3"})
+         {"2 CUSTOMERS: 5 1,178", "3 CUSTOMERS.NAME: 5 2,100", "3 CUSTOMERS.EMAIL: 2",
+          "3 CUSTOMERS.PHONE: 2", "53 ORDERS.FK_ORDERS_CUSTOMER: 5 29",
+          "4 ORDERS.IX_ORDERS_AMOUNT: 2", "2 ITEMS: 2", "2 OLD_STUFF: 3", "50 GEN_A: 5 106",
+          "50 GEN_NEW: 2", "50 GEN_OLD: 3", "51 EX_ONE: 5 390", "51 EX_NEW: 2", "52 ROLE_R: 5 127",
+          "52 ROLE_OLD: 3"})
         EXPECT_TRUE(before.contains(QString::fromLatin1(expected))) << expected << " not in\n"
                                                                     << lines.toStdString();
-    EXPECT_EQ(before.size(), 15) << lines.toStdString();
+    EXPECT_EQ(before.size(), 16) << lines.toStdString();
 
     {
         // Filters of the options: the excluded and the not included ones take no part.
@@ -167,7 +171,7 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
         EXPECT_FALSE(lines.contains("50 GEN_OLD: 3"));
         EXPECT_FALSE(lines.contains("2 OLD_STUFF: 3"));
         EXPECT_FALSE(lines.contains("52 ROLE_OLD: 3"));
-        EXPECT_EQ(lines.size(), 15 - 4) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.size(), 16 - 4) << lines.join("\n").toStdString();
         EXPECT_FALSE(filtered.ChangeScript().contains("OLD_STUFF"));
     }
 
@@ -215,6 +219,9 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
     // Master.
     Exec(0, "alter domain D_NAME type varchar(80)");
     Exec(0, "create domain D_CODE as char(3) check (value > '')");
+    // A CHECK that reads a table made by the same script.
+    Exec(0, "create table CODES (CODE char(3))");
+    Exec(0, "create domain D_KNOWN as char(3) check (value in (select CODE from CODES))");
     Exec(0, "alter table PEOPLE add CODE D_CODE");
     Exec(0, "alter trigger T_PEOPLE_BI inactive");
     Exec(0, "create trigger T_NEW for PEOPLE after update as begin end");
@@ -232,12 +239,12 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
     const QStringList before = comparison.DifferenceLines();
     const QString lines = before.join("\n");
     for (const char* expected :
-         {"48 D_NAME: 5 2", "48 D_CODE: 2", "3 PEOPLE.CODE: 2",
+         {"48 D_NAME: 5 2", "48 D_CODE: 2", "48 D_KNOWN: 2", "2 CODES: 2", "3 PEOPLE.CODE: 2",
           "5 PEOPLE.T_PEOPLE_BI: 5 39,101,388", "5 PEOPLE.T_OLD: 3", "5 PEOPLE.T_NEW: 2",
           "7 V_PEOPLE: 5 39", "7 V_A_TOP: 2", "7 V_B_BASE: 2"})
         EXPECT_TRUE(before.contains(QString::fromLatin1(expected))) << expected << " not in\n"
                                                                     << lines.toStdString();
-    EXPECT_EQ(before.size(), 9) << lines.toStdString();
+    EXPECT_EQ(before.size(), 11) << lines.toStdString();
 
     const QStringList statements = comparison.ChangeStatements();
     const QString script = comparison.ChangeScript();
