@@ -808,6 +808,16 @@ bool TIbUDFItem::CompareProperty(int32_t mode, TMetaObject* source, QString& tex
     return true;
 }
 
+void TIbBLOBFilterItem::AddAlterScript(TMetaObject* object, int32_t side)
+{
+    TMetaObject* source = Object(side);
+    if (!object || !source)
+        return;
+    AddDropScript(object, side, true);
+    AddObjectScript(source, side, true);
+    object->ClearModifications(false);
+}
+
 bool TIbBLOBFilterItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                         int32_t property, TMetaObject* destination)
 {

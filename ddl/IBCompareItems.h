@@ -229,6 +229,9 @@ class TIbBLOBFilterItem : public TIbMetaItemCompareItem {
     Q_OBJECT
 public:
     using TIbMetaItemCompareItem::TIbMetaItemCompareItem;
+    // Dropped and declared again: nothing depends on a filter, and servers that
+    // keep their system tables read-only take no other change of one.
+    void AddAlterScript(TMetaObject* object, int32_t side) override;
     bool CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
                          TMetaObject* destination) override;
 };

@@ -318,3 +318,35 @@ TEST_F(CompareLive, AViewAndAProcedureInACycleAreStubbedFirst)
         << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
         << script.toStdString();
 }
+
+TEST_F(CompareLive, ExternalFunctionsAndBlobFilters)
+{
+    for (int side = 0; side < 2; ++side) {
+        Exec(side, QString("declare external function F_ONE integer returns integer by value "
+                           "entry_point 'one_%1' module_name 'lib_one'")
+                       .arg(side));
+        Exec(side, QString("declare filter FL_ONE input_type %1 output_type -4 entry_point "
+                           "'filter_one' module_name 'lib_filters'")
+                       .arg(side == 0 ? -2 : -3));
+    }
+    Exec(0, "declare external function F_NEW cstring(20), integer returns integer by value "
+            "entry_point 'f_new' module_name 'lib_new'");
+    Exec(1, "declare filter FL_OLD input_type -5 output_type -6 entry_point 'old' module_name "
+            "'lib_old'");
+    Connect();
+
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList before = comparison.DifferenceLines();
+    EXPECT_EQ(before,
+              QStringList({"10 F_NEW: 2", "10 F_ONE: 5 107", "60 FL_ONE: 5 392", "60 FL_OLD: 3"}))
+        << before.join("\n").toStdString();
+    const QStringList statements = comparison.ChangeStatements();
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << statements.join("\n").toStdString();
+}
