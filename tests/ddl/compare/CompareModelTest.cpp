@@ -328,3 +328,39 @@ TEST(CompareOptionsIB, IniRoundTrip)
     loaded.SaveToIni(again, "Compare Options");
     EXPECT_EQ(again.Text().toStdString(), ini.Text().toStdString());
 }
+
+TEST(CompareContext, ProgressCodesAreThinnedOutByTheirSize)
+{
+    TTestContext context;
+    QList<int32_t> passed;
+    context.OnProgress = [&](TdbcCompareItemsCollection*, int32_t code, bool) { passed << code; };
+    for (int32_t code : {0, 9, 10, 15, 90, 99, 100, 120, 150, 999, 1000, 1050, 1100})
+        context.ReportProgress(nullptr, code, false);
+    EXPECT_EQ(passed, QList<int32_t>({0, 9, 10, 90, 100, 150, 1000, 1100}));
+}
+
+TEST(CompareContext, ACancelledComparisonKeepsThePairsSoFar)
+{
+    TIFDatabase database[2];
+    TIFGenerators gens[2] = {TIFGenerators(&database[0]), TIFGenerators(&database[1])};
+    for (int side = 0; side < 2; ++side) {
+        database[side].SetOffline(true);
+        for (const char* name : {"G1", "G2", "G3"})
+            gens[side].Add()->SetName(name);
+    }
+    TTestContext context;
+    TOfflineCollection collection(ItemClassOf<TIbGeneratorItem>(), &context);
+    collection.Kind = ckGenerator;
+    collection.MasterCollection = &gens[0];
+    collection.TargetCollection = &gens[1];
+    int calls = 0;
+    collection.OnMatch = [&](TMetaObject*, TdbcCompareItemsCollection*, int32_t, bool&,
+                             bool&) -> TMetaObject* {
+        if (++calls == 2)
+            context.Cancel();
+        return nullptr;
+    };
+    collection.Compare();
+    EXPECT_EQ(collection.Count(), 2);
+    EXPECT_EQ(collection.State, 0);
+}
