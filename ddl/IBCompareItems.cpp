@@ -597,9 +597,13 @@ bool TIbCompareItem::SameGrants(const TObjectGrants& source, const TObjectGrants
 
 QString TIbCompareItem::GetGrantsScript(int32_t side)
 {
-    TObjectGrants source, destination;
-    if (!GetObjectGrants(Object(side), source) && !Object(side))
+    // Nothing when either side keeps no grants.
+    auto* context = qobject_cast<TIbCompareContext*>(GetContext());
+    if (!context || !context->GetGrants(context->SideDatabase(side)) ||
+        !context->GetGrants(context->SideDatabase(1 - side)))
         return {};
+    TObjectGrants source, destination;
+    GetObjectGrants(Object(side), source);
     GetObjectGrants(Object(1 - side), destination);
     TIFCompileSequence sequence(nullptr);
     QStringList parts;
