@@ -11,6 +11,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
@@ -440,10 +441,16 @@ void TIbCompareItem::AddCopyScript(TMetaCollection* collection, TMetaObject* sou
                                    const QString& schema, bool recreate)
 {
     // The source's own definition stands for the copy: both databases are of one
-    // server kind, so the texts are those the destination's copy would write.
+    // server kind, so the texts are those the destination's copy would write. An
+    // offline source (a project) cannot answer for its server: a temporary copy in
+    // the destination's collection writes the texts.
     if (!source)
         return;
-    AddObjectScript(source, side, recreate);
+    TIFDatabase* database = CompareObjectDatabase(source);
+    if (collection && database && (database->IsOffline() || qobject_cast<TIFProject*>(database)))
+        TdbcCompareItem::AddCopyScript(collection, source, side, schema, recreate);
+    else
+        AddObjectScript(source, side, recreate);
     if (GrantsEnabled())
         Script(side).Add(GetGrantsScript(side), dskAlter, 2, 0);
 }

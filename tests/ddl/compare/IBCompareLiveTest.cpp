@@ -1,5 +1,8 @@
 #include "ddl/IBCompareDriver.h"
+#include "ibmodel/IBMatchingCollection.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -349,4 +352,75 @@ TEST_F(CompareLive, ExternalFunctionsAndBlobFilters)
     EXPECT_EQ(again.DifferenceCount(), 0)
         << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
         << statements.join("\n").toStdString();
+}
+
+TEST_F(CompareLive, AnOfflineProjectComparesAsItsSource)
+{
+    Exec(0, "create generator GEN_P");
+    Exec(0, "set generator GEN_P to 3");
+    Exec(0, "create exception EX_P 'from the project'");
+    Exec(0, "create role ROLE_P");
+    Exec(0, "grant ROLE_P to USER_P");
+    Exec(1, "create exception EX_P 'old'");
+    Exec(1, "create generator GEN_GONE");
+    Connect();
+
+    // The project's collections, refreshed from the source's own ones.
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    project->Assign(db[0].get());
+    TIFGenerators sourceGenerators(db[0].get()), projectGenerators(project.get());
+    TIFExceptions sourceExceptions(db[0].get()), projectExceptions(project.get());
+    TIFRoles sourceRoles(db[0].get()), projectRoles(project.get());
+    DatabaseCollectionLookup() = [&](TIFDatabase* database,
+                                     const QMetaObject* cls) -> TMetaItemsCollection* {
+        if (database != db[0].get())
+            return nullptr;
+        if (cls == &TIFGenerators::staticMetaObject)
+            return &sourceGenerators;
+        if (cls == &TIFExceptions::staticMetaObject)
+            return &sourceExceptions;
+        if (cls == &TIFRoles::staticMetaObject)
+            return &sourceRoles;
+        return nullptr;
+    };
+    IbCompareCollectionProvider() = [&](TIFDatabase* database,
+                                        uint8_t kind) -> TMetaItemsCollection* {
+        if (database != project.get())
+            return nullptr;
+        switch (kind) {
+        case ckGenerator:
+            return &projectGenerators;
+        case ckException:
+            return &projectExceptions;
+        case ckRole:
+            return &projectRoles;
+        default:
+            return nullptr;
+        }
+    };
+    auto compare = [&](TIbDatabaseComparison& c) {
+        for (uint8_t kind : TIbDatabaseComparison::ComparedKinds())
+            if (kind != ckGenerator && kind != ckException && kind != ckRole)
+                c.Options()->FindKind(kind)->Enabled = false;
+        c.Run();
+    };
+    TIbDatabaseComparison comparison(project.get(), db[1].get());
+    compare(comparison);
+    const QStringList before = comparison.DifferenceLines();
+    EXPECT_EQ(before,
+              QStringList({"50 GEN_P: 2", "50 GEN_GONE: 3", "51 EX_P: 5 390", "52 ROLE_P: 2"}))
+        << before.join("\n").toStdString();
+    // The objects compared are the project's copies.
+    EXPECT_EQ(comparison.KindCollection(ckGenerator)->GetItem(0)->Object(0)->Collection(),
+              &projectGenerators);
+    const QStringList statements = comparison.ChangeStatements();
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(project.get(), db[1].get());
+    compare(again);
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << statements.join("\n").toStdString();
+    IbCompareCollectionProvider() = {};
+    DatabaseCollectionLookup() = {};
 }
