@@ -70,7 +70,12 @@ TIFProcedure::TIFProcedure(TCollection* collection)
 {
 }
 
-TIFProcedure::~TIFProcedure() = default;
+TIFProcedure::~TIFProcedure()
+{
+    // The parameter lists go while their owner is still whole.
+    delete FInputs;
+    delete FOutputs;
+}
 
 bool TIFProcedure::GetHasResultset() const
 {

@@ -165,3 +165,24 @@ TEST(ProcedureParsing, FaultPositionsMatchTheServer)
     EXPECT_GE(compared, 3);
     server.drop();
 }
+
+TEST(ProcedureParsing, AFunctionKeepsItsSingleResult)
+{
+    std::unique_ptr<TIFDatabase> db = Firebird3();
+    TIFFunctions functions(db.get());
+    TIFFunction* f = functions.Add();
+    f->SetName("F");
+    QStringList header{"(X INTEGER)", "RETURNS VARCHAR(5)"}, declarations{"AS"},
+        body{"BEGIN", "  RETURN 'a';", "END"};
+    TPrecompilerError error;
+    QString definition, name = "F";
+    ASSERT_TRUE(ParseProcedureSource(db.get(), true, header, error, definition, name,
+                                     f->GetVariables(), f->GetOutputParameters(),
+                                     f->GetInputParameters(), body, declarations))
+        << error.ErrorText.toStdString();
+    EXPECT_TRUE(definition.startsWith("CREATE FUNCTION F(X INTEGER)"));
+    EXPECT_EQ(Names(f->GetInputParameters()), QStringList({"X"}));
+    ASSERT_EQ(f->GetOutputParameters()->Count(), 1);
+    EXPECT_EQ(f->GetOutputParameters()->GetItem(0)->GetDataType()->DataType(), ibftVarchar);
+    EXPECT_EQ(header.join("|").toStdString(), "(|  X INTEGER)|RETURNS VARCHAR(5)");
+}

@@ -1,5 +1,6 @@
 // The PSQL object bases without a server: type texts by capability, value texts,
 // parameter comments, text parts and the analysis of a module's source.
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "tests/ibmodel/psqlobjects/TestRoutine.h"
 
@@ -439,4 +440,23 @@ TEST(PsqlObjects, DependenceFlagsFromTheAnalysedSource)
     EXPECT_EQ(dependence.UsageFlags & 16, 0);
     r->FillDependenceFlags(dependence, "T_NONE");
     EXPECT_EQ(dependence.UsageFlags, 0);
+}
+
+TEST(PsqlObjects, TheDatabaseDomainsGiveTheInheritedType)
+{
+    Module m(Firebird3());
+    auto* domains = qobject_cast<TIFDomains*>(m.db->GetObjectCollection(ifobDomain));
+    ASSERT_TRUE(domains);
+    TIFDomain* d = domains->Add();
+    d->SetName("D_CODE");
+    d->GetDataType()->SetDataType(ibftChar);
+    d->GetDataType()->SetSize(7);
+    d->GetDataType()->SetCharacterLen(7);
+    TIFParameter* p = m.Input("A", ibftInteger);
+    p->SetAncestor("D_CODE");
+    p->SetInheritanceMode(ifimDomainImitation);
+    // Known by name only: no type to show yet.
+    EXPECT_EQ(p->GetTypeText(0).toStdString(), "D_CODE");
+    d->SetRefreshed(true);
+    EXPECT_EQ(p->GetTypeText(0).toStdString(), "D_CODE (CHAR(7))");
 }
