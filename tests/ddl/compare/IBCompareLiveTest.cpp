@@ -233,6 +233,8 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
     Exec(0, "create view V_B_BASE (ID, NAME) as select ID, NAME from PEOPLE");
     Exec(0, "create view V_A_TOP (ID) as select ID from V_B_BASE");
     Exec(0, "comment on view V_B_BASE is 'base'");
+    Exec(0, "create trigger T_CONNECT on connect as begin end");
+    Exec(0, "create trigger T_VIEW_BI for V_B_BASE before insert as begin end");
     // Target.
     Exec(1, "create trigger T_OLD for PEOPLE before delete as begin end");
     Connect();
@@ -247,7 +249,7 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
           "7 V_PEOPLE: 5 39", "7 V_A_TOP: 2", "7 V_B_BASE: 2"})
         EXPECT_TRUE(before.contains(QString::fromLatin1(expected))) << expected << " not in\n"
                                                                     << lines.toStdString();
-    EXPECT_EQ(before.size(), 11) << lines.toStdString();
+    EXPECT_EQ(before.size(), 12) << lines.toStdString();
 
     const QStringList statements = comparison.ChangeStatements();
     const QString script = comparison.ChangeScript();
