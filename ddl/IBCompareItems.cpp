@@ -17,6 +17,7 @@
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/core/SingletonRegister.h"
+#include "sqlparse/dialects/Tokenizers.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
 #include <QHash>
@@ -1111,44 +1112,22 @@ void TIbDomainItem::AddObjectScript(TMetaObject* object, int32_t side, bool recr
 
 QString NormalizedSource(const QString& text)
 {
-    // Comments dropped outside string literals; every run of blanks becomes one.
-    QString out;
-    out.reserve(text.size());
-    bool blank = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = text.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? text.size() : end + 1;
-            if (blank && !out.isEmpty())
-                out += QLatin1Char(' ');
-            blank = false;
-            out += text.mid(i, stop - i);
-            i = stop - 1;
+    // The tokens of the SQL tokenizer, each trimmed, comments and empty ones
+    // dropped, joined with single blanks; letter case counts.
+    TIBTokenizer tokenizer(false, false);
+    tokenizer.SetText(text);
+    QStringList tokens;
+    for (;;) {
+        const TToken& token = tokenizer.NextToken();
+        if (token.HasKind(tkEOF))
+            break;
+        if (token.HasKind(tkComment))
             continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < text.size() && text[i + 1] == QLatin1Char('-')) {
-            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? text.size() : end;
-            blank = true;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < text.size() && text[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? text.size() : end + 1;
-            blank = true;
-            continue;
-        }
-        if (c.isSpace()) {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.isEmpty())
-            out += QLatin1Char(' ');
-        blank = false;
-        out += c;
+        const QString part = token.Text().trimmed();
+        if (!part.isEmpty())
+            tokens << part;
     }
-    return out;
+    return tokens.join(QLatin1Char(' '));
 }
 
 void TIbModuleItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence)

@@ -364,3 +364,20 @@ TEST(CompareContext, ACancelledComparisonKeepsThePairsSoFar)
     EXPECT_EQ(collection.Count(), 2);
     EXPECT_EQ(collection.State, 0);
 }
+
+TEST(CompareSources, BodiesCompareByTheirTokens)
+{
+    struct Case {
+        const char* A;
+        const char* B;
+        bool Same;
+    };
+    const Case cases[] = {
+        {"begin\r\n  x = 1;\r\nend", "begin x=1; end", true},
+        {"begin /* note */ x = 1; -- tail\r\nend", "begin x = 1; end", true},
+        {"begin x = 'a  b'; end", "begin x = 'a b'; end", false},
+        {"begin X = 1; end", "begin x = 1; end", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizedSource(c.A) == NormalizedSource(c.B), c.Same) << c.A << " / " << c.B;
+}
