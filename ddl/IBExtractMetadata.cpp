@@ -1,5 +1,7 @@
 #include "ddl/IBExtractMetadata.h"
 
+#include "ibmodel/IBScriptStatements.h"
+
 #include "ddl/IBExtractSources.h"
 #include "ibmodel/IBAllDependencies.h"
 #include "ibmodel/IBDatabaseStatements.h"
@@ -188,28 +190,6 @@ QStringList SplitScriptStatements(const QString& text)
     if (start < n)
         flush(n);
     return statements;
-}
-
-void AddScriptStatement(QString& script, TIFCompileSequence* sequence, int kind, bool blankLine,
-                        const QString& blobText, bool toSequence, bool toText,
-                        const QString& objectName, const QString& statement)
-{
-    if (statement.isEmpty())
-        return;
-    if (toSequence && sequence) {
-        auto item = std::make_unique<TIFCompileBlobStatement>(sequence);
-        item->Kind = uint8_t(kind);
-        item->SetSQLText(statement);
-        item->SetArgumentText(objectName);
-        if (!blobText.isEmpty())
-            item->BlobTexts.append(blobText);
-        sequence->AddItem(std::move(item));
-    }
-    if (toText) {
-        if (!script.isEmpty())
-            script += blankLine ? QStringLiteral("\r\n\r\n") : QStringLiteral("\r\n");
-        script += statement + QStringLiteral("\r\n");
-    }
 }
 
 // ---- TIFMetaData
