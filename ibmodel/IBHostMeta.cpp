@@ -980,8 +980,28 @@ bool ConnectDatabaseFromExplorer(TIFDatabase* database, TIFHost* host)
 {
     if (!database)
         return false;
-    TIFHostWarningScope scope(host);
+    TIFHostWarningScope scope(host ? host : FindDatabaseHost(database));
     return database->Connect();
+}
+
+TIFHost* FindDatabaseHost(TIFDatabase* database)
+{
+    TMetaRepository* repository = database ? database->GetRepository() : nullptr;
+    if (!repository)
+        return nullptr;
+    TServerAddress address;
+    address.HostName = database->GetHost();
+    address.Port = database->GetPort();
+    address.ConnectionType = database->DBConnectionType;
+    return qobject_cast<TIFHost*>(FindMatchingHost(repository->GetHosts(), address));
+}
+
+void GiveDatabaseLibraryWarning(TIFDatabase* database)
+{
+    if (!IFModelHooks().LibraryWarning)
+        return;
+    if (TIFHost* host = FindDatabaseHost(database); host && host->GetLibraryWarnings())
+        IFModelHooks().LibraryWarning(host);
 }
 
 // ---- TIFHosts

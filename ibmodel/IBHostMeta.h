@@ -410,9 +410,14 @@ private:
 // The explorer's host connect: warnings unmuted; a failure's message goes to
 // showError and the host is disconnected. True when connected.
 bool ConnectHostFromExplorer(TIFHost* host, const std::function<void(const QString&)>& showError);
-// The explorer's database connect: the mute of the database's host (when it has
-// one) is off while the database connects.
-bool ConnectDatabaseFromExplorer(TIFDatabase* database, TIFHost* host);
+// The explorer's database connect: the mute of the database's host (the given
+// one, else its registered host) is off while the database connects.
+bool ConnectDatabaseFromExplorer(TIFDatabase* database, TIFHost* host = nullptr);
+// The registered host of the repository that a database's address names, or none.
+TIFHost* FindDatabaseHost(TIFDatabase* database);
+// Gives the client-library warning of the database's host when its warnings are
+// on and the warning hook is installed (a database's connect calls it).
+void GiveDatabaseLibraryWarning(TIFDatabase* database);
 
 // The registered hosts of a repository.
 class TIFHosts : public TMetaHosts {

@@ -4,6 +4,7 @@
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/crypto/PasswordCipher.h"
 #include "foundation/util/StringHelpers.h"
@@ -648,6 +649,7 @@ bool TIFDatabase::DoConnect()
         if (IsSSHConnection() && !OpenSSHTunnel())
             return false;
         PutConnectionParams();
+        GiveDatabaseLibraryWarning(this);
         TFIBClientLibrary* client = db->Client();
         if (!client || client->LoadFailed())
             throw EAPICallException(Wide(FLibraryName), client ? client->LoadErrorCode() : 1);

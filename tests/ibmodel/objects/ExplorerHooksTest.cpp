@@ -4,11 +4,13 @@
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibErrors.h"
 #include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
 
 #include <gtest/gtest.h>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
 
 TEST(ExplorerHooks, RestoreErrorClosesUnknownOwnersAndAsksForDatabasesAndHosts)
 {
@@ -92,4 +94,49 @@ TEST(ExplorerHooks, TheWarningIsGivenOnlyWhileTheExplorerConnects)
     EXPECT_FALSE(host->GetConnected());
     EXPECT_TRUE(host->WarningMute);
     IFModelHooks() = TIFModelHooks();
+}
+
+namespace {
+
+// A repository that holds registered hosts.
+class HostsRepository : public TIFRepository {
+public:
+    TIFHosts Hosts{nullptr};
+    TMetaHosts* GetHosts() const override { return const_cast<TIFHosts*>(&Hosts); }
+};
+
+} // namespace
+
+TEST(ExplorerHooks, ADatabaseGivesTheWarningOfItsRegisteredHost)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb admin;
+    const QString path = env.newDatabasePath(QStringLiteral("hostwarning"));
+    ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+    HostsRepository repository;
+    TIFHost* host = repository.Hosts.Add();
+    host->SetName(env.host.toUtf8());
+    host->SetLibraryWarnings(true);
+    TIFDatabase* db = repository.AddIFDatabase();
+    db->SetHost(env.host.toUtf8());
+    db->SetName(path.toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->ClearModifications(false);
+    EXPECT_EQ(FindDatabaseHost(db), host);
+    int warnings = 0;
+    IFModelHooks().LibraryWarning = [&](QObject* h) {
+        EXPECT_EQ(h, host);
+        ++warnings;
+    };
+    ASSERT_TRUE(db->Connect());
+    db->Disconnect();
+    EXPECT_EQ(warnings, 0);
+    ASSERT_TRUE(ConnectDatabaseFromExplorer(db));
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(host->WarningMute);
+    db->Disconnect();
+    IFModelHooks() = TIFModelHooks();
+    admin.drop();
 }
