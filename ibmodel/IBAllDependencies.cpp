@@ -142,7 +142,9 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
             sql += QStringLiteral(
                        "union select t.rdb$trigger_name, cast(2 as smallint), t.rdb$relation_name, "
                        "cast(0 as smallint), %2, %2%1 from rdb$triggers t where not "
-                       "t.rdb$relation_name is null and coalesce(t.rdb$system_flag, 0) = 0 and not "
+                       "t.rdb$relation_name is null and (t.rdb$system_flag is null or "
+                       "t.rdb$system_flag = 0) "
+                       "and not "
                        "exists (select * from rdb$check_constraints cc where cc.rdb$trigger_name = "
                        "t.rdb$trigger_name) ")
                        .arg(noPkg, none);
