@@ -3,6 +3,7 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -10,6 +11,8 @@
 
 #include <QHash>
 #include <QSet>
+
+#include <memory>
 
 namespace harlock {
 
@@ -279,8 +282,16 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                        });
         }
 
-        TIFConstraintList constraints(db);
-        constraints.Refresh();
+        // The database's light lists when it offers them (read when outdated).
+        std::unique_ptr<TIFConstraintList> ownConstraints;
+        auto* sharedConstraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
+        if (sharedConstraints) {
+            sharedConstraints->CheckRefresh();
+        } else {
+            ownConstraints = std::make_unique<TIFConstraintList>(db);
+            ownConstraints->Refresh();
+        }
+        TIFConstraintList& constraints = sharedConstraints ? *sharedConstraints : *ownConstraints;
         auto kindOf = [&constraints](const QString& name) {
             return constraints.ObjectKindOf(name);
         };
@@ -344,8 +355,15 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
         }
 
         if (db->IsFirebird2OrLater()) {
-            TIFIndexList indices(db);
-            indices.Refresh();
+            std::unique_ptr<TIFIndexList> ownIndices;
+            auto* sharedIndices = qobject_cast<TIFIndexList*>(IFLightList(db, ifobIndex));
+            if (sharedIndices) {
+                sharedIndices->CheckRefresh();
+            } else {
+                ownIndices = std::make_unique<TIFIndexList>(db);
+                ownIndices->Refresh();
+            }
+            TIFIndexList& indices = sharedIndices ? *sharedIndices : *ownIndices;
             for (int32_t i = 0; i < indices.Count(); ++i) {
                 auto* index = static_cast<TIFIndexItem*>(indices.GetItem(i));
                 if (index->System || !index->IsExpression())
