@@ -7,6 +7,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
+#include "ibmodel/IBMatchingCollection.h"
 #include "ibmodel/IBObjectCodes.h"
 
 namespace harlock {
@@ -54,6 +55,19 @@ QString DropStatementOf(TMetaObject* object)
     return text;
 }
 
+// The database's collection of a collection class, through its kind table.
+TMetaItemsCollection* KindTableCollection(TIFDatabase* database, const QMetaObject* cls)
+{
+    if (!database || !cls)
+        return nullptr;
+    for (int kind = 0; kind < 32; ++kind) {
+        auto* collection = qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(kind));
+        if (collection && collection->metaObject() == cls)
+            return collection;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool& TIFProject::CloseAfterSuccessSetting()
@@ -65,6 +79,9 @@ bool& TIFProject::CloseAfterSuccessSetting()
 TIFProject::TIFProject(TCollection* collection) : TIFDatabase(collection)
 {
     SetOffline(true);
+    // A project's collections mirror the matching collections of its source.
+    if (!DatabaseCollectionLookup())
+        DatabaseCollectionLookup() = KindTableCollection;
     FProject.ObjectKind = [](const TMetaObject* object) {
         try {
             return int(ObjectClassToKtOType(object->metaObject()));

@@ -118,21 +118,22 @@ TEST_F(IFProjectObjectsLive, LoadsTheKindsThroughTheSourceOrCopiesAFreshSourceCo
     EXPECT_EQ(t1->GetConstraints()->GetItem(0)->GetConstraintType(), ibctPrimary);
     EXPECT_EQ(t1->GetIFDatabase(), project.get());
     EXPECT_FALSE(project->IsModified());
-    EXPECT_FALSE(source->GetTables()->IsRefreshed()); // the source's own tables untouched
+    // The source's tables were read for the project and copied.
+    EXPECT_TRUE(source->GetTables()->IsRefreshed());
+    EXPECT_NE(t1, source->FindTable("T1", false));
 
-    // Within two minutes mode 1 keeps the project's tables; mode 0 reads again.
+    // Within two minutes mode 1 keeps the project's tables; mode 0 copies the
+    // source's tables, loaded just now, without asking the server.
     ASSERT_TRUE(admin.exec(QStringLiteral("CREATE TABLE T3 (ID INTEGER)")));
     project->LoadObjects(TableBit, 0, 1);
     EXPECT_EQ(ProjectTable("T3"), nullptr);
     project->LoadObjects(TableBit, 0, 0);
-    EXPECT_NE(ProjectTable("T3"), nullptr);
-
-    // A source collection loaded just now is copied, not queried: a table made
-    // after it was read stays unknown to the project.
+    EXPECT_EQ(ProjectTable("T3"), nullptr);
     source->RefreshObjects(TableBit, 0, false);
-    ASSERT_TRUE(admin.exec(QStringLiteral("CREATE TABLE T4 (ID INTEGER)")));
+    project->LoadObjects(TableBit, 0, 1);
+    EXPECT_EQ(ProjectTable("T3"), nullptr);
     project->LoadObjects(TableBit, 0, 0);
-    EXPECT_EQ(ProjectTable("T4"), nullptr);
+    EXPECT_NE(ProjectTable("T3"), nullptr);
     t1 = ProjectTable("T1");
     ASSERT_NE(t1, nullptr);
     EXPECT_EQ(FieldNames(t1), QStringList({"ID", "A", "B"}));
