@@ -299,3 +299,54 @@ TEST_F(IFProjectObjectsLive, ServerQuestionsAreTheSources)
     project->SetTerminator(QStringLiteral("!!"));
     EXPECT_EQ(source->Terminator(), QStringLiteral("!!"));
 }
+
+TEST_F(IFProjectObjectsLive, ViewsAndProceduresComeByNameAndTheirDropsUndoAndApply)
+{
+    for (const char* sql : {"CREATE VIEW V1 AS SELECT ID, A FROM T1",
+                            "CREATE PROCEDURE P1 RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END"})
+        ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
+    project->Assign(source.get());
+    project->LoadFromDatabase(0);
+    auto* views = qobject_cast<TMetaCollection*>(project->ViewsCollection());
+    auto* procedures = qobject_cast<TMetaCollection*>(project->ProceduresCollection());
+    ASSERT_TRUE(views && procedures);
+    ASSERT_NE(views->FindByName("V1", -1), nullptr);
+    ASSERT_NE(procedures->FindByName("P1", -1), nullptr);
+    ASSERT_NE(ProjectTable("T1"), nullptr);
+    EXPECT_EQ(ProjectTable("T1")->GetFields()->Count(), 0); // names only
+
+    project->FullKinds = (1u << ifobView) | (1u << ifobProcedure);
+    project->LoadObjects(project->FullKinds, 0, 0);
+    auto* view = qobject_cast<TMetaObject*>(views->FindByName("V1", -1));
+    auto* procedure = qobject_cast<TMetaObject*>(procedures->FindByName("P1", -1));
+    ASSERT_TRUE(view && procedure);
+    project->DropObject(view);
+    project->DropObject(procedure);
+    EXPECT_EQ(views->FindByName("V1", -1), nullptr);
+    ASSERT_EQ(project->ScriptList()->Count(), 2);
+    EXPECT_EQ(project->ScriptList()->Items(0)->ObjectType, pokView);
+    EXPECT_EQ(project->ScriptList()->Items(1)->ObjectType, pokProcedure);
+
+    project->Undo();
+    project->Undo();
+    EXPECT_NE(views->FindByName("V1", -1), nullptr);
+    EXPECT_NE(procedures->FindByName("P1", -1), nullptr);
+    EXPECT_EQ(project->ScriptList()->Count(), 0);
+    project->Redo();
+    project->Redo();
+    EXPECT_EQ(procedures->FindByName("P1", -1), nullptr);
+    const QStringList drops = ScriptItems();
+    ASSERT_EQ(drops.size(), 2);
+
+    InstallServerRunner();
+    admin.detach();
+    project->ApplyCompileSequence();
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path))) << admin.error().toStdString();
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select (select count(*) from rdb$relations where "
+                                           "rdb$relation_name = 'V1'), (select count(*) from "
+                                           "rdb$procedures where rdb$procedure_name = 'P1') "
+                                           "from rdb$database"),
+                            &rows));
+    EXPECT_EQ(rows.value(0), QStringList({"0", "0"})) << drops.join(" | ").toStdString();
+}

@@ -118,7 +118,12 @@ TEST(IFProject, CommitGoesThroughTheRunnerWithTheSource)
         seenTarget = target;
         return answer;
     };
-    EXPECT_THROW(project->Commit(), ETransactionRollback);
+    try {
+        project->Commit();
+        ADD_FAILURE() << "a refused apply must raise";
+    } catch (const ETransactionRollback& e) {
+        EXPECT_TRUE(e.Message().isEmpty()); // quiet: no message of its own
+    }
     EXPECT_EQ(seen, QStringList({"DROP TABLE T;", "DROP TABLE W;"}));
     EXPECT_EQ(seenTarget, source.get());
     EXPECT_EQ(option, 7);
