@@ -501,7 +501,10 @@ bool TIFProject::GetIsArgOfColumnSupported() const
 }
 
 #define HARLOCK_PROJECT_TEST(name)                                                                 \
-    bool TIFProject::name() { return FSource && FSource->name(); }
+    bool TIFProject::name()                                                                        \
+    {                                                                                              \
+        return FSource && FSource->name();                                                         \
+    }
 HARLOCK_PROJECT_TEST(IsFirebird1OrLater)
 HARLOCK_PROJECT_TEST(IsFirebird15OrLater)
 HARLOCK_PROJECT_TEST(IsFirebird2OrLater)

@@ -36,10 +36,9 @@ struct IFProjectObjectsLive : ::testing::Test {
         const FbTestEnv& env = FbTestEnv::get();
         path = env.newDatabasePath(QStringLiteral("projobjects"));
         ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql :
-             {"CREATE TABLE T1 (ID INTEGER NOT NULL, A VARCHAR(10), B INTEGER, "
-              "CONSTRAINT PK_T1 PRIMARY KEY (ID))",
-              "CREATE TABLE T2 (ID INTEGER)"})
+        for (const char* sql : {"CREATE TABLE T1 (ID INTEGER NOT NULL, A VARCHAR(10), B INTEGER, "
+                                "CONSTRAINT PK_T1 PRIMARY KEY (ID))",
+                                "CREATE TABLE T2 (ID INTEGER)"})
             ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
         source->SetAlias("Source");
         source->SetHost(env.host.toUtf8());
@@ -95,7 +94,7 @@ struct IFProjectObjectsLive : ::testing::Test {
                 for (int64_t i = 0; i < sequence->Count(); ++i)
                     database->ExecuteSQL(sequence->GetStatement(i)->GetSQLText());
             } catch (const Exception& e) {
-                            return false;
+                return false;
             }
             return true;
         };
@@ -257,10 +256,9 @@ TEST_F(IFProjectObjectsLive, AStreamFindsTheScriptItemsSubObjects)
     EXPECT_EQ(FieldNames(t1), QStringList({"ID", "A"}));
     EXPECT_EQ(t1->GetConstraints()->Count(), 0);
     EXPECT_EQ(ProjectTable("T2"), nullptr);
-    EXPECT_EQ(ScriptItems(),
-              QStringList({"3 B T1.1 ALTER TABLE T1 DROP B;",
-                           "5 PK_T1 T1.1 ALTER TABLE T1 DROP CONSTRAINT PK_T1;",
-                           "8 PK_T1 T1.1 ", "1 T2 .0 DROP TABLE T2;"}));
+    EXPECT_EQ(ScriptItems(), QStringList({"3 B T1.1 ALTER TABLE T1 DROP B;",
+                                          "5 PK_T1 T1.1 ALTER TABLE T1 DROP CONSTRAINT PK_T1;",
+                                          "8 PK_T1 T1.1 ", "1 T2 .0 DROP TABLE T2;"}));
 }
 
 TEST_F(IFProjectObjectsLive, ServerQuestionsAreTheSources)
