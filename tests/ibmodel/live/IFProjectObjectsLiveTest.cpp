@@ -348,3 +348,29 @@ TEST_F(IFProjectObjectsLive, ViewsAndProceduresComeByNameAndTheirDropsUndoAndApp
                             &rows));
     EXPECT_EQ(rows.value(0), QStringList({"0", "0"})) << drops.join(" | ").toStdString();
 }
+
+TEST_F(IFProjectObjectsLive, AConstraintDropUndoesWithItsType)
+{
+    project->FullKinds = TableBit;
+    project->Assign(source.get());
+    TIFTable* t1 = ProjectTable("T1");
+    ASSERT_NE(t1, nullptr);
+    ASSERT_EQ(t1->GetConstraints()->Count(), 1);
+    project->DropObject(t1->GetConstraints()->GetItem(0));
+    EXPECT_EQ(t1->GetConstraints()->Count(), 0);
+    const QStringList drop = {"5 PK_T1 T1.1 ALTER TABLE T1 DROP CONSTRAINT PK_T1;"};
+    EXPECT_EQ(ScriptItems(), drop);
+
+    project->Undo();
+    ASSERT_EQ(t1->GetConstraints()->Count(), 1);
+    EXPECT_EQ(t1->GetConstraints()->GetItem(0)->GetConstraintType(), ibctPrimary);
+    EXPECT_TRUE(ScriptItems().isEmpty());
+    project->Redo();
+    EXPECT_EQ(t1->GetConstraints()->Count(), 0);
+    EXPECT_EQ(ScriptItems(), drop);
+    project->Undo();
+    // A new step after an undo leaves nothing to redo.
+    project->DropObject(ProjectTable("T2"));
+    EXPECT_FALSE(project->CanRedo());
+    EXPECT_EQ(project->Project().HistoryCount(), 1);
+}
