@@ -2,10 +2,12 @@
 #include "ibmodel/IBProject.h"
 
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBTables.h"
 
 #include "foundation/util/StringHelpers.h"
 
 #include <QBuffer>
+#include <QMetaProperty>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,47 @@ TEST(IFProject, UnknownClassesHaveNoKindAndAShortStreamKeepsTheScriptItems)
     stream.setData(QByteArray("\xff\xfe", 2));
     project->LoadFromStream(stream);
     EXPECT_EQ(project->ScriptList()->Count(), 1);
+}
+
+TEST(IFProject, WithoutASourceServerQuestionsAnswerNothing)
+{
+    auto project = Make<TIFProject>();
+    EXPECT_TRUE(project->IsOffline());
+    EXPECT_FALSE(project->IsNew()); // nothing of a project is created on a server
+    for (bool answer :
+         {project->IsFirebird1OrLater(), project->IsFirebird15OrLater(),
+          project->IsFirebird2OrLater(), project->IsFirebird21Capable(),
+          project->IsFirebird25Capable(), project->IsFirebird3Capable(),
+          project->IsInterBase7OrLater(), project->IsInterBase75OrLater(),
+          project->IsInterBase8OrLater(), project->IsInterBase81OrLater(),
+          project->IsInterBase9OrLater(), project->IsInterBase10OrLater(),
+          project->IsInterBase11OrLater(), project->SupportsDialects(),
+          project->IsLocalConnection(), project->HasRelationTypes(), project->SupportsEUA()})
+        EXPECT_FALSE(answer);
+    EXPECT_TRUE(project->GetServerVersionString().isEmpty());
+    EXPECT_EQ(project->OnDiskStructureVersion(), 0.0);
+    EXPECT_TRUE(project->GetHost().isEmpty());
+    EXPECT_EQ(project->GetConnectionInterface(), nullptr);
+    EXPECT_EQ(project->GetConnectionController(), nullptr);
+    EXPECT_TRUE(project->IsCapitalizingNames());
+    // Settings of its own stay its own.
+    project->SetCapitalizeNames(false);
+    EXPECT_FALSE(project->CapitalizeNames());
+    EXPECT_EQ(project->GetFieldTypeSize(ibftInteger), 4);
+
+    // The published collections, in order.
+    QStringList names;
+    const QMetaObject* meta = project->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        names << QString::fromLatin1(meta->property(i).name());
+    EXPECT_EQ(names,
+              QStringList({"Tables", "Views", "Procedures", "ConstraintList", "ScriptList"}));
+    EXPECT_EQ(project->TablesCollection(), project->GetTables());
+    EXPECT_NE(project->ViewsCollection(), nullptr);
+    EXPECT_NE(project->ProceduresCollection(), nullptr);
+    EXPECT_NE(project->ConstraintList(), nullptr);
+
+    // Loading needs a source.
+    EXPECT_NO_THROW(project->LoadObjects(~0u, 0, 0));
+    EXPECT_EQ(project->GetTables()->Count(), 0);
 }
