@@ -118,9 +118,12 @@ bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompi
 // ---- TIFView
 
 TIFView::TIFView(TCollection* collection)
-    : TIFExecutiveMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
+    : TIFExecutiveMetaItem(collection), FFields(std::make_unique<TIFFields>(this)),
       FTriggers(new TIFTriggers(this))
 {
+    // Owned and attached, so that the columns follow the view's database and load
+    // with all views' columns in one query.
+    AddAttached(FFields.get());
     AddAttached(FTriggers);
 }
 
@@ -346,6 +349,12 @@ void TIFView::AfterLoad(TIFMetaItem* source)
         return;
     }
     RebuildHeader();
+    // Loaded from its row: the columns follow, and the check waits for them.
+    if (FColumnsPending) {
+        if (!FFields->IsRefreshed())
+            return;
+        FColumnsPending = false;
+    }
     // Checked when loaded on its own, or in a full refresh when the database asks for it.
     auto* views = qobject_cast<TMetaCollection*>(GetCollection());
     TIFDatabase* db = GetIFDatabase();
@@ -440,11 +449,8 @@ TIFMetaItem* TIFView::LoadFromQuery(TFIBQuery& query, int mode)
     *TextList(tiBody) = body;
     SetCommentDirect(
         UnescapeScriptString(ReadBlobWideText(query.Fields(colDescription), connection)));
-    // The columns come with the view (the server describes them).
-    if (mode == 0 && db && db->GetConnected()) {
-        FFields->LoadFromDatabase(db, GetName());
-        FFields->ClearModifications(false);
-    }
+    // The entity controller loads the columns and triggers after the rows.
+    FColumnsPending = mode == 0 && GetIFCollection() != nullptr;
     return TIFExecutiveMetaItem::LoadFromQuery(query, mode);
 }
 
@@ -509,7 +515,7 @@ TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)
 
 uint32_t TIFViews::GetSubObjectKinds() const
 {
-    return 1u << ifobTrigger;
+    return (1u << ifobField) | (1u << ifobTrigger);
 }
 
 } // namespace harlock

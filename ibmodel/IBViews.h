@@ -69,6 +69,7 @@ private:
     std::unique_ptr<TIFFields> FFields;
     TIFTriggers* FTriggers = nullptr; // owned as a child
     bool FColumnsChanged = false;
+    bool FColumnsPending = false; // loaded from a row, the columns not yet in
     QStringList FOrigins;
 };
 

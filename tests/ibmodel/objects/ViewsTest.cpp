@@ -4,10 +4,13 @@
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBViews.h"
 #include "tests/support/FbTestEnv.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibSQLMonitor.h"
 #include "tests/support/IscTestDb.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace harlock;
@@ -83,6 +86,17 @@ struct ViewObjects : ::testing::Test {
                                           << server.error().toStdString();
         }
     }
+};
+
+// Counts the statements the data-access layer runs (prepared ones are reused) and keeps
+// the texts it prepares.
+class PrepareCounter : public TFIBSQLMonitorHook {
+public:
+    static inline std::atomic<int> executes{0};
+    static inline QStringList prepared;
+    void SQLExecute(TFIBQuery&) override { ++executes; }
+    void SQLPrepare(TFIBQuery& query) override { prepared.append(query.SQLText()); }
+    bool IsFlagWanted(int) const override { return false; }
 };
 
 QStringList CreateTexts(TIFViews& views)
@@ -321,4 +335,62 @@ TEST_F(ViewObjects, SelectDependenciesOfAView)
     EXPECT_EQ(uses[1].ObjectType, int(ifobTable));
     EXPECT_EQ(uses[2].Name.toStdString(), "P_ROWS");
     EXPECT_EQ(uses[2].ObjectType, int(ifobProcedure));
+}
+
+// The columns and triggers of all views load in one query per kind, however many views
+// there are; each view gets its own columns.
+TEST_F(ViewObjects, WholeDatabaseRefreshReadsColumnsInBulk)
+{
+    Exec("CREATE VIEW V_0 (ID, N) AS SELECT ID, N FROM T");
+    Exec("CREATE TRIGGER V_0_BI FOR V_0 BEFORE INSERT AS BEGIN END");
+    ASSERT_TRUE(db.Connect());
+    db.setProperty("DetectErroneousObjects", false);
+    SetMonitorHookFactory([] { return std::make_unique<PrepareCounter>(); });
+    ResetMonitorHook();
+    struct TRestoreHook {
+        ~TRestoreHook()
+        {
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restoreHook;
+    auto refresh = [&] {
+        PrepareCounter::executes = 0;
+        db.RefreshObjects(1u << ifobView, 0, false);
+        return PrepareCounter::executes.load();
+    };
+    const int one = refresh();
+    for (int i = 1; i < 100; ++i)
+        Exec(QStringLiteral("CREATE VIEW V_%1 (ID, N%1, TWICE) AS SELECT ID, N, ID * 2 FROM T")
+                 .arg(i));
+    const int hundred = refresh();
+    EXPECT_EQ(hundred, one);
+    EXPECT_LE(hundred, 3); // the views, their columns, their triggers
+
+    auto* first = qobject_cast<TIFView*>(db.FindView("V_0", false));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFieldCommaList().toStdString(), "ID,N");
+    ASSERT_EQ(first->GetTriggers()->Count(), 1);
+    EXPECT_EQ(first->GetErroneous(), ekUnknown);
+    for (int i : {1, 57, 99}) {
+        auto* view = qobject_cast<TIFView*>(db.FindView(QByteArray("V_") + QByteArray::number(i), false));
+        ASSERT_TRUE(view) << i;
+        EXPECT_EQ(view->GetFieldCommaList(), QStringLiteral("ID,N%1,TWICE").arg(i));
+        EXPECT_EQ(view->GetFields()->GetItem(2)->FieldType()->DataType(), ibftInt64);
+        EXPECT_EQ(view->GetFields()->GetItem(1)->GetIFDatabase(), &db);
+        EXPECT_EQ(LinesText(view->GetHeader()),
+                  QStringLiteral("CREATE VIEW V_%1(\r\n  ID,\r\n  N%1,\r\n  TWICE)\r\nAS\r\n")
+                      .arg(i));
+        EXPECT_EQ(view->GetTriggers()->Count(), 0);
+    }
+
+    // One view read again on its own brings its columns and is checked once.
+    PrepareCounter::executes = 0;
+    PrepareCounter::prepared.clear();
+    first->Refresh();
+    EXPECT_EQ(first->GetFieldCommaList().toStdString(), "ID,N");
+    EXPECT_EQ(first->GetErroneous(), ekGood);
+    EXPECT_EQ(first->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+    EXPECT_EQ(PrepareCounter::executes.load(), 3); // the view, its columns, its triggers
+    EXPECT_EQ(PrepareCounter::prepared.filter("FROM T").size(), 1) << PrepareCounter::prepared.join("\n").toStdString();
 }
