@@ -2,6 +2,7 @@
 // database, read and written again; their alterations run on the server.
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBViews.h"
 #include "tests/support/FbTestEnv.h"
 #include "platform/fib/FibQuery.h"
@@ -197,6 +198,10 @@ TEST_F(ViewObjects, AlterationsAndChecks)
               "SELECT ID, N FROM T WHERE ID > 1 WITH CHECK OPTION\r\n");
     EXPECT_EQ(v1->GetErroneous(), ekGood); // loaded on its own: checked on the server
     EXPECT_EQ(v1->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+    TIFFields copied(nullptr);
+    copied.Assign(v1->GetFields()); // a copy of the columns keeps their origins
+    ASSERT_EQ(copied.Count(), 2);
+    EXPECT_EQ(copied.GetItem(1)->Origin().toStdString(), "T.N");
 
     TIFView* v2 = views.FindByName("V2");
     ASSERT_TRUE(v2);
@@ -233,24 +238,23 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
 {
     ASSERT_TRUE(db.Connect());
     TIFFields columns(nullptr);
-    QStringList origins, header;
+    QStringList header;
     QStringList body = {"/* doubled ids */", "CREATE VIEW V9 (A, B, C) AS",
                         "SELECT ID, N, ID * 2, UPPER(N) FROM T"};
     QString name, comment;
     TPrecompilerError error;
     bool star = true;
     QStringList uses;
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
-                                      origins, uses));
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     EXPECT_EQ(error.ErrorText.toStdString(),
               "Precompiler Error. Number of columns does not match select list.");
     EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
+    EXPECT_TRUE(uses.isEmpty()); // held until the columns follow
 
     body = {"SELECT ID, N, ID * 2 AS TWICE FROM T"};
     header = {"CREATE VIEW V9(", "  X,", "  Y,", "  Z)", "AS"};
     name = "V9";
-    ASSERT_TRUE(
-        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, origins, uses))
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
         << error.ErrorText.toStdString();
     ASSERT_EQ(columns.Count(), 3);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "X");
@@ -258,6 +262,9 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     EXPECT_TRUE(columns.GetItem(0)->NotNull());
     EXPECT_EQ(columns.GetItem(1)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
     EXPECT_EQ(columns.GetItem(2)->FieldType()->DataType(), ibftInt64);
+    QStringList origins;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        origins.append(columns.GetItem(i)->Origin());
     EXPECT_EQ(origins, QStringList({"T.ID", "T.N", "TWICE"}));
     EXPECT_EQ(uses, QStringList({"T"}));
     EXPECT_FALSE(star);
@@ -272,11 +279,57 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     // A column the select no longer gives goes; the others keep their places by origin.
     body = {"SELECT N, ID FROM T"};
     header.clear();
-    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
-                                     origins, uses));
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     ASSERT_EQ(columns.Count(), 2);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
     EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
+
+    // The same relations and as many names as columns: the columns are renamed in place
+    // and keep their types.
+    columns.GetItem(0)->SetComment("the name");
+    body = {"SELECT N, ID FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
+        << error.ErrorText.toStdString();
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "P");
+    EXPECT_EQ(columns.GetItem(0)->GetCommentText().toStdString(), "the name");
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+    EXPECT_EQ(columns.GetItem(1)->GetName(), "Q");
+    // ... but a select with another number of columns than the names is refused.
+    body = {"SELECT N, ID, ID + 1 FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_EQ(error.ErrorText.toStdString(),
+              "Precompiler Error. Number of columns does not match select list.");
+    EXPECT_EQ(columns.Count(), 2);
+    // A server error leaves the columns as they were and gives the position.
+    body = {"SELECT N,", "  NOPE FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_TRUE(error.ErrorText.contains("NOPE")) << error.ErrorText.toStdString();
+    EXPECT_EQ(error.Line, 2);
+    EXPECT_EQ(columns.GetItem(1)->GetName(), "Q");
+
+    // An offline project without its source takes the declared names as columns; a column
+    // of the same name keeps its type.
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    TIFFields offline(nullptr);
+    QStringList none;
+    body = {"SELECT N, ID FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    ASSERT_TRUE(UpdateViewFromSource(project.get(), name, header, error, star, body, comment,
+                                     columns, none))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(none, QStringList({"T"}));
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+    body = {"SELECT N, ID, 1 FROM T"};
+    header = {"CREATE VIEW V9 (P, Q, R) AS"};
+    ASSERT_TRUE(UpdateViewFromSource(project.get(), name, header, error, star, body, comment,
+                                     offline, none));
+    ASSERT_EQ(offline.Count(), 3);
+    EXPECT_EQ(offline.GetItem(2)->GetName(), "R");
 }
 
 TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
