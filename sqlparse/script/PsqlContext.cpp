@@ -540,6 +540,9 @@ private:
     bool IsVariableName(const TPsqlToken& t) const;
     // Refuses an operator at the current token that has no operand after it.
     void CheckOperand();
+    // Whether a token ends or starts an operand of a value expression.
+    static bool EndsOperand(const TPsqlToken& t);
+    static bool StartsOperand(const TPsqlToken& t);
     bool IsRoutineCall(const TPsqlToken& t) const;
 
     TIbSqlParserCtx& C;
@@ -1685,6 +1688,38 @@ bool TPsqlAnalyzer::IsRoutineCall(const TPsqlToken& t) const
            !contextVariables().contains(t.Upper);
 }
 
+bool TPsqlAnalyzer::EndsOperand(const TPsqlToken& t)
+{
+    switch (t.Kind) {
+    case TPsqlToken::tkNumber:
+    case TPsqlToken::tkString:
+    case TPsqlToken::tkQuoted:
+        return true;
+    case TPsqlToken::tkName:
+        return !expressionKeywords().contains(t.Upper) && !operandOperators().contains(t.Upper);
+    case TPsqlToken::tkSymbol:
+        return t.Upper == QLatin1String(")");
+    default:
+        return false;
+    }
+}
+
+bool TPsqlAnalyzer::StartsOperand(const TPsqlToken& t)
+{
+    switch (t.Kind) {
+    case TPsqlToken::tkNumber:
+    case TPsqlToken::tkString:
+    case TPsqlToken::tkQuoted:
+        return true;
+    case TPsqlToken::tkName:
+        return !expressionKeywords().contains(t.Upper) && !operandOperators().contains(t.Upper);
+    case TPsqlToken::tkSymbol:
+        return t.Upper == QLatin1String(":");
+    default:
+        return false;
+    }
+}
+
 void TPsqlAnalyzer::CheckOperand()
 {
     const TPsqlToken& t = Cur();
@@ -1719,10 +1754,18 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
     bool returning = false;
     int cases = 0;
     const bool analyse = C.VariableAnalysis;
+    const size_t first = P;
     while (Cur().Kind != TPsqlToken::tkEnd) {
         const TPsqlToken& t = Cur();
         if (depth == 0 && stop(t))
             break;
+        // Two operands in a row outside sub-selects (a character set introducer such as
+        // _UTF8 before a string excepted).
+        if (mode == smExpr && !FPlain && subs.empty() && P > first && EndsOperand(Prev()) &&
+            StartsOperand(t) &&
+            !(Prev().Kind == TPsqlToken::tkName && Prev().Upper.startsWith(QLatin1Char('_')) &&
+              t.Kind == TPsqlToken::tkString))
+            SyntaxError();
         if (IsWord(t, "CASE")) {
             ++cases;
         } else if (IsWord(t, "END") && !FPlain) {

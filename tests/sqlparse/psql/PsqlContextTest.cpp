@@ -398,6 +398,9 @@ TEST(PsqlContext, MissingOperandsAndIntoClauses)
         {"  FOR SELECT A FROM T DO R = 1;\n", 4, 26},
         {"  FOR SELECT A FROM T T1 DO R = 1;\n", 4, 26},
         {"  FOR SELECT A FROM T, U DO BEGIN END\n", 4, 29},
+        {"  R = R R;\n", 4, 9},
+        {"  R = COALESCE(R 1, 2);\n", 4, 18},
+        {"  IF (R = 'a' 'b') THEN EXIT;\n", 4, 15},
     };
     for (const Case& c : cases) {
         auto ctx = analyze(proc("", c.body));
@@ -412,7 +415,10 @@ TEST(PsqlContext, MissingOperandsAndIntoClauses)
     for (const char* body :
          {"  SELECT COUNT(*), T.* FROM T INTO :R, :R;\n", "  FOR SELECT A FROM T AS CURSOR C DO R = 1;\n",
           "  R = -R - -1 * (SELECT COUNT(*) FROM T);\n",
-          "  INSERT INTO T (A) VALUES (1) RETURNING A INTO :R;\n"}) {
+          "  INSERT INTO T (A) VALUES (1) RETURNING A INTO :R;\n",
+          "  R = _UTF8 'x' || DATEADD(-1 DAY TO CURRENT_DATE) || (SELECT A B FROM T X);\n",
+          "  R = CASE R WHEN 1 THEN 'a' ELSE 'b' END || TRIM(BOTH 'x' FROM 'xax') || SUBSTRING('abc' FROM 1 FOR 2);\n",
+          "  IF (R IS NOT DISTINCT FROM 1 AND 'a' COLLATE UNICODE STARTING WITH 'a') THEN EXCEPTION E 'x' || R;\n"}) {
         auto ctx = analyze(proc("", body));
         EXPECT_TRUE(ctx->ErrorText.isEmpty())
             << body << ctx->ErrorText.toStdString() << " at " << ctx->ErrorLine << ":"
