@@ -585,6 +585,15 @@ TIFField* SourceColumn(TIFDatabase* database, QHash<QString, std::shared_ptr<TIF
 
 namespace {
 
+// A column's place in a described select: no edit of its position.
+void PlaceColumn(TIFField* column, int position)
+{
+    const bool refreshing = column->State() & mstRefreshing;
+    column->SetStateFlag(mstRefreshing, true);
+    column->SetPos(position);
+    column->SetStateFlag(mstRefreshing, refreshing);
+}
+
 // Describes the select and brings the columns in line; resultCount receives the number
 // of result columns (-1 on failure).
 bool DescribeColumns(TIFDatabase* database, TIFFields& columns, const QString& select,
@@ -655,7 +664,7 @@ bool DescribeColumns(TIFDatabase* database, TIFFields& columns, const QString& s
             }
         }
         column->SetOrigin(r.Origin);
-        column->SetPos(i);
+        PlaceColumn(column, i);
     }
     while (columns.Count() > results.size())
         columns.DeleteItem(columns.Count() - 1, false);
@@ -674,7 +683,7 @@ void CopyColumns(TIFFields& target, const TIFFields& source, TIFDatabase* databa
         CopyColumn(column, from);
         column->SetComment(from->GetCommentText());
         column->SetOrigin(from->Origin());
-        column->SetPos(i);
+        PlaceColumn(column, i);
     }
 }
 
@@ -693,7 +702,7 @@ void ColumnsFromNames(TIFFields& columns, const QStringList& names, TIFDatabase*
             column->SetComment(old->GetCommentText());
             column->SetOrigin(old->Origin());
         }
-        column->SetPos(i);
+        PlaceColumn(column, i);
     }
 }
 

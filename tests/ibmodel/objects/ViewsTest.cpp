@@ -330,6 +330,19 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
                                      offline, none));
     ASSERT_EQ(offline.Count(), 3);
     EXPECT_EQ(offline.GetItem(2)->GetName(), "R");
+    EXPECT_FALSE(DescribeViewColumns(project.get(), "SELECT ID FROM T", error));
+    // Bound to its connected source, the project describes selects there.
+    project->Assign(&db);
+    ASSERT_TRUE(project->SourceConnected());
+    EXPECT_TRUE(DescribeViewColumns(project.get(), offline, "SELECT ID, N, 1 AS ONE FROM T",
+                                    error, true))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(offline.GetItem(2)->Origin().toStdString(), "ONE");
+    EXPECT_EQ(offline.GetItem(0)->FieldType()->DataType(), ibftInteger);
+    // Placing a described column is no edit of its position.
+    EXPECT_EQ(offline.GetItem(2)->Pos(), 2);
+    EXPECT_EQ(offline.GetItem(2)->GetCompileSequence()->Count(), 0);
+    EXPECT_FALSE(offline.GetItem(2)->ModifyList().HasKind(TIFField::mkPendingStatement));
 }
 
 TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
