@@ -450,6 +450,17 @@ TEST_F(ViewObjects, WholeDatabaseRefreshReadsColumnsInBulk)
         EXPECT_EQ(view->GetTriggers()->Count(), 0);
     }
 
+    // Asked to detect erroneous objects, the refresh checks each view once, with its columns.
+    db.setProperty("DetectErroneousObjects", true);
+    PrepareCounter::prepared.clear();
+    refresh();
+    EXPECT_EQ(PrepareCounter::prepared.filter("FROM T").size(), 100);
+    first = qobject_cast<TIFView*>(db.FindView("V_0", false));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetErroneous(), ekGood);
+    EXPECT_EQ(first->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+    db.setProperty("DetectErroneousObjects", false);
+
     // One view read again on its own brings its columns and is checked once.
     PrepareCounter::executes = 0;
     PrepareCounter::prepared.clear();
