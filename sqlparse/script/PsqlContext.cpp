@@ -281,13 +281,12 @@ const QSet<QString>& nonRoutineWords()
 {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char* w : {"CAST",   "EXTRACT",   "SUBSTRING", "TRIM",      "POSITION",
-                              "OVERLAY", "COALESCE", "NULLIF",    "IIF",       "DECODE",
-                              "GEN_ID", "COUNT",     "SUM",       "AVG",       "MIN",
-                              "MAX",    "LIST",      "INSERT",    "UPDATE",    "DELETE",
-                              "MATCHING", "INDEX",   "SORT",      "MERGE",     "HASH",
-                              "STATEMENT", "BLOCK",  "PROCEDURE", "EXECUTE",   "RECURSIVE",
-                              "LATERAL"})
+        for (const char* w :
+             {"CAST",    "EXTRACT",   "SUBSTRING", "TRIM",   "POSITION",  "OVERLAY", "COALESCE",
+              "NULLIF",  "IIF",       "DECODE",    "GEN_ID", "COUNT",     "SUM",     "AVG",
+              "MIN",     "MAX",       "LIST",      "INSERT", "UPDATE",    "DELETE",  "MATCHING",
+              "INDEX",   "SORT",      "MERGE",     "HASH",   "STATEMENT", "BLOCK",   "PROCEDURE",
+              "EXECUTE", "RECURSIVE", "LATERAL"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -298,13 +297,15 @@ const QSet<QString>& nonRoutineWords()
 const QSet<QString>& operandOperators()
 {
     static const QSet<QString> symbols = {
-        QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("/"),  QStringLiteral("||"),
-        QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("<="),
-        QStringLiteral(">="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="),
-        QStringLiteral("~="), QStringLiteral("!<"), QStringLiteral("!>"), QStringLiteral("^<"),
-        QStringLiteral("^>"), QStringLiteral(","),  QStringLiteral("AND"), QStringLiteral("OR"),
-        QStringLiteral("NOT"), QStringLiteral("IS"), QStringLiteral("BETWEEN"),
-        QStringLiteral("LIKE"), QStringLiteral("IN")};
+        QStringLiteral("+"),   QStringLiteral("-"),       QStringLiteral("/"),
+        QStringLiteral("||"),  QStringLiteral("="),       QStringLiteral("<"),
+        QStringLiteral(">"),   QStringLiteral("<="),      QStringLiteral(">="),
+        QStringLiteral("<>"),  QStringLiteral("!="),      QStringLiteral("^="),
+        QStringLiteral("~="),  QStringLiteral("!<"),      QStringLiteral("!>"),
+        QStringLiteral("^<"),  QStringLiteral("^>"),      QStringLiteral(","),
+        QStringLiteral("AND"), QStringLiteral("OR"),      QStringLiteral("NOT"),
+        QStringLiteral("IS"),  QStringLiteral("BETWEEN"), QStringLiteral("LIKE"),
+        QStringLiteral("IN")};
     return symbols;
 }
 
@@ -1405,9 +1406,9 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         if (!cursor && FIntoOf != s && Is("DO")) {
             // A loop without INTO nor cursor; right after a table reference the server
             // reads DO as the table's alias and refuses the token after it.
-            const bool alias = IsName(Prev()) && !IsSym(Prev(2), ".") &&
-                               (IsWord(Prev(2), "FROM") || IsWord(Prev(2), "JOIN") ||
-                                IsSym(Prev(2), ","));
+            const bool alias =
+                IsName(Prev()) && !IsSym(Prev(2), ".") &&
+                (IsWord(Prev(2), "FROM") || IsWord(Prev(2), "JOIN") || IsSym(Prev(2), ","));
             if (alias)
                 Error(text("idsSyntaxError", "Syntax error"), Peek());
             SyntaxError();
@@ -1729,10 +1730,10 @@ void TPsqlAnalyzer::CheckOperand()
         return;
     bool needsOperand = false;
     if (t.Kind == TPsqlToken::tkSymbol)
-        needsOperand = operandOperators().contains(t.Upper) ||
-                       (t.Upper == QLatin1String("*") && !IsSym(Prev(), "(") &&
-                        !IsSym(Prev(), ".") && !IsWord(Prev(), "SELECT") &&
-                        !IsWord(Prev(), "DISTINCT") && !IsWord(Prev(), "ALL"));
+        needsOperand =
+            operandOperators().contains(t.Upper) ||
+            (t.Upper == QLatin1String("*") && !IsSym(Prev(), "(") && !IsSym(Prev(), ".") &&
+             !IsWord(Prev(), "SELECT") && !IsWord(Prev(), "DISTINCT") && !IsWord(Prev(), "ALL"));
     else if (t.Kind == TPsqlToken::tkName)
         needsOperand = operandOperators().contains(t.Upper) && !IsSym(Prev(), ".");
     if (needsOperand)

@@ -245,7 +245,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     TPrecompilerError error;
     bool star = true;
     QStringList uses;
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_FALSE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     EXPECT_EQ(error.ErrorText.toStdString(),
               "Precompiler Error. Number of columns does not match select list.");
     EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
@@ -299,14 +300,16 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     // ... but a select with another number of columns than the names is refused.
     body = {"SELECT N, ID, ID + 1 FROM T"};
     header = {"CREATE VIEW V9 (P, Q) AS"};
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_FALSE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     EXPECT_EQ(error.ErrorText.toStdString(),
               "Precompiler Error. Number of columns does not match select list.");
     EXPECT_EQ(columns.Count(), 2);
     // A server error leaves the columns as they were and gives the position.
     body = {"SELECT N,", "  NOPE FROM T"};
     header = {"CREATE VIEW V9 (P, Q) AS"};
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_FALSE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     EXPECT_TRUE(error.ErrorText.contains("NOPE")) << error.ErrorText.toStdString();
     EXPECT_EQ(error.Line, 2);
     EXPECT_EQ(columns.GetItem(1)->GetName(), "Q");
@@ -334,8 +337,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     // Bound to its connected source, the project describes selects there.
     project->Assign(&db);
     ASSERT_TRUE(project->SourceConnected());
-    EXPECT_TRUE(DescribeViewColumns(project.get(), offline, "SELECT ID, N, 1 AS ONE FROM T",
-                                    error, true))
+    EXPECT_TRUE(
+        DescribeViewColumns(project.get(), offline, "SELECT ID, N, 1 AS ONE FROM T", error, true))
         << error.ErrorText.toStdString();
     EXPECT_EQ(offline.GetItem(2)->Origin().toStdString(), "ONE");
     EXPECT_EQ(offline.GetItem(0)->FieldType()->DataType(), ibftInteger);
@@ -439,14 +442,15 @@ TEST_F(ViewObjects, WholeDatabaseRefreshReadsColumnsInBulk)
     ASSERT_EQ(first->GetTriggers()->Count(), 1);
     EXPECT_EQ(first->GetErroneous(), ekUnknown);
     for (int i : {1, 57, 99}) {
-        auto* view = qobject_cast<TIFView*>(db.FindView(QByteArray("V_") + QByteArray::number(i), false));
+        auto* view =
+            qobject_cast<TIFView*>(db.FindView(QByteArray("V_") + QByteArray::number(i), false));
         ASSERT_TRUE(view) << i;
         EXPECT_EQ(view->GetFieldCommaList(), QStringLiteral("ID,N%1,TWICE").arg(i));
         EXPECT_EQ(view->GetFields()->GetItem(2)->FieldType()->DataType(), ibftInt64);
         EXPECT_EQ(view->GetFields()->GetItem(1)->GetIFDatabase(), &db);
-        EXPECT_EQ(LinesText(view->GetHeader()),
-                  QStringLiteral("CREATE VIEW V_%1(\r\n  ID,\r\n  N%1,\r\n  TWICE)\r\nAS\r\n")
-                      .arg(i));
+        EXPECT_EQ(
+            LinesText(view->GetHeader()),
+            QStringLiteral("CREATE VIEW V_%1(\r\n  ID,\r\n  N%1,\r\n  TWICE)\r\nAS\r\n").arg(i));
         EXPECT_EQ(view->GetTriggers()->Count(), 0);
     }
 
@@ -469,5 +473,6 @@ TEST_F(ViewObjects, WholeDatabaseRefreshReadsColumnsInBulk)
     EXPECT_EQ(first->GetErroneous(), ekGood);
     EXPECT_EQ(first->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
     EXPECT_EQ(PrepareCounter::executes.load(), 3); // the view, its columns, its triggers
-    EXPECT_EQ(PrepareCounter::prepared.filter("FROM T").size(), 1) << PrepareCounter::prepared.join("\n").toStdString();
+    EXPECT_EQ(PrepareCounter::prepared.filter("FROM T").size(), 1)
+        << PrepareCounter::prepared.join("\n").toStdString();
 }

@@ -413,15 +413,17 @@ TEST(PsqlContext, MissingOperandsAndIntoClauses)
         EXPECT_FALSE(analyze(proc("", c.body), syntaxOnly)->ErrorText.isEmpty()) << c.body;
     }
     for (const char* body :
-         {"  SELECT COUNT(*), T.* FROM T INTO :R, :R;\n", "  FOR SELECT A FROM T AS CURSOR C DO R = 1;\n",
+         {"  SELECT COUNT(*), T.* FROM T INTO :R, :R;\n",
+          "  FOR SELECT A FROM T AS CURSOR C DO R = 1;\n",
           "  R = -R - -1 * (SELECT COUNT(*) FROM T);\n",
           "  INSERT INTO T (A) VALUES (1) RETURNING A INTO :R;\n",
           "  R = _UTF8 'x' || DATEADD(-1 DAY TO CURRENT_DATE) || (SELECT A B FROM T X);\n",
-          "  R = CASE R WHEN 1 THEN 'a' ELSE 'b' END || TRIM(BOTH 'x' FROM 'xax') || SUBSTRING('abc' FROM 1 FOR 2);\n",
-          "  IF (R IS NOT DISTINCT FROM 1 AND 'a' COLLATE UNICODE STARTING WITH 'a') THEN EXCEPTION E 'x' || R;\n"}) {
+          "  R = CASE R WHEN 1 THEN 'a' ELSE 'b' END || TRIM(BOTH 'x' FROM 'xax') || "
+          "SUBSTRING('abc' FROM 1 FOR 2);\n",
+          "  IF (R IS NOT DISTINCT FROM 1 AND 'a' COLLATE UNICODE STARTING WITH 'a') THEN "
+          "EXCEPTION E 'x' || R;\n"}) {
         auto ctx = analyze(proc("", body));
-        EXPECT_TRUE(ctx->ErrorText.isEmpty())
-            << body << ctx->ErrorText.toStdString() << " at " << ctx->ErrorLine << ":"
-            << ctx->ErrorColumn;
+        EXPECT_TRUE(ctx->ErrorText.isEmpty()) << body << ctx->ErrorText.toStdString() << " at "
+                                              << ctx->ErrorLine << ":" << ctx->ErrorColumn;
     }
 }
