@@ -1406,9 +1406,24 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         if (!cursor && FIntoOf != s && Is("DO")) {
             // A loop without INTO nor cursor; right after a table reference the server
             // reads DO as the table's alias and refuses the token after it.
+            // The relation before DO: a name, or a procedure with its arguments.
+            size_t relation = 1;
+            if (IsSym(Prev(), ")")) {
+                int depth = 0;
+                size_t k = 1;
+                for (; k <= P; ++k) {
+                    if (IsSym(Prev(k), ")"))
+                        ++depth;
+                    else if (IsSym(Prev(k), "(") && --depth == 0)
+                        break;
+                }
+                relation = k + 1;
+            }
             const bool alias =
-                IsName(Prev()) && !IsSym(Prev(2), ".") &&
-                (IsWord(Prev(2), "FROM") || IsWord(Prev(2), "JOIN") || IsSym(Prev(2), ","));
+                IsWord(Prev(), "AS") ||
+                (IsName(Prev(relation)) && !IsSym(Prev(relation + 1), ".") &&
+                 (IsWord(Prev(relation + 1), "FROM") || IsWord(Prev(relation + 1), "JOIN") ||
+                  IsSym(Prev(relation + 1), ",")));
             if (alias)
                 Error(text("idsSyntaxError", "Syntax error"), Peek());
             SyntaxError();
