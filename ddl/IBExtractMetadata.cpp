@@ -51,6 +51,9 @@ const TKindInfo kKinds[] = {
     {ifobPackage, false, "Definition for the `%s` package : ", "Drop the `%s` package : "},
 };
 
+// The longest binary literal the server takes.
+constexpr qsizetype kBinaryLiteralLimit = 32765;
+
 const TKindInfo* FindKind(TIFDBObject kind)
 {
     for (const TKindInfo& info : kKinds)
@@ -543,9 +546,17 @@ QString TIFMetaData::ColumnValue(TExtractColumn* column, bool& usesBlobFile)
         return BlobReference(column);
     }
     TIFDatabase* db = GetExtractDatabase();
-    // Binary strings as binary literals: as text their bytes would be re-encoded.
-    if (column->IsOctets() && TargetDialect == tdcInterBase && db && db->IsFirebird25Capable())
-        return HexFromString(column->Bytes(), QStringLiteral("x'"), QStringLiteral("'"), 0);
+    // Binary strings and binary BLOBs as binary literals: as text their bytes
+    // would be re-encoded by the script's character set.
+    if (TargetDialect == tdcInterBase && db && db->IsFirebird25Capable()) {
+        if (column->IsOctets())
+            return HexFromString(column->Bytes(), QStringLiteral("x'"), QStringLiteral("'"), 0);
+        if (type == ftBlob) {
+            const QByteArray bytes = column->Bytes();
+            if (bytes.size() <= kBinaryLiteralLimit)
+                return HexFromString(bytes, QStringLiteral("x'"), QStringLiteral("'"), 0);
+        }
+    }
     if (type == ftBoolean && db && db->IsFirebird3Capable())
         return column->ScriptField().AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     QString text;

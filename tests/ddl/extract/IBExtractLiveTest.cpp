@@ -87,7 +87,7 @@ const char* const kFixture[] = {
     "-1234567.89, 3.5, 0.1, '2024-02-29', '23:59:59.9999', '2024-01-02 03:04:05.0006', 'ab', "
     "'it''s \"q\" \\ tab' || ascii_char(9) || 'bell' || ascii_char(7) || ' lf' || ascii_char(10) "
     "|| 'crlf' || ascii_char(13) || ascii_char(10) || ' end ' || _utf8 'äöü€', true, "
-    "'memo ''x''' || ascii_char(10) || 'line2', 'bin', 'mx')",
+    "'memo ''x''' || ascii_char(10) || 'line2', x'62FF0080', 'mx')",
     "insert into ALL_TYPES (ID, PARENT_ID, S, TB, BB, BO, V) values (3, 2, 0, '', '', false, "
     "'')",
 };
@@ -205,7 +205,7 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
           "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;", "CREATE OR ALTER PROCEDURE P_ODD",
           "ALTER PROCEDURE P_EVEN", "CREATE FUNCTION F_TWICE",
           "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;", "CREATE PACKAGE PK_MATH",
-          "CREATE PACKAGE BODY PK_MATH", "VALUES (1, x'00FF1027');"})
+          "CREATE PACKAGE BODY PK_MATH", "VALUES (1, x'00FF1027');", "TRUE, 'memo ''x''\nline2', x'62FF0080', NULL, 'mx');"})
         EXPECT_TRUE(a.contains(QString::fromUtf8(part))) << part;
 
     const FbTestEnv& env = FbTestEnv::get();
