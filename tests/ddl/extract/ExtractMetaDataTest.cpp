@@ -16,8 +16,8 @@ protected:
                             int64_t) override
     {
     }
-    void GetCreateTableText(TExtractDataSource*, const QStringList&, const QString&,
-                            const QString&, QString& text) override
+    void GetCreateTableText(TExtractDataSource*, const QStringList&, const QString&, const QString&,
+                            QString& text) override
     {
         text.clear();
     }
@@ -70,7 +70,8 @@ TEST(ExtractData, BlocksCommentsAndCommits)
     data.RecordsInBlock = 2;
     auto source = Rows(3);
     const QString text = Extract(data, *source);
-    EXPECT_TRUE(text.contains("/* Data for the 'T' table  (Records 1 - 2) */")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/* Data for the 'T' table  (Records 1 - 2) */"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("/* Data for the 'T' table  (Records 3 - 3) */"));
     EXPECT_EQ(text.count("COMMIT WORK;"), 1);
     EXPECT_TRUE(text.trimmed().endsWith("COMMIT WORK;"));
