@@ -614,7 +614,6 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
     if (OnStart)
         OnStart(this, stream);
     Aborted = false;
-    FExtracting = true;
     const size_t baseDepth = FOptionStack.size();
     const QString savedTerminator = db->Terminator();
     PushOptions();
@@ -633,7 +632,6 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         for (auto& entry : FSources)
             if (entry.second)
                 entry.second->Reset();
-        FExtracting = false;
         db->ReleaseConnection();
     };
     try {
@@ -1214,7 +1212,6 @@ void TIFMetaData::WriteJournal(TIFExtractPhase phase, QIODevice* stream)
 
 void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
 {
-    TIFDatabase* db = GetExtractDatabase();
     const std::set<QString>& names = FLists[size_t(kind)].Grant;
     const int objectKind = ObjectTypeToGrantObjectKind(kind);
     if (names.empty() || objectKind == 0)

@@ -202,7 +202,6 @@ private:
     std::set<QString> FCreateKeys, FDropKeys;
     std::map<TIFDBObject, std::unique_ptr<TIFExtractKindSource>> FSources;
     std::vector<uint32_t> FOptionStack;
-    bool FExtracting = false;
     bool FByDependencies = false;
 };
 
