@@ -138,6 +138,23 @@ TEST(ExtractData, AbortLeavesTheCurrentBlockUnwritten)
     EXPECT_FALSE(text.contains("VALUES (3,"));
 }
 
+// The stop flag, set from anywhere (another thread's stop button), ends the
+// rows the same way.
+TEST(ExtractData, StopFlagEndsTheRows)
+{
+    TPlainData data;
+    data.TargetDialect = tdcInterBase;
+    data.RecordsInBlock = 1;
+    data.OnRecord = [&data](TAbstractMetaData*, const QString&, int64_t recordNo, bool&) {
+        if (recordNo == 2)
+            data.Aborted = true;
+    };
+    auto source = Rows(5);
+    const QString text = Extract(data, *source);
+    EXPECT_TRUE(data.Aborted);
+    EXPECT_EQ(text.count("INSERT INTO"), 2) << text.toStdString();
+}
+
 // BLOB values go to the BLOB file, with the SET BLOBFILE prologue before them;
 // without ExtractBlobs they are NULL.
 TEST(ExtractData, BlobsGoToTheBlobFileOrBecomeNull)
