@@ -8,6 +8,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -191,28 +192,6 @@ QStringList SplitScriptStatements(const QString& text)
     if (start < n)
         flush(n);
     return statements;
-}
-
-void AddScriptStatement(QString& script, TIFCompileSequence* sequence, int kind, bool blankLine,
-                        const QString& blobText, bool toSequence, bool toText,
-                        const QString& objectName, const QString& statement)
-{
-    if (statement.isEmpty())
-        return;
-    if (toSequence && sequence) {
-        auto item = std::make_unique<TIFCompileBlobStatement>(sequence);
-        item->Kind = uint8_t(kind);
-        item->SetSQLText(statement);
-        item->SetArgumentText(objectName);
-        if (!blobText.isEmpty())
-            item->BlobTexts.append(blobText);
-        sequence->AddItem(std::move(item));
-    }
-    if (toText) {
-        if (!script.isEmpty())
-            script += blankLine ? QStringLiteral("\r\n\r\n") : QStringLiteral("\r\n");
-        script += statement + QStringLiteral("\r\n");
-    }
 }
 
 // ---- TIFMetaData
@@ -1217,32 +1196,12 @@ void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
     if (names.empty() || objectKind == 0)
         return;
     auto* grants = dynamic_cast<TIFGrantsExtractSource*>(Source(ifobGrant));
-    if (!grants)
+    TIBGrants* list = grants ? grants->Grants() : nullptr;
+    if (!list)
         return;
-    TIBGrants* list = grants->Grants();
     QString text;
-    for (const QString& name : names) {
-        QList<QPair<QString, int>> grantees;
-        list->GetObjectGrantees(name, objectKind, grantees);
-        QString grantText;
-        for (const auto& grantee : grantees) {
-            TIBGrant* grant = list->FindGrant(grantee.first.toUtf8(), grantee.second);
-            if (!grant)
-                continue;
-            const QString part = grant->GetPermissionsSQL(CompileSequence.get(), name, objectKind);
-            if (part.isEmpty())
-                continue;
-            if (!grantText.isEmpty())
-                grantText += QStringLiteral("\r\n");
-            grantText += part;
-        }
-        if (grantText.isEmpty())
-            continue;
-        if (AddComments)
-            AddScriptStatement(text, nullptr, 142, true, {}, false, true, name,
-                               QStringLiteral("/* Privileges for the `%1` : */").arg(name));
-        AddScriptStatement(text, nullptr, 142, !AddComments, {}, false, true, name, grantText);
-    }
+    for (const QString& name : names)
+        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get());
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n"), stream);
 }

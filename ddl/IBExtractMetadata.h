@@ -3,6 +3,7 @@
 #include "ddl/ExtractMetaData.h"
 #include "ddl/Topological_Sort.h"
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBScriptStatements.h"
 
 #include <QHash>
 #include <QObject>
@@ -67,12 +68,6 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
 // terminator and without the comments in front of it. SET TERM statements
 // themselves are left out.
 QStringList SplitScriptStatements(const QString& text);
-
-// A statement of the script text and/or the compile sequence (kind code, object
-// name as argument, optional BLOB text).
-void AddScriptStatement(QString& script, TIFCompileSequence* sequence, int kind, bool blankLine,
-                        const QString& blobText, bool toSequence, bool toText,
-                        const QString& objectName, const QString& statement);
 
 // The InterBase/Firebird metadata extractor: a whole database, or a selection
 // with what it depends on, as one ordered script (definitions, drops, data,
