@@ -430,9 +430,16 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
             return ga == 0 ? a.Sequence > b.Sequence : a.Sequence < b.Sequence;
         return a.Position < b.Position;
     });
+    // A statement that two pairs both ask for (a key around two altered columns) runs once.
     QStringList statements;
-    for (const TEntry& entry : entries)
-        statements << entry.Script->Text.trimmed();
+    QSet<QString> seen;
+    for (const TEntry& entry : entries) {
+        const QString text = entry.Script->Text.trimmed();
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            statements << text;
+        }
+    }
     return statements;
 }
 
