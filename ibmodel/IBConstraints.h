@@ -182,6 +182,8 @@ public:
                          TRefreshRequest& request) override;
     // A further row of the key before goes to it.
     TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A refresh of its own reloads it as its table's sub-collection.
+    void DoRefresh() override { RefreshThroughOwner((1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) | (1u << ifobCheck)); }
 };
 
 } // namespace harlock

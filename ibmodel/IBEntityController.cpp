@@ -382,7 +382,8 @@ bool TEntityController::HaveSameDefinitions(TIFMetaItemsCollection* collection,
 }
 
 void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection,
-                                              const QByteArray& ownerName, uint32_t kinds)
+                                              const QByteArray& ownerName, uint32_t kinds,
+                                              bool finishOwners)
 {
     if (!collection || !kinds)
         return;
@@ -458,31 +459,33 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
             }
         };
         try {
-            ExecuteRefreshQuery(*first, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
-                if (ownerColumn == -2)
-                    ownerColumn = query.FieldIndex(QStringLiteral("OWNER"));
-                const QByteArray rowOwner =
-                    ownerColumn >= 0 ? query.Fields(ownerColumn).AsString().trimmed().toUtf8()
-                                     : owners.first()->GetName();
-                if (!ownerName.isEmpty() && rowOwner != ownerName)
-                    return nullptr; // a reload of one owner reads only its rows
-                if (firstRow || rowOwner != currentOwner) {
-                    firstRow = false;
-                    currentOwner = rowOwner;
-                    const int32_t index = collection->IndexOfName(rowOwner, -1);
-                    TIFMetaItem* owner = index >= 0 ? collection->IFItem(index) : nullptr;
-                    enter(owner ? faceOf(owner, itemClass) : nullptr);
-                }
-                if (!sub)
-                    return nullptr;
-                if (TMetaObject* item = sub->CreateItemFromQuery(query, 0)) {
-                    if (auto* loaded = qobject_cast<TIFMetaItem*>(item))
-                        loaded->AfterLoad(nullptr);
-                    item->ClearModifications(false);
-                    item->SetRefreshed(true);
-                }
-                return nullptr; // stamped here; the runner's bookkeeping is for the outer target
-            });
+            ExecuteRefreshQuery(
+                *first, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+                    if (ownerColumn == -2)
+                        ownerColumn = query.FieldIndex(QStringLiteral("OWNER"));
+                    const QByteArray rowOwner =
+                        ownerColumn >= 0 ? query.Fields(ownerColumn).AsString().trimmed().toUtf8()
+                                         : owners.first()->GetName();
+                    if (!ownerName.isEmpty() && rowOwner != ownerName)
+                        return nullptr; // a reload of one owner reads only its rows
+                    if (firstRow || rowOwner != currentOwner) {
+                        firstRow = false;
+                        currentOwner = rowOwner;
+                        const int32_t index = collection->IndexOfName(rowOwner, -1);
+                        TIFMetaItem* owner = index >= 0 ? collection->IFItem(index) : nullptr;
+                        enter(owner ? faceOf(owner, itemClass) : nullptr);
+                    }
+                    if (!sub)
+                        return nullptr;
+                    if (TMetaObject* item = sub->CreateItemFromQuery(query, 0)) {
+                        if (auto* loaded = qobject_cast<TIFMetaItem*>(item))
+                            loaded->AfterLoad(nullptr);
+                        item->ClearModifications(false);
+                        item->SetRefreshed(true);
+                    }
+                    return nullptr; // stamped here; the runner's bookkeeping is for the outer
+                                    // target
+                });
         } catch (...) {
             enter(nullptr);
             throw;
@@ -498,6 +501,8 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
         }
     }
     // The owners hear of the end of their load after the last kind.
+    if (!finishOwners)
+        return;
     for (TIFMetaItem* owner : owners) {
         owner->AfterLoad(nullptr);
         owner->SetRefreshed(true);

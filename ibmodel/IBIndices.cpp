@@ -14,9 +14,7 @@ namespace {
 
 QString Literal(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return out;
+    return EscapeSqlString(text);
 }
 
 } // namespace
@@ -216,7 +214,7 @@ QString TIFIndex::GetCommentStatement(bool asParameter)
             .arg(QuoteName(database, QString::fromUtf8(GetName())),
                  EscapeWideScriptLiteral(comment));
     const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     return QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');")
         .arg(value, Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
@@ -263,7 +261,8 @@ QString IndicesSelect(TIFDatabase* database)
 QString TIFIndices::AllIndicesQuery(TIFDatabase* database)
 {
     return IndicesSelect(database) +
-           QStringLiteral(" order by i.rdb$relation_name, i.rdb$index_name, isg.rdb$field_position");
+           QStringLiteral(
+               " order by i.rdb$relation_name, i.rdb$index_name, isg.rdb$field_position");
 }
 
 QString TIFIndices::IndicesQuery(TIFDatabase* database, bool oneIndex)
@@ -337,9 +336,8 @@ void TIFIndices::GetRefreshQuery(const QByteArray& name, const QByteArray&,
 TMetaObject* TIFIndices::CreateItemFromQuery(TFIBQuery& query, int)
 {
     const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
-    TIFIndex* previous = FFacePosition > 0 && FFacePosition <= Count()
-                             ? GetItem(FFacePosition - 1)
-                             : nullptr;
+    TIFIndex* previous =
+        FFacePosition > 0 && FFacePosition <= Count() ? GetItem(FFacePosition - 1) : nullptr;
     if (previous && previous->GetName() == name && !query.Fields(6).IsNull() &&
         query.Fields(6).AsInteger() > 0) {
         previous->AddSegment(query.Fields(5).AsString().trimmed());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaGenerics.h"
 
@@ -109,6 +110,8 @@ public:
                          TRefreshRequest& request) override;
     // A further segment row of the index before goes to it.
     TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A refresh of its own reloads it as its table's sub-collection.
+    void DoRefresh() override { RefreshThroughOwner(1u << ifobIndex); }
 };
 
 } // namespace harlock

@@ -6,6 +6,7 @@
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/charsets/Charsets.h"
 #include "foundation/crypto/PasswordCipher.h"
@@ -237,11 +238,8 @@ void TIFDatabase::Commit()
             clauses << QStringLiteral("DEFAULT CHARACTER SET ") + QString::fromUtf8(GetCharSet());
         CreateDatabaseFile(clauses, GetFIBDatabase()->SQLDialect());
         DeleteModificationAt(created);
-    } else if (FCompileSequence->Count() > 0) {
-        const TCompileExecutorHook& hook = CompileExecutorHook();
-        if (hook && !hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
-            throw ETransactionRollback();
-        FCompileSequence->Clear();
+    } else {
+        ApplyCompileSequence();
     }
     TManagerDatabase::Commit();
 }
@@ -652,6 +650,7 @@ bool TIFDatabase::DoConnect()
         if (IsSSHConnection() && !OpenSSHTunnel())
             return false;
         PutConnectionParams();
+        GiveDatabaseLibraryWarning(this);
         TFIBClientLibrary* client = db->Client();
         if (!client || client->LoadFailed())
             throw EAPICallException(Wide(FLibraryName), client ? client->LoadErrorCode() : 1);
@@ -944,7 +943,7 @@ void TIFDatabase::RefreshComment()
     OpenQuery(QStringLiteral("select rdb$description from rdb$database"));
     if (FQuery->Open()) {
         if (!FQuery->Eof())
-            SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
+            TManagerDatabase::SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
         FQuery->Close();
     }
 }
@@ -1148,7 +1147,32 @@ TIFDatabase* TIFDatabases::FindByConnectString(const QString& text) const
     return nullptr;
 }
 
-TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner) {}
+TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner)
+{
+    FHosts = new TIFHosts(this);
+}
+
+// The hosts are the repository's children: they go after the databases.
+TIFRepository::~TIFRepository() = default;
+
+TMetaHosts* TIFRepository::GetHosts() const
+{
+    return FHosts;
+}
+
+TIFHost* TIFRepository::AddHost()
+{
+    SetAddingEntry(true);
+    TIFHost* host = nullptr;
+    try {
+        host = FHosts->Add();
+    } catch (...) {
+        SetAddingEntry(false);
+        throw;
+    }
+    SetAddingEntry(false);
+    return host;
+}
 
 TMetaDatabases* TIFRepository::CreateDatabases()
 {

@@ -14,6 +14,8 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBPackages.h"
+#include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBReports.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -62,7 +64,7 @@ const TKindEntry& KindEntry(int kind)
         /* ifobCheck */ {ifobPrimary, Make<TIFConstraints>, Make<TIFConstraintList>},
         /* ifobIndex */ {ifobIndex, Make<TIFIndices>, Make<TIFIndexList>},
         /* ifobExpressionIndex */ {ifobIndex, Make<TIFIndices>, Make<TIFIndexList>},
-        /* ifobProcedure */ {ifobProcedure, nullptr, nullptr},
+        /* ifobProcedure */ {ifobProcedure, Make<TIFProcedures>, nullptr},
         /* ifobInParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobOutParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobTrigger */ {ifobTrigger, nullptr, Make<TIFTriggerList>},
@@ -72,17 +74,17 @@ const TKindEntry& KindEntry(int kind)
         /* ifobException */ {ifobException, Make<TIFExceptions>, nullptr},
         /* ifobCollation */ {ifobCollation, Make<TIFCollations>, nullptr},
         /* ifobUDF */ {ifobUDF, Make<TIFUDFs>, nullptr},
-        /* ifobFunction */ {ifobFunction, nullptr, nullptr},
+        /* ifobFunction */ {ifobFunction, Make<TIFFunctions>, nullptr},
         /* ifobArgument */ {ifobProcedure, Make<TIFArguments>, nullptr},
         /* ifobBlobFilter */ {ifobBlobFilter, Make<TIFBlobFilters>, nullptr},
         /* ifobUser */ {ifobUser, Make<TIFUsers>, nullptr},
-        /* ifobEmbeddedUser */ {ifobEmbeddedUser, nullptr, nullptr},
+        /* ifobEmbeddedUser */ {ifobEmbeddedUser, Make<TIFEmbeddedUsers>, nullptr},
         /* ifobRole */ {ifobRole, Make<TIFRoles>, nullptr},
         /* ifobGrant */ {ifobGrant, Make<TIBGrants>, nullptr},
         /* ifobJournal */ {ifobJournal, nullptr, nullptr},
         /* ifobReport */ {ifobReport, Make<TIFReports>, nullptr},
         /* ifobDatabase */ {-1, nullptr, nullptr},
-        /* ifobPackage */ {ifobPackage, nullptr, nullptr},
+        /* ifobPackage */ {ifobPackage, Make<TIFPackages>, nullptr},
     };
     static const TKindEntry none{-1, nullptr, nullptr};
     return kind >= 0 && kind < 32 ? table[kind] : none;
@@ -95,31 +97,31 @@ struct TOwnedCollection {
     bool Light;
 };
 constexpr TOwnedCollection OwnedCollections[] = {
-    {ifobDomain, false},   {ifobView, false},     {ifobProcedure, false},
-    {ifobGenerator, false}, {ifobException, false}, {ifobUDF, false},
-    {ifobFunction, false}, {ifobRole, false},     {ifobGrant, false},
-    {ifobBlobFilter, false}, {ifobDBTrigger, false}, {ifobJournal, false},
+    {ifobDomain, false},       {ifobView, false},      {ifobProcedure, false},
+    {ifobGenerator, false},    {ifobException, false}, {ifobUDF, false},
+    {ifobFunction, false},     {ifobRole, false},      {ifobGrant, false},
+    {ifobBlobFilter, false},   {ifobDBTrigger, false}, {ifobJournal, false},
     {ifobEmbeddedUser, false}, {ifobCollation, false}, {ifobPackage, false},
-    {ifobTable, false},    {ifobTrigger, true},   {ifobInParameter, true},
-    {ifobField, true},     {ifobIndex, true},     {ifobPrimary, true},
+    {ifobTable, false},        {ifobTrigger, true},    {ifobInParameter, true},
+    {ifobField, true},         {ifobIndex, true},      {ifobPrimary, true},
 };
 
 // The collections whose changes are the database's objects' changes, in the
 // order the modification state walks them.
 constexpr int ModifiedKinds[] = {
-    ifobGrant,    ifobUDF,       ifobFunction,  ifobProcedure,    ifobView,
-    ifobRole,     ifobGenerator, ifobException, ifobBlobFilter,   ifobDomain,
+    ifobGrant,        ifobUDF,       ifobFunction,  ifobProcedure,  ifobView,
+    ifobRole,         ifobGenerator, ifobException, ifobBlobFilter, ifobDomain,
     ifobEmbeddedUser, ifobDBTrigger, ifobJournal,
 };
 constexpr int SettledKinds[] = {
-    ifobRole,   ifobGenerator,  ifobException, ifobDomain,       ifobView,
-    ifobPackage, ifobUDF,       ifobFunction,  ifobBlobFilter,   ifobProcedure,
-    ifobEmbeddedUser, ifobTrigger, ifobDBTrigger, ifobJournal,
+    ifobRole,         ifobGenerator, ifobException, ifobDomain,     ifobView,
+    ifobPackage,      ifobUDF,       ifobFunction,  ifobBlobFilter, ifobProcedure,
+    ifobEmbeddedUser, ifobTrigger,   ifobDBTrigger, ifobJournal,
 };
 constexpr int RevertedKinds[] = {
-    ifobGrant,    ifobRole,     ifobGenerator, ifobException,  ifobView,
-    ifobPackage,  ifobDomain,   ifobUDF,       ifobFunction,   ifobBlobFilter,
-    ifobProcedure, ifobEmbeddedUser, ifobDBTrigger, ifobJournal, ifobCollation,
+    ifobGrant,     ifobRole,         ifobGenerator, ifobException, ifobView,
+    ifobPackage,   ifobDomain,       ifobUDF,       ifobFunction,  ifobBlobFilter,
+    ifobProcedure, ifobEmbeddedUser, ifobDBTrigger, ifobJournal,   ifobCollation,
 };
 
 int SystemOptionIndex(TSystemObjectOption option)
@@ -225,15 +227,24 @@ TIFReports* TIFDatabase::GetReports() const
 TIFDBObject TIFDatabase::ObjectClassToKind(const QMetaObject* cls)
 {
     static const QHash<QString, TIFDBObject> kinds = {
-        {"TIFDomain", ifobDomain},       {"TIFTable", ifobTable},
-        {"TIFView", ifobView},           {"TIFPackage", ifobPackage},
-        {"TIFDBTrigger", ifobDBTrigger}, {"TIFProcedure", ifobProcedure},
-        {"TIFGenerator", ifobGenerator}, {"TIFException", ifobException},
-        {"TIFUDF", ifobUDF},             {"TIFUser", ifobUser},
-        {"TIFRole", ifobRole},           {"TIBGrant", ifobGrant},
-        {"TIFBlobFilter", ifobBlobFilter}, {"TIBJournal", ifobJournal},
-        {"TIFEmbeddedUser", ifobEmbeddedUser}, {"TIFArgument", ifobArgument},
-        {"TIFCollation", ifobCollation}, {"TIFFunction", ifobFunction},
+        {"TIFDomain", ifobDomain},
+        {"TIFTable", ifobTable},
+        {"TIFView", ifobView},
+        {"TIFPackage", ifobPackage},
+        {"TIFDBTrigger", ifobDBTrigger},
+        {"TIFProcedure", ifobProcedure},
+        {"TIFGenerator", ifobGenerator},
+        {"TIFException", ifobException},
+        {"TIFUDF", ifobUDF},
+        {"TIFUser", ifobUser},
+        {"TIFRole", ifobRole},
+        {"TIBGrant", ifobGrant},
+        {"TIFBlobFilter", ifobBlobFilter},
+        {"TIBJournal", ifobJournal},
+        {"TIFEmbeddedUser", ifobEmbeddedUser},
+        {"TIFArgument", ifobArgument},
+        {"TIFCollation", ifobCollation},
+        {"TIFFunction", ifobFunction},
     };
     const QString name = ClassNameOf(cls);
     auto it = kinds.constFind(name);
@@ -245,12 +256,18 @@ TIFDBObject TIFDatabase::ObjectClassToKind(const QMetaObject* cls)
 bool TIFDatabase::ObjectExists(const QMetaObject* cls, const QByteArray& name)
 {
     static const QHash<QString, int> kinds = {
-        {"TIFTable", ifobTable},         {"TIFView", ifobView},
-        {"TIFUDF", ifobUDF},             {"TIFFunction", ifobFunction},
-        {"TIFProcedure", ifobProcedure}, {"TIFRole", ifobRole},
-        {"TIFTrigger", ifobTrigger},     {"TIFDBTrigger", ifobDBTrigger},
-        {"TIFGenerator", ifobGenerator}, {"TIFException", ifobException},
-        {"TIFDomain", ifobDomain},       {"TIFBlobFilter", ifobBlobFilter},
+        {"TIFTable", ifobTable},
+        {"TIFView", ifobView},
+        {"TIFUDF", ifobUDF},
+        {"TIFFunction", ifobFunction},
+        {"TIFProcedure", ifobProcedure},
+        {"TIFRole", ifobRole},
+        {"TIFTrigger", ifobTrigger},
+        {"TIFDBTrigger", ifobDBTrigger},
+        {"TIFGenerator", ifobGenerator},
+        {"TIFException", ifobException},
+        {"TIFDomain", ifobDomain},
+        {"TIFBlobFilter", ifobBlobFilter},
     };
     const int kind = kinds.value(ClassNameOf(cls), -1);
     TRefreshableMetaCollection* collection = kind >= 0 ? GetObjectCollection(kind) : nullptr;
@@ -363,12 +380,24 @@ void TIFDatabase::RefreshObjects(uint32_t fullKinds, uint32_t namesKinds, bool o
             CommitTransaction(false);
             throw;
         }
-        CommitTransaction(false);
+        // After a lost connection the brackets' own failure would hide the
+        // messages of the walk.
+        try {
+            CommitTransaction(false);
+        } catch (const Exception&) {
+            if (errors.isEmpty())
+                throw;
+        }
     } catch (...) {
         ReleaseConnection();
         throw;
     }
-    ReleaseConnection();
+    try {
+        ReleaseConnection();
+    } catch (const Exception&) {
+        if (errors.isEmpty())
+            throw;
+    }
     if (!errors.isEmpty()) {
         errors.chop(1);
         throw Exception(errors);
@@ -381,7 +410,8 @@ bool TIFDatabase::IsModified() const
 {
     if (TManagerDatabase::IsModified())
         return true;
-    if (TRefreshableMetaCollection* tables = FCollections[ifobTable]; tables && tables->IsModified())
+    if (TRefreshableMetaCollection* tables = FCollections[ifobTable];
+        tables && tables->IsModified())
         return true;
     for (int kind : ModifiedKinds)
         if (TRefreshableMetaCollection* c = FullCollection(kind); c && c->IsModified())
@@ -409,7 +439,8 @@ void TIFDatabase::RevertChanges()
         if (TRefreshableMetaCollection* c = FullCollection(kind); c && c->IsModified())
             kinds |= 1u << kind;
     // The database object's own collections.
-    if (TRefreshableMetaCollection* tables = FCollections[ifobTable]; tables && tables->IsModified())
+    if (TRefreshableMetaCollection* tables = FCollections[ifobTable];
+        tables && tables->IsModified())
         kinds |= 1u << ifobTable;
     if (Reports() && Reports()->IsModified())
         kinds |= 1u << ifobReport;
@@ -543,6 +574,9 @@ TMetaItemsCollection* TIFDatabase::RelationSubCollection(int kind, const QByteAr
         return nullptr;
     const QMetaObject* itemClass = ObjectTypeToClass(TIFDBObject(itemKind), false);
     TMetaItemsCollection* sub = itemClass ? owner->GetSubCollection(itemClass) : nullptr;
+    if (!sub && itemKind == ifobField)
+        if (auto* view = qobject_cast<TIFView*>(owner))
+            sub = view->GetFields();
     if (sub && refresh) {
         // The owner's reload brings its sub-collections with it.
         if (!sub->IsRefreshed() || owner->NeedsRefresh())
@@ -572,15 +606,13 @@ TIFConstraints* TIFDatabase::GetTableConstraints(const QByteArray& table, bool r
         RelationSubCollection(ifobTable, table, ifobPrimary, refresh));
 }
 
-TIFField* TIFDatabase::FindTableField(const QByteArray& table, const QByteArray& name,
-                                      bool refresh)
+TIFField* TIFDatabase::FindTableField(const QByteArray& table, const QByteArray& name, bool refresh)
 {
     TIFFields* fields = GetTableFields(table, refresh);
     return fields ? fields->FindByName(name) : nullptr;
 }
 
-TIFIndex* TIFDatabase::FindTableIndex(const QByteArray& table, const QByteArray& name,
-                                      bool refresh)
+TIFIndex* TIFDatabase::FindTableIndex(const QByteArray& table, const QByteArray& name, bool refresh)
 {
     TIFIndices* indices = GetTableIndices(table, refresh);
     return indices ? indices->FindByName(name) : nullptr;
@@ -683,9 +715,8 @@ QList<TIFTable*> TablesToWalk(TIFDatabase* db, const QByteArray& name, bool refr
         }
         return list;
     }
-    if (refresh && (!tables->IsRefreshed() ||
-                    IsStaleStamp(tables->RefreshStamp(), MetaTickCount(),
-                                 tables->GetRefreshInterval())))
+    if (refresh && (!tables->IsRefreshed() || IsStaleStamp(tables->RefreshStamp(), MetaTickCount(),
+                                                           tables->GetRefreshInterval())))
         tables->Refresh();
     for (int32_t i = 0; i < tables->Count(); ++i)
         list.append(tables->GetItem(i));
@@ -866,8 +897,9 @@ QString TIFDatabase::ReplaceIndexNamesByConstraints(const QString& text)
         TFIBQuery query;
         query.SetDatabase(GetFIBDatabase());
         query.SetTransaction(GetInternalTransaction());
-        query.SetSQLText(QStringLiteral("select rc.RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
-                                        "rc  where rc.RDB$INDEX_NAME = :P0"));
+        query.SetSQLText(
+            QStringLiteral("select rc.RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
+                           "rc  where rc.RDB$INDEX_NAME = :P0"));
         for (const auto& [position, name] : found) {
             const QString index = name.left(40);
             if (constraints.contains(index))

@@ -233,6 +233,16 @@ bool TIFCollectionFace::OwnersRefreshing() const
     return owners && owners->IsRefreshing();
 }
 
+void TIFCollectionFace::RefreshThroughOwner(uint32_t kinds)
+{
+    auto* owner = qobject_cast<TIFMetaItem*>(FaceOwner());
+    TIFMetaItemsCollection* owners = owner ? owner->GetIFCollection() : nullptr;
+    TEntityController* controller = owner ? owner->GetItemController() : nullptr;
+    if (!owners || !controller || owner->IsNew())
+        return;
+    controller->RefreshSubCollections(owners, owner->GetName(), kinds, false);
+}
+
 IConnectionInterface* TIFCollectionFace::GetRefreshConnection()
 {
     TIFDatabase* db = FaceDatabase();

@@ -116,6 +116,9 @@ protected:
     // being refreshed (the rows of all owners are then read at once).
     TMetaObject* FaceOwner() const;
     bool OwnersRefreshing() const;
+    // Reloads the collection as the owner's sub-collection of the kinds (one
+    // query each); nothing for an owner outside a database's collection.
+    void RefreshThroughOwner(uint32_t kinds);
 
     TMetaItemsCollection* FFaceCollection;
     int32_t FFacePosition = 0;

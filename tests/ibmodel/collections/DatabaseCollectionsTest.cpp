@@ -3,6 +3,10 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBPackages.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
@@ -66,9 +70,15 @@ TEST(DatabaseCollections, KindsAnswerTheirCollections)
     EXPECT_TRUE(Is<TIFViews>(db->GetObjectCollection(ifobView)));
     EXPECT_TRUE(Is<TIFDBTriggers>(db->GetObjectCollection(ifobDBTrigger)));
 
-    for (int kind : std::initializer_list<int>{ifobProcedure, ifobInParameter, ifobOutParameter,
-                     ifobVariable, ifobArgument, ifobFunction, ifobEmbeddedUser,
-                     ifobJournal, ifobPackage, ifobDatabase, 32, -1})
+    TRefreshableMetaCollection* procedures = db->GetObjectCollection(ifobProcedure);
+    EXPECT_TRUE(Is<TIFProcedures>(procedures));
+    for (int kind : {ifobInParameter, ifobOutParameter, ifobVariable, ifobArgument})
+        EXPECT_EQ(db->GetObjectCollection(kind), procedures) << kind;
+    EXPECT_TRUE(Is<TIFFunctions>(db->GetObjectCollection(ifobFunction)));
+    EXPECT_TRUE(Is<TIFPackages>(db->GetObjectCollection(ifobPackage)));
+    EXPECT_TRUE(Is<TIFEmbeddedUsers>(db->GetObjectCollection(ifobEmbeddedUser)));
+
+    for (int kind : std::initializer_list<int>{ifobJournal, ifobDatabase, 32, -1})
         EXPECT_EQ(db->GetObjectCollection(kind), nullptr) << kind;
     // The users are the registered host's; a database outside a repository has none.
     EXPECT_EQ(db->GetObjectCollection(ifobUser), nullptr);
@@ -154,12 +164,12 @@ TEST(DatabaseCollections, ServerKindsDecideWhichKindsExist)
         bool Exists;
     };
     const Case cases[] = {
-        {skFirebird, 2.5, ifobPackage, false},      {skFirebird, 3.0, ifobPackage, true},
-        {skFirebird, 2.0, ifobDBTrigger, false},    {skFirebird, 2.1, ifobDBTrigger, true},
-        {skInterBase, 11.0, ifobDBTrigger, false},  {skInterBase, 11.0, ifobPackage, false},
+        {skFirebird, 2.5, ifobPackage, false},       {skFirebird, 3.0, ifobPackage, true},
+        {skFirebird, 2.0, ifobDBTrigger, false},     {skFirebird, 2.1, ifobDBTrigger, true},
+        {skInterBase, 11.0, ifobDBTrigger, false},   {skInterBase, 11.0, ifobPackage, false},
         {skInterBase, 7.1, ifobEmbeddedUser, false}, {skInterBase, 7.5, ifobEmbeddedUser, true},
-        {skFirebird, 3.0, ifobEmbeddedUser, false}, {skInterBase, 7.5, ifobJournal, false},
-        {skInterBase, 8.0, ifobJournal, true},      {skFirebird, 3.0, ifobDatabase, false},
+        {skFirebird, 3.0, ifobEmbeddedUser, false},  {skInterBase, 7.5, ifobJournal, false},
+        {skInterBase, 8.0, ifobJournal, true},       {skFirebird, 3.0, ifobDatabase, false},
         {skFirebird, 1.5, ifobTable, true},
     };
     for (const Case& c : cases) {
@@ -299,11 +309,54 @@ TEST(DatabaseCollections, TableLookupsWithoutAConnection)
     EXPECT_EQ(db->FindTableConstraint("T1", "UQ_T1", false, ibctCheck), nullptr);
     EXPECT_EQ(db->FindTableConstraint("T1", "UQ_T1", false, ibctUnique)->GetConstraintType(),
               ibctUnique);
-    // Relations whose classes are missing answer none.
+    // Relations that do not exist answer none.
     EXPECT_EQ(db->FindView("V1", true), nullptr);
     EXPECT_EQ(db->GetViewFields("V1", true), nullptr);
-    EXPECT_EQ(db->GetRelationTriggers("T1", false), nullptr);
+    EXPECT_EQ(db->GetRelationTriggers("T1", false), table->GetTriggerCollection());
+    EXPECT_EQ(db->GetRelationTriggers("T9", false), nullptr);
     QStringList users{"stale"};
     db->FillHostUsers(users, true);
     EXPECT_TRUE(users.isEmpty());
+}
+
+// In a repository the users are those of the registered host the database
+// names; a host that is not connected lists the users it holds without refresh.
+TEST(DatabaseCollections, UsersAreTheRegisteredHosts)
+{
+    TIFRepository repository;
+    TIFHost* host = repository.AddHost();
+    host->SetName("srv");
+    host->SetPort("gds_db");
+    TIFDatabase* db = repository.AddIFDatabase();
+    db->SetHost("srv");
+    ASSERT_EQ(db->GetRegisteredHost(), host);
+    EXPECT_EQ(db->GetObjectCollection(ifobUser), host->Users());
+    EXPECT_EQ(db->GetUsers(false), host->Users());
+    host->Users()->Add()->SetName("ALICE");
+    host->Users()->Add()->SetName("BOB");
+    QStringList names;
+    db->FillHostUsers(names, false);
+    EXPECT_EQ(names, (QStringList{"ALICE", "BOB"}));
+    EXPECT_FALSE(host->GetConnected());
+
+    TIFDatabase* elsewhere = repository.AddIFDatabase();
+    elsewhere->SetHost("other");
+    EXPECT_EQ(elsewhere->GetRegisteredHost(), nullptr);
+    EXPECT_EQ(elsewhere->GetObjectCollection(ifobUser), nullptr);
+}
+
+// A domain made in an editor and not compiled yet is found but not reloaded
+// (the database is not even connected here).
+TEST(DatabaseCollections, FindDomainLeavesANewDomainAlone)
+{
+    auto db = NewDatabase();
+    auto* domains = qobject_cast<TIFDomains*>(db->GetObjectCollection(ifobDomain));
+    ASSERT_NE(domains, nullptr);
+    TIFDomain* domain = domains->Add();
+    domain->SetName("D_NEW");
+    ASSERT_TRUE(domain->IsNew());
+    EXPECT_EQ(db->FindDomain("D_NEW", true), domain);
+    EXPECT_TRUE(domain->IsNew());
+    EXPECT_FALSE(domain->IsRefreshed());
+    EXPECT_EQ(db->FindDomain("D_OTHER", true), nullptr);
 }

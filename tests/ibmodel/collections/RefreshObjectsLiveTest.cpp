@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -66,6 +67,10 @@ const QStringList Fixture = {
     "grant select on MASTER to R_ONE",
     "create collation U_CI for UTF8 from UNICODE case insensitive",
     "comment on table MASTER is 'The masters'",
+    "create domain D_POS as integer check (value > 0)",
+    "create view V_MASTER (ID, CODE) as select ID, CODE from MASTER",
+    "create trigger TR_MASTER for MASTER before insert as begin new.PRICE = "
+    "coalesce(new.PRICE, 0); end",
 };
 
 QStringList UserTableDefinitions(TIFTables* tables)
@@ -147,6 +152,25 @@ TEST_F(RefreshObjectsLive, ReadsEveryKindAndTheLookupsFindIt)
     db->GetCollationNames(utf8, names);
     EXPECT_TRUE(names.contains(QPair<QString, int>("U_CI", collation->CollationID())));
 
+    // Domains, views and the tables' triggers.
+    ASSERT_NE(db->FindDomain("D_POS", true), nullptr);
+    ASSERT_NE(db->FindView("V_MASTER", false), nullptr);
+    TMetaItemsCollection* viewFields = db->GetViewFields("V_MASTER", true);
+    ASSERT_NE(viewFields, nullptr);
+    EXPECT_EQ(viewFields->Count(), 2);
+    EXPECT_NE(db->FindViewField("V_MASTER", "CODE", false), nullptr);
+    ASSERT_NE(db->FindTableTrigger("MASTER", "TR_MASTER", false), nullptr);
+    EXPECT_EQ(db->GetRelationTriggers("MASTER", false), db->GetTableTriggers("MASTER", false));
+    EXPECT_EQ(db->GetRelationTriggers("V_MASTER", false), db->GetViewTriggers("V_MASTER", false));
+    TIFTriggers triggers(nullptr, db.get());
+    db->CollectTriggers(&triggers, {}, false, false);
+    QStringList triggerNames;
+    for (int32_t i = 0; i < triggers.Count(); ++i)
+        triggerNames.append(QString::fromUtf8(triggers.GetItem(i)->GetName()));
+    EXPECT_EQ(triggerNames, QStringList{"TR_MASTER"}) << "check triggers are system ones";
+    db->CollectTriggers(&triggers, "NO_SUCH_RELATION", false, false);
+    EXPECT_EQ(triggers.Count(), 1) << "an unknown relation leaves the target alone";
+
     // The bulk load writes what reading each table by itself writes.
     const QStringList bulk = UserTableDefinitions(tables);
     ASSERT_EQ(bulk.size(), 3);
@@ -166,7 +190,17 @@ TEST_F(RefreshObjectsLive, ReadsEveryKindAndTheLookupsFindIt)
     ASSERT_TRUE(admin.exec("alter table DETAIL add Z integer"));
     empty->Refresh();
     EXPECT_EQ(empty->GetFields()->GetNames(), QString("X,Y"));
-    EXPECT_EQ(db->FindTable("DETAIL", false)->GetFields()->Count(), 3);
+    TIFTable* detail = db->FindTable("DETAIL", false);
+    EXPECT_EQ(detail->GetFields()->Count(), 3);
+    // A sub-collection's own refresh reads its kind of the owner again.
+    const int32_t indices = detail->GetIndices()->Count();
+    detail->GetFields()->Refresh();
+    EXPECT_EQ(detail->GetFields()->GetNames(), QString("ID,MASTER_ID,QTY,Z"));
+    EXPECT_EQ(detail->GetIndices()->Count(), indices);
+    ASSERT_TRUE(admin.exec("alter table DETAIL add constraint UQ_DETAIL unique (Z)"));
+    detail->GetConstraints()->Refresh();
+    EXPECT_NE(detail->GetConstraints()->FindByName("UQ_DETAIL", ibctUnique), nullptr);
+    EXPECT_NE(detail->GetConstraints()->FindByName("FK_DETAIL", ibctForeign), nullptr);
 }
 
 // Errors of single kinds do not stop the walk: they come together as one
@@ -241,4 +275,36 @@ TEST_F(RefreshObjectsLive, ReplaceIndexNamesByConstraints)
                   .arg(constraint)
                   .toStdString());
     EXPECT_EQ(db->ReplaceIndexNamesByConstraints("PLAN (T NATURAL)"), QString("PLAN (T NATURAL)"));
+}
+
+// Reverting reloads the kinds with pending changes; the table names list leaves
+// system tables out unless the database shows them.
+TEST_F(RefreshObjectsLive, RevertChangesReloadsModifiedKinds)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("revert", Fixture));
+    db->RefreshObjects((1u << ifobGenerator) | (1u << ifobTable), 0, false);
+    TIFGenerators* generators = db->GetGenerators(false);
+    const int32_t loaded = generators->Count(); // system generators included
+    generators->Add()->SetName("G_PENDING");
+    EXPECT_TRUE(db->IsModified());
+    db->RevertChanges();
+    EXPECT_FALSE(db->IsModified());
+    EXPECT_EQ(db->FindGenerator("G_PENDING", false), nullptr);
+    EXPECT_NE(db->FindGenerator("G_ONE", false), nullptr);
+    EXPECT_EQ(db->GetGenerators(false)->Count(), loaded);
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_EQ(db->GetCharsetServerId("UTF8"), 4) << "the character sets were read again";
+
+    QStringList names;
+    db->GetTables()->FillTableNames(names);
+    EXPECT_EQ(names, (QStringList{"DETAIL", "EMPTY_ONE", "MASTER"}));
+    db->SetSystemObjectOption(1 /* sooTables */, true);
+    db->GetTables()->FillTableNames(names);
+    EXPECT_TRUE(names.contains("RDB$RELATIONS"));
+
+    // Disconnecting empties the collections; they fill again on demand.
+    db->Disconnect();
+    EXPECT_EQ(db->GetTables()->Count(), 0);
+    EXPECT_FALSE(db->GetTables()->IsRefreshed());
 }
