@@ -341,7 +341,11 @@ TnewIbCompareOptions::TnewIbCompareOptions(QObject* parent) : TdbcCompareOptions
 
 TIFTriggers* CompareTableTriggers(TIFTable* table)
 {
-    return table ? table->findChild<TIFTriggers*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!table)
+        return nullptr;
+    if (TIFTriggers* own = table->GetTriggerCollection())
+        return own;
+    return table->findChild<TIFTriggers*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 TIFDatabase* CompareObjectDatabase(TMetaObject* object)
