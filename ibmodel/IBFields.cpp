@@ -64,6 +64,7 @@ void TIFField::LoadFrom(TMetaObject* source)
         FPos = other->FPos;
         FIdentity = other->FIdentity;
         FStartWith = other->FStartWith;
+        FOrigin = other->FOrigin;
     }
     TMetaField::LoadFrom(source);
 }

@@ -7,7 +7,6 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
-#include "ibmodel/IBMatchingCollection.h"
 #include "ibmodel/IBObjectCodes.h"
 
 namespace harlock {
@@ -55,19 +54,6 @@ QString DropStatementOf(TMetaObject* object)
     return text;
 }
 
-// The database's collection of a collection class, through its kind table.
-TMetaItemsCollection* KindTableCollection(TIFDatabase* database, const QMetaObject* cls)
-{
-    if (!database || !cls)
-        return nullptr;
-    for (int kind = 0; kind < 32; ++kind) {
-        auto* collection = qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(kind));
-        if (collection && collection->metaObject() == cls)
-            return collection;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool& TIFProject::CloseAfterSuccessSetting()
@@ -79,9 +65,6 @@ bool& TIFProject::CloseAfterSuccessSetting()
 TIFProject::TIFProject(TCollection* collection) : TIFDatabase(collection)
 {
     SetOffline(true);
-    // A project's collections mirror the matching collections of its source.
-    if (!DatabaseCollectionLookup())
-        DatabaseCollectionLookup() = KindTableCollection;
     FProject.ObjectKind = [](const TMetaObject* object) {
         try {
             return int(ObjectClassToKtOType(object->metaObject()));
