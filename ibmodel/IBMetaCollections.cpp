@@ -731,7 +731,15 @@ void TIFDatabase::CollectConstraints(TIFConstraints* target, const QByteArray& t
     const bool systemShown =
         includeSystem && HasSystemObjectOption(SystemOptionIndex(sooConstraints));
     const bool project = IsOffline();
-    for (TIFTable* owner : TablesToWalk(this, table, refresh)) {
+    const QList<TIFTable*> owners = TablesToWalk(this, table, refresh);
+    if (refresh && table.isEmpty() && !owners.isEmpty() && GetConnected()) {
+        // Every table's constraints again, one query per constraint kind.
+        GetEntityController()->RefreshSubCollections(
+            GetTables(), {},
+            (1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) | (1u << ifobCheck),
+            false);
+    }
+    for (TIFTable* owner : owners) {
         TIFConstraints* constraints = owner->GetConstraints();
         for (int32_t i = 0; i < constraints->Count(); ++i) {
             TIFConstraint* source = constraints->GetItem(i);

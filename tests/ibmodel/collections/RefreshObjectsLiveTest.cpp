@@ -201,6 +201,15 @@ TEST_F(RefreshObjectsLive, ReadsEveryKindAndTheLookupsFindIt)
     detail->GetConstraints()->Refresh();
     EXPECT_NE(detail->GetConstraints()->FindByName("UQ_DETAIL", ibctUnique), nullptr);
     EXPECT_NE(detail->GetConstraints()->FindByName("FK_DETAIL", ibctForeign), nullptr);
+
+    // Collecting with refresh reads every table's constraints again.
+    ASSERT_TRUE(admin.exec("alter table EMPTY_ONE add constraint UQ_EMPTY unique (X)"));
+    TIFConstraints unique(nullptr);
+    db->CollectConstraints(&unique, {}, false, true, ibctUnique);
+    QStringList uniqueNames;
+    for (int32_t i = 0; i < unique.Count(); ++i)
+        uniqueNames.append(QString::fromUtf8(unique.GetItem(i)->GetName()));
+    EXPECT_EQ(uniqueNames, (QStringList{"UQ_DETAIL", "UQ_EMPTY", "UQ_MASTER"}));
 }
 
 // Errors of single kinds do not stop the walk: they come together as one
