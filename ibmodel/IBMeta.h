@@ -466,6 +466,13 @@ public:
     TMetaTables* CreateTablesCollection() override { return nullptr; }
 
 private:
+    void CreateCollections();
+    void FreeCollections();
+    void ClearCollections();
+    TRefreshableMetaCollection* FullCollection(int kind) const;
+    TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
+    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
+                                                bool refresh);
     bool IsKind(int kind, double version);
     void ResetServerCaches();
     void PutConnectionParams();
@@ -482,14 +489,6 @@ private:
     void InitFieldTypeSizes();
     template <class F> void InBrackets(F&& f);
     void RunOnQuery(const QString& sql, bool open);
-    // The object collections.
-    void CreateCollections();
-    void FreeCollections();
-    void ClearCollections();
-    TRefreshableMetaCollection* FullCollection(int kind) const;
-    TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
-    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
-                                                bool refresh);
 
     std::unique_ptr<TConnectionController> FController;
     std::unique_ptr<TEntityController> FEntityController;

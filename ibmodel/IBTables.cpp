@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTriggers.h"
 #include "platform/fib/FibQuery.h"
@@ -30,8 +31,7 @@ void Append(QString& text, const QString& part, bool blankLine)
 
 } // namespace
 
-TIFTable::TIFTable(TCollection* collection)
-    : TIFMetaItem(collection)
+TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
 {
     // Owned by the table and attached, so that they follow its database.
     FFields = std::make_unique<TIFFields>(this);

@@ -4,8 +4,6 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMetaItems.h"
-#include "ibmodel/IBObjectCodes.h"
-#include "ibmodel/IBTriggers.h"
 #include "metamodel/core/MetaObjects.h"
 
 #include <QString>
@@ -15,6 +13,7 @@
 namespace harlock {
 
 class TIFDatabase;
+class TIFTriggers;
 
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
 
@@ -44,6 +43,17 @@ public:
     TIFPrimary* GetPrimaryKey() const;
     void SetComment(const QString& text) override;
 
+    // Reads the table and its columns, indices and constraints.
+    void LoadFromDatabase(TIFDatabase* database, const QByteArray& name);
+    // CREATE TABLE, the constraints, the indices not behind constraints and,
+    // with odoShowDescriptions, the comments of the table and its columns.
+    QString GetCreateSQL();
+    QString GetDropSQL(const QByteArray& name = {});
+    QString GetCommentStatement(bool asParameter);
+
+    TIFDatabase* GetIFDatabase() const;
+    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
+
     // As an item of the database's tables: loaded from a row of the tables
     // query, its columns, indices and constraints by the collection's bulk
     // refresh (or the table's reload).
@@ -56,20 +66,9 @@ public:
     // The table's trigger objects, loaded with the table.
     TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
 
-    // Reads the table and its columns, indices and constraints.
-    void LoadFromDatabase(TIFDatabase* database, const QByteArray& name);
-    // CREATE TABLE, the constraints, the indices not behind constraints and,
-    // with odoShowDescriptions, the comments of the table and its columns.
-    QString GetCreateSQL();
-    QString GetDropSQL(const QByteArray& name = {});
-    QString GetCommentStatement(bool asParameter);
-
-    TIFDatabase* GetIFDatabase() const;
-    void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
-
 private:
-    void LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes);
     void WireColumn(TIFField* field);
+    void LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes);
 
     std::unique_ptr<TIFFields> FFields;
     std::unique_ptr<TIFIndices> FIndices;
