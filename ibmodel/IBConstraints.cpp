@@ -14,9 +14,7 @@ namespace {
 
 QString Literal(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return out;
+    return EscapeSqlString(text);
 }
 
 QString Text(TFIBQuery& query, int i)
@@ -169,7 +167,7 @@ QString TIFConstraint::GetCommentStatement(bool asParameter)
         return QStringLiteral("COMMENT ON INDEX %1 IS '%2';")
             .arg(Quote(QString::fromUtf8(GetName())), EscapeWideScriptLiteral(comment));
     const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     return QStringLiteral(
                "UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$INDEX_NAME = "
                "(SELECT A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE "

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "ibmodel/IBGlobal.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace harlock {
 
@@ -13,5 +18,15 @@ QString GetConnectStatement(TIFDatabase* database);
 QString GetDropStatement();
 QString GetDatabaseCommentStatement(TIFDatabase* database, const QString& comment,
                                     bool asParameter);
+
+// The change text of one of a database's collections, the collection's
+// statements moved into the database's compile sequence. Installed by the code
+// that gives a database its collections; unset, the collections add nothing.
+using TCollectionChangesHook = std::function<QString(TIFDatabase* database, TIFDBObject kind)>;
+TCollectionChangesHook& DatabaseCollectionChangesHook();
+
+// The statements that switch embedded user authentication from the current
+// state to the target (TIFDatabase::TIFEuaStates values), in order.
+QStringList EUAStatements(int target, int current);
 
 } // namespace harlock

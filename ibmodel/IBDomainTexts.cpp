@@ -49,29 +49,29 @@ QList<TDomainStatement> DomainAlterStatements(const IIBNameRules* database,
     const QString quoted = QuoteName(database, a.Name);
     if (!a.FormerName.isEmpty())
         add(sRenamingDomain,
-            QStringLiteral("ALTER DOMAIN %1 TO %2;")
-                .arg(QuoteName(database, a.FormerName), quoted),
+            QStringLiteral("ALTER DOMAIN %1 TO %2;").arg(QuoteName(database, a.FormerName), quoted),
             a.FormerName);
     if (a.AlterDomainSupported) {
         if (a.TypeChanged) {
-            add(sChangingDomainType, AlterDomain(database, a.Name,
-                                                 QStringLiteral("TYPE %1").arg(type.GetTypeName())));
+            add(sChangingDomainType,
+                AlterDomain(database, a.Name, QStringLiteral("TYPE %1").arg(type.GetTypeName())));
         } else if (type.DataType() == ibftBlob && a.SubTypeChanged) {
             add(sChangingDomainType,
-                UpdateFields(QStringLiteral("RDB$FIELD_SUB_TYPE = %1").arg(IntToSQL(type.SubType())),
-                             a.Name));
+                UpdateFields(
+                    QStringLiteral("RDB$FIELD_SUB_TYPE = %1").arg(IntToSQL(type.SubType())),
+                    a.Name));
         }
         if (a.CharsetChanged) {
             if (!a.Firebird3) {
-                add(sChangingDomainCharset,
-                    UpdateFields(QStringLiteral("RDB$CHARACTER_SET_ID = %1")
-                                     .arg(IntToSQL(type.CharacterSetID())),
-                                 a.Name));
+                add(sChangingDomainCharset, UpdateFields(QStringLiteral("RDB$CHARACTER_SET_ID = %1")
+                                                             .arg(IntToSQL(type.CharacterSetID())),
+                                                         a.Name));
             } else if (type.CharacterSetID() >= 0) {
                 const QString charset =
                     GetIBCharsetName(IBCharsetFromServerId(type.CharacterSetID(), a.Firebird));
-                add(sChangingDomainCharset, QStringLiteral("ALTER DOMAIN %1 TYPE %2 CHARACTER SET %3;")
-                                                .arg(quoted, type.GetTypeName(), charset));
+                add(sChangingDomainCharset,
+                    QStringLiteral("ALTER DOMAIN %1 TYPE %2 CHARACTER SET %3;")
+                        .arg(quoted, type.GetTypeName(), charset));
             }
         }
         if (a.CollationChanged && !a.Firebird3)
@@ -122,7 +122,8 @@ QList<TDomainStatement> DomainAlterStatements(const IIBNameRules* database,
     if (a.CheckChanged && a.FormerCheck != a.Check) {
         if (!IsBlank(a.Check)) {
             if (!IsBlank(a.FormerCheck))
-                add(sAlteringDomain, AlterDomain(database, a.Name, QStringLiteral("DROP CONSTRAINT")));
+                add(sAlteringDomain,
+                    AlterDomain(database, a.Name, QStringLiteral("DROP CONSTRAINT")));
             addClause(QStringLiteral("ADD ") + a.Check);
         } else {
             addClause(QStringLiteral("DROP CONSTRAINT"));
@@ -158,7 +159,8 @@ QString DomainCreateSQL(const IIBNameRules* database, const QString& name,
         definition += next + check;
     if (!collationName.isEmpty())
         definition += next + QStringLiteral("COLLATE %1").arg(collationName);
-    return QStringLiteral("CREATE DOMAIN %1 AS\r\n  %2;").arg(QuoteName(database, name), definition);
+    return QStringLiteral("CREATE DOMAIN %1 AS\r\n  %2;")
+        .arg(QuoteName(database, name), definition);
 }
 
 QString DomainAddCheckSQL(const IIBNameRules* database, const QString& name, const QString& check)

@@ -54,6 +54,8 @@ private:
     TIFDatabase* FDb;
 };
 
+} // namespace
+
 // The object type of a name in the connected database: table, view, procedure,
 // external function or PSQL function; -1 for none.
 int ServerObjectKind(TIFDatabase* db, const QString& name)
@@ -79,8 +81,8 @@ int ServerObjectKind(TIFDatabase* db, const QString& name)
         request.SQL = QString::fromLatin1(probe.sql);
         // Before Firebird 3 every function is external.
         if (probe.kind == -2 && !db->IsFirebird3Capable())
-            request.SQL = QStringLiteral(
-                "select 0 from rdb$functions where rdb$function_name = :P0");
+            request.SQL =
+                QStringLiteral("select 0 from rdb$functions where rdb$function_name = :P0");
         request.Params = {name};
         int kind = -1;
         try {
@@ -102,8 +104,6 @@ int ServerObjectKind(TIFDatabase* db, const QString& name)
     }
     return -1;
 }
-
-} // namespace
 
 TIFDomain::TIFDomain(TCollection* collection)
     : TIFDataMetaItem(collection), FDependencies(std::make_unique<TIFDependencies>(this))
@@ -345,9 +345,8 @@ TIFMetaItem* TIFDomain::LoadFromQuery(TFIBQuery& query, int mode)
 bool TIFDomain::CanComment()
 {
     TIFDatabase* db = GetIFDatabase();
-    return TIFDataMetaItem::CanComment() &&
-           !(db && db->HasDefinitionOption(odoAlterDomainCheck) &&
-             db->HasDefinitionOption(odoSkipDomainChecks));
+    return TIFDataMetaItem::CanComment() && !(db && db->HasDefinitionOption(odoAlterDomainCheck) &&
+                                              db->HasDefinitionOption(odoSkipDomainChecks));
 }
 
 void TIFDomain::SetCollateID(int value)

@@ -13,6 +13,10 @@
 
 namespace harlock {
 
+// The object type of a name in the connected database (ifobTable, ifobView,
+// ifobProcedure, ifobUDF, ifobFunction); -1 for none or without a connection.
+int ServerObjectKind(TIFDatabase* db, const QString& name);
+
 // A domain (a row of RDB$FIELDS): a data type with default, NOT NULL, collation and
 // CHECK; its alteration is a sequence of statements by what the server supports.
 class TIFDomain : public TIFDataMetaItem {

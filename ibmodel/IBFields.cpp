@@ -16,9 +16,7 @@ namespace {
 // A name or value inside a single-quoted literal of a system-table statement.
 QString Literal(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return out;
+    return EscapeSqlString(text);
 }
 
 QString Literal(const QByteArray& text)
@@ -256,6 +254,8 @@ void TIFField::ClearModifications(bool keep)
 {
     TMetaField::ClearModifications(keep);
     FFieldType->ClearChanges(keep);
+    if (!keep)
+        SetFillValue(0, {});
 }
 
 void TIFField::AddPending(int kindCode, const QString& objectName, const QString& sql)
@@ -352,7 +352,7 @@ QString TIFField::GetCommentStatement(bool asParameter)
                  QuoteName(database, QString::fromUtf8(GetName())),
                  EscapeWideScriptLiteral(comment));
     const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     return QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "RDB$RELATION_NAME = '%2'\r\nAND RDB$FIELD_NAME = '%3';")
         .arg(value, Literal(OwnerName()), Literal(GetName()));

@@ -6,6 +6,7 @@
 #include "metamodel/core/MetaGenerics.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -108,6 +109,17 @@ public:
     void SetStandaloneOwnerName(const QByteArray& name) { FStandaloneOwnerName = name; }
     QByteArray OwnerName() const;
 
+    // What fills the column in existing rows when a table's alteration is written
+    // as a data script: mode 0 nothing, 1 a value, 2 the name of another column
+    // of the table. Reset by ClearModifications.
+    int FillMode() const { return FFillMode; }
+    QVariant FillValue() const { return FFillValue; }
+    void SetFillValue(int mode, const QVariant& value)
+    {
+        FFillMode = mode;
+        FFillValue = value;
+    }
+
     // A key that must be dropped and re-created around a type change of the column.
     struct TDependentKey {
         QString Name;
@@ -144,6 +156,8 @@ private:
     int FPos = 0;
     bool FIdentity = false;
     int FStartWith = 0;
+    int FFillMode = 0;
+    QVariant FFillValue;
 };
 
 // The columns of one table or view, in position order.

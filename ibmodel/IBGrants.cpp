@@ -189,6 +189,21 @@ void TIFObjPermissions::RevertStates()
         item->RevertStates();
 }
 
+void TIFObjPermissions::ClearItemModifications(bool keep)
+{
+    for (auto& item : FItems)
+        item->DiscardChanges(keep);
+}
+
+TIFObjPermission* TIFObjPermissions::InsertItem(int index)
+{
+    index = qBound(0, index, Count());
+    auto item = std::make_unique<TIFObjPermission>(QString(), QString(), 0);
+    TIFObjPermission* raw = item.get();
+    FItems.insert(FItems.begin() + index, std::move(item));
+    return raw;
+}
+
 bool TIFObjPermissions::HasModifiedItems() const
 {
     return std::any_of(FItems.begin(), FItems.end(),

@@ -14,9 +14,7 @@ namespace {
 
 QString Literal(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return out;
+    return EscapeSqlString(text);
 }
 
 } // namespace
@@ -216,7 +214,7 @@ QString TIFIndex::GetCommentStatement(bool asParameter)
             .arg(QuoteName(database, QString::fromUtf8(GetName())),
                  EscapeWideScriptLiteral(comment));
     const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     return QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');")
         .arg(value, Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));

@@ -238,11 +238,8 @@ void TIFDatabase::Commit()
             clauses << QStringLiteral("DEFAULT CHARACTER SET ") + QString::fromUtf8(GetCharSet());
         CreateDatabaseFile(clauses, GetFIBDatabase()->SQLDialect());
         DeleteModificationAt(created);
-    } else if (FCompileSequence->Count() > 0) {
-        const TCompileExecutorHook& hook = CompileExecutorHook();
-        if (hook && !hook(this, FCompileSequence.get(), this, SuccessCompileSetting(), 0, 0, true))
-            throw ETransactionRollback();
-        FCompileSequence->Clear();
+    } else {
+        ApplyCompileSequence();
     }
     TManagerDatabase::Commit();
 }
@@ -653,6 +650,7 @@ bool TIFDatabase::DoConnect()
         if (IsSSHConnection() && !OpenSSHTunnel())
             return false;
         PutConnectionParams();
+        GiveDatabaseLibraryWarning(this);
         TFIBClientLibrary* client = db->Client();
         if (!client || client->LoadFailed())
             throw EAPICallException(Wide(FLibraryName), client ? client->LoadErrorCode() : 1);
@@ -945,7 +943,7 @@ void TIFDatabase::RefreshComment()
     OpenQuery(QStringLiteral("select rdb$description from rdb$database"));
     if (FQuery->Open()) {
         if (!FQuery->Eof())
-            SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
+            TManagerDatabase::SetComment(UnescapeScriptString(ReadBlobText(FQuery->Fields(0))));
         FQuery->Close();
     }
 }

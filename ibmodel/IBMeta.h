@@ -45,6 +45,7 @@ class TpFIBDataSet;
 class TSIBfibEventAlerter;
 class TIFCompileSequence;
 class TIFDatabase;
+struct TIBJournalSettings;
 
 // The first column of the first row of a statement run on the database's second
 // connection, trimmed and read as UTF-8; the default without a second connection.
@@ -170,10 +171,9 @@ public:
     {
         FDefinitionOptions = TObjectDefinitionOptions(value);
     }
-    bool HasDefinitionOption(TObjectDefinitionOption option) const
-    {
-        return FDefinitionOptions.testFlag(option);
-    }
+    // False for odoShowAutoincs and odoShowPrivileges while the change script
+    // runs for ApplyCompileSequence (unless the database serves the comparer).
+    bool HasDefinitionOption(TObjectDefinitionOption option) const;
     // The statement terminator of generated scripts.
     QString Terminator() const { return FTerminator; }
     virtual void SetTerminator(const QString& value) { FTerminator = value; }
@@ -465,6 +465,60 @@ public:
     void CreateSubCollections() override;
     TMetaTables* CreateTablesCollection() override { return nullptr; }
 
+    // ---- database-level statements (IBDatabaseStatements.cpp)
+    enum TIFEuaStates { ifeuaUnknown, ifeuaNone, ifeuaEnabled, ifeuaDisabled };
+    static constexpr int sCreatingDatabase = 1;
+    static constexpr int sAlteringDatabase = 2;
+    static constexpr int sDroppingDatabase = 3;
+    static constexpr int sCreatingJournal = 124;
+    static constexpr int sDroppingJournal = 125;
+    static constexpr int sCreatingJournalArchive = 126;
+    static constexpr int sDroppingJournalArchive = 127;
+    static constexpr uint8_t mkReadyStatement = 5;
+    // The options and the terminator saved for one job and put back.
+    void PushDefinitionOptions();
+    void PopDefinitionOptions();
+    void SetDefinitionOption(TObjectDefinitionOption option, bool on);
+    // One object's DDL without framing, sub-objects or extras.
+    void SetPlainDefinitionOptions();
+    // The option set of change scripts; the terminator becomes "^".
+    void SetCompileDefinitionOptions();
+    void DisableSetTerm();
+    QByteArray GetQuoteFormat() const override { return QByteArrayLiteral("\"%s\""); }
+    bool IsProducingChanges() const;
+    // While GetDefinitionText writes the database's pending-change text.
+    bool IsWritingDefinitionText() const;
+    // Values ALTER DATABASE changes; each setter records a change when the value differs.
+    int GetDefaultCharsetId();
+    void SetDefaultCharsetId(int charset);
+    int GetLinger();
+    void SetLinger(int value);
+    // The default collation as GetDefaultCharsetId read it.
+    QString DefaultCollation() const;
+    QString DifferenceFile() const;
+    void SetDifferenceFile(const QString& fileName);
+    // A statement of the database that waits for the change script.
+    void AddReadyStatement(int kindCode, const QString& objectName, const QString& sql);
+    QString GetAlterStatement();
+    QString GetCommentStatement(bool asParameter);
+    // A changed comment waits for the change script.
+    void SetComment(const QString& text) override;
+    // The script of every pending change of the database and its collections.
+    QString GetDefinitionText();
+    // Runs the pending changes through the compile executor hook.
+    virtual void ApplyCompileSequence();
+    void AddPendingStatements(TIFCompileSequence* sequence);
+    // Embedded user authentication of InterBase.
+    TIFEuaStates GetEUAStatus() const;
+    void ReadEUAStatus();
+    void ApplyEUAStatus(TIFEuaStates state);
+    // InterBase journals.
+    void CreateJournal(const QString& directory, const TIBJournalSettings& settings);
+    void DropJournal();
+    void RefreshJournalFiles();
+    QString JournalFileName() const;
+    int64_t JournalFileLength() const;
+
 private:
     void CreateCollections();
     void FreeCollections();
@@ -473,6 +527,11 @@ private:
     TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
     TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
                                                 bool refresh);
+    struct TDatabaseLevel;
+    TDatabaseLevel& Level() const;
+    void ReadDefaultCharsetInfo();
+    mutable std::shared_ptr<TDatabaseLevel> FLevel;
+
     bool IsKind(int kind, double version);
     void ResetServerCaches();
     void PutConnectionParams();

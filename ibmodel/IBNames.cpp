@@ -201,4 +201,21 @@ void InstallNameHooks()
     hooks.NormalizeNameCase = &NormalizeNameCase;
 }
 
+QString EscapeSqlString(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+QString SqlStringLiteral(const QString& text)
+{
+    return QLatin1Char('\'') + EscapeSqlString(text) + QLatin1Char('\'');
+}
+
+QString SqlStringLiteral(const QByteArray& text)
+{
+    return SqlStringLiteral(QString::fromUtf8(text));
+}
+
 } // namespace harlock

@@ -62,6 +62,12 @@ void SplitRelationFieldName(const QString& text, QString& relationName, QString&
 bool IsSystemObjectName(const QByteArray& name);
 bool IsSystemObjectName(const QString& name);
 
+// The body of a single-quoted SQL string: single quotes doubled.
+QString EscapeSqlString(const QString& text);
+// The text as a single-quoted SQL string literal.
+QString SqlStringLiteral(const QString& text);
+QString SqlStringLiteral(const QByteArray& text);
+
 // Installs the quoting and name-case rules into the data-access layer's hooks.
 void InstallNameHooks();
 

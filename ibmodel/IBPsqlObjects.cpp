@@ -3,6 +3,7 @@
 #include "foundation/charsets/Charsets.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBPrecompiling.h"
@@ -198,12 +199,67 @@ QString DateTimeText(const QDateTime& value, int digits)
     return text;
 }
 
+// The database's own collections first; the system tables of a connected
+// database for what they do not hold (yet).
+std::unique_ptr<TIFFieldData> CopyOf(TIFDatabase* database, TIFFieldData* type)
+{
+    if (!type)
+        return nullptr;
+    auto copy = std::make_unique<TIFFieldData>(database);
+    copy->Assign(type);
+    copy->ClearChanges(false);
+    return copy;
+}
+
+std::unique_ptr<TIFFieldData> DomainType(TIFDatabase* database, const QString& domain)
+{
+    if (!database)
+        return nullptr;
+    // A domain known only by its name (a names refresh) has no type yet.
+    auto* item = qobject_cast<TIFDataMetaItem*>(database->FindDomain(domain.toUtf8(), false));
+    if (item && item->IsRefreshed())
+        return CopyOf(database, item->GetDataType());
+    return ServerDomainType(database, domain);
+}
+
+std::unique_ptr<TIFFieldData> ColumnType(TIFDatabase* database, const QString& relation,
+                                         const QString& column)
+{
+    if (!database)
+        return nullptr;
+    if (TIFField* field = database->FindTableField(relation.toUtf8(), column.toUtf8(), false))
+        return CopyOf(database, field->FieldType());
+    if (auto* field =
+            qobject_cast<TIFField*>(database->FindViewField(relation.toUtf8(), column.toUtf8(), false)))
+        return CopyOf(database, field->FieldType());
+    return ServerColumnType(database, relation, column);
+}
+
+QString CollationName(TIFDatabase* database, int charsetId, int collateId)
+{
+    if (!database)
+        return {};
+    const QString name = database->GetCollationName(charsetId, collateId);
+    return name.isEmpty() ? ServerCollationName(database, charsetId, collateId) : name;
+}
+
+int CollationId(TIFDatabase* database, int charsetId, const QString& collation)
+{
+    if (!database)
+        return -1;
+    QList<QPair<QString, int>> known;
+    database->GetCollationNames(charsetId, known);
+    for (const auto& entry : known)
+        if (entry.first.compare(collation, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return ServerCollationId(database, charsetId, collation);
+}
+
 } // namespace
 
 TPsqlTypeLookups& PsqlTypeLookups()
 {
-    static TPsqlTypeLookups lookups{ServerDomainType, ServerColumnType, ServerCollationName,
-                                    ServerCollationId};
+    static TPsqlTypeLookups lookups{DomainType, ColumnType, CollationName, CollationId};
     return lookups;
 }
 
@@ -401,7 +457,9 @@ void TIFDataContainer::Invalidate()
 
 bool TIFDataContainer::HasCollation() const
 {
-    return FAncestor.isEmpty() ? GetCollateID() > 0 : GetCollateID() != -1;
+    // A system domain (a function result's own type) is no ancestor to differ from.
+    return FAncestor.isEmpty() || IsSystemObjectName(FAncestor) ? GetCollateID() > 0
+                                                                : GetCollateID() != -1;
 }
 
 void TIFDataContainer::SetCollateID(int value)
@@ -693,8 +751,7 @@ TIFMetaItem* TIFParameter::LoadFromQuery(TFIBQuery& query, int)
         StoreCollateID(number(13, -1));
     else
         StoreCollateID(GetInheritanceMode() != ifimNone ? number(25, -1) : number(13, -1));
-    const bool ownCollation = GetInheritanceMode() != ifimNone ? GetCollateID() != -1
-                                                                : GetCollateID() > 0;
+    const bool ownCollation = HasCollation();
     type.UpdateCharsetRequired(ownCollation);
 
     const int dimensions = number(11, 0);
@@ -765,8 +822,9 @@ QString TIFContextVariable::GetColumnTypeOf()
         return {};
     if (FSourceDomain.isEmpty())
         return TIFParameter::GetColumnTypeOf();
+    // The parts as written, each already quoted where needed.
     QString relation, column;
-    SplitRelationFieldName(Unquoted(FSourceDomain), relation, column);
+    SplitRelationFieldName(FSourceDomain, relation, column);
     return QStringLiteral("TYPE OF COLUMN %1.%2").arg(relation, column);
 }
 
@@ -1112,7 +1170,11 @@ TIFContextMetaItem::TIFContextMetaItem(TCollection* collection)
 {
 }
 
-TIFContextMetaItem::~TIFContextMetaItem() = default;
+TIFContextMetaItem::~TIFContextMetaItem()
+{
+    // The variables go while their owner is still whole.
+    delete FVariables;
+}
 
 QStringList* TIFContextMetaItem::TextList(int index)
 {
@@ -1310,7 +1372,7 @@ void TIFContextMetaItem::Analyze()
         variable->SetName(entry->Name.toUtf8());
         if (auto* context = qobject_cast<TIFContextVariable*>(variable)) {
             context->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            context->SetSourceDomain(entry->Source);
+            context->SetSourceDomain(WrittenTypeSource(db, *entry));
         }
         ApplyParsedVariableType(db, variable, *entry);
         if (entry->DataType == TCtxVariable::dtCursor)
@@ -1366,6 +1428,20 @@ void TIFContextMetaItem::FillDependenceFlags(TIFDependence& dependence, const QS
 
 // ---- ApplyParsedVariableType
 
+QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry)
+{
+    if (entry.DataType == TCtxVariable::dtDomain)
+        return QuoteName(database, entry.Source);
+    if (entry.DataType == TCtxVariable::dtTypeOfColumn) {
+        const qsizetype point = entry.Source.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            return QuoteName(database, entry.Source);
+        return QuoteName(database, entry.Source.left(point)) + QLatin1Char('.') +
+               QuoteName(database, entry.Source.mid(point + 1));
+    }
+    return {};
+}
+
 void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TCtxVariable& entry)
 {
     if (!item)
@@ -1380,10 +1456,9 @@ void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TC
     case TCtxVariable::dtTypeOfColumn:
         if (database && database->IsFirebird25Capable()) {
             item->SetInheritanceMode(ifimColumnImitation);
-            QString relation, column;
-            SplitRelationFieldName(entry.Source, relation, column);
-            relation = DequoteName(relation);
-            column = DequoteName(column);
+            const qsizetype point = entry.Source.indexOf(QLatin1Char('.'));
+            const QString relation = point < 0 ? QString() : entry.Source.left(point);
+            const QString column = point < 0 ? entry.Source : entry.Source.mid(point + 1);
             if (lookups.Column)
                 if (std::unique_ptr<TIFFieldData> found = lookups.Column(database, relation, column))
                     type->Assign(found.get());
@@ -1395,8 +1470,8 @@ void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TC
         break;
     case TCtxVariable::dtDomain:
         if (database && database->IsFirebird2OrLater()) {
-            const QString domain =
-                DequoteName(NormalizeNameCase(database->GetSQLDialect(), entry.Source));
+            // The checker gives the name as stored: upper case, or as quoted.
+            const QString domain = entry.Source;
             item->SetAncestor(domain);
             std::unique_ptr<TIFFieldData> found =
                 lookups.Domain ? lookups.Domain(database, domain) : nullptr;

@@ -30,9 +30,9 @@ public:
 using TIFInheritanceMode = TIFPsqlEnums::TIFInheritanceMode;
 using enum TIFPsqlEnums::TIFInheritanceMode;
 
-// Where the PSQL objects find what the database's collections know: domains,
-// relation columns and collations. Each may be unset; the defaults read the
-// system tables of a connected database.
+// Where the PSQL objects find domains, relation columns and collations. Each
+// may be unset; the defaults ask the database's collections and, for what they
+// do not hold, the system tables of a connected database.
 struct TPsqlTypeLookups {
     // The type of a domain, or nullptr.
     std::function<std::unique_ptr<TIFFieldData>(TIFDatabase*, const QString& domain)> Domain;
@@ -434,7 +434,7 @@ public:
 protected:
     QStringList* TextList(int index) override;
     // The source as DDL of one object without framing or extras.
-    QString PlainDefinitionText();
+    virtual QString PlainDefinitionText();
 
 private:
     QStringList FDeclare;
@@ -448,5 +448,8 @@ private:
 // Sets a parameter's or variable's type, domain, collation, not-null flag and
 // TYPE OF link from what the PSQL checker found in a declaration.
 void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TCtxVariable& entry);
+// The domain, or relation and column joined with a point, of a declaration as it
+// is written in SQL (quoted where the names need it); empty for other types.
+QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry);
 
 } // namespace harlock

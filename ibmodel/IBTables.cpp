@@ -3,6 +3,8 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBScriptStatements.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTriggers.h"
 #include "platform/fib/FibQuery.h"
@@ -15,9 +17,7 @@ namespace {
 
 QString Literal(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return out;
+    return EscapeSqlString(text);
 }
 
 void Append(QString& text, const QString& part, bool blankLine)
@@ -29,7 +29,45 @@ void Append(QString& text, const QString& part, bool blankLine)
     text += part;
 }
 
+// The current value of a generator when generators are written with their values.
+int64_t ReadGeneratorValue(TIFDatabase* database, const QByteArray& name)
+{
+    if (!database->DefinitionOptions().testFlag(odoSetGenerators) || database->IsOffline())
+        return 0;
+    int64_t value = 0;
+    database->AcquireConnection();
+    try {
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetSQLText(QStringLiteral("select gen_id(%1, 0) from rdb$database")
+                                 .arg(QuoteName(database, QString::fromUtf8(name))));
+            query.ExecQuery();
+            if (!query.Eof())
+                value = query.Fields(0).AsInt64();
+            query.Close();
+        } catch (...) {
+            database->CommitTransaction(false);
+            throw;
+        }
+        database->CommitTransaction(false);
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
+    return value;
+}
+
 } // namespace
+
+TAutoincProcedureHook& AutoincProcedureDefinitionHook()
+{
+    static TAutoincProcedureHook hook;
+    return hook;
+}
 
 TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
 {
@@ -236,15 +274,50 @@ QString TIFTable::GetCreateSQL()
         database ? database->DefinitionOptions() : TObjectDefinitionOptions();
     const QString name = QuoteName(database, QString::fromUtf8(GetName()));
     QString text;
+    FExtraSequence->Clear();
+    auto take = [this](TIFCompileSequence* sequence) {
+        FExtraSequence->AddStatements(*sequence);
+        sequence->Clear();
+    };
     if (options.testFlag(odoOnlyForeigns)) {
         for (int32_t i = 0; i < FConstraints->Count(); ++i)
-            if (FConstraints->GetItem(i)->GetConstraintType() == ibctForeign)
+            if (FConstraints->GetItem(i)->GetConstraintType() == ibctForeign) {
                 Append(text, FConstraints->GetItem(i)->GetCreateSQL(), true);
+                take(FConstraints->GetItem(i)->GetExtraSequence());
+            }
         return text;
     }
+    // Computed columns follow the columns they use and are moved back afterwards.
+    // The second pass of the database's change text brings only the sub-objects.
+    const bool tableStatement = !database || !database->IsWritingDefinitionText() ||
+                                options.testFlag(odoTableWithoutSubobjs);
+    QList<TColumnPlace> places;
+    if (tableStatement && options.testFlag(odoIncludeComputedBy))
+        OrderColumnsByDependencies(places, false);
     QStringList columns;
+    // With autoincrements shown, the generators that feed columns come first
+    // and the procedures that draw from them last.
+    const bool autoincs = tableStatement && database &&
+                          database->HasDefinitionOption(odoShowAutoincs);
+    std::unique_ptr<TIFGenerators> generators;
+    QList<QByteArray> procedures;
+    if (autoincs)
+        generators = std::make_unique<TIFGenerators>(database);
     for (int32_t i = 0; i < FFields->Count(); ++i) {
         TIFField* field = FFields->GetItem(i);
+        if (autoincs) {
+            const TIFColumnAutoincrement autoinc = FindAutoincrement(field);
+            if (!autoinc.Generator.isEmpty() && !generators->FindByName(autoinc.Generator)) {
+                TIFGenerator* generator = generators->Add();
+                generator->SetStateFlag(mstRefreshing, true);
+                generator->SetName(autoinc.Generator);
+                generator->SetGenValue(ReadGeneratorValue(database, autoinc.Generator));
+                generator->SetStateFlag(mstRefreshing, false);
+                generator->ClearModifications(false);
+            }
+            if (!autoinc.Procedure.isEmpty() && !procedures.contains(autoinc.Procedure))
+                procedures.append(autoinc.Procedure);
+        }
         if (field->IsComputed() && !options.testFlag(odoIncludeComputedBy))
             continue;
         columns.append(QStringLiteral("\r\n  ") + field->GetCreateSQL());
@@ -260,17 +333,38 @@ QString TIFTable::GetCreateSQL()
     const bool temporary =
         (FTemporaryType == tttDelete || FTemporaryType == tttPreserve) && database &&
         (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
-    if (temporary)
-        Append(text,
-               QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS;")
-                   .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType)),
-               true);
-    else
-        Append(text,
-               QStringLiteral("CREATE TABLE %1 (%2);").arg(target, columns.join(QLatin1Char(','))),
-               true);
+    if (generators)
+        for (int32_t i = 0; i < generators->Count(); ++i)
+            AppendObjectDDL(text, FExtraSequence.get(), generators->GetItem(i), true, true);
+    const QString statement =
+        !tableStatement ? QString()
+        : temporary
+            ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS")
+                  .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType))
+            : QStringLiteral("CREATE TABLE %1 (%2)").arg(target, columns.join(QLatin1Char(',')));
+    Queue(text, FExtraSequence.get(), sCreatingTable, QString::fromUtf8(GetName()), statement,
+          true);
+    if (tableStatement && options.testFlag(odoIncludeComputedBy))
+        AddPositionStatements(text, FExtraSequence.get(), places);
     if (options.testFlag(odoTableWithoutSubobjs))
         return text;
+    // Sub-objects are written without privileges; the option comes back even
+    // when writing fails.
+    struct TPrivilegesOff {
+        TIFDatabase* Database;
+        bool Was;
+        explicit TPrivilegesOff(TIFDatabase* database)
+            : Database(database), Was(database && database->HasDefinitionOption(odoShowPrivileges))
+        {
+            if (Was)
+                Database->SetDefinitionOption(odoShowPrivileges, false);
+        }
+        ~TPrivilegesOff()
+        {
+            if (Was)
+                Database->SetDefinitionOption(odoShowPrivileges, true);
+        }
+    } privilegesOff(database);
     bool first = true;
     for (int32_t i = 0; i < FConstraints->Count(); ++i) {
         TIFConstraint* constraint = FConstraints->GetItem(i);
@@ -279,6 +373,7 @@ QString TIFTable::GetCreateSQL()
             (constraint->GetConstraintType() == ibctCheck && options.testFlag(odoSkipTableChecks)))
             continue;
         Append(text, constraint->GetCreateSQL(), first);
+        take(constraint->GetExtraSequence());
         first = false;
     }
     first = true;
@@ -288,21 +383,29 @@ QString TIFTable::GetCreateSQL()
             (index->IsExpressionIndex() && options.testFlag(odoSkipExpressionIndices)))
             continue;
         Append(text, index->GetCreateSQL(), first);
+        take(index->GetExtraSequence());
         first = false;
     }
+    if (FTriggers && !options.testFlag(odoSkipTriggers))
+        Append(text, FTriggers->GetDefinitionSQL(FExtraSequence.get()), true);
+    if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
+        for (const QByteArray& procedure : procedures)
+            Append(text, hook(database, procedure, FExtraSequence.get()), true);
     if (options.testFlag(odoShowDescriptions)) {
         first = true;
         QString comment;
         GetComment(comment);
         if (!comment.isEmpty()) {
-            Append(text, GetCommentStatement(false), first);
+            Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(GetName()),
+                  GetCommentStatement(false), first);
             first = false;
         }
         for (int32_t i = 0; i < FFields->Count(); ++i) {
             TIFField* field = FFields->GetItem(i);
             field->GetComment(comment);
             if (!comment.isEmpty()) {
-                Append(text, field->GetCommentStatement(false), first);
+                Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(field->GetName()),
+                      field->GetCommentStatement(false), first);
                 first = false;
             }
         }
@@ -334,7 +437,7 @@ QString TIFTable::GetCommentStatement(bool asParameter)
             .arg(QuoteName(database, QString::fromUtf8(GetName())),
                  EscapeWideScriptLiteral(comment));
     const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + Literal(comment) + QLatin1Char('\'');
+                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);")
         .arg(value, Literal(QString::fromUtf8(GetName())));

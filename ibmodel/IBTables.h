@@ -5,17 +5,60 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaObjects.h"
+#include "sqlparse/script/IFCompileStatements.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace harlock {
 
+class TIBGrants;
 class TIFDatabase;
 class TIFTriggers;
+class TIFTable;
+
+// What a table needs of its triggers for its definition, its alteration and
+// its purge, until the trigger objects are its sub-collection.
+class ITableTriggers {
+public:
+    virtual ~ITableTriggers() = default;
+    // The definitions of the non-system triggers, their statements into the sequence.
+    virtual QString GetDefinitionSQL(TIFCompileSequence* sequence) = 0;
+    // The pending changes of the modified triggers, their statements into the sequence.
+    virtual QString GetChangesSQL(TIFCompileSequence* sequence) = 0;
+    virtual bool IsModified() const = 0;
+    virtual void ClearModifications(bool keep) = 0;
+    // The names of the active triggers that are not system triggers.
+    virtual QStringList ActiveUserTriggers() = 0;
+};
+
+// The generator, trigger and procedure that feed an autoincrement column.
+struct TIFColumnAutoincrement {
+    QByteArray Generator;
+    QByteArray Trigger;
+    QByteArray Procedure;
+    bool IsAutoincrement() const
+    {
+        return !Trigger.isEmpty() && (!Generator.isEmpty() || !Procedure.isEmpty());
+    }
+};
 
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
+
+// The definition of a procedure that feeds an autoincrement column, its
+// statements into the sequence; installed where procedures are known.
+using TAutoincProcedureHook = std::function<QString(
+    TIFDatabase* database, const QByteArray& procedure, TIFCompileSequence* sequence)>;
+TAutoincProcedureHook& AutoincProcedureDefinitionHook();
+
+// A purge run stopped by its caller.
+class EPurgeCancelled : public EQuietException {
+public:
+    using EQuietException::EQuietException;
+};
 
 // A table with its columns, indices and constraints: read from the system
 // tables, its complete definition and its drop.
@@ -66,9 +109,102 @@ public:
     // The table's trigger objects, loaded with the table.
     TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
 
+    // ---- alteration, purge, autoincrement and privileges (IBTableAlter.cpp)
+    static constexpr int sAlteringTable = 25;
+    static constexpr int sExecutingStatement = 35;
+    static constexpr int sDeletingData = 175;
+    static constexpr int sAlteringTrigger = 71;
+    static constexpr uint8_t mkPendingStatement = 5;
+    // Purge options.
+    enum : uint8_t { poDeactivateTriggers = 1, poRecomputeStatistics = 2, poChangeDeleteRule = 4 };
+
+    bool IsModified() const override;
+    void ClearModifications(bool keep) override;
+    // Whether a change of the temporary type is written with CASCADE (InterBase).
+    bool Cascade() const { return FCascade; }
+    void SetCascade(bool value) { FCascade = value; }
+    // New sub-objects of an existing table, marked new (at the end, or at a
+    // position of the collection).
+    TIFField* NewField(const QByteArray& name, int position = -1);
+    TIFIndex* NewIndex(const QByteArray& name);
+    TIFConstraint* NewConstraint(TIFConstraintType type, const QByteArray& name);
+    // A statement of the table that waits for the next alteration.
+    void AddPendingStatement(int kindCode, const QString& objectName, const QString& sql);
+    // Drops a column, index or constraint of the table: its drop statement joins
+    // the table's pending statements and the object is freed.
+    void DropSubObject(TMetaObject* object);
+
+    // The statements for the table's pending changes (the whole definition for a
+    // new table, the drop for a dropped one, else the alteration and the comment),
+    // also queued into the compile sequence.
+    QString GetChangesSQL();
+    QString GetAlterSQL();
+    // The statements of the last definition (GetCreateSQL).
+    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
+
+    // A column with its position before the computed columns were placed.
+    struct TColumnPlace {
+        QByteArray Name;
+        int FormerIndex = 0;
+    };
+    // Places every computed column after the columns its expression names, in
+    // the collection and in Pos (keepUnchangedComputed leaves unmodified
+    // computed columns where they are); the list holds every column.
+    void OrderColumnsByDependencies(QList<TColumnPlace>& list, bool keepUnchangedComputed);
+    // The POSITION statements that move the placed columns back; the columns get
+    // their former places again.
+    void AddPositionStatements(QString& text, TIFCompileSequence* sequence,
+                               const QList<TColumnPlace>& list);
+    // The keys dropped and re-created around a type change of the column: the
+    // table's primary and foreign keys over it and, when there is one, the other
+    // tables' foreign keys that reference the column.
+    QList<TIFField::TDependentKey> CollectDependentKeys(TIFField* column);
+
+    // The triggers (not owned); none until set.
+    ITableTriggers* GetTriggers() const { return FTriggers; }
+    void SetTriggers(ITableTriggers* triggers) { FTriggers = triggers; }
+
+    // Purge: the options the purge service sets, the statements that empty the
+    // table (built only, nothing runs) and the statements that put triggers and
+    // delete rules back after a failed or cancelled run.
+    uint8_t PurgeOptions() const { return FPurgeOptions; }
+    TIFRIAction PurgeDeleteRule() const { return FPurgeRule; }
+    void SetPurgeOptions(uint8_t options, TIFRIAction deleteRule)
+    {
+        FPurgeOptions = options;
+        FPurgeRule = deleteRule;
+    }
+    void BuildPurgeSequence();
+    // Runs the purge sequence statement by statement, each committed on its own;
+    // when a statement fails or the run is cancelled before the rows are gone,
+    // the triggers and delete rules changed so far are put back and the error
+    // propagates (EPurgeCancelled for a cancel).
+    void RunPurgeSequence(const std::function<bool()>& cancelled = {});
+
+    // The autoincrement of a column: the first trigger of the table that assigns
+    // GEN_ID of an existing generator to it, and the first procedure that calls
+    // GEN_ID on that generator (read from the server).
+    TIFColumnAutoincrement FindAutoincrement(TIFField* column);
+    // The table's GRANT statements from the grant list, queued into the sequence.
+    QString GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence);
+
 private:
     void WireColumn(TIFField* field);
     void LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes);
+    QString ColumnChanges(TIFField* field);
+    void AlterSubObjects(QString& text, TObjectDefinitionOptions options);
+    void Queue(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& objectName,
+               QString sql, bool blankLine = false);
+    QString PositionStatement(const QByteArray& column, int index) const;
+
+    std::unique_ptr<TIFCompileSequence> FExtraSequence =
+        std::make_unique<TIFCompileSequence>(nullptr);
+    struct TPurgeStep;
+    std::vector<std::shared_ptr<TPurgeStep>> FPurgeSteps;
+    ITableTriggers* FTriggers = nullptr;
+    uint8_t FPurgeOptions = 0;
+    TIFRIAction FPurgeRule = ibriNone;
+    bool FCascade = false;
 
     std::unique_ptr<TIFFields> FFields;
     std::unique_ptr<TIFIndices> FIndices;

@@ -59,12 +59,11 @@ bool ParseSource(TIFDatabase* database, bool databaseTrigger, QStringList& heade
         text = LinesText(body);
     } else {
         const QString parts = LinesText(header) + LinesText(declarations) + LinesText(body);
-        text = databaseTrigger
-                   ? QStringLiteral("CREATE TRIGGER %1\r\n%2")
-                         .arg(QuoteName(database, triggerName), parts)
-                   : QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
-                         .arg(QuoteName(database, triggerName), QuoteName(database, tableName),
-                              parts);
+        text = databaseTrigger ? QStringLiteral("CREATE TRIGGER %1\r\n%2")
+                                     .arg(QuoteName(database, triggerName), parts)
+                               : QStringLiteral("CREATE TRIGGER %1 FOR %2\r\n%3")
+                                     .arg(QuoteName(database, triggerName),
+                                          QuoteName(database, tableName), parts);
     }
     std::unique_ptr<TIbSqlParserCtx> context;
     QString objectName;
@@ -106,14 +105,13 @@ bool ParseTriggerSource(TIFDatabase* database, QStringList& header, QStringList&
                         const QString& triggerName, const QString& tableName,
                         TIFParameters* variables, QStringList& body)
 {
-    return ParseSource(database, false, header, declarations, error, result, triggerName,
-                       tableName, variables, body);
+    return ParseSource(database, false, header, declarations, error, result, triggerName, tableName,
+                       variables, body);
 }
 
 bool ParseDBTriggerSource(TIFDatabase* database, QStringList& header, QStringList& declarations,
                           TPrecompilerError& error, TParsedTrigger& result,
-                          const QString& triggerName, TIFParameters* variables,
-                          QStringList& body)
+                          const QString& triggerName, TIFParameters* variables, QStringList& body)
 {
     return ParseSource(database, true, header, declarations, error, result, triggerName, {},
                        variables, body);

@@ -37,7 +37,6 @@ bool ParseTriggerSource(TIFDatabase* database, QStringList& header, QStringList&
 // The same for a database or DDL trigger (no table).
 bool ParseDBTriggerSource(TIFDatabase* database, QStringList& header, QStringList& declarations,
                           TPrecompilerError& error, TParsedTrigger& result,
-                          const QString& triggerName, TIFParameters* variables,
-                          QStringList& body);
+                          const QString& triggerName, TIFParameters* variables, QStringList& body);
 
 } // namespace harlock

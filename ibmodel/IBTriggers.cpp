@@ -39,7 +39,6 @@ bool IsSystemRow(TFIBQuery& query)
            IsSystemObjectName(query.Fields(colName2).AsString().trimmed());
 }
 
-
 // The module's variables as the builders read them.
 const IPsqlParameterList* VariablesOf(TIFContextMetaItem* item)
 {
@@ -158,8 +157,8 @@ void TIFContextTrigger::Invalidate()
 
 void TIFContextTrigger::GetDropSQLFor(const QByteArray& name, QString& text)
 {
-    text = TriggerDropStatement(GetIFDatabase(),
-                                QString::fromUtf8(name.isEmpty() ? GetName() : name));
+    text =
+        TriggerDropStatement(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name));
 }
 
 void TIFContextTrigger::Emit(QString& script, int kind, const QString& sql, bool blankLine)
@@ -424,6 +423,69 @@ void TIFTriggers::GetRefreshQuery(const QByteArray& name, const QByteArray& owne
         request.Params.append(QString::fromUtf8(name));
 }
 
+namespace {
+
+void JoinScript(QString& script, const QString& part)
+{
+    if (part.isEmpty())
+        return;
+    if (!script.isEmpty())
+        script += QStringLiteral("\r\n\r\n");
+    script += part;
+}
+
+void MoveStatements(TIFMetaItem* item, TIFCompileSequence* sequence)
+{
+    TIFCompileSequence* own = item->GetCompileSequence();
+    if (sequence && sequence != own && own->Count() > 0)
+        sequence->AddStatements(*own);
+    own->Clear();
+}
+
+} // namespace
+
+QString TIFTriggers::GetDefinitionSQL(TIFCompileSequence* sequence)
+{
+    QString script;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFTrigger* trigger = GetItem(i);
+        if (trigger->GetSystem())
+            continue;
+        trigger->GetCompileSequence()->Clear();
+        QString part;
+        trigger->GetDefinitionText(part);
+        JoinScript(script, part);
+        MoveStatements(trigger, sequence);
+    }
+    return script;
+}
+
+QString TIFTriggers::GetChangesSQL(TIFCompileSequence* sequence)
+{
+    QString script;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFTrigger* trigger = GetItem(i);
+        if (!trigger->IsModified())
+            continue;
+        QString part;
+        trigger->GetChangesText(part);
+        JoinScript(script, part);
+        MoveStatements(trigger, sequence);
+    }
+    return script;
+}
+
+QStringList TIFTriggers::ActiveUserTriggers() const
+{
+    QStringList names;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIFTrigger* trigger = GetItem(i);
+        if (!trigger->GetSystem() && !trigger->GetInactive())
+            names.append(QString::fromUtf8(trigger->GetName()));
+    }
+    return names;
+}
+
 TIFDBTriggers::TIFDBTriggers(QObject* owner)
     : TIFContextTriggers(owner, MetaItemClassOf<TIFDBTrigger>())
 {
@@ -434,6 +496,11 @@ void TIFDBTriggers::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
 {
     TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
     request.Params.clear();
+    request.SQL.clear();
+    // Database triggers exist from Firebird 2.1 on.
+    TIFDatabase* db = GetIFDatabase();
+    if (db && !db->IsOffline() && !db->IsFirebird21Capable())
+        return;
     request.SQL = TriggerRefreshQuery(tokDatabaseOwner, true, !name.isEmpty());
     if (!name.isEmpty())
         request.Params = {QString::fromUtf8(name)};

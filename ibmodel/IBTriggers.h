@@ -148,6 +148,13 @@ public:
     QByteArray OwnerName() const;
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
+
+    // What the owning table writes of its triggers: the definitions of the user
+    // triggers, or the changes of the modified ones, their statements moved into the
+    // sequence (when given); and the names of the active user triggers.
+    QString GetDefinitionSQL(TIFCompileSequence* sequence);
+    QString GetChangesSQL(TIFCompileSequence* sequence);
+    QStringList ActiveUserTriggers() const;
 };
 
 // The database and DDL triggers of a database.

@@ -1,17 +1,19 @@
 #include "ibmodel/IBViews.h"
 
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
-#include "foundation/util/TolvCommonFunx.h"
-#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
+#include "sqlparse/grammar/SqlGrammar.h"
 
 #include <QRegularExpression>
 
@@ -30,7 +32,20 @@ bool Has(TIFDatabase* db, TObjectDefinitionOption option)
 
 } // namespace
 
-bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error)
+namespace {
+
+// One result column of a prepared select.
+struct TSelectColumn {
+    QString Origin, Name, Relation, Field;
+    int Type = 0, Scale = 0, SubType = 0, Length = 0, Charset = 0;
+    bool Nullable = true;
+};
+
+// Prepares the select (a trailing WITH CHECK OPTION cut off) on the database's
+// internal transaction and describes its result. A server error fills the error with
+// its message and, when found, its line and column.
+bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerError& error,
+                   QList<TSelectColumn>* columns)
 {
     error = NoPrecompilerError();
     if (!database || !database->GetConnected())
@@ -53,6 +68,25 @@ bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompi
             query.SetParamCheck(false);
             query.SetSQLText(text);
             query.Prepare();
+            for (int i = 0; columns && i < query.FieldCount(); ++i) {
+                const TFIBXSQLVAR& f = query.Fields(i);
+                TSelectColumn r;
+                r.Relation = f.RelationName().trimmed();
+                r.Field = f.SQLName().trimmed();
+                r.Name = f.Alias().trimmed();
+                if (r.Name.isEmpty())
+                    r.Name = r.Field;
+                r.Origin = r.Relation.isEmpty() ? r.Name
+                                                : r.Relation + QLatin1Char('.') +
+                                                      (r.Field.isEmpty() ? r.Name : r.Field);
+                r.Type = f.SQLType();
+                r.Scale = f.SQLScale();
+                r.SubType = f.SQLSubType();
+                r.Length = f.SQLLen();
+                r.Charset = f.CharsetID();
+                r.Nullable = f.Nullable();
+                columns->append(r);
+            }
             query.FreeHandle();
         } catch (const EFIBError& e) {
             ok = false;
@@ -72,6 +106,13 @@ bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompi
     }
     database->ReleaseConnection();
     return ok;
+}
+
+} // namespace
+
+bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error)
+{
+    return PrepareSelect(database, select, error, nullptr);
 }
 
 // ---- TIFView
@@ -161,6 +202,7 @@ void TIFView::LoadFrom(TMetaObject* source)
 void TIFView::Invalidate()
 {
     TIFExecutiveMetaItem::Invalidate();
+    FOrigins.clear();
     FFields->Clear();
     FTriggers->Clear();
 }
@@ -189,8 +231,9 @@ bool TIFView::HasPendingComment() const
 
 void TIFView::GetDropSQLFor(const QByteArray& name, QString& text)
 {
-    text = QStringLiteral("DROP VIEW %1;")
-               .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+    text =
+        QStringLiteral("DROP VIEW %1;")
+            .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
 }
 
 void TIFView::Emit(QString& script, int kind, const QString& sql, const QString& objectName)
@@ -256,8 +299,8 @@ void TIFView::GetAlterSQL(QString& text)
             const QString name = QString::fromUtf8(GetName());
             grants.GetObjectGrantees(name, kind, grantees);
             for (const auto& grantee : grantees) {
-                if (grantee.second == 1 && grantee.first.compare(QLatin1String("SYSDBA"),
-                                                                 Qt::CaseInsensitive) == 0)
+                if (grantee.second == 1 &&
+                    grantee.first.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
                     continue;
                 TIBGrant* grant = grants.FindGrant(grantee.first.toUtf8(), grantee.second);
                 if (!grant)
@@ -291,6 +334,8 @@ TMetaItemsCollection* TIFView::GetSubCollection(const QMetaObject* itemClass) co
         return nullptr;
     if (itemClass->inherits(&TIFTrigger::staticMetaObject))
         return FTriggers;
+    if (itemClass->inherits(&TIFField::staticMetaObject))
+        return FFields.get();
     return TIFExecutiveMetaItem::GetSubCollection(itemClass);
 }
 
@@ -315,9 +360,14 @@ bool TIFView::Validate()
     TIFDatabase* db = GetIFDatabase();
     if (!db || !db->GetConnected())
         return GetErroneous() != ekBad;
-    const bool ok = DescribeViewColumns(db, LinesText(GetBody()), error);
+    QList<TSelectColumn> result;
+    const bool ok = PrepareSelect(db, LinesText(GetBody()), error, &result);
     SetErroneous(ok ? ekGood : ekBad);
     SetPrecompilerError(error);
+    // Each column's origin: the relation and field it shows, by position.
+    FOrigins.clear();
+    for (const TSelectColumn& column : result)
+        FOrigins.append(column.Origin);
     return ok;
 }
 
@@ -337,9 +387,8 @@ void TIFView::GetCreateSQL(QString& text)
         c->AddStatement(this, Has(db, odoProcAlter) ? sAlteringView : sCreatingView, {}, {}, text);
     if (Has(db, odoSkipTriggers) || Has(db, odoViewWithoutSubobjs))
         return;
+    // Under odoProcAlter (an ALTER VIEW) the triggers are altered as well.
     TDefinitionOptionScope noGrants(db, odoShowPrivileges, false);
-    // The triggers are written as they are, never as alterations of the view's.
-    TDefinitionOptionScope noAlter(db, odoProcAlter, false);
     bool first = true;
     for (int32_t i = 0; i < FTriggers->Count(); ++i) {
         TIFTrigger* trigger = FTriggers->GetItem(i);
@@ -406,8 +455,9 @@ QString TIFView::GetStubDDL(bool alter)
         casts.append(QStringLiteral("CAST(%1 AS %2)")
                          .arg(QStringLiteral("NULL"),
                               FFields->GetItem(i)->FieldType()->GetTypeDefinition()));
-    const QString select = QStringLiteral("SELECT %1 FROM %2")
-                               .arg(casts.join(QStringLiteral(", ")), QStringLiteral("rdb$database"));
+    const QString select =
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(casts.join(QStringLiteral(", ")), QStringLiteral("rdb$database"));
     QString text = BuildViewDDL(GetIFDatabase(), QString::fromUtf8(GetName()), select,
                                 ColumnNames(), GetCommentText());
     if (alter) {
@@ -476,8 +526,8 @@ int BytesPerCharacter(int charsetId)
         return 3;
     case 4: // UTF8
         return 4;
-    case 5: // SJIS_0208
-    case 6: // EUCJ_0208
+    case 5:  // SJIS_0208
+    case 6:  // EUCJ_0208
     case 44: // KSC_5601
     case 56: // BIG_5
     case 57: // GB_2312
@@ -515,78 +565,16 @@ TIFField* SourceColumn(TIFDatabase* database, QHash<QString, std::shared_ptr<TIF
 bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
                          const QString& select, TPrecompilerError& error)
 {
-    error = NoPrecompilerError();
-    if (!database || !database->GetConnected())
-        return false;
-    static const QRegularExpression checkOption(
-        QStringLiteral("(?i)(WITH[ |\\n|\\t]+CHECK[ |\\n|\\t]+OPTION|WITH[ |\\n|\\t]+CHECK)"));
-    QString text = select;
-    const QRegularExpressionMatch match = checkOption.match(text);
-    if (match.hasMatch())
-        text.truncate(match.capturedStart());
     while (origins.size() < columns.Count())
         origins.append(QString());
-    struct TResult {
-        QString Origin, Name, Relation, Field;
-        int Type, Scale, SubType, Length, Charset;
-        bool Nullable;
-    };
-    QList<TResult> results;
-    database->AcquireConnection();
-    bool ok = true;
-    try {
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
-            query.SetRewriteSQL(false);
-            query.SetParamCheck(false);
-            query.SetSQLText(text);
-            query.Prepare();
-            for (int i = 0; i < query.FieldCount(); ++i) {
-                const TFIBXSQLVAR& f = query.Fields(i);
-                TResult r;
-                r.Relation = f.RelationName().trimmed();
-                r.Field = f.SQLName().trimmed();
-                r.Name = f.Alias().trimmed();
-                if (r.Name.isEmpty())
-                    r.Name = r.Field;
-                r.Origin = r.Relation.isEmpty()
-                               ? r.Name
-                               : r.Relation + QLatin1Char('.') + (r.Field.isEmpty() ? r.Name : r.Field);
-                r.Type = f.SQLType();
-                r.Scale = f.SQLScale();
-                r.SubType = f.SQLSubType();
-                r.Length = f.SQLLen();
-                r.Charset = f.CharsetID();
-                r.Nullable = f.Nullable();
-                results.append(r);
-            }
-            query.FreeHandle();
-        } catch (const EFIBError& e) {
-            ok = false;
-            error.ErrorText = e.Message();
-            int column = -1, line = -1;
-            if (LocateErrorPosition(nullptr, e.Message(), text.split(QLatin1Char('\n')), column,
-                                    line, 1)) {
-                error.Line = line;
-                error.Column = column;
-            }
-        }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
-    if (!ok)
+    QList<TSelectColumn> results;
+    if (!PrepareSelect(database, select, error, &results))
         return false;
 
     QHash<QString, std::shared_ptr<TIFFields>> cache;
     const TIFTypeServer server = TIFTypeServer::Of(database);
     for (int i = 0; i < results.size(); ++i) {
-        const TResult& r = results[i];
+        const TSelectColumn& r = results[i];
         int found = origins.indexOf(r.Origin, i);
         if (found < 0)
             for (int k = i; k < columns.Count(); ++k)
@@ -613,8 +601,8 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
                 TIFFieldData& type = *column->FieldType();
                 int precision = 0;
                 const TIFFieldType kind =
-                    XSQLVarToDataType(r.Type, r.Scale, r.SubType, server.Dialect,
-                                      server.ServerKind, precision, server.ServerVersion);
+                    XSQLVarToDataType(r.Type, r.Scale, r.SubType, server.Dialect, server.ServerKind,
+                                      precision, server.ServerVersion);
                 type.SetDataType(kind);
                 type.SetScale(-r.Scale);
                 type.SetSubType(r.SubType);
@@ -643,35 +631,42 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
 }
 
 bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
-                          TPrecompilerError& error, QStringList& body, QString& leadingComment,
-                          TIFFields& columns, QStringList& origins)
+                          TPrecompilerError& error, bool& hasStar, QStringList& body,
+                          QString& leadingComment, TIFFields& columns, QStringList& origins,
+                          QStringList& dependencies)
 {
     error = NoPrecompilerError();
     QString text = LinesText(body);
     leadingComment = ExtractLeadingComment(text);
-    static const QRegularExpression createView(
-        QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(\"(?:[^\"]|\"\")+\"|[^\\s(]+)\\s*(?:\\(([^)]*)\\))?"
-                       "\\s*AS\\s+(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const int dialect = database ? database->GetSQLDialect() : 3;
-    QString select = text.trimmed();
-    QString declared;
-    QRegularExpressionMatch m = createView.match(select);
-    if (m.hasMatch()) {
-        viewName = DequoteName(NormalizeNameCase(dialect, m.captured(1)));
-        declared = m.captured(2);
-        select = m.captured(3).trimmed();
-    } else {
-        m = createView.match(LinesText(header) + QStringLiteral(" ") + select);
-        if (m.hasMatch())
-            declared = m.captured(2);
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    // The body holds the whole statement, or the header gives its head.
+    QStringList head;
+    if (!text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) {
+        head = header;
+        if (LinesText(head).trimmed().isEmpty())
+            head = {QStringLiteral("CREATE VIEW %1 AS").arg(QuoteName(database, viewName))};
     }
-    if (select.endsWith(QLatin1Char(';')))
-        select.chop(1);
+    QStringList select;
+    SetLinesText(select, text);
+    QStringList declared, tables;
+    QString parsedName;
+    if (!AnalyzeViewDefinition(database, parsedName, head, error, hasStar, declared, tables,
+                               select))
+        return false;
+    if (!parsedName.isEmpty())
+        viewName = parsedName;
+    dependencies = tables;
+    // Names written without quotes are stored in upper case.
+    const QString headText = LinesText(head);
     QStringList names;
-    for (const QString& part : declared.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!part.trimmed().isEmpty())
-            names.append(DequoteName(NormalizeNameCase(dialect, part.trimmed())));
+    for (const QString& name : declared)
+        names.append(headText.contains(QLatin1Char('"') + name + QLatin1Char('"')) ||
+                             !(database ? database->IsDialect3() : true)
+                         ? name
+                         : name.toUpper());
+    QString selectText = LinesText(select).trimmed();
 
     TIFFields described(nullptr);
     QStringList describedOrigins;
@@ -683,7 +678,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
         column->SetComment(columns.GetItem(i)->GetCommentText());
         describedOrigins.append(i < origins.size() ? origins[i] : QString());
     }
-    if (!DescribeViewColumns(database, described, describedOrigins, select, error))
+    if (!DescribeViewColumns(database, described, describedOrigins, selectText, error))
         return false;
     if (!names.isEmpty() && names.size() != described.Count()) {
         error.ErrorText = CommonLocalizeMessage(
@@ -711,9 +706,49 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
     for (int32_t i = 0; i < columns.Count(); ++i)
         columnNames.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
     BuildViewHeader(viewName, database, columnNames, header);
-    SetLinesText(body, select);
+    SetLinesText(body, selectText);
     RemoveDbKeyColumnFromLines(body, true);
     return true;
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+bool CheckViewDependencies(TIFView* view, QList<TParsedReference>& names, TPrecompilerError& error)
+{
+    names.clear();
+    error = NoPrecompilerError();
+    if (!view)
+        return false;
+    TIFDatabase* db = view->GetIFDatabase();
+    QStringList head = view->GetHeader();
+    if (LinesText(head).trimmed().isEmpty())
+        head = {QStringLiteral("CREATE VIEW %1 AS")
+                    .arg(QuoteName(db, QString::fromUtf8(view->GetName())))};
+    QStringList body = view->GetBody(), columns, tables;
+    QString name;
+    bool star = false;
+    if (!AnalyzeViewDefinition(view, name, head, error, star, columns, tables, body))
+        return false;
+    const bool procedures = db && db->IsFirebird25Capable();
+    TIFDependencies* known = view->Dependencies();
+    for (const QString& table : tables) {
+        bool recorded = false;
+        for (int i = 0; known && i < known->Count() && !recorded; ++i)
+            recorded = known->GetItem(i)->OtherName() == table;
+        if (recorded)
+            continue;
+        bool listed = false;
+        for (const TParsedReference& r : names)
+            listed = listed || r.Name == table;
+        if (listed)
+            continue;
+        const int kind = ServerObjectKind(db, table);
+        if (kind == ifobTable || kind == ifobView || (procedures && kind == ifobProcedure))
+            names.append({table, kind});
+    }
+    return false;
 }
 
 } // namespace harlock

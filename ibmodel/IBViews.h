@@ -39,8 +39,11 @@ public:
     // A definition that gives the right columns without depending on anything.
     QString GetStubDDL(bool alter);
     // Prepares the select on the server: ekGood, or ekBad with the server's message
-    // and position in the precompiler error.
+    // and position in the precompiler error. Fills the column origins.
     bool Validate();
+    // Per column, the relation "." field it shows (its name for an expression), as the
+    // last check found; empty before one.
+    const QStringList& ColumnOrigins() const { return FOrigins; }
 
     bool IsModified() const override;
     void ClearModifications(bool keep) override;
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<TIFFields> FFields;
     TIFTriggers* FTriggers = nullptr; // owned as a child
     bool FColumnsChanged = false;
+    QStringList FOrigins;
 };
 
 // The views of a database.
@@ -99,11 +103,25 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
 
 // Brings a view's columns in line with its edited source: the body may hold the whole
 // CREATE VIEW statement, else the header gives the declared column names. A leading
-// comment of the body is cut off into leadingComment. On success the header is
-// rebuilt and the body holds the select; a declared column list of another length
-// than the select list is an error.
+// comment of the body is cut off into leadingComment; the relations the select reads
+// come back in dependencies and hasStar tells whether it selects "*". On success the
+// header is rebuilt and the body holds the select; a declared column list of another
+// length than the select list is an error.
 bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
-                          TPrecompilerError& error, QStringList& body, QString& leadingComment,
-                          TIFFields& columns, QStringList& origins);
+                          TPrecompilerError& error, bool& hasStar, QStringList& body,
+                          QString& leadingComment, TIFFields& columns, QStringList& origins,
+                          QStringList& dependencies);
+
+} // namespace harlock
+
+namespace harlock {
+
+struct TParsedReference;
+
+// The relations and procedures a view's select reads that are not yet among its
+// dependencies, each with its object type (procedures on Firebird 2.5 and later);
+// names of no such object are left out. Nothing is precompiled: the answer is false,
+// as for the other checks that build no text.
+bool CheckViewDependencies(TIFView* view, QList<TParsedReference>& names, TPrecompilerError& error);
 
 } // namespace harlock

@@ -1,4 +1,5 @@
 #include "ibmodel/IBDomainTexts.h"
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBMeta.h"
 
@@ -56,7 +57,8 @@ TEST(DomainTexts, AlterClausesByServerAbility)
         a.CheckChanged = true;
         a.FormerCheck = QStringLiteral("CHECK (VALUE < 10)");
         a.Check = check;
-        cases.push_back({"default and replaced check", a,
+        cases.push_back({"default and replaced check",
+                         a,
                          {"14 ALTER DOMAIN D DROP CONSTRAINT;",
                           "14 ALTER DOMAIN D SET DEFAULT 0 ADD " + check + ";"}});
     }
@@ -72,8 +74,8 @@ TEST(DomainTexts, AlterClausesByServerAbility)
         a.CheckChanged = true;
         a.FormerCheck = QStringLiteral(" ");
         a.Check = check;
-        cases.push_back({"check added to a domain without one", a,
-                         {"14 ALTER DOMAIN D ADD " + check + ";"}});
+        cases.push_back(
+            {"check added to a domain without one", a, {"14 ALTER DOMAIN D ADD " + check + ";"}});
     }
     {
         TDomainAlteration a = base();
@@ -90,7 +92,8 @@ TEST(DomainTexts, AlterClausesByServerAbility)
         a.NotNull = true;
         a.CollationChanged = true;
         a.CollateID = 3;
-        cases.push_back({"rename, not-null and collation before Firebird 3", a,
+        cases.push_back({"rename, not-null and collation before Firebird 3",
+                         a,
                          {"13 ALTER DOMAIN OLD TO \"new d\";",
                           "17 UPDATE RDB$FIELDS SET\r\nRDB$COLLATION_ID = 3\r\nWHERE "
                           "RDB$FIELD_NAME = 'new d';",
@@ -98,9 +101,10 @@ TEST(DomainTexts, AlterClausesByServerAbility)
                           "RDB$FIELD_NAME = 'new d';"}});
         a.Firebird3 = true;
         a.NotNull = false;
-        cases.push_back({"the same on Firebird 3", a,
-                         {"13 ALTER DOMAIN OLD TO \"new d\";",
-                          "16 ALTER DOMAIN \"new d\" DROP NOT NULL;"}});
+        cases.push_back(
+            {"the same on Firebird 3",
+             a,
+             {"13 ALTER DOMAIN OLD TO \"new d\";", "16 ALTER DOMAIN \"new d\" DROP NOT NULL;"}});
     }
     for (const Case& c : cases)
         EXPECT_EQ(Texts(DomainAlterStatements(db.get(), c.a)), c.expected) << c.what;
@@ -191,8 +195,8 @@ TEST(DomainTexts, WholeDefinitionUpdateWithoutAlterDomain)
 TEST(DomainTexts, CreateAddCheckAndDrop)
 {
     auto db = OfflineDatabase();
-    EXPECT_EQ(DomainCreateSQL(db.get(), "D", "VARCHAR(5) CHARACTER SET WIN1252", "DEFAULT 'a'", true,
-                              "CHECK (\r\nVALUE <> ''\r\n)", "PXW_INTL"),
+    EXPECT_EQ(DomainCreateSQL(db.get(), "D", "VARCHAR(5) CHARACTER SET WIN1252", "DEFAULT 'a'",
+                              true, "CHECK (\r\nVALUE <> ''\r\n)", "PXW_INTL"),
               "CREATE DOMAIN D AS\r\n  VARCHAR(5) CHARACTER SET WIN1252\r\n  DEFAULT 'a'\r\n  "
               "NOT NULL\r\n  CHECK (\r\nVALUE <> ''\r\n)\r\n  COLLATE PXW_INTL;");
     EXPECT_EQ(DomainCreateSQL(db.get(), "D", "INTEGER", {}, false, {}, {}),
@@ -201,4 +205,58 @@ TEST(DomainTexts, CreateAddCheckAndDrop)
               "ALTER DOMAIN D ADD CHECK (VALUE > 0);");
     EXPECT_EQ(DomainDropSQL(db.get(), "D", true), "ALTER DOMAIN D DROP CONSTRAINT;");
     EXPECT_EQ(DomainDropSQL(db.get(), "d", false), "DROP DOMAIN \"d\";");
+}
+
+TEST(DomainObjectsOffline, OldServerRenamesByRecreatingAndRewritesRdbFields)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetServerIdentity(skInterBase, 5.0);
+    TIFDomains domains(db.get());
+    TIFDomain* d = domains.Add();
+    d->SetName("D_OLD");
+    d->GetDataType()->SetDataType(ibftInteger);
+    d->ClearModifications(false);
+    EXPECT_FALSE(d->HasAlterDomain());
+    d->SetName("D_NEW");
+    EXPECT_TRUE(d->IsRenamed());
+
+    TIFDomain* e = domains.Add();
+    e->SetName("D_E");
+    e->GetDataType()->SetDataType(ibftInteger);
+    e->ClearModifications(false);
+    e->SetNotNull(true);
+    EXPECT_FALSE(e->IsRenamed());
+    QString text;
+    e->GetAlterSQL(text);
+    EXPECT_TRUE(text.startsWith("UPDATE RDB$FIELDS SET\r\nRDB$FIELD_TYPE = 8,"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("RDB$NULL_FLAG = 1")) << text.toStdString();
+}
+
+TEST(DomainObjectsOffline, ChecksAndDefaultsRecordTheirChanges)
+{
+    auto db = OfflineDatabase();
+    TIFDomains domains(db.get());
+    TIFDomain* d = domains.Add();
+    d->SetName("D");
+    d->GetDataType()->SetDataType(ibftInteger);
+    d->ClearModifications(false);
+    // Edits compare with the state before the first one.
+    d->SetCheckSource("CHECK (VALUE > 0)");
+    d->SetCheckSource("VALUE > 1");
+    EXPECT_EQ(d->GetCheckSource().toStdString(), "VALUE > 1");
+    EXPECT_EQ(d->CheckClause().toStdString(), "CHECK (\r\nVALUE > 1\r\n)");
+    ASSERT_TRUE(d->ModifyList().FindModification(TIFDomain::mkDomainCheck, {}));
+    EXPECT_EQ(d->ModifyList().FindModification(TIFDomain::mkDomainCheck, {})->Text.toStdString(),
+              " ");
+    d->SetDefaultValue("7");
+    EXPECT_EQ(d->DefaultText().toStdString(), "DEFAULT 7");
+    EXPECT_EQ(d->GetDefaultValue().toStdString(), "7");
+    QString text;
+    d->GetAlterSQL(text);
+    EXPECT_EQ(text.toStdString(), "ALTER DOMAIN D SET DEFAULT 7 ADD CHECK (\r\nVALUE > 1\r\n);");
+    // Setting the same condition again changes nothing.
+    d->ClearModifications(false);
+    d->SetCheckSource("(VALUE > 1)");
+    EXPECT_FALSE(d->IsModified());
 }

@@ -139,10 +139,8 @@ TEST_F(DomainObjects, EveryTypeRoundTrips)
     TIFDomain* di = domains.FindByName("D_INT");
     ASSERT_TRUE(di);
     EXPECT_EQ(di->GetCommentText().toStdString(), "positive");
-    EXPECT_EQ(di->GetDescriptionSQL(false).toStdString(),
-              "COMMENT ON DOMAIN D_INT IS 'positive';");
-    EXPECT_TRUE(domains.FindByName("RDB$1") == nullptr ||
-                domains.FindByName("RDB$1")->GetSystem());
+    EXPECT_EQ(di->GetDescriptionSQL(false).toStdString(), "COMMENT ON DOMAIN D_INT IS 'positive';");
+    EXPECT_TRUE(domains.FindByName("RDB$1") == nullptr || domains.FindByName("RDB$1")->GetSystem());
 
     IscTestDb second;
     std::unique_ptr<TIFDatabase> copy(CreateMetaObject<TIFDatabase>(nullptr));
@@ -265,7 +263,8 @@ TEST_F(DomainObjects, CheckPassAndNamesRefresh)
     di->GetCreateSQL(text);
     EXPECT_EQ(text.toStdString(), "ALTER DOMAIN D_INT ADD CHECK (VALUE > 0);");
     EXPECT_EQ(di->GetCompileSequence()->GetItem(0)->GetKind(), sAlteringDomain);
-    db.SetDefinitionOptions(db.DefinitionOptions() & ~TObjectDefinitionOptions(odoAlterDomainCheck));
+    db.SetDefinitionOptions(db.DefinitionOptions() &
+                            ~TObjectDefinitionOptions(odoAlterDomainCheck));
     di->GetCreateSQL(text);
     EXPECT_EQ(text.toStdString(), "CREATE DOMAIN D_INT AS\r\n  INTEGER;");
 

@@ -173,8 +173,9 @@ TEST_F(TriggerObjects, TableAndDatabaseTriggersRoundTrip)
 
     QString text;
     bi->GetCreateSQL(text);
-    EXPECT_EQ(text.toStdString(), "SET TERM ^ ;\r\n\r\nCREATE TRIGGER T_BI FOR T\r\nACTIVE BEFORE \r\n  "
-                    "INSERT\r\nPOSITION 0\r\nAS\r\nBEGIN NEW.ID = 1; END^\r\n\r\nSET TERM ; ^");
+    EXPECT_EQ(text.toStdString(),
+              "SET TERM ^ ;\r\n\r\nCREATE TRIGGER T_BI FOR T\r\nACTIVE BEFORE \r\n  "
+              "INSERT\r\nPOSITION 0\r\nAS\r\nBEGIN NEW.ID = 1; END^\r\n\r\nSET TERM ; ^");
     ASSERT_EQ(bi->GetCompileSequence()->Count(), 1);
     EXPECT_EQ(bi->GetCompileSequence()->GetItem(0)->GetKind(), sCreatingTrigger);
 
@@ -216,6 +217,13 @@ TEST_F(TriggerObjects, AlterationsRunAndReadBack)
     TIFTrigger* bi = triggers.FindByName("T_BI");
     ASSERT_TRUE(bi);
 
+    // What the owning table asks of its triggers.
+    EXPECT_EQ(triggers.ActiveUserTriggers(), QStringList({"T_BI"}));
+    TIFCompileSequence tableSequence(nullptr);
+    EXPECT_TRUE(triggers.GetDefinitionSQL(&tableSequence).contains("CREATE TRIGGER T_BI FOR T"));
+    EXPECT_EQ(tableSequence.Count(), 1);
+    EXPECT_TRUE(triggers.GetChangesSQL(&tableSequence).isEmpty());
+
     // The activity alone: the short statement.
     bi->SetInactive(true);
     QString text;
@@ -227,6 +235,7 @@ TEST_F(TriggerObjects, AlterationsRunAndReadBack)
     bi->Refresh();
     EXPECT_TRUE(bi->GetInactive());
     EXPECT_FALSE(bi->IsModified());
+    EXPECT_TRUE(triggers.ActiveUserTriggers().isEmpty());
 
     // Firing and body: the whole ALTER TRIGGER.
     bi->SetInactive(false);
@@ -234,9 +243,10 @@ TEST_F(TriggerObjects, AlterationsRunAndReadBack)
     bi->SetEvents(TriggerEventBit(teInsert) | TriggerEventBit(teUpdate));
     bi->SetBody({"BEGIN", "  NEW.ID = 2;", "END"});
     bi->GetChangesText(text);
-    EXPECT_EQ(text.toStdString(), "SET TERM ^ ;\r\n\r\nALTER TRIGGER T_BI\r\nACTIVE BEFORE \r\n  INSERT OR "
-                    "\r\n  UPDATE\r\nPOSITION 7\r\nAS\r\nBEGIN\r\n  NEW.ID = 2;\r\nEND^\r\n\r\n"
-                    "SET TERM ; ^");
+    EXPECT_EQ(text.toStdString(),
+              "SET TERM ^ ;\r\n\r\nALTER TRIGGER T_BI\r\nACTIVE BEFORE \r\n  INSERT OR "
+              "\r\n  UPDATE\r\nPOSITION 7\r\nAS\r\nBEGIN\r\n  NEW.ID = 2;\r\nEND^\r\n\r\n"
+              "SET TERM ; ^");
     RunSequence(admin, bi);
     bi->Refresh();
     EXPECT_FALSE(bi->GetInactive());
@@ -320,12 +330,13 @@ TEST(TriggerObjectTexts, MessagesAndCommentsInScripts)
     db->SetDefinitionOptions(db->DefinitionOptions() | odoShowTriggerMessages | odoDisableSetTerm);
     QString text;
     t->GetCreateSQL(text);
-    EXPECT_EQ(text.toStdString(), "CREATE TRIGGER TAB_BI FOR TAB\r\nACTIVE BEFORE \r\n  INSERT\r\nPOSITION "
-                    "0\r\nAS\r\nBEGIN\r\nEND;\r\n\r\nINSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,"
-                    "\r\nRDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\nVALUES(\r\n'it''s',\r\n"
-                    "'TAB_BI',\r\n0\r\n);\r\nINSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,"
-                    "\r\nRDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\nVALUES(\r\n'second',\r\n"
-                    "'TAB_BI',\r\n1\r\n);");
+    EXPECT_EQ(text.toStdString(),
+              "CREATE TRIGGER TAB_BI FOR TAB\r\nACTIVE BEFORE \r\n  INSERT\r\nPOSITION "
+              "0\r\nAS\r\nBEGIN\r\nEND;\r\n\r\nINSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,"
+              "\r\nRDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\nVALUES(\r\n'it''s',\r\n"
+              "'TAB_BI',\r\n0\r\n);\r\nINSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,"
+              "\r\nRDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\nVALUES(\r\n'second',\r\n"
+              "'TAB_BI',\r\n1\r\n);");
     ASSERT_EQ(t->GetCompileSequence()->Count(), 3);
     EXPECT_EQ(t->GetCompileSequence()->GetItem(1)->GetKind(), sSettingTriggerMsg);
 
@@ -388,8 +399,8 @@ TEST(TriggerSourceParsing, EditedTextsRebuildTheParts)
 
     // A mistake keeps the parts and reports where it is.
     QStringList bad = {"BEGIN", "  X = 1;", "END"};
-    EXPECT_FALSE(ParseTriggerSource(db.get(), header, declarations, error, parsed, "TAB_AID",
-                                    "TAB", t->GetVariables(), bad));
+    EXPECT_FALSE(ParseTriggerSource(db.get(), header, declarations, error, parsed, "TAB_AID", "TAB",
+                                    t->GetVariables(), bad));
     EXPECT_EQ(error.ErrorText.toStdString(), "Precompiler Error: Unknown variable - X.");
     EXPECT_EQ(error.Line, 10); // behind the CREATE line, the header and the declarations
     EXPECT_EQ(LinesText(bad).toStdString(), "BEGIN\r\n  X = 1;\r\nEND\r\n");
@@ -410,11 +421,47 @@ TEST(TriggerSourceParsing, EditedTextsRebuildTheParts)
     };
     for (const Case& c : cases) {
         QStringList h = {c.header}, decl, b = {"AS BEGIN END"};
-        ASSERT_TRUE(ParseDBTriggerSource(db.get(), h, decl, error, parsed, "DB_T",
-                                         d->GetVariables(), b))
+        ASSERT_TRUE(
+            ParseDBTriggerSource(db.get(), h, decl, error, parsed, "DB_T", d->GetVariables(), b))
             << c.header << error.ErrorText.toStdString();
         EXPECT_EQ(parsed.Before, c.before) << c.header;
         EXPECT_EQ(parsed.Events, c.events) << c.header;
     }
     EXPECT_FALSE(parsed.Active);
+}
+
+TEST(TriggerObjectTexts, CopiesCarryFiringMessagesAndTexts)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetOffline(true);
+    db->SetServerIdentity(2, 3.0);
+    std::unique_ptr<TIFTable> table(CreateMetaObject<TIFTable>(nullptr));
+    table->SetName("TAB");
+    TIFTriggers triggers(table.get(), db.get());
+    TIFTrigger* t = triggers.Add();
+    t->SetName("TAB_AU");
+    t->SetEvents(TriggerEventBit(teUpdate));
+    t->SetPosition(4);
+    t->SetInactive(true);
+    t->SetBody({"BEGIN", "END"});
+    t->Messages().Add("m");
+    t->ClearModifications(false);
+
+    TIFTriggers copies(table.get(), db.get());
+    TIFTrigger* c = copies.Add();
+    c->Assign(t);
+    EXPECT_EQ(c->GetName(), "TAB_AU");
+    EXPECT_EQ(c->GetEvents(), TriggerEventBit(teUpdate));
+    EXPECT_EQ(c->GetPosition(), 4);
+    EXPECT_FALSE(c->GetBefore());
+    EXPECT_TRUE(c->GetInactive());
+    EXPECT_EQ(c->Messages().Texts(), QStringList({"m"}));
+    EXPECT_EQ(LinesText(c->GetHeader()), LinesText(t->GetHeader()));
+    EXPECT_EQ(LinesText(c->GetBody()), "BEGIN\r\nEND\r\n");
+
+    // Invalidating empties the firing and the messages.
+    c->Invalidate();
+    EXPECT_EQ(c->GetEvents(), 0u);
+    EXPECT_EQ(c->Messages().Count(), 0);
+    EXPECT_FALSE(c->GetInactive());
 }

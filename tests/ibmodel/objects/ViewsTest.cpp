@@ -1,6 +1,7 @@
 // Views read from the server with their columns and triggers, written, run in a fresh
 // database, read and written again; their alterations run on the server.
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBViews.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -121,10 +122,13 @@ TEST_F(ViewObjects, ColumnsCheckOptionAndTriggersRoundTrip)
     ASSERT_EQ(v2->GetTriggers()->Count(), 1);
     EXPECT_EQ(v2->GetTriggers()->GetItem(0)->GetName(), "V2_BI");
     EXPECT_EQ(v2->GetTriggers()->GetItem(0)->RelationName().toStdString(), "V2");
+    EXPECT_EQ(v2->GetSubCollection(&TIFTrigger::staticMetaObject), v2->GetTriggers());
+    EXPECT_EQ(v2->GetSubCollection(&TIFField::staticMetaObject), v2->GetFields());
     TIFView* v3 = views.FindByName("V3");
     ASSERT_TRUE(v3);
     EXPECT_EQ(v3->GetCommentText().toStdString(), "on a view");
-    EXPECT_EQ(LinesText(v3->GetHeader()).toStdString(), "CREATE VIEW V3(\r\n  A,\r\n  B_UP)\r\nAS\r\n");
+    EXPECT_EQ(LinesText(v3->GetHeader()).toStdString(),
+              "CREATE VIEW V3(\r\n  A,\r\n  B_UP)\r\nAS\r\n");
 
     const QStringList texts = CreateTexts(views);
     IscTestDb second;
@@ -178,9 +182,19 @@ TEST_F(ViewObjects, AlterationsAndChecks)
     EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
               "SELECT ID, N FROM T WHERE ID > 1 WITH CHECK OPTION\r\n");
     EXPECT_EQ(v1->GetErroneous(), ekGood); // loaded on its own: checked on the server
+    EXPECT_EQ(v1->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
 
     TIFView* v2 = views.FindByName("V2");
     ASSERT_TRUE(v2);
+    // A view with a trigger: ALTER VIEW, then ALTER TRIGGER of its trigger.
+    v2->SetBody({"SELECT ID, N FROM T WHERE ID <> 0"});
+    v2->GetChangesText(text);
+    EXPECT_TRUE(text.contains("\r\nSET TERM ^ ;\r\n\r\nALTER TRIGGER V2_BI\r\n"))
+        << text.toStdString();
+    RunSequence(admin, v2);
+    v2->Refresh();
+    EXPECT_EQ(LinesText(v2->GetBody()).toStdString(), "SELECT ID, N FROM T WHERE ID <> 0\r\n");
+    ASSERT_EQ(v2->GetTriggers()->Count(), 1);
     EXPECT_EQ(v2->GetStubDDL(false).toStdString(),
               "CREATE VIEW V2(\r\n  ID,\r\n  N)\r\nAS\r\nSELECT CAST(NULL AS INTEGER), CAST(NULL "
               "AS VARCHAR(10)) FROM rdb$database;");
@@ -210,7 +224,10 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
                         "SELECT ID, N, ID * 2, UPPER(N) FROM T"};
     QString name, comment;
     TPrecompilerError error;
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins));
+    bool star = true;
+    QStringList uses;
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
+                                      origins, uses));
     EXPECT_EQ(error.ErrorText.toStdString(),
               "Precompiler Error. Number of columns does not match select list.");
     EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
@@ -218,7 +235,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     body = {"SELECT ID, N, ID * 2 AS TWICE FROM T"};
     header = {"CREATE VIEW V9(", "  X,", "  Y,", "  Z)", "AS"};
     name = "V9";
-    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins))
+    ASSERT_TRUE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, origins, uses))
         << error.ErrorText.toStdString();
     ASSERT_EQ(columns.Count(), 3);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "X");
@@ -227,6 +245,8 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     EXPECT_EQ(columns.GetItem(1)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
     EXPECT_EQ(columns.GetItem(2)->FieldType()->DataType(), ibftInt64);
     EXPECT_EQ(origins, QStringList({"T.ID", "T.N", "TWICE"}));
+    EXPECT_EQ(uses, QStringList({"T"}));
+    EXPECT_FALSE(star);
     EXPECT_EQ(LinesText(header).toStdString(), "CREATE VIEW V9(\r\n  X,\r\n  Y,\r\n  Z)\r\nAS\r\n");
     QStringList names;
     for (int32_t i = 0; i < columns.Count(); ++i)
@@ -238,8 +258,67 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     // A column the select no longer gives goes; the others keep their places by origin.
     body = {"SELECT N, ID FROM T"};
     header.clear();
-    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, body, comment, columns, origins));
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
+                                     origins, uses));
     ASSERT_EQ(columns.Count(), 2);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
     EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
+}
+
+TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    Exec("GRANT SELECT ON V1 TO USER_ONE");
+    Exec("GRANT SELECT, UPDATE ON V1 TO ROLE_NOBODY");
+    ASSERT_TRUE(db.Connect());
+    // A server without ALTER VIEW (before Firebird 2.5) as far as the model knows.
+    db.SetIsParamOfColumnSupported(false);
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v1 = views.FindByName("V1");
+    ASSERT_TRUE(v1);
+    v1->SetBody({"SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION"});
+    QString text;
+    v1->GetChangesText(text);
+    EXPECT_TRUE(text.startsWith("DROP VIEW V1;\r\nCREATE VIEW V1(")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GRANT SELECT ON V1 TO USER_ONE")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SYSDBA")) << text.toStdString();
+    EXPECT_EQ(v1->GetCompileSequence()->GetItem(0)->GetKind(), sDroppingView);
+    // V3 reads V1: the server refuses the drop while it exists.
+    Exec("DROP VIEW V3");
+    RunSequence(admin, v1);
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query("select trim(rdb$user), trim(rdb$privilege) from rdb$user_privileges "
+                            "where rdb$relation_name = 'V1' and rdb$user <> 'SYSDBA' order by 1, 2",
+                            &rows));
+    EXPECT_EQ(rows,
+              QList<QStringList>({{"ROLE_NOBODY", "S"}, {"ROLE_NOBODY", "U"}, {"USER_ONE", "S"}}));
+    v1->Refresh();
+    EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
+              "SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION\r\n");
+}
+
+TEST_F(ViewObjects, SelectDependenciesOfAView)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    Exec("CREATE PROCEDURE P_ROWS RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END");
+    ASSERT_TRUE(db.Connect());
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v3 = views.FindByName("V3");
+    ASSERT_TRUE(v3);
+    v3->SetBody({"SELECT V1.ID, UPPER(T.N) FROM V1 JOIN T ON T.ID = V1.ID, P_ROWS, NOWHERE"});
+    QList<TParsedReference> uses;
+    TPrecompilerError error;
+    EXPECT_FALSE(CheckViewDependencies(v3, uses, error));
+    EXPECT_TRUE(error.ErrorText.isEmpty()) << error.ErrorText.toStdString();
+    ASSERT_EQ(uses.size(), 3);
+    EXPECT_EQ(uses[0].Name.toStdString(), "V1");
+    EXPECT_EQ(uses[0].ObjectType, int(ifobView));
+    EXPECT_EQ(uses[1].Name.toStdString(), "T");
+    EXPECT_EQ(uses[1].ObjectType, int(ifobTable));
+    EXPECT_EQ(uses[2].Name.toStdString(), "P_ROWS");
+    EXPECT_EQ(uses[2].ObjectType, int(ifobProcedure));
 }

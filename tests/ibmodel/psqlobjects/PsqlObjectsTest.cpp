@@ -1,5 +1,6 @@
 // The PSQL object bases without a server: type texts by capability, value texts,
 // parameter comments, text parts and the analysis of a module's source.
+#include "ibmodel/IBDomains.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "tests/ibmodel/psqlobjects/TestRoutine.h"
 
@@ -348,14 +349,17 @@ TEST(PsqlObjects, AnalysisDerivesVariablesAndSuspend)
     r->SetText(TIFExecutiveMetaItem::tiDeclare,
                {"AS", "DECLARE VARIABLE X INTEGER = 5;", "DECLARE VARIABLE N TYPE OF D_NAME;",
                 "DECLARE VARIABLE S VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL;",
-                "DECLARE C CURSOR FOR (SELECT 1 FROM RDB$DATABASE);"});
+                "DECLARE C CURSOR FOR (SELECT 1 FROM RDB$DATABASE);",
+                "DECLARE VARIABLE B BOOLEAN;"});
     r->SetText(TIFExecutiveMetaItem::tiBody, {"BEGIN", "  R = :A + :X;", "  SUSPEND;", "END"});
     r->Analyze();
     EXPECT_EQ(r->GetErroneous(), ekGood) << r->PrecompilerError().ErrorText.toStdString();
     EXPECT_TRUE(r->IsSourceValid());
     EXPECT_TRUE(r->GetHasSuspending());
     TIFParameters* vars = r->GetVariables();
-    ASSERT_EQ(vars->Count(), 4);
+    ASSERT_EQ(vars->Count(), 5);
+    // BOOLEAN, whatever code the checker gives it, is a boolean.
+    EXPECT_EQ(vars->GetItem(4)->GetDataType()->DataType(), ibftBoolean);
     EXPECT_EQ(vars->GetItem(0)->GetName(), "X");
     EXPECT_EQ(vars->GetItem(0)->GetDataType()->DataType(), ibftInteger);
     EXPECT_EQ(vars->GetItem(0)->GetDefaultValue(), "5");
@@ -371,7 +375,8 @@ TEST(PsqlObjects, AnalysisDerivesVariablesAndSuspend)
               QStringList({"AS", "DECLARE VARIABLE X INTEGER DEFAULT 5;",
                            "DECLARE VARIABLE N TYPE OF D_NAME;",
                            "DECLARE VARIABLE S VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL;",
-                           "DECLARE VARIABLE C CURSOR FOR (\r\nSELECT 1 FROM RDB$DATABASE);"}).join("|").toStdString());
+                           "DECLARE VARIABLE C CURSOR FOR (\r\nSELECT 1 FROM RDB$DATABASE);",
+                           "DECLARE VARIABLE B BOOLEAN;"}).join("|").toStdString());
 }
 
 TEST(PsqlObjects, FailedAnalysisKeepsVariablesAndMarksReadRoutinesBad)
@@ -414,4 +419,44 @@ TEST(PsqlObjects, CopyingAModuleCopiesTextsVariablesAndState)
     EXPECT_TRUE(copy->GetHasSuspending());
     ASSERT_EQ(copy->GetVariables()->Count(), 1);
     EXPECT_EQ(copy->GetVariables()->GetItem(0)->GetName(), "X");
+}
+
+TEST(PsqlObjects, DependenceFlagsFromTheAnalysedSource)
+{
+    Module m(Firebird3());
+    TTestRoutine* r = m.routine;
+    TIFParameter* out = r->Outputs()->Add();
+    out->SetName("R");
+    out->GetDataType()->SetDataType(ibftInteger);
+    r->SetText(TIFExecutiveMetaItem::tiDeclare, {"AS"});
+    r->SetText(TIFExecutiveMetaItem::tiBody,
+               {"BEGIN", "  EXECUTE PROCEDURE P_OTHER;", "  SELECT COUNT(*) FROM T_USED INTO :R;",
+                "  SUSPEND;", "END"});
+    TIFDependence dependence;
+    r->FillDependenceFlags(dependence, "P_OTHER");
+    EXPECT_EQ(dependence.UsageFlags & 16, 16);
+    r->FillDependenceFlags(dependence, "T_USED");
+    EXPECT_NE(dependence.UsageFlags, 0);
+    EXPECT_EQ(dependence.UsageFlags & 16, 0);
+    r->FillDependenceFlags(dependence, "T_NONE");
+    EXPECT_EQ(dependence.UsageFlags, 0);
+}
+
+TEST(PsqlObjects, TheDatabaseDomainsGiveTheInheritedType)
+{
+    Module m(Firebird3());
+    auto* domains = qobject_cast<TIFDomains*>(m.db->GetObjectCollection(ifobDomain));
+    ASSERT_TRUE(domains);
+    TIFDomain* d = domains->Add();
+    d->SetName("D_CODE");
+    d->GetDataType()->SetDataType(ibftChar);
+    d->GetDataType()->SetSize(7);
+    d->GetDataType()->SetCharacterLen(7);
+    TIFParameter* p = m.Input("A", ibftInteger);
+    p->SetAncestor("D_CODE");
+    p->SetInheritanceMode(ifimDomainImitation);
+    // Known by name only: no type to show yet.
+    EXPECT_EQ(p->GetTypeText(0).toStdString(), "D_CODE");
+    d->SetRefreshed(true);
+    EXPECT_EQ(p->GetTypeText(0).toStdString(), "D_CODE (CHAR(7))");
 }
