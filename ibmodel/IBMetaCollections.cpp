@@ -848,6 +848,51 @@ void TIFDatabase::CollectIndices(TIFIndices* target, const QByteArray& table, bo
     }
 }
 
+void TIFDatabase::CollectAutoincrementFields(TIFFields* target, const QByteArray& table,
+                                             bool includeSystem, bool refresh)
+{
+    if (!target)
+        return;
+    const bool project = IsOffline();
+    for (TIFTable* owner : TablesToWalk(this, table, refresh)) {
+        TIFFields* fields = owner->GetFields();
+        for (int32_t i = 0; i < fields->Count(); ++i) {
+            TIFField* source = fields->GetItem(i);
+            if (source->GetSystem() && !includeSystem)
+                continue;
+            switch (source->FieldType()->DataType()) {
+            case ibftSmallint:
+            case ibftInteger:
+            case ibftNumeric:
+            case ibftDecimal:
+            case ibftInt64:
+                break;
+            default:
+                continue;
+            }
+            if (!owner->FindAutoincrement(source).IsAutoincrement())
+                continue;
+            TIFField* copy = target->Add();
+            if (!copy)
+                return;
+            copy->SetStandaloneOwnerName(owner->GetName());
+            copy->SetStandaloneDatabase(this);
+            copy->ClearModifications(false);
+            if (project)
+                copy->AssignAsNew(source);
+            else
+                copy->Assign(source);
+            // What the column base does not copy.
+            copy->SetFieldType(source->FieldType());
+            copy->SetDomain(source->Domain());
+            copy->SetNotNull(source->NotNull());
+            copy->SetPos(source->Pos());
+            if (!project)
+                copy->ClearModifications(false);
+        }
+    }
+}
+
 // ---- character sets and collations
 
 QString TIFDatabase::GetCharsetName(int serverId) const

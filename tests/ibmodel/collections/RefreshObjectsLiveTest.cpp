@@ -317,3 +317,29 @@ TEST_F(RefreshObjectsLive, RevertChangesReloadsModifiedKinds)
     EXPECT_EQ(db->GetTables()->Count(), 0);
     EXPECT_FALSE(db->GetTables()->IsRefreshed());
 }
+
+// The columns a generator feeds through a trigger are collected; other integer
+// columns are not.
+TEST_F(RefreshObjectsLive, CollectAutoincrementFields)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("autoinc",
+                     {"create sequence G_AUTO", "create table AUTO_T (ID integer not null, X "
+                      "integer, NAME varchar(10))",
+                      "create trigger AUTO_T_BI for AUTO_T active before insert position 0 as "
+                      "begin if (new.ID is null) then new.ID = gen_id(G_AUTO, 1); end",
+                      "create table PLAIN_T (ID integer)"}));
+    TIFFields columns(nullptr);
+    db->CollectAutoincrementFields(&columns, {}, false, true);
+    ASSERT_EQ(columns.Count(), 1);
+    TIFField* id = columns.GetItem(0);
+    EXPECT_EQ(id->GetName(), QByteArray("ID"));
+    EXPECT_EQ(id->OwnerName(), QByteArray("AUTO_T"));
+    EXPECT_EQ(id->FieldType()->DataType(), ibftInteger);
+    EXPECT_TRUE(id->NotNull());
+    EXPECT_FALSE(id->IsModified());
+
+    TIFFields none(nullptr);
+    db->CollectAutoincrementFields(&none, "PLAIN_T", false, true);
+    EXPECT_EQ(none.Count(), 0);
+}
