@@ -223,10 +223,10 @@ void TAbstractMetaData::GetCommitStatement(QString& result) const
 {
     QString terminator;
     GetTerminator(terminator);
-    result = (TargetDialect == tdcInterBase || TargetDialect == tdcOracle
-                  ? QStringLiteral("COMMIT WORK")
-                  : QStringLiteral("COMMIT")) +
-             terminator;
+    result =
+        (TargetDialect == tdcInterBase || TargetDialect == tdcOracle ? QStringLiteral("COMMIT WORK")
+                                                                     : QStringLiteral("COMMIT")) +
+        terminator;
 }
 
 void TAbstractMetaData::GetBeginTransaction(QString& result) const
@@ -340,9 +340,8 @@ void TAbstractMetaData::WriteText(const QString& text, QIODevice* stream)
 }
 
 void TAbstractMetaData::WriteRecordExtras(TExtractDataSource* dataSet, const QString& tableName,
-                                          const QList<TDataScriptField>& row,
-                                          bool columnListGiven, QString& blockText,
-                                          QString& values)
+                                          const QList<TDataScriptField>& row, bool columnListGiven,
+                                          QString& blockText, QString& values)
 {
     (void)dataSet;
     if (TargetDialect != tdcMySQL)
@@ -532,8 +531,9 @@ void TAbstractMetaData::ExtractData(QIODevice* stream, TExtractDataSource* dataS
                                           : (blockUsesBlobFile && !BlobCommentWritten);
             if (wantPrologue) {
                 if (AddComments) {
-                    FormatComment(QStringLiteral("Opening the file containing data for BLOB fields"),
-                                  prologue);
+                    FormatComment(
+                        QStringLiteral("Opening the file containing data for BLOB fields"),
+                        prologue);
                 }
                 QString terminator;
                 GetTerminator(terminator);
@@ -556,7 +556,8 @@ void TAbstractMetaData::ExtractData(QIODevice* stream, TExtractDataSource* dataS
                 blockText = comment + QStringLiteral("\r\n\r\n") + blockText;
                 lastBlockEnd = recordNo;
             }
-            blockText = prologue + QStringLiteral("\r\n\r\n") + blockText + QStringLiteral("\r\n\r\n");
+            blockText =
+                prologue + QStringLiteral("\r\n\r\n") + blockText + QStringLiteral("\r\n\r\n");
             if (ShouldCommitBlock(dataSet->Eof()) && !blockText.isEmpty()) {
                 QString head;
                 if (!begin.isEmpty())

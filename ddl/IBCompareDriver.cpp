@@ -1,6 +1,7 @@
 #include "ddl/IBCompareDriver.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
@@ -411,8 +412,13 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
     };
     auto rank = [&](const TdbcItemScript* s) {
         const int g = group(s);
-        if (g == 0)
-            return -s->Order;
+        if (g == 0) {
+            // Of two drops of one order, a foreign key's goes first: it may refer to
+            // the other.
+            const bool foreign =
+                s->Item && qobject_cast<TIFForeign*>(s->Item->Object(1 - direction));
+            return -(s->Order * 2 + (foreign ? 1 : 0));
+        }
         if (g == 1)
             return 0;
         return s->Order == 0 ? 0 : s->Order == 4 ? 1 : 2 + s->Order;
@@ -430,9 +436,16 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
             return ga == 0 ? a.Sequence > b.Sequence : a.Sequence < b.Sequence;
         return a.Position < b.Position;
     });
+    // A statement that two pairs both ask for (a key around two altered columns) runs once.
     QStringList statements;
-    for (const TEntry& entry : entries)
-        statements << entry.Script->Text.trimmed();
+    QSet<QString> seen;
+    for (const TEntry& entry : entries) {
+        const QString text = entry.Script->Text.trimmed();
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            statements << text;
+        }
+    }
     return statements;
 }
 

@@ -341,7 +341,11 @@ TnewIbCompareOptions::TnewIbCompareOptions(QObject* parent) : TdbcCompareOptions
 
 TIFTriggers* CompareTableTriggers(TIFTable* table)
 {
-    return table ? table->findChild<TIFTriggers*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!table)
+        return nullptr;
+    if (TIFTriggers* own = table->GetTriggerCollection())
+        return own;
+    return table->findChild<TIFTriggers*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 TIFDatabase* CompareObjectDatabase(TMetaObject* object)
@@ -1624,10 +1628,52 @@ void TIbFieldItem::AddDropScript(TMetaObject* object, int32_t side, bool recreat
         TIbCompareItem::AddDropScript(object, side, recreate);
 }
 
+namespace {
+
+// Foreign keys are dropped before the keys they may refer to.
+int32_t DroppedKeyOrder(TMetaObject* column, const QString& sql)
+{
+    static const QRegularExpression drop(QStringLiteral("DROP\\s+CONSTRAINT\\s+\"?([^\";\\s]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = drop.match(sql);
+    auto* field = qobject_cast<TIFField*>(column);
+    auto* table = field && field->GetCollection()
+                      ? qobject_cast<TIFTable*>(field->GetCollection()->GetOwner())
+                      : nullptr;
+    if (!match.hasMatch() || !table)
+        return 2;
+    TIFConstraint* constraint =
+        table->GetConstraints()->FindByName(match.captured(1).toUtf8(), ibctUnknown);
+    return constraint && constraint->GetConstraintType() == ibctForeign ? 3 : 2;
+}
+
+} // namespace
+
 void TIbFieldItem::AddAlterScript(TMetaObject* object, int32_t side)
 {
-    if (GetKind() == ckField)
-        TIbCompareItem::AddAlterScript(object, side);
+    if (GetKind() != ckField || !object)
+        return;
+    TIFCompileSequence sequence(nullptr);
+    {
+        TOptionsScope scope(CompareObjectDatabase(object), {});
+        GetAlterStatements(object, sequence);
+    }
+    // The keys dropped and made again around a type change are halves of a
+    // drop-and-create: the drops go with the other drops, the creations after
+    // every column is altered (keys before what refers to them).
+    static const QRegularExpression key(QStringLiteral("\\b(UNIQUE|PRIMARY\\s+KEY)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (int64_t i = 0; i < sequence.Count(); ++i) {
+        const TIFCompileStatement* statement = sequence.GetStatement(i);
+        const QString sql = Terminated(statement->GetSQLText());
+        const int32_t kind = statement->GetKind();
+        if (kind == TIFConstraint::sDroppingConstraint)
+            Script(side).Add(sql, dskRecreate, 1, DroppedKeyOrder(object, sql));
+        else if (kind == TIFConstraint::sCreatingConstraint)
+            Script(side).Add(sql, dskRecreate, 1, key.match(sql).hasMatch() ? 4 : 1);
+        else
+            Script(side).Add(sql, dskAlter, kind == 149 ? 2 : 1, GetAlterOrder());
+    }
 }
 
 void TIbFieldItem::AddCopyScript(TMetaCollection* collection, TMetaObject* source, int32_t side,

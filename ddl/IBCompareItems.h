@@ -117,8 +117,7 @@ public:
     virtual TIBGrants* GetGrants(TIFDatabase* database) = 0;
 };
 
-// The triggers of a table: a collection that the table holds as a child (tables
-// keep no triggers of their own yet).
+// The triggers of a table: its own trigger collection, else one it holds as a child.
 TIFTriggers* CompareTableTriggers(TIFTable* table);
 
 // The database an object of the model belongs to, or none.

@@ -10,6 +10,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -43,15 +44,18 @@ const TKindInfo kKinds[] = {
     {ifobException, false, "Definition for the `%s` exception : ", "Drop the `%s` exception : "},
     {ifobCollation, false, "Definition for the `%s` collation: ", "Drop the `%s` collation : "},
     {ifobUDF, false, "Definition for the `%s` UDF : ", "Drop for the `%s` UDF : "},
-    {ifobFunction, false, "Definition for the `%s` SQL function : ",
-     "Drop the `%s` SQL function : "},
-    {ifobBlobFilter, false, "Definition for the `%s` BLOB filter : ",
-     "Drop the `%s` BLOB filter : "},
-    {ifobEmbeddedUser, true, "Definition for the `%s` embedded user: ",
-     "Drop the `%s` embedded user : "},
+    {ifobFunction, false,
+     "Definition for the `%s` SQL function : ", "Drop the `%s` SQL function : "},
+    {ifobBlobFilter, false,
+     "Definition for the `%s` BLOB filter : ", "Drop the `%s` BLOB filter : "},
+    {ifobEmbeddedUser, true,
+     "Definition for the `%s` embedded user: ", "Drop the `%s` embedded user : "},
     {ifobRole, true, "Definition for the `%s` role : ", "Drop the `%s` role : "},
     {ifobPackage, false, "Definition for the `%s` package : ", "Drop the `%s` package : "},
 };
+
+// The longest binary literal the server takes.
+constexpr qsizetype kBinaryLiteralLimit = 32765;
 
 const TKindInfo* FindKind(TIFDBObject kind)
 {
@@ -69,11 +73,11 @@ struct TKindStep {
 // The order of kinds without dependency sorting. The foreign keys are not in it:
 // they are written once, after the data.
 const TKindStep kKindOrder[] = {
-    {ifobCollation, 0},      {ifobGenerator, 0},       {ifobException, 0}, {ifobBlobFilter, 0},
-    {ifobDomain, 1},         {ifobProcedure, 1},       {ifobFunction, 0},  {ifobUDF, 0},
-    {ifobTable, 1},          {ifobComputedField, 0},   {ifobView, 0},      {ifobPackage, 0},
-    {ifobExpressionIndex, 0}, {ifobCheck, 0},          {ifobProcedure, 2}, {ifobDomain, 2},
-    {ifobTrigger, 0},        {ifobDBTrigger, 0},       {ifobRole, 0},      {ifobEmbeddedUser, 0},
+    {ifobCollation, 0},       {ifobGenerator, 0},     {ifobException, 0}, {ifobBlobFilter, 0},
+    {ifobDomain, 1},          {ifobProcedure, 1},     {ifobFunction, 0},  {ifobUDF, 0},
+    {ifobTable, 1},           {ifobComputedField, 0}, {ifobView, 0},      {ifobPackage, 0},
+    {ifobExpressionIndex, 0}, {ifobCheck, 0},         {ifobProcedure, 2}, {ifobDomain, 2},
+    {ifobTrigger, 0},         {ifobDBTrigger, 0},     {ifobRole, 0},      {ifobEmbeddedUser, 0},
 };
 
 QString KeyOf(TIFDBObject kind, const QString& name)
@@ -352,9 +356,9 @@ void TIFMetaData::SetBlobFileName(const QString& name)
 
 std::unique_ptr<TBaseCompressedBlobFile> TIFMetaData::CreateBlobFile(const QString& name)
 {
-    auto file = std::make_unique<TIFCompressedBlobFile>(name, TBaseCompressedBlobFile::WriteMode,
-                                                        BlobFileCompressed,
-                                                        BlobFileCompressionLevel, true);
+    auto file =
+        std::make_unique<TIFCompressedBlobFile>(name, TBaseCompressedBlobFile::WriteMode,
+                                                BlobFileCompressed, BlobFileCompressionLevel, true);
     if (TIFDatabase* db = GetExtractDatabase())
         file->CharsetName = QString::fromUtf8(db->GetCharSet());
     return file;
@@ -523,9 +527,17 @@ QString TIFMetaData::ColumnValue(TExtractColumn* column, bool& usesBlobFile)
         return BlobReference(column);
     }
     TIFDatabase* db = GetExtractDatabase();
-    // Binary strings as binary literals: as text their bytes would be re-encoded.
-    if (column->IsOctets() && TargetDialect == tdcInterBase && db && db->IsFirebird25Capable())
-        return HexFromString(column->Bytes(), QStringLiteral("x'"), QStringLiteral("'"), 0);
+    // Binary strings and binary BLOBs as binary literals: as text their bytes
+    // would be re-encoded by the script's character set.
+    if (TargetDialect == tdcInterBase && db && db->IsFirebird25Capable()) {
+        if (column->IsOctets())
+            return HexFromString(column->Bytes(), QStringLiteral("x'"), QStringLiteral("'"), 0);
+        if (type == ftBlob) {
+            const QByteArray bytes = column->Bytes();
+            if (bytes.size() <= kBinaryLiteralLimit)
+                return HexFromString(bytes, QStringLiteral("x'"), QStringLiteral("'"), 0);
+        }
+    }
     if (type == ftBoolean && db && db->IsFirebird3Capable())
         return column->ScriptField().AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     QString text;
@@ -583,7 +595,6 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
     if (OnStart)
         OnStart(this, stream);
     Aborted = false;
-    FExtracting = true;
     const size_t baseDepth = FOptionStack.size();
     const QString savedTerminator = db->Terminator();
     PushOptions();
@@ -602,7 +613,6 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         for (auto& entry : FSources)
             if (entry.second)
                 entry.second->Reset();
-        FExtracting = false;
         db->ReleaseConnection();
     };
     try {
@@ -676,7 +686,8 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             db->SetDefinitionOptions(db->DefinitionOptions() | odoOnlyForeigns);
             for (const QString& table : tablesSnapshot)
                 WriteObject(table, ifobTable, 2, epCreate, stream);
-            db->SetDefinitionOptions(db->DefinitionOptions() & ~TObjectDefinitionOptions(odoOnlyForeigns));
+            db->SetDefinitionOptions(db->DefinitionOptions() &
+                                     ~TObjectDefinitionOptions(odoOnlyForeigns));
             if (IncludePrivileges)
                 for (const TKindInfo& info : kKinds)
                     if (info.Grants)
@@ -693,9 +704,9 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
 
 void TIFMetaData::RefreshChecks()
 {
-    CollectTableChecks(WorkList(ifobCheck, epCreate),
-                       QStringList(WorkList(ifobTable, epCreate).begin(),
-                                   WorkList(ifobTable, epCreate).end()));
+    CollectTableChecks(
+        WorkList(ifobCheck, epCreate),
+        QStringList(WorkList(ifobTable, epCreate).begin(), WorkList(ifobTable, epCreate).end()));
 }
 
 void TIFMetaData::CollectTableChecks(std::set<QString>& target, const QStringList& tables)
@@ -738,8 +749,7 @@ void TIFMetaData::RefreshComputedFields()
              [&](TFIBQuery& query) {
                  const QString table = query.Fields(0).AsString().trimmed();
                  if (tables.count(table))
-                     target.insert(table + QLatin1Char('.') +
-                                   query.Fields(1).AsString().trimmed());
+                     target.insert(table + QLatin1Char('.') + query.Fields(1).AsString().trimmed());
              });
 }
 
@@ -946,8 +956,7 @@ void TIFMetaData::WriteChain(const TDepChain& chain, TIFExtractPhase phase, QIOD
     }
     const qsizetype count = qsizetype(chain.Objects.size());
     for (qsizetype step = 0; step < count; ++step) {
-        const TDepObject& object =
-            chain.Objects[size_t(phase == epDrop ? count - 1 - step : step)];
+        const TDepObject& object = chain.Objects[size_t(phase == epDrop ? count - 1 - step : step)];
         const auto kind = TIFDBObject(object.Kind);
         const int mode = secondKeys.contains(object.Key()) ? 1 : 0;
         if (ShouldWriteObject(object.Name, kind, mode, phase))
@@ -979,7 +988,8 @@ bool TIFMetaData::ShouldWriteObject(const QString& name, TIFDBObject kind, int m
     if (!InExtractSet(kind))
         return false;
     std::set<QString>& list = WorkList(kind, phase);
-    const bool remove = mode == 0 || (mode == 2 && phase == epCreate) || (mode == 1 && phase == epDrop);
+    const bool remove =
+        mode == 0 || (mode == 2 && phase == epCreate) || (mode == 1 && phase == epDrop);
     if (ExtractAll) {
         auto it = list.find(name);
         if (it == list.end())
@@ -1171,7 +1181,8 @@ void TIFMetaData::WriteJournal(TIFExtractPhase phase, QIODevice* stream)
         WriteText(QStringLiteral("\r\n"), stream);
     };
     if (phase == epDrop) {
-        write(QStringLiteral("Drop the journal archive: "), QStringLiteral("DROP JOURNAL ARCHIVE;"));
+        write(QStringLiteral("Drop the journal archive: "),
+              QStringLiteral("DROP JOURNAL ARCHIVE;"));
         write(QStringLiteral("Drop the journal : "), QStringLiteral("DROP JOURNAL;"));
     } else {
         write(QStringLiteral("Definition for the journal : "), create + QLatin1Char(';'));
@@ -1182,38 +1193,17 @@ void TIFMetaData::WriteJournal(TIFExtractPhase phase, QIODevice* stream)
 
 void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
 {
-    TIFDatabase* db = GetExtractDatabase();
     const std::set<QString>& names = FLists[size_t(kind)].Grant;
     const int objectKind = ObjectTypeToGrantObjectKind(kind);
     if (names.empty() || objectKind == 0)
         return;
     auto* grants = dynamic_cast<TIFGrantsExtractSource*>(Source(ifobGrant));
-    if (!grants)
+    TIBGrants* list = grants ? grants->Grants() : nullptr;
+    if (!list)
         return;
-    TIBGrants* list = grants->Grants();
     QString text;
-    for (const QString& name : names) {
-        QList<QPair<QString, int>> grantees;
-        list->GetObjectGrantees(name, objectKind, grantees);
-        QString grantText;
-        for (const auto& grantee : grantees) {
-            TIBGrant* grant = list->FindGrant(grantee.first.toUtf8(), grantee.second);
-            if (!grant)
-                continue;
-            const QString part = grant->GetPermissionsSQL(CompileSequence.get(), name, objectKind);
-            if (part.isEmpty())
-                continue;
-            if (!grantText.isEmpty())
-                grantText += QStringLiteral("\r\n");
-            grantText += part;
-        }
-        if (grantText.isEmpty())
-            continue;
-        if (AddComments)
-            AddScriptStatement(text, nullptr, 142, true, {}, false, true, name,
-                               QStringLiteral("/* Privileges for the `%1` : */").arg(name));
-        AddScriptStatement(text, nullptr, 142, !AddComments, {}, false, true, name, grantText);
-    }
+    for (const QString& name : names)
+        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get());
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n"), stream);
 }
@@ -1287,8 +1277,8 @@ void TIFMetaData::WriteTableData(QIODevice* stream)
                 }
                 if (selectList.isEmpty())
                     continue;
-                QString sql = QStringLiteral("SELECT %1 FROM %2")
-                                  .arg(selectList, QuoteName(db, tableName));
+                QString sql =
+                    QStringLiteral("SELECT %1 FROM %2").arg(selectList, QuoteName(db, tableName));
                 bool hasWhere = false;
                 const QString where = ValueOfLine(WhereClauses, tableName, hasWhere);
                 if (hasWhere && !where.trimmed().isEmpty())
@@ -1306,8 +1296,8 @@ void TIFMetaData::WriteTableData(QIODevice* stream)
                 if (OnRecordCount) {
                     int64_t count = -1;
                     try {
-                        QString countSql = QStringLiteral("SELECT COUNT(*) FROM %1")
-                                               .arg(QuoteName(db, tableName));
+                        QString countSql =
+                            QStringLiteral("SELECT COUNT(*) FROM %1").arg(QuoteName(db, tableName));
                         if (hasWhere && !where.trimmed().isEmpty())
                             countSql += QStringLiteral(" WHERE ") + where;
                         RunQuery(countSql, [&](TFIBQuery& q) { count = q.Fields(0).AsInt64(); });

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ibmodel/IBScriptStatements.h"
-
 #include "ddl/ExtractMetaData.h"
 #include "ddl/Topological_Sort.h"
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBScriptStatements.h"
 
 #include <QHash>
 #include <QObject>
@@ -69,7 +68,6 @@ std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& ex
 // terminator and without the comments in front of it. SET TERM statements
 // themselves are left out.
 QStringList SplitScriptStatements(const QString& text);
-
 
 // The InterBase/Firebird metadata extractor: a whole database, or a selection
 // with what it depends on, as one ordered script (definitions, drops, data,
@@ -199,7 +197,6 @@ private:
     std::set<QString> FCreateKeys, FDropKeys;
     std::map<TIFDBObject, std::unique_ptr<TIFExtractKindSource>> FSources;
     std::vector<uint32_t> FOptionStack;
-    bool FExtracting = false;
     bool FByDependencies = false;
 };
 

@@ -400,12 +400,13 @@ TIFMetaItemsCollection* TIFTriggerExtractSource::RelationTriggers(const QString&
         return found.value();
     TIFMetaItemsCollection* triggers = qobject_cast<TIFMetaItemsCollection*>(
         FExtractor.GetExtractDatabase()->GetRelationTriggers(relation.toUtf8(), false));
-    if (auto* views = triggers ? nullptr
-                               : dynamic_cast<TIFCollectionExtractSource*>(
-                                     FExtractor.Source(ifobView))) {
+    if (auto* views =
+            triggers ? nullptr
+                     : dynamic_cast<TIFCollectionExtractSource*>(FExtractor.Source(ifobView))) {
         views->ObjectNames();
         if (TIFMetaItemsCollection* collection = views->Collection())
-            if (auto* view = qobject_cast<TMetaItem*>(collection->FindByName(relation.toUtf8(), -1)))
+            if (auto* view =
+                    qobject_cast<TMetaItem*>(collection->FindByName(relation.toUtf8(), -1)))
                 triggers = qobject_cast<TIFMetaItemsCollection*>(
                     view->GetSubCollection(&TIFTrigger::staticMetaObject));
     }

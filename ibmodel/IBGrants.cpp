@@ -382,7 +382,7 @@ QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* seque
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         text += sql;
-        if (TEntityController* c = GetItemController()) {
+        if (GetItemController()) {
             auto statement = std::make_unique<TIFCompileBlobStatement>(sequence);
             statement->Kind = uint8_t(statementKind);
             statement->SetSQLText(sql);

@@ -66,7 +66,15 @@ TMetaItemsCollection* GetMatchingCollection(TMetaItemsCollection* collection, TM
                 QStringLiteral("No collection of class %1 belongs to a database.")
                     .arg(QString::fromLatin1(collection->metaObject()->className())));
         const TDatabaseCollectionLookup& lookup = DatabaseCollectionLookup();
-        return lookup ? lookup(ifDatabase, collection->metaObject()) : nullptr;
+        if (lookup)
+            return lookup(ifDatabase, collection->metaObject());
+        // The database's own collection of that class.
+        for (int kind = 0; kind <= ifobPackage; ++kind)
+            if (auto* own =
+                    qobject_cast<TMetaItemsCollection*>(ifDatabase->GetObjectCollection(kind));
+                own && own->metaObject() == collection->metaObject())
+                return own;
+        return nullptr;
     }
     auto* ownerItem = qobject_cast<TMetaItem*>(owner);
     auto* ownerCollection =

@@ -12,9 +12,8 @@ class TIFMetaItemsCollection;
 class TMetaItemsCollection;
 class TMetaObject;
 
-// The database's own collection of a collection class, or nullptr while the
-// database keeps none of that class; the database's per-kind collection table
-// installs it.
+// Replaces the lookup of the database's own collection of a collection class
+// (by default the database's per-kind collection of that class, or nullptr).
 using TDatabaseCollectionLookup =
     std::function<TMetaItemsCollection*(TIFDatabase* database, const QMetaObject* collectionClass)>;
 TDatabaseCollectionLookup& DatabaseCollectionLookup();

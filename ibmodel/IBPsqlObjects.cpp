@@ -2,6 +2,7 @@
 
 #include "foundation/charsets/Charsets.h"
 #include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
@@ -20,6 +21,20 @@
 #include <QTime>
 
 namespace harlock {
+
+namespace {
+
+// Dependences on a PSQL object take their usage flags from its analysed source.
+const bool DependenceFlagsInstalled = [] {
+    IFDependenceFlagsHook() = [](TMetaObject* object, TIFDependence& dependence,
+                                 const QString& name) {
+        if (auto* module = qobject_cast<TIFContextMetaItem*>(object))
+            module->FillDependenceFlags(dependence, name);
+    };
+    return true;
+}();
+
+} // namespace
 
 namespace {
 

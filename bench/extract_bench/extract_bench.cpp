@@ -10,8 +10,8 @@
 //
 // With --create a database without tables gets 500 tables with 2 indices, a
 // foreign key and a trigger each (1,000 indices besides the keys, 500 foreign
-// keys, 500 triggers) and a few rows. The login comes from ISC_USER and ISC_PASSWORD (isql reads the
-// same variables).
+// keys, 500 triggers) and a few rows. The login comes from ISC_USER and ISC_PASSWORD (isql reads
+// the same variables).
 
 #include "bench/common/BenchDb.h"
 #include "ddl/IBExtractMetadata.h"
@@ -90,9 +90,10 @@ void CreateTables(const QString& connection)
     tr.Commit();
     for (int t = 0; t < 500; ++t) {
         QStringList statements{
-            QStringLiteral("create table XT_%1 (ID integer not null, UP integer, NAME varchar(40), "
-                           "AMOUNT numeric(15, 2) default 0, STAMP timestamp, NOTE blob sub_type 1, "
-                           "constraint PK_XT_%1 primary key (ID))")
+            QStringLiteral(
+                "create table XT_%1 (ID integer not null, UP integer, NAME varchar(40), "
+                "AMOUNT numeric(15, 2) default 0, STAMP timestamp, NOTE blob sub_type 1, "
+                "constraint PK_XT_%1 primary key (ID))")
                 .arg(t),
             QStringLiteral("create index IX_XT_%1_A on XT_%1 (NAME)").arg(t),
             QStringLiteral("create descending index IX_XT_%1_B on XT_%1 (STAMP, AMOUNT)").arg(t),
@@ -176,9 +177,9 @@ bool RoundTrip(const QString& script, const QString& target)
         db.Close();
     }
     QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"),
-                                           QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                           QStringLiteral("-i"), script, target});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                QStringLiteral("UTF8"), QStringLiteral("-i"), script, target});
     isql.waitForFinished(600000);
     if (isql.exitCode() != 0) {
         std::fprintf(stderr, "%s\n", isql.readAllStandardError().constData());

@@ -426,3 +426,50 @@ TEST_F(CompareLive, AnOfflineProjectComparesAsItsSource)
     IbCompareCollectionProvider() = {};
     DatabaseCollectionLookup() = {};
 }
+
+TEST_F(CompareLive, AKeyColumnChangesTypeWithItsKeysAround)
+{
+    for (int side = 0; side < 2; ++side) {
+        Exec(side, QString("create table PARENTS (ID %1 not null, constraint PK_PARENTS primary "
+                           "key (ID))")
+                       .arg(side == 0 ? "bigint" : "integer"));
+        Exec(side, QString("create table CHILDREN (ID integer not null, PARENT_ID %1, constraint "
+                           "FK_CHILDREN_PARENT foreign key (PARENT_ID) references PARENTS (ID))")
+                       .arg(side == 0 ? "bigint" : "integer"));
+    }
+    Connect();
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList before = comparison.DifferenceLines();
+    EXPECT_EQ(before, QStringList({"3 CHILDREN.PARENT_ID: 5 2", "3 PARENTS.ID: 5 2"}))
+        << before.join("\n").toStdString();
+    const QStringList statements = comparison.ChangeStatements();
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << statements.join("\n").toStdString();
+}
+
+TEST_F(CompareLive, ForeignKeysAreDroppedBeforeTheKeysTheyReferTo)
+{
+    // The key's table sorts after the referring one, and both constraints go.
+    Exec(0, "create table Z_PARENTS (ID integer not null)");
+    Exec(0, "create table B_CHILDREN (PARENT_ID integer)");
+    Exec(1, "create table Z_PARENTS (ID integer not null, constraint PK_Z primary key (ID))");
+    Exec(1, "create table B_CHILDREN (PARENT_ID integer, constraint FK_B foreign key "
+            "(PARENT_ID) references Z_PARENTS (ID))");
+    Connect();
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    EXPECT_EQ(comparison.DifferenceLines(),
+              QStringList({"53 B_CHILDREN.FK_B: 3", "53 Z_PARENTS.PK_Z: 3"}));
+    const QStringList statements = comparison.ChangeStatements();
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0) << again.DifferenceLines().join("\n").toStdString();
+}

@@ -16,8 +16,8 @@ protected:
                             int64_t) override
     {
     }
-    void GetCreateTableText(TExtractDataSource*, const QStringList&, const QString&,
-                            const QString&, QString& text) override
+    void GetCreateTableText(TExtractDataSource*, const QStringList&, const QString&, const QString&,
+                            QString& text) override
     {
         text.clear();
     }
@@ -70,7 +70,8 @@ TEST(ExtractData, BlocksCommentsAndCommits)
     data.RecordsInBlock = 2;
     auto source = Rows(3);
     const QString text = Extract(data, *source);
-    EXPECT_TRUE(text.contains("/* Data for the 'T' table  (Records 1 - 2) */")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/* Data for the 'T' table  (Records 1 - 2) */"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("/* Data for the 'T' table  (Records 3 - 3) */"));
     EXPECT_EQ(text.count("COMMIT WORK;"), 1);
     EXPECT_TRUE(text.trimmed().endsWith("COMMIT WORK;"));
@@ -135,6 +136,23 @@ TEST(ExtractData, AbortLeavesTheCurrentBlockUnwritten)
     EXPECT_TRUE(data.Aborted);
     EXPECT_EQ(text.count("INSERT INTO"), 2) << text.toStdString();
     EXPECT_FALSE(text.contains("VALUES (3,"));
+}
+
+// The stop flag, set from anywhere (another thread's stop button), ends the
+// rows the same way.
+TEST(ExtractData, StopFlagEndsTheRows)
+{
+    TPlainData data;
+    data.TargetDialect = tdcInterBase;
+    data.RecordsInBlock = 1;
+    data.OnRecord = [&data](TAbstractMetaData*, const QString&, int64_t recordNo, bool&) {
+        if (recordNo == 2)
+            data.Aborted = true;
+    };
+    auto source = Rows(5);
+    const QString text = Extract(data, *source);
+    EXPECT_TRUE(data.Aborted);
+    EXPECT_EQ(text.count("INSERT INTO"), 2) << text.toStdString();
 }
 
 // BLOB values go to the BLOB file, with the SET BLOBFILE prologue before them;

@@ -87,7 +87,7 @@ const char* const kFixture[] = {
     "-1234567.89, 3.5, 0.1, '2024-02-29', '23:59:59.9999', '2024-01-02 03:04:05.0006', 'ab', "
     "'it''s \"q\" \\ tab' || ascii_char(9) || 'bell' || ascii_char(7) || ' lf' || ascii_char(10) "
     "|| 'crlf' || ascii_char(13) || ascii_char(10) || ' end ' || _utf8 'äöü€', true, "
-    "'memo ''x''' || ascii_char(10) || 'line2', 'bin', 'mx')",
+    "'memo ''x''' || ascii_char(10) || 'line2', x'62FF0080', 'mx')",
     "insert into ALL_TYPES (ID, PARENT_ID, S, TB, BB, BO, V) values (3, 2, 0, '', '', false, "
     "'')",
 };
@@ -193,19 +193,34 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
     const QString a = ExtractWhole(*source, scriptA);
     source->Disconnect();
     ASSERT_FALSE(a.isEmpty());
-    for (const char* part :
-         {"CREATE COLLATION UNICODE_CI_X", "CREATE GENERATOR GEN_IDS", "SET GENERATOR GEN_IDS TO 42",
-          "CREATE EXCEPTION EX_BAD", "DECLARE FILTER F_DESC", "DECLARE EXTERNAL FUNCTION F_ABS",
-          "CREATE DOMAIN D_POSITIVE", "ALTER DOMAIN D_POSITIVE ADD check (value > 0);",
-          "CREATE TABLE ALL_TYPES", "ALTER TABLE ALL_TYPES ADD TOTAL COMPUTED BY",
-          "CREATE VIEW V_PARENT", "COMMENT ON VIEW V_PARENT IS 'the parents';",
-          "CREATE INDEX IX_ALL_EXPR", "CREATE TRIGGER TR_ALL_BI FOR ALL_TYPES",
-          "CREATE TRIGGER TR_CONNECT", "CREATE ROLE R_READ", "ADD CONSTRAINT CK_ALL_S",
-          "ADD CONSTRAINT FK_ALL_PARENT", "GRANT SELECT ON V_PARENT TO R_READ;",
-          "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;", "CREATE OR ALTER PROCEDURE P_ODD",
-          "ALTER PROCEDURE P_EVEN", "CREATE FUNCTION F_TWICE",
-          "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;", "CREATE PACKAGE PK_MATH",
-          "CREATE PACKAGE BODY PK_MATH", "VALUES (1, x'00FF1027');"})
+    for (const char* part : {"CREATE COLLATION UNICODE_CI_X",
+                             "CREATE GENERATOR GEN_IDS",
+                             "SET GENERATOR GEN_IDS TO 42",
+                             "CREATE EXCEPTION EX_BAD",
+                             "DECLARE FILTER F_DESC",
+                             "DECLARE EXTERNAL FUNCTION F_ABS",
+                             "CREATE DOMAIN D_POSITIVE",
+                             "ALTER DOMAIN D_POSITIVE ADD check (value > 0);",
+                             "CREATE TABLE ALL_TYPES",
+                             "ALTER TABLE ALL_TYPES ADD TOTAL COMPUTED BY",
+                             "CREATE VIEW V_PARENT",
+                             "COMMENT ON VIEW V_PARENT IS 'the parents';",
+                             "CREATE INDEX IX_ALL_EXPR",
+                             "CREATE TRIGGER TR_ALL_BI FOR ALL_TYPES",
+                             "CREATE TRIGGER TR_CONNECT",
+                             "CREATE ROLE R_READ",
+                             "ADD CONSTRAINT CK_ALL_S",
+                             "ADD CONSTRAINT FK_ALL_PARENT",
+                             "GRANT SELECT ON V_PARENT TO R_READ;",
+                             "GRANT UPDATE(V) ON ALL_TYPES TO USER_X;",
+                             "CREATE OR ALTER PROCEDURE P_ODD",
+                             "ALTER PROCEDURE P_EVEN",
+                             "CREATE FUNCTION F_TWICE",
+                             "GRANT EXECUTE ON PROCEDURE P_ODD TO R_READ;",
+                             "CREATE PACKAGE PK_MATH",
+                             "CREATE PACKAGE BODY PK_MATH",
+                             "VALUES (1, x'00FF1027');",
+                             "TRUE, 'memo ''x''\nline2', x'62FF0080', NULL, 'mx');"})
         EXPECT_TRUE(a.contains(QString::fromUtf8(part))) << part;
 
     const FbTestEnv& env = FbTestEnv::get();
@@ -235,8 +250,8 @@ TEST_F(ExtractLive, IsqlRunsTheScriptOrderedByDependencies)
     auto source = Registration(path);
     ASSERT_TRUE(source->Connect());
     const QString sorted = dir.filePath(QStringLiteral("sorted.sql"));
-    const QString s = ExtractWhole(*source, sorted,
-                                   [](TIFMetaData& extractor) { extractor.WithDependencies = true; });
+    const QString s = ExtractWhole(
+        *source, sorted, [](TIFMetaData& extractor) { extractor.WithDependencies = true; });
     const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("a.sql")));
     source->Disconnect();
     EXPECT_LT(s.indexOf("CREATE TABLE PARENT"), s.indexOf("CREATE VIEW V_PARENT"));
@@ -386,11 +401,13 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
         };
     };
     const QString blobA = dir.filePath(QStringLiteral("a.lob"));
-    const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("a.sql")), configure(blobA));
+    const QString a =
+        ExtractWhole(*source, dir.filePath(QStringLiteral("a.sql")), configure(blobA));
     source->Disconnect();
     EXPECT_TRUE(a.contains("SET BLOBFILE '" + blobA + "';")) << a.toStdString();
-    EXPECT_TRUE(a.contains(QRegularExpression(":h00000026_[0-9A-F]{8}_0, :h[0-9A-F]{8}_[0-9A-F]{8}_1, "
-                                              ":a[0-9A-F]{8}_[0-9A-F]{8}_12")))
+    EXPECT_TRUE(
+        a.contains(QRegularExpression(":h00000026_[0-9A-F]{8}_0, :h[0-9A-F]{8}_[0-9A-F]{8}_1, "
+                                      ":a[0-9A-F]{8}_[0-9A-F]{8}_12")))
         << a.toStdString();
 
     const FbTestEnv& env = FbTestEnv::get();
@@ -410,9 +427,10 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
 
     ASSERT_TRUE(target.attach(env.remote(pathB)));
     QList<QStringList> rows;
-    ASSERT_TRUE(target.query("select octet_length(BB), hash(BB), ARR[2], trim(ARRS[1]), M[2,1] from "
-                             "BLOBS order by ID",
-                             &rows))
+    ASSERT_TRUE(
+        target.query("select octet_length(BB), hash(BB), ARR[2], trim(ARRS[1]), M[2,1] from "
+                     "BLOBS order by ID",
+                     &rows))
         << target.error().toStdString();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0][0], QString::number(megabyte.size()));

@@ -261,3 +261,27 @@ TEST_F(ExtractOptions, DropsOfASelectionTakeItsDependents)
     EXPECT_EQ(text.count("CREATE TABLE DETAIL"), 1);
     EXPECT_FALSE(text.contains("LONELY"));
 }
+
+// A database that cannot be reached fails the extraction instead of writing an
+// empty script.
+TEST_F(ExtractOptions, UnreachableDatabaseFails)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    std::unique_ptr<TIFDatabase> missing(CreateMetaObject<TIFDatabase>(nullptr));
+    missing->SetAlias("Missing");
+    missing->SetHost(env.host.toUtf8());
+    missing->SetName((env.scratchDir + "/no_such_database.fdb").toUtf8());
+    missing->SetLogin(env.user.toUtf8());
+    missing->SetPassword(env.password.toUtf8());
+    missing->ClearModifications(false);
+    TIFMetaData extractor;
+    extractor.SetDatabase(missing.get());
+    extractor.ExtractAll = true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_ANY_THROW({
+        extractor.SelectAllObjects(true);
+        extractor.ExtractMetadata(&buffer);
+    });
+}

@@ -10,12 +10,12 @@ using namespace harlock;
 // frames change the terminator and are left out; leading comments go.
 TEST(ScriptStatements, SplitAtTerminatorsOnly)
 {
-    const QString text = QStringLiteral(
-        "/* header; */\r\nCREATE EXCEPTION E 'a;b''c';\r\n"
-        "COMMENT ON TABLE \"T;1\" IS 'x';\r\n"
-        "-- line comment;\r\nCREATE GENERATOR G;\r\n"
-        "SET TERM ^ ;\r\nCREATE PROCEDURE P AS BEGIN EXIT; END^\r\nSET TERM ; ^\r\n"
-        "GRANT SELECT ON T TO PUBLIC;\r\n  ");
+    const QString text =
+        QStringLiteral("/* header; */\r\nCREATE EXCEPTION E 'a;b''c';\r\n"
+                       "COMMENT ON TABLE \"T;1\" IS 'x';\r\n"
+                       "-- line comment;\r\nCREATE GENERATOR G;\r\n"
+                       "SET TERM ^ ;\r\nCREATE PROCEDURE P AS BEGIN EXIT; END^\r\nSET TERM ; ^\r\n"
+                       "GRANT SELECT ON T TO PUBLIC;\r\n  ");
     EXPECT_EQ(SplitScriptStatements(text),
               QStringList({"CREATE EXCEPTION E 'a;b''c'", "COMMENT ON TABLE \"T;1\" IS 'x'",
                            "CREATE GENERATOR G", "CREATE PROCEDURE P AS BEGIN EXIT; END",

@@ -122,3 +122,17 @@ TEST_F(ProjectMirror, MatchingCollections)
     TIFRoles roles(project.get());
     EXPECT_EQ(GetMatchingCollection(&roles, project.get()), nullptr);
 }
+
+TEST_F(ProjectMirror, TheProjectsOwnCollectionsFollowTheSourcesOwn)
+{
+    DatabaseCollectionLookup() = {};
+    Exec("create generator G_OWN");
+    ASSERT_TRUE(source->Connect());
+    project->Assign(source.get());
+    auto* gens = qobject_cast<TIFGenerators*>(project->GetObjectCollection(ifobGenerator));
+    ASSERT_TRUE(gens);
+    EXPECT_EQ(GetMatchingCollection(gens, project.get()),
+              source->GetObjectCollection(ifobGenerator));
+    gens->Refresh();
+    EXPECT_EQ(Names(*gens), QStringList({"G_OWN"}));
+}
