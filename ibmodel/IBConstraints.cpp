@@ -608,6 +608,9 @@ TMetaObject* TIFConstraints::CreateItemFromQuery(TFIBQuery& query, int)
     ++FFacePosition;
     item->SetStateFlag(mstRefreshing, true);
     item->SetName(name);
+    // The server keeps no system flag of constraints: those of system tables are system ones.
+    if (TMetaObject* owner = FaceOwner())
+        item->SetSystem(owner->GetSystem());
     item->SetStateFlag(mstRefreshing, false);
     item->LoadFromQuery(query);
     return item;

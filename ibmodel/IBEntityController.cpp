@@ -316,18 +316,8 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
         if (mode == 1 && result >= 0)
             for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
                 collection->DeleteItem(i, false);
-        else if (mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0) {
-            // The sub-collections read all owners' rows while their owners' collection refreshes.
-            const bool wasRefreshing = collection->IsRefreshing();
-            collection->SetStateFlag(mstRefreshing, true);
-            try {
-                RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
-            } catch (...) {
-                collection->SetStateFlag(mstRefreshing, wasRefreshing);
-                throw;
-            }
-            collection->SetStateFlag(mstRefreshing, wasRefreshing);
-        }
+        else if (mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0)
+            RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
     } catch (...) {
         restore();
         collection->SetRunningPosition(savedPosition);
@@ -416,6 +406,16 @@ void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection
     }
     if (owners.isEmpty())
         return;
+    // The sub-collections read all owners' rows while their owners' collection
+    // counts as refreshing.
+    const bool wasRefreshing = collection->IsRefreshing();
+    if (ownerName.isEmpty())
+        collection->SetStateFlag(mstRefreshing, true);
+    struct TRestore {
+        TIFMetaItemsCollection* Collection;
+        bool Flag;
+        ~TRestore() { Collection->SetStateFlag(mstRefreshing, Flag); }
+    } restoreFlag{collection, wasRefreshing};
     // Kinds that share one sub-collection (the four constraint kinds) empty it
     // only when the first of them is met.
     QSet<TMetaItemsCollection*> cleared;

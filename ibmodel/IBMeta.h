@@ -438,6 +438,10 @@ public:
                          bool includeSystem, bool refresh);
     void CollectIndices(TIFIndices* target, const QByteArray& table, bool includeSystem,
                         bool refresh);
+    // Copies of the integer and exact numeric columns that a generator feeds
+    // through a trigger (or a procedure).
+    void CollectAutoincrementFields(TIFFields* target, const QByteArray& table, bool includeSystem,
+                                    bool refresh);
 
     // Character sets by server id and collations.
     virtual QStringList GetCharsets() const { return FCharsets; }

@@ -12,10 +12,12 @@
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBJournals.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBPackages.h"
 #include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBReports.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -37,6 +39,12 @@ using TCollectionFactory = TRefreshableMetaCollection* (*)(TIFDatabase* owner);
 template <class C> TRefreshableMetaCollection* Make(TIFDatabase* owner)
 {
     return new C(owner);
+}
+
+// Parameters and variables share one collection class of several item classes.
+template <class P> TRefreshableMetaCollection* MakeParameters(TIFDatabase* owner)
+{
+    return TIFParameters::Create<P>(owner);
 }
 
 // What a kind maps to: the slot of the database's collection that answers for
@@ -65,11 +73,11 @@ const TKindEntry& KindEntry(int kind)
         /* ifobIndex */ {ifobIndex, Make<TIFIndices>, Make<TIFIndexList>},
         /* ifobExpressionIndex */ {ifobIndex, Make<TIFIndices>, Make<TIFIndexList>},
         /* ifobProcedure */ {ifobProcedure, Make<TIFProcedures>, nullptr},
-        /* ifobInParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
-        /* ifobOutParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
+        /* ifobInParameter */ {ifobProcedure, MakeParameters<TIFInputParameter>, Make<TIFParameterList>},
+        /* ifobOutParameter */ {ifobProcedure, MakeParameters<TIFOutputParameter>, Make<TIFParameterList>},
         /* ifobTrigger */ {ifobTrigger, nullptr, Make<TIFTriggerList>},
         /* ifobDBTrigger */ {ifobDBTrigger, Make<TIFDBTriggers>, nullptr},
-        /* ifobVariable */ {ifobProcedure, nullptr, Make<TIFParameterList>},
+        /* ifobVariable */ {ifobProcedure, MakeParameters<TIFContextVariable>, Make<TIFParameterList>},
         /* ifobGenerator */ {ifobGenerator, Make<TIFGenerators>, nullptr},
         /* ifobException */ {ifobException, Make<TIFExceptions>, nullptr},
         /* ifobCollation */ {ifobCollation, Make<TIFCollations>, nullptr},
@@ -81,7 +89,7 @@ const TKindEntry& KindEntry(int kind)
         /* ifobEmbeddedUser */ {ifobEmbeddedUser, Make<TIFEmbeddedUsers>, nullptr},
         /* ifobRole */ {ifobRole, Make<TIFRoles>, nullptr},
         /* ifobGrant */ {ifobGrant, Make<TIBGrants>, nullptr},
-        /* ifobJournal */ {ifobJournal, nullptr, nullptr},
+        /* ifobJournal */ {ifobJournal, Make<TIBJournals>, nullptr},
         /* ifobReport */ {ifobReport, Make<TIFReports>, nullptr},
         /* ifobDatabase */ {-1, nullptr, nullptr},
         /* ifobPackage */ {ifobPackage, Make<TIFPackages>, nullptr},
@@ -733,7 +741,15 @@ void TIFDatabase::CollectConstraints(TIFConstraints* target, const QByteArray& t
     const bool systemShown =
         includeSystem && HasSystemObjectOption(SystemOptionIndex(sooConstraints));
     const bool project = IsOffline();
-    for (TIFTable* owner : TablesToWalk(this, table, refresh)) {
+    const QList<TIFTable*> owners = TablesToWalk(this, table, refresh);
+    if (refresh && table.isEmpty() && !owners.isEmpty() && GetConnected()) {
+        // Every table's constraints again, one query per constraint kind.
+        GetEntityController()->RefreshSubCollections(
+            GetTables(), {},
+            (1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) | (1u << ifobCheck),
+            false);
+    }
+    for (TIFTable* owner : owners) {
         TIFConstraints* constraints = owner->GetConstraints();
         for (int32_t i = 0; i < constraints->Count(); ++i) {
             TIFConstraint* source = constraints->GetItem(i);
@@ -828,6 +844,51 @@ void TIFDatabase::CollectIndices(TIFIndices* target, const QByteArray& table, bo
                 copy->AssignAsNew(source);
             else
                 copy->Assign(source);
+        }
+    }
+}
+
+void TIFDatabase::CollectAutoincrementFields(TIFFields* target, const QByteArray& table,
+                                             bool includeSystem, bool refresh)
+{
+    if (!target)
+        return;
+    const bool project = IsOffline();
+    for (TIFTable* owner : TablesToWalk(this, table, refresh)) {
+        TIFFields* fields = owner->GetFields();
+        for (int32_t i = 0; i < fields->Count(); ++i) {
+            TIFField* source = fields->GetItem(i);
+            if (source->GetSystem() && !includeSystem)
+                continue;
+            switch (source->FieldType()->DataType()) {
+            case ibftSmallint:
+            case ibftInteger:
+            case ibftNumeric:
+            case ibftDecimal:
+            case ibftInt64:
+                break;
+            default:
+                continue;
+            }
+            if (!owner->FindAutoincrement(source).IsAutoincrement())
+                continue;
+            TIFField* copy = target->Add();
+            if (!copy)
+                return;
+            copy->SetStandaloneOwnerName(owner->GetName());
+            copy->SetStandaloneDatabase(this);
+            copy->ClearModifications(false);
+            if (project)
+                copy->AssignAsNew(source);
+            else
+                copy->Assign(source);
+            // What the column base does not copy.
+            copy->SetFieldType(source->FieldType());
+            copy->SetDomain(source->Domain());
+            copy->SetNotNull(source->NotNull());
+            copy->SetPos(source->Pos());
+            if (!project)
+                copy->ClearModifications(false);
         }
     }
 }

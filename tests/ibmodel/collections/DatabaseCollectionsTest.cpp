@@ -8,6 +8,7 @@
 #include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBJournals.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBReports.h"
@@ -78,7 +79,9 @@ TEST(DatabaseCollections, KindsAnswerTheirCollections)
     EXPECT_TRUE(Is<TIFPackages>(db->GetObjectCollection(ifobPackage)));
     EXPECT_TRUE(Is<TIFEmbeddedUsers>(db->GetObjectCollection(ifobEmbeddedUser)));
 
-    for (int kind : std::initializer_list<int>{ifobJournal, ifobDatabase, 32, -1})
+    EXPECT_TRUE(Is<TIBJournals>(db->GetObjectCollection(ifobJournal)));
+
+    for (int kind : std::initializer_list<int>{ifobDatabase, 32, -1})
         EXPECT_EQ(db->GetObjectCollection(kind), nullptr) << kind;
     // The users are the registered host's; a database outside a repository has none.
     EXPECT_EQ(db->GetObjectCollection(ifobUser), nullptr);
@@ -101,6 +104,8 @@ TEST(DatabaseCollections, CreateObjectCollectionFillsOnlyAnEmptySlot)
         {ifobExpressionIndex, false, "harlock::TIFIndices"},
         {ifobIndex, true, "harlock::TIFIndexList"},
         {ifobVariable, true, "harlock::TIFParameterList"},
+        {ifobInParameter, false, "harlock::TIFParameters"},
+        {ifobVariable, false, "harlock::TIFParameters"},
         {ifobTrigger, true, "harlock::TIFTriggerList"},
         {ifobArgument, false, "harlock::TIFArguments"},
         {ifobGenerator, true, nullptr}, // no light list of generators

@@ -201,6 +201,15 @@ TEST_F(RefreshObjectsLive, ReadsEveryKindAndTheLookupsFindIt)
     detail->GetConstraints()->Refresh();
     EXPECT_NE(detail->GetConstraints()->FindByName("UQ_DETAIL", ibctUnique), nullptr);
     EXPECT_NE(detail->GetConstraints()->FindByName("FK_DETAIL", ibctForeign), nullptr);
+
+    // Collecting with refresh reads every table's constraints again.
+    ASSERT_TRUE(admin.exec("alter table EMPTY_ONE add constraint UQ_EMPTY unique (X)"));
+    TIFConstraints unique(nullptr);
+    db->CollectConstraints(&unique, {}, false, true, ibctUnique);
+    QStringList uniqueNames;
+    for (int32_t i = 0; i < unique.Count(); ++i)
+        uniqueNames.append(QString::fromUtf8(unique.GetItem(i)->GetName()));
+    EXPECT_EQ(uniqueNames, (QStringList{"UQ_DETAIL", "UQ_EMPTY", "UQ_MASTER"}));
 }
 
 // Errors of single kinds do not stop the walk: they come together as one
@@ -307,4 +316,30 @@ TEST_F(RefreshObjectsLive, RevertChangesReloadsModifiedKinds)
     db->Disconnect();
     EXPECT_EQ(db->GetTables()->Count(), 0);
     EXPECT_FALSE(db->GetTables()->IsRefreshed());
+}
+
+// The columns a generator feeds through a trigger are collected; other integer
+// columns are not.
+TEST_F(RefreshObjectsLive, CollectAutoincrementFields)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("autoinc",
+                     {"create sequence G_AUTO", "create table AUTO_T (ID integer not null, X "
+                      "integer, NAME varchar(10))",
+                      "create trigger AUTO_T_BI for AUTO_T active before insert position 0 as "
+                      "begin if (new.ID is null) then new.ID = gen_id(G_AUTO, 1); end",
+                      "create table PLAIN_T (ID integer)"}));
+    TIFFields columns(nullptr);
+    db->CollectAutoincrementFields(&columns, {}, false, true);
+    ASSERT_EQ(columns.Count(), 1);
+    TIFField* id = columns.GetItem(0);
+    EXPECT_EQ(id->GetName(), QByteArray("ID"));
+    EXPECT_EQ(id->OwnerName(), QByteArray("AUTO_T"));
+    EXPECT_EQ(id->FieldType()->DataType(), ibftInteger);
+    EXPECT_TRUE(id->NotNull());
+    EXPECT_FALSE(id->IsModified());
+
+    TIFFields none(nullptr);
+    db->CollectAutoincrementFields(&none, "PLAIN_T", false, true);
+    EXPECT_EQ(none.Count(), 0);
 }
