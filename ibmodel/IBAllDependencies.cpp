@@ -3,8 +3,12 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBServerHelpers.h"
+#include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace harlock {
@@ -58,6 +62,13 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool withDomains, bool detailed,
                         const TIFDependencyProgress& progress)
 {
+    GetAllDependencies(db, dependents, dependedOn, false, withDomains, detailed, progress);
+}
+
+void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
+                        QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
+                        bool detailed, const TIFDependencyProgress& progress)
+{
     dependents.clear();
     dependedOn.clear();
     if (!db || db->IsOffline())
@@ -97,20 +108,91 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                                            "coalesce(rdb$legacy_flag, 0) = 0"))
                 : QSet<QString>();
 
+        const QSet<QString> procedures =
+            Names(db, QStringLiteral("select rdb$procedure_name from rdb$procedures"));
+        const QSet<QString> tables = Names(
+            db, QStringLiteral("select rdb$relation_name from rdb$relations where rdb$view_blr "
+                               "is null"));
+        // The relations each view's source refers to, in the order of its contexts.
+        QHash<QString, QStringList> viewRefs;
+        ForEachRow(db,
+                   QStringLiteral("select rdb$view_name, rdb$relation_name from "
+                                  "rdb$view_relations order by rdb$view_name, rdb$view_context"),
+                   [&](TFIBQuery& q) {
+                       QStringList& refs = viewRefs[Text(q, 0)];
+                       const QString ref = Text(q, 1);
+                       if (!ref.isEmpty() && !refs.contains(ref))
+                           refs.append(ref);
+                   });
+
         const QString pkg = fb3 ? QStringLiteral(", d.rdb$package_name") : QString();
-        const QString sql =
+        const QString noPkg = fb3 ? QStringLiteral(", cast(null as varchar(63))") : QString();
+        const QString none = QStringLiteral("cast(null as varchar(63))");
+        QString sql =
             QStringLiteral(
                 "select d.rdb$dependent_name, d.rdb$dependent_type, d.rdb$depended_on_name, "
-                "d.rdb$depended_on_type, cast(null as varchar(63)), cast(null as varchar(63))%1 "
+                "d.rdb$depended_on_type, %2, %2%1 "
                 "from rdb$dependencies d where d.rdb$dependent_type <> 3 and not "
                 "((d.rdb$dependent_type = 2) and exists (select * from rdb$check_constraints cc "
                 "where cc.rdb$trigger_name = d.rdb$dependent_name)) and not d.rdb$dependent_name "
-                "starting with 'RDB$' "
-                "union select rf.rdb$field_name, d.rdb$dependent_type, d.rdb$depended_on_name, "
-                "d.rdb$depended_on_type, rf.rdb$relation_name, cast(null as varchar(63))%1 from "
-                "rdb$dependencies d join rdb$relation_fields rf on rf.rdb$field_source = "
-                "d.rdb$dependent_name where d.rdb$dependent_type = 3 order by 1, 3")
-                .arg(pkg);
+                "starting with 'RDB$' ")
+                .arg(pkg, none);
+        if (extended) {
+            // Triggers on their relations.
+            sql += QStringLiteral(
+                       "union select t.rdb$trigger_name, cast(2 as smallint), t.rdb$relation_name, "
+                       "cast(0 as smallint), %2, %2%1 from rdb$triggers t where not "
+                       "t.rdb$relation_name is null and coalesce(t.rdb$system_flag, 0) = 0 and not "
+                       "exists (select * from rdb$check_constraints cc where cc.rdb$trigger_name = "
+                       "t.rdb$trigger_name) ")
+                       .arg(noPkg, none);
+            // Computed columns on their own relation.
+            sql +=
+                QStringLiteral(
+                    "union select rf.rdb$field_name, cast(3 as smallint), rf.rdb$relation_name, "
+                    "cast(0 as smallint), rf.rdb$relation_name, %2%1 from rdb$relation_fields rf "
+                    "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source join "
+                    "rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name where not "
+                    "f.rdb$computed_blr is null and r.rdb$view_blr is null ")
+                    .arg(noPkg, none);
+            // View columns on the base columns they show.
+            sql += QStringLiteral(
+                       "union select rf.rdb$relation_name, cast(1 as smallint), rf.rdb$base_field, "
+                       "cast(3 as smallint), rf.rdb$relation_name, vr.rdb$relation_name%1 from "
+                       "rdb$relation_fields rf join rdb$view_relations vr on vr.rdb$view_name = "
+                       "rf.rdb$relation_name and vr.rdb$view_context = rf.rdb$view_context where "
+                       "not rf.rdb$base_field is null ")
+                       .arg(noPkg);
+            // Uses of computed columns, at column level.
+            sql += QStringLiteral(
+                       "union select d.rdb$dependent_name, d.rdb$dependent_type, d.rdb$field_name, "
+                       "cast(3 as smallint), %2, d.rdb$depended_on_name%1 from rdb$dependencies d "
+                       "join rdb$relation_fields rf on rf.rdb$relation_name = "
+                       "d.rdb$depended_on_name and rf.rdb$field_name = d.rdb$field_name join "
+                       "rdb$fields f on f.rdb$field_name = rf.rdb$field_source where "
+                       "d.rdb$depended_on_type = 0 and d.rdb$dependent_type <> 3 and not "
+                       "f.rdb$computed_blr is null and not d.rdb$dependent_name starting with "
+                       "'RDB$' ")
+                       .arg(noPkg, none);
+            // Check constraints on their relation and on what their triggers use.
+            sql += QStringLiteral(
+                       "union select rc.rdb$constraint_name, cast(104 as smallint), "
+                       "rc.rdb$relation_name, cast(0 as smallint), rc.rdb$relation_name, %2%1 from "
+                       "rdb$relation_constraints rc where rc.rdb$constraint_type = 'CHECK' "
+                       "union select cc.rdb$constraint_name, cast(104 as smallint), "
+                       "d.rdb$depended_on_name, d.rdb$depended_on_type, rc.rdb$relation_name, %2%1 "
+                       "from rdb$check_constraints cc join rdb$relation_constraints rc on "
+                       "rc.rdb$constraint_name = cc.rdb$constraint_name join rdb$dependencies d on "
+                       "d.rdb$dependent_name = cc.rdb$trigger_name where rc.rdb$constraint_type = "
+                       "'CHECK' ")
+                       .arg(noPkg, none);
+        }
+        sql += QStringLiteral(
+                   "union select rf.rdb$field_name, d.rdb$dependent_type, d.rdb$depended_on_name, "
+                   "d.rdb$depended_on_type, rf.rdb$relation_name, %2%1 from "
+                   "rdb$dependencies d join rdb$relation_fields rf on rf.rdb$field_source = "
+                   "d.rdb$dependent_name where d.rdb$dependent_type = 3 order by 1, 3")
+                   .arg(noPkg, none);
         ForEachRow(db, sql, [&](TFIBQuery& q) {
             step();
             const int dependedOnType = q.Fields(3).AsInteger();
@@ -133,18 +215,37 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
             }
             if (d == ifobTrigger && dbTriggers.contains(name))
                 d = ifobDBTrigger;
+            if (d == ifobView) {
+                for (const QString& ref : viewRefs.value(name)) {
+                    if (db->IsFirebird25Capable() && procedures.contains(ref))
+                        add(name, ifobView, ref, ifobProcedure);
+                    else if (views.contains(ref))
+                        add(name, ifobView, ref, ifobView);
+                    else if (tables.contains(ref))
+                        add(name, ifobView, ref, ifobTable);
+                }
+            }
             if (d == ifobUDF && functions.contains(name))
                 d = ifobFunction;
             if (t == ifobUDF && functions.contains(target))
                 t = ifobFunction;
+            const QString targetRelation = Text(q, 5);
+            const QString targetColumn = targetRelation + QLatin1Char('.') + target;
             if (!package.isEmpty()) {
                 add(name, d, package, ifobPackage);
             } else if (d == ifobComputedField) {
                 const QString column = relation + QLatin1Char('.') + name;
                 if (detailed)
                     add(relation, ifobTable, column, ifobComputedField);
-                add(detailed ? column : relation, detailed ? int(ifobComputedField) : int(ifobTable),
-                    target, t);
+                const bool columnLevel = extended || detailed;
+                const QString from = columnLevel ? column : relation;
+                const int fromKind = columnLevel ? int(ifobComputedField) : int(ifobTable);
+                if (t == ifobComputedField)
+                    add(from, fromKind, targetColumn, ifobComputedField);
+                else
+                    add(from, fromKind, target, t);
+            } else if (t == ifobComputedField) {
+                add(name, d, targetColumn, ifobComputedField);
             } else {
                 add(name, d, target, t);
             }
@@ -178,20 +279,88 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
 
         TIFConstraintList constraints(db);
         constraints.Refresh();
+        auto kindOf = [&constraints](const QString& name) {
+            return constraints.ObjectKindOf(name);
+        };
+        if (withDomains) {
+            struct TDomainCheck {
+                QString Domain, Source;
+            };
+            QList<TDomainCheck> checks;
+            ForEachRow(db,
+                       QStringLiteral("select f.rdb$field_name, f.rdb$validation_source from "
+                                      "rdb$fields f  where not f.rdb$field_name starting with "
+                                      "'RDB$' and not f.rdb$validation_source is null  order by "
+                                      "f.rdb$field_name"),
+                       [&](TFIBQuery& q) {
+                           step();
+                           checks.append(
+                               {Text(q, 0), ReadBlobWideText(q.Fields(1), db->GetFIBDatabase())});
+                       });
+            for (const TDomainCheck& check : checks) {
+                QList<TParsedReference> used;
+                TPrecompilerError error;
+                if (!CheckDomainCheckExpression(used, UnwrapCheckCondition(db, check.Source),
+                                                db->GetServerKind() != skInterBase,
+                                                db->GetSQLDialect(), kindOf, error))
+                    continue;
+                for (const TParsedReference& r : used)
+                    add(check.Domain, 0, r.Name, r.ObjectType);
+            }
+        }
+
         for (int32_t i = 0; i < constraints.Count(); ++i) {
             auto* c = static_cast<TIFConstraintItem*>(constraints.GetItem(i));
             if (c->System)
                 continue;
             step();
-            if (c->GetConstraintType() != ibctForeign || db->ForDBComparer)
-                continue;
             const QString table = QString::fromUtf8(c->GetTableName());
-            const QString referenced = QString::fromUtf8(c->ReferencedTable);
-            if (detailed) {
-                add(table, ifobTable, QString::fromUtf8(c->GetName()), ifobForeign);
-                add(QString::fromUtf8(c->GetName()), ifobForeign, referenced, ifobTable);
-            } else {
-                add(table, ifobTable, referenced, ifobTable);
+            const QString constraint = QString::fromUtf8(c->GetName());
+            if (c->GetConstraintType() == ibctForeign) {
+                if (db->ForDBComparer)
+                    continue;
+                const QString referenced = QString::fromUtf8(c->ReferencedTable);
+                if (detailed) {
+                    add(table, ifobTable, constraint, ifobForeign);
+                    add(constraint, ifobForeign, referenced, ifobTable);
+                } else {
+                    add(table, ifobTable, referenced, ifobTable);
+                }
+                continue;
+            }
+            if (c->GetConstraintType() != ibctCheck || c->CheckSource.isEmpty())
+                continue;
+            const QList<TParsedReference>& used = c->GetReferencedObjects();
+            if (used.isEmpty())
+                continue;
+            if (detailed)
+                add(table, ifobTable, constraint, ifobCheck);
+            for (const TParsedReference& r : used)
+                if (r.Name != table)
+                    add(detailed ? constraint : table, detailed ? int(ifobCheck) : int(ifobTable),
+                        r.Name, r.ObjectType);
+        }
+
+        if (db->IsFirebird2OrLater()) {
+            TIFIndexList indices(db);
+            indices.Refresh();
+            for (int32_t i = 0; i < indices.Count(); ++i) {
+                auto* index = static_cast<TIFIndexItem*>(indices.GetItem(i));
+                if (index->System || !index->IsExpression())
+                    continue;
+                step();
+                const QList<TParsedReference>& used = index->GetReferencedObjects();
+                if (used.size() < 2)
+                    continue;
+                const QString table = QString::fromUtf8(index->GetTableName());
+                const QString name = QString::fromUtf8(index->GetName());
+                if (detailed)
+                    add(table, ifobTable, name, ifobExpressionIndex);
+                for (const TParsedReference& r : used)
+                    if (r.Name != table)
+                        add(detailed ? name : table,
+                            detailed ? int(ifobExpressionIndex) : int(ifobTable), r.Name,
+                            r.ObjectType);
             }
         }
     } catch (const TStopped&) {

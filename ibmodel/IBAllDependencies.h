@@ -31,9 +31,16 @@ struct TIFDependencyProgress {
 
 // Which object of the database depends on which: dependents[i] depends on
 // dependedOn[i], in the order found. Reads rdb$dependencies (computed columns
-// at their table, or at column level when detailed), with withDomains the
-// column and parameter domains, and the foreign keys of the constraint list.
-// A step that asks to stop ends the run with what was found.
+// at their table, or at column level when detailed; views also on the relations
+// of their source); extended adds trigger, computed-column, view-column and
+// check-constraint rows; withDomains the column and parameter domains and what
+// domain checks use; then foreign keys, checks and (Firebird 2 on) expression
+// indices of the light lists. A step that asks to stop ends the run with what
+// was found.
+void GetAllDependencies(TIFDatabase* database, QList<TIFDependencyEntry>& dependents,
+                        QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
+                        bool detailed, const TIFDependencyProgress& progress = {});
+// The same without the extended rows.
 void GetAllDependencies(TIFDatabase* database, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool withDomains, bool detailed,
                         const TIFDependencyProgress& progress = {});

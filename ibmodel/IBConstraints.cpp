@@ -370,10 +370,45 @@ void TIFCheck::LoadFromQuery(TFIBQuery& query)
     ClearModifications(false);
 }
 
+void TIFConstraint::LoadFrom(TMetaObject* source)
+{
+    TMetaItem::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFConstraint*>(source))
+        FType = other->FType;
+}
+
+void TIFKey::LoadFrom(TMetaObject* source)
+{
+    TIFConstraint::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFKey*>(source)) {
+        FDesc = other->FDesc;
+        FIndexName = other->FIndexName;
+        FKeyFields = other->FKeyFields;
+    }
+}
+
+void TIFForeign::LoadFrom(TMetaObject* source)
+{
+    TIFKey::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFForeign*>(source)) {
+        FRefTableName = other->FRefTableName;
+        FRefFields = other->FRefFields;
+        FUpdateRule = other->FUpdateRule;
+        FDeleteRule = other->FDeleteRule;
+    }
+}
+
+void TIFCheck::LoadFrom(TMetaObject* source)
+{
+    TIFConstraint::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFCheck*>(source))
+        FCheck = other->FCheck;
+}
+
 // ---- collection
 
 TIFConstraints::TIFConstraints(QObject* owner)
-    : TMetaItemsCollection(owner, false, MetaItemClassOf<TIFConstraint>())
+    : TMetaItemsCollection(owner, false, MetaItemClassOf<TIFConstraint>()), TIFCollectionFace(this)
 {
 }
 
@@ -411,9 +446,10 @@ TIFConstraint* TIFConstraints::FindByName(const QByteArray& name, TIFConstraintT
     return nullptr;
 }
 
-QString TIFConstraints::ConstraintsQuery(TIFConstraintType type)
+QString TIFConstraints::ConstraintsQuery(TIFConstraintType type, bool allTables)
 {
-    const QString condition = QStringLiteral("and (a.rdb$relation_name = :P0) ");
+    const QString condition =
+        allTables ? QString() : QStringLiteral("and (a.rdb$relation_name = :P0) ");
     switch (type) {
     case ibctPrimary:
     case ibctUnique:
@@ -451,7 +487,9 @@ QString TIFConstraints::ConstraintsQuery(TIFConstraintType type)
                    "rdb$check_constraints b, rdb$triggers c where (a.rdb$constraint_type = "
                    "'CHECK') and (a.rdb$constraint_name = b.rdb$constraint_name) and "
                    "(b.rdb$trigger_name = c.rdb$trigger_name) and (c.rdb$trigger_type = 1) ") +
-               condition + QStringLiteral(" order by a.rdb$constraint_name");
+               condition +
+               (allTables ? QStringLiteral(" order by a.rdb$relation_name, a.rdb$constraint_name")
+                          : QStringLiteral(" order by a.rdb$constraint_name"));
     default:
         return {};
     }
@@ -508,6 +546,59 @@ void TIFConstraints::LoadFromDatabase(TIFDatabase* database, const QByteArray& r
         throw;
     }
     database->ReleaseConnection();
+}
+
+void TIFConstraints::GetRefreshQuery(const QByteArray&, const QByteArray& ownerName,
+                                     TRefreshRequest& request)
+{
+    const QString words = QString::fromUtf8(ownerName);
+    const TIFConstraintType type = words == QLatin1String("PRIMARY KEY")   ? ibctPrimary
+                                   : words == QLatin1String("FOREIGN KEY") ? ibctForeign
+                                   : words == QLatin1String("UNIQUE")      ? ibctUnique
+                                   : words == QLatin1String("CHECK")       ? ibctCheck
+                                                                           : ibctUnknown;
+    request.Params.clear();
+    request.SQL.clear();
+    if (type == ibctUnknown)
+        return;
+    const bool all = OwnersRefreshing();
+    request.SQL = ConstraintsQuery(type, all);
+    if (!all) {
+        TMetaObject* owner = FaceOwner();
+        request.Params = {owner ? QString::fromUtf8(owner->GetName()) : QString()};
+    }
+}
+
+TMetaObject* TIFConstraints::CreateItemFromQuery(TFIBQuery& query, int)
+{
+    // Every constraints query has the constraint type in column 1.
+    const QString words = Text(query, 1);
+    const TIFConstraintType type = words == QLatin1String("PRIMARY KEY")   ? ibctPrimary
+                                   : words == QLatin1String("FOREIGN KEY") ? ibctForeign
+                                   : words == QLatin1String("UNIQUE")      ? ibctUnique
+                                   : words == QLatin1String("CHECK")       ? ibctCheck
+                                                                           : ibctUnknown;
+    if (type == ibctUnknown)
+        return nullptr;
+    const QByteArray name = Text(query, 0).toUtf8();
+    TIFConstraint* previous =
+        FFacePosition > 0 && FFacePosition <= Count() ? GetItem(FFacePosition - 1) : nullptr;
+    auto* key = qobject_cast<TIFKey*>(previous);
+    if (key && previous->GetName() == name && previous->GetConstraintType() == type &&
+        (type == ibctForeign ? (Number(query, 10) > 0 || Number(query, 11) > 0)
+                             : Number(query, 4) > 0)) {
+        key->AddRow(query);
+        return nullptr;
+    }
+    TIFConstraint* item = InsertConstraint(FFacePosition, type);
+    if (!item)
+        return nullptr;
+    ++FFacePosition;
+    item->SetStateFlag(mstRefreshing, true);
+    item->SetName(name);
+    item->SetStateFlag(mstRefreshing, false);
+    item->LoadFromQuery(query);
+    return item;
 }
 
 } // namespace harlock

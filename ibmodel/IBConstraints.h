@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaObjects.h"
 
 #include <QString>
@@ -36,6 +37,8 @@ public:
 
     virtual QString GetConstraintClause();
     virtual void LoadFromQuery(TFIBQuery&) {}
+    // Copies what a load reads (the copies of whole-database lists).
+    void LoadFrom(TMetaObject* source) override;
     virtual QString GetCommentStatement(bool asParameter);
     QString GetCreateSQL();
     QString GetDropSQL(const QByteArray& name = {});
@@ -81,6 +84,7 @@ public:
         return FDesc ? QStringLiteral("Descending") : QStringLiteral("Ascending");
     }
     void LoadFromQuery(TFIBQuery& query) override;
+    void LoadFrom(TMetaObject* source) override;
     // A further row of the key.
     virtual void AddRow(TFIBQuery& query);
     QString GetCommentStatement(bool asParameter) override;
@@ -126,6 +130,7 @@ public:
     void SetDeleteRule(TIFRIAction value);
     QString GetConstraintClause() override;
     void LoadFromQuery(TFIBQuery& query) override;
+    void LoadFrom(TMetaObject* source) override;
     void AddRow(TFIBQuery& query) override;
 
 private:
@@ -145,6 +150,7 @@ public:
     QString CheckClause() const { return FCheck; }
     QString GetConstraintClause() override;
     void LoadFromQuery(TFIBQuery& query) override;
+    void LoadFrom(TMetaObject* source) override;
     QString GetCommentStatement(bool) override { return {}; }
 
 private:
@@ -152,7 +158,7 @@ private:
 };
 
 // The constraints of one table: checks, primary key, foreign keys, unique keys.
-class TIFConstraints : public TMetaItemsCollection {
+class TIFConstraints : public TMetaItemsCollection, public TIFCollectionFace {
     Q_OBJECT
 public:
     explicit TIFConstraints(QObject* owner);
@@ -165,9 +171,19 @@ public:
     // Of that name and type (any type for ibctUnknown).
     TIFConstraint* FindByName(const QByteArray& name, TIFConstraintType type);
 
-    // The query of one type for the table (:P0).
-    static QString ConstraintsQuery(TIFConstraintType type);
+    // The query of one type for the table (:P0), or for every table by table.
+    static QString ConstraintsQuery(TIFConstraintType type, bool allTables = false);
     void LoadFromDatabase(TIFDatabase* database, const QByteArray& relation);
+
+    // The entity controller's face, one query per constraint kind (ownerName
+    // holds the kind's words): while the owners' collection refreshes the
+    // constraints of all tables by owner, else the owner's.
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    // A further row of the key before goes to it.
+    TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A refresh of its own reloads it as its table's sub-collection.
+    void DoRefresh() override { RefreshThroughOwner((1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) | (1u << ifobCheck)); }
 };
 
 } // namespace harlock

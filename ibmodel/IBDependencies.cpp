@@ -3,6 +3,10 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBObjectLookup.h"
+#include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBServerHelpers.h"
+#include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
@@ -13,6 +17,12 @@ void TIFDependence::AddColumn(const QString& entry, int usage)
         if (c.first == entry)
             return;
     UsedColumns.append({entry, usage});
+}
+
+TIFDependenceFlagsHook& IFDependenceFlagsHook()
+{
+    static TIFDependenceFlagsHook hook;
+    return hook;
 }
 
 int DependencyObjectType(TIFMetaItem* owner)
@@ -206,27 +216,160 @@ TIFDependence* TIFDependencies::FindOrAdd(const QString& name, const QString& na
 bool TIFDependencies::ScanConstraints(TIFConstraintList* constraints)
 {
     const QByteArray owner = FOwner->GetName();
+    const QString ownerText = QString::fromUtf8(owner);
     for (int32_t i = 0; i < constraints->Count(); ++i) {
         if (StopRequested())
             return false;
         auto* entry = static_cast<TIFConstraintItem*>(constraints->GetItem(i));
-        if (entry->System || entry->GetConstraintType() != ibctForeign)
+        if (entry->System)
             continue;
-        const QString display = QString::fromUtf8(entry->GetTableName() + '.' + entry->GetName());
-        if (entry->ReferencedTable == owner && entry->GetTableName() != owner) {
-            FindOrAdd(QString::fromUtf8(entry->GetTableName()), {}, ifobTable,
-                      DependenceOwnerKind)
-                ->AddColumn(display, 6);
-        } else if (entry->GetTableName() == owner && entry->ReferencedTable != owner &&
-                   !entry->ReferencedTable.isEmpty()) {
-            FindOrAdd({}, QString::fromUtf8(entry->ReferencedTable), DependenceOwnerKind,
-                      ifobTable);
+        const QString table = QString::fromUtf8(entry->GetTableName());
+        const QString display = table + QLatin1Char('.') + QString::fromUtf8(entry->GetName());
+        if (entry->GetConstraintType() == ibctForeign) {
+            if (entry->ReferencedTable == owner && entry->GetTableName() != owner) {
+                FindOrAdd(table, {}, ifobTable, DependenceOwnerKind)->AddColumn(display, 6);
+            } else if (entry->GetTableName() == owner && entry->ReferencedTable != owner &&
+                       !entry->ReferencedTable.isEmpty()) {
+                FindOrAdd({}, QString::fromUtf8(entry->ReferencedTable), DependenceOwnerKind,
+                          ifobTable);
+            }
+            continue;
+        }
+        if (entry->GetConstraintType() != ibctCheck || entry->CheckSource.isEmpty())
+            continue;
+        for (const TParsedReference& used : entry->GetReferencedObjects()) {
+            if (StopRequested())
+                return false;
+            if (used.Name == ownerText && table != used.Name)
+                FindOrAdd(table, {}, ifobTable, DependenceOwnerKind)->AddColumn(display, 8);
+            else if (used.Name != ownerText && table == ownerText)
+                FindOrAdd({}, used.Name, DependenceOwnerKind, uint8_t(used.ObjectType))
+                    ->AddColumn(display, 8);
         }
     }
     return true;
 }
 
-void TIFDependencies::Refresh(TIFConstraintList* constraints)
+bool TIFDependencies::ScanIndices(TIFIndexList* indices)
+{
+    const QString owner = QString::fromUtf8(FOwner->GetName());
+    for (int32_t i = 0; i < indices->Count(); ++i) {
+        if (StopRequested())
+            return false;
+        auto* entry = static_cast<TIFIndexItem*>(indices->GetItem(i));
+        if (entry->System || !entry->IsExpression())
+            continue;
+        const QString table = QString::fromUtf8(entry->GetTableName());
+        const QString display = table + QLatin1Char('.') + QString::fromUtf8(entry->GetName());
+        for (const TParsedReference& used : entry->GetReferencedObjects()) {
+            if (StopRequested())
+                return false;
+            if (used.Name == owner && table != owner)
+                FindOrAdd(table, {}, ifobTable, DependenceOwnerKind)->AddColumn(display, 10);
+            else if (used.Name != owner && table == owner)
+                FindOrAdd({}, used.Name, DependenceOwnerKind, uint8_t(used.ObjectType));
+        }
+    }
+    return true;
+}
+
+bool TIFDependencies::ScanDomainCheck(TIFList* kinds)
+{
+    TIFDatabase* db = Database();
+    if (FOwner->GetSystem())
+        return true;
+    QString source;
+    TFIBQuery query;
+    query.SetDatabase(db->GetFIBDatabase());
+    query.SetTransaction(db->GetInternalTransaction());
+    query.SetSQLText(QStringLiteral(
+        "select f.rdb$validation_source from rdb$fields f where f.rdb$field_name = :P0"));
+    db->AcquireConnection();
+    try {
+        db->StartTransaction();
+        try {
+            query.Prepare();
+            query.Params(0).SetAsString(QString::fromUtf8(FOwner->GetName()));
+            query.SetGoToFirstRecordOnExecute(true);
+            query.ExecQuery();
+            if (!query.Eof() && !query.Fields(0).IsNull())
+                source = ReadBlobWideText(query.Fields(0), db->GetFIBDatabase()).trimmed();
+            query.Close();
+        } catch (...) {
+            db->CommitTransaction();
+            throw;
+        }
+        db->CommitTransaction();
+    } catch (...) {
+        db->ReleaseConnection();
+        throw;
+    }
+    db->ReleaseConnection();
+    if (source.isEmpty())
+        return true;
+    QList<TParsedReference> used;
+    TPrecompilerError error;
+    if (!CheckDomainCheckExpression(
+            used, UnwrapCheckCondition(db, source), db->GetServerKind() != skInterBase,
+            db->GetSQLDialect(), [kinds](const QString& name) { return kinds->ObjectKindOf(name); },
+            error))
+        return true;
+    for (const TParsedReference& r : used) {
+        if (StopRequested())
+            return false;
+        FindOrAdd({}, r.Name, DependenceOwnerKind, uint8_t(r.ObjectType));
+    }
+    return true;
+}
+
+void TIFDependencies::Resolve(TIFDependence* d)
+{
+    TIFDatabase* db = Database();
+    if (!d || !db)
+        return;
+    TMetaObject* psql = nullptr;
+    QString name;
+    if (d->OwnerDepends()) {
+        psql = FOwner;
+        name = d->NameSpace;
+    } else {
+        name = QString::fromUtf8(FOwner->GetName());
+        const QByteArray other = d->Name.toUtf8();
+        switch (d->DependentKind) {
+        case ifobView:
+            psql = IFFindObject(db, ifobView, other, true);
+            break;
+        case ifobProcedure:
+        case ifobFunction:
+            psql = IFFindObject(db, TIFDBObject(d->DependentKind), other, true);
+            break;
+        case ifobTrigger: {
+            if (auto* triggers = qobject_cast<TIFTriggerList*>(IFLightList(db, ifobTrigger)))
+                if (TIFListItem* entry = triggers->FindItem(other, {}, -1))
+                    psql = entry->GetObject();
+            if (!psql)
+                if ((psql = IFFindObject(db, ifobDBTrigger, other, true)))
+                    d->DependentKind = ifobDBTrigger;
+            break;
+        }
+        default:
+            break;
+        }
+        if (psql)
+            psql->CheckRefresh();
+    }
+    const QString cls = psql ? ObjectClassName(psql->metaObject()) : QString();
+    const bool view =
+        d->OwnerDepends() ? cls == QLatin1String("TIFView") : d->DependentKind == ifobView;
+    if (view) {
+        d->UsageFlags = 1;
+        return;
+    }
+    if (psql && IFDependenceFlagsHook())
+        IFDependenceFlagsHook()(psql, *d, name);
+}
+
+void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indices)
 {
     Clear();
     FInterrupted = false;
@@ -237,15 +380,34 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints)
     ExecuteRefreshQuery(*this, request, rcmCountForProgress,
                         [this](TFIBQuery& query) -> void* { return CreateFromRow(query); });
     FLast = nullptr;
+    for (const auto& d : FItems)
+        Resolve(d.get());
     if (FInterrupted)
         return;
-    std::unique_ptr<TIFConstraintList> own;
+    std::unique_ptr<TIFConstraintList> ownConstraints;
     if (!constraints) {
-        own = std::make_unique<TIFConstraintList>(db);
-        own->Refresh();
-        constraints = own.get();
+        ownConstraints = std::make_unique<TIFConstraintList>(db);
+        ownConstraints->Refresh();
+        constraints = ownConstraints.get();
     }
-    if (!ScanConstraints(constraints))
+    if (ObjectClassName(FOwner->metaObject()) == QLatin1String("TIFDomain")) {
+        if (!ScanDomainCheck(constraints))
+            FInterrupted = true;
+        return;
+    }
+    if (!ScanConstraints(constraints)) {
+        FInterrupted = true;
+        return;
+    }
+    if (!db->IsFirebird2OrLater())
+        return;
+    std::unique_ptr<TIFIndexList> ownIndices;
+    if (!indices) {
+        ownIndices = std::make_unique<TIFIndexList>(db);
+        ownIndices->Refresh();
+        indices = ownIndices.get();
+    }
+    if (!ScanIndices(indices))
         FInterrupted = true;
 }
 

@@ -15,6 +15,9 @@ namespace harlock {
 
 class TIFConstraintList;
 class TIFDatabase;
+class TIFIndexList;
+class TIFList;
+class TMetaObject;
 
 // The kind that stands for the owning object on either side of a dependence.
 constexpr uint8_t DependenceOwnerKind = 29;
@@ -55,8 +58,12 @@ public:
                                   uint8_t dependedOnKind, uint8_t dependentKind) const;
     void Clear();
     void Assign(const TIFDependencies& source);
-    // Reads the dependencies; the constraint list is refreshed when not given.
-    void Refresh(TIFConstraintList* constraints = nullptr);
+    // Reads the dependencies and completes them from the light lists (foreign
+    // keys, checks and, from Firebird 2 on, expression indices; a domain from its
+    // CHECK); lists not given are read for the call.
+    void Refresh(TIFConstraintList* constraints = nullptr, TIFIndexList* indices = nullptr);
+    // The PSQL object on the other side and the usage flags its body gives.
+    void Resolve(TIFDependence* dependence);
     bool Interrupted() const { return FInterrupted; }
     // Asked before each row and entry; true stops the refresh.
     std::function<bool()> OnStopRequested;
@@ -76,12 +83,21 @@ private:
     TIFDependence* FindOrAdd(const QString& name, const QString& nameSpace, uint8_t dependent,
                              uint8_t dependedOn);
     bool ScanConstraints(TIFConstraintList* constraints);
+    bool ScanIndices(TIFIndexList* indices);
+    bool ScanDomainCheck(TIFList* kinds);
 
     TIFMetaItem* FOwner;
     std::vector<std::unique_ptr<TIFDependence>> FItems;
     TIFDependence* FLast = nullptr;
     bool FInterrupted = false;
 };
+
+// Sets the usage flags of a dependence from the body of a PSQL object (a
+// procedure, function or trigger) for the name the body uses: the PSQL object
+// classes install it; unset, the flags stay as they are.
+using TIFDependenceFlagsHook =
+    std::function<void(TMetaObject* psqlObject, TIFDependence& dependence, const QString& name)>;
+TIFDependenceFlagsHook& IFDependenceFlagsHook();
 
 // The value of rdb$dependencies' object type for the owner (-1 for none).
 int DependencyObjectType(TIFMetaItem* owner);

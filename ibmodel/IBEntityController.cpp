@@ -7,6 +7,7 @@
 #include "platform/fib/FibQuery.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 namespace harlock {
@@ -249,12 +250,15 @@ TIFMetaItem* TEntityController::CreateItemFromQuery(TIFMetaItemsCollection* coll
         return nullptr;
     int32_t position = collection->RunningPosition();
     TMetaObject* object = nullptr;
+    const int32_t count = collection->Count();
     if (collection->HasRowHandler())
         object = collection->CreateItemFromRow(position, query);
     else
         object =
             ReuseOrAddItem(collection, position, query.Fields(0).AsString().trimmed().toUtf8(), -1);
     collection->SetRunningPosition(position);
+    if (object && collection->Count() > count && collection->Notifications().OnItemAdded)
+        collection->Notifications().OnItemAdded(object);
     auto* item = qobject_cast<TIFMetaItem*>(object);
     if (!item)
         return nullptr;
@@ -305,8 +309,18 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
         if (mode == 1 && result >= 0)
             for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
                 collection->DeleteItem(i, false);
-        else if (mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0)
-            RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
+        else if (mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0) {
+            // The sub-collections read all owners' rows while their owners' collection refreshes.
+            const bool wasRefreshing = collection->IsRefreshing();
+            collection->SetStateFlag(mstRefreshing, true);
+            try {
+                RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
+            } catch (...) {
+                collection->SetStateFlag(mstRefreshing, wasRefreshing);
+                throw;
+            }
+            collection->SetStateFlag(mstRefreshing, wasRefreshing);
+        }
     } catch (...) {
         restore();
         collection->SetRunningPosition(savedPosition);
@@ -361,104 +375,130 @@ bool TEntityController::HaveSameDefinitions(TIFMetaItemsCollection* collection,
 }
 
 void TEntityController::RefreshSubCollections(TIFMetaItemsCollection* collection,
-                                              const QByteArray& ownerName, uint32_t kinds)
+                                              const QByteArray& ownerName, uint32_t kinds,
+                                              bool finishOwners)
 {
+    if (!collection || !kinds)
+        return;
+    // Ascending kinds; the constraint kinds in the order a constraints collection
+    // reads them by itself (check, primary, foreign, unique), so that both loads
+    // list a table's constraints alike.
+    QList<int> order;
     for (int kind = 0; kind < 32; ++kind) {
-        if (!(kinds & (1u << kind)))
+        if (kind >= ifobPrimary && kind <= ifobCheck) {
+            if (kind == ifobPrimary)
+                for (int k : {int(ifobCheck), int(ifobPrimary), int(ifobForeign), int(ifobUnique)})
+                    if (kinds & (1u << k))
+                        order.append(k);
             continue;
+        }
+        if (kinds & (1u << kind))
+            order.append(kind);
+    }
+    // The owners whose sub-collections are rebuilt.
+    QList<TIFMetaItem*> owners;
+    if (!ownerName.isEmpty()) {
+        const int32_t index = collection->IndexOfName(ownerName, -1);
+        if (TIFMetaItem* owner = index >= 0 ? collection->IFItem(index) : nullptr)
+            owners.append(owner);
+    } else {
+        owners.reserve(collection->Count());
+        for (int32_t i = 0; i < collection->Count(); ++i)
+            if (TIFMetaItem* owner = collection->IFItem(i))
+                owners.append(owner);
+    }
+    if (owners.isEmpty())
+        return;
+    // Kinds that share one sub-collection (the four constraint kinds) empty it
+    // only when the first of them is met.
+    QSet<TMetaItemsCollection*> cleared;
+    auto faceOf = [](TIFMetaItem* owner, const QMetaObject* itemClass) {
+        return CollectionFace(owner->GetSubCollection(itemClass));
+    };
+    for (int kind : order) {
         const QMetaObject* itemClass = ObjectTypeToClass(TIFDBObject(kind), false);
         if (!itemClass)
             continue;
-        TIFMetaItem* first = nullptr;
-        if (!ownerName.isEmpty()) {
-            const int32_t index = collection->IndexOfName(ownerName, -1);
-            first = index >= 0 ? collection->IFItem(index) : nullptr;
-        } else if (collection->Count() > 0) {
-            first = collection->IFItem(0);
+        IMetaCollectionInterface* first = nullptr;
+        for (TIFMetaItem* owner : owners) {
+            IMetaCollectionInterface* face = faceOf(owner, itemClass);
+            if (!face)
+                continue;
+            if (!first)
+                first = face;
+            TMetaItemsCollection* c = face->GetCollection();
+            if (!cleared.contains(c)) {
+                cleared.insert(c);
+                c->Clear();
+                face->SetPosition(0);
+            }
         }
         if (!first)
             continue;
-        auto* sub = qobject_cast<TIFMetaItemsCollection*>(first->GetSubCollection(itemClass));
-        if (!sub)
-            continue;
-        TIFMetaItem* owner = first;
-        QByteArray currentOwner = ownerName.isEmpty() ? first->GetName() : ownerName;
+        const QByteArray filter = ConstraintObjectTypeToText(TIFDBObject(kind)).toUtf8();
+        TRefreshRequest request;
+        first->GetRefreshQuery(QByteArray(), filter, request);
+        QByteArray currentOwner;
+        IMetaCollectionInterface* sub = nullptr;
         bool firstRow = true;
-        int rows = 0;
-        auto finish = [&](TIFMetaItemsCollection* done, TIFMetaItem* doneOwner) {
-            done->SetRefreshed(true);
-            done->ResetDirty();
-            if (doneOwner) {
-                doneOwner->AfterLoad(nullptr);
-                doneOwner->SetRefreshed(true);
+        int ownerColumn = -2;
+        auto enter = [&](IMetaCollectionInterface* face) {
+            if (sub)
+                sub->GetCollection()->SetStateFlag(mstRefreshing, false);
+            sub = face;
+            if (sub) {
+                sub->GetCollection()->SetStateFlag(mstRefreshing, true);
+                sub->SetPosition(sub->GetCollection()->Count());
             }
         };
-        // The sub-collections are rebuilt; owners without rows keep empty, stamped ones.
-        if (ownerName.isEmpty()) {
-            for (int32_t i = 0; i < collection->Count(); ++i)
-                if (TIFMetaItem* item = collection->IFItem(i))
-                    if (auto* c = qobject_cast<TIFMetaItemsCollection*>(
-                            item->GetSubCollection(itemClass)))
-                        c->Clear();
-        } else {
-            sub->Clear();
-        }
-        TRefreshRequest request;
-        sub->GetRefreshQuery(QByteArray(), QByteArray(), request);
-        sub->SetStateFlag(mstRefreshing, true);
         try {
-            ExecuteRefreshQuery(*sub, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
-                const TFIBXSQLVAR* column = query.FindField(QStringLiteral("OWNER"));
-                const QByteArray rowOwner =
-                    column ? column->AsString().trimmed().toUtf8() : currentOwner;
-                if (!ownerName.isEmpty() && rowOwner != ownerName)
-                    return nullptr; // a reload of one owner reads only its rows
-                if (rowOwner != currentOwner || firstRow) {
-                    if (rowOwner != currentOwner) {
-                        if (!firstRow)
-                            finish(sub, owner);
-                        const int32_t index = collection->IndexOfName(rowOwner, -1);
-                        owner = index >= 0 ? collection->IFItem(index) : nullptr;
+            ExecuteRefreshQuery(
+                *first, request, rcmCountForProgress, [&](TFIBQuery& query) -> void* {
+                    if (ownerColumn == -2)
+                        ownerColumn = query.FieldIndex(QStringLiteral("OWNER"));
+                    const QByteArray rowOwner =
+                        ownerColumn >= 0 ? query.Fields(ownerColumn).AsString().trimmed().toUtf8()
+                                         : owners.first()->GetName();
+                    if (!ownerName.isEmpty() && rowOwner != ownerName)
+                        return nullptr; // a reload of one owner reads only its rows
+                    if (firstRow || rowOwner != currentOwner) {
+                        firstRow = false;
                         currentOwner = rowOwner;
-                        sub->SetStateFlag(mstRefreshing, false);
-                        sub = owner ? qobject_cast<TIFMetaItemsCollection*>(
-                                          owner->GetSubCollection(itemClass))
-                                    : nullptr;
-                        if (sub) {
-                            sub->SetStateFlag(mstRefreshing, true);
-                            sub->SetRunningPosition(0);
-                        }
+                        const int32_t index = collection->IndexOfName(rowOwner, -1);
+                        TIFMetaItem* owner = index >= 0 ? collection->IFItem(index) : nullptr;
+                        enter(owner ? faceOf(owner, itemClass) : nullptr);
                     }
-                    firstRow = false;
-                }
-                if (!owner || !sub)
-                    return nullptr;
-                TIFMetaItem* item = sub->CreateItemFromQuery(query, 0);
-                if (item) {
-                    item->AfterLoad(nullptr);
-                    item->ClearModifications(false);
-                    item->SetRefreshed(true);
-                    ++rows;
-                }
-                return nullptr; // stamped here; the runner's bookkeeping is for the outer target
-            });
+                    if (!sub)
+                        return nullptr;
+                    if (TMetaObject* item = sub->CreateItemFromQuery(query, 0)) {
+                        if (auto* loaded = qobject_cast<TIFMetaItem*>(item))
+                            loaded->AfterLoad(nullptr);
+                        item->ClearModifications(false);
+                        item->SetRefreshed(true);
+                    }
+                    return nullptr; // stamped here; the runner's bookkeeping is for the outer
+                                    // target
+                });
         } catch (...) {
-            if (sub)
-                sub->SetStateFlag(mstRefreshing, false);
+            enter(nullptr);
             throw;
         }
-        if (sub) {
-            sub->SetStateFlag(mstRefreshing, false);
-            if (rows > 0 || sub->Count() == 0)
-                finish(sub, owner);
+        enter(nullptr);
+        // Every owner's sub-collection counts as loaded, empty ones included.
+        for (TIFMetaItem* owner : owners) {
+            IMetaCollectionInterface* face = faceOf(owner, itemClass);
+            if (!face)
+                continue;
+            face->GetCollection()->SetRefreshed(true);
+            face->GetCollection()->ResetDirty();
         }
-        if (ownerName.isEmpty())
-            for (int32_t i = 0; i < collection->Count(); ++i)
-                if (TIFMetaItem* item = collection->IFItem(i))
-                    if (auto* c = qobject_cast<TIFMetaItemsCollection*>(
-                            item->GetSubCollection(itemClass)))
-                        if (!c->IsRefreshed())
-                            finish(c, item);
+    }
+    // The owners hear of the end of their load after the last kind.
+    if (!finishOwners)
+        return;
+    for (TIFMetaItem* owner : owners) {
+        owner->AfterLoad(nullptr);
+        owner->SetRefreshed(true);
     }
 }
 

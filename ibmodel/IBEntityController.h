@@ -54,8 +54,9 @@ public:
 
     // Loads the sub-collections of the kinds for every owner of the collection
     // (or the named one): one query per kind, rows grouped by their "owner" column.
+    // With finishOwners the owners are told AfterLoad and stamped at the end.
     void RefreshSubCollections(TIFMetaItemsCollection* collection, const QByteArray& ownerName,
-                               uint32_t kinds);
+                               uint32_t kinds, bool finishOwners = true);
 
 private:
     TIFDatabase* FOwner;

@@ -590,8 +590,10 @@ void TIFUDF::GetAlterSQL(QString& text)
             c->AddStatement(this, kind, {}, {}, statement);
     };
     TIFArgument* result = FArguments->GetReturnArgument();
-    if (result && result->FieldData()->DataType() == ibftBlob) {
-        // A BLOB result cannot be altered in place: the function is declared again.
+    // A BLOB result cannot be altered in place, and from Firebird 2 on the server
+    // keeps its argument rows to itself: the function is declared again.
+    const bool blobResult = result && result->FieldData()->DataType() == ibftBlob;
+    if (blobResult || (argumentsChanged && db && db->IsFirebird2OrLater())) {
         QString drop;
         GetDropSQLFor({}, drop);
         add(99, drop);

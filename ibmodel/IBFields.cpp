@@ -1,5 +1,6 @@
 #include "ibmodel/IBFields.h"
 
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -541,7 +542,36 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     ClearModifications(false);
 }
 
-TIFFields::TIFFields(QObject* owner) : TMetaFields(owner, false, MetaItemClassOf<TIFField>()) {}
+TIFFields::TIFFields(QObject* owner)
+    : TMetaFields(owner, false, MetaItemClassOf<TIFField>()), TIFCollectionFace(this)
+{
+}
+
+void TIFFields::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefreshRequest& request)
+{
+    TIFDatabase* database = FaceDatabase();
+    TMetaObject* owner = FaceOwner();
+    request.Params.clear();
+    if (OwnersRefreshing()) {
+        const bool view = owner && QByteArray(owner->metaObject()->className()).endsWith("TIFView");
+        request.SQL = ColumnsQuery(database, view ? csViews : csTables);
+        return;
+    }
+    const QString relation = owner ? QString::fromUtf8(owner->GetName()) : QString();
+    request.SQL = ColumnsQuery(database, name.isEmpty() ? csRelation : csColumn);
+    request.Params = {relation};
+    if (!name.isEmpty())
+        request.Params.append(QString::fromUtf8(name));
+}
+
+TMetaObject* TIFFields::CreateItemFromQuery(TFIBQuery& query, int)
+{
+    const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
+    auto* field = static_cast<TIFField*>(ReuseOrAddItem(this, FFacePosition, name));
+    if (field)
+        field->LoadFromQuery(query);
+    return field;
+}
 
 QString TIFFields::GetNames() const
 {

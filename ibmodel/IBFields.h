@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaGenerics.h"
 
 #include <QString>
@@ -159,7 +161,7 @@ private:
 };
 
 // The columns of one table or view, in position order.
-class TIFFields : public TMetaFields {
+class TIFFields : public TMetaFields, public TIFCollectionFace {
     Q_OBJECT
 public:
     enum TColumnsScope { csTables, csViews, csRelation, csColumn };
@@ -182,6 +184,14 @@ public:
     static QString ColumnsQuery(TIFDatabase* database, TColumnsScope scope);
     // Reads every column of the relation through the database's connection.
     void LoadFromDatabase(TIFDatabase* database, const QByteArray& relation);
+
+    // The entity controller's face: while the owners' collection refreshes, the
+    // columns of all tables (or all views) by owner; else the owner's columns.
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A refresh of its own reloads it as its table's sub-collection.
+    void DoRefresh() override { RefreshThroughOwner(1u << ifobField); }
 };
 
 } // namespace harlock

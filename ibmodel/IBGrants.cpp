@@ -581,6 +581,94 @@ void TIBGrants::GetGranteeObjects(const QByteArray& grantee, int kind,
             list.append({entries.GetItem(j)->GetObjectName(), entries.GetItem(j)->GetObjectKind()});
 }
 
+int ObjectGrantPrivilegeKind(int objectType)
+{
+    switch (objectType) {
+    case ifobGenerator:
+        return 7;
+    case ifobException:
+        return 9;
+    case ifobFunction:
+        return 12;
+    default:
+        return ObjectTypeToGrantObjectKind(TIFDBObject(objectType));
+    }
+}
+
+void TIBGrants::RefreshForObject(bool refresh)
+{
+    TIFDatabase* db = GetIFDatabase();
+    if (refresh && db && db->HasDefinitionOption(odoRefreshGrants))
+        CheckRefreshLong();
+}
+
+void TIBGrants::CopyObjectGrants(TIBGrants* target, const QString& object, bool refresh,
+                                 int objectType)
+{
+    if (!target)
+        return;
+    target->Clear();
+    RefreshForObject(refresh);
+    auto copy = [target](TIBGrant* grant) {
+        TIBGrant* added = target->AddGrant(grant->GetName(), grant->GetGranteeType());
+        added->LoadFrom(grant);
+        added->ClearModifications(false);
+    };
+    const int privilegeKind = ObjectGrantPrivilegeKind(objectType);
+    for (int32_t i = 0; i < Count(); ++i) {
+        TIBGrant* grant = GetItem(i);
+        const int grantee = grant->GetGranteeType();
+        if (grantee != 1 && grantee != 2 && grantee != 4)
+            continue;
+        if (!grant->GetPermissionsSQL(nullptr, object, privilegeKind).isEmpty())
+            copy(grant);
+        grant->GetCompileSequence()->Clear();
+    }
+    const int ownKind = ObjectTypeToGranteeKind(TIFDBObject(objectType));
+    if (TIBGrant* own = FindGrant(object.toUtf8(), ownKind))
+        copy(own);
+}
+
+QString TIBGrants::GetObjectGrantsSQL(TIFCompileSequence* sequence, const QString& object,
+                                      bool refresh, int objectType)
+{
+    if (!sequence)
+        return {};
+    RefreshForObject(refresh);
+    QString text;
+    auto append = [&text](const QString& part) {
+        if (part.isEmpty())
+            return;
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += part;
+    };
+    const int privilegeKind = ObjectGrantPrivilegeKind(objectType);
+    if (privilegeKind != 0) {
+        for (int32_t i = 0; i < Count(); ++i) {
+            TIBGrant* grant = GetItem(i);
+            const int grantee = grant->GetGranteeType();
+            if (grantee == 1 || grantee == 2 || grantee == 4)
+                append(grant->GetPermissionsSQL(sequence, object, privilegeKind));
+        }
+    }
+    switch (objectType) {
+    case ifobView:
+    case ifobProcedure:
+    case ifobTrigger:
+    case ifobDBTrigger:
+    case ifobUser:
+    case ifobRole:
+        if (TIBGrant* own =
+                FindGrant(object.toUtf8(), ObjectTypeToGranteeKind(TIFDBObject(objectType))))
+            append(own->GetPermissionsSQL(sequence, {}, 0));
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
 void TIBGrants::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                                 TRefreshRequest& request)
 {

@@ -163,6 +163,15 @@ public:
     void GetObjectGrantees(const QString& object, int kind, QList<QPair<QString, int>>& list) const;
     void GetGranteeObjects(const QByteArray& grantee, int kind,
                            QList<QPair<QString, int>>& list) const;
+    // The grants that concern one object (objectType a TIFDBObject): the user,
+    // role and trigger grants on it, then the object's own grant as a grantee,
+    // copied into the emptied target. With refresh (and odoRefreshGrants) the
+    // grants are read again unless read within the names-refresh interval.
+    void CopyObjectGrants(TIBGrants* target, const QString& object, bool refresh, int objectType);
+    // The GRANT statements of everything that concerns one object, queued into
+    // the sequence; empty without a sequence.
+    QString GetObjectGrantsSQL(TIFCompileSequence* sequence, const QString& object, bool refresh,
+                               int objectType);
 
     bool FullRefreshOnly() const override { return true; }
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
@@ -175,10 +184,16 @@ public:
     bool IsStoredFunction(const QString& name);
 
 private:
+    void RefreshForObject(bool refresh);
     TIBGrant* FLastGrant = nullptr;
     QSet<QString> FStoredFunctions;
     bool FStoredFunctionsRead = false;
 };
+
+// The privilege object kind of an object's privileges (a TIFDBObject type): 1
+// tables and views, 2 procedures, 3 roles, 7 generators, 9 exceptions, 12 stored
+// functions; 0 for the rest.
+int ObjectGrantPrivilegeKind(int objectType);
 
 // The type word before an object in the USAGE and DDL forms; empty for none.
 QString PrivilegeObjectTypeWord(int kind);

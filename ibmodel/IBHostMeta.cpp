@@ -1,20 +1,133 @@
 #include "ibmodel/IBHostMeta.h"
 
 #include "foundation/crypto/PasswordCipher.h"
+#include "foundation/crypto/UnxCrypt.h"
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 
 namespace harlock {
 
 namespace {
 
+// A text between single quotes, inner single quotes doubled.
+QString Quoted(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
 
+// The host's security database, attached with the host's login.
+std::unique_ptr<TIFDatabase> OpenSecurityDatabase(TIFHost* host)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetHost(host->GetName());
+    db->SetPort(host->GetPort());
+    db->SetName(host->GetDBName().toUtf8());
+    db->SetLogin(host->GetLogin().toUtf8());
+    db->SetPassword(host->GetPassword().toUtf8());
+    db->SetRole(host->GetRole().toUtf8());
+    db->SetLibraryName(host->GetLibraryName().toUtf8());
+    db->SetProtocol(host->GetProtocol());
+    db->ClearModifications(false);
+    if (!db->Connect())
+        throw EIFUserError(db->ConnectionError().Message);
+    return db;
+}
+
+// The rows of the USERS table, all or the one of a name.
+QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
+{
+    std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(host);
+    QString sql = QStringLiteral("select user_name, sys_user_name, group_name, first_name, "
+                                 "middle_name, last_name, comment from users ");
+    sql += name.isEmpty() ? QStringLiteral(" order by user_name")
+                          : QStringLiteral(" where user_name = :P0 ");
+    QList<QStringList> rows;
+    db->AcquireConnection();
+    try {
+        db->StartTransaction();
+        try {
+            TFIBQuery query;
+            query.SetDatabase(db->GetFIBDatabase());
+            query.SetTransaction(db->GetInternalTransaction());
+            query.SetSQLText(sql);
+            query.Prepare();
+            if (!name.isEmpty())
+                query.Params(0).SetAsString(name);
+            query.SetGoToFirstRecordOnExecute(true);
+            query.ExecQuery();
+            while (!query.Eof()) {
+                QStringList row;
+                for (int i = 0; i < 7; ++i)
+                    row << (query.Fields(i).IsNull() ? QString() : query.Fields(i).AsString());
+                rows.append(row);
+                query.Next();
+            }
+            query.Close();
+        } catch (...) {
+            db->RollbackTransaction();
+            throw;
+        }
+        db->CommitTransaction();
+    } catch (...) {
+        db->ReleaseConnection();
+        throw;
+    }
+    db->ReleaseConnection();
+    db->Disconnect();
+    return rows;
+}
+
+// Runs statements on the security database in one transaction.
+void ExecuteOnSecurityDatabase(TIFHost* host, const QStringList& statements)
+{
+    std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(host);
+    db->AcquireConnection();
+    try {
+        db->StartTransaction();
+        try {
+            for (const QString& sql : statements) {
+                TFIBQuery query;
+                query.SetDatabase(db->GetFIBDatabase());
+                query.SetTransaction(db->GetInternalTransaction());
+                query.SetSQLText(sql);
+                query.ExecQuery();
+                query.Close();
+            }
+        } catch (...) {
+            db->RollbackTransaction();
+            throw;
+        }
+        db->CommitTransaction();
+    } catch (...) {
+        db->ReleaseConnection();
+        throw;
+    }
+    db->ReleaseConnection();
+    db->Disconnect();
+}
+
+QString WithoutTerminator(const QString& sql)
+{
+    return sql.endsWith(QLatin1Char(';')) ? sql.chopped(1) : sql;
+}
 
 } // namespace
+
+QString WindowsAuthenticationMessage()
+{
+    return QStringLiteral("Windows authentication is not available on this system: give the host "
+                          "a login and password (normal or mixed authentication).");
+}
 
 // ---- TIFAbstractUser
 
@@ -149,11 +262,84 @@ void TIFUser::LoadFromUserInfo(const TUserInfo& info)
     ClearModifications(false);
 }
 
+void TIFUser::LoadFromUsersRow(const QStringList& row)
+{
+    SetNamesDirect(row.value(3).trimmed(), row.value(4).trimmed().toUtf8(), row.value(5).trimmed());
+    SetCommentDirect(UnescapeScriptString(row.value(6).trimmed()));
+    FDirectoryUser = false;
+    ForgetPassword();
+    ClearModifications(false);
+}
+
+void TIFUser::LoadFromDirectory(const QString& domain, const TADUser& account)
+{
+    SetNamesDirect(account.AccountName, QByteArray(), account.Name);
+    FAdmin = false;
+    FDirectoryUser = true;
+    SetCommentDirect(account.Description);
+    ForgetPassword();
+    ClearModifications(false);
+}
+
+bool TIFUser::UsesSecurityDatabase() const
+{
+    TIFHost* host = GetHost();
+    return host && host->GetIsSecurityAllowed();
+}
+
+void TIFUser::GetCreateSQL(QString& text)
+{
+    text = QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD, FIRST_NAME, MIDDLE_NAME, "
+                          "LAST_NAME) VALUES (%1, %2, %3, %4, %5);")
+               .arg(Quoted(QString::fromUtf8(GetName())),
+                    Quoted(QString::fromLatin1(SecurityPasswordHash(GetPassword()))),
+                    Quoted(GetFirstName()), Quoted(QString::fromUtf8(GetMiddleName())),
+                    Quoted(GetLastName()));
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, 134, {}, {}, text);
+}
+
+void TIFUser::GetAlterSQL(QString& text)
+{
+    text.clear();
+    if (!ModifyList().HasKind(mkAltered))
+        return;
+    const QString password =
+        GetPassword().isEmpty()
+            ? QString()
+            : QStringLiteral("PASSWD = %1, ")
+                  .arg(Quoted(QString::fromLatin1(SecurityPasswordHash(GetPassword()))));
+    text = QStringLiteral("UPDATE USERS SET %1FIRST_NAME = %2,MIDDLE_NAME = %3, LAST_NAME = "
+                          "%4WHERE USER_NAME = %5;")
+               .arg(password, Quoted(GetFirstName()), Quoted(QString::fromUtf8(GetMiddleName())),
+                    Quoted(GetLastName()), Quoted(QString::fromUtf8(GetName())));
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, 135, {}, {}, text);
+}
+
+void TIFUser::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text = QStringLiteral("DELETE FROM USERS WHERE USER_NAME = %1;")
+               .arg(Quoted(QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
 void TIFUser::DoRefresh()
 {
     TIFHost* host = GetHost();
     if (!host || host->IsEmbedded())
         return;
+    if (host->GetAuthType() == atWin32)
+        throw EIFUserError(WindowsAuthenticationMessage());
+    if (host->GetIsSecurityAllowed()) {
+        const QList<QStringList> rows = ReadSecurityUsers(host, QString::fromUtf8(GetName()));
+        if (rows.isEmpty())
+            throw ENoItem(CommonLocalizeFormat(QStringLiteral("sItemNotFound"),
+                                               QStringLiteral("Item '%s' is not found in "
+                                                              "collection."),
+                                               {QString::fromUtf8(GetName())}));
+        LoadFromUsersRow(rows.first());
+        return;
+    }
     TpFIBSecurityService service;
     host->ConfigureSecurityService(service);
     service.Attach();
@@ -184,6 +370,30 @@ void TIFUser::Commit()
 {
     TIFHost* host = GetHost();
     if (!host) {
+        TIFMetaItem::Commit();
+        return;
+    }
+    if (host->GetAuthType() == atWin32) {
+        GetCompileSequence()->Clear();
+        throw EIFUserError(WindowsAuthenticationMessage());
+    }
+    if (host->GetIsSecurityAllowed() && !host->IsInterBase65OrLater()) {
+        QString sql;
+        if (IsNew())
+            GetCreateSQL(sql);
+        else if (IsDropPending())
+            GetDropSQLFor({}, sql);
+        else
+            GetAlterSQL(sql);
+        try {
+            if (!sql.isEmpty())
+                ExecuteOnSecurityDatabase(host, {WithoutTerminator(sql)});
+        } catch (...) {
+            GetCompileSequence()->Clear();
+            throw;
+        }
+        GetCompileSequence()->Clear();
+        ForgetPassword();
         TIFMetaItem::Commit();
         return;
     }
@@ -248,6 +458,46 @@ void TIFUsers::LoadUsers(bool namesOnly)
     TIFHost* host = GetHost();
     if (!host || host->IsEmbedded())
         return;
+    if (host->GetAuthType() == atWin32)
+        throw EIFUserError(WindowsAuthenticationMessage());
+    if (host->GetIsSecurityAllowed())
+        LoadFromSecurityDatabase(namesOnly);
+    else
+        LoadFromServices(namesOnly);
+    if (!FindByName("PUBLIC")) {
+        TIFUser* user = InsertAt(0);
+        user->SetName("PUBLIC");
+        user->ClearModifications(false);
+    }
+    if (FAuthType == atWin32 || FAuthType == atMixed)
+        AddDirectoryUsers();
+}
+
+void TIFUsers::LoadFromSecurityDatabase(bool namesOnly)
+{
+    // A names refresh reads the whole rows too.
+    const QList<QStringList> rows = ReadSecurityUsers(GetHost(), {});
+    int32_t position = 0;
+    BeginUpdate();
+    try {
+        for (const QStringList& row : rows) {
+            auto* user = qobject_cast<TIFUser*>(
+                ReuseOrAddItem(this, position, row.value(0).trimmed().toUtf8(), -1));
+            if (user)
+                user->LoadFromUsersRow(row);
+        }
+        for (int32_t i = Count() - 1; i >= position; --i)
+            DeleteItem(i, false);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TIFUsers::LoadFromServices(bool namesOnly)
+{
+    TIFHost* host = GetHost();
     const bool wasConnected = host->GetConnected();
     if (!wasConnected)
         host->Connect();
@@ -276,16 +526,35 @@ void TIFUsers::LoadUsers(bool namesOnly)
         if (namesOnly)
             for (int32_t i = Count() - 1; i >= position; --i)
                 DeleteItem(i, false);
-        if (!FindByName("PUBLIC")) {
-            TIFUser* user = InsertAt(0);
-            user->SetName("PUBLIC");
-            user->ClearModifications(false);
-        }
     } catch (...) {
         EndUpdate();
         throw;
     }
     EndUpdate();
+}
+
+void TIFUsers::AddDirectoryUsers()
+{
+    const QString domain =
+        DirectoryDomain.isEmpty() ? TActiveDirectoryClass::GetDomainName() : DirectoryDomain;
+    if (domain.isEmpty() || DirectorySettings.Url.isEmpty())
+        return;
+    TActiveDirectoryClass directory;
+    directory.Settings = DirectorySettings;
+    directory.Search();
+    for (int i = 0; i < directory.Count(); ++i) {
+        TADUser account;
+        if (!directory.GetUser(i, account))
+            continue;
+        const QByteArray name =
+            (domain + QLatin1Char('\\') + account.AccountName).toUpper().toUtf8();
+        TIFUser* user = FindByName(name);
+        if (!user) {
+            user = Add();
+            user->SetName(name);
+        }
+        user->LoadFromDirectory(domain, account);
+    }
 }
 
 // ---- TIFHost
@@ -680,6 +949,241 @@ TIFHost* TIFHosts::FindHost(const QByteArray& name, const QByteArray& port,
                             TDBConnectionType connectionType)
 {
     return qobject_cast<TIFHost*>(FindItem(name, port, int32_t(connectionType) & 0x7F));
+}
+
+// ---- TIFEmbeddedUser
+
+void TIFEmbeddedUser::Changed()
+{
+    if (!Settling())
+        AddModification(mkAltered);
+}
+
+void TIFEmbeddedUser::SetActive(bool value)
+{
+    if (value == FActive)
+        return;
+    FActive = value;
+    Changed();
+}
+
+void TIFEmbeddedUser::SetDefaultRole(const QByteArray& value)
+{
+    if (value == FDefaultRole)
+        return;
+    FDefaultRole = value;
+    Changed();
+}
+
+void TIFEmbeddedUser::SetSystemUserName(const QString& value)
+{
+    if (value == FSystemUserName)
+        return;
+    FSystemUserName = value;
+    Changed();
+}
+
+void TIFEmbeddedUser::SetGroupName(const QString& value)
+{
+    if (value == FGroupName)
+        return;
+    FGroupName = value;
+    Changed();
+}
+
+void TIFEmbeddedUser::SetUID(int value)
+{
+    if (value == FUID)
+        return;
+    FUID = value;
+    Changed();
+}
+
+void TIFEmbeddedUser::SetGID(int value)
+{
+    if (value == FGID)
+        return;
+    FGID = value;
+    Changed();
+}
+
+void TIFEmbeddedUser::Invalidate()
+{
+    TIFAbstractUser::Invalidate();
+    FActive = true;
+    FDefaultRole.clear();
+    FSystemUserName.clear();
+    FGroupName.clear();
+    FUID = FGID = -1;
+    FPrivileged = false;
+}
+
+void TIFEmbeddedUser::LoadFrom(TMetaObject* source)
+{
+    if (auto* user = qobject_cast<TIFEmbeddedUser*>(source)) {
+        if (IsAssigningChanged()) {
+            SetActive(user->FActive);
+            SetDefaultRole(user->FDefaultRole);
+            SetSystemUserName(user->FSystemUserName);
+            SetGroupName(user->FGroupName);
+            SetUID(user->FUID);
+            SetGID(user->FGID);
+        } else {
+            FActive = user->FActive;
+            FDefaultRole = user->FDefaultRole;
+            FSystemUserName = user->FSystemUserName;
+            FGroupName = user->FGroupName;
+            FUID = user->FUID;
+            FGID = user->FGID;
+        }
+        FPrivileged = user->FPrivileged;
+    }
+    TIFAbstractUser::LoadFrom(source);
+}
+
+TIFMetaItem* TIFEmbeddedUser::LoadFromQuery(TFIBQuery& query, int mode)
+{
+    auto text = [&query](int column) {
+        return query.Fields(column).IsNull() ? QString()
+                                             : query.Fields(column).AsString().trimmed();
+    };
+    auto number = [&query](int column) {
+        return query.Fields(column).IsNull() ? -1 : query.Fields(column).AsInteger();
+    };
+    if (mode == 0) {
+        FSystemUserName = text(1);
+        FGroupName = text(2);
+        FUID = number(3);
+        FGID = number(4);
+        FPrivileged = !query.Fields(7).IsNull() && query.Fields(7).AsInteger() == 1;
+        SetCommentDirect(query.Fields(8).IsNull()
+                             ? QString()
+                             : UnescapeScriptString(ReadBlobText(query.Fields(8))));
+        SetNamesDirect(text(9), text(10).toUtf8(), text(11));
+        FDefaultRole = text(12).toUtf8();
+    }
+    ForgetPassword();
+    return this;
+}
+
+QString TIFEmbeddedUser::ClauseList(bool maskPassword) const
+{
+    TIFDatabase* db = GetIFDatabase();
+    const QString next = QStringLiteral(",\r\n");
+    QString text;
+    if (!GetPassword().isEmpty())
+        text += QStringLiteral("PASSWORD %1")
+                    .arg(maskPassword ? QStringLiteral("'********'")
+                                      : Quoted(QString::fromUtf8(GetPassword()))) +
+                next;
+    auto clause = [&](const QString& keyword, const QString& value) {
+        text +=
+            (value.isEmpty() ? QStringLiteral("NO ") + keyword.trimmed() : keyword + value) + next;
+    };
+    clause(QStringLiteral("DEFAULT ROLE "),
+           FDefaultRole.isEmpty() ? QString() : QuoteName(db, QString::fromUtf8(FDefaultRole)));
+    auto quotedOrEmpty = [](const QString& value) {
+        return value.isEmpty() ? QString() : Quoted(value);
+    };
+    clause(QStringLiteral("SYSTEM USER NAME "), quotedOrEmpty(FSystemUserName));
+    clause(QStringLiteral("GROUP NAME "), quotedOrEmpty(FGroupName));
+    clause(QStringLiteral("DESCRIPTION "), quotedOrEmpty(GetCommentText()));
+    clause(QStringLiteral("FIRST NAME "), quotedOrEmpty(GetFirstName()));
+    clause(QStringLiteral("MIDDLE NAME "), quotedOrEmpty(QString::fromUtf8(GetMiddleName())));
+    clause(QStringLiteral("LAST NAME "), quotedOrEmpty(GetLastName()));
+    clause(QStringLiteral("UID "), FUID < 0 ? QString() : QString::number(FUID));
+    clause(QStringLiteral("GID "), FGID < 0 ? QString() : QString::number(FGID));
+    text += FActive ? QStringLiteral("ACTIVE;") : QStringLiteral("INACTIVE;");
+    return text;
+}
+
+void TIFEmbeddedUser::GetCreateSQL(QString& text)
+{
+    const QString name = QuoteName(GetIFDatabase(), QString::fromUtf8(GetName()));
+    const QString create = QStringLiteral("CREATE USER %1 SET\r\n%2 ");
+    text = create.arg(name, ClauseList(true));
+    TEntityController* c = GetItemController();
+    if (c)
+        c->AddStatement(this, sCreatingEmbUser, {}, {}, create.arg(name, ClauseList(false)));
+    if (!FActive) {
+        const QString alter =
+            QStringLiteral("ALTER USER %1 SET\r\n%2 ").arg(name, QStringLiteral("INACTIVE;"));
+        text += QStringLiteral("\r\n") + alter;
+        if (c)
+            c->AddStatement(this, sAlteringEmbUser, {}, {}, alter);
+    }
+}
+
+void TIFEmbeddedUser::GetAlterSQL(QString& text)
+{
+    text.clear();
+    if (!ModifyList().HasKind(mkAltered) && !ModifyList().HasKind(5))
+        return;
+    const QString name = QuoteName(GetIFDatabase(), QString::fromUtf8(GetName()));
+    const QString alter = QStringLiteral("ALTER USER %1 SET\r\n%2 ");
+    text = alter.arg(name, ClauseList(true));
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, sAlteringEmbUser, {}, QString::fromUtf8(GetName()),
+                        alter.arg(name, ClauseList(false)));
+}
+
+void TIFEmbeddedUser::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text =
+        QStringLiteral("DROP USER %1;")
+            .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+// ---- TIFEmbeddedUsers
+
+namespace {
+bool HasEmbeddedUsers(TIFDatabase* db)
+{
+    return db && !db->IsOffline() && db->SupportsEUA();
+}
+} // namespace
+
+void TIFEmbeddedUsers::DoRefresh()
+{
+    if (HasEmbeddedUsers(GetIFDatabase()))
+        TIFTypedItemsCollection::DoRefresh();
+    else if (!GetIFDatabase() || !GetIFDatabase()->IsOffline())
+        Clear();
+}
+
+void TIFEmbeddedUsers::DoRefreshNames()
+{
+    if (HasEmbeddedUsers(GetIFDatabase()))
+        TIFTypedItemsCollection::DoRefreshNames();
+    else if (!GetIFDatabase() || !GetIFDatabase()->IsOffline())
+        Clear();
+}
+
+void TIFEmbeddedUsers::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                       TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    request.SQL = QStringLiteral(
+        "select u.rdb$user_name, u.rdb$system_user_name, u.rdb$group_name, u.rdb$uid, "
+        "u.rdb$gid, u.rdb$password, u.rdb$user_active, u.rdb$user_privilege, u.rdb$description, "
+        "u.rdb$first_name, u.rdb$middle_name, u.rdb$last_name, u.rdb$default_role from "
+        "rdb$users u ");
+    request.Params.clear();
+    if (!name.isEmpty()) {
+        request.SQL += QStringLiteral("where u.rdb$user_name =:P0 ");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        request.SQL += QStringLiteral(" order by u.rdb$user_name");
+    }
+}
+
+TIFMetaItem* TIFEmbeddedUsers::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (auto* user = qobject_cast<TIFEmbeddedUser*>(item))
+        user->SetActive(!query.Fields(6).IsNull() &&
+                        query.Fields(6).AsString().trimmed().toUpper() == QLatin1String("Y"));
+    return item;
 }
 
 } // namespace harlock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/util/ADClasses.h"
 #include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/SSHFwd.h"
@@ -15,9 +16,19 @@
 
 namespace harlock {
 
+class TIFDatabase;
 class TIFHost;
 class TIFRoles;
 class TpFIBSecurityService;
+
+// A user operation the host cannot run (Windows authentication).
+class EIFUserError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The message of every server-user operation on a host with Windows authentication.
+QString WindowsAuthenticationMessage();
 
 // What users and the security service share of a user account.
 class TIFAbstractUser : public TIFMetaItem {
@@ -86,8 +97,20 @@ public:
     void Rollback() override { GetCompileSequence()->Clear(); }
     // Takes a user record of the security service.
     void LoadFromUserInfo(const TUserInfo& info);
+    // Takes a row of the security database's USERS table (user_name, sys_user_name,
+    // group_name, first_name, middle_name, last_name, comment).
+    void LoadFromUsersRow(const QStringList& row);
+    // A user of the directory, "DOMAIN\ACCOUNT".
+    void LoadFromDirectory(const QString& domain, const TADUser& account);
+
+    // Statements on the security database's USERS table; values stand between
+    // single quotes and the password is stored as the table's hash.
+    void GetCreateSQL(QString& text) override;
+    void GetAlterSQL(QString& text) override;
+    void GetDropSQLFor(const QByteArray& name, QString& text) override;
 
 private:
+    bool UsesSecurityDatabase() const;
     bool FAdmin = false;
     bool FDirectoryUser = false;
 };
@@ -107,9 +130,81 @@ public:
     void DoRefresh() override { LoadUsers(false); }
     void DoRefreshNames() override { LoadUsers(true); }
 
+    // Where the domain's users are looked up with mixed authentication: the
+    // search runs only when both the directory URL and the domain are known
+    // (the domain defaults to the workstation's).
+    TADSearchSettings DirectorySettings;
+    QString DirectoryDomain;
+
 private:
     void LoadUsers(bool namesOnly);
+    void LoadFromSecurityDatabase(bool namesOnly);
+    void LoadFromServices(bool namesOnly);
+    void AddDirectoryUsers();
     TIFAuthType FAuthType = atNormal;
+};
+
+// A user of an InterBase database with embedded user authentication (RDB$USERS).
+class TIFEmbeddedUser : public TIFAbstractUser {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ GetActive WRITE SetActive)
+    Q_PROPERTY(QByteArray DefaultRole READ GetDefaultRole WRITE SetDefaultRole)
+    Q_PROPERTY(QString SystemUserName READ GetSystemUserName WRITE SetSystemUserName)
+    Q_PROPERTY(QString GroupName READ GetGroupName WRITE SetGroupName)
+    Q_PROPERTY(int UID READ GetUID WRITE SetUID)
+    Q_PROPERTY(int GID READ GetGID WRITE SetGID)
+public:
+    static constexpr int sCreatingEmbUser = 139;
+    static constexpr int sAlteringEmbUser = 140;
+
+    explicit TIFEmbeddedUser(TCollection* collection = nullptr) : TIFAbstractUser(collection) {}
+
+    bool GetActive() const { return FActive; }
+    void SetActive(bool value);
+    QByteArray GetDefaultRole() const { return FDefaultRole; }
+    void SetDefaultRole(const QByteArray& value);
+    QString GetSystemUserName() const { return FSystemUserName; }
+    void SetSystemUserName(const QString& value);
+    QString GetGroupName() const { return FGroupName; }
+    void SetGroupName(const QString& value);
+    int GetUID() const { return FUID; }
+    void SetUID(int value);
+    int GetGID() const { return FGID; }
+    void SetGID(int value);
+    // RDB$USER_PRIVILEGE = 1.
+    bool IsPrivileged() const { return FPrivileged; }
+
+    void Invalidate() override;
+    void LoadFrom(TMetaObject* source) override;
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+    // The script text shows a held password as asterisks; the queued statement
+    // carries it as the server expects.
+    void GetCreateSQL(QString& text) override;
+    void GetAlterSQL(QString& text) override;
+    void GetDropSQLFor(const QByteArray& name, QString& text) override;
+    // The SET clauses of CREATE USER and ALTER USER.
+    QString ClauseList(bool maskPassword) const;
+
+private:
+    void Changed();
+    bool FActive = true;
+    QByteArray FDefaultRole;
+    QString FSystemUserName, FGroupName;
+    int FUID = -1, FGID = -1;
+    bool FPrivileged = false;
+};
+
+// The embedded users of one database.
+class TIFEmbeddedUsers : public TIFTypedItemsCollection<TIFEmbeddedUser> {
+    Q_OBJECT
+public:
+    explicit TIFEmbeddedUsers(QObject* owner) : TIFTypedItemsCollection(owner) {}
+    // Only databases with embedded user authentication have them.
+    void DoRefresh() override;
+    void DoRefreshNames() override;
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
 };
 
 // A registered InterBase/Firebird server.

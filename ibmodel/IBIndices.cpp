@@ -1,5 +1,6 @@
 #include "ibmodel/IBIndices.h"
 
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -123,6 +124,18 @@ void TIFIndex::LoadFromQuery(TFIBQuery& query)
     ClearModifications(false);
 }
 
+void TIFIndex::LoadFrom(TMetaObject* source)
+{
+    TMetaIndex::LoadFrom(source);
+    if (auto* other = qobject_cast<TIFIndex*>(source)) {
+        FFieldList = other->FFieldList;
+        FExpression = other->FExpression;
+        FInactive = other->FInactive;
+        FDesc = other->FDesc;
+        FStatistics = other->FStatistics;
+    }
+}
+
 void TIFIndex::Emit(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& sql)
 {
     auto statement = std::make_unique<TIFCompileStatement>(sequence);
@@ -207,7 +220,10 @@ QString TIFIndex::GetCommentStatement(bool asParameter)
         .arg(value, Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
 }
 
-TIFIndices::TIFIndices(QObject* owner) : TMetaIndices(owner, false, MetaItemClassOf<TIFIndex>()) {}
+TIFIndices::TIFIndices(QObject* owner)
+    : TMetaIndices(owner, false, MetaItemClassOf<TIFIndex>()), TIFCollectionFace(this)
+{
+}
 
 TIFIndex* TIFIndices::FindByName(const QByteArray& name)
 {
@@ -223,7 +239,9 @@ void TIFIndices::RecomputeStatistics()
         GetItem(i)->RequestStatistics();
 }
 
-QString TIFIndices::IndicesQuery(TIFDatabase* database, bool oneIndex)
+namespace {
+
+QString IndicesSelect(TIFDatabase* database)
 {
     QString sql = QStringLiteral(
         "select i.rdb$index_name, i.rdb$relation_name as owner, i.rdb$unique_flag, "
@@ -235,6 +253,21 @@ QString TIFIndices::IndicesQuery(TIFDatabase* database, bool oneIndex)
         " from rdb$indices i left join rdb$index_segments isg on isg.rdb$index_name = "
         "i.rdb$index_name left join rdb$relation_constraints rc on i.rdb$index_name = "
         "rc.rdb$index_name ");
+    return sql;
+}
+
+} // namespace
+
+QString TIFIndices::AllIndicesQuery(TIFDatabase* database)
+{
+    return IndicesSelect(database) +
+           QStringLiteral(
+               " order by i.rdb$relation_name, i.rdb$index_name, isg.rdb$field_position");
+}
+
+QString TIFIndices::IndicesQuery(TIFDatabase* database, bool oneIndex)
+{
+    QString sql = IndicesSelect(database);
     sql += oneIndex
                ? QStringLiteral(" where (i.rdb$relation_name = :P0) and (i.rdb$index_name = :P1)")
                : QStringLiteral(" where i.rdb$relation_name = :P0 ");
@@ -282,6 +315,38 @@ void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relat
         throw;
     }
     database->ReleaseConnection();
+}
+
+void TIFIndices::GetRefreshQuery(const QByteArray& name, const QByteArray&,
+                                 TRefreshRequest& request)
+{
+    TIFDatabase* database = FaceDatabase();
+    request.Params.clear();
+    if (OwnersRefreshing()) {
+        request.SQL = AllIndicesQuery(database);
+        return;
+    }
+    TMetaObject* owner = FaceOwner();
+    request.SQL = IndicesQuery(database, !name.isEmpty());
+    request.Params = {owner ? QString::fromUtf8(owner->GetName()) : QString()};
+    if (!name.isEmpty())
+        request.Params.append(QString::fromUtf8(name));
+}
+
+TMetaObject* TIFIndices::CreateItemFromQuery(TFIBQuery& query, int)
+{
+    const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
+    TIFIndex* previous =
+        FFacePosition > 0 && FFacePosition <= Count() ? GetItem(FFacePosition - 1) : nullptr;
+    if (previous && previous->GetName() == name && !query.Fields(6).IsNull() &&
+        query.Fields(6).AsInteger() > 0) {
+        previous->AddSegment(query.Fields(5).AsString().trimmed());
+        return nullptr;
+    }
+    auto* index = static_cast<TIFIndex*>(ReuseOrAddItem(this, FFacePosition, name));
+    if (index)
+        index->LoadFromQuery(query);
+    return index;
 }
 
 } // namespace harlock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaGenerics.h"
 
 #include <QString>
@@ -53,6 +55,8 @@ public:
 
     // Reads the index from its first row; further segment rows go to AddSegment.
     void LoadFromQuery(TFIBQuery& query);
+    // Copies what a load reads (the copies of whole-database lists).
+    void LoadFrom(TMetaObject* source) override;
     void AddSegment(const QString& column) { FFieldList.append(column); }
 
     QString GetCreateSQL();
@@ -82,7 +86,7 @@ private:
 };
 
 // The indices of one table, in name order.
-class TIFIndices : public TMetaIndices {
+class TIFIndices : public TMetaIndices, public TIFCollectionFace {
     Q_OBJECT
 public:
     explicit TIFIndices(QObject* owner);
@@ -96,7 +100,18 @@ public:
 
     // The indices query of one table (:P0), or of one index (:P0, :P1).
     static QString IndicesQuery(TIFDatabase* database, bool oneIndex);
+    // The indices of every table, by table.
+    static QString AllIndicesQuery(TIFDatabase* database);
     void LoadFromDatabase(TIFDatabase* database, const QByteArray& relation);
+
+    // The entity controller's face: while the owners' collection refreshes, the
+    // indices of all tables by owner; else the owner's.
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    // A further segment row of the index before goes to it.
+    TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // A refresh of its own reloads it as its table's sub-collection.
+    void DoRefresh() override { RefreshThroughOwner(1u << ifobIndex); }
 };
 
 } // namespace harlock

@@ -1,11 +1,18 @@
 #include "ibmodel/IBLightLists.h"
 
+#include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBServerHelpers.h"
+#include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTextHelpers.h"
+#include "metamodel/core/MetaObjects.h"
 #include "platform/fib/FibQuery.h"
+
+#include <QRegularExpression>
 
 namespace harlock {
 
@@ -30,9 +37,114 @@ bool IsNullOrMissing(TFIBQuery& query, const char* name)
     return !column || column->IsNull();
 }
 
+bool IsFirebirdDatabase(TIFDatabase* db)
+{
+    return !db || db->GetServerKind() != skInterBase;
+}
+
+int DialectOf(TIFDatabase* db)
+{
+    return db ? db->GetSQLDialect() : 3;
+}
+
+// The table (else the view) of that name.
+TMetaObject* FindRelation(TIFDatabase* db, const QByteArray& name)
+{
+    if (TMetaObject* table = IFFindObject(db, ifobTable, name, true))
+        return table;
+    return IFFindObject(db, ifobView, name, true);
+}
+
+TMetaObject* FindInSubCollection(TMetaObject* owner, TIFDBObject kind, const QByteArray& name)
+{
+    TMetaItemsCollection* collection = IFSubCollection(owner, kind);
+    return collection ? qobject_cast<TMetaObject*>(collection->FindByName(name, -1)) : nullptr;
+}
+
 } // namespace
 
 // ---- entries
+
+const QList<TParsedReference>& TIFListItem::GetReferencedObjects()
+{
+    if (!FReferencedObjectsRead) {
+        FReferencedObjectsRead = true;
+        QList<TParsedReference> names;
+        if (CollectReferences(names))
+            FReferencedObjects = names;
+    }
+    return FReferencedObjects;
+}
+
+TMetaObject* TIFTriggerItem::GetObject()
+{
+    TMetaObject* relation = FindRelation(GetDatabase(), GetTableName());
+    return IFFindInCollection(IFSubCollection(relation, ifobTrigger), GetName(), false);
+}
+
+TMetaObject* TIFParameterItem::GetObject()
+{
+    TMetaObject* procedure = IFFindObject(GetDatabase(), ifobProcedure, GetTableName(), true);
+    if (!procedure)
+        return nullptr;
+    auto find = [&] {
+        TMetaObject* found = FindInSubCollection(procedure, ifobInParameter, GetName());
+        return found ? found : FindInSubCollection(procedure, ifobOutParameter, GetName());
+    };
+    TMetaObject* found = find();
+    if (!found) {
+        procedure->RefreshIfOutdated();
+        found = find();
+    }
+    return found;
+}
+
+TMetaObject* TIFFieldItem::GetObject()
+{
+    TIFDatabase* db = GetDatabase();
+    if (TMetaObject* table = IFFindObject(db, ifobTable, GetTableName(), true))
+        if (TMetaObject* field = FindInSubCollection(table, ifobField, GetName()))
+            return field;
+    if (TMetaObject* view = IFFindObject(db, ifobView, GetTableName(), true))
+        return FindInSubCollection(view, ifobField, GetName());
+    return nullptr;
+}
+
+bool TIFFieldItem::CollectReferences(QList<TParsedReference>& names)
+{
+    if (ComputedSource.isEmpty())
+        return false;
+    TIFDatabase* db = GetDatabase();
+    auto* list = qobject_cast<TIFList*>(Collection());
+    TPrecompilerError error;
+    QString expression = ComputedSource;
+    // "COMPUTED BY (expr)": the expression alone.
+    static const QRegularExpression computedRe(QStringLiteral("^\\s*(?i)COMPUTED\\s+(BY\\s+)?"));
+    expression.remove(computedRe);
+    return CheckTableExpression(
+        names, QuoteName(db, QString::fromUtf8(GetTableName())), expression, IsFirebirdDatabase(db),
+        DialectOf(db), [list](const QString& name) { return list ? list->ObjectKindOf(name) : -1; },
+        error);
+}
+
+TMetaObject* TIFIndexItem::GetObject()
+{
+    TMetaObject* table = IFFindObject(GetDatabase(), ifobTable, GetTableName(), true);
+    return FindInSubCollection(table, ifobIndex, GetName());
+}
+
+bool TIFIndexItem::CollectReferences(QList<TParsedReference>& names)
+{
+    if (ExpressionSource.isEmpty())
+        return false;
+    TIFDatabase* db = GetDatabase();
+    auto* list = qobject_cast<TIFList*>(Collection());
+    TPrecompilerError error;
+    return CheckTableExpression(
+        names, QuoteName(db, QString::fromUtf8(GetTableName())), ExpressionSource,
+        IsFirebirdDatabase(db), DialectOf(db),
+        [list](const QString& name) { return list ? list->ObjectKindOf(name) : -1; }, error);
+}
 
 void TIFListItem::Assign(TPersistent* source)
 {
@@ -121,6 +233,28 @@ void TIFConstraintItem::SetConstraintType(TIFConstraintType value)
         SetItemType(int32_t(value));
 }
 
+TMetaObject* TIFConstraintItem::GetObject()
+{
+    TMetaObject* table = IFFindObject(GetDatabase(), ifobTable, GetTableName(), true);
+    auto* constraints = qobject_cast<TIFConstraints*>(IFSubCollection(table, ifobCheck));
+    if (constraints)
+        return constraints->FindByName(GetName(), FConstraintType);
+    return FindInSubCollection(table, ifobCheck, GetName());
+}
+
+bool TIFConstraintItem::CollectReferences(QList<TParsedReference>& names)
+{
+    if (CheckSource.isEmpty())
+        return false;
+    TIFDatabase* db = GetDatabase();
+    auto* list = qobject_cast<TIFList*>(Collection());
+    TPrecompilerError error;
+    return CheckConstraintExpression(
+        names, QuoteName(db, QString::fromUtf8(GetTableName())), CheckSource,
+        IsFirebirdDatabase(db), DialectOf(db),
+        [list](const QString& name) { return list ? list->ObjectKindOf(name) : -1; }, error);
+}
+
 void TIFConstraintItem::LoadExtra(TFIBQuery& query)
 {
     CheckSource = WideText(query, "CHSOURCE", GetDatabase());
@@ -204,6 +338,73 @@ void TIFList::Clear()
 {
     TRefreshableMetaCollection::Clear();
     FPosition = 0;
+    FObjectKinds.clear();
+    FObjectKindsRead = false;
+}
+
+int TIFList::ObjectKindOf(const QString& name)
+{
+    if (!FObjectKindsRead) {
+        FObjectKindsRead = true;
+        ReadObjectKinds();
+    }
+    auto it = FObjectKinds.constFind(name);
+    if (it == FObjectKinds.constEnd() && !IsCaseSensitive())
+        it = FObjectKinds.constFind(name.toUpper());
+    return it == FObjectKinds.constEnd() ? -1 : it.value();
+}
+
+void TIFList::ReadObjectKinds()
+{
+    FObjectKinds.clear();
+    if (!FDatabase || FDatabase->IsOffline())
+        return;
+    struct TKindQuery {
+        const char* sql;
+        int kind;
+    };
+    // Functions without a module are stored functions.
+    const TKindQuery queries[] = {
+        {"select rdb$relation_name, 0 from rdb$relations where rdb$view_blr is null", ifobTable},
+        {"select rdb$relation_name, 0 from rdb$relations where not rdb$view_blr is null", ifobView},
+        {"select rdb$procedure_name, 0 from rdb$procedures", ifobProcedure},
+        {"select rdb$function_name, rdb$module_name from rdb$functions", ifobUDF},
+        {"select rdb$generator_name, 0 from rdb$generators", ifobGenerator},
+    };
+    FDatabase->AcquireConnection();
+    try {
+        FDatabase->StartTransaction();
+        try {
+            for (const TKindQuery& q : queries) {
+                TFIBQuery query;
+                query.SetDatabase(FDatabase->GetFIBDatabase());
+                query.SetTransaction(FDatabase->GetInternalTransaction());
+                query.SetSQLText(QString::fromLatin1(q.sql));
+                query.SetGoToFirstRecordOnExecute(true);
+                try {
+                    query.ExecQuery();
+                } catch (const Exception&) {
+                    continue;
+                }
+                while (!query.Eof()) {
+                    int kind = q.kind;
+                    if (kind == ifobUDF && query.Fields(1).IsNull())
+                        kind = ifobFunction;
+                    FObjectKinds.insert(query.Fields(0).AsString().trimmed(), kind);
+                    query.Next();
+                }
+                query.Close();
+            }
+        } catch (...) {
+            FDatabase->CommitTransaction();
+            throw;
+        }
+        FDatabase->CommitTransaction();
+    } catch (...) {
+        FDatabase->ReleaseConnection();
+        throw;
+    }
+    FDatabase->ReleaseConnection();
 }
 
 TIFListItem* TIFList::CreateItemFromRow(TFIBQuery& query)
@@ -307,6 +508,76 @@ QString TIFConstraintList::GetRefreshQuery() const
         "(b.rdb$const_name_uq=c.rdb$constraint_name) and (c.rdb$index_name=d.rdb$index_name) "
         "and (rc.rdb$index_name=e.rdb$index_name)) as reftable from rdb$relation_constraints "
         "rc order by rc.rdb$constraint_name, rc.rdb$relation_name");
+}
+
+// ---- TIFAutoincrement
+
+TIFAutoincrement::TIFAutoincrement(QObject* owner) : FOwner(owner)
+{
+    if (auto* db = qobject_cast<TIFDatabase*>(owner))
+        FDatabase = db;
+    else if (auto* item = qobject_cast<TMetaItem*>(owner))
+        FDatabase = qobject_cast<TIFDatabase*>(item->GetDatabase());
+}
+
+void TIFAutoincrement::Assign(TPersistent* source)
+{
+    if (auto* other = qobject_cast<TIFAutoincrement*>(source)) {
+        GeneratorName = other->GeneratorName;
+        TriggerName = other->TriggerName;
+        ProcedureName = other->ProcedureName;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TIFAutoincrement::Clear()
+{
+    GeneratorName.clear();
+    TriggerName.clear();
+    ProcedureName.clear();
+}
+
+TIFGenerator* TIFAutoincrement::GetGenerator(bool checkNames, bool reload)
+{
+    if (!FDatabase || GeneratorName.isEmpty())
+        return nullptr;
+    auto* generator = qobject_cast<TIFGenerator*>(
+        IFFindObject(FDatabase, ifobGenerator, GeneratorName, checkNames));
+    if (generator && reload)
+        generator->Refresh();
+    return generator;
+}
+
+TMetaObject* TIFAutoincrement::GetProcedure(bool checkNames, bool reload)
+{
+    if (!FDatabase || ProcedureName.isEmpty())
+        return nullptr;
+    TMetaObject* procedure = IFFindObject(FDatabase, ifobProcedure, ProcedureName, checkNames);
+    if (procedure && reload)
+        procedure->Refresh();
+    return procedure;
+}
+
+TMetaObject* TIFAutoincrement::GetTrigger(bool refresh, bool reload)
+{
+    if (!FDatabase || !FOwner)
+        return nullptr;
+    const QString cls = ObjectClassName(FOwner->metaObject());
+    if (cls != QLatin1String("TIFTable") && cls != QLatin1String("TIFView"))
+        throw EIFObjectTypeError(QStringLiteral("Unknown type of object: %1").arg(cls));
+    TMetaItemsCollection* triggers =
+        IFSubCollection(qobject_cast<TMetaObject*>(FOwner), ifobTrigger);
+    if (!triggers || TriggerName.isEmpty())
+        return nullptr;
+    if (refresh)
+        triggers->RefreshNames();
+    else
+        triggers->CheckRefreshNames();
+    auto* trigger = qobject_cast<TMetaObject*>(triggers->FindByName(TriggerName, -1));
+    if (trigger && reload && !trigger->IsNew())
+        trigger->Refresh();
+    return trigger;
 }
 
 // ---- TIBEventList

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBRefreshRunner.h"
 #include "metamodel/core/MetaNamedItems.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/core/SingletonRegister.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -16,7 +19,9 @@ namespace harlock {
 
 class TFIBQuery;
 class TIFDatabase;
+class TIFGenerator;
 class TIFList;
+class TMetaObject;
 
 // One object of a light list: its name, the owning table (or procedure) as its
 // namespace, the system flag and the comment.
@@ -36,9 +41,22 @@ public:
     void SetTableName(const QByteArray& value) { SetNameSpace(value); }
     // Reads the list's extra columns of the row.
     virtual void LoadExtra(TFIBQuery& query) {}
+    // The objects the entry's expression uses, with their TIFDBObject kinds;
+    // read on the first call (an expression that does not compile uses nothing).
+    const QList<TParsedReference>& GetReferencedObjects();
+    // The real object the entry stands for, or none when it is gone.
+    virtual TMetaObject* GetObject() { return nullptr; }
 
     bool System = false;
     QString Comment;
+
+protected:
+    // The expression of the entry's kind: false when it has none.
+    virtual bool CollectReferences(QList<TParsedReference>& names) { return false; }
+
+private:
+    QList<TParsedReference> FReferencedObjects;
+    bool FReferencedObjectsRead = false;
 };
 
 class TIFTriggerItem : public TIFListItem {
@@ -47,6 +65,7 @@ public:
     using TIFListItem::TIFListItem;
     void Assign(TPersistent* source) override;
     void LoadExtra(TFIBQuery& query) override;
+    TMetaObject* GetObject() override;
     bool Inactive = false;
     bool OnTable = false;
 };
@@ -55,6 +74,7 @@ class TIFParameterItem : public TIFListItem {
     Q_OBJECT
 public:
     using TIFListItem::TIFListItem;
+    TMetaObject* GetObject() override;
 };
 
 class TIFFieldItem : public TIFListItem {
@@ -63,8 +83,12 @@ public:
     using TIFListItem::TIFListItem;
     void Assign(TPersistent* source) override;
     void LoadExtra(TFIBQuery& query) override;
+    TMetaObject* GetObject() override;
     QString ComputedSource;
     bool OnTable = false;
+
+protected:
+    bool CollectReferences(QList<TParsedReference>& names) override;
 };
 
 class TIFIndexItem : public TIFListItem {
@@ -74,7 +98,11 @@ public:
     void Assign(TPersistent* source) override;
     void LoadExtra(TFIBQuery& query) override;
     bool IsExpression() const { return !ExpressionSource.isEmpty(); }
+    TMetaObject* GetObject() override;
     QString ExpressionSource;
+
+protected:
+    bool CollectReferences(QList<TParsedReference>& names) override;
 };
 
 class TIFConstraintItem : public TIFListItem {
@@ -86,8 +114,12 @@ public:
     TIFConstraintType GetConstraintType() const { return FConstraintType; }
     // A type other than 0 is also the entry's type number, so lookups can ask for it.
     void SetConstraintType(TIFConstraintType value);
+    TMetaObject* GetObject() override;
     QString CheckSource;
     QByteArray ReferencedTable;
+
+protected:
+    bool CollectReferences(QList<TParsedReference>& names) override;
 
 private:
     TIFConstraintType FConstraintType{};
@@ -128,8 +160,15 @@ public:
     IConnectionInterface* GetRefreshConnection() override;
     void RecordServerError(const EFIBError& error) override;
 
+    // The kind of a relation, procedure, function or generator of the database
+    // by its name (read once per refresh of the list), -1 for none.
+    int ObjectKindOf(const QString& name);
+
 private:
     TIFListItem* CreateItemFromRow(TFIBQuery& query);
+    void ReadObjectKinds();
+    QHash<QString, int> FObjectKinds;
+    bool FObjectKindsRead = false;
     TIFDatabase* FDatabase;
     int32_t FPosition = 0;
     mutable uint8_t FCaseFlag = 0;
@@ -186,6 +225,37 @@ public:
     }
     bool ComparesNameSpace() const override { return false; }
     QString GetRefreshQuery() const override;
+};
+
+// The autoincrement of a column: the generator, trigger and procedure that feed it.
+// The owner is the column's table or view, or the database.
+class TIFAutoincrement : public TPersistent {
+    Q_OBJECT
+public:
+    explicit TIFAutoincrement(QObject* owner);
+
+    void Assign(TPersistent* source) override;
+    void Clear();
+
+    TIFDatabase* GetDatabase() const { return FDatabase; }
+    QObject* GetOwner() const { return FOwner; }
+    // With checkNames the database's generators get a names refresh when outdated
+    // before the look; a generator missing without checkNames gets one names
+    // refresh and a second look. With reload a found one is reloaded.
+    TIFGenerator* GetGenerator(bool checkNames, bool reload);
+    TMetaObject* GetProcedure(bool checkNames, bool reload);
+    // The trigger among the owner's triggers (a table's or a view's; any other
+    // owner raises "Unknown type of object: %s"). With refresh the triggers get a
+    // names refresh, otherwise one when outdated.
+    TMetaObject* GetTrigger(bool refresh, bool reload);
+
+    QByteArray GeneratorName;
+    QByteArray TriggerName;
+    QByteArray ProcedureName;
+
+private:
+    TIFDatabase* FDatabase = nullptr;
+    QObject* FOwner = nullptr;
 };
 
 // One received database event notification.

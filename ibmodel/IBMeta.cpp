@@ -1,10 +1,14 @@
 #include "ibmodel/IBMeta.h"
 
+#include "ibmodel/IBDataTypes.h"
+
 #include "ibmodel/IBReports.h"
 
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "foundation/charsets/Charsets.h"
 #include "foundation/crypto/PasswordCipher.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBDataSets.h"
@@ -120,6 +124,7 @@ TIFDatabase::~TIFDatabase()
             Disconnect();
     } catch (...) {
     }
+    FreeCollections();
     FQuery.reset();
     FController.reset();
     if (FSSHLocalPort)
@@ -713,15 +718,28 @@ void TIFDatabase::ReadSetup()
 void TIFDatabase::RefreshCharsets()
 {
     FCharsets.clear();
-    OpenQuery(QStringLiteral("select rdb$character_set_name from rdb$character_sets "
-                             "order by rdb$character_set_name"));
-    if (!FQuery->Open())
-        return;
-    while (!FQuery->Eof()) {
-        FCharsets.append(FQuery->Fields(0).AsString().trimmed());
-        FQuery->Next();
+    FCharsetIds.clear();
+    OpenQuery(QStringLiteral("select cs.rdb$character_set_id, cs.rdb$character_set_name from "
+                             "rdb$character_sets cs  order by cs.rdb$character_set_id"));
+    if (FQuery->Open()) {
+        while (!FQuery->Eof()) {
+            const QString name = FQuery->Fields(1).AsString().trimmed();
+            FCharsetIds.append({name, FQuery->Fields(0).AsInteger()});
+            FCharsets.append(name);
+            FQuery->Next();
+        }
+        FQuery->Close();
     }
-    FQuery->Close();
+    if (FCharsetIds.isEmpty()) {
+        // The server kind's built-in list.
+        const bool firebird = GetServerKind() != skInterBase;
+        for (const TCharSetEntry& entry : FillCharSetList(GetServerKind())) {
+            FCharsetIds.append(
+                {entry.Name, IBCharsetToServerId(TIBCharset(entry.Index), firebird)});
+            FCharsets.append(entry.Name);
+        }
+    }
+    FCharsets.sort();
 }
 
 void TIFDatabase::RefreshDefaultCharset()
@@ -958,7 +976,9 @@ bool TIFDatabase::DoDisconnect()
     if (IsSSHConnection())
         CloseSSHTunnel();
     if (ClearOnDisconnect) {
+        ClearCollections();
         FCharsets.clear();
+        FCharsetIds.clear();
         FDatabaseFiles.clear();
         if (!ForDBComparer)
             FSSHKeyPassphrase.clear();
@@ -1126,7 +1146,32 @@ TIFDatabase* TIFDatabases::FindByConnectString(const QString& text) const
     return nullptr;
 }
 
-TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner) {}
+TIFRepository::TIFRepository(QObject* owner) : TMetaRepository(owner)
+{
+    FHosts = new TIFHosts(this);
+}
+
+// The hosts are the repository's children: they go after the databases.
+TIFRepository::~TIFRepository() = default;
+
+TMetaHosts* TIFRepository::GetHosts() const
+{
+    return FHosts;
+}
+
+TIFHost* TIFRepository::AddHost()
+{
+    SetAddingEntry(true);
+    TIFHost* host = nullptr;
+    try {
+        host = FHosts->Add();
+    } catch (...) {
+        SetAddingEntry(false);
+        throw;
+    }
+    SetAddingEntry(false);
+    return host;
+}
 
 TMetaDatabases* TIFRepository::CreateDatabases()
 {

@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBConnection.h"
 #include "ibmodel/IBGlobal.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -14,12 +15,31 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace harlock {
 
 class TEntityController;
 class TFIBPerformance;
+class TIFConstraint;
+class TIFConstraints;
+class TIFException;
+class TIFExceptions;
+class TIFField;
+class TIFFields;
+class TIFGenerator;
+class TIFGenerators;
+class TIFHost;
+class TIFHosts;
+class TIFIndex;
+class TIFIndices;
+class TIFMetaItem;
+class TIFReports;
+class TIFTable;
+class TIFTables;
+class TIFUDF;
+class TIFUsers;
 class TFIBQuery;
 class TpFIBDataSet;
 class TSIBfibEventAlerter;
@@ -338,6 +358,96 @@ public:
     // RDB$LINGER of a Firebird 3 database (connected for the read when needed); 0 otherwise.
     int ReadLinger();
 
+    // ---- The objects of the database, one collection per object kind.
+    // The caller's notification handlers of RefreshObjects, each may be empty.
+    struct TRefreshHandlers {
+        std::function<void(TRefreshableMetaCollection* collection, QObject* item, bool& stop)>
+            OnItemReloaded;
+        std::function<void(TRefreshableMetaCollection* collection)> OnRefreshDone;
+        std::function<void(TRefreshableMetaCollection* collection, int count)> OnRefreshStart;
+        std::function<void(TRefreshableMetaCollection* collection, QObject* item)> OnItemAdded;
+        std::function<void(TRefreshableMetaCollection* collection, const QString& name)> OnProgress;
+    };
+    // The collection that answers for the kind (shared by the kinds of one
+    // collection); none for kinds whose classes the model lacks.
+    TRefreshableMetaCollection* GetObjectCollection(int kind) const;
+    // Creates the kind's collection in the slot unless the slot holds one: a
+    // full collection owned by the database, or with light the kind's light list.
+    void CreateObjectCollection(TRefreshableMetaCollection*& slot, int kind, bool light);
+    // The kind of a database-level object class; raises "Unknown class: <name>".
+    static TIFDBObject ObjectClassToKind(const QMetaObject* cls);
+    // True when the class's collection never read its names (the object is
+    // assumed to exist), else whether it holds the name.
+    bool ObjectExists(const QMetaObject* cls, const QByteArray& name);
+    // Whether the server has objects of the kind (embedded users from InterBase
+    // 7.5, journals from InterBase 8, database triggers from Firebird 2.1,
+    // packages from Firebird 3).
+    bool SupportsObjectKind(int kind);
+    // The tables and reports without refreshing.
+    TIFTables* GetTables() const;
+    TIFReports* GetReports() const;
+    // Refreshes the kinds (bits of TIFDBObject): fully the first set, names only
+    // the second. Failures of single kinds are raised together at the end.
+    void RefreshObjects(uint32_t fullKinds, uint32_t namesKinds, bool onlyIfOutdated,
+                        const TRefreshHandlers& handlers = {}, void* request = nullptr);
+    bool IsModified() const override;
+    void ClearModifications(bool keep) override;
+    void RevertChanges();
+    void Clear();
+
+    // Lookups; refresh asks for a reload of the found object or collection when due.
+    TIFTable* FindTable(const QByteArray& name, bool refresh);
+    TIFMetaItem* FindView(const QByteArray& name, bool refresh);
+    TIFMetaItem* FindProcedure(const QByteArray& name, bool refresh);
+    TIFGenerator* FindGenerator(const QByteArray& name, bool refresh);
+    TIFException* FindException(const QByteArray& name, bool refresh);
+    TIFUDF* FindUDF(const QByteArray& name, bool refresh);
+    TIFMetaItem* FindFunction(const QByteArray& name, bool refresh);
+    // A domain that is still new is not reloaded.
+    TIFMetaItem* FindDomain(const QByteArray& name, bool refresh);
+    TIFGenerators* GetGenerators(bool refresh);
+    // The registered host's users; none without a host.
+    TIFUsers* GetUsers(bool refresh);
+    TIFFields* GetTableFields(const QByteArray& table, bool refresh);
+    TIFIndices* GetTableIndices(const QByteArray& table, bool refresh);
+    TMetaItemsCollection* GetTableTriggers(const QByteArray& table, bool refresh);
+    TIFConstraints* GetTableConstraints(const QByteArray& table, bool refresh);
+    TIFField* FindTableField(const QByteArray& table, const QByteArray& name, bool refresh);
+    TIFIndex* FindTableIndex(const QByteArray& table, const QByteArray& name, bool refresh);
+    TMetaObject* FindTableTrigger(const QByteArray& table, const QByteArray& name, bool refresh);
+    // Of any type for ibctUnknown.
+    TIFConstraint* FindTableConstraint(const QByteArray& table, const QByteArray& name,
+                                       bool refresh, TIFConstraintType type = ibctUnknown);
+    TMetaItemsCollection* GetViewFields(const QByteArray& view, bool refresh);
+    TMetaItemsCollection* GetViewTriggers(const QByteArray& view, bool refresh);
+    TMetaObject* FindViewField(const QByteArray& view, const QByteArray& name, bool refresh);
+    TMetaObject* FindViewTrigger(const QByteArray& view, const QByteArray& name, bool refresh);
+    // The table's triggers, else the view's.
+    TMetaItemsCollection* GetRelationTriggers(const QByteArray& name, bool refresh);
+    // The names of the registered host's users (connected for the call when needed).
+    void FillHostUsers(QStringList& list, bool refresh);
+    // The registered host of this database, looked up on every call; none
+    // outside a repository.
+    TIFHost* GetRegisteredHost() const;
+
+    // Copies of the constraints, triggers and indices of one table (name given)
+    // or of all into the caller's collection; constraint type 0 takes all kinds.
+    void CollectConstraints(TIFConstraints* target, const QByteArray& table, bool includeSystem,
+                            bool refresh, int constraintType);
+    void CollectTriggers(TMetaItemsCollection* target, const QByteArray& relation,
+                         bool includeSystem, bool refresh);
+    void CollectIndices(TIFIndices* target, const QByteArray& table, bool includeSystem,
+                        bool refresh);
+
+    // Character sets by server id and collations.
+    QStringList GetCharsets() const { return FCharsets; }
+    QString GetCharsetName(int serverId) const;
+    int GetCharsetServerId(const QString& name) const;
+    void GetCollationNames(int charsetId, QList<QPair<QString, int>>& list);
+    QString GetCollationName(int charsetId, int collationId);
+    // A plan text with the names of constraint indices replaced by the constraints'.
+    QString ReplaceIndexNamesByConstraints(const QString& text);
+
     // The last server error of a refresh.
     void SetLastError(const EFIBError& error);
     const TConnectionError& LastError() const { return FLastError; }
@@ -350,6 +460,10 @@ public:
 
     bool DoConnect() override;
     bool DoDisconnect() override;
+    // The collections of every kind; the tables are the database's own
+    // TIFTables, so the base makes none.
+    void CreateSubCollections() override;
+    TMetaTables* CreateTablesCollection() override { return nullptr; }
 
     // ---- database-level statements (IBDatabaseStatements.cpp)
     enum TIFEuaStates { ifeuaUnknown, ifeuaNone, ifeuaEnabled, ifeuaDisabled };
@@ -411,6 +525,13 @@ private:
     void ReadDefaultCharsetInfo();
     mutable std::shared_ptr<TDatabaseLevel> FLevel;
 
+    void CreateCollections();
+    void FreeCollections();
+    void ClearCollections();
+    TRefreshableMetaCollection* FullCollection(int kind) const;
+    TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
+    TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
+                                                bool refresh);
     bool IsKind(int kind, double version);
     void ResetServerCaches();
     void PutConnectionParams();
@@ -472,7 +593,11 @@ private:
     bool FBackupHistorySupported = false;
     std::array<int, IBFieldTypeCount> FFieldTypeSizes{};
 
+    // The collection slots by kind (light lists at their item kinds); owned but
+    // for the reports (the base's) and the host's users.
+    std::array<TRefreshableMetaCollection*, 32> FCollections{};
     QStringList FCharsets;
+    QList<QPair<QString, int>> FCharsetIds;
     QString FDefaultCharset;
     bool FDefaultCharsetRead = false;
     QList<TIFDatabaseFile> FDatabaseFiles;
@@ -515,14 +640,23 @@ public:
 class TIFRepository : public TMetaRepository {
     Q_OBJECT
     Q_PROPERTY(harlock::TMetaDatabases* Databases READ Databases CONSTANT)
+    Q_PROPERTY(harlock::TMetaHosts* Hosts READ GetHosts CONSTANT)
 public:
     explicit TIFRepository(QObject* owner = nullptr);
+    ~TIFRepository() override;
     TMetaDatabases* CreateDatabases() override;
+    // The registered hosts; a database of the repository finds its own among them.
+    TMetaHosts* GetHosts() const override;
+    TIFHosts* GetIFHosts() const { return FHosts; }
+    TIFHost* AddHost();
     TIFDatabases* GetDatabases() const { return static_cast<TIFDatabases*>(Databases()); }
     TIFDatabase* AddIFDatabase() { return static_cast<TIFDatabase*>(AddDatabase()); }
 
 protected:
     bool DoLoad() override;
+
+private:
+    TIFHosts* FHosts = nullptr;
 };
 
 } // namespace harlock

@@ -196,6 +196,72 @@ void TIFMetaItemsCollection::FinishRefreshedItem(void* item, int)
         object->SetRefreshed(true);
 }
 
+void TIFMetaItemsCollection::NotifyItemLoaded(void* item)
+{
+    auto* object = static_cast<TIFMetaItem*>(item);
+    if (FNotifications.OnItemReloaded)
+        FNotifications.OnItemReloaded(object, FNotifications.Stop);
+    if (FNotifications.OnProgress)
+        FNotifications.OnProgress(QString::fromUtf8(object->GetName()));
+}
+
+IMetaCollectionInterface* CollectionFace(TCollection* collection)
+{
+    return dynamic_cast<IMetaCollectionInterface*>(collection);
+}
+
+// ---- TIFCollectionFace
+
+TIFDatabase* TIFCollectionFace::FaceDatabase() const
+{
+    if (auto* db = qobject_cast<TIFDatabase*>(FFaceCollection->GetDatabase()))
+        return db;
+    TMetaObject* owner = FaceOwner();
+    auto* item = qobject_cast<TMetaItem*>(owner);
+    return item ? qobject_cast<TIFDatabase*>(item->GetDatabase()) : nullptr;
+}
+
+TMetaObject* TIFCollectionFace::FaceOwner() const
+{
+    return qobject_cast<TMetaObject*>(FFaceCollection->Owner());
+}
+
+bool TIFCollectionFace::OwnersRefreshing() const
+{
+    TMetaObject* owner = FaceOwner();
+    TMetaCollection* owners = owner ? owner->GetCollection() : nullptr;
+    return owners && owners->IsRefreshing();
+}
+
+void TIFCollectionFace::RefreshThroughOwner(uint32_t kinds)
+{
+    auto* owner = qobject_cast<TIFMetaItem*>(FaceOwner());
+    TIFMetaItemsCollection* owners = owner ? owner->GetIFCollection() : nullptr;
+    TEntityController* controller = owner ? owner->GetItemController() : nullptr;
+    if (!owners || !controller || owner->IsNew())
+        return;
+    controller->RefreshSubCollections(owners, owner->GetName(), kinds, false);
+}
+
+IConnectionInterface* TIFCollectionFace::GetRefreshConnection()
+{
+    TIFDatabase* db = FaceDatabase();
+    return db ? db->GetConnectionInterface() : nullptr;
+}
+
+void TIFCollectionFace::FinishRefreshedItem(void* item, int)
+{
+    auto* object = static_cast<TMetaObject*>(item);
+    object->ClearModifications(false);
+    object->SetRefreshed(true);
+}
+
+void TIFCollectionFace::RecordServerError(const EFIBError& error)
+{
+    if (TIFDatabase* db = FaceDatabase())
+        db->SetLastError(error);
+}
+
 void TIFMetaItemsCollection::RecordServerError(const EFIBError& error)
 {
     if (TIFDatabase* db = GetIFDatabase())

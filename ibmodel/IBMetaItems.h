@@ -78,9 +78,55 @@ private:
     int32_t FLastStatementKind = -1;
 };
 
+// The face through which the entity controller fills a collection: the
+// collection base below, and the column, index and constraint collections that
+// derive from the server-independent bases and implement it themselves.
+class IMetaCollectionInterface : public IRefreshTarget {
+public:
+    virtual TMetaItemsCollection* GetCollection() = 0;
+    virtual int32_t GetPosition() const = 0;
+    virtual void SetPosition(int32_t index) = 0;
+    // The query of all objects (name empty) or of one; ownerName is the owner
+    // filter (constraints: the constraint kind's words).
+    virtual void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                 TRefreshRequest& request) = 0;
+    // Places the current row's object at the running position and loads it;
+    // nullptr when the row gives no object of its own (a further row of one).
+    virtual TMetaObject* CreateItemFromQuery(TFIBQuery& query, int mode) = 0;
+};
+
+// The face of a collection, or none.
+IMetaCollectionInterface* CollectionFace(TCollection* collection);
+
+// The face parts shared by the collections that derive from the
+// server-independent bases (columns, indices, constraints).
+class TIFCollectionFace : public IMetaCollectionInterface {
+public:
+    explicit TIFCollectionFace(TMetaItemsCollection* collection) : FFaceCollection(collection) {}
+    TMetaItemsCollection* GetCollection() override { return FFaceCollection; }
+    int32_t GetPosition() const override { return FFacePosition; }
+    void SetPosition(int32_t index) override { FFacePosition = index; }
+    IConnectionInterface* GetRefreshConnection() override;
+    void FinishRefreshedItem(void* item, int number) override;
+    void RecordServerError(const EFIBError& error) override;
+
+protected:
+    TIFDatabase* FaceDatabase() const;
+    // The object that owns the collection, and whether its own collection is
+    // being refreshed (the rows of all owners are then read at once).
+    TMetaObject* FaceOwner() const;
+    bool OwnersRefreshing() const;
+    // Reloads the collection as the owner's sub-collection of the kinds (one
+    // query each); nothing for an owner outside a database's collection.
+    void RefreshThroughOwner(uint32_t kinds);
+
+    TMetaItemsCollection* FFaceCollection;
+    int32_t FFacePosition = 0;
+};
+
 // The base of every collection of InterBase/Firebird objects: refreshed by the
 // entity controller from the collection's system-table query.
-class TIFMetaItemsCollection : public TMetaItemsCollection, public IRefreshTarget {
+class TIFMetaItemsCollection : public TMetaItemsCollection, public IMetaCollectionInterface {
     Q_OBJECT
 public:
     TIFMetaItemsCollection(QObject* owner, TMetaNamedItemClass itemClass);
@@ -97,9 +143,9 @@ public:
     // dependencies, grants, roles).
     virtual bool FullRefreshOnly() const { return false; }
     // The query of all objects (name empty) or of one.
-    virtual void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
-                                 TRefreshRequest& request);
-    virtual TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode);
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
     // The TIFDBObject kinds (one bit each) whose sub-collections a full refresh
     // loads in bulk, one query per kind over all owners.
     virtual uint32_t GetSubObjectKinds() const { return 0; }
@@ -120,10 +166,14 @@ public:
     TEntityController* GetCollectionController() const { return FController; }
     TIFMetaItem* IFItem(int32_t index) const;
 
-    // IRefreshTarget
+    // IMetaCollectionInterface
+    TMetaItemsCollection* GetCollection() override { return this; }
+    int32_t GetPosition() const override { return FPosition; }
+    void SetPosition(int32_t index) override { FPosition = index; }
     IConnectionInterface* GetRefreshConnection() override;
     void FinishRefreshedItem(void* item, int number) override;
     void RecordServerError(const EFIBError& error) override;
+    void NotifyItemLoaded(void* item) override;
 
 private:
     TEntityController* FController = nullptr;

@@ -89,27 +89,44 @@ int ExecuteRefreshQuery(IRefreshTarget& target, const TRefreshRequest& request, 
             }
             throw;
         }
+        const TRefreshNotifications& notifications = target.Notifications();
+        const bool progress =
+            target.HasRefreshProgressHandler() || bool(notifications.OnRefreshStart);
         int count = 0;
-        if (countMode == rcmCountRows ||
-            (countMode == rcmCountForProgress && target.HasRefreshProgressHandler()))
-            count = int(query->RecordCount());
-        else if (countMode >= 0)
+        if (countMode == rcmCountRows || (countMode == rcmCountForProgress && progress)) {
+            // The count only feeds progress: a select the server cannot count as
+            // a derived table (unnamed expression columns) counts 0.
+            try {
+                count = int(query->RecordCount());
+            } catch (const Exception&) {
+                if (connection->IsConnectionLost())
+                    throw;
+                count = 0;
+            }
+        } else if (countMode >= 0)
             count = countMode;
         if (count < 0)
             count = 0;
         if (target.HasRefreshProgressHandler())
             target.RefreshProgress(count);
+        if (notifications.OnRefreshStart)
+            notifications.OnRefreshStart(count);
         while (!query->Eof()) {
-            if (void* item = row(*query))
+            if (void* item = row(*query)) {
                 target.FinishRefreshedItem(item, finished++);
+                target.NotifyItemLoaded(item);
+            }
             if (target.StopRequested()) {
                 target.SetInterrupted();
                 break;
             }
             query->Next();
         }
-        if (!target.StopRequested())
+        if (!target.StopRequested()) {
             target.RefreshFinished();
+            if (notifications.OnRefreshDone)
+                notifications.OnRefreshDone();
+        }
         cleanUp();
     } catch (const EFIBError& e) {
         const bool lost = connection->IsConnectionLost();

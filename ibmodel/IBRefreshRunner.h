@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBConnection.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 
@@ -16,6 +17,23 @@ class TFIBQuery;
 struct TRefreshRequest {
     QVariantList Params;
     QString SQL;
+};
+
+// The notification handlers of a refresh and its request record, which a caller
+// (the whole-database refresh) may swap for the duration of one refresh. Items
+// are the collection's objects.
+struct TRefreshNotifications {
+    // An item was loaded; setting stop ends the refresh after it.
+    std::function<void(QObject* item, bool& stop)> OnItemReloaded;
+    std::function<void()> OnRefreshDone;
+    // The refresh starts with the expected number of items.
+    std::function<void(int count)> OnRefreshStart;
+    // A row brought an item the collection did not hold.
+    std::function<void(QObject* item)> OnItemAdded;
+    // The name of the item just loaded.
+    std::function<void(const QString& name)> OnProgress;
+    void* Request = nullptr;
+    bool Stop = false;
 };
 
 // What the refresh runner asks of the collection it fills. The collection base
@@ -33,7 +51,7 @@ public:
     virtual void RefreshProgress(int count) {}
     // The stop flag an item-loaded handler may set; the runner marks the
     // collection interrupted when it finds it set.
-    virtual bool StopRequested() const { return false; }
+    virtual bool StopRequested() const { return FNotifications.Stop; }
     virtual void SetInterrupted() {}
     // The refresh-finished handler, after the last row.
     virtual void RefreshFinished() {}
@@ -44,6 +62,14 @@ public:
     // A server error reaches the owner's last-error record (the database, or
     // the host for a user list).
     virtual void RecordServerError(const EFIBError& error) {}
+    // Reports a finished item to the item handlers of the notifications.
+    virtual void NotifyItemLoaded(void* item) {}
+
+    TRefreshNotifications& Notifications() { return FNotifications; }
+    const TRefreshNotifications& Notifications() const { return FNotifications; }
+
+protected:
+    TRefreshNotifications FNotifications;
 };
 
 // Turns the current row into an item, or none.

@@ -1,11 +1,16 @@
 #include "ibmodel/IBTables.h"
 
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "ibmodel/IBTriggers.h"
 #include "platform/fib/FibQuery.h"
+
+#include <bit>
 
 namespace harlock {
 
@@ -65,14 +70,24 @@ TAutoincProcedureHook& AutoincProcedureDefinitionHook()
     return hook;
 }
 
-TIFTable::TIFTable(TCollection* collection)
-    : TMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
-      FIndices(std::make_unique<TIFIndices>(nullptr)),
-      FConstraints(std::make_unique<TIFConstraints>(nullptr))
+TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
 {
+    // Owned by the table and attached, so that they follow its database.
+    FFields = std::make_unique<TIFFields>(this);
+    FIndices = std::make_unique<TIFIndices>(this);
+    FConstraints = std::make_unique<TIFConstraints>(this);
+    AddAttached(FFields.get());
+    AddAttached(FIndices.get());
+    AddAttached(FConstraints.get());
+    FTriggerCollection = new TIFTriggers(this);
+    AddAttached(FTriggerCollection);
 }
 
-TIFTable::~TIFTable() = default;
+TIFTable::~TIFTable()
+{
+    // The triggers go while their owner is still whole.
+    delete FTriggerCollection;
+}
 
 TIFDatabase* TIFTable::GetIFDatabase() const
 {
@@ -169,38 +184,8 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
             query.SetSQLText(sql);
             query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(name));
             query.ExecQuery();
-            if (!query.Eof()) {
-                SetStateFlag(mstRefreshing, true);
-                SetName(query.Fields(0).AsString().trimmed().toUtf8());
-                FTemporaryType = tttNonTemp;
-                if (relationTypes && !query.Fields(4).IsNull()) {
-                    if (database->IsInterBase75OrLater()) {
-                        const QString type = query.Fields(4).AsString().trimmed().toUpper();
-                        FTemporaryType = type == QLatin1String("PRESERVE") ? tttPreserve
-                                         : type == QLatin1String("DELETE") ? tttDelete
-                                                                           : tttNonTemp;
-                    } else {
-                        const int type = query.Fields(4).AsInteger();
-                        FTemporaryType = type == 4   ? tttPreserve
-                                         : type == 5 ? tttDelete
-                                                     : tttNonTemp;
-                    }
-                }
-                SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
-                TMetaItem::SetComment(UnescapeScriptString(
-                    query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
-                FExternalFile.clear();
-                if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
-                    const QString file =
-                        query.Fields(3).IsNull() ? QString() : query.Fields(3).AsString().trimmed();
-                    if (!file.isEmpty()) {
-                        FExternalFile = file;
-                        FTemporaryType = tttExternal;
-                    }
-                }
-                SetStateFlag(mstRefreshing, false);
-                ClearModifications(false);
-            }
+            if (!query.Eof())
+                LoadRow(query, database, relationTypes);
             query.Close();
         } catch (...) {
             database->CommitTransaction(false);
@@ -210,6 +195,10 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
         FFields->LoadFromDatabase(database, GetName());
         FIndices->LoadFromDatabase(database, GetName());
         FConstraints->LoadFromDatabase(database, GetName());
+        // The triggers belong to the definition as well.
+        if (!FTriggerCollection->GetDatabase())
+            FTriggerCollection->SetDatabase(database);
+        FTriggerCollection->Refresh();
         for (int32_t i = 0; i < FFields->Count(); ++i)
             WireColumn(FFields->GetItem(i));
     } catch (...) {
@@ -219,6 +208,70 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
     database->ReleaseConnection();
 }
 
+void TIFTable::LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes)
+{
+    SetStateFlag(mstRefreshing, true);
+    SetName(query.Fields(0).AsString().trimmed().toUtf8());
+    FTemporaryType = tttNonTemp;
+    if (relationTypes && !query.Fields(4).IsNull()) {
+        if (database->IsInterBase75OrLater()) {
+            const QString type = query.Fields(4).AsString().trimmed().toUpper();
+            FTemporaryType = type == QLatin1String("PRESERVE") ? tttPreserve
+                             : type == QLatin1String("DELETE") ? tttDelete
+                                                               : tttNonTemp;
+        } else {
+            const int type = query.Fields(4).AsInteger();
+            FTemporaryType = type == 4 ? tttPreserve : type == 5 ? tttDelete : tttNonTemp;
+        }
+    }
+    SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
+    TMetaItem::SetComment(
+        UnescapeScriptString(query.Fields(2).IsNull() ? QString() : query.Fields(2).AsBlobText()));
+    FExternalFile.clear();
+    if (FTemporaryType != tttDelete && FTemporaryType != tttPreserve) {
+        const QString file =
+            query.Fields(3).IsNull() ? QString() : query.Fields(3).AsString().trimmed();
+        if (!file.isEmpty()) {
+            FExternalFile = file;
+            FTemporaryType = tttExternal;
+        }
+    }
+    SetStateFlag(mstRefreshing, false);
+    ClearModifications(false);
+}
+
+TIFMetaItem* TIFTable::LoadFromQuery(TFIBQuery& query, int)
+{
+    TIFDatabase* database = GetIFDatabase();
+    auto* tables = qobject_cast<TIFTables*>(GetCollection());
+    const bool relationTypes =
+        database && (tables ? tables->RelationTypes() : database->HasRelationTypes());
+    FRelationTypes = relationTypes;
+    LoadRow(query, database, relationTypes);
+    return this;
+}
+
+void TIFTable::AfterLoad(TIFMetaItem*)
+{
+    for (int32_t i = 0; i < FFields->Count(); ++i)
+        WireColumn(FFields->GetItem(i));
+}
+
+TMetaItemsCollection* TIFTable::GetSubCollection(const QMetaObject* itemClass) const
+{
+    if (!itemClass)
+        return nullptr;
+    if (itemClass->inherits(&TIFField::staticMetaObject))
+        return FFields.get();
+    if (itemClass->inherits(&TIFIndex::staticMetaObject))
+        return FIndices.get();
+    if (itemClass->inherits(&TIFConstraint::staticMetaObject))
+        return FConstraints.get();
+    if (itemClass->inherits(&TIFTrigger::staticMetaObject))
+        return FTriggerCollection;
+    return nullptr;
+}
+
 QString TIFTable::GetCreateSQL()
 {
     TIFDatabase* database = GetIFDatabase();
@@ -226,9 +279,9 @@ QString TIFTable::GetCreateSQL()
         database ? database->DefinitionOptions() : TObjectDefinitionOptions();
     const QString name = QuoteName(database, QString::fromUtf8(GetName()));
     QString text;
-    FExtraSequence->Clear();
+    GetDescriptionSequence()->Clear();
     auto take = [this](TIFCompileSequence* sequence) {
-        FExtraSequence->AddStatements(*sequence);
+        GetDescriptionSequence()->AddStatements(*sequence);
         sequence->Clear();
     };
     if (options.testFlag(odoOnlyForeigns)) {
@@ -258,17 +311,19 @@ QString TIFTable::GetCreateSQL()
     for (int32_t i = 0; i < FFields->Count(); ++i) {
         TIFField* field = FFields->GetItem(i);
         if (autoincs) {
-            const TIFAutoincrement autoinc = FindAutoincrement(field);
-            if (!autoinc.Generator.isEmpty() && !generators->FindByName(autoinc.Generator)) {
+            TIFAutoincrement autoinc(this);
+            FindAutoincrement(field, autoinc);
+            if (!autoinc.GeneratorName.isEmpty() &&
+                !generators->FindByName(autoinc.GeneratorName)) {
                 TIFGenerator* generator = generators->Add();
                 generator->SetStateFlag(mstRefreshing, true);
-                generator->SetName(autoinc.Generator);
-                generator->SetGenValue(ReadGeneratorValue(database, autoinc.Generator));
+                generator->SetName(autoinc.GeneratorName);
+                generator->SetGenValue(ReadGeneratorValue(database, autoinc.GeneratorName));
                 generator->SetStateFlag(mstRefreshing, false);
                 generator->ClearModifications(false);
             }
-            if (!autoinc.Procedure.isEmpty() && !procedures.contains(autoinc.Procedure))
-                procedures.append(autoinc.Procedure);
+            if (!autoinc.ProcedureName.isEmpty() && !procedures.contains(autoinc.ProcedureName))
+                procedures.append(autoinc.ProcedureName);
         }
         if (field->IsComputed() && !options.testFlag(odoIncludeComputedBy))
             continue;
@@ -287,17 +342,17 @@ QString TIFTable::GetCreateSQL()
         (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
     if (generators)
         for (int32_t i = 0; i < generators->Count(); ++i)
-            AppendObjectDDL(text, FExtraSequence.get(), generators->GetItem(i), true, true);
+            AppendObjectDDL(text, GetDescriptionSequence(), generators->GetItem(i), true, true);
     const QString statement =
         !tableStatement ? QString()
         : temporary
             ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS")
                   .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType))
             : QStringLiteral("CREATE TABLE %1 (%2)").arg(target, columns.join(QLatin1Char(',')));
-    Queue(text, FExtraSequence.get(), sCreatingTable, QString::fromUtf8(GetName()), statement,
+    Queue(text, GetDescriptionSequence(), sCreatingTable, QString::fromUtf8(GetName()), statement,
           true);
     if (tableStatement && options.testFlag(odoIncludeComputedBy))
-        AddPositionStatements(text, FExtraSequence.get(), places);
+        AddPositionStatements(text, GetDescriptionSequence(), places);
     if (options.testFlag(odoTableWithoutSubobjs))
         return text;
     // Sub-objects are written without privileges; the option comes back even
@@ -338,17 +393,17 @@ QString TIFTable::GetCreateSQL()
         take(index->GetExtraSequence());
         first = false;
     }
-    if (FTriggers && !options.testFlag(odoSkipTriggers))
-        Append(text, FTriggers->GetDefinitionSQL(FExtraSequence.get()), true);
+    if (FTriggerCollection && !options.testFlag(odoSkipTriggers))
+        Append(text, FTriggerCollection->GetDefinitionSQL(GetDescriptionSequence()), true);
     if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
         for (const QByteArray& procedure : procedures)
-            Append(text, hook(database, procedure, FExtraSequence.get()), true);
+            Append(text, hook(database, procedure, GetDescriptionSequence()), true);
     if (options.testFlag(odoShowDescriptions)) {
         first = true;
         QString comment;
         GetComment(comment);
         if (!comment.isEmpty()) {
-            Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(GetName()),
+            Queue(text, GetDescriptionSequence(), 149, QString::fromUtf8(GetName()),
                   GetCommentStatement(false), first);
             first = false;
         }
@@ -356,7 +411,7 @@ QString TIFTable::GetCreateSQL()
             TIFField* field = FFields->GetItem(i);
             field->GetComment(comment);
             if (!comment.isEmpty()) {
-                Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(field->GetName()),
+                Queue(text, GetDescriptionSequence(), 149, QString::fromUtf8(field->GetName()),
                       field->GetCommentStatement(false), first);
                 first = false;
             }
@@ -393,6 +448,61 @@ QString TIFTable::GetCommentStatement(bool asParameter)
     return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);")
         .arg(value, Literal(QString::fromUtf8(GetName())));
+}
+
+// ---- TIFTables
+
+TIFTables::TIFTables(QObject* owner) : TIFTypedItemsCollection(owner)
+{
+    for (const QMetaObject* cls :
+         {&TIFTable::staticMetaObject, &TIFField::staticMetaObject, &TIFIndex::staticMetaObject,
+          &TIFPrimary::staticMetaObject, &TIFForeign::staticMetaObject,
+          &TIFUnique::staticMetaObject, &TIFCheck::staticMetaObject, &TIFTrigger::staticMetaObject})
+        RegisterObjectClass(cls);
+}
+
+uint32_t TIFTables::GetSubObjectKinds() const
+{
+    return (1u << ifobField) | (1u << ifobPrimary) | (1u << ifobForeign) | (1u << ifobUnique) |
+           (1u << ifobCheck) | (1u << ifobIndex) | (1u << ifobTrigger);
+}
+
+void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefreshRequest& request)
+{
+    TIFDatabase* database = GetIFDatabase();
+    FRelationTypes = database && database->HasRelationTypes();
+    request.Params.clear();
+    request.SQL = QStringLiteral("select r.rdb$relation_name, r.rdb$system_flag, "
+                                 "r.rdb$description, r.rdb$external_file");
+    if (FRelationTypes)
+        request.SQL += QStringLiteral(", r.rdb$relation_type");
+    request.SQL += QStringLiteral(" from rdb$relations r where (r.rdb$view_source is null) ");
+    if (!name.isEmpty()) {
+        request.SQL += QStringLiteral("and (r.rdb$relation_name = :P0)");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        request.SQL += QStringLiteral(" order by r.rdb$relation_name");
+    }
+}
+
+TIFMetaItem* TIFTables::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
+    return item;
+}
+
+void TIFTables::FillTableNames(QStringList& names)
+{
+    CheckRefreshNames();
+    names.clear();
+    TIFDatabase* database = GetIFDatabase();
+    const bool system =
+        database && database->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
+    for (int32_t i = 0; i < Count(); ++i)
+        if (system || !GetItem(i)->GetSystem())
+            names.append(QString::fromUtf8(GetItem(i)->GetName()));
 }
 
 } // namespace harlock

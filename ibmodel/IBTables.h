@@ -3,6 +3,7 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBMetaItems.h"
 #include "metamodel/core/MetaObjects.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
@@ -15,34 +16,10 @@
 namespace harlock {
 
 class TIBGrants;
+class TIFAutoincrement;
 class TIFDatabase;
 class TIFTable;
-
-// What a table needs of its triggers for its definition, its alteration and
-// its purge, until the trigger objects are its sub-collection.
-class ITableTriggers {
-public:
-    virtual ~ITableTriggers() = default;
-    // The definitions of the non-system triggers, their statements into the sequence.
-    virtual QString GetDefinitionSQL(TIFCompileSequence* sequence) = 0;
-    // The pending changes of the modified triggers, their statements into the sequence.
-    virtual QString GetChangesSQL(TIFCompileSequence* sequence) = 0;
-    virtual bool IsModified() const = 0;
-    virtual void ClearModifications(bool keep) = 0;
-    // The names of the active triggers that are not system triggers.
-    virtual QStringList ActiveUserTriggers() = 0;
-};
-
-// The generator, trigger and procedure that feed an autoincrement column.
-struct TIFAutoincrement {
-    QByteArray Generator;
-    QByteArray Trigger;
-    QByteArray Procedure;
-    bool IsAutoincrement() const
-    {
-        return !Trigger.isEmpty() && (!Generator.isEmpty() || !Procedure.isEmpty());
-    }
-};
+class TIFTriggers;
 
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
 
@@ -60,7 +37,7 @@ public:
 
 // A table with its columns, indices and constraints: read from the system
 // tables, its complete definition and its drop.
-class TIFTable : public TMetaItem {
+class TIFTable : public TIFMetaItem {
     Q_OBJECT
     Q_PROPERTY(int TemporaryType READ TemporaryTypeValue)
 public:
@@ -125,11 +102,10 @@ public:
     // also queued into the compile sequence.
     QString GetChangesSQL();
     QString GetAlterSQL();
-    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
-    // The statements of the last definition (GetCreateSQL).
-    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
-    TIFCompileSequence* GetAttachedSequence() const { return FAttachedSequence; }
-    void SetAttachedSequence(TIFCompileSequence* sequence) { FAttachedSequence = sequence; }
+    // The alteration with the comment change, for the entity controller.
+    void GetAlterSQL(QString& text) override;
+    // The statements of the last definition (GetCreateSQL): the description sequence.
+    TIFCompileSequence* GetExtraSequence() const { return GetDescriptionSequence(); }
 
     // A column with its position before the computed columns were placed.
     struct TColumnPlace {
@@ -149,10 +125,6 @@ public:
     // tables' foreign keys that reference the column.
     QList<TIFField::TDependentKey> CollectDependentKeys(TIFField* column);
 
-    // The triggers (not owned); none until set.
-    ITableTriggers* GetTriggers() const { return FTriggers; }
-    void SetTriggers(ITableTriggers* triggers) { FTriggers = triggers; }
-
     // Purge: the options the purge service sets, the statements that empty the
     // table (built only, nothing runs) and the statements that put triggers and
     // delete rules back after a failed or cancelled run.
@@ -170,29 +142,36 @@ public:
     // propagates (EPurgeCancelled for a cancel).
     void RunPurgeSequence(const std::function<bool()>& cancelled = {});
 
-    // The autoincrement of a column: the first trigger of the table that assigns
-    // GEN_ID of an existing generator to it, and the first procedure that calls
-    // GEN_ID on that generator (read from the server).
-    TIFAutoincrement FindAutoincrement(TIFField* column);
+    // Fills the autoincrement description of a column: the first trigger of the
+    // table that assigns GEN_ID of an existing generator to it, and the first
+    // procedure that calls GEN_ID on that generator (read from the server).
+    void FindAutoincrement(TIFField* column, TIFAutoincrement& description);
     // The table's GRANT statements from the grant list, queued into the sequence.
     QString GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence);
 
+    // As an item of the database's tables: loaded from a row of the tables
+    // query, its columns, indices and constraints by the collection's bulk
+    // refresh (or the table's reload).
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+    void AfterLoad(TIFMetaItem* source) override;
+    TMetaItemsCollection* GetSubCollection(const QMetaObject* itemClass) const override;
+    void GetCreateSQL(QString& text) override { text = GetCreateSQL(); }
+    void GetDropSQLFor(const QByteArray& name, QString& text) override { text = GetDropSQL(name); }
+    uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
+    // The table's trigger objects, loaded with the table.
+    TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
+
 private:
     void WireColumn(TIFField* field);
+    void LoadRow(TFIBQuery& query, TIFDatabase* database, bool relationTypes);
     QString ColumnChanges(TIFField* field);
     void AlterSubObjects(QString& text, TObjectDefinitionOptions options);
     void Queue(QString& text, TIFCompileSequence* sequence, int kindCode, const QString& objectName,
                QString sql, bool blankLine = false);
     QString PositionStatement(const QByteArray& column, int index) const;
 
-    std::unique_ptr<TIFCompileSequence> FCompileSequence =
-        std::make_unique<TIFCompileSequence>(nullptr);
-    std::unique_ptr<TIFCompileSequence> FExtraSequence =
-        std::make_unique<TIFCompileSequence>(nullptr);
-    TIFCompileSequence* FAttachedSequence = nullptr;
     struct TPurgeStep;
     std::vector<std::shared_ptr<TPurgeStep>> FPurgeSteps;
-    ITableTriggers* FTriggers = nullptr;
     uint8_t FPurgeOptions = 0;
     TIFRIAction FPurgeRule = ibriNone;
     bool FCascade = false;
@@ -200,12 +179,35 @@ private:
     std::unique_ptr<TIFFields> FFields;
     std::unique_ptr<TIFIndices> FIndices;
     std::unique_ptr<TIFConstraints> FConstraints;
+    TIFTriggers* FTriggerCollection = nullptr; // attached; freed by the table
     TIFDatabase* FStandaloneDatabase = nullptr;
     TIFTempTableType FTemporaryType = tttNonTemp;
     QString FExternalFile;
     // Whether the server offered relation types when the table was read (the
     // definition may be written after the connection has gone).
     bool FRelationTypes = true;
+};
+
+// The tables of a database in name order, system tables included. A full
+// refresh loads the columns, constraints and indices of all tables with one
+// query per kind.
+class TIFTables : public TIFTypedItemsCollection<TIFTable> {
+    Q_OBJECT
+public:
+    explicit TIFTables(QObject* owner);
+    uint32_t GetSubObjectKinds() const override;
+    uint32_t GetRefreshInterval() const override { return 20000; }
+    uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
+    void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                         TRefreshRequest& request) override;
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+    // The names of the tables, system tables only with sooTables.
+    void FillTableNames(QStringList& names);
+    // Whether the server offered relation types when the query was made.
+    bool RelationTypes() const { return FRelationTypes; }
+
+private:
+    bool FRelationTypes = false;
 };
 
 } // namespace harlock

@@ -90,36 +90,24 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot connect\n");
             return 1;
         }
-        QStringList names;
-        db.AcquireConnection();
-        db.StartTransaction(false);
-        {
-            TFIBQuery q;
-            q.SetDatabase(db.GetFIBDatabase());
-            q.SetTransaction(db.GetInternalTransaction());
-            q.SetSQLText(QStringLiteral("select rdb$relation_name from rdb$relations where "
-                                        "rdb$view_source is null and coalesce(rdb$system_flag, "
-                                        "0) = 0 order by 1"));
-            q.ExecQuery();
-            while (!q.Eof()) {
-                names.append(q.Fields(0).AsString().trimmed());
-                q.Next();
-            }
-            q.Close();
-        }
-        db.CommitTransaction(false);
+        // The whole-database refresh of the tables: one query for the tables
+        // and one per kind of their columns, indices and constraints.
         QElapsedTimer timer;
         timer.start();
+        db.RefreshObjects(1u << ifobTable, 0, false);
         qsizetype chars = 0;
-        for (const QString& name : names) {
-            TIFTable table;
-            table.LoadFromDatabase(&db, name.toUtf8());
-            chars += table.GetCreateSQL().size();
+        qsizetype count = 0;
+        TIFTables* tables = db.GetTables();
+        for (int32_t i = 0; i < tables->Count(); ++i) {
+            TIFTable* table = tables->GetItem(i);
+            if (table->GetSystem())
+                continue;
+            ++count;
+            chars += table->GetCreateSQL().size();
         }
         const double refresh = timer.nsecsElapsed() / 1e9;
-        db.ReleaseConnection();
         db.Disconnect();
-        std::printf("tables %lld\n", static_cast<long long>(names.size()));
+        std::printf("tables %lld\n", static_cast<long long>(count));
         std::printf("definition characters %lld\n", static_cast<long long>(chars));
         std::printf("refresh seconds %.3f\n", refresh);
 

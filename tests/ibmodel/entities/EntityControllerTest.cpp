@@ -13,6 +13,9 @@ using harlock::test::IscTestDb;
 using harlock::test::TIFGenerator;
 using harlock::test::TIFGenerators;
 
+// Inside the test namespace its model classes hide the library's of the same name.
+namespace harlock::test {
+
 namespace {
 
 struct Entities : ::testing::Test {
@@ -252,3 +255,5 @@ TEST_F(Entities, SystemObjectsFollowTheDatabaseOptions)
     g->SetSystem(false);
     EXPECT_TRUE(IsObjectVisible(g, true));
 }
+
+} // namespace harlock::test

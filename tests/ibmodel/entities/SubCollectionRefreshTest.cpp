@@ -10,6 +10,9 @@ using harlock::test::IscTestDb;
 using harlock::test::TIFField;
 using harlock::test::TIFTables;
 
+// Inside the test namespace its model classes hide the library's of the same name.
+namespace harlock::test {
+
 TEST(SubCollections, FullRefreshLoadsTheColumnsOfAllTablesInOneQuery)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -78,3 +81,5 @@ TEST(SubCollections, ReloadOfOneTableReloadsOnlyItsColumns)
     }
     admin.drop();
 }
+
+} // namespace harlock::test

@@ -2,6 +2,7 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
@@ -373,12 +374,14 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
     ASSERT_TRUE(admin.exec("set generator G_ID to 41"));
 
     auto table = Load("T");
-    const TIFAutoincrement autoinc = table->FindAutoincrement(table->FindField("ID"));
-    EXPECT_EQ(autoinc.Generator, QByteArray("G_ID"));
-    EXPECT_EQ(autoinc.Trigger, QByteArray("T_BI"));
-    EXPECT_EQ(autoinc.Procedure, QByteArray("NEXT_ID"));
-    EXPECT_TRUE(autoinc.IsAutoincrement());
-    EXPECT_FALSE(table->FindAutoincrement(table->FindField("NAME")).IsAutoincrement());
+    TIFAutoincrement autoinc(table.get());
+    table->FindAutoincrement(table->FindField("ID"), autoinc);
+    EXPECT_EQ(autoinc.GeneratorName, QByteArray("G_ID"));
+    EXPECT_EQ(autoinc.TriggerName, QByteArray("T_BI"));
+    EXPECT_EQ(autoinc.ProcedureName, QByteArray("NEXT_ID"));
+    table->FindAutoincrement(table->FindField("NAME"), autoinc);
+    EXPECT_TRUE(autoinc.TriggerName.isEmpty());
+    EXPECT_TRUE(autoinc.GeneratorName.isEmpty());
 
     db->SetDefinitionOptions(odoShowAutoincs | odoSetGenerators);
     QStringList procedures;

@@ -95,3 +95,48 @@ TEST_F(AllDependencies, AStopEndsTheRunAndClosesTheConnection)
     EXPECT_EQ(dependedOn.size(), 1);
     EXPECT_FALSE(db.GetConnected());
 }
+
+TEST_F(AllDependencies, ExtendedRowsChecksIndicesAndDomainChecks)
+{
+    for (const char* sql :
+         {"create table T3 (X integer, constraint CK_T3 check (X is null or X in (select A from "
+          "T1)))",
+          "create trigger TR1 for T2 before insert as begin end",
+          "create domain DR integer check (value is null or value in (select A from T1))",
+          "create index IX_T3 on T3 computed by ((select max(ID) from T2))",
+          "create procedure P2 returns (N integer) as begin select first 1 C2 from T1 into :N; "
+          "suspend; end"})
+        ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << sql;
+    QList<TIFDependencyEntry> dependents, dependedOn;
+    GetAllDependencies(&db, dependents, dependedOn, true, true, false);
+    ASSERT_EQ(dependents.size(), dependedOn.size());
+    struct Pair {
+        TIFDependencyEntry from, to;
+    };
+    const Pair expected[] = {
+        {{"TR1", ifobTrigger}, {"T2", ifobTable}},
+        {{"T1.C2", ifobComputedField}, {"T1", ifobTable}},
+        {{"V1", ifobView}, {"T1.A", ifobComputedField}},
+        {{"V1", ifobView}, {"T1", ifobTable}},
+        {{"P2", ifobProcedure}, {"T1.C2", ifobComputedField}},
+        {{"CK_T3", ifobCheck}, {"T3", ifobTable}},
+        {{"CK_T3", ifobCheck}, {"T1", ifobTable}},
+        {{"DR", 0}, {"T1", ifobTable}},
+        {{"T3", ifobTable}, {"T1", ifobTable}},
+        {{"T3", ifobTable}, {"T2", ifobTable}},
+    };
+    for (const Pair& p : expected)
+        EXPECT_TRUE(Has(dependents, dependedOn, p.from, p.to))
+            << p.from.Name.toStdString() << " -> " << p.to.Name.toStdString();
+    for (const auto& e : dependents)
+        EXPECT_FALSE(e.Name.startsWith("CHECK_")) << e.Name.toStdString();
+
+    // Detailed: the constraint and the index stand between the tables.
+    GetAllDependencies(&db, dependents, dependedOn, false, false, true);
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T3", ifobTable}, {"CK_T3", ifobCheck}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"CK_T3", ifobCheck}, {"T1", ifobTable}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"T3", ifobTable}, {"IX_T3", ifobExpressionIndex}));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"IX_T3", ifobExpressionIndex}, {"T2", ifobTable}));
+    // Without extended there are no trigger rows.
+    EXPECT_FALSE(Has(dependents, dependedOn, {"TR1", ifobTrigger}, {"T2", ifobTable}));
+}

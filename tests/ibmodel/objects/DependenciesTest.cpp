@@ -1,5 +1,7 @@
 #include "ibmodel/IBDependencies.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -19,6 +21,16 @@ public:
     using TIFRelatedItem::TIFRelatedItem;
 };
 class TIFView : public TIFRelatedItem {
+    Q_OBJECT
+public:
+    using TIFRelatedItem::TIFRelatedItem;
+};
+class TIFDomain : public TIFRelatedItem {
+    Q_OBJECT
+public:
+    using TIFRelatedItem::TIFRelatedItem;
+};
+class TIFProcedure : public TIFRelatedItem {
     Q_OBJECT
 public:
     using TIFRelatedItem::TIFRelatedItem;
@@ -142,6 +154,81 @@ TEST_F(Dependencies, GeneratorUsersAndAStoppedRefresh)
     EXPECT_TRUE(g1->Dependencies()->Interrupted());
     // What was found before the stop stays.
     EXPECT_LE(g1->Dependencies()->Count(), 1);
+}
+
+TEST_F(Dependencies, ChecksExpressionIndicesAndDomainChecksFromTheLightLists)
+{
+    Exec("create table T1 (A integer not null primary key)");
+    Exec("create table T2 (ID integer, X integer, constraint CK_T2 check (X is null or X in "
+         "(select A from T1)))");
+    Exec("create table T3 (A integer)");
+    Exec("create index IX_T2 on T2 computed by ((select max(A) from T3 where A = ID))");
+    Exec("create domain D_REF integer check (value is null or exists (select 1 from T1 where "
+         "A = value))");
+    ASSERT_TRUE(db.Connect());
+
+    TIFRelatedItem* t1 = Owner(*tables, "T1");
+    t1->Dependencies()->Refresh();
+    // T2's check reads T1: T2 depends on T1 through the constraint.
+    TIFDependence* byCheck =
+        t1->Dependencies()->FindDependence("T2", {}, DependenceOwnerKind, ifobTable);
+    ASSERT_TRUE(byCheck);
+    ASSERT_EQ(byCheck->UsedColumns.size(), 1);
+    EXPECT_EQ(byCheck->UsedColumns[0], qMakePair(QString("T2.CK_T2"), 8));
+
+    TIFRelatedItem* t2 = Owner(*tables, "T2");
+    t2->Dependencies()->Refresh();
+    TIFDependence* onT1 =
+        t2->Dependencies()->FindDependence({}, "T1", ifobTable, DependenceOwnerKind);
+    ASSERT_TRUE(onT1);
+    EXPECT_TRUE(onT1->UsedColumns.contains(qMakePair(QString("T2.CK_T2"), 8)));
+    // The expression index makes the table depend on the table it reads.
+    EXPECT_TRUE(t2->Dependencies()->FindDependence({}, "T3", ifobTable, DependenceOwnerKind))
+        << "expression index dependency missing";
+    TIFRelatedItem* t3 = Owner(*tables, "T3");
+    t3->Dependencies()->Refresh();
+    TIFDependence* byIndex =
+        t3->Dependencies()->FindDependence("T2", {}, DependenceOwnerKind, ifobTable);
+    ASSERT_TRUE(byIndex);
+    EXPECT_EQ(byIndex->UsedColumns, (QList<QPair<QString, int>>{{"T2.IX_T2", 10}}));
+
+    TIFMetaItemsCollection domains(&db, MetaItemClassOf<harlock::deptest::TIFDomain>());
+    TIFRelatedItem* domain = Owner(domains, "D_REF");
+    domain->Dependencies()->Refresh();
+    EXPECT_TRUE(domain->Dependencies()->FindDependence({}, "T1", ifobTable, DependenceOwnerKind));
+}
+
+TEST_F(Dependencies, UsageFlagsComeFromThePsqlObjectOnTheOtherSide)
+{
+    Exec("create table T1 (A integer)");
+    Exec("create procedure P1 as begin insert into T1 (A) values (1); end");
+    ASSERT_TRUE(db.Connect());
+    TIFMetaItemsCollection procedures(&db, MetaItemClassOf<harlock::deptest::TIFProcedure>());
+    TIFRelatedItem* p1 = Owner(procedures, "P1");
+    p1->SetRefreshed(true);
+    IFObjectLookup().Collection = [&](TIFDatabase*, TIFDBObject kind) -> TMetaItemsCollection* {
+        return kind == ifobProcedure ? &procedures : nullptr;
+    };
+    QStringList calls;
+    IFDependenceFlagsHook() = [&](TMetaObject* psql, TIFDependence& d, const QString& name) {
+        calls << QString::fromUtf8(psql->GetName()) + QLatin1Char(':') + name;
+        d.UsageFlags = 2;
+    };
+    TIFRelatedItem* t1 = Owner(*tables, "T1");
+    t1->Dependencies()->Refresh();
+    TIFDependence* byProcedure =
+        t1->Dependencies()->FindDependence("P1", {}, DependenceOwnerKind, ifobProcedure);
+    ASSERT_TRUE(byProcedure);
+    EXPECT_EQ(byProcedure->UsageFlags, 2);
+    // From the procedure's side the procedure itself is examined.
+    p1->Dependencies()->Refresh();
+    TIFDependence* onTable =
+        p1->Dependencies()->FindDependence({}, "T1", ifobTable, DependenceOwnerKind);
+    ASSERT_TRUE(onTable);
+    EXPECT_EQ(onTable->UsageFlags, 2);
+    EXPECT_EQ(calls, QStringList({"P1:T1", "P1:T1"}));
+    IFDependenceFlagsHook() = nullptr;
+    IFObjectLookup() = {};
 }
 
 #include "DependenciesTest.moc"

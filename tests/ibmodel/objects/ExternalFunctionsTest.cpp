@@ -205,3 +205,65 @@ TEST(ExternalFunctions, ArgumentRowsRewrittenWithoutAlterStatement)
     EXPECT_TRUE(text.endsWith(");"));
     EXPECT_FALSE(text.contains("ALTER EXTERNAL FUNCTION"));
 }
+
+TEST(ExternalFunctions, ArgumentChangeOnFirebirdDeclaresAgain)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb admin;
+    const QString path = env.newDatabasePath(QStringLiteral("udfargs"));
+    ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("declare external function F_ARGS integer, smallint "
+                           "returns integer by value entry_point 'ea' module_name 'ib_udf'"))
+        << admin.error().toStdString();
+    std::unique_ptr<TIFDatabase> db = OpenModel(env, path);
+    ASSERT_TRUE(db->Connect());
+    {
+        TIFUDFs udfs(db.get());
+        udfs.Refresh();
+        TIFUDF* udf = udfs.FindByName("F_ARGS");
+        ASSERT_TRUE(udf);
+        ASSERT_EQ(udf->Arguments()->Count(), 3);
+        // The second input becomes a double precision.
+        TIFArgument* second = nullptr;
+        for (int i = 0; i < udf->Arguments()->Count(); ++i)
+            if (udf->Arguments()->GetItem(i)->GetPos() == 2)
+                second = udf->Arguments()->GetItem(i);
+        ASSERT_TRUE(second);
+        second->FieldData()->SetDataType(ibftDouble);
+        second->FieldData()->SetSize(8);
+        ASSERT_TRUE(udf->IsModified());
+        QString text;
+        udf->GetAlterSQL(text);
+        EXPECT_FALSE(text.contains("RDB$FUNCTION_ARGUMENTS")) << text.toStdString();
+        EXPECT_FALSE(text.contains("ALTER EXTERNAL FUNCTION")) << text.toStdString();
+        ASSERT_TRUE(text.startsWith("DROP EXTERNAL FUNCTION F_ARGS;\r\nDECLARE EXTERNAL "
+                                    "FUNCTION F_ARGS\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("  INTEGER,\r\n  DOUBLE PRECISION\r\nRETURNS INTEGER BY VALUE"))
+            << text.toStdString();
+        // Both statements are queued, and the server takes them.
+        TIFCompileSequence* sequence = udf->GetCompileSequence();
+        ASSERT_EQ(sequence->Count(), 2);
+        for (int i = 0; i < sequence->Count(); ++i) {
+            QString sql = sequence->GetItem(i)->GetSQLText();
+            if (sql.endsWith(QLatin1Char(';')))
+                sql.chop(1);
+            ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << " " << sql.toStdString();
+        }
+    }
+    {
+        TIFUDFs udfs(db.get());
+        udfs.Refresh();
+        TIFUDF* udf = udfs.FindByName("F_ARGS");
+        ASSERT_TRUE(udf);
+        TIFArgument* second = nullptr;
+        for (int i = 0; i < udf->Arguments()->Count(); ++i)
+            if (udf->Arguments()->GetItem(i)->GetPos() == 2)
+                second = udf->Arguments()->GetItem(i);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->FieldData()->DataType(), ibftDouble);
+    }
+    db->Disconnect();
+    admin.drop();
+}

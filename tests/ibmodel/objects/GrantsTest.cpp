@@ -38,6 +38,13 @@ struct Grants : ::testing::Test {
             admin.drop();
     }
     void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << " " << sql.toStdString(); }
+    // The sorted lines without the owner's own privileges, joined by "|".
+    static QString Joined(const QString& text)
+    {
+        QStringList lines = Lines(text);
+        lines.removeIf([](const QString& l) { return l.contains(QLatin1String(" TO SYSDBA")); });
+        return lines.join(QLatin1Char('|'));
+    }
     static QStringList Lines(const QString& text)
     {
         QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -168,4 +175,94 @@ TEST_F(Grants, StatementsWithoutCollectionOrChangesAreEmpty)
     grant->SetObjectPrivilege("UDF1", {}, 1, 6, 11);
     EXPECT_TRUE(grant->GetPermissionsSQL(nullptr, "UDF1", 11).isEmpty());
     EXPECT_THROW(entry->GetColumn(0), Exception);
+}
+
+TEST_F(Grants, ObjectGrantsWrittenCopiedAndRegranted)
+{
+    Exec("create table T1 (ID integer, C2 integer)");
+    Exec("create table T2 (ID integer)");
+    Exec("create view V1 as select ID from T1");
+    Exec("create procedure P1 as declare variable n integer; begin select count(*) from T1 "
+         "into :n; end");
+    Exec("create generator G1");
+    Exec("create role R1");
+    const QStringList onT1 = {
+        "GRANT SELECT ON T1 TO U_A WITH GRANT OPTION;",
+        "GRANT UPDATE(C2) ON T1 TO R1;",
+        "GRANT INSERT, DELETE ON T1 TO U_B;",
+    };
+    for (const QString& sql : onT1)
+        Exec(sql.chopped(1));
+    Exec("grant select on T2 to U_A");
+    Exec("grant select on T1 to procedure P1");
+    Exec("grant select on T1 to view V1");
+    Exec("grant execute on procedure P1 to U_B");
+    Exec("grant usage on generator G1 to U_B");
+    ASSERT_TRUE(db.Connect());
+
+    TIBGrants grants(&db);
+    grants.Refresh();
+    TIFCompileSequence sequence(nullptr);
+    EXPECT_TRUE(grants.GetObjectGrantsSQL(nullptr, "T1", false, ifobTable).isEmpty());
+    const QString t1 = grants.GetObjectGrantsSQL(&sequence, "T1", false, ifobTable);
+    // Users, roles and triggers only; the procedure and view grantees come with
+    // their own objects. The owner's own privileges are listed as the server has them.
+    QStringList expected = onT1;
+    expected.sort();
+    EXPECT_EQ(Joined(t1).toStdString(), expected.join('|').toStdString());
+    EXPECT_TRUE(t1.contains("TO SYSDBA WITH GRANT OPTION;")) << t1.toStdString();
+    EXPECT_EQ(sequence.Count(), 4);
+
+    TIFCompileSequence procSequence(nullptr);
+    const QString p1 = grants.GetObjectGrantsSQL(&procSequence, "P1", false, ifobProcedure);
+    EXPECT_EQ(Joined(p1).toStdString(),
+              "GRANT EXECUTE ON PROCEDURE P1 TO U_B;|GRANT SELECT ON T1 TO PROCEDURE P1;");
+    EXPECT_EQ(procSequence.Count(), 3);
+    TIFCompileSequence genSequence(nullptr);
+    EXPECT_EQ(
+        Joined(grants.GetObjectGrantsSQL(&genSequence, "G1", false, ifobGenerator)).toStdString(),
+        "GRANT USAGE ON GENERATOR G1 TO U_B;");
+    TIFCompileSequence viewSequence(nullptr);
+    EXPECT_TRUE(Joined(grants.GetObjectGrantsSQL(&viewSequence, "V1", false, ifobView))
+                    .endsWith("GRANT SELECT ON T1 TO VIEW V1;"));
+
+    // Copies: the grantees with privileges on the object, then the object's own grant.
+    TIBGrants copy(&db);
+    grants.CopyObjectGrants(&copy, "T1", false, ifobTable);
+    QStringList copied;
+    for (int i = 0; i < copy.Count(); ++i)
+        copied << QString::fromUtf8(copy.GetItem(i)->GetName()) + QLatin1Char('/') +
+                      QString::number(copy.GetItem(i)->GetGranteeType());
+    copied.sort();
+    EXPECT_EQ(copied.join(',').toStdString(), "R1/2,SYSDBA/1,U_A/1,U_B/1");
+    TIBGrant* ua = copy.FindGrant("U_A", 1);
+    ASSERT_TRUE(ua);
+    EXPECT_EQ(ua->GetPrivilegeState("T1", {}, 1, 1), 2);
+    // A copied grant keeps all its entries.
+    EXPECT_EQ(ua->GetPrivilegeState("T2", {}, 1, 1), 1);
+    EXPECT_FALSE(ua->IsModified());
+    grants.CopyObjectGrants(&copy, "P1", false, ifobProcedure);
+    copied.clear();
+    for (int i = 0; i < copy.Count(); ++i)
+        copied << QString::fromUtf8(copy.GetItem(i)->GetName()) + QLatin1Char('/') +
+                      QString::number(copy.GetItem(i)->GetGranteeType());
+    EXPECT_EQ(copied.join(',').toStdString(), "SYSDBA/1,U_B/1,P1/3");
+
+    // The written statements grant again exactly what was granted.
+    Exec("revoke all on T1 from U_A");
+    Exec("revoke all on T1 from U_B");
+    Exec("revoke all on T1 from R1");
+    TIBGrants afterRevoke(&db);
+    afterRevoke.Refresh();
+    TIFCompileSequence none(nullptr);
+    const QString left = afterRevoke.GetObjectGrantsSQL(&none, "T1", false, ifobTable);
+    EXPECT_TRUE(Joined(left).isEmpty()) << left.toStdString();
+    for (int i = 0; i < sequence.Count(); ++i)
+        if (!sequence.GetItem(i)->GetSQLText().contains("SYSDBA"))
+            Exec(sequence.GetItem(i)->GetSQLText().chopped(1));
+    TIBGrants reread(&db);
+    reread.Refresh();
+    TIFCompileSequence again(nullptr);
+    const QString regranted = reread.GetObjectGrantsSQL(&again, "T1", false, ifobTable);
+    EXPECT_EQ(Joined(regranted).toStdString(), expected.join('|').toStdString());
 }

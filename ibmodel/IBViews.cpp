@@ -1,0 +1,754 @@
+#include "ibmodel/IBViews.h"
+
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBDomains.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBGrants.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBServerHelpers.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibQuery.h"
+#include "sqlparse/grammar/SqlGrammar.h"
+
+#include <QRegularExpression>
+
+namespace harlock {
+
+namespace {
+
+enum : int { colSystem = 1, colDescription = 2, colSource = 3 };
+
+const int sDescribing = 149;
+
+bool Has(TIFDatabase* db, TObjectDefinitionOption option)
+{
+    return db && db->HasDefinitionOption(option);
+}
+
+} // namespace
+
+namespace {
+
+// One result column of a prepared select.
+struct TSelectColumn {
+    QString Origin, Name, Relation, Field;
+    int Type = 0, Scale = 0, SubType = 0, Length = 0, Charset = 0;
+    bool Nullable = true;
+};
+
+// Prepares the select (a trailing WITH CHECK OPTION cut off) on the database's
+// internal transaction and describes its result. A server error fills the error with
+// its message and, when found, its line and column.
+bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerError& error,
+                   QList<TSelectColumn>* columns)
+{
+    error = NoPrecompilerError();
+    if (!database || !database->GetConnected())
+        return false;
+    static const QRegularExpression checkOption(
+        QStringLiteral("(?i)(WITH[ |\\n|\\t]+CHECK[ |\\n|\\t]+OPTION|WITH[ |\\n|\\t]+CHECK)"));
+    QString text = select;
+    const QRegularExpressionMatch match = checkOption.match(text);
+    if (match.hasMatch())
+        text.truncate(match.capturedStart());
+    database->AcquireConnection();
+    bool ok = true;
+    try {
+        database->StartTransaction(false);
+        try {
+            TFIBQuery query;
+            query.SetDatabase(database->GetFIBDatabase());
+            query.SetTransaction(database->GetInternalTransaction());
+            query.SetRewriteSQL(false);
+            query.SetParamCheck(false);
+            query.SetSQLText(text);
+            query.Prepare();
+            for (int i = 0; columns && i < query.FieldCount(); ++i) {
+                const TFIBXSQLVAR& f = query.Fields(i);
+                TSelectColumn r;
+                r.Relation = f.RelationName().trimmed();
+                r.Field = f.SQLName().trimmed();
+                r.Name = f.Alias().trimmed();
+                if (r.Name.isEmpty())
+                    r.Name = r.Field;
+                r.Origin = r.Relation.isEmpty() ? r.Name
+                                                : r.Relation + QLatin1Char('.') +
+                                                      (r.Field.isEmpty() ? r.Name : r.Field);
+                r.Type = f.SQLType();
+                r.Scale = f.SQLScale();
+                r.SubType = f.SQLSubType();
+                r.Length = f.SQLLen();
+                r.Charset = f.CharsetID();
+                r.Nullable = f.Nullable();
+                columns->append(r);
+            }
+            query.FreeHandle();
+        } catch (const EFIBError& e) {
+            ok = false;
+            error.ErrorText = e.Message();
+            int column = -1, line = -1;
+            // The full server text carries the position; the SQL message alone does not.
+            if (LocateErrorPosition(nullptr, e.Message(), text.split(QLatin1Char('\n')), column,
+                                    line, 1)) {
+                error.Line = line;
+                error.Column = column;
+            }
+        }
+        database->CommitTransaction(false);
+    } catch (...) {
+        database->ReleaseConnection();
+        throw;
+    }
+    database->ReleaseConnection();
+    return ok;
+}
+
+} // namespace
+
+bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error)
+{
+    return PrepareSelect(database, select, error, nullptr);
+}
+
+// ---- TIFView
+
+TIFView::TIFView(TCollection* collection)
+    : TIFExecutiveMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
+      FTriggers(new TIFTriggers(this))
+{
+    AddAttached(FTriggers);
+}
+
+TIFView::~TIFView() = default;
+
+QStringList TIFView::ColumnNames() const
+{
+    QStringList names;
+    for (int32_t i = 0; i < FFields->Count(); ++i)
+        names.append(QString::fromUtf8(FFields->GetItem(i)->GetName()));
+    return names;
+}
+
+QString TIFView::GetFieldCommaList() const
+{
+    return ColumnNames().join(QLatin1Char(','));
+}
+
+void TIFView::SetFieldCommaList(const QString& list)
+{
+    if (list == GetFieldCommaList() || IsUpdating() || AssignMode() != amNone)
+        return;
+    ModifyList().AddModification(mkFieldList, list);
+}
+
+void TIFView::SetFields(TIFFields* fields)
+{
+    if (!fields || fields == FFields.get())
+        return;
+    bool same = fields->Count() == FFields->Count();
+    for (int32_t i = 0; same && i < fields->Count(); ++i) {
+        TIFField* a = fields->GetItem(i);
+        TIFField* b = FFields->GetItem(i);
+        same = a->GetName() == b->GetName() && a->GetTypeText() == b->GetTypeText() &&
+               a->GetCommentText() == b->GetCommentText();
+    }
+    if (same)
+        return;
+    FFields->Assign(fields);
+    RebuildHeader();
+}
+
+void TIFView::SetTriggers(TIFTriggers* triggers)
+{
+    if (triggers && triggers != FTriggers)
+        FTriggers->AssignItems(triggers);
+}
+
+bool TIFView::IsModified() const
+{
+    return TIFExecutiveMetaItem::IsModified() || FFields->IsModified() || FTriggers->IsModified();
+}
+
+void TIFView::ClearModifications(bool keep)
+{
+    TIFExecutiveMetaItem::ClearModifications(keep);
+    if (!keep) {
+        FTriggers->ClearModifications(false);
+        FFields->ClearModifications(false);
+    }
+}
+
+void TIFView::LoadFrom(TMetaObject* source)
+{
+    if (auto* view = qobject_cast<TIFView*>(source)) {
+        const uint8_t mode = AssignMode();
+        if (mode != amReloaded)
+            FTriggers->SetAssignMode(mode);
+        struct TReset {
+            TIFTriggers* T;
+            ~TReset() { T->SetAssignMode(amNone); }
+        } reset{FTriggers};
+        FTriggers->AssignItems(view->FTriggers);
+        FFields->Assign(view->FFields.get());
+    }
+    TIFExecutiveMetaItem::LoadFrom(source);
+}
+
+void TIFView::Invalidate()
+{
+    TIFExecutiveMetaItem::Invalidate();
+    FOrigins.clear();
+    FFields->Clear();
+    FTriggers->Clear();
+}
+
+QString TIFView::GetDescriptionSQL(bool asParameter)
+{
+    TIFDatabase* db = GetIFDatabase();
+    const QString name = QString::fromUtf8(GetName());
+    if (db && db->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON VIEW %1 IS '%2';")
+            .arg(QuoteName(db, name), EscapeWideScriptLiteral(GetCommentText()));
+    QString value;
+    GetCommentStatement(asParameter, value);
+    QString literal = name;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                          "(RDB$RELATION_NAME = '%2') AND NOT (RDB$VIEW_SOURCE IS NULL);")
+        .arg(value, literal);
+}
+
+bool TIFView::HasPendingComment() const
+{
+    return ModifyList().HasKind(mkComment) && !ModifyList().HasKind(mkAltered) &&
+           !ModifyList().HasKind(mkFieldList) && !FColumnsChanged;
+}
+
+void TIFView::GetDropSQLFor(const QByteArray& name, QString& text)
+{
+    text =
+        QStringLiteral("DROP VIEW %1;")
+            .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+}
+
+void TIFView::Emit(QString& script, int kind, const QString& sql, const QString& objectName)
+{
+    if (!script.isEmpty())
+        script += QStringLiteral("\r\n");
+    script += sql;
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, kind, {}, objectName, sql);
+}
+
+void TIFView::MoveStatements(TIFCompileSequence* from)
+{
+    if (from && from != GetCompileSequence() && from->Count() > 0) {
+        GetCompileSequence()->AddStatements(*from);
+        from->Clear();
+    }
+}
+
+bool TIFView::ColumnsChangedScan()
+{
+    for (int32_t i = 0; i < FFields->Count(); ++i) {
+        TIFField* field = FFields->GetItem(i);
+        if (field->IsNew() || field->ModifyList().HasKind(mkAltered) ||
+            field->ModifyList().HasKind(mkRenamed))
+            return true;
+    }
+    return false;
+}
+
+void TIFView::GetAlterSQL(QString& text)
+{
+    text.clear();
+    FColumnsChanged = false;
+    TIFDatabase* db = GetIFDatabase();
+    const bool redefine = ModifyList().HasKind(mkAltered) || ModifyList().HasKind(mkFieldList) ||
+                          TIFExecutiveMetaItem::IsRenamed();
+    if (!redefine)
+        FColumnsChanged = ColumnsChangedScan();
+    if (redefine || FColumnsChanged) {
+        for (int32_t i = 0; i < FFields->Count(); ++i)
+            FFields->GetItem(i)->ClearModifications(false);
+        const bool alterView = db && db->IsFirebird25Capable();
+        if (!alterView) {
+            QString drop;
+            GetDropSQLFor({}, drop);
+            Emit(text, sDroppingView, drop);
+        }
+        QString definition;
+        {
+            TDefinitionOptionScope alter(db, odoProcAlter, alterView);
+            GetDefinitionText(definition);
+        }
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += definition;
+        if (!alterView && db) {
+            // The privileges others held on the view are granted again.
+            TIBGrants grants(db);
+            grants.Refresh();
+            const int kind = ObjectTypeToGrantObjectKind(ifobView);
+            QList<QPair<QString, int>> grantees;
+            const QString name = QString::fromUtf8(GetName());
+            grants.GetObjectGrantees(name, kind, grantees);
+            for (const auto& grantee : grantees) {
+                if (grantee.second == 1 &&
+                    grantee.first.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+                    continue;
+                TIBGrant* grant = grants.FindGrant(grantee.first.toUtf8(), grantee.second);
+                if (!grant)
+                    continue;
+                const QString sql = grant->GetPermissionsSQL(GetCompileSequence(), name, kind);
+                if (!sql.isEmpty())
+                    text += QStringLiteral("\r\n") + sql;
+            }
+        }
+        return;
+    }
+    // Only comments of columns changed.
+    for (int32_t i = 0; i < FFields->Count(); ++i) {
+        TIFField* field = FFields->GetItem(i);
+        if (!field->ModifyList().HasKind(TIFField::mkFieldComment))
+            continue;
+        const QString sql = field->GetCommentStatement(!(db && db->ForDBComparer));
+        const QString shown = field->GetCommentStatement(false);
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += shown;
+        if (TEntityController* c = GetItemController())
+            c->AddStatement(this, sDescribing, field->GetCommentText(),
+                            QString::fromUtf8(field->GetName()), sql);
+    }
+}
+
+TMetaItemsCollection* TIFView::GetSubCollection(const QMetaObject* itemClass) const
+{
+    if (!itemClass)
+        return nullptr;
+    if (itemClass->inherits(&TIFTrigger::staticMetaObject))
+        return FTriggers;
+    if (itemClass->inherits(&TIFField::staticMetaObject))
+        return FFields.get();
+    return TIFExecutiveMetaItem::GetSubCollection(itemClass);
+}
+
+void TIFView::AfterLoad(TIFMetaItem* source)
+{
+    if (source) {
+        TIFExecutiveMetaItem::AfterLoad(source);
+        return;
+    }
+    RebuildHeader();
+    // Checked when loaded on its own, or in a full refresh when the database asks for it.
+    auto* views = qobject_cast<TMetaCollection*>(GetCollection());
+    TIFDatabase* db = GetIFDatabase();
+    const bool detect = db && db->property("DetectErroneousObjects").toBool();
+    if (views && (!views->IsRefreshing() || (detect && !views->IsRefreshingNames())))
+        Validate();
+}
+
+bool TIFView::Validate()
+{
+    TPrecompilerError error = NoPrecompilerError();
+    TIFDatabase* db = GetIFDatabase();
+    if (!db || !db->GetConnected())
+        return GetErroneous() != ekBad;
+    QList<TSelectColumn> result;
+    const bool ok = PrepareSelect(db, LinesText(GetBody()), error, &result);
+    SetErroneous(ok ? ekGood : ekBad);
+    SetPrecompilerError(error);
+    // Each column's origin: the relation and field it shows, by position.
+    FOrigins.clear();
+    for (const TSelectColumn& column : result)
+        FOrigins.append(column.Origin);
+    return ok;
+}
+
+void TIFView::BuildHeader(QStringList& lines)
+{
+    lines.clear();
+    BuildViewHeader(QString::fromUtf8(GetName()), GetIFDatabase(), ColumnNames(), lines);
+}
+
+void TIFView::GetCreateSQL(QString& text)
+{
+    text.clear();
+    TIFDatabase* db = GetIFDatabase();
+    text = BuildViewDDL(db, QString::fromUtf8(GetName()), LinesText(GetBody()), ColumnNames(),
+                        GetCommentText());
+    if (TEntityController* c = GetItemController())
+        c->AddStatement(this, Has(db, odoProcAlter) ? sAlteringView : sCreatingView, {}, {}, text);
+    if (Has(db, odoSkipTriggers) || Has(db, odoViewWithoutSubobjs))
+        return;
+    // Under odoProcAlter (an ALTER VIEW) the triggers are altered as well.
+    TDefinitionOptionScope noGrants(db, odoShowPrivileges, false);
+    bool first = true;
+    for (int32_t i = 0; i < FTriggers->Count(); ++i) {
+        TIFTrigger* trigger = FTriggers->GetItem(i);
+        if (trigger->GetSystem())
+            continue;
+        trigger->GetCompileSequence()->Clear();
+        QString ddl;
+        trigger->GetDefinitionText(ddl);
+        if (ddl.isEmpty())
+            continue;
+        text += first ? QStringLiteral("\r\n") : QStringLiteral("\r\n\r\n");
+        text += ddl;
+        first = false;
+        MoveStatements(trigger->GetCompileSequence());
+    }
+}
+
+void TIFView::GetSubCommentsSQL(QString& text)
+{
+    TIFDatabase* db = GetIFDatabase();
+    bool first = true;
+    for (int32_t i = 0; i < FFields->Count(); ++i) {
+        TIFField* field = FFields->GetItem(i);
+        if (field->GetCommentText().isEmpty())
+            continue;
+        const QString shown = field->GetCommentStatement(false);
+        if (shown.isEmpty())
+            continue;
+        text += first ? QStringLiteral("\r\n") : QStringLiteral("\r\n\r\n");
+        text += shown;
+        first = false;
+        auto statement = std::make_unique<TIFCompileBlobStatement>(GetDescriptionSequence());
+        statement->Kind = uint8_t(sDescribing);
+        statement->SetSQLText(field->GetCommentStatement(!(db && db->ForDBComparer)));
+        statement->SetArgumentText(QString::fromUtf8(field->GetName()));
+        statement->BlobTexts.append(field->GetCommentText());
+        GetDescriptionSequence()->AddItem(std::move(statement));
+    }
+}
+
+TIFMetaItem* TIFView::LoadFromQuery(TFIBQuery& query, int mode)
+{
+    TIFDatabase* db = GetIFDatabase();
+    TpFIBDatabase* connection = db ? db->GetFIBDatabase() : nullptr;
+    SetSystemDirect(query.Fields(colSystem).AsInteger() > 0);
+    QStringList body;
+    SetLinesText(body, ReadBlobWideText(query.Fields(colSource), connection));
+    RemoveDbKeyColumnFromLines(body, true);
+    *TextList(tiBody) = body;
+    SetCommentDirect(
+        UnescapeScriptString(ReadBlobWideText(query.Fields(colDescription), connection)));
+    // The columns come with the view (the server describes them).
+    if (mode == 0 && db && db->GetConnected()) {
+        FFields->LoadFromDatabase(db, GetName());
+        FFields->ClearModifications(false);
+    }
+    return TIFExecutiveMetaItem::LoadFromQuery(query, mode);
+}
+
+QString TIFView::GetStubDDL(bool alter)
+{
+    QStringList casts;
+    for (int32_t i = 0; i < FFields->Count(); ++i)
+        casts.append(QStringLiteral("CAST(%1 AS %2)")
+                         .arg(QStringLiteral("NULL"),
+                              FFields->GetItem(i)->FieldType()->GetTypeDefinition()));
+    const QString select =
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(casts.join(QStringLiteral(", ")), QStringLiteral("rdb$database"));
+    QString text = BuildViewDDL(GetIFDatabase(), QString::fromUtf8(GetName()), select,
+                                ColumnNames(), GetCommentText());
+    if (alter) {
+        const qsizetype at = text.indexOf(QLatin1String("CREATE"), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            text.replace(at, 6, QStringLiteral("ALTER"));
+    }
+    return text;
+}
+
+// ---- TIFViews
+
+TIFViews::TIFViews(QObject* owner) : TIFTypedItemsCollection(owner)
+{
+    RegisterObjectClass(&TIFTrigger::staticMetaObject);
+}
+
+void TIFViews::GetNames(QStringList& list)
+{
+    list.clear();
+    CheckRefreshNames();
+    for (int32_t i = 0; i < Count(); ++i)
+        list.append(QString::fromUtf8(GetItem(i)->GetName()));
+}
+
+void TIFViews::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                               TRefreshRequest& request)
+{
+    TIFMetaItemsCollection::GetRefreshQuery(name, ownerName, request);
+    request.Params.clear();
+    request.SQL = QStringLiteral("select r.rdb$relation_name, r.rdb$system_flag, "
+                                 "r.rdb$description, r.rdb$view_source from rdb$relations r "
+                                 "where not (r.rdb$view_source is null) ");
+    if (!name.isEmpty()) {
+        request.SQL += QStringLiteral("and (r.rdb$relation_name = :P0)");
+        request.Params = {QString::fromUtf8(name)};
+    } else {
+        request.SQL += QStringLiteral(" order by r.rdb$relation_name");
+    }
+}
+
+TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(query.Fields(colSystem).AsInteger() > 0);
+    return item;
+}
+
+uint32_t TIFViews::GetSubObjectKinds() const
+{
+    return 1u << ifobTrigger;
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+namespace {
+
+// Bytes a character of a server character set may take (the common Firebird sets).
+int BytesPerCharacter(int charsetId)
+{
+    switch (charsetId) {
+    case 3: // UNICODE_FSS
+        return 3;
+    case 4: // UTF8
+        return 4;
+    case 5:  // SJIS_0208
+    case 6:  // EUCJ_0208
+    case 44: // KSC_5601
+    case 56: // BIG_5
+    case 57: // GB_2312
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void CopyColumn(TIFField* target, TIFField* source)
+{
+    target->SetFieldType(source->FieldType());
+    target->FieldType()->ClearChanges(false);
+    target->SetDomain(source->Domain());
+    target->SetCollateID(source->CollateID());
+    target->SetCollate(source->Collate());
+    target->SetDefaultSource(source->DefaultSource());
+    target->SetNotNull(source->NotNull());
+}
+
+// The column a relation's field is, from the database's tables and views.
+TIFField* SourceColumn(TIFDatabase* database, QHash<QString, std::shared_ptr<TIFFields>>& cache,
+                       const QString& relation, const QString& field)
+{
+    std::shared_ptr<TIFFields>& columns = cache[relation];
+    if (!columns) {
+        columns = std::make_shared<TIFFields>(nullptr);
+        columns->LoadFromDatabase(database, relation.toUtf8());
+    }
+    return columns->FindByName(field.toUtf8());
+}
+
+} // namespace
+
+bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
+                         const QString& select, TPrecompilerError& error)
+{
+    while (origins.size() < columns.Count())
+        origins.append(QString());
+    QList<TSelectColumn> results;
+    if (!PrepareSelect(database, select, error, &results))
+        return false;
+
+    QHash<QString, std::shared_ptr<TIFFields>> cache;
+    const TIFTypeServer server = TIFTypeServer::Of(database);
+    for (int i = 0; i < results.size(); ++i) {
+        const TSelectColumn& r = results[i];
+        int found = origins.indexOf(r.Origin, i);
+        if (found < 0)
+            for (int k = i; k < columns.Count(); ++k)
+                if (origins[k].isEmpty() && columns.GetItem(k)->GetName() == r.Name.toUtf8()) {
+                    found = k;
+                    break;
+                }
+        TIFField* column = nullptr;
+        if (found >= 0) {
+            column = columns.GetItem(found);
+            column->SetIndex(i);
+            origins.move(found, i);
+        } else {
+            column = static_cast<TIFField*>(columns.InsertAt(i));
+            column->SetName(r.Name.toUtf8());
+            column->SetStandaloneDatabase(database);
+            origins.insert(i, r.Origin);
+            TIFField* source = r.Relation.isEmpty() || r.Field.isEmpty()
+                                   ? nullptr
+                                   : SourceColumn(database, cache, r.Relation, r.Field);
+            if (source) {
+                CopyColumn(column, source);
+            } else {
+                TIFFieldData& type = *column->FieldType();
+                int precision = 0;
+                const TIFFieldType kind =
+                    XSQLVarToDataType(r.Type, r.Scale, r.SubType, server.Dialect, server.ServerKind,
+                                      precision, server.ServerVersion);
+                type.SetDataType(kind);
+                type.SetScale(-r.Scale);
+                type.SetSubType(r.SubType);
+                type.SetPrecision(precision);
+                if (kind == ibftChar || kind == ibftVarchar) {
+                    type.SetCharacterSetID(r.Charset);
+                    type.SetCharacterLen(r.Length / BytesPerCharacter(r.Charset));
+                    type.SetSize(r.Length);
+                } else if (kind == ibftBlob) {
+                    type.SetSegmentSize(uint(r.Length));
+                } else {
+                    type.SetSize(r.Length);
+                }
+                type.ClearChanges(false);
+                column->SetNotNull(!r.Nullable);
+            }
+        }
+        origins[i] = r.Origin;
+        column->SetPos(i);
+    }
+    while (columns.Count() > results.size())
+        columns.DeleteItem(columns.Count() - 1, false);
+    while (origins.size() > results.size())
+        origins.removeLast();
+    return true;
+}
+
+bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
+                          TPrecompilerError& error, bool& hasStar, QStringList& body,
+                          QString& leadingComment, TIFFields& columns, QStringList& origins,
+                          QStringList& dependencies)
+{
+    error = NoPrecompilerError();
+    QString text = LinesText(body);
+    leadingComment = ExtractLeadingComment(text);
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    // The body holds the whole statement, or the header gives its head.
+    QStringList head;
+    if (!text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) {
+        head = header;
+        if (LinesText(head).trimmed().isEmpty())
+            head = {QStringLiteral("CREATE VIEW %1 AS").arg(QuoteName(database, viewName))};
+    }
+    QStringList select;
+    SetLinesText(select, text);
+    QStringList declared, tables;
+    QString parsedName;
+    if (!AnalyzeViewDefinition(database, parsedName, head, error, hasStar, declared, tables,
+                               select))
+        return false;
+    if (!parsedName.isEmpty())
+        viewName = parsedName;
+    dependencies = tables;
+    // Names written without quotes are stored in upper case.
+    const QString headText = LinesText(head);
+    QStringList names;
+    for (const QString& name : declared)
+        names.append(headText.contains(QLatin1Char('"') + name + QLatin1Char('"')) ||
+                             !(database ? database->IsDialect3() : true)
+                         ? name
+                         : name.toUpper());
+    QString selectText = LinesText(select).trimmed();
+
+    TIFFields described(nullptr);
+    QStringList describedOrigins;
+    // The columns held so far keep their comments when the select still gives them.
+    for (int32_t i = 0; i < columns.Count(); ++i) {
+        TIFField* column = described.Add();
+        column->SetName(columns.GetItem(i)->GetName());
+        CopyColumn(column, columns.GetItem(i));
+        column->SetComment(columns.GetItem(i)->GetCommentText());
+        describedOrigins.append(i < origins.size() ? origins[i] : QString());
+    }
+    if (!DescribeViewColumns(database, described, describedOrigins, selectText, error))
+        return false;
+    if (!names.isEmpty() && names.size() != described.Count()) {
+        error.ErrorText = CommonLocalizeMessage(
+            QStringLiteral("idsColDontMatch"),
+            QStringLiteral("Precompiler Error. Number of columns does not match select list."));
+        error.Line = 0;
+        error.Column = 0;
+        return false;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        described.GetItem(i)->SetName(names[i].toUtf8());
+    columns.Clear();
+    for (int32_t i = 0; i < described.Count(); ++i) {
+        TIFField* source = described.GetItem(i);
+        TIFField* column = columns.Add();
+        column->SetName(source->GetName());
+        column->SetStandaloneDatabase(database);
+        CopyColumn(column, source);
+        column->SetComment(source->GetCommentText());
+        column->SetPos(i);
+    }
+    origins = describedOrigins;
+
+    QStringList columnNames;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        columnNames.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
+    BuildViewHeader(viewName, database, columnNames, header);
+    SetLinesText(body, selectText);
+    RemoveDbKeyColumnFromLines(body, true);
+    return true;
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+bool CheckViewDependencies(TIFView* view, QList<TParsedReference>& names, TPrecompilerError& error)
+{
+    names.clear();
+    error = NoPrecompilerError();
+    if (!view)
+        return false;
+    TIFDatabase* db = view->GetIFDatabase();
+    QStringList head = view->GetHeader();
+    if (LinesText(head).trimmed().isEmpty())
+        head = {QStringLiteral("CREATE VIEW %1 AS")
+                    .arg(QuoteName(db, QString::fromUtf8(view->GetName())))};
+    QStringList body = view->GetBody(), columns, tables;
+    QString name;
+    bool star = false;
+    if (!AnalyzeViewDefinition(view, name, head, error, star, columns, tables, body))
+        return false;
+    const bool procedures = db && db->IsFirebird25Capable();
+    TIFDependencies* known = view->Dependencies();
+    for (const QString& table : tables) {
+        bool recorded = false;
+        for (int i = 0; known && i < known->Count() && !recorded; ++i)
+            recorded = known->GetItem(i)->OtherName() == table;
+        if (recorded)
+            continue;
+        bool listed = false;
+        for (const TParsedReference& r : names)
+            listed = listed || r.Name == table;
+        if (listed)
+            continue;
+        const int kind = ServerObjectKind(db, table);
+        if (kind == ifobTable || kind == ifobView || (procedures && kind == ifobProcedure))
+            names.append({table, kind});
+    }
+    return false;
+}
+
+} // namespace harlock

@@ -1,0 +1,324 @@
+// Views read from the server with their columns and triggers, written, run in a fresh
+// database, read and written again; their alterations run on the server.
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBViews.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+const char* const Schema[] = {
+    "CREATE TABLE T (ID INTEGER NOT NULL, N VARCHAR(10), PRIMARY KEY (ID))",
+};
+
+const char* const Views[] = {
+    "CREATE VIEW V1 (ID, N) AS SELECT ID, N FROM T WHERE ID > 0 WITH CHECK OPTION",
+    "CREATE VIEW V2 AS SELECT ID, N FROM T",
+    "CREATE VIEW V3 (A, B_UP) AS SELECT ID, UPPER(N) FROM V1",
+    "CREATE VIEW \"v lower\" (\"Col 1\") AS SELECT N FROM T",
+    "COMMENT ON VIEW V3 IS 'on a view'",
+    "CREATE TRIGGER V2_BI FOR V2 BEFORE INSERT AS BEGIN INSERT INTO T VALUES (NEW.ID, NEW.N); "
+    "END",
+};
+
+struct ViewObjects : ::testing::Test {
+    IscTestDb admin;
+    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
+    TIFDatabase& db = *dbPtr;
+
+    void SetUp() override
+    {
+        HARLOCK_REQUIRE_FB_SERVER();
+        ASSERT_TRUE(Open(admin, db, "viewobj"));
+    }
+    void TearDown() override { Close(admin, db); }
+
+    static bool Open(IscTestDb& server, TIFDatabase& model, const char* stem)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QString::fromLatin1(stem));
+        if (!server.create(env.remote(path))) {
+            ADD_FAILURE() << server.error().toStdString();
+            return false;
+        }
+        model.SetAlias(stem);
+        model.SetHost(env.host.toUtf8());
+        model.SetName(path.toUtf8());
+        model.SetLogin(env.user.toUtf8());
+        model.SetPassword(env.password.toUtf8());
+        model.SetCharSet("UTF8");
+        model.ClearModifications(false);
+        for (const char* sql : Schema)
+            if (!server.exec(sql)) {
+                ADD_FAILURE() << server.error().toStdString();
+                return false;
+            }
+        return true;
+    }
+    static void Close(IscTestDb& server, TIFDatabase& model)
+    {
+        if (model.GetConnected())
+            model.Disconnect();
+        if (server.handle())
+            server.drop();
+    }
+    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString(); }
+    static void RunSequence(IscTestDb& server, TIFMetaItem* item)
+    {
+        TIFCompileSequence* sequence = item->GetCompileSequence();
+        for (int32_t i = 0; i < sequence->Count(); ++i) {
+            QString sql = sequence->GetItem(i)->GetSQLText().trimmed();
+            if (sql.endsWith(QLatin1Char(';')))
+                sql.chop(1);
+            EXPECT_TRUE(server.exec(sql)) << sql.toStdString() << "\n"
+                                          << server.error().toStdString();
+        }
+    }
+};
+
+QStringList CreateTexts(TIFViews& views)
+{
+    QStringList texts;
+    for (int32_t i = 0; i < views.Count(); ++i) {
+        QString text;
+        views.GetItem(i)->GetCompileSequence()->Clear();
+        views.GetItem(i)->GetDefinitionText(text);
+        texts.append(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ViewObjects, ColumnsCheckOptionAndTriggersRoundTrip)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    db.SetDefinitionOptions(db.DefinitionOptions() | odoShowDescriptions);
+    ASSERT_TRUE(db.Connect());
+    TIFViews views(&db);
+    views.Refresh();
+    ASSERT_EQ(views.Count(), 4);
+    TIFView* v1 = views.FindByName("V1");
+    ASSERT_TRUE(v1);
+    EXPECT_EQ(v1->GetFieldCommaList().toStdString(), "ID,N");
+    EXPECT_EQ(v1->GetErroneous(), ekUnknown); // a bulk refresh checks nothing
+    QString text;
+    v1->GetCreateSQL(text);
+    EXPECT_EQ(text.toStdString(), "CREATE VIEW V1(\r\n  ID,\r\n  N)\r\nAS\r\nSELECT ID, N FROM T "
+                                  "WHERE ID > 0 WITH CHECK OPTION;");
+    EXPECT_EQ(v1->GetCompileSequence()->GetItem(0)->GetKind(), sCreatingView);
+    TIFView* v2 = views.FindByName("V2");
+    ASSERT_TRUE(v2);
+    ASSERT_EQ(v2->GetTriggers()->Count(), 1);
+    EXPECT_EQ(v2->GetTriggers()->GetItem(0)->GetName(), "V2_BI");
+    EXPECT_EQ(v2->GetTriggers()->GetItem(0)->RelationName().toStdString(), "V2");
+    EXPECT_EQ(v2->GetSubCollection(&TIFTrigger::staticMetaObject), v2->GetTriggers());
+    EXPECT_EQ(v2->GetSubCollection(&TIFField::staticMetaObject), v2->GetFields());
+    TIFView* v3 = views.FindByName("V3");
+    ASSERT_TRUE(v3);
+    EXPECT_EQ(v3->GetCommentText().toStdString(), "on a view");
+    EXPECT_EQ(LinesText(v3->GetHeader()).toStdString(),
+              "CREATE VIEW V3(\r\n  A,\r\n  B_UP)\r\nAS\r\n");
+
+    const QStringList texts = CreateTexts(views);
+    IscTestDb second;
+    std::unique_ptr<TIFDatabase> copy(CreateMetaObject<TIFDatabase>(nullptr));
+    ASSERT_TRUE(Open(second, *copy, "viewobj2"));
+    for (int32_t i = 0; i < views.Count(); ++i) {
+        QString t;
+        views.GetItem(i)->GetCompileSequence()->Clear();
+        views.GetItem(i)->GetDefinitionText(t);
+        RunSequence(second, views.GetItem(i));
+        for (int32_t k = 0; k < views.GetItem(i)->GetDescriptionSequence()->Count(); ++k) {
+            QString sql = views.GetItem(i)->GetDescriptionSequence()->GetItem(k)->GetSQLText();
+            if (sql.contains(":VALUE"))
+                continue; // the comment statements are checked by the texts
+        }
+    }
+    ASSERT_TRUE(second.exec("COMMENT ON VIEW V3 IS 'on a view'"));
+    copy->SetDefinitionOptions(copy->DefinitionOptions() | odoShowDescriptions);
+    ASSERT_TRUE(copy->Connect());
+    TIFViews copies(copy.get());
+    copies.Refresh();
+    EXPECT_EQ(CreateTexts(copies), texts);
+    Close(second, *copy);
+}
+
+TEST_F(ViewObjects, AlterationsAndChecks)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    ASSERT_TRUE(db.Connect());
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v1 = views.FindByName("V1");
+    ASSERT_TRUE(v1);
+
+    // A comment alone is the comment statement.
+    v1->SetComment("ids");
+    QString text;
+    v1->GetChangesText(text);
+    EXPECT_EQ(text.toStdString(), "COMMENT ON VIEW V1 IS 'ids';");
+
+    // A new select: one ALTER VIEW on Firebird 2.5 and later.
+    v1->SetBody({"SELECT ID, N FROM T WHERE ID > 1 WITH CHECK OPTION"});
+    v1->GetChangesText(text);
+    EXPECT_EQ(text.toStdString(), "ALTER VIEW V1(\r\n  ID,\r\n  N)\r\nAS\r\nSELECT ID, N FROM T "
+                                  "WHERE ID > 1 WITH CHECK OPTION;");
+    ASSERT_EQ(v1->GetCompileSequence()->Count(), 1);
+    EXPECT_EQ(v1->GetCompileSequence()->GetItem(0)->GetKind(), sAlteringView);
+    RunSequence(admin, v1);
+    v1->Refresh();
+    EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
+              "SELECT ID, N FROM T WHERE ID > 1 WITH CHECK OPTION\r\n");
+    EXPECT_EQ(v1->GetErroneous(), ekGood); // loaded on its own: checked on the server
+    EXPECT_EQ(v1->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+
+    TIFView* v2 = views.FindByName("V2");
+    ASSERT_TRUE(v2);
+    // A view with a trigger: ALTER VIEW, then ALTER TRIGGER of its trigger.
+    v2->SetBody({"SELECT ID, N FROM T WHERE ID <> 0"});
+    v2->GetChangesText(text);
+    EXPECT_TRUE(text.contains("\r\nSET TERM ^ ;\r\n\r\nALTER TRIGGER V2_BI\r\n"))
+        << text.toStdString();
+    RunSequence(admin, v2);
+    v2->Refresh();
+    EXPECT_EQ(LinesText(v2->GetBody()).toStdString(), "SELECT ID, N FROM T WHERE ID <> 0\r\n");
+    ASSERT_EQ(v2->GetTriggers()->Count(), 1);
+    EXPECT_EQ(v2->GetStubDDL(false).toStdString(),
+              "CREATE VIEW V2(\r\n  ID,\r\n  N)\r\nAS\r\nSELECT CAST(NULL AS INTEGER), CAST(NULL "
+              "AS VARCHAR(10)) FROM rdb$database;");
+    EXPECT_TRUE(v2->GetStubDDL(true).startsWith("ALTER VIEW V2("));
+
+    TPrecompilerError error;
+    EXPECT_FALSE(DescribeViewColumns(&db, "SELECT ID,\nNOPE FROM T", error));
+    EXPECT_TRUE(error.ErrorText.contains("NOPE")) << error.ErrorText.toStdString();
+    EXPECT_EQ(error.Line, 2);
+    EXPECT_TRUE(DescribeViewColumns(&db, "SELECT ID FROM T WITH CHECK OPTION", error));
+
+    TIFView* lower = views.FindByName("v lower");
+    ASSERT_TRUE(lower);
+    lower->GetDropSQLFor({}, text);
+    EXPECT_EQ(text.toStdString(), "DROP VIEW \"v lower\";");
+    QStringList names;
+    views.GetNames(names);
+    EXPECT_EQ(names, QStringList({"V1", "V2", "V3", "v lower"}));
+}
+
+TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
+{
+    ASSERT_TRUE(db.Connect());
+    TIFFields columns(nullptr);
+    QStringList origins, header;
+    QStringList body = {"/* doubled ids */", "CREATE VIEW V9 (A, B, C) AS",
+                        "SELECT ID, N, ID * 2, UPPER(N) FROM T"};
+    QString name, comment;
+    TPrecompilerError error;
+    bool star = true;
+    QStringList uses;
+    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
+                                      origins, uses));
+    EXPECT_EQ(error.ErrorText.toStdString(),
+              "Precompiler Error. Number of columns does not match select list.");
+    EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
+
+    body = {"SELECT ID, N, ID * 2 AS TWICE FROM T"};
+    header = {"CREATE VIEW V9(", "  X,", "  Y,", "  Z)", "AS"};
+    name = "V9";
+    ASSERT_TRUE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, origins, uses))
+        << error.ErrorText.toStdString();
+    ASSERT_EQ(columns.Count(), 3);
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "X");
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->DataType(), ibftInteger);
+    EXPECT_TRUE(columns.GetItem(0)->NotNull());
+    EXPECT_EQ(columns.GetItem(1)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+    EXPECT_EQ(columns.GetItem(2)->FieldType()->DataType(), ibftInt64);
+    EXPECT_EQ(origins, QStringList({"T.ID", "T.N", "TWICE"}));
+    EXPECT_EQ(uses, QStringList({"T"}));
+    EXPECT_FALSE(star);
+    EXPECT_EQ(LinesText(header).toStdString(), "CREATE VIEW V9(\r\n  X,\r\n  Y,\r\n  Z)\r\nAS\r\n");
+    QStringList names;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        names.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
+    QString ddl = BuildViewDDL(&db, name, LinesText(body), names, {});
+    ddl.chop(1);
+    EXPECT_TRUE(admin.exec(ddl)) << ddl.toStdString() << admin.error().toStdString();
+
+    // A column the select no longer gives goes; the others keep their places by origin.
+    body = {"SELECT N, ID FROM T"};
+    header.clear();
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
+                                     origins, uses));
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
+    EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
+}
+
+TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    Exec("GRANT SELECT ON V1 TO USER_ONE");
+    Exec("GRANT SELECT, UPDATE ON V1 TO ROLE_NOBODY");
+    ASSERT_TRUE(db.Connect());
+    // A server without ALTER VIEW (before Firebird 2.5) as far as the model knows.
+    db.SetIsParamOfColumnSupported(false);
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v1 = views.FindByName("V1");
+    ASSERT_TRUE(v1);
+    v1->SetBody({"SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION"});
+    QString text;
+    v1->GetChangesText(text);
+    EXPECT_TRUE(text.startsWith("DROP VIEW V1;\r\nCREATE VIEW V1(")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GRANT SELECT ON V1 TO USER_ONE")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SYSDBA")) << text.toStdString();
+    EXPECT_EQ(v1->GetCompileSequence()->GetItem(0)->GetKind(), sDroppingView);
+    // V3 reads V1: the server refuses the drop while it exists.
+    Exec("DROP VIEW V3");
+    RunSequence(admin, v1);
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query("select trim(rdb$user), trim(rdb$privilege) from rdb$user_privileges "
+                            "where rdb$relation_name = 'V1' and rdb$user <> 'SYSDBA' order by 1, 2",
+                            &rows));
+    EXPECT_EQ(rows,
+              QList<QStringList>({{"ROLE_NOBODY", "S"}, {"ROLE_NOBODY", "U"}, {"USER_ONE", "S"}}));
+    v1->Refresh();
+    EXPECT_EQ(LinesText(v1->GetBody()).toStdString(),
+              "SELECT ID, N FROM T WHERE ID > 5 WITH CHECK OPTION\r\n");
+}
+
+TEST_F(ViewObjects, SelectDependenciesOfAView)
+{
+    for (const char* sql : Views)
+        Exec(sql);
+    Exec("CREATE PROCEDURE P_ROWS RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END");
+    ASSERT_TRUE(db.Connect());
+    TIFViews views(&db);
+    views.Refresh();
+    TIFView* v3 = views.FindByName("V3");
+    ASSERT_TRUE(v3);
+    v3->SetBody({"SELECT V1.ID, UPPER(T.N) FROM V1 JOIN T ON T.ID = V1.ID, P_ROWS, NOWHERE"});
+    QList<TParsedReference> uses;
+    TPrecompilerError error;
+    EXPECT_FALSE(CheckViewDependencies(v3, uses, error));
+    EXPECT_TRUE(error.ErrorText.isEmpty()) << error.ErrorText.toStdString();
+    ASSERT_EQ(uses.size(), 3);
+    EXPECT_EQ(uses[0].Name.toStdString(), "V1");
+    EXPECT_EQ(uses[0].ObjectType, int(ifobView));
+    EXPECT_EQ(uses[1].Name.toStdString(), "T");
+    EXPECT_EQ(uses[1].ObjectType, int(ifobTable));
+    EXPECT_EQ(uses[2].Name.toStdString(), "P_ROWS");
+    EXPECT_EQ(uses[2].ObjectType, int(ifobProcedure));
+}
