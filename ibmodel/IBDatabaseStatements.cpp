@@ -480,12 +480,20 @@ QString TIFDatabase::GetDefinitionText()
             }
             join(piece);
         }
+        // Each collection's change text, its statements moved into the database's
+        // sequences (through the hook when one is installed).
         const TCollectionChangesHook& hook = DatabaseCollectionChangesHook();
         auto collections = [&](std::initializer_list<TIFDBObject> kinds) {
-            if (!hook)
-                return;
-            for (TIFDBObject kind : kinds)
-                join(hook(this, kind));
+            for (TIFDBObject kind : kinds) {
+                QString part;
+                if (hook)
+                    part = hook(this, kind);
+                else if (auto* collection =
+                             qobject_cast<TIFMetaItemsCollection*>(GetObjectCollection(kind));
+                         collection && FEntityController)
+                    FEntityController->GetCollectionScript(collection, part);
+                join(part);
+            }
         };
         collections({ifobCollation, ifobRole, ifobEmbeddedUser, ifobBlobFilter, ifobGenerator,
                      ifobException});
