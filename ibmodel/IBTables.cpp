@@ -395,9 +395,12 @@ QString TIFTable::GetCreateSQL()
     }
     if (FTriggerCollection && !options.testFlag(odoSkipTriggers))
         Append(text, FTriggerCollection->GetDefinitionSQL(GetDescriptionSequence()), true);
-    if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
-        for (const QByteArray& procedure : procedures)
+    for (const QByteArray& procedure : procedures) {
+        if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
             Append(text, hook(database, procedure, GetDescriptionSequence()), true);
+        else if (TIFMetaItem* object = database->FindProcedure(procedure, false))
+            AppendObjectDDL(text, GetDescriptionSequence(), object, true, true);
+    }
     if (options.testFlag(odoShowDescriptions)) {
         first = true;
         QString comment;

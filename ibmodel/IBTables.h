@@ -24,7 +24,7 @@ class TIFTriggers;
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
 
 // The definition of a procedure that feeds an autoincrement column, its
-// statements into the sequence; installed where procedures are known.
+// statements into the sequence; unset, the database's procedure writes it.
 using TAutoincProcedureHook = std::function<QString(
     TIFDatabase* database, const QByteArray& procedure, TIFCompileSequence* sequence)>;
 TAutoincProcedureHook& AutoincProcedureDefinitionHook();

@@ -397,6 +397,15 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("-- procedure NEXT_ID")) << text.toStdString();
     EXPECT_EQ(procedures, QStringList({"NEXT_ID"}));
+    // Without the hook the database's own procedure is written (once the
+    // database holds a procedures collection).
+    if (db->GetObjectCollection(ifobProcedure)) {
+        ASSERT_NE(db->FindProcedure("NEXT_ID", true), nullptr);
+        const QString withProcedure = table->GetCreateSQL();
+        EXPECT_TRUE(withProcedure.contains("CREATE PROCEDURE NEXT_ID"))
+            << withProcedure.toStdString();
+        EXPECT_GT(withProcedure.indexOf("CREATE PROCEDURE"), withProcedure.indexOf("CREATE TABLE"));
+    }
 
     TIBGrants grants(db.get());
     grants.Refresh();
