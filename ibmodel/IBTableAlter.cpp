@@ -969,4 +969,24 @@ QString TIFTable::GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence)
     return text;
 }
 
+void TIFTable::GetGrantsSQL(QString& text)
+{
+    TIFDatabase* database = GetIFDatabase();
+    if (!database)
+        return;
+    auto* grants = qobject_cast<TIBGrants*>(database->GetObjectCollection(ifobGrant));
+    if (!grants)
+        return;
+    if (database->HasDefinitionOption(odoRefreshGrants) && !database->IsOffline())
+        grants->Refresh();
+    QString part;
+    AddGrantStatements(grants, QString::fromUtf8(GetName()), 1, false, part,
+                       GetDescriptionSequence());
+    if (part.isEmpty())
+        return;
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n\r\n");
+    text += part.trimmed();
+}
+
 } // namespace harlock

@@ -148,6 +148,11 @@ public:
     void FindAutoincrement(TIFField* column, TIFAutoincrement& description);
     // The table's GRANT statements from the grant list, queued into the sequence.
     QString GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence);
+    // The definition carries the table's privileges: the GRANT statements from
+    // the database's grants (refreshed first with odoRefreshGrants) join the text
+    // and the description sequence.
+    bool SupportsGrants() override { return true; }
+    void GetGrantsSQL(QString& text) override;
 
     // As an item of the database's tables: loaded from a row of the tables
     // query, its columns, indices and constraints by the collection's bulk

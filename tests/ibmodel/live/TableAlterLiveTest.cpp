@@ -414,6 +414,17 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
     EXPECT_TRUE(grantsText.contains("GRANT ")) << grantsText.toStdString();
     EXPECT_TRUE(grantsText.contains("GRANT SELECT, INSERT ON T TO R_READ;")) << grantsText.toStdString();
     EXPECT_GT(sequence.Count(), 0);
+
+    // The definition's privileges come from the database's own grants.
+    db->SetDefinitionOptions(odoShowPrivileges | odoRefreshGrants);
+    if (!db->GetConnected())
+        ASSERT_TRUE(db->Connect());
+    QString definition = "CREATE TABLE T (...);";
+    table->GetGrantsSQL(definition);
+    EXPECT_TRUE(definition.startsWith("CREATE TABLE T (...);\r\n\r\nGRANT "))
+        << definition.toStdString();
+    EXPECT_TRUE(definition.contains("GRANT SELECT, INSERT ON T TO R_READ;"))
+        << definition.toStdString();
 }
 
 // A purge whose deletion fails after a foreign key got the purge's rule puts
