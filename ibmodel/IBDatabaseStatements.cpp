@@ -411,7 +411,9 @@ void TIFDatabase::SetComment(const QString& text)
     if (text == current)
         return;
     TManagerDatabase::SetComment(text);
-    if (!IsUpdating())
+    // A registration read from the registry changes nothing on the server.
+    TMetaRepository* repository = GetRepository();
+    if (!IsUpdating() && !(repository && repository->IsLoading()))
         AddModificationWithText(mkComment, QStringLiteral("Comment"));
 }
 

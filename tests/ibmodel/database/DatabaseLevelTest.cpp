@@ -8,6 +8,8 @@
 #include "foundation/util/StringHelpers.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -217,4 +219,34 @@ TEST_F(DatabaseLevel, OwnCollectionsWriteTheirChanges)
     EXPECT_EQ(Texts(db->CompileSequence()),
               QStringList({"23 CREATE TABLE T (\r\n  ID INTEGER)",
                            "39 ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"}));
+}
+
+// A registration whose comment comes back from the registry has no pending
+// comment change; one set afterwards has.
+TEST(DatabaseLevelRegistry, LoadedCommentIsNoChange)
+{
+    QTemporaryDir dir;
+    auto make = [&] {
+        auto r = std::make_unique<TIFRepository>();
+        r->SetRegistryFile(dir.filePath("registry.sqlite"));
+        r->SetRegistryKey("Software\\Tolv\\Fenwold4\\Repository");
+        r->InstallPropertyHooks();
+        return r;
+    };
+    {
+        auto r = make();
+        TIFDatabase* a = r->AddIFDatabase();
+        a->SetAlias("A");
+        a->SetName("/db/a.fdb");
+        a->SetComment("kept");
+        ASSERT_TRUE(r->Save());
+    }
+    auto r = make();
+    ASSERT_TRUE(r->Load());
+    TIFDatabase* a = r->GetDatabases()->FindByAlias("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetCommentText(), QString("kept"));
+    EXPECT_FALSE(a->HasPendingComment());
+    a->SetComment("changed");
+    EXPECT_TRUE(a->HasPendingComment());
 }
