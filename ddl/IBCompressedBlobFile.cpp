@@ -126,7 +126,7 @@ QByteArray Decompress(const char* data, uint64_t size, const QString& name)
 // ---------------------------------------------------------------------------
 // Array records
 
-QByteArray EncodeArrayRecord(const TVariantArray& value)
+QByteArray EncodeArrayRecord(const TBlobFileArray& value)
 {
     if (value.Bounds.empty() || value.Elements.isEmpty())
         return {};
@@ -188,9 +188,9 @@ QByteArray EncodeArrayRecord(const TVariantArray& value)
     return w.Data();
 }
 
-TVariantArray DecodeArrayRecord(const QByteArray& record)
+TBlobFileArray DecodeArrayRecord(const QByteArray& record)
 {
-    TVariantArray value;
+    TBlobFileArray value;
     TRecordReader r(record);
     const int32_t dims = r.Get<int32_t>();
     if (dims <= 0 || dims > 64)
@@ -264,7 +264,7 @@ namespace {
 
 // The value of an "I" reference: a 144-byte descriptor (field type at 0, element
 // length at 2, dimension count at 140), 16-bit bounds, fixed-length elements.
-TVariantArray DecodeDescriptorRecord(const QByteArray& record)
+TBlobFileArray DecodeDescriptorRecord(const QByteArray& record)
 {
     TRecordReader r(record);
     uint8_t descriptor[144];
@@ -276,7 +276,7 @@ TVariantArray DecodeDescriptorRecord(const QByteArray& record)
     std::memcpy(&dims, descriptor + 140, 2);
     if (dims <= 0 || dims > 16)
         throw EBlobFileError(QString::fromLatin1(kInvalidStream));
-    TVariantArray value;
+    TBlobFileArray value;
     for (int16_t d = 0; d < dims; ++d) {
         const int16_t low = r.Get<int16_t>();
         const int16_t high = r.Get<int16_t>();
@@ -527,7 +527,7 @@ void TIFCompressedBlobFile::WriteBlobValue(TBlobFileField* field, QString& refer
 void TIFCompressedBlobFile::WriteArrayValue(TIFBlobField* field, QString& reference)
 {
     const uint64_t position = uint64_t(FWriteStream->pos());
-    const std::optional<TVariantArray> value = field->ArrayValue();
+    const std::optional<TBlobFileArray> value = field->ArrayValue();
     const int64_t written = Append(value ? EncodeArrayRecord(*value) : QByteArray());
     NoteSize(field->FieldName(), written);
     reference = FormatIFBlobReference('a', position, uint64_t(written), field->DataTypeCode());
@@ -594,7 +594,7 @@ bool TIFCompressedBlobFile::ReadParamValue(TBlobFileParam* param, QString& refer
             ifParam->SetNumber(int32_t(r.Extra));
         param->SetAsBytes(value);
     } else if (letter == u'A') {
-        ifParam->SetAsArray(value.isEmpty() ? TVariantArray{} : DecodeArrayRecord(value));
+        ifParam->SetAsArray(value.isEmpty() ? TBlobFileArray{} : DecodeArrayRecord(value));
     } else {
         ifParam->SetNumber(int32_t(r.Extra));
         ifParam->SetAsArray(DecodeDescriptorRecord(value));

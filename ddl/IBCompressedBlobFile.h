@@ -38,18 +38,18 @@ enum : uint16_t {
 // An array value: bounds per dimension (first dimension first) and the elements
 // in index order, the last dimension varying fastest. Currency elements are
 // numbers (written as 64-bit integers of ten-thousandths), dates day numbers.
-struct TVariantArray {
+struct TBlobFileArray {
     std::vector<std::pair<int32_t, int32_t>> Bounds;
     uint16_t ElementType = 0;
     QVariantList Elements;
 
-    bool operator==(const TVariantArray& other) const = default;
+    bool operator==(const TBlobFileArray& other) const = default;
 };
 
 // The array record of an ":a" reference, and back; a record shorter than its
 // header and elements say raises EBlobFileError "Invalid stream data!".
-QByteArray EncodeArrayRecord(const TVariantArray& value);
-TVariantArray DecodeArrayRecord(const QByteArray& record);
+QByteArray EncodeArrayRecord(const TBlobFileArray& value);
+TBlobFileArray DecodeArrayRecord(const QByteArray& record);
 
 // A field as the InterBase/Firebird extractor hands it to the BLOB file.
 class TIFBlobField : public TBlobFileField {
@@ -62,7 +62,7 @@ public:
     virtual int32_t BlobSubType() const { return 0; }
     // The array value of a byte field of the data-access layer's datasets;
     // none for NULL.
-    virtual std::optional<TVariantArray> ArrayValue() const { return std::nullopt; }
+    virtual std::optional<TBlobFileArray> ArrayValue() const { return std::nullopt; }
 };
 
 // A statement parameter as the script runner hands it to the BLOB file.
@@ -70,7 +70,7 @@ class TIFBlobParam : public TBlobFileParam {
 public:
     // The number kept beside the parameter's type: the BLOB subtype of ":h".
     virtual void SetNumber(int32_t value) = 0;
-    virtual void SetAsArray(const TVariantArray& value) = 0;
+    virtual void SetAsArray(const TBlobFileArray& value) = 0;
 };
 
 // Bytes written for the first value of a column.

@@ -3,6 +3,7 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -10,6 +11,8 @@
 
 #include <QHash>
 #include <QSet>
+
+#include <memory>
 
 namespace harlock {
 
@@ -142,7 +145,9 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
             sql += QStringLiteral(
                        "union select t.rdb$trigger_name, cast(2 as smallint), t.rdb$relation_name, "
                        "cast(0 as smallint), %2, %2%1 from rdb$triggers t where not "
-                       "t.rdb$relation_name is null and coalesce(t.rdb$system_flag, 0) = 0 and not "
+                       "t.rdb$relation_name is null and (t.rdb$system_flag is null or "
+                       "t.rdb$system_flag = 0) "
+                       "and not "
                        "exists (select * from rdb$check_constraints cc where cc.rdb$trigger_name = "
                        "t.rdb$trigger_name) ")
                        .arg(noPkg, none);
@@ -277,8 +282,16 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                        });
         }
 
-        TIFConstraintList constraints(db);
-        constraints.Refresh();
+        // The database's light lists when it offers them (read when outdated).
+        std::unique_ptr<TIFConstraintList> ownConstraints;
+        auto* sharedConstraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
+        if (sharedConstraints) {
+            sharedConstraints->CheckRefresh();
+        } else {
+            ownConstraints = std::make_unique<TIFConstraintList>(db);
+            ownConstraints->Refresh();
+        }
+        TIFConstraintList& constraints = sharedConstraints ? *sharedConstraints : *ownConstraints;
         auto kindOf = [&constraints](const QString& name) {
             return constraints.ObjectKindOf(name);
         };
@@ -342,8 +355,15 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
         }
 
         if (db->IsFirebird2OrLater()) {
-            TIFIndexList indices(db);
-            indices.Refresh();
+            std::unique_ptr<TIFIndexList> ownIndices;
+            auto* sharedIndices = qobject_cast<TIFIndexList*>(IFLightList(db, ifobIndex));
+            if (sharedIndices) {
+                sharedIndices->CheckRefresh();
+            } else {
+                ownIndices = std::make_unique<TIFIndexList>(db);
+                ownIndices->Refresh();
+            }
+            TIFIndexList& indices = sharedIndices ? *sharedIndices : *ownIndices;
             for (int32_t i = 0; i < indices.Count(); ++i) {
                 auto* index = static_cast<TIFIndexItem*>(indices.GetItem(i));
                 if (index->System || !index->IsExpression())

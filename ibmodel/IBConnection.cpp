@@ -1,5 +1,8 @@
 #include "ibmodel/IBConnection.h"
 
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "platform/fib/FibSQLMonitor.h"
 
@@ -9,6 +12,35 @@ TRestoreErrorHook& RestoreErrorHook()
 {
     static TRestoreErrorHook hook;
     return hook;
+}
+
+TRestoreErrorHook MakeRestoreErrorHook(TRestoreErrorPrompt prompt)
+{
+    return [prompt](QObject* owner, const EFIBError&, TOnLostConnectAction& action) {
+        QString text;
+        if (auto* db = qobject_cast<TIFDatabase*>(owner)) {
+            text = CommonLocalizeFormat(QStringLiteral("sDBConnectLost"),
+                                        QStringLiteral("The connection to the database %s is "
+                                                       "lost."),
+                                        {QString::fromUtf8(db->GetAlias())});
+        } else if (auto* host = qobject_cast<TIFHost*>(owner)) {
+            static const char* const types[] = {"direct", "SSH", "HTTP"};
+            const int type = int(host->GetConnectionType());
+            text = CommonLocalizeFormat(
+                QStringLiteral("sHostConnectLost"),
+                QStringLiteral("The connection to the server %s (port %s, %s connection) is lost."),
+                {QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()),
+                 QString::fromLatin1(type >= 0 && type < 3 ? types[type] : "direct")});
+        } else {
+            action = laCloseConnect;
+            return;
+        }
+        if (!prompt) {
+            action = laCloseConnect;
+            return;
+        }
+        prompt(owner, text, action);
+    };
 }
 
 TConnectionController::TConnectionController(IConnectionOwner* owner) : FOwner(owner)

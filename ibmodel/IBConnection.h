@@ -77,6 +77,15 @@ using TRestoreErrorHook =
     std::function<void(QObject* owner, const EFIBError& error, TOnLostConnectAction& action)>;
 TRestoreErrorHook& RestoreErrorHook();
 
+// The explorer's restore-error routine around its dialog: an owner that is
+// neither a registered database nor a host gets laCloseConnect; otherwise the
+// prompt is shown the text naming the lost database ("sDBConnectLost", with its
+// alias) or host ("sHostConnectLost", with host, port and connection type) and
+// its choice becomes the action. Without a prompt the connection is closed.
+using TRestoreErrorPrompt =
+    std::function<void(QObject* owner, const QString& text, TOnLostConnectAction& action)>;
+TRestoreErrorHook MakeRestoreErrorHook(TRestoreErrorPrompt prompt);
+
 // The connection of one registered database or host: the data-access
 // connection and the metadata transaction with counted brackets, the
 // lost-connection state and a second short-lived connection.

@@ -384,11 +384,18 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indi
         Resolve(d.get());
     if (FInterrupted)
         return;
+    // The database's light lists when it offers them (read when outdated), else
+    // lists of the call's own.
     std::unique_ptr<TIFConstraintList> ownConstraints;
     if (!constraints) {
-        ownConstraints = std::make_unique<TIFConstraintList>(db);
-        ownConstraints->Refresh();
-        constraints = ownConstraints.get();
+        constraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
+        if (constraints) {
+            constraints->CheckRefresh();
+        } else {
+            ownConstraints = std::make_unique<TIFConstraintList>(db);
+            ownConstraints->Refresh();
+            constraints = ownConstraints.get();
+        }
     }
     if (ObjectClassName(FOwner->metaObject()) == QLatin1String("TIFDomain")) {
         if (!ScanDomainCheck(constraints))
@@ -403,9 +410,14 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indi
         return;
     std::unique_ptr<TIFIndexList> ownIndices;
     if (!indices) {
-        ownIndices = std::make_unique<TIFIndexList>(db);
-        ownIndices->Refresh();
-        indices = ownIndices.get();
+        indices = qobject_cast<TIFIndexList*>(IFLightList(db, ifobIndex));
+        if (indices) {
+            indices->CheckRefresh();
+        } else {
+            ownIndices = std::make_unique<TIFIndexList>(db);
+            ownIndices->Refresh();
+            indices = ownIndices.get();
+        }
     }
     if (!ScanIndices(indices))
         FInterrupted = true;

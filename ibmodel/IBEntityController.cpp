@@ -2,7 +2,9 @@
 
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBMatchingCollection.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "platform/fib/FibQuery.h"
 
@@ -214,7 +216,8 @@ void TEntityController::RollbackItem(TIFMetaItem* object)
         object->SetName(oldName);
     if (object->IsNameSpaceChanged())
         object->SetNameSpace(object->OldNameSpace());
-    RefreshItem(object);
+    if (!qobject_cast<TIFProject*>(object->GetIFDatabase()))
+        RefreshItem(object);
 }
 
 void TEntityController::RefreshItem(TIFMetaItem* object)
@@ -223,6 +226,8 @@ void TEntityController::RefreshItem(TIFMetaItem* object)
         return;
     TIFMetaItemsCollection* collection = object->GetIFCollection();
     if (!collection)
+        return;
+    if (MirrorProjectItem(object))
         return;
     object->Invalidate();
     object->BeforeLoad();
@@ -277,6 +282,8 @@ TIFMetaItem* TEntityController::CreateItemFromQuery(TIFMetaItemsCollection* coll
 void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, int mode)
 {
     if (!collection)
+        return;
+    if (MirrorProjectCollection(collection, mode))
         return;
     const int32_t savedPosition = collection->RunningPosition();
     const bool savedNamesOnly = collection->NamesOnlyRefresh();

@@ -35,6 +35,13 @@ TIFField::TIFField(TCollection* collection)
 
 TIFField::~TIFField() = default;
 
+void TIFField::LoadFrom(TMetaObject* source)
+{
+    TMetaField::LoadFrom(source);
+    if (auto* field = qobject_cast<TIFField*>(source))
+        FOrigin = field->FOrigin;
+}
+
 TIFDatabase* TIFField::GetIFDatabase() const
 {
     if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))

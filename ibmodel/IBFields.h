@@ -80,12 +80,17 @@ public:
     void SetIdentity(bool value);
     int StartWith() const { return FStartWith; }
     void SetStartWith(int value);
+    // Of a view's column: the relation "." field it shows (its name for an expression),
+    // as the server described the view's select; empty when unknown.
+    QString Origin() const { return FOrigin; }
+    void SetOrigin(const QString& value) { FOrigin = value; }
 
     bool IsComputed() const override { return !FComputedBy.isEmpty(); }
     bool IsModified() const override;
     void ClearModifications(bool keep) override;
     void SetComment(const QString& text) override;
     void SetName(const QByteArray& name) override;
+    void LoadFrom(TMetaObject* source) override;
 
     // Whether the column writes its own COLLATE clause.
     bool HasExplicitCollation() const;
@@ -158,6 +163,7 @@ private:
     int FStartWith = 0;
     int FFillMode = 0;
     QVariant FFillValue;
+    QString FOrigin;
 };
 
 // The columns of one table or view, in position order.

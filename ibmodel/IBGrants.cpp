@@ -189,6 +189,21 @@ void TIFObjPermissions::RevertStates()
         item->RevertStates();
 }
 
+void TIFObjPermissions::ClearItemModifications(bool keep)
+{
+    for (auto& item : FItems)
+        item->DiscardChanges(keep);
+}
+
+TIFObjPermission* TIFObjPermissions::InsertItem(int index)
+{
+    index = qBound(0, index, Count());
+    auto item = std::make_unique<TIFObjPermission>(QString(), QString(), 0);
+    TIFObjPermission* raw = item.get();
+    FItems.insert(FItems.begin() + index, std::move(item));
+    return raw;
+}
+
 bool TIFObjPermissions::HasModifiedItems() const
 {
     return std::any_of(FItems.begin(), FItems.end(),
@@ -367,7 +382,7 @@ QString TIBGrant::GetEntrySQL(TIFObjPermission* entry, TIFCompileSequence* seque
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         text += sql;
-        if (TEntityController* c = GetItemController()) {
+        if (GetItemController()) {
             auto statement = std::make_unique<TIFCompileBlobStatement>(sequence);
             statement->Kind = uint8_t(statementKind);
             statement->SetSQLText(sql);

@@ -83,6 +83,11 @@ public:
     void Clear();
     void CommitStates();
     void RevertStates();
+    // Every entry's current states back to the loaded ones, unless keep.
+    void ClearItemModifications(bool keep);
+    // A new entry without object, column and kind; at an index (clamped to the count).
+    TIFObjPermission* Add() { return InsertItem(Count()); }
+    TIFObjPermission* InsertItem(int index);
     bool HasModifiedItems() const;
     void AssignItems(const TIFObjPermissions& source);
     bool IsCaseSensitive() const;

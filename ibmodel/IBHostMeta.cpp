@@ -5,6 +5,7 @@
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
@@ -925,6 +926,8 @@ void TIFHost::SetConnected(bool value)
     if (value == GetConnected())
         return;
     if (value) {
+        if (GetLibraryWarnings() && IFModelHooks().LibraryWarning)
+            IFModelHooks().LibraryWarning(this);
         ConfigureSecurityService(*FSecurityService);
         FSecurityService->Attach();
     } else {
@@ -941,6 +944,64 @@ void TIFHost::Rollback()
 {
     FCompileSequence->Clear();
     TMetaHost::Rollback();
+}
+
+// ---- the explorer's connect commands
+
+TIFHostWarningScope::TIFHostWarningScope(TIFHost* host) : FHost(host)
+{
+    if (FHost)
+        FHost->WarningMute = false;
+}
+
+TIFHostWarningScope::~TIFHostWarningScope()
+{
+    if (FHost)
+        FHost->WarningMute = true;
+}
+
+bool ConnectHostFromExplorer(TIFHost* host, const std::function<void(const QString&)>& showError)
+{
+    if (!host)
+        return false;
+    TIFHostWarningScope scope(host);
+    try {
+        host->Connect();
+    } catch (const Exception& e) {
+        if (showError)
+            showError(e.Message());
+        host->Disconnect();
+        return false;
+    }
+    return host->GetConnected();
+}
+
+bool ConnectDatabaseFromExplorer(TIFDatabase* database, TIFHost* host)
+{
+    if (!database)
+        return false;
+    TIFHostWarningScope scope(host ? host : FindDatabaseHost(database));
+    return database->Connect();
+}
+
+TIFHost* FindDatabaseHost(TIFDatabase* database)
+{
+    TMetaRepository* repository = database ? database->GetRepository() : nullptr;
+    if (!repository)
+        return nullptr;
+    TServerAddress address;
+    address.HostName = database->GetHost();
+    address.Port = database->GetPort();
+    address.ConnectionType = database->DBConnectionType;
+    return qobject_cast<TIFHost*>(FindMatchingHost(repository->GetHosts(), address));
+}
+
+void GiveDatabaseLibraryWarning(TIFDatabase* database)
+{
+    if (!IFModelHooks().LibraryWarning)
+        return;
+    if (TIFHost* host = FindDatabaseHost(database); host && host->GetLibraryWarnings())
+        IFModelHooks().LibraryWarning(host);
 }
 
 // ---- TIFHosts

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace harlock {
@@ -392,6 +393,31 @@ private:
     THostPingThread* FPingThread = nullptr;
     bool FPingFinished = true;
 };
+
+// Turns a host's client-library warning mute off for the life of the scope
+// (the explorer's connect commands), and on again at every exit.
+class TIFHostWarningScope {
+public:
+    explicit TIFHostWarningScope(TIFHost* host);
+    ~TIFHostWarningScope();
+    TIFHostWarningScope(const TIFHostWarningScope&) = delete;
+    TIFHostWarningScope& operator=(const TIFHostWarningScope&) = delete;
+
+private:
+    QPointer<TIFHost> FHost;
+};
+
+// The explorer's host connect: warnings unmuted; a failure's message goes to
+// showError and the host is disconnected. True when connected.
+bool ConnectHostFromExplorer(TIFHost* host, const std::function<void(const QString&)>& showError);
+// The explorer's database connect: the mute of the database's host (the given
+// one, else its registered host) is off while the database connects.
+bool ConnectDatabaseFromExplorer(TIFDatabase* database, TIFHost* host = nullptr);
+// The registered host of the repository that a database's address names, or none.
+TIFHost* FindDatabaseHost(TIFDatabase* database);
+// Gives the client-library warning of the database's host when its warnings are
+// on and the warning hook is installed (a database's connect calls it).
+void GiveDatabaseLibraryWarning(TIFDatabase* database);
 
 // The registered hosts of a repository.
 class TIFHosts : public TMetaHosts {

@@ -1,6 +1,36 @@
 #include "ibmodel/IBJournals.h"
 
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBLightLists.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
+#include "ibmodel/IBTextHelpers.h"
+#include "platform/fib/FibQuery.h"
+
+#include <QDateTime>
+
 namespace harlock {
+
+namespace {
+
+QString TimestampText(double value)
+{
+    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    return base.addMSecs(qRound64(value * 86400000.0))
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString ArchiveKindText(int type)
+{
+    if (type == 1 || type == 2)
+        return QStringLiteral("DATABASE");
+    if (type == 3)
+        return QStringLiteral("JOURNAL");
+    return {};
+}
+
+} // namespace
 
 QString TIBJournalSettings::GetCreateJournalStatement() const
 {
@@ -18,6 +48,215 @@ QString TIBJournalSettings::GetCreateJournalStatement() const
         .arg(TimestampName ? QString() : QStringLiteral("NO "),
              Preallocate == 0 ? QStringLiteral("NO ") : QString(),
              Preallocate == 0 ? QString() : QStringLiteral(" %1").arg(Preallocate));
+}
+
+// ---- TIBJournal
+
+bool TIBJournal::Pairs(const TIBJournal* other) const
+{
+    const int own = GetArchiveType(), theirs = other->GetArchiveType();
+    return (own == 1 && theirs == 3) || (own == 2 && theirs == 1);
+}
+
+void TIBJournal::SetDependedOnSequence(int64_t value)
+{
+    FDependedOnSequence = value;
+    if (value == -1)
+        return;
+    if (auto* journals = qobject_cast<TIBJournals*>(GetCollection()))
+        for (int32_t i = 0; i < journals->Count(); ++i) {
+            TIBJournal* other = journals->GetItem(i);
+            if (other != this && Pairs(other) && other->Sequence == value) {
+                FDependsOn = other;
+                return;
+            }
+        }
+}
+
+void TIBJournal::SetDependedOnTimestamp(double value)
+{
+    FDependedOnTimestamp = value;
+    if (value == 0)
+        return;
+    if (auto* journals = qobject_cast<TIBJournals*>(GetCollection()))
+        for (int32_t i = 0; i < journals->Count(); ++i) {
+            TIBJournal* other = journals->GetItem(i);
+            if (other != this && Pairs(other) && other->ArchiveTimestamp == value) {
+                FDependsOn = other;
+                return;
+            }
+        }
+}
+
+void TIBJournal::Relink()
+{
+    FDependsOn = nullptr;
+    SetDependedOnSequence(FDependedOnSequence);
+    SetDependedOnTimestamp(FDependedOnTimestamp);
+}
+
+void TIBJournal::GetDefinitionText(QString& text)
+{
+    const QString body = CommonLocalizeFormat(
+        QStringLiteral("idsArchiveDefinition"),
+        QStringLiteral("Sequence number: %d\r\nTimestamp: %s\r\nArchive type: %s\r\nArchive "
+                       "length: %d bytes\r\nRecover from archive number: %s\r\nRecover from "
+                       "timestamp: %s"),
+        {QString::number(Sequence), TimestampText(ArchiveTimestamp),
+         ArchiveKindText(GetArchiveType()), QString::number(ArchiveLength),
+         FDependedOnSequence < 0 ? QStringLiteral("none") : QString::number(FDependedOnSequence),
+         FDependedOnTimestamp == 0 ? QStringLiteral("none") : TimestampText(FDependedOnTimestamp)});
+    text = QStringLiteral("/*\r\n") + body + QStringLiteral("\r\n*/");
+}
+
+void TIBJournal::LoadFrom(TMetaObject* source)
+{
+    if (auto* other = qobject_cast<TIBJournal*>(source)) {
+        ArchiveLength = other->ArchiveLength;
+        Sequence = other->Sequence;
+        ArchiveTimestamp = other->ArchiveTimestamp;
+        SetDependedOnSequence(other->FDependedOnSequence);
+        SetDependedOnTimestamp(other->FDependedOnTimestamp);
+    }
+    TIFMetaItem::LoadFrom(source);
+}
+
+bool TIBJournal::CanLoadFrom(TMetaObject* source) const
+{
+    return qobject_cast<TIBJournal*>(source) != nullptr;
+}
+
+TIFMetaItem* TIBJournal::LoadFromQuery(TFIBQuery& query, int)
+{
+    ArchiveLength = query.Fields(2).IsNull() ? 0 : query.Fields(2).AsInt64();
+    Sequence = query.Fields(3).IsNull() ? 0 : query.Fields(3).AsInt64();
+    ArchiveTimestamp = query.Fields(4).IsNull() ? 0 : query.Fields(4).AsDateTime();
+    FDependsOn = nullptr;
+    SetDependedOnSequence(query.Fields(5).IsNull() ? -1 : query.Fields(5).AsInt64());
+    SetDependedOnTimestamp(query.Fields(6).IsNull() ? 0 : query.Fields(6).AsDateTime());
+    ClearModifications(false);
+    return this;
+}
+
+// ---- TIBJournals
+
+void TIBJournals::Assign(TPersistent* source)
+{
+    TIFTypedItemsCollection::Assign(source);
+    if (auto* other = qobject_cast<TIBJournals*>(source))
+        Settings = other->Settings;
+}
+
+QString TIBJournals::LogFilesQuery() const
+{
+    return QStringLiteral("select RDB$FILE_NAME, RDB$FILE_LENGTH from RDB$LOG_FILES");
+}
+
+QString TIBJournals::ArchivesQuery() const
+{
+    return QStringLiteral("select * from RDB$JOURNAL_ARCHIVES order by RDB$ARCHIVE_NAME, "
+                          "RDB$DEPENDED_ON_SEQUENCE, RDB$DEPENDED_ON_TIMESTAMP, "
+                          "RDB$ARCHIVE_TIMESTAMP");
+}
+
+void TIBJournals::ReadLogFile()
+{
+    Settings.JournalFile.clear();
+    Settings.Length = 0;
+    TIFDatabase* db = GetIFDatabase();
+    if (!db)
+        return;
+    db->AcquireConnection();
+    try {
+        db->StartTransaction();
+        try {
+            TFIBQuery query;
+            query.SetDatabase(db->GetFIBDatabase());
+            query.SetTransaction(db->GetInternalTransaction());
+            query.SetSQLText(LogFilesQuery());
+            query.SetGoToFirstRecordOnExecute(true);
+            query.ExecQuery();
+            if (!query.Eof()) {
+                Settings.JournalFile =
+                    query.Fields(0).IsNull() ? QString() : query.Fields(0).AsString().trimmed();
+                Settings.Length = query.Fields(1).IsNull() ? 0 : query.Fields(1).AsInteger();
+            }
+            query.Close();
+        } catch (...) {
+            db->CommitTransaction();
+            throw;
+        }
+        db->CommitTransaction();
+    } catch (...) {
+        db->ReleaseConnection();
+        throw;
+    }
+    db->ReleaseConnection();
+}
+
+void TIBJournals::DoRefresh()
+{
+    TIFDatabase* db = GetIFDatabase();
+    if (db && db->IsOffline()) {
+        TIFTypedItemsCollection::DoRefresh();
+        if (auto* project = qobject_cast<TIFProject*>(db); project && project->Source()) {
+            // The source database's journal settings, read once for the project.
+            TIBJournals source(project->Source());
+            source.ReadLogFile();
+            Settings.JournalFile = source.Settings.JournalFile;
+            Settings.Length = source.Settings.Length;
+        }
+        return;
+    }
+    ReadLogFile();
+    if (Settings.JournalFile.isEmpty()) {
+        Clear();
+        return;
+    }
+    TIFTypedItemsCollection::DoRefresh();
+    // An archive may come before the one it depends on.
+    for (int32_t i = 0; i < Count(); ++i)
+        GetItem(i)->Relink();
+}
+
+void TIBJournals::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
+                                  TRefreshRequest& request)
+{
+    TIFTypedItemsCollection::GetRefreshQuery(name, ownerName, request);
+    request.SQL = ArchivesQuery();
+    request.Params.clear();
+}
+
+TMetaObject* TIBJournals::CreateItemFromRow(int32_t& position, TFIBQuery& query)
+{
+    const int kind = JournalArchiveKind(
+        query.Fields(1).IsNull() ? QString() : query.Fields(1).AsString().trimmed());
+    // The archive may lie on a server with either kind of path separator.
+    const QString path = query.Fields(0).AsString().trimmed();
+    const qsizetype cut =
+        qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QByteArray name = path.mid(cut + 1).toUtf8();
+    // Matched by name and archive type at the running position, or created there
+    // (never as a system object).
+    const int32_t type = kind == 0 ? -1 : kind;
+    TMetaObject* item = nullptr;
+    const int32_t index = IndexOfName(name, type);
+    if (index >= 0) {
+        item = TIFTypedItemsCollection::GetItem(index);
+        if (index != position) {
+            if (index < position)
+                --position;
+            item->SetIndex(position);
+        }
+    } else {
+        item = Add();
+        item->SetName(name);
+        item->SetItemType(type);
+        item->SetIndex(position);
+        item->ClearModifications(false);
+    }
+    ++position;
+    return item;
 }
 
 } // namespace harlock

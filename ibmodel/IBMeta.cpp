@@ -650,6 +650,7 @@ bool TIFDatabase::DoConnect()
         if (IsSSHConnection() && !OpenSSHTunnel())
             return false;
         PutConnectionParams();
+        GiveDatabaseLibraryWarning(this);
         TFIBClientLibrary* client = db->Client();
         if (!client || client->LoadFailed())
             throw EAPICallException(Wide(FLibraryName), client ? client->LoadErrorCode() : 1);

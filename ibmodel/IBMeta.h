@@ -520,11 +520,6 @@ public:
     int64_t JournalFileLength() const;
 
 private:
-    struct TDatabaseLevel;
-    TDatabaseLevel& Level() const;
-    void ReadDefaultCharsetInfo();
-    mutable std::shared_ptr<TDatabaseLevel> FLevel;
-
     void CreateCollections();
     void FreeCollections();
     void ClearCollections();
@@ -532,6 +527,11 @@ private:
     TIFMetaItem* FindInKind(int kind, const QByteArray& name, bool refresh);
     TMetaItemsCollection* RelationSubCollection(int kind, const QByteArray& relation, int itemKind,
                                                 bool refresh);
+    struct TDatabaseLevel;
+    TDatabaseLevel& Level() const;
+    void ReadDefaultCharsetInfo();
+    mutable std::shared_ptr<TDatabaseLevel> FLevel;
+
     bool IsKind(int kind, double version);
     void ResetServerCaches();
     void PutConnectionParams();

@@ -14,6 +14,8 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBPackages.h"
+#include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBReports.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -62,7 +64,7 @@ const TKindEntry& KindEntry(int kind)
         /* ifobCheck */ {ifobPrimary, Make<TIFConstraints>, Make<TIFConstraintList>},
         /* ifobIndex */ {ifobIndex, Make<TIFIndices>, Make<TIFIndexList>},
         /* ifobExpressionIndex */ {ifobIndex, Make<TIFIndices>, Make<TIFIndexList>},
-        /* ifobProcedure */ {ifobProcedure, nullptr, nullptr},
+        /* ifobProcedure */ {ifobProcedure, Make<TIFProcedures>, nullptr},
         /* ifobInParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobOutParameter */ {ifobProcedure, nullptr, Make<TIFParameterList>},
         /* ifobTrigger */ {ifobTrigger, nullptr, Make<TIFTriggerList>},
@@ -72,17 +74,17 @@ const TKindEntry& KindEntry(int kind)
         /* ifobException */ {ifobException, Make<TIFExceptions>, nullptr},
         /* ifobCollation */ {ifobCollation, Make<TIFCollations>, nullptr},
         /* ifobUDF */ {ifobUDF, Make<TIFUDFs>, nullptr},
-        /* ifobFunction */ {ifobFunction, nullptr, nullptr},
+        /* ifobFunction */ {ifobFunction, Make<TIFFunctions>, nullptr},
         /* ifobArgument */ {ifobProcedure, Make<TIFArguments>, nullptr},
         /* ifobBlobFilter */ {ifobBlobFilter, Make<TIFBlobFilters>, nullptr},
         /* ifobUser */ {ifobUser, Make<TIFUsers>, nullptr},
-        /* ifobEmbeddedUser */ {ifobEmbeddedUser, nullptr, nullptr},
+        /* ifobEmbeddedUser */ {ifobEmbeddedUser, Make<TIFEmbeddedUsers>, nullptr},
         /* ifobRole */ {ifobRole, Make<TIFRoles>, nullptr},
         /* ifobGrant */ {ifobGrant, Make<TIBGrants>, nullptr},
         /* ifobJournal */ {ifobJournal, nullptr, nullptr},
         /* ifobReport */ {ifobReport, Make<TIFReports>, nullptr},
         /* ifobDatabase */ {-1, nullptr, nullptr},
-        /* ifobPackage */ {ifobPackage, nullptr, nullptr},
+        /* ifobPackage */ {ifobPackage, Make<TIFPackages>, nullptr},
     };
     static const TKindEntry none{-1, nullptr, nullptr};
     return kind >= 0 && kind < 32 ? table[kind] : none;

@@ -1,7 +1,10 @@
 #include "ibmodel/IBObjectLookup.h"
 
+#include "ibmodel/IBLightLists.h"
+#include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
 #include "metamodel/core/MetaObjects.h"
 
 namespace harlock {
@@ -14,14 +17,22 @@ TIFObjectLookup& IFObjectLookup()
 
 TMetaItemsCollection* IFObjectCollection(TIFDatabase* database, TIFDBObject kind)
 {
+    if (!database)
+        return nullptr;
     const TIFObjectLookup& lookup = IFObjectLookup();
-    return database && lookup.Collection ? lookup.Collection(database, kind) : nullptr;
+    if (lookup.Collection)
+        return lookup.Collection(database, kind);
+    return qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(kind));
 }
 
 TIFList* IFLightList(TIFDatabase* database, TIFDBObject kind)
 {
+    if (!database)
+        return nullptr;
     const TIFObjectLookup& lookup = IFObjectLookup();
-    return database && lookup.LightList ? lookup.LightList(database, kind) : nullptr;
+    if (lookup.LightList)
+        return lookup.LightList(database, kind);
+    return qobject_cast<TIFList*>(database->GetObjectCollection(kind));
 }
 
 TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind)
@@ -45,6 +56,8 @@ TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind)
         case ifobUnique:
         case ifobCheck:
             return table->GetConstraints();
+        case ifobTrigger:
+            return table->GetTriggerCollection();
         default:
             break;
         }

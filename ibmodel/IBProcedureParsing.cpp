@@ -43,7 +43,7 @@ void Refill(TIFDatabase* database, TIFParameters* list, const TIbSqlParserCtx& c
             continue;
         if (auto* local = qobject_cast<TIFContextVariable*>(item)) {
             local->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            local->SetSourceDomain(entry->Source);
+            local->SetSourceDomain(WrittenTypeSource(database, *entry));
         }
         // The item takes the declared type whole: no ancestor, collation or default
         // of an earlier declaration stays behind.

@@ -2,6 +2,7 @@
 
 #include "foundation/charsets/Charsets.h"
 #include "ibmodel/IBDataTypes.h"
+#include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
@@ -20,6 +21,20 @@
 #include <QTime>
 
 namespace harlock {
+
+namespace {
+
+// Dependences on a PSQL object take their usage flags from its analysed source.
+const bool DependenceFlagsInstalled = [] {
+    IFDependenceFlagsHook() = [](TMetaObject* object, TIFDependence& dependence,
+                                 const QString& name) {
+        if (auto* module = qobject_cast<TIFContextMetaItem*>(object))
+            module->FillDependenceFlags(dependence, name);
+    };
+    return true;
+}();
+
+} // namespace
 
 namespace {
 
@@ -822,8 +837,9 @@ QString TIFContextVariable::GetColumnTypeOf()
         return {};
     if (FSourceDomain.isEmpty())
         return TIFParameter::GetColumnTypeOf();
+    // The parts as written, each already quoted where needed.
     QString relation, column;
-    SplitRelationFieldName(Unquoted(FSourceDomain), relation, column);
+    SplitRelationFieldName(FSourceDomain, relation, column);
     return QStringLiteral("TYPE OF COLUMN %1.%2").arg(relation, column);
 }
 
@@ -1371,7 +1387,7 @@ void TIFContextMetaItem::Analyze()
         variable->SetName(entry->Name.toUtf8());
         if (auto* context = qobject_cast<TIFContextVariable*>(variable)) {
             context->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            context->SetSourceDomain(entry->Source);
+            context->SetSourceDomain(WrittenTypeSource(db, *entry));
         }
         ApplyParsedVariableType(db, variable, *entry);
         if (entry->DataType == TCtxVariable::dtCursor)
@@ -1427,6 +1443,20 @@ void TIFContextMetaItem::FillDependenceFlags(TIFDependence& dependence, const QS
 
 // ---- ApplyParsedVariableType
 
+QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry)
+{
+    if (entry.DataType == TCtxVariable::dtDomain)
+        return QuoteName(database, entry.Source);
+    if (entry.DataType == TCtxVariable::dtTypeOfColumn) {
+        const qsizetype point = entry.Source.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            return QuoteName(database, entry.Source);
+        return QuoteName(database, entry.Source.left(point)) + QLatin1Char('.') +
+               QuoteName(database, entry.Source.mid(point + 1));
+    }
+    return {};
+}
+
 void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TCtxVariable& entry)
 {
     if (!item)
@@ -1441,10 +1471,9 @@ void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TC
     case TCtxVariable::dtTypeOfColumn:
         if (database && database->IsFirebird25Capable()) {
             item->SetInheritanceMode(ifimColumnImitation);
-            QString relation, column;
-            SplitRelationFieldName(entry.Source, relation, column);
-            relation = DequoteName(relation);
-            column = DequoteName(column);
+            const qsizetype point = entry.Source.indexOf(QLatin1Char('.'));
+            const QString relation = point < 0 ? QString() : entry.Source.left(point);
+            const QString column = point < 0 ? entry.Source : entry.Source.mid(point + 1);
             if (lookups.Column)
                 if (std::unique_ptr<TIFFieldData> found = lookups.Column(database, relation, column))
                     type->Assign(found.get());
@@ -1456,8 +1485,8 @@ void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TC
         break;
     case TCtxVariable::dtDomain:
         if (database && database->IsFirebird2OrLater()) {
-            const QString domain =
-                DequoteName(NormalizeNameCase(database->GetSQLDialect(), entry.Source));
+            // The checker gives the name as stored: upper case, or as quoted.
+            const QString domain = entry.Source;
             item->SetAncestor(domain);
             std::unique_ptr<TIFFieldData> found =
                 lookups.Domain ? lookups.Domain(database, domain) : nullptr;

@@ -448,5 +448,8 @@ private:
 // Sets a parameter's or variable's type, domain, collation, not-null flag and
 // TYPE OF link from what the PSQL checker found in a declaration.
 void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TCtxVariable& entry);
+// The domain, or relation and column joined with a point, of a declaration as it
+// is written in SQL (quoted where the names need it); empty for other types.
+QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry);
 
 } // namespace harlock

@@ -1,6 +1,7 @@
 #include "ibmodel/IBReports.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBConnection.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
@@ -9,8 +10,10 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <limits>
 
@@ -63,7 +66,61 @@ TIFReport* ReuseOrAddReport(TIFReports* reports, int32_t& position, const QByteA
 
 // ---- report
 
-TIFReport::TIFReport(TCollection* collection) : TMetaReport(collection) {}
+TIFReport::TIFReport(TCollection* collection)
+    : TMetaReport(collection), FCompileSequence(std::make_unique<TIFCompileSequence>(nullptr)),
+      FCreationSequence(std::make_unique<TIFCompileSequence>(nullptr))
+{
+}
+
+TIFReport::~TIFReport() = default;
+
+void TIFReport::Queue(TIFCompileSequence* sequence, int kind, const QString& sql,
+                      const QString& objectName, const QString& value) const
+{
+    auto statement = std::make_unique<TIFCompileBlobStatement>(sequence);
+    statement->Kind = uint8_t(kind);
+    statement->SetSQLText(sql);
+    statement->SetArgumentText(objectName.isEmpty() ? QString::fromUtf8(GetName()) : objectName);
+    statement->BlobTexts.append(value);
+    sequence->AddItem(std::move(statement));
+}
+
+QList<QPair<QString, QByteArray>> TIFReport::BuildPendingStatements()
+{
+    FCompileSequence->Clear();
+    QList<QPair<QString, QByteArray>> statements;
+    const TModifyList& list = ModifyList();
+    const QString source = QString::fromUtf8(Source());
+    if (GetDrop() || list.HasKind(mkDropped)) {
+        const QString drop = GetDropSQLFor(GetOldName());
+        Queue(FCompileSequence.get(), sDroppingReport, drop, {}, {});
+        statements.append({drop, {}});
+        return statements;
+    }
+    const bool created = IsNew() || list.HasKind(mkCreated);
+    if (created) {
+        FCreationSequence->Clear();
+        QString insert;
+        GetCreateSQL(insert);
+        for (int64_t i = 0; i < FCreationSequence->Count(); ++i) {
+            auto* from = static_cast<TIFCompileBlobStatement*>(FCreationSequence->GetItem(i));
+            Queue(FCompileSequence.get(), from->Kind, from->GetSQLText(), {}, source);
+        }
+        FCreationSequence->Clear();
+        statements.append({insert, Source()});
+    } else {
+        QString alter;
+        GetAlterSQL(alter);
+        for (const QString& part : alter.split(QStringLiteral(";\r\n"), Qt::SkipEmptyParts))
+            statements.append({part, Source()});
+    }
+    if (list.HasKind(mkComment) || (created && !GetCommentText().isEmpty())) {
+        const QString comment = GetCommentStatementFor(true);
+        Queue(FCompileSequence.get(), sSetDescription, comment, {}, GetCommentText());
+        statements.append({comment, GetCommentText().toUtf8()});
+    }
+    return statements;
+}
 
 void TIFReport::InitMetaObject(TCollection* collection)
 {
@@ -109,40 +166,46 @@ void TIFReport::Commit()
         TMetaReport::Commit();
         return;
     }
-    // Each statement with the value of its :VALUE parameter.
-    QList<QPair<QString, QByteArray>> statements;
-    const TModifyList& list = ModifyList();
-    if (GetDrop() || list.HasKind(mkDropped)) {
-        statements.append({GetDropSQLFor(GetOldName()), {}});
-    } else {
-        if (IsNew() || list.HasKind(mkCreated)) {
-            QString insert;
-            GetCreateSQL(insert);
-            statements.append({insert, Source()});
-        } else {
-            QString alter;
-            GetAlterSQL(alter);
-            for (const QString& part : alter.split(QStringLiteral(";\r\n"), Qt::SkipEmptyParts))
-                statements.append({part, Source()});
-        }
-        if (list.HasKind(mkComment) || ((IsNew() || list.HasKind(mkCreated)) && !GetCommentText().isEmpty()))
-            statements.append({GetCommentStatementFor(true), GetCommentText().toUtf8()});
-    }
+    const QList<QPair<QString, QByteArray>> statements = BuildPendingStatements();
     TIFDatabase* database = GetIFDatabase();
+    if (const TCompileExecutorHook& hook = CompileExecutorHook(); hook && database) {
+        bool ok = false;
+        auto run = [&] {
+            ok = hook(this, FCompileSequence.get(), database, SuccessCompileSetting(), 0, 0, true);
+        };
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            run();
+        else
+            QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+        FCompileSequence->Clear();
+        if (!ok)
+            throw ETransactionRollback();
+        TMetaReport::Commit();
+        return;
+    }
     TFIBQuery query;
-    if (!PrepareQuery(database, query))
+    if (!PrepareQuery(database, query)) {
+        FCompileSequence->Clear();
         throw EFileReport(QStringLiteral("Can't store report \"%1\": not connected.")
                               .arg(QString::fromUtf8(GetName())));
-    for (auto& [sql, value] : statements) {
-        QString text = sql.trimmed();
-        if (text.endsWith(QLatin1Char(';')))
-            text.chop(1);
-        query.SetSQLText(text);
-        if (text.contains(QStringLiteral(":VALUE")))
-            query.ParamByName(QStringLiteral("VALUE")).SetAsBlob(value);
-        query.ExecQuery();
-        query.Close();
     }
+    try {
+        for (const auto& [sql, value] : statements) {
+            QString text = sql.trimmed();
+            if (text.endsWith(QLatin1Char(';')))
+                text.chop(1);
+            query.SetSQLText(text);
+            if (text.contains(QStringLiteral(":VALUE")))
+                query.ParamByName(QStringLiteral("VALUE")).SetAsBlob(value);
+            query.ExecQuery();
+            query.Close();
+        }
+    } catch (...) {
+        FCompileSequence->Clear();
+        throw;
+    }
+    FCompileSequence->Clear();
     database->GetInternalTransaction()->CommitRetaining();
     TMetaReport::Commit();
 }
@@ -152,6 +215,8 @@ void TIFReport::Invalidate()
     TMetaReport::Invalidate();
     SetItemType(rkTableRow);
     Source().clear();
+    FCompileSequence->Clear();
+    FCreationSequence->Clear();
 }
 
 QString TIFReport::GetCommentStatementFor(bool asParameter) const
@@ -192,6 +257,7 @@ void TIFReport::GetCreateSQL(QString& text) const
                           "\r\n'%2',\r\n%3);")
                .arg(Quoted(database ? database->GetAlias() : QByteArray()), Quoted(GetName()),
                     QStringLiteral(":VALUE"));
+    Queue(FCreationSequence.get(), sCreatingReport, text, {}, QString::fromUtf8(Source()));
 }
 
 void TIFReport::GetAlterSQL(QString& text)
@@ -204,12 +270,19 @@ void TIFReport::GetAlterSQL(QString& text)
     const QString update =
         QStringLiteral("UPDATE WYB$REPORTS SET\r\nREPNAME = '%1',\r\nSOURCE = %2\r\nWHERE REPNAME = '%3';");
     const TModifyList& list = ModifyList();
-    if (list.HasKind(mkRenamed))
+    const QString source = QString::fromUtf8(Source());
+    if (list.HasKind(mkRenamed)) {
         text = update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetOldName()));
+        Queue(FCompileSequence.get(), sRenamingReport, text, QString::fromUtf8(GetOldName()),
+              source);
+    }
     if (list.HasKind(mkAltered)) {
+        const QString alter =
+            update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetName()));
+        Queue(FCompileSequence.get(), sAlteringReport, alter, {}, source);
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
-        text += update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetName()));
+        text += alter;
     }
 }
 

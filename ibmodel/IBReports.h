@@ -1,11 +1,15 @@
 #pragma once
 
 #include "metamodel/core/MetaGenerics.h"
+#include "sqlparse/script/IFCompileStatements.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace harlock {
 
@@ -20,12 +24,20 @@ enum : int32_t { rkTableRow = 31 };
 class TIFReport : public TMetaReport {
     Q_OBJECT
 public:
+    static constexpr int sDroppingReport = 145;
+    static constexpr int sCreatingReport = 146;
+    static constexpr int sRenamingReport = 147;
+    static constexpr int sAlteringReport = 148;
+    static constexpr int sSetDescription = 149;
+
     explicit TIFReport(TCollection* collection = nullptr);
+    ~TIFReport() override;
 
     void InitMetaObject(TCollection* collection) override;
     void SetComment(const QString& text) override;
-    // A table report is reloaded from its row, stored by running its pending
-    // statements; file reports are handled by the base.
+    // A table report is reloaded from its row and stored by its pending
+    // statements: through the compile executor when one is installed, else run
+    // here; file reports are handled by the base.
     void DoRefresh() override;
     void Commit() override;
     void Invalidate() override;
@@ -35,7 +47,10 @@ public:
     void GetAddSQL(QString& text) override;
     void GetDropSQL(int32_t ignored, QString& text) override;
     QString GetDropSQLFor(const QByteArray& name) const;
+    // Queued into the compile sequence (rename with the former name as object
+    // name, then alteration), each with the source as its parameter value.
     void GetAlterSQL(QString& text) override;
+    // Queued into the creation sequence with the source as its parameter value.
     void GetCreateSQL(QString& text) const;
     // The single-report query; its parameter P0 is the report's name.
     QString GetRefreshRequest() const;
@@ -45,6 +60,17 @@ public:
 
     bool IsTableReport() const { return RawItemType() == rkTableRow; }
     TIFDatabase* GetIFDatabase() const;
+    TIFCompileSequence* GetCompileSequence() const { return FCompileSequence.get(); }
+    TIFCompileSequence* GetCreationSequence() const { return FCreationSequence.get(); }
+
+private:
+    void Queue(TIFCompileSequence* sequence, int kind, const QString& sql,
+               const QString& objectName, const QString& value) const;
+    // The statements of the pending changes, queued into the compile sequence;
+    // each with the value of its :VALUE parameter.
+    QList<QPair<QString, QByteArray>> BuildPendingStatements();
+    std::unique_ptr<TIFCompileSequence> FCompileSequence;
+    std::unique_ptr<TIFCompileSequence> FCreationSequence;
 };
 
 // The reports of one database: the rows of the report table, then the report files.

@@ -9,6 +9,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibDatabase.h"
@@ -110,17 +111,28 @@ bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerErr
 
 } // namespace
 
+// The database a select is described on: a project's connected source, else the database.
+TIFDatabase* DescribingDatabase(TIFDatabase* database)
+{
+    if (auto* project = qobject_cast<TIFProject*>(database))
+        return project->SourceConnected() ? project->Source() : nullptr;
+    return database;
+}
+
 bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error)
 {
-    return PrepareSelect(database, select, error, nullptr);
+    return PrepareSelect(DescribingDatabase(database), select, error, nullptr);
 }
 
 // ---- TIFView
 
 TIFView::TIFView(TCollection* collection)
-    : TIFExecutiveMetaItem(collection), FFields(std::make_unique<TIFFields>(nullptr)),
+    : TIFExecutiveMetaItem(collection), FFields(std::make_unique<TIFFields>(this)),
       FTriggers(new TIFTriggers(this))
 {
+    // Owned and attached, so that the columns follow the view's database and load
+    // with all views' columns in one query.
+    AddAttached(FFields.get());
     AddAttached(FTriggers);
 }
 
@@ -202,7 +214,6 @@ void TIFView::LoadFrom(TMetaObject* source)
 void TIFView::Invalidate()
 {
     TIFExecutiveMetaItem::Invalidate();
-    FOrigins.clear();
     FFields->Clear();
     FTriggers->Clear();
 }
@@ -346,6 +357,12 @@ void TIFView::AfterLoad(TIFMetaItem* source)
         return;
     }
     RebuildHeader();
+    // Loaded from its row: the columns follow, and the check waits for them.
+    if (FColumnsPending) {
+        if (!FFields->IsRefreshed())
+            return;
+        FColumnsPending = false;
+    }
     // Checked when loaded on its own, or in a full refresh when the database asks for it.
     auto* views = qobject_cast<TMetaCollection*>(GetCollection());
     TIFDatabase* db = GetIFDatabase();
@@ -357,7 +374,7 @@ void TIFView::AfterLoad(TIFMetaItem* source)
 bool TIFView::Validate()
 {
     TPrecompilerError error = NoPrecompilerError();
-    TIFDatabase* db = GetIFDatabase();
+    TIFDatabase* db = DescribingDatabase(GetIFDatabase());
     if (!db || !db->GetConnected())
         return GetErroneous() != ekBad;
     QList<TSelectColumn> result;
@@ -365,10 +382,17 @@ bool TIFView::Validate()
     SetErroneous(ok ? ekGood : ekBad);
     SetPrecompilerError(error);
     // Each column's origin: the relation and field it shows, by position.
-    FOrigins.clear();
-    for (const TSelectColumn& column : result)
-        FOrigins.append(column.Origin);
+    for (int i = 0; i < result.size() && i < FFields->Count(); ++i)
+        FFields->GetItem(i)->SetOrigin(result[i].Origin);
     return ok;
+}
+
+QStringList TIFView::ColumnOrigins() const
+{
+    QStringList origins;
+    for (int32_t i = 0; i < FFields->Count(); ++i)
+        origins.append(FFields->GetItem(i)->Origin());
+    return origins;
 }
 
 void TIFView::BuildHeader(QStringList& lines)
@@ -440,11 +464,8 @@ TIFMetaItem* TIFView::LoadFromQuery(TFIBQuery& query, int mode)
     *TextList(tiBody) = body;
     SetCommentDirect(
         UnescapeScriptString(ReadBlobWideText(query.Fields(colDescription), connection)));
-    // The columns come with the view (the server describes them).
-    if (mode == 0 && db && db->GetConnected()) {
-        FFields->LoadFromDatabase(db, GetName());
-        FFields->ClearModifications(false);
-    }
+    // The entity controller loads the columns and triggers after the rows.
+    FColumnsPending = mode == 0 && GetIFCollection() != nullptr;
     return TIFExecutiveMetaItem::LoadFromQuery(query, mode);
 }
 
@@ -509,7 +530,7 @@ TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)
 
 uint32_t TIFViews::GetSubObjectKinds() const
 {
-    return 1u << ifobTrigger;
+    return (1u << ifobField) | (1u << ifobTrigger);
 }
 
 } // namespace harlock
@@ -562,39 +583,61 @@ TIFField* SourceColumn(TIFDatabase* database, QHash<QString, std::shared_ptr<TIF
 
 } // namespace
 
-bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
-                         const QString& select, TPrecompilerError& error)
+namespace {
+
+// A column's place in a described select: no edit of its position.
+void PlaceColumn(TIFField* column, int position)
 {
-    while (origins.size() < columns.Count())
-        origins.append(QString());
+    const bool refreshing = column->State() & mstRefreshing;
+    column->SetStateFlag(mstRefreshing, true);
+    column->SetPos(position);
+    column->SetStateFlag(mstRefreshing, refreshing);
+}
+
+// Describes the select and brings the columns in line; resultCount receives the number
+// of result columns (-1 on failure).
+bool DescribeColumns(TIFDatabase* database, TIFFields& columns, const QString& select,
+                     TPrecompilerError& error, bool refill, int& resultCount)
+{
+    resultCount = -1;
+    TIFDatabase* target = DescribingDatabase(database);
     QList<TSelectColumn> results;
-    if (!PrepareSelect(database, select, error, &results))
+    if (!target) {
+        error = NoPrecompilerError();
         return false;
+    }
+    if (!PrepareSelect(target, select, error, &results))
+        return false;
+    resultCount = int(results.size());
+    if (!refill) {
+        for (int i = 0; i < results.size() && i < columns.Count(); ++i)
+            columns.GetItem(i)->SetOrigin(results[i].Origin);
+        return true;
+    }
 
     QHash<QString, std::shared_ptr<TIFFields>> cache;
-    const TIFTypeServer server = TIFTypeServer::Of(database);
+    const TIFTypeServer server = TIFTypeServer::Of(target);
     for (int i = 0; i < results.size(); ++i) {
         const TSelectColumn& r = results[i];
-        int found = origins.indexOf(r.Origin, i);
-        if (found < 0)
-            for (int k = i; k < columns.Count(); ++k)
-                if (origins[k].isEmpty() && columns.GetItem(k)->GetName() == r.Name.toUtf8()) {
-                    found = k;
-                    break;
-                }
+        int found = -1;
+        for (int k = i; k < columns.Count() && found < 0; ++k)
+            if (columns.GetItem(k)->Origin() == r.Origin)
+                found = k;
+        for (int k = i; k < columns.Count() && found < 0; ++k)
+            if (columns.GetItem(k)->Origin().isEmpty() &&
+                columns.GetItem(k)->GetName() == r.Name.toUtf8())
+                found = k;
         TIFField* column = nullptr;
         if (found >= 0) {
             column = columns.GetItem(found);
             column->SetIndex(i);
-            origins.move(found, i);
         } else {
             column = static_cast<TIFField*>(columns.InsertAt(i));
             column->SetName(r.Name.toUtf8());
             column->SetStandaloneDatabase(database);
-            origins.insert(i, r.Origin);
             TIFField* source = r.Relation.isEmpty() || r.Field.isEmpty()
                                    ? nullptr
-                                   : SourceColumn(database, cache, r.Relation, r.Field);
+                                   : SourceColumn(target, cache, r.Relation, r.Field);
             if (source) {
                 CopyColumn(column, source);
             } else {
@@ -620,20 +663,68 @@ bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList&
                 column->SetNotNull(!r.Nullable);
             }
         }
-        origins[i] = r.Origin;
-        column->SetPos(i);
+        column->SetOrigin(r.Origin);
+        PlaceColumn(column, i);
     }
     while (columns.Count() > results.size())
         columns.DeleteItem(columns.Count() - 1, false);
-    while (origins.size() > results.size())
-        origins.removeLast();
     return true;
+}
+
+// A copy of a column list: names, types, comments and origins.
+void CopyColumns(TIFFields& target, const TIFFields& source, TIFDatabase* database)
+{
+    target.Clear();
+    for (int32_t i = 0; i < source.Count(); ++i) {
+        TIFField* from = source.GetItem(i);
+        TIFField* column = target.Add();
+        column->SetName(from->GetName());
+        column->SetStandaloneDatabase(database);
+        CopyColumn(column, from);
+        column->SetComment(from->GetCommentText());
+        column->SetOrigin(from->Origin());
+        PlaceColumn(column, i);
+    }
+}
+
+// The columns become the declared names; a column of the same name keeps its type.
+void ColumnsFromNames(TIFFields& columns, const QStringList& names, TIFDatabase* database)
+{
+    TIFFields copy(nullptr);
+    CopyColumns(copy, columns, database);
+    columns.Clear();
+    for (int i = 0; i < names.size(); ++i) {
+        TIFField* column = columns.Add();
+        column->SetName(names[i].toUtf8());
+        column->SetStandaloneDatabase(database);
+        if (TIFField* old = copy.FindByName(names[i].toUtf8())) {
+            CopyColumn(column, old);
+            column->SetComment(old->GetCommentText());
+            column->SetOrigin(old->Origin());
+        }
+        PlaceColumn(column, i);
+    }
+}
+
+QString ColumnCountError()
+{
+    return CommonLocalizeMessage(
+        QStringLiteral("idsColDontMatch"),
+        QStringLiteral("Precompiler Error. Number of columns does not match select list."));
+}
+
+} // namespace
+
+bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, const QString& select,
+                         TPrecompilerError& error, bool refill)
+{
+    int count = -1;
+    return DescribeColumns(database, columns, select, error, refill, count);
 }
 
 bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
                           TPrecompilerError& error, bool& hasStar, QStringList& body,
-                          QString& leadingComment, TIFFields& columns, QStringList& origins,
-                          QStringList& dependencies)
+                          QString& leadingComment, TIFFields& columns, QStringList& dependencies)
 {
     error = NoPrecompilerError();
     QString text = LinesText(body);
@@ -657,7 +748,6 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
         return false;
     if (!parsedName.isEmpty())
         viewName = parsedName;
-    dependencies = tables;
     // Names written without quotes are stored in upper case.
     const QString headText = LinesText(head);
     QStringList names;
@@ -666,41 +756,61 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
                              !(database ? database->IsDialect3() : true)
                          ? name
                          : name.toUpper());
-    QString selectText = LinesText(select).trimmed();
+    const QString selectText = LinesText(select).trimmed();
+    auto* project = qobject_cast<TIFProject*>(database);
+    const bool offline = project && !project->SourceConnected();
 
-    TIFFields described(nullptr);
-    QStringList describedOrigins;
-    // The columns held so far keep their comments when the select still gives them.
-    for (int32_t i = 0; i < columns.Count(); ++i) {
-        TIFField* column = described.Add();
-        column->SetName(columns.GetItem(i)->GetName());
-        CopyColumn(column, columns.GetItem(i));
-        column->SetComment(columns.GetItem(i)->GetCommentText());
-        describedOrigins.append(i < origins.size() ? origins[i] : QString());
-    }
-    if (!DescribeViewColumns(database, described, describedOrigins, selectText, error))
+    // The columns are worked on in a copy and taken over on success.
+    TIFFields result(nullptr);
+    CopyColumns(result, columns, database);
+    auto describeWithRefill = [&]() -> bool {
+        int count = -1;
+        if (!DescribeColumns(database, result, selectText, error, true, count))
+            return false;
+        if (!names.isEmpty() && names.size() != result.Count()) {
+            error.ErrorText = ColumnCountError();
+            error.Line = 0;
+            error.Column = 0;
+            return false;
+        }
+        for (int i = 0; i < names.size(); ++i)
+            result.GetItem(i)->SetName(names[i].toUtf8());
+        return true;
+    };
+    if (tables != dependencies) {
+        // Other relations: the columns are rebuilt from the select.
+        if (offline)
+            ColumnsFromNames(result, names, database);
+        else if (!describeWithRefill())
+            return false;
+    } else if (!names.isEmpty() && names.size() == result.Count()) {
+        // The same relations and as many names as columns: the columns keep their types and
+        // take the declared names by place.
+        QStringList oldOrigins;
+        for (int32_t i = 0; i < result.Count(); ++i)
+            oldOrigins.append(result.GetItem(i)->Origin());
+        int count = result.Count();
+        if (!offline && !DescribeColumns(database, result, selectText, error, false, count))
+            return false;
+        if (count != result.Count()) {
+            // The select gives another number of columns than the names declared.
+            error.ErrorText = ColumnCountError();
+            error.Line = 0;
+            error.Column = 0;
+            return false;
+        }
+        for (int32_t i = 0; i < result.Count(); ++i) {
+            TIFField* column = result.GetItem(i);
+            if (offline || oldOrigins.contains(column->Origin()))
+                column->SetName(names[i].toUtf8());
+        }
+    } else if (offline) {
+        ColumnsFromNames(result, names, database);
+    } else if (!describeWithRefill()) {
         return false;
-    if (!names.isEmpty() && names.size() != described.Count()) {
-        error.ErrorText = CommonLocalizeMessage(
-            QStringLiteral("idsColDontMatch"),
-            QStringLiteral("Precompiler Error. Number of columns does not match select list."));
-        error.Line = 0;
-        error.Column = 0;
-        return false;
     }
-    for (int i = 0; i < names.size(); ++i)
-        described.GetItem(i)->SetName(names[i].toUtf8());
-    columns.Clear();
-    for (int32_t i = 0; i < described.Count(); ++i) {
-        TIFField* source = described.GetItem(i);
-        TIFField* column = columns.Add();
-        column->SetName(source->GetName());
-        column->SetStandaloneDatabase(database);
-        CopyColumn(column, source);
-        column->SetComment(source->GetCommentText());
-        column->SetPos(i);
-    }
-    origins = describedOrigins;
+    CopyColumns(columns, result, database);
+    dependencies = tables;
 
     QStringList columnNames;
     for (int32_t i = 0; i < columns.Count(); ++i)

@@ -43,7 +43,7 @@ public:
     bool Validate();
     // Per column, the relation "." field it shows (its name for an expression), as the
     // last check found; empty before one.
-    const QStringList& ColumnOrigins() const { return FOrigins; }
+    QStringList ColumnOrigins() const;
 
     bool IsModified() const override;
     void ClearModifications(bool keep) override;
@@ -69,7 +69,7 @@ private:
     std::unique_ptr<TIFFields> FFields;
     TIFTriggers* FTriggers = nullptr; // owned as a child
     bool FColumnsChanged = false;
-    QStringList FOrigins;
+    bool FColumnsPending = false; // loaded from a row, the columns not yet in
 };
 
 // The views of a database.
@@ -89,28 +89,33 @@ public:
 // Prepares a view's select on the columns' database (WITH CHECK OPTION cut off). A
 // server error fills the error with its message and, when found, its line and column.
 bool DescribeViewColumns(TIFDatabase* database, const QString& select, TPrecompilerError& error);
+// The database a select is described on: a project's connected source, else the database.
+TIFDatabase* DescribingDatabase(TIFDatabase* database);
 
 } // namespace harlock
 
 namespace harlock {
 
-// Prepares the select and rebuilds the columns from its result: each result column is
-// found among the columns by its origin (relation "." field, else its name) or made
-// anew, with the type of the column it reads or of the expression; columns beyond the
-// result are removed. origins holds one entry per column and is kept in step.
-bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, QStringList& origins,
-                         const QString& select, TPrecompilerError& error);
+// Prepares the select on the database (a project's connected source) and brings the
+// columns in line. Without refill each column takes the origin of the result column at
+// its place. With refill each result column is found among the columns by its origin
+// (relation "." field, else its name) or made anew, with the type of the column it
+// reads or of the expression; columns beyond the result are removed.
+bool DescribeViewColumns(TIFDatabase* database, TIFFields& columns, const QString& select,
+                         TPrecompilerError& error, bool refill);
 
 // Brings a view's columns in line with its edited source: the body may hold the whole
 // CREATE VIEW statement, else the header gives the declared column names. A leading
-// comment of the body is cut off into leadingComment; the relations the select reads
-// come back in dependencies and hasStar tells whether it selects "*". On success the
-// header is rebuilt and the body holds the select; a declared column list of another
-// length than the select list is an error.
+// comment of the body is cut off into leadingComment; hasStar tells whether the select
+// reads "*". dependencies holds the relations the columns were made from and receives
+// those the select reads: when they differ the columns are rebuilt from the select;
+// otherwise, with as many declared names as columns, the columns keep their types and
+// take the declared names. An offline project without its source takes the declared
+// names as columns. On success the header is rebuilt and the body holds the select; a
+// declared column list of another length than the select list is an error.
 bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList& header,
                           TPrecompilerError& error, bool& hasStar, QStringList& body,
-                          QString& leadingComment, TIFFields& columns, QStringList& origins,
-                          QStringList& dependencies);
+                          QString& leadingComment, TIFFields& columns, QStringList& dependencies);
 
 } // namespace harlock
 

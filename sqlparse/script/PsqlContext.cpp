@@ -275,6 +275,40 @@ const QSet<QString>& expressionKeywords()
     return words;
 }
 
+// Words written before "(" that call no routine of the database: built-in functions with
+// a syntax of their own, aggregates and statement or plan words.
+const QSet<QString>& nonRoutineWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w :
+             {"CAST",    "EXTRACT",   "SUBSTRING", "TRIM",   "POSITION",  "OVERLAY", "COALESCE",
+              "NULLIF",  "IIF",       "DECODE",    "GEN_ID", "COUNT",     "SUM",     "AVG",
+              "MIN",     "MAX",       "LIST",      "INSERT", "UPDATE",    "DELETE",  "MATCHING",
+              "INDEX",   "SORT",      "MERGE",     "HASH",   "STATEMENT", "BLOCK",   "PROCEDURE",
+              "EXECUTE", "RECURSIVE", "LATERAL"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+// Operators that need an operand after them.
+const QSet<QString>& operandOperators()
+{
+    static const QSet<QString> symbols = {
+        QStringLiteral("+"),   QStringLiteral("-"),       QStringLiteral("/"),
+        QStringLiteral("||"),  QStringLiteral("="),       QStringLiteral("<"),
+        QStringLiteral(">"),   QStringLiteral("<="),      QStringLiteral(">="),
+        QStringLiteral("<>"),  QStringLiteral("!="),      QStringLiteral("^="),
+        QStringLiteral("~="),  QStringLiteral("!<"),      QStringLiteral("!>"),
+        QStringLiteral("^<"),  QStringLiteral("^>"),      QStringLiteral(","),
+        QStringLiteral("AND"), QStringLiteral("OR"),      QStringLiteral("NOT"),
+        QStringLiteral("IS"),  QStringLiteral("BETWEEN"), QStringLiteral("LIKE"),
+        QStringLiteral("IN")};
+    return symbols;
+}
+
 struct TImplicitType {
     int16_t Type;
     int16_t Length;
@@ -505,6 +539,12 @@ private:
     void Scan(TStatement* s, TScanMode mode, const TStop& stop, bool intoTargets = false);
     bool ContextReference(TStatement* s, QStringList& parts, bool output);
     bool IsVariableName(const TPsqlToken& t) const;
+    // Refuses an operator at the current token that has no operand after it.
+    void CheckOperand();
+    // Whether a token ends or starts an operand of a value expression.
+    static bool EndsOperand(const TPsqlToken& t);
+    static bool StartsOperand(const TPsqlToken& t);
+    bool IsRoutineCall(const TPsqlToken& t) const;
 
     TIbSqlParserCtx& C;
     const QString& FText;
@@ -513,6 +553,7 @@ private:
     QString FPending;
     bool FRoutine = false;
     bool FPlain = false;
+    const TStatement* FIntoOf = nullptr; // the statement whose INTO targets were read
 };
 
 void TPsqlAnalyzer::Advance()
@@ -1312,6 +1353,8 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         s = NewStatement(TStatement::skIf, parent, start);
         Advance();
         ExpectSym("(");
+        if (Sym(")"))
+            SyntaxError();
         Scan(s, smExpr, [](const TPsqlToken& t) { return IsSym(t, ")"); });
         ExpectSym(")");
         ExpectWord("THEN");
@@ -1328,6 +1371,8 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         s->Label = label;
         Advance();
         ExpectSym("(");
+        if (Sym(")"))
+            SyntaxError();
         Scan(s, smExpr, [](const TPsqlToken& t) { return IsSym(t, ")"); });
         ExpectSym(")");
         ExpectWord("DO");
@@ -1349,12 +1394,39 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
                 s, smSql, [](const TPsqlToken& t) { return IsWord(t, "DO") || IsWord(t, "AS"); },
                 true);
         }
+        bool cursor = false;
         if (Is("AS")) {
             Advance();
             ExpectWord("CURSOR");
             const TPsqlToken& name = ExpectName();
-            TCtxVariable* cursor = DeclareVariable(name, true, true);
-            cursor->CursorStatement = s;
+            TCtxVariable* declared = DeclareVariable(name, true, true);
+            declared->CursorStatement = s;
+            cursor = true;
+        }
+        if (!cursor && FIntoOf != s && Is("DO")) {
+            // A loop without INTO nor cursor; right after a table reference the server
+            // reads DO as the table's alias and refuses the token after it.
+            // The relation before DO: a name, or a procedure with its arguments.
+            size_t relation = 1;
+            if (IsSym(Prev(), ")")) {
+                int depth = 0;
+                size_t k = 1;
+                for (; k <= P; ++k) {
+                    if (IsSym(Prev(k), ")"))
+                        ++depth;
+                    else if (IsSym(Prev(k), "(") && --depth == 0)
+                        break;
+                }
+                relation = k + 1;
+            }
+            const bool alias =
+                IsWord(Prev(), "AS") ||
+                (IsName(Prev(relation)) && !IsSym(Prev(relation + 1), ".") &&
+                 (IsWord(Prev(relation + 1), "FROM") || IsWord(Prev(relation + 1), "JOIN") ||
+                  IsSym(Prev(relation + 1), ",")));
+            if (alias)
+                Error(text("idsSyntaxError", "Syntax error"), Peek());
+            SyntaxError();
         }
         ExpectWord("DO");
         s->FirstChild = ParseStatement(s);
@@ -1531,6 +1603,8 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
                 Advance();
             }
             ExpectSym("=");
+            if (Sym(";"))
+                SyntaxError();
             Scan(s, smExpr, semicolon);
             ExpectSym(";");
             Finish(s);
@@ -1620,6 +1694,67 @@ bool TPsqlAnalyzer::IsVariableName(const TPsqlToken& t) const
     return true;
 }
 
+bool TPsqlAnalyzer::IsRoutineCall(const TPsqlToken& t) const
+{
+    if (!IsName(t) || !IsSym(Peek(), "(") || IsSym(Prev(), ".") || IsWord(Prev(), "AS"))
+        return false;
+    if (t.Kind == TPsqlToken::tkQuoted)
+        return true;
+    return !expressionKeywords().contains(t.Upper) && !nonRoutineWords().contains(t.Upper) &&
+           !contextVariables().contains(t.Upper);
+}
+
+bool TPsqlAnalyzer::EndsOperand(const TPsqlToken& t)
+{
+    switch (t.Kind) {
+    case TPsqlToken::tkNumber:
+    case TPsqlToken::tkString:
+    case TPsqlToken::tkQuoted:
+        return true;
+    case TPsqlToken::tkName:
+        return !expressionKeywords().contains(t.Upper) && !operandOperators().contains(t.Upper);
+    case TPsqlToken::tkSymbol:
+        return t.Upper == QLatin1String(")");
+    default:
+        return false;
+    }
+}
+
+bool TPsqlAnalyzer::StartsOperand(const TPsqlToken& t)
+{
+    switch (t.Kind) {
+    case TPsqlToken::tkNumber:
+    case TPsqlToken::tkString:
+    case TPsqlToken::tkQuoted:
+        return true;
+    case TPsqlToken::tkName:
+        return !expressionKeywords().contains(t.Upper) && !operandOperators().contains(t.Upper);
+    case TPsqlToken::tkSymbol:
+        return t.Upper == QLatin1String(":");
+    default:
+        return false;
+    }
+}
+
+void TPsqlAnalyzer::CheckOperand()
+{
+    const TPsqlToken& t = Cur();
+    const TPsqlToken& next = Peek();
+    if (!(next.Kind == TPsqlToken::tkEnd || IsSym(next, ";") || IsSym(next, ")") ||
+          IsSym(next, ",")))
+        return;
+    bool needsOperand = false;
+    if (t.Kind == TPsqlToken::tkSymbol)
+        needsOperand =
+            operandOperators().contains(t.Upper) ||
+            (t.Upper == QLatin1String("*") && !IsSym(Prev(), "(") && !IsSym(Prev(), ".") &&
+             !IsWord(Prev(), "SELECT") && !IsWord(Prev(), "DISTINCT") && !IsWord(Prev(), "ALL"));
+    else if (t.Kind == TPsqlToken::tkName)
+        needsOperand = operandOperators().contains(t.Upper) && !IsSym(Prev(), ".");
+    if (needsOperand)
+        Error(text("idsSyntaxError", "Syntax error"), next);
+}
+
 void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool intoTargets)
 {
     QStringList parts;
@@ -1635,16 +1770,29 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
     bool returning = false;
     int cases = 0;
     const bool analyse = C.VariableAnalysis;
+    const size_t first = P;
     while (Cur().Kind != TPsqlToken::tkEnd) {
         const TPsqlToken& t = Cur();
         if (depth == 0 && stop(t))
             break;
+        // Two operands in a row outside sub-selects (a character set introducer such as
+        // _UTF8 before a string excepted).
+        if (mode == smExpr && !FPlain && subs.empty() && P > first && EndsOperand(Prev()) &&
+            StartsOperand(t) &&
+            !(Prev().Kind == TPsqlToken::tkName && Prev().Upper.startsWith(QLatin1Char('_')) &&
+              t.Kind == TPsqlToken::tkString))
+            SyntaxError();
         if (IsWord(t, "CASE")) {
             ++cases;
         } else if (IsWord(t, "END") && !FPlain) {
             if (cases == 0)
                 break; // the end of the enclosing block: the statement lacks its end
             --cases;
+        }
+        if (!FPlain) {
+            if (depth > 0 && IsSym(t, ";"))
+                SyntaxError(); // a bracket is not closed
+            CheckOperand();
         }
         if (IsSym(t, "(")) {
             ++depth;
@@ -1672,6 +1820,9 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
         if (depth == 0 && IsWord(t, "RETURNING"))
             returning = true;
         if (depth == 0 && (intoTargets || returning) && IsWord(t, "INTO") && FRoutine) {
+            if (FIntoOf == s)
+                SyntaxError(); // a second INTO
+            FIntoOf = s;
             Advance();
             ParseTargets(s);
             continue;
@@ -1701,10 +1852,12 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
             Advance();
             continue;
         }
-        if (t.Kind == TPsqlToken::tkName &&
+        if (IsName(t) &&
             (IsWord(Prev(), "FROM") || IsWord(Prev(), "JOIN") || IsWord(Prev(), "UPDATE") ||
              (IsWord(Prev(), "INTO") && !intoTargets)) &&
             !IsSym(Peek(), "."))
+            s->ObjectNames.append(t.Upper);
+        else if (IsRoutineCall(t))
             s->ObjectNames.append(t.Upper);
         if (mode == smExpr && subs.empty() && IsVariableName(t)) {
             UseVariable(s, t, false, t);

@@ -22,7 +22,7 @@ struct FakeField : TIFBlobField {
     bool Own = true;
     int32_t SubType = 0;
     int32_t TypeCode = 15;
-    std::optional<TVariantArray> Array;
+    std::optional<TBlobFileArray> Array;
 
     TValueKind ValueKind() const override { return Kind; }
     QByteArray Bytes() const override { return Data; }
@@ -32,13 +32,13 @@ struct FakeField : TIFBlobField {
     bool IsWideMemo() const override { return WideMemo; }
     bool IsOwnDataset() const override { return Own; }
     int32_t BlobSubType() const override { return SubType; }
-    std::optional<TVariantArray> ArrayValue() const override { return Array; }
+    std::optional<TBlobFileArray> ArrayValue() const override { return Array; }
 };
 
 struct FakeParam : TIFBlobParam {
     QString ParamName;
     QByteArray Bytes;
-    std::optional<TVariantArray> Array;
+    std::optional<TBlobFileArray> Array;
     int32_t Number = -1;
 
     explicit FakeParam(const QString& name) : ParamName(name) {}
@@ -47,7 +47,7 @@ struct FakeParam : TIFBlobParam {
     void SetAsWideString(const QString&) override {}
     void SetAsBytes(const QByteArray& value) override { Bytes = value; }
     void SetNumber(int32_t value) override { Number = value; }
-    void SetAsArray(const TVariantArray& value) override { Array = value; }
+    void SetAsArray(const TBlobFileArray& value) override { Array = value; }
 };
 
 QByteArray ReadAll(const QString& name)
@@ -69,9 +69,9 @@ QByteArray Zlib(const QByteArray& data)
 }
 
 // 2x2 small integers {1,2},{3,4} with bounds 1..2 and 0..1.
-TVariantArray SmallArray()
+TBlobFileArray SmallArray()
 {
-    TVariantArray a;
+    TBlobFileArray a;
     a.Bounds = {{1, 2}, {0, 1}};
     a.ElementType = varSmallint;
     a.Elements = {1, 2, 3, 4};
@@ -342,13 +342,13 @@ TEST(BlobFileArrays, RecordsOfEveryElementType)
         {varInt64, {qlonglong(1) << 40, qlonglong(-3)}, 8},
     };
     for (const Case& c : cases) {
-        TVariantArray a;
+        TBlobFileArray a;
         a.Bounds = {{0, 1}};
         a.ElementType = c.type;
         a.Elements = c.elements;
         const QByteArray record = EncodeArrayRecord(a);
         EXPECT_EQ(record.size(), 4 + 8 + 2 + 2 * c.elementBytes) << c.type;
-        const TVariantArray back = DecodeArrayRecord(record);
+        const TBlobFileArray back = DecodeArrayRecord(record);
         EXPECT_EQ(back.Bounds, a.Bounds);
         EXPECT_EQ(back.ElementType, c.type);
         ASSERT_EQ(back.Elements.size(), 2);
@@ -357,7 +357,7 @@ TEST(BlobFileArrays, RecordsOfEveryElementType)
         EXPECT_THROW(DecodeArrayRecord(record.left(record.size() - 1)), EBlobFileError);
     }
 
-    TVariantArray s;
+    TBlobFileArray s;
     s.Bounds = {{1, 2}};
     s.ElementType = varOleStr;
     s.Elements = {QString("ab"), QString()};
@@ -375,7 +375,7 @@ TEST(BlobFileArrays, RecordsOfEveryElementType)
     QByteArray damaged = record;
     damaged.replace(14, 4, QByteArray::fromHex("ffffff7f"));
     EXPECT_THROW(DecodeArrayRecord(damaged), EBlobFileError);
-    EXPECT_TRUE(EncodeArrayRecord(TVariantArray{}).isEmpty());
+    EXPECT_TRUE(EncodeArrayRecord(TBlobFileArray{}).isEmpty());
 }
 
 TEST_F(BlobFile, DescriptorReferencesAreRead)

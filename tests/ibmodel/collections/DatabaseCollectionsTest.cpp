@@ -4,6 +4,9 @@
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBPackages.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
@@ -67,10 +70,15 @@ TEST(DatabaseCollections, KindsAnswerTheirCollections)
     EXPECT_TRUE(Is<TIFViews>(db->GetObjectCollection(ifobView)));
     EXPECT_TRUE(Is<TIFDBTriggers>(db->GetObjectCollection(ifobDBTrigger)));
 
-    for (int kind : std::initializer_list<int>{ifobProcedure, ifobInParameter, ifobOutParameter,
-                                               ifobVariable, ifobArgument, ifobFunction,
-                                               ifobEmbeddedUser, ifobJournal, ifobPackage,
-                                               ifobDatabase, 32, -1})
+    TRefreshableMetaCollection* procedures = db->GetObjectCollection(ifobProcedure);
+    EXPECT_TRUE(Is<TIFProcedures>(procedures));
+    for (int kind : {ifobInParameter, ifobOutParameter, ifobVariable, ifobArgument})
+        EXPECT_EQ(db->GetObjectCollection(kind), procedures) << kind;
+    EXPECT_TRUE(Is<TIFFunctions>(db->GetObjectCollection(ifobFunction)));
+    EXPECT_TRUE(Is<TIFPackages>(db->GetObjectCollection(ifobPackage)));
+    EXPECT_TRUE(Is<TIFEmbeddedUsers>(db->GetObjectCollection(ifobEmbeddedUser)));
+
+    for (int kind : std::initializer_list<int>{ifobJournal, ifobDatabase, 32, -1})
         EXPECT_EQ(db->GetObjectCollection(kind), nullptr) << kind;
     // The users are the registered host's; a database outside a repository has none.
     EXPECT_EQ(db->GetObjectCollection(ifobUser), nullptr);

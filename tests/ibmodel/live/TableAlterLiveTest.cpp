@@ -400,6 +400,8 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
     // Without the hook the database's own procedure is written (once the
     // database holds a procedures collection).
     if (db->GetObjectCollection(ifobProcedure)) {
+        ASSERT_TRUE(db->Connect());
+        db->GetObjectCollection(ifobProcedure)->Refresh();
         ASSERT_NE(db->FindProcedure("NEXT_ID", true), nullptr);
         const QString withProcedure = table->GetCreateSQL();
         EXPECT_TRUE(withProcedure.contains("CREATE PROCEDURE NEXT_ID"))

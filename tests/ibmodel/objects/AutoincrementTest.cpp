@@ -73,9 +73,12 @@ TEST(Autoincrement, CopiesNamesAndRefusesOtherOwners)
     EXPECT_EQ(b.ProcedureName, "P");
     b.Clear();
     EXPECT_TRUE(b.GeneratorName.isEmpty() && b.TriggerName.isEmpty() && b.ProcedureName.isEmpty());
-    // No collections known: nothing is found, nothing raises.
-    EXPECT_EQ(a.GetGenerator(true, false), nullptr);
-    EXPECT_EQ(a.GetProcedure(false, false), nullptr);
+    {
+        // No collections known: nothing is found, nothing raises.
+        LookupScope scope([](TIFDatabase*, TIFDBObject) -> TMetaItemsCollection* { return nullptr; });
+        EXPECT_EQ(a.GetGenerator(true, false), nullptr);
+        EXPECT_EQ(a.GetProcedure(false, false), nullptr);
+    }
     // The database owns no triggers.
     try {
         a.GetTrigger(false, false);

@@ -231,4 +231,27 @@ TEST_F(Dependencies, UsageFlagsComeFromThePsqlObjectOnTheOtherSide)
     IFObjectLookup() = {};
 }
 
+TEST_F(Dependencies, TheDatabasesLightListsAreUsedWhenItOffersThem)
+{
+    Exec("create table T1 (A integer not null primary key)");
+    Exec("create table T2 (REF integer references T1 (A))");
+    ASSERT_TRUE(db.Connect());
+    TIFConstraintList constraints(&db);
+    TIFIndexList indices(&db);
+    QList<int> asked;
+    IFObjectLookup().LightList = [&](TIFDatabase*, TIFDBObject kind) -> TIFList* {
+        asked << int(kind);
+        if (kind == ifobCheck)
+            return &constraints;
+        return kind == ifobIndex ? &indices : nullptr;
+    };
+    TIFRelatedItem* t1 = Owner(*tables, "T1");
+    t1->Dependencies()->Refresh();
+    IFObjectLookup() = {};
+    EXPECT_TRUE(asked.contains(int(ifobCheck)));
+    EXPECT_TRUE(constraints.IsRefreshed());
+    EXPECT_TRUE(indices.IsRefreshed());
+    EXPECT_TRUE(t1->Dependencies()->FindDependence("T2", {}, DependenceOwnerKind, ifobTable));
+}
+
 #include "DependenciesTest.moc"

@@ -266,3 +266,24 @@ TEST_F(Grants, ObjectGrantsWrittenCopiedAndRegranted)
     const QString regranted = reread.GetObjectGrantsSQL(&again, "T1", false, ifobTable);
     EXPECT_EQ(Joined(regranted).toStdString(), expected.join('|').toStdString());
 }
+
+TEST(GrantEntries, InsertedEntriesAndDiscardedEdits)
+{
+    TIBGrant grant;
+    TIFObjPermissions& entries = grant.Permissions();
+    TIFObjPermission* a = entries.FindOrAddPermission("T1", {}, 1);
+    a->LoadPrivilege(1, 2, true);
+    TIFObjPermission* first = entries.InsertItem(0);
+    EXPECT_EQ(entries.IndexOf(first), 0);
+    EXPECT_EQ(entries.IndexOf(a), 1);
+    TIFObjPermission* last = entries.Add();
+    ASSERT_EQ(entries.Count(), 3);
+    EXPECT_EQ(entries.GetItem(2), last);
+    a->SetPrivilege(1, 0);
+    ASSERT_TRUE(entries.HasModifiedItems());
+    entries.ClearItemModifications(true);
+    EXPECT_TRUE(entries.HasModifiedItems());
+    entries.ClearItemModifications(false);
+    EXPECT_FALSE(entries.HasModifiedItems());
+    EXPECT_EQ(a->GetPrivilege(1), 2);
+}

@@ -1,3 +1,5 @@
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBReports.h"
 #include "tests/support/FbTestEnv.h"
@@ -235,4 +237,66 @@ TEST_F(Reports, TableReportIsStoredRenamedAlteredAndDropped)
     report->Commit();
     reread.Refresh();
     EXPECT_EQ(reread.Count(), 0);
+}
+
+TEST_F(Reports, PendingStatementsGoThroughTheCompileExecutor)
+{
+    CreateReportTable();
+    ASSERT_TRUE(db.Connect());
+    TIFReports reports(&db);
+    reports.Refresh();
+    struct Seen {
+        int kind;
+        QString argument, sql, value;
+    };
+    QList<Seen> seen;
+    bool answer = true;
+    CompileExecutorHook() = [&](QObject* object, TIFCompileSequence* sequence, QObject* owner, bool,
+                                int32_t, int32_t, bool) {
+        EXPECT_EQ(owner, &db);
+        EXPECT_TRUE(qobject_cast<TIFReport*>(object));
+        for (int64_t i = 0; i < sequence->Count(); ++i) {
+            auto* s = static_cast<TIFCompileBlobStatement*>(sequence->GetItem(i));
+            seen.append({s->Kind, s->GetArgumentText(), s->GetSQLText(), s->BlobTexts.value(0)});
+        }
+        return answer;
+    };
+    TIFReport* report = reports.Add();
+    report->SetName("First");
+    report->Source() = "<report/>";
+    report->SetComment("about");
+    report->Commit();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].kind, TIFReport::sCreatingReport);
+    EXPECT_TRUE(seen[0].sql.startsWith("INSERT INTO WYB$REPORTS("));
+    EXPECT_EQ(seen[0].value, "<report/>");
+    EXPECT_EQ(seen[1].kind, TIFReport::sSetDescription);
+    EXPECT_EQ(seen[1].value, "about");
+    EXPECT_FALSE(report->IsModified());
+    EXPECT_EQ(report->GetCompileSequence()->Count(), 0);
+
+    // A new name and a changed source: the renaming update names the former report.
+    seen.clear();
+    report->ClearModifications(false);
+    report->SetName("Second");
+    report->Source() = "<changed/>";
+    report->AddModification(mkAltered);
+    answer = false;
+    EXPECT_THROW(report->Commit(), ETransactionRollback);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].kind, TIFReport::sRenamingReport);
+    EXPECT_EQ(seen[0].argument, "First");
+    EXPECT_EQ(seen[1].kind, TIFReport::sAlteringReport);
+    EXPECT_EQ(seen[1].value, "<changed/>");
+    // A refused run keeps the changes pending.
+    EXPECT_TRUE(report->IsModified());
+
+    seen.clear();
+    report->ClearModifications(false);
+    report->AddModification(mkDropped);
+    answer = true;
+    report->Commit();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].kind, TIFReport::sDroppingReport);
+    CompileExecutorHook() = nullptr;
 }

@@ -2,12 +2,16 @@
 // database, read and written again; their alterations run on the server.
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBViews.h"
 #include "tests/support/FbTestEnv.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibSQLMonitor.h"
 #include "tests/support/IscTestDb.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace harlock;
@@ -83,6 +87,17 @@ struct ViewObjects : ::testing::Test {
                                           << server.error().toStdString();
         }
     }
+};
+
+// Counts the statements the data-access layer runs (prepared ones are reused) and keeps
+// the texts it prepares.
+class PrepareCounter : public TFIBSQLMonitorHook {
+public:
+    static inline std::atomic<int> executes{0};
+    static inline QStringList prepared;
+    void SQLExecute(TFIBQuery&) override { ++executes; }
+    void SQLPrepare(TFIBQuery& query) override { prepared.append(query.SQLText()); }
+    bool IsFlagWanted(int) const override { return false; }
 };
 
 QStringList CreateTexts(TIFViews& views)
@@ -183,6 +198,10 @@ TEST_F(ViewObjects, AlterationsAndChecks)
               "SELECT ID, N FROM T WHERE ID > 1 WITH CHECK OPTION\r\n");
     EXPECT_EQ(v1->GetErroneous(), ekGood); // loaded on its own: checked on the server
     EXPECT_EQ(v1->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+    TIFFields copied(nullptr);
+    copied.Assign(v1->GetFields()); // a copy of the columns keeps their origins
+    ASSERT_EQ(copied.Count(), 2);
+    EXPECT_EQ(copied.GetItem(1)->Origin().toStdString(), "T.N");
 
     TIFView* v2 = views.FindByName("V2");
     ASSERT_TRUE(v2);
@@ -219,24 +238,24 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
 {
     ASSERT_TRUE(db.Connect());
     TIFFields columns(nullptr);
-    QStringList origins, header;
+    QStringList header;
     QStringList body = {"/* doubled ids */", "CREATE VIEW V9 (A, B, C) AS",
                         "SELECT ID, N, ID * 2, UPPER(N) FROM T"};
     QString name, comment;
     TPrecompilerError error;
     bool star = true;
     QStringList uses;
-    EXPECT_FALSE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
-                                      origins, uses));
+    EXPECT_FALSE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     EXPECT_EQ(error.ErrorText.toStdString(),
               "Precompiler Error. Number of columns does not match select list.");
     EXPECT_EQ(comment.trimmed().toStdString(), "doubled ids");
+    EXPECT_TRUE(uses.isEmpty()); // held until the columns follow
 
     body = {"SELECT ID, N, ID * 2 AS TWICE FROM T"};
     header = {"CREATE VIEW V9(", "  X,", "  Y,", "  Z)", "AS"};
     name = "V9";
-    ASSERT_TRUE(
-        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, origins, uses))
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
         << error.ErrorText.toStdString();
     ASSERT_EQ(columns.Count(), 3);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "X");
@@ -244,6 +263,9 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     EXPECT_TRUE(columns.GetItem(0)->NotNull());
     EXPECT_EQ(columns.GetItem(1)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
     EXPECT_EQ(columns.GetItem(2)->FieldType()->DataType(), ibftInt64);
+    QStringList origins;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        origins.append(columns.GetItem(i)->Origin());
     EXPECT_EQ(origins, QStringList({"T.ID", "T.N", "TWICE"}));
     EXPECT_EQ(uses, QStringList({"T"}));
     EXPECT_FALSE(star);
@@ -258,11 +280,72 @@ TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
     // A column the select no longer gives goes; the others keep their places by origin.
     body = {"SELECT N, ID FROM T"};
     header.clear();
-    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns,
-                                     origins, uses));
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
     ASSERT_EQ(columns.Count(), 2);
     EXPECT_EQ(columns.GetItem(0)->GetName(), "Y");
     EXPECT_EQ(columns.GetItem(1)->GetName(), "X");
+
+    // The same relations and as many names as columns: the columns are renamed in place
+    // and keep their types.
+    columns.GetItem(0)->SetComment("the name");
+    body = {"SELECT N, ID FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
+        << error.ErrorText.toStdString();
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "P");
+    EXPECT_EQ(columns.GetItem(0)->GetCommentText().toStdString(), "the name");
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+    EXPECT_EQ(columns.GetItem(1)->GetName(), "Q");
+    // ... but a select with another number of columns than the names is refused.
+    body = {"SELECT N, ID, ID + 1 FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    EXPECT_FALSE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_EQ(error.ErrorText.toStdString(),
+              "Precompiler Error. Number of columns does not match select list.");
+    EXPECT_EQ(columns.Count(), 2);
+    // A server error leaves the columns as they were and gives the position.
+    body = {"SELECT N,", "  NOPE FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    EXPECT_FALSE(
+        UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses));
+    EXPECT_TRUE(error.ErrorText.contains("NOPE")) << error.ErrorText.toStdString();
+    EXPECT_EQ(error.Line, 2);
+    EXPECT_EQ(columns.GetItem(1)->GetName(), "Q");
+
+    // An offline project without its source takes the declared names as columns; a column
+    // of the same name keeps its type.
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    TIFFields offline(nullptr);
+    QStringList none;
+    body = {"SELECT N, ID FROM T"};
+    header = {"CREATE VIEW V9 (P, Q) AS"};
+    ASSERT_TRUE(UpdateViewFromSource(project.get(), name, header, error, star, body, comment,
+                                     columns, none))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(none, QStringList({"T"}));
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+    body = {"SELECT N, ID, 1 FROM T"};
+    header = {"CREATE VIEW V9 (P, Q, R) AS"};
+    ASSERT_TRUE(UpdateViewFromSource(project.get(), name, header, error, star, body, comment,
+                                     offline, none));
+    ASSERT_EQ(offline.Count(), 3);
+    EXPECT_EQ(offline.GetItem(2)->GetName(), "R");
+    EXPECT_FALSE(DescribeViewColumns(project.get(), "SELECT ID FROM T", error));
+    // Bound to its connected source, the project describes selects there.
+    project->Assign(&db);
+    ASSERT_TRUE(project->SourceConnected());
+    EXPECT_TRUE(
+        DescribeViewColumns(project.get(), offline, "SELECT ID, N, 1 AS ONE FROM T", error, true))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(offline.GetItem(2)->Origin().toStdString(), "ONE");
+    EXPECT_EQ(offline.GetItem(0)->FieldType()->DataType(), ibftInteger);
+    // Placing a described column is no edit of its position.
+    EXPECT_EQ(offline.GetItem(2)->Pos(), 2);
+    EXPECT_EQ(offline.GetItem(2)->GetCompileSequence()->Count(), 0);
+    EXPECT_FALSE(offline.GetItem(2)->ModifyList().HasKind(TIFField::mkPendingStatement));
 }
 
 TEST_F(ViewObjects, RecreatedWithItsPrivilegesWithoutAlterView)
@@ -321,4 +404,75 @@ TEST_F(ViewObjects, SelectDependenciesOfAView)
     EXPECT_EQ(uses[1].ObjectType, int(ifobTable));
     EXPECT_EQ(uses[2].Name.toStdString(), "P_ROWS");
     EXPECT_EQ(uses[2].ObjectType, int(ifobProcedure));
+}
+
+// The columns and triggers of all views load in one query per kind, however many views
+// there are; each view gets its own columns.
+TEST_F(ViewObjects, WholeDatabaseRefreshReadsColumnsInBulk)
+{
+    Exec("CREATE VIEW V_0 (ID, N) AS SELECT ID, N FROM T");
+    Exec("CREATE TRIGGER V_0_BI FOR V_0 BEFORE INSERT AS BEGIN END");
+    ASSERT_TRUE(db.Connect());
+    db.setProperty("DetectErroneousObjects", false);
+    SetMonitorHookFactory([] { return std::make_unique<PrepareCounter>(); });
+    ResetMonitorHook();
+    struct TRestoreHook {
+        ~TRestoreHook()
+        {
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restoreHook;
+    auto refresh = [&] {
+        PrepareCounter::executes = 0;
+        db.RefreshObjects(1u << ifobView, 0, false);
+        return PrepareCounter::executes.load();
+    };
+    const int one = refresh();
+    for (int i = 1; i < 100; ++i)
+        Exec(QStringLiteral("CREATE VIEW V_%1 (ID, N%1, TWICE) AS SELECT ID, N, ID * 2 FROM T")
+                 .arg(i));
+    const int hundred = refresh();
+    EXPECT_EQ(hundred, one);
+    EXPECT_LE(hundred, 3); // the views, their columns, their triggers
+
+    auto* first = qobject_cast<TIFView*>(db.FindView("V_0", false));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFieldCommaList().toStdString(), "ID,N");
+    ASSERT_EQ(first->GetTriggers()->Count(), 1);
+    EXPECT_EQ(first->GetErroneous(), ekUnknown);
+    for (int i : {1, 57, 99}) {
+        auto* view =
+            qobject_cast<TIFView*>(db.FindView(QByteArray("V_") + QByteArray::number(i), false));
+        ASSERT_TRUE(view) << i;
+        EXPECT_EQ(view->GetFieldCommaList(), QStringLiteral("ID,N%1,TWICE").arg(i));
+        EXPECT_EQ(view->GetFields()->GetItem(2)->FieldType()->DataType(), ibftInt64);
+        EXPECT_EQ(view->GetFields()->GetItem(1)->GetIFDatabase(), &db);
+        EXPECT_EQ(
+            LinesText(view->GetHeader()),
+            QStringLiteral("CREATE VIEW V_%1(\r\n  ID,\r\n  N%1,\r\n  TWICE)\r\nAS\r\n").arg(i));
+        EXPECT_EQ(view->GetTriggers()->Count(), 0);
+    }
+
+    // Asked to detect erroneous objects, the refresh checks each view once, with its columns.
+    db.setProperty("DetectErroneousObjects", true);
+    PrepareCounter::prepared.clear();
+    refresh();
+    EXPECT_EQ(PrepareCounter::prepared.filter("FROM T").size(), 100);
+    first = qobject_cast<TIFView*>(db.FindView("V_0", false));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetErroneous(), ekGood);
+    EXPECT_EQ(first->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+    db.setProperty("DetectErroneousObjects", false);
+
+    // One view read again on its own brings its columns and is checked once.
+    PrepareCounter::executes = 0;
+    PrepareCounter::prepared.clear();
+    first->Refresh();
+    EXPECT_EQ(first->GetFieldCommaList().toStdString(), "ID,N");
+    EXPECT_EQ(first->GetErroneous(), ekGood);
+    EXPECT_EQ(first->ColumnOrigins(), QStringList({"T.ID", "T.N"}));
+    EXPECT_EQ(PrepareCounter::executes.load(), 3); // the view, its columns, its triggers
+    EXPECT_EQ(PrepareCounter::prepared.filter("FROM T").size(), 1)
+        << PrepareCounter::prepared.join("\n").toStdString();
 }

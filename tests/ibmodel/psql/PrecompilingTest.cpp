@@ -17,6 +17,10 @@ int Kinds(const QString& name)
         return ifobView;
     if (name == "P_CALC")
         return ifobProcedure;
+    if (name == "F_UDF")
+        return ifobUDF;
+    if (name == "SF")
+        return ifobFunction;
     return -1;
 }
 
@@ -127,6 +131,18 @@ TEST(Precompiling, CheckExpressions)
     EXPECT_EQ(names[1].Name, "EMP");
     EXPECT_FALSE(CheckTableExpression(names, "EMP", "ID + :X", true, 3, Kinds, error));
     EXPECT_TRUE(error.ErrorText.contains("Unknown variable"));
+    // Called routines are listed by their kind: external functions and stored functions.
+    EXPECT_TRUE(CheckDomainCheckExpression(names, "VALUE > F_UDF(VALUE) AND SF(1) > ABS(VALUE)",
+                                           true, 3, Kinds, error));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[0].Name, "F_UDF");
+    EXPECT_EQ(names[0].ObjectType, int(ifobUDF));
+    EXPECT_EQ(names[1].Name, "SF");
+    EXPECT_EQ(names[1].ObjectType, int(ifobFunction));
+    // A missing operand is the precompiler's syntax fault at its place in the condition.
+    EXPECT_FALSE(CheckDomainCheckExpression(names, "VALUE > 1 AND", true, 3, Kinds, error));
+    EXPECT_TRUE(error.ErrorText.contains("Syntax error")) << error.ErrorText.toStdString();
+    EXPECT_EQ(error.Line, 5);
     EXPECT_EQ(ExpressionProcedureText("A * 2", "T"),
               "CREATE PROCEDURE TMP\r\nAS\r\nBEGIN\r\n  IF (EXISTS(SELECT (A * 2) FROM T)) "
               "THEN\r\n    EXIT;\r\nEND");

@@ -447,3 +447,49 @@ TEST_F(ProceduresLive, NamesRefreshReadsTheResultSetFlag)
     EXPECT_EQ(sel->GetErroneous(), ekGood);
     EXPECT_EQ(sel->GetVariables()->Count(), 3);
 }
+
+TEST_F(ProceduresLive, QuotedNamesSurviveTheRoundTrip)
+{
+    const char* const quoted[] = {
+        "create domain \"My Domain\" varchar(8)",
+        "create table \"Tab\" (\"Col\" integer)",
+        "create procedure \"MyProc\" (\"aB\" type of \"My Domain\", \"c d\" type of column "
+        "\"Tab\".\"Col\" = 3)\nreturns (\"Out\" integer)\nas\n"
+        "declare variable \"v\" type of \"My Domain\";\n"
+        "begin \"Out\" = :\"c d\"; suspend; end",
+        "comment on procedure parameter \"MyProc\".\"aB\" is 'quoted'",
+    };
+    for (const char* sql : quoted)
+        ASSERT_TRUE(first.exec(sql)) << sql << "\n" << first.error().toStdString();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(second.exec(quoted[i])) << second.error().toStdString();
+    Model m;
+    m.Open(firstPath);
+    if (HasFatalFailure())
+        return;
+    TIFProcedure* p = m.procedures->FindByName("MyProc");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetErroneous(), ekGood) << p->PrecompilerError().ErrorText.toStdString();
+    ASSERT_EQ(p->GetVariables()->Count(), 1);
+    const QStringList texts = m.Scripts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("CREATE PROCEDURE \"MyProc\"(\r\n  /* quoted */\r\n  \"aB\" TYPE "
+                                  "OF \"My Domain\",\r\n  \"c d\" TYPE OF COLUMN \"Tab\".\"Col\" = 3)"))
+        << texts[0].toStdString();
+    p->GetCompileSequence()->Clear();
+    QString text;
+    p->GetDefinitionText(text);
+    RunSequence(second, p->GetCompileSequence());
+    RunSequence(second, p->GetDescriptionSequence());
+    if (HasFatalFailure())
+        return;
+    Model again;
+    again.Open(secondPath);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(again.Scripts(), texts);
+    // Declarations rebuilt from the analysed variables name the domain as written.
+    p->RebuildDeclarations();
+    EXPECT_EQ(p->GetDeclare().join("|").toStdString(),
+              "AS|DECLARE VARIABLE \"v\" TYPE OF \"My Domain\";");
+}

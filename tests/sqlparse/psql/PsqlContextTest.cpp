@@ -358,3 +358,75 @@ TEST(PsqlContext, ObserversSeeTokensAndStatements)
     EXPECT_EQ(tokens, QStringList({"EXECUTE", "BLOCK", "AS", "BEGIN", "EXIT", ";", "END"}));
     EXPECT_EQ(kinds, QList<int>({TStatement::skExit, TStatement::skBlock}));
 }
+
+// Routine calls and relations written in quotes are references of their statement; the
+// built-in forms with a syntax of their own are not.
+TEST(PsqlContext, CalledRoutinesAreReferences)
+{
+    auto ctx = analyze(proc("", "  R = F_UDF(A1) + \"Quoted Fn\"(1) + ABS(A1) + CAST(A1 AS INTEGER)"
+                                " + COALESCE(A1, 0) + EXTRACT(DAY FROM CURRENT_DATE) + GEN_ID(G, 1)"
+                                " + PKG.F(1);\n"
+                                "  SELECT COUNT(*) FROM \"Mixed\" M WHERE M.\"Id\" IN (1, 2) AND "
+                                "EXISTS (SELECT 1 FROM T) INTO :R;\n"
+                                "  INSERT INTO T (A) VALUES (SF(1));\n"));
+    ASSERT_TRUE(ctx->ErrorText.isEmpty())
+        << ctx->ErrorText.toStdString() << " at " << ctx->ErrorLine << ":" << ctx->ErrorColumn;
+    TStatement* block = ctx->Body;
+    while (block && block->Kind != TStatement::skBlock)
+        block = block->Next;
+    ASSERT_TRUE(block);
+    QStringList names;
+    for (TStatement* s = block->FirstChild; s; s = s->Next)
+        names += s->ObjectNames;
+    EXPECT_EQ(names, QStringList({"F_UDF", "Quoted Fn", "ABS", "Mixed", "T", "T", "SF"}));
+}
+
+// What the server refuses as a syntax fault is refused where the server points.
+TEST(PsqlContext, MissingOperandsAndIntoClauses)
+{
+    struct Case {
+        const char* body;
+        int line, column;
+    } cases[] = {
+        {"  R = R + ;\n", 4, 11},
+        {"  R = ;\n", 4, 7},
+        {"  IF () THEN R = 1;\n", 4, 7},
+        {"  R = R * ;\n", 4, 11},
+        {"  R = (R || 'x';\n", 4, 16},
+        {"  IF (R = 1 AND ) THEN EXIT;\n", 4, 17},
+        {"  SELECT 1 FROM T INTO :R INTO :R;\n", 4, 27},
+        {"  FOR SELECT A FROM T DO R = 1;\n", 4, 26},
+        {"  FOR SELECT A FROM T T1 DO R = 1;\n", 4, 26},
+        {"  FOR SELECT A FROM T, U DO BEGIN END\n", 4, 29},
+        {"  FOR SELECT A FROM P2(1, (2)) DO R = 1;\n", 4, 35},
+        {"  FOR SELECT A FROM T AS DO R = 1;\n", 4, 29},
+        {"  FOR SELECT A FROM T WHERE A IN (1) DO R = 1;\n", 4, 38},
+        {"  R = R R;\n", 4, 9},
+        {"  R = COALESCE(R 1, 2);\n", 4, 18},
+        {"  IF (R = 'a' 'b') THEN EXIT;\n", 4, 15},
+    };
+    for (const Case& c : cases) {
+        auto ctx = analyze(proc("", c.body));
+        EXPECT_EQ(ctx->ErrorText.toStdString(), "Syntax error") << c.body;
+        EXPECT_EQ(ctx->ErrorLine, c.line) << c.body;
+        EXPECT_EQ(ctx->ErrorColumn, c.column) << c.body;
+        // A syntax fault stays one with variable analysis off.
+        TAnalyzeOptions syntaxOnly;
+        syntaxOnly.VariableAnalysis = false;
+        EXPECT_FALSE(analyze(proc("", c.body), syntaxOnly)->ErrorText.isEmpty()) << c.body;
+    }
+    for (const char* body :
+         {"  SELECT COUNT(*), T.* FROM T INTO :R, :R;\n",
+          "  FOR SELECT A FROM T AS CURSOR C DO R = 1;\n",
+          "  R = -R - -1 * (SELECT COUNT(*) FROM T);\n",
+          "  INSERT INTO T (A) VALUES (1) RETURNING A INTO :R;\n",
+          "  R = _UTF8 'x' || DATEADD(-1 DAY TO CURRENT_DATE) || (SELECT A B FROM T X);\n",
+          "  R = CASE R WHEN 1 THEN 'a' ELSE 'b' END || TRIM(BOTH 'x' FROM 'xax') || "
+          "SUBSTRING('abc' FROM 1 FOR 2);\n",
+          "  IF (R IS NOT DISTINCT FROM 1 AND 'a' COLLATE UNICODE STARTING WITH 'a') THEN "
+          "EXCEPTION E 'x' || R;\n"}) {
+        auto ctx = analyze(proc("", body));
+        EXPECT_TRUE(ctx->ErrorText.isEmpty()) << body << ctx->ErrorText.toStdString() << " at "
+                                              << ctx->ErrorLine << ":" << ctx->ErrorColumn;
+    }
+}
