@@ -412,6 +412,18 @@ TIFConstraints::TIFConstraints(QObject* owner)
 {
 }
 
+void TIFConstraints::AssignItems(TCollection* source)
+{
+    Clear();
+    for (int32_t i = 0; i < source->Count(); ++i) {
+        auto* constraint = qobject_cast<TIFConstraint*>(source->GetItem(i));
+        if (!constraint)
+            continue;
+        if (TIFConstraint* copy = AddConstraint(constraint->GetConstraintType()))
+            copy->Assign(constraint);
+    }
+}
+
 TIFConstraint* TIFConstraints::AddConstraint(TIFConstraintType type)
 {
     switch (type) {

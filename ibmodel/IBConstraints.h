@@ -168,6 +168,8 @@ public:
     }
     TIFConstraint* AddConstraint(TIFConstraintType type);
     TIFConstraint* InsertConstraint(int32_t position, TIFConstraintType type);
+    // A copy makes each constraint of its own type.
+    void AssignItems(TCollection* source) override;
     // Of that name and type (any type for ibctUnknown).
     TIFConstraint* FindByName(const QByteArray& name, TIFConstraintType type);
 

@@ -35,13 +35,6 @@ TIFField::TIFField(TCollection* collection)
 
 TIFField::~TIFField() = default;
 
-void TIFField::LoadFrom(TMetaObject* source)
-{
-    TMetaField::LoadFrom(source);
-    if (auto* field = qobject_cast<TIFField*>(source))
-        FOrigin = field->FOrigin;
-}
-
 TIFDatabase* TIFField::GetIFDatabase() const
 {
     if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))
@@ -54,6 +47,26 @@ QByteArray TIFField::OwnerName() const
     if (TMetaObject* owner = GetOwnerObject())
         return owner->GetName();
     return FStandaloneOwnerName;
+}
+
+void TIFField::LoadFrom(TMetaObject* source)
+{
+    if (auto* other = qobject_cast<TIFField*>(source); other && other != this) {
+        FFieldType->Assign(other->FFieldType.get());
+        FDomain = other->FDomain;
+        FCollate = other->FCollate;
+        FCollateID = other->FCollateID;
+        FComputedBy = other->FComputedBy;
+        FDefaultSource = other->FDefaultSource;
+        FDefaultExists = other->FDefaultExists;
+        FCheckClause = other->FCheckClause;
+        FNotNull = other->FNotNull;
+        FPos = other->FPos;
+        FIdentity = other->FIdentity;
+        FStartWith = other->FStartWith;
+        FOrigin = other->FOrigin;
+    }
+    TMetaField::LoadFrom(source);
 }
 
 void TIFField::SetFieldType(TIFFieldData* value)

@@ -90,6 +90,7 @@ public:
     void ClearModifications(bool keep) override;
     void SetComment(const QString& text) override;
     void SetName(const QByteArray& name) override;
+    // Copies the type, the column settings and the origin of another column.
     void LoadFrom(TMetaObject* source) override;
 
     // Whether the column writes its own COLLATE clause.

@@ -145,7 +145,7 @@ public:
     void SetLibraryName(const QByteArray& value) { FLibraryName = value; }
     bool QuoteReserved() const override { return FQuoteReserved; }
     void SetQuoteReserved(bool value) { FQuoteReserved = value; }
-    bool CapitalizeNames() const { return FCapitalizeNames; }
+    virtual bool CapitalizeNames() const { return FCapitalizeNames; }
     void SetCapitalizeNames(bool value) { FCapitalizeNames = value; }
     int DataTransact() const { return FDataTransact; }
     void SetDataTransact(int kind);
@@ -165,7 +165,7 @@ public:
     // The password goes into generated CREATE DATABASE and CONNECT texts only
     // when odoDBDefIncludePassword is set; it is off for a new registration.
     TObjectDefinitionOptions DefinitionOptions() const { return FDefinitionOptions; }
-    void SetDefinitionOptions(TObjectDefinitionOptions value) { FDefinitionOptions = value; }
+    virtual void SetDefinitionOptions(TObjectDefinitionOptions value) { FDefinitionOptions = value; }
     uint DefinitionOptionsValue() const { return uint(FDefinitionOptions); }
     void SetDefinitionOptionsValue(uint value)
     {
@@ -225,8 +225,8 @@ public:
     TpFIBDatabase* GetFIBDatabase() const;
     TFIBTransaction* GetInternalTransaction() const;
     TpFIBDatabase* GetSecondDatabase() const;
-    IConnectionController* GetConnectionController() const { return FController.get(); }
-    IConnectionInterface* GetConnectionInterface() const { return FController.get(); }
+    virtual IConnectionController* GetConnectionController() const { return FController.get(); }
+    virtual IConnectionInterface* GetConnectionInterface() const { return FController.get(); }
     bool IsConnectionLost() const;
     bool HasConnectionError() const override;
     const TConnectionError& ConnectionError() const { return FConnectionError; }
@@ -238,7 +238,7 @@ public:
     void RollbackTransaction(bool force = false);
     // Statements on the reusable query; failures go to the controller's
     // HandleError and propagate unless it takes them.
-    void OpenQuery(const QString& sql);
+    virtual void OpenQuery(const QString& sql);
     void ExecuteSQL(const QString& sql);
     TFIBQuery* Query() const { return FQuery.get(); }
 
@@ -291,52 +291,52 @@ public:
     }
 
     // Server identity and capabilities.
-    QString GetServerVersionString();
+    virtual QString GetServerVersionString();
     int ServerKind() const override { return const_cast<TIFDatabase*>(this)->GetServerKind(); }
-    int GetServerKind();
-    double GetServerVersion();
-    TServerPlatform GetServerPlatform();
+    virtual int GetServerKind();
+    virtual double GetServerVersion();
+    virtual TServerPlatform GetServerPlatform();
     int SQLDialect() const override { return GetSQLDialect(); }
-    int GetSQLDialect() const;
+    virtual int GetSQLDialect() const;
     int GetMaxPrecision();
-    bool IsFirebird1OrLater() { return IsKind(skFirebird, 1.0); }
-    bool IsFirebird15OrLater() { return IsKind(skFirebird, 1.5); }
-    bool IsFirebird2OrLater() { return IsKind(skFirebird, 2.0); }
-    bool IsFirebird21Capable() { return IsKind(skFirebird, 2.1) && FParamCollationSupported; }
-    bool IsFirebird25Capable() { return IsKind(skFirebird, 2.5) && FParamOfColumnSupported; }
-    bool IsFirebird3Capable() { return IsKind(skFirebird, 3.0) && FArgOfColumnSupported; }
-    bool IsInterBase7OrLater() { return IsKind(skInterBase, 7.0); }
-    bool IsInterBase75OrLater() { return IsKind(skInterBase, 7.5); }
-    bool IsInterBase8OrLater() { return IsKind(skInterBase, 8.0); }
-    bool IsInterBase81OrLater() { return IsKind(skInterBase, 8.1); }
-    bool IsInterBase9OrLater() { return IsKind(skInterBase, 9.0); }
-    bool IsInterBase10OrLater() { return IsKind(skInterBase, 10.0); }
-    bool IsInterBase11OrLater() { return IsKind(skInterBase, 11.0); }
+    virtual bool IsFirebird1OrLater() { return IsKind(skFirebird, 1.0); }
+    virtual bool IsFirebird15OrLater() { return IsKind(skFirebird, 1.5); }
+    virtual bool IsFirebird2OrLater() { return IsKind(skFirebird, 2.0); }
+    virtual bool IsFirebird21Capable() { return IsKind(skFirebird, 2.1) && FParamCollationSupported; }
+    virtual bool IsFirebird25Capable() { return IsKind(skFirebird, 2.5) && FParamOfColumnSupported; }
+    virtual bool IsFirebird3Capable() { return IsKind(skFirebird, 3.0) && FArgOfColumnSupported; }
+    virtual bool IsInterBase7OrLater() { return IsKind(skInterBase, 7.0); }
+    virtual bool IsInterBase75OrLater() { return IsKind(skInterBase, 7.5); }
+    virtual bool IsInterBase8OrLater() { return IsKind(skInterBase, 8.0); }
+    virtual bool IsInterBase81OrLater() { return IsKind(skInterBase, 8.1); }
+    virtual bool IsInterBase9OrLater() { return IsKind(skInterBase, 9.0); }
+    virtual bool IsInterBase10OrLater() { return IsKind(skInterBase, 10.0); }
+    virtual bool IsInterBase11OrLater() { return IsKind(skInterBase, 11.0); }
     bool SupportsDialects() const override;
     bool IsDialect3() const { return SupportsDialects() && GetSQLDialect() == 3; }
     bool IsCapitalizingNames() const override { return FCapitalizeNames || !IsDialect3(); }
-    bool HasRelationTypes();
-    bool SupportsEUA();
-    bool IsLocalConnection() const { return FProtocol == Local || FProtocol == Embedded; }
-    bool HasSystemObjectOption(int option) const;
-    bool GetIsParamCollationSupported() const { return FParamCollationSupported; }
+    virtual bool HasRelationTypes();
+    virtual bool SupportsEUA();
+    virtual bool IsLocalConnection() const { return FProtocol == Local || FProtocol == Embedded; }
+    virtual bool HasSystemObjectOption(int option) const;
+    virtual bool GetIsParamCollationSupported() const { return FParamCollationSupported; }
     void SetIsParamCollationSupported(bool v) { FParamCollationSupported = v; }
-    bool GetIsParamOfColumnSupported() const { return FParamOfColumnSupported; }
+    virtual bool GetIsParamOfColumnSupported() const { return FParamOfColumnSupported; }
     void SetIsParamOfColumnSupported(bool v) { FParamOfColumnSupported = v; }
-    bool GetIsParamDefaultSupported() const { return FParamDefaultSupported; }
+    virtual bool GetIsParamDefaultSupported() const { return FParamDefaultSupported; }
     void SetIsParamDefaultSupported(bool v) { FParamDefaultSupported = v; }
-    bool GetIsArgOfColumnSupported() const { return FArgOfColumnSupported; }
+    virtual bool GetIsArgOfColumnSupported() const { return FArgOfColumnSupported; }
     void SetIsArgOfColumnSupported(bool v) { FArgOfColumnSupported = v; }
     bool IsBackupHistorySupported() const { return FBackupHistorySupported; }
     // Probes on the connected server (run at connect; the backup history on demand).
     void ProbeProcedureParameters();
     void ProbeFunctionArguments();
     bool ProbeBackupHistory();
-    int GetFieldTypeSize(TIFFieldType type) const;
+    virtual int GetFieldTypeSize(TIFFieldType type) const;
     // Sets a cached identity for a database without a connection (a copy of another).
     void SetServerIdentity(int kind, double version, const QString& versionText = {});
     // The on-disk structure version (major + minor / 10); 0 without a connection.
-    double OnDiskStructureVersion();
+    virtual double OnDiskStructureVersion();
     // The version number of the server's major and minor numbers (major 4 at least).
     static double VersionFromNumbers(int major, int minor);
     uint32_t LastSetupMs() const { return FLastSetupMs; }
@@ -440,7 +440,7 @@ public:
                         bool refresh);
 
     // Character sets by server id and collations.
-    QStringList GetCharsets() const { return FCharsets; }
+    virtual QStringList GetCharsets() const { return FCharsets; }
     QString GetCharsetName(int serverId) const;
     int GetCharsetServerId(const QString& name) const;
     void GetCollationNames(int charsetId, QList<QPair<QString, int>>& list);

@@ -89,6 +89,41 @@ TIFTable::~TIFTable()
     delete FTriggerCollection;
 }
 
+void TIFTable::LoadFrom(TMetaObject* source)
+{
+    if (auto* other = qobject_cast<TIFTable*>(source); other && other != this) {
+        // The sub-collections copy in the table collection's mode, but for a reload.
+        TMetaCollection* collection = GetCollection();
+        uint8_t mode = amNone;
+        if (collection && collection->AssignMode() != amReloaded)
+            mode = collection->AssignMode();
+        auto copy = [mode](TMetaCollection* target, TMetaCollection* from) {
+            const uint8_t saved = target->AssignMode();
+            target->SetAssignMode(mode);
+            try {
+                target->Assign(from);
+            } catch (...) {
+                target->SetAssignMode(saved);
+                throw;
+            }
+            target->SetAssignMode(saved);
+        };
+        copy(FConstraints.get(), other->FConstraints.get());
+        copy(FFields.get(), other->FFields.get());
+        copy(FIndices.get(), other->FIndices.get());
+        if (FTriggerCollection && other->FTriggerCollection)
+            copy(FTriggerCollection, other->FTriggerCollection);
+        if (IsAssigningChanged())
+            SetTemporaryType(other->FTemporaryType);
+        else
+            FTemporaryType = other->FTemporaryType;
+        FExternalFile = other->FExternalFile;
+        FRelationTypes = other->FRelationTypes;
+        FCascade = other->FCascade;
+    }
+    TIFMetaItem::LoadFrom(source);
+}
+
 TIFDatabase* TIFTable::GetIFDatabase() const
 {
     if (auto* database = qobject_cast<TIFDatabase*>(GetDatabase()))

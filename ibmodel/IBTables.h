@@ -163,6 +163,8 @@ public:
     void GetCreateSQL(QString& text) override { text = GetCreateSQL(); }
     void GetDropSQLFor(const QByteArray& name, QString& text) override { text = GetDropSQL(name); }
     uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
+    // A copy takes the columns, indices, constraints and triggers with it.
+    void LoadFrom(TMetaObject* source) override;
     // The table's trigger objects, loaded with the table.
     TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
 

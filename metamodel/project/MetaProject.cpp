@@ -24,6 +24,29 @@ QString NameOf(const TMetaObject* object)
     return QString::fromUtf8(object->GetName());
 }
 
+// Copies make their items anew, which marks them created; a copy keeps the
+// modification state of what it copies instead, sub-objects (matched by name
+// in their attached collections) included.
+void CopyModifications(TMetaObject* target, const TMetaObject* source)
+{
+    target->ModifyList().AssignFrom(source->ModifyList());
+    const int32_t count = std::min(target->GetAttachedCount(), source->GetAttachedCount());
+    for (int32_t k = 0; k < count; ++k) {
+        TRefreshableMetaCollection* to = target->GetAttached(k);
+        TRefreshableMetaCollection* from = source->GetAttached(k);
+        if (!to || !from)
+            continue;
+        for (int32_t i = 0; i < to->Count(); ++i) {
+            auto* item = qobject_cast<TMetaObject*>(to->GetItem(i));
+            if (!item)
+                continue;
+            auto* original = qobject_cast<TMetaObject*>(from->FindByName(item->GetName(), -1));
+            if (original)
+                CopyModifications(item, original);
+        }
+    }
+}
+
 } // namespace
 
 // TIFProjectScriptItems
@@ -106,13 +129,23 @@ TMetaProject::TCopy TMetaProject::MakeCopy(TMetaObject* object) const
     TCopy result(copy);
     copy->InitMetaObject(nullptr);
     copy->Assign(object);
+    CopyModifications(copy, object);
     return result;
+}
+
+QString TMetaProject::DropStatement(TMetaObject* object) const
+{
+    if (DropStatementOf)
+        return DropStatementOf(object);
+    QString text;
+    object->GetDropSQL(0, text);
+    return text;
 }
 
 TIFProjectScriptItem* TMetaProject::AddScriptItem(TMetaObject* object, bool withHistory)
 {
     TIFProjectScriptItem* item = FScriptList->AddItem();
-    object->GetDropSQL(0, item->DropStatement);
+    item->DropStatement = DropStatement(object);
     const int kind = KindOf(object);
     if (withHistory) {
         TMetaObject* owner = object->GetOwnerObject();
@@ -221,6 +254,7 @@ void TMetaProject::Step(bool undo)
             return;
         TMetaObject* restored = collection->Add();
         restored->Assign(copy);
+        CopyModifications(restored, copy);
         restored->SetDrop(false);
         if (OnObjectRestored)
             OnObjectRestored(copy);
@@ -244,8 +278,10 @@ void TMetaProject::Step(bool undo)
     if (!scratch)
         return;
     object->Assign(copy);
+    CopyModifications(object, copy);
     ReconcileSubCollections(scratch.get(), object);
     copy->Assign(scratch.get());
+    CopyModifications(copy, scratch.get());
 }
 
 std::vector<TMetaCollection*> TMetaProject::SubCollections(TMetaObject* object) const
@@ -296,7 +332,7 @@ void TMetaProject::ReconcileSubCollections(TMetaObject* before, TMetaObject* aft
             added->ObjectType = kind;
             added->ParentName = ownerName;
             added->ParentObjectType = ownerKind;
-            item->GetDropSQL(0, added->DropStatement);
+            added->DropStatement = DropStatement(item);
         }
     }
 }
@@ -389,9 +425,7 @@ void TMetaProject::LoadFromStream(QObject* project, QIODevice& stream)
         TMetaObject* object = FindScriptObject(item);
         if (!object)
             continue;
-        QString statement;
-        object->GetDropSQL(0, statement);
-        item->DropStatement = statement;
+        item->DropStatement = DropStatement(object);
         TMetaCollection* collection = object->GetCollection();
         collection->DeleteItem(collection->IndexOfObject(object), false);
     }

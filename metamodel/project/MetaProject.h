@@ -90,6 +90,8 @@ public:
     // The sub-collections reconciled when a step exchanges an object's state
     // (matched by position); by default the object's attached collections.
     std::function<std::vector<TMetaCollection*>(TMetaObject* object)> SubCollectionsOf;
+    // The drop statement of an object; by default its GetDropSQL.
+    std::function<QString(TMetaObject* object)> DropStatementOf;
     TObjectEvent OnObjectDropped;
     TObjectEvent OnObjectRestored;
 
@@ -161,6 +163,7 @@ private:
     using TCopy = std::unique_ptr<TMetaObject, TCopyDeleter>;
 
     int KindOf(const TMetaObject* object) const;
+    QString DropStatement(TMetaObject* object) const;
     TCopy MakeCopy(TMetaObject* object) const;
     TMetaObject* FindObjectFor(const TMetaObject* copy) const;
     void Step(bool undo);

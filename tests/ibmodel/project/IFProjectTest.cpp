@@ -1,9 +1,13 @@
 // A project answers from its source and keeps its own modification rules.
 #include "ibmodel/IBProject.h"
 
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBTables.h"
+
 #include "foundation/util/StringHelpers.h"
 
 #include <QBuffer>
+#include <QMetaProperty>
 
 #include <gtest/gtest.h>
 
@@ -92,20 +96,60 @@ TEST(IFProject, CommitGoesThroughTheRunnerWithTheSource)
     auto source = Make<TIFDatabase>();
     auto project = Make<TIFProject>();
     project->Assign(source.get());
+    project->CompileOption1 = 7;
     TIFProjectScriptItem* item = project->ScriptList()->AddItem();
-    item->DropStatement = "DROP TABLE T";
-    TMetaDatabase* seenSource = nullptr;
+    item->ObjectType = pokTable;
+    item->Name = "T";
+    item->DropStatement = "DROP TABLE T;";
+    auto waiting = std::make_unique<TIFCompileStatement>(project->DeferredSequence());
+    waiting->SetSQLText("DROP TABLE W;");
+    project->DeferredSequence()->AddItem(std::move(waiting));
+
+    QObject* seenTarget = nullptr;
     QStringList seen;
-    TMetaProject::CompileSequenceRunner() = [&](TMetaProject*, const QStringList& statements,
-                                                TMetaDatabase* target) {
-        seen = statements;
-        seenSource = target;
-        return false;
+    bool answer = false;
+    int32_t option = 0;
+    CompileExecutorHook() = [&](QObject* object, TIFCompileSequence* sequence, QObject* target,
+                                bool showDialog, int32_t a, int32_t, bool) {
+        EXPECT_EQ(object, project.get());
+        EXPECT_TRUE(showDialog);
+        option = a;
+        seen.clear();
+        for (int64_t i = 0; i < sequence->Count(); ++i)
+            seen << sequence->GetStatement(i)->GetSQLText();
+        seenTarget = target;
+        return answer;
     };
-    EXPECT_THROW(project->Commit(), ETransactionRollback);
-    TMetaProject::CompileSequenceRunner() = nullptr;
-    EXPECT_EQ(seen, QStringList({"DROP TABLE T"}));
-    EXPECT_EQ(seenSource, source.get());
+    try {
+        project->Commit();
+        ADD_FAILURE() << "a refused apply must raise";
+    } catch (const ETransactionRollback& e) {
+        EXPECT_TRUE(e.Message().isEmpty()); // quiet: no message of its own
+    }
+    EXPECT_EQ(seen, QStringList({"DROP TABLE T;", "DROP TABLE W;"}));
+    EXPECT_EQ(seenTarget, source.get());
+    EXPECT_EQ(option, 7);
+    // Emptied in every case; a refused apply keeps the drops pending.
+    EXPECT_EQ(project->CompileSequence()->Count(), 0);
+    EXPECT_EQ(project->DeferredSequence()->Count(), 0);
+    EXPECT_EQ(project->ScriptList()->Count(), 1);
+
+    // An accepted apply leaves nothing to apply twice.
+    answer = true;
+    project->Commit();
+    EXPECT_EQ(seen, QStringList({"DROP TABLE T;"}));
+    EXPECT_EQ(project->ScriptList()->Count(), 0);
+    EXPECT_EQ(project->CompileSequence()->Count(), 0);
+    EXPECT_FALSE(project->IsModified());
+    seen.clear();
+    project->Commit();
+    EXPECT_TRUE(seen.isEmpty());
+
+    // Without a runner nothing runs, and the sequence is emptied.
+    CompileExecutorHook() = nullptr;
+    project->ScriptList()->AddItem()->DropStatement = "DROP TABLE X;";
+    EXPECT_NO_THROW(project->Commit());
+    EXPECT_EQ(project->CompileSequence()->Count(), 0);
 }
 
 TEST(IFProject, UnknownClassesHaveNoKindAndAShortStreamKeepsTheScriptItems)
@@ -122,4 +166,47 @@ TEST(IFProject, UnknownClassesHaveNoKindAndAShortStreamKeepsTheScriptItems)
     stream.setData(QByteArray("\xff\xfe", 2));
     project->LoadFromStream(stream);
     EXPECT_EQ(project->ScriptList()->Count(), 1);
+}
+
+TEST(IFProject, WithoutASourceServerQuestionsAnswerNothing)
+{
+    auto project = Make<TIFProject>();
+    EXPECT_TRUE(project->IsOffline());
+    EXPECT_FALSE(project->IsNew()); // nothing of a project is created on a server
+    for (bool answer :
+         {project->IsFirebird1OrLater(), project->IsFirebird15OrLater(),
+          project->IsFirebird2OrLater(), project->IsFirebird21Capable(),
+          project->IsFirebird25Capable(), project->IsFirebird3Capable(),
+          project->IsInterBase7OrLater(), project->IsInterBase75OrLater(),
+          project->IsInterBase8OrLater(), project->IsInterBase81OrLater(),
+          project->IsInterBase9OrLater(), project->IsInterBase10OrLater(),
+          project->IsInterBase11OrLater(), project->SupportsDialects(),
+          project->IsLocalConnection(), project->HasRelationTypes(), project->SupportsEUA()})
+        EXPECT_FALSE(answer);
+    EXPECT_TRUE(project->GetServerVersionString().isEmpty());
+    EXPECT_EQ(project->OnDiskStructureVersion(), 0.0);
+    EXPECT_TRUE(project->GetHost().isEmpty());
+    EXPECT_EQ(project->GetConnectionInterface(), nullptr);
+    EXPECT_EQ(project->GetConnectionController(), nullptr);
+    EXPECT_TRUE(project->IsCapitalizingNames());
+    // Settings of its own stay its own.
+    project->SetCapitalizeNames(false);
+    EXPECT_FALSE(project->CapitalizeNames());
+    EXPECT_EQ(project->GetFieldTypeSize(ibftInteger), 4);
+
+    // The published collections, in order.
+    QStringList names;
+    const QMetaObject* meta = project->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        names << QString::fromLatin1(meta->property(i).name());
+    EXPECT_EQ(names,
+              QStringList({"Tables", "Views", "Procedures", "ConstraintList", "ScriptList"}));
+    EXPECT_EQ(project->TablesCollection(), project->GetTables());
+    EXPECT_NE(project->ViewsCollection(), nullptr);
+    EXPECT_NE(project->ProceduresCollection(), nullptr);
+    EXPECT_NE(project->ConstraintList(), nullptr);
+
+    // Loading needs a source.
+    EXPECT_NO_THROW(project->LoadObjects(~0u, 0, 0));
+    EXPECT_EQ(project->GetTables()->Count(), 0);
 }
