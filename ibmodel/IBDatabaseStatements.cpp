@@ -411,7 +411,9 @@ void TIFDatabase::SetComment(const QString& text)
     if (text == current)
         return;
     TManagerDatabase::SetComment(text);
-    if (!IsUpdating())
+    // A registration read from the registry changes nothing on the server.
+    TMetaRepository* repository = GetRepository();
+    if (!IsUpdating() && !(repository && repository->IsLoading()))
         AddModificationWithText(mkComment, QStringLiteral("Comment"));
 }
 
@@ -480,12 +482,20 @@ QString TIFDatabase::GetDefinitionText()
             }
             join(piece);
         }
+        // Each collection's change text, its statements moved into the database's
+        // sequences (through the hook when one is installed).
         const TCollectionChangesHook& hook = DatabaseCollectionChangesHook();
         auto collections = [&](std::initializer_list<TIFDBObject> kinds) {
-            if (!hook)
-                return;
-            for (TIFDBObject kind : kinds)
-                join(hook(this, kind));
+            for (TIFDBObject kind : kinds) {
+                QString part;
+                if (hook)
+                    part = hook(this, kind);
+                else if (auto* collection =
+                             qobject_cast<TIFMetaItemsCollection*>(GetObjectCollection(kind));
+                         collection && FEntityController)
+                    FEntityController->GetCollectionScript(collection, part);
+                join(part);
+            }
         };
         collections({ifobCollation, ifobRole, ifobEmbeddedUser, ifobBlobFilter, ifobGenerator,
                      ifobException});

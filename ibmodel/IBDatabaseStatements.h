@@ -20,8 +20,8 @@ QString GetDatabaseCommentStatement(TIFDatabase* database, const QString& commen
                                     bool asParameter);
 
 // The change text of one of a database's collections, the collection's
-// statements moved into the database's compile sequence. Installed by the code
-// that gives a database its collections; unset, the collections add nothing.
+// statements moved into the database's compile sequence. Unset, the database's
+// own collections write their change texts through the entity controller.
 using TCollectionChangesHook = std::function<QString(TIFDatabase* database, TIFDBObject kind)>;
 TCollectionChangesHook& DatabaseCollectionChangesHook();
 

@@ -2,12 +2,14 @@
 #include "ibmodel/IBTables.h"
 
 #include "ibmodel/IBGrants.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSourceLexer.h"
 #include "ibmodel/IBTriggerTexts.h"
+#include "ibmodel/IBTriggers.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -200,7 +202,11 @@ bool TIFTable::IsModified() const
     for (int32_t i = 0; i < FConstraints->Count(); ++i)
         if (FConstraints->GetItem(i)->IsModified())
             return true;
-    return FTriggers && FTriggers->IsModified();
+    if (FTriggerCollection)
+        for (int32_t i = 0; i < FTriggerCollection->Count(); ++i)
+            if (FTriggerCollection->GetItem(i)->IsModified())
+                return true;
+    return false;
 }
 
 void TIFTable::ClearModifications(bool keep)
@@ -214,8 +220,9 @@ void TIFTable::ClearModifications(bool keep)
         return;
     for (int32_t i = 0; i < FConstraints->Count(); ++i)
         FConstraints->GetItem(i)->ClearModifications(false);
-    if (FTriggers)
-        FTriggers->ClearModifications(false);
+    if (FTriggerCollection)
+        for (int32_t i = 0; i < FTriggerCollection->Count(); ++i)
+            FTriggerCollection->GetItem(i)->ClearModifications(false);
 }
 
 TIFField* TIFTable::NewField(const QByteArray& name, int position)
@@ -610,8 +617,8 @@ void TIFTable::AlterSubObjects(QString& text, TObjectDefinitionOptions options)
             text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + part;
     }
 
-    if (FTriggers && !options.testFlag(odoSkipTriggers) && FTriggers->IsModified()) {
-        const QString part = FTriggers->GetChangesSQL(sequence);
+    if (FTriggerCollection && !options.testFlag(odoSkipTriggers)) {
+        const QString part = FTriggerCollection->GetChangesSQL(sequence);
         if (!part.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + part;
     }
@@ -643,23 +650,28 @@ QString TIFTable::GetChangesSQL()
     QString text;
     if (IsNew()) {
         text = GetCreateSQL();
-        MoveStatements(FExtraSequence.get(), GetCompileSequence());
+        MoveStatements(GetDescriptionSequence(), GetCompileSequence());
     } else if (ModifyList().HasKind(mkDropped)) {
         Queue(text, GetCompileSequence(), 24, QString::fromUtf8(GetName()), GetDropSQL());
     } else {
-        text = GetAlterSQL();
-        TIFDatabase* database = GetIFDatabase();
-        const bool secondPass = database && database->IsWritingDefinitionText() &&
-                                !database->DefinitionOptions().testFlag(odoTableWithoutSubobjs);
-        if (!secondPass && ModifyList().FindModification(mkTableComment, {}))
-            Queue(text, GetCompileSequence(), sSettingDescFor, QString::fromUtf8(GetName()),
-                  GetCommentStatement(false), true);
+        GetAlterSQL(text);
     }
     if (TIFCompileSequence* attached = GetAttachedSequence()) {
         GetCompileSequence()->AddStatements(*attached);
         SetAttachedSequence(nullptr);
     }
     return text;
+}
+
+void TIFTable::GetAlterSQL(QString& text)
+{
+    text = GetAlterSQL();
+    TIFDatabase* database = GetIFDatabase();
+    const bool secondPass = database && database->IsWritingDefinitionText() &&
+                            !database->DefinitionOptions().testFlag(odoTableWithoutSubobjs);
+    if (!secondPass && ModifyList().FindModification(mkTableComment, {}))
+        Queue(text, GetCompileSequence(), sSettingDescFor, QString::fromUtf8(GetName()),
+              GetCommentStatement(false), true);
 }
 
 // ---- purge
@@ -674,9 +686,8 @@ void TIFTable::BuildPurgeSequence()
 
     // Triggers to switch off while the rows go.
     if (FPurgeOptions & poDeactivateTriggers) {
-        const QStringList triggers =
-            FTriggers ? FTriggers->ActiveUserTriggers()
-                      : QueryNames(database,
+        // Read from the server: the model's triggers may be outdated or not loaded.
+        const QStringList triggers = QueryNames(database,
                                    QStringLiteral(
                                        "select rdb$trigger_name from rdb$triggers where "
                                        "rdb$relation_name = :P0 and coalesce(rdb$system_flag, 0) "
@@ -866,12 +877,14 @@ void TIFTable::RunPurgeSequence(const std::function<bool()>& cancelled)
 
 // ---- autoincrement and privileges
 
-TIFColumnAutoincrement TIFTable::FindAutoincrement(TIFField* column)
+void TIFTable::FindAutoincrement(TIFField* column, TIFAutoincrement& result)
 {
-    TIFColumnAutoincrement result;
+    result.GeneratorName.clear();
+    result.TriggerName.clear();
+    result.ProcedureName.clear();
     TIFDatabase* database = GetIFDatabase();
     if (!column || !database || database->IsOffline() || column->IsNew())
-        return result;
+        return;
     switch (column->FieldType()->DataType()) {
     case ibftSmallint:
     case ibftInteger:
@@ -882,7 +895,7 @@ TIFColumnAutoincrement TIFTable::FindAutoincrement(TIFField* column)
     case ibftInt64:
         break;
     default:
-        return result;
+        return;
     }
     const QString systemFlag = GetSystem() ? QStringLiteral("> 0") : QStringLiteral("= 0");
     const QStringList generators = QueryNames(
@@ -916,19 +929,19 @@ TIFColumnAutoincrement TIFTable::FindAutoincrement(TIFField* column)
             database, true, nullptr, columnName);
         if (generator.isEmpty())
             continue;
-        result.Generator = generator.toUtf8();
-        result.Trigger = trigger.toUtf8();
+        result.GeneratorName = generator.toUtf8();
+        result.TriggerName = trigger.toUtf8();
         break;
     }
-    if (result.Generator.isEmpty())
-        return result;
+    if (result.GeneratorName.isEmpty())
+        return;
     const QStringList procedures = QueryNames(
         database,
         QStringLiteral("select rdb$procedure_name, rdb$procedure_source from rdb$procedures "
                        "where coalesce(rdb$system_flag, 0) %1 order by rdb$procedure_name")
             .arg(systemFlag),
         QString());
-    const QString generator = QString::fromUtf8(result.Generator);
+    const QString generator = QString::fromUtf8(result.GeneratorName);
     for (const QString& row : procedures) {
         const QString found = FindGenIdGenerator(
             row.section(QChar(0), 1),
@@ -941,11 +954,11 @@ TIFColumnAutoincrement TIFTable::FindAutoincrement(TIFField* column)
             },
             database, false, nullptr, {});
         if (!found.isEmpty()) {
-            result.Procedure = row.section(QChar(0), 0, 0).toUtf8();
+            result.ProcedureName = row.section(QChar(0), 0, 0).toUtf8();
             break;
         }
     }
-    return result;
+    return;
 }
 
 QString TIFTable::GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence)
@@ -954,6 +967,26 @@ QString TIFTable::GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence)
     AddGrantStatements(grants, QString::fromUtf8(GetName()), 1, false, text,
                        sequence ? sequence : GetCompileSequence());
     return text;
+}
+
+void TIFTable::GetGrantsSQL(QString& text)
+{
+    TIFDatabase* database = GetIFDatabase();
+    if (!database)
+        return;
+    auto* grants = qobject_cast<TIBGrants*>(database->GetObjectCollection(ifobGrant));
+    if (!grants)
+        return;
+    if (database->HasDefinitionOption(odoRefreshGrants) && !database->IsOffline())
+        grants->Refresh();
+    QString part;
+    AddGrantStatements(grants, QString::fromUtf8(GetName()), 1, false, part,
+                       GetDescriptionSequence());
+    if (part.isEmpty())
+        return;
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n\r\n");
+    text += part.trimmed();
 }
 
 } // namespace harlock

@@ -1,5 +1,6 @@
 #include "ibmodel/IBTables.h"
 
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
@@ -229,6 +230,10 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
         FFields->LoadFromDatabase(database, GetName());
         FIndices->LoadFromDatabase(database, GetName());
         FConstraints->LoadFromDatabase(database, GetName());
+        // The triggers belong to the definition as well.
+        if (!FTriggerCollection->GetDatabase())
+            FTriggerCollection->SetDatabase(database);
+        FTriggerCollection->Refresh();
         for (int32_t i = 0; i < FFields->Count(); ++i)
             WireColumn(FFields->GetItem(i));
     } catch (...) {
@@ -309,9 +314,9 @@ QString TIFTable::GetCreateSQL()
         database ? database->DefinitionOptions() : TObjectDefinitionOptions();
     const QString name = QuoteName(database, QString::fromUtf8(GetName()));
     QString text;
-    FExtraSequence->Clear();
+    GetDescriptionSequence()->Clear();
     auto take = [this](TIFCompileSequence* sequence) {
-        FExtraSequence->AddStatements(*sequence);
+        GetDescriptionSequence()->AddStatements(*sequence);
         sequence->Clear();
     };
     if (options.testFlag(odoOnlyForeigns)) {
@@ -341,17 +346,19 @@ QString TIFTable::GetCreateSQL()
     for (int32_t i = 0; i < FFields->Count(); ++i) {
         TIFField* field = FFields->GetItem(i);
         if (autoincs) {
-            const TIFColumnAutoincrement autoinc = FindAutoincrement(field);
-            if (!autoinc.Generator.isEmpty() && !generators->FindByName(autoinc.Generator)) {
+            TIFAutoincrement autoinc(this);
+            FindAutoincrement(field, autoinc);
+            if (!autoinc.GeneratorName.isEmpty() &&
+                !generators->FindByName(autoinc.GeneratorName)) {
                 TIFGenerator* generator = generators->Add();
                 generator->SetStateFlag(mstRefreshing, true);
-                generator->SetName(autoinc.Generator);
-                generator->SetGenValue(ReadGeneratorValue(database, autoinc.Generator));
+                generator->SetName(autoinc.GeneratorName);
+                generator->SetGenValue(ReadGeneratorValue(database, autoinc.GeneratorName));
                 generator->SetStateFlag(mstRefreshing, false);
                 generator->ClearModifications(false);
             }
-            if (!autoinc.Procedure.isEmpty() && !procedures.contains(autoinc.Procedure))
-                procedures.append(autoinc.Procedure);
+            if (!autoinc.ProcedureName.isEmpty() && !procedures.contains(autoinc.ProcedureName))
+                procedures.append(autoinc.ProcedureName);
         }
         if (field->IsComputed() && !options.testFlag(odoIncludeComputedBy))
             continue;
@@ -370,17 +377,17 @@ QString TIFTable::GetCreateSQL()
         (database->GetConnected() ? database->HasRelationTypes() : FRelationTypes);
     if (generators)
         for (int32_t i = 0; i < generators->Count(); ++i)
-            AppendObjectDDL(text, FExtraSequence.get(), generators->GetItem(i), true, true);
+            AppendObjectDDL(text, GetDescriptionSequence(), generators->GetItem(i), true, true);
     const QString statement =
         !tableStatement ? QString()
         : temporary
             ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 (%2)\r\nON COMMIT %3 ROWS")
                   .arg(target, columns.join(QLatin1Char(',')), TemporaryTypeText(FTemporaryType))
             : QStringLiteral("CREATE TABLE %1 (%2)").arg(target, columns.join(QLatin1Char(',')));
-    Queue(text, FExtraSequence.get(), sCreatingTable, QString::fromUtf8(GetName()), statement,
+    Queue(text, GetDescriptionSequence(), sCreatingTable, QString::fromUtf8(GetName()), statement,
           true);
     if (tableStatement && options.testFlag(odoIncludeComputedBy))
-        AddPositionStatements(text, FExtraSequence.get(), places);
+        AddPositionStatements(text, GetDescriptionSequence(), places);
     if (options.testFlag(odoTableWithoutSubobjs))
         return text;
     // Sub-objects are written without privileges; the option comes back even
@@ -421,17 +428,20 @@ QString TIFTable::GetCreateSQL()
         take(index->GetExtraSequence());
         first = false;
     }
-    if (FTriggers && !options.testFlag(odoSkipTriggers))
-        Append(text, FTriggers->GetDefinitionSQL(FExtraSequence.get()), true);
-    if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
-        for (const QByteArray& procedure : procedures)
-            Append(text, hook(database, procedure, FExtraSequence.get()), true);
+    if (FTriggerCollection && !options.testFlag(odoSkipTriggers))
+        Append(text, FTriggerCollection->GetDefinitionSQL(GetDescriptionSequence()), true);
+    for (const QByteArray& procedure : procedures) {
+        if (const TAutoincProcedureHook& hook = AutoincProcedureDefinitionHook())
+            Append(text, hook(database, procedure, GetDescriptionSequence()), true);
+        else if (TIFMetaItem* object = database->FindProcedure(procedure, false))
+            AppendObjectDDL(text, GetDescriptionSequence(), object, true, true);
+    }
     if (options.testFlag(odoShowDescriptions)) {
         first = true;
         QString comment;
         GetComment(comment);
         if (!comment.isEmpty()) {
-            Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(GetName()),
+            Queue(text, GetDescriptionSequence(), 149, QString::fromUtf8(GetName()),
                   GetCommentStatement(false), first);
             first = false;
         }
@@ -439,7 +449,7 @@ QString TIFTable::GetCreateSQL()
             TIFField* field = FFields->GetItem(i);
             field->GetComment(comment);
             if (!comment.isEmpty()) {
-                Queue(text, FExtraSequence.get(), 149, QString::fromUtf8(field->GetName()),
+                Queue(text, GetDescriptionSequence(), 149, QString::fromUtf8(field->GetName()),
                       field->GetCommentStatement(false), first);
                 first = false;
             }

@@ -16,40 +16,15 @@
 namespace harlock {
 
 class TIBGrants;
+class TIFAutoincrement;
 class TIFDatabase;
-class TIFTriggers;
 class TIFTable;
-
-// What a table needs of its triggers for its definition, its alteration and
-// its purge, until the trigger objects are its sub-collection.
-class ITableTriggers {
-public:
-    virtual ~ITableTriggers() = default;
-    // The definitions of the non-system triggers, their statements into the sequence.
-    virtual QString GetDefinitionSQL(TIFCompileSequence* sequence) = 0;
-    // The pending changes of the modified triggers, their statements into the sequence.
-    virtual QString GetChangesSQL(TIFCompileSequence* sequence) = 0;
-    virtual bool IsModified() const = 0;
-    virtual void ClearModifications(bool keep) = 0;
-    // The names of the active triggers that are not system triggers.
-    virtual QStringList ActiveUserTriggers() = 0;
-};
-
-// The generator, trigger and procedure that feed an autoincrement column.
-struct TIFColumnAutoincrement {
-    QByteArray Generator;
-    QByteArray Trigger;
-    QByteArray Procedure;
-    bool IsAutoincrement() const
-    {
-        return !Trigger.isEmpty() && (!Generator.isEmpty() || !Procedure.isEmpty());
-    }
-};
+class TIFTriggers;
 
 enum TIFTempTableType : int { tttNonTemp = 0, tttExternal, tttDelete, tttPreserve };
 
 // The definition of a procedure that feeds an autoincrement column, its
-// statements into the sequence; installed where procedures are known.
+// statements into the sequence; unset, the database's procedure writes it.
 using TAutoincProcedureHook = std::function<QString(
     TIFDatabase* database, const QByteArray& procedure, TIFCompileSequence* sequence)>;
 TAutoincProcedureHook& AutoincProcedureDefinitionHook();
@@ -97,20 +72,6 @@ public:
     TIFDatabase* GetIFDatabase() const;
     void SetStandaloneDatabase(TIFDatabase* database) { FStandaloneDatabase = database; }
 
-    // As an item of the database's tables: loaded from a row of the tables
-    // query, its columns, indices and constraints by the collection's bulk
-    // refresh (or the table's reload).
-    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
-    void AfterLoad(TIFMetaItem* source) override;
-    TMetaItemsCollection* GetSubCollection(const QMetaObject* itemClass) const override;
-    void GetCreateSQL(QString& text) override { text = GetCreateSQL(); }
-    void GetDropSQLFor(const QByteArray& name, QString& text) override { text = GetDropSQL(name); }
-    uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
-    // A copy takes the columns, indices, constraints and triggers with it.
-    void LoadFrom(TMetaObject* source) override;
-    // The table's trigger objects, loaded with the table.
-    TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
-
     // ---- alteration, purge, autoincrement and privileges (IBTableAlter.cpp)
     static constexpr int sAlteringTable = 25;
     static constexpr int sExecutingStatement = 35;
@@ -141,8 +102,10 @@ public:
     // also queued into the compile sequence.
     QString GetChangesSQL();
     QString GetAlterSQL();
-    // The statements of the last definition (GetCreateSQL).
-    TIFCompileSequence* GetExtraSequence() const { return FExtraSequence.get(); }
+    // The alteration with the comment change, for the entity controller.
+    void GetAlterSQL(QString& text) override;
+    // The statements of the last definition (GetCreateSQL): the description sequence.
+    TIFCompileSequence* GetExtraSequence() const { return GetDescriptionSequence(); }
 
     // A column with its position before the computed columns were placed.
     struct TColumnPlace {
@@ -162,10 +125,6 @@ public:
     // tables' foreign keys that reference the column.
     QList<TIFField::TDependentKey> CollectDependentKeys(TIFField* column);
 
-    // The triggers (not owned); none until set.
-    ITableTriggers* GetTriggers() const { return FTriggers; }
-    void SetTriggers(ITableTriggers* triggers) { FTriggers = triggers; }
-
     // Purge: the options the purge service sets, the statements that empty the
     // table (built only, nothing runs) and the statements that put triggers and
     // delete rules back after a failed or cancelled run.
@@ -183,12 +142,31 @@ public:
     // propagates (EPurgeCancelled for a cancel).
     void RunPurgeSequence(const std::function<bool()>& cancelled = {});
 
-    // The autoincrement of a column: the first trigger of the table that assigns
-    // GEN_ID of an existing generator to it, and the first procedure that calls
-    // GEN_ID on that generator (read from the server).
-    TIFColumnAutoincrement FindAutoincrement(TIFField* column);
+    // Fills the autoincrement description of a column: the first trigger of the
+    // table that assigns GEN_ID of an existing generator to it, and the first
+    // procedure that calls GEN_ID on that generator (read from the server).
+    void FindAutoincrement(TIFField* column, TIFAutoincrement& description);
     // The table's GRANT statements from the grant list, queued into the sequence.
     QString GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence);
+    // The definition carries the table's privileges: the GRANT statements from
+    // the database's grants (refreshed first with odoRefreshGrants) join the text
+    // and the description sequence.
+    bool SupportsGrants() override { return true; }
+    void GetGrantsSQL(QString& text) override;
+
+    // As an item of the database's tables: loaded from a row of the tables
+    // query, its columns, indices and constraints by the collection's bulk
+    // refresh (or the table's reload).
+    TIFMetaItem* LoadFromQuery(TFIBQuery& query, int mode) override;
+    void AfterLoad(TIFMetaItem* source) override;
+    TMetaItemsCollection* GetSubCollection(const QMetaObject* itemClass) const override;
+    void GetCreateSQL(QString& text) override { text = GetCreateSQL(); }
+    void GetDropSQLFor(const QByteArray& name, QString& text) override { text = GetDropSQL(name); }
+    uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
+    // A copy takes the columns, indices, constraints and triggers with it.
+    void LoadFrom(TMetaObject* source) override;
+    // The table's trigger objects, loaded with the table.
+    TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
 
 private:
     void WireColumn(TIFField* field);
@@ -199,11 +177,8 @@ private:
                QString sql, bool blankLine = false);
     QString PositionStatement(const QByteArray& column, int index) const;
 
-    std::unique_ptr<TIFCompileSequence> FExtraSequence =
-        std::make_unique<TIFCompileSequence>(nullptr);
     struct TPurgeStep;
     std::vector<std::shared_ptr<TPurgeStep>> FPurgeSteps;
-    ITableTriggers* FTriggers = nullptr;
     uint8_t FPurgeOptions = 0;
     TIFRIAction FPurgeRule = ibriNone;
     bool FCascade = false;

@@ -3,9 +3,12 @@
 #include "ibmodel/IBJournals.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
+#include "ibmodel/IBTables.h"
 #include "foundation/charsets/Charsets.h"
 #include "foundation/util/StringHelpers.h"
 #include "sqlparse/script/IFCompileStatements.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +197,56 @@ TEST(DatabaseLevelEUA, StatementsByTargetAndCurrentState)
     db->SetServerIdentity(skFirebird, 3.0);
     db->ApplyEUAStatus(D::ifeuaEnabled);
     EXPECT_EQ(db->GetEUAStatus(), D::ifeuaUnknown);
+}
+
+// Without a hook the database's own collections write their changes: a new
+// table of the tables collection comes in its two passes, its statements in the
+// database's compile sequence.
+TEST_F(DatabaseLevel, OwnCollectionsWriteTheirChanges)
+{
+    TIFTables* tables = db->GetTables();
+    ASSERT_NE(tables, nullptr);
+    TIFTable* table = tables->Add();
+    table->SetName("T");
+    TIFField* field = table->NewField("ID");
+    field->FieldType()->SetDataType(ibftInteger);
+    auto* pk = static_cast<TIFPrimary*>(table->NewConstraint(ibctPrimary, "PK_T"));
+    pk->SetKeyFields({"ID"});
+    table->AddModification(mkCreated);
+    const QString text = db->GetDefinitionText();
+    EXPECT_EQ(text.toStdString(), "CREATE TABLE T (\r\n  ID INTEGER);\r\n\r\n"
+                                  "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID);");
+    EXPECT_EQ(Texts(db->CompileSequence()),
+              QStringList({"23 CREATE TABLE T (\r\n  ID INTEGER)",
+                           "39 ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)"}));
+}
+
+// A registration whose comment comes back from the registry has no pending
+// comment change; one set afterwards has.
+TEST(DatabaseLevelRegistry, LoadedCommentIsNoChange)
+{
+    QTemporaryDir dir;
+    auto make = [&] {
+        auto r = std::make_unique<TIFRepository>();
+        r->SetRegistryFile(dir.filePath("registry.sqlite"));
+        r->SetRegistryKey("Software\\Tolv\\Fenwold4\\Repository");
+        r->InstallPropertyHooks();
+        return r;
+    };
+    {
+        auto r = make();
+        TIFDatabase* a = r->AddIFDatabase();
+        a->SetAlias("A");
+        a->SetName("/db/a.fdb");
+        a->SetComment("kept");
+        ASSERT_TRUE(r->Save());
+    }
+    auto r = make();
+    ASSERT_TRUE(r->Load());
+    TIFDatabase* a = r->GetDatabases()->FindByAlias("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetCommentText(), QString("kept"));
+    EXPECT_FALSE(a->HasPendingComment());
+    a->SetComment("changed");
+    EXPECT_TRUE(a->HasPendingComment());
 }

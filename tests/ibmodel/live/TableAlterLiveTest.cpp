@@ -2,6 +2,7 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
@@ -373,12 +374,14 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
     ASSERT_TRUE(admin.exec("set generator G_ID to 41"));
 
     auto table = Load("T");
-    const TIFColumnAutoincrement autoinc = table->FindAutoincrement(table->FindField("ID"));
-    EXPECT_EQ(autoinc.Generator, QByteArray("G_ID"));
-    EXPECT_EQ(autoinc.Trigger, QByteArray("T_BI"));
-    EXPECT_EQ(autoinc.Procedure, QByteArray("NEXT_ID"));
-    EXPECT_TRUE(autoinc.IsAutoincrement());
-    EXPECT_FALSE(table->FindAutoincrement(table->FindField("NAME")).IsAutoincrement());
+    TIFAutoincrement autoinc(table.get());
+    table->FindAutoincrement(table->FindField("ID"), autoinc);
+    EXPECT_EQ(autoinc.GeneratorName, QByteArray("G_ID"));
+    EXPECT_EQ(autoinc.TriggerName, QByteArray("T_BI"));
+    EXPECT_EQ(autoinc.ProcedureName, QByteArray("NEXT_ID"));
+    table->FindAutoincrement(table->FindField("NAME"), autoinc);
+    EXPECT_TRUE(autoinc.TriggerName.isEmpty());
+    EXPECT_TRUE(autoinc.GeneratorName.isEmpty());
 
     db->SetDefinitionOptions(odoShowAutoincs | odoSetGenerators);
     QStringList procedures;
@@ -394,6 +397,17 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("-- procedure NEXT_ID")) << text.toStdString();
     EXPECT_EQ(procedures, QStringList({"NEXT_ID"}));
+    // Without the hook the database's own procedure is written (once the
+    // database holds a procedures collection).
+    if (db->GetObjectCollection(ifobProcedure)) {
+        ASSERT_TRUE(db->Connect());
+        db->GetObjectCollection(ifobProcedure)->Refresh();
+        ASSERT_NE(db->FindProcedure("NEXT_ID", true), nullptr);
+        const QString withProcedure = table->GetCreateSQL();
+        EXPECT_TRUE(withProcedure.contains("CREATE PROCEDURE NEXT_ID"))
+            << withProcedure.toStdString();
+        EXPECT_GT(withProcedure.indexOf("CREATE PROCEDURE"), withProcedure.indexOf("CREATE TABLE"));
+    }
 
     TIBGrants grants(db.get());
     grants.Refresh();
@@ -402,6 +416,17 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
     EXPECT_TRUE(grantsText.contains("GRANT ")) << grantsText.toStdString();
     EXPECT_TRUE(grantsText.contains("GRANT SELECT, INSERT ON T TO R_READ;")) << grantsText.toStdString();
     EXPECT_GT(sequence.Count(), 0);
+
+    // The definition's privileges come from the database's own grants.
+    db->SetDefinitionOptions(odoShowPrivileges | odoRefreshGrants);
+    if (!db->GetConnected())
+        ASSERT_TRUE(db->Connect());
+    QString definition = "CREATE TABLE T (...);";
+    table->GetGrantsSQL(definition);
+    EXPECT_TRUE(definition.startsWith("CREATE TABLE T (...);\r\n\r\nGRANT "))
+        << definition.toStdString();
+    EXPECT_TRUE(definition.contains("GRANT SELECT, INSERT ON T TO R_READ;"))
+        << definition.toStdString();
 }
 
 // A purge whose deletion fails after a foreign key got the purge's rule puts
