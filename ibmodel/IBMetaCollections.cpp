@@ -870,7 +870,10 @@ void TIFDatabase::CollectAutoincrementFields(TIFFields* target, const QByteArray
             default:
                 continue;
             }
-            if (!owner->FindAutoincrement(source).IsAutoincrement())
+            TIFAutoincrement autoinc(owner);
+            owner->FindAutoincrement(source, autoinc);
+            if (autoinc.GeneratorName.isEmpty() ||
+                (autoinc.TriggerName.isEmpty() && autoinc.ProcedureName.isEmpty()))
                 continue;
             TIFField* copy = target->Add();
             if (!copy)
