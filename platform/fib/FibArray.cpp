@@ -7,16 +7,37 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace harlock {
 
 namespace {
 
+bool isTextElement(const ISC_ARRAY_DESC& d)
+{
+    switch (d.array_desc_dtype) {
+    case blr_text:
+    case blr_text2:
+    case blr_varying:
+    case blr_varying2:
+    case blr_cstring:
+    case blr_cstring2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isVaryingElement(const ISC_ARRAY_DESC& d)
+{
+    return d.array_desc_dtype == blr_varying || d.array_desc_dtype == blr_varying2;
+}
+
+// The client library passes VARCHAR elements as NUL-terminated strings in
+// array_desc_length + 2 bytes, not as length-prefixed strings.
 int elementSize(const ISC_ARRAY_DESC& d)
 {
-    return d.array_desc_dtype == blr_varying || d.array_desc_dtype == blr_varying2
-               ? d.array_desc_length + 2
-               : d.array_desc_length;
+    return isVaryingElement(d) ? d.array_desc_length + 2 : d.array_desc_length;
 }
 
 int64_t elementCount(const ISC_ARRAY_DESC& d)
@@ -88,11 +109,8 @@ QVariant readElement(const ISC_ARRAY_DESC& d, const char* p, int charsetId)
         return FIBDecodeText(charsetId, b);
     }
     case blr_varying:
-    case blr_varying2: {
-        uint16_t len;
-        std::memcpy(&len, p, 2);
-        return FIBDecodeText(charsetId, QByteArray(p + 2, qMin<int>(len, d.array_desc_length)));
-    }
+    case blr_varying2:
+        return FIBDecodeText(charsetId, QByteArray(p, int(qstrnlen(p, uint(elementSize(d))))));
     case blr_cstring:
     case blr_cstring2:
         return FIBDecodeText(charsetId, QByteArray(p, int(qstrnlen(p, uint(d.array_desc_length)))));
@@ -194,17 +212,26 @@ bool writeElement(const ISC_ARRAY_DESC& d, char* p, const QVariant& value, int c
     }
     case blr_varying:
     case blr_varying2: {
+        // A NUL would end the string early.
         const QByteArray b = FIBEncodeText(charsetId, value.toString());
-        if (b.size() > d.array_desc_length)
+        if (b.size() > d.array_desc_length || b.contains('\0'))
             return false;
-        const uint16_t len = uint16_t(b.size());
-        std::memcpy(p, &len, 2);
-        std::memcpy(p + 2, b.constData(), size_t(b.size()));
+        std::memset(p, 0, size_t(elementSize(d)));
+        std::memcpy(p, b.constData(), size_t(b.size()));
         return true;
     }
     default:
         return false;
     }
+}
+
+// An element the caller left out: zero, an empty string, blanks for CHAR.
+void writeEmptyElement(const ISC_ARRAY_DESC& d, char* p)
+{
+    if (d.array_desc_dtype == blr_text || d.array_desc_dtype == blr_text2)
+        std::memset(p, ' ', size_t(d.array_desc_length));
+    else
+        std::memset(p, 0, size_t(elementSize(d)));
 }
 
 } // namespace
@@ -221,6 +248,70 @@ static bool lookupBounds(TFIBQuery* query, const TFIBXSQLVAR& var, ISC_ARRAY_DES
     db.api().isc_array_lookup_bounds(status, db.Handle(), query->TR().Handle(), rel.constData(),
                                      field.constData(), &desc);
     return !db.CheckStatus(status, query);
+}
+
+namespace {
+
+// The slice of one array as get/put_slice pass it.
+struct TSliceLayout {
+    ISC_ARRAY_DESC Desc;
+    int ElementSize = 0;
+    int64_t Bytes = 0;
+    int Charset = 0; // of text elements
+};
+
+// The character set and length in characters of a text array column.
+void columnCharset(TFIBQuery* query, const TFIBXSQLVAR& var, int& charsetId, int& chars)
+{
+    TFIBQuery q;
+    q.SetDatabase(&query->DB());
+    q.SetTransaction(&query->TR());
+    q.SetMonitored(false);
+    q.SetRewriteSQL(false);
+    q.SetSQLText(QStringLiteral(
+        "select f.rdb$character_set_id, f.rdb$character_length from rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where rf.rdb$relation_name = :r and rf.rdb$field_name = :f"));
+    q.ParamByName(QStringLiteral("r")).SetAsString(var.RelationName());
+    q.ParamByName(QStringLiteral("f")).SetAsString(var.SQLName());
+    q.ExecQuery();
+    if (!q.Eof()) {
+        charsetId = q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+        chars = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger();
+    }
+    q.Close();
+}
+
+} // namespace
+
+// Text elements travel in the connection's character set (the server
+// transliterates), so their slice length is the column's length in
+// characters times the bytes of a character of the connection.
+static bool sliceLayout(TFIBQuery* query, const TFIBXSQLVAR& var, TSliceLayout& layout)
+{
+    if (!lookupBounds(query, var, layout.Desc))
+        return false;
+    ISC_ARRAY_DESC& d = layout.Desc;
+    const int attachment = query->DB().AttachmentCharsetId();
+    layout.Charset = attachment;
+    if (isTextElement(d)) {
+        int column = 0;
+        int chars = 0;
+        columnCharset(query, var, column, chars);
+        if (attachment == 0)
+            layout.Charset = column;
+        // NONE and OCTETS columns take the bytes as they are.
+        else if (column > 1 && column != attachment) {
+            if (chars <= 0)
+                chars = d.array_desc_length / qMax(1, FIBCharsetBytesPerChar(column));
+            const int wanted = qMin(chars * FIBCharsetBytesPerChar(attachment), 32765);
+            d.array_desc_length =
+                static_cast<unsigned short>(qMax<int>(d.array_desc_length, wanted));
+        }
+    }
+    layout.ElementSize = elementSize(d);
+    layout.Bytes = elementCount(d) * layout.ElementSize;
+    return true;
 }
 
 TFIBArrayDesc TFIBXSQLVAR::ArrayDesc() const
@@ -246,21 +337,22 @@ QVariant TFIBXSQLVAR::AsArray() const
         return {};
     if (FIsParam && FPendingArray)
         return FPendingArrayData;
-    ISC_ARRAY_DESC desc;
-    if (!lookupBounds(FQuery, *this, desc))
-        return {};
     TpFIBDatabase& db = FQuery->DB();
     QMutexLocker lock(&db.Lock());
-    const int size = elementSize(desc);
-    ISC_LONG bytes = ISC_LONG(elementCount(desc) * size);
+    TSliceLayout layout;
+    if (!sliceLayout(FQuery, *this, layout))
+        return {};
+    const ISC_ARRAY_DESC& desc = layout.Desc;
+    if (layout.Bytes > std::numeric_limits<ISC_LONG>::max())
+        ConversionError(QStringLiteral("the array is too large"));
+    ISC_LONG bytes = ISC_LONG(layout.Bytes);
     std::vector<char> buffer(static_cast<size_t>(bytes), 0);
     ISC_QUAD id = AsQuad();
     ISC_STATUS_ARRAY status{};
-    db.api().isc_array_get_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &desc,
+    db.api().isc_array_get_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &layout.Desc,
                                  buffer.data(), &bytes);
     if (db.CheckStatus(status, FQuery))
         return {};
-    const int charset = EffectiveCharset();
     const char* p = buffer.data();
     // Nested lists, the first dimension outermost (row-major as the server stores them).
     std::function<QVariantList(int)> build = [&](int dim) {
@@ -271,8 +363,8 @@ QVariant TFIBXSQLVAR::AsArray() const
             if (dim + 1 < desc.array_desc_dimensions) {
                 list << QVariant(build(dim + 1));
             } else {
-                list << readElement(desc, p, charset);
-                p += size;
+                list << readElement(desc, p, layout.Charset);
+                p += layout.ElementSize;
             }
         }
         return list;
@@ -296,41 +388,50 @@ void TFIBXSQLVAR::SetAsArray(const QVariant& value)
 
 void TFIBXSQLVAR::ApplyPendingArray()
 {
-    ISC_ARRAY_DESC desc;
     if (RelationName().isEmpty() || SQLName().isEmpty())
         ConversionError(QStringLiteral("the target column of the array is unknown"));
-    if (!lookupBounds(FQuery, *this, desc))
+    TpFIBDatabase& db = FQuery->DB();
+    QMutexLocker lock(&db.Lock());
+    TSliceLayout layout;
+    if (!sliceLayout(FQuery, *this, layout))
         return;
-    const int size = elementSize(desc);
-    ISC_LONG bytes = ISC_LONG(elementCount(desc) * size);
+    const ISC_ARRAY_DESC& desc = layout.Desc;
+    if (layout.Bytes > std::numeric_limits<ISC_LONG>::max())
+        ConversionError(QStringLiteral("the array is too large"));
+    ISC_LONG bytes = ISC_LONG(layout.Bytes);
     std::vector<char> buffer(size_t(bytes), 0);
-    const int charset = EffectiveCharset();
     char* p = buffer.data();
-    char* end = p + bytes;
+    // Elements left out (short lists, invalid values) are stored empty; more
+    // elements than the bounds hold are refused, never dropped.
     std::function<void(const QVariant&, int)> fill = [&](const QVariant& v, int dim) {
-        const QVariantList list = v.toList();
+        const bool given = v.isValid();
+        if (given && (!v.canConvert<QVariantList>() || v.typeId() == QMetaType::QString ||
+                      v.typeId() == QMetaType::QByteArray))
+            ConversionError(QStringLiteral("array value %1 is not a list").arg(v.toString()));
+        const QVariantList list = given ? v.toList() : QVariantList();
         const int n = desc.array_desc_bounds[dim].array_bound_upper -
                       desc.array_desc_bounds[dim].array_bound_lower + 1;
+        if (list.size() > n)
+            ConversionError(
+                QStringLiteral("%1 array elements where %2 fit").arg(list.size()).arg(n));
         for (int i = 0; i < n; ++i) {
             const QVariant item = i < list.size() ? list.at(i) : QVariant();
             if (dim + 1 < desc.array_desc_dimensions) {
                 fill(item, dim + 1);
             } else {
-                if (p + size > end)
-                    return;
-                if (item.isValid() && !writeElement(desc, p, item, charset))
+                if (!item.isValid())
+                    writeEmptyElement(desc, p);
+                else if (!writeElement(desc, p, item, layout.Charset))
                     ConversionError(
                         QStringLiteral("array element %1 cannot be stored").arg(item.toString()));
-                p += size;
+                p += layout.ElementSize;
             }
         }
     };
     fill(FPendingArrayData, 0);
-    TpFIBDatabase& db = FQuery->DB();
-    QMutexLocker lock(&db.Lock());
     ISC_QUAD id{};
     ISC_STATUS_ARRAY status{};
-    db.api().isc_array_put_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &desc,
+    db.api().isc_array_put_slice(status, db.Handle(), FQuery->TR().Handle(), &id, &layout.Desc,
                                  buffer.data(), &bytes);
     if (db.CheckStatus(status, FQuery))
         return;

@@ -359,7 +359,8 @@ QByteArray FileBytes(const QString& name)
 TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
 {
     Exec(admin, "create table BLOBS (ID integer not null primary key, BB blob sub_type 0, "
-                "TB blob sub_type 1, ARR integer[3], ARRS char(3)[2], M integer[2,2])");
+                "TB blob sub_type 1, ARR integer[3], ARRS char(3)[2], M integer[2,2], "
+                "ARRV varchar(5)[0:2])");
     QByteArray megabyte(1 << 20, Qt::Uninitialized);
     QRandomGenerator random(16);
     for (char& c : megabyte)
@@ -371,7 +372,7 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
         TFIBQuery insert;
         insert.SetDatabase(source->GetFIBDatabase());
         insert.SetTransaction(source->GetInternalTransaction());
-        insert.SetSQLText("insert into BLOBS values (:ID, :BB, :TB, :ARR, :ARRS, :M)");
+        insert.SetSQLText("insert into BLOBS values (:ID, :BB, :TB, :ARR, :ARRS, :M, :ARRV)");
         insert.Prepare();
         insert.ParamByName("ID").SetAsInteger(1);
         insert.ParamByName("BB").SetAsBlob(megabyte);
@@ -379,6 +380,8 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
         insert.ParamByName("ARR").SetAsArray(QVariantList{1, -2, 3});
         insert.ParamByName("ARRS").SetAsArray(QVariantList{QStringLiteral("a'b"), QString()});
         insert.ParamByName("M").SetAsArray(QVariantList{QVariantList{1, 2}, QVariantList{3, 4}});
+        insert.ParamByName("ARRV").SetAsArray(
+            QVariantList{QString::fromUtf8("äö'x"), QString(), QStringLiteral("abcde")});
         insert.ExecQuery();
         insert.ParamByName("ID").SetAsInteger(2);
         insert.ParamByName("BB").SetAsBlob(QByteArray());
@@ -386,6 +389,7 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
         insert.ParamByName("ARR").SetIsNull(true);
         insert.ParamByName("ARRS").SetIsNull(true);
         insert.ParamByName("M").SetIsNull(true);
+        insert.ParamByName("ARRV").SetIsNull(true);
         insert.ExecQuery();
         source->CommitTransaction(true);
     }
@@ -428,13 +432,15 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
     ASSERT_TRUE(target.attach(env.remote(pathB)));
     QList<QStringList> rows;
     ASSERT_TRUE(
-        target.query("select octet_length(BB), hash(BB), ARR[2], trim(ARRS[1]), M[2,1] from "
+        target.query("select octet_length(BB), hash(BB), ARR[2], trim(ARRS[1]), M[2,1], ARRV[0], "
+                     "'[' || ARRV[1] || ']', ARRV[2] from "
                      "BLOBS order by ID",
                      &rows))
         << target.error().toStdString();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0][0], QString::number(megabyte.size()));
-    EXPECT_EQ(rows[0].mid(2), QStringList({"-2", "a'b", "3"}));
+    EXPECT_EQ(rows[0].mid(2),
+              QStringList({"-2", "a'b", "3", QString::fromUtf8("äö'x"), "[]", "abcde"}));
     EXPECT_EQ(rows[1][0], "0");
     EXPECT_TRUE(rows[2][0].isNull());
     QList<QStringList> original;
