@@ -76,6 +76,7 @@ TIFTable::TIFTable(TCollection* collection) : TIFMetaItem(collection)
     FFields = std::make_unique<TIFFields>(this);
     FIndices = std::make_unique<TIFIndices>(this);
     FConstraints = std::make_unique<TIFConstraints>(this);
+    FDependencies = std::make_unique<TIFDependencies>(this);
     AddAttached(FFields.get());
     AddAttached(FIndices.get());
     AddAttached(FConstraints.get());
@@ -113,15 +114,23 @@ void TIFTable::LoadFrom(TMetaObject* source)
         copy(FIndices.get(), other->FIndices.get());
         if (FTriggerCollection && other->FTriggerCollection)
             copy(FTriggerCollection, other->FTriggerCollection);
-        if (IsAssigningChanged())
+        if (IsAssigningChanged()) {
             SetTemporaryType(other->FTemporaryType);
-        else
+        } else {
+            FDependencies->Assign(*other->FDependencies);
             FTemporaryType = other->FTemporaryType;
+        }
         FExternalFile = other->FExternalFile;
         FRelationTypes = other->FRelationTypes;
         FCascade = other->FCascade;
     }
     TIFMetaItem::LoadFrom(source);
+}
+
+void TIFTable::Invalidate()
+{
+    TIFMetaItem::Invalidate();
+    FDependencies->Clear();
 }
 
 TIFDatabase* TIFTable::GetIFDatabase() const

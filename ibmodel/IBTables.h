@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMetaItems.h"
@@ -165,6 +166,9 @@ public:
     uint32_t GetNamesRefreshInterval() const override { return NeverStaleInterval; }
     // A copy takes the columns, indices, constraints and triggers with it.
     void LoadFrom(TMetaObject* source) override;
+    void Invalidate() override;
+    // What the table depends on and what depends on it.
+    TIFDependencies* Dependencies() const { return FDependencies.get(); }
     // The table's trigger objects, loaded with the table.
     TIFTriggers* GetTriggerCollection() const { return FTriggerCollection; }
 
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<TIFFields> FFields;
     std::unique_ptr<TIFIndices> FIndices;
     std::unique_ptr<TIFConstraints> FConstraints;
+    std::unique_ptr<TIFDependencies> FDependencies;
     TIFTriggers* FTriggerCollection = nullptr; // attached; freed by the table
     TIFDatabase* FStandaloneDatabase = nullptr;
     TIFTempTableType FTemporaryType = tttNonTemp;
