@@ -145,10 +145,12 @@ QString GetDatabaseCommentStatement(TIFDatabase* database, const QString& commen
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBJournals.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "sqlparse/script/PsqlContext.h"
 
 #include <vector>
 
@@ -695,6 +697,20 @@ QString TIFDatabase::JournalFileName() const
 int64_t TIFDatabase::JournalFileLength() const
 {
     return Level().JournalLength;
+}
+
+bool TIFDatabase::ParseStatement(const QString& text, TPrecompilerError& error, QString& output)
+{
+    error = NoPrecompilerError();
+    if (text.isEmpty())
+        return false;
+    std::unique_ptr<TIbSqlParserCtx> context;
+    QString objectName;
+    if (!PrecompileStatement(text, error, objectName, context, GetServerKind() != skInterBase,
+                             GetSQLDialect()))
+        return false;
+    output = context ? context->Text() : text;
+    return true;
 }
 
 } // namespace harlock

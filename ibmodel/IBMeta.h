@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlparse/script/PrecompilerError.h"
+
 #include "ibmodel/IBConnection.h"
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBRefreshRunner.h"
@@ -514,6 +516,10 @@ public:
     void AddPendingStatements(TIFCompileSequence* sequence);
     // Embedded user authentication of InterBase.
     TIFEuaStates GetEUAStatus() const;
+    // Precompiles a PSQL text with the database's server kind and dialect: false
+    // for an empty text or a fault (the error then holds message, line and
+    // column); on success the output is the analysed statement text.
+    bool ParseStatement(const QString& text, TPrecompilerError& error, QString& output);
     void ReadEUAStatus();
     void ApplyEUAStatus(TIFEuaStates state);
     // InterBase journals.

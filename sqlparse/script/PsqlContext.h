@@ -170,6 +170,8 @@ public:
     bool VariableAnalysis = true;
 
     TPrecompilerError GetPrecompilerError() const { return {ErrorText, ErrorColumn, ErrorLine}; }
+    // The text the last analysis read.
+    const QString& Text() const { return FText; }
 
 protected:
     QString FText;
