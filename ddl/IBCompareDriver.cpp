@@ -12,7 +12,7 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
-#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibDatabase.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -27,127 +27,76 @@ TIbCompareCollectionProvider& IbCompareCollectionProvider()
     return provider;
 }
 
-// ---- tables
-
-TIbCompareTables::TIbCompareTables(TIFDatabase* database)
-    : TMetaItemsCollection(database, false, MetaItemClassOf<TIFTable>()), FDatabase(database)
+int CompareKindObjectKind(uint8_t kind)
 {
-    SetDatabase(database);
-}
-
-void TIbCompareTables::Refresh()
-{
-    TMetaItemsCollection::Refresh();
-    for (int32_t i = 0; i < Count(); ++i) {
-        auto* table = static_cast<TIFTable*>(GetItem(i));
-        TIFTriggers* triggers = CompareTableTriggers(table);
-        if (!triggers)
-            triggers = new TIFTriggers(table, FDatabase);
-        triggers->Refresh();
+    switch (kind) {
+    case ckTable:
+        return ifobTable;
+    case ckView:
+        return ifobView;
+    case ckProcedure:
+        return ifobProcedure;
+    case ckUDF:
+        return ifobUDF;
+    case ckDBTrigger:
+        return ifobDBTrigger;
+    case ckDomain:
+        return ifobDomain;
+    case ckGenerator:
+        return ifobGenerator;
+    case ckException:
+        return ifobException;
+    case ckRole:
+        return ifobRole;
+    case ckBlobFilter:
+        return ifobBlobFilter;
+    default:
+        return -1;
     }
-}
-
-void TIbCompareTables::DoRefresh()
-{
-    Clear();
-    if (!FDatabase)
-        return;
-    QList<QByteArray> names;
-    FDatabase->AcquireConnection();
-    try {
-        FDatabase->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(FDatabase->GetFIBDatabase());
-            query.SetTransaction(FDatabase->GetInternalTransaction());
-            query.SetSQLText(QStringLiteral(
-                "select r.rdb$relation_name from rdb$relations r where r.rdb$view_source is "
-                "null and coalesce(r.rdb$system_flag, 0) = 0 order by 1"));
-            query.ExecQuery();
-            while (!query.Eof()) {
-                names << query.Fields(0).AsString().trimmed().toUtf8();
-                query.Next();
-            }
-            query.Close();
-        } catch (...) {
-            FDatabase->CommitTransaction(false);
-            throw;
-        }
-        FDatabase->CommitTransaction(false);
-        for (const QByteArray& name : names) {
-            auto* table = static_cast<TIFTable*>(Add());
-            table->LoadFromDatabase(FDatabase, name);
-            table->ClearModifications(false);
-        }
-    } catch (...) {
-        FDatabase->ReleaseConnection();
-        throw;
-    }
-    FDatabase->ReleaseConnection();
-    SetRefreshed(true);
 }
 
 // ---- sources
 
-TIbCompareSources::~TIbCompareSources() = default;
+namespace {
+
+TMetaItemsCollection* ProvidedCollection(TIFDatabase* database, uint8_t kind)
+{
+    if (const TIbCompareCollectionProvider& provider = IbCompareCollectionProvider())
+        return provider(database, kind);
+    return nullptr;
+}
+
+} // namespace
 
 TMetaItemsCollection* TIbCompareSources::Collection(uint8_t kind)
 {
-    if (const TIbCompareCollectionProvider& provider = IbCompareCollectionProvider())
-        if (TMetaItemsCollection* collection = provider(FDatabase, kind))
-            return collection;
-    auto it = FOwned.find(kind);
-    if (it != FOwned.end())
-        return it->second.get();
-    std::unique_ptr<TMetaItemsCollection> collection;
-    switch (kind) {
-    case ckTable:
-        collection = std::make_unique<TIbCompareTables>(FDatabase);
-        break;
-    case ckGenerator:
-        collection = std::make_unique<TIFGenerators>(FDatabase);
-        break;
-    case ckException:
-        collection = std::make_unique<TIFExceptions>(FDatabase);
-        break;
-    case ckRole:
-        collection = std::make_unique<TIFRoles>(FDatabase);
-        break;
-    case ckUDF:
-        collection = std::make_unique<TIFUDFs>(FDatabase);
-        break;
-    case ckBlobFilter:
-        collection = std::make_unique<TIFBlobFilters>(FDatabase);
-        break;
-    case ckDomain:
-        collection = std::make_unique<TIFDomains>(FDatabase);
-        break;
-    case ckView:
-        collection = std::make_unique<TIFViews>(FDatabase);
-        break;
-    case ckDBTrigger:
-        collection = std::make_unique<TIFDBTriggers>(FDatabase);
-        break;
-    case ckProcedure:
-        collection = std::make_unique<TIFProcedures>(FDatabase);
-        break;
-    default:
+    if (!FDatabase)
         return nullptr;
+    if (TMetaItemsCollection* collection = ProvidedCollection(FDatabase, kind))
+        return collection;
+    const int objectKind = CompareKindObjectKind(kind);
+    if (objectKind < 0)
+        return nullptr;
+    // Database triggers only where the server has them; the server answers when
+    // attached.
+    if (objectKind == ifobDBTrigger) {
+        const TpFIBDatabase* connection = FDatabase->GetFIBDatabase();
+        if (connection && connection->Connected() && !FDatabase->SupportsObjectKind(objectKind))
+            return nullptr;
     }
-    TMetaItemsCollection* result = collection.get();
-    FOwned[kind] = std::move(collection);
-    return result;
+    return qobject_cast<TMetaItemsCollection*>(FDatabase->GetObjectCollection(objectKind));
 }
 
 TIBGrants* TIbCompareSources::Grants()
 {
-    if (!FGrants)
-        FGrants = std::make_unique<TIBGrants>(FDatabase);
-    if (!FGrantsFresh) {
-        FGrants->Refresh();
+    if (!FDatabase)
+        return nullptr;
+    auto* grants = qobject_cast<TIBGrants*>(FDatabase->GetObjectCollection(ifobGrant));
+    if (grants && !FGrantsFresh) {
+        grants->Refresh();
         FGrantsFresh = true;
     }
-    return FGrants.get();
+    return grants;
 }
 
 // ---- comparison

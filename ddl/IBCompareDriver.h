@@ -9,53 +9,39 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 namespace harlock {
 
 class TIFDatabase;
 class TMetaItemsCollection;
 
-// The database's own collection of a compared kind, or nullptr to let the
-// comparison build one of its own. The database's per-kind collections answer
-// it once the database holds them.
+// A collection to compare in place of the database's own one of the kind, or
+// nullptr for the database's own. An offline project's copies come this way.
 using TIbCompareCollectionProvider =
     std::function<TMetaItemsCollection*(TIFDatabase* database, uint8_t kind)>;
 TIbCompareCollectionProvider& IbCompareCollectionProvider();
 
-// The user tables of a database, each read with its columns, indices and
-// constraints.
-class TIbCompareTables : public TMetaItemsCollection {
-    Q_OBJECT
-public:
-    explicit TIbCompareTables(TIFDatabase* database);
-    // The tables, then the triggers of each (held as a child of its table).
-    void Refresh() override;
-    void DoRefresh() override;
-    void DoRefreshNames() override { DoRefresh(); }
+// The TIFDBObject kind whose collection holds the objects of a compared kind; -1
+// for sub-kinds.
+int CompareKindObjectKind(uint8_t kind);
 
-private:
-    TIFDatabase* FDatabase;
-};
-
-// The collections of the compared kinds of one database.
+// The compared collections of one database: the database's own per-kind
+// collections, each read afresh by the comparison of its kind (the tables with
+// their columns, keys, indices and triggers).
 class TIbCompareSources {
 public:
     explicit TIbCompareSources(TIFDatabase* database) : FDatabase(database) {}
-    ~TIbCompareSources();
     TIFDatabase* Database() const { return FDatabase; }
-    // nullptr for a kind without objects of its own here (sub-kinds, and kinds
-    // whose classes are still to come).
+    // nullptr for a kind the server or the model does not have.
     TMetaItemsCollection* Collection(uint8_t kind);
-    // Refreshed on first use of each comparison.
+    // The database's grants, refreshed on first use of each comparison.
     TIBGrants* Grants();
     void ResetGrants() { FGrantsFresh = false; }
 
 private:
     TIFDatabase* FDatabase;
-    std::map<uint8_t, std::unique_ptr<TMetaItemsCollection>> FOwned;
-    std::unique_ptr<TIBGrants> FGrants;
     bool FGrantsFresh = false;
 };
 
@@ -70,7 +56,9 @@ enum : uint8_t {
 };
 
 // Compares two registered databases kind by kind and gives the change script that
-// makes the target (side 1) equal to the master (side 0). No window.
+// makes the target (side 1) equal to the master (side 0). No window. The pairs
+// refer to the databases' own objects: a later refresh of their collections (by
+// another comparison's run, say) leaves them without objects until Run again.
 class TIbDatabaseComparison : public TIbCompareContext {
     Q_OBJECT
 public:

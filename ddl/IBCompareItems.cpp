@@ -327,6 +327,9 @@ TnewIbCompareOptions::TnewIbCompareOptions(QObject* parent) : TdbcCompareOptions
             readOnly.push_back(cpExternalFile);
         if (kind.Kind == ckProcedure)
             readOnly.push_back(cpHasResultset);
+        // No statement changes a role's owner: shown, never copied.
+        if (kind.Kind == ckRole)
+            readOnly.push_back(cpOwner);
         RegisterKind(kind.Kind, kind.Properties, readOnly);
     }
     SetPropertiesOffered(false, ckConstraint, {cpDescription});
@@ -1180,9 +1183,9 @@ void TIbModuleItem::AddAlterScript(TMetaObject* object, int32_t side)
             Script(side).Add(sql, dskAlter, statement->GetKind() == 149 ? 2 : 1, GetAlterOrder());
         }
     }
+    // An empty comment of the source clears the destination's.
     if (differing.Contains(cpDescription))
-        if (auto* item = qobject_cast<TIFMetaItem*>(source);
-            item && !item->GetCommentText().isEmpty()) {
+        if (auto* item = qobject_cast<TIFMetaItem*>(source)) {
             TOptionsScope scope(CompareObjectDatabase(source), {});
             Script(side).Add(Terminated(item->GetDescriptionSQL(false)), dskAlter, 2, 0);
         }

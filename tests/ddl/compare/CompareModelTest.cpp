@@ -251,6 +251,9 @@ TEST(CompareOptionsIB, KindsPropertiesAndParents)
     EXPECT_TRUE(generators->FindProperty(cpValue));
     EXPECT_FALSE(generators->FindProperty(cpDescription));
     EXPECT_TRUE(options.FindKind(ckTable)->FindProperty(cpExternalFile)->ReadOnly);
+    // No statement changes a role's owner: a difference is shown, never scripted.
+    EXPECT_TRUE(options.FindKind(ckRole)->FindProperty(cpOwner)->ReadOnly);
+    EXPECT_FALSE(options.FindKind(ckRole)->FindProperty(cpRoleMembers)->ReadOnly);
     EXPECT_FALSE(options.FindKind(ckTable)->FindProperty(cpGrants)->Offered);
     EXPECT_FALSE(options.FindKind(ckConstraint)->FindProperty(cpDescription)->Offered);
     EXPECT_EQ(options.FindKind(ckViewField)->Name, "ViewFields Compare Options");

@@ -160,8 +160,10 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
                                                                     << lines.toStdString();
     EXPECT_EQ(before.size(), 16) << lines.toStdString();
 
+    const QStringList statements = comparison.ChangeStatements();
     {
         // Filters of the options: the excluded and the not included ones take no part.
+        // Its run reads the databases afresh, after the first comparison's script.
         TIbDatabaseComparison filtered(db[0].get(), db[1].get());
         filtered.Options()->FindKind(ckTable)->ExclusionList() = {"OLD*"};
         TdbcFilter* generators = filtered.Options()->FindKind(ckGenerator)->Filter();
@@ -178,7 +180,6 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
         EXPECT_FALSE(filtered.ChangeScript().contains("OLD_STUFF"));
     }
 
-    const QStringList statements = comparison.ChangeStatements();
     const QString script = statements.join("\n");
     // Foreign keys of a dropped table go before it; keys before what refers to them.
     auto at = [&](const char* text) {
@@ -267,6 +268,55 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
     EXPECT_LT(at("CREATE VIEW V_B_BASE"), at("CREATE VIEW V_A_TOP"));
     // The script text frames trigger bodies with another terminator.
     EXPECT_TRUE(script.contains("SET TERM ^ ;")) << script.toStdString();
+
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << script.toStdString();
+}
+
+TEST_F(CompareLive, CommentsRemovedFromModulesAreRemovedFromTheTarget)
+{
+    for (int side = 0; side < 2; ++side) {
+        Exec(side, "create table ITEMS (ID integer not null)");
+        Exec(side, "create view V_ITEMS as select ID from ITEMS");
+        Exec(side, "create trigger T_ITEMS_BI for ITEMS before insert as begin end");
+        Exec(side, "create procedure P_ITEMS returns (N integer) as begin N = 1; suspend; end");
+    }
+    // The master's modules carry no comments; the target's do, and one more that
+    // differs.
+    Exec(1, "comment on view V_ITEMS is 'old view'");
+    Exec(1, "comment on trigger T_ITEMS_BI is 'old trigger'");
+    Exec(1, "comment on procedure P_ITEMS is 'old procedure'");
+    Exec(0, "comment on table ITEMS is 'kept'");
+    Connect();
+
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList before = comparison.DifferenceLines();
+    EXPECT_EQ(before, QStringList({"2 ITEMS: 5 1", "5 ITEMS.T_ITEMS_BI: 5 1", "7 V_ITEMS: 5 1",
+                                   "8 P_ITEMS: 5 1"}))
+        << before.join("\n").toStdString();
+    // The pairs hold the databases' own objects.
+    TdbcCompareItemsCollection* tables = comparison.KindCollection(ckTable);
+    ASSERT_TRUE(tables);
+    const TdbcCompareItem* items = nullptr;
+    for (int32_t i = 0; i < tables->Count(); ++i)
+        if (!tables->GetItem(i)->IsIgnored())
+            items = tables->GetItem(i);
+    ASSERT_TRUE(items && items->Object(0) && items->Object(1));
+    for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(items->Object(side)->Collection(), db[side]->GetObjectCollection(ifobTable));
+    const QStringList statements = comparison.ChangeStatements();
+    const QString script = statements.join("\n");
+    for (const char* expected :
+         {"COMMENT ON VIEW V_ITEMS IS ''", "COMMENT ON TRIGGER T_ITEMS_BI IS ''",
+          "COMMENT ON PROCEDURE P_ITEMS IS ''"})
+        EXPECT_TRUE(script.contains(QString::fromLatin1(expected))) << expected << " not in\n"
+                                                                    << script.toStdString();
 
     RunOnTarget(statements);
     Reconnect();
