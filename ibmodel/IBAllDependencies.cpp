@@ -100,12 +100,22 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
 
 void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
-                        bool detailed, const TIFDependencyProgress& progress)
+                        bool detailed, const TIFDependencyProgress& given)
 {
     dependents.clear();
     dependedOn.clear();
     if (!db || db->IsOffline())
         return;
+    // Without handlers of the caller's the database's progress events hear of the run.
+    TIFDependencyProgress progress = given;
+    if (!progress.Start && db->OnProgressStart)
+        progress.Start = [db](int steps) { db->OnProgressStart(db, steps); };
+    if (!progress.Step && db->OnProgressStep)
+        progress.Step = [db] {
+            bool stop = false;
+            db->OnProgressStep(db, stop);
+            return stop;
+        };
     auto add = [&](const QString& a, int ka, const QString& b, int kb) {
         dependents.append({a, ka});
         dependedOn.append({b, kb});
