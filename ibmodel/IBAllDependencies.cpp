@@ -59,6 +59,36 @@ QSet<QString> Names(TIFDatabase* db, const QString& sql)
     return names;
 }
 
+// The names of one object kind: the database's collection once it has read its
+// names, else the rows of a query of the call's own.
+class TKindNames {
+public:
+    TKindNames(TIFDatabase* db, int kind, const QString& sql, bool wanted, bool userOnly = false)
+        : FUserOnly(userOnly)
+    {
+        if (!wanted)
+            return;
+        FCollection = db->GetObjectCollection(kind);
+        if (FCollection && !FCollection->IsNamesRefreshed())
+            FCollection = nullptr;
+        if (!FCollection)
+            FNames = Names(db, sql);
+    }
+    bool contains(const QString& name) const
+    {
+        if (FUserOnly && name.startsWith(QLatin1String("RDB$")))
+            return false;
+        if (FCollection)
+            return FCollection->FindByName(name.toUtf8(), -1) != nullptr;
+        return FNames.contains(name);
+    }
+
+private:
+    TRefreshableMetaCollection* FCollection = nullptr;
+    QSet<QString> FNames;
+    bool FUserOnly;
+};
+
 } // namespace
 
 void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
@@ -70,12 +100,22 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
 
 void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
-                        bool detailed, const TIFDependencyProgress& progress)
+                        bool detailed, const TIFDependencyProgress& given)
 {
     dependents.clear();
     dependedOn.clear();
     if (!db || db->IsOffline())
         return;
+    // Without handlers of the caller's the database's progress events hear of the run.
+    TIFDependencyProgress progress = given;
+    if (!progress.Start && db->OnProgressStart)
+        progress.Start = [db](int steps) { db->OnProgressStart(db, steps); };
+    if (!progress.Step && db->OnProgressStep)
+        progress.Step = [db] {
+            bool stop = false;
+            db->OnProgressStep(db, stop);
+            return stop;
+        };
     auto add = [&](const QString& a, int ka, const QString& b, int kb) {
         dependents.append({a, ka});
         dependedOn.append({b, kb});
@@ -86,36 +126,66 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
     };
 
     db->AcquireConnection();
+    // The names of the kinds the rows are told apart by, read when outdated;
+    // each item read counts as a step.
+    bool stopped = false;
+    try {
+        if (progress.Start)
+            progress.Start(4 + (db->IsFirebird2OrLater() ? 1 : 0) + (withDomains ? 3 : 0));
+        uint32_t kinds = (1u << ifobDomain) | (1u << ifobTable) | (1u << ifobView) |
+                         (1u << ifobProcedure) | (1u << ifobUDF);
+        if (db->IsFirebird21Capable())
+            kinds |= 1u << ifobDBTrigger;
+        if (db->IsFirebird3Capable())
+            kinds |= (1u << ifobFunction) | (1u << ifobPackage);
+        TIFDatabase::TRefreshHandlers handlers;
+        if (progress.Step)
+            handlers.OnItemAdded = [&](TRefreshableMetaCollection*, QObject*) {
+                if (!stopped && progress.Step())
+                    stopped = true;
+            };
+        db->RefreshObjects(0, kinds, true, handlers);
+    } catch (...) {
+        db->ReleaseConnection();
+        throw;
+    }
+    if (stopped) {
+        db->ReleaseConnection();
+        return;
+    }
     db->StartTransaction();
     auto close = [&] {
         db->CommitTransaction();
         db->ReleaseConnection();
     };
     try {
-        if (progress.Start)
-            progress.Start(4 + (db->IsFirebird2OrLater() ? 1 : 0) + (withDomains ? 3 : 0));
         const bool fb3 = db->IsFirebird3Capable();
-        const QSet<QString> views =
-            Names(db, QStringLiteral("select rdb$relation_name from rdb$relations where not "
-                                     "rdb$view_blr is null"));
-        const QSet<QString> domains = Names(
-            db, QStringLiteral("select rdb$field_name from rdb$fields where not rdb$field_name "
-                               "starting with 'RDB$'"));
-        const QSet<QString> dbTriggers =
-            db->IsFirebird21Capable()
-                ? Names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where "
-                                           "bin_and(rdb$trigger_type, 8192) = 8192"))
-                : QSet<QString>();
-        const QSet<QString> functions =
-            fb3 ? Names(db, QStringLiteral("select rdb$function_name from rdb$functions where "
-                                           "coalesce(rdb$legacy_flag, 0) = 0"))
-                : QSet<QString>();
-
-        const QSet<QString> procedures =
-            Names(db, QStringLiteral("select rdb$procedure_name from rdb$procedures"));
-        const QSet<QString> tables = Names(
-            db, QStringLiteral("select rdb$relation_name from rdb$relations where rdb$view_blr "
-                               "is null"));
+        const TKindNames views(db, ifobView,
+                               QStringLiteral("select rdb$relation_name from rdb$relations where "
+                                              "not rdb$view_blr is null"),
+                               true);
+        const TKindNames domains(
+            db, ifobDomain,
+            QStringLiteral("select rdb$field_name from rdb$fields where not rdb$field_name "
+                           "starting with 'RDB$'"),
+            true, true);
+        const TKindNames dbTriggers(
+            db, ifobDBTrigger,
+            QStringLiteral("select rdb$trigger_name from rdb$triggers where "
+                           "bin_and(rdb$trigger_type, 8192) = 8192"),
+            db->IsFirebird21Capable());
+        const TKindNames functions(
+            db, ifobFunction,
+            QStringLiteral("select rdb$function_name from rdb$functions where "
+                           "coalesce(rdb$legacy_flag, 0) = 0"),
+            fb3);
+        const TKindNames procedures(
+            db, ifobProcedure, QStringLiteral("select rdb$procedure_name from rdb$procedures"),
+            true);
+        const TKindNames tables(db, ifobTable,
+                                QStringLiteral("select rdb$relation_name from rdb$relations where "
+                                               "rdb$view_blr is null"),
+                                true);
         // The relations each view's source refers to, in the order of its contexts.
         QHash<QString, QStringList> viewRefs;
         ForEachRow(db,

@@ -36,7 +36,7 @@ struct TIFDependencyProgress {
 // check-constraint rows; withDomains the column and parameter domains and what
 // domain checks use; then foreign keys, checks and (Firebird 2 on) expression
 // indices of the light lists. A step that asks to stop ends the run with what
-// was found.
+// was found. Handlers the progress leaves empty are the database's progress events.
 void GetAllDependencies(TIFDatabase* database, QList<TIFDependencyEntry>& dependents,
                         QList<TIFDependencyEntry>& dependedOn, bool extended, bool withDomains,
                         bool detailed, const TIFDependencyProgress& progress = {});

@@ -369,6 +369,33 @@ void TIFDependencies::Resolve(TIFDependence* d)
         IFDependenceFlagsHook()(psql, *d, name);
 }
 
+namespace {
+
+// Signals the database's progress step when a scan ends, also on failure.
+struct TScanEnd {
+    TIFDatabase* Database;
+    ~TScanEnd()
+    {
+        if (Database->OnProgressStep) {
+            bool stop = false;
+            Database->OnProgressStep(Database, stop);
+        }
+    }
+};
+
+} // namespace
+
+bool TIFDependencies::StopRequested() const
+{
+    if (OnStopRequested)
+        return OnStopRequested();
+    TIFDatabase* db = Database();
+    bool stop = false;
+    if (db && db->OnItemNotification)
+        db->OnItemNotification(db, nullptr, stop);
+    return stop;
+}
+
 void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indices)
 {
     Clear();
@@ -376,6 +403,8 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indi
     TIFDatabase* db = Database();
     if (!FOwner || !db || db->IsOffline())
         return;
+    if (db->OnProgressStart)
+        db->OnProgressStart(db, 6);
     const TRefreshRequest request = GetRefreshQuery();
     ExecuteRefreshQuery(*this, request, rcmCountForProgress,
                         [this](TFIBQuery& query) -> void* { return CreateFromRow(query); });
@@ -387,28 +416,32 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indi
     // The database's light lists when it offers them (read when outdated), else
     // lists of the call's own.
     std::unique_ptr<TIFConstraintList> ownConstraints;
-    if (!constraints) {
-        constraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
-        if (constraints) {
-            constraints->CheckRefresh();
-        } else {
-            ownConstraints = std::make_unique<TIFConstraintList>(db);
-            ownConstraints->Refresh();
-            constraints = ownConstraints.get();
+    {
+        TScanEnd scanEnd{db};
+        if (!constraints) {
+            constraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
+            if (constraints) {
+                constraints->CheckRefresh();
+            } else {
+                ownConstraints = std::make_unique<TIFConstraintList>(db);
+                ownConstraints->Refresh();
+                constraints = ownConstraints.get();
+            }
         }
-    }
-    if (ObjectClassName(FOwner->metaObject()) == QLatin1String("TIFDomain")) {
-        if (!ScanDomainCheck(constraints))
+        if (ObjectClassName(FOwner->metaObject()) == QLatin1String("TIFDomain")) {
+            if (!ScanDomainCheck(constraints))
+                FInterrupted = true;
+            return;
+        }
+        if (!ScanConstraints(constraints)) {
             FInterrupted = true;
-        return;
-    }
-    if (!ScanConstraints(constraints)) {
-        FInterrupted = true;
-        return;
+            return;
+        }
     }
     if (!db->IsFirebird2OrLater())
         return;
     std::unique_ptr<TIFIndexList> ownIndices;
+    TScanEnd scanEnd{db};
     if (!indices) {
         indices = qobject_cast<TIFIndexList*>(IFLightList(db, ifobIndex));
         if (indices) {

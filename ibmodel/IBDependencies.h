@@ -65,14 +65,17 @@ public:
     // The PSQL object on the other side and the usage flags its body gives.
     void Resolve(TIFDependence* dependence);
     bool Interrupted() const { return FInterrupted; }
-    // Asked before each row and entry; true stops the refresh.
+    // Asked before each row and entry; true stops the refresh. The refresh
+    // signals the database's progress start with 6 and a step after each scan
+    // of a light list.
     std::function<bool()> OnStopRequested;
 
     TRefreshRequest GetRefreshQuery() const;
 
     // IRefreshTarget
     IConnectionInterface* GetRefreshConnection() override;
-    bool StopRequested() const override { return OnStopRequested && OnStopRequested(); }
+    // The caller's stop question, else the database's item notification.
+    bool StopRequested() const override;
     void SetInterrupted() override { FInterrupted = true; }
     void RecordServerError(const EFIBError& error) override;
 

@@ -91,6 +91,10 @@ void TEntityController::GetDefinitionScript(TIFMetaItem* object, QString& text)
     text.clear();
     if (!object)
         return;
+    // A definition replaces the statements of an earlier one; inside a change
+    // script it adds to what the script queued so far.
+    if (!FScripting.contains(object))
+        object->GetCompileSequence()->Clear();
     object->GetDescriptionSequence()->Clear();
     object->GetCreateSQL(text);
     TIFDatabase* db = object->GetIFDatabase();
@@ -126,7 +130,11 @@ void TEntityController::GetChangesScript(TIFMetaItem* object, QString& text)
     TIFDatabase* db = object->GetIFDatabase();
     const TObjectDefinitionOptions saved =
         db ? db->DefinitionOptions() : TObjectDefinitionOptions();
+    const bool nested = FScripting.contains(object);
+    FScripting.insert(object);
     auto restore = [&] {
+        if (!nested)
+            FScripting.remove(object);
         if (db)
             db->SetDefinitionOptions(saved);
     };

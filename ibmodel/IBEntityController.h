@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBMetaItems.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
 
 private:
     TIFDatabase* FOwner;
+    // The objects whose change script is being built: their definition adds to
+    // the statements already queued (a rename's drop) instead of replacing them.
+    QSet<TIFMetaItem*> FScripting;
 };
 
 } // namespace harlock

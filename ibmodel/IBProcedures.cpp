@@ -391,7 +391,8 @@ void TIFProcedure::SetInactive(bool value)
         SetComment(comment);
         const QString note =
             CommonLocalizeMessage(QStringLiteral("idsDeactivated"), QLatin1String(DeactivatedText));
-        SetText(tiBody, Lines(QStringLiteral("BEGIN\r\n  /* %1 */\r\n  EXIT;\r\nEND").arg(note)));
+        SetText(tiBody, Lines(QStringLiteral("BEGIN\r\n  ") + BlockComment(note) +
+                              QStringLiteral("\r\n  EXIT;\r\nEND")));
         SetInactiveDirect(true);
         return;
     }

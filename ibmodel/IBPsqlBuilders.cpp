@@ -74,7 +74,7 @@ QString JoinParameters(const IPsqlParameterList* list, bool isFunction, bool exe
         QString item;
         const QString description = list->ParameterDescription(i);
         if (!description.isEmpty())
-            item += QStringLiteral("  /* %1 */").arg(description) + CRLF;
+            item += QStringLiteral("  ") + BlockComment(description) + CRLF;
         if (isFunction && n == 1 && list->IsOutputParameter(i)) {
             const QString ancestor = list->ParameterAncestor(i);
             const bool userDomain = !ancestor.isEmpty() && !ancestor.contains(QLatin1Char('.')) &&
@@ -161,13 +161,20 @@ QString FramePsqlStatement(TIFDatabase* database, const QString& statement, bool
            CRLF + QStringLiteral("SET TERM ; %1").arg(term);
 }
 
+QString BlockComment(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return QStringLiteral("/* ") + t + QStringLiteral(" */");
+}
+
 QString AddDescriptionComment(TIFDatabase* database, const QString& text,
                               const QString& description)
 {
     if (HasOption(database, odoProcBodyOnly) || !HasOption(database, odoShowComments) ||
         description.isEmpty())
         return text;
-    return QStringLiteral("/* %1 */").arg(description) + CRLF + text;
+    return BlockComment(description) + CRLF + text;
 }
 
 QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString& name,
@@ -389,7 +396,7 @@ void BuildVariableDeclarations(const IPsqlParameterList* variables, QStringList&
     for (int32_t i = 0; i < variables->ParameterCount(); ++i) {
         const QString description = variables->ParameterDescription(i);
         if (variables->Direction() == 0 && !description.isEmpty())
-            target.append(QStringLiteral("/* %1 */").arg(description));
+            target.append(BlockComment(description));
         target.append(
             QStringLiteral("DECLARE VARIABLE %1;").arg(variables->ParameterDeclaration(i)));
     }

@@ -98,6 +98,9 @@ void SetLinesText(QStringList& lines, const QString& text);
 // The statement framed for a script: with SET TERM and the database's terminator, or
 // followed by ";" under odoDisableSetTerm or odoProcBodyOnly; bare when not framed.
 QString FramePsqlStatement(TIFDatabase* database, const QString& statement, bool framed);
+// "/* text */" for a description: a "*/" inside becomes "* /", so that the
+// comment ends where it is meant to for the server and the script splitter.
+QString BlockComment(const QString& text);
 // "/* description */" in front, under odoShowComments (never under odoProcBodyOnly).
 QString AddDescriptionComment(TIFDatabase* database, const QString& text,
                               const QString& description);

@@ -1324,7 +1324,7 @@ void TIFContextMetaItem::RebuildDeclarations()
         TIFParameter* variable = FVariables->GetItem(i);
         const QString comment = variable->GetCommentText();
         if (!comment.isEmpty())
-            lines.append(QStringLiteral("/* %1 */").arg(comment));
+            lines.append(BlockComment(comment));
         QString definition;
         variable->GetCreateSQL(definition);
         lines.append(QStringLiteral("DECLARE VARIABLE %1;").arg(definition));

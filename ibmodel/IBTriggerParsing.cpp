@@ -36,7 +36,7 @@ void RefillVariables(TIFDatabase* database, TIFParameters* variables,
         variable->SetName(entry->Name.toUtf8());
         if (auto* local = qobject_cast<TIFContextVariable*>(variable)) {
             local->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            local->SetSourceDomain(entry->Source);
+            local->SetSourceDomain(WrittenTypeSource(database, *entry));
         }
         ApplyParsedVariableType(database, variable, *entry);
         if (entry->DataType == TCtxVariable::dtCursor)

@@ -149,6 +149,13 @@ public:
     TNotifyEvent OnBeforeConnect;
     TNotifyEvent OnBeforeDisconnect;
     TNotifyEvent OnObjectRenamed;
+    // What long refreshes and walks of the database's objects signal, each may
+    // be empty: a start with a value (a number of steps, or the code of the
+    // operation), a step whose flag asks to stop, and the notification of an
+    // item reached (none for entries that are no objects), which may ask to stop.
+    std::function<void(TMetaDatabase* sender, int32_t value)> OnProgressStart;
+    std::function<void(TMetaDatabase* sender, bool& stop)> OnProgressStep;
+    std::function<void(TMetaDatabase* sender, QObject* item, bool& stop)> OnItemNotification;
 
 protected:
     void SetIsSlow(bool value) { FIsSlow = value; }

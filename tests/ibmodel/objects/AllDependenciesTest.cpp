@@ -83,6 +83,9 @@ TEST_F(AllDependencies, ServerRowsDomainsAndForeignKeys)
 
 TEST_F(AllDependencies, AStopEndsTheRunAndClosesTheConnection)
 {
+    // Connected as the explorer keeps it: the first run reads the collections'
+    // names, so that the steps of the second are the rows alone.
+    ASSERT_TRUE(db.Connect());
     QList<TIFDependencyEntry> dependents, dependedOn;
     GetAllDependencies(&db, dependents, dependedOn, true, false, {});
     const int all = dependents.size();
@@ -93,6 +96,9 @@ TEST_F(AllDependencies, AStopEndsTheRunAndClosesTheConnection)
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(dependents.size(), 1);
     EXPECT_EQ(dependedOn.size(), 1);
+    EXPECT_FALSE(db.GetInternalTransaction()->InTransaction());
+    // The run's own connection bracket is closed too.
+    db.Disconnect();
     EXPECT_FALSE(db.GetConnected());
 }
 
@@ -139,4 +145,43 @@ TEST_F(AllDependencies, ExtendedRowsChecksIndicesAndDomainChecks)
     EXPECT_TRUE(Has(dependents, dependedOn, {"IX_T3", ifobExpressionIndex}, {"T2", ifobTable}));
     // Without extended there are no trigger rows.
     EXPECT_FALSE(Has(dependents, dependedOn, {"TR1", ifobTrigger}, {"T2", ifobTable}));
+}
+
+TEST_F(AllDependencies, TheCollectionsReadTheirNamesFirst)
+{
+    ASSERT_TRUE(db.Connect());
+    QList<TIFDependencyEntry> dependents, dependedOn;
+    int calls = 0;
+    GetAllDependencies(&db, dependents, dependedOn, true, false, {nullptr, [&] {
+                                                                      ++calls;
+                                                                      return false;
+                                                                  }});
+    // One step per object whose name was read, then one per row.
+    EXPECT_GT(calls, 5 + dependents.size());
+    for (int kind : {ifobDomain, ifobTable, ifobView, ifobProcedure, ifobUDF, ifobDBTrigger,
+                     ifobFunction, ifobPackage}) {
+        TRefreshableMetaCollection* c = db.GetObjectCollection(kind);
+        ASSERT_TRUE(c) << kind;
+        EXPECT_TRUE(c->IsNamesRefreshed()) << kind;
+    }
+    EXPECT_TRUE(db.GetObjectCollection(ifobView)->FindByName("V1", -1));
+    EXPECT_TRUE(db.GetObjectCollection(ifobProcedure)->FindByName("P1", -1));
+    EXPECT_TRUE(Has(dependents, dependedOn, {"P1", ifobProcedure}, {"V1", ifobView}));
+    EXPECT_FALSE(db.GetInternalTransaction()->InTransaction());
+
+    // A stop while the names are read ends the run before any row.
+    std::unique_ptr<TIFDatabase> fresh(CreateMetaObject<TIFDatabase>(nullptr));
+    fresh->SetAlias("AllDeps2");
+    fresh->SetHost(db.GetHost());
+    fresh->SetName(db.GetName());
+    fresh->SetLogin(db.GetLogin());
+    fresh->SetPassword(db.GetPassword());
+    fresh->SetCharSet("UTF8");
+    fresh->ClearModifications(false);
+    calls = 0;
+    GetAllDependencies(fresh.get(), dependents, dependedOn, true, false,
+                       {nullptr, [&] { return ++calls == 1; }});
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(dependents.isEmpty());
+    EXPECT_FALSE(fresh->GetConnected());
 }

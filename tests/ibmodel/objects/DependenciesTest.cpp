@@ -1,3 +1,4 @@
+#include "ibmodel/IBAllDependencies.h"
 #include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
@@ -252,6 +253,55 @@ TEST_F(Dependencies, TheDatabasesLightListsAreUsedWhenItOffersThem)
     EXPECT_TRUE(constraints.IsRefreshed());
     EXPECT_TRUE(indices.IsRefreshed());
     EXPECT_TRUE(t1->Dependencies()->FindDependence("T2", {}, DependenceOwnerKind, ifobTable));
+}
+
+
+TEST_F(Dependencies, TheDatabaseHearsOfTheRefreshAndMayStopIt)
+{
+    Exec("create table T1 (A integer not null primary key, constraint CK_A check (A > 0))");
+    Exec("create table T2 (REF integer references T1 (A), X integer)");
+    Exec("create index IX_T2 on T2 computed by (X + 1)");
+    ASSERT_TRUE(db.Connect());
+    QList<int> starts;
+    int steps = 0, asked = 0;
+    bool stop = false;
+    db.OnProgressStart = [&](TMetaDatabase* sender, int32_t value) {
+        EXPECT_EQ(sender, &db);
+        starts << value;
+    };
+    db.OnProgressStep = [&](TMetaDatabase*, bool&) { ++steps; };
+    db.OnItemNotification = [&](TMetaDatabase*, QObject*, bool& s) {
+        ++asked;
+        s = stop;
+    };
+    TIFRelatedItem* t1 = Owner(*tables, "T1");
+    t1->Dependencies()->Refresh();
+    EXPECT_EQ(starts, QList<int>({6}));
+    // One step after the constraint scan and one after the index scan.
+    EXPECT_EQ(steps, 2);
+    EXPECT_GT(asked, 0);
+    EXPECT_FALSE(t1->Dependencies()->Interrupted());
+    EXPECT_TRUE(t1->Dependencies()->FindDependence("T2", {}, DependenceOwnerKind, ifobTable));
+
+    // The database's item notification stops it; the scan that ended still says so.
+    stop = true;
+    steps = 0;
+    t1->Dependencies()->Refresh();
+    EXPECT_TRUE(t1->Dependencies()->Interrupted());
+    EXPECT_LE(steps, 1);
+    // A stop question of the caller's comes first.
+    t1->Dependencies()->OnStopRequested = [] { return false; };
+    t1->Dependencies()->Refresh();
+    EXPECT_FALSE(t1->Dependencies()->Interrupted());
+
+    // The whole-database list reports through the database's events too.
+    stop = false;
+    starts.clear();
+    steps = 0;
+    QList<TIFDependencyEntry> dependents, dependedOn;
+    GetAllDependencies(&db, dependents, dependedOn, false, false);
+    EXPECT_EQ(starts, QList<int>({4 + 1}));
+    EXPECT_GT(steps, 0);
 }
 
 #include "DependenciesTest.moc"

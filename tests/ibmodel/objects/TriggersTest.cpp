@@ -465,3 +465,29 @@ TEST(TriggerObjectTexts, CopiesCarryFiringMessagesAndTexts)
     EXPECT_EQ(c->Messages().Count(), 0);
     EXPECT_FALSE(c->GetInactive());
 }
+
+TEST_F(TriggerObjects, AVariableOfAQuotedDomainIsWrittenQuoted)
+{
+    Exec("CREATE DOMAIN \"MixedDomain\" AS VARCHAR(8)");
+    ASSERT_TRUE(db.Connect());
+    std::unique_ptr<TIFTable> table(CreateMetaObject<TIFTable>(nullptr));
+    table->SetName("T");
+    table->ClearModifications(false);
+    TIFTriggers triggers(table.get(), &db);
+    TIFTrigger* t = triggers.Add();
+    QStringList header = {"ACTIVE BEFORE INSERT POSITION 0"};
+    QStringList declarations = {"AS", "DECLARE VARIABLE S TYPE OF \"MixedDomain\";"};
+    QStringList body = {"BEGIN", "  S = NEW.N;", "  NEW.N = S;", "END"};
+    TPrecompilerError error;
+    TParsedTrigger parsed;
+    ASSERT_TRUE(ParseTriggerSource(&db, header, declarations, error, parsed, "T_MIXED", "T",
+                                   t->GetVariables(), body))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(LinesText(declarations).toStdString(),
+              "AS\r\nDECLARE VARIABLE S TYPE OF \"MixedDomain\";\r\n");
+    const QString ddl = BuildTriggerDDL(&db, "T_MIXED", "T", &declarations, &header, false,
+                                        t->GetVariables(), 0, true, true,
+                                        TriggerEventBit(teInsert), nullptr, {}, LinesText(body));
+    Exec(ddl);
+    Exec("INSERT INTO T (ID, N) VALUES (1, 'abc')");
+}

@@ -4,6 +4,7 @@
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBPsqlBuilders.h"
 #include "platform/fib/FibErrors.h"
+#include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/PsqlContext.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -356,4 +357,53 @@ TEST_F(PsqlLive, StubBodyOfAProcedureOthersUseAndItsParameterChange)
               "2");
     EXPECT_EQ(One("select y from p_base(5)"), "15");
     EXPECT_EQ(One("select y from p_base(5, 2)"), "10");
+}
+
+namespace {
+
+// Statements the script runner handles itself.
+bool ClientSide(int kind)
+{
+    return (kind >= 0 && kind <= 4) || kind == 7 || kind == 8 || (kind >= 163 && kind <= 167) ||
+           (kind >= 172 && kind <= 176);
+}
+
+} // namespace
+
+TEST_F(PsqlLive, DescriptionsWithCommentEndsRunAsScripts)
+{
+    Run("CREATE TABLE T (ID INTEGER)");
+    model->SetDefinitionOptions(odoShowComments);
+    const QString note = "ends */ early; SELECT 1 FROM RDB$DATABASE; /* again */";
+    TPsqlParameterList in = Params(1, {{"X", "INTEGER", {}, "in */ put", {}}});
+    TPsqlParameterList out = Params(2, {{"Y", "INTEGER"}});
+    TPsqlParameterList vars = Params(0, {{"V", "INTEGER", {}, "local */ one", {}}});
+    const QString script =
+        BuildProcedureDDL(model.get(), false, "P_NOTE", nullptr, nullptr, true, note,
+                          "AS\r\nBEGIN\r\n  V = X;\r\n  Y = V;\r\n  SUSPEND;\r\nEND", &vars, &out,
+                          &in) +
+        "\r\n\r\n" +
+        BuildTriggerDDL(model.get(), "T_NOTE", "T", nullptr, nullptr, true, &vars, 0, true, true,
+                        TriggerEventBit(teInsert), nullptr, note,
+                        "AS\r\nBEGIN\r\n  V = NEW.ID;\r\nEND") +
+        "\r\n\r\n" + BuildViewDDL(model.get(), "V_NOTE", "SELECT ID FROM T", {"ID"}, note);
+    TIBParser parser;
+    parser.ClientDirectives = true;
+    parser.ParseText(script, nullptr);
+    int executed = 0;
+    for (int64_t i = 0; i < parser.GetStatementCount(); ++i) {
+        auto* s = parser.GetIFStatement(i);
+        EXPECT_TRUE(s->ErrorText.isEmpty()) << s->GetSQLText().toStdString();
+        if (ClientSide(s->Kind))
+            continue;
+        Run(s->GetSQLText());
+        ++executed;
+    }
+    EXPECT_EQ(executed, 3) << script.toStdString();
+    EXPECT_EQ(One("select y from p_note(5)"), "5");
+    EXPECT_EQ(One("select count(*) from rdb$triggers where rdb$trigger_name = 'T_NOTE'"), "1");
+    EXPECT_EQ(One("select count(*) from v_note"), "0");
+    // The text reads as written but for the comment end.
+    EXPECT_TRUE(script.startsWith("/* ends * / early; SELECT 1 FROM RDB$DATABASE; /* again * / */"))
+        << script.toStdString();
 }
