@@ -1,5 +1,6 @@
 #include "ddl/IBExtractMetadata.h"
 
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBScriptStatements.h"
 
 #include "ddl/IBExtractSources.h"
@@ -1083,9 +1084,8 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
         }
         const TKindInfo* info = FindKind(kind);
         if (AddComments && info)
-            header = QStringLiteral("/* ") +
-                     FormatHeader(phase == epDrop ? info->Drop : info->Definition, object.Name) +
-                     QStringLiteral(" */");
+            header = BlockComment(
+                FormatHeader(phase == epDrop ? info->Drop : info->Definition, object.Name));
         const QString text = phase == epDrop ? object.DropText : object.CreateText;
         const int code = phase == epDrop ? object.DropCode : object.CreateCode;
         const QStringList statements = SplitScriptStatements(text);
@@ -1176,7 +1176,7 @@ void TIFMetaData::WriteJournal(TIFExtractPhase phase, QIODevice* stream)
     if (create.isEmpty())
         return;
     auto write = [&](const QString& header, const QString& statement) {
-        WriteText(QStringLiteral("/* ") + header + QStringLiteral(" */\r\n\r\n"), stream);
+        WriteText(BlockComment(header) + QStringLiteral("\r\n\r\n"), stream);
         WriteStatementText(statement, skUnknown, {}, stream);
         WriteText(QStringLiteral("\r\n"), stream);
     };

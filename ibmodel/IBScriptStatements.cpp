@@ -1,5 +1,7 @@
 #include "ibmodel/IBScriptStatements.h"
 
+#include "ibmodel/IBPsqlBuilders.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBDatabaseStatements.h"
 #include "ibmodel/IBFields.h"
@@ -109,10 +111,9 @@ QString AddGrantStatements(TIBGrants* grants, const QString& objectName, int obj
     if (comment)
         AddScriptStatement(
             text, nullptr, sGrantingPrivileges, true, {}, false, true, objectName,
-            QStringLiteral("/* %1 */")
-                .arg(LocalizeMessage(QStringLiteral("PrivilegesFor"),
-                                     QStringLiteral("Privileges for the `%s` : "))
-                         .replace(QLatin1String("%s"), objectName)));
+            BlockComment(LocalizeMessage(QStringLiteral("PrivilegesFor"),
+                                         QStringLiteral("Privileges for the `%s` : "))
+                             .replace(QLatin1String("%s"), objectName)));
     AddScriptStatement(text, nullptr, sGrantingPrivileges, true, {}, false, true, objectName,
                        grantText);
     return grantText;

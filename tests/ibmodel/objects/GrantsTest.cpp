@@ -1,5 +1,6 @@
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBScriptStatements.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -286,4 +287,22 @@ TEST(GrantEntries, InsertedEntriesAndDiscardedEdits)
     entries.ClearItemModifications(false);
     EXPECT_FALSE(entries.HasModifiedItems());
     EXPECT_EQ(a->GetPrivilege(1), 2);
+}
+
+// The comment line before an object's grants stays one comment whatever the name holds.
+TEST_F(Grants, CommentBeforeGrantsSurvivesANameWithACommentEnd)
+{
+    Exec("create table \"A*/B\" (ID integer)");
+    Exec("grant select on \"A*/B\" to U_A");
+    ASSERT_TRUE(db.Connect());
+    TIBGrants grants(&db);
+    grants.Refresh();
+    QString text;
+    TIFCompileSequence sequence(nullptr);
+    AddGrantStatements(&grants, QStringLiteral("A*/B"), ifobTable, true, text, &sequence);
+    ASSERT_TRUE(text.startsWith(QLatin1String("/* "))) << text.toStdString();
+    const QString first = text.section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_TRUE(first.endsWith(QLatin1String("*/"))) << first.toStdString();
+    EXPECT_EQ(first.count(QLatin1String("*/")), 1) << first.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("GRANT SELECT ON \"A*/B\" TO U_A;"))) << text.toStdString();
 }
