@@ -6,15 +6,7 @@ namespace harlock {
 
 namespace {
 
-struct TKindText {
-    int32_t Kind;
-    const char* Key;
-    const char* Caption;
-    const char* ListCaption;
-    int32_t Image;
-};
-
-constexpr TKindText kKinds[] = {
+constexpr TCompareKindText kKinds[] = {
     {0, "sUnknown", "Unknown", "", -1},
     {1, "sDatabaseProperties", "", "", -1},
     {2, "sTables", "Tables", "", 36},
@@ -33,13 +25,7 @@ constexpr TKindText kKinds[] = {
     {61, "sFieldList", "Fields", "ViewFields", 43},
 };
 
-struct TPropertyText {
-    int32_t Id;
-    const char* Key;
-    const char* Caption;
-};
-
-constexpr TPropertyText kProperties[] = {
+constexpr TComparePropertyText kProperties[] = {
     {1, "sDescription", "Description"},
     {2, "sType", "Type"},
     {13, "sUnique", "Unique"},
@@ -65,17 +51,37 @@ constexpr TPropertyText kProperties[] = {
 
 } // namespace
 
-void TBaseCompareConsts::GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
-                                           QString& listCaption, QString& caption) const
+bool FindCompareKindText(std::span<const TCompareKindText> rows, int32_t kind, QString& textKey,
+                         int32_t& imageIndex, QString& listCaption, QString& caption)
 {
-    for (const TKindText& k : kKinds)
+    for (const TCompareKindText& k : rows)
         if (k.Kind == kind) {
             textKey = QString::fromLatin1(k.Key);
             imageIndex = k.Image;
             listCaption = QString::fromLatin1(k.ListCaption);
             caption = QString::fromLatin1(k.Caption);
-            return;
+            return true;
         }
+    return false;
+}
+
+bool FindComparePropertyText(std::span<const TComparePropertyText> rows, int32_t propertyId,
+                             QString& textKey, QString& caption)
+{
+    for (const TComparePropertyText& p : rows)
+        if (p.Id == propertyId) {
+            textKey = QString::fromLatin1(p.Key);
+            caption = QString::fromLatin1(p.Caption);
+            return true;
+        }
+    return false;
+}
+
+void TBaseCompareConsts::GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
+                                           QString& listCaption, QString& caption) const
+{
+    if (FindCompareKindText(kKinds, kind, textKey, imageIndex, listCaption, caption))
+        return;
     textKey.clear();
     imageIndex = -1;
     listCaption.clear();
@@ -85,12 +91,8 @@ void TBaseCompareConsts::GetObjectTypeText(int32_t kind, QString& textKey, int32
 void TBaseCompareConsts::GetPropertyText(int32_t propertyId, QString& textKey,
                                          QString& caption) const
 {
-    for (const TPropertyText& p : kProperties)
-        if (p.Id == propertyId) {
-            textKey = QString::fromLatin1(p.Key);
-            caption = QString::fromLatin1(p.Caption);
-            return;
-        }
+    if (FindComparePropertyText(kProperties, propertyId, textKey, caption))
+        return;
     textKey.clear();
     caption.clear();
 }

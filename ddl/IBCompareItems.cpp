@@ -29,16 +29,8 @@ namespace harlock {
 
 namespace {
 
-struct TKindText {
-    int32_t Kind;
-    const char* Key;
-    const char* Caption;
-    const char* ListCaption;
-    int32_t Image;
-};
-
 // The kinds the flavour adds to the base texts.
-constexpr TKindText kIFKinds[] = {
+constexpr TCompareKindText kIFKinds[] = {
     {11, "sDatabaseTriggers", "Database Triggers", "Database Trigger List", 74},
     {50, "sGenerators", "Generators", "Generator List", 73},
     {51, "sExceptions", "Exceptions", "Exception List", 115},
@@ -47,13 +39,7 @@ constexpr TKindText kIFKinds[] = {
     {63, "sViewTriggers", "Triggers", "View Trigger List", 74},
 };
 
-struct TPropertyText {
-    int32_t Id;
-    const char* Key;
-    const char* Caption;
-};
-
-constexpr TPropertyText kIFProperties[] = {
+constexpr TComparePropertyText kIFProperties[] = {
     {100, "sPosition", "Position"},
     {102, "sMessages", "Messages"},
     {107, "sEntryPoint", "Entry Point"},
@@ -266,25 +252,15 @@ bool InheritsClass(const QMetaObject* cls, const QMetaObject* base)
 void TIFCompareConsts::GetObjectTypeText(int32_t kind, QString& textKey, int32_t& imageIndex,
                                          QString& listCaption, QString& caption) const
 {
-    for (const TKindText& k : kIFKinds)
-        if (k.Kind == kind) {
-            textKey = QString::fromLatin1(k.Key);
-            imageIndex = k.Image;
-            listCaption = QString::fromLatin1(k.ListCaption);
-            caption = QString::fromLatin1(k.Caption);
-            return;
-        }
+    if (FindCompareKindText(kIFKinds, kind, textKey, imageIndex, listCaption, caption))
+        return;
     TBaseCompareConsts::GetObjectTypeText(kind, textKey, imageIndex, listCaption, caption);
 }
 
 void TIFCompareConsts::GetPropertyText(int32_t propertyId, QString& textKey, QString& caption) const
 {
-    for (const TPropertyText& p : kIFProperties)
-        if (p.Id == propertyId) {
-            textKey = QString::fromLatin1(p.Key);
-            caption = QString::fromLatin1(p.Caption);
-            return;
-        }
+    if (FindComparePropertyText(kIFProperties, propertyId, textKey, caption))
+        return;
     TBaseCompareConsts::GetPropertyText(propertyId, textKey, caption);
 }
 

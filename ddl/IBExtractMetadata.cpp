@@ -11,6 +11,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibDatabase.h"
@@ -303,30 +304,15 @@ void TIFMetaData::RunQuery(const QString& sql, const std::function<void(TFIBQuer
     TIFDatabase* db = GetExtractDatabase();
     if (!db)
         return;
-    db->AcquireConnection();
-    try {
-        db->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(db->GetFIBDatabase());
-            query.SetTransaction(db->GetInternalTransaction());
-            query.SetSQLText(sql);
-            query.ExecQuery();
-            while (!query.Eof()) {
-                row(query);
-                query.Next();
-            }
-            query.Close();
-        } catch (...) {
-            db->CommitTransaction(false);
-            throw;
+    WithInternalQuery(db, [&](TFIBQuery& query) {
+        query.SetSQLText(sql);
+        query.ExecQuery();
+        while (!query.Eof()) {
+            row(query);
+            query.Next();
         }
-        db->CommitTransaction(false);
-    } catch (...) {
-        db->ReleaseConnection();
-        throw;
-    }
-    db->ReleaseConnection();
+        query.Close();
+    });
 }
 
 void TIFMetaData::SelectAllObjects(bool withData)

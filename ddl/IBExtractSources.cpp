@@ -10,6 +10,7 @@
 #include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
@@ -191,32 +192,17 @@ QStringList TIFTableExtractSource::ObjectNames()
         return names;
     }
     QStringList names;
-    FDatabase->AcquireConnection();
-    try {
-        FDatabase->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(FDatabase->GetFIBDatabase());
-            query.SetTransaction(FDatabase->GetInternalTransaction());
-            query.SetSQLText(QStringLiteral(
-                "select rdb$relation_name from rdb$relations where rdb$view_source is null "
-                "and coalesce(rdb$system_flag, 0) = 0 order by rdb$relation_name"));
-            query.ExecQuery();
-            while (!query.Eof()) {
-                names << query.Fields(0).AsString().trimmed();
-                query.Next();
-            }
-            query.Close();
-        } catch (...) {
-            FDatabase->CommitTransaction(false);
-            throw;
+    WithInternalQuery(FDatabase, [&](TFIBQuery& query) {
+        query.SetSQLText(QStringLiteral(
+            "select rdb$relation_name from rdb$relations where rdb$view_source is null "
+            "and coalesce(rdb$system_flag, 0) = 0 order by rdb$relation_name"));
+        query.ExecQuery();
+        while (!query.Eof()) {
+            names << query.Fields(0).AsString().trimmed();
+            query.Next();
         }
-        FDatabase->CommitTransaction(false);
-    } catch (...) {
-        FDatabase->ReleaseConnection();
-        throw;
-    }
-    FDatabase->ReleaseConnection();
+        query.Close();
+    });
     return names;
 }
 

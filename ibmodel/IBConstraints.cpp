@@ -3,6 +3,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
 #include "platform/fib/FibQuery.h"
@@ -512,52 +513,38 @@ void TIFConstraints::LoadFromDatabase(TIFDatabase* database, const QByteArray& r
     Clear();
     if (!database)
         return;
-    database->AcquireConnection();
-    try {
-        database->StartTransaction(false);
-        try {
-            for (TIFConstraintType type : {ibctCheck, ibctPrimary, ibctForeign, ibctUnique}) {
-                TFIBQuery query;
-                query.SetDatabase(database->GetFIBDatabase());
-                query.SetTransaction(database->GetInternalTransaction());
-                query.SetSQLText(ConstraintsQuery(type));
-                query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-                query.ExecQuery();
-                TIFConstraint* previous = nullptr;
-                while (!query.Eof()) {
-                    const QByteArray name = Text(query, 0).toUtf8();
-                    auto* key = qobject_cast<TIFKey*>(previous);
-                    bool further = false;
-                    if (key && previous->GetName() == name) {
-                        further = type == ibctForeign
-                                      ? (Number(query, 10) > 0 || Number(query, 11) > 0)
-                                      : Number(query, 4) > 0;
-                    }
-                    if (further) {
-                        key->AddRow(query);
-                    } else {
-                        previous = AddConstraint(type);
-                        previous->SetStandaloneDatabase(database);
-                        previous->SetStandaloneOwnerName(relation);
-                        previous->SetStateFlag(mstRefreshing, true);
-                        previous->SetName(name);
-                        previous->SetStateFlag(mstRefreshing, false);
-                        previous->LoadFromQuery(query);
-                    }
-                    query.Next();
+    InDatabaseBrackets(database, [&] {
+        for (TIFConstraintType type : {ibctCheck, ibctPrimary, ibctForeign, ibctUnique}) {
+            TFIBQuery query;
+            UseInternalTransaction(query, database);
+            query.SetSQLText(ConstraintsQuery(type));
+            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
+            query.ExecQuery();
+            TIFConstraint* previous = nullptr;
+            while (!query.Eof()) {
+                const QByteArray name = Text(query, 0).toUtf8();
+                auto* key = qobject_cast<TIFKey*>(previous);
+                bool further = false;
+                if (key && previous->GetName() == name) {
+                    further = type == ibctForeign ? (Number(query, 10) > 0 || Number(query, 11) > 0)
+                                                  : Number(query, 4) > 0;
                 }
-                query.Close();
+                if (further) {
+                    key->AddRow(query);
+                } else {
+                    previous = AddConstraint(type);
+                    previous->SetStandaloneDatabase(database);
+                    previous->SetStandaloneOwnerName(relation);
+                    previous->SetStateFlag(mstRefreshing, true);
+                    previous->SetName(name);
+                    previous->SetStateFlag(mstRefreshing, false);
+                    previous->LoadFromQuery(query);
+                }
+                query.Next();
             }
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
+            query.Close();
         }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
+    });
 }
 
 void TIFConstraints::GetRefreshQuery(const QByteArray&, const QByteArray& ownerName,

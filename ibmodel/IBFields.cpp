@@ -3,6 +3,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
 #include "ibmodel/IBDataTypes.h"
@@ -657,36 +658,20 @@ void TIFFields::LoadFromDatabase(TIFDatabase* database, const QByteArray& relati
     Clear();
     if (!database)
         return;
-    database->AcquireConnection();
-    try {
-        // The query depends on what the connected server offers.
-        const QString sql = ColumnsQuery(database, csRelation);
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
-            query.SetSQLText(sql);
-            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-            query.ExecQuery();
-            while (!query.Eof()) {
-                TIFField* field = Add();
-                field->SetStandaloneDatabase(database);
-                field->SetStandaloneOwnerName(relation);
-                field->LoadFromQuery(query);
-                query.Next();
-            }
-            query.Close();
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
+    // The query depends on what the connected server offers.
+    WithInternalQuery(database, [&](TFIBQuery& query) {
+        query.SetSQLText(ColumnsQuery(database, csRelation));
+        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
+        query.ExecQuery();
+        while (!query.Eof()) {
+            TIFField* field = Add();
+            field->SetStandaloneDatabase(database);
+            field->SetStandaloneOwnerName(relation);
+            field->LoadFromQuery(query);
+            query.Next();
         }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
+        query.Close();
+    });
 }
 
 } // namespace harlock

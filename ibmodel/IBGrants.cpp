@@ -5,6 +5,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "platform/fib/FibQuery.h"
 
 #include <algorithm>
@@ -752,8 +753,7 @@ bool TIBGrants::IsStoredFunction(const QString& name)
         TIFDatabase* db = GetIFDatabase();
         if (db && db->GetConnected() && db->IsFirebird3Capable()) {
             TFIBQuery query;
-            query.SetDatabase(db->GetFIBDatabase());
-            query.SetTransaction(db->GetInternalTransaction());
+            UseInternalTransaction(query, db);
             query.SetSQLText(QStringLiteral(
                 "select rdb$function_name from rdb$functions "
                 "where coalesce(rdb$legacy_flag, 0) = 0 and rdb$package_name is null"));

@@ -8,6 +8,7 @@
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -53,37 +54,22 @@ QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
     sql += name.isEmpty() ? QStringLiteral(" order by user_name")
                           : QStringLiteral(" where user_name = :P0 ");
     QList<QStringList> rows;
-    db->AcquireConnection();
-    try {
-        db->StartTransaction();
-        try {
-            TFIBQuery query;
-            query.SetDatabase(db->GetFIBDatabase());
-            query.SetTransaction(db->GetInternalTransaction());
-            query.SetSQLText(sql);
-            query.Prepare();
-            if (!name.isEmpty())
-                query.Params(0).SetAsString(name);
-            query.SetGoToFirstRecordOnExecute(true);
-            query.ExecQuery();
-            while (!query.Eof()) {
-                QStringList row;
-                for (int i = 0; i < 7; ++i)
-                    row << (query.Fields(i).IsNull() ? QString() : query.Fields(i).AsString());
-                rows.append(row);
-                query.Next();
-            }
-            query.Close();
-        } catch (...) {
-            db->RollbackTransaction();
-            throw;
+    WithInternalQuery(db.get(), TBracketsFailure::Rollback, [&](TFIBQuery& query) {
+        query.SetSQLText(sql);
+        query.Prepare();
+        if (!name.isEmpty())
+            query.Params(0).SetAsString(name);
+        query.SetGoToFirstRecordOnExecute(true);
+        query.ExecQuery();
+        while (!query.Eof()) {
+            QStringList row;
+            for (int i = 0; i < 7; ++i)
+                row << (query.Fields(i).IsNull() ? QString() : query.Fields(i).AsString());
+            rows.append(row);
+            query.Next();
         }
-        db->CommitTransaction();
-    } catch (...) {
-        db->ReleaseConnection();
-        throw;
-    }
-    db->ReleaseConnection();
+        query.Close();
+    });
     db->Disconnect();
     return rows;
 }
@@ -92,28 +78,15 @@ QList<QStringList> ReadSecurityUsers(TIFHost* host, const QString& name)
 void ExecuteOnSecurityDatabase(TIFHost* host, const QStringList& statements)
 {
     std::unique_ptr<TIFDatabase> db = OpenSecurityDatabase(host);
-    db->AcquireConnection();
-    try {
-        db->StartTransaction();
-        try {
-            for (const QString& sql : statements) {
-                TFIBQuery query;
-                query.SetDatabase(db->GetFIBDatabase());
-                query.SetTransaction(db->GetInternalTransaction());
-                query.SetSQLText(sql);
-                query.ExecQuery();
-                query.Close();
-            }
-        } catch (...) {
-            db->RollbackTransaction();
-            throw;
+    InDatabaseBrackets(db.get(), TBracketsFailure::Rollback, [&] {
+        for (const QString& sql : statements) {
+            TFIBQuery query;
+            UseInternalTransaction(query, db.get());
+            query.SetSQLText(sql);
+            query.ExecQuery();
+            query.Close();
         }
-        db->CommitTransaction();
-    } catch (...) {
-        db->ReleaseConnection();
-        throw;
-    }
-    db->ReleaseConnection();
+    });
     db->Disconnect();
 }
 

@@ -3,6 +3,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
 #include "platform/fib/FibQuery.h"
@@ -280,41 +281,26 @@ void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relat
     Clear();
     if (!database)
         return;
-    database->AcquireConnection();
-    try {
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
-            query.SetSQLText(IndicesQuery(database, false));
-            query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-            query.ExecQuery();
-            TIFIndex* previous = nullptr;
-            while (!query.Eof()) {
-                const bool furtherSegment =
-                    previous && !query.Fields(6).IsNull() && query.Fields(6).AsInteger() > 0;
-                if (furtherSegment) {
-                    previous->AddSegment(query.Fields(5).AsString().trimmed());
-                } else {
-                    previous = Add();
-                    previous->SetStandaloneDatabase(database);
-                    previous->SetStandaloneOwnerName(relation);
-                    previous->LoadFromQuery(query);
-                }
-                query.Next();
+    WithInternalQuery(database, [&](TFIBQuery& query) {
+        query.SetSQLText(IndicesQuery(database, false));
+        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
+        query.ExecQuery();
+        TIFIndex* previous = nullptr;
+        while (!query.Eof()) {
+            const bool furtherSegment =
+                previous && !query.Fields(6).IsNull() && query.Fields(6).AsInteger() > 0;
+            if (furtherSegment) {
+                previous->AddSegment(query.Fields(5).AsString().trimmed());
+            } else {
+                previous = Add();
+                previous->SetStandaloneDatabase(database);
+                previous->SetStandaloneOwnerName(relation);
+                previous->LoadFromQuery(query);
             }
-            query.Close();
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
+            query.Next();
         }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
+        query.Close();
+    });
 }
 
 void TIFIndices::GetRefreshQuery(const QByteArray& name, const QByteArray&,

@@ -5,6 +5,7 @@
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBTextHelpers.h"
 #include "platform/fib/FibQuery.h"
 
@@ -166,32 +167,17 @@ void TIBJournals::ReadLogFile()
     TIFDatabase* db = GetIFDatabase();
     if (!db)
         return;
-    db->AcquireConnection();
-    try {
-        db->StartTransaction();
-        try {
-            TFIBQuery query;
-            query.SetDatabase(db->GetFIBDatabase());
-            query.SetTransaction(db->GetInternalTransaction());
-            query.SetSQLText(LogFilesQuery());
-            query.SetGoToFirstRecordOnExecute(true);
-            query.ExecQuery();
-            if (!query.Eof()) {
-                Settings.JournalFile =
-                    query.Fields(0).IsNull() ? QString() : query.Fields(0).AsString().trimmed();
-                Settings.Length = query.Fields(1).IsNull() ? 0 : query.Fields(1).AsInteger();
-            }
-            query.Close();
-        } catch (...) {
-            db->CommitTransaction();
-            throw;
+    WithInternalQuery(db, [&](TFIBQuery& query) {
+        query.SetSQLText(LogFilesQuery());
+        query.SetGoToFirstRecordOnExecute(true);
+        query.ExecQuery();
+        if (!query.Eof()) {
+            Settings.JournalFile =
+                query.Fields(0).IsNull() ? QString() : query.Fields(0).AsString().trimmed();
+            Settings.Length = query.Fields(1).IsNull() ? 0 : query.Fields(1).AsInteger();
         }
-        db->CommitTransaction();
-    } catch (...) {
-        db->ReleaseConnection();
-        throw;
-    }
-    db->ReleaseConnection();
+        query.Close();
+    });
 }
 
 void TIBJournals::DoRefresh()

@@ -6,6 +6,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBObjectLookup.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTextHelpers.h"
@@ -371,40 +372,27 @@ void TIFList::ReadObjectKinds()
         {"select rdb$function_name, rdb$module_name from rdb$functions", ifobUDF},
         {"select rdb$generator_name, 0 from rdb$generators", ifobGenerator},
     };
-    FDatabase->AcquireConnection();
-    try {
-        FDatabase->StartTransaction();
-        try {
-            for (const TKindQuery& q : queries) {
-                TFIBQuery query;
-                query.SetDatabase(FDatabase->GetFIBDatabase());
-                query.SetTransaction(FDatabase->GetInternalTransaction());
-                query.SetSQLText(QString::fromLatin1(q.sql));
-                query.SetGoToFirstRecordOnExecute(true);
-                try {
-                    query.ExecQuery();
-                } catch (const Exception&) {
-                    continue;
-                }
-                while (!query.Eof()) {
-                    int kind = q.kind;
-                    if (kind == ifobUDF && query.Fields(1).IsNull())
-                        kind = ifobFunction;
-                    FObjectKinds.insert(query.Fields(0).AsString().trimmed(), kind);
-                    query.Next();
-                }
-                query.Close();
+    InDatabaseBrackets(FDatabase, [&] {
+        for (const TKindQuery& q : queries) {
+            TFIBQuery query;
+            UseInternalTransaction(query, FDatabase);
+            query.SetSQLText(QString::fromLatin1(q.sql));
+            query.SetGoToFirstRecordOnExecute(true);
+            try {
+                query.ExecQuery();
+            } catch (const Exception&) {
+                continue;
             }
-        } catch (...) {
-            FDatabase->CommitTransaction();
-            throw;
+            while (!query.Eof()) {
+                int kind = q.kind;
+                if (kind == ifobUDF && query.Fields(1).IsNull())
+                    kind = ifobFunction;
+                FObjectKinds.insert(query.Fields(0).AsString().trimmed(), kind);
+                query.Next();
+            }
+            query.Close();
         }
-        FDatabase->CommitTransaction();
-    } catch (...) {
-        FDatabase->ReleaseConnection();
-        throw;
-    }
-    FDatabase->ReleaseConnection();
+    });
 }
 
 TIFListItem* TIFList::CreateItemFromRow(TFIBQuery& query)

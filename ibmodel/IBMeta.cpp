@@ -7,6 +7,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHooks.h"
 #include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/charsets/Charsets.h"
 #include "foundation/crypto/PasswordCipher.h"
@@ -414,21 +415,7 @@ void TIFDatabase::RollbackTransaction(bool force)
 
 template <class F> void TIFDatabase::InBrackets(F&& f)
 {
-    AcquireConnection();
-    try {
-        StartTransaction(false);
-        try {
-            f();
-        } catch (...) {
-            CommitTransaction(false);
-            throw;
-        }
-        CommitTransaction(false);
-    } catch (...) {
-        ReleaseConnection();
-        throw;
-    }
-    ReleaseConnection();
+    InDatabaseBrackets(this, std::forward<F>(f));
 }
 
 void TIFDatabase::RunOnQuery(const QString& sql, bool open)

@@ -18,6 +18,7 @@
 #include "ibmodel/IBPackages.h"
 #include "ibmodel/IBProcedures.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBReports.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -140,26 +141,6 @@ int SystemOptionIndex(TSystemObjectOption option)
 QString ClassNameOf(const QMetaObject* cls)
 {
     return ObjectClassName(cls);
-}
-
-// Runs f inside the counted connection and metadata-transaction brackets.
-template <class F> void InDatabaseBrackets(TIFDatabase* db, F&& f)
-{
-    db->AcquireConnection();
-    try {
-        db->StartTransaction(false);
-        try {
-            f();
-        } catch (...) {
-            db->CommitTransaction(false);
-            throw;
-        }
-        db->CommitTransaction(false);
-    } catch (...) {
-        db->ReleaseConnection();
-        throw;
-    }
-    db->ReleaseConnection();
 }
 
 } // namespace
@@ -959,8 +940,7 @@ QString TIFDatabase::ReplaceIndexNamesByConstraints(const QString& text)
     QHash<QString, QString> constraints;
     InDatabaseBrackets(this, [&] {
         TFIBQuery query;
-        query.SetDatabase(GetFIBDatabase());
-        query.SetTransaction(GetInternalTransaction());
+        UseInternalTransaction(query, this);
         query.SetSQLText(
             QStringLiteral("select rc.RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
                            "rc  where rc.RDB$INDEX_NAME = :P0"));

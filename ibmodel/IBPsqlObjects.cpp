@@ -8,6 +8,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
@@ -60,13 +61,8 @@ template <class F> bool ReadFirstRow(TIFDatabase* database, const QString& sql, 
         !database->GetFIBDatabase())
         return false;
     bool found = false;
-    database->AcquireConnection();
     try {
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
+        WithInternalQuery(database, [&](TFIBQuery& query) {
             query.SetSQLText(sql);
             query.ExecQuery();
             if (!query.Eof()) {
@@ -74,16 +70,10 @@ template <class F> bool ReadFirstRow(TIFDatabase* database, const QString& sql, 
                 found = true;
             }
             query.Close();
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
-        }
-        database->CommitTransaction(false);
+        });
     } catch (...) {
-        database->ReleaseConnection();
         return false;
     }
-    database->ReleaseConnection();
     return found;
 }
 

@@ -10,6 +10,7 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibDatabase.h"
@@ -57,14 +58,9 @@ bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerErr
     const QRegularExpressionMatch match = checkOption.match(text);
     if (match.hasMatch())
         text.truncate(match.capturedStart());
-    database->AcquireConnection();
     bool ok = true;
-    try {
-        database->StartTransaction(false);
+    WithInternalQuery(database, [&](TFIBQuery& query) {
         try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
             query.SetRewriteSQL(false);
             query.SetParamCheck(false);
             query.SetSQLText(text);
@@ -100,12 +96,7 @@ bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerErr
                 error.Column = column;
             }
         }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
+    });
     return ok;
 }
 

@@ -62,4 +62,19 @@ inline bool tableExists(TpFIBDatabase& db, TFIBTransaction& tr, const QString& t
     return exists;
 }
 
+// Runs statements in one transaction of tr, committed after the last.
+inline void executeStatements(TpFIBDatabase& db, TFIBTransaction& tr,
+                              const QStringList& statements)
+{
+    tr.StartTransaction();
+    for (const QString& sql : statements) {
+        TFIBQuery q;
+        q.SetDatabase(&db);
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        q.ExecQuery();
+    }
+    tr.Commit();
+}
+
 } // namespace harlock::bench

@@ -14,6 +14,7 @@
 // the same variables).
 
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchRegistration.h"
 #include "ddl/IBExtractMetadata.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/fib/FibQuery.h"
@@ -45,19 +46,6 @@ bool TriggerExists(TpFIBDatabase& db, TFIBTransaction& tr, const QString& name)
     return exists;
 }
 
-void Execute(TpFIBDatabase& db, TFIBTransaction& tr, const QStringList& statements)
-{
-    tr.StartTransaction();
-    for (const QString& sql : statements) {
-        TFIBQuery q;
-        q.SetDatabase(&db);
-        q.SetTransaction(&tr);
-        q.SetSQLText(sql);
-        q.ExecQuery();
-    }
-    tr.Commit();
-}
-
 // One trigger per table, added to a database made before triggers were extracted.
 void CreateTriggers(TpFIBDatabase& db, TFIBTransaction& tr)
 {
@@ -67,7 +55,7 @@ void CreateTriggers(TpFIBDatabase& db, TFIBTransaction& tr)
     if (exists)
         return;
     for (int t = 0; t < 500; ++t)
-        Execute(db, tr,
+        executeStatements(db, tr,
                 {QStringLiteral("create trigger TR_XT_%1 for XT_%1 active before insert "
                                 "position 0 as begin if (new.AMOUNT is null) then new.AMOUNT = "
                                 "0; end")
@@ -103,15 +91,7 @@ void CreateTables(const QString& connection)
                 .arg(t == 0 ? 0 : t - 1),
             QStringLiteral("comment on table XT_%1 is 'table %1'").arg(t),
         };
-        tr.StartTransaction();
-        for (const QString& sql : statements) {
-            TFIBQuery q;
-            q.SetDatabase(&db);
-            q.SetTransaction(&tr);
-            q.SetSQLText(sql);
-            q.ExecQuery();
-        }
-        tr.Commit();
+        executeStatements(db, tr, statements);
         tr.StartTransaction();
         for (int r = 1; r <= 3; ++r) {
             TFIBQuery q;
@@ -127,18 +107,6 @@ void CreateTables(const QString& connection)
     }
     std::fprintf(stderr, "created 500 tables\n");
     CreateTriggers(db, tr);
-}
-
-std::unique_ptr<TIFDatabase> Registration(const QString& connection)
-{
-    const qsizetype colon = connection.indexOf(QLatin1Char(':'));
-    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
-    db->SetHost(connection.left(colon).toUtf8());
-    db->SetName(connection.mid(colon + 1).toUtf8());
-    db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-    db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-    db->SetCharSet("UTF8");
-    return db;
 }
 
 // The whole database as a UTF-8 script file for isql.
@@ -185,7 +153,7 @@ bool RoundTrip(const QString& script, const QString& target)
         std::fprintf(stderr, "%s\n", isql.readAllStandardError().constData());
         return false;
     }
-    auto copy = Registration(target);
+    auto copy = registration(target);
     if (!copy->Connect())
         return false;
     const QString second = script + QStringLiteral(".copy");
@@ -210,7 +178,7 @@ int main(int argc, char** argv)
         for (int i = 3; i < argc; ++i)
             if (QByteArray(argv[i]) == "--create")
                 CreateTables(connection);
-        std::unique_ptr<TIFDatabase> owned = Registration(connection);
+        std::unique_ptr<TIFDatabase> owned = registration(connection);
         TIFDatabase& db = *owned;
         if (!db.Connect()) {
             std::fprintf(stderr, "cannot connect\n");

@@ -8,6 +8,7 @@
 // ISC_PASSWORD (isql reads the same variables).
 
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchRegistration.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibQuery.h"
@@ -52,15 +53,7 @@ void CreateTables(const QString& connection)
             QStringLiteral("create index IX_BT_%1_B on BT_%1 (C4, C5)").arg(t),
             QStringLiteral("create descending index IX_BT_%1_C on BT_%1 (C6)").arg(t),
         };
-        tr.StartTransaction();
-        for (const QString& sql : statements) {
-            TFIBQuery q;
-            q.SetDatabase(&db);
-            q.SetTransaction(&tr);
-            q.SetSQLText(sql);
-            q.ExecQuery();
-        }
-        tr.Commit();
+        executeStatements(db, tr, statements);
     }
     std::fprintf(stderr, "created 500 tables\n");
 }
@@ -78,14 +71,8 @@ int main(int argc, char** argv)
     try {
         if (argc > 2 && QByteArray(argv[2]) == "--create")
             CreateTables(connection);
-        const qsizetype colon = connection.indexOf(QLatin1Char(':'));
-        std::unique_ptr<TIFDatabase> owned(CreateMetaObject<TIFDatabase>(nullptr));
+        std::unique_ptr<TIFDatabase> owned = registration(connection);
         TIFDatabase& db = *owned;
-        db.SetHost(connection.left(colon).toUtf8());
-        db.SetName(connection.mid(colon + 1).toUtf8());
-        db.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-        db.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-        db.SetCharSet("UTF8");
         if (!db.Connect()) {
             std::fprintf(stderr, "cannot connect\n");
             return 1;

@@ -1,50 +1,27 @@
 #include "ibmodel/IBAllDependencies.h"
 #include "ibmodel/IBMeta.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
-struct AllDependencies : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
+const char* const Schema[] = {
+    "create domain DM as integer",
+    "create table T1 (A integer not null primary key, B DM, C2 computed by (A * 2))",
+    "create table T2 (ID integer, REF integer references T1 (A))",
+    "create view V1 as select A, B from T1",
+    "create procedure P1 returns (N integer) as begin select first 1 A from V1 into :N; "
+    "suspend; end",
+};
 
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QStringLiteral("alldeps"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("AllDeps");
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
-        db.ClearModifications(false);
-        for (const char* sql :
-             {"create domain DM as integer",
-              "create table T1 (A integer not null primary key, B DM, C2 computed by (A * 2))",
-              "create table T2 (ID integer, REF integer references T1 (A))",
-              "create view V1 as select A, B from T1",
-              "create procedure P1 returns (N integer) as begin select first 1 A from V1 into :N; "
-              "suspend; end"})
-            ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << sql;
-    }
-    void TearDown() override
-    {
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
+struct AllDependencies : LiveDatabaseTest {
+    AllDependencies() : LiveDatabaseTest("alldeps", "AllDeps", Schema) {}
     static bool Has(const QList<TIFDependencyEntry>& a, const QList<TIFDependencyEntry>& b,
                     const TIFDependencyEntry& x, const TIFDependencyEntry& y)
     {

@@ -4,14 +4,14 @@
 #include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
@@ -24,36 +24,8 @@ struct LookupScope {
     ~LookupScope() { IFObjectLookup() = {}; }
 };
 
-struct LightObjects : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QStringLiteral("lightobjects"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("LightObjects");
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
-        db.ClearModifications(false);
-    }
-    void TearDown() override
-    {
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
-    void Exec(const QString& sql)
-    {
-        ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << " " << sql.toStdString();
-    }
+struct LightObjects : LiveDatabaseTest {
+    LightObjects() : LiveDatabaseTest("lightobjects", "LightObjects") {}
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "ibmodel/IBCollations.h"
 #include "ibmodel/IBMeta.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <QFile>
 
@@ -10,35 +9,12 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
-struct CollationsFiles : ::testing::Test {
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("collfiles"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
-        db.ClearModifications(false);
-    }
-    void TearDown() override
-    {
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
+struct CollationsFiles : LiveDatabaseTest {
+    CollationsFiles() : LiveDatabaseTest("collfiles", nullptr) {}
 };
 
 } // namespace

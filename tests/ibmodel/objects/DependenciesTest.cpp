@@ -4,14 +4,14 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBSmallObjects.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace harlock::deptest {
 
@@ -41,25 +41,13 @@ public:
 
 namespace {
 
-struct Dependencies : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
+struct Dependencies : LiveDatabaseTest {
     std::unique_ptr<TIFMetaItemsCollection> tables, views;
 
+    Dependencies() : LiveDatabaseTest("deps", "Deps") {}
     void SetUp() override
     {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QStringLiteral("deps"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("Deps");
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
-        db.ClearModifications(false);
+        LiveDatabaseTest::SetUp();
         tables = std::make_unique<TIFMetaItemsCollection>(
             &db, MetaItemClassOf<harlock::deptest::TIFTable>());
         views = std::make_unique<TIFMetaItemsCollection>(
@@ -69,14 +57,7 @@ struct Dependencies : ::testing::Test {
     {
         tables.reset();
         views.reset();
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
-    void Exec(const QString& sql)
-    {
-        ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << " " << sql.toStdString();
+        LiveDatabaseTest::TearDown();
     }
     TIFRelatedItem* Owner(TIFMetaItemsCollection& c, const QByteArray& name)
     {

@@ -2,8 +2,7 @@
 // alteration sequences run on the server and read back.
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBMeta.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
@@ -36,54 +36,8 @@ const char* const Domains[] = {
     "CREATE DOMAIN D_ARRC VARCHAR(5)[2]",
 };
 
-struct DomainObjects : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        ASSERT_TRUE(Open(admin, db, "domobj"));
-    }
-    void TearDown() override { Close(admin, db); }
-
-    static bool Open(IscTestDb& server, TIFDatabase& model, const char* stem)
-    {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QString::fromLatin1(stem));
-        if (!server.create(env.remote(path))) {
-            ADD_FAILURE() << server.error().toStdString();
-            return false;
-        }
-        model.SetAlias(stem);
-        model.SetHost(env.host.toUtf8());
-        model.SetName(path.toUtf8());
-        model.SetLogin(env.user.toUtf8());
-        model.SetPassword(env.password.toUtf8());
-        model.SetCharSet("UTF8");
-        model.ClearModifications(false);
-        return true;
-    }
-    static void Close(IscTestDb& server, TIFDatabase& model)
-    {
-        if (model.GetConnected())
-            model.Disconnect();
-        if (server.handle())
-            server.drop();
-    }
-    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString(); }
-    static void RunSequence(IscTestDb& server, TIFMetaItem* item)
-    {
-        TIFCompileSequence* sequence = item->GetCompileSequence();
-        for (int32_t i = 0; i < sequence->Count(); ++i) {
-            QString sql = sequence->GetItem(i)->GetSQLText().trimmed();
-            if (sql.endsWith(QLatin1Char(';')))
-                sql.chop(1);
-            EXPECT_TRUE(server.exec(sql)) << sql.toStdString() << "\n"
-                                          << server.error().toStdString();
-        }
-    }
+struct DomainObjects : LiveDatabaseTest {
+    DomainObjects() : LiveDatabaseTest("domobj", "domobj") {}
     // The changes of a domain: its script text, run on the server; the domain re-read.
     std::string Apply(TIFDomain* domain)
     {

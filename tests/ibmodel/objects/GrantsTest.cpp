@@ -1,44 +1,19 @@
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBScriptStatements.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
-struct Grants : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QStringLiteral("grants"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("Grants");
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
-        db.ClearModifications(false);
-    }
-    void TearDown() override
-    {
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
-    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString() << " " << sql.toStdString(); }
+struct Grants : LiveDatabaseTest {
+    Grants() : LiveDatabaseTest("grants", "Grants") {}
     // The sorted lines without the owner's own privileges, joined by "|".
     static QString Joined(const QString& text)
     {

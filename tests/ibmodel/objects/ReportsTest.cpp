@@ -2,8 +2,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBReports.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,39 +13,19 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
-struct Reports : ::testing::Test {
-    IscTestDb admin;
-    QString path;
+struct Reports : LiveDatabaseTest {
     QTemporaryDir folder;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
 
+    Reports() : LiveDatabaseTest("reports", "Rep'Alias") {}
     void SetUp() override
     {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("reports"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("Rep'Alias");
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
+        LiveDatabaseTest::SetUp();
         db.ReportDir = folder.path().toUtf8();
-        db.ClearModifications(false);
     }
-    void TearDown() override
-    {
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
-    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString(); }
     void CreateReportTable()
     {
         Exec("create table WYB$REPORTS (ID integer not null primary key, REPNAME varchar(100), "

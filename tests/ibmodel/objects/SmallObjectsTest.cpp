@@ -1,47 +1,20 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBSmallObjects.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
-struct SmallObjects : ::testing::Test {
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("smallobj"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        db.SetAlias("Small");
-        db.SetHost(env.host.toUtf8());
-        db.SetName(path.toUtf8());
-        db.SetLogin(env.user.toUtf8());
-        db.SetPassword(env.password.toUtf8());
-        db.SetCharSet("UTF8");
-        // A registered database, as loaded.
-        db.ClearModifications(false);
-    }
-    void TearDown() override
-    {
-        if (db.GetConnected())
-            db.Disconnect();
-        if (admin.handle())
-            admin.drop();
-    }
+struct SmallObjects : LiveDatabaseTest {
+    SmallObjects() : LiveDatabaseTest("smallobj", "Small") {}
     // Connected as the explorer keeps it, so the queries know the on-disk structure.
     void Connect() { ASSERT_TRUE(db.Connect()); }
-    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString(); }
     // Runs a generated script statement by statement.
     void RunScript(const QString& script)
     {

@@ -4,8 +4,7 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggerParsing.h"
 #include "ibmodel/IBTriggers.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
@@ -52,60 +52,8 @@ const QString Codes = QStringLiteral(
     "select rdb$trigger_name, rdb$trigger_type, rdb$trigger_inactive, rdb$trigger_sequence "
     "from rdb$triggers where rdb$system_flag = 0 order by 1");
 
-struct TriggerObjects : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        ASSERT_TRUE(Open(admin, db, "trgobj"));
-    }
-    void TearDown() override { Close(admin, db); }
-
-    static bool Open(IscTestDb& server, TIFDatabase& model, const char* stem)
-    {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QString::fromLatin1(stem));
-        if (!server.create(env.remote(path))) {
-            ADD_FAILURE() << server.error().toStdString();
-            return false;
-        }
-        model.SetAlias(stem);
-        model.SetHost(env.host.toUtf8());
-        model.SetName(path.toUtf8());
-        model.SetLogin(env.user.toUtf8());
-        model.SetPassword(env.password.toUtf8());
-        model.SetCharSet("UTF8");
-        model.ClearModifications(false);
-        for (const char* sql : Schema)
-            if (!server.exec(sql)) {
-                ADD_FAILURE() << server.error().toStdString();
-                return false;
-            }
-        return true;
-    }
-    static void Close(IscTestDb& server, TIFDatabase& model)
-    {
-        if (model.GetConnected())
-            model.Disconnect();
-        if (server.handle())
-            server.drop();
-    }
-    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString(); }
-    // Runs the compile sequence of an object statement by statement.
-    static void RunSequence(IscTestDb& server, TIFMetaItem* item)
-    {
-        TIFCompileSequence* sequence = item->GetCompileSequence();
-        for (int32_t i = 0; i < sequence->Count(); ++i) {
-            QString sql = sequence->GetItem(i)->GetSQLText().trimmed();
-            if (sql.endsWith(QLatin1Char(';')))
-                sql.chop(1);
-            EXPECT_TRUE(server.exec(sql)) << sql.toStdString() << "\n"
-                                          << server.error().toStdString();
-        }
-    }
+struct TriggerObjects : LiveDatabaseTest {
+    TriggerObjects() : LiveDatabaseTest("trgobj", "trgobj", Schema) {}
 };
 
 // The creation texts of the user triggers of a collection, in name order.

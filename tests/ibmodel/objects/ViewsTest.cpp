@@ -4,10 +4,9 @@
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBViews.h"
-#include "tests/support/FbTestEnv.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibSQLMonitor.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+using harlock::test::LiveDatabaseTest;
 
 namespace {
 
@@ -34,59 +34,8 @@ const char* const Views[] = {
     "END",
 };
 
-struct ViewObjects : ::testing::Test {
-    IscTestDb admin;
-    std::unique_ptr<TIFDatabase> dbPtr{CreateMetaObject<TIFDatabase>(nullptr)};
-    TIFDatabase& db = *dbPtr;
-
-    void SetUp() override
-    {
-        HARLOCK_REQUIRE_FB_SERVER();
-        ASSERT_TRUE(Open(admin, db, "viewobj"));
-    }
-    void TearDown() override { Close(admin, db); }
-
-    static bool Open(IscTestDb& server, TIFDatabase& model, const char* stem)
-    {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString path = env.newDatabasePath(QString::fromLatin1(stem));
-        if (!server.create(env.remote(path))) {
-            ADD_FAILURE() << server.error().toStdString();
-            return false;
-        }
-        model.SetAlias(stem);
-        model.SetHost(env.host.toUtf8());
-        model.SetName(path.toUtf8());
-        model.SetLogin(env.user.toUtf8());
-        model.SetPassword(env.password.toUtf8());
-        model.SetCharSet("UTF8");
-        model.ClearModifications(false);
-        for (const char* sql : Schema)
-            if (!server.exec(sql)) {
-                ADD_FAILURE() << server.error().toStdString();
-                return false;
-            }
-        return true;
-    }
-    static void Close(IscTestDb& server, TIFDatabase& model)
-    {
-        if (model.GetConnected())
-            model.Disconnect();
-        if (server.handle())
-            server.drop();
-    }
-    void Exec(const QString& sql) { ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString(); }
-    static void RunSequence(IscTestDb& server, TIFMetaItem* item)
-    {
-        TIFCompileSequence* sequence = item->GetCompileSequence();
-        for (int32_t i = 0; i < sequence->Count(); ++i) {
-            QString sql = sequence->GetItem(i)->GetSQLText().trimmed();
-            if (sql.endsWith(QLatin1Char(';')))
-                sql.chop(1);
-            EXPECT_TRUE(server.exec(sql)) << sql.toStdString() << "\n"
-                                          << server.error().toStdString();
-        }
-    }
+struct ViewObjects : LiveDatabaseTest {
+    ViewObjects() : LiveDatabaseTest("viewobj", "viewobj", Schema) {}
 };
 
 // Counts the statements the data-access layer runs (prepared ones are reused) and keeps
