@@ -5,6 +5,7 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBObjectLookup.h"
 #include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
@@ -279,32 +280,17 @@ bool TIFDependencies::ScanDomainCheck(TIFList* kinds)
     if (FOwner->GetSystem())
         return true;
     QString source;
-    TFIBQuery query;
-    query.SetDatabase(db->GetFIBDatabase());
-    query.SetTransaction(db->GetInternalTransaction());
-    query.SetSQLText(QStringLiteral(
-        "select f.rdb$validation_source from rdb$fields f where f.rdb$field_name = :P0"));
-    db->AcquireConnection();
-    try {
-        db->StartTransaction();
-        try {
-            query.Prepare();
-            query.Params(0).SetAsString(QString::fromUtf8(FOwner->GetName()));
-            query.SetGoToFirstRecordOnExecute(true);
-            query.ExecQuery();
-            if (!query.Eof() && !query.Fields(0).IsNull())
-                source = ReadBlobWideText(query.Fields(0), db->GetFIBDatabase()).trimmed();
-            query.Close();
-        } catch (...) {
-            db->CommitTransaction();
-            throw;
-        }
-        db->CommitTransaction();
-    } catch (...) {
-        db->ReleaseConnection();
-        throw;
-    }
-    db->ReleaseConnection();
+    WithInternalQuery(db, [&](TFIBQuery& query) {
+        query.SetSQLText(QStringLiteral(
+            "select f.rdb$validation_source from rdb$fields f where f.rdb$field_name = :P0"));
+        query.Prepare();
+        query.Params(0).SetAsString(QString::fromUtf8(FOwner->GetName()));
+        query.SetGoToFirstRecordOnExecute(true);
+        query.ExecQuery();
+        if (!query.Eof() && !query.Fields(0).IsNull())
+            source = ReadBlobWideText(query.Fields(0), db->GetFIBDatabase()).trimmed();
+        query.Close();
+    });
     if (source.isEmpty())
         return true;
     QList<TParsedReference> used;

@@ -4,6 +4,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -36,29 +37,14 @@ int64_t ReadGeneratorValue(TIFDatabase* database, const QByteArray& name)
     if (!database->DefinitionOptions().testFlag(odoSetGenerators) || database->IsOffline())
         return 0;
     int64_t value = 0;
-    database->AcquireConnection();
-    try {
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
-            query.SetSQLText(QStringLiteral("select gen_id(%1, 0) from rdb$database")
-                                 .arg(QuoteName(database, QString::fromUtf8(name))));
-            query.ExecQuery();
-            if (!query.Eof())
-                value = query.Fields(0).AsInt64();
-            query.Close();
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
-        }
-        database->CommitTransaction(false);
-    } catch (...) {
-        database->ReleaseConnection();
-        throw;
-    }
-    database->ReleaseConnection();
+    WithInternalQuery(database, [&](TFIBQuery& query) {
+        query.SetSQLText(QStringLiteral("select gen_id(%1, 0) from rdb$database")
+                             .arg(QuoteName(database, QString::fromUtf8(name))));
+        query.ExecQuery();
+        if (!query.Eof())
+            value = query.Fields(0).AsInt64();
+        query.Close();
+    });
     return value;
 }
 
@@ -220,22 +206,14 @@ void TIFTable::LoadFromDatabase(TIFDatabase* database, const QByteArray& name)
         sql += QStringLiteral(
             " from rdb$relations r where (r.rdb$view_source is null) and (r.rdb$relation_name = "
             ":P0)");
-        database->StartTransaction(false);
-        try {
-            TFIBQuery query;
-            query.SetDatabase(database->GetFIBDatabase());
-            query.SetTransaction(database->GetInternalTransaction());
+        WithInternalQuery(database, [&](TFIBQuery& query) {
             query.SetSQLText(sql);
             query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(name));
             query.ExecQuery();
             if (!query.Eof())
                 LoadRow(query, database, relationTypes);
             query.Close();
-        } catch (...) {
-            database->CommitTransaction(false);
-            throw;
-        }
-        database->CommitTransaction(false);
+        });
         FFields->LoadFromDatabase(database, GetName());
         FIndices->LoadFromDatabase(database, GetName());
         FConstraints->LoadFromDatabase(database, GetName());
