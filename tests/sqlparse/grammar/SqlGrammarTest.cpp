@@ -227,6 +227,10 @@ TEST(SqlGrammar, ReorderViewSelectList)
         {"select distinct a, b from t", {1, 0}, "select distinct b, a from t"},
         {"select first 10 skip 2 a, b from t", {1, 0}, "select first 10 skip 2 b, a from t"},
         {"select a, b from t order by a", {1, 0}, "select b, a from t order by a"},
+        {"select a, -- first\n b /* second */ from t",
+         {1, 0},
+         "select b, -- first\n a /* second */ from t"},
+        {"select t.*, b from t", {1, 0}, "select b, t.* from t"},
         // Every branch of a UNION moves alike.
         {"select a, b from t union all select c, d from u",
          {1, 0},
