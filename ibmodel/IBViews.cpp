@@ -642,9 +642,11 @@ bool DescribeColumns(TIFDatabase* database, TIFFields& columns, const QString& s
                 type.SetSubType(r.SubType);
                 type.SetPrecision(precision);
                 if (kind == ibftChar || kind == ibftVarchar) {
+                    // The size sets the character length too; the length in characters
+                    // comes after it.
                     type.SetCharacterSetID(r.Charset);
-                    type.SetCharacterLen(r.Length / BytesPerCharacter(r.Charset));
                     type.SetSize(r.Length);
+                    type.SetCharacterLen(r.Length / BytesPerCharacter(r.Charset));
                 } else if (kind == ibftBlob) {
                     type.SetSegmentSize(uint(r.Length));
                 } else {
@@ -747,7 +749,7 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
                              !(database ? database->IsDialect3() : true)
                          ? name
                          : name.toUpper());
-    const QString selectText = LinesText(select).trimmed();
+    QString selectText = LinesText(select).trimmed();
     auto* project = qobject_cast<TIFProject*>(database);
     const bool offline = project && !project->SourceConnected();
 
@@ -768,11 +770,31 @@ bool UpdateViewFromSource(TIFDatabase* database, QString& viewName, QStringList&
             result.GetItem(i)->SetName(names[i].toUtf8());
         return true;
     };
+    // A first description into a fresh list; when it gives as many columns as the view
+    // holds and a held column's position is not its place, the select list is put in the
+    // columns' order before the columns are described again.
+    auto describeTwice = [&]() -> bool {
+        TIFFields fresh(nullptr);
+        int count = -1;
+        if (!DescribeColumns(database, fresh, selectText, error, true, count))
+            return false;
+        if (fresh.Count() == columns.Count()) {
+            QList<int> positions;
+            bool moved = false;
+            for (int32_t i = 0; i < columns.Count(); ++i) {
+                positions.append(columns.GetItem(i)->Pos());
+                moved = moved || positions.last() != i;
+            }
+            if (moved)
+                selectText = ReorderViewSelectList(selectText, positions);
+        }
+        return describeWithRefill();
+    };
     if (tables != dependencies) {
         // Other relations: the columns are rebuilt from the select.
         if (offline)
             ColumnsFromNames(result, names, database);
-        else if (!describeWithRefill())
+        else if (!describeTwice())
             return false;
     } else if (!names.isEmpty() && names.size() == result.Count()) {
         // The same relations and as many names as columns: the columns keep their types and

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <deque>
+#include <functional>
 
 static void initSqlGrammarResource()
 {
@@ -291,6 +292,70 @@ QString ReorderSelectItems(const QString& query, const QList<int>& fieldPosition
         shift += int32_t(list.size()) - (to - from);
     }
     return result;
+}
+
+QString ReorderViewSelectList(const QString& select, const QList<int>& positions)
+{
+    QList<bool> seen(positions.size(), false);
+    bool identity = true;
+    for (int i = 0; i < positions.size(); ++i) {
+        const int p = positions[i];
+        if (p < 0 || p >= positions.size() || seen[p])
+            return select;
+        seen[p] = true;
+        identity = identity && p == i;
+    }
+    if (identity)
+        return select;
+    {
+        QMutexLocker lock(&SharedSqlParserLock());
+        TCommonParser& parser = SharedSqlParser();
+        if (!parser.Parse(SqlTo8Bit(select)))
+            return select;
+        // A common table expression's select comes first; the main list is not the first.
+        if (!notionSections(parser, "With").isEmpty())
+            return select;
+        // ORDER BY 2 or GROUP BY 1 name select-list places, which moving the items would
+        // change.
+        static const QRegularExpression number(QStringLiteral("^\\d+$"));
+        for (TParserSection* item : notionSections(parser, "OrderItem")) {
+            TParserSection* val = item->FindChild("Val");
+            const QString text = SqlFrom8Bit(val ? val->Text() : item->Text()).trimmed();
+            if (number.match(text).hasMatch())
+                return select;
+        }
+        static const QRegularExpression groupNumber(
+            QStringLiteral("(?i)^GROUP\\s+BY\\s+(.*,\\s*)?\\d+\\s*(,|$)"));
+        QList<TParserSection*> groups;
+        std::function<void(TParserSection*)> collect = [&](TParserSection* section) {
+            for (int i = 0; i < section->Count(); ++i) {
+                TParserSection* child = section->GetItem(i);
+                if (child->Name() == "GroupBy")
+                    groups.append(child);
+                collect(child);
+            }
+        };
+        collect(parser.RootSection());
+        for (TParserSection* group : groups)
+            if (groupNumber.match(SqlFrom8Bit(group->Text()).simplified()).hasMatch())
+                return select;
+        // Only a chain whose every Select has one item per column is rewritten, so that
+        // the branches of a UNION never end up in different orders.
+        TParserSection* sel = FindSectionDeep(parser.RootSection(), "Select");
+        if (!sel)
+            return select;
+        while (sel) {
+            TParserSection* fields = sel->FindChild("Fields");
+            int items = 0;
+            for (int i = 0; fields && i < fields->Count(); ++i)
+                items += fields->GetItem(i)->Name() == "Item" ? 1 : 0;
+            if (items != positions.size())
+                return select;
+            TParserSection* unionSec = sel->FindChild("Union");
+            sel = unionSec ? unionSec->FindChild("Select") : nullptr;
+        }
+    }
+    return ReorderSelectItems(select, positions);
 }
 
 bool AnalyzeViewDefinition(const QObject* object, QString& viewName, QStringList& head,

@@ -34,6 +34,13 @@ TParserSection* FindChildSection(TParserSection* section, const QByteArray& name
 // fieldPositions[i] is the position of view field i; select items move to those places.
 QString ReorderSelectItems(const QString& query, const QList<int>& fieldPositions);
 
+// A view's select with its select list put in the order of the view's columns:
+// positions[i] is the 0-based place in the select list of view column i. Every Select of a
+// UNION chain is reordered alike. The text comes back unchanged when the positions are not
+// a permutation of 0..n-1, when it does not parse, when it starts with a WITH clause, or
+// when any Select of the chain has another number of items than there are positions.
+QString ReorderViewSelectList(const QString& select, const QList<int>& positions);
+
 bool AnalyzeViewDefinition(const QObject* object, QString& viewName, QStringList& head,
                            TPrecompilerError& error, bool& hasStar, QStringList& columns,
                            QStringList& tables, QStringList& body);

@@ -183,6 +183,66 @@ TEST_F(ViewObjects, AlterationsAndChecks)
     EXPECT_EQ(names, QStringList({"V1", "V2", "V3", "v lower"}));
 }
 
+// Columns moved in the editor keep their select-list positions; when the columns are
+// rebuilt the select list follows their order, and the view made from it reads so.
+TEST_F(ViewObjects, MovedColumnsReorderTheSelect)
+{
+    ASSERT_TRUE(db.Connect());
+    TIFFields columns(nullptr);
+    QStringList header, uses;
+    QStringList body = {"SELECT ID, UPPER(N) AS UN, ID * 2 AS TWICE FROM T"};
+    QString name = "V8", comment;
+    TPrecompilerError error;
+    bool star = true;
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
+        << error.ErrorText.toStdString();
+    ASSERT_EQ(columns.Count(), 3);
+
+    columns.GetItem(2)->SetIndex(0); // TWICE first
+    ASSERT_EQ(columns.GetItem(0)->GetName(), "TWICE");
+    ASSERT_EQ(columns.GetItem(0)->Pos(), 2);
+    uses.clear(); // other relations than held: the columns are rebuilt
+    header.clear();
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(LinesText(body).trimmed().toStdString(),
+              "SELECT ID * 2 AS TWICE, ID, UPPER(N) AS UN FROM T");
+    QStringList names;
+    for (int32_t i = 0; i < columns.Count(); ++i) {
+        names.append(QString::fromUtf8(columns.GetItem(i)->GetName()));
+        EXPECT_EQ(columns.GetItem(i)->Pos(), i);
+    }
+    ASSERT_EQ(names, QStringList({"TWICE", "ID", "UN"}));
+    EXPECT_EQ(columns.GetItem(0)->FieldType()->DataType(), ibftInt64);
+    // An expression over UTF8 text: 40 bytes are 10 characters.
+    EXPECT_EQ(columns.GetItem(2)->FieldType()->GetTypeName().toStdString(), "VARCHAR(10)");
+
+    QString ddl = BuildViewDDL(&db, name, LinesText(body), names, {});
+    ddl.chop(1);
+    Exec(ddl);
+    Exec("INSERT INTO T VALUES (7, 'seven')");
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query("SELECT * FROM V8", &rows)) << admin.error().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], QStringList({"14", "7", "SEVEN"}));
+    ASSERT_TRUE(admin.query("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                            "RDB$RELATION_NAME = 'V8' ORDER BY RDB$FIELD_POSITION",
+                            &rows))
+        << admin.error().toStdString();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0] + "," + rows[1][0] + "," + rows[2][0], "TWICE,ID,UN");
+
+    // A select whose ORDER BY names a place keeps its list as written.
+    columns.GetItem(0)->SetIndex(2);
+    uses.clear();
+    body = {"SELECT ID * 2 AS TWICE, ID, UPPER(N) AS UN FROM T ORDER BY 1"};
+    ASSERT_TRUE(UpdateViewFromSource(&db, name, header, error, star, body, comment, columns, uses))
+        << error.ErrorText.toStdString();
+    EXPECT_EQ(LinesText(body).trimmed().toStdString(),
+              "SELECT ID * 2 AS TWICE, ID, UPPER(N) AS UN FROM T ORDER BY 1");
+    EXPECT_EQ(columns.GetItem(0)->GetName(), "TWICE");
+}
+
 TEST_F(ViewObjects, EditedSourceRebuildsTheColumns)
 {
     ASSERT_TRUE(db.Connect());

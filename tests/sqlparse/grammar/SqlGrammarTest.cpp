@@ -199,6 +199,64 @@ TEST(SqlGrammar, ReorderSelectItems)
             << c.text;
 }
 
+TEST(SqlGrammar, ReorderViewSelectList)
+{
+    struct Case {
+        const char* text;
+        QList<int> positions;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Commas inside parentheses, literals and quoted names belong to their item.
+        {"select a, coalesce(b, c), d from t", {2, 0, 1}, "select d, a, coalesce(b, c) from t"},
+        {"select cast(a as numeric(10, 2)), 'x, y' from t",
+         {1, 0},
+         "select 'x, y', cast(a as numeric(10, 2)) from t"},
+        {"select \"a,b\", \"C\" from t", {1, 0}, "select \"C\", \"a,b\" from t"},
+        {"select a as x, b y, t.c from t", {2, 1, 0}, "select t.c, b y, a as x from t"},
+        {"select case when a > 0 then 1 else 0 end, b from t",
+         {1, 0},
+         "select b, case when a > 0 then 1 else 0 end from t"},
+        {"select (select max(x) from u where u.k in (1, 2)), b from t",
+         {1, 0},
+         "select b, (select max(x) from u where u.k in (1, 2)) from t"},
+        // Only the outer list moves, not that of a derived table.
+        {"select a, b from (select b, a from t) d",
+         {1, 0},
+         "select b, a from (select b, a from t) d"},
+        {"select distinct a, b from t", {1, 0}, "select distinct b, a from t"},
+        {"select first 10 skip 2 a, b from t", {1, 0}, "select first 10 skip 2 b, a from t"},
+        {"select a, b from t order by a", {1, 0}, "select b, a from t order by a"},
+        {"select a, -- first\n b /* second */ from t",
+         {1, 0},
+         "select b, -- first\n a /* second */ from t"},
+        {"select t.*, b from t", {1, 0}, "select b, t.* from t"},
+        // Every branch of a UNION moves alike.
+        {"select a, b from t union all select c, d from u",
+         {1, 0},
+         "select b, a from t union all select d, c from u"},
+        // Left unchanged: a branch with another number of items, a WITH clause, places in
+        // ORDER BY or GROUP BY, positions that are no permutation, the identity, an
+        // unparsable text.
+        {"select a, b from t union select x, y, z from u", {1, 0}, nullptr},
+        {"select a, b, c from t union select x, y from u", {1, 0, 2}, nullptr},
+        {"select a, b from t", {2, 1, 0}, nullptr},
+        {"with c (x, y) as (select a, b from t) select x, y from c", {1, 0}, nullptr},
+        {"select a, b from t order by 2", {1, 0}, nullptr},
+        {"select a, count(*) from t group by 1", {1, 0}, nullptr},
+        {"select a, b from t", {0, 0}, nullptr},
+        {"select a, b from t", {1, 2}, nullptr},
+        {"select a, b from t", {0, 1}, nullptr},
+        {"select a, b from", {1, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ReorderViewSelectList(text, c.positions),
+                  c.expected ? QString::fromUtf8(c.expected) : text)
+            << c.text;
+    }
+}
+
 TEST(SqlGrammar, AnalyzeViewDefinition)
 {
     QObject object;
