@@ -409,3 +409,47 @@ TEST_F(RefreshObjectsLive, LightListsReportTheirEntries)
     db->RefreshObjects(1u << ifobTrigger, 0, false);
     EXPECT_EQ(Names(triggers), added.value(triggers));
 }
+
+// A database takes the objects of another: every kind's collection is merged
+// into its own, objects of the same name keep their identity and objects the
+// source lacks go.
+TEST_F(RefreshObjectsLive, AssignObjectsMergesEveryCollection)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("assignobj", Fixture));
+    uint32_t all = 0;
+    for (int kind = 0; kind < 32; ++kind)
+        all |= 1u << kind;
+    ASSERT_NO_THROW(db->RefreshObjects(all, 0, false));
+
+    std::unique_ptr<TIFDatabase> target{CreateMetaObject<TIFDatabase>(nullptr)};
+    auto* generators = qobject_cast<TIFGenerators*>(target->GetObjectCollection(ifobGenerator));
+    ASSERT_NE(generators, nullptr);
+    TIFGenerator* kept = generators->Add();
+    kept->SetName("G_ONE");
+    generators->Add()->SetName("G_GONE");
+    target->ClearModifications(false);
+
+    target->AssignObjects(db.get());
+    for (int kind :
+         {ifobGrant, ifobRole, ifobException, ifobGenerator, ifobTable, ifobView, ifobDomain,
+          ifobUDF, ifobFunction, ifobBlobFilter, ifobProcedure, ifobDBTrigger, ifobCollation}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Names(target->GetObjectCollection(kind)), Names(db->GetObjectCollection(kind)));
+    }
+    EXPECT_EQ(generators->FindByName("G_ONE"), kept);
+    EXPECT_EQ(generators->FindByName("G_GONE"), nullptr);
+    for (const char* name : {"MASTER", "DETAIL", "EMPTY_ONE"})
+        EXPECT_TRUE(Names(target->GetObjectCollection(ifobTable)).contains(name)) << name;
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobView)).contains("V_MASTER"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobDomain)).contains("D_POS"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobException)).contains("E_ONE"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobRole)).contains("R_ONE"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobCollation)).contains("U_CI"));
+    // The copies are the target's own objects.
+    auto* tables = target->GetTables();
+    const int32_t master = tables->IndexOfName("MASTER", -1);
+    ASSERT_GE(master, 0);
+    EXPECT_NE(tables->GetItem(master), db->FindTable("MASTER", false));
+    EXPECT_EQ(tables->GetItem(master)->GetFields()->GetNames(), QString("ID,CODE,PRICE,NOTE"));
+}
