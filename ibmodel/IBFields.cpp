@@ -483,16 +483,13 @@ QString TIFField::GetAlterSQL()
              QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$COLLATION_ID = %1\r\nWHERE "
                             "(RDB$FIELD_NAME = '%2')\r\nAND (RDB$RELATION_NAME = '%3')")
                  .arg(IntToSQL(FCollateID), cl, tl));
-    for (int32_t i = 0; i < list.Count();) {
-        TModifyItem* item = list.Item(i);
-        if (item->Kind != mkPendingStatement) {
-            ++i;
+    // The waiting statements stay recorded: a preview of the changes must not
+    // lose them before the commit; committing clears the modification list.
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TModifyItem* item = list.Item(i);
+        if (item->Kind != mkPendingStatement)
             continue;
-        }
-        const int code = item->Details.value(0).toInt();
-        const QString name = item->Details.value(1);
-        Emit(text, sequence, code, name, item->Text);
-        list.Delete(i);
+        Emit(text, sequence, item->Details.value(0).toInt(), item->Details.value(1), item->Text);
     }
     return text;
 }

@@ -409,7 +409,19 @@ TIFListItem* TIFList::CreateItemFromRow(TFIBQuery& query)
                         : QString();
     item->LoadExtra(query);
     ++FPosition;
+    // Every row brings a new entry: the list is read into an empty list.
+    if (FNotifications.OnItemAdded)
+        FNotifications.OnItemAdded(item);
     return item;
+}
+
+void TIFList::NotifyItemLoaded(void* item)
+{
+    auto* entry = static_cast<TIFListItem*>(item);
+    if (FNotifications.OnItemReloaded)
+        FNotifications.OnItemReloaded(entry, FNotifications.Stop);
+    if (FNotifications.OnProgress)
+        FNotifications.OnProgress(QString::fromUtf8(entry->GetName()));
 }
 
 void TIFList::DoRefresh()

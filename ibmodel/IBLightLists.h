@@ -159,6 +159,9 @@ public:
     // IRefreshTarget
     IConnectionInterface* GetRefreshConnection() override;
     void RecordServerError(const EFIBError& error) override;
+    // An entry read: the item-loaded handler (which may stop the read) and the
+    // progress handler with the entry's name.
+    void NotifyItemLoaded(void* item) override;
 
     // The kind of a relation, procedure, function or generator of the database
     // by its name (read once per refresh of the list), -1 for none.

@@ -353,6 +353,9 @@ public:
     // Copies the registration without the objects; a connected database whose
     // connection parameters change is reconnected with the new ones.
     void AssignSettings(TMetaDatabase* database) override;
+    // Merge-copies every object collection of the source into this database's
+    // collection of the same kind (objects whose names match keep their identity).
+    virtual void AssignObjects(TIFDatabase* source);
     // A new registration creates its database file; other pending database
     // changes run as the database's compile sequence.
     void Commit() override;

@@ -133,6 +133,13 @@ constexpr int RevertedKinds[] = {
     ifobProcedure, ifobEmbeddedUser, ifobDBTrigger, ifobJournal,   ifobCollation,
 };
 
+// The collections AssignObjects hands over, in order.
+constexpr int AssignedKinds[] = {
+    ifobGrant,      ifobRole,      ifobException, ifobGenerator,    ifobTable,
+    ifobView,       ifobPackage,   ifobDomain,    ifobUDF,          ifobFunction,
+    ifobBlobFilter, ifobProcedure, ifobDBTrigger, ifobEmbeddedUser, ifobCollation,
+};
+
 int SystemOptionIndex(TSystemObjectOption option)
 {
     return std::countr_zero(unsigned(option));
@@ -390,6 +397,18 @@ void TIFDatabase::RefreshObjects(uint32_t fullKinds, uint32_t namesKinds, bool o
     if (!errors.isEmpty()) {
         errors.chop(1);
         throw Exception(errors);
+    }
+}
+
+void TIFDatabase::AssignObjects(TIFDatabase* source)
+{
+    if (!source || source == this)
+        return;
+    for (int kind : AssignedKinds) {
+        TRefreshableMetaCollection* own = FullCollection(kind);
+        TRefreshableMetaCollection* other = source->FullCollection(kind);
+        if (own && other)
+            own->AssignItems(other);
     }
 }
 

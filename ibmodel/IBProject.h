@@ -40,7 +40,7 @@ public:
     // kinds named so far are loaded).
     void Assign(TPersistent* source) override;
     // Binds to the source and loads the kinds named so far by names only.
-    void AssignObjects(TIFDatabase* source);
+    void AssignObjects(TIFDatabase* source) override;
     // Clear, then from a connected source the kinds (0: domains, tables,
     // views, procedures, triggers, roles and grants) by names only.
     void LoadFromDatabase(uint32_t kinds);

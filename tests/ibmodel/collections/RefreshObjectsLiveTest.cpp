@@ -2,6 +2,7 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBIndices.h"
+#include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -16,6 +17,13 @@
 using namespace harlock;
 using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -80,6 +88,14 @@ QStringList UserTableDefinitions(TIFTables* tables)
         if (!tables->GetItem(i)->GetSystem())
             texts.append(tables->GetItem(i)->GetCreateSQL());
     return texts;
+}
+
+QStringList Names(TRefreshableMetaCollection* collection)
+{
+    QStringList names;
+    for (int32_t i = 0; collection && i < collection->Count(); ++i)
+        names.append(QString::fromUtf8(collection->GetItem(i)->GetName()));
+    return names;
 }
 
 } // namespace
@@ -342,4 +358,98 @@ TEST_F(RefreshObjectsLive, CollectAutoincrementFields)
     TIFFields none(nullptr);
     db->CollectAutoincrementFields(&none, "PLAIN_T", false, true);
     EXPECT_EQ(none.Count(), 0);
+}
+
+// Light lists report each entry they read to the caller's item-added, item-loaded
+// and progress handlers, as the full collections do; a stop asked by the
+// item-loaded handler ends the read after that entry.
+TEST_F(RefreshObjectsLive, LightListsReportTheirEntries)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("reflight", Fixture));
+    TRefreshableMetaCollection* triggers = db->GetObjectCollection(ifobTrigger);
+    TRefreshableMetaCollection* indices = db->GetObjectCollection(ifobIndex);
+    ASSERT_NE(qobject_cast<TIFTriggerList*>(triggers), nullptr);
+    ASSERT_NE(qobject_cast<TIFIndexList*>(indices), nullptr);
+    QHash<TRefreshableMetaCollection*, QStringList> added, loaded, progress;
+    QHash<TRefreshableMetaCollection*, int> started;
+    TIFDatabase::TRefreshHandlers handlers;
+    handlers.OnRefreshStart = [&](TRefreshableMetaCollection* c, int count) { started[c] = count; };
+    handlers.OnItemAdded = [&](TRefreshableMetaCollection* c, QObject* item) {
+        added[c].append(QString::fromUtf8(static_cast<TIFListItem*>(item)->GetName()));
+    };
+    handlers.OnItemReloaded = [&](TRefreshableMetaCollection* c, QObject* item, bool&) {
+        loaded[c].append(QString::fromUtf8(static_cast<TIFListItem*>(item)->GetName()));
+    };
+    handlers.OnProgress = [&](TRefreshableMetaCollection* c, const QString& name) {
+        progress[c].append(name);
+    };
+    db->RefreshObjects((1u << ifobTrigger) | (1u << ifobIndex), 0, false, handlers);
+    for (TRefreshableMetaCollection* list : {triggers, indices}) {
+        SCOPED_TRACE(list->metaObject()->className());
+        EXPECT_GT(list->Count(), 0);
+        EXPECT_EQ(started.value(list), list->Count());
+        EXPECT_EQ(added.value(list), Names(list));
+        EXPECT_EQ(loaded.value(list), Names(list));
+        EXPECT_EQ(progress.value(list), Names(list));
+    }
+    EXPECT_TRUE(added.value(triggers).contains("TR_MASTER"));
+    EXPECT_TRUE(progress.value(indices).contains("IX_DETAIL_QTY"));
+
+    TIFDatabase::TRefreshHandlers stopping;
+    int seen = 0;
+    stopping.OnItemReloaded = [&](TRefreshableMetaCollection*, QObject*, bool& stop) {
+        ++seen;
+        stop = true;
+    };
+    db->RefreshObjects(1u << ifobTrigger, 0, false, stopping);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(triggers->Count(), 1);
+    // Without handlers the list reads everything again.
+    db->RefreshObjects(1u << ifobTrigger, 0, false);
+    EXPECT_EQ(Names(triggers), added.value(triggers));
+}
+
+// A database takes the objects of another: every kind's collection is merged
+// into its own, objects of the same name keep their identity and objects the
+// source lacks go.
+TEST_F(RefreshObjectsLive, AssignObjectsMergesEveryCollection)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("assignobj", Fixture));
+    uint32_t all = 0;
+    for (int kind = 0; kind < 32; ++kind)
+        all |= 1u << kind;
+    ASSERT_NO_THROW(db->RefreshObjects(all, 0, false));
+
+    std::unique_ptr<TIFDatabase> target{CreateMetaObject<TIFDatabase>(nullptr)};
+    auto* generators = qobject_cast<TIFGenerators*>(target->GetObjectCollection(ifobGenerator));
+    ASSERT_NE(generators, nullptr);
+    TIFGenerator* kept = generators->Add();
+    kept->SetName("G_ONE");
+    generators->Add()->SetName("G_GONE");
+    target->ClearModifications(false);
+
+    target->AssignObjects(db.get());
+    for (int kind :
+         {ifobGrant, ifobRole, ifobException, ifobGenerator, ifobTable, ifobView, ifobDomain,
+          ifobUDF, ifobFunction, ifobBlobFilter, ifobProcedure, ifobDBTrigger, ifobCollation}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Names(target->GetObjectCollection(kind)), Names(db->GetObjectCollection(kind)));
+    }
+    EXPECT_EQ(generators->FindByName("G_ONE"), kept);
+    EXPECT_EQ(generators->FindByName("G_GONE"), nullptr);
+    for (const char* name : {"MASTER", "DETAIL", "EMPTY_ONE"})
+        EXPECT_TRUE(Names(target->GetObjectCollection(ifobTable)).contains(name)) << name;
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobView)).contains("V_MASTER"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobDomain)).contains("D_POS"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobException)).contains("E_ONE"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobRole)).contains("R_ONE"));
+    EXPECT_TRUE(Names(target->GetObjectCollection(ifobCollation)).contains("U_CI"));
+    // The copies are the target's own objects.
+    auto* tables = target->GetTables();
+    const int32_t master = tables->IndexOfName("MASTER", -1);
+    ASSERT_GE(master, 0);
+    EXPECT_NE(tables->GetItem(master), db->FindTable("MASTER", false));
+    EXPECT_EQ(tables->GetItem(master)->GetFields()->GetNames(), QString("ID,CODE,PRICE,NOTE"));
 }

@@ -480,3 +480,31 @@ TEST_F(TableAlterLive, ComputedBeforeItsColumnRoundTrip)
     EXPECT_EQ(again->GetFields()->GetNames(), QString("A,C,B"));
     EXPECT_EQ(again->GetCreateSQL().toStdString(), first.toStdString());
 }
+
+// Previewing a table's changes leaves the waiting column statements (a new
+// default, a new position) in place: each preview shows them, and the commit
+// after two previews runs each of them once.
+TEST_F(TableAlterLive, PreviewsKeepDefaultAndPositionEdits)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("tabprev")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("create table T (A integer, B integer, C integer)"));
+
+    auto table = Load("T");
+    table->FindField("B")->SetDefaultValue("9");
+    table->FindField("C")->SetPos(0);
+    const QString first = table->GetChangesSQL();
+    const QStringList statements = Texts(table->GetCompileSequence());
+    EXPECT_EQ(statements.filter("SET DEFAULT 9").size(), 1) << first.toStdString();
+    EXPECT_EQ(statements.filter("ALTER COLUMN C POSITION 1").size(), 1) << first.toStdString();
+    EXPECT_TRUE(table->IsModified());
+    EXPECT_EQ(table->GetChangesSQL(), first);
+    EXPECT_EQ(Texts(table->GetCompileSequence()), statements);
+
+    table->GetChangesSQL();
+    EXPECT_EQ(Texts(table->GetCompileSequence()), statements);
+    Run(table->GetCompileSequence());
+    auto again = Load("T");
+    EXPECT_EQ(again->GetFields()->GetNames(), QString("C,A,B"));
+    EXPECT_EQ(again->FindField("B")->GetCreateSQL(), QString("B INTEGER DEFAULT 9"));
+}

@@ -108,7 +108,9 @@ TEST(IFField, NotNullAndPositionByServer)
         field->ClearModifications(false);
         field->SetPos(3);
         EXPECT_EQ(field->GetAlterSQL(), QString(c.position)) << c.version;
-        EXPECT_FALSE(field->ModifyList().HasKind(TIFField::mkPendingStatement));
+        // Writing the statement again (a second preview) gives it again.
+        EXPECT_TRUE(field->ModifyList().HasKind(TIFField::mkPendingStatement));
+        EXPECT_EQ(field->GetAlterSQL(), QString(c.position)) << c.version;
     }
     auto db = Database(2, 3.0);
     auto field = Column(db.get(), "A", ibftInteger);
