@@ -106,7 +106,7 @@ public:
     ~TIBGrant() override;
 
     QByteArray GetGranteeName() const { return GetName(); }
-    int GetGranteeType() const { return GetItemType() < 0 ? 0 : GetItemType(); }
+    int GetGranteeType() const { return GetItemType(); }
     void SetGranteeName(const QByteArray& name) { SetName(name); }
     void SetGranteeType(int kind) { SetItemType(kind); }
     TIFObjPermissions& Permissions() const { return *FPermissions; }
