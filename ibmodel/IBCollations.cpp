@@ -9,17 +9,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Literal(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-} // namespace
-
 QString TIFCollation::CleanSpecificAttributes(const QString& text)
 {
     if (!text.startsWith(QLatin1String("COLL-VERSION=")))
@@ -74,7 +63,7 @@ QString TIFCollation::GetDescriptionSQL(bool asParameter)
     GetCommentStatement(asParameter, value);
     return QStringLiteral("UPDATE RDB$COLLATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "RDB$COLLATION_NAME = %2;")
-        .arg(value, Literal(QString::fromUtf8(GetName())));
+        .arg(value, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 void TIFCollation::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -101,7 +90,7 @@ void TIFCollation::GetCreateSQL(QString& text)
     }
     QString body = charset;
     if (!FBase.isEmpty())
-        body += FIsExternal ? QStringLiteral("\r\nFROM EXTERNAL (%1)").arg(Literal(FBase))
+        body += FIsExternal ? QStringLiteral("\r\nFROM EXTERNAL (%1)").arg(SqlStringLiteral(FBase))
                             : QStringLiteral("\r\nFROM ") + FBase;
     if (FPadSpace)
         body += QStringLiteral("\r\nPAD SPACE");
@@ -110,7 +99,7 @@ void TIFCollation::GetCreateSQL(QString& text)
     if (FAccentInsensitive)
         body += QStringLiteral("\r\nACCENT INSENSITIVE");
     if (!FSpecificAttributes.isEmpty())
-        body += QStringLiteral("\r\n") + Literal(FSpecificAttributes);
+        body += QStringLiteral("\r\n") + SqlStringLiteral(FSpecificAttributes);
     text = QStringLiteral("CREATE COLLATION %1 FOR %2;")
                .arg(QuoteName(db, QString::fromUtf8(GetName())), body);
     if (TEntityController* c = GetItemController())
@@ -162,7 +151,7 @@ TIFMetaItem* TIFCollation::LoadFromQuery(TFIBQuery& query, int)
                 check.SetSQLText(QStringLiteral("select 1 from rdb$collations where "
                                                 "rdb$collation_name = %1 and "
                                                 "rdb$character_set_id = %2")
-                                     .arg(Literal(FBase))
+                                     .arg(SqlStringLiteral(FBase))
                                      .arg(FCharsetID));
                 check.SetGoToFirstRecordOnExecute(true);
                 check.ExecQuery();
@@ -232,7 +221,7 @@ void TIFDatabaseFiles::AssignFromServer(const QList<TIFDatabaseFile>& files)
 
 QString TIFDatabaseFiles::FileClause(const TIFSecondaryFile& file)
 {
-    QString text = QStringLiteral("FILE ") + Literal(file.FileName);
+    QString text = QStringLiteral("FILE ") + SqlStringLiteral(file.FileName);
     if (file.Length >= 0) {
         text += QStringLiteral(" LENGTH = %1").arg(file.Length);
         if (file.Preallocation >= 0)

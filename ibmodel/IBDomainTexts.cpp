@@ -10,18 +10,10 @@ namespace harlock {
 
 namespace {
 
-// The name as it stands between single quotes in an UPDATE of RDB$FIELDS.
-QString NameLiteral(const QString& name)
-{
-    QString text = name;
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return text;
-}
-
 QString UpdateFields(const QString& assignments, const QString& name)
 {
     return QStringLiteral("UPDATE RDB$FIELDS SET\r\n%1\r\nWHERE RDB$FIELD_NAME = '%2';")
-        .arg(assignments, NameLiteral(name));
+        .arg(assignments, EscapeSqlString(name));
 }
 
 QString AlterDomain(const IIBNameRules* database, const QString& name, const QString& clause)

@@ -12,17 +12,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Literal(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-} // namespace
-
 void TIFExternalItem::SetEntryPoint(const QString& value)
 {
     if (value == FEntryPoint)
@@ -66,7 +55,7 @@ void TIFExternalItem::LoadExternalRow(TFIBQuery& query, const char* table)
     FLibName = QueryTextOnSecondConnection(
         GetIFDatabase(),
         QStringLiteral("select f.rdb$module_name from %1 f where f.rdb$function_name = %2")
-            .arg(QLatin1String(table), Literal(QString::fromUtf8(GetName()))),
+            .arg(QLatin1String(table), SqlStringLiteral(QString::fromUtf8(GetName()))),
         fallback);
     SetSystemDirect(query.Fields(4).AsInteger() > 0);
     FEntryPoint = query.Fields(3).AsString().trimmed();
@@ -120,7 +109,7 @@ QString TIFBlobFilter::GetDescriptionSQL(bool asParameter)
     GetCommentStatement(asParameter, value);
     return QStringLiteral("UPDATE RDB$FILTERS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "RDB$FUNCTION_NAME = %2;")
-        .arg(value, Literal(QString::fromUtf8(GetName())));
+        .arg(value, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 void TIFBlobFilter::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -138,10 +127,10 @@ void TIFBlobFilter::GetAlterSQL(QString& text)
     text = QStringLiteral("UPDATE RDB$FILTERS SET\r\nRDB$MODULE_NAME=%1,\r\nRDB$ENTRYPOINT=%2,\r\n"
                           "RDB$INPUT_SUB_TYPE=%3,\r\nRDB$OUTPUT_SUB_TYPE=%4\r\nWHERE "
                           "RDB$FUNCTION_NAME = %5;")
-               .arg(Literal(GetLibName()), Literal(GetEntryPoint()))
+               .arg(SqlStringLiteral(GetLibName()), SqlStringLiteral(GetEntryPoint()))
                .arg(FInputType)
                .arg(FOutputType)
-               .arg(Literal(QString::fromUtf8(GetName())));
+               .arg(SqlStringLiteral(QString::fromUtf8(GetName())));
     if (TEntityController* c = GetItemController())
         c->AddStatement(this, 122, {}, {}, text);
 }
@@ -153,7 +142,7 @@ void TIFBlobFilter::GetCreateSQL(QString& text)
                .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(GetName())))
                .arg(FInputType)
                .arg(FOutputType)
-               .arg(Literal(GetEntryPoint()), Literal(GetLibName()));
+               .arg(SqlStringLiteral(GetEntryPoint()), SqlStringLiteral(GetLibName()));
     if (TEntityController* c = GetItemController())
         c->AddStatement(this, 120, {}, {}, text);
 }
@@ -537,7 +526,7 @@ QString TIFUDF::GetDescriptionSQL(bool asParameter)
     GetCommentStatement(asParameter, value);
     return QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                           "RDB$FUNCTION_NAME = %2;")
-        .arg(value, Literal(QString::fromUtf8(GetName())));
+        .arg(value, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 void TIFUDF::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -566,8 +555,8 @@ void TIFUDF::GetCreateSQL(QString& text)
         list.isEmpty() ? QString() : QStringLiteral("\r\n  ") + list.join(QStringLiteral(",\r\n  "));
     text = QStringLiteral("DECLARE EXTERNAL FUNCTION %1%2\r\nRETURNS %3\r\nENTRY_POINT %4 "
                           "MODULE_NAME %5;")
-               .arg(Quoted(this), arguments, returns, Literal(GetEntryPoint()),
-                    Literal(GetLibName()));
+               .arg(Quoted(this), arguments, returns, SqlStringLiteral(GetEntryPoint()),
+                    SqlStringLiteral(GetLibName()));
     if (TEntityController* c = GetItemController())
         c->AddStatement(this, 98, {}, {}, text);
 }
@@ -605,39 +594,41 @@ void TIFUDF::GetAlterSQL(QString& text)
     const QString name = QString::fromUtf8(GetName());
     if (db && db->IsFirebird2OrLater())
         add(100, QStringLiteral("ALTER EXTERNAL FUNCTION %1\r\nENTRY_POINT %2 MODULE_NAME %3")
-                     .arg(Quoted(this), Literal(GetEntryPoint()), Literal(GetLibName())));
+                     .arg(Quoted(this), SqlStringLiteral(GetEntryPoint()),
+                          SqlStringLiteral(GetLibName())));
     else
         add(100, QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$MODULE_NAME=%1,\r\n"
                                 "RDB$RETURN_ARGUMENT=%2,\r\nRDB$ENTRYPOINT=%3\r\nWHERE "
                                 "RDB$FUNCTION_NAME=%4")
-                     .arg(Literal(GetLibName()))
+                     .arg(SqlStringLiteral(GetLibName()))
                      .arg(FRetArg)
-                     .arg(Literal(GetEntryPoint()), Literal(name)));
+                     .arg(SqlStringLiteral(GetEntryPoint()), SqlStringLiteral(name)));
     if (!argumentsChanged)
         return;
     add(101, QStringLiteral("DELETE FROM RDB$FUNCTION_ARGUMENTS f\r\nWHERE f.RDB$FUNCTION_NAME=%1")
-                 .arg(Literal(name)));
+                 .arg(SqlStringLiteral(name)));
     const int dialect = db ? db->GetSQLDialect() : 3;
     const bool notInterBase = db && db->GetServerKind() != skInterBase;
     for (int32_t i = 0; i < FArguments->Count(); ++i) {
         TIFArgument* argument = FArguments->GetItem(i);
         TIFFieldData* data = argument->FieldData();
-        add(102, QStringLiteral("INSERT INTO RDB$FUNCTION_ARGUMENTS(\r\nRDB$FUNCTION_NAME, "
-                                "RDB$ARGUMENT_POSITION, RDB$MECHANISM, RDB$FIELD_TYPE, "
-                                "RDB$FIELD_SCALE,\r\nRDB$FIELD_LENGTH, RDB$FIELD_SUB_TYPE, "
-                                "RDB$CHARACTER_SET_ID, RDB$FIELD_PRECISION, "
-                                "RDB$CHARACTER_LENGTH\r\n) VALUES(\r\n%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
-                     .arg(Literal(name))
-                     .arg(argument->GetPos())
-                     .arg(argument->GetMechanism())
-                     .arg(DataTypeToFieldTypeCode(data->DataType(), dialect, data->Precision(),
-                                                  notInterBase))
-                     .arg(data->Scale())
-                     .arg(data->Size())
-                     .arg(data->SubType())
-                     .arg(data->CharacterSetID())
-                     .arg(data->Precision())
-                     .arg(data->CharacterLen()));
+        add(102,
+            QStringLiteral("INSERT INTO RDB$FUNCTION_ARGUMENTS(\r\nRDB$FUNCTION_NAME, "
+                           "RDB$ARGUMENT_POSITION, RDB$MECHANISM, RDB$FIELD_TYPE, "
+                           "RDB$FIELD_SCALE,\r\nRDB$FIELD_LENGTH, RDB$FIELD_SUB_TYPE, "
+                           "RDB$CHARACTER_SET_ID, RDB$FIELD_PRECISION, "
+                           "RDB$CHARACTER_LENGTH\r\n) VALUES(\r\n%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
+                .arg(SqlStringLiteral(name))
+                .arg(argument->GetPos())
+                .arg(argument->GetMechanism())
+                .arg(DataTypeToFieldTypeCode(data->DataType(), dialect, data->Precision(),
+                                             notInterBase))
+                .arg(data->Scale())
+                .arg(data->Size())
+                .arg(data->SubType())
+                .arg(data->CharacterSetID())
+                .arg(data->Precision())
+                .arg(data->CharacterLen()));
     }
 }
 

@@ -19,14 +19,6 @@ namespace harlock {
 
 namespace {
 
-// A text between single quotes, inner single quotes doubled.
-QString Quoted(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 // The host's security database, attached with the host's login.
 std::unique_ptr<TIFDatabase> OpenSecurityDatabase(TIFHost* host)
 {
@@ -265,10 +257,11 @@ void TIFUser::GetCreateSQL(QString& text)
 {
     text = QStringLiteral("INSERT INTO USERS (USER_NAME, PASSWD, FIRST_NAME, MIDDLE_NAME, "
                           "LAST_NAME) VALUES (%1, %2, %3, %4, %5);")
-               .arg(Quoted(QString::fromUtf8(GetName())),
-                    Quoted(QString::fromLatin1(SecurityPasswordHash(GetPassword()))),
-                    Quoted(GetFirstName()), Quoted(QString::fromUtf8(GetMiddleName())),
-                    Quoted(GetLastName()));
+               .arg(SqlStringLiteral(QString::fromUtf8(GetName())),
+                    SqlStringLiteral(QString::fromLatin1(SecurityPasswordHash(GetPassword()))),
+                    SqlStringLiteral(GetFirstName()),
+                    SqlStringLiteral(QString::fromUtf8(GetMiddleName())),
+                    SqlStringLiteral(GetLastName()));
     if (TEntityController* c = GetItemController())
         c->AddStatement(this, 134, {}, {}, text);
 }
@@ -282,11 +275,13 @@ void TIFUser::GetAlterSQL(QString& text)
         GetPassword().isEmpty()
             ? QString()
             : QStringLiteral("PASSWD = %1, ")
-                  .arg(Quoted(QString::fromLatin1(SecurityPasswordHash(GetPassword()))));
-    text = QStringLiteral("UPDATE USERS SET %1FIRST_NAME = %2,MIDDLE_NAME = %3, LAST_NAME = "
-                          "%4WHERE USER_NAME = %5;")
-               .arg(password, Quoted(GetFirstName()), Quoted(QString::fromUtf8(GetMiddleName())),
-                    Quoted(GetLastName()), Quoted(QString::fromUtf8(GetName())));
+                  .arg(SqlStringLiteral(QString::fromLatin1(SecurityPasswordHash(GetPassword()))));
+    text =
+        QStringLiteral("UPDATE USERS SET %1FIRST_NAME = %2,MIDDLE_NAME = %3, LAST_NAME = "
+                       "%4WHERE USER_NAME = %5;")
+            .arg(password, SqlStringLiteral(GetFirstName()),
+                 SqlStringLiteral(QString::fromUtf8(GetMiddleName())),
+                 SqlStringLiteral(GetLastName()), SqlStringLiteral(QString::fromUtf8(GetName())));
     if (TEntityController* c = GetItemController())
         c->AddStatement(this, 135, {}, {}, text);
 }
@@ -294,7 +289,7 @@ void TIFUser::GetAlterSQL(QString& text)
 void TIFUser::GetDropSQLFor(const QByteArray& name, QString& text)
 {
     text = QStringLiteral("DELETE FROM USERS WHERE USER_NAME = %1;")
-               .arg(Quoted(QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+               .arg(SqlStringLiteral(QString::fromUtf8(name.isEmpty() ? GetName() : name)));
 }
 
 void TIFUser::DoRefresh()
@@ -1108,7 +1103,7 @@ QString TIFEmbeddedUser::ClauseList(bool maskPassword) const
     if (!GetPassword().isEmpty())
         text += QStringLiteral("PASSWORD %1")
                     .arg(maskPassword ? QStringLiteral("'********'")
-                                      : Quoted(QString::fromUtf8(GetPassword()))) +
+                                      : SqlStringLiteral(QString::fromUtf8(GetPassword()))) +
                 next;
     auto clause = [&](const QString& keyword, const QString& value) {
         text +=
@@ -1117,7 +1112,7 @@ QString TIFEmbeddedUser::ClauseList(bool maskPassword) const
     clause(QStringLiteral("DEFAULT ROLE "),
            FDefaultRole.isEmpty() ? QString() : QuoteName(db, QString::fromUtf8(FDefaultRole)));
     auto quotedOrEmpty = [](const QString& value) {
-        return value.isEmpty() ? QString() : Quoted(value);
+        return value.isEmpty() ? QString() : SqlStringLiteral(value);
     };
     clause(QStringLiteral("SYSTEM USER NAME "), quotedOrEmpty(FSystemUserName));
     clause(QStringLiteral("GROUP NAME "), quotedOrEmpty(FGroupName));

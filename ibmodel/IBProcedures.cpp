@@ -16,13 +16,6 @@ namespace harlock {
 
 namespace {
 
-QString Literal(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QStringList Lines(const QString& text)
 {
     QStringList lines;
@@ -153,7 +146,7 @@ QString TIFProcedure::GetDescriptionSQL(bool asParameter)
         GetCommentStatement(asParameter, value);
         return QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                               "RDB$PROCEDURE_NAME = %2;")
-            .arg(value, Literal(name));
+            .arg(value, SqlStringLiteral(name));
     }
     return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
         .arg(FIsFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),

@@ -33,13 +33,6 @@ bool HasOption(TIFDatabase* database, TObjectDefinitionOption option)
     return database && database->HasDefinitionOption(option);
 }
 
-QString SqlString(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return t;
-}
-
 bool IsBlank(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -102,7 +95,7 @@ QString AppendTriggerMessages(TIFDatabase* database, const QString& text,
         result += CRLF + QStringLiteral("INSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,\r\n"
                                         "RDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\n"
                                         "VALUES(\r\n'%1',\r\n'%2',\r\n%3\r\n);")
-                             .arg(SqlString(messages->at(i)), SqlString(triggerName))
+                             .arg(EscapeSqlString(messages->at(i)), EscapeSqlString(triggerName))
                              .arg(numbers && i < numbers->size() ? numbers->at(i) : i);
     return result;
 }

@@ -39,13 +39,6 @@ const bool DependenceFlagsInstalled = [] {
 
 namespace {
 
-QString Literal(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QString Unquoted(const QString& text)
 {
     if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
@@ -113,7 +106,7 @@ std::unique_ptr<TIFFieldData> ServerDomainType(TIFDatabase* database, const QStr
     std::unique_ptr<TIFFieldData> data;
     ReadFirstRow(database,
                  QStringLiteral("select %1 from rdb$fields f where f.rdb$field_name = %2")
-                     .arg(QLatin1String(FieldColumns), Literal(domain)),
+                     .arg(QLatin1String(FieldColumns), SqlStringLiteral(domain)),
                  [&](TFIBQuery& query) { data = FieldDataFromRow(database, query); });
     return data;
 }
@@ -122,12 +115,13 @@ std::unique_ptr<TIFFieldData> ServerColumnType(TIFDatabase* database, const QStr
                                                const QString& column)
 {
     std::unique_ptr<TIFFieldData> data;
-    ReadFirstRow(database,
-                 QStringLiteral("select %1 from rdb$relation_fields r join rdb$fields f on "
-                                "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name "
-                                "= %2 and r.rdb$field_name = %3")
-                     .arg(QLatin1String(FieldColumns), Literal(relation), Literal(column)),
-                 [&](TFIBQuery& query) { data = FieldDataFromRow(database, query); });
+    ReadFirstRow(
+        database,
+        QStringLiteral("select %1 from rdb$relation_fields r join rdb$fields f on "
+                       "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name "
+                       "= %2 and r.rdb$field_name = %3")
+            .arg(QLatin1String(FieldColumns), SqlStringLiteral(relation), SqlStringLiteral(column)),
+        [&](TFIBQuery& query) { data = FieldDataFromRow(database, query); });
     return data;
 }
 
@@ -150,7 +144,7 @@ int ServerCollationId(TIFDatabase* database, int charsetId, const QString& colla
                  QStringLiteral("select c.rdb$collation_id from rdb$collations c where "
                                 "c.rdb$character_set_id = %1 and c.rdb$collation_name = %2")
                      .arg(charsetId)
-                     .arg(Literal(collation)),
+                     .arg(SqlStringLiteral(collation)),
                  [&](TFIBQuery& query) { id = query.Fields(0).AsInteger(); });
     return id;
 }
@@ -608,13 +602,13 @@ QString TIFParameter::GetValueText()
     case ibftDate: {
         const QDateTime value = VariantDateTime(FValue);
         if (db && db->GetSQLDialect() > 1)
-            return Literal(value.date().toString(QStringLiteral("yyyy-MM-dd")));
-        return Literal(DateTimeText(value, digits));
+            return SqlStringLiteral(value.date().toString(QStringLiteral("yyyy-MM-dd")));
+        return SqlStringLiteral(DateTimeText(value, digits));
     }
     case ibftTime:
-        return Literal(TimeText(VariantDateTime(FValue).time(), digits));
+        return SqlStringLiteral(TimeText(VariantDateTime(FValue).time(), digits));
     case ibftTimeStamp:
-        return Literal(DateTimeText(VariantDateTime(FValue), digits));
+        return SqlStringLiteral(DateTimeText(VariantDateTime(FValue), digits));
     case ibftChar:
     case ibftVarchar:
     case ibftCString: {
@@ -622,10 +616,11 @@ QString TIFParameter::GetValueText()
         if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) &&
             text.endsWith(QLatin1Char('\'')))
             text = text.mid(1, text.size() - 2);
-        return Literal(text);
+        return SqlStringLiteral(text);
     }
     case ibftBlob:
-        return GetDataType()->SubType() == 1 ? Literal(FValue.toString()) : FValue.toString();
+        return GetDataType()->SubType() == 1 ? SqlStringLiteral(FValue.toString())
+                                             : FValue.toString();
     case ibftBoolean: {
         bool number = false;
         const double value = FValue.toDouble(&number);
@@ -682,7 +677,7 @@ QString TIFParameter::GetDescriptionSQL(bool asParameter)
         GetCommentStatement(asParameter, value);
         return QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET\r\nRDB$DESCRIPTION = %1\r\n"
                               "WHERE RDB$PROCEDURE_NAME = %2\r\nAND RDB$PARAMETER_NAME = %3;")
-            .arg(value, Literal(ownerName), Literal(name));
+            .arg(value, SqlStringLiteral(ownerName), SqlStringLiteral(name));
     }
     QString word = QStringLiteral("PARAMETER");
     if (db->IsFirebird3Capable())

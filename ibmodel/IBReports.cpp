@@ -1,5 +1,7 @@
 #include "ibmodel/IBReports.h"
 
+#include "ibmodel/IBNames.h"
+
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBConnection.h"
@@ -22,14 +24,6 @@ namespace harlock {
 namespace {
 
 const QString kReportColumns = QStringLiteral("select repname, repalias, id, source, comment from WYB$REPORTS");
-
-// A name or alias between single quotes inside a statement: quotes doubled.
-QString Quoted(const QByteArray& text)
-{
-    QString value = QString::fromUtf8(text);
-    value.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return value;
-}
 
 // The database's metadata connection with its transaction started, or nothing.
 bool PrepareQuery(TIFDatabase* database, TFIBQuery& query)
@@ -226,7 +220,7 @@ QString TIFReport::GetCommentStatementFor(bool asParameter) const
                               : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) +
                                     QLatin1Char('\'');
     return QStringLiteral("UPDATE WYB$REPORTS SET \r\nCOMMENT = %1\r\nWHERE REPNAME = '%2';")
-        .arg(value, Quoted(GetName()));
+        .arg(value, EscapeSqlString(GetName()));
 }
 
 void TIFReport::GetCommentStatement(QString& text)
@@ -242,7 +236,7 @@ void TIFReport::GetAddSQL(QString& text)
 QString TIFReport::GetDropSQLFor(const QByteArray& name) const
 {
     return QStringLiteral("DELETE FROM WYB$REPORTS\r\nWHERE REPNAME = '%1';")
-        .arg(Quoted(name.isEmpty() ? GetName() : name));
+        .arg(EscapeSqlString(name.isEmpty() ? GetName() : name));
 }
 
 void TIFReport::GetDropSQL(int32_t, QString& text)
@@ -253,10 +247,11 @@ void TIFReport::GetDropSQL(int32_t, QString& text)
 void TIFReport::GetCreateSQL(QString& text) const
 {
     TIFDatabase* database = GetIFDatabase();
-    text = QStringLiteral("INSERT INTO WYB$REPORTS(\r\nREPALIAS,\r\nREPNAME,\r\nSOURCE)\r\nVALUES(\r\n'%1',"
-                          "\r\n'%2',\r\n%3);")
-               .arg(Quoted(database ? database->GetAlias() : QByteArray()), Quoted(GetName()),
-                    QStringLiteral(":VALUE"));
+    text = QStringLiteral(
+               "INSERT INTO WYB$REPORTS(\r\nREPALIAS,\r\nREPNAME,\r\nSOURCE)\r\nVALUES(\r\n'%1',"
+               "\r\n'%2',\r\n%3);")
+               .arg(EscapeSqlString(database ? database->GetAlias() : QByteArray()),
+                    EscapeSqlString(GetName()), QStringLiteral(":VALUE"));
     Queue(FCreationSequence.get(), sCreatingReport, text, {}, QString::fromUtf8(Source()));
 }
 
@@ -272,13 +267,14 @@ void TIFReport::GetAlterSQL(QString& text)
     const TModifyList& list = ModifyList();
     const QString source = QString::fromUtf8(Source());
     if (list.HasKind(mkRenamed)) {
-        text = update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetOldName()));
+        text = update.arg(EscapeSqlString(GetName()), QStringLiteral(":VALUE"),
+                          EscapeSqlString(GetOldName()));
         Queue(FCompileSequence.get(), sRenamingReport, text, QString::fromUtf8(GetOldName()),
               source);
     }
     if (list.HasKind(mkAltered)) {
-        const QString alter =
-            update.arg(Quoted(GetName()), QStringLiteral(":VALUE"), Quoted(GetName()));
+        const QString alter = update.arg(EscapeSqlString(GetName()), QStringLiteral(":VALUE"),
+                                         EscapeSqlString(GetName()));
         Queue(FCompileSequence.get(), sAlteringReport, alter, {}, source);
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");

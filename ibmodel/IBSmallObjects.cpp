@@ -33,13 +33,6 @@ QString OwnName(TIFMetaItem* item, const QByteArray& name = {})
     return Quoted(item, QString::fromUtf8(name.isEmpty() ? item->GetName() : name));
 }
 
-QString StringConstant(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 // Appends a statement to the script text: a line break before it when the
 // script is not empty, two when a blank line is asked for.
 void AppendStatement(QString& script, const QString& sql, bool blankLine)
@@ -98,7 +91,7 @@ QString CommentStatement(TIFMetaItem* item, bool asParameter, const char* kindWo
     item->GetCommentStatement(asParameter, value);
     return QStringLiteral("UPDATE %1 SET\r\nRDB$DESCRIPTION = %2\r\nWHERE %3 = %4;")
         .arg(QLatin1String(table), value, QLatin1String(column),
-             StringConstant(QString::fromUtf8(item->GetName())));
+             SqlStringLiteral(QString::fromUtf8(item->GetName())));
 }
 
 } // namespace
@@ -288,7 +281,7 @@ void TIFGenerator::GetDropSQLFor(const QByteArray& name, QString& text)
         text = QStringLiteral("DROP GENERATOR %1;").arg(OwnName(this, name));
     else
         text = QStringLiteral("DELETE FROM RDB$GENERATORS\r\nWHERE RDB$GENERATOR_NAME = %1;")
-                   .arg(StringConstant(QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+                   .arg(SqlStringLiteral(QString::fromUtf8(name.isEmpty() ? GetName() : name)));
 }
 
 void TIFGenerator::GetAlterSQL(QString& text)
@@ -391,7 +384,7 @@ void TIFException::GetAlterSQL(QString& text)
         return;
     AddCompiled(this, text,
                 QStringLiteral("ALTER EXCEPTION %1 %2;")
-                    .arg(OwnName(this), StringConstant(FExceptMessage)),
+                    .arg(OwnName(this), SqlStringLiteral(FExceptMessage)),
                 skChangeException, true);
 }
 
@@ -400,7 +393,7 @@ void TIFException::GetCreateSQL(QString& text)
     text.clear();
     AddCompiled(this, text,
                 QStringLiteral("CREATE EXCEPTION %1 %2;")
-                    .arg(OwnName(this), StringConstant(FExceptMessage)),
+                    .arg(OwnName(this), SqlStringLiteral(FExceptMessage)),
                 skCreateException);
 }
 
@@ -411,7 +404,7 @@ TIFMetaItem* TIFException::LoadFromQuery(TFIBQuery& query, int)
         GetIFDatabase(),
         QStringLiteral("select e.rdb$message  from rdb$exceptions e where "
                        "e.rdb$exception_name = %1;")
-            .arg(StringConstant(QString::fromUtf8(GetName()))),
+            .arg(SqlStringLiteral(QString::fromUtf8(GetName()))),
         fallback);
     SetSystemDirect(query.Fields(3).AsInteger() > 0);
     SetCommentDirect(ReadDescription(this, query, 2));

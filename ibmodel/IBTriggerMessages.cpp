@@ -1,19 +1,10 @@
 #include "ibmodel/IBTriggerMessages.h"
 
+#include "ibmodel/IBNames.h"
+
 #include <algorithm>
 
 namespace harlock {
-
-namespace {
-
-QString SqlString(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return t;
-}
-
-} // namespace
 
 QString TIFTriggerMessages::Text() const
 {
@@ -125,7 +116,7 @@ QString TriggerMessageInsertSQL(const QString& triggerName, const QString& messa
     return QStringLiteral("INSERT INTO RDB$TRIGGER_MESSAGES (\r\nRDB$MESSAGE,\r\n"
                           "RDB$TRIGGER_NAME,\r\nRDB$MESSAGE_NUMBER\r\n)\r\n"
                           "VALUES(\r\n'%1',\r\n'%2',\r\n%3\r\n);")
-        .arg(SqlString(message), SqlString(triggerName))
+        .arg(EscapeSqlString(message), EscapeSqlString(triggerName))
         .arg(number);
 }
 
@@ -140,7 +131,7 @@ QStringList TriggerMessageInserts(const QString& triggerName, const TIFTriggerMe
 QString TriggerMessagesDeleteSQL(const QString& triggerName)
 {
     return QStringLiteral("DELETE FROM RDB$TRIGGER_MESSAGES\r\nWHERE RDB$TRIGGER_NAME = '%1';")
-        .arg(SqlString(triggerName));
+        .arg(EscapeSqlString(triggerName));
 }
 
 QStringList TriggerMessagesRewriteSQL(const QString& triggerName,
