@@ -105,6 +105,105 @@ TEST(PlanParser, ViewsExpandUnderTheirAlias)
     EXPECT_GT(parser.ItemPreOrder(0)->Aliases().size(), 1);
 }
 
+TEST(PlanParser, CommonTableExpressionsJoinsAndViewsKeepEveryTable)
+{
+    FakeDatabase db;
+    db.views["VSUB"] = "select t1.a, (select max(b) from t) mx from t1";
+    db.views["VUNION"] = "select a from t1 union select a from t";
+    db.views["VWITH"] = "with q as (select a from t1) select * from q";
+    TIBPlanParser parser(&db);
+    struct Case {
+        const char* statement;
+        QList<QByteArray> scopes; // the pairs of each scope in pre-order
+    };
+    const QList<Case> cases = {
+        // A common table expression is read under the name that reads it.
+        {"with q as (select a from t1) select * from q", {"", "Q T1=T1"}},
+        {"with q as (select a from t1) select * from q x", {"", "X T1=T1"}},
+        {"with q as (select a from t1), r as (select a from q) select * from r join q on "
+         "r.a = q.a",
+         {"", "", "R Q T1=T1", "Q T1=T1"}},
+        {"with recursive r as (select 1 n from rdb$database union all select n + 1 from r where "
+         "n < 3) select * from r",
+         {"", "R RDB$DATABASE=RDB$DATABASE", ""}},
+        // A view keeps its main table beside its sub-select and its UNION.
+        {"select * from vsub", {"VSUB=VSUB; VSUB T1=T1", "VSUB T=T"}},
+        {"select * from vunion", {"VUNION=VUNION; VUNION T1=T1", "VUNION T=T"}},
+        {"select * from vwith", {"VWITH=VWITH", "VWITH Q T1=T1"}},
+        // The tables joined after USING.
+        {"select * from t a join t1 b using (a) join t c using (a)",
+         {"T=T; A=T; T1=T1; B=T1; T=T; C=T"}},
+        {"select * from t join t1 using (a) left join t2 on t2.a = t.a", {"T=T; T1=T1; T2=T2"}},
+        // A common table expression inside a sub-query.
+        {"select * from t2 where a in (with q as (select a from t1) select a from q)",
+         {"T2=T2", "", "Q T1=T1"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(parser.Parse(c.statement)) << c.statement;
+        QList<QByteArray> scopes;
+        for (int i = 0; i < parser.Count(); ++i)
+            scopes.append(pairs(parser.ItemPreOrder(i)));
+        EXPECT_EQ(scopes, c.scopes) << c.statement;
+    }
+}
+
+// Views that read the view below them twice: each view is parsed once and replayed, and
+// past the bound of aliases the statement is refused with a message instead of running on.
+TEST(PlanParser, NestedViewsAreExpandedInBoundedWork)
+{
+    FakeDatabase db;
+    db.views["V0"] = "select * from t";
+    for (int i = 1; i <= 30; ++i)
+        db.views[QString("V%1").arg(i)] =
+            QString("select * from v%1 a join v%1 b on a.id = b.id").arg(i - 1);
+    TIBPlanParser parser(&db);
+    ASSERT_TRUE(parser.Parse("select * from v10"));
+    EXPECT_EQ(parser.Count(), 1);
+    // 2^10 tables T, each under its path of aliases, beside the views' own names.
+    EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("V10 A A A A A A A A A B T"), "T");
+    int tables = 0;
+    for (const TAliasRec& r : parser.ItemPreOrder(0)->Aliases())
+        tables += r.TableName == "T" ? 1 : 0;
+    EXPECT_EQ(tables, 1024);
+
+    try {
+        parser.Parse("select * from v30");
+        ADD_FAILURE() << "2^30 tables were resolved";
+    } catch (const EIBPlanParser& e) {
+        EXPECT_EQ(e.Message(), QString("The statement reads too many tables through its views "
+                                       "to resolve its plan"));
+    }
+    EXPECT_EQ(parser.Count(), 0);
+}
+
+// Hostile statements: deep brackets fail with a message, unclosed ones simply do not parse;
+// neither exhausts the stack nor runs for long.
+TEST(PlanParser, HostileNestingIsBounded)
+{
+    FakeDatabase db;
+    TIBPlanParser parser(&db);
+    const QByteArray deep =
+        "select " + QByteArray(10000, '(') + "1" + QByteArray(10000, ')') + " from t";
+    try {
+        parser.Parse(deep);
+        ADD_FAILURE() << "10,000 brackets parsed";
+    } catch (const EIBPlanParser& e) {
+        EXPECT_EQ(e.Message(), QString("The statement is nested too deeply to be parsed"));
+    }
+    EXPECT_EQ(parser.Count(), 0);
+    // What comes before the brackets may still resolve; the parse ends either way.
+    for (const QByteArray& open : {QByteArray("select * from t where "), QByteArray("select "),
+                                   QByteArray("select * from t where a in ")}) {
+        EXPECT_NO_THROW(parser.Parse(open + QByteArray(100, '('))) << open.constData();
+        EXPECT_NO_THROW(parser.Parse(open + QByteArray(300, '(') + "a = 1")) << open.constData();
+    }
+    // Modest nesting still resolves.
+    ASSERT_TRUE(parser.Parse("select " + QByteArray(40, '(') + "1" + QByteArray(40, ')') +
+                             " from t where " + QByteArray(40, '(') + "a = 1" +
+                             QByteArray(40, ')')));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "T=T");
+}
+
 TEST(PlanParser, ProceduresAreRefused)
 {
     FakeDatabase db;
@@ -121,6 +220,8 @@ TEST(PlanParser, ProceduresAreRefused)
         {"select * from T join p on 1 = 1", "p"},
         {"select * from VP", "P"},
         {"select * from T where exists (select * from Q(2))", "Q(2)"},
+        {"select * from pkg.sp", "pkg.sp"},
+        {"select * from t join pkg.sp(1) s on s.r = t.a", "pkg.sp(1)"},
     };
     for (const Case& c : cases) {
         try {
