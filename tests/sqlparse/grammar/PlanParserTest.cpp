@@ -268,13 +268,16 @@ private:
     IscTestDb& FDb;
 };
 
-// The aliases of each PLAN clause: the names before NATURAL, INDEX or ORDER.
+// The aliases of each PLAN clause: the names before NATURAL, INDEX or ORDER; the index
+// after ORDER is no alias, and a dotted name (a package's procedure) is one name.
 QList<QStringList> planAliases(const QString& plan)
 {
-    static const QRegularExpression token(R"("(?:[^"]|"")*"|[A-Za-z0-9_$]+|[(),])");
+    static const QRegularExpression token(
+        R"((?:"(?:[^"]|"")*"|[A-Za-z0-9_$]+)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z0-9_$]+))*|[(),])");
     QList<QStringList> clauses;
     QStringList names;
     bool skipIndexList = false;
+    bool skipOrderIndex = false;
     int depth = 0;
     auto it = token.globalMatch(plan);
     while (it.hasNext()) {
@@ -287,6 +290,10 @@ QList<QStringList> planAliases(const QString& plan)
                 skipIndexList = false;
             continue;
         }
+        if (skipOrderIndex) {
+            skipOrderIndex = false;
+            continue;
+        }
         if (u == "PLAN") {
             clauses.append(QStringList());
         } else if (u == "NATURAL" || u == "INDEX" || u == "ORDER") {
@@ -297,11 +304,15 @@ QList<QStringList> planAliases(const QString& plan)
                 skipIndexList = true;
                 depth = 0;
             }
+            skipOrderIndex = u == "ORDER";
         } else if (u == "JOIN" || u == "SORT" || u == "MERGE" || u == "HASH" || t == "(" ||
                    t == ")" || t == ",") {
             names.clear();
         } else {
-            names.append(t.startsWith('"') ? t.mid(1, t.size() - 2) : t);
+            QStringList parts;
+            for (const QString& part : t.split('.'))
+                parts.append(part.startsWith('"') ? part.mid(1, part.size() - 2) : part);
+            names.append(parts.join('.'));
         }
     }
     return clauses;
@@ -319,6 +330,20 @@ QByteArray findAnywhere(TIBPlanParser& parser, const QString& alias)
 
 } // namespace
 
+TEST(PlanParser, PlanAliasReaderOfTheLiveTest)
+{
+    const QList<std::pair<const char*, QList<QStringList>>> cases = {
+        {"PLAN (T ORDER IDX)", {{"T"}}},
+        {"PLAN (T ORDER IDX INDEX (IDX2, IDX3))", {{"T"}}},
+        {"PLAN JOIN (A NATURAL, B INDEX (PK_B))", {{"A", "B"}}},
+        {"PLAN (PKG.SP NATURAL)", {{"PKG.SP"}}},
+        {"PLAN SORT (V4 T1 NATURAL, V4 T NATURAL)", {{"V4 T1", "V4 T"}}},
+        {"PLAN (\"My T\" NATURAL)\nPLAN (Q T1 ORDER I1)", {{"My T"}, {"Q T1"}}},
+    };
+    for (const auto& [plan, expected] : cases)
+        EXPECT_EQ(planAliases(plan), expected) << plan;
+}
+
 TEST(PlanParser, LivePlansResolveEveryAlias)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -334,6 +359,14 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
         "create view v1 as select a.id, b.x from t1 a join t2 b on a.id = b.id",
         "create view v2 as select v.id, t3.y from v1 v join t3 on t3.id = v.id",
         "create procedure p returns (r integer) as begin r = 1; suspend; end",
+        "create index i_t1_x on t1 (x)",
+        "create view v3 as select t1.id, (select max(x) from t2) mx from t1",
+        "create view v4 as select id from t1 union select id from t3",
+        "create view v5 as with q as (select id from t3) select * from q",
+        "create package pk as begin function f (a integer) returns integer; end",
+        "create package body pk as begin function f (a integer) returns integer as begin "
+        "return a; end end",
+        "create table t4 (a integer, action varchar(10), s varchar(20), d timestamp)",
     };
     for (const char* s : ddl)
         ASSERT_TRUE(db.exec(s)) << s << ": " << db.error().toStdString();
@@ -356,6 +389,29 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
         {"select * from \"Mixed\" m join t3 on t3.id = m.id", {{"M", "Mixed"}, {"T3", "T3"}}},
         {"select * from t1 where x in (select x from t2 union select y from t3)",
          {{"T1", "T1"}, {"T2", "T2"}, {"T3", "T3"}}},
+        {"select * from t1 order by x", {{"T1", "T1"}}},
+        {"select * from t1 where x > 0 order by x", {{"T1", "T1"}}},
+        {"with q as (select id from t1) select * from q", {{"Q T1", "T1"}}},
+        {"with q as (select id from t1), r as (select id from q) select * from r join q on "
+         "r.id = q.id",
+         {{"Q T1", "T1"}, {"R Q T1", "T1"}}},
+        {"select * from v3", {{"V3 T1", "T1"}, {"V3 T2", "T2"}}},
+        {"select * from v4", {{"V4 T1", "T1"}, {"V4 T3", "T3"}}},
+        {"select * from v5", {{"V5 Q T3", "T3"}}},
+        {"select * from t1 a join t2 b using (id) join t3 c using (id)",
+         {{"A", "T1"}, {"B", "T2"}, {"C", "T3"}}},
+        // Statements the server runs that the parser once refused.
+        {"select a = 1, a is null, (a = 1) = true from t4", {{"T4", "T4"}}},
+        {"select q'!it's!', q'{a;b}', q'(x)', q'[y]', q'<z>', x'41' from t4", {{"T4", "T4"}}},
+        {"select cast(s as varchar(10) character set utf8) from t4", {{"T4", "T4"}}},
+        {"select dateadd(millisecond, 1, d), dateadd(1 millisecond to d), datediff(millisecond, "
+         "d, d) from t4",
+         {{"T4", "T4"}}},
+        {"select 1 as page_size, action from t4", {{"T4", "T4"}}},
+        {"select pk.f(a) from t4", {{"T4", "T4"}}},
+        {"select substring(s similar '%\\\"x\\\"%' escape '\\') from t4", {{"T4", "T4"}}},
+        {"select * from t4 where a in (with q as (select id from t1) select id from q)",
+         {{"T4", "T4"}, {"Q T1", "T1"}}},
     };
     for (const Case& c : cases) {
         QString plan;

@@ -152,6 +152,7 @@ TEST(SqlGrammar, StatementsTheServerRuns)
         "select a is null from t2",
         "select a = 1 and b > 2 as c, (a = b), not a = 1 from t2",
         "select a from t2 where (a = 1) = true",
+        "select (a = 1) = true, (a is null) is not false from t2",
         // q-quoted and hexadecimal literals
         "select q'!it's!', q'{a;b}', q'(x)', q'[y]', q'<z>', Q'#a#' from t2",
         "select x'41', X'4a4B', x'' from t2",
