@@ -331,6 +331,13 @@ TEST(SqlGrammar, AnalyzeViewDefinition)
     EXPECT_EQ(error.Column, 1);
     EXPECT_TRUE(error.ErrorText.contains("FROM")) << error.ErrorText.toStdString();
 
+    // Hostile nesting is refused with the reason.
+    head = {"CREATE VIEW V AS"};
+    body = {"SELECT " + QString(10000, '(') + "1" + QString(10000, ')') + " FROM T"};
+    EXPECT_FALSE(AnalyzeViewDefinition(&object, name, head, error, star, columns, tables, body));
+    EXPECT_EQ(error.ErrorText,
+              "Precompiler Error: The statement is nested too deeply to be parsed");
+
     head = {"SELECT A FROM T"};
     body.clear();
     EXPECT_FALSE(AnalyzeViewDefinition(&object, name, head, error, star, columns, tables, body));
