@@ -275,13 +275,17 @@ const TIBPlanParser::TOps* TIBPlanParser::ViewOps(const QByteArray& table)
 
 void TIBPlanParser::Replay(TPlanItem* item, const TOps& ops, const QByteArray& prefix, int depth)
 {
+    // A view's tables, those of its sub-queries included, join the scope that reads it.
+    const bool flat = depth > 0;
     for (const TOp& op : ops) {
         switch (op.Kind) {
         case TOp::opOpen:
-            item = item->AddChild();
+            if (!flat)
+                item = item->AddChild();
             break;
         case TOp::opClose:
-            item = item->Parent();
+            if (!flat)
+                item = item->Parent();
             break;
         case TOp::opAlias:
             if (++FAliasCount > kMaxAliases)

@@ -126,10 +126,11 @@ TEST(PlanParser, CommonTableExpressionsJoinsAndViewsKeepEveryTable)
         {"with recursive r as (select 1 n from rdb$database union all select n + 1 from r where "
          "n < 3) select * from r",
          {"", "R RDB$DATABASE=RDB$DATABASE", ""}},
-        // A view keeps its main table beside its sub-select and its UNION.
-        {"select * from vsub", {"VSUB=VSUB; VSUB T1=T1", "VSUB T=T"}},
-        {"select * from vunion", {"VUNION=VUNION; VUNION T1=T1", "VUNION T=T"}},
-        {"select * from vwith", {"VWITH=VWITH", "VWITH Q T1=T1"}},
+        // A view keeps its main table beside its sub-select and its UNION; all its tables
+        // join the scope that reads it.
+        {"select * from vsub", {"VSUB=VSUB; VSUB T=T; VSUB T1=T1"}},
+        {"select * from vunion", {"VUNION=VUNION; VUNION T1=T1; VUNION T=T"}},
+        {"select * from vwith", {"VWITH=VWITH; VWITH Q T1=T1"}},
         // The tables joined after USING.
         {"select * from t a join t1 b using (a) join t c using (a)",
          {"T=T; A=T; T1=T1; B=T1; T=T; C=T"}},
