@@ -1363,11 +1363,14 @@ QString GetField(const QString& text, const QString& separators, int index)
 
 int FindWord(const QString& word, const QString& text, const QString& before, const QString& after)
 {
-    const QString w = word.toUpper();
-    const QString t = text.toUpper();
+    // Case-insensitive search on the text itself: upper-casing can change the length
+    // ("ß" becomes "SS"), and positions must be those of the text.
+    const QString& w = word;
+    const QString& t = text;
     if (w.isEmpty())
         return 0;
-    for (qsizetype p = t.indexOf(w); p >= 0; p = t.indexOf(w, p + 1)) {
+    for (qsizetype p = t.indexOf(w, 0, Qt::CaseInsensitive); p >= 0;
+         p = t.indexOf(w, p + 1, Qt::CaseInsensitive)) {
         const bool okBefore = p == 0 || before.contains(t[p - 1]);
         const qsizetype e = p + w.size();
         const bool okAfter = e >= t.size() || after.contains(t[e]);

@@ -2,8 +2,12 @@
 
 #include "sqlparse/grammar/SqlGrammar.h"
 
+#include "sqlparse/grammar/ParserTexts.h"
+
 #include <array>
 #include <deque>
+#include <functional>
+#include <unordered_map>
 
 namespace harlock {
 
@@ -239,6 +243,11 @@ QByteArray TStrIterator::CopyRange(int32_t from, int32_t count) const
     return FText.mid(from - 1, count);
 }
 
+void TStrIterator::ClearSaved()
+{
+    FStack.clear();
+}
+
 void TStrIterator::SavePosition()
 {
     FStack.push_back({FPosition, FLine, FColumn});
@@ -290,6 +299,13 @@ void TPatternLink::ResolveReferences()
 {
     for (auto& link : FLinks)
         link->ResolveReferences();
+}
+
+void TPatternLink::ClearMarks()
+{
+    FMarks.clear();
+    for (auto& link : FLinks)
+        link->ClearMarks();
 }
 
 bool TPatternLink::MatchGroup(TParserSection* section)
@@ -345,7 +361,8 @@ bool TPatternLink::Match(TParserSection* section)
             if (FOwner->SkipSpaces())
                 if (TParserNotion* space = FOwner->SpaceNotion())
                     space->Match(nullptr);
-            if (!it.AtEnd() && MatchElement(section, it)) {
+            const int32_t before = it.Position();
+            if (!it.AtEnd() && MatchElement(section, it) && it.Position() > before) {
                 CommitPosition();
             } else {
                 RestorePosition();
@@ -429,7 +446,8 @@ void TCharSetPatternLink::ResolveReferences()
 
 TParserNotion::TParserNotion(TCommonParser* parser, TParserNotion* parent, const QByteArray& name,
                              uint8_t skipSpaces)
-    : FParser(parser), FParent(parent), FName(name), FSkipSpaces(skipSpaces)
+    : FParser(parser), FParent(parent), FName(name), FSkipSpaces(skipSpaces),
+      FId(parser->RegisterNotion())
 {
 }
 
@@ -503,6 +521,19 @@ TParserNotion* TParserNotion::SpaceNotion()
 }
 
 bool TParserNotion::Match(TParserSection* section)
+{
+    const int32_t position = FParser->FText.Position();
+    if (FParser->KnownFailure(this, position))
+        return false;
+    FParser->Enter();
+    const bool matched = MatchAlternatives(section);
+    FParser->Leave();
+    if (!matched)
+        FParser->AddFailure(this, position);
+    return matched;
+}
+
+bool TParserNotion::MatchAlternatives(TParserSection* section)
 {
     for (auto& alt : FAlternatives)
         if (alt->Match(section))
@@ -785,6 +816,7 @@ TCommonParser::~TCommonParser()
 void TCommonParser::Clear()
 {
     FCreated.clear();
+    FNotionCount = 0;
     FRootSection = std::make_unique<TParserSection>(this, nullptr, nullptr);
     FRoot = std::make_unique<TParserNotion>(this, nullptr, QByteArray(), 1);
     FRootSection = std::make_unique<TParserSection>(this, nullptr, FRoot.get());
@@ -801,9 +833,120 @@ void TCommonParser::LoadGrammar(const QByteArray& grammar)
     try {
         FRoot->ReadBody(FGrammar);
         FRoot->Resolve();
+        CheckLeftRecursion();
     } catch (...) {
         Clear();
         throw;
+    }
+}
+
+namespace {
+
+// What a notion may call at the position it starts at, and whether it can match nothing.
+struct TLeftGraph {
+    std::unordered_map<const TParserNotion*, bool> Nullable;
+    std::unordered_map<const TParserNotion*, std::vector<const TParserNotion*>> Calls;
+
+    bool NullableNotion(const TParserNotion* n) const
+    {
+        auto it = Nullable.find(n);
+        return it != Nullable.end() && it->second;
+    }
+    bool NullableElement(const TPatternLink* link) const
+    {
+        if (auto* ref = dynamic_cast<const TNotionPatternLink*>(link))
+            return NullableNotion(ref->Notion());
+        return false; // a text or a character reads at least one character
+    }
+    bool NullableGroup(const TPatternLink* link) const
+    {
+        switch (link->Continuation()) {
+        case TPatternLink::cmOneOf:
+            for (const auto& child : link->Links())
+                if (NullableLink(child.get()))
+                    return true;
+            return false;
+        default:
+            return true;
+        }
+    }
+    bool NullableLink(const TPatternLink* link) const
+    {
+        return (link->Negation() || NullableElement(link)) && NullableGroup(link);
+    }
+    void LeftCalls(const TPatternLink* link, std::vector<const TParserNotion*>& out) const
+    {
+        if (link->Owner()->SkipSpaces())
+            if (TParserNotion* space = link->Owner()->SpaceNotion())
+                out.push_back(space);
+        if (auto* ref = dynamic_cast<const TNotionPatternLink*>(link))
+            out.push_back(ref->Notion());
+        if (!link->Negation() && !NullableElement(link))
+            return;
+        // Every link of a group may be tried where the group starts: a failed or optional
+        // one leaves the position where it was.
+        for (const auto& child : link->Links())
+            LeftCalls(child.get(), out);
+    }
+};
+
+void collectNotions(TParserNotion* n, std::vector<TParserNotion*>& out)
+{
+    out.push_back(n);
+    for (int i = 0; i < n->NotionCount(); ++i)
+        collectNotions(n->GetNotion(i), out);
+}
+
+} // namespace
+
+void TCommonParser::CheckLeftRecursion()
+{
+    std::vector<TParserNotion*> notions;
+    collectNotions(FRoot.get(), notions);
+    TLeftGraph graph;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (TParserNotion* n : notions) {
+            if (graph.NullableNotion(n))
+                continue;
+            for (const auto& alt : n->Alternatives())
+                if (graph.NullableLink(alt.get())) {
+                    graph.Nullable[n] = true;
+                    changed = true;
+                    break;
+                }
+        }
+    }
+    for (TParserNotion* n : notions) {
+        auto& calls = graph.Calls[n];
+        for (const auto& alt : n->Alternatives())
+            graph.LeftCalls(alt.get(), calls);
+    }
+    // Depth-first search for a cycle, without recursion (grammars may be long chains).
+    std::unordered_map<const TParserNotion*, int> state; // 1 on the path, 2 done
+    for (TParserNotion* start : notions) {
+        if (state[start])
+            continue;
+        std::vector<std::pair<const TParserNotion*, size_t>> stack{{start, 0}};
+        state[start] = 1;
+        while (!stack.empty()) {
+            auto& [n, next] = stack.back();
+            const auto& calls = graph.Calls[n];
+            if (next == calls.size()) {
+                state[n] = 2;
+                stack.pop_back();
+                continue;
+            }
+            const TParserNotion* m = calls[next++];
+            if (state[m] == 1)
+                throw EParserFormat(
+                    QStringLiteral("Notion \"%1\" refers to itself before reading any text")
+                        .arg(QString::fromLatin1(m->PathName())));
+            if (state[m] == 0) {
+                state[m] = 1;
+                stack.push_back({m, 0});
+            }
+        }
     }
 }
 
@@ -850,14 +993,61 @@ bool TCommonParser::ParseWith(const QByteArray& text, TParserNotion* notion)
     return DoParse(text, notion ? notion : FRoot.get());
 }
 
+void TCommonParser::ResetFailures(qsizetype positions)
+{
+    FFailed.clear();
+    FFailedBits.clear();
+    const uint64_t bits = uint64_t(positions) * FNotionCount;
+    if (positions > 0 && bits <= kMaxDenseFailureBits)
+        FFailedBits.assign(size_t((bits + 63) / 64), 0);
+}
+
+void TCommonParser::Enter()
+{
+    if (++FDepth > kMaxNesting)
+        throw ELimit{ParserLocalizedText(QStringLiteral("idsParserTooDeep"),
+                                         QStringLiteral("The statement is nested too deeply "
+                                                        "to be parsed"))};
+    if (++FSteps > FMaxSteps)
+        throw ELimit{ParserLocalizedText(QStringLiteral("idsParserTooComplex"),
+                                         QStringLiteral("The statement is too complex "
+                                                        "to be parsed"))};
+}
+
+namespace {
+
+void clearNotionMarks(TParserNotion* notion)
+{
+    for (const auto& alt : notion->Alternatives())
+        alt->ClearMarks();
+    for (int i = 0; i < notion->NotionCount(); ++i)
+        clearNotionMarks(notion->GetNotion(i));
+}
+
+} // namespace
+
 bool TCommonParser::DoParse(const QByteArray& text, TParserNotion* notion)
 {
     ResetSections();
+    FErrorMessage.clear();
+    ResetFailures(text.size() + 3); // positions 1 .. size + 2 (with the blank appended)
+    FDepth = 0;
+    FSteps = 0;
+    FMaxSteps = std::max<int64_t>(kMinSteps, kMaxStepsPerChar * (int64_t(text.size()) + 1));
     FText.SetText(text + ' ');
     FRootSection->StartPos = FText.Position();
     FRootSection->StartLine = FText.Line();
     FRootSection->StartColumn = FText.Column();
-    bool ok = notion->Match(FRootSection.get());
+    bool ok = false;
+    try {
+        ok = notion->Match(FRootSection.get());
+    } catch (const ELimit& limit) {
+        FErrorMessage = limit.Message;
+        clearNotionMarks(FRoot.get());
+        FText.ClearSaved();
+        ok = false;
+    }
+    ResetFailures(0);
     if (!ok) {
         FCreated.clear();
         return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace harlock {
@@ -87,6 +88,7 @@ public:
     void SavePosition();
     void RestorePosition();
     void DiscardPosition();
+    void ClearSaved();
     void AssignTo(TStrIterator& other) const { other = *this; }
 
     int32_t Position() const { return FPosition; }
@@ -132,6 +134,8 @@ public:
     bool Repeat() const { return FRepeat; }
     bool Negation() const { return FNegation; }
     const std::vector<std::unique_ptr<TPatternLink>>& Links() const { return FLinks; }
+    // Forgets the positions saved by a match that was broken off.
+    void ClearMarks();
 
 protected:
     friend class TParserNotion;
@@ -211,10 +215,15 @@ public:
 
     bool Match(TParserSection* section);
     TParserNotion* SpaceNotion();
+    const std::vector<std::unique_ptr<TPatternLink>>& Alternatives() const
+    {
+        return FAlternatives;
+    }
 
 private:
     friend class TCommonParser;
     friend class TPatternLink;
+    bool MatchAlternatives(TParserSection* section);
     void ReadBody(TStrIterator& it);
     void ReadCharSet(TStrIterator& it);
     std::unique_ptr<TPatternLink> ReadLink(TStrIterator& it, TPatternLink* groupOwner);
@@ -231,6 +240,7 @@ private:
     uint8_t FSkipSpaces;
     TParserNotion* FSpace = nullptr;
     bool FSpaceResolved = false;
+    uint32_t FId = 0; // number of the notion in its parser
 };
 
 class TParserSection {
@@ -275,6 +285,9 @@ public:
     bool Parse(const QByteArray& text);
     bool ParseWith(const QByteArray& text, TParserNotion* notion);
 
+    // Why the last parse was broken off (nesting or work beyond the parser's bounds);
+    // empty when the text simply does not match.
+    const QString& ErrorMessage() const { return FErrorMessage; }
     int32_t ErrorStart() const { return FRecStartPos; }
     int32_t ErrorPos() const { return FText.FurthestPosition(); }
     int32_t ErrorLine() const { return FText.FurthestLine(); }
@@ -296,9 +309,44 @@ public:
     void ReleaseSections(size_t mark);
     void AppendSection(std::unique_ptr<TParserSection> section);
 
+    // Deepest nesting of notions a parse may reach, and the most notion matches it may try
+    // per character of text; beyond them the parse fails with ErrorMessage().
+    static constexpr int kMaxNesting = 2500;
+    static constexpr int64_t kMaxStepsPerChar = 20000;
+    static constexpr int64_t kMinSteps = 2000000;
+
 private:
+    friend class TParserNotion;
+    struct ELimit {
+        QString Message;
+    };
     bool DoParse(const QByteArray& text, TParserNotion* notion);
     void ResetSections();
+    uint32_t RegisterNotion() { return FNotionCount++; }
+    // Refuses a grammar in which a notion can call itself before reading any text.
+    void CheckLeftRecursion();
+    bool KnownFailure(const TParserNotion* notion, int32_t position) const
+    {
+        if (!FFailedBits.empty()) {
+            const uint64_t bit = uint64_t(position) * FNotionCount + notion->FId;
+            return (FFailedBits[bit / 64] >> (bit % 64)) & 1;
+        }
+        return FFailed.count((uint64_t(notion->FId) << 32) | uint32_t(position)) != 0;
+    }
+    void AddFailure(const TParserNotion* notion, int32_t position)
+    {
+        if (!FFailedBits.empty()) {
+            const uint64_t bit = uint64_t(position) * FNotionCount + notion->FId;
+            FFailedBits[bit / 64] |= uint64_t(1) << (bit % 64);
+            return;
+        }
+        FFailed.insert((uint64_t(notion->FId) << 32) | uint32_t(position));
+    }
+    void ResetFailures(qsizetype positions);
+    // Up to this many (position, notion) pairs the failures are kept as bits.
+    static constexpr uint64_t kMaxDenseFailureBits = uint64_t(1) << 28;
+    void Enter();
+    void Leave() { --FDepth; }
 
     TStrIterator FGrammar;
     TStrIterator FText;
@@ -310,6 +358,15 @@ private:
     int32_t FRecEndPos = 0, FRecEndLine = 0, FRecEndColumn = 0;
     TParserNotion* FRecNotion = nullptr;
     QByteArray FRecPathName;
+    QString FErrorMessage;
+    // Notions known not to match at a position in this parse: matching depends only on the
+    // position, so each failure is tried once (without it backtracking grows exponentially).
+    std::unordered_set<uint64_t> FFailed;
+    std::vector<uint64_t> FFailedBits;
+    uint32_t FNotionCount = 0;
+    int FDepth = 0;
+    int64_t FSteps = 0;
+    int64_t FMaxSteps = 0;
 };
 
 // Interface objects through which the data-access layer reads a parse.

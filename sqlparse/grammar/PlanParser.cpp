@@ -10,9 +10,6 @@ namespace harlock {
 
 namespace {
 
-// Views nest only as deep as the server allows; a cycle in broken metadata stops here.
-constexpr int kMaxViewDepth = 64;
-
 QByteArray normalizedName(const QByteArray& text)
 {
     QByteArray t = text.trimmed();
@@ -24,6 +21,12 @@ QByteArray normalizedName(const QByteArray& text)
 QByteArray prefixed(const QByteArray& prefix, const QByteArray& alias)
 {
     return prefix.isEmpty() ? alias : prefix + ' ' + alias;
+}
+
+QByteArray aliasName(TParserSection* aliasSec)
+{
+    TParserSection* name = aliasSec->FindChild("Name");
+    return normalizedName(name ? name->Text() : aliasSec->Text());
 }
 
 } // namespace
@@ -94,17 +97,18 @@ TPlanItem* TIBPlanParser::ItemPreOrder(int index) const
 bool TIBPlanParser::Parse(const QByteArray& statement)
 {
     Clear();
-    if (FGrammar.isEmpty()) {
-        QMutexLocker lock(&SharedSqlParserLock());
-        FGrammar = SharedSqlParser().GrammarText();
-    }
-    TCommonParser parser;
-    parser.LoadGrammar(FGrammar);
-    if (!parser.Parse(statement))
+    FViewOps.clear(); // view sources may have changed since the last statement
+    FAliasCount = 0;
+    TCommonParser& parser = Parser();
+    if (!parser.Parse(statement)) {
+        if (!parser.ErrorMessage().isEmpty())
+            throw EIBPlanParser(parser.ErrorMessage());
         return false;
-    FViewDepth = 0;
+    }
     try {
-        Walk(parser, FRoot.get(), parser.RootSection(), QByteArray());
+        TOps ops;
+        RecordStatement(parser.RootSection(), ops);
+        Replay(FRoot.get(), ops, QByteArray(), 0);
     } catch (...) {
         Clear();
         throw;
@@ -113,94 +117,191 @@ bool TIBPlanParser::Parse(const QByteArray& statement)
     return true;
 }
 
-void TIBPlanParser::Walk(TCommonParser& parser, TPlanItem* item, TParserSection* section,
-                         const QByteArray& prefix)
+TCommonParser& TIBPlanParser::Parser()
+{
+    if (!FParser) {
+        QByteArray grammar;
+        {
+            QMutexLocker lock(&SharedSqlParserLock());
+            grammar = SharedSqlParser().GrammarText();
+        }
+        FParser = std::make_unique<TCommonParser>();
+        FParser->LoadGrammar(grammar);
+    }
+    return *FParser;
+}
+
+void TIBPlanParser::RecordStatement(TParserSection* statement, TOps& ops)
+{
+    std::vector<TCte> ctes;
+    Record(statement, QByteArray(), ops, ctes);
+}
+
+void TIBPlanParser::Record(TParserSection* section, const QByteArray& prefix, TOps& ops,
+                           std::vector<TCte>& ctes)
 {
     for (int i = 0; i < section->Count(); ++i) {
         TParserSection* child = section->GetItem(i);
         const QByteArray& name = child->Name();
-        if (name == "Select" || name == "Update" || name == "UpdateOrInsert" || name == "Merge" ||
-            name == "With") {
-            TPlanItem* scope = item->AddChild();
-            Walk(parser, scope, child, prefix);
+        if (name == "With") {
+            ops.push_back({TOp::opOpen, {}, {}});
+            RecordWith(child, prefix, ops, ctes);
+            ops.push_back({TOp::opClose, {}, {}});
+        } else if (name == "Select" || name == "Update" || name == "UpdateOrInsert" ||
+                   name == "Merge") {
+            ops.push_back({TOp::opOpen, {}, {}});
+            Record(child, prefix, ops, ctes);
+            ops.push_back({TOp::opClose, {}, {}});
         } else if (name == "TableRef") {
-            TableReference(parser, item, child, prefix);
+            RecordTableRef(child, prefix, ops, ctes);
         } else {
-            Walk(parser, item, child, prefix);
+            Record(child, prefix, ops, ctes);
         }
     }
 }
 
-void TIBPlanParser::TableReference(TCommonParser& parser, TPlanItem* item, TParserSection* tableRef,
-                                   const QByteArray& prefix)
+void TIBPlanParser::RecordWith(TParserSection* with, const QByteArray& prefix, TOps& ops,
+                               std::vector<TCte>& ctes)
 {
+    // The common table expressions are read where the statement names them, as the server
+    // names their tables after the name that reads them ("Q T").
+    const size_t outer = ctes.size();
+    for (TParserSection* list = with->FindChild("WithClause"); list;
+         list = list->FindChild("WithList"))
+        if (TParserSection* item = list->FindChild("WithItem")) {
+            TParserSection* alias = item->FindChild("TableAlias");
+            TParserSection* select = item->FindChild("Select");
+            if (alias && select)
+                ctes.push_back({normalizedName(alias->Text()), select, false});
+        }
+    for (int i = 0; i < with->Count(); ++i)
+        if (with->GetItem(i)->Name() == "Select")
+            Record(with->GetItem(i), prefix, ops, ctes);
+    ctes.resize(outer);
+}
+
+void TIBPlanParser::RecordTableRef(TParserSection* tableRef, const QByteArray& prefix, TOps& ops,
+                                   std::vector<TCte>& ctes)
+{
+    if (TParserSection* proc = tableRef->FindChild("PackageProc"))
+        throw EIBPlanProcFound(SqlFrom8Bit(proc->Text().trimmed()));
     if (tableRef->FindChild("Proc"))
         throw EIBPlanProcFound(SqlFrom8Bit(tableRef->Text().trimmed()));
     TParserSection* nameSec = tableRef->FindChild("TableRefName");
-    if (nameSec && FDatabase) {
-        TParserNotion* notion = parser.RootNotion()->LookupNotion("TableRefName");
-        for (int i = 0; notion && i < notion->SectionCount(); ++i) {
-            QByteArray text = notion->GetSection(i)->Text().trimmed();
-            if (FDatabase->IsProcedure(SqlFrom8Bit(normalizedName(text))))
-                throw EIBPlanProcFound(SqlFrom8Bit(text));
-        }
-    }
     TParserSection* join = tableRef->FindChild("Join");
     if (TParserSection* der = tableRef->FindChild("DerTableRef")) {
         // Its Select opens the scope; the server names the tables inside a derived table
         // after the derived table's alias ("D T"), as it does for views.
         QByteArray inner = prefix;
         if (TParserSection* derAlias = tableRef->FindChild("DerTableAlias"))
-            if (TParserSection* aliasSec = derAlias->FindChild("TableAlias")) {
-                TParserSection* aliasName = aliasSec->FindChild("Name");
-                inner = prefixed(prefix,
-                                 normalizedName(aliasName ? aliasName->Text() : aliasSec->Text()));
-            }
-        Walk(parser, item, der, inner);
+            if (TParserSection* aliasSec = derAlias->FindChild("TableAlias"))
+                inner = prefixed(prefix, aliasName(aliasSec));
+        Record(der, inner, ops, ctes);
         if (join)
-            Walk(parser, item, join, prefix);
+            Record(join, prefix, ops, ctes);
         return;
     }
     if (!nameSec) {
         if (TParserSection* inner = tableRef->FindChild("TableRef"))
-            TableReference(parser, item, inner, prefix);
+            RecordTableRef(inner, prefix, ops, ctes);
         if (join)
-            Walk(parser, item, join, prefix);
+            Record(join, prefix, ops, ctes);
         return;
     }
-    QByteArray table = normalizedName(nameSec->Text());
-    QByteArray alias = table;
-    if (TParserSection* aliasSec = tableRef->FindChild("TableAlias")) {
-        TParserSection* aliasName = aliasSec->FindChild("Name");
-        alias = normalizedName(aliasName ? aliasName->Text() : aliasSec->Text());
-        item->AddAlias(prefixed(prefix, table), table);
+    const QByteArray table = normalizedName(nameSec->Text());
+    TParserSection* aliasSec = tableRef->FindChild("TableAlias");
+    const QByteArray alias = aliasSec ? aliasName(aliasSec) : table;
+    TCte* cte = nullptr;
+    for (auto it = ctes.rbegin(); it != ctes.rend() && !cte; ++it)
+        if (it->Name == table)
+            cte = &*it;
+    if (cte) {
+        // A recursive expression's reference to itself adds nothing of its own.
+        if (!cte->Expanding) {
+            cte->Expanding = true;
+            TParserSection* select = cte->Select;
+            // Only the expressions defined before it (and itself) are visible inside.
+            const size_t index = size_t(cte - ctes.data());
+            std::vector<TCte> visible(ctes.begin(), ctes.begin() + index + 1);
+            ops.push_back({TOp::opOpen, {}, {}});
+            Record(select, prefixed(prefix, alias), ops, visible);
+            ops.push_back({TOp::opClose, {}, {}});
+            cte = &ctes[index];
+            cte->Expanding = false;
+        }
+    } else {
+        if (FDatabase && FDatabase->IsProcedure(SqlFrom8Bit(table)))
+            throw EIBPlanProcFound(SqlFrom8Bit(nameSec->Text().trimmed()));
+        if (aliasSec)
+            ops.push_back({TOp::opAlias, prefixed(prefix, table), table});
+        ops.push_back({TOp::opAlias, prefixed(prefix, alias), table});
+        ops.push_back({TOp::opView, prefixed(prefix, alias), table});
     }
-    item->AddAlias(prefixed(prefix, alias), table);
-    ExpandView(item, prefixed(prefix, alias), table);
     if (join)
-        Walk(parser, item, join, prefix);
+        Record(join, prefix, ops, ctes);
 }
 
-void TIBPlanParser::ExpandView(TPlanItem* item, const QByteArray& prefix, const QByteArray& table)
+const TIBPlanParser::TOps* TIBPlanParser::ViewOps(const QByteArray& table)
 {
     if (!FDatabase)
-        return;
-    const QString name = SqlFrom8Bit(table);
-    if (FDatabase->IsProcedure(name))
-        throw EIBPlanProcFound(name);
+        return nullptr;
+    auto found = FViewOps.constFind(table);
+    if (found != FViewOps.cend())
+        return found->get();
+    std::shared_ptr<TOps> ops;
     QString source;
-    if (!FDatabase->GetViewSource(name, source) || FViewDepth >= kMaxViewDepth)
-        return;
-    TCommonParser parser;
-    parser.LoadGrammar(FGrammar);
-    if (!parser.Parse(SqlTo8Bit(source)))
-        return;
-    TParserSection* select = parser.RootSection()->FindSection("Select", 2);
-    if (!select)
-        return;
-    ++FViewDepth;
-    Walk(parser, item, select, prefix);
-    --FViewDepth;
+    if (FDatabase->GetViewSource(SqlFrom8Bit(table), source)) {
+        TCommonParser& parser = Parser();
+        if (parser.Parse(SqlTo8Bit(source))) {
+            // The view's own statement: its first Select or With, whatever it holds.
+            TParserSection* root = parser.RootSection();
+            TParserSection* top = nullptr;
+            for (int i = 0; i < root->Count() && !top; ++i)
+                if (root->GetItem(i)->Name() == "Select" || root->GetItem(i)->Name() == "With")
+                    top = root->GetItem(i);
+            if (top) {
+                ops = std::make_shared<TOps>();
+                std::vector<TCte> ctes;
+                if (top->Name() == "With")
+                    RecordWith(top, QByteArray(), *ops, ctes);
+                else
+                    Record(top, QByteArray(), *ops, ctes);
+            }
+        }
+    }
+    FViewOps.insert(table, ops);
+    return ops.get();
+}
+
+void TIBPlanParser::Replay(TPlanItem* item, const TOps& ops, const QByteArray& prefix, int depth)
+{
+    // A view's tables, those of its sub-queries included, join the scope that reads it.
+    const bool flat = depth > 0;
+    for (const TOp& op : ops) {
+        switch (op.Kind) {
+        case TOp::opOpen:
+            if (!flat)
+                item = item->AddChild();
+            break;
+        case TOp::opClose:
+            if (!flat)
+                item = item->Parent();
+            break;
+        case TOp::opAlias:
+            if (++FAliasCount > kMaxAliases)
+                throw EIBPlanParser(ParserLocalizedText(
+                    QStringLiteral("idsPlanTooManyTables"),
+                    QStringLiteral("The statement reads too many tables through its views "
+                                   "to resolve its plan")));
+            item->AddAlias(prefixed(prefix, op.Alias), op.Table);
+            break;
+        case TOp::opView:
+            if (depth < kMaxViewDepth)
+                if (const TOps* view = ViewOps(op.Table))
+                    Replay(item, *view, prefixed(prefix, op.Alias), depth + 1);
+            break;
+        }
+    }
 }
 
 void TIBPlanParser::BuildLists(TPlanItem* item)

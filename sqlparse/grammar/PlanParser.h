@@ -3,6 +3,7 @@
 #include "foundation/util/Exception.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -75,7 +76,8 @@ public:
     explicit TIBPlanParser(const IPlanParserDatabase* database);
     ~TIBPlanParser();
 
-    // False when the statement does not parse; raises EIBPlanProcFound for a procedure.
+    // False when the statement does not parse; raises EIBPlanProcFound for a procedure and
+    // EIBPlanParser when the statement or its views go beyond the bounds below.
     bool Parse(const QByteArray& statement);
     void Clear();
     int Count() const { return int(FPostOrder.size()); }
@@ -83,20 +85,48 @@ public:
     TPlanItem* ItemPreOrder(int index) const;
     TPlanItem* Root() const { return FRoot.get(); }
 
+    // Views nest only as deep as the server allows; a cycle in broken metadata stops there.
+    static constexpr int kMaxViewDepth = 64;
+    // Views that read other views several times multiply their tables; past this many
+    // aliases the statement is refused.
+    static constexpr int kMaxAliases = 100000;
+
 private:
-    void Walk(TCommonParser& parser, TPlanItem* item, TParserSection* section,
-              const QByteArray& prefix);
-    void TableReference(TCommonParser& parser, TPlanItem* item, TParserSection* tableRef,
-                        const QByteArray& prefix);
-    void ExpandView(TPlanItem* item, const QByteArray& alias, const QByteArray& table);
+    // What a statement gives its plan items, recorded once per statement or view and
+    // replayed under each alias the view is read by.
+    struct TOp {
+        enum TKind : uint8_t { opOpen, opClose, opAlias, opView };
+        TKind Kind;
+        QByteArray Alias;
+        QByteArray Table;
+    };
+    using TOps = std::vector<TOp>;
+    struct TCte {
+        QByteArray Name;
+        TParserSection* Select;
+        bool Expanding;
+    };
+
+    TCommonParser& Parser();
+    void RecordStatement(TParserSection* statement, TOps& ops);
+    void Record(TParserSection* section, const QByteArray& prefix, TOps& ops,
+                std::vector<TCte>& ctes);
+    void RecordWith(TParserSection* with, const QByteArray& prefix, TOps& ops,
+                    std::vector<TCte>& ctes);
+    void RecordTableRef(TParserSection* tableRef, const QByteArray& prefix, TOps& ops,
+                        std::vector<TCte>& ctes);
+    const TOps* ViewOps(const QByteArray& table);
+    void Replay(TPlanItem* item, const TOps& ops, const QByteArray& prefix, int depth);
     void BuildLists(TPlanItem* item);
 
     const IPlanParserDatabase* FDatabase;
     std::unique_ptr<TPlanItem> FRoot;
     std::vector<TPlanItem*> FPostOrder;
     std::vector<TPlanItem*> FPreOrder;
-    QByteArray FGrammar;
-    int FViewDepth = 0;
+    std::unique_ptr<TCommonParser> FParser; // the grammar, compiled once
+    // Recorded views by name; null for a name that is no view or whose source does not parse.
+    QHash<QByteArray, std::shared_ptr<const TOps>> FViewOps;
+    int FAliasCount = 0;
 };
 
 } // namespace harlock

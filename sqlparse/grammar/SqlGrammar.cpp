@@ -101,6 +101,13 @@ void fillParseError(TCommonParser& parser, const QString& text, TPrecompilerErro
     }
     error.Line = parser.ErrorLine();
     error.Column = parser.ErrorColumn();
+    if (!parser.ErrorMessage().isEmpty()) {
+        // Broken off at the parser's bounds: the reason, not a fragment.
+        error.ErrorText = ParserLocalizedText(QStringLiteral("idsPrecompilerError"),
+                                              QStringLiteral("Precompiler Error: %s"))
+                              .replace(QLatin1String("%s"), parser.ErrorMessage());
+        return;
+    }
     error.ErrorText =
         ParserLocalizedText(QStringLiteral("idsPrecompilerError"),
                             QStringLiteral("Precompiler Error: %s"))

@@ -364,6 +364,13 @@ void TCtxVariables::Clear()
     FIndex.clear();
 }
 
+void TCtxVariables::MoveTo(std::vector<std::unique_ptr<TCtxVariable>>& store)
+{
+    for (auto& item : FItems)
+        store.push_back(std::move(item));
+    Clear();
+}
+
 void TCtxVariables::Add(std::unique_ptr<TCtxVariable> variable)
 {
     FIndex.insert(variable->Name, int(FItems.size()));
@@ -425,6 +432,7 @@ TIbSqlParserCtx::~TIbSqlParserCtx() = default;
 void TIbSqlParserCtx::Reset()
 {
     TSqlParserCtx::Reset();
+    FRetired.clear();
     FStatements.clear();
     FHandlers.clear();
     HasParameters = false;
@@ -495,6 +503,9 @@ private:
     }
 
     [[noreturn]] void Error(const QString& message, const TPsqlToken& at);
+    // A fault of names: kept while the analysis goes on, reported only when the syntax
+    // holds (the server parses the whole text before it looks at names).
+    void NameError(const QString& message, const TPsqlToken& at);
     [[noreturn]] void SyntaxError() { Error(text("idsSyntaxError", "Syntax error"), Cur()); }
     QString TakeComment()
     {
@@ -516,6 +527,7 @@ private:
     void ParseFunction();
     void ParseTrigger();
     void ParseExecuteBlock();
+    void ParsePackageBody();
     void ParsePlain();
     void ParseRoutineBody();
     void ParseEnd();
@@ -525,6 +537,7 @@ private:
     void Finish(TStatement* s);
     TStatement* ParseBlock(TStatement* parent);
     TStatement* ParseStatement(TStatement* parent);
+    TStatement* ParseSimpleOrCompound(TStatement* parent);
     void ParseHandler(TStatement* block);
     TStatement* ParseSql(TStatement* parent, const TPsqlToken& start);
     void ParseTargets(TStatement* s);
@@ -554,6 +567,14 @@ private:
     bool FRoutine = false;
     bool FPlain = false;
     const TStatement* FIntoOf = nullptr; // the statement whose INTO targets were read
+    TCtxVariable* FResult = nullptr;     // a function's return value
+    QString FNameError;
+    TPsqlToken FNameErrorAt;
+    // Nesting of statements; bounded so that hostile text cannot exhaust the stack.
+    static constexpr int kMaxNesting = 1000;
+    int FDepth = 0;
+    void Nest();
+    void Unnest() { --FDepth; }
 };
 
 void TPsqlAnalyzer::Advance()
@@ -571,13 +592,30 @@ void TPsqlAnalyzer::Advance()
 void TPsqlAnalyzer::Error(const QString& message, const TPsqlToken& at)
 {
     if (C.ErrorText.isEmpty()) {
+        // At the end of the text the server points at the start of the last token.
+        const TPsqlToken& where =
+            at.Kind == TPsqlToken::tkEnd && T.size() > 1 ? T[T.size() - 2] : at;
         C.ErrorText = message;
-        C.ErrorPos = at.Pos;
-        C.ErrorLength = at.Len;
-        C.ErrorLine = at.Line;
-        C.ErrorColumn = at.Col;
+        C.ErrorPos = where.Pos;
+        C.ErrorLength = where.Len;
+        C.ErrorLine = where.Line;
+        C.ErrorColumn = where.Col;
     }
     throw TAbort{};
+}
+
+void TPsqlAnalyzer::NameError(const QString& message, const TPsqlToken& at)
+{
+    if (FNameError.isEmpty()) {
+        FNameError = message;
+        FNameErrorAt = at;
+    }
+}
+
+void TPsqlAnalyzer::Nest()
+{
+    if (++FDepth > kMaxNesting)
+        Error(text("idsTooDeeplyNested", "Statements are nested too deeply"), Cur());
 }
 
 void TPsqlAnalyzer::Run()
@@ -619,6 +657,8 @@ void TPsqlAnalyzer::Run()
                 ParseFunction();
             else if (Is("TRIGGER"))
                 ParseTrigger();
+            else if (Is("PACKAGE") && IsWord(Peek(), "BODY"))
+                ParsePackageBody();
             else {
                 P = start;
                 ParsePlain();
@@ -628,6 +668,8 @@ void TPsqlAnalyzer::Run()
         } else {
             ParsePlain();
         }
+        if (!FNameError.isEmpty())
+            Error(FNameError, FNameErrorAt);
     } catch (const TAbort&) {
     }
 }
@@ -640,9 +682,10 @@ TCtxVariable* TPsqlAnalyzer::DeclareVariable(const TPsqlToken& name, bool cursor
     if (check && C.VariableAnalysis) {
         if (cursor) {
             if (C.Variables.FindCursor(key))
-                Error(text("idsDuplicateCursor", "Duplicate cursor"), name);
-        } else if (C.Variables.FindVariable(key)) {
-            Error(text("idsDuplicateVariable", "Duplicate variable"), name);
+                NameError(text("idsDuplicateCursor", "Duplicate cursor"), name);
+        } else if (TCtxVariable* found = C.Variables.FindVariable(key);
+                   found && found != FResult) {
+            NameError(text("idsDuplicateVariable", "Duplicate variable"), name);
         }
     }
     auto v = std::make_unique<TIbCtxVariable>();
@@ -664,6 +707,13 @@ void TPsqlAnalyzer::ParseDataType(TCtxVariable& v)
         int32_t n = Cur().Text.toInt();
         Advance();
         return n;
+    };
+    auto signedNumber = [&]() -> int32_t {
+        if (Sym("-") && Peek().Kind == TPsqlToken::tkNumber) {
+            Advance();
+            return -number();
+        }
+        return number();
     };
     auto charSet = [&]() {
         if (Is("CHARACTER") && IsWord(Peek(), "SET")) {
@@ -755,15 +805,15 @@ void TPsqlAnalyzer::ParseDataType(TCtxVariable& v)
             v.Length = int16_t(number());
             if (Sym(",")) {
                 Advance();
-                v.SubType = int16_t(number());
+                v.SubType = int16_t(signedNumber());
             }
             ExpectSym(")");
         }
         for (;;) {
             if (Is("SUB_TYPE")) {
                 Advance();
-                if (Cur().Kind == TPsqlToken::tkNumber) {
-                    v.SubType = int16_t(number());
+                if (Cur().Kind == TPsqlToken::tkNumber || Sym("-")) {
+                    v.SubType = int16_t(signedNumber());
                 } else {
                     QString st = ExpectName().Upper;
                     v.SubType = st == QLatin1String("TEXT") ? 1 : 0;
@@ -1027,6 +1077,7 @@ void TPsqlAnalyzer::ParseFunction()
     result.Upper = QStringLiteral("RESULT");
     result.Text = QStringLiteral("RESULT");
     TCtxVariable* v = DeclareVariable(result, false, false);
+    FResult = v;
     v->Direction = 2;
     ParseDataType(*v);
     ParseDeclarationTail(*v, false);
@@ -1051,6 +1102,65 @@ void TPsqlAnalyzer::ParseExecuteBlock()
         Advance(), ParseParameters(2);
     ExpectWord("AS");
     ParseRoutineBody();
+}
+
+void TPsqlAnalyzer::ParsePackageBody()
+{
+    // PACKAGE BODY name AS BEGIN { PROCEDURE ... | FUNCTION ... } END: each routine is
+    // checked with its own names; declarations without a body end with ";".
+    Advance();
+    Advance();
+    C.ObjectName = ExpectName().Upper;
+    ExpectWord("AS");
+    ExpectWord("BEGIN");
+    while (!Is("END")) {
+        const bool function = Is("FUNCTION");
+        if (!function && !Is("PROCEDURE"))
+            SyntaxError();
+        Advance();
+        ExpectName();
+        C.RetireVariables();
+        FResult = nullptr;
+        FIntoOf = nullptr;
+        FRoutine = false;
+        if (Sym("("))
+            ParseParameters(1);
+        if (function) {
+            ExpectWord("RETURNS");
+            TPsqlToken result = Prev();
+            result.Upper = QStringLiteral("RESULT");
+            result.Text = QStringLiteral("RESULT");
+            FResult = DeclareVariable(result, false, false);
+            FResult->Direction = 2;
+            ParseDataType(*FResult);
+            ParseDeclarationTail(*FResult, false);
+            if (Is("DETERMINISTIC"))
+                Advance();
+        } else if (Is("RETURNS")) {
+            Advance();
+            ParseParameters(2);
+        }
+        if (Sym(";")) {
+            Advance();
+            continue;
+        }
+        if (Is("EXTERNAL")) {
+            while (Cur().Kind != TPsqlToken::tkEnd && !Sym(";"))
+                Advance();
+            ExpectSym(";");
+            continue;
+        }
+        ExpectWord("AS");
+        FRoutine = true;
+        TStatement* const kept = C.Body;
+        ParseDeclarations();
+        ParseBlock(nullptr);
+        C.Body = kept;
+        if (Sym(";"))
+            Advance();
+    }
+    Advance();
+    ParseEnd();
 }
 
 void TPsqlAnalyzer::ParseTrigger()
@@ -1335,6 +1445,14 @@ TStatement* TPsqlAnalyzer::ParseSql(TStatement* parent, const TPsqlToken& start)
 
 TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
 {
+    Nest();
+    TStatement* s = ParseSimpleOrCompound(parent);
+    Unnest();
+    return s;
+}
+
+TStatement* TPsqlAnalyzer::ParseSimpleOrCompound(TStatement* parent)
+{
     const TPsqlToken& start = Cur();
     QString label;
     if (IsName(Cur()) && IsSym(Peek(), ":") &&
@@ -1538,11 +1656,11 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         s->Name = name.Upper;
         TCtxVariable* cursor = C.Variables.FindCursor(name.Upper);
         if (!cursor && C.VariableAnalysis)
-            Error(text("idsCursorNotDeclared", "Cursor not declared"), name);
+            NameError(text("idsCursorNotDeclared", "Cursor not declared"), name);
         if (cursor)
             s->FirstChild = cursor->CursorStatement;
-        if (kind == TStatement::skFetch) {
-            ExpectWord("INTO");
+        if (kind == TStatement::skFetch && Is("INTO")) {
+            Advance();
             ParseTargets(s);
         }
         ExpectSym(";");
@@ -1553,8 +1671,8 @@ TStatement* TPsqlAnalyzer::ParseStatement(TStatement* parent)
         s = NewStatement(TStatement::skReturn, parent, start);
         Advance();
         Scan(s, smExpr, semicolon);
-        if (TCtxVariable* result = C.Variables.FindVariable(QStringLiteral("RESULT")))
-            s->OutputVars.append(result);
+        if (FResult)
+            s->OutputVars.append(FResult);
         ExpectSym(";");
         Finish(s);
         return s;
@@ -1638,8 +1756,10 @@ void TPsqlAnalyzer::UseVariable(TStatement* s, const TPsqlToken& name, bool outp
     if (!C.VariableAnalysis || !FRoutine)
         return;
     TCtxVariable* v = C.Variables.FindVariable(name.Upper);
-    if (!v)
-        Error(text("idsUnknownVariable", "Unknown variable"), at);
+    if (!v) {
+        NameError(text("idsUnknownVariable", "Unknown variable"), at);
+        return;
+    }
     if (output) {
         v->UsageFlags |= 2;
         s->OutputVars.append(v);
@@ -1825,6 +1945,12 @@ void TPsqlAnalyzer::Scan(TStatement* s, TScanMode mode, const TStop& stop, bool 
             FIntoOf = s;
             Advance();
             ParseTargets(s);
+            continue;
+        }
+        if (IsSym(t, ":") && C.IsTrigger && (IsWord(Peek(), "NEW") || IsWord(Peek(), "OLD")) &&
+            IsSym(Peek(2), ".") && IsName(Peek(3))) {
+            Advance();
+            ContextReference(s, parts, false);
             continue;
         }
         if (IsSym(t, ":") && IsName(Peek())) {

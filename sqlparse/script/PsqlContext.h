@@ -127,6 +127,8 @@ class TCtxVariables {
 public:
     void Clear();
     void Add(std::unique_ptr<TCtxVariable> variable);
+    // Hands every name over to the store (statements keep pointing at them).
+    void MoveTo(std::vector<std::unique_ptr<TCtxVariable>>& store);
     int Count() const { return int(FItems.size()); }
     TCtxVariable* Item(int index) const { return FItems[size_t(index)].get(); }
     TCtxVariable* FindVariable(const QString& name) const; // not a cursor
@@ -185,6 +187,8 @@ public:
 
     void Reset() override;
     bool Analyze() override;
+    // Puts the names declared so far out of scope (the next routine of a package body).
+    void RetireVariables() { Variables.MoveTo(FRetired); }
 
     TTokenObserver TokenObserver;
     void* TokenObserverData = nullptr;
@@ -205,6 +209,7 @@ private:
     friend class TPsqlAnalyzer;
     std::vector<std::unique_ptr<TStatement>> FStatements;
     std::vector<std::unique_ptr<TWhenDo>> FHandlers;
+    std::vector<std::unique_ptr<TCtxVariable>> FRetired;
 };
 
 struct TAnalyzeOptions {

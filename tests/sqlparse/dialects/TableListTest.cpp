@@ -254,3 +254,34 @@ TEST(TableList, SmallRoutines)
     EXPECT_EQ(FindWord(Q("on"), Q("on"), Q(" "), Q(" ")), 1);
     EXPECT_EQ(FindWord(Q("on"), Q("moon"), Q(" "), Q(" ")), 0);
 }
+
+// Letters whose upper case is longer ("ß" -> "SS") must not shift the positions the
+// rewriter takes from a case-insensitive search.
+TEST(TableList, LettersThatGrowWhenUpperCased)
+{
+    struct Case {
+        const char* sql;
+        QStringList withAliases;
+    };
+    const Case cases[] = {
+        {"select * from \"Straßen\" s join \"Maße\" m on s.id = m.id",
+         L({"\"Straßen\" s", "\"Maße\" m"})},
+        {"select * from \"ßßßß\" a join b on a.x = b.x join \"ß\" c on c.y = b.y",
+         L({"\"ßßßß\" a", "B", "\"ß\" c"})},
+    };
+    for (const Case& c : cases) {
+        QStringList list;
+        GetSQLTables(Q(c.sql), list, false, true);
+        EXPECT_EQ(list, c.withAliases) << c.sql;
+    }
+
+    TTOLVSQLParser parser(
+        Q("select * from t order by \"Maße\" desc, \"Straße\".\"ß\" nulls first, \"ßß\" asc"));
+    const auto rows = parser.GetOrderFields();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QVariantList{Q("\"Maße\""), false, false}));
+    EXPECT_EQ(rows[1], (QVariantList{Q("\"Straße\".\"ß\""), true, true}));
+    EXPECT_EQ(rows[2], (QVariantList{Q("\"ßß\""), true, false}));
+
+    EXPECT_EQ(FindWord(Q("on"), Q("\"ßß\" join b on x"), Q(" "), Q(" ")), 13);
+}

@@ -330,3 +330,67 @@ TEST(CommonParser, NotifyChainKeepsPairsOnce)
     chain.Remove(handler, &a);
     EXPECT_EQ(chain.Count(), 1);
 }
+
+// A grammar whose notion can call itself before reading any text would recurse forever on
+// every text: it is refused when it is loaded.
+TEST(CommonParser, GrammarsThatRecurseForeverAreRefused)
+{
+    struct Case {
+        const char* grammar;
+        const char* notion; // "" = accepted
+    };
+    const Case cases[] = {
+        {"A( \"A\"('x') 'y' ) \"A\"", "A"},
+        {"A( \"B\" 'a' ) B( \"C\" ) C( \"A\"('c') ) \"A\"", "A"},
+        // Through a notion that matches nothing: a negation reads no text.
+        {"N( 'x'!['y'] ) A( \"N\"(\"A\") 'z' ) \"A\"", "A"},
+        // Through the links of a group that may all fail or be optional.
+        {"N( 'x'!<'y' 'z'> ) A( \"N\"<'q' \"A\"> ) \"A\"", "A"},
+        // A space notion that skips spaces itself.
+        {"Space( ' '* ) A( 'a' ) \"A\"", "Space"},
+        {"L( ~ 'x'(\"L\") ) \"L\"", ""},               // text before the call
+        {"A( 'a'[\"A\"] ) \"A\"", ""},                 // right recursion
+        {"Space( ~ ' '* ) A( \"B\" 'a' ) B( 'b' ) \"A\"", ""},
+    };
+    for (const Case& c : cases) {
+        TCommonParser p;
+        if (!*c.notion) {
+            EXPECT_NO_THROW(p.LoadGrammar(c.grammar)) << c.grammar;
+            continue;
+        }
+        try {
+            p.LoadGrammar(c.grammar);
+            ADD_FAILURE() << "accepted " << c.grammar;
+        } catch (const EParserFormat& e) {
+            EXPECT_EQ(e.Message(),
+                      QString("Notion \"%1\" refers to itself before reading any text").arg(c.notion))
+                << c.grammar;
+        }
+        EXPECT_EQ(p.RootNotion()->NotionCount(), 0) << c.grammar;
+    }
+}
+
+// A repeated link whose element matches without reading text ends its loop.
+TEST(CommonParser, RepeatThatReadsNothingStops)
+{
+    TCommonParser p;
+    p.LoadGrammar("Space( ~ ' '* ) N( ~ 'x'!['y'] ) A( ~ \"N\"*('b') ) \"A\"");
+    EXPECT_TRUE(p.Parse("b"));
+    EXPECT_TRUE(p.Parse("yyb"));
+    EXPECT_FALSE(p.Parse("xb"));
+}
+
+// Nesting beyond the bound fails with a message, leaving the parser usable.
+TEST(CommonParser, DeepNestingFailsWithAMessage)
+{
+    TCommonParser p;
+    p.LoadGrammar("Space( ~ ' '* ) E( '('(\"E\"(')')) 'a' ) \"E\"");
+    const int deep = TCommonParser::kMaxNesting + 10;
+    EXPECT_FALSE(p.Parse(QByteArray(deep, '(') + 'a' + QByteArray(deep, ')')));
+    EXPECT_EQ(p.ErrorMessage(), QString("The statement is nested too deeply to be parsed"));
+    EXPECT_TRUE(p.Parse(QByteArray(100, '(') + 'a' + QByteArray(100, ')')));
+    EXPECT_TRUE(p.ErrorMessage().isEmpty());
+    EXPECT_EQ(p.RootSection()->Count(), 1);
+    EXPECT_FALSE(p.Parse(QByteArray(100, '(') + 'a'));
+    EXPECT_TRUE(p.ErrorMessage().isEmpty());
+}

@@ -105,6 +105,106 @@ TEST(PlanParser, ViewsExpandUnderTheirAlias)
     EXPECT_GT(parser.ItemPreOrder(0)->Aliases().size(), 1);
 }
 
+TEST(PlanParser, CommonTableExpressionsJoinsAndViewsKeepEveryTable)
+{
+    FakeDatabase db;
+    db.views["VSUB"] = "select t1.a, (select max(b) from t) mx from t1";
+    db.views["VUNION"] = "select a from t1 union select a from t";
+    db.views["VWITH"] = "with q as (select a from t1) select * from q";
+    TIBPlanParser parser(&db);
+    struct Case {
+        const char* statement;
+        QList<QByteArray> scopes; // the pairs of each scope in pre-order
+    };
+    const QList<Case> cases = {
+        // A common table expression is read under the name that reads it.
+        {"with q as (select a from t1) select * from q", {"", "Q T1=T1"}},
+        {"with q as (select a from t1) select * from q x", {"", "X T1=T1"}},
+        {"with q as (select a from t1), r as (select a from q) select * from r join q on "
+         "r.a = q.a",
+         {"", "", "R Q T1=T1", "Q T1=T1"}},
+        {"with recursive r as (select 1 n from rdb$database union all select n + 1 from r where "
+         "n < 3) select * from r",
+         {"", "R RDB$DATABASE=RDB$DATABASE", ""}},
+        // A view keeps its main table beside its sub-select and its UNION; all its tables
+        // join the scope that reads it.
+        {"select * from vsub", {"VSUB=VSUB; VSUB T=T; VSUB T1=T1"}},
+        {"select * from vunion", {"VUNION=VUNION; VUNION T1=T1; VUNION T=T"}},
+        {"select * from vwith", {"VWITH=VWITH; VWITH Q T1=T1"}},
+        // The tables joined after USING.
+        {"select * from t a join t1 b using (a) join t c using (a)",
+         {"T=T; A=T; T1=T1; B=T1; T=T; C=T"}},
+        {"select * from t join t1 using (a) left join t2 on t2.a = t.a", {"T=T; T1=T1; T2=T2"}},
+        // A common table expression inside a sub-query.
+        {"select * from t2 where a in (with q as (select a from t1) select a from q)",
+         {"T2=T2", "", "Q T1=T1"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(parser.Parse(c.statement)) << c.statement;
+        QList<QByteArray> scopes;
+        for (int i = 0; i < parser.Count(); ++i)
+            scopes.append(pairs(parser.ItemPreOrder(i)));
+        EXPECT_EQ(scopes, c.scopes) << c.statement;
+    }
+}
+
+// Views that read the view below them twice: each view is parsed once and replayed, and
+// past the bound of aliases the statement is refused with a message instead of running on.
+TEST(PlanParser, NestedViewsAreExpandedInBoundedWork)
+{
+    FakeDatabase db;
+    db.views["V0"] = "select * from t";
+    for (int i = 1; i <= 30; ++i)
+        db.views[QString("V%1").arg(i)] =
+            QString("select * from v%1 a join v%1 b on a.id = b.id").arg(i - 1);
+    TIBPlanParser parser(&db);
+    ASSERT_TRUE(parser.Parse("select * from v10"));
+    EXPECT_EQ(parser.Count(), 1);
+    // 2^10 tables T, each under its path of aliases, beside the views' own names.
+    EXPECT_EQ(parser.ItemPreOrder(0)->FindTable("V10 A A A A A A A A A B T"), "T");
+    int tables = 0;
+    for (const TAliasRec& r : parser.ItemPreOrder(0)->Aliases())
+        tables += r.TableName == "T" ? 1 : 0;
+    EXPECT_EQ(tables, 1024);
+
+    try {
+        parser.Parse("select * from v30");
+        ADD_FAILURE() << "2^30 tables were resolved";
+    } catch (const EIBPlanParser& e) {
+        EXPECT_EQ(e.Message(), QString("The statement reads too many tables through its views "
+                                       "to resolve its plan"));
+    }
+    EXPECT_EQ(parser.Count(), 0);
+}
+
+// Hostile statements: deep brackets fail with a message, unclosed ones simply do not parse;
+// neither exhausts the stack nor runs for long.
+TEST(PlanParser, HostileNestingIsBounded)
+{
+    FakeDatabase db;
+    TIBPlanParser parser(&db);
+    const QByteArray deep =
+        "select " + QByteArray(10000, '(') + "1" + QByteArray(10000, ')') + " from t";
+    try {
+        parser.Parse(deep);
+        ADD_FAILURE() << "10,000 brackets parsed";
+    } catch (const EIBPlanParser& e) {
+        EXPECT_EQ(e.Message(), QString("The statement is nested too deeply to be parsed"));
+    }
+    EXPECT_EQ(parser.Count(), 0);
+    // What comes before the brackets may still resolve; the parse ends either way.
+    for (const QByteArray& open : {QByteArray("select * from t where "), QByteArray("select "),
+                                   QByteArray("select * from t where a in ")}) {
+        EXPECT_NO_THROW(parser.Parse(open + QByteArray(100, '('))) << open.constData();
+        EXPECT_NO_THROW(parser.Parse(open + QByteArray(300, '(') + "a = 1")) << open.constData();
+    }
+    // Modest nesting still resolves.
+    ASSERT_TRUE(parser.Parse("select " + QByteArray(40, '(') + "1" + QByteArray(40, ')') +
+                             " from t where " + QByteArray(40, '(') + "a = 1" +
+                             QByteArray(40, ')')));
+    EXPECT_EQ(pairs(parser.ItemPreOrder(0)), "T=T");
+}
+
 TEST(PlanParser, ProceduresAreRefused)
 {
     FakeDatabase db;
@@ -121,6 +221,8 @@ TEST(PlanParser, ProceduresAreRefused)
         {"select * from T join p on 1 = 1", "p"},
         {"select * from VP", "P"},
         {"select * from T where exists (select * from Q(2))", "Q(2)"},
+        {"select * from pkg.sp", "pkg.sp"},
+        {"select * from t join pkg.sp(1) s on s.r = t.a", "pkg.sp(1)"},
     };
     for (const Case& c : cases) {
         try {
@@ -167,13 +269,16 @@ private:
     IscTestDb& FDb;
 };
 
-// The aliases of each PLAN clause: the names before NATURAL, INDEX or ORDER.
+// The aliases of each PLAN clause: the names before NATURAL, INDEX or ORDER; the index
+// after ORDER is no alias, and a dotted name (a package's procedure) is one name.
 QList<QStringList> planAliases(const QString& plan)
 {
-    static const QRegularExpression token(R"("(?:[^"]|"")*"|[A-Za-z0-9_$]+|[(),])");
+    static const QRegularExpression token(
+        R"((?:"(?:[^"]|"")*"|[A-Za-z0-9_$]+)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z0-9_$]+))*|[(),])");
     QList<QStringList> clauses;
     QStringList names;
     bool skipIndexList = false;
+    bool skipOrderIndex = false;
     int depth = 0;
     auto it = token.globalMatch(plan);
     while (it.hasNext()) {
@@ -186,6 +291,10 @@ QList<QStringList> planAliases(const QString& plan)
                 skipIndexList = false;
             continue;
         }
+        if (skipOrderIndex) {
+            skipOrderIndex = false;
+            continue;
+        }
         if (u == "PLAN") {
             clauses.append(QStringList());
         } else if (u == "NATURAL" || u == "INDEX" || u == "ORDER") {
@@ -196,11 +305,15 @@ QList<QStringList> planAliases(const QString& plan)
                 skipIndexList = true;
                 depth = 0;
             }
+            skipOrderIndex = u == "ORDER";
         } else if (u == "JOIN" || u == "SORT" || u == "MERGE" || u == "HASH" || t == "(" ||
                    t == ")" || t == ",") {
             names.clear();
         } else {
-            names.append(t.startsWith('"') ? t.mid(1, t.size() - 2) : t);
+            QStringList parts;
+            for (const QString& part : t.split('.'))
+                parts.append(part.startsWith('"') ? part.mid(1, part.size() - 2) : part);
+            names.append(parts.join('.'));
         }
     }
     return clauses;
@@ -218,6 +331,20 @@ QByteArray findAnywhere(TIBPlanParser& parser, const QString& alias)
 
 } // namespace
 
+TEST(PlanParser, PlanAliasReaderOfTheLiveTest)
+{
+    const QList<std::pair<const char*, QList<QStringList>>> cases = {
+        {"PLAN (T ORDER IDX)", {{"T"}}},
+        {"PLAN (T ORDER IDX INDEX (IDX2, IDX3))", {{"T"}}},
+        {"PLAN JOIN (A NATURAL, B INDEX (PK_B))", {{"A", "B"}}},
+        {"PLAN (PKG.SP NATURAL)", {{"PKG.SP"}}},
+        {"PLAN SORT (V4 T1 NATURAL, V4 T NATURAL)", {{"V4 T1", "V4 T"}}},
+        {"PLAN (\"My T\" NATURAL)\nPLAN (Q T1 ORDER I1)", {{"My T"}, {"Q T1"}}},
+    };
+    for (const auto& [plan, expected] : cases)
+        EXPECT_EQ(planAliases(plan), expected) << plan;
+}
+
 TEST(PlanParser, LivePlansResolveEveryAlias)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -233,6 +360,14 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
         "create view v1 as select a.id, b.x from t1 a join t2 b on a.id = b.id",
         "create view v2 as select v.id, t3.y from v1 v join t3 on t3.id = v.id",
         "create procedure p returns (r integer) as begin r = 1; suspend; end",
+        "create index i_t1_x on t1 (x)",
+        "create view v3 as select t1.id, (select max(x) from t2) mx from t1",
+        "create view v4 as select id from t1 union select id from t3",
+        "create view v5 as with q as (select id from t3) select * from q",
+        "create package pk as begin function f (a integer) returns integer; end",
+        "create package body pk as begin function f (a integer) returns integer as begin "
+        "return a; end end",
+        "create table t4 (a integer, action varchar(10), s varchar(20), d timestamp)",
     };
     for (const char* s : ddl)
         ASSERT_TRUE(db.exec(s)) << s << ": " << db.error().toStdString();
@@ -255,6 +390,29 @@ TEST(PlanParser, LivePlansResolveEveryAlias)
         {"select * from \"Mixed\" m join t3 on t3.id = m.id", {{"M", "Mixed"}, {"T3", "T3"}}},
         {"select * from t1 where x in (select x from t2 union select y from t3)",
          {{"T1", "T1"}, {"T2", "T2"}, {"T3", "T3"}}},
+        {"select * from t1 order by x", {{"T1", "T1"}}},
+        {"select * from t1 where x > 0 order by x", {{"T1", "T1"}}},
+        {"with q as (select id from t1) select * from q", {{"Q T1", "T1"}}},
+        {"with q as (select id from t1), r as (select id from q) select * from r join q on "
+         "r.id = q.id",
+         {{"Q T1", "T1"}, {"R Q T1", "T1"}}},
+        {"select * from v3", {{"V3 T1", "T1"}, {"V3 T2", "T2"}}},
+        {"select * from v4", {{"V4 T1", "T1"}, {"V4 T3", "T3"}}},
+        {"select * from v5", {{"V5 Q T3", "T3"}}},
+        {"select * from t1 a join t2 b using (id) join t3 c using (id)",
+         {{"A", "T1"}, {"B", "T2"}, {"C", "T3"}}},
+        // Statements the server runs that the parser once refused.
+        {"select a = 1, a is null, (a = 1) = true from t4", {{"T4", "T4"}}},
+        {"select q'!it's!', q'{a;b}', q'(x)', q'[y]', q'<z>', x'41' from t4", {{"T4", "T4"}}},
+        {"select cast(s as varchar(10) character set utf8) from t4", {{"T4", "T4"}}},
+        {"select dateadd(millisecond, 1, d), dateadd(1 millisecond to d), datediff(millisecond, "
+         "d, d) from t4",
+         {{"T4", "T4"}}},
+        {"select 1 as page_size, action from t4", {{"T4", "T4"}}},
+        {"select pk.f(a) from t4", {{"T4", "T4"}}},
+        {"select substring(s similar '%\\\"x\\\"%' escape '\\') from t4", {{"T4", "T4"}}},
+        {"select * from t4 where a in (with q as (select id from t1) select id from q)",
+         {{"T4", "T4"}, {"Q T1", "T1"}}},
     };
     for (const Case& c : cases) {
         QString plan;

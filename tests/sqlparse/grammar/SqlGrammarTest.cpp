@@ -143,6 +143,44 @@ TEST(SqlGrammar, StatementsThatParse)
         EXPECT_TRUE(parsesFully(QString::fromUtf8(t))) << t;
 }
 
+// Statements Firebird 3 runs, found refused on real scripts.
+TEST(SqlGrammar, StatementsTheServerRuns)
+{
+    const char* texts[] = {
+        // predicates as values
+        "select a = 1 from t2",
+        "select a is null from t2",
+        "select a = 1 and b > 2 as c, (a = b), not a = 1 from t2",
+        "select a from t2 where (a = 1) = true",
+        "select (a = 1) = true, (a is null) is not false from t2",
+        // q-quoted and hexadecimal literals
+        "select q'!it's!', q'{a;b}', q'(x)', q'[y]', q'<z>', Q'#a#' from t2",
+        "select x'41', X'4a4B', x'' from t2",
+        // character sets in a CAST
+        "select cast(s as varchar(10) character set utf8), cast(s as char(2) character set "
+        "win1252) from t2",
+        // millisecond and week units
+        "select dateadd(millisecond, 1, d), dateadd(1 millisecond to d), datediff(millisecond, "
+        "d, d), datediff(millisecond from d to d), dateadd(week, 1, d), dateadd(-2 weekday to "
+        "d) from t2",
+        // non-reserved keywords as names
+        "select 1 as page_size, action, t.first, skip, type, size from t2 t",
+        "select a from action",
+        // package functions
+        "select pk.f(a), \"PK\".\"F\"(1) from t2",
+        // SUBSTRING ... SIMILAR
+        "select substring(s similar '%\\\"x\\\"%' escape '\\') from t2",
+        // WITH inside sub-queries
+        "select * from t2 where a in (with q as (select a from t1) select a from q)",
+        "select (with q as (select a from t1) select max(a) from q) from t2",
+        "select overlay(s placing 'x' from 1) from t2",
+        "select a from t2 order by a desc, b ascending nulls last",
+        "select * from t a join t1 b using (a) join t c using (a)",
+    };
+    for (const char* t : texts)
+        EXPECT_TRUE(parsesFully(QString::fromUtf8(t))) << t;
+}
+
 TEST(SqlGrammar, NamesKeywordsAndComments)
 {
     struct Case {
@@ -292,6 +330,13 @@ TEST(SqlGrammar, AnalyzeViewDefinition)
     EXPECT_EQ(error.Line, 3);
     EXPECT_EQ(error.Column, 1);
     EXPECT_TRUE(error.ErrorText.contains("FROM")) << error.ErrorText.toStdString();
+
+    // Hostile nesting is refused with the reason.
+    head = {"CREATE VIEW V AS"};
+    body = {"SELECT " + QString(10000, '(') + "1" + QString(10000, ')') + " FROM T"};
+    EXPECT_FALSE(AnalyzeViewDefinition(&object, name, head, error, star, columns, tables, body));
+    EXPECT_EQ(error.ErrorText,
+              "Precompiler Error: The statement is nested too deeply to be parsed");
 
     head = {"SELECT A FROM T"};
     body.clear();

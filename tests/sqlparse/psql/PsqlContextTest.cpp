@@ -53,6 +53,36 @@ TEST(PsqlContext, PrecompilerErrorsWithPositions)
         {proc("", "  R = 1\n"), "Syntax error", 5, 1},
         {proc("", "  SELECT 1 FROM RDB$DATABASE WHERE 1 = :ZZ INTO :R;\n"), "Unknown variable", 4,
          40},
+        // Routines the server compiles, once refused here; package bodies checked routine by
+        // routine; faults at the end of the text placed at the last token, as the server does.
+        {"CREATE PROCEDURE P AS DECLARE C CURSOR FOR (SELECT 1 A FROM RDB$DATABASE);\n"
+         "BEGIN OPEN C; FETCH C; CLOSE C; END",
+         "", 0, 0},
+        {"CREATE PROCEDURE P (B BLOB SUB_TYPE -1, D BLOB(80, -2)) AS BEGIN END", "", 0, 0},
+        {"CREATE FUNCTION F RETURNS INTEGER AS DECLARE RESULT INTEGER;\n"
+         "BEGIN RESULT = 1; RETURN RESULT; END",
+         "", 0, 0},
+        {"CREATE TRIGGER T FOR X BEFORE UPDATE AS DECLARE V INTEGER;\n"
+         "BEGIN V = :OLD.A + :NEW.A; END",
+         "", 0, 0},
+        {"CREATE PACKAGE BODY PK AS\nBEGIN\n  PROCEDURE P AS BEGIN X = ; END\nEND",
+         "Syntax error", 3, 28},
+        {"CREATE PACKAGE BODY PK AS\nBEGIN\n  PROCEDURE P AS BEGIN X = 1; END\nEND",
+         "Unknown variable", 3, 24},
+        // Each routine of a package body has its own names.
+        {"CREATE PACKAGE BODY PK AS BEGIN\n"
+         "  PROCEDURE P (A INTEGER) AS DECLARE X INTEGER; BEGIN X = A; END\n"
+         "  FUNCTION F (A INTEGER) RETURNS INTEGER AS DECLARE X INTEGER; BEGIN RETURN A; END\n"
+         "  PROCEDURE Q; \nEND",
+         "", 0, 0},
+        {"CREATE PACKAGE BODY PK AS BEGIN\n"
+         "  PROCEDURE P (A INTEGER) AS BEGIN END\n"
+         "  PROCEDURE Q AS BEGIN A = 1; END\nEND",
+         "Unknown variable", 3, 24},
+        {"CREATE PROCEDURE P AS BEGIN\n  X = 1", "Syntax error", 2, 7},
+        {"CREATE PROCEDURE P AS\nBEGIN", "Syntax error", 2, 1},
+        // Syntax before names, as the server parses before it resolves.
+        {"CREATE PROCEDURE P AS BEGIN\n  Q = 1 +;\nEND", "Syntax error", 2, 10},
     };
     for (const Case& c : cases) {
         auto ctx = analyze(c.text);
@@ -428,5 +458,31 @@ TEST(PsqlContext, MissingOperandsAndIntoClauses)
         auto ctx = analyze(proc("", body));
         EXPECT_TRUE(ctx->ErrorText.isEmpty()) << body << ctx->ErrorText.toStdString() << " at "
                                               << ctx->ErrorLine << ":" << ctx->ErrorColumn;
+    }
+}
+
+// Nesting beyond the bound fails with a message instead of exhausting the stack.
+TEST(PsqlContext, DeepNestingFailsWithAMessage)
+{
+    struct Case {
+        QString text;
+        const char* error;
+    };
+    const QList<Case> cases = {
+        {"EXECUTE BLOCK AS " + QString("BEGIN ").repeated(5000) + QString("END ").repeated(5000),
+         "Statements are nested too deeply"},
+        {"EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN " +
+             QString("IF (X = 1) THEN ").repeated(5000) + "X = 2; END",
+         "Statements are nested too deeply"},
+        {"EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN " +
+             QString("WHILE (X < 1) DO BEGIN ").repeated(300) + "X = 2;" +
+             QString(" END").repeated(300) + " END",
+         ""},
+        {"EXECUTE BLOCK AS BEGIN " + QString("BEGIN ").repeated(5000), "Statements are nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        auto ctx = analyze(c.text);
+        ASSERT_TRUE(ctx);
+        EXPECT_EQ(ctx->ErrorText, QString::fromUtf8(c.error)) << c.text.left(60).toStdString();
     }
 }
