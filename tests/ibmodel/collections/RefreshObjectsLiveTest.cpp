@@ -405,9 +405,17 @@ TEST_F(RefreshObjectsLive, LightListsReportTheirEntries)
     db->RefreshObjects(1u << ifobTrigger, 0, false, stopping);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(triggers->Count(), 1);
+    // A list stopped part-way is not refreshed: the next outdated-only
+    // refresh reads it whole.
+    EXPECT_FALSE(triggers->IsRefreshed());
+    EXPECT_FALSE(triggers->IsNamesRefreshed());
+    db->RefreshObjects(1u << ifobTrigger, 0, true);
+    EXPECT_EQ(Names(triggers), added.value(triggers));
+    EXPECT_TRUE(triggers->IsRefreshed());
     // Without handlers the list reads everything again.
     db->RefreshObjects(1u << ifobTrigger, 0, false);
     EXPECT_EQ(Names(triggers), added.value(triggers));
+    EXPECT_TRUE(triggers->IsRefreshed());
 }
 
 // A database takes the objects of another: every kind's collection is merged
