@@ -523,3 +523,30 @@ TEST_F(CompareLive, ForeignKeysAreDroppedBeforeTheKeysTheyReferTo)
     again.Run();
     EXPECT_EQ(again.DifferenceCount(), 0) << again.DifferenceLines().join("\n").toStdString();
 }
+
+// Server-named key indices differ between databases: a compare script names
+// none, so the index name the master's key has cannot collide with another
+// key's index on the target.
+TEST_F(CompareLive, ServerNamedKeyIndicesAreNotNamedInTheScript)
+{
+    // The master's T_NEW takes the index name that the target's T_OLD has.
+    Exec(0, "create table T_NEW (ID integer not null primary key, R integer unique)");
+    Exec(0, "create table T_OLD (ID integer not null primary key)");
+    Exec(1, "create table T_OLD (ID integer not null primary key)");
+    Exec(0, "alter table T_NEW add foreign key (R) references T_OLD (ID)");
+    Connect();
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList statements = comparison.ChangeStatements();
+    const QString script = statements.join("\n");
+    ASSERT_TRUE(script.contains("CREATE TABLE T_NEW")) << script.toStdString();
+    EXPECT_FALSE(script.contains(QRegularExpression("USING\\s+(ASC\\s+|DESC\\s+)?INDEX\\s+\"?RDB\\$")))
+        << script.toStdString();
+    RunOnTarget(statements);
+    Reconnect();
+    TIbDatabaseComparison again(db[0].get(), db[1].get());
+    again.Run();
+    EXPECT_EQ(again.DifferenceCount(), 0)
+        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+        << script.toStdString();
+}

@@ -60,6 +60,37 @@ TEST_F(IFConstraintText, ServerNamesAreWrittenOnlyWhenRecreated)
               "USING DESC INDEX UQ;");
 }
 
+// Scripts for another database (the comparer's) leave server-made index names
+// to the target server; a descending index keeps its clause, which needs a name.
+TEST_F(IFConstraintText, ComparerScriptsNameNoServerMadeIndex)
+{
+    auto* pk = Make<TIFPrimary>(ibctPrimary, "INTEG_5");
+    pk->SetKeyFields({"ID"});
+    pk->SetIndexName("RDB$PRIMARY3");
+    auto* fk = Make<TIFForeign>(ibctForeign, "FK_X");
+    fk->SetKeyFields({"A"});
+    fk->SetRefTableName("R");
+    fk->SetIndexName("RDB$FOREIGN7");
+    auto* uq = Make<TIFUnique>(ibctUnique, "UQ");
+    uq->SetKeyFields({"A"});
+    uq->SetIndexName("IX_UQ");
+    auto* desc = Make<TIFUnique>(ibctUnique, "INTEG_9");
+    desc->SetKeyFields({"B"});
+    desc->SetIndexName("RDB$9");
+    desc->SetDesc(true);
+    db->ForDBComparer = true;
+    EXPECT_EQ(pk->GetCreateSQL().toStdString(), "ALTER TABLE T ADD PRIMARY KEY (ID);");
+    EXPECT_EQ(fk->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD CONSTRAINT FK_X FOREIGN KEY (A) REFERENCES R;");
+    EXPECT_EQ(uq->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD CONSTRAINT UQ UNIQUE (A) USING INDEX IX_UQ;");
+    EXPECT_EQ(desc->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD UNIQUE (B) USING DESC INDEX RDB$9;");
+    db->ForDBComparer = false;
+    EXPECT_EQ(pk->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD PRIMARY KEY (ID) USING INDEX RDB$PRIMARY3;");
+}
+
 TEST_F(IFConstraintText, ForeignRulesChecksAndLookups)
 {
     auto* fk = Make<TIFForeign>(ibctForeign, "FK_X");
