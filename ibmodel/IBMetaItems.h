@@ -182,12 +182,9 @@ private:
 };
 
 // A collection of one item class, with the typed Add, GetItem and FindByName.
-template <class T> class TIFTypedItemsCollection : public TIFMetaItemsCollection {
+template <class T, class Base = TIFMetaItemsCollection> class TIFTypedItemsCollection : public Base {
 public:
-    explicit TIFTypedItemsCollection(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<T>())
-    {
-    }
+    explicit TIFTypedItemsCollection(QObject* owner) : Base(owner, MetaItemClassOf<T>()) {}
     T* Add() { return static_cast<T*>(TMetaItemsCollection::Add()); }
     T* GetItem(int32_t index) const override
     {
