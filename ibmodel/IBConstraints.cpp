@@ -223,8 +223,7 @@ QString TIFKey::UsingClause() const
     TIFDatabase* database = GetIFDatabase();
     if (!database)
         database = qobject_cast<TIFDatabase*>(FindOwnerDatabase());
-    if (!FDesc && database && database->ForDBComparer &&
-        FIndexName.toUpper().startsWith("RDB$"))
+    if (!FDesc && database && database->ForDBComparer && FIndexName.toUpper().startsWith("RDB$"))
         return {};
     if ((!FIndexName.isEmpty() && FIndexName != GetName()) || FDesc)
         return QStringLiteral(" USING %1INDEX %2")

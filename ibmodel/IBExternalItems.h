@@ -86,8 +86,7 @@ private:
     int FOutputType = 0;
 };
 
-class TIFBlobFilters
-    : public TIFTypedItemsCollection<TIFBlobFilter, TIFExternalItemsCollection> {
+class TIFBlobFilters : public TIFTypedItemsCollection<TIFBlobFilter, TIFExternalItemsCollection> {
     Q_OBJECT
 public:
     explicit TIFBlobFilters(QObject* owner) : TIFTypedItemsCollection(owner) {}

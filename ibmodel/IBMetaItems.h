@@ -182,7 +182,8 @@ private:
 };
 
 // A collection of one item class, with the typed Add, GetItem and FindByName.
-template <class T, class Base = TIFMetaItemsCollection> class TIFTypedItemsCollection : public Base {
+template <class T, class Base = TIFMetaItemsCollection>
+class TIFTypedItemsCollection : public Base {
 public:
     explicit TIFTypedItemsCollection(QObject* owner) : Base(owner, MetaItemClassOf<T>()) {}
     T* Add() { return static_cast<T*>(TMetaItemsCollection::Add()); }

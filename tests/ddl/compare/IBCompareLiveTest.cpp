@@ -540,7 +540,8 @@ TEST_F(CompareLive, ServerNamedKeyIndicesAreNotNamedInTheScript)
     const QStringList statements = comparison.ChangeStatements();
     const QString script = statements.join("\n");
     ASSERT_TRUE(script.contains("CREATE TABLE T_NEW")) << script.toStdString();
-    EXPECT_FALSE(script.contains(QRegularExpression("USING\\s+(ASC\\s+|DESC\\s+)?INDEX\\s+\"?RDB\\$")))
+    EXPECT_FALSE(
+        script.contains(QRegularExpression("USING\\s+(ASC\\s+|DESC\\s+)?INDEX\\s+\"?RDB\\$")))
         << script.toStdString();
     RunOnTarget(statements);
     Reconnect();

@@ -468,9 +468,9 @@ TEST_F(ExtractLive, BlobFileKeepsScaledArrayElementsExact)
         insert.SetTransaction(source->GetInternalTransaction());
         insert.SetSQLText("insert into NUMS values (1, :N18, :N9, :N4)");
         insert.Prepare();
-        insert.ParamByName("N18").SetAsArray(QVariantList{
-            QStringLiteral("12345678901234.5678"), QStringLiteral("-0.0001"),
-            QStringLiteral("922337203685477.5807")});
+        insert.ParamByName("N18").SetAsArray(QVariantList{QStringLiteral("12345678901234.5678"),
+                                                          QStringLiteral("-0.0001"),
+                                                          QStringLiteral("922337203685477.5807")});
         insert.ParamByName("N9").SetAsArray(
             QVariantList{QStringLiteral("1234567.89"), QStringLiteral("-0.01")});
         insert.ParamByName("N4").SetAsArray(

@@ -49,8 +49,10 @@ TEST(ExternalItems, CollectionsShareTheExternalItemRules)
         bool CaseSensitive;
         bool SecondConnection;
     };
-    const Case cases[] = {{3, "UTF8", true, true}, {1, "WIN1252", false, false},
-                          {3, "UNICODE_FSS", true, true}, {1, "NONE", false, false}};
+    const Case cases[] = {{3, "UTF8", true, true},
+                          {1, "WIN1252", false, false},
+                          {3, "UNICODE_FSS", true, true},
+                          {1, "NONE", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.CharSet);
         std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
