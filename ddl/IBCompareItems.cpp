@@ -249,11 +249,22 @@ TCompareProperty<T> Custom(int32_t id, std::function<QString(T*)> text,
     return {id, std::move(text), std::move(same), std::move(copy), {}};
 }
 
-// A property of some objects of the class only.
-template <class T>
-TCompareProperty<T> OnlyFor(TCompareProperty<T> property, std::function<bool(T*)> applies)
+// A property that only the objects of the subclass U have, read and written
+// through U's getter and setter.
+template <class T, class U, class Get, class Format, class Set>
+TCompareProperty<T> SubclassMember(int32_t id, Get get, Format format, Set set)
 {
-    property.Applies = std::move(applies);
+    const TCompareProperty<U> own = Member<U>(id, get, format, set);
+    TCompareProperty<T> property;
+    property.Id = id;
+    property.Text = [own](T* source) { return own.Text(qobject_cast<U*>(source)); };
+    property.Same = [own](T* source, T* destination, const TdbcCompareItem* item) {
+        return own.Same(qobject_cast<U*>(source), qobject_cast<U*>(destination), item);
+    };
+    property.Copy = [own](T* source, T* destination) {
+        own.Copy(qobject_cast<U*>(source), qobject_cast<U*>(destination));
+    };
+    property.Applies = [](T* object) { return qobject_cast<U*>(object) != nullptr; };
     return property;
 }
 
@@ -299,6 +310,7 @@ const auto AsIs = [](const QString& value) { return value; };
 const auto AsWide = [](const QByteArray& value) { return AnsiToWide(value); };
 const auto AsNumber = [](auto value) { return QString::number(value); };
 const auto AsYesNo = [](bool value) { return YesNo(value); };
+const auto AsActive = [](bool inactive) { return YesNo(!inactive); };
 const auto AsLines = [](const QStringList& lines) { return LinesText(lines); };
 
 // The body of a module: shown as its lines, compared without layout.
@@ -1365,9 +1377,7 @@ bool TIbTriggerItem::CompareProperty(int32_t mode, TMetaObject* source, QString&
         BodyProperty<T>(),
         Member<T>(cpAction, &T::GetEvents, TriggerEventsToText, &T::SetEvents),
         Member<T>(cpPosition, &T::GetPosition, AsNumber, &T::SetPosition),
-        Member<T>(
-            cpActive, &T::GetInactive, [](bool inactive) { return YesNo(!inactive); },
-            &T::SetInactive),
+        Member<T>(cpActive, &T::GetInactive, AsActive, &T::SetInactive),
         Member<T>(
             cpMessages, &T::GetMessageTexts,
             [](const QStringList& texts) { return texts.join(QStringLiteral(", ")); },
@@ -1595,9 +1605,7 @@ bool TIbIndexItem::CompareProperty(int32_t mode, TMetaObject* source, QString& t
                 d->SetUnique(s->IsUnique());
                 d->AddModification(mkAltered);
             }),
-        Member<T>(
-            cpActive, &T::Inactive, [](bool inactive) { return YesNo(!inactive); },
-            &T::SetInactive),
+        Member<T>(cpActive, &T::Inactive, AsActive, &T::SetInactive),
         Member<T>(
             cpFields, &T::FieldList,
             [](const QStringList& fields) { return fields.join(QLatin1Char(',')); },
@@ -1684,67 +1692,24 @@ bool TIbConstraintItem::CompareProperty(int32_t mode, TMetaObject* source, QStri
                                         int32_t property, TMetaObject* destination)
 {
     using T = TIFConstraint;
-    // Key and foreign-key properties through the constraint's own class; a
-    // property that applies to neither constraint counts as equal.
-    auto key = [](T* c) { return qobject_cast<TIFKey*>(c); };
-    auto foreign = [](T* c) { return qobject_cast<TIFForeign*>(c); };
-    auto check = [](T* c) { return qobject_cast<TIFCheck*>(c); };
-    auto isKey = [key](T* c) { return key(c) != nullptr; };
-    auto isForeign = [foreign](T* c) { return foreign(c) != nullptr; };
-    auto isCheck = [check](T* c) { return check(c) != nullptr; };
+    // Key, foreign-key and check properties through the constraint's own class.
     static const TComparePropertyTable<T> table = {
         Custom<T>(
             cpType, [](T* s) { return ConstraintTypeText(s->GetConstraintType()); },
             [](T* s, T* d, const TdbcCompareItem*) {
                 return s->GetConstraintType() == d->GetConstraintType();
             }),
-        OnlyFor<T>(Custom<T>(
-                       cpFields, [key](T* s) { return CommaList(key(s)->KeyFields()); },
-                       [key](T* s, T* d, const TdbcCompareItem*) {
-                           return key(s)->KeyFields() == key(d)->KeyFields();
-                       },
-                       [key](T* s, T* d) { key(d)->SetKeyFields(key(s)->KeyFields()); }),
-                   isKey),
-        OnlyFor<T>(
-            Custom<T>(
-                cpDeleteAction, [foreign](T* s) { return RuleText(foreign(s)->DeleteRule()); },
-                [foreign](T* s, T* d, const TdbcCompareItem*) {
-                    return foreign(s)->DeleteRule() == foreign(d)->DeleteRule();
-                },
-                [foreign](T* s, T* d) { foreign(d)->SetDeleteRule(foreign(s)->DeleteRule()); }),
-            isForeign),
-        OnlyFor<T>(
-            Custom<T>(
-                cpUpdateAction, [foreign](T* s) { return RuleText(foreign(s)->UpdateRule()); },
-                [foreign](T* s, T* d, const TdbcCompareItem*) {
-                    return foreign(s)->UpdateRule() == foreign(d)->UpdateRule();
-                },
-                [foreign](T* s, T* d) { foreign(d)->SetUpdateRule(foreign(s)->UpdateRule()); }),
-            isForeign),
-        OnlyFor<T>(
-            Custom<T>(
-                cpRefFields, [foreign](T* s) { return CommaList(foreign(s)->RefFields()); },
-                [foreign](T* s, T* d, const TdbcCompareItem*) {
-                    return foreign(s)->RefFields() == foreign(d)->RefFields();
-                },
-                [foreign](T* s, T* d) { foreign(d)->SetRefFields(foreign(s)->RefFields()); }),
-            isForeign),
-        OnlyFor<T>(
-            Custom<T>(
-                cpRefTableName, [foreign](T* s) { return AnsiToWide(foreign(s)->RefTableName()); },
-                [foreign](T* s, T* d, const TdbcCompareItem*) {
-                    return foreign(s)->RefTableName() == foreign(d)->RefTableName();
-                },
-                [foreign](T* s, T* d) { foreign(d)->SetRefTableName(foreign(s)->RefTableName()); }),
-            isForeign),
-        OnlyFor<T>(
-            Custom<T>(
-                cpCheckSource, [check](T* s) { return Blanked(check(s)->GetCheckSource()); },
-                [check](T* s, T* d, const TdbcCompareItem*) {
-                    return check(s)->GetCheckSource() == check(d)->GetCheckSource();
-                },
-                [check](T* s, T* d) { check(d)->SetCheckSource(check(s)->GetCheckSource()); }),
-            isCheck),
+        SubclassMember<T, TIFKey>(cpFields, &TIFKey::KeyFields, CommaList, &TIFKey::SetKeyFields),
+        SubclassMember<T, TIFForeign>(cpDeleteAction, &TIFForeign::DeleteRule, RuleText,
+                                      &TIFForeign::SetDeleteRule),
+        SubclassMember<T, TIFForeign>(cpUpdateAction, &TIFForeign::UpdateRule, RuleText,
+                                      &TIFForeign::SetUpdateRule),
+        SubclassMember<T, TIFForeign>(cpRefFields, &TIFForeign::RefFields, CommaList,
+                                      &TIFForeign::SetRefFields),
+        SubclassMember<T, TIFForeign>(cpRefTableName, &TIFForeign::RefTableName, AsWide,
+                                      &TIFForeign::SetRefTableName),
+        SubclassMember<T, TIFCheck>(cpCheckSource, &TIFCheck::GetCheckSource, Blanked,
+                                    &TIFCheck::SetCheckSource),
     };
     // Two names the servers made agree whatever they are.
     if (property == cpName && mode == 1) {

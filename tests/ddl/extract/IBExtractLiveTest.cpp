@@ -453,6 +453,26 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
     EXPECT_TRUE(target.drop()) << target.error().toStdString();
 }
 
+namespace {
+
+// Executes one statement on the registration in a transaction of its own,
+// its parameters set by bind.
+void ExecWithParams(TIFDatabase& db, const QString& sql,
+                    const std::function<void(TFIBQuery&)>& bind)
+{
+    db.StartTransaction(false);
+    TFIBQuery query;
+    query.SetDatabase(db.GetFIBDatabase());
+    query.SetTransaction(db.GetInternalTransaction());
+    query.SetSQLText(sql);
+    query.Prepare();
+    bind(query);
+    query.ExecQuery();
+    db.CommitTransaction(true);
+}
+
+} // namespace
+
 // Scaled NUMERIC and DECIMAL array elements keep every digit through the BLOB
 // file (a double would round the 18-digit values).
 TEST_F(ExtractLive, BlobFileKeepsScaledArrayElementsExact)
@@ -461,37 +481,28 @@ TEST_F(ExtractLive, BlobFileKeepsScaledArrayElementsExact)
                 "N9 decimal(9,2)[2], N4 numeric(4,1)[2])");
     auto source = Registration(path);
     ASSERT_TRUE(source->Connect());
-    {
-        source->StartTransaction(false);
-        TFIBQuery insert;
-        insert.SetDatabase(source->GetFIBDatabase());
-        insert.SetTransaction(source->GetInternalTransaction());
-        insert.SetSQLText("insert into NUMS values (1, :N18, :N9, :N4)");
-        insert.Prepare();
-        insert.ParamByName("N18").SetAsArray(QVariantList{QStringLiteral("12345678901234.5678"),
-                                                          QStringLiteral("-0.0001"),
-                                                          QStringLiteral("922337203685477.5807")});
-        insert.ParamByName("N9").SetAsArray(
+    ExecWithParams(*source, "insert into NUMS values (1, :N18, :N9, :N4)", [](TFIBQuery& q) {
+        q.ParamByName("N18").SetAsArray(QVariantList{QStringLiteral("12345678901234.5678"),
+                                                     QStringLiteral("-0.0001"),
+                                                     QStringLiteral("922337203685477.5807")});
+        q.ParamByName("N9").SetAsArray(
             QVariantList{QStringLiteral("1234567.89"), QStringLiteral("-0.01")});
-        insert.ParamByName("N4").SetAsArray(
+        q.ParamByName("N4").SetAsArray(
             QVariantList{QStringLiteral("123.4"), QStringLiteral("-0.1")});
-        insert.ExecQuery();
-        source->CommitTransaction(true);
-    }
+    });
     const QString blobA = dir.filePath(QStringLiteral("nums.lob"));
     const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("nums.sql")),
                                    [&blobA](TIFMetaData& extractor) {
                                        extractor.BlobsToFile = true;
                                        extractor.ArraysToFile = true;
                                        extractor.BlobFileCompressed = true;
-                                       extractor.BlobFileCompressionLevel = 6;
                                        extractor.SetBlobFileName(blobA);
                                    });
     source->Disconnect();
 
     const FbTestEnv& env = FbTestEnv::get();
-    const QString pathB = env.newDatabasePath(QStringLiteral("extract_nums_b"));
     IscTestDb target;
+    const QString pathB = env.newDatabasePath(QStringLiteral("extract_nums_b"));
     ASSERT_TRUE(target.create(env.remote(pathB))) << target.error().toStdString();
     target.detach();
     auto copy = Registration(pathB);

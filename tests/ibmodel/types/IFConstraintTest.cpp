@@ -64,19 +64,16 @@ TEST_F(IFConstraintText, ServerNamesAreWrittenOnlyWhenRecreated)
 // to the target server; a descending index keeps its clause, which needs a name.
 TEST_F(IFConstraintText, ComparerScriptsNameNoServerMadeIndex)
 {
-    auto* pk = Make<TIFPrimary>(ibctPrimary, "INTEG_5");
-    pk->SetKeyFields({"ID"});
-    pk->SetIndexName("RDB$PRIMARY3");
-    auto* fk = Make<TIFForeign>(ibctForeign, "FK_X");
-    fk->SetKeyFields({"A"});
+    auto key = [this](auto* made, const char* field, const char* index) {
+        made->SetKeyFields({field});
+        made->SetIndexName(index);
+        return made;
+    };
+    auto* pk = key(Make<TIFPrimary>(ibctPrimary, "INTEG_5"), "ID", "RDB$PRIMARY3");
+    auto* fk = key(Make<TIFForeign>(ibctForeign, "FK_X"), "A", "RDB$FOREIGN7");
     fk->SetRefTableName("R");
-    fk->SetIndexName("RDB$FOREIGN7");
-    auto* uq = Make<TIFUnique>(ibctUnique, "UQ");
-    uq->SetKeyFields({"A"});
-    uq->SetIndexName("IX_UQ");
-    auto* desc = Make<TIFUnique>(ibctUnique, "INTEG_9");
-    desc->SetKeyFields({"B"});
-    desc->SetIndexName("RDB$9");
+    auto* uq = key(Make<TIFUnique>(ibctUnique, "UQ"), "A", "IX_UQ");
+    auto* desc = key(Make<TIFUnique>(ibctUnique, "INTEG_9"), "B", "RDB$9");
     desc->SetDesc(true);
     db->ForDBComparer = true;
     EXPECT_EQ(pk->GetCreateSQL().toStdString(), "ALTER TABLE T ADD PRIMARY KEY (ID);");
