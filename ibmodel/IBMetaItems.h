@@ -174,11 +174,19 @@ public:
     void FinishRefreshedItem(void* item, int number) override;
     void RecordServerError(const EFIBError& error) override;
     void NotifyItemLoaded(void* item) override;
+    void SetInterrupted() override { FInterrupted = true; }
+    // A handler stopped the last refresh before its end.
+    bool Interrupted() const { return FInterrupted; }
+    void ClearInterrupted() { FInterrupted = false; }
+
+protected:
+    bool RefreshWasStopped() const override { return FInterrupted; }
 
 private:
     TEntityController* FController = nullptr;
     int32_t FPosition = 0;
     bool FNamesOnly = false;
+    bool FInterrupted = false;
 };
 
 // A collection of one item class, with the typed Add, GetItem and FindByName.
