@@ -43,15 +43,17 @@ void Flatten(const QVariant& value, QVariantList& out)
     out << value;
 }
 
+// Scaled (NUMERIC and DECIMAL) elements travel as exact decimal text: a double
+// would lose digits, and the array writer reads the text at the column's scale.
 uint16_t VariantTypeOf(const TFIBArrayDesc& desc)
 {
     switch (desc.ElementType) {
     case blr_short:
-        return desc.ElementScale ? varDouble : varSmallint;
+        return desc.ElementScale ? varOleStr : varSmallint;
     case blr_long:
-        return desc.ElementScale ? varDouble : varInteger;
+        return desc.ElementScale ? varOleStr : varInteger;
     case blr_int64:
-        return desc.ElementScale ? varDouble : varInt64;
+        return desc.ElementScale ? varOleStr : varInt64;
     case blr_float:
         return varSingle;
     case blr_double:
@@ -505,6 +507,11 @@ public:
             for (QVariant& element : array.Elements)
                 if (element.metaType() == QMetaType::fromType<TFIBTimeStamp>())
                     element = element.value<TFIBTimeStamp>().toDateTime();
+        if (desc.ElementScale != 0)
+            for (QVariant& element : array.Elements)
+                element = element.metaType() == QMetaType::fromType<TFIBDecimal>()
+                              ? element.value<TFIBDecimal>().toString()
+                              : element.toString();
         return array;
     }
     TDataScriptField ScriptField() const override

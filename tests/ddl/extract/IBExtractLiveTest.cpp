@@ -452,3 +452,74 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
     check.detach();
     EXPECT_TRUE(target.drop()) << target.error().toStdString();
 }
+
+namespace {
+
+// Executes one statement on the registration in a transaction of its own,
+// its parameters set by bind.
+void ExecWithParams(TIFDatabase& db, const QString& sql,
+                    const std::function<void(TFIBQuery&)>& bind)
+{
+    db.StartTransaction(false);
+    TFIBQuery query;
+    query.SetDatabase(db.GetFIBDatabase());
+    query.SetTransaction(db.GetInternalTransaction());
+    query.SetSQLText(sql);
+    query.Prepare();
+    bind(query);
+    query.ExecQuery();
+    db.CommitTransaction(true);
+}
+
+} // namespace
+
+// Scaled NUMERIC and DECIMAL array elements keep every digit through the BLOB
+// file (a double would round the 18-digit values).
+TEST_F(ExtractLive, BlobFileKeepsScaledArrayElementsExact)
+{
+    Exec(admin, "create table NUMS (ID integer not null primary key, N18 numeric(18,4)[3], "
+                "N9 decimal(9,2)[2], N4 numeric(4,1)[2])");
+    auto source = Registration(path);
+    ASSERT_TRUE(source->Connect());
+    ExecWithParams(*source, "insert into NUMS values (1, :N18, :N9, :N4)", [](TFIBQuery& q) {
+        q.ParamByName("N18").SetAsArray(QVariantList{QStringLiteral("12345678901234.5678"),
+                                                     QStringLiteral("-0.0001"),
+                                                     QStringLiteral("922337203685477.5807")});
+        q.ParamByName("N9").SetAsArray(
+            QVariantList{QStringLiteral("1234567.89"), QStringLiteral("-0.01")});
+        q.ParamByName("N4").SetAsArray(
+            QVariantList{QStringLiteral("123.4"), QStringLiteral("-0.1")});
+    });
+    const QString blobA = dir.filePath(QStringLiteral("nums.lob"));
+    const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("nums.sql")),
+                                   [&blobA](TIFMetaData& extractor) {
+                                       extractor.BlobsToFile = true;
+                                       extractor.ArraysToFile = true;
+                                       extractor.BlobFileCompressed = true;
+                                       extractor.SetBlobFileName(blobA);
+                                   });
+    source->Disconnect();
+
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb target;
+    const QString pathB = env.newDatabasePath(QStringLiteral("extract_nums_b"));
+    ASSERT_TRUE(target.create(env.remote(pathB))) << target.error().toStdString();
+    target.detach();
+    auto copy = Registration(pathB);
+    ASSERT_TRUE(copy->Connect());
+    RunScriptWithBlobFile(*copy, a);
+    copy->Disconnect();
+
+    ASSERT_TRUE(target.attach(env.remote(pathB)));
+    QList<QStringList> rows;
+    ASSERT_TRUE(target.query("select cast(N18[1] as varchar(30)), cast(N18[2] as varchar(30)), "
+                             "cast(N18[3] as varchar(30)), cast(N9[1] as varchar(30)), "
+                             "cast(N9[2] as varchar(30)), cast(N4[1] as varchar(30)), "
+                             "cast(N4[2] as varchar(30)) from NUMS",
+                             &rows))
+        << target.error().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], QStringList({"12345678901234.5678", "-0.0001", "922337203685477.5807",
+                                    "1234567.89", "-0.01", "123.4", "-0.1"}));
+    EXPECT_TRUE(target.drop()) << target.error().toStdString();
+}
