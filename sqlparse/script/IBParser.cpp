@@ -109,14 +109,7 @@ void TIBParser::ReadScriptText(char16_t*& write, int64_t room, bool& endOfData)
     *write = 0;
     endOfData = false;
     const int64_t wanted = std::min<int64_t>(TIBStatementParser::RefillSize, room);
-    int64_t read = 0;
-    {
-        QMutexLocker lock(&StreamLock());
-        if (TWideTextSource* stream = CharacterStream()) {
-            stream->SetPosition(FCharactersDelivered);
-            read = stream->Read(write, wanted);
-        }
-    }
+    const int64_t read = ReadScriptChars(write, FCharactersDelivered, wanted);
     FCharactersDelivered += read;
     if (read < wanted)
         endOfData = true;
@@ -156,16 +149,10 @@ bool TIBParser::GetStatementText(int64_t index, QString& text)
     TBaseStatement* statement = GetStatement(index);
     if (!statement)
         return false;
-    text = ReadText(statement->EndPosition - statement->StartPosition + 1,
-                    statement->StartPosition - 1)
+    // The end position is the terminator's first character: the text stops before it,
+    // so that a terminator of any length is left out whole.
+    text = ReadText(statement->EndPosition - statement->StartPosition, statement->StartPosition - 1)
                .trimmed();
-    for (const QString& terminator :
-         {FPreviousTerminator, FCurrentTerminator, QStringLiteral(";")}) {
-        if (!terminator.isEmpty() && text.endsWith(terminator)) {
-            text.chop(terminator.size());
-            break;
-        }
-    }
     return true;
 }
 
