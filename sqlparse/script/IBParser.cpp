@@ -10,6 +10,23 @@ namespace harlock {
 
 namespace {
 
+// A token's text is the word (ASCII letters in any case); quoted names never are.
+bool SameWord(const char16_t* text, int64_t length, const char* word)
+{
+    int64_t i = 0;
+    for (; i < length; ++i) {
+        const char w = word[i];
+        if (w == 0)
+            return false;
+        char16_t c = text[i];
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != char16_t(uint8_t(w)))
+            return false;
+    }
+    return word[i] == 0;
+}
+
 QString Unquoted(const QString& text)
 {
     if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
@@ -167,8 +184,8 @@ void TIBParser::ParseNextStatement()
     if (FText.isEmpty())
         return;
     FCurrentCode = FPreviousCode = -1;
-    FTokenUpper.clear();
-    FPreviousUpper.clear();
+    FTokenText.clear();
+    FPreviousIsCurrent = false;
     FLexer->SetSQLDialect(FSQLDialect);
     FLexer->SetTerminator(FCurrentTerminator);
     FLexer->SetSource(FText);
@@ -184,11 +201,10 @@ int32_t TIBParser::Next()
     do
         code = FLexer->ReadLexeme();
     while (code == lxBlank);
+    FPreviousIsCurrent = Is("CURRENT");
     FPreviousCode = FCurrentCode;
     FCurrentCode = code;
-    FPreviousUpper = FTokenUpper;
     FTokenText = FLexer->GetTokenText();
-    FTokenUpper = FTokenText.toUpper();
     FTokenStart = FLexer->TokenStart();
     FTokenEnd = FLexer->TokenEnd();
     return code;
@@ -208,17 +224,19 @@ QString TIBParser::PeekText()
 
 bool TIBParser::Is(const char* word) const
 {
-    if (FCurrentCode == lxString || FCurrentCode <= 0 || FTokenText.startsWith(u'"'))
+    if (FCurrentCode == lxString || FCurrentCode <= 0)
         return false;
-    return FTokenUpper == QLatin1String(word);
+    return SameWord(reinterpret_cast<const char16_t*>(FTokenText.constData()), FTokenText.size(),
+                    word);
 }
 
 bool TIBParser::PeekIs(const char* word)
 {
-    QString text;
-    const int32_t code = FLexer->PeekLexeme(&text);
-    return code > 0 && code != lxString && !text.startsWith(u'"') &&
-           text.toUpper() == QLatin1String(word);
+    const int32_t code = FLexer->PeekLexeme();
+    if (code <= 0 || code == lxString || !FLexer->Text())
+        return false;
+    const int64_t start = FLexer->PeekStart();
+    return SameWord(FLexer->Text() + start - 1, FLexer->PeekEnd() - start, word);
 }
 
 void TIBParser::Expect(const char* word)
@@ -295,7 +313,7 @@ void TIBParser::ReadObjectName()
     if (!statement)
         Erroneous();
     if (FDatabase && FDatabase->IsFirebird3Capable() &&
-        FPreviousUpper == QLatin1String("CURRENT") && FTokenUpper == QLatin1String("USER")) {
+        FPreviousIsCurrent && Is("USER")) {
         statement->SetArgumentText(FDatabase->Login());
         return;
     }
@@ -1074,7 +1092,7 @@ void TIBParser::ClassifyUser(int32_t kind)
             // As identifiers (dialect 1) these words count only after a string.
             if (FCurrentCode == lxIdentifier && !afterString)
                 Erroneous();
-            const QString word = FTokenUpper;
+            const QString word = FTokenText.toUpper();
             const QString value = Unquoted(ReadString());
             if (word == QLatin1String("FIRSTNAME"))
                 user->FirstName = value;
@@ -1217,7 +1235,7 @@ void TIBParser::ClassifyCreateDatabase()
         } else if (Is("PASSWORD")) {
             db->Parameters << QStringLiteral("PASSWORD ") + ReadString();
         } else if (Is("PAGE_SIZE") || Is("LENGTH")) {
-            db->Parameters << number(FTokenUpper);
+            db->Parameters << number(FTokenText.toUpper());
         } else if (Is("DEFAULT")) {
             Expect("CHARACTER");
             Expect("SET");
@@ -1249,9 +1267,9 @@ void TIBParser::ClassifyCreateDatabase()
             Expect("ADMIN");
             Expect("OPTION");
             db->Parameters << QStringLiteral("WITH ADMIN OPTION");
-        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("ALIAS")) {
+        } else if (code == lxIdentifier && Is("ALIAS")) {
             db->DatabaseName = Unquoted(ReadString());
-        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("SQL")) {
+        } else if (code == lxIdentifier && Is("SQL")) {
             if (ReadNonBlankText().toUpper() != QLatin1String("DIALECT"))
                 Erroneous();
             if (Next() != lxNumber)

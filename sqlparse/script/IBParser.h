@@ -123,7 +123,8 @@ private:
     int32_t FPreviousCode = -1;
 
     QString FText;
-    QString FTokenText, FTokenUpper, FPreviousUpper;
+    QString FTokenText;
+    bool FPreviousIsCurrent = false;
     int64_t FTokenStart = 0, FTokenEnd = 0;
     int32_t FFirstDialect = 0;
 };

@@ -349,8 +349,23 @@ int32_t TIbLexer::ReadWord()
     if (n > 256)
         return lxMalformed;
     FTokenEnd = FCurrentPosition;
-    const QString upper = GetTokenTextUpper();
-    int32_t code = KeywordCode(upper, FSQLDialect);
+    // Key words are ASCII: the upper case of a short ASCII word, without copying
+    // anything to the heap; other words are names.
+    constexpr int64_t longestKeyword = 40;
+    char16_t buffer[longestKeyword];
+    bool ascii = n <= longestKeyword;
+    for (int64_t i = 0; ascii && i < n; ++i) {
+        char16_t c = FText[FTokenStart - 1 + i];
+        if (c >= 128)
+            ascii = false;
+        else if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        buffer[i] = c;
+    }
+    const QString upper =
+        ascii ? QString::fromRawData(reinterpret_cast<const QChar*>(buffer), qsizetype(n))
+              : QString();
+    int32_t code = ascii ? KeywordCode(upper, FSQLDialect) : 0;
     if (code == kwComment && !FServerIsFirebird)
         code = 0;
     if (code == 0)

@@ -143,6 +143,8 @@ int32_t TLexer::PeekLexeme(QString* text)
     const bool peek = FPeekMode;
     FPeekMode = true;
     const int32_t code = ReadLexeme();
+    FPeekStart = FTokenStart;
+    FPeekEnd = TokenEnd();
     if (text)
         *text = GetTokenText();
     FPeekMode = peek;
@@ -150,9 +152,9 @@ int32_t TLexer::PeekLexeme(QString* text)
     return code;
 }
 
-char16_t TLexer::PeekCharAt(int64_t offset)
+// Past the end of the text: the thread's text provider may give more.
+char16_t TLexer::PeekCharBeyond(int64_t index)
 {
-    const int64_t index = FCurrentPosition - 1 + offset;
     if (index >= FTextLength) {
         TLexerTextProvider& provider = ThreadLexerTextProvider();
         if (provider)
@@ -161,11 +163,6 @@ char16_t TLexer::PeekCharAt(int64_t offset)
     if (index < 0 || index >= FTextLength || !FText)
         return 0;
     return FText[index];
-}
-
-char16_t TLexer::PeekChar()
-{
-    return PeekCharAt(0);
 }
 
 char16_t TLexer::NextChar()

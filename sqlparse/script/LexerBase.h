@@ -91,12 +91,21 @@ public:
     void Rewind(int64_t position);
     int32_t PeekLexeme(QString* text = nullptr);
     char16_t NextChar();
-    char16_t PeekChar();
-    char16_t PeekCharAt(int64_t offset);
+    char16_t PeekChar() { return PeekCharAt(0); }
+    char16_t PeekCharAt(int64_t offset)
+    {
+        const int64_t index = FCurrentPosition - 1 + offset;
+        if (index >= 0 && index < FTextLength && FText)
+            return FText[index];
+        return PeekCharBeyond(index);
+    }
     void ScanWhile(const std::function<bool(char16_t)>& inSet);
     QString GetTokenText() const;
     QString GetTokenTextUpper() const;
 
+    // The 1-based start and the end of the token the last PeekLexeme read.
+    int64_t PeekStart() const { return FPeekStart; }
+    int64_t PeekEnd() const { return FPeekEnd; }
     int64_t TokenStart() const { return FTokenStart; }
     int64_t TokenEnd() const { return FTokenEnd ? FTokenEnd : FCurrentPosition; }
     int64_t CurrentPosition() const { return FCurrentPosition; }
@@ -138,6 +147,11 @@ protected:
     int64_t FTokenStart = 1;
     const char16_t* FText = nullptr;
     bool FPeekMode = false;
+    int64_t FPeekStart = 0;
+    int64_t FPeekEnd = 0;
+
+private:
+    char16_t PeekCharBeyond(int64_t index);
 };
 
 } // namespace harlock
