@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace harlock;
@@ -207,6 +208,75 @@ TResult Split(const QString& path, QByteArray& chunk)
     return r;
 }
 
+// The splitter fed by the parser base from the script's character stream, as
+// the statement parser is, without classifying; with texts every statement's
+// text is read back through the base.
+class TSplitOnlyParser : public TBaseParser {
+public:
+    explicit TSplitOnlyParser(bool texts) : FTexts(texts) {}
+
+    void StartParsing(QIODevice* stream) override
+    {
+        TBaseParser::StartParsing(stream);
+        FSplitter.OnRefill = [this](TIBStatementParser&, char16_t*& write, int64_t room,
+                                    bool& endOfData) {
+            const int64_t wanted = std::min<int64_t>(TIBStatementParser::RefillSize, room);
+            const int64_t read = ReadScriptChars(write, FDelivered, wanted);
+            FDelivered += read;
+            endOfData = read < wanted;
+            write += read;
+            *write = 0;
+        };
+        FSplitter.Reset();
+        FEnd = false;
+        FDelivered = 0;
+    }
+    bool HasMoreText() override { return !FEnd; }
+    void ParseNextStatement() override
+    {
+        FSplitter.ReadStatement(FEnd);
+        if (FSplitter.StatementStart() <= 0)
+            return;
+        ++Count;
+        const int64_t length = FSplitter.EndPosition() - FSplitter.StatementStart();
+        if (!FTexts && (length > 12 || length <= 9))
+            return;
+        const QString text = ReadText(length, FSplitter.StatementStart() - 1);
+        Characters += text.size();
+        // The generators write "SET TERM x ;".
+        static const QString setTerm = QStringLiteral("SET TERM ");
+        if (length <= 12 && length > 9 && text.startsWith(setTerm))
+            FSplitter.SetTerminator(text.mid(9).trimmed());
+    }
+
+    qint64 Count = 0;
+    qint64 Characters = 0;
+
+private:
+    TIBStatementParser FSplitter;
+    bool FTexts;
+    bool FEnd = false;
+    int64_t FDelivered = 0;
+};
+
+TResult SplitRun(const QString& path, bool texts)
+{
+    TResult r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    r.Bytes = file.size();
+    TSplitOnlyParser parser(texts);
+    parser.ScriptCharset = ctUtf8;
+    const auto started = std::chrono::steady_clock::now();
+    parser.ParseStream(&file, nullptr);
+    r.Seconds = Seconds(started);
+    r.Count = parser.Count;
+    if (texts && parser.Characters == 0)
+        r.Count = 0;
+    return r;
+}
+
 // The parser over the file as a script run reads it: every statement is handed
 // over while the parse goes on; with texts the handler takes its text, as the
 // run does to execute it.
@@ -258,22 +328,35 @@ TResult ReadBack(const QString& path)
 
 int Texts(const QString& path)
 {
-    TResult bare, texts, back;
-    for (int round = 0; round < 3; ++round) {
-        const TResult b = ParseRun(path, false), t = ParseRun(path, true);
-        if (round == 0 || b.Seconds < bare.Seconds)
-            bare = b;
-        if (round == 0 || t.Seconds < texts.Seconds)
-            texts = t;
-    }
-    back = ReadBack(path);
-    const double mb = double(bare.Bytes) / (1 << 20);
-    std::printf("bytes: %lld\n", static_cast<long long>(bare.Bytes));
-    std::printf("statements: %lld\n", static_cast<long long>(bare.Count));
-    std::printf("statements with texts: %lld\n", static_cast<long long>(texts.Count));
-    std::printf("parse MB/s: %.1f\n", mb / bare.Seconds);
-    std::printf("parse with texts MB/s: %.1f\n", mb / texts.Seconds);
-    std::printf("with texts / without: %.3f\n", texts.Seconds / bare.Seconds);
+    // Best of three rounds: the machine may be busy with other work.
+    auto best = [](const std::function<TResult()>& run) {
+        TResult result;
+        for (int round = 0; round < 3; ++round) {
+            const TResult r = run();
+            if (round == 0 || r.Seconds < result.Seconds)
+                result = r;
+        }
+        return result;
+    };
+    const TResult split = best([&] { return SplitRun(path, false); });
+    const TResult splitTexts = best([&] { return SplitRun(path, true); });
+    const TResult parse = best([&] { return ParseRun(path, false); });
+    const TResult parseTexts = best([&] { return ParseRun(path, true); });
+    const TResult back = ReadBack(path);
+    const double mb = double(split.Bytes) / (1 << 20);
+    const double withTexts = mb / splitTexts.Seconds;
+    const double ratio = splitTexts.Seconds / split.Seconds;
+    std::printf("bytes: %lld\n", static_cast<long long>(split.Bytes));
+    std::printf("statements: %lld\n", static_cast<long long>(split.Count));
+    std::printf("statements with texts: %lld\n", static_cast<long long>(splitTexts.Count));
+    std::printf("split MB/s: %.1f\n", mb / split.Seconds);
+    std::printf("split with texts MB/s: %.1f\n", withTexts);
+    std::printf("split with texts / without: %.3f\n", ratio);
+    std::printf("goal (with texts >= 100 MB/s, within 2x): %s\n",
+                withTexts >= 100 && ratio <= 2 ? "met" : "missed");
+    std::printf("parse (split and classify) MB/s: %.1f\n", mb / parse.Seconds);
+    std::printf("parse with texts MB/s: %.1f\n", mb / parseTexts.Seconds);
+    std::printf("parse with texts / without: %.3f\n", parseTexts.Seconds / parse.Seconds);
     std::printf("texts read back after the parse MB/s: %.1f\n", mb / back.Seconds);
     std::printf("texts read back: %lld\n", static_cast<long long>(back.Count));
     return 0;

@@ -198,9 +198,11 @@ void TIBParser::ParseNextStatement()
 int32_t TIBParser::Next()
 {
     int32_t code;
-    do
-        code = FLexer->ReadLexeme();
-    while (code == lxBlank);
+    if (!FLexer->TakePeeked(code)) {
+        do
+            code = FLexer->ReadLexeme();
+        while (code == lxBlank);
+    }
     FPreviousIsCurrent = Is("CURRENT");
     FPreviousCode = FCurrentCode;
     FCurrentCode = code;
@@ -222,7 +224,7 @@ QString TIBParser::PeekText()
     return text;
 }
 
-bool TIBParser::Is(const char* word) const
+bool TIBParser::IsWord(const char* word) const
 {
     if (FCurrentCode == lxString || FCurrentCode <= 0)
         return false;

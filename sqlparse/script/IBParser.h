@@ -78,7 +78,17 @@ private:
     int32_t Peek();
     QString PeekText();
     bool TokensLeft() { return Peek() > 0; }
-    bool Is(const char* word) const;
+    bool Is(const char* word) const
+    {
+        // Most words are told apart by their first letter.
+        if (FTokenText.isEmpty())
+            return false;
+        char16_t c = FTokenText.front().unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        return c == char16_t(uint8_t(word[0])) && IsWord(word);
+    }
+    bool IsWord(const char* word) const;
     bool PeekIs(const char* word);
     void Expect(const char* word);
     QString TokenText(bool unquote = false) const;

@@ -108,7 +108,59 @@ struct TKeywordTables {
         };
         assign(Common, CommonWords);
         assign(Dialect3, Dialect3Words);
+        for (auto it = Common.cbegin(); it != Common.cend(); ++it)
+            Index.Insert(it.key(), it.value(), false);
+        for (auto it = Dialect3.cbegin(); it != Dialect3.cend(); ++it)
+            if (!Common.contains(it.key()))
+                Index.Insert(it.key(), it.value(), true);
     }
+
+    // Open addressing over the upper-case words, looked up without building strings.
+    struct TIndex {
+        static constexpr size_t Size = 2048;
+        struct TEntry {
+            char16_t Word[32] = {};
+            int32_t Length = 0;
+            int32_t Code = 0;
+            bool Dialect3Only = false;
+        };
+        std::vector<TEntry> Slots = std::vector<TEntry>(Size);
+
+        static uint32_t Hash(const char16_t* word, int64_t length)
+        {
+            uint32_t h = 2166136261u ^ uint32_t(length);
+            for (int64_t i = 0; i < length; ++i)
+                h = (h ^ word[i]) * 16777619u;
+            return h;
+        }
+        void Insert(const QString& word, int32_t code, bool dialect3Only)
+        {
+            if (word.size() > 32)
+                return;
+            const auto* w = reinterpret_cast<const char16_t*>(word.utf16());
+            for (size_t i = Hash(w, word.size()) & (Size - 1);; i = (i + 1) & (Size - 1)) {
+                if (Slots[i].Length == 0) {
+                    std::copy_n(w, word.size(), Slots[i].Word);
+                    Slots[i].Length = int32_t(word.size());
+                    Slots[i].Code = code;
+                    Slots[i].Dialect3Only = dialect3Only;
+                    return;
+                }
+            }
+        }
+        int32_t Find(const char16_t* word, int64_t length, int32_t dialect) const
+        {
+            if (length <= 0 || length > 32)
+                return 0;
+            for (size_t i = Hash(word, length) & (Size - 1);; i = (i + 1) & (Size - 1)) {
+                const TEntry& e = Slots[i];
+                if (e.Length == 0)
+                    return 0;
+                if (e.Length == length && std::equal(word, word + length, e.Word))
+                    return e.Dialect3Only && dialect != 3 ? 0 : e.Code;
+            }
+        }
+    } Index;
 };
 
 const TKeywordTables& Tables()
@@ -143,16 +195,8 @@ TIbLexer::TIbLexer() = default;
 
 int32_t TIbLexer::KeywordCode(const QString& upperWord, int32_t dialect)
 {
-    const TKeywordTables& t = Tables();
-    auto it = t.Common.constFind(upperWord);
-    if (it != t.Common.cend())
-        return *it;
-    if (dialect == 3) {
-        it = t.Dialect3.constFind(upperWord);
-        if (it != t.Dialect3.cend())
-            return *it;
-    }
-    return 0;
+    return Tables().Index.Find(reinterpret_cast<const char16_t*>(upperWord.constData()),
+                               upperWord.size(), dialect);
 }
 
 bool TIbLexer::IsKeywordCode(int32_t code)

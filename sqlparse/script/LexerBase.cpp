@@ -54,6 +54,7 @@ void TLexer::Reset()
     FCondition = false;
     FInsideDirective = false;
     FPeekMode = false;
+    FPeekValid = false;
 }
 
 void TLexer::ResetToken(TLexValue* value, bool clear)
@@ -115,6 +116,7 @@ void TLexer::Rewind(int64_t position)
     FCondition = false;
     FInsideDirective = false;
     FPreviousCode = FCurrentCode = 0;
+    FPeekValid = false;
 }
 
 TLexer::TState TLexer::SaveState() const
@@ -145,6 +147,13 @@ int32_t TLexer::PeekLexeme(QString* text)
     const int32_t code = ReadLexeme();
     FPeekStart = FTokenStart;
     FPeekEnd = TokenEnd();
+    // Plain tokens only: directives and conditional text change more than the position.
+    FPeekValid = !peek && code > 0 && code != lxBlank && code != lxDirective;
+    if (FPeekValid) {
+        FPeekFrom = state.Position;
+        FPeekCode = code;
+        FPeekAfter = SaveState();
+    }
     if (text)
         *text = GetTokenText();
     FPeekMode = peek;

@@ -90,6 +90,17 @@ public:
     void SetSource(const QString& text);
     void Rewind(int64_t position);
     int32_t PeekLexeme(QString* text = nullptr);
+    // Moves past the token that the last PeekLexeme read from the current
+    // position, without reading it again; false when there is none to take.
+    bool TakePeeked(int32_t& code)
+    {
+        if (!FPeekValid || FPeekFrom != FCurrentPosition)
+            return false;
+        FPeekValid = false;
+        RestoreState(FPeekAfter);
+        code = FPeekCode;
+        return true;
+    }
     char16_t NextChar();
     char16_t PeekChar() { return PeekCharAt(0); }
     char16_t PeekCharAt(int64_t offset)
@@ -149,6 +160,11 @@ protected:
     bool FPeekMode = false;
     int64_t FPeekStart = 0;
     int64_t FPeekEnd = 0;
+    // The state after the last peeked token, and where that peek started.
+    bool FPeekValid = false;
+    int64_t FPeekFrom = 0;
+    int32_t FPeekCode = 0;
+    TState FPeekAfter{};
 
 private:
     char16_t PeekCharBeyond(int64_t index);

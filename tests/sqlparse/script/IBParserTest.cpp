@@ -1,4 +1,5 @@
 // Classification of script statements by the InterBase/Firebird parser.
+#include "foundation/charsets/Charsets.h"
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabase.h"
 #include "tests/sqlparse/script/QtPrint.h"
@@ -512,6 +513,106 @@ TEST(IBParser, ScriptEncodingsByByteOrderMark)
                   QStringLiteral("INSERT INTO T VALUES ('Grüße')"));
         EXPECT_EQ(parser.GetIFStatement(1)->Kind, skSelect);
         EXPECT_EQ(parser.GetTextSize(), text.size());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The texts the parser hands out for the statements of a script.
+QStringList StatementTexts(TIBParser& parser)
+{
+    QStringList texts;
+    for (int64_t i = 0; i < parser.GetStatementCount(); ++i) {
+        QString text;
+        parser.GetStatementText(i, text);
+        texts << text;
+    }
+    return texts;
+}
+
+TEST(IBParser, StatementTextsLeaveTheTerminatorOut)
+{
+    struct {
+        const char* name;
+        const char* script;
+        QStringList texts;
+    } const cases[] = {
+        {"two-character terminator",
+         "set term !! ;\nselect 1 from rdb$database!!\nset term ; !!\nselect 2 from t;",
+         {"set term !!", "select 1 from rdb$database", "set term ;", "select 2 from t"}},
+        {"terminator in a string and a comment",
+         "set term ^ ;\nselect '^' from rdb$database^\nexecute block as begin -- ^\nend^",
+         {"set term ^", "select '^' from rdb$database", "execute block as begin -- ^\nend"}},
+        {"q literals",
+         "select q'{a;'}' from t;select q'!x!' from t;",
+         {"select q'{a;'}' from t", "select q'!x!' from t"}},
+        {"backup statements",
+         "alter database begin backup;alter database end backup;",
+         {"alter database begin backup", "alter database end backup"}},
+        {"no final terminator", "select 1 from t;\nselect 2 from t", {"select 1 from t", "select 2 from t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIBParser parser;
+        Parse(parser, QString::fromUtf8(c.script));
+        EXPECT_EQ(StatementTexts(parser), c.texts);
+        for (int64_t i = 0; i < parser.GetStatementCount(); ++i)
+            EXPECT_NE(parser.GetIFStatement(i)->Kind, skUnknown)
+                << parser.GetIFStatement(i)->ErrorText.toStdString();
+    }
+}
+
+// A UTF-8 script far longer than the text the parser keeps, so that texts are read
+// both from the kept text and back from the script.
+QString LongScript(QStringList& expected)
+{
+    QString script;
+    for (int i = 0; script.size() < 1200000; ++i) {
+        const QString statement =
+            QStringLiteral("INSERT INTO T (ID, NAME) VALUES (%1, 'Grüße; Привет %1 😀')").arg(i);
+        expected << statement;
+        script += statement + QStringLiteral(";\n");
+    }
+    return script;
+}
+
+TEST(IBParser, StatementTextsReadInAnyOrder)
+{
+    QStringList expected;
+    const QByteArray bytes = LongScript(expected).toUtf8();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+
+    // While the parse runs, each statement as it is handed over.
+    TIBParser running;
+    running.ScriptCharset = ctUtf8;
+    QStringList handed;
+    running.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
+        handed << statement->GetSQLText();
+    };
+    running.ParseStream(&buffer, nullptr);
+    EXPECT_EQ(handed, expected);
+
+    // After the parse: in order, backwards and at random.
+    buffer.seek(0);
+    TIBParser parser;
+    parser.ScriptCharset = ctUtf8;
+    parser.ParseStream(&buffer, nullptr);
+    ASSERT_EQ(parser.GetStatementCount(), expected.size());
+    EXPECT_EQ(StatementTexts(parser), expected);
+    for (int64_t i = parser.GetStatementCount() - 1; i >= 0; i -= 997) {
+        QString text;
+        parser.GetStatementText(i, text);
+        ASSERT_EQ(text, expected[i]) << i;
+    }
+    const int64_t count = expected.size();
+    for (int64_t i : {int64_t(5), count - 1, int64_t(0), count / 2}) {
+        QString text;
+        parser.GetStatementText(i, text);
+        ASSERT_EQ(text, expected[i]) << i;
     }
 }
 
