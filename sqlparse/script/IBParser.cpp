@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace harlock {
 
@@ -25,6 +26,37 @@ bool SameWord(const char16_t* text, int64_t length, const char* word)
             return false;
     }
     return word[i] == 0;
+}
+
+// Firebird 3's reserved words: every other key word can name an object.
+bool IsReservedWord(const char16_t* text, int64_t length)
+{
+    static const QSet<QString> reserved = [] {
+        const QStringList words = QStringLiteral(
+            "ADD ADMIN ALL ALTER AND ANY AS AT AVG BEGIN BETWEEN BIGINT BIT_LENGTH BLOB BOTH BY "
+            "CASE CAST CHAR CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE COLLATE COLUMN "
+            "COMMIT CONNECT CONSTRAINT CORR COUNT COVAR_POP COVAR_SAMP CREATE CROSS CURRENT "
+            "CURRENT_CONNECTION CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP "
+            "CURRENT_TRANSACTION CURRENT_USER CURSOR DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE "
+            "DELETING DETERMINISTIC DISCONNECT DISTINCT DOUBLE DROP ELSE END ESCAPE EXECUTE EXISTS "
+            "EXTERNAL EXTRACT FALSE FETCH FILTER FLOAT FOR FOREIGN FROM FULL FUNCTION GDSCODE "
+            "GLOBAL GRANT GROUP HAVING HOUR IN INDEX INNER INSENSITIVE INSERT INSERTING INT "
+            "INTEGER INTO IS JOIN LEADING LEFT LIKE LONG LOWER MAX MAXIMUM_SEGMENT MERGE MIN "
+            "MINUTE MONTH NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OCTET_LENGTH OF OFFSET ON "
+            "ONLY OPEN OR ORDER OUTER OVER PARAMETER PLAN POSITION POST_EVENT PRECISION PRIMARY "
+            "PROCEDURE RDB$DB_KEY RDB$RECORD_VERSION REAL RECORD_VERSION RECREATE RECURSIVE "
+            "REFERENCES REGR_AVGX REGR_AVGY REGR_COUNT REGR_INTERCEPT REGR_R2 REGR_SLOPE REGR_SXX "
+            "REGR_SXY REGR_SYY RELEASE RETURN RETURNING_VALUES RETURNS REVOKE RIGHT ROLLBACK ROW "
+            "ROW_COUNT ROWS SAVEPOINT SCROLL SECOND SELECT SENSITIVE SET SIMILAR SMALLINT SOME "
+            "SQLCODE SQLSTATE START STDDEV_POP STDDEV_SAMP SUM TABLE THEN TIME TIMESTAMP TO "
+            "TRAILING TRIGGER TRIM TRUE UNION UNIQUE UNKNOWN UPDATE UPDATING UPPER USER USING "
+            "VALUE VALUES VAR_POP VAR_SAMP VARCHAR VARIABLE VARYING VIEW WHEN WHERE WHILE WITH "
+            "YEAR")
+                                      .split(u' ');
+        return QSet<QString>(words.begin(), words.end());
+    }();
+    return reserved.contains(
+        QString(reinterpret_cast<const QChar*>(text), qsizetype(length)).toUpper());
 }
 
 QString Unquoted(const QString& text)
@@ -248,6 +280,32 @@ void TIBParser::Expect(const char* word)
         Erroneous();
 }
 
+bool TIBParser::IsName() const
+{
+    if (FCurrentCode == lxIdentifier)
+        return true;
+    return TIbLexer::IsKeywordCode(FCurrentCode) &&
+           !IsReservedWord(reinterpret_cast<const char16_t*>(FTokenText.constData()),
+                           FTokenText.size());
+}
+
+bool TIBParser::PeekIsName()
+{
+    const int32_t code = FLexer->PeekLexeme();
+    if (code == lxIdentifier)
+        return true;
+    return TIbLexer::IsKeywordCode(code) && FLexer->Text() &&
+           !IsReservedWord(FLexer->Text() + FLexer->PeekStart() - 1,
+                           FLexer->PeekEnd() - FLexer->PeekStart());
+}
+
+void TIBParser::OtherDDL()
+{
+    NewStatement(skOtherDDL);
+    if (TokensLeft())
+        ReadObjectName();
+}
+
 QString TIBParser::TokenText(bool unquote) const
 {
     return unquote ? Unquoted(FTokenText) : FTokenText;
@@ -323,7 +381,7 @@ void TIBParser::ReadObjectName()
     if (code == '(') {
         Next();
         statement->SetArgumentText(TokenText(true));
-    } else if (code == lxIdentifier) {
+    } else if (IsName()) {
         statement->SetArgumentText(TokenText(true));
     } else {
         statement->SetArgumentText(QStringLiteral("Unknown"));
@@ -455,6 +513,11 @@ void TIBParser::ClassifyStatement()
 void TIBParser::ClassifyAlter()
 {
     Next();
+    if (Is("CURRENT") && PeekIs("USER")) {
+        Next();
+        ClassifyUser(135, true);
+        return;
+    }
     if (Is("CURRENT") && (PeekIs("DATABASE") || PeekIs("SCHEMA")))
         Next();
     if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
@@ -508,6 +571,13 @@ void TIBParser::ClassifyAlter()
             SetKind(76);
     } else if (Is("USER")) {
         ClassifyUser(135);
+    } else if (Is("FUNCTION")) {
+        NewStatement(106);
+        ReadObjectName();
+    } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
+        if (Is("GLOBAL"))
+            Next();
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -585,6 +655,12 @@ void TIBParser::ClassifyCreate()
                 ReadObjectName();
                 return;
             }
+        if (Is("GLOBAL") && PeekIs("MAPPING"))
+            Next();
+        if (Is("USER") || Is("MAPPING") || Is("SEQUENCE") || Is("GENERATOR")) {
+            OtherDDL();
+            return;
+        }
         if (!Is("TRIGGER"))
             Erroneous();
         NewStatement(73);
@@ -610,11 +686,16 @@ void TIBParser::ClassifyCreate()
         ClassifyUser(134);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(124, 126);
+    } else if (Is("GLOBAL") && PeekIs("MAPPING")) {
+        Next();
+        OtherDDL();
     } else if (Is("GLOBAL")) {
         Expect("TEMPORARY");
         Expect("TABLE");
         NewStatement(23);
         ReadObjectName();
+    } else if (Is("MAPPING")) {
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -729,6 +810,13 @@ void TIBParser::ClassifyDrop()
         NewStatement(10);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(125, 127);
+    } else if (Is("FUNCTION")) {
+        NewStatement(105);
+        ReadObjectName();
+    } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
+        if (Is("GLOBAL"))
+            Next();
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -762,6 +850,13 @@ void TIBParser::ClassifyRecreate()
         ReadObjectName();
         if (TriggerStateFollows())
             SetKind(77);
+    } else if (Is("GLOBAL")) {
+        Expect("TEMPORARY");
+        Expect("TABLE");
+        NewStatement(26);
+        ReadObjectName();
+    } else if (Is("SEQUENCE") || Is("GENERATOR") || Is("FUNCTION") || Is("USER")) {
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -864,12 +959,15 @@ void TIBParser::ClassifyGrant(bool grant)
         CurrentStatement()->SetArgumentText(TokenText(true));
         return;
     }
-    if (Is("TABLE"))
+    if (Is("TABLE")) {
         Next();
-    else if (FCurrentCode != lxIdentifier) {
-        // Privileges on other objects (functions, packages …) stay unclassified
-        // so that they still run.
-        NewStatement(skUnknown);
+    } else if (!IsName()) {
+        // Privileges on other objects (functions, packages …) run as they are.
+        NewStatement(skOtherDDL);
+        if (TokensLeft()) {
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+        }
         return;
     }
     const QString name = TokenText(true);
@@ -891,7 +989,7 @@ void TIBParser::ClassifyOpen()
     if (Is("TRANSACTION")) {
         ReadTransactionClause();
         ReadObjectName();
-    } else if (FCurrentCode == lxIdentifier) {
+    } else if (IsName()) {
         CurrentStatement()->SetArgumentText(TokenText(true));
     } else {
         Erroneous();
@@ -954,11 +1052,11 @@ void TIBParser::ClassifyUpdate()
         }
         if (Is("TRANSACTION")) {
             ReadTransactionClause();
-        } else if (FCurrentCode == lxIdentifier && statement->Kind == skUpdate) {
-            statement->SetArgumentText(TokenText(true));
-            return;
         } else if (Is("RETURNING") && statement->Kind == skUpdate && Peek() == lxIdentifier) {
             SetKind(158);
+        } else if (statement->Kind == skUpdate && IsName()) {
+            statement->SetArgumentText(TokenText(true));
+            return;
         } else {
             Erroneous();
         }
@@ -976,36 +1074,53 @@ void TIBParser::ClassifyComment()
     bool afterDot = false;
     while (TokensLeft()) {
         Next();
-        if (Is("DATABASE"))
-            setKind(5);
-        else if (Is("DOMAIN"))
-            setKind(20);
-        else if (Is("EXCEPTION"))
-            setKind(83);
-        else if (Is("EXTERNAL")) {
-            Expect("FUNCTION");
-            setKind(103);
-        } else if (Is("FILTER"))
-            setKind(123);
-        else if (Is("FUNCTION"))
-            setKind(107);
-        else if (Is("PACKAGE"))
-            setKind(116);
-        else if (Is("PROCEDURE"))
-            setKind(63);
-        else if (Is("PARAMETER") && (kind == 107 || kind == 63))
-            setKind(kind == 107 ? 108 : 67);
-        else if (Is("TABLE"))
-            setKind(43);
-        else if (Is("TRIGGER"))
-            setKind(74);
-        else if (Is("VIEW"))
-            setKind(55);
-        else if (Is("COLUMN"))
-            setKind(44);
-        else if (FCurrentCode == '.')
+        if (kind < 0) {
+            // The object type comes first; objects the kind table has no kind for
+            // are commented on as they are.
+            struct {
+                const char* word;
+                int32_t kind;
+            } const objects[] = {{"DATABASE", 5},          {"DOMAIN", 20},
+                                 {"EXCEPTION", 83},        {"FILTER", 123},
+                                 {"PACKAGE", 116},         {"TABLE", 43},
+                                 {"TRIGGER", 74},          {"VIEW", 55},
+                                 {"COLUMN", 44},           {"PARAMETER", 67},
+                                 {"SEQUENCE", skOtherDDL}, {"GENERATOR", skOtherDDL},
+                                 {"INDEX", skOtherDDL},    {"ROLE", skOtherDDL},
+                                 {"USER", skOtherDDL},     {"COLLATION", skOtherDDL}};
+            int32_t found = -1;
+            for (const auto& o : objects)
+                if (Is(o.word))
+                    found = o.kind;
+            if (found >= 0) {
+                setKind(found);
+            } else if (Is("EXTERNAL")) {
+                Expect("FUNCTION");
+                setKind(103);
+            } else if (Is("FUNCTION") || Is("PROCEDURE")) {
+                const bool function = Is("FUNCTION");
+                if (PeekIs("PARAMETER")) {
+                    Next();
+                    setKind(function ? 108 : 67);
+                } else {
+                    setKind(function ? 107 : 63);
+                }
+            } else if (Is("CHARACTER")) {
+                Expect("SET");
+                setKind(skOtherDDL);
+            } else {
+                Erroneous();
+            }
+            continue;
+        }
+        if (FCurrentCode == '.') {
             afterDot = true;
-        else if (Is("IS")) {
+        } else if (Is("IS")) {
+            if (kind == skOtherDDL) {
+                if (Next() != lxString && !Is("NULL"))
+                    Erroneous();
+                return;
+            }
             auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement());
             if (!statement)
                 Erroneous();
@@ -1021,15 +1136,18 @@ void TIBParser::ClassifyComment()
             else
                 Erroneous();
             return;
-        } else if (kind >= 0 && (FCurrentCode == lxIdentifier ||
-                                 (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot))) {
-            // A name after "." may be a non-reserved keyword (a column NAME).
-            auto* statement = static_cast<TIFDescribeStatement*>(CurrentStatement());
+        } else if (IsName() || (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot)) {
+            // A name after "." may be a reserved word (a column NAME). Of a column
+            // or parameter the name before the last "." is the owner: a table, or
+            // a routine, which may stand in a package.
             const bool owned = kind == 44 || kind == 67 || kind == 108;
-            if (owned && !afterDot && Peek() == '.')
-                statement->OwnerName = TokenText(true);
-            else
-                statement->SetArgumentText(TokenText(true));
+            if (owned && Peek() == '.') {
+                if (auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement()))
+                    statement->OwnerName = TokenText(true);
+            } else {
+                CurrentStatement()->SetArgumentText(TokenText(true));
+            }
+            afterDot = false;
         } else {
             Erroneous();
         }
@@ -1065,30 +1183,28 @@ void TIBParser::ClassifySet()
     }
 }
 
-void TIBParser::ClassifyUser(int32_t kind)
+void TIBParser::ClassifyUser(int32_t kind, bool current)
 {
     auto* user = static_cast<TIFUserStatement*>(NewStatement(kind));
-    ReadObjectName();
+    if (current) {
+        // ALTER CURRENT USER: the login of the session.
+        if (FDatabase)
+            user->SetArgumentText(FDatabase->Login());
+    } else {
+        ReadObjectName();
+    }
     if (!TokensLeft()) {
         // Firebird 3 creates users without attributes; altering needs one.
         if (kind == 135 || !(FDatabase && FDatabase->IsFirebird3Capable()))
             Erroneous();
         return;
     }
-    bool afterNameOrSet = true;
     bool afterString = false;
     while (TokensLeft()) {
         const int32_t code = Next();
-        if (code == lxTerminator) {
+        if (code == lxTerminator || Is("SET") || Is("ACTIVE") || Is("INACTIVE"))
             continue;
-        }
-        if (Is("SET")) {
-            afterNameOrSet = true;
-            continue;
-        }
         if (Is("PASSWORD")) {
-            if (kind == 134 && !afterNameOrSet)
-                Erroneous();
             user->Password = Unquoted(ReadString());
         } else if (Is("FIRSTNAME") || Is("MIDDLENAME") || Is("LASTNAME")) {
             // As identifiers (dialect 1) these words count only after a string.
@@ -1102,12 +1218,32 @@ void TIBParser::ClassifyUser(int32_t kind)
                 user->MiddleName = value;
             else
                 user->LastName = value;
+        } else if (Is("USING")) {
+            Expect("PLUGIN");
+            Next();
+            if (!IsName())
+                Erroneous();
+        } else if (Is("TAGS")) {
+            ReadTagList();
+        } else if (Is("GRANT") || Is("REVOKE")) {
+            Expect("ADMIN");
+            Expect("ROLE");
         } else {
             Erroneous();
         }
-        afterNameOrSet = false;
         afterString = true;
     }
+}
+
+// TAGS ( name = 'value' [, …] [, DROP name …] ): passed over as a whole.
+void TIBParser::ReadTagList()
+{
+    if (Next() != '(')
+        Erroneous();
+    while (TokensLeft())
+        if (Next() == ')')
+            return;
+    Erroneous();
 }
 
 bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
@@ -1331,6 +1467,19 @@ void TIBParser::ParseTransactionOptions()
         }
         pendingTables.clear();
     };
+    // The option after NO, at the current token.
+    auto readNo = [&] {
+        if (Is("WAIT")) {
+            add(QStringLiteral("nowait"));
+        } else if (Is("AUTO")) {
+            Expect("UNDO");
+            add(QStringLiteral("no_auto_undo"));
+        } else if (Is("SAVEPOINT")) {
+            add(QStringLiteral("no_savepoint"));
+        } else {
+            Erroneous();
+        }
+    };
     bool first = true;
     bool reserving = false;
     while (TokensLeft()) {
@@ -1385,9 +1534,13 @@ void TIBParser::ParseTransactionOptions()
                     Next();
                     add(QStringLiteral("rec_version"));
                 } else if (PeekIs("NO")) {
+                    // NO RECORD_VERSION, or the next option (NO WAIT …).
                     Next();
-                    Expect("RECORD_VERSION");
-                    add(QStringLiteral("no_rec_version"));
+                    Next();
+                    if (Is("RECORD_VERSION"))
+                        add(QStringLiteral("no_rec_version"));
+                    else
+                        readNo();
                 }
             } else {
                 Erroneous();
@@ -1396,16 +1549,7 @@ void TIBParser::ParseTransactionOptions()
             add(QStringLiteral("wait"));
         } else if (Is("NO")) {
             Next();
-            if (Is("WAIT")) {
-                add(QStringLiteral("nowait"));
-            } else if (Is("AUTO")) {
-                Expect("UNDO");
-                add(QStringLiteral("no_auto_undo"));
-            } else if (Is("SAVEPOINT")) {
-                add(QStringLiteral("no_savepoint"));
-            } else {
-                Erroneous();
-            }
+            readNo();
         } else if (Is("ISOLATION")) {
             Expect("LEVEL");
             if (!PeekIs("SNAPSHOT") && !PeekIs("READ"))

@@ -112,7 +112,12 @@ private:
     void ClassifyCommitRollback(bool commit);
     void ClassifyDeclare();
     void ClassifyOpen();
-    void ClassifyUser(int32_t kind);
+    void ClassifyUser(int32_t kind, bool current = false);
+    // A statement of the kind table's "–" cells: the generic kind and the name.
+    void OtherDDL();
+    bool IsName() const;
+    bool PeekIsName();
+    void ReadTagList();
     void ClassifyConnect();
     void ClassifyCreateDatabase();
     void ClassifyAlterDatabase(const QString& word);

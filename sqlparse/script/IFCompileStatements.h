@@ -14,6 +14,8 @@ enum : int32_t {
     skDropDatabase = 3,
     skReconnect = 4,
     skCommentDatabase = 5,
+    // A data-definition statement the kind table has no kind for: executed as it is.
+    skOtherDDL = 35,
     skSetNames = 7,
     skSetSqlDialect = 8,
     skExecuteProcedure = 66,
