@@ -68,8 +68,98 @@ QString Unquoted(const QString& text)
     return inner.replace(QString(2, quote), QString(quote));
 }
 
-// The dynamic symbol names of an ELF or PE library are plain strings in the
-// file; the client API's attach entry must be among them.
+// Reads count bytes at offset, or nothing when the file holds fewer.
+QByteArray ReadAt(QFile& file, qint64 offset, qint64 count)
+{
+    if (offset < 0 || count < 0 || offset > file.size() || count > file.size() - offset ||
+        !file.seek(offset))
+        return QByteArray();
+    QByteArray data = file.read(count);
+    return data.size() == count ? data : QByteArray();
+}
+
+// Little- or big-endian unsigned fields of an ELF record.
+uint64_t Field(const QByteArray& data, qsizetype offset, int size, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        const uint8_t byte = uint8_t(data.at(offset + (bigEndian ? i : size - 1 - i)));
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// Whether an ELF shared object defines symbol in its dynamic symbol table. Only
+// the header, the section table, the dynamic symbols and their names are read,
+// each checked against the size of the file and a bound.
+bool ElfExports(QFile& file, const QByteArray& symbol, QString& problem)
+{
+    constexpr qint64 limit = 64 << 20;
+    const QByteArray header = ReadAt(file, 0, 64);
+    if (header.size() < 52 || !header.startsWith("\x7F" "ELF")) {
+        problem = QStringLiteral("it is no ELF library");
+        return false;
+    }
+    const bool wide = header.at(4) == 2;
+    const bool big = header.at(5) == 2;
+    if ((header.at(4) != 1 && !wide) || (header.at(5) != 1 && !big)) {
+        problem = QStringLiteral("its ELF header is damaged");
+        return false;
+    }
+    const uint64_t sectionTable = Field(header, wide ? 0x28 : 0x20, wide ? 8 : 4, big);
+    const uint64_t entrySize = Field(header, wide ? 0x3A : 0x2E, 2, big);
+    const uint64_t sections = Field(header, wide ? 0x3C : 0x30, 2, big);
+    if (entrySize != (wide ? 64u : 40u) || sections == 0 || sectionTable > uint64_t(limit)) {
+        problem = QStringLiteral("it has no section table");
+        return false;
+    }
+    const QByteArray table = ReadAt(file, qint64(sectionTable), qint64(entrySize * sections));
+    if (table.isEmpty()) {
+        problem = QStringLiteral("its section table is damaged");
+        return false;
+    }
+    struct TSection {
+        uint32_t Type = 0, Link = 0;
+        uint64_t Offset = 0, Size = 0;
+    };
+    auto section = [&](uint64_t index) {
+        const qsizetype at = qsizetype(index * entrySize);
+        TSection s;
+        s.Type = uint32_t(Field(table, at + 4, 4, big));
+        s.Offset = Field(table, at + (wide ? 0x18 : 0x10), wide ? 8 : 4, big);
+        s.Size = Field(table, at + (wide ? 0x20 : 0x14), wide ? 8 : 4, big);
+        s.Link = uint32_t(Field(table, at + (wide ? 0x28 : 0x18), 4, big));
+        return s;
+    };
+    constexpr uint32_t dynamicSymbols = 11;
+    const qsizetype symbolSize = wide ? 24 : 16;
+    for (uint64_t i = 0; i < sections; ++i) {
+        const TSection symbols = section(i);
+        if (symbols.Type != dynamicSymbols || symbols.Link >= sections)
+            continue;
+        const TSection names = section(symbols.Link);
+        if (symbols.Size > uint64_t(limit) || names.Size > uint64_t(limit))
+            break;
+        const QByteArray entries = ReadAt(file, qint64(symbols.Offset), qint64(symbols.Size));
+        const QByteArray strings = ReadAt(file, qint64(names.Offset), qint64(names.Size));
+        if (entries.isEmpty() || strings.isEmpty())
+            break;
+        for (qsizetype at = 0; at + symbolSize <= entries.size(); at += symbolSize) {
+            const uint64_t name = Field(entries, at, 4, big);
+            const uint64_t index = Field(entries, at + (wide ? 6 : 14), 2, big);
+            // Defined symbols only: a program that calls the client API imports it.
+            if (index == 0 || name + uint64_t(symbol.size()) >= uint64_t(strings.size()))
+                continue;
+            if (strings.mid(qsizetype(name), symbol.size() + 1) == symbol + '\0')
+                return true;
+        }
+        problem = QStringLiteral("it does not export %1").arg(QString::fromLatin1(symbol));
+        return false;
+    }
+    problem = QStringLiteral("it has no readable dynamic symbols");
+    return false;
+}
+
 bool DefaultClientLibraryCheck(const QString& path, QString* message)
 {
     const QFileInfo info(path);
@@ -84,18 +174,11 @@ bool DefaultClientLibraryCheck(const QString& path, QString* message)
             *message = QStringLiteral("Client library \"%1\" cannot be read.").arg(path);
         return false;
     }
-    static const QByteArray symbol("isc_attach_database");
-    QByteArray carry;
-    while (!file.atEnd()) {
-        const QByteArray block = carry + file.read(1 << 20);
-        if (block.contains(symbol))
-            return true;
-        carry = block.right(symbol.size());
-    }
+    QString problem;
+    if (ElfExports(file, QByteArrayLiteral("isc_attach_database"), problem))
+        return true;
     if (message)
-        *message = QStringLiteral(
-                       "\"%1\" is not a client library: it does not export isc_attach_database.")
-                       .arg(path);
+        *message = QStringLiteral("\"%1\" is not a client library: %2.").arg(path, problem);
     return false;
 }
 
@@ -498,8 +581,7 @@ void TIBParser::ClassifyStatement()
         auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
         if (!statement)
             statement = NewStatement(skUnknown);
-        const int32_t kind = dynamic_cast<const EClientLibrary*>(&e) ? skErroneous : skUnknown;
-        statement->Kind = uint8_t(kind);
+        statement->Kind = skUnknown;
         statement->ErrorText = e.Message();
     } catch (const std::exception& e) {
         auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
@@ -1265,12 +1347,8 @@ bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
     } else if (Is("KEY")) {
         db->SetSSHKeyFile(Unquoted(ReadString()));
     } else if (exact("CLIENT")) {
-        const QString library = Unquoted(ReadString());
-        QString message;
-        const TClientLibraryCheck& check = ClientLibraryCheck();
-        if (check && !check(library, &message))
-            throw EClientLibrary(message);
-        db->ClientLibrary = library;
+        // The file is looked at when the statement runs, not while the script is parsed.
+        db->ClientLibrary = Unquoted(ReadString());
     } else if (exact("HTTPPROXY")) {
         db->SetHTTPTunnel(Unquoted(ReadString()));
     } else if (exact("SSHHOST")) {

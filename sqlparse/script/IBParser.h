@@ -24,9 +24,10 @@ public:
     using EErroneous::EErroneous;
 };
 
-// Answers whether a file is a client library: it exists and exports the
-// client API. The default reads the file's dynamic symbol names without
-// loading it.
+// Answers whether a file is a client library: an ELF shared object that
+// exports the client API's attach entry. The default reads only the file's
+// header, section table and dynamic symbols, without loading it. A script
+// asks it when it runs the statement with the CLIENT clause, never the parse.
 using TClientLibraryCheck = std::function<bool(const QString& path, QString* message)>;
 TClientLibraryCheck& ClientLibraryCheck();
 

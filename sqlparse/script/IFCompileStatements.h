@@ -97,6 +97,8 @@ public:
     void SetSSHPassword(const QString& value);
     void SetHTTPTunnel(const QString& value);
     void SetSSHPort(int32_t value) { SSHPort = value; }
+    // A named client library must be one (EClientLibrary otherwise).
+    void CheckRunnable() const override;
 
     QString ClientLibrary;
     int32_t SQLDialect = 0;

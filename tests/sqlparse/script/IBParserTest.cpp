@@ -8,8 +8,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using namespace harlock;
 
@@ -288,10 +291,27 @@ TEST(IBParser, ConnectClauses)
         EXPECT_EQ(parsed[0].kind, skUnknown);
         EXPECT_EQ(parsed[0].error, QStringLiteral("Erroneous statement!"));
     }
-    // A client library must exist and export the client API.
+    // The parse only records the client library: the file is looked at when the
+    // statement runs.
+    int checks = 0;
+    const TClientLibraryCheck saved = ClientLibraryCheck();
+    ClientLibraryCheck() = [&](const QString&, QString*) {
+        ++checks;
+        return false;
+    };
     auto parsed = Parse(parser, QStringLiteral("CONNECT 'srv:db' CLIENT '/nonexistent/lib.so';"));
-    EXPECT_EQ(parsed[0].kind, skErroneous);
-    EXPECT_TRUE(parsed[0].error.contains(QStringLiteral("/nonexistent/lib.so")));
+    ClientLibraryCheck() = saved;
+    EXPECT_EQ(parsed[0].kind, skConnect);
+    EXPECT_TRUE(parsed[0].error.isEmpty());
+    EXPECT_EQ(checks, 0);
+    db = dynamic_cast<TIFDatabaseStatement*>(parser.GetIFStatement(0));
+    EXPECT_EQ(db->ClientLibrary, QStringLiteral("/nonexistent/lib.so"));
+    try {
+        db->CheckRunnable();
+        FAIL() << "no exception";
+    } catch (const EClientLibrary& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/nonexistent/lib.so")));
+    }
 }
 
 TEST(IBParser, CreateDatabaseClauses)
@@ -787,6 +807,65 @@ TEST(IBParser, AcceptedStatementsRunOnTheServer)
     for (const char* n : {"1", "2", "3"})
         db.exec(QStringLiteral("DROP USER ") + prefix + QString::fromLatin1(n));
     EXPECT_TRUE(db.drop());
+}
+
+} // namespace
+
+namespace {
+
+TEST(IBParser, ClientLibraryCheckReadsOnlyTheDynamicSymbols)
+{
+    // The client library this test runs with exports the attach entry; the test
+    // program only imports it.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&isc_attach_database), &info), 0);
+    const QString client = QString::fromLocal8Bit(info.dli_fname);
+    QFile clientFile(client);
+    ASSERT_TRUE(clientFile.open(QIODevice::ReadOnly));
+    const QByteArray head = clientFile.read(64);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray farTable = head;
+    // 64-bit little-endian: the section table far beyond the end of the file.
+    for (int i = 0; i < 8; ++i)
+        farTable[0x28 + i] = char(i == 7 ? 0x7F : 0xFF);
+    QByteArray manySections = head;
+    manySections[0x3C] = char(0xFF);
+    manySections[0x3D] = char(0xFF);
+
+    struct {
+        const char* name;
+        QString path;
+        bool accepted;
+        const char* message;
+    } const cases[] = {
+        {"the client library", client, true, ""},
+        {"a program that calls the client", QCoreApplication::applicationFilePath(), false,
+         "does not export isc_attach_database"},
+        {"a missing file", dir.filePath(QStringLiteral("none.so")), false, "does not exist"},
+        {"a folder", dir.path(), false, "does not exist"},
+        {"an empty file", write("empty.so", QByteArray()), false, "no ELF library"},
+        {"a text file", write("text.so", QByteArray("isc_attach_database\n").repeated(100)),
+         false, "no ELF library"},
+        {"a cut header", write("cut.so", head.left(20)), false, "no ELF library"},
+        {"only the header", write("header.so", head), false, "section table is damaged"},
+        {"a section table far away", write("far.so", farTable), false, "no section table"},
+        {"more sections than the file holds", write("many.so", manySections), false,
+         "section table is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message;
+        EXPECT_EQ(ClientLibraryCheck()(c.path, &message), c.accepted);
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.message))) << message.toStdString();
+    }
 }
 
 } // namespace
