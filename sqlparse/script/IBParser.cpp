@@ -61,6 +61,8 @@ bool IsReservedWord(const char16_t* text, int64_t length)
 
 QString Unquoted(const QString& text)
 {
+    if (IsQuoteLiteral(text))
+        return text.mid(3, text.size() - 5);
     if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
         return text;
     const QChar quote = text.at(0);

@@ -1,5 +1,7 @@
 #include "sqlparse/script/IBStatementParser.h"
 
+#include "sqlparse/script/IbLexer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -458,24 +460,6 @@ void TIBStatementParser::SkipTo(const char16_t* closing, int64_t closingLength, 
         PassOver();
 }
 
-// The closing character of a q'…' literal opened by c.
-namespace {
-char16_t QuoteClosing(char16_t c)
-{
-    switch (c) {
-    case u'(':
-        return u')';
-    case u'[':
-        return u']';
-    case u'{':
-        return u'}';
-    case u'<':
-        return u'>';
-    default:
-        return c;
-    }
-}
-} // namespace
 
 void TIBStatementParser::ReadStatement(bool& endOfText)
 {
@@ -518,7 +502,7 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
         // q'…' literals: the text up to the closing character and a quote.
         if ((token[0] == u'q' || token[0] == u'Q') && token[1] == u'\'' && token[2] != 0 &&
             !StartsWithTerminator(token)) {
-            const char16_t closing[2] = {QuoteClosing(token[2]), u'\''};
+            const char16_t closing[2] = {QuoteLiteralClosing(token[2]), u'\''};
             FReadPosition += 3;
             FCurrentPosition += 3;
             SkipTo(closing, 2, 2);

@@ -182,6 +182,8 @@ inline bool IsDigit(char16_t c)
 
 QString Unquote(const QString& text)
 {
+    if (IsQuoteLiteral(text))
+        return text.mid(3, text.size() - 5);
     if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
         return text;
     const QChar quote = text.at(0);
@@ -190,6 +192,29 @@ QString Unquote(const QString& text)
 }
 
 } // namespace
+
+char16_t QuoteLiteralClosing(char16_t open)
+{
+    switch (open) {
+    case u'(':
+        return u')';
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u'<':
+        return u'>';
+    default:
+        return open;
+    }
+}
+
+bool IsQuoteLiteral(const QString& text)
+{
+    return text.size() >= 5 && (text.at(0) == u'q' || text.at(0) == u'Q') && text.at(1) == u'\'' &&
+           text.endsWith(u'\'') &&
+           text.at(text.size() - 2).unicode() == QuoteLiteralClosing(text.at(2).unicode());
+}
 
 TIbLexer::TIbLexer() = default;
 
@@ -294,7 +319,9 @@ int32_t TIbLexer::ReadToken()
         code = lxTerminator;
     } else {
         const char16_t c = PeekChar();
-        if (c == u'\'' || c == u'"') {
+        if ((c == u'q' || c == u'Q') && PeekCharAt(1) == u'\'' && PeekCharAt(2) != 0) {
+            code = ReadQuoteLiteral();
+        } else if (c == u'\'' || c == u'"') {
             NextChar();
             int64_t inner = 0;
             code = lxMalformed;
@@ -381,6 +408,26 @@ int32_t TIbLexer::ReadToken()
     FPreviousCode = FCurrentCode;
     FCurrentCode = code;
     return code;
+}
+
+// q'<open>…<close>': the closing character is the partner of an opening
+// bracket, else the opening character itself; quotes inside stay as written.
+int32_t TIbLexer::ReadQuoteLiteral()
+{
+    NextChar();
+    NextChar();
+    const char16_t open = NextChar();
+    const char16_t close = QuoteLiteralClosing(open);
+    for (;;) {
+        const char16_t d = PeekChar();
+        if (d == 0)
+            return lxMalformed;
+        NextChar();
+        if (d == close && PeekChar() == u'\'') {
+            NextChar();
+            return lxString;
+        }
+    }
 }
 
 int32_t TIbLexer::ReadWord()

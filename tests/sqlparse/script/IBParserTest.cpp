@@ -727,6 +727,13 @@ TEST(IBParser, StatementsTheServerAcceptsAreClassified)
     EXPECT_EQ(ta->Parameters, (QStringList{"write", "read_committed", "nowait"}));
     EXPECT_EQ(tb->Parameters, (QStringList{"write", "nowait", "read_committed"}));
 
+    // A password in a q'…' literal comes back as its text.
+    TIBParser quoted;
+    Parse(quoted, QStringLiteral("CREATE USER U9 PASSWORD q'{it's}';"));
+    auto* user = dynamic_cast<TIFUserStatement*>(quoted.GetIFStatement(0));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->Password, QStringLiteral("it's"));
+
     // ALTER CURRENT USER names the session's login.
     TIBParser current;
     auto parsed = Parse(current, QStringLiteral("ALTER CURRENT USER SET FIRSTNAME 'Me';"));
