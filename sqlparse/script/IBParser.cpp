@@ -111,10 +111,11 @@ bool ElfExports(QFile& file, const QByteArray& symbol, QString& problem)
     const uint64_t sectionTable = Field(header, wide ? 0x28 : 0x20, wide ? 8 : 4, big);
     const uint64_t entrySize = Field(header, wide ? 0x3A : 0x2E, 2, big);
     const uint64_t sections = Field(header, wide ? 0x3C : 0x30, 2, big);
-    if (entrySize != (wide ? 64u : 40u) || sections == 0 || sectionTable > uint64_t(limit)) {
+    if (entrySize != (wide ? 64u : 40u) || sections == 0 || sectionTable == 0) {
         problem = QStringLiteral("it has no section table");
         return false;
     }
+    // At most 65,535 entries of 64 bytes; offsets beyond the file read nothing.
     const QByteArray table = ReadAt(file, qint64(sectionTable), qint64(entrySize * sections));
     if (table.isEmpty()) {
         problem = QStringLiteral("its section table is damaged");

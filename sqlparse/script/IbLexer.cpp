@@ -432,7 +432,16 @@ int32_t TIbLexer::ReadQuoteLiteral()
 
 int32_t TIbLexer::ReadWord()
 {
+    // ASCII word characters are passed in place (a word holds no line break);
+    // the rest, and text a provider adds, one by one.
     int64_t n = 0;
+    for (int64_t i = FCurrentPosition - 1; FText && i >= 0 && i < FTextLength; ++i, ++n) {
+        const char16_t c = FText[i];
+        if (c >= 128 || !IsIdentChar(c))
+            break;
+    }
+    FCurrentPosition += n;
+    FColumn += int32_t(n);
     while (IsIdentChar(PeekChar())) {
         NextChar();
         ++n;

@@ -620,6 +620,32 @@ TEST(IBParser, StatementTextsReadInAnyOrder)
     running.ParseStream(&buffer, nullptr);
     EXPECT_EQ(handed, expected);
 
+    // A statement longer than the kept text is read back from the script while the
+    // parse reads on from the same device.
+    QStringList around;
+    QString script;
+    for (int i = 0; i < 3000; ++i) {
+        around << QStringLiteral("SELECT 'Ä%1 😀' FROM T").arg(i);
+        script += around.back() + QStringLiteral(";\n");
+        if (i == 1500) {
+            around << QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QString(300000, u'ж') + QString(300000, u'é'));
+            script += around.back() + QStringLiteral(";\n");
+        }
+    }
+    QBuffer mixed;
+    mixed.setData(script.toUtf8());
+    mixed.open(QIODevice::ReadOnly);
+    TIBParser interleaved;
+    interleaved.ScriptCharset = ctUtf8;
+    QStringList texts;
+    interleaved.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
+        texts << statement->GetSQLText();
+    };
+    interleaved.ParseStream(&mixed, nullptr);
+    ASSERT_EQ(texts.size(), around.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(texts[i], around[i]) << i;
+
     // After the parse: in order, backwards and at random.
     buffer.seek(0);
     TIBParser parser;
@@ -863,7 +889,7 @@ TEST(IBParser, ClientLibraryCheckReadsOnlyTheDynamicSymbols)
          false, "no ELF library"},
         {"a cut header", write("cut.so", head.left(20)), false, "no ELF library"},
         {"only the header", write("header.so", head), false, "section table is damaged"},
-        {"a section table far away", write("far.so", farTable), false, "no section table"},
+        {"a section table far away", write("far.so", farTable), false, "section table is damaged"},
         {"more sections than the file holds", write("many.so", manySections), false,
          "section table is damaged"},
     };
