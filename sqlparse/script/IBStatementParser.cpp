@@ -460,7 +460,6 @@ void TIBStatementParser::SkipTo(const char16_t* closing, int64_t closingLength, 
         PassOver();
 }
 
-
 void TIBStatementParser::ReadStatement(bool& endOfText)
 {
     FStack.clear();

@@ -280,7 +280,8 @@ TEST(BaseScript, ClientLibraryIsCheckedWhenItsStatementRuns)
                                    "SELECT 1 FROM T;"));
     EXPECT_EQ(script.Executed, QStringList{"SELECT 1 FROM T"});
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("/nonexistent/libfb.so"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("/nonexistent/libfb.so")))
+        << errors[0].toStdString();
 }
 
 } // namespace

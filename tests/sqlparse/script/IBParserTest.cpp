@@ -575,7 +575,9 @@ TEST(IBParser, StatementTextsLeaveTheTerminatorOut)
         {"backup statements",
          "alter database begin backup;alter database end backup;",
          {"alter database begin backup", "alter database end backup"}},
-        {"no final terminator", "select 1 from t;\nselect 2 from t", {"select 1 from t", "select 2 from t"}},
+        {"no final terminator",
+         "select 1 from t;\nselect 2 from t",
+         {"select 1 from t", "select 2 from t"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,7 +630,8 @@ TEST(IBParser, StatementTextsReadInAnyOrder)
         around << QStringLiteral("SELECT 'Ä%1 😀' FROM T").arg(i);
         script += around.back() + QStringLiteral(";\n");
         if (i == 1500) {
-            around << QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QString(300000, u'ж') + QString(300000, u'é'));
+            around << QStringLiteral("INSERT INTO T VALUES ('%1')")
+                          .arg(QString(300000, u'ж') + QString(300000, u'é'));
             script += around.back() + QStringLiteral(";\n");
         }
     }
@@ -682,8 +685,8 @@ struct AcceptedCase {
 const AcceptedCase AcceptedStatements[] = {
     {"CREATE OR ALTER USER HARLOCK_U1 PASSWORD 'pw1'", skOtherDDL, "HARLOCK_U1", ""},
     {"CREATE USER HARLOCK_U2 PASSWORD 'pw2' USING PLUGIN Srp", 134, "HARLOCK_U2", ""},
-    {"ALTER USER HARLOCK_U2 FIRSTNAME 'Ann' TAGS (dept = 'sales', floor = '2')", 135,
-     "HARLOCK_U2", ""},
+    {"ALTER USER HARLOCK_U2 FIRSTNAME 'Ann' TAGS (dept = 'sales', floor = '2')", 135, "HARLOCK_U2",
+     ""},
     {"ALTER USER HARLOCK_U2 SET INACTIVE TAGS (DROP floor)", 135, "HARLOCK_U2", ""},
     {"ALTER USER HARLOCK_U2 ACTIVE GRANT ADMIN ROLE", 135, "HARLOCK_U2", ""},
     {"ALTER USER HARLOCK_U2 REVOKE ADMIN ROLE", 135, "HARLOCK_U2", ""},
@@ -708,8 +711,8 @@ const AcceptedCase AcceptedStatements[] = {
      "F_HARLOCK", ""},
     {"COMMENT ON FUNCTION PARAMETER F_HARLOCK.X IS 'x'", 108, "X", "F_HARLOCK"},
     {"GRANT EXECUTE ON FUNCTION F_HARLOCK TO PUBLIC", skOtherDDL, "F_HARLOCK", ""},
-    {"RECREATE FUNCTION F_HARLOCK RETURNS INTEGER AS BEGIN RETURN 1; END", skOtherDDL,
-     "F_HARLOCK", ""},
+    {"RECREATE FUNCTION F_HARLOCK RETURNS INTEGER AS BEGIN RETURN 1; END", skOtherDDL, "F_HARLOCK",
+     ""},
     {"DROP FUNCTION F_HARLOCK", 105, "F_HARLOCK", ""},
     {"COMMENT ON SEQUENCE S_HARLOCK IS 'seq'", skOtherDDL, "S_HARLOCK", ""},
     {"COMMENT ON CHARACTER SET UTF8 IS NULL", skOtherDDL, "UTF8", ""},
@@ -885,8 +888,8 @@ TEST(IBParser, ClientLibraryCheckReadsOnlyTheDynamicSymbols)
         {"a missing file", dir.filePath(QStringLiteral("none.so")), false, "does not exist"},
         {"a folder", dir.path(), false, "does not exist"},
         {"an empty file", write("empty.so", QByteArray()), false, "no ELF library"},
-        {"a text file", write("text.so", QByteArray("isc_attach_database\n").repeated(100)),
-         false, "no ELF library"},
+        {"a text file", write("text.so", QByteArray("isc_attach_database\n").repeated(100)), false,
+         "no ELF library"},
         {"a cut header", write("cut.so", head.left(20)), false, "no ELF library"},
         {"only the header", write("header.so", head), false, "section table is damaged"},
         {"a section table far away", write("far.so", farTable), false, "section table is damaged"},
