@@ -12,10 +12,11 @@
 namespace harlock {
 
 // Cuts SQL script text into statements at the current terminator, passing over
-// comments, quoted texts (also q'…' literals) under every terminator and, under
-// ";", the PSQL blocks BEGIN…END, CASE…END and DECLARE…";". Works on a fixed buffer that the owner
-// refills on demand, so memory stays constant whatever the script size. Positions are 1-based
-// character positions in the whole script.
+// comments and quoted texts (also q'…' literals) under every terminator and,
+// under ";", the PSQL blocks BEGIN…END, CASE…END and DECLARE…";". Works on a
+// fixed buffer that the owner refills on demand, so memory stays constant
+// whatever the script size. Positions are 1-based character positions in the
+// whole script.
 class TIBStatementParser {
 public:
     static constexpr int64_t BufferSize = 102452;
