@@ -280,10 +280,13 @@ TResult SplitRun(const QString& path, bool texts)
     return r;
 }
 
-// The parser over the file as a script run reads it: every statement is handed
-// over while the parse goes on; with texts the handler takes its text, as the
-// run does to execute it.
-TResult ParseRun(const QString& path, bool texts)
+// When the texts of the statements are taken: never, while the parse hands each
+// statement over (as a script run does), or in order after the parse (as a run
+// after the background parse does).
+enum TTexts { tNone, tWhileParsing, tAfterParsing };
+
+// The parser over the file; after the parse only the reading back is timed.
+TResult ParseRun(const QString& path, TTexts texts)
 {
     TResult r;
     QFile file(path);
@@ -294,38 +297,26 @@ TResult ParseRun(const QString& path, bool texts)
     parser.ClientDirectives = true;
     parser.ScriptCharset = ctUtf8;
     qint64 characters = 0;
-    parser.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
-        ++r.Count;
-        if (texts && statement)
-            characters += statement->GetSQLText().size();
-    };
-    const auto started = std::chrono::steady_clock::now();
-    parser.ParseStream(&file, nullptr);
-    r.Seconds = Seconds(started);
-    if (texts && characters == 0)
-        r.Count = 0;
-    return r;
-}
-
-// The statements of a finished parse read back in order, as a run after the
-// background parse does.
-TResult ReadBack(const QString& path)
-{
-    TResult r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return r;
-    r.Bytes = file.size();
-    TIBParser parser;
-    parser.ClientDirectives = true;
-    parser.ScriptCharset = ctUtf8;
-    parser.ParseStream(&file, nullptr);
-    const auto started = std::chrono::steady_clock::now();
-    QString text;
-    for (int64_t i = 0, n = parser.GetStatementCount(); i < n; ++i)
-        if (parser.GetStatementText(i, text) && !text.isEmpty())
+    if (texts != tAfterParsing)
+        parser.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
             ++r.Count;
+            if (texts == tWhileParsing && statement)
+                characters += statement->GetSQLText().size();
+        };
+    auto started = std::chrono::steady_clock::now();
+    parser.ParseStream(&file, nullptr);
+    if (texts == tAfterParsing) {
+        started = std::chrono::steady_clock::now();
+        QString text;
+        for (int64_t i = 0, n = parser.GetStatementCount(); i < n; ++i)
+            if (parser.GetStatementText(i, text)) {
+                ++r.Count;
+                characters += text.size();
+            }
+    }
     r.Seconds = Seconds(started);
+    if (texts != tNone && characters == 0)
+        r.Count = 0;
     return r;
 }
 
@@ -343,9 +334,9 @@ int Texts(const QString& path)
     };
     const TResult split = best([&] { return SplitRun(path, false); });
     const TResult splitTexts = best([&] { return SplitRun(path, true); });
-    const TResult parse = best([&] { return ParseRun(path, false); });
-    const TResult parseTexts = best([&] { return ParseRun(path, true); });
-    const TResult back = ReadBack(path);
+    const TResult parse = best([&] { return ParseRun(path, tNone); });
+    const TResult parseTexts = best([&] { return ParseRun(path, tWhileParsing); });
+    const TResult back = ParseRun(path, tAfterParsing);
     const double mb = double(split.Bytes) / (1 << 20);
     const double withTexts = mb / splitTexts.Seconds;
     const double ratio = splitTexts.Seconds / split.Seconds;

@@ -604,23 +604,27 @@ QString LongScript(QStringList& expected)
     return script;
 }
 
+// The text of each statement of a UTF-8 script as the parse hands it over.
+QStringList TextsWhileParsing(const QString& script)
+{
+    QBuffer buffer;
+    buffer.setData(script.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    TIBParser parser;
+    parser.ScriptCharset = ctUtf8;
+    QStringList texts;
+    parser.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
+        texts << statement->GetSQLText();
+    };
+    parser.ParseStream(&buffer, nullptr);
+    return texts;
+}
+
 TEST(IBParser, StatementTextsReadInAnyOrder)
 {
     QStringList expected;
-    const QByteArray bytes = LongScript(expected).toUtf8();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-
-    // While the parse runs, each statement as it is handed over.
-    TIBParser running;
-    running.ScriptCharset = ctUtf8;
-    QStringList handed;
-    running.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
-        handed << statement->GetSQLText();
-    };
-    running.ParseStream(&buffer, nullptr);
-    EXPECT_EQ(handed, expected);
+    const QString longScript = LongScript(expected);
+    EXPECT_EQ(TextsWhileParsing(longScript), expected);
 
     // A statement longer than the kept text is read back from the script while the
     // parse reads on from the same device.
@@ -635,22 +639,15 @@ TEST(IBParser, StatementTextsReadInAnyOrder)
             script += around.back() + QStringLiteral(";\n");
         }
     }
-    QBuffer mixed;
-    mixed.setData(script.toUtf8());
-    mixed.open(QIODevice::ReadOnly);
-    TIBParser interleaved;
-    interleaved.ScriptCharset = ctUtf8;
-    QStringList texts;
-    interleaved.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
-        texts << statement->GetSQLText();
-    };
-    interleaved.ParseStream(&mixed, nullptr);
+    const QStringList texts = TextsWhileParsing(script);
     ASSERT_EQ(texts.size(), around.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
         ASSERT_EQ(texts[i], around[i]) << i;
 
     // After the parse: in order, backwards and at random.
-    buffer.seek(0);
+    QBuffer buffer;
+    buffer.setData(longScript.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
     TIBParser parser;
     parser.ScriptCharset = ctUtf8;
     parser.ParseStream(&buffer, nullptr);
