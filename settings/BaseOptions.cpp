@@ -508,23 +508,18 @@ QByteArray TBaseAppSettings::GetFavoriteNameTemplate() const
 
 void TBaseAppSettings::LocalizeEditorColorNames(TEditorColors* colors)
 {
-    static const char* const names[TEditorColors::AttributeCount] = {
-        "Default",         "String",          "Number",          "SQL Keyword",
-        "Symbol",          "Comment",         "Link",            "Identifier",
-        "Comment header",  "SQL Data Type",   "SQL Variable",    "SQL Function",
-        "Wrong Symbols",   "Exception",       "Current line",    "Search result",
-        "Selected Text",   "Brackets",        "Breakpoint",      "Execution point",
-        "Disabled breakpoint", "Invalid breakpoint", "Error line", "Available breakpoint",
-    };
+    // The localized list of attribute names, comma-separated in index order;
+    // without a translation the built-in names stay.
     if (!colors)
         return;
     const QString list = LocalizeMessage(QStringLiteral("sEditorColorNames"), QString());
-    const QStringList localized = list.split(QLatin1Char(','));
-    for (int32_t i = 0; i < TEditorColors::AttributeCount && i < colors->Attributes.Count(); ++i) {
-        const QString name = i < localized.size() && !list.isEmpty() ? localized[i].trimmed()
-                                                                     : QString::fromLatin1(names[i]);
-        colors->Attri(i)->SetDisplayName(name.toUtf8());
-    }
+    if (list.isEmpty())
+        return;
+    const QStringList names = list.split(QLatin1Char(','));
+    for (int32_t i = 0; i < TEditorColors::AttributeCount && i < colors->Attributes.Count() &&
+                        i < names.size();
+         ++i)
+        colors->Attri(i)->SetDisplayName(names[i].trimmed().toUtf8());
 }
 
 void TBaseAppSettings::LocalizeQuickCodeNames()

@@ -12,6 +12,39 @@ void Adopt(QObject* parent, std::initializer_list<QObject*> children)
 
 } // namespace
 
+QString ReplaceTemplateMacro(const QString& text, const QString& macro, const QString& value)
+{
+    QString result = text;
+    return result.replace(macro, value, Qt::CaseSensitive);
+}
+
+QString MakeNumberedName(const QString& templateText,
+                         const std::function<bool(const QString&)>& isTaken)
+{
+    static const QString macro = QStringLiteral("[num_for_dup]");
+    if (templateText.isEmpty()) {
+        for (int n = 1;; ++n) {
+            const QString name = QStringLiteral("report") + QString::number(n);
+            if (!isTaken(name))
+                return name;
+        }
+    }
+    QString bare = templateText;
+    bare.remove(macro, Qt::CaseInsensitive);
+    if (!isTaken(bare))
+        return bare;
+    const bool hasMacro = templateText.contains(macro, Qt::CaseInsensitive);
+    for (int n = 1;; ++n) {
+        QString name = templateText;
+        if (hasMacro)
+            name.replace(macro, QString::number(n), Qt::CaseInsensitive);
+        else
+            name += QString::number(n);
+        if (!isTaken(name))
+            return name;
+    }
+}
+
 void TAutoIncTemplates::SetDefaults()
 {
     TriggerName = "BI_[OwnerName]_[FieldName]";

@@ -4,7 +4,17 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace harlock {
+
+// Replaces every occurrence of macro (case-sensitive) by value.
+QString ReplaceTemplateMacro(const QString& text, const QString& macro, const QString& value);
+// A unique name from a "[num_for_dup]" template: the template without the
+// macro when that is free, else the macro replaced by 1, 2, ... (a template
+// without the macro gets the number appended); an empty template counts as
+// "report" + number.
+QString MakeNumberedName(const QString& templateText, const std::function<bool(const QString&)>& isTaken);
 
 // A name template.
 class TBaseItemTemplates : public TOptionsGroup {
