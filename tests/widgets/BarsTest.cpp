@@ -272,3 +272,39 @@ TEST(BarAge, PackedFileDateOfAKnownTime)
     EXPECT_EQ(packed & 0xFFFF, uint32_t(13 << 11 | 45 << 5 | 15));
     EXPECT_EQ(TBarManager::PackedFileDate(dir.filePath(QStringLiteral("missing"))), 0u);
 }
+
+TEST_F(BarsTest, HostedControlsOutliveTheirBarsAndGoBackToTheirOwner)
+{
+    auto* owner = new QWidget(f.Form);
+    auto* navigator = new QWidget(owner);
+    navigator->setObjectName(QStringLiteral("dnData"));
+    auto* container = f.Manager->AddItem<TBarControlContainerItem>(QStringLiteral("bccNavigator"));
+    container->SetHostedControl(navigator);
+    TBar* data = f.Manager->AddBar(QStringLiteral("DataBar"), QStringLiteral("Data"), f.Main, 2, 0);
+    data->ItemLinks().Add(container);
+    EXPECT_TRUE(navigator->isVisible());
+    QPointer<QWidget> alive = navigator;
+    // The frame recreates its bars around a host save: the control stays.
+    f.Manager->DeleteBar(data);
+    ASSERT_TRUE(alive);
+    TBar* again = f.Manager->AddBar(QStringLiteral("DataBar"), QStringLiteral("Data"), f.Main, 2, 0);
+    again->ItemLinks().Add(container);
+    EXPECT_TRUE(navigator->isVisible());
+    f.Manager->DeleteItem(container);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(navigator->parentWidget(), owner);
+    EXPECT_EQ(again->ItemLinks().Count(), 0);
+}
+
+TEST_F(BarsTest, RebuildsKeepNoStaleSeparatorsAndVerticalDocksStack)
+{
+    TBar* standard = f.Manager->BarByName(QStringLiteral("StandardBar"));
+    const int children = int(standard->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).size());
+    for (int i = 0; i < 5; ++i)
+        standard->Rebuild();
+    EXPECT_EQ(standard->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).size(), children);
+    TBar* objects = f.Manager->BarByName(QStringLiteral("ObjectsBar"));
+    EXPECT_EQ(objects->orientation(), Qt::Vertical);
+    EXPECT_GT(objects->height(), objects->width());
+    EXPECT_EQ(f.Left->width(), objects->width());
+}

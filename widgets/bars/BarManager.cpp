@@ -551,8 +551,17 @@ TBarControlContainerItem::TBarControlContainerItem(TBarManager* manager, const Q
 {
 }
 
+TBarControlContainerItem::~TBarControlContainerItem()
+{
+    if (FControl && FControlOwner) {
+        FControl->hide();
+        FControl->setParent(FControlOwner);
+    }
+}
+
 void TBarControlContainerItem::SetHostedControl(QWidget* control)
 {
+    FControlOwner = control ? control->parentWidget() : nullptr;
     SetControl(control);
 }
 
@@ -619,6 +628,8 @@ TBar::TBar(TBarManager* manager, const QString& name, const QString& caption)
 
 TBar::~TBar()
 {
+    // Controls of widget items outlive the bar: clearing releases them.
+    clear();
     if (FManager)
         FManager->FBars.removeAll(this);
     if (FDock)
@@ -681,12 +692,19 @@ void TBar::SetBarVisible(bool visible)
 
 void TBar::Rebuild()
 {
+    // Separators are the bar's own actions: they go with the old content.
+    const QList<QAction*> old = actions();
     clear();
+    for (QAction* a : old)
+        if (a->parent() == this && a != FMenuAction)
+            delete a;
     if (FMainMenu) {
         if (!FMenuBar) {
             FMenuBar = new QMenuBar;
             FMenuBar->setObjectName(objectName() + QStringLiteral("MenuBar"));
             FMenuBar->setNativeMenuBar(false);
+            FMenuAction = new QWidgetAction(this);
+            FMenuAction->setDefaultWidget(FMenuBar);
         }
         FMenuBar->clear();
         for (int i = 0; i < FLinks.Count(); ++i) {
@@ -700,7 +718,7 @@ void TBar::Rebuild()
                 FMenuBar->addAction(link.Item->ItemAction());
             }
         }
-        addWidget(FMenuBar);
+        addAction(FMenuAction);
         return;
     }
     bool first = true;

@@ -58,6 +58,22 @@ QVariant readVariant(TRegistry& reg, const QString& name, const QVariant& defaul
     }
 }
 
+void writePlacementValues(TRegistry& reg, const TFormPlacement& placement)
+{
+    reg.WriteInteger("Left", placement.NormalBounds.left());
+    reg.WriteInteger("Top", placement.NormalBounds.top());
+    reg.WriteInteger("Width", placement.NormalBounds.width());
+    reg.WriteInteger("Height", placement.NormalBounds.height());
+    reg.WriteInteger("State", placement.State);
+}
+
+// The window frame of a form: its MDI sub-window when it has one.
+QWidget* frameOf(QWidget* form)
+{
+    QWidget* parent = form->parentWidget();
+    return parent && parent->inherits("QMdiSubWindow") ? parent : form;
+}
+
 } // namespace
 
 TFormStorage::TFormStorage(QObject* parent, QWidget* form) : QObject(parent), FForm(form)
@@ -177,11 +193,7 @@ void TFormStorage::WritePlacement(const TFormPlacement& placement)
     TRegistryUpdate update(*reg);
     if (!reg->OpenKey(sectionPath(), true))
         return;
-    reg->WriteInteger("Left", placement.NormalBounds.left());
-    reg->WriteInteger("Top", placement.NormalBounds.top());
-    reg->WriteInteger("Width", placement.NormalBounds.width());
-    reg->WriteInteger("Height", placement.NormalBounds.height());
-    reg->WriteInteger("State", placement.State);
+    writePlacementValues(*reg, placement);
     update.Commit();
 }
 
@@ -190,9 +202,7 @@ TFormPlacement TFormStorage::CurrentPlacement() const
     TFormPlacement p;
     if (!FForm)
         return p;
-    QWidget* frame = FForm->parentWidget() && FForm->parentWidget()->inherits("QMdiSubWindow")
-                         ? FForm->parentWidget()
-                         : FForm.data();
+    const QWidget* frame = frameOf(FForm);
     p.NormalBounds = frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
     if (!p.NormalBounds.isValid())
         p.NormalBounds = frame->geometry();
@@ -205,9 +215,7 @@ void TFormStorage::ApplyPlacement(const TFormPlacement& placement)
 {
     if (!FForm || !placement.Valid)
         return;
-    QWidget* frame = FForm->parentWidget() && FForm->parentWidget()->inherits("QMdiSubWindow")
-                         ? FForm->parentWidget()
-                         : FForm.data();
+    QWidget* frame = frameOf(FForm);
     frame->setWindowState(Qt::WindowNoState);
     frame->setGeometry(placement.NormalBounds);
     if (placement.State == wsMaximized)
@@ -242,14 +250,8 @@ void TFormStorage::SaveFormPlacement()
     TRegistryUpdate update(*reg);
     if (!reg->OpenKey(sectionPath(), true))
         return;
-    if (FForm) {
-        const TFormPlacement p = CurrentPlacement();
-        reg->WriteInteger("Left", p.NormalBounds.left());
-        reg->WriteInteger("Top", p.NormalBounds.top());
-        reg->WriteInteger("Width", p.NormalBounds.width());
-        reg->WriteInteger("Height", p.NormalBounds.height());
-        reg->WriteInteger("State", p.State);
-    }
+    if (FForm)
+        writePlacementValues(*reg, CurrentPlacement());
     if (FVersion)
         reg->WriteInteger("FormVersion", FVersion);
     for (const QString& path : FStoredProps) {

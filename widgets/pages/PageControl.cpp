@@ -19,6 +19,12 @@ TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QStri
         pageControl->InsertPage(this);
 }
 
+TTabSheet::~TTabSheet()
+{
+    if (FPageControl)
+        FPageControl->FPages.removeAll(this);
+}
+
 void TTabSheet::SetPageControl(TPageControl* pageControl)
 {
     if (FPageControl == pageControl)
@@ -266,6 +272,12 @@ QStringList TPageControl::TabCaptions() const
     for (TTabSheet* s : FPages)
         out << s->Caption();
     return out;
+}
+
+void TPageControl::SetTabCaptions(const QStringList& captions)
+{
+    for (int i = 0; i < FPages.size() && i < captions.size(); ++i)
+        FPages[i]->SetCaption(captions[i]);
 }
 
 void TPageControl::syncTab(TTabSheet* sheet)
