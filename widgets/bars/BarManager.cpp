@@ -1200,14 +1200,25 @@ bool TBarManager::FloatBar(TBar* bar, const QPoint& globalPos, int width)
         window->setObjectName(bar->objectName() + QStringLiteral("Float"));
         window->setWindowTitle(bar->Caption());
         auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setSpacing(0);
+        // The bar's own caption strip, as floating bars have whatever the window manager draws.
+        auto* caption = new QLabel(bar->Caption(), window);
+        caption->setObjectName(QStringLiteral("FloatCaption"));
+        caption->setAutoFillBackground(true);
+        caption->setContentsMargins(4, 1, 4, 1);
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+        caption->setPalette(palette);
+        layout->addWidget(caption);
         bar->setParent(window);
         bar->setOrientation(Qt::Horizontal);
         layout->addWidget(bar);
         bar->FFloatWindow = window;
     }
     QWidget* window = bar->FFloatWindow;
-    const QSize hint = bar->sizeHint();
+    const QSize hint = window->sizeHint();
     window->setGeometry(QRect(globalPos, QSize(width > 0 ? width : hint.width(), hint.height())));
     bar->FFloatRect = window->geometry();
     bar->show();

@@ -131,6 +131,14 @@ TPageControl::TPageControl(QWidget* parent, const QString& name) : QTabWidget(pa
     });
 }
 
+TPageControl::~TPageControl()
+{
+    // The sheets die with the base widget, after this object's members.
+    for (TTabSheet* s : FPages)
+        s->FPageControl = nullptr;
+    FPages.clear();
+}
+
 TTabSheet* TPageControl::PageByName(const QString& name) const
 {
     for (TTabSheet* s : FPages)

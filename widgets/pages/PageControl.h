@@ -88,6 +88,7 @@ public:
     Q_ENUM(TTabPosition)
 
     explicit TPageControl(QWidget* parent = nullptr, const QString& name = {});
+    ~TPageControl() override;
 
     int PageCount() const { return int(FPages.size()); }
     TTabSheet* Page(int index) const { return FPages.value(index); }
