@@ -308,3 +308,20 @@ TEST_F(BarsTest, RebuildsKeepNoStaleSeparatorsAndVerticalDocksStack)
     EXPECT_GT(objects->height(), objects->width());
     EXPECT_EQ(f.Left->width(), objects->width());
 }
+
+TEST_F(BarsTest, DraggingABarOntoAnotherDockMovesItThere)
+{
+    TBar* tools = f.Manager->BarByName(QStringLiteral("ToolsBar"));
+    QApplication::setActiveWindow(f.Form);
+    // From an empty spot of the bar to the bottom dock; the veto keeps it off the left one.
+    const QPoint start(tools->width() - 2, tools->height() / 2);
+    const QPoint overBottom = tools->mapFromGlobal(f.Bottom->mapToGlobal(QPoint(f.Bottom->width() - 20, 2)));
+    QTest::mousePress(tools, Qt::LeftButton, {}, start);
+    QTest::mouseRelease(tools, Qt::LeftButton, {}, overBottom);
+    EXPECT_EQ(tools->DockControl(), f.Bottom);
+    tools->SetNotDocking(TBarNotDocking(dsLeftFlag));
+    const QPoint overLeft = tools->mapFromGlobal(f.Left->mapToGlobal(QPoint(5, f.Left->height() - 30)));
+    QTest::mousePress(tools, Qt::LeftButton, {}, QPoint(tools->width() - 2, tools->height() / 2));
+    QTest::mouseRelease(tools, Qt::LeftButton, {}, overLeft);
+    EXPECT_EQ(tools->DockControl(), f.Bottom);
+}

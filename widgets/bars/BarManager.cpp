@@ -798,18 +798,16 @@ void TBar::mouseReleaseEvent(QMouseEvent* event)
     const QPoint global = event->globalPosition().toPoint();
     if (rect().contains(event->position().toPoint()))
         return; // not moved off the bar
-    QWidget* target = QApplication::widgetAt(global);
-    for (QWidget* w = target; w; w = w->parentWidget())
-        if (auto* dock = qobject_cast<TBarDockControl*>(w)) {
-            const QPoint local = dock->mapFromGlobal(global);
-            int row = 0;
-            for (TBar* other : dock->Bars())
-                if (other != this && (dock->horizontal() ? other->geometry().bottom() < local.y()
-                                                         : other->geometry().right() < local.x()))
-                    row = qMax(row, other->Row() + 1);
-            FManager->DockBar(this, dock, row, dock->horizontal() ? local.x() : local.y());
-            return;
-        }
+    if (TBarDockControl* dock = FManager->DockControlAt(global)) {
+        const QPoint local = dock->mapFromGlobal(global);
+        int row = 0;
+        for (TBar* other : dock->Bars())
+            if (other != this && (dock->horizontal() ? other->geometry().bottom() < local.y()
+                                                     : other->geometry().right() < local.x()))
+                row = qMax(row, other->Row() + 1);
+        FManager->DockBar(this, dock, row, dock->horizontal() ? local.x() : local.y());
+        return;
+    }
     FManager->FloatBar(this, global);
 }
 
@@ -1084,6 +1082,23 @@ QList<TBarDockControl*> TBarManager::DockControls() const
         if (d)
             out.append(d);
     return out;
+}
+
+TBarDockControl* TBarManager::DockControlAt(const QPoint& globalPos) const
+{
+    // An empty dock is a few pixels of its form's edge: it catches a drop near it.
+    for (TBarDockControl* d : DockControls()) {
+        if (!d->isVisible())
+            continue;
+        QRect r(d->mapToGlobal(QPoint(0, 0)), d->size());
+        if (d->horizontal())
+            r.setHeight(qMax(r.height(), 8));
+        else
+            r.setWidth(qMax(r.width(), 8));
+        if (r.contains(globalPos))
+            return d;
+    }
+    return nullptr;
 }
 
 TBarDockControl* TBarManager::DockControlByName(const QString& name) const

@@ -456,6 +456,8 @@ public:
     void DeleteBar(TBar* bar);
     QList<TBarDockControl*> DockControls() const;
     TBarDockControl* DockControlByName(const QString& name) const;
+    // The dock control under a global point (empty docks catch a few pixels), nullptr when none.
+    TBarDockControl* DockControlAt(const QPoint& globalPos) const;
 
     void SetImages(TImageList* images);
     TImageList* Images() const { return FImages; }
