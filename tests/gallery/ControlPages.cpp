@@ -291,3 +291,14 @@ HARLOCK_GALLERY_PAGE("Bars", "SQL assistant container docked at the bottom", [] 
     bar->ItemLinks().Add(container);
     return f.Form;
 });
+
+HARLOCK_GALLERY_PAGE("MDI", "free-window style: the main window as a strip of its docks", [] {
+    MainFormFixture f = BuildMainForm();
+    f.Area->hide();
+    f.Status->hide();
+    f.Manager->DockBar(f.Manager->BarByName("ObjectsBar"), f.Main, 0, 2);
+    f.Form->show();
+    f.Form->layout()->activate();
+    f.Form->resize(900, f.Menu->height() + f.Main->height() + f.Bottom->height());
+    return f.Form;
+});
