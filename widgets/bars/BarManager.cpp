@@ -976,11 +976,7 @@ void TBarManager::MoveCategoryToEnd(const QString& caption)
 
 QList<TBarItem*> TBarManager::Items() const
 {
-    QList<TBarItem*> out;
-    for (const QPointer<TBarItem>& i : FItems)
-        if (i)
-            out.append(i);
-    return out;
+    return LiveObjects(FItems);
 }
 
 QList<TBarItem*> TBarManager::ItemsOfCategory(int category) const
@@ -1048,11 +1044,7 @@ TBar* TBarManager::AddBar(const QString& name, const QString& caption, TBarDockC
 
 QList<TBar*> TBarManager::Bars() const
 {
-    QList<TBar*> out;
-    for (const QPointer<TBar>& b : FBars)
-        if (b)
-            out.append(b);
-    return out;
+    return LiveObjects(FBars);
 }
 
 TBar* TBarManager::BarByName(const QString& name) const
@@ -1077,11 +1069,7 @@ void TBarManager::DeleteBar(TBar* bar)
 
 QList<TBarDockControl*> TBarManager::DockControls() const
 {
-    QList<TBarDockControl*> out;
-    for (const QPointer<TBarDockControl>& d : FDocks)
-        if (d)
-            out.append(d);
-    return out;
+    return LiveObjects(FDocks);
 }
 
 TBarDockControl* TBarManager::DockControlAt(const QPoint& globalPos) const

@@ -116,16 +116,21 @@ void TFormStorage::SetStoredValue(const QString& name, const QVariant& value)
     FValues.insert(name.toLower(), value);
 }
 
-int TFormStorage::ReadInteger(const QString& name, int defaultValue)
+QVariant TFormStorage::readValue(const QString& name, const QVariant& defaultValue)
 {
     try {
         auto reg = openRegistry();
         if (!reg->OpenKeyReadOnly(sectionPath()) || !reg->ValueExists(name))
             return defaultValue;
-        return readVariant(*reg, name, QVariant(defaultValue)).toInt();
+        return readVariant(*reg, name, defaultValue);
     } catch (const Exception&) {
         return defaultValue;
     }
+}
+
+int TFormStorage::ReadInteger(const QString& name, int defaultValue)
+{
+    return readValue(name, defaultValue).toInt();
 }
 
 void TFormStorage::WriteInteger(const QString& name, int value)
@@ -137,14 +142,7 @@ void TFormStorage::WriteInteger(const QString& name, int value)
 
 QString TFormStorage::ReadString(const QString& name, const QString& defaultValue)
 {
-    try {
-        auto reg = openRegistry();
-        if (!reg->OpenKeyReadOnly(sectionPath()) || !reg->ValueExists(name))
-            return defaultValue;
-        return readVariant(*reg, name, QVariant(defaultValue)).toString();
-    } catch (const Exception&) {
-        return defaultValue;
-    }
+    return readValue(name, defaultValue).toString();
 }
 
 void TFormStorage::WriteString(const QString& name, const QString& value)

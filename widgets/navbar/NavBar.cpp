@@ -147,11 +147,7 @@ void TNavBarGroup::RemoveLink(TNavBarItem* item)
 
 QList<TNavBarItem*> TNavBarGroup::Links() const
 {
-    QList<TNavBarItem*> out;
-    for (const QPointer<TNavBarItem>& i : FLinks)
-        if (i)
-            out.append(i);
-    return out;
+    return LiveObjects(FLinks);
 }
 
 QList<TNavBarItem*> TNavBarGroup::ShownLinks() const
@@ -286,11 +282,7 @@ TNavBarItem* TNavBar::AddItem(const QString& name, const QString& caption, QActi
 
 QList<TNavBarItem*> TNavBar::Items() const
 {
-    QList<TNavBarItem*> out;
-    for (const QPointer<TNavBarItem>& i : FItems)
-        if (i)
-            out.append(i);
-    return out;
+    return LiveObjects(FItems);
 }
 
 void TNavBar::SetActiveGroup(TNavBarGroup* group)
