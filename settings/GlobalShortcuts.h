@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/OptionsGroup.h"
-#include "settings/ShortcutKeys.h"
+#include "foundation/util/ShortCuts.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "tests/settings/SettingsTestSupport.h"
 
-#include "settings/ShortcutKeys.h"
+#include "foundation/util/ShortCuts.h"
 
 using namespace harlock;
 using namespace harlock::test;
@@ -295,16 +295,17 @@ TEST(ShortcutKeysTest, QtKeysAndTheStoredForm)
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Insert), 0x402D, "Ctrl+Ins"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(QtKeyToShortCut(row.key), row.stored) << row.text;
-        EXPECT_EQ(ShortCutToQtKey(row.stored), row.key) << row.text;
+        EXPECT_EQ(KeyCombinationToShortCut(row.key), row.stored) << row.text;
+        EXPECT_EQ(ShortCutToKeySequence(row.stored), QKeySequence(row.key)) << row.text;
         EXPECT_EQ(TextToShortCut(row.text), row.stored) << row.text;
         EXPECT_EQ(ShortCutToText(row.stored), row.text);
     }
     EXPECT_EQ(TextToShortCut("Ctrl+Shift+A"), 0x6041);
-    EXPECT_EQ(QtKeyToShortCut(QKeyCombination(Qt::MetaModifier, Qt::Key_A)), 0);
-    EXPECT_EQ(QtKeyToShortCut(QKeyCombination(Qt::Key_unknown)), 0);
+    EXPECT_EQ(KeyCombinationToShortCut(QKeyCombination(Qt::MetaModifier, Qt::Key_A)), 0);
+    EXPECT_EQ(KeyCombinationToShortCut(QKeyCombination(Qt::ShiftModifier, Qt::Key_Backtab)), 0x2009);
+    EXPECT_EQ(KeyCombinationToShortCut(QKeyCombination(Qt::Key_unknown)), 0);
     EXPECT_EQ(TextToShortCut("Hyper+Q"), 0);
-    EXPECT_EQ(ShortCutToQtKey(0).key(), Qt::Key_unknown);
+    EXPECT_TRUE(ShortCutToKeySequence(0).isEmpty());
 }
 
 TEST_F(OptionGroupsTest, TemplatesMakeNamesAndBodies)
