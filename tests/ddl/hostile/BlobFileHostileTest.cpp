@@ -1,12 +1,12 @@
 // Array records and BLOB files that once asked for gigabytes.
 #include "ddl/IBCompressedBlobFile.h"
+#include "tests/support/TestZlib.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include <cstring>
 
@@ -62,16 +62,6 @@ QByteArray descriptor(uint8_t fieldType, uint16_t length,
         put<int16_t>(d, b.second);
     }
     return d + QByteArray(padding, '\0');
-}
-
-QByteArray zlib(const QByteArray& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 9);
-    out.truncate(qsizetype(size));
-    return out;
 }
 
 void writeFile(const QString& name, const QByteArray& data)
@@ -135,8 +125,8 @@ TEST(BlobFileHostile, CompressedValuesInflateWithinTheLimit)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("bomb.blb");
-    const QByteArray bomb = zlib(QByteArray(64 << 20, '\0'));
-    const QByteArray small = zlib("a small value");
+    const QByteArray bomb = test::ZlibStream(QByteArray(64 << 20, '\0'));
+    const QByteArray small = test::ZlibStream("a small value");
     writeFile(name, TBaseCompressedBlobFile::Marker + bomb + small);
     const qsizetype at = TBaseCompressedBlobFile::Marker.size();
 

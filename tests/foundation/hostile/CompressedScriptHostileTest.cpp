@@ -1,6 +1,7 @@
 // Compressed scripts that restore to more text than is allowed, or to nothing whole.
 #include "foundation/util/CommonClasses.h"
 #include "foundation/util/CompressedFileStream.h"
+#include "tests/support/TestZlib.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,20 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 namespace harlock {
 namespace {
-
-QByteArray zlib(const QByteArray& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 9);
-    out.truncate(qsizetype(size));
-    return out;
-}
 
 void writeVolume(const QString& name, const QByteArray& stream)
 {
@@ -34,8 +24,8 @@ TEST(CompressedScriptHostile, RestoreStopsAtTheTextLimitAndLeavesNothing)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("bomb.ZSQL");
-    writeVolume(name, zlib(QByteArray(32 << 20, ' ')));
-    writeVolume(CompressedVolumeName(name, 1), zlib(QByteArray(1 << 20, ';')));
+    writeVolume(name, test::ZlibStream(QByteArray(32 << 20, ' ')));
+    writeVolume(CompressedVolumeName(name, 1), test::ZlibStream(QByteArray(1 << 20, ';')));
 
     struct Case {
         int64_t limit;
@@ -64,7 +54,7 @@ TEST(CompressedScriptHostile, RestoreStopsAtTheTextLimitAndLeavesNothing)
 TEST(CompressedScriptHostile, DamagedVolumesLeaveNoOutput)
 {
     QTemporaryDir dir;
-    const QByteArray good = zlib("select 1 from rdb$database;\n");
+    const QByteArray good = test::ZlibStream("select 1 from rdb$database;\n");
     const QByteArray cases[] = {
         good.left(good.size() - 3),                // cut before its check value
         QByteArray("\x78\x9C\xFF\xFF\xFF\xFF", 6), // a bad block
@@ -92,7 +82,7 @@ TEST(CompressedScriptHostile, DamagedVolumesLeaveNoOutput)
 TEST(CompressedScriptHostile, InflateBoundedTable)
 {
     const QByteArray text(100000, 'q');
-    const QByteArray packed = zlib(text);
+    const QByteArray packed = test::ZlibStream(text);
     struct Case {
         QByteArray data;
         uint64_t limit;
@@ -104,7 +94,7 @@ TEST(CompressedScriptHostile, InflateBoundedTable)
         {packed.left(packed.size() - 1), 1 << 20, TInflateResult::Damaged},
         {QByteArray(), 1 << 20, TInflateResult::Damaged},
         {QByteArray("\x78\x9C", 2), 1 << 20, TInflateResult::Damaged},
-        {zlib(QByteArray()), 0, TInflateResult::Done},
+        {test::ZlibStream(QByteArray()), 0, TInflateResult::Done},
     };
     for (const Case& c : cases) {
         QByteArray out;

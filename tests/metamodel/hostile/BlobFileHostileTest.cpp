@@ -1,12 +1,12 @@
 // A compressed BLOB file whose value inflates past what the reader holds.
 #include "metamodel/core/CompressedBlobFile.h"
+#include "tests/support/TestZlib.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 using namespace harlock;
 
@@ -22,16 +22,6 @@ struct Param : TBlobFileParam {
     void SetAsBytes(const QByteArray& value) override { bytes = value; }
 };
 
-QByteArray zlib(const QByteArray& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 9);
-    out.truncate(qsizetype(size));
-    return out;
-}
-
 QString reference(qsizetype offset, qsizetype size)
 {
     return QStringLiteral("h%1_%2_15")
@@ -43,7 +33,7 @@ TEST(BlobFileHostile, CompressedValuesInflateWithinTheLimit)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("bomb.lob");
-    const QByteArray bomb = zlib(QByteArray(48 << 20, 'x'));
+    const QByteArray bomb = test::ZlibStream(QByteArray(48 << 20, 'x'));
     {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
