@@ -61,8 +61,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
 before=$(ls "$findings" | wc -l)
 set +e
+# Statements and scripts are mutated in pieces of up to 4 KB (the seeds are longer).
+length=-max_len=65536
+case "$target" in
+script | psql | tokenizers | rewriter | grammar | plan) length=-max_len=4096 ;;
+esac
 "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-  -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus"
+  -malloc_limit_mb=1024 "$length" -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus"
 status=$?
 set -e
 after=$(ls "$findings" | wc -l)

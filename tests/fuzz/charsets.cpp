@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Reads in steps into a buffer that is exactly as long as asked.
         QString read;
         for (int round = 0; round < 1 << 20; ++round) {
-            std::vector<QChar> buffer(size_t(step));
+            std::vector<QChar> buffer(static_cast<size_t>(step));
             const int64_t n = stream->Read(buffer.data(), step);
             if (n <= 0)
                 break;
