@@ -9,7 +9,8 @@ using namespace harlock;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = fuzz::Text(data, size);
-    std::unique_ptr<TTokenizer> tokenizers[] = {
+    // Built once: a tokenizer builds its keyword tables when it is made.
+    static std::unique_ptr<TTokenizer> tokenizers[] = {
         std::make_unique<TIBTokenizer>(),    std::make_unique<TIBTokenizerEx>(),
         std::make_unique<TMySQLTokenizer>(), std::make_unique<TMySQLTokenizerEx>(),
         std::make_unique<TPgSQLTokenizer>(), std::make_unique<TMSSQLTokenizer>(),
