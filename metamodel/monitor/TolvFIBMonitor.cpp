@@ -603,19 +603,4 @@ void TTolvSQLMonitor::SetTraceFlags(TFIBTraceFlags flags)
     TFIBCustomSQLMonitor::SetTraceFlags(flags);
 }
 
-// ---- passwords
-
-QString MaskPasswords(const QString& text)
-{
-    static const QRegularExpression literal(QStringLiteral("(\\bPASSWORD\\s+)'(?:[^']|'')*'"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression assignment(
-        QStringLiteral("^(\\s*(?:--\\s*)?\\w*password\\w*\\s*=\\s*)(?!\\s*$).*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    QString out = text;
-    out.replace(literal, QStringLiteral("\\1'*****'"));
-    out.replace(assignment, QStringLiteral("\\1'*****'"));
-    return out;
-}
-
 } // namespace harlock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PasswordMask.h"
 #include "platform/SharedMapping.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibSQLMonitor.h"
@@ -192,8 +193,5 @@ private:
     TMonitorSharedDataManager* FShared = nullptr;
     TFIBTraceFlags FCounted = 0;
 };
-
-// PASSWORD '...' literals and password parameters written as '*****'.
-QString MaskPasswords(const QString& text);
 
 } // namespace harlock
