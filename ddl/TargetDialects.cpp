@@ -66,8 +66,8 @@ QString ExactNumeric(const char* name, const TDataScriptField& f, int32_t maxPre
            QString::number(scale) + QLatin1Char(')');
 }
 
-// "#0" for a whole number that fits 64 bits, else the shortest text that reads
-// back; exact decimals keep all their digits (trailing zeros of the fraction off).
+// Floating values as the shortest text that reads back, with a point or an
+// exponent; exact decimals keep all their digits (trailing zeros of the fraction off).
 QString FloatText(const TDataScriptField& f)
 {
     if (f.IsDecimal()) {
@@ -80,10 +80,10 @@ QString FloatText(const TDataScriptField& f)
         }
         return text == QLatin1String("-0") ? QStringLiteral("0") : text;
     }
-    const double v = f.AsFloat();
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2233720368547758e18)
-        return QString::number(static_cast<qint64>(v));
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    const int id = f.Value.metaType().id();
+    return RoundTripFloatText(id == QMetaType::Float || id == QMetaType::Double
+                                  ? f.Value
+                                  : QVariant(f.AsFloat()));
 }
 
 QString TrimRight(const QString& text)

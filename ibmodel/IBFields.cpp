@@ -57,7 +57,10 @@ void TIFField::LoadFrom(TMetaObject* source)
         FDomain = other->FDomain;
         FCollate = other->FCollate;
         FCollateID = other->FCollateID;
+        FOwnCollationNotDefault = other->FOwnCollationNotDefault;
         FComputedBy = other->FComputedBy;
+        FComputedTyped = other->FComputedTyped;
+        FNotNullByDomain = other->FNotNullByDomain;
         FDefaultSource = other->FDefaultSource;
         FDefaultExists = other->FDefaultExists;
         FCheckClause = other->FCheckClause;
@@ -81,7 +84,7 @@ void TIFField::SetFieldType(TIFFieldData* value)
 
 bool TIFField::HasImplicitDomain() const
 {
-    return FDomain.isEmpty() || IsSystemObjectName(FDomain);
+    return FDomain.isEmpty() || IsImplicitDomainName(FDomain);
 }
 
 void TIFField::SetDomain(const QByteArray& value)
@@ -209,6 +212,7 @@ void TIFField::SetNotNull(bool value)
     if (value == FNotNull)
         return;
     FNotNull = value;
+    FNotNullByDomain = false;
     if (!IsUpdating())
         ModifyList().ToggleModification(mkNotNull, QStringLiteral("NotNull"));
 }
@@ -289,7 +293,7 @@ void TIFField::AddPending(int kindCode, const QString& objectName, const QString
 bool TIFField::HasExplicitCollation() const
 {
     if (HasImplicitDomain())
-        return FCollateID > 0;
+        return FCollateID > 0 || (FCollateID == 0 && FOwnCollationNotDefault);
     return FCollateID != -1;
 }
 
@@ -298,7 +302,9 @@ QString TIFField::GetCreateSQL()
     TIFDatabase* database = GetIFDatabase();
     QString text = QuoteName(database, QString::fromUtf8(GetName()));
     if (!FComputedBy.isEmpty()) {
-        text += QStringLiteral(" COMPUTED BY %1").arg(FComputedBy);
+        if (FComputedTyped)
+            text += QLatin1Char(' ') + FFieldType->GetTypeDefinition();
+        text += QStringLiteral(" COMPUTED BY %1").arg(CloseLineComment(FComputedBy));
     } else {
         if (!HasImplicitDomain())
             text += QLatin1Char(' ') + QuoteName(database, QString::fromUtf8(FDomain));
@@ -311,10 +317,10 @@ QString TIFField::GetCreateSQL()
         } else if (FDefaultExists) {
             text += QLatin1Char(' ') + FDefaultSource.trimmed();
         }
-        if (FNotNull)
+        if (FNotNull && !FNotNullByDomain)
             text += QStringLiteral(" NOT NULL");
         if (!FCheckClause.isEmpty())
-            text += QLatin1Char(' ') + FCheckClause;
+            text += QLatin1Char(' ') + CloseLineComment(FCheckClause);
         if (HasExplicitCollation())
             text += QStringLiteral(" COLLATE %1").arg(QString::fromUtf8(FCollate));
     }
@@ -529,7 +535,15 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     type.SetCharacterSet({});
     FComputedBy = implicit ? blob(20) : QString();
     FCheckClause = implicit ? blob(25).trimmed() : QString();
-    if (FComputedBy.isEmpty()) {
+    // The trailing columns of newer servers, found by their names.
+    auto flag = [&](const char* name) {
+        for (int i = query.FieldCount() - 1; i > 27; --i)
+            if (query.Fields(i).Name() == QLatin1String(name))
+                return number(i, 0) == 1;
+        return false;
+    };
+    FComputedTyped = !FComputedBy.isEmpty() && flag("COMPUTED_TYPED");
+    if (FComputedBy.isEmpty() || FComputedTyped) {
         type.SetCharacterSetID(number(15, -1));
         if (type.CharacterSetID() != -1)
             type.SetCharacterSet(text(17).trimmed());
@@ -539,20 +553,23 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     type.SetCharacterLen(number(21, -1));
     FCollateID = -1;
     FCollate.clear();
+    FOwnCollationNotDefault = false;
     if (FComputedBy.isEmpty() && (implicit || number(16, -1) != number(22, -1))) {
         FCollateID = number(16, -1);
         if (FCollateID != -1)
             FCollate = text(18).trimmed().toUtf8();
+        // The character set's own collation is no default once another one
+        // was made the default: it is written then.
+        FOwnCollationNotDefault = flag("DEFAULT_COLLATION_CHANGED");
     }
     if (database && database->IsFirebird3Capable() && query.FieldCount() > 29) {
         FIdentity = number(28, -1) == 1;
         FStartWith = number(29, 0);
     }
     type.UpdateCharsetRequired(HasExplicitCollation());
-    if (number(2, 0) == 1)
-        FNotNull = true;
-    else
-        FNotNull = number(4, 0) == 1;
+    const bool ownNotNull = number(2, 0) == 1;
+    FNotNull = ownNotNull || number(4, 0) == 1;
+    FNotNullByDomain = FNotNull && !ownNotNull && !implicit;
     const int dimensions = number(11, 0);
     type.SetDimensions(dimensions > 0 ? ArrayBoundsText(&query, dimensions, 13, 14) : QString());
     TMetaField::SetComment(UnescapeScriptString(blob(24)));
@@ -617,6 +634,12 @@ QString TIFFields::ColumnsQuery(TIFDatabase* database, TColumnsScope scope)
     sql += QStringLiteral(", f.rdb$relation_name as owner");
     if (fb3)
         sql += QStringLiteral(", f.RDB$IDENTITY_TYPE, g.RDB$INITIAL_VALUE");
+    // A computed column declared with a type casts its expression to it.
+    if (database && database->IsFirebird25Capable())
+        sql += QStringLiteral(
+            ", iif(cast(substring(fs.rdb$computed_blr from 1 for 2) as varchar(2) character set "
+            "octets) = x'050F', 1, 0) as computed_typed, iif(cr.rdb$default_collate_name is "
+            "distinct from cr.rdb$character_set_name, 1, 0) as default_collation_changed");
     sql += QStringLiteral(" from rdb$relation_fields f ");
     if (allAtOnce)
         sql += QStringLiteral(

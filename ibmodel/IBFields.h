@@ -154,11 +154,17 @@ private:
     QByteArray FDomain;
     QByteArray FCollate;
     int FCollateID = -1;
+    // Another collation than the character set's own (id 0) is its default.
+    bool FOwnCollationNotDefault = false;
     QString FComputedBy;
+    // The computed column was declared with a type of its own.
+    bool FComputedTyped = false;
     QString FDefaultSource;
     bool FDefaultExists = false;
     QString FCheckClause;
     bool FNotNull = false;
+    // NOT NULL comes from the column's domain, not from the column.
+    bool FNotNullByDomain = false;
     int FPos = 0;
     bool FIdentity = false;
     int FStartWith = 0;
