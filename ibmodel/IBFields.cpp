@@ -538,12 +538,14 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     // The trailing columns of newer servers, found by their names.
     auto flag = [&](const char* name) {
         for (int i = query.FieldCount() - 1; i > 27; --i)
-            if (query.Fields(i).Name() == QLatin1String(name))
+            if (query.Fields(i).Alias().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 return number(i, 0) == 1;
         return false;
     };
-    FComputedTyped = !FComputedBy.isEmpty() && flag("COMPUTED_TYPED");
-    if (FComputedBy.isEmpty() || FComputedTyped) {
+    // A computed column's type is the declared one or the one the server
+    // derived: written either way, it comes back the same.
+    FComputedTyped = !FComputedBy.isEmpty();
+    {
         type.SetCharacterSetID(number(15, -1));
         if (type.CharacterSetID() != -1)
             type.SetCharacterSet(text(17).trimmed());
@@ -634,12 +636,10 @@ QString TIFFields::ColumnsQuery(TIFDatabase* database, TColumnsScope scope)
     sql += QStringLiteral(", f.rdb$relation_name as owner");
     if (fb3)
         sql += QStringLiteral(", f.RDB$IDENTITY_TYPE, g.RDB$INITIAL_VALUE");
-    // A computed column declared with a type casts its expression to it.
     if (database && database->IsFirebird25Capable())
         sql += QStringLiteral(
-            ", iif(cast(substring(fs.rdb$computed_blr from 1 for 2) as varchar(2) character set "
-            "octets) = x'050F', 1, 0) as computed_typed, iif(cr.rdb$default_collate_name is "
-            "distinct from cr.rdb$character_set_name, 1, 0) as default_collation_changed");
+            ", iif(cr.rdb$default_collate_name is distinct from cr.rdb$character_set_name, 1, 0) "
+            "as default_collation_changed");
     sql += QStringLiteral(" from rdb$relation_fields f ");
     if (allAtOnce)
         sql += QStringLiteral(

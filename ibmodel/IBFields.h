@@ -157,7 +157,7 @@ private:
     // Another collation than the character set's own (id 0) is its default.
     bool FOwnCollationNotDefault = false;
     QString FComputedBy;
-    // The computed column was declared with a type of its own.
+    // The computed column's type is written with it.
     bool FComputedTyped = false;
     QString FDefaultSource;
     bool FDefaultExists = false;

@@ -202,7 +202,7 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
                              "CREATE DOMAIN D_POSITIVE",
                              "ALTER DOMAIN D_POSITIVE ADD check (value > 0);",
                              "CREATE TABLE ALL_TYPES",
-                             "ALTER TABLE ALL_TYPES ADD TOTAL COMPUTED BY",
+                             "ALTER TABLE ALL_TYPES ADD TOTAL BIGINT COMPUTED BY",
                              "CREATE VIEW V_PARENT",
                              "COMMENT ON VIEW V_PARENT IS 'the parents';",
                              "CREATE INDEX IX_ALL_EXPR",

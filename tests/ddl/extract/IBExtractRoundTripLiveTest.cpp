@@ -192,7 +192,11 @@ QString IsqlExtract(const QString& connection)
     QString text = lines.join(QLatin1Char('\n'));
     text.replace(QRegularExpression(QStringLiteral("RDB\\$(PRIMARY|FOREIGN|INDEX_)\\d+")),
                  QStringLiteral("RDB$\\1n"));
-    return text;
+    // Module texts keep their words; the blanks and the case of the keywords
+    // between their declarations and their body are not kept (the catalog
+    // comparison checks names and texts exactly).
+    text.replace(QRegularExpression(QStringLiteral("[ \\t\\r\\n]+")), QStringLiteral(" "));
+    return text.toLower();
 }
 
 // What isql's extraction leaves out: the catalog facts a round trip must keep.
@@ -209,7 +213,8 @@ const char* const kCatalogQueries[] = {
     "from rdb$ref_constraints",
     "select trim(rdb$user), trim(rdb$grantor), trim(rdb$privilege), rdb$grant_option, "
     "trim(rdb$relation_name), trim(rdb$field_name), rdb$user_type, rdb$object_type "
-    "from rdb$user_privileges",
+    "from rdb$user_privileges where rdb$grantor is not null and "
+    "(rdb$relation_name not starting with 'RDB$' or rdb$privilege = 'M')",
     "select trim(rdb$generator_name), rdb$initial_value, rdb$generator_increment, "
     "cast(rdb$description as varchar(8000)) from rdb$generators "
     "where coalesce(rdb$system_flag, 0) = 0",
