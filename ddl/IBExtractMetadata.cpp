@@ -363,13 +363,33 @@ void TIFMetaData::RunQuery(const QString& sql, const std::function<void(TFIBQuer
 
 void TIFMetaData::SelectAllObjects(bool withData)
 {
-    for (const TKindInfo& info : kKinds) {
-        QStringList* list = CreateList(info.Kind);
-        if (!list)
-            continue;
-        if (TIFExtractKindSource* source = Source(info.Kind))
-            *list = source->ObjectNames();
+    // The kinds are read in one transaction: a transaction per read would cost
+    // a commit each.
+    TIFDatabase* db = GetExtractDatabase();
+    const bool bracket = db && db->GetConnected();
+    if (bracket) {
+        db->AcquireConnection();
+        db->StartTransaction(false);
     }
+    auto done = [&] {
+        if (!bracket)
+            return;
+        db->CommitTransaction(false);
+        db->ReleaseConnection();
+    };
+    try {
+        for (const TKindInfo& info : kKinds) {
+            QStringList* list = CreateList(info.Kind);
+            if (!list)
+                continue;
+            if (TIFExtractKindSource* source = Source(info.Kind))
+                *list = source->ObjectNames();
+        }
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
     if (withData) {
         DataTables.Clear();
         for (const QString& table : Tables)
@@ -632,6 +652,9 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
     const QString savedTerminator = db->Terminator();
     PushOptions();
     db->AcquireConnection();
+    // One transaction for every read of the extraction: the brackets of the
+    // model's reads and of the data nest into it.
+    db->StartTransaction(false);
     auto cleanUp = [&] {
         for (TKindLists& lists : FLists) {
             lists.Create.clear();
@@ -648,6 +671,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         for (auto& entry : FSources)
             if (entry.second)
                 entry.second->Reset();
+        db->CommitTransaction(false);
         db->ReleaseConnection();
     };
     try {
@@ -663,6 +687,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
                 WorkList(info.Kind, epDrop) = WorkList(info.Kind, epCreate);
         const QStringList tablesSnapshot(WorkList(ifobTable, epCreate).begin(),
                                          WorkList(ifobTable, epCreate).end());
+        const std::set<QString> checksSnapshot = WorkList(ifobCheck, epCreate);
         const QSet<QString> packagesSnapshot(WorkList(ifobPackage, epCreate).begin(),
                                              WorkList(ifobPackage, epCreate).end());
 
@@ -726,9 +751,8 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             FHeldForData.clear();
             for (const TDepObject& object : held)
                 WriteObject(object.Name, TIFDBObject(object.Kind), 0, epCreate, stream);
-            std::set<QString> pendingChecks;
-            CollectTableChecks(pendingChecks, tablesSnapshot);
-            for (const QString& check : pendingChecks)
+            // The checks of the tables as read at the start.
+            for (const QString& check : checksSnapshot)
                 WriteObject(check, ifobCheck, 2, epCreate, stream);
             db->SetDefinitionOptions(db->DefinitionOptions() | odoOnlyForeigns);
             for (const QString& table : tablesSnapshot)

@@ -66,8 +66,8 @@ QString ExactNumeric(const char* name, const TDataScriptField& f, int32_t maxPre
            QString::number(scale) + QLatin1Char(')');
 }
 
-// Floating values as the shortest text that reads back, with a point or an
-// exponent; exact decimals keep all their digits (trailing zeros of the fraction off).
+// "#0" for a whole number that fits 64 bits, else the shortest text that reads
+// back; exact decimals keep all their digits (trailing zeros of the fraction off).
 QString FloatText(const TDataScriptField& f)
 {
     if (f.IsDecimal()) {
@@ -80,6 +80,19 @@ QString FloatText(const TDataScriptField& f)
         }
         return text == QLatin1String("-0") ? QStringLiteral("0") : text;
     }
+    const double v = f.AsFloat();
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2233720368547758e18)
+        return QString::number(static_cast<qint64>(v));
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// Floating values for InterBase and Firebird: the shortest text the server
+// reads back as the same value, never an integer literal (one beyond 64 bits
+// is refused, a float's double digits overflow).
+QString InterBaseFloatText(const TDataScriptField& f)
+{
+    if (f.IsDecimal())
+        return FloatText(f);
     const int id = f.Value.metaType().id();
     return RoundTripFloatText(id == QMetaType::Float || id == QMetaType::Double
                                   ? f.Value
@@ -900,7 +913,7 @@ void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& tex
         return;
     case ftFloat:
     case ftCurrency:
-        text = FloatText(field);
+        text = InterBaseFloatText(field);
         return;
     case ftBytes:
     case ftVarBytes:

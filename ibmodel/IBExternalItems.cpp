@@ -157,8 +157,10 @@ TIFMetaItem* TIFBlobFilter::LoadFromQuery(TFIBQuery& query, int)
 
 bool TIFBlobFilters::UsesSecondConnection() const
 {
+    // Firebird 2.5 and later read module names right on the main connection.
     TIFDatabase* db = GetIFDatabase();
-    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+    return db && !db->IsFirebird25Capable() &&
+           IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
 }
 
 void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
@@ -647,8 +649,10 @@ TIFUDFs::TIFUDFs(QObject* owner) : TIFTypedItemsCollection(owner)
 
 bool TIFUDFs::UsesSecondConnection() const
 {
+    // Firebird 2.5 and later read module names right on the main connection.
     TIFDatabase* db = GetIFDatabase();
-    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+    return db && !db->IsFirebird25Capable() &&
+           IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
 }
 
 void TIFUDFs::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,

@@ -337,7 +337,9 @@ TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
             FIncrement = query.Fields(i).AsInteger();
     }
     TIFDatabase* db = GetIFDatabase();
-    if (db) {
+    FGenValue = 0;
+    // The server's own generators are not read: nothing writes their values.
+    if (db && !GetSystem()) {
         // The value is read on the query's own connection: generators are
         // outside transactions.
         TpFIBDatabase* connection = query.Database() ? query.Database() : db->GetFIBDatabase();
@@ -354,8 +356,9 @@ TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
             FGenValue = value.Eof() ? 0 : value.Fields(0).AsInt64();
             value.Close();
         }
-        SetCommentDirect(ReadDescription(this, query, 2));
     }
+    if (db)
+        SetCommentDirect(ReadDescription(this, query, 2));
     return this;
 }
 

@@ -14,7 +14,8 @@
 // and 265 rows.
 //
 // The extraction is timed from connecting to disconnecting (isql -x is timed
-// as a whole process), and the attachments it opened are counted.
+// as a whole process), and the attachments of the process are counted while
+// the extraction runs.
 //
 // With --create a database without tables gets 500 tables with 2 indices, a
 // foreign key and a trigger each (1,000 indices besides the keys, 500 foreign
@@ -197,10 +198,7 @@ void CreateSmallSchema(const QString& connection)
         "grant R_READER to R_CLERK",
         "comment on table EMPLOYEE is 'The employees'",
     };
-    QStringList converted;
-    for (const QString& s : statements)
-        converted << s;
-    executeStatements(db, tr, converted);
+    executeStatements(db, tr, statements);
     // 265 rows.
     QStringList rows;
     for (const char* c : {"USA", "GBR", "FRA", "DEU", "ITA"})
@@ -211,15 +209,19 @@ void CreateSmallSchema(const QString& connection)
                     .arg(d == 1 ? QStringLiteral("null") : QStringLiteral("1"))
                     .arg(d * 1000);
     for (int j = 1; j <= 10; ++j)
-        rows << QStringLiteral("insert into JOB values ('J%1', 'Job %1', %1000, %1900, 'USA')").arg(j);
+        rows << QStringLiteral("insert into JOB values ('J%1', 'Job %1', %2, %3, 'USA')")
+                    .arg(j)
+                    .arg(j * 1000)
+                    .arg(j * 1000 + 900);
     for (int e = 1; e <= 50; ++e)
         rows << QStringLiteral("insert into EMPLOYEE (EMP_NO, FIRST_NAME, LAST_NAME, DEPT_NO, "
                                "JOB_CODE, HIRE_DATE, SALARY) values (%1, 'First%1', 'Last%1', %2, "
-                               "'J%3', '2020-01-%4', %1234.5)")
+                               "'J%3', '2020-01-%4', %5)")
                     .arg(e)
                     .arg(e % 10 + 1)
                     .arg(e % 10 + 1)
-                    .arg(e % 28 + 1);
+                    .arg(e % 28 + 1)
+                    .arg(e * 1000 + 234.5);
     for (int p = 1; p <= 10; ++p)
         rows << QStringLiteral("insert into PROJECT values ('P%1', 'Project %1', %1, 'About "
                                "project %1')")
@@ -255,27 +257,6 @@ void CreateSmallSchema(const QString& connection)
     tr.Commit();
     std::fprintf(stderr, "created the small schema (%lld rows)\n",
                  static_cast<long long>(rows.size()));
-}
-
-// The id of a fresh attachment: attachment ids count up, so two of them
-// bracket the attachments opened in between.
-int64_t AttachmentId(const QString& connection)
-{
-    TpFIBDatabase db;
-    openOrCreate(db, connection);
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    TFIBQuery q;
-    q.SetDatabase(&db);
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select current_connection from rdb$database"));
-    q.ExecQuery();
-    const int64_t id = q.Fields(0).AsInt64();
-    q.Close();
-    tr.Commit();
-    db.Close();
-    return id;
 }
 
 // The whole database as a UTF-8 script file for isql.
@@ -350,7 +331,6 @@ int main(int argc, char** argv)
             if (QByteArray(argv[i]) == "--small")
                 CreateSmallSchema(connection);
         }
-        const int64_t firstAttachment = AttachmentId(connection);
         QElapsedTimer whole;
         whole.start();
         std::unique_ptr<TIFDatabase> owned = registration(connection);
@@ -373,28 +353,49 @@ int main(int argc, char** argv)
         extractor.Charset = ctUtf8;
         extractor.WriteByteOrderMark = false;
         extractor.AddToSequence = false;
+        for (int i = 3; i < argc; ++i)
+            if (QByteArray(argv[i]) == "--profile")
+                for (int kind = 0; kind < 32; ++kind)
+                    if (TIFExtractKindSource* source = extractor.Source(TIFDBObject(kind))) {
+                        QElapsedTimer step;
+                        step.start();
+                        const qsizetype names = source->ObjectNames().size();
+                        std::printf("  kind %d: %lld names, %.3f seconds\n", kind,
+                                    static_cast<long long>(names), step.nsecsElapsed() / 1e9);
+                    }
         extractor.SelectAllObjects(true);
         const double selected = timer.nsecsElapsed() / 1e9;
         double dataStart = -1, dataEnd = -1;
+        // The attachments of this process while the extraction runs, counted
+        // when the data starts (a count outside the timed span).
+        int64_t attachments = -1;
+        double countSeconds = 0;
         extractor.OnBeforeTableData = [&](TAbstractMetaData*, const QString&) {
-            if (dataStart < 0)
-                dataStart = timer.nsecsElapsed() / 1e9;
+            if (dataStart >= 0)
+                return;
+            QElapsedTimer count;
+            count.start();
+            extractor.RunQuery(QStringLiteral("select count(*) from mon$attachments where "
+                                              "mon$remote_pid = %1")
+                                   .arg(QCoreApplication::applicationPid()),
+                               [&](TFIBQuery& q) { attachments = q.Fields(0).AsInt64(); });
+            countSeconds = count.nsecsElapsed() / 1e9;
+            dataStart = timer.nsecsElapsed() / 1e9;
         };
         extractor.OnAfterTableData = [&](TAbstractMetaData*, const QString&) {
             dataEnd = timer.nsecsElapsed() / 1e9;
         };
         extractor.ExtractMetadata(&file);
-        const double extract = timer.nsecsElapsed() / 1e9;
+        const double extract = timer.nsecsElapsed() / 1e9 - countSeconds;
         const qint64 bytes = file.size();
         file.close();
         db.Disconnect();
-        const double wholeSeconds = whole.nsecsElapsed() / 1e9;
-        const int64_t attachments = AttachmentId(connection) - firstAttachment - 1;
+        const double wholeSeconds = whole.nsecsElapsed() / 1e9 - countSeconds;
         std::printf("tables %lld\n", static_cast<long long>(extractor.Tables.size()));
         std::printf("script bytes %lld\n", static_cast<long long>(bytes));
         std::printf("extract seconds %.3f\n", extract);
         std::printf("  listing objects seconds %.3f\n", selected);
-        std::printf("  definitions seconds %.3f\n", dataStart - selected);
+        std::printf("  definitions seconds %.3f\n", dataStart - selected - countSeconds);
         std::printf("  data seconds %.3f\n", dataEnd - dataStart);
         std::printf("  keys and privileges seconds %.3f\n", extract - dataEnd);
 
