@@ -87,8 +87,9 @@ QString SingleText(float value)
     };
     if (readsBack(text))
         return text;
-    for (int digits = 8; digits >= 6; --digits) {
-        QString cut = CharsText(value, std::chars_format::scientific, digits + 1);
+    // The fewest significant digits, cut instead of rounded, that read back.
+    for (int digits = 6; digits <= 9; ++digits) {
+        QString cut = CharsText(value, std::chars_format::scientific, digits);
         const qsizetype e = cut.indexOf(QLatin1Char('e'));
         cut.remove(e - 1, 1);
         if (readsBack(cut))

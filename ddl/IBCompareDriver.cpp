@@ -303,17 +303,17 @@ void RevokeBeforeDroppingRoles(QStringList& statements)
     // Dropping a role takes its privileges and memberships with it: what the
     // script revokes of it goes before the drop.
     static const QRegularExpression dropRole(
-        QStringLiteral("^DROP\\s+ROLE\\s+(\"(?:[^\"]|\"\")+\"|\\S+?)\\s*;?$"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^\\s*DROP\\s+ROLE\\s+(\"(?:[^\"]|\"\")+\"|[^\\s;]+)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const QRegularExpressionMatch drop = dropRole.match(statements[i]);
         if (!drop.hasMatch())
             continue;
         const QString role = QRegularExpression::escape(drop.captured(1));
         const QRegularExpression revoke(
-            QStringLiteral("^REVOKE\\s+(.*\\sFROM\\s+(ROLE\\s+)?%1|%1\\s+FROM\\s.*)\\s*;?$").arg(role),
-            QRegularExpression::CaseInsensitiveOption |
-                QRegularExpression::DotMatchesEverythingOption);
+            QStringLiteral("^\\s*REVOKE\\s+(.*\\sFROM\\s+(ROLE\\s+)?%1|%1\\s+FROM\\s.*)\\s*;?\\s*$")
+                .arg(role),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
         QStringList moved;
         for (qsizetype j = i + 1; j < statements.size();) {
             if (revoke.match(statements[j]).hasMatch())

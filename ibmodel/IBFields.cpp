@@ -58,6 +58,7 @@ void TIFField::LoadFrom(TMetaObject* source)
         FCollate = other->FCollate;
         FCollateID = other->FCollateID;
         FOwnCollationNotDefault = other->FOwnCollationNotDefault;
+        FSystemDomain = other->FSystemDomain;
         FComputedBy = other->FComputedBy;
         FComputedTyped = other->FComputedTyped;
         FNotNullByDomain = other->FNotNullByDomain;
@@ -84,7 +85,9 @@ void TIFField::SetFieldType(TIFFieldData* value)
 
 bool TIFField::HasImplicitDomain() const
 {
-    return FDomain.isEmpty() || IsImplicitDomainName(FDomain);
+    // The server names a column's own domain "RDB$..." in capitals; a system
+    // domain (RDB$RELATION_NAME) and a quoted user domain ("rdb$2") are domains.
+    return FDomain.isEmpty() || (FDomain.startsWith("RDB$") && !FSystemDomain);
 }
 
 void TIFField::SetDomain(const QByteArray& value)
@@ -92,6 +95,7 @@ void TIFField::SetDomain(const QByteArray& value)
     if (value == FDomain)
         return;
     FDomain = value;
+    FSystemDomain = false;
     if (IsUpdating())
         return;
     if (!value.isEmpty()) {
@@ -517,6 +521,14 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     SetName(text(0).trimmed().toUtf8());
     SetSystem(number(23, 0) > 0);
     FDomain = text(1).trimmed().toUtf8();
+    // The trailing columns of newer queries, found by their names.
+    auto flag = [&](const char* name) {
+        for (int i = query.FieldCount() - 1; i > 27; --i)
+            if (query.Fields(i).Alias().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return number(i, 0) == 1;
+        return false;
+    };
+    FSystemDomain = flag("DOMAIN_SYSTEM");
     FPos = number(19, 0);
     TIFFieldData& type = *FFieldType;
     type.Clear();
@@ -535,13 +547,6 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     type.SetCharacterSet({});
     FComputedBy = implicit ? blob(20) : QString();
     FCheckClause = implicit ? blob(25).trimmed() : QString();
-    // The trailing columns of newer servers, found by their names.
-    auto flag = [&](const char* name) {
-        for (int i = query.FieldCount() - 1; i > 27; --i)
-            if (query.Fields(i).Alias().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return number(i, 0) == 1;
-        return false;
-    };
     // A computed column's type is the declared one or the one the server
     // derived: written either way, it comes back the same.
     FComputedTyped = !FComputedBy.isEmpty();
@@ -636,6 +641,7 @@ QString TIFFields::ColumnsQuery(TIFDatabase* database, TColumnsScope scope)
     sql += QStringLiteral(", f.rdb$relation_name as owner");
     if (fb3)
         sql += QStringLiteral(", f.RDB$IDENTITY_TYPE, g.RDB$INITIAL_VALUE");
+    sql += QStringLiteral(", fs.rdb$system_flag as domain_system");
     if (database && database->IsFirebird25Capable())
         sql += QStringLiteral(
             ", iif(cr.rdb$default_collate_name is distinct from cr.rdb$character_set_name, 1, 0) "

@@ -152,6 +152,8 @@ private:
     TIFDatabase* FStandaloneDatabase = nullptr;
     QByteArray FStandaloneOwnerName;
     QByteArray FDomain;
+    // The domain is one of the server's own (its system flag is set).
+    bool FSystemDomain = false;
     QByteArray FCollate;
     int FCollateID = -1;
     // Another collation than the character set's own (id 0) is its default.

@@ -194,16 +194,6 @@ bool IsSystemObjectName(const QByteArray& name)
     return IsSystemObjectName(Wide(name));
 }
 
-bool IsImplicitDomainName(const QByteArray& name)
-{
-    if (!name.startsWith("RDB$") || name.size() == 4)
-        return false;
-    for (qsizetype i = 4; i < name.size(); ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
-}
-
 bool IsServerDomainName(const QString& name)
 {
     return name.startsWith(QLatin1String("RDB$"));

@@ -61,9 +61,6 @@ void SplitRelationFieldName(const QString& text, QString& relationName, QString&
 // The name starts with "RDB$", "TMP$" or "MON$" (any case).
 bool IsSystemObjectName(const QByteArray& name);
 bool IsSystemObjectName(const QString& name);
-// The name the server gives a column's own domain ("RDB$" and digits, in
-// capitals: a quoted "rdb$2" is a user's name).
-bool IsImplicitDomainName(const QByteArray& name);
 // A name the server reserves for its own objects: "RDB$" in capitals.
 bool IsServerDomainName(const QString& name);
 

@@ -246,15 +246,7 @@ void CreateSmallSchema(const QString& connection)
                     .arg(h, 2, 10, QLatin1Char('0'));
     for (int l = 1; l <= 10; ++l)
         rows << QStringLiteral("insert into LOG values (%1, 'Message %1')").arg(l);
-    tr.StartTransaction();
-    for (const QString& row : rows) {
-        TFIBQuery q;
-        q.SetDatabase(&db);
-        q.SetTransaction(&tr);
-        q.SetSQLText(row);
-        q.ExecQuery();
-    }
-    tr.Commit();
+    executeStatements(db, tr, rows);
     std::fprintf(stderr, "created the small schema (%lld rows)\n",
                  static_cast<long long>(rows.size()));
 }

@@ -1,6 +1,7 @@
 #include "ddl/IBExtractMetadata.h"
 
 #include "ibmodel/IBMeta.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
@@ -293,41 +294,15 @@ QStringList CatalogAndData(IscTestDb& db)
     return result;
 }
 
-std::unique_ptr<TIFDatabase> Registration(const QString& file)
-{
-    const FbTestEnv& env = FbTestEnv::get();
-    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
-    db->SetAlias("RoundTrip");
-    db->SetHost(env.host.toUtf8());
-    db->SetName(file.toUtf8());
-    db->SetLogin(env.user.toUtf8());
-    db->SetPassword(env.password.toUtf8());
-    db->SetCharSet("UTF8");
-    db->ClearModifications(false);
-    return db;
-}
-
 // Our extraction of a whole database with its data and privileges.
 QString Extract(const QString& file, const QString& scriptFile)
 {
-    auto db = Registration(file);
+    auto db = harlock::test::ExtractTestRegistration(file);
     if (!db->Connect())
         return {};
-    TIFMetaData extractor;
-    extractor.SetDatabase(db.get());
-    extractor.ExtractAll = true;
-    extractor.IncludePrivileges = true;
-    extractor.Charset = ctUtf8;
-    extractor.WriteByteOrderMark = false;
-    extractor.SelectAllObjects(true);
-    QFile out(scriptFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    extractor.ExtractMetadata(&out);
-    out.close();
+    const QString script = harlock::test::ExtractWholeDatabase(*db, scriptFile);
     db->Disconnect();
-    out.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(out.readAll());
+    return script;
 }
 
 class ExtractRoundTrip : public ::testing::TestWithParam<TRoundTripCase> {};
