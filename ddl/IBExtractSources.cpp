@@ -28,9 +28,13 @@ namespace {
 #define SQL_BOOLEAN 32764
 #endif
 
+// The server's own names are in capitals; a quoted "rdb$2" is a user's object.
 bool IsUserObject(const TMetaObject* item)
 {
-    return item && !item->GetSystem() && !IsSystemObjectName(item->GetName());
+    if (!item || item->GetSystem())
+        return false;
+    const QByteArray name = item->GetName();
+    return !name.startsWith("RDB$") && !name.startsWith("MON$") && !name.startsWith("TMP$");
 }
 
 void Flatten(const QVariant& value, QVariantList& out)
@@ -534,7 +538,9 @@ public:
             field.Value = QVariant::fromValue(var.AsDecimal());
             break;
         case ftFloat:
-            field.Value = var.AsDouble();
+            // A FLOAT stays single precision: its shortest text is shorter.
+            field.Value = var.SQLType() == SQL_FLOAT ? QVariant(float(var.AsDouble()))
+                                                     : QVariant(var.AsDouble());
             break;
         case ftBoolean:
             field.Value = var.AsBoolean();

@@ -370,7 +370,8 @@ void TIFCheck::SetCheckSource(const QString& condition)
 
 QString TIFCheck::GetConstraintClause()
 {
-    return ClausePrefix() + FCheck;
+    // A stored source that ends in a "--" comment would hide what follows.
+    return ClausePrefix() + CloseLineComment(FCheck);
 }
 
 void TIFCheck::LoadFromQuery(TFIBQuery& query)

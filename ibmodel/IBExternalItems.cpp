@@ -159,8 +159,10 @@ TIFMetaItem* TIFBlobFilter::LoadFromQuery(TFIBQuery& query, int)
 
 bool TIFExternalItemsCollection::UsesSecondConnection() const
 {
+    // Firebird 2.5 and later read module names right on the main connection.
     TIFDatabase* db = GetIFDatabase();
-    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+    return db && !db->IsFirebird25Capable() &&
+           IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
 }
 
 bool TIFExternalItemsCollection::IsCaseSensitive() const

@@ -152,6 +152,7 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
             "constraint FK_OLD_CUSTOMER foreign key (CUSTOMER_ID) references CUSTOMERS (ID))");
     Exec(1, "create generator GEN_OLD");
     Exec(1, "create role ROLE_OLD");
+    Exec(1, "grant select on CUSTOMERS to ROLE_OLD");
     Exec(1, "grant select, insert on CUSTOMERS to USER_B");
     Exec(1, "grant select on CUSTOMERS to USER_A with grant option");
     Connect();
@@ -207,6 +208,11 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
     EXPECT_LT(at("DROP CONSTRAINT FK_ORDERS_CUSTOMER"),
               at("CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN"));
     EXPECT_GE(at("REVOKE"), 0) << script.toStdString();
+    // What the role was granted is revoked before the role is dropped.
+    ASSERT_GE(at("DROP ROLE ROLE_OLD"), 0) << script.toStdString();
+    for (int i = at("DROP ROLE ROLE_OLD") + 1; i < statements.size(); ++i)
+        EXPECT_FALSE(statements[i].startsWith("REVOKE") && statements[i].contains("ROLE_OLD"))
+            << statements[i].toStdString();
 
     if (qEnvironmentVariableIsSet("HARLOCK_SHOW_SCRIPT"))
         std::cout << script.toStdString() << std::endl;

@@ -2,6 +2,7 @@
 
 #include "ddl/IBExtractSources.h"
 #include "ibmodel/IBMeta.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "platform/fib/FibQuery.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -115,16 +116,7 @@ struct ExtractLive : ::testing::Test {
     }
     static std::unique_ptr<TIFDatabase> Registration(const QString& file)
     {
-        const FbTestEnv& env = FbTestEnv::get();
-        std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
-        db->SetAlias("Extract");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(file.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        return db;
+        return harlock::test::ExtractTestRegistration(file);
     }
 };
 
@@ -132,25 +124,7 @@ struct ExtractLive : ::testing::Test {
 QString ExtractWhole(TIFDatabase& db, const QString& scriptFile,
                      const std::function<void(TIFMetaData&)>& configure = {})
 {
-    TIFMetaData extractor;
-    extractor.SetDatabase(&db);
-    extractor.ExtractAll = true;
-    extractor.IncludePrivileges = true;
-    extractor.Charset = ctUtf8;
-    extractor.WriteByteOrderMark = false;
-    extractor.SelectAllObjects(true);
-    if (configure)
-        configure(extractor);
-    QFile file(scriptFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    extractor.ExtractMetadata(&file);
-    file.close();
-    file.open(QIODevice::ReadOnly);
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
+    return harlock::test::ExtractWholeDatabase(db, scriptFile, configure);
 }
 
 } // namespace
@@ -202,7 +176,7 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
                              "CREATE DOMAIN D_POSITIVE",
                              "ALTER DOMAIN D_POSITIVE ADD check (value > 0);",
                              "CREATE TABLE ALL_TYPES",
-                             "ALTER TABLE ALL_TYPES ADD TOTAL COMPUTED BY",
+                             "ALTER TABLE ALL_TYPES ADD TOTAL BIGINT COMPUTED BY",
                              "CREATE VIEW V_PARENT",
                              "COMMENT ON VIEW V_PARENT IS 'the parents';",
                              "CREATE INDEX IX_ALL_EXPR",

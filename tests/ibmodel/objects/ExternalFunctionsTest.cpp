@@ -121,7 +121,8 @@ TEST(ExternalFunctions, DeclaredReadBackWrittenAndAltered)
     ASSERT_TRUE(db->Connect());
     {
         TIFUDFs udfs(db.get());
-        EXPECT_TRUE(udfs.UsesSecondConnection());
+        // Firebird 3 reads module names right on the main connection.
+        EXPECT_FALSE(udfs.UsesSecondConnection());
         udfs.Refresh();
         EXPECT_FALSE(udfs.FindByName("PSQL_F")) << "functions without an entry point are omitted";
         ASSERT_EQ(udfs.Count(), 3);
