@@ -8,6 +8,9 @@
 #include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/Registry.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -737,18 +740,7 @@ bool RegistryValueExists(const QString& key, const QString& name)
 
 int32_t GetProgramFileAge()
 {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    if (!program.exists())
-        return 0;
-    const QDateTime modified = program.lastModified();
-    const QDate date = modified.date();
-    const QTime time = modified.time();
-    if (date.year() < 1980)
-        return 0;
-    const uint32_t packed = uint32_t(date.year() - 1980) << 25 | uint32_t(date.month()) << 21 |
-                            uint32_t(date.day()) << 16 | uint32_t(time.hour()) << 11 |
-                            uint32_t(time.minute()) << 5 | uint32_t(time.second() / 2);
-    return static_cast<int32_t>(packed);
+    return static_cast<int32_t>(TBarManager::PackedFileDate(QCoreApplication::applicationFilePath()));
 }
 
 bool IsLayoutOutdated(const QString& key, const QString& name)
@@ -767,6 +759,222 @@ void StoreLayoutAge(const QString& key, const QString& name)
     TRegistry registry;
     if (registry.OpenKey(key, false))
         registry.WriteInteger(name, GetProgramFileAge());
+}
+
+// ---- Toolbar layout storage ----
+
+namespace {
+
+const QString kStandardBar = QStringLiteral("StandardBar");
+const QString kBarAge = QStringLiteral("BarAge");
+
+QString AbsoluteKey(const QString& path)
+{
+    QString key = path;
+    key.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!key.startsWith(QLatin1Char('\\')))
+        key.prepend(QLatin1Char('\\'));
+    return key;
+}
+
+} // namespace
+
+TBarRegistry::TBarRegistry(TBarManager* manager, const QString& path)
+    : FManager(manager), FPath(AbsoluteKey(path))
+{
+    FManager->RegistryPath = FPath;
+}
+
+TBarRegistry::~TBarRegistry() = default;
+
+void TBarRegistry::CollectRecords(bool builtIn)
+{
+    // One list of links (a bar's or a sub-menu's): its records, with the group flags.
+    std::function<void(TBarItemLinks&, int, TBarSubItem*)> walk =
+        [&](TBarItemLinks& links, int barIndex, TBarSubItem* subMenu) {
+            std::vector<std::size_t> listed;
+            for (int k = 0; k < links.Count(); ++k) {
+                TBarItem* item = links[k].Item;
+                if (!item)
+                    continue;
+                const bool begins = links[k].BeginGroup || k == 0;
+                auto known = std::find_if(FRecords.begin(), FRecords.end(), [&](const TItemRecord& r) {
+                    return r.BuiltIn && r.BarIndex == barIndex && r.SubMenu == subMenu && r.Item == item;
+                });
+                if (!builtIn && known != FRecords.end()) {
+                    known->Known = true;
+                } else {
+                    FRecords.push_back({barIndex, subMenu, item, begins, true, builtIn, false});
+                    listed.push_back(FRecords.size() - 1);
+                }
+                if (auto* sub = qobject_cast<TBarSubItem*>(item))
+                    walk(sub->ItemLinks(), barIndex, sub);
+            }
+            for (std::size_t n = 0; n + 1 < listed.size(); ++n)
+                if (!FRecords[listed[n + 1]].BeginsGroup)
+                    FRecords[listed[n]].EndsGroup = false;
+        };
+    for (TBar* bar : FManager->Bars()) {
+        int barIndex = int(FBarNames.indexOf(bar->objectName()));
+        if (builtIn && barIndex < 0) {
+            FBarNames << bar->objectName();
+            barIndex = int(FBarNames.size()) - 1;
+        }
+        if (barIndex >= 0)
+            walk(bar->ItemLinks(), barIndex, nullptr);
+    }
+}
+
+void TBarRegistry::MergeRecords()
+{
+    for (std::size_t i = 0; i < FRecords.size(); ++i) {
+        const TItemRecord& record = FRecords[i];
+        if (record.Known || record.BarIndex < 0 || !record.Item)
+            continue;
+        TBar* bar = FManager->BarByName(FBarNames.value(record.BarIndex));
+        if (!bar)
+            continue;
+        TBarItemLinks& links = record.SubMenu ? record.SubMenu->ItemLinks() : bar->ItemLinks();
+        if (!record.BuiltIn) {
+            links.RemoveItem(record.Item);
+            continue;
+        }
+        if (links.IndexOf(record.Item) >= 0)
+            continue;
+        // Neighbours are the built-in records of the same list of links.
+        auto neighbour = [&](std::size_t j) {
+            const TItemRecord& other = FRecords[j];
+            return other.BuiltIn && other.BarIndex == record.BarIndex &&
+                   other.SubMenu == record.SubMenu;
+        };
+        bool placed = false;
+        if (!record.BeginsGroup) {
+            for (std::size_t j = i; j-- > 0;) {
+                if (!neighbour(j))
+                    continue;
+                const int at = links.IndexOf(FRecords[j].Item);
+                if (at >= 0) {
+                    links.Insert(at + 1, record.Item, false);
+                    placed = true;
+                    break;
+                }
+                if (FRecords[j].BeginsGroup)
+                    break;
+            }
+        }
+        if (!placed && !record.EndsGroup) {
+            for (std::size_t j = i + 1; j < FRecords.size(); ++j) {
+                if (!neighbour(j))
+                    continue;
+                const int at = links.IndexOf(FRecords[j].Item);
+                if (at >= 0) {
+                    const bool begins = links[at].BeginGroup;
+                    links.Insert(at, record.Item, begins);
+                    links[at + 1].BeginGroup = false;
+                    placed = true;
+                    break;
+                }
+                if (FRecords[j].EndsGroup)
+                    break;
+            }
+        }
+        if (!placed && record.BeginsGroup && record.EndsGroup) {
+            // A group of its own goes after the group of the nearest preceding record found.
+            int m = -1;
+            for (std::size_t j = i; j-- > 0;)
+                if (neighbour(j) && (m = links.IndexOf(FRecords[j].Item)) >= 0)
+                    break;
+            while (m >= 0 && m + 1 < links.Count() && !links[m + 1].BeginGroup)
+                ++m;
+            const int at = std::min(m + 1, links.Count());
+            links.Insert(at, record.Item, true);
+            if (at + 1 < links.Count())
+                links[at + 1].BeginGroup = true;
+            placed = true;
+        }
+        if (!placed)
+            links.Add(record.Item, true);
+        links.Changed();
+    }
+}
+
+bool TBarRegistry::LoadBars()
+{
+    FManager->BeginUpdate();
+    struct TUnlock {
+        TBarManager* Manager;
+        ~TUnlock() { Manager->EndUpdate(); }
+    } unlock{FManager};
+
+    FBuiltIn = FManager->SaveToText();
+    {
+        TRegistry registry;
+        if (!registry.OpenKeyReadOnly(FPath))
+            return false;
+        if (IsLayoutOutdated(FPath, kBarAge)) {
+            FPreviousBuiltIn = registry.GetDataType(kStandardBar) == rdBinary
+                                   ? registry.ReadBinaryData(kStandardBar)
+                                   : QByteArray();
+            if (FPreviousBuiltIn.isEmpty())
+                return false;
+        } else {
+            FPreviousBuiltIn.clear();
+        }
+    }
+    if (!FPreviousBuiltIn.isEmpty()) {
+        FRecords.clear();
+        FBarNames.clear();
+        CollectRecords(true);
+        if (!FManager->LoadFromText(FPreviousBuiltIn)) {
+            FManager->LoadFromText(FBuiltIn);
+            return false;
+        }
+        CollectRecords(false);
+        FManager->LoadFromRegistry(FPath);
+        MergeRecords();
+    } else {
+        FManager->LoadFromRegistry(FPath);
+    }
+    try {
+        FManager->ResetUsageData();
+    } catch (...) {
+    }
+    return true;
+}
+
+void TBarRegistry::SaveBars()
+{
+    try {
+        TRegistry registry;
+        if (registry.KeyExists(FPath) && !registry.DeleteKey(FPath))
+            return;
+        if (FBuiltIn.isEmpty() || !registry.OpenKey(FPath, true))
+            return;
+        registry.WriteBinaryData(kStandardBar, FBuiltIn);
+        registry.CloseKey();
+        FManager->SaveToRegistry(FPath);
+        StoreLayoutAge(FPath, kBarAge);
+    } catch (...) {
+        try {
+            TRegistry registry;
+            registry.DeleteKey(FPath);
+        } catch (...) {
+        }
+    }
+}
+
+void TBarRegistry::RestoreDefaultBars(bool hideAll)
+{
+    if (FBuiltIn.isEmpty())
+        return;
+    try {
+        FManager->LoadFromText(FBuiltIn);
+        FManager->ResetUsageData();
+        if (hideAll)
+            for (TBar* bar : FManager->Bars())
+                bar->SetBarVisible(false);
+    } catch (...) {
+    }
 }
 
 } // namespace harlock

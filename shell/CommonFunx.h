@@ -12,9 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace harlock {
 
+class TBarItem;
+class TBarManager;
+class TBarSubItem;
 class TMetaDatabases;
 
 class ECommonFunx : public Exception {
@@ -134,5 +138,49 @@ int32_t GetProgramFileAge();
 bool IsLayoutOutdated(const QString& key, const QString& name);
 // Writes the program file's age as the integer value when the key exists.
 void StoreLayoutAge(const QString& key, const QString& name);
+
+// ---- Toolbar layout storage ----
+
+// Stores the bar layout of a bar manager under a registry path (HKEY_CURRENT_USER) with
+// the built-in layout of the build that saved it ("StandardBar") and that build's program
+// file age ("BarAge"). A layout saved by another build is merged: buttons the new build
+// added appear beside their former neighbours, buttons it removed from a bar go.
+class TBarRegistry {
+public:
+    TBarRegistry(TBarManager* manager, const QString& path);
+    ~TBarRegistry();
+
+    // Loads the stored layout; false when nothing (usable) is stored.
+    bool LoadBars();
+    // Stores the layout; failures leave no half-written key behind and are swallowed.
+    void SaveBars();
+    // Puts the built-in layout captured at load back (every bar hidden with hideAll).
+    void RestoreDefaultBars(bool hideAll);
+
+    TBarManager* Manager() const { return FManager; }
+    QString Path() const { return FPath; }
+    QByteArray BuiltInLayout() const { return FBuiltIn; }
+
+private:
+    struct TItemRecord {
+        int BarIndex = -1;
+        TBarSubItem* SubMenu = nullptr;
+        TBarItem* Item = nullptr;
+        bool BeginsGroup = false;
+        bool EndsGroup = false;
+        bool BuiltIn = false;
+        // Also in the previous build's layout of that bar: the user has seen it there.
+        bool Known = false;
+    };
+    void CollectRecords(bool builtIn);
+    void MergeRecords();
+
+    TBarManager* FManager;
+    QString FPath;
+    QStringList FBarNames;
+    std::vector<TItemRecord> FRecords;
+    QByteArray FBuiltIn;
+    QByteArray FPreviousBuiltIn;
+};
 
 } // namespace harlock
