@@ -3,6 +3,8 @@
 // The base of every frame: it remembers the shortcuts of its own actions so that a window
 // can switch them off and on, and takes appearance, fonts and global shortcuts.
 
+#include "shell/TolvBaseF.h"
+
 #include <QPair>
 #include <QList>
 #include <QString>
