@@ -7,6 +7,7 @@
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -338,6 +339,12 @@ QString MakeProperCaption(const QString& text, const QString& properTerms)
         }
     }
     return result;
+}
+
+QString MakeProperCaption(const QString& text)
+{
+    const IServerKind* kind = GetServerKind();
+    return MakeProperCaption(text, kind ? kind->GetProperTerms() : QString());
 }
 
 QString MakeSentenceCaption(const QString& text)
@@ -759,6 +766,146 @@ void StoreLayoutAge(const QString& key, const QString& name)
     TRegistry registry;
     if (registry.OpenKey(key, false))
         registry.WriteInteger(name, GetProgramFileAge());
+}
+
+// ---- Bars and menus ----
+
+TBarButton* AddBarButton(TBarManager* manager, TBarItemLinks& links, int category)
+{
+    auto* button = manager->AddItem<TBarButton>(QString(), category);
+    links.Add(button);
+    return button;
+}
+
+void ClearBarItems(TBarManager* manager, TBarItemLinks& links, bool freeItems)
+{
+    links.BeginUpdate();
+    for (int i = links.Count() - 1; i >= 0; --i) {
+        TBarItem* item = links[i].Item;
+        if (auto* sub = qobject_cast<TBarSubItem*>(item))
+            ClearBarItems(manager, sub->ItemLinks(), freeItems);
+        links.Delete(i);
+        if (freeItems && item)
+            manager->DeleteItem(item);
+    }
+    links.EndUpdate();
+}
+
+TBarItem* AddBarItem(TBarManager* manager, TBarItemLinks& links, TAction* action, int category,
+                     int position, bool beginGroup, TBarItem* item)
+{
+    item->SetCategory(category);
+    if (action && qobject_cast<TBarButton*>(item))
+        item->SetAction(action);
+    TBarItemLink& link = position >= 0 && position < links.Count() ? links.Insert(position, item)
+                                                                     : links.Add(item);
+    link.BeginGroup = beginGroup;
+    links.Changed();
+    return item;
+}
+
+template <typename T>
+T* AddBarItem(TBarManager* manager, TBarItemLinks& links, TAction* action, int category,
+              int position, bool beginGroup)
+{
+    auto* item = manager->AddItem<T>(QString(), category);
+    AddBarItem(manager, links, action, category, position, beginGroup, item);
+    return item;
+}
+
+template TBarButton* AddBarItem<TBarButton>(TBarManager*, TBarItemLinks&, TAction*, int, int, bool);
+template TBarSubItem* AddBarItem<TBarSubItem>(TBarManager*, TBarItemLinks&, TAction*, int, int, bool);
+
+TBarButton* AddActionBarButton(TBarManager* manager, TBarItemLinks& links, TAction* action,
+                               int category, int position, bool beginGroup)
+{
+    return AddBarItem<TBarButton>(manager, links, action, category, position, beginGroup);
+}
+
+TBarButton* AddPopupMenuAction(TBarManager* manager, TBarPopupMenu* menu, TAction* action,
+                               int position, bool beginGroup)
+{
+    auto* button = manager->AddItem<TBarButton>(QString());
+    button->setParent(menu);
+    button->SetAction(action);
+    TBarItemLinks& links = menu->ItemLinks();
+    if (position >= 0 && position < links.Count()) {
+        TBarItemLink& link = links.Insert(position, button);
+        if (beginGroup)
+            link.BeginGroup = true;
+    } else {
+        links.Add(button, beginGroup);
+    }
+    links.Changed();
+    return button;
+}
+
+void SetActionLinksVisible(TBarItemLinks& links, TAction* action, bool visible)
+{
+    for (int i = 0; i < links.Count(); ++i)
+        if (links[i].Item && links[i].Item->Action() == action)
+            links[i].Visible = visible;
+    links.Changed();
+}
+
+void SetPopupLinkVisible(TBarPopupMenu* menu, TBarItem* item, bool visible)
+{
+    if (!menu || !item || item->Visible() != ivAlways)
+        return;
+    TBarItemLinks& links = menu->ItemLinks();
+    const int at = links.IndexOf(item);
+    if (at >= 0) {
+        links[at].Visible = visible;
+        links.Changed();
+    }
+}
+
+void SetPopupItemVisible(TBarPopupMenu* menu, TBarItem* item, bool visible, bool beginGroup)
+{
+    if (!menu || !item)
+        return;
+    TBarItemLinks& links = menu->ItemLinks();
+    const int at = links.IndexOf(item);
+    if (at < 0)
+        return;
+    links[at].BeginGroup = visible && beginGroup;
+    links[at].Visible = visible;
+    links.Changed();
+}
+
+int IndexOfBarCategory(const TBarItemLinks& links)
+{
+    for (int i = 0; i < links.Count(); ++i)
+        if (links[i].Item && links[i].Item->Tag() == 10000)
+            return i;
+    return 0;
+}
+
+int CountDockedBars(const TBarDockControl* dock)
+{
+    return dock ? int(dock->Bars().size()) : 0;
+}
+
+int DockedBarExtent(const TBar* bar)
+{
+    if (!bar || !bar->BarVisible())
+        return 0;
+    if (bar->IsFloating())
+        return bar->FloatingRect().width();
+    const TBarDockControl* dock = bar->DockControl();
+    if (!dock)
+        return 0;
+    const bool horizontal = dock->DockingStyle() == dsTop || dock->DockingStyle() == dsBottom;
+    const int own = horizontal ? bar->x() : bar->y();
+    int nearest = -1;
+    for (const TBar* other : dock->Bars()) {
+        if (other == bar)
+            continue;
+        const int position = horizontal ? other->x() : other->y();
+        if (position > own && (nearest < 0 || position < nearest))
+            nearest = position;
+    }
+    return nearest < 0 ? own : nearest - own;
 }
 
 // ---- Toolbar layout storage ----

@@ -16,8 +16,14 @@
 
 namespace harlock {
 
+class TAction;
+class TBar;
+class TBarButton;
+class TBarDockControl;
 class TBarItem;
+class TBarItemLinks;
 class TBarManager;
+class TBarPopupMenu;
 class TBarSubItem;
 class TMetaDatabases;
 
@@ -66,6 +72,8 @@ QString StripTrailingDots(const QString& text);
 // Lower case, no trailing points and leading "&", first character upper case, and the
 // comma-separated proper terms restored where they stand as whole words.
 QString MakeProperCaption(const QString& text, const QString& properTerms);
+// With the server kind's proper terms (none while no server kind is installed).
+QString MakeProperCaption(const QString& text);
 // The first character kept, the rest lower case except inside quotes and square
 // brackets; trailing points removed.
 QString MakeSentenceCaption(const QString& text);
@@ -138,6 +146,42 @@ int32_t GetProgramFileAge();
 bool IsLayoutOutdated(const QString& key, const QString& name);
 // Writes the program file's age as the integer value when the key exists.
 void StoreLayoutAge(const QString& key, const QString& name);
+
+// ---- Bars and menus ----
+
+// A new button of the category appended to the links.
+TBarButton* AddBarButton(TBarManager* manager, TBarItemLinks& links, int category);
+// Deletes every link, last first, a sub-menu's own links before it; with freeItems the
+// items go as well.
+void ClearBarItems(TBarManager* manager, TBarItemLinks& links, bool freeItems);
+// A new item of class T bound to the action (buttons), its link inserted at position or
+// appended when the position is out of range.
+TBarItem* AddBarItem(TBarManager* manager, TBarItemLinks& links, TAction* action, int category,
+                     int position, bool beginGroup, TBarItem* item);
+template <typename T>
+T* AddBarItem(TBarManager* manager, TBarItemLinks& links, TAction* action, int category,
+              int position, bool beginGroup);
+TBarButton* AddActionBarButton(TBarManager* manager, TBarItemLinks& links, TAction* action,
+                               int category, int position, bool beginGroup);
+// A button with the action in the popup menu: appended with beginGroup as its group mark,
+// or inserted at position (the mark set only when beginGroup).
+TBarButton* AddPopupMenuAction(TBarManager* manager, TBarPopupMenu* menu, TAction* action,
+                               int position, bool beginGroup);
+void SetActionLinksVisible(TBarItemLinks& links, TAction* action, bool visible);
+// For an item that is always visible: its link in the menu shown or hidden.
+void SetPopupLinkVisible(TBarPopupMenu* menu, TBarItem* item, bool visible);
+void SetPopupItemVisible(TBarPopupMenu* menu, TBarItem* item, bool visible, bool beginGroup);
+// 2 for true, 1 for false (0 stays for a value still undecided).
+inline int BoolToTriState(bool value)
+{
+    return value ? 2 : 1;
+}
+// The position of the first link whose item's tag is 10000; 0 when none.
+int IndexOfBarCategory(const TBarItemLinks& links);
+int CountDockedBars(const TBarDockControl* dock);
+// How much room a bar takes along its dock: up to the next bar of the dock, or its own
+// position when it is the last; a floating bar's width; 0 for none or an invisible bar.
+int DockedBarExtent(const TBar* bar);
 
 // ---- Toolbar layout storage ----
 

@@ -150,5 +150,60 @@ TEST_F(BarRegistryStore, OutdatedLayoutWithoutItsBuiltInLayoutIsNotLoaded)
               (QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste")}));
 }
 
+TEST(BarRoutines, LinksActionsAndDockedBars)
+{
+    QWidget form;
+    TBarManager manager(&form);
+    auto* dock = new TBarDockControl(&manager, &form, QStringLiteral("dcTop"), dsTop);
+    TBar* bar = manager.AddBar(QStringLiteral("Main"), QStringLiteral("Main"), dock);
+    TActionList actions(&form);
+    TAction* run = actions.Add(QStringLiteral("aRun"), QStringLiteral("Run"));
+    TAction* stop = actions.Add(QStringLiteral("aStop"), QStringLiteral("Stop"));
+
+    TBarButton* first = AddActionBarButton(&manager, bar->ItemLinks(), run, 1, -1, false);
+    TBarButton* second = AddActionBarButton(&manager, bar->ItemLinks(), stop, 1, 0, true);
+    EXPECT_EQ(first->Action(), run);
+    EXPECT_EQ(first->Category(), 1);
+    ASSERT_EQ(bar->ItemLinks().Count(), 2);
+    EXPECT_EQ(bar->ItemLinks()[0].Item, second); // inserted at 0
+    EXPECT_TRUE(bar->ItemLinks()[0].BeginGroup);
+    TBarButton* plain = AddBarButton(&manager, bar->ItemLinks(), 2);
+    plain->SetTag(10000);
+    EXPECT_EQ(IndexOfBarCategory(bar->ItemLinks()), 2);
+
+    SetActionLinksVisible(bar->ItemLinks(), run, false);
+    EXPECT_FALSE(bar->ItemLinks()[1].Visible);
+    EXPECT_TRUE(bar->ItemLinks()[0].Visible);
+
+    QPointer<TBarSubItem> sub = AddBarItem<TBarSubItem>(&manager, bar->ItemLinks(), nullptr, 0, 99, false);
+    AddBarButton(&manager, sub->ItemLinks(), 0);
+    const int before = int(manager.Items().size());
+    ClearBarItems(&manager, bar->ItemLinks(), true);
+    EXPECT_EQ(bar->ItemLinks().Count(), 0);
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_EQ(int(manager.Items().size()), before - 5);
+
+    TBarPopupMenu popup(&manager, QStringLiteral("pmMain"));
+    TBarButton* a = AddPopupMenuAction(&manager, &popup, run, -1, true);
+    TBarButton* b = AddPopupMenuAction(&manager, &popup, stop, 0, false);
+    EXPECT_EQ(popup.ItemLinks()[0].Item, b);
+    EXPECT_FALSE(popup.ItemLinks()[0].BeginGroup);
+    EXPECT_TRUE(popup.ItemLinks()[1].BeginGroup);
+    SetPopupItemVisible(&popup, a, false, true);
+    EXPECT_FALSE(popup.ItemLinks()[1].Visible);
+    EXPECT_FALSE(popup.ItemLinks()[1].BeginGroup);
+    SetPopupItemVisible(&popup, a, true, true);
+    EXPECT_TRUE(popup.ItemLinks()[1].BeginGroup);
+    b->SetVisible(ivNever);
+    SetPopupLinkVisible(&popup, b, false); // only for items that are always visible
+    EXPECT_TRUE(popup.ItemLinks()[0].Visible);
+
+    EXPECT_EQ(BoolToTriState(true), 2);
+    EXPECT_EQ(BoolToTriState(false), 1);
+    EXPECT_EQ(CountDockedBars(nullptr), 0);
+    EXPECT_EQ(DockedBarExtent(nullptr), 0);
+    EXPECT_EQ(CountDockedBars(dock), 1);
+}
+
 } // namespace
 } // namespace harlock

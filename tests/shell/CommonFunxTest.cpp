@@ -2,6 +2,7 @@
 #include "shell/frames/ObjectKindImages.h"
 
 #include "platform/Registry.h"
+#include "tests/support/FakeServerKind.h"
 
 #include <QCursor>
 #include <QDir>
@@ -147,6 +148,14 @@ TEST(TextRoutines, CaptionsAndTrimming)
     // Terms only as whole words.
     EXPECT_EQ(MakeProperCaption(QStringLiteral("SQLITE UDFS"), terms),
               QStringLiteral("Sqlite udfs"));
+    {
+        test::TFakeServerKindScope scope; // the program's terms, here without "UDF"
+        EXPECT_EQ(MakeProperCaption(QStringLiteral("OPEN VISUAL QUERY BUILDER")),
+                  QStringLiteral("Open Visual Query Builder"));
+        EXPECT_EQ(MakeProperCaption(QStringLiteral("export data as insert.")),
+                  QStringLiteral("Export data as INSERT"));
+    }
+    EXPECT_EQ(MakeProperCaption(QStringLiteral("RUN SQL")), QStringLiteral("Run sql"));
     EXPECT_EQ(MakeSentenceCaption(QStringLiteral("Show \"My Table\" In [Grid View]...")),
               QStringLiteral("Show \"My Table\" in [Grid View]"));
     EXPECT_EQ(TrimWhiteSpace(QStringLiteral(" \r\n a \t\t b\r\nc  ")), QStringLiteral("a b c"));
