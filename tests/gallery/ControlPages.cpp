@@ -5,6 +5,7 @@
 #include "widgets/core/ChildHost.h"
 #include "widgets/core/ScrollBox.h"
 #include "widgets/core/Splitter.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QLabel>
@@ -218,3 +219,50 @@ HARLOCK_GALLERY_PAGE("Layout", "scroll box", [] {
 
 HARLOCK_GALLERY_PAGE("MDI", "three children cascaded", [] { return mdi(false); });
 HARLOCK_GALLERY_PAGE("MDI", "three children tiled side by side", [] { return mdi(true); });
+
+namespace {
+
+TNavBar* navBar(TNavBar::TViewStyle style)
+{
+    auto* bar = new TNavBar(nullptr, "nbExplorer");
+    bar->resize(230, 420);
+    bar->SetImages(CreateMenuImages(bar));
+    auto* actions = new TActionList(bar);
+    bar->BeginUpdate();
+    TNavBarGroup* objects = bar->AddGroup("ngObjects", "Objects");
+    objects->SetSmallImageIndex(13);
+    const struct {
+        const char* name;
+        const char* caption;
+        int image;
+    } links[] = {{"aNewTable", "&New Table", 355}, {"aEditTable", "&Edit Table", 357}, {"aDropTable", "&Drop Table", 356},
+                 {"aNewView", "New &View", 370}, {"aRefresh", "&Refresh", 15}};
+    for (const auto& l : links) {
+        TAction* a = actions->Add(l.name, l.caption, scNone, l.image);
+        objects->AddLink(bar->AddItem(QString(l.name).replace(0, 1, "nbi"), QString(), a));
+    }
+    actions->Find("aDropTable")->setEnabled(false); // disabled: the link goes
+    TNavBarGroup* tree = bar->AddGroup("ngDatabases", "Databases");
+    tree->SetSmallImageIndex(4);
+    auto* list = new QPlainTextEdit;
+    list->setPlainText("employee.fdb\n  Tables (12)\n  Views (3)\n  Procedures (5)\norders.fdb");
+    tree->SetControl(list, 120);
+    TNavBarGroup* windows = bar->AddGroup("ngWindows", "Windows");
+    windows->SetSmallImageIndex(49);
+    windows->SetExpanded(false);
+    bar->InsertGroupBeforeLast("ngRecent", "Recent")->SetSmallImageIndex(159);
+    bar->SetViewStyle(style);
+    if (style == TNavBar::vsNavigationPane) {
+        bar->SetMaxVisibleGroups(2);
+        bar->SetActiveGroup(tree);
+    }
+    bar->EndUpdate();
+    return bar;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("Navigation bar", "explorer-bar view, a collapsed group", [] { return navBar(TNavBar::vsExplorerBar); });
+HARLOCK_GALLERY_PAGE("Navigation bar", "navigation pane, two large group buttons", [] {
+    return navBar(TNavBar::vsNavigationPane);
+});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/core/ImageLists.h"
 #include "widgets/core/ShortCuts.h"
 
 #include <QAction>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/core/ImageLists.h"
+
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
