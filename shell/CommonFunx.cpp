@@ -12,6 +12,7 @@
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ImageLists.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -906,6 +907,30 @@ int DockedBarExtent(const TBar* bar)
             nearest = position;
     }
     return nearest < 0 ? own : nearest - own;
+}
+
+void UpdateNavBarGroupVisibility(TNavBarGroup* group)
+{
+    if (group)
+        group->SetVisible(!group->ShownLinks().isEmpty());
+}
+
+void InstallNavBarCaptionRule()
+{
+    TNavBarItem::CaptionFromAction = [](const QString& caption) {
+        return MakeSentenceCaption(QString(caption).remove(QLatin1Char('&')));
+    };
+}
+
+void SetNavBarItemAction(TNavBarItem* item, TAction* action)
+{
+    static const bool ruleInstalled = (InstallNavBarCaptionRule(), true);
+    Q_UNUSED(ruleInstalled);
+    if (!item)
+        return;
+    const bool visible = item->Visible();
+    item->SetAction(action);
+    item->SetVisible(visible);
 }
 
 // ---- Toolbar layout storage ----

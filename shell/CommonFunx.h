@@ -26,6 +26,8 @@ class TBarManager;
 class TBarPopupMenu;
 class TBarSubItem;
 class TMetaDatabases;
+class TNavBarGroup;
+class TNavBarItem;
 
 class ECommonFunx : public Exception {
 public:
@@ -182,6 +184,13 @@ int CountDockedBars(const TBarDockControl* dock);
 // How much room a bar takes along its dock: up to the next bar of the dock, or its own
 // position when it is the last; a floating bar's width; 0 for none or an invisible bar.
 int DockedBarExtent(const TBar* bar);
+
+// The group is visible exactly when one of its links shows.
+void UpdateNavBarGroupVisibility(TNavBarGroup* group);
+// Binds the action and keeps the item's visibility; the caption is the action's caption in
+// sentence case (the rule InstallNavBarCaptionRule gives every action-bound link).
+void SetNavBarItemAction(TNavBarItem* item, TAction* action);
+void InstallNavBarCaptionRule();
 
 // ---- Toolbar layout storage ----
 
