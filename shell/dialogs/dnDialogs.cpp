@@ -520,11 +520,8 @@ bool ConfirmOkCancel(const QString& msg)
     return ShowMessageDialog(msg, mtConfirmation, MsgButton(mbOK) | MsgButton(mbCancel)) == mrOk;
 }
 
-namespace {
-
-// The input box: prompt, edit "Edit", OK and Cancel.
-TMessageForm* CreateInputForm(const QString& caption, const QString& prompt, const QString& value,
-                              QChar passwordChar, QLineEdit*& edit)
+TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, const QString& value,
+                                QChar passwordChar)
 {
     auto* form = new TMessageForm;
     form->setFont(DialogFont());
@@ -556,7 +553,7 @@ TMessageForm* CreateInputForm(const QString& caption, const QString& prompt, con
     label->setGeometry(labelRect);
     const int growth = clientWidth - initialWidth;
 
-    edit = new QLineEdit(form);
+    auto* edit = new QLineEdit(form);
     edit->setObjectName(QStringLiteral("Edit"));
     edit->setMaxLength(255);
     edit->setText(value);
@@ -588,16 +585,13 @@ TMessageForm* CreateInputForm(const QString& caption, const QString& prompt, con
     return form;
 }
 
-} // namespace
-
 bool InputQueryText(const QString& caption, const QString& prompt, QString& value,
                     QChar passwordChar)
 {
-    QLineEdit* edit = nullptr;
-    std::unique_ptr<TMessageForm> form(CreateInputForm(caption, prompt, value, passwordChar, edit));
+    std::unique_ptr<TMessageForm> form(CreateInputDialog(caption, prompt, value, passwordChar));
     if (form->exec() != mrOk)
         return false;
-    value = edit->text();
+    value = form->findChild<QLineEdit*>(QStringLiteral("Edit"))->text();
     return true;
 }
 

@@ -130,6 +130,9 @@ bool ConfirmWarning(const QString& msg);
 int ConfirmYesNoCancel(const QString& msg);
 bool ConfirmOkCancel(const QString& msg);
 
+// The input box, built: prompt, edit "Edit", buttons "OK" and "Cancel".
+TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, const QString& value,
+                                QChar passwordChar = QChar());
 // A prompt with a one-line edit (at most 255 characters; passwordChar other than the null
 // character hides the text). True and the text in value when OK was pressed.
 bool InputQueryText(const QString& caption, const QString& prompt, QString& value,
