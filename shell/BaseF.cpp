@@ -138,14 +138,19 @@ void TBaseForm::ApplyAppearance(QObject* component)
     ApplyCurrentAppearance(component ? component : this);
 }
 
-void TBaseForm::ApplyGlobalShortcuts()
+void ApplyGlobalShortcutsToChildren(QObject* owner)
 {
-    for (QObject* child : children()) {
+    for (QObject* child : owner->children()) {
         if (auto* frame = qobject_cast<TBaseFrame*>(child))
             frame->ApplyGlobalShortcuts();
         else if (auto* list = qobject_cast<TActionList*>(child))
             ApplyGlobalShortcutsToList(list);
     }
+}
+
+void TBaseForm::ApplyGlobalShortcuts()
+{
+    ApplyGlobalShortcutsToChildren(this);
 }
 
 void TBaseForm::ReloadLocalization()

@@ -50,6 +50,8 @@ TQCustomLanguageSource* GlobalLanguageSource();
 void ApplyCurrentAppearance(QObject* component);
 void AdjustControlsToServer(QObject* component, TMetaDatabase* database, bool flag);
 void ApplyGlobalShortcutsToList(TActionList* list);
+// For every object the owner holds: a frame applies its own, an action list gets them.
+void ApplyGlobalShortcutsToChildren(QObject* owner);
 
 class TBaseForm : public TTolvBaseForm {
     Q_OBJECT

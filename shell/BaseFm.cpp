@@ -53,12 +53,7 @@ void TBaseFrame::EnableShortcuts(bool enable)
 
 void TBaseFrame::ApplyGlobalShortcuts()
 {
-    for (QObject* child : children()) {
-        if (auto* frame = qobject_cast<TBaseFrame*>(child))
-            frame->ApplyGlobalShortcuts();
-        else if (auto* list = qobject_cast<TActionList*>(child))
-            ApplyGlobalShortcutsToList(list);
-    }
+    ApplyGlobalShortcutsToChildren(this);
 }
 
 bool TBaseFrame::event(QEvent* event)

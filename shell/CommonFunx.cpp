@@ -1,5 +1,6 @@
 #include "shell/CommonFunx.h"
 
+#include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
 
@@ -22,6 +23,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QUuid>
+#include <QWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -931,6 +933,49 @@ void SetNavBarItemAction(TNavBarItem* item, TAction* action)
     const bool visible = item->Visible();
     item->SetAction(action);
     item->SetVisible(visible);
+}
+
+// ---- Controls ----
+
+QWidget* FindParentForm(QWidget* control)
+{
+    for (QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (qobject_cast<TTolvBaseForm*>(w) || w->isWindow())
+            return w;
+    return nullptr;
+}
+
+bool FocusFirstControl(QWidget* container)
+{
+    if (!container)
+        return false;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        if (!container->isAncestorOf(w))
+            continue;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EnableControls(QWidget* control, bool enabled)
+{
+    if (!control)
+        return;
+    for (QWidget* child : control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EnableControls(child, enabled);
+    control->setEnabled(enabled);
+}
+
+void SetChildControlsEnabled(QWidget* control, bool enabled)
+{
+    if (!control)
+        return;
+    for (QWidget* child : control->findChildren<QWidget*>())
+        if (!child->objectName().isEmpty())
+            child->setEnabled(enabled);
 }
 
 // ---- Toolbar layout storage ----

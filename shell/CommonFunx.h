@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace harlock {
 
 class TAction;
@@ -191,6 +193,18 @@ void UpdateNavBarGroupVisibility(TNavBarGroup* group);
 // sentence case (the rule InstallNavBarCaptionRule gives every action-bound link).
 void SetNavBarItemAction(TNavBarItem* item, TAction* action);
 void InstallNavBarCaptionRule();
+
+// ---- Controls ----
+
+// The nearest form around the control (a base form or a window).
+QWidget* FindParentForm(QWidget* control);
+// Focuses the first visible, enabled control of the container that takes the focus by Tab,
+// in the focus order; false when there is none.
+bool FocusFirstControl(QWidget* container);
+// The control and all its children, depth first.
+void EnableControls(QWidget* control, bool enabled);
+// Every named control inside the control, at any depth (not the control itself).
+void SetChildControlsEnabled(QWidget* control, bool enabled);
 
 // ---- Toolbar layout storage ----
 

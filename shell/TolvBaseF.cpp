@@ -93,6 +93,32 @@ TAliasGuard* AliasGuard(TQFormLocalizer* localizer)
 
 } // namespace
 
+QString DesignClassName(const QObject* object)
+{
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+void SetupLocalizer(TQFormLocalizer* localizer, bool forForm)
+{
+    QStringList names{QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Text"),
+                      QStringLiteral("Lines"), QStringLiteral("Items"), QStringLiteral("Strings"),
+                      QStringLiteral("Title"), QStringLiteral("LeftCaption"),
+                      QStringLiteral("RightCaption"), QStringLiteral("ButtonCaptions"),
+                      QStringLiteral("Filter"), QStringLiteral("Tabs"),
+                      QStringLiteral("Properties.Caption"), QStringLiteral("Properties.Items.Caption"),
+                      QStringLiteral("Caption.Text"), QStringLiteral("Bands.Caption.Text"),
+                      QStringLiteral("Comments"), QStringLiteral("Description")};
+    // Frames do not translate the item strings of their controls' properties.
+    if (forForm)
+        names.insert(13, QStringLiteral("Properties.Items.Strings"));
+    localizer->setObjectName(QStringLiteral("Localizer"));
+    localizer->SetPropNames(names);
+    localizer->SetDependencies(
+        {QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
+    GuardLocalizerAliases(localizer);
+}
+
 void GuardLocalizerAliases(TQFormLocalizer* localizer)
 {
     if (AliasGuard(localizer))
@@ -151,18 +177,7 @@ TTolvBaseForm::TTolvBaseForm(QWidget* parent) : QDialog(parent)
     TFormKeyPreview::Install();
 
     FLocalizer = new TQFormLocalizer(this);
-    FLocalizer->setObjectName(QStringLiteral("Localizer"));
-    FLocalizer->SetPropNames(
-        {QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Text"),
-         QStringLiteral("Lines"), QStringLiteral("Items"), QStringLiteral("Strings"),
-         QStringLiteral("Title"), QStringLiteral("LeftCaption"), QStringLiteral("RightCaption"),
-         QStringLiteral("ButtonCaptions"), QStringLiteral("Filter"), QStringLiteral("Tabs"),
-         QStringLiteral("Properties.Caption"), QStringLiteral("Properties.Items.Strings"),
-         QStringLiteral("Properties.Items.Caption"), QStringLiteral("Caption.Text"),
-         QStringLiteral("Bands.Caption.Text"), QStringLiteral("Comments"),
-         QStringLiteral("Description")});
-    FLocalizer->SetDependencies(
-        {QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
+    SetupLocalizer(FLocalizer, true);
     FLocalizer->OnLanguageChanging = [this](QObject*, int language, bool& localize) {
         LocalizerLanguageChanging(language, localize);
     };
@@ -172,7 +187,6 @@ TTolvBaseForm::TTolvBaseForm(QWidget* parent) : QDialog(parent)
         PrepareGuardedSection(FLocalizer, section);
         FLocalizedInChange = true;
     };
-    GuardLocalizerAliases(FLocalizer);
     FLocalizer->OnLanguageChanged = [this](QObject*) { LocalizerLanguageChanged(); };
 
     FBaseActions = new TActionList(this, QStringLiteral("BaseActions"));
@@ -208,11 +222,7 @@ void TTolvBaseForm::FormCreate()
 
 QString TTolvBaseForm::GetLocalizationSection() const
 {
-    QString name = QString::fromLatin1(metaObject()->className());
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0)
-        name = name.mid(colon + 1);
-    return name.mid(1);
+    return DesignClassName(this).mid(1);
 }
 
 bool TTolvBaseForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -108,6 +108,12 @@ private:
     int FVisualChangeCount = 0;
 };
 
+// The class name of the object without its namespace ("TfmAbout").
+QString DesignClassName(const QObject* object);
+// Sets a form's (forForm) or a frame's localizer up: the translated property names, the
+// texts taken from the bound action, and the alias guard below.
+void SetupLocalizer(TQFormLocalizer* localizer, bool forForm);
+
 // "Caption", "Text" and "Title" reach the same text of many Qt widgets: with the guard, a
 // text that the language file gives under one of them is not overwritten by the built-in
 // text kept under another. LocalizeGuardedSection localizes a section under the guard;

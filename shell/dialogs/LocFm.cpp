@@ -11,22 +11,11 @@ TLocalizedFrame::TLocalizedFrame(QWidget* parent) : TBaseFrame(parent)
 {
     SetLocalizationOwner(this);
     FLocalizer = new TQFormLocalizer(this);
-    FLocalizer->setObjectName(QStringLiteral("Localizer"));
-    FLocalizer->SetDependencies(
-        {QStringLiteral("Caption=Action.Caption"), QStringLiteral("Hint=Action.Hint")});
-    FLocalizer->SetPropNames(
-        {QStringLiteral("Caption"), QStringLiteral("Hint"), QStringLiteral("Text"),
-         QStringLiteral("Lines"), QStringLiteral("Items"), QStringLiteral("Strings"),
-         QStringLiteral("Title"), QStringLiteral("LeftCaption"), QStringLiteral("RightCaption"),
-         QStringLiteral("ButtonCaptions"), QStringLiteral("Filter"), QStringLiteral("Tabs"),
-         QStringLiteral("Properties.Caption"), QStringLiteral("Properties.Items.Caption"),
-         QStringLiteral("Caption.Text"), QStringLiteral("Bands.Caption.Text"),
-         QStringLiteral("Comments"), QStringLiteral("Description")});
+    SetupLocalizer(FLocalizer, false);
     FLocalizer->OnBeforeLocalize = [this](QObject*, QString& section) {
         section = GetLocalizationSection();
         PrepareGuardedSection(FLocalizer, section);
     };
-    GuardLocalizerAliases(FLocalizer);
     FLocalizer->OnLanguageChanged = [this](QObject*) { ApplyLanguage(); };
 }
 
@@ -44,9 +33,7 @@ void TLocalizedFrame::AfterConstruction()
 
 QString TLocalizedFrame::GetLocalizationSection() const
 {
-    QString name = QString::fromLatin1(metaObject()->className());
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
+    return DesignClassName(this);
 }
 
 } // namespace harlock

@@ -1,6 +1,7 @@
 #include "shell/CommonFunx.h"
 
 #include "platform/Registry.h"
+#include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ImageLists.h"
@@ -49,21 +50,8 @@ struct TBuild {
     TBarDockControl* Dock;
 };
 
-class BarRegistryStore : public ::testing::Test {
+class BarRegistryStore : public test::TempRegistryTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FSaved = qgetenv("HARLOCK_REGISTRY_FILE");
-        qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(FDir.filePath("registry.sqlite")));
-    }
-    void TearDown() override
-    {
-        if (FSaved.isEmpty())
-            qunsetenv("HARLOCK_REGISTRY_FILE");
-        else
-            qputenv("HARLOCK_REGISTRY_FILE", FSaved);
-    }
     void MakeLayoutOlder() const
     {
         TRegistry registry;
@@ -71,8 +59,6 @@ protected:
         registry.WriteInteger(QStringLiteral("BarAge"), registry.ReadInteger(QStringLiteral("BarAge")) - 1);
     }
     const QString kPath = QStringLiteral("\\Software\\Tolv\\Test\\Forms\\MainForm\\Bars");
-    QTemporaryDir FDir;
-    QByteArray FSaved;
 };
 
 const QList<QPair<QString, QStringList>> kOldBuild{

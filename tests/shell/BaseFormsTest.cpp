@@ -1,4 +1,5 @@
 #include "shell/BaseF.h"
+#include "shell/CommonFunx.h"
 #include "shell/BaseFm.h"
 #include "shell/dialogs/LocFm.h"
 
@@ -348,6 +349,34 @@ TEST(BaseForms, MdiChildrenStartTopLeftAndTellTheMainForm)
     plain->close();
     EXPECT_TRUE(registered.isEmpty() || !registered.contains(plain.get()));
     EXPECT_TRUE(unregistered.size() == 1);
+}
+
+TEST(BaseForms, ControlHelpers)
+{
+    std::unique_ptr<TfmTestForm> form(CreateForm<TfmTestForm>());
+    form->show();
+    QWidget* panel = new QWidget(form.get());
+    auto* first = new QLineEdit(panel);
+    first->setObjectName(QStringLiteral("edFirst"));
+    auto* unnamed = new QLineEdit(panel);
+    panel->show();
+    EXPECT_EQ(FindParentForm(first), form.get());
+    EXPECT_EQ(FindParentForm(form->Frame->Label), form.get());
+
+    form->Edit->setEnabled(false);
+    EXPECT_TRUE(FocusFirstControl(panel));
+    EXPECT_TRUE(first->hasFocus() || QApplication::focusWidget() == first || !form->isActiveWindow());
+
+    SetChildControlsEnabled(panel, false);
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_TRUE(unnamed->isEnabled());
+    EXPECT_TRUE(panel->isEnabled());
+    EnableControls(panel, false);
+    EXPECT_FALSE(panel->isEnabled());
+    EnableControls(panel, true);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_TRUE(unnamed->isEnabled());
+    EXPECT_FALSE(FocusFirstControl(nullptr));
 }
 
 } // namespace

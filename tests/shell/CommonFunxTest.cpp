@@ -2,6 +2,7 @@
 #include "shell/frames/ObjectKindImages.h"
 
 #include "platform/Registry.h"
+#include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/FakeServerKind.h"
 
 #include <QCursor>
@@ -306,24 +307,7 @@ TEST(WaitCursor, NestsThroughOneCounter)
     EXPECT_EQ(WaitCount(), 0);
 }
 
-class RegistryStore : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FSaved = qgetenv("HARLOCK_REGISTRY_FILE");
-        qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(FDir.filePath("registry.sqlite")));
-    }
-    void TearDown() override
-    {
-        if (FSaved.isEmpty())
-            qunsetenv("HARLOCK_REGISTRY_FILE");
-        else
-            qputenv("HARLOCK_REGISTRY_FILE", FSaved);
-    }
-    QTemporaryDir FDir;
-    QByteArray FSaved;
-};
+class RegistryStore : public test::TempRegistryTest {};
 
 TEST_F(RegistryStore, HelpersAndLayoutAge)
 {
