@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -230,7 +231,9 @@ bool TTolvBaseForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     if (GetMainForm() == this || key != Qt::Key_W || modifiers != Qt::ControlModifier ||
         !CanCloseByShortcut())
         return false;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    // An MDI child closes with its frame.
+    QWidget* target = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    QMetaObject::invokeMethod(target, &QWidget::close, Qt::QueuedConnection);
     return true;
 }
 

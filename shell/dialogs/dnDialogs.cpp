@@ -119,9 +119,11 @@ QRect ScreenRect()
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+// The main window's font when there is one, else the system's message font.
 QFont DialogFont()
 {
-    return QApplication::font("QMessageBox");
+    QWidget* main = GetMainForm();
+    return main ? main->font() : QApplication::font("QMessageBox");
 }
 
 void CenterOnScreen(QWidget* form, int width, int height)

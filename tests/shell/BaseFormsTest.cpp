@@ -351,6 +351,22 @@ TEST(BaseForms, MdiChildrenStartTopLeftAndTellTheMainForm)
     EXPECT_TRUE(unregistered.size() == 1);
 }
 
+TEST(BaseForms, CtrlWClosesAnMdiChildWithItsFrame)
+{
+    QMdiArea area;
+    area.show();
+    auto* child = CreateForm<TfmChildForm>();
+    auto* edit = new QLineEdit(child);
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(child);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
 TEST(BaseForms, ControlHelpers)
 {
     std::unique_ptr<TfmTestForm> form(CreateForm<TfmTestForm>());
