@@ -3,6 +3,7 @@
 #include "tests/widgets/helpers/MainFormFixture.h"
 
 #include "widgets/core/ChildHost.h"
+#include "widgets/core/HintWindow.h"
 #include "widgets/core/ScrollBox.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/navbar/NavBar.h"
@@ -265,4 +266,39 @@ TNavBar* navBar(TNavBar::TViewStyle style)
 HARLOCK_GALLERY_PAGE("Navigation bar", "explorer-bar view, a collapsed group", [] { return navBar(TNavBar::vsExplorerBar); });
 HARLOCK_GALLERY_PAGE("Navigation bar", "navigation pane, two large group buttons", [] {
     return navBar(TNavBar::vsNavigationPane);
+});
+
+HARLOCK_GALLERY_PAGE("Hints", "hint window at most 200 wide", [] {
+    auto* hint = new THintWindow;
+    hint->MaxWidth = 200;
+    hint->ShowHint(QStringLiteral("PLAN JOIN (EMPLOYEE NATURAL, DEPARTMENT INDEX (RDB$PRIMARY5)): the caption "
+                                  "cut with \"...\" in the box shows whole here"),
+                   QPoint(20, 20), 0);
+    return hint;
+});
+
+HARLOCK_GALLERY_PAGE("Bars", "SQL assistant container docked at the bottom", [] {
+    MainFormFixture f = BuildMainForm();
+    auto* panel = new QPlainTextEdit;
+    panel->setObjectName("paAssistant");
+    panel->setPlainText("EMPLOYEE\n  EMP_NO INTEGER\n  FIRST_NAME VARCHAR(15)\n  LAST_NAME VARCHAR(20)");
+    panel->setFixedHeight(90);
+    auto* container = f.Manager->AddItem<TBarControlContainerItem>("bccSQLAssistant");
+    container->SetHostedControl(panel);
+    TBar* bar = f.Manager->AddBar("SQLAssistantBar", "SQL Assistant", f.Bottom, 1, 0);
+    bar->SetWholeRow(true);
+    bar->SetNotDocking(TBarNotDocking(dsLeftFlag | dsRightFlag | dsNoneFlag));
+    bar->ItemLinks().Add(container);
+    return f.Form;
+});
+
+HARLOCK_GALLERY_PAGE("MDI", "free-window style: the main window as a strip of its docks", [] {
+    MainFormFixture f = BuildMainForm();
+    f.Area->hide();
+    f.Status->hide();
+    f.Manager->DockBar(f.Manager->BarByName("ObjectsBar"), f.Main, 0, 2);
+    f.Form->show();
+    f.Form->layout()->activate();
+    f.Form->resize(900, f.Menu->height() + f.Main->height() + f.Bottom->height());
+    return f.Form;
 });

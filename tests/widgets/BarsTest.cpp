@@ -272,3 +272,56 @@ TEST(BarAge, PackedFileDateOfAKnownTime)
     EXPECT_EQ(packed & 0xFFFF, uint32_t(13 << 11 | 45 << 5 | 15));
     EXPECT_EQ(TBarManager::PackedFileDate(dir.filePath(QStringLiteral("missing"))), 0u);
 }
+
+TEST_F(BarsTest, HostedControlsOutliveTheirBarsAndGoBackToTheirOwner)
+{
+    auto* owner = new QWidget(f.Form);
+    auto* navigator = new QWidget(owner);
+    navigator->setObjectName(QStringLiteral("dnData"));
+    auto* container = f.Manager->AddItem<TBarControlContainerItem>(QStringLiteral("bccNavigator"));
+    container->SetHostedControl(navigator);
+    TBar* data = f.Manager->AddBar(QStringLiteral("DataBar"), QStringLiteral("Data"), f.Main, 2, 0);
+    data->ItemLinks().Add(container);
+    EXPECT_TRUE(navigator->isVisible());
+    QPointer<QWidget> alive = navigator;
+    // The frame recreates its bars around a host save: the control stays.
+    f.Manager->DeleteBar(data);
+    ASSERT_TRUE(alive);
+    TBar* again = f.Manager->AddBar(QStringLiteral("DataBar"), QStringLiteral("Data"), f.Main, 2, 0);
+    again->ItemLinks().Add(container);
+    EXPECT_TRUE(navigator->isVisible());
+    f.Manager->DeleteItem(container);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(navigator->parentWidget(), owner);
+    EXPECT_EQ(again->ItemLinks().Count(), 0);
+}
+
+TEST_F(BarsTest, RebuildsKeepNoStaleSeparatorsAndVerticalDocksStack)
+{
+    TBar* standard = f.Manager->BarByName(QStringLiteral("StandardBar"));
+    const int children = int(standard->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).size());
+    for (int i = 0; i < 5; ++i)
+        standard->Rebuild();
+    EXPECT_EQ(standard->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).size(), children);
+    TBar* objects = f.Manager->BarByName(QStringLiteral("ObjectsBar"));
+    EXPECT_EQ(objects->orientation(), Qt::Vertical);
+    EXPECT_GT(objects->height(), objects->width());
+    EXPECT_EQ(f.Left->width(), objects->width());
+}
+
+TEST_F(BarsTest, DraggingABarOntoAnotherDockMovesItThere)
+{
+    TBar* tools = f.Manager->BarByName(QStringLiteral("ToolsBar"));
+    QApplication::setActiveWindow(f.Form);
+    // From an empty spot of the bar to the bottom dock; the veto keeps it off the left one.
+    const QPoint start(tools->width() - 2, tools->height() / 2);
+    const QPoint overBottom = tools->mapFromGlobal(f.Bottom->mapToGlobal(QPoint(f.Bottom->width() - 20, 2)));
+    QTest::mousePress(tools, Qt::LeftButton, {}, start);
+    QTest::mouseRelease(tools, Qt::LeftButton, {}, overBottom);
+    EXPECT_EQ(tools->DockControl(), f.Bottom);
+    tools->SetNotDocking(TBarNotDocking(dsLeftFlag));
+    const QPoint overLeft = tools->mapFromGlobal(f.Left->mapToGlobal(QPoint(5, f.Left->height() - 30)));
+    QTest::mousePress(tools, Qt::LeftButton, {}, QPoint(tools->width() - 2, tools->height() / 2));
+    QTest::mouseRelease(tools, Qt::LeftButton, {}, overLeft);
+    EXPECT_EQ(tools->DockControl(), f.Bottom);
+}

@@ -323,3 +323,32 @@ TEST(ImageLists, AppendMaskAndDisabled)
     EXPECT_EQ(target.AddImages(list), 1);
     EXPECT_EQ(target.Count(), 2);
 }
+
+TEST(ShortcutRouting, FrameShortcutsFollowTheFocus)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* left = new QLineEdit(&form);
+    auto* frame = new QWidget(&form);
+    auto* inside = new QLineEdit(frame);
+    new QVBoxLayout(frame);
+    frame->layout()->addWidget(inside);
+    layout->addWidget(left);
+    layout->addWidget(frame);
+    TActionList list(frame);
+    TAction* a = list.Add(QStringLiteral("aRun"), QStringLiteral("Run"), 0x78);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    left->setFocus();
+    TFocusShortcuts focus(frame, &list);
+    EXPECT_FALSE(focus.Enabled());
+    EXPECT_TRUE(a->shortcuts().isEmpty());
+    EXPECT_EQ(a->ShortCut(), 0x78); // the word stays
+    inside->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(focus.Enabled());
+    EXPECT_EQ(a->shortcut(), QKeySequence(Qt::Key_F9));
+    left->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(focus.Enabled());
+}

@@ -107,3 +107,15 @@ TEST(TabControl, DragReorderEmptyStripAndVeto)
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
     EXPECT_EQ(tabs.TabIndex(), 1);
 }
+
+TEST(PageControl, ASheetFreedDirectlyLeavesThePages)
+{
+    TPageControl pages;
+    pages.AddPage(QStringLiteral("tsA"), QStringLiteral("A"));
+    TTabSheet* b = pages.AddPage(QStringLiteral("tsB"), QStringLiteral("B"));
+    delete b;
+    EXPECT_EQ(pages.PageCount(), 1);
+    EXPECT_EQ(pages.count(), 1);
+    pages.setProperty("Tabs", QStringList({"Grid", "ignored"}));
+    EXPECT_EQ(pages.TabCaptions(), QStringList({"Grid"}));
+}

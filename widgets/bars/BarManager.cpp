@@ -551,8 +551,17 @@ TBarControlContainerItem::TBarControlContainerItem(TBarManager* manager, const Q
 {
 }
 
+TBarControlContainerItem::~TBarControlContainerItem()
+{
+    if (FControl && FControlOwner) {
+        FControl->hide();
+        FControl->setParent(FControlOwner);
+    }
+}
+
 void TBarControlContainerItem::SetHostedControl(QWidget* control)
 {
+    FControlOwner = control ? control->parentWidget() : nullptr;
     SetControl(control);
 }
 
@@ -619,6 +628,8 @@ TBar::TBar(TBarManager* manager, const QString& name, const QString& caption)
 
 TBar::~TBar()
 {
+    // Controls of widget items outlive the bar: clearing releases them.
+    clear();
     if (FManager)
         FManager->FBars.removeAll(this);
     if (FDock)
@@ -681,12 +692,19 @@ void TBar::SetBarVisible(bool visible)
 
 void TBar::Rebuild()
 {
+    // Separators are the bar's own actions: they go with the old content.
+    const QList<QAction*> old = actions();
     clear();
+    for (QAction* a : old)
+        if (a->parent() == this && a != FMenuAction)
+            delete a;
     if (FMainMenu) {
         if (!FMenuBar) {
             FMenuBar = new QMenuBar;
             FMenuBar->setObjectName(objectName() + QStringLiteral("MenuBar"));
             FMenuBar->setNativeMenuBar(false);
+            FMenuAction = new QWidgetAction(this);
+            FMenuAction->setDefaultWidget(FMenuBar);
         }
         FMenuBar->clear();
         for (int i = 0; i < FLinks.Count(); ++i) {
@@ -700,7 +718,7 @@ void TBar::Rebuild()
                 FMenuBar->addAction(link.Item->ItemAction());
             }
         }
-        addWidget(FMenuBar);
+        addAction(FMenuAction);
         return;
     }
     bool first = true;
@@ -780,18 +798,16 @@ void TBar::mouseReleaseEvent(QMouseEvent* event)
     const QPoint global = event->globalPosition().toPoint();
     if (rect().contains(event->position().toPoint()))
         return; // not moved off the bar
-    QWidget* target = QApplication::widgetAt(global);
-    for (QWidget* w = target; w; w = w->parentWidget())
-        if (auto* dock = qobject_cast<TBarDockControl*>(w)) {
-            const QPoint local = dock->mapFromGlobal(global);
-            int row = 0;
-            for (TBar* other : dock->Bars())
-                if (other != this && (dock->horizontal() ? other->geometry().bottom() < local.y()
-                                                         : other->geometry().right() < local.x()))
-                    row = qMax(row, other->Row() + 1);
-            FManager->DockBar(this, dock, row, dock->horizontal() ? local.x() : local.y());
-            return;
-        }
+    if (TBarDockControl* dock = FManager->DockControlAt(global)) {
+        const QPoint local = dock->mapFromGlobal(global);
+        int row = 0;
+        for (TBar* other : dock->Bars())
+            if (other != this && (dock->horizontal() ? other->geometry().bottom() < local.y()
+                                                     : other->geometry().right() < local.x()))
+                row = qMax(row, other->Row() + 1);
+        FManager->DockBar(this, dock, row, dock->horizontal() ? local.x() : local.y());
+        return;
+    }
     FManager->FloatBar(this, global);
 }
 
@@ -960,11 +976,7 @@ void TBarManager::MoveCategoryToEnd(const QString& caption)
 
 QList<TBarItem*> TBarManager::Items() const
 {
-    QList<TBarItem*> out;
-    for (const QPointer<TBarItem>& i : FItems)
-        if (i)
-            out.append(i);
-    return out;
+    return LiveObjects(FItems);
 }
 
 QList<TBarItem*> TBarManager::ItemsOfCategory(int category) const
@@ -1032,11 +1044,7 @@ TBar* TBarManager::AddBar(const QString& name, const QString& caption, TBarDockC
 
 QList<TBar*> TBarManager::Bars() const
 {
-    QList<TBar*> out;
-    for (const QPointer<TBar>& b : FBars)
-        if (b)
-            out.append(b);
-    return out;
+    return LiveObjects(FBars);
 }
 
 TBar* TBarManager::BarByName(const QString& name) const
@@ -1061,11 +1069,24 @@ void TBarManager::DeleteBar(TBar* bar)
 
 QList<TBarDockControl*> TBarManager::DockControls() const
 {
-    QList<TBarDockControl*> out;
-    for (const QPointer<TBarDockControl>& d : FDocks)
-        if (d)
-            out.append(d);
-    return out;
+    return LiveObjects(FDocks);
+}
+
+TBarDockControl* TBarManager::DockControlAt(const QPoint& globalPos) const
+{
+    // An empty dock is a few pixels of its form's edge: it catches a drop near it.
+    for (TBarDockControl* d : DockControls()) {
+        if (!d->isVisible())
+            continue;
+        QRect r(d->mapToGlobal(QPoint(0, 0)), d->size());
+        if (d->horizontal())
+            r.setHeight(qMax(r.height(), 8));
+        else
+            r.setWidth(qMax(r.width(), 8));
+        if (r.contains(globalPos))
+            return d;
+    }
+    return nullptr;
 }
 
 TBarDockControl* TBarManager::DockControlByName(const QString& name) const
@@ -1182,14 +1203,25 @@ bool TBarManager::FloatBar(TBar* bar, const QPoint& globalPos, int width)
         window->setObjectName(bar->objectName() + QStringLiteral("Float"));
         window->setWindowTitle(bar->Caption());
         auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setSpacing(0);
+        // The bar's own caption strip, as floating bars have whatever the window manager draws.
+        auto* caption = new QLabel(bar->Caption(), window);
+        caption->setObjectName(QStringLiteral("FloatCaption"));
+        caption->setAutoFillBackground(true);
+        caption->setContentsMargins(4, 1, 4, 1);
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+        caption->setPalette(palette);
+        layout->addWidget(caption);
         bar->setParent(window);
         bar->setOrientation(Qt::Horizontal);
         layout->addWidget(bar);
         bar->FFloatWindow = window;
     }
     QWidget* window = bar->FFloatWindow;
-    const QSize hint = bar->sizeHint();
+    const QSize hint = window->sizeHint();
     window->setGeometry(QRect(globalPos, QSize(width > 0 ? width : hint.width(), hint.height())));
     bar->FFloatRect = window->geometry();
     bar->show();

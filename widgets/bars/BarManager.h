@@ -268,12 +268,17 @@ public:
 };
 
 // Hosts any control (data navigator, SQL assistant panel, macro toolbar).
+// The control goes back to the parent it had when the item is freed.
 class TBarControlContainerItem : public TBarWidgetItem {
     Q_OBJECT
     Q_CLASSINFO("SpecClassName", "TdxBarControlContainerItem")
 public:
     TBarControlContainerItem(TBarManager* manager, const QString& name);
+    ~TBarControlContainerItem() override;
     void SetHostedControl(QWidget* control);
+
+private:
+    QPointer<QWidget> FControlOwner;
 };
 
 class TBarStatic : public TBarWidgetItem {
@@ -363,6 +368,7 @@ private:
     QPointer<TBarDockControl> FDock;
     QPointer<QWidget> FFloatWindow;
     QPointer<QMenuBar> FMenuBar;
+    QWidgetAction* FMenuAction = nullptr;
     int FRow = 0;
     int FDockedLeft = 0;
     bool FWholeRow = false;
@@ -450,6 +456,8 @@ public:
     void DeleteBar(TBar* bar);
     QList<TBarDockControl*> DockControls() const;
     TBarDockControl* DockControlByName(const QString& name) const;
+    // The dock control under a global point (empty docks catch a few pixels), nullptr when none.
+    TBarDockControl* DockControlAt(const QPoint& globalPos) const;
 
     void SetImages(TImageList* images);
     TImageList* Images() const { return FImages; }

@@ -441,4 +441,25 @@ bool TShortcutRouter::HandleKeyEvent(QWidget* focusWidget, QKeyEvent* event)
     return true;
 }
 
+// ---------------------------------------------------------------- TFocusShortcuts
+
+TFocusShortcuts::TFocusShortcuts(QWidget* frame, TActionList* list) : QObject(frame), FFrame(frame), FList(list)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this] { Sync(); });
+    Sync();
+}
+
+void TFocusShortcuts::Sync()
+{
+    bool inside = false;
+    for (const QWidget* w = QApplication::focusWidget(); w && !inside; w = w->parentWidget())
+        inside = w == FFrame;
+    if (inside == FEnabled || !FList)
+        return;
+    FEnabled = inside;
+    FList->SetShortcutsEnabled(inside);
+    if (OnChange)
+        OnChange(inside);
+}
+
 } // namespace harlock

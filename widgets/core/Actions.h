@@ -196,4 +196,21 @@ private:
     TShortCut FPending = scNone;
 };
 
+// Switches a frame's shortcuts on while the focus is inside the frame and off when it
+// leaves (the frames' EnableShortcuts), so two frames of a window never share keys.
+class TFocusShortcuts : public QObject {
+    Q_OBJECT
+public:
+    TFocusShortcuts(QWidget* frame, TActionList* list);
+    bool Enabled() const { return FEnabled; }
+    // Applies the state for the current focus now.
+    void Sync();
+    std::function<void(bool enabled)> OnChange;
+
+private:
+    QPointer<QWidget> FFrame;
+    QPointer<TActionList> FList;
+    bool FEnabled = true;
+};
+
 } // namespace harlock

@@ -94,36 +94,35 @@ QLayoutItem* TAlignLayout::takeAt(int index)
     return FItems.takeAt(index);
 }
 
-QSize TAlignLayout::sizeHint() const
+namespace {
+
+// The room shown children take along each axis: their own sizes, or their minimums.
+QSize summedExtents(const QList<QLayoutItem*>& items, bool minimum)
 {
     int w = 0, h = 0;
-    for (QLayoutItem* item : FItems) {
+    for (QLayoutItem* item : items) {
         QWidget* widget = item->widget();
         if (!widget || widget->isHidden())
             continue;
         const TAlign align = GetAlign(widget);
         if (vertical(align))
-            h += AlignedExtent(widget, align);
+            h += minimum ? widget->minimumHeight() : AlignedExtent(widget, align);
         else if (align == alLeft || align == alRight)
-            w += AlignedExtent(widget, align);
+            w += minimum ? widget->minimumWidth() : AlignedExtent(widget, align);
     }
-    return QSize(qMax(w, 100), qMax(h, 100));
+    return QSize(w, h);
+}
+
+} // namespace
+
+QSize TAlignLayout::sizeHint() const
+{
+    return summedExtents(FItems, false).expandedTo(QSize(100, 100));
 }
 
 QSize TAlignLayout::minimumSize() const
 {
-    int w = 0, h = 0;
-    for (QLayoutItem* item : FItems) {
-        QWidget* widget = item->widget();
-        if (!widget || widget->isHidden())
-            continue;
-        const TAlign align = GetAlign(widget);
-        if (vertical(align))
-            h += widget->minimumHeight();
-        else if (align == alLeft || align == alRight)
-            w += widget->minimumWidth();
-    }
-    return QSize(w, h);
+    return summedExtents(FItems, true);
 }
 
 void TAlignLayout::setGeometry(const QRect& rect)

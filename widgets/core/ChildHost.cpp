@@ -1,5 +1,7 @@
 #include "widgets/core/ChildHost.h"
 
+#include "widgets/core/Controls.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -91,11 +93,7 @@ void TChildHost::RemoveChild(QWidget* form)
 
 QList<QWidget*> TChildHost::Children() const
 {
-    QList<QWidget*> out;
-    for (const QPointer<QWidget>& c : FChildren)
-        if (c)
-            out.append(c);
-    return out;
+    return LiveObjects(FChildren);
 }
 
 bool TChildHost::Contains(const QWidget* form) const

@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 
 class QObject;
@@ -47,6 +49,18 @@ QString SpecClassName(const QObject* object);
 // Raises EControlThread unless called on the application's thread.
 void CheckMainThread(const char* where);
 bool IsMainThread();
+
+// The objects of a guarded list that still exist, in order.
+template <typename T>
+QList<T*> LiveObjects(const QList<QPointer<T>>& list)
+{
+    QList<T*> out;
+    out.reserve(list.size());
+    for (const QPointer<T>& p : list)
+        if (p)
+            out.append(p.data());
+    return out;
+}
 
 // The application's hint timing (ms).
 constexpr int HintPause = 500;

@@ -58,6 +58,22 @@ QVariant readVariant(TRegistry& reg, const QString& name, const QVariant& defaul
     }
 }
 
+void writePlacementValues(TRegistry& reg, const TFormPlacement& placement)
+{
+    reg.WriteInteger("Left", placement.NormalBounds.left());
+    reg.WriteInteger("Top", placement.NormalBounds.top());
+    reg.WriteInteger("Width", placement.NormalBounds.width());
+    reg.WriteInteger("Height", placement.NormalBounds.height());
+    reg.WriteInteger("State", placement.State);
+}
+
+// The window frame of a form: its MDI sub-window when it has one.
+QWidget* frameOf(QWidget* form)
+{
+    QWidget* parent = form->parentWidget();
+    return parent && parent->inherits("QMdiSubWindow") ? parent : form;
+}
+
 } // namespace
 
 TFormStorage::TFormStorage(QObject* parent, QWidget* form) : QObject(parent), FForm(form)
@@ -100,16 +116,21 @@ void TFormStorage::SetStoredValue(const QString& name, const QVariant& value)
     FValues.insert(name.toLower(), value);
 }
 
-int TFormStorage::ReadInteger(const QString& name, int defaultValue)
+QVariant TFormStorage::readValue(const QString& name, const QVariant& defaultValue)
 {
     try {
         auto reg = openRegistry();
         if (!reg->OpenKeyReadOnly(sectionPath()) || !reg->ValueExists(name))
             return defaultValue;
-        return readVariant(*reg, name, QVariant(defaultValue)).toInt();
+        return readVariant(*reg, name, defaultValue);
     } catch (const Exception&) {
         return defaultValue;
     }
+}
+
+int TFormStorage::ReadInteger(const QString& name, int defaultValue)
+{
+    return readValue(name, defaultValue).toInt();
 }
 
 void TFormStorage::WriteInteger(const QString& name, int value)
@@ -121,14 +142,7 @@ void TFormStorage::WriteInteger(const QString& name, int value)
 
 QString TFormStorage::ReadString(const QString& name, const QString& defaultValue)
 {
-    try {
-        auto reg = openRegistry();
-        if (!reg->OpenKeyReadOnly(sectionPath()) || !reg->ValueExists(name))
-            return defaultValue;
-        return readVariant(*reg, name, QVariant(defaultValue)).toString();
-    } catch (const Exception&) {
-        return defaultValue;
-    }
+    return readValue(name, defaultValue).toString();
 }
 
 void TFormStorage::WriteString(const QString& name, const QString& value)
@@ -177,11 +191,7 @@ void TFormStorage::WritePlacement(const TFormPlacement& placement)
     TRegistryUpdate update(*reg);
     if (!reg->OpenKey(sectionPath(), true))
         return;
-    reg->WriteInteger("Left", placement.NormalBounds.left());
-    reg->WriteInteger("Top", placement.NormalBounds.top());
-    reg->WriteInteger("Width", placement.NormalBounds.width());
-    reg->WriteInteger("Height", placement.NormalBounds.height());
-    reg->WriteInteger("State", placement.State);
+    writePlacementValues(*reg, placement);
     update.Commit();
 }
 
@@ -190,9 +200,7 @@ TFormPlacement TFormStorage::CurrentPlacement() const
     TFormPlacement p;
     if (!FForm)
         return p;
-    QWidget* frame = FForm->parentWidget() && FForm->parentWidget()->inherits("QMdiSubWindow")
-                         ? FForm->parentWidget()
-                         : FForm.data();
+    const QWidget* frame = frameOf(FForm);
     p.NormalBounds = frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
     if (!p.NormalBounds.isValid())
         p.NormalBounds = frame->geometry();
@@ -205,9 +213,7 @@ void TFormStorage::ApplyPlacement(const TFormPlacement& placement)
 {
     if (!FForm || !placement.Valid)
         return;
-    QWidget* frame = FForm->parentWidget() && FForm->parentWidget()->inherits("QMdiSubWindow")
-                         ? FForm->parentWidget()
-                         : FForm.data();
+    QWidget* frame = frameOf(FForm);
     frame->setWindowState(Qt::WindowNoState);
     frame->setGeometry(placement.NormalBounds);
     if (placement.State == wsMaximized)
@@ -242,14 +248,8 @@ void TFormStorage::SaveFormPlacement()
     TRegistryUpdate update(*reg);
     if (!reg->OpenKey(sectionPath(), true))
         return;
-    if (FForm) {
-        const TFormPlacement p = CurrentPlacement();
-        reg->WriteInteger("Left", p.NormalBounds.left());
-        reg->WriteInteger("Top", p.NormalBounds.top());
-        reg->WriteInteger("Width", p.NormalBounds.width());
-        reg->WriteInteger("Height", p.NormalBounds.height());
-        reg->WriteInteger("State", p.State);
-    }
+    if (FForm)
+        writePlacementValues(*reg, CurrentPlacement());
     if (FVersion)
         reg->WriteInteger("FormVersion", FVersion);
     for (const QString& path : FStoredProps) {

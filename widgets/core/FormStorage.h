@@ -89,6 +89,7 @@ public:
 
 private:
     QString sectionPath() const;
+    QVariant readValue(const QString& name, const QVariant& defaultValue);
     std::unique_ptr<TRegistry> openRegistry() const;
     QObject* findPathObject(const QString& path, QByteArray* property) const;
 

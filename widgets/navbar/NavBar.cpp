@@ -147,11 +147,7 @@ void TNavBarGroup::RemoveLink(TNavBarItem* item)
 
 QList<TNavBarItem*> TNavBarGroup::Links() const
 {
-    QList<TNavBarItem*> out;
-    for (const QPointer<TNavBarItem>& i : FLinks)
-        if (i)
-            out.append(i);
-    return out;
+    return LiveObjects(FLinks);
 }
 
 QList<TNavBarItem*> TNavBarGroup::ShownLinks() const
@@ -166,6 +162,7 @@ QList<TNavBarItem*> TNavBarGroup::ShownLinks() const
 void TNavBarGroup::SetControl(QWidget* control, int height)
 {
     FControl = control;
+    FControlOwner = control ? control->parentWidget() : nullptr;
     FControlHeight = height;
     if (FNavBar)
         FNavBar->Changed();
@@ -205,10 +202,17 @@ TNavBar::TNavBar(QWidget* parent, const QString& name) : QWidget(parent), FLayou
 
 TNavBar::~TNavBar()
 {
-    // Hosted controls belong to their groups' owners, not to the bar's content.
-    for (TNavBarGroup* g : FGroups)
-        if (g->FControl)
-            g->FControl->setParent(nullptr);
+    // Hosted controls go back to the parent they came with; those that had none go with the bar.
+    for (TNavBarGroup* g : FGroups) {
+        if (!g->FControl)
+            continue;
+        if (g->FControlOwner) {
+            g->FControl->hide();
+            g->FControl->setParent(g->FControlOwner);
+        } else {
+            delete g->FControl.data();
+        }
+    }
 }
 
 TNavBarGroup* TNavBar::GroupByName(const QString& name) const
@@ -245,8 +249,10 @@ void TNavBar::DeleteGroup(TNavBarGroup* group)
 {
     if (!FGroups.removeOne(group))
         return;
-    if (group->FControl)
-        group->FControl->setParent(nullptr);
+    if (group->FControl) {
+        group->FControl->hide();
+        group->FControl->setParent(group->FControlOwner);
+    }
     if (FActive == group)
         FActive = FGroups.isEmpty() ? nullptr : FGroups.first();
     delete group;
@@ -276,11 +282,7 @@ TNavBarItem* TNavBar::AddItem(const QString& name, const QString& caption, QActi
 
 QList<TNavBarItem*> TNavBar::Items() const
 {
-    QList<TNavBarItem*> out;
-    for (const QPointer<TNavBarItem>& i : FItems)
-        if (i)
-            out.append(i);
-    return out;
+    return LiveObjects(FItems);
 }
 
 void TNavBar::SetActiveGroup(TNavBarGroup* group)
@@ -383,7 +385,7 @@ QWidget* TNavBar::makeGroupBody(TNavBarGroup* group)
 {
     if (group->FControl) {
         group->FControl->setMinimumHeight(0);
-        group->FControl->show();
+        group->FControl->setMaximumHeight(QWIDGETSIZE_MAX);
         return group->FControl;
     }
     auto* body = new QWidget;
@@ -412,8 +414,10 @@ void TNavBar::rebuild()
 {
     // Hosted controls survive the content they were placed in.
     for (TNavBarGroup* g : FGroups)
-        if (g->FControl)
-            g->FControl->setParent(nullptr);
+        if (g->FControl) {
+            g->FControl->hide();
+            g->FControl->setParent(this);
+        }
     // The old content may be running the click that led here: it goes later.
     if (FContent) {
         FLayout->removeWidget(FContent);
@@ -454,6 +458,7 @@ void TNavBar::rebuild()
             if (g->FControl)
                 body->setFixedHeight(g->ControlHeight());
             cl->addWidget(body);
+            body->show();
         }
         cl->addStretch(1);
         scroll->setWidget(column);
@@ -469,7 +474,9 @@ void TNavBar::rebuild()
             title->setFont(f);
             title->setContentsMargins(4, 4, 4, 4);
             layout->addWidget(title);
-            layout->addWidget(makeGroupBody(active), 1);
+            QWidget* body = makeGroupBody(active);
+            layout->addWidget(body, 1);
+            body->show();
         } else {
             layout->addStretch(1);
         }

@@ -105,6 +105,7 @@ private:
     QPointer<TNavBar> FNavBar;
     QList<QPointer<TNavBarItem>> FLinks;
     QPointer<QWidget> FControl;
+    QPointer<QWidget> FControlOwner;
     QString FCaption;
     int FImageIndex = -1;
     int FControlHeight = 150;

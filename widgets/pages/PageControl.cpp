@@ -19,6 +19,12 @@ TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QStri
         pageControl->InsertPage(this);
 }
 
+TTabSheet::~TTabSheet()
+{
+    if (FPageControl)
+        FPageControl->FPages.removeAll(this);
+}
+
 void TTabSheet::SetPageControl(TPageControl* pageControl)
 {
     if (FPageControl == pageControl)
@@ -123,6 +129,14 @@ TPageControl::TPageControl(QWidget* parent, const QString& name) : QTabWidget(pa
         if (!FSilent && OnChange)
             OnChange(this);
     });
+}
+
+TPageControl::~TPageControl()
+{
+    // The sheets die with the base widget, after this object's members.
+    for (TTabSheet* s : FPages)
+        s->FPageControl = nullptr;
+    FPages.clear();
 }
 
 TTabSheet* TPageControl::PageByName(const QString& name) const
@@ -266,6 +280,12 @@ QStringList TPageControl::TabCaptions() const
     for (TTabSheet* s : FPages)
         out << s->Caption();
     return out;
+}
+
+void TPageControl::SetTabCaptions(const QStringList& captions)
+{
+    for (int i = 0; i < FPages.size() && i < captions.size(); ++i)
+        FPages[i]->SetCaption(captions[i]);
 }
 
 void TPageControl::syncTab(TTabSheet* sheet)

@@ -26,6 +26,7 @@ class TTabSheet : public QWidget {
 
 public:
     explicit TTabSheet(TPageControl* pageControl = nullptr, const QString& name = {}, const QString& caption = {});
+    ~TTabSheet() override;
 
     TPageControl* PageControl() const { return FPageControl; }
     void SetPageControl(TPageControl* pageControl);
@@ -80,13 +81,14 @@ class TPageControl : public QTabWidget {
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(int ActivePageIndex READ ActivePageIndex WRITE SetActivePageIndex)
     Q_PROPERTY(bool HideTabs READ HideTabs WRITE SetHideTabs)
-    Q_PROPERTY(QStringList Tabs READ TabCaptions)
+    Q_PROPERTY(QStringList Tabs READ TabCaptions WRITE SetTabCaptions)
 
 public:
     enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
     Q_ENUM(TTabPosition)
 
     explicit TPageControl(QWidget* parent = nullptr, const QString& name = {});
+    ~TPageControl() override;
 
     int PageCount() const { return int(FPages.size()); }
     TTabSheet* Page(int index) const { return FPages.value(index); }
@@ -114,6 +116,8 @@ public:
     void SetImages(TImageList* images);
     TImageList* Images() const { return FImages; }
     QStringList TabCaptions() const;
+    // Captions in page order (the localizer's "Tabs"); extra captions are ignored.
+    void SetTabCaptions(const QStringList& captions);
     TVetoTabBar* VetoTabBar() const { return FBar; }
 
     std::function<void(TPageControl* sender, TTabSheet* newPage, bool& allowChange)> OnPageChanging;
