@@ -1,0 +1,27 @@
+#pragma once
+// Pages of the window gallery. A page makes a top-level widget in the state to show;
+// the gallery shows it, lets it settle, and writes <family>-<state>.png.
+//
+//   HARLOCK_GALLERY_PAGE("Bars", "docked", [] { return new MyWindow; });
+//
+// The optional second function runs after the window is shown (open a menu, scroll, select).
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace harlock::gallery {
+
+using PageFactory = std::function<QWidget*()>;
+using PageAfterShow = std::function<void(QWidget*)>;
+
+bool AddPage(const QString& family, const QString& state, PageFactory factory, PageAfterShow afterShow = {});
+
+} // namespace harlock::gallery
+
+#define HARLOCK_GALLERY_CONCAT2(a, b) a##b
+#define HARLOCK_GALLERY_CONCAT(a, b) HARLOCK_GALLERY_CONCAT2(a, b)
+#define HARLOCK_GALLERY_PAGE(family, state, ...)                                                                    \
+    static const bool HARLOCK_GALLERY_CONCAT(galleryPage, __LINE__) =                                                \
+        ::harlock::gallery::AddPage(QStringLiteral(family), QStringLiteral(state), __VA_ARGS__)

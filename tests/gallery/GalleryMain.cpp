@@ -1,0 +1,151 @@
+// Writes a picture of every registered page into the folder given as the argument
+// (default: ./gallery) and an index.html listing them by family and state. Fails only
+// when a page's window cannot be created or shown.
+#include "tests/gallery/Gallery.h"
+
+#include "widgets/core/Controls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace harlock::gallery {
+
+namespace {
+
+struct Page {
+    QString family;
+    QString state;
+    PageFactory factory;
+    PageAfterShow afterShow;
+};
+
+std::vector<Page>& pages()
+{
+    static std::vector<Page> list;
+    return list;
+}
+
+QString fileNameOf(const Page& page)
+{
+    QString name = page.family + QLatin1Char('-') + page.state;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]+")), QStringLiteral("_"));
+    return name.toLower() + QStringLiteral(".png");
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+bool AddPage(const QString& family, const QString& state, PageFactory factory, PageAfterShow afterShow)
+{
+    pages().push_back({family, state, std::move(factory), std::move(afterShow)});
+    return true;
+}
+
+} // namespace harlock::gallery
+
+int main(int argc, char** argv)
+{
+    using namespace harlock::gallery;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    harlock::InitControlLayer();
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
+    QDir().mkpath(outDir);
+
+    struct Shot {
+        QString family, state, file, error;
+    };
+    std::vector<Shot> shots;
+    int failures = 0;
+    for (const Page& page : pages()) {
+        Shot shot{page.family, page.state, fileNameOf(page), {}};
+        QWidget* window = nullptr;
+        try {
+            window = page.factory();
+            if (!window)
+                throw std::runtime_error("the page made no window");
+            window->show();
+            settle();
+            if (!window->isVisible())
+                throw std::runtime_error("the window did not show");
+            if (page.afterShow) {
+                page.afterShow(window);
+                settle();
+            }
+            // Popups and tool windows the page opened are shown beside the window.
+            QPixmap picture = window->grab();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top == window || !top->isVisible())
+                    continue;
+                bool owned = qobject_cast<QMenu*>(top) != nullptr;
+                for (QWidget* p = top->parentWidget(); p && !owned; p = p->parentWidget())
+                    owned = p == window;
+                if (!owned)
+                    continue;
+                const QPixmap extra = top->grab();
+                QPixmap both(picture.width() + extra.width() + 8, qMax(picture.height(), extra.height()));
+                both.fill(Qt::white);
+                QPainter p(&both);
+                p.drawPixmap(0, 0, picture);
+                p.drawPixmap(picture.width() + 8, 0, extra);
+                p.end();
+                picture = both;
+                top->hide();
+            }
+            if (!picture.save(QDir(outDir).filePath(shot.file)))
+                throw std::runtime_error("the picture could not be written");
+        } catch (const std::exception& e) {
+            shot.error = QString::fromUtf8(e.what());
+            ++failures;
+            std::fprintf(stderr, "gallery: %s / %s: %s\n", qPrintable(page.family), qPrintable(page.state), e.what());
+        }
+        delete window;
+        settle();
+        shots.push_back(shot);
+    }
+
+    QFile index(QDir(outDir).filePath(QStringLiteral("index.html")));
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    QTextStream out(&index);
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Window gallery</title>"
+           "<style>body{font-family:sans-serif} figure{display:inline-block;margin:8px;vertical-align:top}"
+           "figcaption{font-size:small} .err{color:#b00}</style></head><body>\n<h1>Window gallery</h1>\n";
+    QMap<QString, std::vector<const Shot*>> byFamily;
+    for (const Shot& s : shots)
+        byFamily[s.family].push_back(&s);
+    for (auto it = byFamily.begin(); it != byFamily.end(); ++it) {
+        out << "<h2>" << it.key().toHtmlEscaped() << "</h2>\n";
+        for (const Shot* s : it.value()) {
+            if (s->error.isEmpty())
+                out << "<figure><img src=\"" << s->file << "\" alt=\"" << s->state.toHtmlEscaped()
+                    << "\"><figcaption>" << s->state.toHtmlEscaped() << "</figcaption></figure>\n";
+            else
+                out << "<p class=\"err\">" << s->state.toHtmlEscaped() << ": " << s->error.toHtmlEscaped() << "</p>\n";
+        }
+    }
+    out << "</body></html>\n";
+    std::printf("gallery: %zu pages, %d failed, written to %s\n", shots.size(), failures, qPrintable(outDir));
+    return failures ? 1 : 0;
+}

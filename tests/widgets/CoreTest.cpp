@@ -1,0 +1,354 @@
+#include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/ImageLists.h"
+#include "widgets/core/UpdateLock.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace harlock;
+
+namespace {
+
+// The global-shortcut defaults with the words they store.
+struct ShortCutCase {
+    const char* text;
+    TShortCut word;
+};
+
+const ShortCutCase kGlobalDefaults[] = {
+    {"Ctrl+Alt+0", 0xC030},   {"F6", 0x75},            {"Ctrl+F6", 0x4075},      {"Ctrl+Alt+D", 0xC044},
+    {"Shift+Ctrl+C", 0x6043}, {"Shift+Ctrl+D", 0x6044}, {"Shift+Alt+R", 0xA052},  {"Shift+Alt+U", 0xA055},
+    {"F5", 0x74},             {"Ctrl+F", 0x4046},       {"F3", 0x72},             {"Ctrl+N", 0x404E},
+    {"Ctrl+O", 0x404F},       {"Shift+Del", 0x202E},    {"Ctrl+R", 0x4052},       {"Shift+Ctrl+F", 0x6046},
+    {"F12", 0x7B},            {"Shift+F12", 0x207B},    {"Shift+Ctrl+M", 0x604D}, {"Shift+Ctrl+S", 0x6053},
+    {"Shift+F9", 0x2078},     {"Ctrl+Alt+F", 0xC046},   {"Shift+Ctrl+T", 0x6054}, {"F11", 0x7A},
+    {"Shift+Alt+Del", 0xA02E}, {"Shift+Ctrl+Del", 0x602E}, {"Ctrl+F2", 0x4071},   {"Ctrl+Alt+B", 0xC042},
+    {"F9", 0x78},             {"Alt+F9", 0x8078},       {"Ctrl+Alt+F9", 0xC078},  {"Ctrl+Alt+C", 0xC043},
+    {"Ctrl+Alt+R", 0xC052},   {"Ctrl+Alt+I", 0xC049},   {"Shift+Ctrl+E", 0x6045}, {"Ctrl+I", 0x4049},
+    {"Shift+Ctrl+0", 0x6030}, {"Ctrl+B", 0x4042},       {"Ctrl+Q", 0x4051},       {"Ctrl+Ins", 0x402D},
+    {"Shift+Ins", 0x202D},    {"Shift+Ctrl+V", 0x6056}, {"Ctrl+Alt+W", 0xC057},   {"Ctrl+F9", 0x4078},
+    {"Ctrl+D", 0x4044},       {"F8", 0x77},             {"Ctrl+P", 0x4050},       {"F4", 0x73},
+    {"Ctrl+F7", 0x4076},      {"Shift+F5", 0x2074},     {"F10", 0x79},            {"Ctrl+T", 0x4054},
+    {"Shift+F8", 0x2077},     {"Shift+F11", 0x207A},    {"Ctrl+Space", 0x4020},   {"Ctrl+Shift+A", 0x6041},
+    {"Ctrl+U", 0x4055},
+};
+
+} // namespace
+
+TEST(ShortCuts, GlobalDefaultsConvertBothWays)
+{
+    for (const ShortCutCase& c : kGlobalDefaults) {
+        SCOPED_TRACE(c.text);
+        const TShortCut word = TextToShortCut(QString::fromLatin1(c.text));
+        EXPECT_EQ(word, c.word);
+        const QKeySequence seq = ShortCutToKeySequence(word);
+        ASSERT_FALSE(seq.isEmpty());
+        EXPECT_EQ(KeySequenceToShortCut(seq), word);
+        // Written in the platform's order, read back the same.
+        EXPECT_EQ(TextToShortCut(ShortCutToText(word)), word);
+    }
+    EXPECT_EQ(ShortCutToText(0x6043), QStringLiteral("Shift+Ctrl+C"));
+    EXPECT_EQ(ShortCutToKeySequence(0x4071), QKeySequence(Qt::CTRL | Qt::Key_F2));
+}
+
+TEST(ShortCuts, KeysWithoutCounterpartAndPad)
+{
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+")), scNone);
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Hyper+Q")), scNone);
+    EXPECT_TRUE(ShortCutToKeySequence(0x40FF).isEmpty());
+    // Numeric pad digits keep their own codes.
+    EXPECT_EQ(KeyCombinationToShortCut(QKeyCombination(Qt::KeypadModifier, Qt::Key_5)), 0x65);
+    EXPECT_EQ(KeyCombinationToShortCut(QKeyCombination(Qt::Key_5)), 0x35);
+    EXPECT_EQ(TextToShortCut(QStringLiteral("ctrl+delete")), 0x402E);
+}
+
+TEST(Colors, SystemColorsResolveToPaletteRoles)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(4, 5, 6));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(7, 8, 9));
+    EXPECT_EQ(ColorToQColor(clWindow, &palette), QColor(1, 2, 3));
+    EXPECT_EQ(ColorToQColor(clBtnFace, &palette), QColor(4, 5, 6));
+    EXPECT_EQ(ColorToQColor(TColor(0x8000000D), &palette), QColor(7, 8, 9));
+    EXPECT_EQ(ColorToQColor(0x00FF8040), QColor(0x40, 0x80, 0xFF));
+    EXPECT_FALSE(ColorToQColor(TColor(0x800000FF)).isValid());
+    EXPECT_EQ(QColorToColor(QColor(0x40, 0x80, 0xFF)), 0x00FF8040);
+}
+
+TEST(Fonts, DesignFontsAreSubstitutedAndSizesKept)
+{
+    TFont font;
+    font.Name = "Tahoma";
+    font.Size = -11;
+    font.Style = TFont::fsBold;
+    const QFont f = FontToQFont(font);
+    EXPECT_EQ(f.pixelSize(), 11);
+    EXPECT_TRUE(f.bold());
+    EXPECT_FALSE(QFont::substitutes(QStringLiteral("Tahoma")).isEmpty());
+    EXPECT_FALSE(QFont::substitutes(QStringLiteral("Courier New")).isEmpty());
+    TFont back;
+    QFont points(QStringLiteral("MS Sans Serif"), 8);
+    QFontToFont(points, back);
+    EXPECT_EQ(back.Size, 8);
+}
+
+TEST(Properties, TagAndSpecClassName)
+{
+    QWidget w;
+    SetTag(&w, 2147483647);
+    EXPECT_EQ(GetTag(&w), 2147483647);
+    TAction action(nullptr, QStringLiteral("aRefresh"));
+    EXPECT_EQ(SpecClassName(&action), QStringLiteral("TAction"));
+    // The localizer reaches Caption and Hint by name.
+    action.setProperty("Caption", QStringLiteral("&Refresh"));
+    action.setProperty("Hint", QStringLiteral("Refresh"));
+    EXPECT_EQ(action.text(), QStringLiteral("&Refresh"));
+    EXPECT_EQ(action.toolTip(), QStringLiteral("Refresh"));
+}
+
+TEST(IdleUpdater, OncePerIdleBeforeMenusAndNotForHiddenWindows)
+{
+    QWidget shown;
+    shown.show();
+    QWidget hidden;
+    auto* visibleList = new TActionList(&shown, QStringLiteral("alShown"));
+    auto* hiddenList = new TActionList(&hidden, QStringLiteral("alHidden"));
+    int visibleCalls = 0;
+    int hiddenCalls = 0;
+    visibleList->OnUpdate = [&](QAction*, bool& handled) {
+        ++visibleCalls;
+        handled = true;
+    };
+    hiddenList->OnUpdate = [&](QAction*, bool&) { ++hiddenCalls; };
+    QCoreApplication::processEvents();
+    visibleCalls = 0;
+
+    // A burst of input waiting in the queue is one idle period.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::postEvent(&shown, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(&shown, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleCalls, 1);
+    EXPECT_EQ(hiddenCalls, 0);
+
+    // Then the next input arms the next one.
+    QTest::keyClick(&shown, Qt::Key_C);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleCalls, 2);
+
+    // Showing a menu runs the update before it appears, without waiting for idle.
+    QMenu menu(&shown);
+    menu.addAction(QStringLiteral("x"));
+    menu.popup(QPoint(10, 10));
+    EXPECT_EQ(visibleCalls, 3);
+    menu.hide();
+    EXPECT_EQ(hiddenCalls, 0);
+}
+
+TEST(IdleUpdater, ActionHandlersRunWhenListDoesNotHandle)
+{
+    QWidget form;
+    form.show();
+    TActionList list(&form);
+    TAction* a = list.Add(QStringLiteral("aOne"), QStringLiteral("One"));
+    bool enable = false;
+    a->OnUpdate = [&](TAction* self) { self->setEnabled(enable); };
+    TIdleUpdater::Instance()->UpdateAll();
+    EXPECT_FALSE(a->isEnabled());
+    enable = true;
+    TIdleUpdater::Instance()->UpdateAll();
+    EXPECT_TRUE(a->isEnabled());
+}
+
+TEST(ShortcutRouting, FormHandlerThenFocusedFrameThenHost)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* frame = new QWidget(&form);
+    auto* frameEdit = new QLineEdit(frame);
+    auto* hostEdit = new QLineEdit(&form);
+    layout->addWidget(frame);
+    layout->addWidget(hostEdit);
+    auto* hostList = new TActionList(&form, QStringLiteral("alHost"));
+    auto* frameList = new TActionList(frame, QStringLiteral("alFrame"));
+    int host = 0, local = 0, own = 0;
+    TAction* hostRefresh = hostList->Add(QStringLiteral("aRefresh"), QStringLiteral("Refresh"), 0x74);
+    hostRefresh->OnExecute = [&](TAction*) { ++host; };
+    form.addAction(hostRefresh);
+    TAction* frameRefresh = frameList->Add(QStringLiteral("aRefreshData"), QStringLiteral("Refresh"), 0x74);
+    frameRefresh->OnExecute = [&](TAction*) { ++local; };
+    frame->addAction(frameRefresh);
+    TShortcutRouter* router = TShortcutRouter::ForForm(&form);
+    router->AddActionList(hostList);
+    router->AddActionList(frameList, frame);
+    form.show();
+    QApplication::setActiveWindow(&form);
+
+    frameEdit->setFocus();
+    QTest::keyClick(frameEdit, Qt::Key_F5);
+    EXPECT_EQ(local, 1);
+    EXPECT_EQ(host, 0);
+    hostEdit->setFocus();
+    QTest::keyClick(hostEdit, Qt::Key_F5);
+    EXPECT_EQ(host, 1);
+    EXPECT_EQ(local, 1);
+    // The key press after a taken shortcut does not reach the editor.
+    EXPECT_TRUE(hostEdit->text().isEmpty());
+
+    // Switched off, the frame's keys fall through to the host.
+    frameList->SetShortcutsEnabled(false);
+    frameEdit->setFocus();
+    QTest::keyClick(frameEdit, Qt::Key_F5);
+    EXPECT_EQ(host, 2);
+    EXPECT_EQ(local, 1);
+
+    // The form's own handler is asked first.
+    router->OnShortCut = [&](TShortCut sc) { return sc == 0x74 && ++own > 0; };
+    QTest::keyClick(hostEdit, Qt::Key_F5);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(host, 2);
+}
+
+TEST(UpdateBrackets, EndEvenWhenAnExceptionLeaves)
+{
+    QWidget w;
+    TUpdateCounter counter(&w);
+    int refreshed = 0;
+    counter.OnUpdated = [&] { ++refreshed; };
+    try {
+        TUpdateBracket<TUpdateCounter> outer(counter);
+        TUpdateBracket<TUpdateCounter> inner(counter);
+        EXPECT_FALSE(w.updatesEnabled());
+        throw std::runtime_error("fails inside");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(counter.IsUpdating());
+    EXPECT_TRUE(w.updatesEnabled());
+    EXPECT_EQ(refreshed, 1);
+
+    {
+        TWidgetUpdateLock a(&w);
+        {
+            TWidgetUpdateLock b(&w);
+        }
+        EXPECT_FALSE(w.updatesEnabled());
+    }
+    EXPECT_TRUE(w.updatesEnabled());
+}
+
+TEST(MainThread, ControlsRefuseOtherThreads)
+{
+    EXPECT_TRUE(IsMainThread());
+    bool raised = false;
+    std::thread worker([&] {
+        try {
+            TAction a;
+        } catch (const EControlThread&) {
+            raised = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(raised);
+}
+
+TEST(ImageLists, EveryIndexDrawsASixteenPixelPicture)
+{
+    std::unique_ptr<TImageList> menu(CreateMenuImages(nullptr));
+    std::unique_ptr<TImageList> nodes(CreateNodeImages(nullptr));
+    ASSERT_EQ(menu->Count(), 839);
+    ASSERT_EQ(nodes->Count(), 431);
+    for (TImageList* list : {menu.get(), nodes.get()}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            const QImage img = list->Pixmap(i).toImage();
+            ASSERT_EQ(img.size(), QSize(16, 16)) << i;
+            int opaque = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    opaque += qAlpha(img.pixel(x, y)) > 0;
+            EXPECT_GT(opaque, 10) << list->objectName().toStdString() << " " << i;
+        }
+    }
+    EXPECT_TRUE(menu->Pixmap(-1).isNull());
+    EXPECT_TRUE(menu->Pixmap(839).isNull());
+}
+
+TEST(ImageLists, KindPicturesComeFromTheThemeWithCommandEmblems)
+{
+    std::unique_ptr<TImageList> menu(CreateMenuImages(nullptr));
+    std::unique_ptr<TImageList> nodes(CreateNodeImages(nullptr));
+    // A table: object, new, edit, drop, and its node picture.
+    for (int index : {13, 355, 357, 356})
+        EXPECT_EQ(menu->IconName(index), QStringLiteral("table")) << index;
+    EXPECT_EQ(nodes->IconName(36), QStringLiteral("table"));
+    EXPECT_FALSE(menu->IsGenerated(13));
+    EXPECT_EQ(MenuImageSource(355).Overlay, TImageSource::ovNew);
+    EXPECT_EQ(MenuImageSource(357).Overlay, TImageSource::ovEdit);
+    EXPECT_EQ(MenuImageSource(356).Overlay, TImageSource::ovDrop);
+    // The new and drop pictures differ from the object picture in the emblem corner.
+    const QImage object = menu->Pixmap(13).toImage();
+    const QImage added = menu->Pixmap(355).toImage();
+    const QImage dropped = menu->Pixmap(356).toImage();
+    EXPECT_NE(added.pixel(12, 12), object.pixel(12, 12));
+    EXPECT_NE(added.pixel(12, 12), dropped.pixel(12, 12));
+    EXPECT_EQ(added.pixel(2, 2), object.pixel(2, 2));
+}
+
+TEST(ImageLists, AppendMaskAndDisabled)
+{
+    TImageList list(nullptr, QSize(16, 16));
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    QPainter(&img).fillRect(4, 4, 8, 8, Qt::blue);
+    const int i = list.AddMasked(img, QColor(img.pixel(0, 15)));
+    const QImage back = list.Pixmap(i).toImage();
+    EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
+    EXPECT_EQ(back.pixel(6, 6), QColor(Qt::blue).rgb());
+    EXPECT_NE(list.Pixmap(i, false).toImage().pixel(6, 6), back.pixel(6, 6));
+
+    TImageList target(nullptr, QSize(16, 16));
+    target.Add(QPixmap(16, 16));
+    EXPECT_EQ(target.AddImages(list), 1);
+    EXPECT_EQ(target.Count(), 2);
+}
+
+TEST(ShortcutRouting, FrameShortcutsFollowTheFocus)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* left = new QLineEdit(&form);
+    auto* frame = new QWidget(&form);
+    auto* inside = new QLineEdit(frame);
+    new QVBoxLayout(frame);
+    frame->layout()->addWidget(inside);
+    layout->addWidget(left);
+    layout->addWidget(frame);
+    TActionList list(frame);
+    TAction* a = list.Add(QStringLiteral("aRun"), QStringLiteral("Run"), 0x78);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    left->setFocus();
+    TFocusShortcuts focus(frame, &list);
+    EXPECT_FALSE(focus.Enabled());
+    EXPECT_TRUE(a->shortcuts().isEmpty());
+    EXPECT_EQ(a->ShortCut(), 0x78); // the word stays
+    inside->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(focus.Enabled());
+    EXPECT_EQ(a->shortcut(), QKeySequence(Qt::Key_F9));
+    left->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(focus.Enabled());
+}

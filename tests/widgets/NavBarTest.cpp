@@ -1,0 +1,111 @@
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+QStringList groupNames(const TNavBar& bar)
+{
+    QStringList out;
+    for (int i = 0; i < bar.GroupCount(); ++i)
+        out << bar.Group(i)->objectName();
+    return out;
+}
+
+} // namespace
+
+TEST(NavBar, GroupsInsertedBeforeTheLastOrAppended)
+{
+    TNavBar bar(nullptr, QStringLiteral("nbMain"));
+    bar.InsertGroupBeforeLast("ngFirst", "First"); // empty bar: appended
+    bar.AddGroup("ngWindows", "Windows");
+    bar.InsertGroupBeforeLast("ngTools", "Tools");
+    bar.InsertGroupBeforeLast("ngRemote", "Remote Control");
+    EXPECT_EQ(groupNames(bar), QStringList({"ngFirst", "ngTools", "ngRemote", "ngWindows"}));
+    bar.AddGroup("ngLast", "Last");
+    EXPECT_EQ(bar.Group(4)->objectName(), QStringLiteral("ngLast"));
+    EXPECT_EQ(bar.GroupByName("NGTOOLS")->Index(), 1);
+    bar.DeleteGroup(bar.GroupByName("ngTools"));
+    EXPECT_EQ(groupNames(bar), QStringList({"ngFirst", "ngRemote", "ngWindows", "ngLast"}));
+}
+
+TEST(NavBar, ActionBoundItemsShowExactlyWhenVisibleAndEnabled)
+{
+    QWidget form;
+    TActionList list(&form);
+    TAction* refresh = list.Add("aRefreshObject", "&Refresh Object");
+    TNavBar bar(&form, "nbActions");
+    TNavBarGroup* group = bar.AddGroup("ngActions", "Actions");
+    TNavBarItem* item = bar.AddItem("nbiRefresh", QString(), refresh);
+    group->AddLink(item);
+    form.show();
+    EXPECT_EQ(item->Caption(), QStringLiteral("Refresh Object"));
+    struct Case {
+        bool visible, enabled, shown;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+        refresh->setVisible(c.visible);
+        refresh->setEnabled(c.enabled);
+        EXPECT_EQ(item->IsShown(), c.shown) << c.visible << c.enabled;
+        EXPECT_EQ(bar.LinkButton(group, item) != nullptr, c.shown) << c.visible << c.enabled;
+    }
+    refresh->setVisible(true);
+    refresh->setEnabled(true);
+    int runs = 0;
+    refresh->OnExecute = [&](TAction*) { ++runs; };
+    QToolButton* button = bar.LinkButton(group, item);
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    // Collapsing the group takes its links away; a click on the header does it.
+    QTest::mouseClick(bar.findChild<QToolButton*>("ngActionsHeader"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(group->Expanded());
+    EXPECT_EQ(bar.LinkButton(group, item), nullptr);
+}
+
+TEST(NavBar, NavigationPaneHonoursMaxVisibleGroups)
+{
+    TNavBar bar(nullptr, "nbExplorer");
+    auto* tree = new QPlainTextEdit;
+    tree->setObjectName("tvDatabases");
+    bar.BeginUpdate();
+    TNavBarGroup* databases = bar.AddGroup("ngDatabases", "Databases");
+    databases->SetControl(tree, 200);
+    for (const char* name : {"ngProject", "ngRecent", "ngWindows", "ngScripts"})
+        bar.AddGroup(name, QString::fromLatin1(name).mid(2));
+    bar.SetViewStyle(TNavBar::vsNavigationPane);
+    bar.SetMaxVisibleGroups(3);
+    bar.EndUpdate();
+    bar.resize(220, 500);
+    bar.show();
+    EXPECT_EQ(bar.PaneButtons().size(), 3);
+    EXPECT_EQ(bar.SmallPaneButtons().size(), 2);
+    EXPECT_TRUE(tree->isVisible());
+    // Auto-expanding sets it to the group count.
+    bar.SetMaxVisibleGroups(bar.GroupCount());
+    EXPECT_EQ(bar.PaneButtons().size(), 5);
+    EXPECT_TRUE(bar.SmallPaneButtons().isEmpty());
+    // Cycling wraps and skips hidden groups; the other groups' controls hide.
+    bar.GroupByName("ngProject")->SetVisible(false);
+    bar.CycleGroups(true);
+    EXPECT_EQ(bar.ActiveGroup()->objectName(), QStringLiteral("ngRecent"));
+    EXPECT_FALSE(tree->isVisible());
+    bar.CycleGroups(false);
+    EXPECT_EQ(bar.ActiveGroup(), databases);
+    bar.CycleGroups(false);
+    EXPECT_EQ(bar.ActiveGroup()->objectName(), QStringLiteral("ngScripts"));
+    // Explorer-bar view: the hosted control keeps its stored height.
+    bar.SetActiveGroup(databases);
+    bar.SetViewStyle(TNavBar::vsExplorerBar);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->height(), 200);
+    delete tree;
+}

@@ -1,0 +1,121 @@
+#include "widgets/core/ImageLists.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+TEST(PageControl, ChangeVetoByMouseKeysAndCode)
+{
+    TPageControl pages(nullptr, QStringLiteral("Pages"));
+    TTabSheet* grid = pages.AddPage(QStringLiteral("tsGrid"), QStringLiteral("Grid"));
+    TTabSheet* form = pages.AddPage(QStringLiteral("tsForm"), QStringLiteral("Form"));
+    TTabSheet* blob = pages.AddPage(QStringLiteral("tsBlob"), QStringLiteral("BLOB"));
+    pages.resize(400, 300);
+    pages.show();
+    int changes = 0;
+    bool allow = false;
+    TTabSheet* asked = nullptr;
+    pages.OnChange = [&](TPageControl*) { ++changes; };
+    pages.OnPageChanging = [&](TPageControl*, TTabSheet* target, bool& ok) {
+        asked = target;
+        ok = allow;
+    };
+    QTabBar* bar = pages.tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(asked, form);
+    EXPECT_EQ(pages.ActivePage(), grid);
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(pages.ActivePage(), grid);
+    EXPECT_FALSE(pages.SetActivePage(blob));
+    EXPECT_EQ(pages.ActivePage(), grid);
+    EXPECT_EQ(changes, 0);
+
+    allow = true;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(pages.ActivePage(), form);
+    EXPECT_EQ(changes, 1);
+    // Code sets the page without the change event unless asked.
+    EXPECT_TRUE(pages.SetActivePage(blob));
+    EXPECT_EQ(pages.ActivePageIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(pages.SetActivePage(grid, true));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(PageControl, HiddenTabsPageOrderAndImages)
+{
+    TPageControl pages;
+    TTabSheet* a = pages.AddPage(QStringLiteral("tsA"), QStringLiteral("A"));
+    TTabSheet* b = pages.AddPage(QStringLiteral("tsB"), QStringLiteral("B"));
+    TTabSheet* c = pages.AddPage(QStringLiteral("tsC"), QStringLiteral("C"));
+    pages.show();
+    a->SetTabVisible(false);
+    EXPECT_TRUE(pages.SelectFirstVisiblePage());
+    EXPECT_EQ(pages.ActivePage(), b);
+    EXPECT_TRUE(pages.SelectNextPage(true));
+    EXPECT_EQ(pages.ActivePage(), c);
+    EXPECT_TRUE(pages.SelectNextPage(true)); // wraps past the hidden tab
+    EXPECT_EQ(pages.ActivePage(), b);
+    c->SetPageIndex(0);
+    EXPECT_EQ(pages.TabCaptions(), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(pages.ActivePage(), b);
+    EXPECT_EQ(pages.PageByName(QStringLiteral("TSA")), a);
+
+    pages.SetHideTabs(true);
+    EXPECT_FALSE(pages.tabBar()->isVisible());
+    EXPECT_TRUE(pages.SetActivePage(a)); // hidden tabs: pages still switch by code
+
+    TImageList images(nullptr, QSize(16, 16));
+    images.Add(QPixmap(16, 16));
+    pages.SetImages(&images);
+    b->SetImageIndex(0);
+    EXPECT_FALSE(pages.tabIcon(2).isNull());
+    pages.RemovePage(b);
+    EXPECT_EQ(pages.PageCount(), 2);
+    delete b;
+}
+
+TEST(TabControl, DragReorderEmptyStripAndVeto)
+{
+    TTabControl tabs(nullptr, QStringLiteral("tcHistory"));
+    tabs.SetTabs({"&1", "&2", "&3", "&4"});
+    tabs.SetTabsAtBottom(true);
+    tabs.resize(500, 30);
+    tabs.show();
+    QList<std::pair<int, int>> moves;
+    tabs.OnTabMoved = [&](TTabControl*, int from, int to) { moves.append({from, to}); };
+    tabs.MoveTabTo(3, 0);
+    EXPECT_EQ(tabs.Tabs(), QStringList({"&4", "&1", "&2", "&3"}));
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0], std::make_pair(3, 0));
+
+    int empty = 0;
+    tabs.OnEmptyDoubleClick = [&] { ++empty; };
+    const QPoint beyond(tabs.tabRect(3).right() + 20, tabs.height() / 2);
+    EXPECT_TRUE(tabs.IsEmptyStripAt(beyond));
+    QTest::mouseDClick(&tabs, Qt::LeftButton, {}, beyond);
+    EXPECT_EQ(empty, 1);
+    EXPECT_FALSE(tabs.IsEmptyStripAt(tabs.tabRect(0).center()));
+
+    // The current tab moved with its tab; a refused click keeps it.
+    EXPECT_EQ(tabs.TabIndex(), 1);
+    tabs.OnChanging = [](TTabControl*, int, bool& allow) { allow = false; };
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    EXPECT_EQ(tabs.TabIndex(), 1);
+}
+
+TEST(PageControl, ASheetFreedDirectlyLeavesThePages)
+{
+    TPageControl pages;
+    pages.AddPage(QStringLiteral("tsA"), QStringLiteral("A"));
+    TTabSheet* b = pages.AddPage(QStringLiteral("tsB"), QStringLiteral("B"));
+    delete b;
+    EXPECT_EQ(pages.PageCount(), 1);
+    EXPECT_EQ(pages.count(), 1);
+    pages.setProperty("Tabs", QStringList({"Grid", "ignored"}));
+    EXPECT_EQ(pages.TabCaptions(), QStringList({"Grid"}));
+}

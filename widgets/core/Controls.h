@@ -1,0 +1,69 @@
+#pragma once
+
+#include "foundation/util/CommonClasses.h"
+#include "foundation/util/Exception.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+namespace harlock {
+
+// Raised when a GUI object is touched off the main thread.
+class EControlThread : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A system colour (0x80000000 + index) as the palette role that stands for it,
+// with the colour group; false for an RGB colour or an unknown index.
+bool SystemColorRole(TColor color, QPalette::ColorRole* role, QPalette::ColorGroup* group = nullptr);
+// An RGB colour (0x00BBGGRR) or a system colour resolved through the application palette.
+QColor ColorToQColor(TColor color, const QPalette* palette = nullptr);
+TColor QColorToColor(const QColor& color);
+
+// Font names the forms use, mapped to installed fonts.
+void InstallFontSubstitutions();
+// A settings font as a Qt font: positive sizes are points, negative ones pixels at 96 dpi.
+QFont FontToQFont(const TFont& font);
+void QFontToFont(const QFont& qfont, TFont& font);
+
+// Once per process, before the first control: font substitutions and the default
+// application font ("MS Sans Serif" 8 as the forms expect).
+void InitControlLayer();
+
+// Every control and item carries an int32 Tag; plain Qt objects keep it as a dynamic property.
+int32_t GetTag(const QObject* object);
+void SetTag(QObject* object, int32_t tag);
+
+// The class name the option search and the localization editor know a control by:
+// the control's "SpecClassName" class info, else its meta-object class name.
+QString SpecClassName(const QObject* object);
+
+// Raises EControlThread unless called on the application's thread.
+void CheckMainThread(const char* where);
+bool IsMainThread();
+
+// The objects of a guarded list that still exist, in order.
+template <typename T>
+QList<T*> LiveObjects(const QList<QPointer<T>>& list)
+{
+    QList<T*> out;
+    out.reserve(list.size());
+    for (const QPointer<T>& p : list)
+        if (p)
+            out.append(p.data());
+    return out;
+}
+
+// The application's hint timing (ms).
+constexpr int HintPause = 500;
+constexpr int HintHidePause = 2500;
+
+} // namespace harlock
