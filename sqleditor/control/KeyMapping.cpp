@@ -2,7 +2,10 @@
 
 #include "metamodel/core/SingletonRegister.h"
 
+#include "widgets/memo/SyntaxMemo.h"
+
 #include <QKeySequence>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -301,7 +304,7 @@ bool TKeyMappingScheme::LoadFromRegistry(const QString& key)
 
 bool TKeyMappingScheme::LoadScheme()
 {
-    if (!FMapping)
+    if (!FMapping || FMapping->RegKey().isEmpty())
         return false;
     auto reg = FMapping->OpenRegistry();
     reg->SetRootKey(FMapping->Root());
@@ -342,7 +345,7 @@ bool TKeyMappingScheme::LoadScheme()
 
 void TKeyMappingScheme::SaveToRegistry()
 {
-    if (IsDefault || !FMapping)
+    if (IsDefault || !FMapping || FMapping->RegKey().isEmpty())
         return;
     auto reg = FMapping->OpenRegistry();
     reg->SetRootKey(FMapping->Root());
@@ -372,7 +375,7 @@ void TKeyMappingScheme::SaveToRegistry()
 
 void TKeyMappingScheme::DeleteFromRegistry()
 {
-    if (!FMapping)
+    if (!FMapping || FMapping->RegKey().isEmpty())
         return;
     auto reg = FMapping->OpenRegistry();
     reg->SetRootKey(FMapping->Root());
@@ -525,6 +528,16 @@ void TKeyMapping::Assign(const TKeyMapping& source)
     const int active = source.FSchemes->IndexOf(source.FActiveScheme);
     FActiveScheme = FSchemes->GetItem(active >= 0 ? active : 0);
     OnGetExtraCommands = source.OnGetExtraCommands;
+}
+
+void InstallEditorKeyMapping(TKeyMapping* mapping)
+{
+    QPointer<TKeyMapping> guarded(mapping);
+    TSyntaxMemo::SetDefaultKeyToCommand([guarded](uint32_t pair) {
+        if (guarded && guarded->ActiveScheme())
+            return guarded->ActiveScheme()->FindCommand(pair);
+        return DefaultCommands().FindCommand(pair);
+    });
 }
 
 } // namespace harlock

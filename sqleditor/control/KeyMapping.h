@@ -200,4 +200,8 @@ private:
     TKeyMappingScheme* FActiveScheme = nullptr;
 };
 
+// Routes the key presses of every memo without a lookup of its own to the active scheme of
+// the mapping, or to the default command table while there is no mapping (app/ installs it).
+void InstallEditorKeyMapping(TKeyMapping* mapping);
+
 } // namespace harlock

@@ -60,3 +60,19 @@ TEST(MemoKeys, KeysRunTheirCommandsThroughTheMapping)
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier); // unbound in "Mine"
     EXPECT_EQ(memo.Text(), QStringLiteral("select 1\na\nfrom t"));
 }
+
+TEST(MemoKeys, InstalledMappingServesMemosWithoutTheirOwn)
+{
+    auto mapping = std::make_unique<TKeyMapping>();
+    InstallEditorKeyMapping(mapping.get());
+    TSyntaxMemo memo;
+    memo.SetText(QStringLiteral("abc"));
+    EXPECT_EQ(memo.KeyToCommand(scCtrl | 'Q'), -1);
+    EXPECT_EQ(memo.KeyToCommand((scCtrl | 'Q') | (uint32_t('D') << 16)), 8);
+    TKeyMappingScheme* mine = mapping->AddScheme(QStringLiteral("Mine"));
+    mapping->SetActiveScheme(mine);
+    EXPECT_EQ(memo.KeyToCommand(scCtrl | 'Q'), 0);
+    mapping.reset(); // a mapping gone leaves the default table
+    EXPECT_EQ(memo.KeyToCommand(0x24), 7);
+    TSyntaxMemo::SetDefaultKeyToCommand({});
+}

@@ -432,6 +432,20 @@ void TSyntaxMemo::SetOptions(TSyntaxMemoOptions options)
     setAutoIndent(options.testFlag(soAutoIndent));
 }
 
+void TSyntaxMemo::focusInEvent(QFocusEvent* e)
+{
+    SendScintilla(SCI_HIDESELECTION, false);
+    QsciScintilla::focusInEvent(e);
+}
+
+void TSyntaxMemo::focusOutEvent(QFocusEvent* e)
+{
+    FPendingKey = 0;
+    if (FOptions.testFlag(soHideSelection))
+        SendScintilla(SCI_HIDESELECTION, true);
+    QsciScintilla::focusOutEvent(e);
+}
+
 void TSyntaxMemo::moveCaretKeepInText()
 {
     if (FOptions.testFlag(soKeepCaretInText) && SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0L) > 0)
@@ -551,8 +565,11 @@ int TSyntaxMemo::AddGutterBand(const TGutterBand& band)
     }
     setMarginSensitivity(m, true);
     SetGutterBandVisible(index, band.Visible);
-    if (band.Kind == gbLineNumbers)
+    if (band.Kind == gbLineNumbers) {
         connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateLineNumberWidth, Qt::UniqueConnection);
+        connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSyntaxMemo::updateLineNumbers, Qt::UniqueConnection);
+        updateLineNumbers();
+    }
     return index;
 }
 
@@ -561,6 +578,65 @@ void TSyntaxMemo::updateLineNumberWidth()
     for (int i = 0; i < GutterBandCount(); ++i)
         if (FBands[size_t(i)].Kind == gbLineNumbers && FBands[size_t(i)].Visible)
             setMarginWidth(bandMargin(i), QString(QString::number(lines()).size() + 1, QLatin1Char('9')));
+}
+
+void TSyntaxMemo::SetLineNumberStyle(TLineNumberStyle style)
+{
+    FLineNumberStyle = style;
+    updateLineNumbers();
+}
+
+int TSyntaxMemo::GetLineNumber(int line) const
+{
+    if (FLineNumberStyle == lnEveryFifth && line != 0 && (line + 1) % 5 != 0)
+        return -1;
+    if (FLineNumberStyle == lnCurrentOnly && line != CaretLine())
+        return -1;
+    int number = line + 1;
+    if (OnGetLineNumber && !OnGetLineNumber(number, lines()))
+        return -1;
+    return number;
+}
+
+QString TSyntaxMemo::LineNumberText(int line) const
+{
+    if (!customLineNumbers()) {
+        const int number = GetLineNumber(line);
+        return number < 0 ? QString() : QString::number(number);
+    }
+    return marginTextOf(line);
+}
+
+QString TSyntaxMemo::marginTextOf(int line) const
+{
+    const long length = query(this, SCI_MARGINGETTEXT, line, 0);
+    if (length <= 0)
+        return {};
+    QByteArray bytes(length, '\0');
+    const_cast<TSyntaxMemo*>(this)->SendScintilla(SCI_MARGINGETTEXT, line, bytes.data());
+    return QString::fromUtf8(bytes);
+}
+
+// Numbers other than every line's are margin texts, written for the visible lines.
+void TSyntaxMemo::updateLineNumbers()
+{
+    const bool custom = customLineNumbers();
+    for (int i = 0; i < GutterBandCount(); ++i)
+        if (FBands[size_t(i)].Kind == gbLineNumbers)
+            setMarginType(bandMargin(i), custom ? TextMarginRightJustified : NumberMargin);
+    if (!custom)
+        return;
+    const int first = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    const int count = int(SendScintilla(SCI_LINESONSCREEN)) + 2;
+    for (int line = first, shown = 0; line < lines() && shown < count; ++line) {
+        if (!IsLineVisible(line))
+            continue;
+        ++shown;
+        const int number = GetLineNumber(line);
+        const QString text = number < 0 ? QString() : QString::number(number);
+        if (marginTextOf(line) != text)
+            setMarginText(line, text, STYLE_LINENUMBER);
+    }
 }
 
 void TSyntaxMemo::SetGutterBandVisible(int index, bool visible)

@@ -35,6 +35,8 @@ Q_DECLARE_FLAGS(TSyntaxMemoOptions, TSyntaxMemoOption)
 
 // What a gutter band shows; each band is one margin of the control.
 enum TGutterBandKind { gbLineNumbers, gbBookmarks, gbLineState, gbObjects, gbFolding };
+// Numbers of the line-number band: every line, every fifth line (and the first), the caret line only.
+enum TLineNumberStyle { lnEvery, lnEveryFifth, lnCurrentOnly };
 
 struct TGutterBand {
     TGutterBandKind Kind = gbLineNumbers;
@@ -174,6 +176,14 @@ public:
     void SetGutterBandVisible(int index, bool visible);
     // The band at an x of the viewport's left edge area; -1 right of the gutter.
     int GutterBandAt(int x) const;
+    TLineNumberStyle LineNumberStyle() const { return FLineNumberStyle; }
+    void SetLineNumberStyle(TLineNumberStyle style);
+    // The number printed for a 0-based line; -1 prints none. By default line + 1, shaped by
+    // the line-number style; OnGetLineNumber may change it (answering false prints none).
+    virtual int GetLineNumber(int line) const;
+    std::function<bool(int& number, int lineCount)> OnGetLineNumber;
+    // The text the line-number band shows for a line (the visible lines are kept current).
+    QString LineNumberText(int line) const;
     // Line state band: lines changed since the last reset.
     bool LineModified(int line) const;
     void ResetLineStates();
@@ -275,6 +285,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -282,6 +294,9 @@ private:
     void onModified(int position, int type, const char* text, int length, int linesAdded, int line);
     void onMarginClick(int position, int modifiers, int margin);
     void updateLineNumberWidth();
+    void updateLineNumbers();
+    QString marginTextOf(int line) const;
+    bool customLineNumbers() const { return FLineNumberStyle != lnEvery || bool(OnGetLineNumber); }
     void applyStyle(int scintillaStyle, const TMemoStyle& style);
     void applyRangeStyle(int indicator, const TMemoStyle& style);
     int64_t lineUnits(int line) const; // UTF-16 units of a line with its break
@@ -306,6 +321,7 @@ private:
     bool FUndoing = false;
     int FUpdateCount = 0;
     TSelectMode FSelectMode = msNormal;
+    TLineNumberStyle FLineNumberStyle = lnEvery;
     TSyntaxMemoOptions FOptions;
     uint16_t FPendingKey = 0;
     bool FRecording = false;

@@ -191,6 +191,32 @@ TEST(SyntaxMemo, GutterClickReportsItsBand)
     EXPECT_EQ(memo->GutterHintAt(QPoint(numbersWidth + 5, lineHeight * 7 + 2)), QString());
 }
 
+TEST(SyntaxMemo, LineNumberStyles)
+{
+    auto memo = shownMemo(numberedLines(12));
+    memo->AddGutterBand({gbLineNumbers, 0, true});
+    EXPECT_EQ(memo->LineNumberText(3), QStringLiteral("4"));
+    memo->SetLineNumberStyle(lnEveryFifth);
+    QStringList shown;
+    for (int line = 0; line < 11; ++line)
+        shown << memo->LineNumberText(line);
+    EXPECT_EQ(shown.join(QLatin1Char(',')), QStringLiteral("1,,,,5,,,,,10,"));
+    memo->SetLineNumberStyle(lnCurrentOnly);
+    memo->SetCaretPos(QPoint(0, 7));
+    QApplication::processEvents();
+    EXPECT_EQ(memo->LineNumberText(7), QStringLiteral("8"));
+    EXPECT_EQ(memo->LineNumberText(0), QString());
+    // The owner numbers the lines of a statement from its own start.
+    memo->SetLineNumberStyle(lnEvery);
+    memo->OnGetLineNumber = [](int& number, int) {
+        number += 100;
+        return number != 103;
+    };
+    memo->SetLineNumberStyle(lnEvery);
+    EXPECT_EQ(memo->LineNumberText(0), QStringLiteral("101"));
+    EXPECT_EQ(memo->LineNumberText(2), QString());
+}
+
 TEST(SyntaxMemo, StyledRangeRepaintsOnlyItsSpan)
 {
     auto memo = shownMemo(numberedLines(40));
