@@ -238,6 +238,7 @@ void TSyntaxMemo::onModified(int position, int type, const char* text, int lengt
     if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
     const bool insert = type & SC_MOD_INSERTTEXT;
+    ++FChangeCount;
     const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
     const int64_t units = insert ? (text ? utf16Units(text, length) : 0) : FImpl->PendingRemovedUnits;
     FImpl->PendingRemovedUnits = 0;
@@ -997,6 +998,29 @@ void TSyntaxMemo::ApplyStyledRanges(const std::vector<TStyledRange>& add, const 
     };
     each(remove, SCI_INDICATORCLEARRANGE);
     each(add, SCI_INDICATORFILLRANGE);
+}
+
+void TSyntaxMemo::PostStyleRuns(uint64_t changeCount, int firstLine, int lastLine, std::vector<TStyleRun> runs)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, changeCount, firstLine, lastLine, runs = std::move(runs)] {
+            if (changeCount == ChangeCount())
+                ApplyStyleRuns(firstLine, lastLine, runs);
+        },
+        Qt::QueuedConnection);
+}
+
+void TSyntaxMemo::PostStyledRanges(uint64_t changeCount, std::vector<TStyledRange> add,
+                                   std::vector<TStyledRange> remove)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, changeCount, add = std::move(add), remove = std::move(remove)] {
+            if (changeCount == ChangeCount())
+                ApplyStyledRanges(add, remove);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSyntaxMemo::ClearUserRanges()

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -233,6 +234,12 @@ public:
     void AddStyledRange(const TStyledRange& range) { ApplyStyledRanges({range}, {}); }
     void RemoveStyledRange(const TStyledRange& range) { ApplyStyledRanges({}, {range}); }
     virtual void ClearUserRanges();
+    // A count of text changes: work computed on a copy of the text carries the count it saw.
+    uint64_t ChangeCount() const { return FChangeCount.load(); }
+    // Callable from any thread while the memo lives: the work is queued to the memo's thread
+    // and applied there, unless the text changed after changeCount.
+    void PostStyleRuns(uint64_t changeCount, int firstLine, int lastLine, std::vector<TStyleRun> runs);
+    void PostStyledRanges(uint64_t changeCount, std::vector<TStyledRange> add, std::vector<TStyledRange> remove);
     bool HasRangeStyle(int64_t offset, int style) const;
 
     // Commands: ids 1-999 are the memo's own.
@@ -331,6 +338,7 @@ private:
     int64_t FIncSearchStart = 0;
     std::vector<uint8_t> FLineChanged;
     int FTag = 0;
+    std::atomic<uint64_t> FChangeCount{0};
 
 public:
     int Tag() const { return FTag; }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace harlock;
 
 namespace {
@@ -262,6 +264,40 @@ TEST(SyntaxMemo, StyledRangeRepaintsOnlyItsSpan)
     EXPECT_EQ(memo->StyleAt(memo->LineOffset(2) + 4), 0);
     EXPECT_EQ(memo->StyleAt(memo->LineOffset(3) + 5), kw);
     EXPECT_EQ(memo->IndexOfStyle(QStringLiteral("keyword")), kw);
+}
+
+TEST(SyntaxMemo, WorkersPostStylesForTheTextTheySaw)
+{
+    TSyntaxMemo memo;
+    memo.SetText(numberedLines(5));
+    TMemoStyle keyword;
+    keyword.Name = QStringLiteral("Keyword");
+    const int kw = memo.AddStyle(keyword);
+    TMemoStyle link;
+    link.Name = QStringLiteral("Identifier link");
+    link.Color = Qt::blue;
+    const int ln = memo.AddRangeStyle(link);
+    const uint64_t seen = memo.ChangeCount();
+    const QString copy = memo.Text();
+    std::thread worker([&] {
+        // The worker reads only its copy and posts what it found.
+        const int64_t line2 = copy.indexOf(QStringLiteral("line 2"));
+        memo.PostStyleRuns(seen, 2, 2, {{line2, 4, kw}});
+        memo.PostStyledRanges(seen, {{line2 + 5, 1, ln}}, {});
+    });
+    worker.join();
+    EXPECT_EQ(memo.StyleAt(memo.LineOffset(2)), 0); // nothing before the main thread runs it
+    QApplication::processEvents();
+    EXPECT_EQ(memo.StyleAt(memo.LineOffset(2)), kw);
+    EXPECT_TRUE(memo.HasRangeStyle(memo.LineOffset(2) + 5, ln));
+
+    // Runs computed before an edit are dropped.
+    const uint64_t stale = memo.ChangeCount();
+    memo.SetSelStart(0);
+    memo.ReplaceSelText(QStringLiteral("x"));
+    memo.PostStyleRuns(stale, 3, 3, {{memo.LineOffset(3), 4, kw}});
+    QApplication::processEvents();
+    EXPECT_EQ(memo.StyleAt(memo.LineOffset(3)), 0);
 }
 
 TEST(SyntaxMemo, UndoLimit)
