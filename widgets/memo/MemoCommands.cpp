@@ -87,6 +87,11 @@ bool editsText(int id)
            id == 562 || id == 563 || id == 573;
 }
 
+const char* eolText(QsciScintilla::EolMode mode)
+{
+    return mode == QsciScintilla::EolWindows ? "\r\n" : mode == QsciScintilla::EolMac ? "\r" : "\n";
+}
+
 QString titleCase(const QString& text)
 {
     QString out = text.toLower();
@@ -195,8 +200,7 @@ bool TSyntaxMemo::ExecCommand(int id)
     case 322: SendScintilla(SCI_SETXOFFSET, SendScintilla(SCI_GETSCROLLWIDTH)); break;
     case 340: {
         const long pos = SendScintilla(SCI_GETCURRENTPOS);
-        const char* eol = eolMode() == EolWindows ? "\r\n" : eolMode() == EolMac ? "\r" : "\n";
-        SendScintilla(SCI_INSERTTEXT, pos, eol);
+        SendScintilla(SCI_INSERTTEXT, pos, eolText(eolMode()));
         break;
     }
     case 350: indentSelection(true); break;
@@ -218,22 +222,22 @@ bool TSyntaxMemo::ExecCommand(int id)
     case 432: SwapMarker(); break;
     case 433: moveToMatchingBrace(); break;
     case 520:
-    case 526: {
+    case 526:
+    case 521:
+    case 522: {
+        // The fold the caret line heads or lies in.
         const int line = CaretLine();
         const int header = (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG)
                                ? line
                                : int(SendScintilla(SCI_GETFOLDPARENT, line));
-        if (header >= 0)
+        if (header < 0)
+            break;
+        if (id == 521)
+            Collapse(header);
+        else if (id == 522)
+            Expand(header);
+        else
             SendScintilla(SCI_TOGGLEFOLD, header);
-        break;
-    }
-    case 521: case 522: {
-        const int line = CaretLine();
-        const int header = (SendScintilla(SCI_GETFOLDLEVEL, line) & SC_FOLDLEVELHEADERFLAG)
-                               ? line
-                               : int(SendScintilla(SCI_GETFOLDPARENT, line));
-        if (header >= 0)
-            id == 521 ? Collapse(header) : Expand(header);
         break;
     }
     case 523: FullCollapse(); break;
@@ -306,8 +310,7 @@ void TSyntaxMemo::sortLines(bool ascending)
     const int64_t start = LineOffset(lineFrom);
     const int64_t end = start + LineOffset(lineTo) - LineOffset(lineFrom) + LineLength(lineTo);
     SelectRange(start, end);
-    const char* eol = eolMode() == EolWindows ? "\r\n" : eolMode() == EolMac ? "\r" : "\n";
-    ReplaceSelText(list.join(QString::fromLatin1(eol)));
+    ReplaceSelText(list.join(QString::fromLatin1(eolText(eolMode()))));
     SelectRange(start, end);
 }
 
