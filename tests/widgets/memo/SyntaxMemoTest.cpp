@@ -1,0 +1,471 @@
+// The syntax memo offscreen: offsets over UTF-8 positions, selection, bookmarks, gutter,
+// styled ranges, undo limit, commands, macros, incremental search, folding and printing.
+#include "widgets/memo/SyntaxMemo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace harlock;
+
+namespace {
+
+const QString kMixed = QString::fromUtf8("select 1 from rdb$database;\n"
+                                         "-- Привет, мир\n"
+                                         "漢字テキスト = 'x'\n"
+                                         "a😀b𝄞c\n"
+                                         "\n"
+                                         "end");
+
+// The memo's line index agrees with offsets counted on its own text.
+void expectIndexMatches(const TSyntaxMemo& memo)
+{
+    const QString text = memo.Text();
+    ASSERT_EQ(memo.TextLength(), text.size());
+    qsizetype start = 0;
+    for (int line = 0; line < memo.LineCount(); ++line) {
+        ASSERT_EQ(memo.LineOffset(line), start) << "line " << line;
+        const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
+        start = nl < 0 ? text.size() : nl + 1;
+    }
+    for (qsizetype offset = 0; offset <= text.size(); ++offset) {
+        if (offset > 0 && offset < text.size() && text.at(offset).isLowSurrogate())
+            continue; // inside a pair
+        ASSERT_EQ(memo.OffsetToPosition(offset), text.left(offset).toUtf8().size()) << "offset " << offset;
+        ASSERT_EQ(memo.PositionToOffset(memo.OffsetToPosition(offset)), offset);
+        const QPoint p = memo.StrPosToCaretPos(offset);
+        ASSERT_EQ(memo.CaretPosToStrPos(p), offset);
+        ASSERT_EQ(memo.LineOffset(p.y()) + p.x(), offset);
+    }
+}
+
+std::unique_ptr<TSyntaxMemo> shownMemo(const QString& text)
+{
+    auto memo = std::make_unique<TSyntaxMemo>();
+    memo->resize(500, 320);
+    memo->SetText(text);
+    memo->show();
+    QApplication::processEvents();
+    return memo;
+}
+
+QString numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(SyntaxMemo, OffsetsFollowEveryEdit)
+{
+    TSyntaxMemo memo;
+    memo.SetText(kMixed);
+    expectIndexMatches(memo);
+    EXPECT_EQ(memo.LineCount(), 6);
+    EXPECT_EQ(memo.LineText(3), QString::fromUtf8("a😀b𝄞c"));
+    EXPECT_EQ(memo.LineLength(3), 7); // two characters outside the BMP count 2 each
+    EXPECT_EQ(memo.StrPosToCaretPos(memo.LineOffset(3) + 3), QPoint(3, 3));
+    EXPECT_EQ(memo.TextRange(memo.LineOffset(3), memo.LineOffset(3) + 4), QString::fromUtf8("a😀b"));
+
+    struct Edit {
+        int64_t offset;
+        int64_t removed;
+        const char* inserted;
+    };
+    const Edit edits[] = {
+        {0, 0, "Ω\n𝄞"},                         // start, with a new line
+        {30, 0, "ж\n\n"},                      // middle
+        {memo.TextLength(), 0, "\n末尾😀"},      // end (length of the text before the edits)
+        {5, 20, ""},                           // a removal across lines
+        {0, 3, "x"},                           // replace at the start
+    };
+    QSignalSpy changes(&memo, &TSyntaxMemo::TextChanged);
+    for (const Edit& e : edits) {
+        const int64_t at = std::min<int64_t>(e.offset, memo.TextLength());
+        memo.SelectRange(at, std::min<int64_t>(at + e.removed, memo.TextLength()));
+        memo.ReplaceSelText(QString::fromUtf8(e.inserted));
+        expectIndexMatches(memo);
+    }
+    ASSERT_FALSE(changes.isEmpty());
+    // The last edit: three units removed at 0, then one inserted.
+    EXPECT_EQ(changes.last().at(0).toLongLong(), 0);
+    EXPECT_EQ(changes.last().at(2).toLongLong(), 1);
+
+    memo.undo();
+    memo.undo();
+    expectIndexMatches(memo);
+}
+
+TEST(SyntaxMemo, SelectionAsOffsets)
+{
+    TSyntaxMemo memo;
+    memo.SetText(kMixed);
+    const int64_t line3 = memo.LineOffset(3);
+    memo.SelectRange(line3 + 1, line3 + 6);
+    EXPECT_EQ(memo.SelStart(), line3 + 1);
+    EXPECT_EQ(memo.SelLength(), 5);
+    EXPECT_EQ(memo.GetSelEnd(), line3 + 6);
+    EXPECT_EQ(memo.SelText(), QString::fromUtf8("😀b𝄞"));
+    memo.SetSelEnd(line3 + 7);
+    EXPECT_EQ(memo.SelText(), QString::fromUtf8("😀b𝄞c"));
+    memo.SetSelStart(10);
+    EXPECT_EQ(memo.SelLength(), 0);
+    EXPECT_EQ(memo.CaretOffset(), 10);
+    memo.SetCaretPos(QPoint(100, 1)); // the caret stays in the text
+    EXPECT_EQ(memo.CaretPos(), QPoint(memo.LineLength(1), 1));
+}
+
+TEST(SyntaxMemo, BookmarksMoveWithTheText)
+{
+    TSyntaxMemo memo;
+    memo.SetText(numberedLines(10));
+    memo.SetBookmark(3, 2);
+    memo.SetBookmark(7, 6);
+    EXPECT_TRUE(memo.HasBookmark(3));
+    EXPECT_FALSE(memo.HasBookmark(4));
+    memo.SelectRange(0, 0);
+    memo.ReplaceSelText(QStringLiteral("a\nb\n"));
+    EXPECT_EQ(memo.BookmarkLine(3), 4);
+    EXPECT_EQ(memo.BookmarkLine(7), 8);
+    memo.SetCaretPos(QPoint(0, 5));
+    EXPECT_EQ(memo.NextBookmark(true), 7);
+    EXPECT_EQ(memo.NextBookmark(false), 3);
+    EXPECT_TRUE(memo.ExecCommand(404)); // go to bookmark 3
+    EXPECT_EQ(memo.CaretLine(), 4);
+    memo.SetCaretPos(QPoint(0, 1));
+    EXPECT_TRUE(memo.ExecCommand(414)); // toggle bookmark 3: moves it to the caret line
+    EXPECT_EQ(memo.BookmarkLine(3), 1);
+    EXPECT_TRUE(memo.ExecCommand(414));
+    EXPECT_FALSE(memo.HasBookmark(3));
+    EXPECT_FALSE(memo.IsCommandEnabled(404));
+
+    // The marker stack returns to the dropped lines in reverse order.
+    memo.SetCaretPos(QPoint(0, 2));
+    memo.ExecCommand(430);
+    memo.SetCaretPos(QPoint(0, 9));
+    memo.ExecCommand(430);
+    memo.SetCaretPos(QPoint(0, 0));
+    memo.ExecCommand(431);
+    EXPECT_EQ(memo.CaretLine(), 9);
+    memo.ExecCommand(432); // swap: to line 2, leaving a marker on 9
+    EXPECT_EQ(memo.CaretLine(), 2);
+    memo.ExecCommand(431);
+    EXPECT_EQ(memo.CaretLine(), 9);
+    EXPECT_EQ(memo.MarkerStackCount(), 0);
+}
+
+TEST(SyntaxMemo, GutterClickReportsItsBand)
+{
+    auto memo = shownMemo(numberedLines(30));
+    memo->AddGutterBand({gbLineNumbers, 0, true});
+    const int marks = memo->AddGutterBand({gbBookmarks, 18, true});
+    QApplication::processEvents();
+    const int numbersWidth = memo->marginWidth(0);
+    ASSERT_GT(numbersWidth, 0);
+    EXPECT_EQ(memo->GutterBandAt(numbersWidth + 3), marks);
+    EXPECT_EQ(memo->GutterBandAt(2), 0);
+    EXPECT_EQ(memo->GutterBandAt(numbersWidth + 40), -1);
+
+    QSignalSpy clicks(memo.get(), &TSyntaxMemo::GutterClick);
+    QSignalSpy doubles(memo.get(), &TSyntaxMemo::GutterDblClick);
+    const int lineHeight = memo->textHeight(0);
+    const QPoint onLine4(numbersWidth + 5, lineHeight * 4 + lineHeight / 2);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, onLine4);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), marks);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 4);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, onLine4);
+    EXPECT_EQ(doubles.count(), 1);
+
+    memo->SetGutterObjects({{6, 12, marks, QStringLiteral("Breakpoint: a > 1")}});
+    EXPECT_EQ(memo->GutterHintAt(QPoint(numbersWidth + 5, lineHeight * 6 + 2)), QStringLiteral("Breakpoint: a > 1"));
+    EXPECT_EQ(memo->GutterHintAt(QPoint(numbersWidth + 5, lineHeight * 7 + 2)), QString());
+}
+
+TEST(SyntaxMemo, LineNumberStyles)
+{
+    auto memo = shownMemo(numberedLines(12));
+    memo->AddGutterBand({gbLineNumbers, 0, true});
+    EXPECT_EQ(memo->LineNumberText(3), QStringLiteral("4"));
+    memo->SetLineNumberStyle(lnEveryFifth);
+    QStringList shown;
+    for (int line = 0; line < 11; ++line)
+        shown << memo->LineNumberText(line);
+    EXPECT_EQ(shown.join(QLatin1Char(',')), QStringLiteral("1,,,,5,,,,,10,"));
+    memo->SetLineNumberStyle(lnCurrentOnly);
+    memo->SetCaretPos(QPoint(0, 7));
+    QApplication::processEvents();
+    EXPECT_EQ(memo->LineNumberText(7), QStringLiteral("8"));
+    EXPECT_EQ(memo->LineNumberText(0), QString());
+    // The owner numbers the lines of a statement from its own start.
+    memo->SetLineNumberStyle(lnEvery);
+    memo->OnGetLineNumber = [](int& number, int) {
+        number += 100;
+        return number != 103;
+    };
+    memo->SetLineNumberStyle(lnEvery);
+    EXPECT_EQ(memo->LineNumberText(0), QStringLiteral("101"));
+    EXPECT_EQ(memo->LineNumberText(2), QString());
+}
+
+TEST(SyntaxMemo, StyledRangeRepaintsOnlyItsSpan)
+{
+    auto memo = shownMemo(numberedLines(40));
+    TMemoStyle link;
+    link.Name = QStringLiteral("Identifier link");
+    link.Color = Qt::blue;
+    link.Underline = true;
+    const int style = memo->AddRangeStyle(link);
+    ASSERT_EQ(style, 0);
+    QApplication::processEvents();
+
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    memo->viewport()->installEventFilter(&spy);
+    const int lineHeight = memo->textHeight(0);
+    const TStyledRange range{memo->LineOffset(5) + 2, 3, style};
+    for (const bool add : {true, false}) {
+        spy.painted = QRegion();
+        add ? memo->AddStyledRange(range) : memo->RemoveStyledRange(range);
+        QApplication::processEvents();
+        EXPECT_EQ(memo->HasRangeStyle(range.Offset + 1, style), add);
+        EXPECT_FALSE(memo->HasRangeStyle(range.Offset + 4, style));
+        const QRect r = spy.painted.boundingRect();
+        EXPECT_FALSE(r.isEmpty());
+        EXPECT_LE(r.height(), 2 * lineHeight) << "repainted " << r.height() << " px";
+        EXPECT_GE(r.top(), 4 * lineHeight);
+    }
+
+    // Style runs from a worker's token list land on their lines.
+    TMemoStyle keyword;
+    keyword.Name = QStringLiteral("Keyword");
+    keyword.Bold = true;
+    const int kw = memo->AddStyle(keyword);
+    memo->ApplyStyleRuns(2, 3, {{memo->LineOffset(2), 4, kw}, {memo->LineOffset(3) + 5, 1, kw}});
+    EXPECT_EQ(memo->StyleAt(memo->LineOffset(2) + 3), kw);
+    EXPECT_EQ(memo->StyleAt(memo->LineOffset(2) + 4), 0);
+    EXPECT_EQ(memo->StyleAt(memo->LineOffset(3) + 5), kw);
+    EXPECT_EQ(memo->IndexOfStyle(QStringLiteral("keyword")), kw);
+}
+
+TEST(SyntaxMemo, WorkersPostStylesForTheTextTheySaw)
+{
+    TSyntaxMemo memo;
+    memo.SetText(numberedLines(5));
+    TMemoStyle keyword;
+    keyword.Name = QStringLiteral("Keyword");
+    const int kw = memo.AddStyle(keyword);
+    TMemoStyle link;
+    link.Name = QStringLiteral("Identifier link");
+    link.Color = Qt::blue;
+    const int ln = memo.AddRangeStyle(link);
+    const uint64_t seen = memo.ChangeCount();
+    const QString copy = memo.Text();
+    std::thread worker([&] {
+        // The worker reads only its copy and posts what it found.
+        const int64_t line2 = copy.indexOf(QStringLiteral("line 2"));
+        memo.PostStyleRuns(seen, 2, 2, {{line2, 4, kw}});
+        memo.PostStyledRanges(seen, {{line2 + 5, 1, ln}}, {});
+    });
+    worker.join();
+    EXPECT_EQ(memo.StyleAt(memo.LineOffset(2)), 0); // nothing before the main thread runs it
+    QApplication::processEvents();
+    EXPECT_EQ(memo.StyleAt(memo.LineOffset(2)), kw);
+    EXPECT_TRUE(memo.HasRangeStyle(memo.LineOffset(2) + 5, ln));
+
+    // Runs computed before an edit are dropped.
+    const uint64_t stale = memo.ChangeCount();
+    memo.SetSelStart(0);
+    memo.ReplaceSelText(QStringLiteral("x"));
+    memo.PostStyleRuns(stale, 3, 3, {{memo.LineOffset(3), 4, kw}});
+    QApplication::processEvents();
+    EXPECT_EQ(memo.StyleAt(memo.LineOffset(3)), 0);
+}
+
+TEST(SyntaxMemo, UndoLimit)
+{
+    TSyntaxMemo memo;
+    memo.SetText(QString());
+    memo.SetMaxUndo(3);
+    for (int i = 0; i < 5; ++i) {
+        memo.SetSelStart(memo.TextLength());
+        memo.ReplaceSelText(QString::number(i));
+    }
+    EXPECT_EQ(memo.Text(), QStringLiteral("01234"));
+    int undone = 0;
+    while (memo.CanUndo() && undone < 10) {
+        memo.Undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 3);
+    EXPECT_EQ(memo.Text(), QStringLiteral("01"));
+    memo.Redo();
+    EXPECT_EQ(memo.Text(), QStringLiteral("012"));
+    EXPECT_TRUE(memo.CanUndo());
+    memo.SetMaxUndo(0);
+    memo.Undo();
+    memo.Undo();
+    memo.Undo();
+    EXPECT_EQ(memo.Text(), QString());
+}
+
+TEST(SyntaxMemo, CommandsChangeTextAndCaret)
+{
+    struct Case {
+        int command;
+        const char* text;
+        int64_t selStart, selEnd;
+        const char* expectText;
+        int64_t expectCaret; // -1: not checked
+    };
+    const Case cases[] = {
+        {8, "abc\ndef", 1, 1, "abc\ndef", 3},
+        {15, "abc\ndef", 6, 6, "abc\ndef", 0},
+        {16, "abc\ndef", 0, 0, "abc\ndef", 7},
+        {337, "abc\ndef\nghi", 5, 5, "abc\nghi", -1},
+        {365, "abc def", 0, 3, "ABC def", -1},
+        {367, "aBc def", 0, 3, "AbC def", -1},
+        {368, "hello wORLD", 0, 11, "Hello World", -1},
+        {362, "hello world", 7, 7, "hello WORLD", 7},
+        {562, "b\nc\na", 0, 5, "a\nb\nc", -1},
+        {563, "b\nc\na", 0, 5, "c\nb\na", -1},
+        {331, "abc", 2, 2, "ac", 1},
+        {332, "abc", 1, 1, "ac", 1},
+        {339, "ab", 1, 1, "a\nb", 2},
+        {340, "ab", 1, 1, "a\nb", 1},
+        {353, "ab", 1, 1, "a\tb", 2},
+        {350, "ab\ncd", 0, 4, "    ab\n    cd", -1},
+    };
+    for (const Case& c : cases) {
+        TSyntaxMemo memo;
+        memo.setIndentationsUseTabs(false);
+        memo.setIndentationWidth(4);
+        memo.SetText(QString::fromUtf8(c.text));
+        memo.SelectRange(c.selStart, c.selEnd);
+        EXPECT_TRUE(memo.ExecCommand(c.command)) << c.command;
+        EXPECT_EQ(memo.Text(), QString::fromUtf8(c.expectText)) << c.command;
+        if (c.expectCaret >= 0)
+            EXPECT_EQ(memo.CaretOffset(), c.expectCaret) << c.command;
+    }
+    TSyntaxMemo readOnly;
+    readOnly.SetText(QStringLiteral("abc"));
+    readOnly.SetReadOnly(true);
+    EXPECT_FALSE(readOnly.IsCommandEnabled(337));
+    EXPECT_TRUE(readOnly.IsCommandEnabled(16));
+
+    // Program commands go to the owner.
+    int extra = 0;
+    readOnly.OnExtraCommand = [&extra](int id, void*) {
+        extra = id;
+        return true;
+    };
+    EXPECT_TRUE(readOnly.ExecCommand(1012));
+    EXPECT_EQ(extra, 1012);
+}
+
+TEST(SyntaxMemo, MacroRecordAndPlay)
+{
+    auto memo = shownMemo(QStringLiteral("a\nb"));
+    memo->SetSelStart(0);
+    EXPECT_FALSE(memo->IsCommandEnabled(573));
+    memo->ExecCommand(570);
+    EXPECT_TRUE(memo->MacroRecording());
+    memo->ExecCommand(8); // end of line
+    QTest::keyClicks(memo.get(), QStringLiteral("xy"));
+    memo->ExecCommand(4); // down
+    memo->ExecCommand(570);
+    EXPECT_FALSE(memo->MacroRecording());
+    EXPECT_EQ(memo->Text(), QStringLiteral("axy\nb"));
+    ASSERT_TRUE(memo->IsCommandEnabled(573));
+    memo->ExecCommand(573);
+    EXPECT_EQ(memo->Text(), QStringLiteral("axy\nbxy"));
+}
+
+TEST(SyntaxMemo, IncrementalSearch)
+{
+    auto memo = shownMemo(QStringLiteral("select a from t;\nSELECT b from u"));
+    memo->SetSelStart(3);
+    QSignalSpy changes(memo.get(), &TSyntaxMemo::IncrementalSearchChanged);
+    memo->ExecCommand(550);
+    EXPECT_TRUE(memo->IncrementalSearchActive());
+    QTest::keyClicks(memo.get(), QStringLiteral("sel"));
+    EXPECT_EQ(memo->IncrementalSearchText(), QStringLiteral("sel"));
+    EXPECT_TRUE(memo->IncrementalSearchFound());
+    EXPECT_EQ(memo->SelStart(), 17); // the next match after the caret, any case
+    EXPECT_EQ(memo->SelLength(), 3);
+    QTest::keyClick(memo.get(), Qt::Key_Q);
+    EXPECT_FALSE(memo->IncrementalSearchFound());
+    QTest::keyClick(memo.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(memo->IncrementalSearchFound());
+    QTest::keyClick(memo.get(), Qt::Key_Escape);
+    EXPECT_FALSE(memo->IncrementalSearchActive());
+    EXPECT_EQ(memo->Text(), QStringLiteral("select a from t;\nSELECT b from u")); // nothing typed
+    EXPECT_GE(changes.count(), 6);
+}
+
+TEST(SyntaxMemo, FoldAndUnfold)
+{
+    TSyntaxMemo memo;
+    memo.AddGutterBand({gbFolding, 14, true});
+    memo.SetText(QStringLiteral("begin\n  a;\n  b;\nend\nafter"));
+    memo.SetFoldRanges({{0, 3}});
+    memo.Collapse(0);
+    EXPECT_TRUE(memo.IsLineVisible(0));
+    EXPECT_FALSE(memo.IsLineVisible(2));
+    EXPECT_TRUE(memo.IsLineVisible(4));
+    memo.Expand(0);
+    EXPECT_TRUE(memo.IsLineVisible(2));
+    memo.SetCaretPos(QPoint(0, 1));
+    memo.ExecCommand(521);
+    EXPECT_FALSE(memo.IsLineVisible(1));
+    memo.ExecCommand(524);
+    EXPECT_TRUE(memo.IsLineVisible(1));
+}
+
+TEST(SyntaxMemo, PrintsPagesToPdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("memo.pdf"));
+    auto pagesFor = [&](int lineCount, int* pdfPages) {
+        TSyntaxMemo memo;
+        memo.SetText(numberedLines(lineCount));
+        memo.PrintHeader = QStringLiteral("script.sql");
+        memo.PrintFooter = QStringLiteral("Page %page%");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const int pages = memo.Print(printer);
+        QFile pdf(file);
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+        *pdfPages = int(QString::fromLatin1(pdf.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+        return pages;
+    };
+    int pdfPages = 0;
+    const int many = pagesFor(1000, &pdfPages);
+    ASSERT_GT(many, 3);
+    EXPECT_EQ(pdfPages, many);
+    // Lines per page lie in [ceil(1000/many), 999/(many-1)]; three times the least gives three pages.
+    const int least = (1000 + many - 1) / many;
+    EXPECT_EQ(pagesFor(3 * least, &pdfPages), 3);
+    EXPECT_EQ(pdfPages, 3);
+    EXPECT_EQ(pagesFor(1, &pdfPages), 1);
+}

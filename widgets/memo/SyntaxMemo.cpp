@@ -1,0 +1,1173 @@
+#include "widgets/memo/SyntaxMemo.h"
+
+#include <Qsci/qscimacro.h>
+#include <Qsci/qsciprinter.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+// Marker numbers: bookmarks 0-9, the marker stack, line mark backgrounds and pictures,
+// gutter object pictures and the changed-line mark; 25-31 belong to folding.
+constexpr int kStackMarker = 10;
+constexpr int kMarkBackground = 11; // + TLineMark
+constexpr int kMarkPicture = 15;    // + TLineMark
+constexpr int kObjectMarker = 19;   // 19-23: one per distinct gutter picture
+constexpr int kObjectMarkers = 5;
+constexpr int kChangedMarker = 24;
+constexpr int kBookmarkMask = 0x3FF | (0xF << kMarkPicture);
+constexpr int kFirstIndicator = 8; // two per range style: colour/box, underline
+constexpr int kMaxRangeStyles = (35 - kFirstIndicator + 1) / 2;
+
+std::function<int32_t(uint32_t)>& defaultKeyLookup()
+{
+    static std::function<int32_t(uint32_t)> lookup;
+    return lookup;
+}
+
+long bgr(const QColor& c)
+{
+    return long(c.red()) | (long(c.green()) << 8) | (long(c.blue()) << 16);
+}
+
+// A message to a memo from its const members (queries only).
+long query(const TSyntaxMemo* memo, unsigned int message, unsigned long wParam = 0, long lParam = 0)
+{
+    return const_cast<TSyntaxMemo*>(memo)->SendScintilla(message, wParam, lParam);
+}
+
+int scintillaStyle(int index)
+{
+    return index < 32 ? index : index + 8; // 32-39 are Scintilla's own
+}
+
+// UTF-16 units of UTF-8 bytes.
+int64_t utf16Units(const char* bytes, int64_t length)
+{
+    int64_t units = 0;
+    for (int64_t i = 0; i < length; ++i) {
+        const auto b = uint8_t(bytes[i]);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// Bytes of a UTF-8 line prefix holding the given UTF-16 units (stopping before a pair it would cut).
+int64_t utf8Bytes(const char* bytes, int64_t length, int64_t units)
+{
+    int64_t i = 0;
+    while (i < length && units > 0) {
+        const auto b = uint8_t(bytes[i]);
+        const int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        const int need = len == 4 ? 2 : 1;
+        if (need > units)
+            break;
+        units -= need;
+        i += len;
+    }
+    return std::min(i, length);
+}
+
+QPixmap bookmarkPicture(int number)
+{
+    QPixmap pix(14, 14);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x2f, 0x6f, 0xb7));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, 12, 12), 2, 2);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 14, 14), Qt::AlignCenter, QString::number(number));
+    return pix;
+}
+
+QPixmap markPicture(const QColor& color, bool round)
+{
+    QPixmap pix(14, 14);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(color);
+    p.setPen(color.darker());
+    if (round)
+        p.drawEllipse(QRectF(2, 2, 10, 10));
+    else
+        p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(12, 7), QPointF(3, 12)}));
+    return pix;
+}
+
+class MemoPrinter : public QsciPrinter {
+public:
+    MemoPrinter(const QString& header, const QString& footer) : FHeader(header), FFooter(footer) {}
+    int Pages = 0;
+
+    void formatPage(QPainter& painter, bool drawing, QRect& area, int pageNumber) override
+    {
+        const QFontMetrics fm(painter.font());
+        const int h = fm.height() + 4;
+        if (drawing) {
+            ++Pages;
+            QString footer = FFooter;
+            footer.replace(QLatin1String("%page%"), QString::number(pageNumber));
+            painter.save();
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(area.left(), area.top(), area.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                             FHeader);
+            painter.drawText(QRect(area.left(), area.bottom() - h, area.width(), h),
+                             Qt::AlignRight | Qt::AlignVCenter, footer);
+            painter.restore();
+        }
+        area.adjust(0, h, 0, -h);
+    }
+
+private:
+    QString FHeader;
+    QString FFooter;
+};
+
+} // namespace
+
+struct TSyntaxMemo::Impl {
+    QsciMacro* Macro = nullptr;
+    int64_t PendingRemovedUnits = 0;
+    std::vector<int> ObjectImages; // image index of each object marker
+    QElapsedTimer LastMarginClick;
+    int LastClickBand = -1;
+    int LastClickLine = -1;
+    int LineMarkLines[4] = {-1, -1, -1, -1};
+};
+
+TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent), FImpl(std::make_unique<Impl>())
+{
+    std::fill(std::begin(FBookmarks), std::end(FBookmarks), -1);
+    setUtf8(true);
+    SendScintilla(SCI_SETLEXER, SCLEX_CONTAINER);
+    SendScintilla(SCI_CLEARALLCMDKEYS);
+    SendScintilla(SCI_SETMARGINS, 0UL);
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MODEVENTMASKALL);
+    FImpl->Macro = new QsciMacro(this);
+    FLineStarts = {0, 0};
+    FLineChanged = {0};
+
+    TMemoStyle plain;
+    plain.Name = QStringLiteral("Default");
+    FStyles.push_back(plain);
+    applyStyle(0, plain);
+
+    for (int n = 0; n < 10; ++n)
+        markerDefine(bookmarkPicture(n), n);
+    SendScintilla(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
+    const QColor backgrounds[] = {QColor(0xff, 0xd0, 0xd0), QColor(0xc8, 0xd8, 0xff), QColor(0xf0, 0xb0, 0xb0),
+                                  QColor(0xe0, 0xe0, 0xe0)};
+    for (int m = 0; m < 4; ++m) {
+        SendScintilla(SCI_MARKERDEFINE, kMarkBackground + m, SC_MARK_BACKGROUND);
+        SendScintilla(SCI_MARKERSETBACK, kMarkBackground + m, bgr(backgrounds[m]));
+    }
+    markerDefine(markPicture(Qt::red, false), kMarkPicture + lmError);
+    markerDefine(markPicture(QColor(0x30, 0x60, 0xe0), false), kMarkPicture + lmDebug);
+    markerDefine(markPicture(QColor(0xd0, 0x20, 0x20), true), kMarkPicture + lmBreakpoint);
+    markerDefine(markPicture(Qt::gray, true), kMarkPicture + lmDisabledBreakpoint);
+    SendScintilla(SCI_MARKERDEFINE, kChangedMarker, SC_MARK_FULLRECT);
+    SendScintilla(SCI_MARKERSETBACK, kChangedMarker, bgr(QColor(0xe8, 0xc0, 0x30)));
+
+    SetOptions(soKeepCaretInText);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length, int linesAdded, int line, int, int, int,
+                   int) { onModified(position, type, text, length, linesAdded, line); });
+    connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this, &TSyntaxMemo::onMarginClick);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) {
+        moveCaretKeepInText();
+        emit CaretMoved(CaretPos());
+    });
+}
+
+TSyntaxMemo::~TSyntaxMemo() = default;
+
+void TSyntaxMemo::SetDefaultKeyToCommand(std::function<int32_t(uint32_t)> lookup)
+{
+    defaultKeyLookup() = std::move(lookup);
+}
+
+int32_t TSyntaxMemo::KeyToCommand(uint32_t pair) const
+{
+    if (OnKeyToCommand)
+        return OnKeyToCommand(pair);
+    if (defaultKeyLookup())
+        return defaultKeyLookup()(pair);
+    return 0;
+}
+
+// -- line index ------------------------------------------------------------------------------
+
+int64_t TSyntaxMemo::lineUnits(int line) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = line + 1 < lines() ? self->SendScintilla(SCI_POSITIONFROMLINE, line + 1)
+                                        : self->SendScintilla(SCI_GETLENGTH);
+    if (end <= start)
+        return 0;
+    const auto* bytes = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETRANGEPOINTER, start, end - start));
+    return utf16Units(bytes, end - start);
+}
+
+void TSyntaxMemo::onModified(int position, int type, const char* text, int length, int linesAdded, int)
+{
+    if (type & SC_MOD_BEFOREDELETE) {
+        const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
+        FImpl->PendingRemovedUnits = bytes ? utf16Units(bytes, length) : 0;
+        return;
+    }
+    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const bool insert = type & SC_MOD_INSERTTEXT;
+    ++FChangeCount;
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    const int64_t units = insert ? (text ? utf16Units(text, length) : 0) : FImpl->PendingRemovedUnits;
+    FImpl->PendingRemovedUnits = 0;
+
+    // Lines added or gone get or lose their entries; the touched lines are measured again
+    // and the lines after them shift by the change.
+    if (linesAdded > 0) {
+        FLineStarts.insert(FLineStarts.begin() + line + 1, size_t(linesAdded), 0);
+        FLineChanged.insert(FLineChanged.begin() + line + 1, size_t(linesAdded), 1);
+    } else if (linesAdded < 0) {
+        FLineStarts.erase(FLineStarts.begin() + line + 1, FLineStarts.begin() + line + 1 - linesAdded);
+        FLineChanged.erase(FLineChanged.begin() + line + 1, FLineChanged.begin() + line + 1 - linesAdded);
+    }
+    const int touched = std::max(linesAdded, 0);
+    for (int i = 0; i < touched; ++i)
+        FLineStarts[size_t(line + i + 1)] = FLineStarts[size_t(line + i)] + lineUnits(line + i);
+    const size_t next = size_t(line + touched + 1);
+    const int64_t delta = FLineStarts[next - 1] + lineUnits(line + touched) - FLineStarts[next];
+    if (delta != 0)
+        for (size_t i = next; i < FLineStarts.size(); ++i)
+            FLineStarts[i] += delta;
+    FLineChanged[size_t(line)] = 1;
+    for (int i = 0; i <= touched; ++i)
+        if (!(unsigned(query(this, QsciScintillaBase::SCI_MARKERGET, line + i)) & (1u << kChangedMarker)))
+            SendScintilla(SCI_MARKERADD, line + i, kChangedMarker);
+
+    if ((type & SC_PERFORMED_USER) && (type & SC_STARTACTION) && !FUndoing) {
+        FUndoDepth = FMaxUndo > 0 ? std::min(FUndoDepth + 1, FMaxUndo) : FUndoDepth + 1;
+        FRedoDepth = 0;
+    }
+    emit TextChanged(PositionToOffset(position), insert ? 0 : units, insert ? units : 0, linesAdded);
+}
+
+void TSyntaxMemo::SetText(const QString& value)
+{
+    setText(value);
+    ClearUndo();
+    ResetLineStates();
+}
+
+int64_t TSyntaxMemo::TextLength() const
+{
+    return FLineStarts.back();
+}
+
+int64_t TSyntaxMemo::LineOffset(int line) const
+{
+    line = std::clamp(line, 0, int(FLineStarts.size()) - 1);
+    return FLineStarts[size_t(line)];
+}
+
+QString TSyntaxMemo::LineText(int line) const
+{
+    QString t = text(line);
+    while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+        t.chop(1);
+    return t;
+}
+
+int TSyntaxMemo::LineLength(int line) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = self->SendScintilla(SCI_GETLINEENDPOSITION, line);
+    return int(PositionToOffset(end) - PositionToOffset(start));
+}
+
+int TSyntaxMemo::OffsetToLine(int64_t offset) const
+{
+    const auto lastLine = FLineStarts.end() - 1;
+    auto it = std::upper_bound(FLineStarts.begin(), lastLine, offset);
+    return std::max(int(it - FLineStarts.begin()) - 1, 0);
+}
+
+int64_t TSyntaxMemo::OffsetToPosition(int64_t offset) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    offset = std::clamp<int64_t>(offset, 0, TextLength());
+    const int line = OffsetToLine(offset);
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = line + 1 < lines() ? self->SendScintilla(SCI_POSITIONFROMLINE, line + 1)
+                                        : self->SendScintilla(SCI_GETLENGTH);
+    if (end <= start)
+        return start;
+    const auto* bytes = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETRANGEPOINTER, start, end - start));
+    return start + utf8Bytes(bytes, end - start, offset - FLineStarts[size_t(line)]);
+}
+
+int64_t TSyntaxMemo::PositionToOffset(int64_t position) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    position = std::clamp<int64_t>(position, 0, self->SendScintilla(SCI_GETLENGTH));
+    const int line = int(self->SendScintilla(SCI_LINEFROMPOSITION, position));
+    const long start = self->SendScintilla(SCI_POSITIONFROMLINE, line);
+    if (position <= start)
+        return FLineStarts[size_t(line)];
+    const auto* bytes =
+        reinterpret_cast<const char*>(self->SendScintilla(SCI_GETRANGEPOINTER, start, long(position - start)));
+    return FLineStarts[size_t(line)] + utf16Units(bytes, position - start);
+}
+
+QPoint TSyntaxMemo::StrPosToCaretPos(int64_t offset) const
+{
+    offset = std::clamp<int64_t>(offset, 0, TextLength());
+    const int line = OffsetToLine(offset);
+    return QPoint(int(offset - FLineStarts[size_t(line)]), line);
+}
+
+int64_t TSyntaxMemo::CaretPosToStrPos(QPoint pos) const
+{
+    const int line = std::clamp(pos.y(), 0, lines() - 1);
+    return FLineStarts[size_t(line)] + std::clamp(pos.x(), 0, LineLength(line));
+}
+
+QString TSyntaxMemo::TextRange(int64_t start, int64_t end) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    const long from = long(OffsetToPosition(start));
+    const long to = long(OffsetToPosition(end));
+    if (to <= from)
+        return {};
+    const auto* bytes = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
+    return QString::fromUtf8(bytes, to - from);
+}
+
+// -- caret and selection ---------------------------------------------------------------------
+
+QPoint TSyntaxMemo::CaretPos() const
+{
+    return StrPosToCaretPos(CaretOffset());
+}
+
+int64_t TSyntaxMemo::CaretOffset() const
+{
+    return PositionToOffset(query(this, QsciScintillaBase::SCI_GETCURRENTPOS));
+}
+
+void TSyntaxMemo::SetCaretPos(QPoint pos)
+{
+    const long p = long(OffsetToPosition(CaretPosToStrPos(pos)));
+    SendScintilla(SCI_GOTOPOS, p);
+}
+
+int64_t TSyntaxMemo::SelStart() const
+{
+    return PositionToOffset(query(this, QsciScintillaBase::SCI_GETSELECTIONSTART));
+}
+
+int64_t TSyntaxMemo::SelLength() const
+{
+    return PositionToOffset(query(this, QsciScintillaBase::SCI_GETSELECTIONEND)) - SelStart();
+}
+
+void TSyntaxMemo::SetSelStart(int64_t offset)
+{
+    SendScintilla(SCI_GOTOPOS, long(OffsetToPosition(offset)));
+}
+
+void TSyntaxMemo::SetSelLength(int64_t length)
+{
+    const int64_t start = SelStart();
+    SelectRange(start, start + std::max<int64_t>(length, 0));
+}
+
+void TSyntaxMemo::SelectRange(int64_t start, int64_t end)
+{
+    SendScintilla(SCI_SETSEL, long(OffsetToPosition(start)), long(OffsetToPosition(end)));
+}
+
+void TSyntaxMemo::ReplaceSelText(const QString& value)
+{
+    beginUndoAction();
+    replaceSelectedText(value);
+    endUndoAction();
+}
+
+void TSyntaxMemo::SetSelectMode(TSelectMode mode)
+{
+    FSelectMode = mode;
+    static const int modes[] = {SC_SEL_STREAM, SC_SEL_STREAM, SC_SEL_RECTANGLE, SC_SEL_LINES};
+    SendScintilla(SCI_SETSELECTIONMODE, modes[mode]);
+}
+
+void TSyntaxMemo::SetOptions(TSyntaxMemoOptions options)
+{
+    FOptions = options;
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS,
+                  options.testFlag(soKeepCaretInText) ? SCVS_RECTANGULARSELECTION
+                                                      : SCVS_RECTANGULARSELECTION | SCVS_USERACCESSIBLE);
+    SendScintilla(SCI_SETENDATLASTLINE, !options.testFlag(soScrollLastLine));
+    SendScintilla(SCI_HIDESELECTION, false);
+    setAutoIndent(options.testFlag(soAutoIndent));
+}
+
+void TSyntaxMemo::focusInEvent(QFocusEvent* e)
+{
+    SendScintilla(SCI_HIDESELECTION, false);
+    QsciScintilla::focusInEvent(e);
+}
+
+void TSyntaxMemo::focusOutEvent(QFocusEvent* e)
+{
+    FPendingKey = 0;
+    if (FOptions.testFlag(soHideSelection))
+        SendScintilla(SCI_HIDESELECTION, true);
+    QsciScintilla::focusOutEvent(e);
+}
+
+void TSyntaxMemo::moveCaretKeepInText()
+{
+    if (FOptions.testFlag(soKeepCaretInText) && SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0L) > 0)
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0L, 0L);
+}
+
+QPoint TSyntaxMemo::MouseToCaretPos(QPoint client) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    const long p = self->SendScintilla(SCI_POSITIONFROMPOINT, client.x(), client.y());
+    return StrPosToCaretPos(PositionToOffset(p));
+}
+
+void TSyntaxMemo::SetRightEdge(int column)
+{
+    setEdgeColumn(column);
+    setEdgeMode(column > 0 ? EdgeLine : EdgeNone);
+}
+
+void TSyntaxMemo::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TSyntaxMemo::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        setUpdatesEnabled(true);
+}
+
+// -- undo ------------------------------------------------------------------------------------
+
+void TSyntaxMemo::SetMaxUndo(int value)
+{
+    FMaxUndo = std::max(value, 0);
+    if (FMaxUndo > 0)
+        FUndoDepth = std::min(FUndoDepth, FMaxUndo);
+}
+
+bool TSyntaxMemo::CanUndo() const
+{
+    return isUndoAvailable() && (FMaxUndo == 0 || FUndoDepth > 0);
+}
+
+bool TSyntaxMemo::CanRedo() const
+{
+    return isRedoAvailable();
+}
+
+void TSyntaxMemo::Undo()
+{
+    if (!CanUndo())
+        return;
+    FUndoing = true;
+    undo();
+    FUndoing = false;
+    FUndoDepth = std::max(FUndoDepth - 1, 0);
+    ++FRedoDepth;
+}
+
+void TSyntaxMemo::Redo()
+{
+    if (!CanRedo())
+        return;
+    FUndoing = true;
+    redo();
+    FUndoing = false;
+    ++FUndoDepth;
+    FRedoDepth = std::max(FRedoDepth - 1, 0);
+}
+
+void TSyntaxMemo::ClearUndo()
+{
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    FUndoDepth = 0;
+    FRedoDepth = 0;
+}
+
+// -- gutter ----------------------------------------------------------------------------------
+
+int TSyntaxMemo::bandMargin(int band) const
+{
+    return band;
+}
+
+int TSyntaxMemo::AddGutterBand(const TGutterBand& band)
+{
+    const int index = int(FBands.size());
+    FBands.push_back(band);
+    SendScintilla(SCI_SETMARGINS, FBands.size());
+    const int m = bandMargin(index);
+    switch (band.Kind) {
+    case gbLineNumbers:
+        setMarginType(m, NumberMargin);
+        setMarginMarkerMask(m, 0);
+        break;
+    case gbBookmarks:
+        setMarginType(m, SymbolMargin);
+        setMarginMarkerMask(m, kBookmarkMask);
+        break;
+    case gbLineState:
+        setMarginType(m, SymbolMargin);
+        setMarginMarkerMask(m, 1 << kChangedMarker);
+        break;
+    case gbObjects: {
+        setMarginType(m, SymbolMargin);
+        int mask = 0;
+        for (int i = 0; i < kObjectMarkers; ++i)
+            mask |= 1 << (kObjectMarker + i);
+        setMarginMarkerMask(m, mask);
+        break;
+    }
+    case gbFolding:
+        setFolding(BoxedTreeFoldStyle, m);
+        break;
+    }
+    setMarginSensitivity(m, true);
+    SetGutterBandVisible(index, band.Visible);
+    if (band.Kind == gbLineNumbers) {
+        connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateLineNumberWidth, Qt::UniqueConnection);
+        connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSyntaxMemo::updateLineNumbers, Qt::UniqueConnection);
+        updateLineNumbers();
+    }
+    return index;
+}
+
+void TSyntaxMemo::updateLineNumberWidth()
+{
+    for (int i = 0; i < GutterBandCount(); ++i)
+        if (FBands[size_t(i)].Kind == gbLineNumbers && FBands[size_t(i)].Visible)
+            setMarginWidth(bandMargin(i), QString(QString::number(lines()).size() + 1, QLatin1Char('9')));
+}
+
+void TSyntaxMemo::SetLineNumberStyle(TLineNumberStyle style)
+{
+    FLineNumberStyle = style;
+    updateLineNumbers();
+}
+
+int TSyntaxMemo::GetLineNumber(int line) const
+{
+    if (FLineNumberStyle == lnEveryFifth && line != 0 && (line + 1) % 5 != 0)
+        return -1;
+    if (FLineNumberStyle == lnCurrentOnly && line != CaretLine())
+        return -1;
+    int number = line + 1;
+    if (OnGetLineNumber && !OnGetLineNumber(number, lines()))
+        return -1;
+    return number;
+}
+
+QString TSyntaxMemo::LineNumberText(int line) const
+{
+    if (!customLineNumbers()) {
+        const int number = GetLineNumber(line);
+        return number < 0 ? QString() : QString::number(number);
+    }
+    return marginTextOf(line);
+}
+
+QString TSyntaxMemo::marginTextOf(int line) const
+{
+    const long length = query(this, SCI_MARGINGETTEXT, line, 0);
+    if (length <= 0)
+        return {};
+    QByteArray bytes(length, '\0');
+    const_cast<TSyntaxMemo*>(this)->SendScintilla(SCI_MARGINGETTEXT, line, bytes.data());
+    return QString::fromUtf8(bytes);
+}
+
+// Numbers other than every line's are margin texts, written for the visible lines.
+void TSyntaxMemo::updateLineNumbers()
+{
+    const bool custom = customLineNumbers();
+    for (int i = 0; i < GutterBandCount(); ++i)
+        if (FBands[size_t(i)].Kind == gbLineNumbers)
+            setMarginType(bandMargin(i), custom ? TextMarginRightJustified : NumberMargin);
+    if (!custom)
+        return;
+    const int first = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    const int count = int(SendScintilla(SCI_LINESONSCREEN)) + 2;
+    for (int line = first, shown = 0; line < lines() && shown < count; ++line) {
+        if (!IsLineVisible(line))
+            continue;
+        ++shown;
+        const int number = GetLineNumber(line);
+        const QString text = number < 0 ? QString() : QString::number(number);
+        if (marginTextOf(line) != text)
+            setMarginText(line, text, STYLE_LINENUMBER);
+    }
+}
+
+void TSyntaxMemo::SetGutterBandVisible(int index, bool visible)
+{
+    TGutterBand& band = FBands.at(size_t(index));
+    band.Visible = visible;
+    if (band.Kind == gbLineNumbers && visible)
+        updateLineNumberWidth();
+    else
+        setMarginWidth(bandMargin(index), visible ? band.Width : 0);
+}
+
+int TSyntaxMemo::GutterBandAt(int x) const
+{
+    int left = 0;
+    for (int i = 0; i < GutterBandCount(); ++i) {
+        const int w = marginWidth(bandMargin(i));
+        if (x >= left && x < left + w)
+            return i;
+        left += w;
+    }
+    return -1;
+}
+
+void TSyntaxMemo::onMarginClick(int position, int modifiers, int margin)
+{
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    Qt::KeyboardModifiers mods;
+    if (modifiers & SCMOD_SHIFT)
+        mods |= Qt::ShiftModifier;
+    if (modifiers & SCMOD_CTRL)
+        mods |= Qt::ControlModifier;
+    if (modifiers & SCMOD_ALT)
+        mods |= Qt::AltModifier;
+    const bool twice = FImpl->LastMarginClick.isValid() &&
+                       FImpl->LastMarginClick.elapsed() < QApplication::doubleClickInterval() &&
+                       FImpl->LastClickBand == margin && FImpl->LastClickLine == line;
+    FImpl->LastMarginClick.start();
+    FImpl->LastClickBand = margin;
+    FImpl->LastClickLine = line;
+    if (twice) {
+        FImpl->LastMarginClick.invalidate();
+        emit GutterDblClick(margin, line, mods);
+    } else {
+        emit GutterClick(margin, line, mods);
+    }
+}
+
+bool TSyntaxMemo::LineModified(int line) const
+{
+    return line >= 0 && line < int(FLineChanged.size()) && FLineChanged[size_t(line)];
+}
+
+void TSyntaxMemo::ResetLineStates()
+{
+    std::fill(FLineChanged.begin(), FLineChanged.end(), 0);
+    FLineChanged.resize(size_t(lines()), 0);
+    SendScintilla(SCI_MARKERDELETEALL, kChangedMarker);
+}
+
+// -- bookmarks and marks ---------------------------------------------------------------------
+
+void TSyntaxMemo::SetBookmark(int number, int line)
+{
+    if (number < 0 || number > 9)
+        return;
+    RemoveBookmark(number);
+    FBookmarks[number] = int(SendScintilla(SCI_MARKERADD, std::clamp(line, 0, lines() - 1), number));
+}
+
+void TSyntaxMemo::RemoveBookmark(int number)
+{
+    if (number < 0 || number > 9 || FBookmarks[number] < 0)
+        return;
+    SendScintilla(SCI_MARKERDELETEHANDLE, FBookmarks[number]);
+    FBookmarks[number] = -1;
+}
+
+void TSyntaxMemo::ToggleBookmark(int number)
+{
+    const int line = CaretLine();
+    if (BookmarkLine(number) == line)
+        RemoveBookmark(number);
+    else
+        SetBookmark(number, line);
+}
+
+bool TSyntaxMemo::HasBookmark(int number) const
+{
+    return BookmarkLine(number) >= 0;
+}
+
+int TSyntaxMemo::BookmarkLine(int number) const
+{
+    if (number < 0 || number > 9 || FBookmarks[number] < 0)
+        return -1;
+    return int(query(this, QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, FBookmarks[number]));
+}
+
+void TSyntaxMemo::GotoBookmark(int number)
+{
+    const int line = BookmarkLine(number);
+    if (line >= 0) {
+        SetCaretPos(QPoint(0, line));
+        ensureLineVisible(line);
+    }
+}
+
+int TSyntaxMemo::NextBookmark(bool forward) const
+{
+    const int caret = CaretLine();
+    int best = -1;
+    int bestLine = forward ? INT_MAX : -1;
+    for (int n = 0; n < 10; ++n) {
+        const int line = BookmarkLine(n);
+        if (line < 0)
+            continue;
+        if (forward ? (line > caret && line < bestLine) : (line < caret && line > bestLine)) {
+            best = n;
+            bestLine = line;
+        }
+    }
+    return best;
+}
+
+void TSyntaxMemo::DropMarker()
+{
+    FMarkerStack.push_back(int(SendScintilla(SCI_MARKERADD, CaretLine(), kStackMarker)));
+}
+
+void TSyntaxMemo::CollectMarker()
+{
+    if (FMarkerStack.empty())
+        return;
+    const int handle = FMarkerStack.back();
+    FMarkerStack.pop_back();
+    const int line = int(query(this, QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle));
+    SendScintilla(SCI_MARKERDELETEHANDLE, handle);
+    if (line >= 0)
+        SetCaretPos(QPoint(0, line));
+}
+
+void TSyntaxMemo::SwapMarker()
+{
+    if (FMarkerStack.empty())
+        return;
+    const int line = int(query(this, QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, FMarkerStack.back()));
+    SendScintilla(SCI_MARKERDELETEHANDLE, FMarkerStack.back());
+    FMarkerStack.back() = int(SendScintilla(SCI_MARKERADD, CaretLine(), kStackMarker));
+    if (line >= 0)
+        SetCaretPos(QPoint(0, line));
+}
+
+void TSyntaxMemo::SetLineMark(TLineMark mark, int line)
+{
+    SendScintilla(SCI_MARKERDELETEALL, kMarkBackground + mark);
+    SendScintilla(SCI_MARKERDELETEALL, kMarkPicture + mark);
+    FImpl->LineMarkLines[mark] = -1;
+    if (line < 0 || line >= lines())
+        return;
+    AddLineMark(mark, line);
+}
+
+void TSyntaxMemo::AddLineMark(TLineMark mark, int line)
+{
+    if (line < 0 || line >= lines() || HasLineMark(mark, line))
+        return;
+    SendScintilla(SCI_MARKERADD, line, kMarkBackground + mark);
+    SendScintilla(SCI_MARKERADD, line, kMarkPicture + mark);
+    FImpl->LineMarkLines[mark] = line;
+}
+
+void TSyntaxMemo::RemoveLineMark(TLineMark mark, int line)
+{
+    SendScintilla(SCI_MARKERDELETE, line, kMarkBackground + mark);
+    SendScintilla(SCI_MARKERDELETE, line, kMarkPicture + mark);
+}
+
+bool TSyntaxMemo::HasLineMark(TLineMark mark, int line) const
+{
+    return line >= 0 && (unsigned(query(this, QsciScintillaBase::SCI_MARKERGET, line)) & (1u << (kMarkPicture + mark)));
+}
+
+int TSyntaxMemo::LineMarkLine(TLineMark mark) const
+{
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    return int(self->SendScintilla(SCI_MARKERNEXT, 0L, 1L << (kMarkPicture + mark)));
+}
+
+void TSyntaxMemo::SetLineMarkImage(TLineMark mark, const QPixmap& picture)
+{
+    markerDefine(picture, kMarkPicture + mark);
+}
+
+void TSyntaxMemo::SetGutterObjects(const std::vector<TGutterObject>& objects)
+{
+    FGutterObjects = objects;
+    for (int i = 0; i < kObjectMarkers; ++i)
+        SendScintilla(SCI_MARKERDELETEALL, kObjectMarker + i);
+    FImpl->ObjectImages.clear();
+    for (const TGutterObject& o : objects) {
+        auto it = std::find(FImpl->ObjectImages.begin(), FImpl->ObjectImages.end(), o.ImageIndex);
+        int slot = int(it - FImpl->ObjectImages.begin());
+        if (it == FImpl->ObjectImages.end()) {
+            if (int(FImpl->ObjectImages.size()) == kObjectMarkers)
+                continue; // no marker left for another picture
+            FImpl->ObjectImages.push_back(o.ImageIndex);
+            const QPixmap pix = OnGetGutterImage ? OnGetGutterImage(o.ImageIndex) : QPixmap();
+            if (pix.isNull())
+                SendScintilla(SCI_MARKERDEFINE, kObjectMarker + slot, SC_MARK_CIRCLE);
+            else
+                markerDefine(pix, kObjectMarker + slot);
+        }
+        SendScintilla(SCI_MARKERADD, o.Line, kObjectMarker + slot);
+    }
+}
+
+QString TSyntaxMemo::GutterHintAt(QPoint client) const
+{
+    const int band = GutterBandAt(client.x());
+    if (band < 0)
+        return {};
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    const int visible = int(self->SendScintilla(SCI_GETFIRSTVISIBLELINE)) + client.y() / std::max(textHeight(0), 1);
+    const int line = int(self->SendScintilla(SCI_DOCLINEFROMVISIBLE, visible));
+    for (const TGutterObject& o : FGutterObjects)
+        if (o.Line == line && o.Band == band && !o.Hint.isEmpty())
+            return o.Hint;
+    return {};
+}
+
+bool TSyntaxMemo::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString hint = GutterHintAt(viewport()->mapFrom(this, help->pos()));
+        if (!hint.isEmpty()) {
+            QToolTip::showText(help->globalPos(), hint, this);
+            return true;
+        }
+    }
+    return QsciScintilla::event(e);
+}
+
+// -- styles ----------------------------------------------------------------------------------
+
+void TSyntaxMemo::applyStyle(int s, const TMemoStyle& style)
+{
+    const QFont f = font();
+    const QString family = style.FontName.isEmpty() ? f.family() : style.FontName;
+    const int size = style.FontSize > 0 ? style.FontSize : std::max(f.pointSize(), 1);
+    SendScintilla(SCI_STYLESETFONT, s, family.toUtf8().constData());
+    SendScintilla(SCI_STYLESETSIZE, s, size);
+    SendScintilla(SCI_STYLESETBOLD, s, style.Bold);
+    SendScintilla(SCI_STYLESETITALIC, s, style.Italic);
+    SendScintilla(SCI_STYLESETUNDERLINE, s, style.Underline);
+    SendScintilla(SCI_STYLESETFORE, s, bgr(style.Color.isValid() ? style.Color : palette().color(QPalette::Text)));
+    SendScintilla(SCI_STYLESETBACK, s,
+                  bgr(style.BgColor.isValid() ? style.BgColor : palette().color(QPalette::Base)));
+    SendScintilla(SCI_STYLESETVISIBLE, s, !style.Hidden);
+    SendScintilla(SCI_STYLESETCHANGEABLE, s, !style.ReadOnly);
+}
+
+int TSyntaxMemo::AddStyle(const TMemoStyle& style)
+{
+    if (FStyles.size() >= 248)
+        return -1;
+    FStyles.push_back(style);
+    applyStyle(scintillaStyle(int(FStyles.size()) - 1), style);
+    return int(FStyles.size()) - 1;
+}
+
+void TSyntaxMemo::SetStyle(int index, const TMemoStyle& style)
+{
+    FStyles.at(size_t(index)) = style;
+    applyStyle(scintillaStyle(index), style);
+}
+
+int TSyntaxMemo::IndexOfStyle(const QString& name) const
+{
+    for (size_t i = 0; i < FStyles.size(); ++i)
+        if (FStyles[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TSyntaxMemo::applyRangeStyle(int r, const TMemoStyle& style)
+{
+    const int colour = kFirstIndicator + 2 * r;
+    const int line = colour + 1;
+    if (style.BgColor.isValid()) {
+        SendScintilla(SCI_INDICSETSTYLE, colour, INDIC_STRAIGHTBOX);
+        SendScintilla(SCI_INDICSETFORE, colour, bgr(style.BgColor));
+        SendScintilla(SCI_INDICSETALPHA, colour, 120);
+        SendScintilla(SCI_INDICSETUNDER, colour, true);
+    } else {
+        SendScintilla(SCI_INDICSETSTYLE, colour, style.Color.isValid() ? INDIC_TEXTFORE : INDIC_HIDDEN);
+        SendScintilla(SCI_INDICSETFORE, colour, bgr(style.Color));
+    }
+    SendScintilla(SCI_INDICSETSTYLE, line, style.Underline ? INDIC_PLAIN : INDIC_HIDDEN);
+    SendScintilla(SCI_INDICSETFORE, line, bgr(style.Color.isValid() ? style.Color : QColor(Qt::black)));
+}
+
+int TSyntaxMemo::AddRangeStyle(const TMemoStyle& style)
+{
+    if (int(FRangeStyles.size()) >= kMaxRangeStyles)
+        return -1;
+    FRangeStyles.push_back(style);
+    applyRangeStyle(int(FRangeStyles.size()) - 1, style);
+    return int(FRangeStyles.size()) - 1;
+}
+
+void TSyntaxMemo::ApplyStyleRuns(int firstLine, int lastLine, const std::vector<TStyleRun>& runs)
+{
+    firstLine = std::clamp(firstLine, 0, lines() - 1);
+    lastLine = std::clamp(lastLine, firstLine, lines() - 1);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
+    const long end = lastLine + 1 < lines() ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
+                                            : SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_STARTSTYLING, start, 0L);
+    long at = start;
+    for (const TStyleRun& run : runs) {
+        if (run.Style < 0 || run.Style >= StyleCount() || run.Length <= 0)
+            continue;
+        const long from = std::clamp(long(OffsetToPosition(run.Offset)), at, end);
+        const long to = std::clamp(long(OffsetToPosition(run.Offset + run.Length)), from, end);
+        if (from > at)
+            SendScintilla(SCI_SETSTYLING, from - at, 0L);
+        if (to > from)
+            SendScintilla(SCI_SETSTYLING, to - from, long(scintillaStyle(run.Style)));
+        at = to;
+    }
+    if (end > at)
+        SendScintilla(SCI_SETSTYLING, end - at, 0L);
+}
+
+int TSyntaxMemo::StyleAt(int64_t offset) const
+{
+    const int s = int(query(this, QsciScintillaBase::SCI_GETSTYLEAT, long(OffsetToPosition(offset))));
+    return s < 32 ? s : s - 8;
+}
+
+void TSyntaxMemo::ApplyStyledRanges(const std::vector<TStyledRange>& add, const std::vector<TStyledRange>& remove)
+{
+    auto each = [this](const std::vector<TStyledRange>& ranges, int message) {
+        for (const TStyledRange& r : ranges) {
+            if (r.Style < 0 || r.Style >= RangeStyleCount() || r.Length <= 0)
+                continue;
+            const long from = long(OffsetToPosition(r.Offset));
+            const long to = long(OffsetToPosition(r.Offset + r.Length));
+            for (const int ind : {kFirstIndicator + 2 * r.Style, kFirstIndicator + 2 * r.Style + 1}) {
+                SendScintilla(SCI_SETINDICATORCURRENT, ind);
+                if (message == SCI_INDICATORFILLRANGE)
+                    SendScintilla(SCI_SETINDICATORVALUE, 1L);
+                SendScintilla(message, from, to - from);
+            }
+        }
+    };
+    each(remove, SCI_INDICATORCLEARRANGE);
+    each(add, SCI_INDICATORFILLRANGE);
+}
+
+void TSyntaxMemo::PostStyleRuns(uint64_t changeCount, int firstLine, int lastLine, std::vector<TStyleRun> runs)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, changeCount, firstLine, lastLine, runs = std::move(runs)] {
+            if (changeCount == ChangeCount())
+                ApplyStyleRuns(firstLine, lastLine, runs);
+        },
+        Qt::QueuedConnection);
+}
+
+void TSyntaxMemo::PostStyledRanges(uint64_t changeCount, std::vector<TStyledRange> add,
+                                   std::vector<TStyledRange> remove)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, changeCount, add = std::move(add), remove = std::move(remove)] {
+            if (changeCount == ChangeCount())
+                ApplyStyledRanges(add, remove);
+        },
+        Qt::QueuedConnection);
+}
+
+void TSyntaxMemo::ClearUserRanges()
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    for (int i = 0; i < 2 * RangeStyleCount(); ++i) {
+        SendScintilla(SCI_SETINDICATORCURRENT, kFirstIndicator + i);
+        SendScintilla(SCI_INDICATORCLEARRANGE, 0L, length);
+    }
+}
+
+bool TSyntaxMemo::HasRangeStyle(int64_t offset, int style) const
+{
+    if (style < 0 || style >= RangeStyleCount())
+        return false;
+    auto* self = const_cast<TSyntaxMemo*>(this);
+    return self->SendScintilla(SCI_INDICATORVALUEAT, kFirstIndicator + 2 * style, long(OffsetToPosition(offset))) !=
+           0;
+}
+
+// -- macros, incremental search, folding -----------------------------------------------------
+
+void TSyntaxMemo::StartMacroRecording()
+{
+    if (FRecording)
+        return;
+    FRecording = true;
+    FImpl->Macro->startRecording();
+}
+
+void TSyntaxMemo::StopMacroRecording()
+{
+    if (!FRecording)
+        return;
+    FRecording = false;
+    FImpl->Macro->endRecording();
+}
+
+bool TSyntaxMemo::HasMacro() const
+{
+    return !FImpl->Macro->save().isEmpty();
+}
+
+void TSyntaxMemo::PlayMacro()
+{
+    if (FRecording)
+        StopMacroRecording();
+    beginUndoAction();
+    FImpl->Macro->play();
+    endUndoAction();
+}
+
+void TSyntaxMemo::StartIncrementalSearch()
+{
+    FIncSearch = true;
+    FIncSearchText.clear();
+    FIncSearchFound = true;
+    FIncSearchStart = CaretOffset();
+    emit IncrementalSearchChanged();
+}
+
+void TSyntaxMemo::StopIncrementalSearch()
+{
+    if (!FIncSearch)
+        return;
+    FIncSearch = false;
+    emit IncrementalSearchChanged();
+}
+
+void TSyntaxMemo::extendIncrementalSearch(const QString& value)
+{
+    FIncSearchText = value;
+    if (value.isEmpty()) {
+        FIncSearchFound = true;
+        SetSelStart(FIncSearchStart);
+    } else {
+        const qsizetype at = Text().indexOf(value, qsizetype(FIncSearchStart), Qt::CaseInsensitive);
+        FIncSearchFound = at >= 0;
+        if (FIncSearchFound)
+            SelectRange(at, at + value.size());
+    }
+    emit IncrementalSearchChanged();
+}
+
+void TSyntaxMemo::SetFoldRanges(const std::vector<std::pair<int, int>>& ranges)
+{
+    const int n = lines();
+    std::vector<int> depth(size_t(n) + 1, 0);
+    std::vector<uint8_t> header(size_t(n), 0);
+    for (const auto& [a, b] : ranges) {
+        if (a < 0 || b <= a || b >= n)
+            continue;
+        header[size_t(a)] = 1;
+        depth[size_t(a) + 1] += 1;
+        depth[size_t(b) + 1] -= 1;
+    }
+    int level = 0;
+    for (int line = 0; line < n; ++line) {
+        level += depth[size_t(line)];
+        SendScintilla(SCI_SETFOLDLEVEL, line,
+                      long(SC_FOLDLEVELBASE + level) | (header[size_t(line)] ? SC_FOLDLEVELHEADERFLAG : 0));
+    }
+}
+
+bool TSyntaxMemo::IsLineVisible(int line) const
+{
+    return query(this, QsciScintillaBase::SCI_GETLINEVISIBLE, line) != 0;
+}
+
+void TSyntaxMemo::Collapse(int line)
+{
+    SendScintilla(SCI_FOLDLINE, line, long(SC_FOLDACTION_CONTRACT));
+}
+
+void TSyntaxMemo::Expand(int line)
+{
+    SendScintilla(SCI_FOLDLINE, line, long(SC_FOLDACTION_EXPAND));
+}
+
+void TSyntaxMemo::FullCollapse()
+{
+    SendScintilla(SCI_FOLDALL, long(SC_FOLDACTION_CONTRACT));
+}
+
+void TSyntaxMemo::FullExpand()
+{
+    SendScintilla(SCI_FOLDALL, long(SC_FOLDACTION_EXPAND));
+}
+
+// -- printing --------------------------------------------------------------------------------
+
+int TSyntaxMemo::Print(QPrinter& printer, bool selectionOnly)
+{
+    MemoPrinter memoPrinter(PrintHeader, PrintFooter);
+    memoPrinter.setOutputFormat(printer.outputFormat());
+    memoPrinter.setOutputFileName(printer.outputFileName());
+    memoPrinter.setPageLayout(printer.pageLayout());
+    memoPrinter.setWrapMode(wrapMode());
+    int from = -1;
+    int to = -1;
+    if (selectionOnly && hasSelectedText()) {
+        int c1 = 0, c2 = 0;
+        getSelection(&from, &c1, &to, &c2);
+    }
+    if (!memoPrinter.printRange(this, from, to))
+        return 0;
+    return memoPrinter.Pages;
+}
+
+} // namespace harlock
