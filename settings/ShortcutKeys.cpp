@@ -77,6 +77,8 @@ uint8_t KeyCodeOfText(const QString& text)
 
 } // namespace
 
+inline namespace settings_keys {
+
 uint8_t QtKeyToVirtualKey(Qt::Key key)
 {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -180,5 +182,7 @@ QString ShortCutToText(TShortCut shortCut)
         result += QStringLiteral("Alt+");
     return result + key;
 }
+
+} // namespace settings_keys
 
 } // namespace harlock

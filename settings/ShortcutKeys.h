@@ -15,6 +15,9 @@ constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
 
+// The conversions keep their own symbols: the control layer has functions of these names.
+inline namespace settings_keys {
+
 // The stored form of a Qt key with its modifiers; 0 for a key without a
 // virtual-key code, or with the Meta modifier (which the stored form lacks).
 TShortCut QtKeyToShortCut(QKeyCombination key);
@@ -29,5 +32,7 @@ QString ShortCutToText(TShortCut shortCut);
 // The virtual-key code of a Qt key without modifiers, 0 when there is none.
 uint8_t QtKeyToVirtualKey(Qt::Key key);
 Qt::Key VirtualKeyToQtKey(uint8_t code);
+
+} // namespace settings_keys
 
 } // namespace harlock
