@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 
 namespace harlock {
@@ -129,6 +130,11 @@ QWidget* CreateMainWindowStub()
     label->setAlignment(Qt::AlignCenter);
     window->setCentralWidget(label);
     window->resize(960, 640);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
     return window;
 }
 
@@ -182,8 +188,11 @@ bool TStartUp::Start()
     main->show();
     for (int step = 0; step < 5; ++step)
         AdvanceSplash(QString());
-    if (SplashWindow())
+    if (TfmBaseSplash* splash = SplashWindow()) {
+        // Stays above the main window until the main window frees it.
+        splash->raise();
         QTimer::singleShot(FOptions.SplashHoldMs, main, [] { FreeSplash(); });
+    }
     return true;
 }
 
