@@ -200,8 +200,10 @@ bool TdmGlobal::SaveRepository()
 {
     if (!FRepository)
         return false;
+    // A failed save has nothing new to tell.
     const bool saved = FRepository->Save();
-    BroadcastRepositoryChanged();
+    if (saved)
+        BroadcastRepositoryChanged();
     return saved;
 }
 

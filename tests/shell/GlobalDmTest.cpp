@@ -9,8 +9,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
 #include "shell/SplashFm.h"
-#include "tests/shell/helpers/StartUpFixture.h"
-#include "tests/shell/helpers/TempRegistry.h"
+#include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/core/ImageLists.h"
@@ -34,23 +33,12 @@ using namespace harlock::test;
 
 namespace {
 
-class GlobalDmTest : public TempRegistryTest {
+class GlobalDmTest : public StartUpStoreTest {
 protected:
     void SetUp() override
     {
-        TempRegistryTest::SetUp();
-        FKind = std::make_unique<TStartUpKindScope>();
-        CreateAppSettings();
+        StartUpStoreTest::SetUp();
         GetAppSettings()->Load();
-        BaseName = QStringLiteral("GlobalDmTest%1").arg(QRandomGenerator::global()->generate());
-        SetProgramBaseName(BaseName);
-    }
-    void TearDown() override
-    {
-        FreeAppSettings();
-        SetProgramBaseName({});
-        FKind.reset();
-        TempRegistryTest::TearDown();
     }
     // What another copy saves: the registrations in this order.
     void StoreRegistrations(const QStringList& aliases)
@@ -80,8 +68,6 @@ protected:
         return static_cast<TIFRepository*>(global.Repository())->GetDatabases()->FindByAlias(alias);
     }
 
-    QString BaseName;
-    std::unique_ptr<TStartUpKindScope> FKind;
 };
 
 // One live database for the connected entries of the reload tests.

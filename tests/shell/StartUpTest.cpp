@@ -8,8 +8,7 @@
 #include "shell/ImagesDm.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
-#include "tests/shell/helpers/StartUpFixture.h"
-#include "tests/shell/helpers/TempRegistry.h"
+#include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/core/ImageLists.h"
@@ -35,25 +34,8 @@ using namespace harlock::test;
 
 namespace {
 
-// A fresh store, the server-kind double and the settings object; a base name of its own
-// so that parallel runs do not meet.
-class StartUpTest : public TempRegistryTest {
+class StartUpTest : public StartUpStoreTest {
 protected:
-    void SetUp() override
-    {
-        TempRegistryTest::SetUp();
-        FKind = std::make_unique<TStartUpKindScope>();
-        CreateAppSettings();
-        BaseName = QStringLiteral("StartUpTest%1").arg(QRandomGenerator::global()->generate());
-        SetProgramBaseName(BaseName);
-    }
-    void TearDown() override
-    {
-        FreeAppSettings();
-        SetProgramBaseName({});
-        FKind.reset();
-        TempRegistryTest::TearDown();
-    }
     // Stores the choices a user made on an earlier start.
     void Seed(bool multiInstances, bool showSplash = false)
     {
@@ -67,8 +49,6 @@ protected:
     QString Store() const { return QString::fromLocal8Bit(qgetenv("HARLOCK_REGISTRY_FILE")); }
     QString RepositoryKey() const { return FKind->Kind.GetRepositoryKey(); }
 
-    QString BaseName;
-    std::unique_ptr<TStartUpKindScope> FKind;
 };
 
 // Answers the first-run dialog when it appears, and counts how often it did.

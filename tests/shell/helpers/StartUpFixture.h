@@ -20,5 +20,4 @@ public:
         };
     }
 };
-
 } // namespace harlock::test
