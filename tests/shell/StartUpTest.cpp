@@ -8,6 +8,8 @@
 #include "shell/ImagesDm.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "foundation/util/Exception.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -88,11 +90,15 @@ TEST_F(StartUpTest, FirstRunOkSavesTheChoicesAndKeyTemplatesBeforeTheMainWindow)
     DialogAnswer answer(true, true);
     bool savedBeforeMain = false;
     int keyTemplates = -1;
+    int language = 99;
+    int barType = -1;
     TStartUpOptions options;
     options.CreateMainWindow = [&]() -> QWidget* {
         auto stored = ReadBack();
         savedBeforeMain = stored->Ver3BeenRun && !stored->GetWindows()->NewMDIStyle;
         keyTemplates = stored->GetKeyTemplates()->Count();
+        language = stored->GetLocalization()->ActiveLanguage;
+        barType = stored->GetWindows()->BarType;
         return CreateMainWindowStub();
     };
     TStartUp startUp(options);
@@ -100,6 +106,9 @@ TEST_F(StartUpTest, FirstRunOkSavesTheChoicesAndKeyTemplatesBeforeTheMainWindow)
     EXPECT_EQ(answer.shown, 1);
     EXPECT_TRUE(savedBeforeMain);
     EXPECT_EQ(keyTemplates, 37);
+    // The proposed choices: no translation, both bars.
+    EXPECT_EQ(language, -1);
+    EXPECT_EQ(barType, int(TBaseWindows::dnbtBoth));
     ASSERT_TRUE(startUp.MainWindow());
     EXPECT_EQ(startUp.MainWindow()->objectName(), QStringLiteral("fmMain"));
     EXPECT_EQ(startUp.MainWindow()->windowTitle(), QStringLiteral("Dunmere for InterBase and Firebird"));
@@ -125,6 +134,23 @@ TEST_F(StartUpTest, FirstRunCancelStartsAndAsksAgainNextTime)
         ASSERT_TRUE(startUp.Start());
     }
     EXPECT_EQ(answer.shown, 2);
+}
+
+TEST_F(StartUpTest, AnEscapingExceptionIsShownAndEndsWithOne)
+{
+    Seed(true);
+    int boxes = 0;
+    const auto previous = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        ++boxes;
+        QTimer::singleShot(0, form, [form] { form->close(); });
+    };
+    TStartUpOptions options;
+    options.CreateMainWindow = []() -> QWidget* { throw Exception(QStringLiteral("broken")); };
+    TStartUp startUp(options);
+    EXPECT_EQ(startUp.Run(), 1);
+    MessageFormShowHook = previous;
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(StartUpTest, ScriptParameterAndInstanceMessage)
