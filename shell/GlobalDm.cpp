@@ -2,11 +2,13 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/CommonClasses.h"
 #include "foundation/util/Exception.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeDir.h"
 #include "settings/IBOptions.h"
@@ -69,6 +71,31 @@ void SetProgramBaseName(const QString& name) { gBaseName = name; }
 
 TdmGlobal* dmGlobal() { return gGlobal; }
 
+void FillLanguageSource(TQCustomLanguageSource* source, TAppLocalization* localization,
+                        int index)
+{
+    if (!source || !localization)
+        return;
+    QStringList entries;
+    for (int32_t i = 0; i < localization->Languages.Count(); ++i) {
+        const TAppLanguage* language = localization->Languages.GetItem(i);
+        entries << QString::fromUtf8(language->Name) + QLatin1Char('=') +
+                       QString::fromUtf8(language->FileName);
+    }
+    source->SetLanguages(entries);
+    if (index >= 0 && index < entries.size()) {
+        source->SetActiveLanguage(index);
+        if (source->OnLanguageChanged)
+            source->OnLanguageChanged(source);
+    }
+    localization->Languages.Clear();
+    for (const QString& entry : source->Languages()) {
+        TAppLanguage* language = localization->Languages.Add();
+        language->Name = entry.section(QLatin1Char('='), 0, 0).toUtf8();
+        language->FileName = entry.section(QLatin1Char('='), 1).toUtf8();
+    }
+}
+
 TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmGlobal"));
@@ -81,6 +108,9 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
     FLangSource->setObjectName(QStringLiteral("LangSource"));
     SetLocalizeProc(LanguageSourceLookup(FLangSource));
     BaseFormHooks().LanguageSource = [this]() -> TQCustomLanguageSource* { return FLangSource; };
+    BaseFormHooks().ActiveLanguage = [] {
+        return GetAppSettings() ? GetAppSettings()->GetLocalization()->ActiveLanguage : -1;
+    };
     FLangSource->OriginalName = LocalizeString(QStringLiteral("sDefault"), QStringLiteral("Default"));
 
     FRepository = kind->CreateRepository(this);
@@ -134,10 +164,13 @@ TdmGlobal::~TdmGlobal()
     }
     if (FBroadcast && !FBroadcast->Name.isEmpty()) {
         const QString path = FBroadcast->SocketPath(FBroadcast->Name);
+        const QString lock = NamedMutex(QStringLiteral("Start ") + FBroadcast->Name).LockFileName();
         delete FBroadcast;
         QFile::remove(path);
+        QFile::remove(lock); // the name dies with this process
     }
     BaseFormHooks().LanguageSource = nullptr;
+    BaseFormHooks().ActiveLanguage = nullptr;
     SetLocalizeProc(nullptr);
     delete FRepository;
     FRepository = nullptr;

@@ -16,7 +16,9 @@ namespace harlock {
 class TMetaDatabase;
 class TMetaDatabases;
 class TMetaRepository;
+class TAppLocalization;
 class TOpenScriptServer;
+class TQCustomLanguageSource;
 class TQLanguageSource;
 
 // The explorer message of repository changes; wParam 4 reloads the registrations,
@@ -98,6 +100,12 @@ private:
     QPointer<QObject> FCurrentDatabase;
     TOpenScriptServer* FBroadcast = nullptr;
 };
+
+// Refills the source's languages from the localization settings and activates the one at
+// index when it exists (its language-changed event runs); then the settings' list is
+// rebuilt from the source. Nothing when either is nullptr.
+void FillLanguageSource(TQCustomLanguageSource* source, TAppLocalization* localization,
+                        int index);
 
 // The one data module; nullptr before the start-up creates it.
 TdmGlobal* dmGlobal();

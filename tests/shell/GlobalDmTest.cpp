@@ -5,6 +5,9 @@
 #include "foundation/locale/ProductConsts.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "shell/AboutFm.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/CommonClasses.h"
+#include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
@@ -310,6 +313,29 @@ TEST_F(GlobalDmTest, ImagesFillTheSharedListsAtTheirPositions)
     images.AppendMenuImages(extra);
     EXPECT_EQ(images.AppendedOffset(), kMenuImagesCount + kNodeImagesCount);
     EXPECT_EQ(images.MenuImages->Count(), kMenuImagesCount + kNodeImagesCount + 1);
+}
+
+TEST_F(GlobalDmTest, LanguageSourceFollowsTheLocalizationSettings)
+{
+    TdmGlobal global;
+    TAppLocalization* localization = GetAppSettings()->GetLocalization();
+    localization->Languages.Clear();
+    for (const char* name : {"German", "French"}) {
+        TAppLanguage* language = localization->Languages.Add();
+        language->Name = name;
+        language->FileName = QByteArray("/lang/") + name + ".lng";
+    }
+    int changed = 0;
+    global.LangSource()->OnLanguageChanged = [&](QObject*) { ++changed; };
+    FillLanguageSource(global.LangSource(), localization, 5); // no such language
+    EXPECT_EQ(global.LangSource()->Languages(),
+              (QStringList{"German=/lang/German.lng", "French=/lang/French.lng"}));
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(localization->Languages.Count(), 2);
+    EXPECT_EQ(localization->Languages.GetItem(1)->FileName, QByteArray("/lang/French.lng"));
+    FillLanguageSource(nullptr, localization, 0);
+    EXPECT_EQ(GlobalLanguageSource(), global.LangSource());
+    global.LangSource()->OnLanguageChanged = nullptr;
 }
 
 TEST_F(GlobalDmTest, VersionTexts)
