@@ -1,0 +1,390 @@
+#include "shell/GlobalDm.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/AnsiText.h"
+#include "foundation/util/CommonClasses.h"
+#include "foundation/util/Exception.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaRepository.h"
+#include "metamodel/servers/ServerKind.h"
+#include "platform/NamedMutex.h"
+#include "platform/Registry.h"
+#include "platform/RuntimeDir.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseF.h"
+#include "shell/CommonFunx.h"
+#include "shell/TolvBaseF.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+IExplorerWindow* gExplorer = nullptr;
+TdmGlobal* gGlobal = nullptr;
+QString gBaseName;
+
+QString BroadcastName(const QString& baseName, qint64 pid)
+{
+    return baseName + QStringLiteral(".Repository.") + QString::number(pid);
+}
+
+std::unique_ptr<TRegistry> OpenStore(TMetaRepository* repository)
+{
+    const QString file = repository ? repository->Storage().RegistryFile : QString();
+    return file.isEmpty() ? std::make_unique<TRegistry>() : std::make_unique<TRegistry>(file);
+}
+
+bool IsRegisteredAlias(TMetaDatabases* databases, const QString& alias)
+{
+    return databases && databases->IndexOfAlias(alias.toUtf8(), false) >= 0;
+}
+
+} // namespace
+
+IExplorerWindow* GetExplorerWindow() { return gExplorer; }
+void SetExplorerWindow(IExplorerWindow* explorer) { gExplorer = explorer; }
+
+TGlobalDmHooks& GlobalDmHooks()
+{
+    static TGlobalDmHooks hooks;
+    return hooks;
+}
+
+QString ProgramBaseName()
+{
+    if (!gBaseName.isEmpty())
+        return gBaseName;
+    const QString file = QCoreApplication::applicationFilePath();
+    return file.isEmpty() ? QStringLiteral("Harlock") : QFileInfo(file).completeBaseName();
+}
+
+void SetProgramBaseName(const QString& name) { gBaseName = name; }
+
+TdmGlobal* dmGlobal() { return gGlobal; }
+
+void FillLanguageSource(TQCustomLanguageSource* source, TAppLocalization* localization,
+                        int index)
+{
+    if (!source || !localization)
+        return;
+    QStringList entries;
+    for (int32_t i = 0; i < localization->Languages.Count(); ++i) {
+        const TAppLanguage* language = localization->Languages.GetItem(i);
+        entries << QString::fromUtf8(language->Name) + QLatin1Char('=') +
+                       QString::fromUtf8(language->FileName);
+    }
+    source->SetLanguages(entries);
+    if (index >= 0 && index < entries.size()) {
+        source->SetActiveLanguage(index);
+        if (source->OnLanguageChanged)
+            source->OnLanguageChanged(source);
+    }
+    localization->Languages.Clear();
+    for (const QString& entry : source->Languages()) {
+        TAppLanguage* language = localization->Languages.Add();
+        language->Name = entry.section(QLatin1Char('='), 0, 0).toUtf8();
+        language->FileName = entry.section(QLatin1Char('='), 1).toUtf8();
+    }
+}
+
+TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmGlobal"));
+    IServerKind* kind = GetServerKind();
+    if (!kind)
+        throw Exception(QStringLiteral("No server kind is installed"));
+
+    // The translator of every text lookup reads the language source.
+    FLangSource = new TQLanguageSource(this);
+    FLangSource->setObjectName(QStringLiteral("LangSource"));
+    SetLocalizeProc(LanguageSourceLookup(FLangSource));
+    BaseFormHooks().LanguageSource = [this]() -> TQCustomLanguageSource* { return FLangSource; };
+    BaseFormHooks().ActiveLanguage = [] {
+        return GetAppSettings() ? GetAppSettings()->GetLocalization()->ActiveLanguage : -1;
+    };
+    FLangSource->OriginalName = LocalizeString(QStringLiteral("sDefault"), QStringLiteral("Default"));
+
+    FRepository = kind->CreateRepository(this);
+    if (!FRepository)
+        throw Exception(QStringLiteral("The server kind made no repository"));
+    kind->SetupRepository(FRepository);
+    if (!FRepository->OnLoadProperty())
+        FRepository->InstallPropertyHooks();
+    FRepository->ExplorerRepaint = [this](QObject* sender) { RepaintExplorerObject(sender); };
+    if (TIBAppSettings* settings = GetAppSettings())
+        FRepository->ShowDefaultPort = settings->GetDBExplorer()->ShowDefPort;
+    FRepository->DefaultPort = kind->GetDefaultPort();
+    FRepository->DefaultService = kind->GetDefaultService();
+    FRepository->SetRootKey(HKEY_CURRENT_USER);
+    FRepository->SetRegistryKey(kind->GetRepositoryKey());
+    FRepository->Load();
+    kind->AfterRepositoryLoad(FRepository);
+
+    if (GlobalDmHooks().LoadCodeTemplates)
+        GlobalDmHooks().LoadCodeTemplates();
+    if (GlobalDmHooks().LoadKeyMapping) {
+        try {
+            GlobalDmHooks().LoadKeyMapping();
+        } catch (const std::exception& e) {
+            ShowErrorText(QString::fromUtf8(e.what()));
+        }
+    }
+
+    // Other copies reach this one under its process id once it saved or they did.
+    FBroadcast = new TOpenScriptServer(this);
+    FBroadcast->Name = BroadcastName(ProgramBaseName(), QCoreApplication::applicationPid());
+    connect(FBroadcast, &TOpenScriptServer::OpenScript, this, [this] { OnRepositoryChanged(); });
+    try {
+        if (!FBroadcast->Listen())
+            FBroadcast->Name.clear();
+    } catch (const std::exception&) {
+        FBroadcast->Name.clear(); // no private runtime folder: no broadcast
+    }
+    gGlobal = this;
+}
+
+TdmGlobal::~TdmGlobal()
+{
+    if (gGlobal == this)
+        gGlobal = nullptr;
+    try {
+        CleanDatabaseFormKeys();
+        CleanProjectKeys();
+    } catch (const std::exception&) {
+        // an unreadable store leaves the keys for the next end
+    }
+    if (FBroadcast && !FBroadcast->Name.isEmpty()) {
+        const QString path = FBroadcast->SocketPath(FBroadcast->Name);
+        const QString lock = NamedMutex(QStringLiteral("Start ") + FBroadcast->Name).LockFileName();
+        delete FBroadcast;
+        QFile::remove(path);
+        QFile::remove(lock); // the name dies with this process
+    }
+    BaseFormHooks().LanguageSource = nullptr;
+    BaseFormHooks().ActiveLanguage = nullptr;
+    SetLocalizeProc(nullptr);
+    delete FRepository;
+    FRepository = nullptr;
+}
+
+TMetaDatabases* TdmGlobal::GetDatabases() const
+{
+    return FRepository ? FRepository->Databases() : nullptr;
+}
+
+QString TdmGlobal::BroadcastSocketPath() const
+{
+    return FBroadcast && !FBroadcast->Name.isEmpty() ? FBroadcast->SocketPath(FBroadcast->Name)
+                                                     : QString();
+}
+
+TMetaDatabase* TdmGlobal::GetCurrentDatabase()
+{
+    auto* current = qobject_cast<TMetaDatabase*>(FCurrentDatabase.data());
+    TIBAppSettings* settings = GetAppSettings();
+    if (settings && settings->GetTools()->ActiveDatabaseFromDBExplorer && gExplorer) {
+        TMetaDatabase* selected = gExplorer->SelectedDatabase();
+        if (selected) {
+            if (selected != current)
+                SetCurrentDatabase(selected);
+            return selected;
+        }
+    }
+    if (current && current->GetConnected())
+        return current;
+    TMetaDatabases* databases = GetDatabases();
+    if (databases && databases->Count() > 0 && gExplorer) {
+        if (TMetaDatabase* connected = gExplorer->FirstConnectedDatabase())
+            return connected;
+        if (current)
+            return current;
+        if (TMetaDatabase* selected = gExplorer->SelectedDatabase())
+            return selected;
+        return databases->GetItem(0);
+    }
+    return nullptr;
+}
+
+void TdmGlobal::SetCurrentDatabase(TMetaDatabase* database)
+{
+    if (database == FCurrentDatabase.data())
+        return;
+    if (database && database->Collection() != GetDatabases()) {
+        IServerKind* kind = GetServerKind();
+        if (!kind || !kind->IsProject(database))
+            return;
+    }
+    FCurrentDatabase = database;
+    emit CurrentDatabaseChanged(database);
+    if (IServerKind* kind = GetServerKind())
+        kind->CurrentDatabaseHook(database);
+}
+
+bool TdmGlobal::SaveRepository()
+{
+    if (!FRepository)
+        return false;
+    // A failed save has nothing new to tell.
+    const bool saved = FRepository->Save();
+    if (saved)
+        BroadcastRepositoryChanged();
+    return saved;
+}
+
+void TdmGlobal::BroadcastRepositoryChanged()
+{
+    QString folder;
+    try {
+        folder = TolvRuntimeDir();
+    } catch (const std::exception&) {
+        return;
+    }
+    const QString own = FBroadcast ? FBroadcast->Name : QString();
+    const QString prefix = BroadcastName(ProgramBaseName(), 0).chopped(1);
+    const QStringList sockets =
+        QDir(folder).entryList({SafeObjectFileName(prefix) + QStringLiteral("*.sock")},
+                               QDir::System | QDir::Files | QDir::Hidden);
+    for (const QString& file : sockets) {
+        const QString name = file.chopped(5);
+        if (name == own)
+            continue;
+        // A copy that died left its socket: nobody answers, the file goes.
+        if (!TOpenScriptServer::SendToRunningCopy({QStringLiteral("reload")}, 250, name))
+            QFile::remove(folder + QLatin1Char('/') + file);
+    }
+}
+
+void TdmGlobal::OnRepositoryChanged()
+{
+    if (gExplorer)
+        gExplorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+    else
+        ReloadRegistrations();
+    emit RegistrationsChanged();
+}
+
+void TdmGlobal::RepaintExplorerObject(QObject* object)
+{
+    if (gExplorer && object)
+        gExplorer->PostRepositoryMessage(kExplorerRepaintObject, object);
+}
+
+void TdmGlobal::ReloadRegistrations()
+{
+    IServerKind* kind = GetServerKind();
+    if (!FRepository || !kind)
+        return;
+    std::unique_ptr<TMetaRepository> loaded(kind->CreateRepository(nullptr));
+    if (!loaded)
+        return;
+    kind->SetupRepository(loaded.get());
+    if (!loaded->OnLoadProperty())
+        loaded->InstallPropertyHooks();
+    loaded->SetRootKey(FRepository->GetRootKey());
+    loaded->SetRegistryKey(FRepository->GetRegistryKey());
+    loaded->SetRegistryFile(FRepository->Storage().RegistryFile);
+    loaded->Load();
+
+    TMetaDatabases* live = GetDatabases();
+    TMetaDatabases* source = loaded->Databases();
+    int32_t i = 0;
+    for (int32_t j = 0; j < source->Count(); ++j) {
+        TMetaDatabase* entry = source->GetItem(j);
+        int32_t a = live->IndexOfAlias(entry->GetAlias(), false);
+        if (a >= 0 && live->GetItem(a)->GetConnected()) {
+            if (a < i)
+                continue;
+            for (int32_t k = a - 1; k >= i; --k) {
+                if (!live->GetItem(k)->GetConnected()) {
+                    live->DeleteItem(k, false);
+                    --a;
+                }
+            }
+            i = a;
+        }
+        if (i >= live->Count()) {
+            live->InsertAt(live->Count());
+        } else if (live->GetItem(i)->GetConnected()) {
+            if (AnsiSameText(live->GetItem(i)->GetAlias(), entry->GetAlias())) {
+                ++i;
+                continue;
+            }
+            live->InsertAt(i);
+        }
+        TMetaDatabase* target = live->GetItem(i);
+        target->AssignSettings(entry);
+        if (GlobalDmHooks().RegistrationReloaded)
+            GlobalDmHooks().RegistrationReloaded(target);
+        ++i;
+    }
+    loaded.reset();
+    for (int32_t k = live->Count() - 1; k >= i; --k) {
+        if (!live->GetItem(k)->GetConnected())
+            live->DeleteItem(k, false);
+    }
+}
+
+void TdmGlobal::CleanDatabaseFormKeys()
+{
+    IServerKind* kind = GetServerKind();
+    if (!kind)
+        return;
+    const QString key = kind->GetDBFormsKey();
+    if (key.trimmed().isEmpty())
+        return;
+    auto reg = OpenStore(FRepository);
+    if (!reg->OpenKey(key, false))
+        return;
+    const QStringList names = reg->GetKeyNames();
+    reg->CloseKey();
+    for (const QString& name : names) {
+        if (name.compare(QStringLiteral("SQLBuilder"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!IsRegisteredAlias(GetDatabases(), DecodeRegistryKeyName(name)))
+            reg->DeleteKey(key + QLatin1Char('\\') + name);
+    }
+}
+
+void TdmGlobal::CleanProjectKeys()
+{
+    IServerKind* kind = GetServerKind();
+    if (!kind)
+        return;
+    const QString key = kind->GetProjectsKey();
+    auto reg = OpenStore(FRepository);
+    if (key.trimmed().isEmpty() || !reg->OpenKey(key, false))
+        return;
+    const QStringList names = reg->GetKeyNames();
+    reg->CloseKey();
+    for (const QString& name : names) {
+        try {
+            const QString path = key + QLatin1Char('\\') + name;
+            if (!reg->OpenKey(path, false))
+                continue;
+            const TRegKeyInfo info = reg->GetKeyInfo();
+            reg->CloseKey();
+            const bool empty = info.NumSubKeys == 0 && info.NumValues == 0;
+            if (empty || !IsRegisteredAlias(GetDatabases(), DecodeRegistryKeyName(name)))
+                reg->DeleteKey(path);
+        } catch (const std::exception&) {
+            reg->CloseKey();
+        }
+    }
+    if (reg->OpenKey(key, false)) {
+        const TRegKeyInfo info = reg->GetKeyInfo();
+        reg->CloseKey();
+        if (info.NumSubKeys == 0 && info.NumValues == 0)
+            reg->DeleteKey(key);
+    }
+}
+
+} // namespace harlock

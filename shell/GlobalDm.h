@@ -1,0 +1,113 @@
+#pragma once
+
+// The process-wide data module: the repository of registered hosts and databases, the
+// current database, the repository broadcast between running copies, and the seams to the
+// libraries above the shell that it calls.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace harlock {
+
+class TMetaDatabase;
+class TMetaDatabases;
+class TMetaRepository;
+class TAppLocalization;
+class TOpenScriptServer;
+class TQCustomLanguageSource;
+class TQLanguageSource;
+
+// The explorer message of repository changes; wParam 4 reloads the registrations,
+// wParam 5 repaints the object of lParam.
+constexpr int kExplorerRepositoryMessage = 0xB205;
+constexpr int kExplorerReloadRegistrations = 4;
+constexpr int kExplorerRepaintObject = 5;
+
+// What the shell asks of the explorer window; the explorer's library installs it.
+class IExplorerWindow {
+public:
+    virtual ~IExplorerWindow() = default;
+    // The database of the selected node; nullptr when none.
+    virtual TMetaDatabase* SelectedDatabase() const = 0;
+    // The first connected database the explorer remembers; nullptr when none.
+    virtual TMetaDatabase* FirstConnectedDatabase() const = 0;
+    // Posts the repository message; it runs later on the main thread.
+    virtual void PostRepositoryMessage(int wParam, QObject* object) = 0;
+};
+// nullptr while no explorer window exists.
+IExplorerWindow* GetExplorerWindow();
+void SetExplorerWindow(IExplorerWindow* explorer);
+
+// Hooks of the libraries above the shell that the data module calls: the SQL editor's
+// code templates and key mapping, and the version-control script of the explorer told
+// of a reloaded registration. Unset hooks do nothing.
+struct TGlobalDmHooks {
+    std::function<void()> LoadCodeTemplates;
+    std::function<void()> LoadKeyMapping;
+    std::function<void(TMetaDatabase* database)> RegistrationReloaded;
+};
+TGlobalDmHooks& GlobalDmHooks();
+
+// The program's base name: the socket names of the single instance and of the
+// repository broadcast are made from it.
+QString ProgramBaseName();
+void SetProgramBaseName(const QString& name);
+
+class TdmGlobal : public QObject {
+    Q_OBJECT
+public:
+    // Runs the creation steps: needs the settings and the server kind.
+    explicit TdmGlobal(QObject* owner = nullptr);
+    // Cleans the stale window and project keys, then frees the repository.
+    ~TdmGlobal() override;
+
+    TMetaRepository* Repository() const { return FRepository; }
+    TQLanguageSource* LangSource() const { return FLangSource; }
+    TMetaDatabases* GetDatabases() const;
+
+    TMetaDatabase* GetCurrentDatabase();
+    void SetCurrentDatabase(TMetaDatabase* database);
+
+    // Saves the registrations and tells the other running copies.
+    bool SaveRepository();
+    void BroadcastRepositoryChanged();
+    // Merges the registrations of the registry into the live list; connected
+    // databases are never freed or overwritten.
+    void ReloadRegistrations();
+
+    void CleanDatabaseFormKeys();
+    void CleanProjectKeys();
+
+    // The socket other copies reach this one under; empty when it could not listen.
+    QString BroadcastSocketPath() const;
+
+signals:
+    // The current database changed (the main window's notice).
+    void CurrentDatabaseChanged(TMetaDatabase* database);
+    // Another copy saved its registrations (after this copy handled it).
+    void RegistrationsChanged();
+
+private:
+    void OnRepositoryChanged();
+    void RepaintExplorerObject(QObject* object);
+
+    TMetaRepository* FRepository = nullptr;
+    TQLanguageSource* FLangSource = nullptr;
+    QPointer<QObject> FCurrentDatabase;
+    TOpenScriptServer* FBroadcast = nullptr;
+};
+
+// Refills the source's languages from the localization settings and activates the one at
+// index when it exists (its language-changed event runs); then the settings' list is
+// rebuilt from the source. Nothing when either is nullptr.
+void FillLanguageSource(TQCustomLanguageSource* source, TAppLocalization* localization,
+                        int index);
+
+// The one data module; nullptr before the start-up creates it.
+TdmGlobal* dmGlobal();
+
+} // namespace harlock
