@@ -1,0 +1,203 @@
+// Gallery pages of the editors (standalone and in cells) and the tree list.
+#include "tests/gallery/Gallery.h"
+
+#include "widgets/core/ImageLists.h"
+#include "widgets/editors/EditorFactory.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace harlock;
+
+namespace {
+
+TImageList* NodeImages(QObject* owner)
+{
+    static QPointer<TImageList> images;
+    if (!images)
+        images = CreateNodeImages(nullptr);
+    Q_UNUSED(owner);
+    return images;
+}
+
+void DrawFolderCount(TcxTreeList*, QPainter*, TcxTreeListCustomDrawInfo& info)
+{
+    if (info.Node->Level() == 1 && info.Column->ItemIndex() == 0) {
+        info.Font.setBold(true);
+        info.ExtraText = QStringLiteral(" (%1)").arg(info.Node->Count());
+        info.ExtraColor = QColor(0, 0, 255);
+    }
+}
+
+QWidget* Editors(bool readOnly)
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("frmEditors"));
+    auto* layout = new QFormLayout(form);
+    auto* text = new TcxTextEdit(form, QStringLiteral("edName"));
+    text->setText(QStringLiteral("EMPLOYEE"));
+    layout->addRow(QStringLiteral("Text:"), text);
+    auto* button = new TcxButtonEdit(form, QStringLiteral("edFile"));
+    button->AddButton(QIcon::fromTheme(QStringLiteral("document-open")), QStringLiteral("Browse"));
+    button->setText(QStringLiteral("/home/user/scripts/create.sql"));
+    layout->addRow(QStringLiteral("File name:"), button);
+    auto* spin = new TcxSpinEdit(form, QStringLiteral("seCount"));
+    spin->SetMinValue(1);
+    spin->SetMaxValue(3000);
+    spin->SetEditValue(1000);
+    layout->addRow(QStringLiteral("Spin (1..3000):"), spin);
+    auto* floats = new TcxSpinEdit(form, QStringLiteral("seRate"));
+    floats->SetFloatValue(true);
+    floats->SetEditValue(2.75);
+    layout->addRow(QStringLiteral("Float spin:"), floats);
+    auto* date = new TcxDateEdit(form, QStringLiteral("deDate"));
+    date->SetEditValue(QDate(2026, 12, 27));
+    layout->addRow(QStringLiteral("Date:"), date);
+    auto* stamp = new TcxDateEdit(form, QStringLiteral("deStamp"));
+    stamp->SetShowTime(true);
+    stamp->SetEditValue(QDateTime(QDate(2026, 12, 27), QTime(9, 45, 12)));
+    layout->addRow(QStringLiteral("Date and time:"), stamp);
+    auto* nullDate = new TcxDateEdit(form, QStringLiteral("deNull"));
+    layout->addRow(QStringLiteral("Date (NULL):"), nullDate);
+    auto* grayed = new TcxCheckBox(form, QStringLiteral("chkGrayed"), QStringLiteral("Grayed (NULL)"));
+    grayed->setTristate(true);
+    grayed->SetEditValue(QVariant());
+    auto* ticked = new TcxCheckBox(form, QStringLiteral("chkTicked"), QStringLiteral("Ticked"));
+    ticked->SetEditValue(true);
+    auto* checks = new QWidget(form);
+    auto* row = new QHBoxLayout(checks);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(grayed);
+    row->addWidget(ticked);
+    layout->addRow(QStringLiteral("Check boxes:"), checks);
+    auto* combo = new TcxComboBox(form, QStringLiteral("cbCharset"), false);
+    combo->addItems({QStringLiteral("NONE"), QStringLiteral("UTF8"), QStringLiteral("WIN1251")});
+    combo->setCurrentIndex(1);
+    layout->addRow(QStringLiteral("Editable combo:"), combo);
+    auto* image = new TcxImageComboBox(form, QStringLiteral("icbHost"));
+    image->SetImages(NodeImages(form));
+    FillImageComboBox(image, {QStringLiteral("localhost:3050"), QStringLiteral("db.example.org (SSH)")}, 11);
+    layout->addRow(QStringLiteral("Image combo:"), image);
+    auto* radio = new TcxRadioGroup(form, QStringLiteral("rgIndexType"), QStringLiteral("Index type"));
+    radio->SetItems({QStringLiteral("Ascending"), QStringLiteral("Descending"), QStringLiteral("Computed by"),
+                     QStringLiteral("Expression")});
+    radio->SetColumns(2);
+    radio->SetItemIndex(1);
+    layout->addRow(radio);
+    auto* memo = new TcxMemo(form, QStringLiteral("mmDescription"));
+    memo->setPlainText(QStringLiteral("A memo with\nseveral lines."));
+    memo->setFixedHeight(50);
+    layout->addRow(QStringLiteral("Memo:"), memo);
+    if (readOnly)
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if (TEditValue* v = EditValueOf(w))
+                v->SetEditReadOnly(true);
+    form->resize(420, 480);
+    return form;
+}
+
+TcxTreeList* CellsTree()
+{
+    auto* tree = new TcxTreeList(nullptr, QStringLiteral("tlFields"));
+    tree->CreateColumn(QStringLiteral("Field"))->SetWidth(130);
+    TcxTreeListColumn* type = tree->CreateColumn(QStringLiteral("Type"));
+    type->SetWidth(110);
+    type->Properties.Kind = ekComboBox;
+    type->Properties.Items = {QStringLiteral("INTEGER"), QStringLiteral("VARCHAR"), QStringLiteral("TIMESTAMP")};
+    TcxTreeListColumn* size = tree->CreateColumn(QStringLiteral("Size"));
+    size->SetWidth(70);
+    size->Properties.Kind = ekSpin;
+    size->Properties.MinValue = 1;
+    size->Properties.MaxValue = 32765;
+    TcxTreeListColumn* notNull = tree->CreateColumn(QStringLiteral("Not null"));
+    notNull->SetWidth(70);
+    notNull->Properties.Kind = ekCheckBox;
+    notNull->Properties.AllowGrayed = true;
+    TcxTreeListColumn* created = tree->CreateColumn(QStringLiteral("Created"));
+    created->Properties.Kind = ekDate;
+    tree->SetEditing(true);
+    tree->setRootIsDecorated(false);
+    const struct {
+        const char* name;
+        int type;
+        QVariant size;
+        QVariant notNull;
+    } rows[] = {{"EMP_NO", 0, QVariant(), true}, {"FIRST_NAME", 1, 15, true},
+                {"LAST_NAME", 1, 20, false}, {"HIRE_DATE", 2, QVariant(), QVariant()}};
+    for (const auto& r : rows) {
+        TcxTreeListNode* n = tree->Add();
+        n->SetTexts(0, QString::fromLatin1(r.name));
+        n->SetValues(1, r.type);
+        n->SetValues(2, r.size);
+        n->SetValues(3, r.notNull);
+        n->SetValues(4, QDate(2026, 12, 1));
+    }
+    tree->resize(520, 160);
+    return tree;
+}
+
+TcxTreeList* BigTree()
+{
+    auto* tree = new TcxTreeList(nullptr, QStringLiteral("tlObjects"));
+    tree->CreateColumn(QStringLiteral("Name"))->SetWidth(240);
+    tree->CreateColumn(QStringLiteral("Kind"))->SetWidth(90);
+    tree->SetImages(NodeImages(tree));
+    tree->OnCustomDrawCell = DrawFolderCount;
+    tree->BeginUpdate();
+    TcxTreeListNode* db = tree->Add();
+    db->SetTexts(0, QStringLiteral("EMPLOYEE (localhost:3050)"));
+    db->SetImageIndex(1);
+    static const char* kinds[] = {"Tables", "Views", "Procedures", "Triggers", "Generators"};
+    for (int f = 0; f < 50; ++f) {
+        TcxTreeListNode* folder = db->AddChild();
+        folder->SetTexts(0, QStringLiteral("%1 %2").arg(QLatin1String(kinds[f % 5])).arg(f / 5 + 1));
+        folder->SetImageIndex(2 + f % 5);
+        for (int i = 0; i < 99; ++i) {
+            TcxTreeListNode* n = folder->AddChild();
+            n->SetTexts(0, QStringLiteral("OBJECT_%1_%2").arg(f).arg(i, 3, 10, QChar(u'0')));
+            n->SetTexts(1, QLatin1String(kinds[f % 5]));
+            n->SetImageIndex(20 + f % 5);
+        }
+    }
+    db->SetExpanded(true);
+    tree->Items(0)->Items(0)->SetExpanded(true);
+    tree->Items(0)->Items(2)->SetHasChildren(true);
+    tree->EndUpdate();
+    tree->resize(380, 420);
+    return tree;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("Editors", "standalone", [] { return Editors(false); });
+HARLOCK_GALLERY_PAGE("Editors", "standalone read-only", [] { return Editors(true); });
+HARLOCK_GALLERY_PAGE("Editors", "in tree-list cells", [] { return CellsTree(); });
+HARLOCK_GALLERY_PAGE(
+    "Editors", "spin editor open in a cell", [] { return CellsTree(); },
+    [](QWidget* w) {
+        auto* tree = static_cast<TcxTreeList*>(w);
+        tree->editItem(tree->Items(1), 2);
+    });
+HARLOCK_GALLERY_PAGE(
+    "Editors", "combo editor open in a cell", [] { return CellsTree(); },
+    [](QWidget* w) {
+        auto* tree = static_cast<TcxTreeList*>(w);
+        tree->editItem(tree->Items(2), 1);
+    });
+HARLOCK_GALLERY_PAGE("TreeList", "5,000 nodes with custom-drawn folders", [] { return BigTree(); });
+HARLOCK_GALLERY_PAGE(
+    "TreeList", "multi-select and type-ahead", [] {
+        TcxTreeList* tree = BigTree();
+        tree->SetMultiSelect(true);
+        return tree;
+    },
+    [](QWidget* w) {
+        auto* tree = static_cast<TcxTreeList*>(w);
+        TcxTreeListNode* folder = tree->Items(0)->Items(0);
+        tree->SetFocusedNode(folder->Items(3));
+        folder->Items(5)->SetSelected(true);
+        folder->Items(6)->SetSelected(true);
+    });
