@@ -5,6 +5,7 @@
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
+#include "widgets/vgrid/VerticalGrid.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -201,3 +202,29 @@ HARLOCK_GALLERY_PAGE(
         folder->Items(5)->SetSelected(true);
         folder->Items(6)->SetSelected(true);
     });
+
+HARLOCK_GALLERY_PAGE("VerticalGrid", "category rows with right-aligned values", [] {
+    auto* grid = new TcxVerticalGrid(nullptr, QStringLiteral("vgInfo"));
+    grid->SetValueAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const struct {
+        const char* category;
+        std::vector<std::pair<const char*, QVariant>> rows;
+    } groups[] = {{"Database", {{"File", QStringLiteral("/var/lib/firebird/data/employee.fdb")},
+                                {"Page size", 8192},
+                                {"ODS version", QStringLiteral("12.0")}}},
+                  {"Server", {{"Version", QStringLiteral("LI-V3.0.11")}, {"Forced writes", true}}},
+                  {"Memory", {{"Used", 2345678}, {"Allocated", 4194304}}}};
+    for (const auto& g : groups) {
+        TcxVerticalGridRow* cat = grid->AddCategory(QString(), QString::fromLatin1(g.category));
+        for (const auto& [caption, value] : g.rows) {
+            TEditProperties p;
+            if (value.metaType().id() == QMetaType::Bool)
+                p.Kind = ekCheckBox;
+            else if (value.metaType().id() == QMetaType::Int)
+                p.Kind = ekSpin;
+            grid->AddEditorRow(QString(), QString::fromLatin1(caption), cat, p)->SetValue(value);
+        }
+    }
+    grid->resize(420, 240);
+    return grid;
+});

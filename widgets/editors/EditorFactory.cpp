@@ -5,6 +5,9 @@
 #include "widgets/core/ImageLists.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QLocale>
 
 #include <cmath>
@@ -237,24 +240,77 @@ bool TDBEditLink::ReadOnly() const
 
 namespace {
 
-QVariant FieldToEditValue(TField* field, QWidget* editor)
+TEditKind KindOfEditor(QWidget* editor, bool* floatValue)
 {
-    if (!field || field->IsNull())
-        return QVariant();
-    if (auto* date = qobject_cast<TcxDateEdit*>(editor)) {
-        const QDateTime dt = DayNumberToDateTime(field->AsDateTime());
-        return date->ShowTime() ? QVariant(dt) : QVariant(dt.date());
+    *floatValue = false;
+    if (auto* date = qobject_cast<TcxDateEdit*>(editor))
+        return date->ShowTime() ? ekDateTime : ekDate;
+    if (auto* spin = qobject_cast<TcxSpinEdit*>(editor)) {
+        *floatValue = spin->FloatValue();
+        return ekSpin;
     }
-    if (qobject_cast<TcxSpinEdit*>(editor))
-        return field->AsFloat();
     if (qobject_cast<TcxCheckBox*>(editor))
-        return field->AsBoolean();
+        return ekCheckBox;
     if (qobject_cast<TcxImageComboBox*>(editor))
-        return field->Value();
-    return field->AsWideString();
+        return ekImageComboBox;
+    return ekText;
 }
 
 } // namespace
+
+QVariant EditValueFromField(const TField& field, TEditKind kind, bool floatValue)
+{
+    if (field.IsNull())
+        return QVariant();
+    switch (kind) {
+    case ekDate:
+        return DayNumberToDateTime(field.AsDateTime()).date();
+    case ekDateTime:
+        return DayNumberToDateTime(field.AsDateTime());
+    case ekSpin:
+    case ekCurrency:
+        if (floatValue || kind == ekCurrency)
+            return field.AsFloat();
+        return qlonglong(field.AsLargeInt());
+    case ekCheckBox:
+        return field.AsBoolean();
+    case ekImageComboBox:
+        return field.Value();
+    default:
+        return field.AsWideString();
+    }
+}
+
+void SetFieldFromEditValue(TField& field, const QVariant& v, TEditKind kind, bool floatValue)
+{
+    if (v.isNull() || !v.isValid()) {
+        field.Clear();
+        return;
+    }
+    switch (kind) {
+    case ekDate:
+    case ekDateTime:
+        field.SetAsDateTime(DateTimeToDayNumber(v.metaType().id() == QMetaType::QDate
+                                                    ? QDateTime(v.toDate(), QTime(0, 0))
+                                                    : v.toDateTime()));
+        break;
+    case ekSpin:
+    case ekCurrency:
+        if (floatValue || kind == ekCurrency)
+            field.SetAsFloat(v.toDouble());
+        else
+            field.SetAsLargeInt(v.toLongLong());
+        break;
+    case ekCheckBox:
+        field.SetAsBoolean(v.toBool());
+        break;
+    case ekImageComboBox:
+        field.SetValue(v);
+        break;
+    default:
+        field.SetAsWideString(v.toString());
+    }
+}
 
 void TDBEditLink::Refresh()
 {
@@ -262,7 +318,10 @@ void TDBEditLink::Refresh()
     if (!value || FWriting)
         return;
     FReading = true;
-    value->SetEditValue(FieldToEditValue(Field(), FEditor));
+    bool floatValue = false;
+    const TEditKind kind = KindOfEditor(FEditor, &floatValue);
+    TField* field = Field();
+    value->SetEditValue(field ? EditValueFromField(*field, kind, floatValue) : QVariant());
     value->SetEditReadOnly(ReadOnly());
     FReading = false;
     FDirty = false;
@@ -281,28 +340,31 @@ void TDBEditLink::UpdateRecord()
     try {
         if (ds->State() != dsEdit && ds->State() != dsInsert)
             ds->Edit();
-        if (v.isNull() || !v.isValid())
-            field->Clear();
-        else if (qobject_cast<TcxDateEdit*>(FEditor))
-            field->SetAsDateTime(DateTimeToDayNumber(v.metaType().id() == QMetaType::QDate
-                                                         ? QDateTime(v.toDate(), QTime(0, 0))
-                                                         : v.toDateTime()));
-        else if (auto* spin = qobject_cast<TcxSpinEdit*>(FEditor); spin && !spin->FloatValue())
-            field->SetAsLargeInt(v.toLongLong());
-        else if (qobject_cast<TcxSpinEdit*>(FEditor))
-            field->SetAsFloat(v.toDouble());
-        else if (qobject_cast<TcxCheckBox*>(FEditor))
-            field->SetAsBoolean(v.toBool());
-        else if (qobject_cast<TcxImageComboBox*>(FEditor))
-            field->SetValue(v);
-        else
-            field->SetAsWideString(v.toString());
+        bool floatValue = false;
+        const TEditKind kind = KindOfEditor(FEditor, &floatValue);
+        SetFieldFromEditValue(*field, v, kind, floatValue);
     } catch (...) {
         FWriting = false;
         throw;
     }
     FWriting = false;
     FDirty = false;
+}
+
+bool PaintCheckCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                    const TEditProperties& properties, const QVariant& value)
+{
+    if (properties.Kind != ekCheckBox)
+        return false;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    QStyleOptionButton check;
+    check.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &check, option.widget);
+    check.rect.moveCenter(QPoint(rect.left() + check.rect.width() / 2 + 1, rect.center().y()));
+    check.state = QStyle::State_Enabled;
+    check.state |= value.isNull() ? (properties.AllowGrayed ? QStyle::State_NoChange : QStyle::State_Off)
+                                  : (value.toBool() ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, option.widget);
+    return true;
 }
 
 // --- delegate

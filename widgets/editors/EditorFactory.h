@@ -2,6 +2,7 @@
 // One description of an editor (kind and options) that standalone editors, tree-list
 // cells, vertical-grid rows and grid columns all create their editor from.
 
+#include "platform/db/DataSet.h"
 #include "widgets/editors/Editors.h"
 
 #include <QStringList>
@@ -12,9 +13,7 @@
 
 namespace harlock {
 
-class TDataSource;
 class TField;
-class TImageList;
 
 enum TEditKind {
     ekText,
@@ -63,6 +62,14 @@ void ApplyEditProperties(QWidget* editor, const TEditProperties& properties);
 TEditProperties EditPropertiesForField(const TField& field);
 // The text a value is shown with in a cell when no editor is open.
 QString EditDisplayText(const TEditProperties& properties, const QVariant& value);
+
+// A field's value as an editor of the kind holds it (NULL stays NULL), and back.
+QVariant EditValueFromField(const TField& field, TEditKind kind, bool floatValue = false);
+void SetFieldFromEditValue(TField& field, const QVariant& value, TEditKind kind, bool floatValue = false);
+// Draws a check-box cell (ticked, unticked, grayed for NULL when allowed) at the left of
+// the rectangle; false when the properties are not a check box.
+bool PaintCheckCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                    const TEditProperties& properties, const QVariant& value);
 
 // Binds an editor to a field of the data source's current record: the editor shows the
 // field's value on every data change, and a value the user enters goes into the field

@@ -400,17 +400,8 @@ public:
             r.setLeft(r.left() + is.width() + 4);
         }
         const TEditProperties* p = FTree->CellProperties(index.column());
-        if (p && p->Kind == ekCheckBox) {
-            QStyleOptionButton check;
-            check.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &check, opt.widget);
-            check.rect.moveCenter(QPoint(r.left() + check.rect.width() / 2 + 1, r.center().y()));
-            const QVariant v = index.data(Qt::EditRole);
-            check.state = QStyle::State_Enabled;
-            check.state |= v.isNull() ? (p->AllowGrayed ? QStyle::State_NoChange : QStyle::State_Off)
-                                      : (v.toBool() ? QStyle::State_On : QStyle::State_Off);
-            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, opt.widget);
+        if (p && PaintCheckCell(painter, opt, r, *p, index.data(Qt::EditRole)))
             return;
-        }
         painter->save();
         painter->setFont(info.Font);
         painter->setPen(info.TextColor);
