@@ -4,6 +4,7 @@
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/print/PrintPreview.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
@@ -227,4 +228,34 @@ HARLOCK_GALLERY_PAGE("VerticalGrid", "category rows with right-aligned values", 
     }
     grid->resize(420, 240);
     return grid;
+});
+
+HARLOCK_GALLERY_PAGE("PrintPreview", "table report, page 2 of a 1,000-row table", [] {
+    static TTablePrintDocument doc;
+    doc.Title = QStringLiteral("EMPLOYEE data");
+    doc.Columns = {QStringLiteral("EMP_NO"), QStringLiteral("FIRST_NAME"), QStringLiteral("LAST_NAME"),
+                   QStringLiteral("PHONE_EXT"), QStringLiteral("HIRE_DATE"), QStringLiteral("SALARY")};
+    doc.RowCount = [] { return 1000; };
+    doc.Text = [](int r, int c) {
+        switch (c) {
+        case 0:
+            return QString::number(r + 1);
+        case 1:
+            return QStringLiteral("Name %1").arg(r);
+        case 2:
+            return QStringLiteral("Surname %1").arg(r * 7 % 1000);
+        case 3:
+            return QString::number(200 + r % 100);
+        case 4:
+            return QDate(2020, 1, 1).addDays(r).toString(QStringLiteral("dd.MM.yyyy"));
+        default:
+            return QString::number(40000 + r * 13 % 60000);
+        }
+    };
+    auto* preview = new TPrintPreview(nullptr, QStringLiteral("ppData"));
+    preview->SetDocument(&doc);
+    preview->SetZoom(60);
+    preview->SetPageNumber(2);
+    preview->resize(620, 640);
+    return preview;
 });
