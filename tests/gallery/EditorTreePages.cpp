@@ -4,6 +4,7 @@
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/editors/Editors.h"
+#include "widgets/hexedit/HexEditor.h"
 #include "widgets/print/PrintPreview.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
@@ -259,3 +260,19 @@ HARLOCK_GALLERY_PAGE("PrintPreview", "table report, page 2 of a 1,000-row table"
     preview->resize(620, 640);
     return preview;
 });
+
+HARLOCK_GALLERY_PAGE(
+    "HexEditor", "binary BLOB with a selection", [] {
+        auto* hex = new THexEditor(nullptr, QStringLiteral("heBlob"));
+        QByteArray data("Firebird BLOB segment\r\n");
+        for (int i = 0; i < 200; ++i)
+            data.append(char(i * 7));
+        hex->SetData(data);
+        hex->resize(560, 260);
+        return hex;
+    },
+    [](QWidget* w) {
+        auto* hex = static_cast<THexEditor*>(w);
+        hex->setFocus();
+        hex->SetSelection(9, 13);
+    });

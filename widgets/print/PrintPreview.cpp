@@ -196,7 +196,12 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
     const char* hints[] = {"First Page", "Previous Page", "Next Page", "Last Page"};
     for (int i = 0; i < 4; ++i) {
         FNav[i] = new QToolButton(this);
-        FNav[i]->setIcon(QIcon::fromTheme(QLatin1String(icons[i])));
+        const QIcon icon = QIcon::fromTheme(QLatin1String(icons[i]));
+        const char* marks[] = {"|<", "<", ">", ">|"};
+        if (icon.isNull())
+            FNav[i]->setText(QLatin1String(marks[i]));
+        else
+            FNav[i]->setIcon(icon);
         FNav[i]->setToolTip(QLatin1String(hints[i]));
         FNav[i]->setAutoRaise(true);
         if (i == 2) {
