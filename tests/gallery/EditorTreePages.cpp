@@ -6,6 +6,7 @@
 #include "widgets/editors/Editors.h"
 #include "widgets/hexedit/HexEditor.h"
 #include "widgets/print/PrintPreview.h"
+#include "widgets/richedit/RichEdit.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
@@ -276,3 +277,26 @@ HARLOCK_GALLERY_PAGE(
         hex->setFocus();
         hex->SetSelection(9, 13);
     });
+
+HARLOCK_GALLERY_PAGE("RichEdit", "RTF of the subset read back", [] {
+    auto* edit = new TRichEdit(nullptr, QStringLiteral("reBlob"));
+    edit->SetRtf("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil DejaVu Sans;}{\\f1\\fnil DejaVu Serif;}}"
+                 "{\\colortbl ;\\red0\\green0\\blue255;\\red255\\green255\\blue0;\\red192\\green0\\blue0;}\n"
+                 "\\pard\\qc\\sa120 {\\b\\fs32 Release notes}\\par\n"
+                 "\\pard Plain text, {\\b bold}, {\\i italic}, {\\ul underlined}, {\\strike struck}, "
+                 "{\\cf1 blue}, {\\highlight2 highlighted}, {\\f1\\fs28 serif 14 pt}.\\par\n"
+                 "\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}First bullet\\par\n"
+                 "\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}Second bullet with "
+                 "\\u8364? and \\u26085?\\u26412?\\par\n"
+                 "\\pard\\li600\\fi-300 Indented paragraph with a hanging first line that wraps over more than one "
+                 "line of the editor.\\par\n"
+                 "\\pard\\qr {\\cf3 right-aligned}}");
+    edit->resize(460, 260);
+    return edit;
+});
+HARLOCK_GALLERY_PAGE("RichEdit", "foreign RTF shown as its source", [] {
+    auto* edit = new TRichEdit(nullptr, QStringLiteral("reBlob"));
+    edit->SetRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}");
+    edit->resize(460, 120);
+    return edit;
+});
