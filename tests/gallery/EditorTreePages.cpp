@@ -1,6 +1,7 @@
 // Gallery pages of the editors (standalone and in cells) and the tree list.
 #include "tests/gallery/Gallery.h"
 
+#include "widgets/canvas/Animation.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/editors/Editors.h"
@@ -299,4 +300,22 @@ HARLOCK_GALLERY_PAGE("RichEdit", "foreign RTF shown as its source", [] {
     edit->SetRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}");
     edit->resize(460, 120);
     return edit;
+});
+
+HARLOCK_GALLERY_PAGE("Splash", "loading at 60 %", [] {
+    auto* splash = new TSplashWidget;
+    splash->SetProgress(60, 100);
+    splash->SetStatus(QStringLiteral("Loading the database explorer..."));
+    return splash;
+});
+HARLOCK_GALLERY_PAGE("WaitingFrame", "turning circle frames", [] {
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    for (int i = 0; i < 12; ++i) {
+        auto* frame = new TFrameAnimation(strip);
+        frame->SetFrameIndex(i);
+        row->addWidget(frame);
+    }
+    strip->setAutoFillBackground(true);
+    return strip;
 });
