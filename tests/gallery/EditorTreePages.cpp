@@ -2,6 +2,8 @@
 #include "tests/gallery/Gallery.h"
 
 #include "widgets/canvas/Animation.h"
+#include "widgets/canvas/CanvasScrollArea.h"
+#include "widgets/canvas/ChartSupport.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/editors/Editors.h"
@@ -318,4 +320,44 @@ HARLOCK_GALLERY_PAGE("WaitingFrame", "turning circle frames", [] {
     }
     strip->setAutoFillBackground(true);
     return strip;
+});
+
+HARLOCK_GALLERY_PAGE("Charts", "horizontal bars and a pie", [] {
+    auto* form = new QWidget;
+    auto* row = new QHBoxLayout(form);
+    QChartView* bars = CreateChartView(form, QStringLiteral("chReads"), true);
+    FillHorizontalBars(bars->chart(),
+                       {QStringLiteral("EMPLOYEE"), QStringLiteral("DEPARTMENT"), QStringLiteral("EMPTY_TABLE"),
+                        QStringLiteral("SALES")},
+                       {{QStringLiteral("Indexed reads"), {1200, 300, 0, 800}},
+                        {QStringLiteral("Non-indexed reads"), {150, 0, 0, 40}}},
+                       false);
+    row->addWidget(bars);
+    QChartView* pie = CreateChartView(form, QStringLiteral("chMemory"), false);
+    FillPie(pie->chart(), {QStringLiteral("Pool"), QStringLiteral("Cache"), QStringLiteral("Other")}, {1200, 3400, 800},
+            QStringLiteral(" KB %2 %1"));
+    row->addWidget(pie);
+    form->resize(760, 320);
+    return form;
+});
+HARLOCK_GALLERY_PAGE("Canvas", "zoomed diagram with a rubber band", [] {
+    auto* canvas = new TCanvasScrollArea(nullptr, QStringLiteral("pbDiagram"));
+    canvas->SetLogicalSize(QSizeF(800, 600));
+    canvas->OnPaint = [](QPainter& p, const QRectF&) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF boxes[] = {{20, 20, 120, 60}, {200, 40, 120, 80}, {90, 160, 140, 60}};
+        p.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+        p.drawLine(boxes[0].center(), boxes[1].center());
+        p.drawLine(boxes[1].center(), boxes[2].center());
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(Qt::black);
+            p.setBrush(ChartSeriesColor(i).lighter(150));
+            p.drawRect(boxes[i]);
+            p.drawText(boxes[i], Qt::AlignCenter, QStringLiteral("TABLE_%1").arg(i + 1));
+        }
+    };
+    canvas->SetZoom(150);
+    canvas->ScrollToLogical(QPointF(0, 0));
+    canvas->resize(420, 300);
+    return canvas;
 });
