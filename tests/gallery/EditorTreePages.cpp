@@ -340,7 +340,7 @@ HARLOCK_GALLERY_PAGE("Charts", "horizontal bars and a pie", [] {
     form->resize(760, 320);
     return form;
 });
-HARLOCK_GALLERY_PAGE("Canvas", "zoomed diagram with a rubber band", [] {
+HARLOCK_GALLERY_PAGE("Canvas", "diagram zoomed to 150 %", [] {
     auto* canvas = new TCanvasScrollArea(nullptr, QStringLiteral("pbDiagram"));
     canvas->SetLogicalSize(QSizeF(800, 600));
     canvas->OnPaint = [](QPainter& p, const QRectF&) {
