@@ -20,6 +20,20 @@ namespace harlock {
 
 // --- node
 
+namespace {
+
+// Reports a node and its subtree, children first, to the deletion handler.
+void ReportDeletion(TcxTreeList* tree, QTreeWidgetItem* node)
+{
+    if (!tree || !tree->OnDeletion)
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        ReportDeletion(tree, node->child(i));
+    tree->OnDeletion(tree, static_cast<TcxTreeListNode*>(node));
+}
+
+} // namespace
+
 TcxTreeListNode::TcxTreeListNode() : QTreeWidgetItem(UserType)
 {
     // Whether a cell edits is the tree's and the column's decision.
@@ -249,36 +263,20 @@ void TcxTreeListNode::MoveTo(TcxTreeListNode* destination, TcxTreeListNodeAttach
 
 void TcxTreeListNode::DeleteChildren()
 {
-    const QList<QTreeWidgetItem*> children = takeChildren();
     TcxTreeList* tree = TreeList();
+    const QList<QTreeWidgetItem*> children = takeChildren();
     for (QTreeWidgetItem* c : children) {
         // Taken children no longer know their tree: report them first.
-        if (tree && tree->OnDeletion) {
-            std::function<void(QTreeWidgetItem*)> report = [&](QTreeWidgetItem* n) {
-                for (int i = 0; i < n->childCount(); ++i)
-                    report(n->child(i));
-                tree->OnDeletion(tree, static_cast<TcxTreeListNode*>(n));
-            };
-            report(c);
-        }
+        ReportDeletion(tree, c);
         delete c;
     }
 }
 
 void TcxTreeListNode::Delete()
 {
-    TcxTreeList* tree = TreeList();
-    if (tree && tree->OnDeletion) {
-        std::function<void(QTreeWidgetItem*)> report = [&](QTreeWidgetItem* n) {
-            for (int i = 0; i < n->childCount(); ++i)
-                report(n->child(i));
-            tree->OnDeletion(tree, static_cast<TcxTreeListNode*>(n));
-        };
-        for (int i = 0; i < childCount(); ++i)
-            report(child(i));
-        const QList<QTreeWidgetItem*> children = takeChildren();
-        qDeleteAll(children);
-    }
+    // The children first (they are freed without their tree); the node reports itself.
+    if (TreeList() && TreeList()->OnDeletion)
+        DeleteChildren();
     delete this;
 }
 
