@@ -361,3 +361,13 @@ HARLOCK_GALLERY_PAGE("Canvas", "diagram zoomed to 150 %", [] {
     canvas->resize(420, 300);
     return canvas;
 });
+
+HARLOCK_GALLERY_PAGE("TreeList", "bands over the columns", [] {
+    TcxTreeList* tree = CellsTree();
+    tree->CreateBand(QStringLiteral("Field"), 0, 1);
+    tree->CreateBand(QStringLiteral("Domain"), 1, 3);
+    tree->CreateBand(QStringLiteral("History"), 4, 1);
+    tree->SetBandsVisible(true);
+    tree->resize(520, 180);
+    return tree;
+});

@@ -327,3 +327,25 @@ TEST(TreeList, NodePicturesAndExportViewIsATreeView)
     // Export sources adapt item views: the tree list is one.
     EXPECT_NE(qobject_cast<QTreeView*>(&tree), nullptr);
 }
+
+TEST(TreeList, BandsSpanTheirColumnsInASecondHeaderRow)
+{
+    TcxTreeList tree;
+    for (int i = 0; i < 4; ++i)
+        tree.CreateColumn(QStringLiteral("C%1").arg(i))->SetWidth(60 + 10 * i);
+    const int names = tree.CreateBand(QStringLiteral("Names"), 0, 2);
+    const int sizes = tree.CreateBand(QStringLiteral("Sizes"), 2, 2);
+    tree.resize(400, 200);
+    tree.show();
+    const int plainHeight = tree.header()->sizeHint().height();
+    EXPECT_TRUE(tree.BandRect(names).isEmpty()); // bands hidden
+    tree.SetBandsVisible(true);
+    EXPECT_EQ(tree.header()->sizeHint().height(), 2 * plainHeight);
+    EXPECT_EQ(tree.BandRect(names), QRect(0, 0, 130, plainHeight));
+    EXPECT_EQ(tree.BandRect(sizes), QRect(130, 0, 170, plainHeight));
+    tree.Columns(1)->SetVisible(false);
+    EXPECT_EQ(tree.BandRect(names).width(), 60);
+    tree.Bands(sizes).Caption = QStringLiteral("Sizes and kinds");
+    const QImage header = tree.header()->grab().toImage();
+    EXPECT_EQ(header.height(), 2 * plainHeight);
+}

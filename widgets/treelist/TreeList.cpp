@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
+
+#include <climits>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -431,6 +434,77 @@ private:
     TcxTreeList* FTree;
 };
 
+// --- header with the band row
+
+namespace {
+
+class TBandHeader : public QHeaderView {
+public:
+    explicit TBandHeader(TcxTreeList* tree) : QHeaderView(Qt::Horizontal, tree), FTree(tree)
+    {
+        setSectionsClickable(false);
+    }
+
+    int BandRowHeight() const { return FTree->BandsVisible() ? QHeaderView::sizeHint().height() : 0; }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(s.height() + BandRowHeight());
+        return s;
+    }
+
+    QRect BandRect(int index) const
+    {
+        const QList<TcxTreeListBand>& bands = FTree->BandList();
+        if (!FTree->BandsVisible() || index < 0 || index >= bands.size())
+            return QRect();
+        const TcxTreeListBand& band = bands[index];
+        int left = INT_MAX, right = INT_MIN;
+        for (int c = band.FirstColumn; c < band.FirstColumn + band.ColumnCount && c < count(); ++c) {
+            if (isSectionHidden(c))
+                continue;
+            const int x = sectionViewportPosition(c);
+            left = std::min(left, x);
+            right = std::max(right, x + sectionSize(c));
+        }
+        if (left == INT_MAX)
+            return QRect();
+        return QRect(left, 0, right - left, BandRowHeight());
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect.adjusted(0, BandRowHeight(), 0, 0), logicalIndex);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        if (!FTree->BandsVisible())
+            return;
+        QPainter p(viewport());
+        for (int i = 0; i < FTree->BandCount(); ++i) {
+            const QRect r = BandRect(i);
+            if (r.isEmpty())
+                continue;
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = r;
+            opt.text = FTree->Bands(i).Caption;
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        }
+    }
+
+private:
+    TcxTreeList* FTree;
+};
+
+} // namespace
+
 // --- tree list
 
 TcxTreeList::TcxTreeList(QWidget* parent, const QString& name) : QTreeWidget(parent), FUpdate(this)
@@ -439,6 +513,7 @@ TcxTreeList::TcxTreeList(QWidget* parent, const QString& name) : QTreeWidget(par
     setColumnCount(0);
     setUniformRowHeights(true);
     setItemDelegate(new TTreeListDelegate(this));
+    setHeader(new TBandHeader(this));
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setDragDropMode(NoDragDrop);
@@ -470,6 +545,26 @@ TcxTreeListColumn* TcxTreeList::CreateColumn(const QString& caption, const QStri
     FColumns.append(column);
     column->SetCaption(caption);
     return column;
+}
+
+int TcxTreeList::CreateBand(const QString& caption, int firstColumn, int columnCount)
+{
+    FBands.append(TcxTreeListBand{caption, firstColumn, std::max(1, columnCount)});
+    header()->viewport()->update();
+    return int(FBands.size()) - 1;
+}
+
+void TcxTreeList::SetBandsVisible(bool value)
+{
+    FBandsVisible = value;
+    header()->updateGeometry();
+    updateGeometries();
+    header()->viewport()->update();
+}
+
+QRect TcxTreeList::BandRect(int index) const
+{
+    return static_cast<const TBandHeader*>(header())->BandRect(index);
 }
 
 QString TcxTreeList::ColumnWidthsText() const

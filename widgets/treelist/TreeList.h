@@ -118,6 +118,13 @@ private:
     int FIndex;
 };
 
+// A band: a caption over a run of adjacent columns, drawn as a second header row.
+struct TcxTreeListBand {
+    QString Caption;
+    int FirstColumn = 0;
+    int ColumnCount = 1;
+};
+
 // What a custom-draw handler may change before the cell is painted, or paint itself
 // (Done = true).
 struct TcxTreeListCustomDrawInfo {
@@ -172,6 +179,16 @@ public:
     // that column's width as it is.
     QString ColumnWidthsText() const;
     void SetColumnWidthsText(const QString& text);
+
+    // Bands over the columns; the header shows them while BandsVisible.
+    int CreateBand(const QString& caption, int firstColumn, int columnCount);
+    int BandCount() const { return int(FBands.size()); }
+    TcxTreeListBand& Bands(int index) { return FBands[index]; }
+    const QList<TcxTreeListBand>& BandList() const { return FBands; }
+    bool BandsVisible() const { return FBandsVisible; }
+    void SetBandsVisible(bool value);
+    // The band row's rectangle of a band in header coordinates (empty while hidden).
+    QRect BandRect(int index) const;
 
     // --- nodes
     TcxTreeListNode* Add();
@@ -274,6 +291,8 @@ private:
     TcxTreeListNode* DropTarget(const QPoint& pos) const;
 
     QList<TcxTreeListColumn*> FColumns;
+    QList<TcxTreeListBand> FBands;
+    bool FBandsVisible = false;
     TUpdateCounter FUpdate;
     QPointer<TImageList> FImages, FStateImages;
     bool FEditing = false;
