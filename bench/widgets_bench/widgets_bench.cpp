@@ -19,6 +19,8 @@
 using namespace harlock;
 using namespace harlock::testing;
 
+void TreeListFigures(int reps);
+
 namespace {
 
 double median(std::vector<double> v)
@@ -89,5 +91,6 @@ int main(int argc, char** argv)
                 median(paint), reps);
     std::printf("bar layout save (5 bars): %.2f ms median of %d (goal <= 50)\n", median(save), reps + 1);
     std::printf("bar layout load (5 bars): %.2f ms median of %d (goal <= 50)\n", median(load), reps + 1);
+    TreeListFigures(reps);
     return 0;
 }

@@ -1,0 +1,238 @@
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
+#include "widgets/editors/EditorFactory.h"
+#include "widgets/editors/Editors.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+struct SpinCase {
+    const char* what;
+    double min, max, increment;
+    bool useCtrl;
+    QVariant start;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QVariant expected;
+};
+
+} // namespace
+
+TEST(Editors, SpinBoundsIncrementsAndCtrlStepping)
+{
+    const SpinCase cases[] = {
+        {"up steps", 0, 0, 1, false, 5, Qt::Key_Up, Qt::NoModifier, 6LL},
+        {"bounded at max", 0, 10, 3, false, 9, Qt::Key_Up, Qt::NoModifier, 10LL},
+        {"bounded at min", 2, 10, 5, false, 4, Qt::Key_Down, Qt::NoModifier, 2LL},
+        {"large step", 0, 0, 1, false, 5, Qt::Key_PageUp, Qt::NoModifier, 15LL},
+        {"ctrl mode ignores plain up", 0, 0, 1, true, 5, Qt::Key_Up, Qt::NoModifier, 5LL},
+        {"ctrl mode steps on ctrl+up", 0, 0, 1, true, 5, Qt::Key_Up, Qt::ControlModifier, 6LL},
+        {"plain mode ignores ctrl+up", 0, 0, 1, false, 5, Qt::Key_Up, Qt::ControlModifier, 5LL},
+        {"null starts at min", 3, 9, 1, false, QVariant(), Qt::Key_Up, Qt::NoModifier, 4LL},
+    };
+    for (const SpinCase& c : cases) {
+        TcxSpinEdit spin;
+        spin.SetMinValue(c.min);
+        spin.SetMaxValue(c.max);
+        spin.FIncrement = c.increment;
+        spin.FUseCtrlIncrement = c.useCtrl;
+        spin.SetEditValue(c.start);
+        int changes = 0;
+        spin.OnEditValueChanged = [&] { ++changes; };
+        QTest::keyClick(&spin, c.key, c.modifiers);
+        EXPECT_EQ(spin.EditValue(), c.expected) << c.what;
+        EXPECT_EQ(changes, spin.EditValue() != c.start ? 1 : 0) << c.what;
+    }
+}
+
+TEST(Editors, SpinTypedTextNullAndClamp)
+{
+    TcxSpinEdit spin;
+    spin.SetMinValue(1);
+    spin.SetMaxValue(100);
+    spin.show();
+    QLineEdit* line = spin.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "4x2");
+    EXPECT_EQ(line->text(), QStringLiteral("42"));
+    EXPECT_EQ(spin.EditValue(), QVariant(42LL));
+    line->setText(QStringLiteral("500"));
+    EXPECT_EQ(spin.EditValue(), QVariant(100LL));
+    line->clear();
+    EXPECT_TRUE(spin.EditValue().isNull());
+    spin.SetFloatValue(true);
+    spin.SetEditValue(2.5);
+    EXPECT_DOUBLE_EQ(spin.EditValue().toDouble(), 2.5);
+}
+
+TEST(Editors, DateClearPostsNullThroughTheField)
+{
+    TdxMemData data;
+    data.AddField(QStringLiteral("D"), ftDate);
+    data.Open();
+    data.Append();
+    data.FieldByName(QStringLiteral("D"))->SetAsDateTime(45000); // 2023-03-15
+    data.Post();
+    TDataSource source;
+    source.SetDataSet(&data);
+
+    TcxDateEdit edit;
+    TDBEditLink link(&edit, &source, QStringLiteral("D"));
+    EXPECT_EQ(edit.EditValue().toDate(), QDate(2023, 3, 15));
+    EXPECT_FALSE(edit.ShowTime());
+    ASSERT_NE(edit.PopupButton(QStringLiteral("Clear")), nullptr);
+    EXPECT_FALSE(edit.PopupButton(QStringLiteral("Now"))->isVisibleTo(static_cast<QWidget*>(edit.calendarWidget())));
+    edit.PopupButton(QStringLiteral("Clear"))->click();
+    EXPECT_TRUE(edit.IsNull());
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_TRUE(data.FieldByName(QStringLiteral("D"))->IsNull());
+    data.Post();
+    EXPECT_TRUE(data.FieldByName(QStringLiteral("D"))->IsNull());
+
+    // Today posts a value again; a read-only dataset keeps the editor from writing.
+    edit.PopupButton(QStringLiteral("Today"))->click();
+    EXPECT_EQ(data.FieldByName(QStringLiteral("D"))->AsDateTime(),
+              double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+    data.Post();
+    data.SetReadOnly(true);
+    link.Refresh();
+    EXPECT_TRUE(edit.isReadOnly());
+    edit.Clear();
+    EXPECT_FALSE(edit.IsNull());
+}
+
+TEST(Editors, GrayedCheckBoxIsNull)
+{
+    TcxCheckBox box(nullptr, QStringLiteral("chkNull"), QStringLiteral("Null"));
+    box.SetEditValue(QVariant());
+    EXPECT_EQ(box.checkState(), Qt::Unchecked); // no grayed state: unticked
+    EXPECT_EQ(box.EditValue(), QVariant(false));
+    box.setTristate(true);
+    box.SetEditValue(QVariant());
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(box.EditValue().isNull());
+    // Clicks cycle through ticked, unticked, grayed; read-only ignores mouse and keys.
+    box.SetEditValue(false);
+    box.show();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    EXPECT_TRUE(box.EditValue().isNull());
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    EXPECT_EQ(box.EditValue(), QVariant(true));
+    box.SetEditReadOnly(true);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_EQ(box.EditValue(), QVariant(true));
+}
+
+TEST(Editors, ImageComboObjectValuesAndFill)
+{
+    TcxImageComboBox box;
+    auto a = std::make_unique<QObject>();
+    auto b = std::make_unique<QObject>();
+    int changes = 0;
+    QObject::connect(&box, &QComboBox::currentIndexChanged, [&] { ++changes; });
+    FillImageComboBox(&box, {QStringLiteral("alpha"), QStringLiteral("none"), QStringLiteral("beta")}, 11, true,
+                      {a.get(), nullptr, b.get()});
+    EXPECT_EQ(changes, 0); // filled silently
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(GetImageComboObject(&box), a.get());
+    EXPECT_EQ(box.ImageItem(2).ImageIndex, 11);
+    box.SetEditValue(QVariant::fromValue(b.get()));
+    EXPECT_EQ(box.currentIndex(), 2);
+    box.setCurrentIndex(1);
+    EXPECT_EQ(GetImageComboObject(&box), nullptr);
+    EXPECT_TRUE(box.EditValue().isNull());
+    // A refill keeps a still valid index; positions are the values without objects.
+    FillImageComboBox(&box, {QStringLiteral("x"), QStringLiteral("y")}, 3);
+    EXPECT_EQ(box.currentIndex(), 1);
+    EXPECT_EQ(box.EditValue(), QVariant(1));
+    FillImageComboBox(&box, {}, 3);
+    EXPECT_EQ(box.currentIndex(), -1);
+}
+
+TEST(Editors, FactoryKindsByFieldAndBinding)
+{
+    TdxMemData data;
+    data.AddField(QStringLiteral("N"), ftInteger);
+    data.AddField(QStringLiteral("F"), ftFloat);
+    data.AddField(QStringLiteral("S"), ftString, 12);
+    data.AddField(QStringLiteral("B"), ftBoolean);
+    data.AddField(QStringLiteral("M"), ftMemo);
+    data.AddField(QStringLiteral("T"), ftTimeStamp);
+    data.Open();
+    data.Append();
+    data.FieldByName(QStringLiteral("N"))->SetAsInteger(7);
+    data.FieldByName(QStringLiteral("S"))->SetAsWideString(QStringLiteral("abc"));
+    data.Post();
+    TDataSource source;
+    source.SetDataSet(&data);
+
+    struct Case {
+        const char* field;
+        const char* className;
+    } cases[] = {{"N", "harlock::TcxSpinEdit"}, {"F", "harlock::TcxSpinEdit"}, {"S", "harlock::TcxTextEdit"},
+                 {"B", "harlock::TcxCheckBox"}, {"M", "harlock::TcxMemo"},     {"T", "harlock::TcxDateEdit"}};
+    for (const Case& c : cases) {
+        const TEditProperties p = EditPropertiesForField(*data.FieldByName(QString::fromLatin1(c.field)));
+        std::unique_ptr<QWidget> editor(CreateEditor(p));
+        EXPECT_STREQ(editor->metaObject()->className(), c.className) << c.field;
+    }
+    EXPECT_EQ(EditPropertiesForField(*data.FieldByName(QStringLiteral("S"))).MaxLength, 12);
+
+    std::unique_ptr<QWidget> spin(CreateEditor(EditPropertiesForField(*data.FieldByName(QStringLiteral("N")))));
+    std::unique_ptr<QWidget> text(CreateEditor(EditPropertiesForField(*data.FieldByName(QStringLiteral("S")))));
+    std::unique_ptr<QWidget> check(CreateEditor(EditPropertiesForField(*data.FieldByName(QStringLiteral("B")))));
+    auto* spinLink = new TDBEditLink(spin.get(), &source, QStringLiteral("N"));
+    new TDBEditLink(text.get(), &source, QStringLiteral("S"));
+    new TDBEditLink(check.get(), &source, QStringLiteral("B"));
+    EXPECT_EQ(EditValueOf(spin.get())->EditValue(), QVariant(7LL));
+    EXPECT_EQ(EditValueOf(text.get())->EditValue(), QVariant(QStringLiteral("abc")));
+    EXPECT_TRUE(EditValueOf(check.get())->EditValue().isNull()); // a NULL Boolean is grayed
+
+    QTest::keyClick(spin.get(), Qt::Key_Up);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("N"))->AsInteger(), 8);
+    data.Cancel();
+    EXPECT_EQ(EditValueOf(spin.get())->EditValue(), QVariant(7LL)); // back with the record
+
+    // A field changed by code shows in its editor.
+    data.Edit();
+    data.FieldByName(QStringLiteral("S"))->SetAsWideString(QStringLiteral("xyz"));
+    EXPECT_EQ(EditValueOf(text.get())->EditValue(), QVariant(QStringLiteral("xyz")));
+    data.Post();
+    data.FieldByName(QStringLiteral("N"))->SetReadOnly(true);
+    spinLink->Refresh();
+    EXPECT_TRUE(static_cast<TcxSpinEdit*>(spin.get())->isReadOnly());
+}
+
+TEST(Editors, RadioAndCheckGroups)
+{
+    TcxRadioGroup radio(nullptr, QStringLiteral("rgIndexType"), QStringLiteral("Index"));
+    radio.SetItems({QStringLiteral("Ascending"), QStringLiteral("Descending"), QStringLiteral("Computed")});
+    radio.SetColumns(2);
+    EXPECT_EQ(radio.ItemIndex(), -1);
+    radio.SetItemIndex(1);
+    EXPECT_EQ(radio.EditValue(), QVariant(1));
+    radio.SetEditValue(QVariant());
+    EXPECT_EQ(radio.ItemIndex(), -1);
+
+    TcxCheckGroup checks;
+    checks.SetItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    checks.SetChecked(0, true);
+    checks.SetChecked(2, true);
+    EXPECT_EQ(checks.EditValue(), QVariant(QVariantList{0, 2}));
+    checks.SetEditValue(QVariantList{1});
+    EXPECT_FALSE(checks.Checked(0));
+    EXPECT_TRUE(checks.Checked(1));
+}

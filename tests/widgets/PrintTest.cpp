@@ -1,0 +1,108 @@
+#include "widgets/print/PrintPreview.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+TTablePrintDocument Table(int rows, int columns)
+{
+    TTablePrintDocument doc;
+    doc.Title = QStringLiteral("EMPLOYEE data");
+    for (int c = 0; c < columns; ++c)
+        doc.Columns << QStringLiteral("COL_%1").arg(c);
+    doc.RowCount = [rows] { return rows; };
+    doc.Text = [](int r, int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); };
+    return doc;
+}
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(Print, TableToPdfRepeatsHeadersWithPageNumbers)
+{
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdfinfo.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("table.pdf"));
+    TTablePrintDocument doc = Table(1000, 12);
+    const int printed = PrintDocumentToPdf(doc, file);
+    ASSERT_GT(printed, 10);
+    EXPECT_EQ(printed, doc.PageCount());
+
+    const QString info = RunTool(pdfinfo, {file});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), printed);
+
+    // Every page carries the column header and its own page number; every row is printed once.
+    const QString text = RunTool(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), printed);
+    int rowsSeen = 0;
+    for (int p = 0; p < printed; ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("COL_"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(printed))) << p;
+        rowsSeen += int(pages[p].count(QRegularExpression(QStringLiteral("\\br\\d+c0\\b"))));
+    }
+    // Twelve columns fit A4 portrait or spill to a second column group; either way the
+    // first column's cells appear exactly once.
+    EXPECT_EQ(rowsSeen, 1000);
+}
+
+TEST(Print, PreviewZoomLimitsAndOnePageNavigation)
+{
+    TPrintPreview preview(nullptr, QStringLiteral("ppDiagram"));
+    int beeps = 0;
+    preview.OnBeep = [&] { ++beeps; };
+    EXPECT_EQ(preview.Zoom(), 50);
+    EXPECT_FALSE(preview.SetZoom(2000));
+    EXPECT_EQ(preview.Zoom(), 1000);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(preview.SetZoom(1));
+    EXPECT_EQ(preview.Zoom(), 5);
+    EXPECT_TRUE(preview.SetZoom(120));
+    preview.ZoomIn();
+    EXPECT_EQ(preview.Zoom(), 130);
+    EXPECT_EQ(beeps, 2);
+
+    TTablePrintDocument one = Table(5, 3);
+    preview.SetDocument(&one);
+    preview.resize(600, 500);
+    preview.show();
+    EXPECT_EQ(preview.PageCount(), 1);
+    EXPECT_FALSE(preview.PageEdit()->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(preview.NavigationButton(i)->isEnabled()) << i;
+
+    TTablePrintDocument many = Table(300, 3);
+    preview.SetDocument(&many);
+    ASSERT_GT(preview.PageCount(), 2);
+    EXPECT_EQ(preview.PageNumber(), 1);
+    EXPECT_FALSE(preview.NavigationButton(1)->isEnabled());
+    EXPECT_TRUE(preview.NavigationButton(2)->isEnabled());
+    preview.NavigationButton(3)->click();
+    EXPECT_EQ(preview.PageNumber(), preview.PageCount());
+    EXPECT_FALSE(preview.NavigationButton(2)->isEnabled());
+    preview.SetPageNumber(999);
+    EXPECT_EQ(preview.PageNumber(), preview.PageCount());
+    preview.PageEdit()->setValue(2);
+    EXPECT_EQ(preview.PageNumber(), 2);
+}

@@ -1,0 +1,410 @@
+#include "widgets/editors/EditorFactory.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QLocale>
+
+#include <cmath>
+
+namespace harlock {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+QDateTime DayNumberToDateTime(double days)
+{
+    const qint64 ms = qint64(std::llround(days * 86400000.0));
+    return QDateTime(kDayZero, QTime(0, 0)).addMSecs(ms);
+}
+
+double DateTimeToDayNumber(const QDateTime& dt)
+{
+    return double(QDateTime(kDayZero, QTime(0, 0)).msecsTo(dt)) / 86400000.0;
+}
+
+} // namespace
+
+QWidget* CreateEditor(const TEditProperties& properties, QWidget* parent, const QString& name)
+{
+    QWidget* editor = nullptr;
+    switch (properties.Kind) {
+    case ekText:
+        editor = new TcxTextEdit(parent, name);
+        break;
+    case ekMemo:
+        editor = new TcxMemo(parent, name);
+        break;
+    case ekButton:
+        editor = new TcxButtonEdit(parent, name);
+        break;
+    case ekSpin:
+    case ekCurrency:
+        editor = new TcxSpinEdit(parent, name);
+        break;
+    case ekDate:
+    case ekDateTime:
+        editor = new TcxDateEdit(parent, name);
+        break;
+    case ekCheckBox:
+        editor = new TcxCheckBox(parent, name);
+        break;
+    case ekComboBox:
+        editor = new TcxComboBox(parent, name, properties.DropDownListStyle);
+        break;
+    case ekImageComboBox:
+        editor = new TcxImageComboBox(parent, name);
+        break;
+    case ekRadioGroup:
+        editor = new TcxRadioGroup(parent, name);
+        break;
+    }
+    ApplyEditProperties(editor, properties);
+    return editor;
+}
+
+void ApplyEditProperties(QWidget* editor, const TEditProperties& p)
+{
+    if (auto* text = qobject_cast<TcxTextEdit*>(editor)) {
+        if (p.MaxLength > 0)
+            text->setMaxLength(p.MaxLength);
+    }
+    if (auto* button = qobject_cast<TcxButtonEdit*>(editor)) {
+        if (button->ButtonCount() == 0)
+            button->AddButton(QIcon::fromTheme(QStringLiteral("document-open")));
+        button->OnButtonClick = p.OnButtonClick;
+    }
+    if (auto* spin = qobject_cast<TcxSpinEdit*>(editor)) {
+        spin->SetFloatValue(p.FloatValue || p.Kind == ekCurrency);
+        spin->SetMinValue(p.MinValue);
+        spin->SetMaxValue(p.MaxValue);
+        spin->FIncrement = p.Increment;
+        spin->FLargeIncrement = p.LargeIncrement;
+        spin->FUseCtrlIncrement = p.UseCtrlIncrement;
+    }
+    if (auto* date = qobject_cast<TcxDateEdit*>(editor))
+        date->SetShowTime(p.Kind == ekDateTime);
+    if (auto* check = qobject_cast<TcxCheckBox*>(editor))
+        check->setTristate(p.AllowGrayed);
+    if (auto* image = qobject_cast<TcxImageComboBox*>(editor)) {
+        image->SetImages(p.Images);
+        image->clear();
+        for (const TImageComboItem& item : p.ImageItems)
+            image->AddImageItem(item);
+        image->setMaxVisibleItems(p.DropDownRows);
+    } else if (auto* combo = qobject_cast<TcxComboBox*>(editor)) {
+        combo->clear();
+        combo->addItems(p.Items);
+        combo->setMaxVisibleItems(p.DropDownRows);
+    }
+    if (auto* radio = qobject_cast<TcxRadioGroup*>(editor))
+        radio->SetItems(p.Items);
+    if (TEditValue* value = EditValueOf(editor))
+        value->SetEditReadOnly(p.ReadOnly);
+}
+
+TEditProperties EditPropertiesForField(const TField& field)
+{
+    TEditProperties p;
+    switch (field.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        p.Kind = ekSpin;
+        break;
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+        p.Kind = ekSpin;
+        p.FloatValue = true;
+        break;
+    case ftCurrency:
+        p.Kind = ekCurrency;
+        break;
+    case ftDate:
+        p.Kind = ekDate;
+        break;
+    case ftDateTime:
+    case ftTimeStamp:
+        p.Kind = ekDateTime;
+        break;
+    case ftBoolean:
+        p.Kind = ekCheckBox;
+        p.AllowGrayed = true;
+        break;
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+        p.Kind = ekMemo;
+        break;
+    default:
+        p.Kind = ekText;
+        if (field.Size() > 0 && !field.IsBlob())
+            p.MaxLength = field.Size();
+        break;
+    }
+    p.ReadOnly = field.ReadOnly();
+    return p;
+}
+
+QString EditDisplayText(const TEditProperties& p, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (p.Kind) {
+    case ekCheckBox:
+        return QString();
+    case ekDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case ekDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case ekComboBox:
+        if (p.DropDownListStyle && value.metaType().id() != QMetaType::QString)
+            return p.Items.value(value.toInt());
+        return value.toString();
+    case ekImageComboBox:
+        for (const TImageComboItem& item : p.ImageItems)
+            if (item.Value == value)
+                return item.Description;
+        return QString();
+    case ekRadioGroup:
+        return p.Items.value(value.toInt());
+    case ekSpin:
+    case ekCurrency:
+        if (p.FloatValue || p.Kind == ekCurrency)
+            return QLocale::c().toString(value.toDouble(), 'g', 15);
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}
+
+// --- data-aware link
+
+TDBEditLink::TDBEditLink(QWidget* editor, TDataSource* source, const QString& fieldName)
+    : QObject(editor), FEditor(editor), FSource(source), FFieldName(fieldName)
+{
+    TEditValue* value = EditValueOf(editor);
+    if (value)
+        value->OnEditValueChanged = [this] {
+            if (FReading)
+                return;
+            FDirty = true;
+            UpdateRecord();
+        };
+    if (source) {
+        FChangeId = source->OnDataChange.Add([this](TDataSource&, TField* field) {
+            if (!field || field->FieldName().compare(FFieldName, Qt::CaseInsensitive) == 0)
+                Refresh();
+        });
+        FStateId = source->OnStateChange.Add([this](TDataSource&) { Refresh(); });
+        FUpdateId = source->OnUpdateData.Add([this](TDataSource&) {
+            if (FDirty)
+                UpdateRecord();
+        });
+    }
+    Refresh();
+}
+
+TDBEditLink::~TDBEditLink()
+{
+    if (FSource) {
+        FSource->OnDataChange.Remove(FChangeId);
+        FSource->OnStateChange.Remove(FStateId);
+        FSource->OnUpdateData.Remove(FUpdateId);
+    }
+}
+
+TField* TDBEditLink::Field() const
+{
+    TDataSet* ds = FSource ? FSource->DataSet() : nullptr;
+    return ds && ds->Active() ? ds->FindField(FFieldName) : nullptr;
+}
+
+bool TDBEditLink::ReadOnly() const
+{
+    TField* field = Field();
+    if (!field)
+        return true;
+    TDataSet* ds = FSource->DataSet();
+    return ds->ReadOnly() || field->ReadOnly() || !ds->CanModify() || !FSource->Enabled();
+}
+
+namespace {
+
+TEditKind KindOfEditor(QWidget* editor, bool* floatValue)
+{
+    *floatValue = false;
+    if (auto* date = qobject_cast<TcxDateEdit*>(editor))
+        return date->ShowTime() ? ekDateTime : ekDate;
+    if (auto* spin = qobject_cast<TcxSpinEdit*>(editor)) {
+        *floatValue = spin->FloatValue();
+        return ekSpin;
+    }
+    if (qobject_cast<TcxCheckBox*>(editor))
+        return ekCheckBox;
+    if (qobject_cast<TcxImageComboBox*>(editor))
+        return ekImageComboBox;
+    return ekText;
+}
+
+} // namespace
+
+QVariant EditValueFromField(const TField& field, TEditKind kind, bool floatValue)
+{
+    if (field.IsNull())
+        return QVariant();
+    switch (kind) {
+    case ekDate:
+        return DayNumberToDateTime(field.AsDateTime()).date();
+    case ekDateTime:
+        return DayNumberToDateTime(field.AsDateTime());
+    case ekSpin:
+    case ekCurrency:
+        if (floatValue || kind == ekCurrency)
+            return field.AsFloat();
+        return qlonglong(field.AsLargeInt());
+    case ekCheckBox:
+        return field.AsBoolean();
+    case ekImageComboBox:
+        return field.Value();
+    default:
+        return field.AsWideString();
+    }
+}
+
+void SetFieldFromEditValue(TField& field, const QVariant& v, TEditKind kind, bool floatValue)
+{
+    if (v.isNull() || !v.isValid()) {
+        field.Clear();
+        return;
+    }
+    switch (kind) {
+    case ekDate:
+    case ekDateTime:
+        field.SetAsDateTime(DateTimeToDayNumber(v.metaType().id() == QMetaType::QDate
+                                                    ? QDateTime(v.toDate(), QTime(0, 0))
+                                                    : v.toDateTime()));
+        break;
+    case ekSpin:
+    case ekCurrency:
+        if (floatValue || kind == ekCurrency)
+            field.SetAsFloat(v.toDouble());
+        else
+            field.SetAsLargeInt(v.toLongLong());
+        break;
+    case ekCheckBox:
+        field.SetAsBoolean(v.toBool());
+        break;
+    case ekImageComboBox:
+        field.SetValue(v);
+        break;
+    default:
+        field.SetAsWideString(v.toString());
+    }
+}
+
+void TDBEditLink::Refresh()
+{
+    TEditValue* value = EditValueOf(FEditor);
+    if (!value || FWriting)
+        return;
+    FReading = true;
+    bool floatValue = false;
+    const TEditKind kind = KindOfEditor(FEditor, &floatValue);
+    TField* field = Field();
+    value->SetEditValue(field ? EditValueFromField(*field, kind, floatValue) : QVariant());
+    value->SetEditReadOnly(ReadOnly());
+    FReading = false;
+    FDirty = false;
+}
+
+void TDBEditLink::UpdateRecord()
+{
+    TEditValue* value = EditValueOf(FEditor);
+    TField* field = Field();
+    if (!value || !field || ReadOnly())
+        return;
+    TDataSet* ds = FSource->DataSet();
+    // Edit and the field's change come back as data changes: the editor keeps its value.
+    const QVariant v = value->EditValue();
+    FWriting = true;
+    try {
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+        bool floatValue = false;
+        const TEditKind kind = KindOfEditor(FEditor, &floatValue);
+        SetFieldFromEditValue(*field, v, kind, floatValue);
+    } catch (...) {
+        FWriting = false;
+        throw;
+    }
+    FWriting = false;
+    FDirty = false;
+}
+
+bool PaintCheckCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                    const TEditProperties& properties, const QVariant& value)
+{
+    if (properties.Kind != ekCheckBox)
+        return false;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    QStyleOptionButton check;
+    check.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &check, option.widget);
+    check.rect.moveCenter(QPoint(rect.left() + check.rect.width() / 2 + 1, rect.center().y()));
+    check.state = QStyle::State_Enabled;
+    check.state |= value.isNull() ? (properties.AllowGrayed ? QStyle::State_NoChange : QStyle::State_Off)
+                                  : (value.toBool() ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, option.widget);
+    return true;
+}
+
+// --- delegate
+
+QWidget* TEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const TEditProperties* p = PropertiesOf ? PropertiesOf(index) : nullptr;
+    if (!p || p->ReadOnly)
+        return nullptr;
+    QWidget* editor = CreateEditor(*p, parent);
+    editor->setAutoFillBackground(true);
+    if (p->ImmediatePost)
+        if (TEditValue* value = EditValueOf(editor))
+            value->OnEditValueChanged = [this, editor] {
+                auto* self = const_cast<TEditorDelegate*>(this);
+                emit self->commitData(editor);
+            };
+    return editor;
+}
+
+void TEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (TEditValue* value = EditValueOf(editor))
+        value->SetEditValue(index.data(Qt::EditRole));
+}
+
+void TEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (TEditValue* value = EditValueOf(editor))
+        model->setData(index, value->EditValue(), Qt::EditRole);
+}
+
+void TEditorDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex&) const
+{
+    QRect r = option.rect;
+    r.setHeight(std::max(r.height(), editor->sizeHint().height()));
+    if (qobject_cast<TcxMemo*>(editor))
+        r.setHeight(std::max(r.height(), 80));
+    editor->setGeometry(r);
+}
+
+} // namespace harlock

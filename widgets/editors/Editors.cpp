@@ -1,0 +1,697 @@
+#include "widgets/editors/Editors.h"
+
+#include "widgets/core/ImageLists.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <cmath>
+
+namespace harlock {
+
+TEditValue* EditValueOf(QWidget* widget)
+{
+    return dynamic_cast<TEditValue*>(widget);
+}
+
+// --- text edits
+
+TcxTextEdit::TcxTextEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
+{
+    setObjectName(name);
+    connect(this, &QLineEdit::textEdited, this, [this] { EditValueChanged(); });
+}
+
+QVariant TcxTextEdit::EditValue() const
+{
+    return text();
+}
+
+void TcxTextEdit::SetEditValue(const QVariant& value)
+{
+    setText(value.isNull() ? QString() : value.toString());
+}
+
+void TcxTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (FAutoSelect)
+        QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+TcxButtonEdit::TcxButtonEdit(QWidget* parent, const QString& name) : TcxTextEdit(parent, name) {}
+
+QAction* TcxButtonEdit::AddButton(const QIcon& icon, const QString& hint)
+{
+    QAction* action = addAction(icon.isNull() ? QIcon::fromTheme(QStringLiteral("document-open")) : icon,
+                                QLineEdit::TrailingPosition);
+    action->setToolTip(hint);
+    const int index = int(FButtons.size());
+    FButtons.append(action);
+    connect(action, &QAction::triggered, this, [this, index] {
+        if (OnButtonClick && !isReadOnly())
+            OnButtonClick(this, index);
+    });
+    return action;
+}
+
+TcxMemo::TcxMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent)
+{
+    setObjectName(name);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!signalsBlocked())
+            EditValueChanged();
+    });
+}
+
+void TcxMemo::SetEditValue(const QVariant& value)
+{
+    const QSignalBlocker block(this);
+    setPlainText(value.isNull() ? QString() : value.toString());
+}
+
+void TcxMemo::keyPressEvent(QKeyEvent* event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((isReturn && !WantReturns && !(event->modifiers() & Qt::ControlModifier)) ||
+        (event->key() == Qt::Key_Tab && !WantTabs)) {
+        event->ignore();
+        if (event->key() == Qt::Key_Tab)
+            focusNextChild();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// --- spin edit
+
+TcxSpinEdit::TcxSpinEdit(QWidget* parent, const QString& name) : QAbstractSpinBox(parent)
+{
+    setObjectName(name);
+    setAccelerated(true);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!FFloat && !text.isEmpty() && text != QStringLiteral("-")) {
+            // Typed text is replaced by the whole number it reads as.
+            bool ok = false;
+            const qlonglong n = text.toLongLong(&ok);
+            QString digits;
+            for (QChar c : text)
+                if (c.isDigit() || (c == u'-' && digits.isEmpty()))
+                    digits += c;
+            const QString shown = ok ? QString::number(n) : digits;
+            if (shown != text) {
+                const QSignalBlocker block(lineEdit());
+                lineEdit()->setText(shown);
+            }
+        }
+        EditValueChanged();
+    });
+    SetEditValue(QVariant());
+}
+
+void TcxSpinEdit::SetMinValue(double v)
+{
+    FMin = v;
+    if (!IsNull())
+        SetValue(Value());
+}
+
+void TcxSpinEdit::SetMaxValue(double v)
+{
+    FMax = v;
+    if (!IsNull())
+        SetValue(Value());
+}
+
+void TcxSpinEdit::SetFloatValue(bool v)
+{
+    FFloat = v;
+    if (!IsNull())
+        SetValue(Value());
+}
+
+bool TcxSpinEdit::IsNull() const
+{
+    return lineEdit()->text().trimmed().isEmpty();
+}
+
+double TcxSpinEdit::Value() const
+{
+    return QLocale::c().toDouble(lineEdit()->text().trimmed());
+}
+
+double TcxSpinEdit::Clamp(double v) const
+{
+    if (!HasBounds())
+        return v;
+    return std::min(std::max(v, FMin), FMax);
+}
+
+QString TcxSpinEdit::Format(double v) const
+{
+    if (!FFloat)
+        return QString::number(qlonglong(std::llround(v)));
+    return QLocale::c().toString(v, 'g', 15);
+}
+
+void TcxSpinEdit::SetValue(double v)
+{
+    lineEdit()->setText(Format(Clamp(v)));
+    update();
+}
+
+QVariant TcxSpinEdit::EditValue() const
+{
+    if (IsNull())
+        return QVariant();
+    const double v = Clamp(Value());
+    if (FFloat)
+        return v;
+    return qlonglong(std::llround(v));
+}
+
+void TcxSpinEdit::SetEditValue(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        lineEdit()->clear();
+    else
+        SetValue(value.toDouble());
+    update();
+}
+
+void TcxSpinEdit::Step(double delta)
+{
+    if (isReadOnly())
+        return;
+    const double start = IsNull() ? (HasBounds() ? FMin : 0) : Value();
+    SetValue(start + delta);
+    EditValueChanged();
+}
+
+void TcxSpinEdit::stepBy(int steps)
+{
+    Step(steps * FIncrement);
+}
+
+QAbstractSpinBox::StepEnabled TcxSpinEdit::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    if (!HasBounds() || IsNull())
+        return StepUpEnabled | StepDownEnabled;
+    StepEnabled e = StepNone;
+    if (Value() < FMax)
+        e |= StepUpEnabled;
+    if (Value() > FMin)
+        e |= StepDownEnabled;
+    return e;
+}
+
+void TcxSpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (FUseCtrlIncrement != ctrl) {
+            event->ignore(); // the container's key (a grid moves to the next row)
+            return;
+        }
+        Step(event->key() == Qt::Key_Up ? FIncrement : -FIncrement);
+        event->accept();
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        Step(event->key() == Qt::Key_PageUp ? FLargeIncrement : -FLargeIncrement);
+        event->accept();
+        return;
+    default:
+        QAbstractSpinBox::keyPressEvent(event);
+    }
+}
+
+void TcxSpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (!IsNull()) {
+        const QString shown = Format(Clamp(Value()));
+        if (shown != lineEdit()->text()) {
+            lineEdit()->setText(shown);
+            EditValueChanged();
+        }
+    }
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+// --- date edit
+
+namespace {
+
+const QDateTime& NullDateTime()
+{
+    static const QDateTime value(QDate(100, 1, 1), QTime(0, 0));
+    return value;
+}
+
+} // namespace
+
+TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QDateTimeEdit(parent)
+{
+    setObjectName(name);
+    setCalendarPopup(true);
+    setMinimumDateTime(NullDateTime());
+    setSpecialValueText(QStringLiteral(" "));
+    SetShowTime(false);
+    SetEditValue(QVariant());
+    AddPopupButtons();
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { Emit(); });
+}
+
+void TcxDateEdit::Emit()
+{
+    if (!FSetting)
+        EditValueChanged();
+}
+
+void TcxDateEdit::AddPopupButtons()
+{
+    QCalendarWidget* calendar = calendarWidget();
+    auto* box = qobject_cast<QBoxLayout*>(calendar->layout());
+    if (!box)
+        return;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 2, 4, 4);
+    const auto add = [&](const QString& objectName, const QString& caption, auto slot) {
+        auto* b = new QPushButton(caption, calendar);
+        b->setObjectName(objectName);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, slot] {
+            (this->*slot)();
+            calendarWidget()->window()->hide();
+        });
+        row->addWidget(b);
+    };
+    add(QStringLiteral("btnToday"), QStringLiteral("Today"), &TcxDateEdit::Today);
+    add(QStringLiteral("btnNow"), QStringLiteral("Now"), &TcxDateEdit::Now);
+    add(QStringLiteral("btnClear"), QStringLiteral("Clear"), &TcxDateEdit::Clear);
+    box->addLayout(row);
+    if (QPushButton* now = PopupButton(QStringLiteral("Now")))
+        now->setVisible(FShowTime);
+}
+
+QPushButton* TcxDateEdit::PopupButton(const QString& caption) const
+{
+    for (QPushButton* b : calendarWidget()->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void TcxDateEdit::SetShowTime(bool value)
+{
+    FShowTime = value;
+    setDisplayFormat(value ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
+    if (QPushButton* now = PopupButton(QStringLiteral("Now")))
+        now->setVisible(value);
+}
+
+bool TcxDateEdit::IsNull() const
+{
+    return dateTime() == NullDateTime();
+}
+
+QVariant TcxDateEdit::EditValue() const
+{
+    if (IsNull())
+        return QVariant();
+    if (FShowTime)
+        return dateTime();
+    return date();
+}
+
+void TcxDateEdit::SetEditValue(const QVariant& value)
+{
+    FSetting = true;
+    if (value.isNull() || !value.isValid())
+        setDateTime(NullDateTime());
+    else if (value.metaType().id() == QMetaType::QDate)
+        setDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+    else
+        setDateTime(value.toDateTime());
+    FSetting = false;
+}
+
+void TcxDateEdit::Clear()
+{
+    if (isReadOnly())
+        return;
+    const bool was = IsNull();
+    SetEditValue(QVariant());
+    if (!was)
+        EditValueChanged();
+}
+
+void TcxDateEdit::Today()
+{
+    if (isReadOnly())
+        return;
+    SetEditValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EditValueChanged();
+}
+
+void TcxDateEdit::Now()
+{
+    if (isReadOnly())
+        return;
+    SetEditValue(FShowTime ? QDateTime::currentDateTime() : QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EditValueChanged();
+}
+
+void TcxDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        (lineEdit()->selectedText() == lineEdit()->text() || event->modifiers() & Qt::ControlModifier)) {
+        Clear();
+        event->accept();
+        return;
+    }
+    if (IsNull() && !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+        // Typing into an empty date starts from today.
+        SetEditValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    }
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+// --- check box
+
+TcxCheckBox::TcxCheckBox(QWidget* parent, const QString& name, const QString& caption) : QCheckBox(caption, parent)
+{
+    setObjectName(name);
+    connect(this, &QCheckBox::stateChanged, this, [this] {
+        if (!signalsBlocked())
+            EditValueChanged();
+    });
+}
+
+QVariant TcxCheckBox::EditValue() const
+{
+    switch (checkState()) {
+    case Qt::Checked:
+        return true;
+    case Qt::Unchecked:
+        return false;
+    default:
+        return QVariant();
+    }
+}
+
+void TcxCheckBox::SetEditValue(const QVariant& value)
+{
+    const QSignalBlocker block(this);
+    if (value.isNull() || !value.isValid())
+        setCheckState(isTristate() ? Qt::PartiallyChecked : Qt::Unchecked);
+    else
+        setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+}
+
+void TcxCheckBox::SetEditReadOnly(bool value)
+{
+    FReadOnly = value;
+}
+
+void TcxCheckBox::mousePressEvent(QMouseEvent* event)
+{
+    if (FReadOnly)
+        return;
+    QCheckBox::mousePressEvent(event);
+}
+
+void TcxCheckBox::keyPressEvent(QKeyEvent* event)
+{
+    if (FReadOnly && event->key() == Qt::Key_Space)
+        return;
+    QCheckBox::keyPressEvent(event);
+}
+
+// --- combo boxes
+
+TcxComboBox::TcxComboBox(QWidget* parent, const QString& name, bool fixedList) : QComboBox(parent)
+{
+    setObjectName(name);
+    setEditable(!fixedList);
+    setMaxVisibleItems(20);
+    connect(this, &QComboBox::activated, this, [this] { EditValueChanged(); });
+    if (!fixedList)
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] { EditValueChanged(); });
+}
+
+QVariant TcxComboBox::EditValue() const
+{
+    if (isEditable())
+        return currentText();
+    return currentIndex() < 0 ? QVariant() : QVariant(currentIndex());
+}
+
+void TcxComboBox::SetEditValue(const QVariant& value)
+{
+    const QSignalBlocker block(this);
+    if (isEditable()) {
+        setCurrentText(value.isNull() ? QString() : value.toString());
+        return;
+    }
+    if (value.isNull() || !value.isValid())
+        setCurrentIndex(-1);
+    else if (value.metaType().id() == QMetaType::QString)
+        setCurrentIndex(findText(value.toString()));
+    else
+        setCurrentIndex(value.toInt() < count() ? value.toInt() : -1);
+}
+
+void TcxComboBox::SetEditReadOnly(bool value)
+{
+    FReadOnly = value;
+    if (lineEdit())
+        lineEdit()->setReadOnly(value);
+}
+
+QObject* TcxComboBox::ItemObject(int index) const
+{
+    return itemData(index).value<QObject*>();
+}
+
+void TcxComboBox::AddItemObject(const QString& text, QObject* object)
+{
+    addItem(text, QVariant::fromValue(object));
+}
+
+void TcxComboBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!FReadOnly)
+        QComboBox::mousePressEvent(event);
+}
+
+void TcxComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (FReadOnly && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_F4 ||
+                      !event->text().isEmpty()))
+        return;
+    QComboBox::keyPressEvent(event);
+}
+
+void TcxComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (!FReadOnly)
+        QComboBox::wheelEvent(event);
+}
+
+TcxImageComboBox::TcxImageComboBox(QWidget* parent, const QString& name) : TcxComboBox(parent, name, true) {}
+
+int TcxImageComboBox::AddImageItem(const TImageComboItem& item)
+{
+    const QIcon icon = FImages ? FImages->Icon(item.ImageIndex) : QIcon();
+    addItem(icon, item.Description, item.Value);
+    const int index = count() - 1;
+    setItemData(index, item.ImageIndex, Qt::UserRole + 1);
+    return index;
+}
+
+TImageComboItem TcxImageComboBox::ImageItem(int index) const
+{
+    TImageComboItem item;
+    if (index < 0 || index >= count())
+        return item;
+    item.Description = itemText(index);
+    item.Value = itemData(index);
+    const QVariant image = itemData(index, Qt::UserRole + 1);
+    item.ImageIndex = image.isValid() ? image.toInt() : -1;
+    return item;
+}
+
+int TcxImageComboBox::IndexOfValue(const QVariant& value) const
+{
+    if (value.isNull() || !value.isValid())
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        const QVariant v = itemData(i);
+        if (v.metaType().id() == QMetaType::QObjectStar || value.metaType().id() == QMetaType::QObjectStar) {
+            if (v.value<QObject*>() == value.value<QObject*>())
+                return i;
+        } else if (v == value) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant TcxImageComboBox::EditValue() const
+{
+    return currentIndex() < 0 ? QVariant() : itemData(currentIndex());
+}
+
+void TcxImageComboBox::SetEditValue(const QVariant& value)
+{
+    const QSignalBlocker block(this);
+    setCurrentIndex(IndexOfValue(value));
+}
+
+void FillImageComboBox(TcxImageComboBox* box, const QStringList& names, int imageIndex, bool clear,
+                       const QList<QObject*>& objects, std::function<int(int)> itemImage)
+{
+    const QSignalBlocker block(box);
+    const int former = box->currentIndex();
+    if (clear)
+        box->clear();
+    const bool withObjects = !objects.isEmpty();
+    for (int i = 0; i < names.size(); ++i) {
+        TImageComboItem item;
+        item.Description = names[i];
+        item.ImageIndex = (itemImage && !withObjects) ? itemImage(i) : imageIndex;
+        if (withObjects) {
+            QObject* object = objects.value(i);
+            item.Value = object ? QVariant::fromValue(object) : QVariant();
+        } else {
+            item.Value = box->count();
+        }
+        box->AddImageItem(item);
+    }
+    if (box->count() == 0)
+        box->setCurrentIndex(-1);
+    else if (former >= 0 && former < box->count())
+        box->setCurrentIndex(former);
+    else
+        box->setCurrentIndex(0);
+}
+
+QObject* GetImageComboObject(const TcxImageComboBox* box)
+{
+    if (!box || box->currentIndex() < 0)
+        return nullptr;
+    const QVariant v = box->itemData(box->currentIndex());
+    return v.isNull() ? nullptr : v.value<QObject*>();
+}
+
+// --- radio and check groups
+
+TcxRadioGroup::TcxRadioGroup(QWidget* parent, const QString& name, const QString& caption)
+    : QGroupBox(caption, parent), FGroup(new QButtonGroup(this))
+{
+    setObjectName(name);
+    new QGridLayout(this);
+    connect(FGroup, &QButtonGroup::idClicked, this, [this] {
+        EditValueChanged();
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+void TcxRadioGroup::SetItems(const QStringList& captions)
+{
+    qDeleteAll(FButtons);
+    FButtons.clear();
+    FCaptions = captions;
+    FGroup->setExclusive(Exclusive());
+    for (int i = 0; i < captions.size(); ++i) {
+        QAbstractButton* b = Exclusive() ? static_cast<QAbstractButton*>(new QRadioButton(captions[i], this))
+                                         : static_cast<QAbstractButton*>(new QCheckBox(captions[i], this));
+        FGroup->addButton(b, i);
+        FButtons.append(b);
+    }
+    Relayout();
+}
+
+void TcxRadioGroup::Relayout()
+{
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const int columns = std::max(1, FColumns);
+    const int rows = (int(FButtons.size()) + columns - 1) / columns;
+    for (int i = 0; i < FButtons.size(); ++i)
+        grid->addWidget(FButtons[i], rows ? i % rows : 0, rows ? i / rows : 0);
+}
+
+void TcxRadioGroup::SetColumns(int columns)
+{
+    FColumns = columns;
+    Relayout();
+}
+
+int TcxRadioGroup::ItemIndex() const
+{
+    return FGroup->checkedId();
+}
+
+void TcxRadioGroup::SetItemIndex(int index)
+{
+    if (index >= 0 && index < FButtons.size()) {
+        FButtons[index]->setChecked(true);
+    } else if (QAbstractButton* b = FGroup->checkedButton()) {
+        FGroup->setExclusive(false);
+        b->setChecked(false);
+        FGroup->setExclusive(Exclusive());
+    }
+}
+
+QAbstractButton* TcxRadioGroup::ItemButton(int index) const
+{
+    return FButtons.value(index);
+}
+
+TcxCheckGroup::TcxCheckGroup(QWidget* parent, const QString& name, const QString& caption)
+    : TcxRadioGroup(parent, name, caption)
+{
+}
+
+bool TcxCheckGroup::Checked(int index) const
+{
+    QAbstractButton* b = ItemButton(index);
+    return b && b->isChecked();
+}
+
+void TcxCheckGroup::SetChecked(int index, bool value)
+{
+    if (QAbstractButton* b = ItemButton(index))
+        b->setChecked(value);
+}
+
+QVariant TcxCheckGroup::EditValue() const
+{
+    QVariantList ticked;
+    for (int i = 0; i < FButtons.size(); ++i)
+        if (FButtons[i]->isChecked())
+            ticked.append(i);
+    return ticked;
+}
+
+void TcxCheckGroup::SetEditValue(const QVariant& value)
+{
+    const QVariantList ticked = value.toList();
+    for (int i = 0; i < FButtons.size(); ++i)
+        FButtons[i]->setChecked(ticked.contains(QVariant(i)));
+}
+
+} // namespace harlock

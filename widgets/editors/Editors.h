@@ -1,0 +1,321 @@
+#pragma once
+// Value editors used standalone, bound to a dataset field and inside cells. Every editor
+// answers its value through TEditValue: a null QVariant is NULL.
+
+#include "widgets/core/ImageLists.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QPushButton;
+
+namespace harlock {
+
+// The value side every editor of the layer shares (the factory, the cells and the
+// data-aware link talk to editors through it).
+class TEditValue {
+public:
+    virtual ~TEditValue() = default;
+    virtual QVariant EditValue() const = 0;
+    // Sets the value without calling OnEditValueChanged.
+    virtual void SetEditValue(const QVariant& value) = 0;
+    virtual void SetEditReadOnly(bool value) = 0;
+    // Called after the user changed the value.
+    std::function<void()> OnEditValueChanged;
+
+protected:
+    void EditValueChanged()
+    {
+        if (OnEditValueChanged)
+            OnEditValueChanged();
+    }
+};
+
+// The editor found behind a widget, or nullptr.
+TEditValue* EditValueOf(QWidget* widget);
+
+class TcxTextEdit : public QLineEdit, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxTextEdit")
+    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(bool AutoSelect MEMBER FAutoSelect)
+
+public:
+    explicit TcxTextEdit(QWidget* parent = nullptr, const QString& name = {});
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+    void SetEditReadOnly(bool value) override { setReadOnly(value); }
+    bool FAutoSelect = true;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// A text edit with buttons at its end (file, folder and BLOB edits); OnButtonClick gets
+// the button's index.
+class TcxButtonEdit : public TcxTextEdit {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxButtonEdit")
+
+public:
+    explicit TcxButtonEdit(QWidget* parent = nullptr, const QString& name = {});
+    QAction* AddButton(const QIcon& icon, const QString& hint = {});
+    int ButtonCount() const { return int(FButtons.size()); }
+    QAction* Button(int index) const { return FButtons.value(index); }
+    std::function<void(TcxButtonEdit*, int buttonIndex)> OnButtonClick;
+
+private:
+    QList<QAction*> FButtons;
+};
+
+class TcxMemo : public QPlainTextEdit, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxMemo")
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+
+public:
+    explicit TcxMemo(QWidget* parent = nullptr, const QString& name = {});
+    QVariant EditValue() const override { return toPlainText(); }
+    void SetEditValue(const QVariant& value) override;
+    void SetEditReadOnly(bool value) override { setReadOnly(value); }
+    // Enter and Tab type into the text when on, else they go to the dialog.
+    bool WantReturns = true;
+    bool WantTabs = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A spin edit for whole or float values with bounds (both 0: none), a step and a large
+// step (PageUp/PageDown). With UseCtrlInc the value steps on Ctrl+Up/Down only; plain
+// Up/Down are left to the container. Typed text of a whole-number editor is replaced by
+// the number it reads as. An empty text is NULL.
+class TcxSpinEdit : public QAbstractSpinBox, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxSpinEdit")
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(double MinValue READ MinValue WRITE SetMinValue)
+    Q_PROPERTY(double MaxValue READ MaxValue WRITE SetMaxValue)
+    Q_PROPERTY(double Increment MEMBER FIncrement)
+    Q_PROPERTY(double LargeIncrement MEMBER FLargeIncrement)
+    Q_PROPERTY(bool UseCtrlIncrement MEMBER FUseCtrlIncrement)
+    Q_PROPERTY(bool FloatValue READ FloatValue WRITE SetFloatValue)
+
+public:
+    explicit TcxSpinEdit(QWidget* parent = nullptr, const QString& name = {});
+
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+    void SetEditReadOnly(bool value) override { setReadOnly(value); }
+
+    double MinValue() const { return FMin; }
+    void SetMinValue(double v);
+    double MaxValue() const { return FMax; }
+    void SetMaxValue(double v);
+    bool HasBounds() const { return FMin != 0 || FMax != 0; }
+    bool FloatValue() const { return FFloat; }
+    void SetFloatValue(bool v);
+    // Null (empty) or the value.
+    bool IsNull() const;
+    double Value() const;
+    void SetValue(double v);
+
+    double FIncrement = 1;
+    double FLargeIncrement = 10;
+    bool FUseCtrlIncrement = false;
+
+    void stepBy(int steps) override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    double Clamp(double v) const;
+    QString Format(double v) const;
+    void Step(double delta);
+    double FMin = 0, FMax = 0;
+    bool FFloat = false;
+};
+
+// Date or date-time edit: time shown only for date-times; the popup calendar has
+// "Today", "Clear" and "Now" (Now only for date-times). Clear (or Delete on the whole
+// text) makes the value NULL.
+class TcxDateEdit : public QDateTimeEdit, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxDateEdit")
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(bool ShowTime READ ShowTime WRITE SetShowTime)
+
+public:
+    explicit TcxDateEdit(QWidget* parent = nullptr, const QString& name = {});
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+    void SetEditReadOnly(bool value) override { setReadOnly(value); }
+    bool ShowTime() const { return FShowTime; }
+    void SetShowTime(bool value);
+    bool IsNull() const;
+    void Clear();
+    void Today();
+    void Now();
+    // The popup's buttons as a caller or a test presses them.
+    QPushButton* PopupButton(const QString& caption) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void AddPopupButtons();
+    void Emit();
+    bool FShowTime = false;
+    bool FSetting = false;
+};
+
+// Check box; with AllowGrayed the third (grayed) state is a value of its own: NULL.
+class TcxCheckBox : public QCheckBox, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxCheckBox")
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(bool AllowGrayed READ isTristate WRITE setTristate)
+
+public:
+    explicit TcxCheckBox(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
+    // true/false; NULL for the grayed state (an unticked box when grayed is not allowed).
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+    void SetEditReadOnly(bool value) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool FReadOnly = false;
+};
+
+// One item of an image combo box: description, picture and value (a position or an object).
+struct TImageComboItem {
+    QString Description;
+    int ImageIndex = -1;
+    QVariant Value;
+};
+
+// Combo box: a fixed list (DropDownListStyle) or an editable one, with items that carry
+// objects. Its value is the text for an editable list, the item index for a fixed one.
+class TcxComboBox : public QComboBox, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxComboBox")
+    Q_PROPERTY(QString Text READ currentText WRITE setCurrentText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(int ItemIndex READ currentIndex WRITE setCurrentIndex)
+    Q_PROPERTY(int DropDownRows READ maxVisibleItems WRITE setMaxVisibleItems)
+
+public:
+    explicit TcxComboBox(QWidget* parent = nullptr, const QString& name = {}, bool fixedList = true);
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+    void SetEditReadOnly(bool value) override;
+    QObject* ItemObject(int index) const;
+    void AddItemObject(const QString& text, QObject* object);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool FReadOnly = false;
+};
+
+// Image combo box: items with description, picture and value; the editor's value is the
+// selected item's value (NULL for none).
+class TcxImageComboBox : public TcxComboBox {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxImageComboBox")
+
+public:
+    explicit TcxImageComboBox(QWidget* parent = nullptr, const QString& name = {});
+    void SetImages(TImageList* images) { FImages = images; }
+    TImageList* Images() const { return FImages; }
+    int AddImageItem(const TImageComboItem& item);
+    TImageComboItem ImageItem(int index) const;
+    int IndexOfValue(const QVariant& value) const;
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+
+private:
+    QPointer<TImageList> FImages;
+};
+
+// Fills an image combo box from names, keeping the selection, with its change
+// notifications silenced: the description is the name, the picture `imageIndex` (or the
+// object's own when useItemImages gives one through `itemImage`), the value the item's
+// position or, with objects, the object (nullptr stays NULL).
+void FillImageComboBox(TcxImageComboBox* box, const QStringList& names, int imageIndex, bool clear = true,
+                       const QList<QObject*>& objects = {}, std::function<int(int)> itemImage = {});
+// The object stored as the selected item's value (nullptr for none or NULL).
+QObject* GetImageComboObject(const TcxImageComboBox* box);
+
+// Radio group: captions in columns; its value is the item index (-1: none).
+class TcxRadioGroup : public QGroupBox, public TEditValue {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxRadioGroup")
+    Q_PROPERTY(QString Caption READ title WRITE setTitle)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+    Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
+
+public:
+    explicit TcxRadioGroup(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
+    void SetItems(const QStringList& captions);
+    QStringList Items() const { return FCaptions; }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    int Columns() const { return FColumns; }
+    void SetColumns(int columns);
+    QAbstractButton* ItemButton(int index) const;
+    QVariant EditValue() const override { return ItemIndex(); }
+    void SetEditValue(const QVariant& value) override { SetItemIndex(value.isNull() ? -1 : value.toInt()); }
+    void SetEditReadOnly(bool value) override { setEnabled(!value); }
+    std::function<void(TcxRadioGroup*)> OnChange;
+
+protected:
+    virtual bool Exclusive() const { return true; }
+    void Relayout();
+    QStringList FCaptions;
+    QList<QAbstractButton*> FButtons;
+    QButtonGroup* FGroup;
+    int FColumns = 1;
+};
+
+// Check group: its value is the list of the ticked item indexes.
+class TcxCheckGroup : public TcxRadioGroup {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxCheckGroup")
+
+public:
+    explicit TcxCheckGroup(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
+    bool Checked(int index) const;
+    void SetChecked(int index, bool value);
+    QVariant EditValue() const override;
+    void SetEditValue(const QVariant& value) override;
+
+protected:
+    bool Exclusive() const override { return false; }
+};
+
+} // namespace harlock

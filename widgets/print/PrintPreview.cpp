@@ -1,0 +1,360 @@
+#include "widgets/print/PrintPreview.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace harlock {
+
+QString ExpandPageTitle(const QString& text, int page, int pageCount)
+{
+    QString out = text;
+    out.replace(QStringLiteral("#PAGE"), QString::number(page));
+    out.replace(QStringLiteral("#PCOUNT"), QString::number(pageCount));
+    return out;
+}
+
+namespace {
+
+QFont PrintFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(8);
+    return f;
+}
+
+// The part of the page left for the document between the header and the footer line.
+QRect DocumentBody(QPainter& painter, const QRect& page, const TPageTitles& titles)
+{
+    const int line = QFontMetrics(PrintFont(), painter.device()).height();
+    QRect body = page;
+    if (!titles.Header.isEmpty())
+        body.setTop(body.top() + line * 2);
+    if (!titles.Footer.isEmpty())
+        body.setBottom(body.bottom() - line * 2);
+    return body;
+}
+
+void PaintTitles(QPainter& painter, const QRect& page, const TPageTitles& titles, int number, int count)
+{
+    painter.save();
+    painter.setFont(PrintFont());
+    painter.setPen(Qt::black);
+    const int line = painter.fontMetrics().height();
+    if (!titles.Header.isEmpty())
+        painter.drawText(QRect(page.left(), page.top(), page.width(), line),
+                         titles.HeaderAlignment | Qt::AlignVCenter, ExpandPageTitle(titles.Header, number, count));
+    if (!titles.Footer.isEmpty())
+        painter.drawText(QRect(page.left(), page.bottom() - line, page.width(), line),
+                         titles.FooterAlignment | Qt::AlignVCenter, ExpandPageTitle(titles.Footer, number, count));
+    painter.restore();
+}
+
+} // namespace
+
+int PrintDocument(TPrintDocument& document, QPrinter& printer, int first, int last)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QRect body = DocumentBody(painter, page, document.Titles);
+    document.Layout(painter, body);
+    const int count = document.PageCount();
+    const int from = first < 0 ? 0 : std::min(first, count - 1);
+    const int to = last < 0 ? count - 1 : std::min(last, count - 1);
+    int printed = 0;
+    for (int p = from; p <= to; ++p) {
+        if (printed > 0)
+            printer.newPage();
+        document.PaintPage(painter, p, body);
+        PaintTitles(painter, page, document.Titles, p + 1, count);
+        ++printed;
+    }
+    painter.end();
+    return printed;
+}
+
+int PrintDocumentToPdf(TPrintDocument& document, const QString& fileName, QPageSize::PageSizeId size,
+                       QPageLayout::Orientation orientation)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setPageSize(QPageSize(size));
+    printer.setPageOrientation(orientation);
+    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    return PrintDocument(document, printer);
+}
+
+// --- table report
+
+void TTablePrintDocument::Layout(QPainter& painter, const QRect& body)
+{
+    FPages.clear();
+    FWidths.clear();
+    const QFontMetrics fm(PrintFont(), painter.device());
+    FRowHeight = fm.height() + fm.height() / 3;
+    QFont bold = PrintFont();
+    bold.setBold(true);
+    bold.setPointSizeF(11);
+    FTitleHeight = Title.isEmpty() ? 0 : QFontMetrics(bold, painter.device()).height() * 2;
+    const int rows = RowCount ? RowCount() : 0;
+    const int pad = fm.horizontalAdvance(QStringLiteral("00"));
+    for (int c = 0; c < Columns.size(); ++c) {
+        int w = 0;
+        if (size_t(c) < ColumnChars.size() && ColumnChars[size_t(c)] > 0) {
+            w = fm.horizontalAdvance(QString(ColumnChars[size_t(c)], u'0'));
+        } else {
+            w = fm.horizontalAdvance(Columns[c]);
+            for (int r = 0; r < std::min(rows, 50); ++r)
+                w = std::max(w, fm.horizontalAdvance(Text(r, c)));
+        }
+        FWidths.push_back(std::min(w + pad, body.width()));
+    }
+    FRowsPerPage = std::max(1, (body.height() - FTitleHeight - FRowHeight) / std::max(1, FRowHeight));
+    // Column groups that fit the width; pages go down each group, then over.
+    std::vector<std::pair<int, int>> groups;
+    int start = 0, used = 0;
+    for (int c = 0; c < int(FWidths.size()); ++c) {
+        if (used + FWidths[size_t(c)] > body.width() && c > start) {
+            groups.emplace_back(start, c - 1);
+            start = c;
+            used = 0;
+        }
+        used += FWidths[size_t(c)];
+    }
+    if (!FWidths.empty())
+        groups.emplace_back(start, int(FWidths.size()) - 1);
+    for (const auto& [firstColumn, lastColumn] : groups) {
+        if (rows == 0)
+            FPages.push_back({0, -1, firstColumn, lastColumn});
+        for (int r = 0; r < rows; r += FRowsPerPage)
+            FPages.push_back({r, std::min(rows, r + FRowsPerPage) - 1, firstColumn, lastColumn});
+    }
+}
+
+void TTablePrintDocument::PaintPage(QPainter& painter, int page, const QRect& body)
+{
+    if (page < 0 || size_t(page) >= FPages.size())
+        return;
+    const Page& p = FPages[size_t(page)];
+    painter.save();
+    int y = body.top();
+    if (!Title.isEmpty()) {
+        QFont bold = PrintFont();
+        bold.setBold(true);
+        bold.setPointSizeF(11);
+        painter.setFont(bold);
+        painter.drawText(QRect(body.left(), y, body.width(), FTitleHeight / 2), Qt::AlignLeft | Qt::AlignVCenter, Title);
+        y += FTitleHeight;
+    }
+    painter.setFont(PrintFont());
+    const int pad = painter.fontMetrics().horizontalAdvance(u'0') / 2 + 1;
+    const auto paintRow = [&](int rowY, const std::function<QString(int)>& text, bool header) {
+        int x = body.left();
+        for (int c = p.FirstColumn; c <= p.LastColumn; ++c) {
+            const QRect cell(x, rowY, FWidths[size_t(c)], FRowHeight);
+            if (header)
+                painter.fillRect(cell, QColor(0xE0, 0xE0, 0xE0));
+            painter.setPen(QColor(0x90, 0x90, 0x90));
+            painter.drawRect(cell);
+            painter.setPen(Qt::black);
+            painter.drawText(cell.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(text(c), Qt::ElideRight, cell.width() - 2 * pad));
+            x += FWidths[size_t(c)];
+        }
+    };
+    paintRow(y, [this](int c) { return Columns[c]; }, true);
+    y += FRowHeight;
+    for (int r = p.FirstRow; r <= p.LastRow; ++r, y += FRowHeight)
+        paintRow(y, [this, r](int c) { return Text(r, c); }, false);
+    painter.restore();
+}
+
+// --- preview
+
+TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(parent), FPrinter(QPrinter::HighResolution)
+{
+    setObjectName(name);
+    FPrinter.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    const char* icons[] = {"go-first", "go-previous", "go-next", "go-last"};
+    const char* hints[] = {"First Page", "Previous Page", "Next Page", "Last Page"};
+    for (int i = 0; i < 4; ++i) {
+        FNav[i] = new QToolButton(this);
+        const QIcon icon = QIcon::fromTheme(QLatin1String(icons[i]));
+        const char* marks[] = {"|<", "<", ">", ">|"};
+        if (icon.isNull())
+            FNav[i]->setText(QLatin1String(marks[i]));
+        else
+            FNav[i]->setIcon(icon);
+        FNav[i]->setToolTip(QLatin1String(hints[i]));
+        FNav[i]->setAutoRaise(true);
+        if (i == 2) {
+            FPageEdit = new QSpinBox(this);
+            FPageEdit->setObjectName(QStringLiteral("sePage"));
+            FPageEdit->setMinimum(1);
+            FPageCountLabel = new QLabel(this);
+            bar->addWidget(FPageEdit);
+            bar->addWidget(FPageCountLabel);
+        }
+        bar->addWidget(FNav[i]);
+    }
+    connect(FNav[0], &QToolButton::clicked, this, &TPrintPreview::FirstPage);
+    connect(FNav[1], &QToolButton::clicked, this, &TPrintPreview::PriorPage);
+    connect(FNav[2], &QToolButton::clicked, this, &TPrintPreview::NextPage);
+    connect(FNav[3], &QToolButton::clicked, this, &TPrintPreview::LastPage);
+    connect(FPageEdit, &QSpinBox::valueChanged, this, [this](int page) {
+        if (page != PageNumber())
+            SetPageNumber(page);
+    });
+    bar->addSpacing(12);
+    FZoomEdit = new QSpinBox(this);
+    FZoomEdit->setObjectName(QStringLiteral("seZoom"));
+    FZoomEdit->setRange(MinZoom, MaxZoom);
+    FZoomEdit->setSingleStep(ZoomStep);
+    FZoomEdit->setSuffix(QStringLiteral(" %"));
+    FZoomEdit->setValue(FZoom);
+    connect(FZoomEdit, &QSpinBox::valueChanged, this, [this](int zoom) {
+        if (zoom != FZoom)
+            SetZoom(zoom);
+    });
+    bar->addWidget(FZoomEdit);
+    bar->addStretch();
+    layout->addLayout(bar);
+    FPreview = new QPrintPreviewWidget(&FPrinter, this);
+    FPreview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    FPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    layout->addWidget(FPreview, 1);
+    connect(FPreview, &QPrintPreviewWidget::paintRequested, this, &TPrintPreview::Paint);
+    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, &TPrintPreview::UpdateControls);
+    SetZoom(FZoom);
+    UpdateControls();
+}
+
+TPrintPreview::~TPrintPreview() = default;
+
+void TPrintPreview::SetDocument(TPrintDocument* document)
+{
+    FDocument = document;
+    UpdatePreview();
+}
+
+void TPrintPreview::UpdatePreview()
+{
+    FPreview->updatePreview();
+    UpdateControls();
+}
+
+void TPrintPreview::Paint(QPrinter* printer)
+{
+    if (FDocument)
+        PrintDocument(*FDocument, *printer);
+}
+
+bool TPrintPreview::SetZoom(int percent)
+{
+    const int clamped = std::clamp(percent, int(MinZoom), int(MaxZoom));
+    FZoom = clamped;
+    FPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    FPreview->setZoomFactor(clamped / 100.0);
+    {
+        const QSignalBlocker block(FZoomEdit);
+        FZoomEdit->setValue(clamped);
+    }
+    if (clamped != percent) {
+        if (OnBeep)
+            OnBeep();
+        else
+            QApplication::beep();
+        return false;
+    }
+    return true;
+}
+
+int TPrintPreview::PageNumber() const
+{
+    return FPreview->currentPage();
+}
+
+int TPrintPreview::PageCount() const
+{
+    return FPreview->pageCount();
+}
+
+void TPrintPreview::SetPageNumber(int page)
+{
+    if (PageCount() == 0)
+        return;
+    FPreview->setCurrentPage(std::clamp(page, 1, PageCount()));
+    UpdateControls();
+}
+
+void TPrintPreview::UpdateControls()
+{
+    const int count = PageCount();
+    const bool several = count > 1;
+    {
+        const QSignalBlocker block(FPageEdit);
+        FPageEdit->setMaximum(std::max(1, count));
+        FPageEdit->setValue(std::max(1, PageNumber()));
+    }
+    FPageEdit->setEnabled(several);
+    FPageCountLabel->setText(QStringLiteral("of %1").arg(count));
+    FNav[0]->setEnabled(several && CanPrior());
+    FNav[1]->setEnabled(several && CanPrior());
+    FNav[2]->setEnabled(several && CanNext());
+    FNav[3]->setEnabled(several && CanNext());
+}
+
+int TPrintPreview::PrintToPdf(const QString& fileName)
+{
+    if (!FDocument)
+        return 0;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(fileName);
+    pdf.setPageLayout(FPrinter.pageLayout());
+    return PrintDocument(*FDocument, pdf);
+}
+
+void TPrintPreview::PrintAll()
+{
+    if (!FDocument)
+        return;
+    QPrintDialog dialog(&FPrinter, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintDocument(*FDocument, FPrinter);
+}
+
+void TPrintPreview::PrintPage()
+{
+    if (!FDocument)
+        return;
+    QPrintDialog dialog(&FPrinter, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintDocument(*FDocument, FPrinter, PageNumber() - 1, PageNumber() - 1);
+}
+
+void TPrintPreview::PageSetup()
+{
+    QPageSetupDialog dialog(&FPrinter, this);
+    if (dialog.exec() == QDialog::Accepted)
+        UpdatePreview();
+}
+
+} // namespace harlock

@@ -1,0 +1,145 @@
+#pragma once
+// Printing: documents that lay themselves out on pages, a table report (columns across
+// pages, the column header and title repeated, page headers and footers with #PAGE and
+// #PCOUNT), and the preview with zoom limits and page navigation, printing to a printer
+// or a PDF file.
+
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QPrintPreviewWidget;
+class QToolButton;
+class QSpinBox;
+class QLabel;
+
+namespace harlock {
+
+// Page headers and footers: each a text with its alignment; "#PAGE" and "#PCOUNT" become
+// the page number and the page count.
+struct TPageTitles {
+    QString Header;
+    Qt::Alignment HeaderAlignment = Qt::AlignHCenter;
+    QString Footer = QStringLiteral("Page #PAGE of #PCOUNT");
+    Qt::Alignment FooterAlignment = Qt::AlignRight;
+};
+
+QString ExpandPageTitle(const QString& text, int page, int pageCount);
+
+// A printable document. Layout is called with the printer's page body (in device pixels)
+// before painting; pages count from 0.
+class TPrintDocument {
+public:
+    virtual ~TPrintDocument() = default;
+    virtual void Layout(QPainter& painter, const QRect& body) = 0;
+    virtual int PageCount() const = 0;
+    virtual void PaintPage(QPainter& painter, int page, const QRect& body) = 0;
+    TPageTitles Titles;
+};
+
+// Lays out and paints a document on the printer (a PDF when the printer's output file is
+// set): headers and footers on every page. Answers the number of pages printed; `first`
+// and `last` (0-based, inclusive; -1 = all) choose a range.
+int PrintDocument(TPrintDocument& document, QPrinter& printer, int first = -1, int last = -1);
+// Prints to a PDF file with the page size and orientation given.
+int PrintDocumentToPdf(TPrintDocument& document, const QString& fileName,
+                       QPageSize::PageSizeId size = QPageSize::A4,
+                       QPageLayout::Orientation orientation = QPageLayout::Portrait);
+
+// A table: a title, column captions and the cell texts, paginated with the column header
+// repeated on every page; columns that do not fit the page width go on following pages.
+class TTablePrintDocument : public TPrintDocument {
+public:
+    QString Title;
+    QStringList Columns;
+    // Relative widths in characters (0: measured from the header and the first rows).
+    std::vector<int> ColumnChars;
+    std::function<int()> RowCount;
+    std::function<QString(int row, int column)> Text;
+
+    void Layout(QPainter& painter, const QRect& body) override;
+    int PageCount() const override { return int(FPages.size()); }
+    void PaintPage(QPainter& painter, int page, const QRect& body) override;
+    int RowsPerPage() const { return FRowsPerPage; }
+
+private:
+    struct Page {
+        int FirstRow, LastRow; // inclusive
+        int FirstColumn, LastColumn;
+    };
+    std::vector<Page> FPages;
+    std::vector<int> FWidths;
+    int FRowHeight = 0, FRowsPerPage = 0, FTitleHeight = 0;
+};
+
+// The preview: the pages of a document at a zoom of 5–1000 % (steps of 10, starting at
+// 50), one page at a time with first/previous/next/last, printing to the chosen printer
+// or to a PDF file. Out-of-range zooms are clamped with a beep.
+class TPrintPreview : public QWidget {
+    Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TPrintPreview")
+    Q_PROPERTY(int Zoom READ Zoom WRITE SetZoom)
+    Q_PROPERTY(int PageNumber READ PageNumber WRITE SetPageNumber)
+
+public:
+    static constexpr int MinZoom = 5;
+    static constexpr int MaxZoom = 1000;
+    static constexpr int ZoomStep = 10;
+
+    explicit TPrintPreview(QWidget* parent = nullptr, const QString& name = {});
+    ~TPrintPreview() override;
+
+    void SetDocument(TPrintDocument* document);
+    TPrintDocument* Document() const { return FDocument; }
+    QPrinter& Printer() { return FPrinter; }
+    // Rebuilds the pages after the document or the page setup changed.
+    void UpdatePreview();
+
+    int Zoom() const { return FZoom; }
+    // Answers false (and beeps) when the zoom was out of range and clamped.
+    bool SetZoom(int percent);
+    void ZoomIn() { SetZoom(FZoom + ZoomStep); }
+    void ZoomOut() { SetZoom(FZoom - ZoomStep); }
+    // 1-based.
+    int PageNumber() const;
+    void SetPageNumber(int page);
+    int PageCount() const;
+    void FirstPage() { SetPageNumber(1); }
+    void PriorPage() { SetPageNumber(PageNumber() - 1); }
+    void NextPage() { SetPageNumber(PageNumber() + 1); }
+    void LastPage() { SetPageNumber(PageCount()); }
+    bool CanPrior() const { return PageNumber() > 1; }
+    bool CanNext() const { return PageNumber() < PageCount(); }
+
+    int PrintToPdf(const QString& fileName);
+    // The print dialog, then every page or the current one on the printer chosen.
+    void PrintAll();
+    void PrintPage();
+    void PageSetup();
+
+    QPrintPreviewWidget* PreviewWidget() const { return FPreview; }
+    QSpinBox* PageEdit() const { return FPageEdit; }
+    QToolButton* NavigationButton(int index) const { return FNav[index]; } // first, prior, next, last
+
+    std::function<void()> OnBeep;
+
+private:
+    void Paint(QPrinter* printer);
+    void UpdateControls();
+    QPrinter FPrinter;
+    TPrintDocument* FDocument = nullptr;
+    QPrintPreviewWidget* FPreview;
+    QSpinBox* FPageEdit;
+    QLabel* FPageCountLabel;
+    QSpinBox* FZoomEdit;
+    QToolButton* FNav[4];
+    int FZoom = 50;
+};
+
+} // namespace harlock
