@@ -282,10 +282,15 @@ void TExplorerObject::InitFromObject(QObject* object)
         CaptionSuffix = QString::fromUtf8(named->GetNameSuffix(false));
         OwnerName = QString::fromUtf8(named->NameSpace());
     }
-    if (auto* item = qobject_cast<TMetaItem*>(object))
-        Database = qobject_cast<TManagerDatabase*>(item->GetDatabase());
-    else
-        Database = nullptr;
+    Database = nullptr;
+    // Items of sub-collections reach their database through their owners.
+    for (QObject* owner = object; owner && !Database;) {
+        auto* item = qobject_cast<TMetaItem*>(owner);
+        if (!item)
+            break;
+        Database = AsManagerDatabase(item->GetDatabase());
+        owner = item->GetOwnerObject();
+    }
     VersionState = 0;
 }
 

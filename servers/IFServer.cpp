@@ -27,6 +27,7 @@
 #include "ibmodel/IBViews.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "metamodel/servers/SSHFwd.h"
+#include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "settings/IBOptions.h"
@@ -141,10 +142,21 @@ TMetaNamedItem* FindIn(TRefreshableMetaCollection* collection, const QString& na
     if (!collection)
         return nullptr;
     const QByteArray n = name.toUtf8();
-    if (auto* items = qobject_cast<TMetaItemsCollection*>(collection))
-        return items->FindByName(n, itemType);
-    if (auto* list = qobject_cast<TIFList*>(collection))
-        return list->FindItem(n, {}, itemType);
+    TMetaNamedItem* found = nullptr;
+    auto* items = qobject_cast<TMetaItemsCollection*>(collection);
+    auto* list = qobject_cast<TIFList*>(collection);
+    if (items)
+        found = items->FindByName(n, itemType);
+    else if (list)
+        found = list->FindItem(n, {}, itemType);
+    if (found || itemType <= 0)
+        return found;
+    // Constraints share one collection; their type tells them apart.
+    TMetaNamedItem* any = items ? items->FindByName(n, -1) : list ? list->FindItem(n, {}, -1) : nullptr;
+    if (auto* constraint = qobject_cast<TIFConstraint*>(any))
+        return int32_t(constraint->GetConstraintType()) == itemType ? any : nullptr;
+    if (auto* entry = qobject_cast<TIFConstraintItem*>(any))
+        return int32_t(entry->GetConstraintType()) == itemType ? any : nullptr;
     return nullptr;
 }
 
@@ -754,8 +766,48 @@ void TIFServer::SetupRepository(TMetaRepository* repository) const
     });
 }
 
+namespace {
+// A clear "Password" that an old store left beside a registration is taken
+// over when the registration has none; the next save leaves it out.
+void TakeOldClearPasswords(TIFRepository* repository, const QString& key)
+{
+    TRegistry registry;
+    for (const char* folder : {"Databases", "Hosts"}) {
+        const QString base = key + QLatin1Char('\\') + QLatin1String(folder);
+        registry.CloseKey();
+        if (!registry.OpenKeyReadOnly(base))
+            continue;
+        const QStringList entries = registry.GetKeyNames();
+        for (const QString& entry : entries) {
+            registry.CloseKey();
+            if (!registry.OpenKeyReadOnly(base + QLatin1Char('\\') + entry) ||
+                !registry.ValueExists(QStringLiteral("Password")))
+                continue;
+            const QByteArray password = registry.ReadString(QStringLiteral("Password"));
+            if (folder[0] == 'D') {
+                TIFDatabase* database =
+                    repository->GetDatabases()->FindByAlias(registry.ReadString(QStringLiteral("Alias")));
+                if (database && database->GetPassword().isEmpty())
+                    database->SetPassword(password);
+            } else {
+                TIFHosts* hosts = repository->GetIFHosts();
+                const QByteArray name = registry.ReadString(QStringLiteral("Name"));
+                for (int32_t i = 0; hosts && i < hosts->Count(); ++i)
+                    if (TIFHost* host = hosts->GetItem(i);
+                        host->GetName() == name && host->GetPassword().isEmpty())
+                        host->SetPassword(QString::fromUtf8(password));
+            }
+        }
+    }
+}
+} // namespace
+
 void TIFServer::AfterRepositoryLoaded(TMetaRepository* repository) const
 {
+    if (auto* ifRepository = qobject_cast<TIFRepository*>(repository))
+        TakeOldClearPasswords(ifRepository, repository->GetRegistryKey().isEmpty()
+                                                ? GetRepositoryKey()
+                                                : repository->GetRegistryKey());
     TBaseServer::AfterRepositoryLoaded(repository);
     SSHInitEngine(QStringLiteral("HKEY_CURRENT_USER"), GetSSHKey());
     auto* ifRepository = qobject_cast<TIFRepository*>(repository);
@@ -991,6 +1043,9 @@ TRefreshableMetaCollection* TIFServer::GetSubObjectCollection(TMetaObject* item,
                                                               int32_t kind) const
 {
     TRefreshableMetaCollection* result = nullptr;
+    // The model fills an object's sub-collections when the object itself is read.
+    if (item && !item->IsRefreshed() && !item->IsNew())
+        item->CheckRefresh();
     if (qobject_cast<TIFContextMetaItem*>(item) && (kind == 128 || kind == 235))
         result = IFSubCollection(item, ifobVariable);
     else if (qobject_cast<TIFProcedure*>(item))
@@ -1134,7 +1189,10 @@ QObject* TIFServer::GetNodeOwnerObject(TExplorerObject* payload) const
             return owner;
     TRefreshableMetaCollection* parents =
         GetAnyCollection(ObjectKindGroup(payload->ParentKind), payload->Database, false);
-    return parents ? FindIn(parents, payload->ParentName, payload->Mark) : nullptr;
+    if (!parents)
+        return nullptr;
+    parents->CheckRefreshNames();
+    return FindIn(parents, payload->ParentName, payload->Mark);
 }
 
 bool TIFServer::IsEntryVisible(QObject* item) const
@@ -1183,6 +1241,8 @@ void TIFServer::ExpandExplorerNode(IExplorerNode* node, TMetaObject* object) con
     auto* item = qobject_cast<TMetaItem*>(object);
     if (!item)
         return;
+    if (!item->IsRefreshed() && !item->IsNew())
+        item->CheckRefresh();
     // The sub-object kinds of the item's class, in model-kind order.
     static const std::pair<TIFDBObject, int32_t> subKinds[] = {
         {ifobField, 43},     {ifobPrimary, 116},     {ifobForeign, 45},
@@ -1270,7 +1330,10 @@ void TIFServer::AddItemNode(IExplorerNode* folder, QObject* item, int32_t kind) 
     auto* named = qobject_cast<TMetaNamedItem*>(item);
     IExplorerNode* child =
         folder->AddChild(named ? QString::fromUtf8(named->GetName()) : QString(), kind);
-    child->SetPayload(TExplorerObject::Create(item));
+    auto payload = TExplorerObject::Create(item);
+    if (!payload->Database && folder->GetPayload())
+        payload->SetDatabase(folder->GetPayload()->Database);
+    child->SetPayload(std::move(payload));
 }
 
 namespace {
