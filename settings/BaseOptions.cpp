@@ -289,6 +289,18 @@ void TBaseAppSettings::Assign(TPersistent* source)
     FirstRun = other->FirstRun;
 }
 
+void TBaseAppSettings::ResetKeyTemplates()
+{
+    FKeyTemplates->Clear();
+    FKeyTemplates->TemplateCase = 0;
+    // The defaults are installed into the store and read back with the
+    // other properties, so that their escapes are decoded like stored ones.
+    if (TKeyTemplates::RegistryKey().startsWith(GetRegistryKey(), Qt::CaseInsensitive)) {
+        FKeyTemplates->RemoveStored();
+        FKeyTemplates->InstallDefaults();
+    }
+}
+
 void TBaseAppSettings::ReadStringHook(QObject* instance, const QByteArray& name, QByteArray& value)
 {
     if (FPreviousReadHook)
@@ -307,9 +319,10 @@ bool TBaseAppSettings::Load()
         FirstRun = !reg.KeyExists(GetRegistryKey());
     }
     if (FirstRun) {
+        // The key templates first: the auto-correction defaults are installed
+        // only below an existing branch.
+        ResetKeyTemplates();
         GetEditor()->AutoCorrection.SetDefaults();
-        FKeyTemplates->Clear();
-        FKeyTemplates->TemplateCase = 0;
     }
     FPreviousReadHook = OnLoadString();
     OnLoadString() = [this](QObject* instance, const QByteArray& name, QByteArray& value) {

@@ -294,6 +294,9 @@ public:
     // The string-read handler of loading: key template values lose their
     // "<~XX~>" escapes.
     void ReadStringHook(QObject* instance, const QByteArray& name, QByteArray& value);
+    // Empties the key templates; when they live below this object's key, the
+    // default templates are written there for the next read.
+    void ResetKeyTemplates();
 
     TBasePreferences* GetPreferences() const { return FPreferences; }
     void SetPreferences(TBasePreferences* value) { AssignInto(FPreferences, value); }

@@ -231,68 +231,52 @@ QByteArray TIBAppSettings::GetViewTriggerName(int32_t type) const
     return GetObjTemplates()->Views.SubItems.Triggers.TriggerName(type);
 }
 
+namespace {
+
+// The member of a template group for a kind code, or an empty value.
+template <class Group, class T, size_t N>
+T MemberAt(const Group& group, T Group::*const (&members)[N], int32_t index, int32_t first = 0)
+{
+    const int32_t at = index - first;
+    return at >= 0 && at < int32_t(N) ? group.*members[at] : T();
+}
+
+// Select, update, insert, delete.
+QByteArray TSUIDTemplates::*const kSUIDNames[] = {
+    &TSUIDTemplates::TableSelectName, &TSUIDTemplates::TableUpdateName,
+    &TSUIDTemplates::TableInsertName, &TSUIDTemplates::TableDeleteName};
+QString TSUIDTemplates::*const kSUIDBodies[] = {&TSUIDTemplates::SelectBody,
+                                                &TSUIDTemplates::UpdateBody,
+                                                &TSUIDTemplates::InsertBody,
+                                                &TSUIDTemplates::DeleteBody};
+// Update, insert, delete (kinds 1-3).
+QByteArray TUIDViewTemplates::*const kUIDNames[] = {&TUIDViewTemplates::TableUpdateName,
+                                                    &TUIDViewTemplates::TableInsertName,
+                                                    &TUIDViewTemplates::TableDeleteName};
+QString TUIDViewTemplates::*const kUIDBodies[] = {&TUIDViewTemplates::UpdateBody,
+                                                  &TUIDViewTemplates::InsertBody,
+                                                  &TUIDViewTemplates::DeleteBody};
+
+} // namespace
+
 QByteArray TIBAppSettings::GetSUIDProcName(int32_t kind) const
 {
-    const TSUIDTemplates& s = GetObjTemplates()->Procedures.SUIDTemplates;
-    switch (kind) {
-    case 0:
-        return s.TableSelectName;
-    case 1:
-        return s.TableUpdateName;
-    case 2:
-        return s.TableInsertName;
-    case 3:
-        return s.TableDeleteName;
-    default:
-        return {};
-    }
+    return MemberAt(GetObjTemplates()->Procedures.SUIDTemplates, kSUIDNames, kind);
 }
 
 QString TIBAppSettings::GetSUIDProcBody(int32_t kind) const
 {
-    const TSUIDTemplates& s = GetObjTemplates()->Procedures.SUIDTemplates;
-    switch (kind) {
-    case 0:
-        return s.SelectBody;
-    case 1:
-        return s.UpdateBody;
-    case 2:
-        return s.InsertBody;
-    case 3:
-        return s.DeleteBody;
-    default:
-        return {};
-    }
+    return MemberAt(GetObjTemplates()->Procedures.SUIDTemplates, kSUIDBodies, kind);
 }
 
 QByteArray TIBAppSettings::GetUIDViewTriggerName(int32_t kind) const
 {
-    const TUIDViewTemplates& u = GetObjTemplates()->Views.UIDTemplates;
-    switch (kind) {
-    case 1:
-        return u.TableUpdateName;
-    case 2:
-        return u.TableInsertName;
-    case 3:
-        return u.TableDeleteName;
-    default:
-        return {};
-    }
+    return MemberAt(GetObjTemplates()->Views.UIDTemplates, kUIDNames, kind, 1);
 }
 
 QString TIBAppSettings::GetUIDViewTriggerBody(int32_t kind) const
 {
-    const TUIDViewTemplates& u = GetObjTemplates()->Views.UIDTemplates;
-    switch (kind) {
-    case 1:
-        return u.UpdateBody;
-    case 2:
-        return u.InsertBody;
-    case 3:
-        return u.DeleteBody;
-    default:
-        return {};
-    }
+    return MemberAt(GetObjTemplates()->Views.UIDTemplates, kUIDBodies, kind, 1);
 }
 
 QByteArray TIBAppSettings::GetAutoIncGeneratorName() const

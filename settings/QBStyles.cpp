@@ -6,6 +6,16 @@ namespace {
 
 constexpr TColor clBtnFaceColor = int32_t(0x8000000F);
 
+// Stores a changed value and reports the change.
+template <class T, class F>
+void Store(T& field, T value, F changed)
+{
+    if (field != value) {
+        field = value;
+        changed();
+    }
+}
+
 const TColor kPaletteDefaults[TQBPalette::qpcCount] = {
     clBtnFaceColor,        // ActiveCondition
     clBlack,               // ConditionText
@@ -81,26 +91,17 @@ void TQBObjectStyle::Changed()
 
 void TQBObjectStyle::SetBorderKind(TQBBorderKind value)
 {
-    if (FBorderKind != value) {
-        FBorderKind = value;
-        Changed();
-    }
+    Store(FBorderKind, value, [this] { Changed(); });
 }
 
 void TQBObjectStyle::SetFlat(bool value)
 {
-    if (FFlat != value) {
-        FFlat = value;
-        Changed();
-    }
+    Store(FFlat, value, [this] { Changed(); });
 }
 
 void TQBObjectStyle::SetFlatButtons(bool value)
 {
-    if (FFlatButtons != value) {
-        FFlatButtons = value;
-        Changed();
-    }
+    Store(FFlatButtons, value, [this] { Changed(); });
 }
 
 void TQBObjectStyle::Assign(TPersistent* source)
@@ -129,10 +130,7 @@ void TQBStyle::Changed()
 
 void TQBStyle::SetButtonStyle(TQBButtonStyle value)
 {
-    if (FButtonStyle != value) {
-        FButtonStyle = value;
-        Changed();
-    }
+    Store(FButtonStyle, value, [this] { Changed(); });
 }
 
 void TQBStyle::SetObjectStyle(TQBObjectStyle* value)
@@ -143,18 +141,12 @@ void TQBStyle::SetObjectStyle(TQBObjectStyle* value)
 
 void TQBStyle::SetTableStyle(TQBTableStyle value)
 {
-    if (FTableStyle != value) {
-        FTableStyle = value;
-        Changed();
-    }
+    Store(FTableStyle, value, [this] { Changed(); });
 }
 
 void TQBStyle::SetOldStyleLook(bool value)
 {
-    if (FOldStyleLook != value) {
-        FOldStyleLook = value;
-        Changed();
-    }
+    Store(FOldStyleLook, value, [this] { Changed(); });
 }
 
 void TQBStyle::Assign(TPersistent* source)
@@ -177,26 +169,17 @@ void TQBScriptFormat::Changed()
 
 void TQBScriptFormat::SetKeywordsFormat(TQBFormatMode value)
 {
-    if (FKeywordsFormat != value) {
-        FKeywordsFormat = value;
-        Changed();
-    }
+    Store(FKeywordsFormat, value, [this] { Changed(); });
 }
 
 void TQBScriptFormat::SetFunctionsFormat(TQBFormatMode value)
 {
-    if (FFunctionsFormat != value) {
-        FFunctionsFormat = value;
-        Changed();
-    }
+    Store(FFunctionsFormat, value, [this] { Changed(); });
 }
 
 void TQBScriptFormat::SetAlwaysBracketConditions(bool value)
 {
-    if (FAlwaysBracketConditions != value) {
-        FAlwaysBracketConditions = value;
-        Changed();
-    }
+    Store(FAlwaysBracketConditions, value, [this] { Changed(); });
 }
 
 void TQBScriptFormat::Assign(TPersistent* source)

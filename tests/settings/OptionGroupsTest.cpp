@@ -330,6 +330,11 @@ TEST_F(OptionGroupsTest, TemplatesMakeNamesAndBodies)
     EXPECT_EQ(settings->GetTableSubItemName(11), QByteArray());
     EXPECT_EQ(settings->GetSUIDProcName(2), QByteArray("[OwnerName]_I"));
     EXPECT_EQ(settings->GetUIDViewTriggerName(0), QByteArray());
+    EXPECT_EQ(settings->GetUIDViewTriggerName(1), QByteArray("[OwnerName]_BU"));
+    EXPECT_EQ(settings->GetUIDViewTriggerName(4), QByteArray());
+    EXPECT_TRUE(settings->GetUIDViewTriggerBody(3).contains("BEFORE DELETE"));
+    EXPECT_TRUE(settings->GetSUIDProcBody(0).contains("SUSPEND"));
+    EXPECT_EQ(settings->GetSUIDProcName(4), QByteArray());
     EXPECT_EQ(settings->GetTableNameTemplate(), QByteArray("NEW_TABLE"));
     EXPECT_TRUE(settings->GetBodyTemplate(30).startsWith("BEGIN\r\n"));
 

@@ -78,6 +78,14 @@ TEST_F(SettingsObjectTest, FirstStartKeepsTheDefaults)
     reference->GetGrid()->FillEmptyFormatLists();
     EXPECT_EQ(settings->GetAppearance()->Schemes.Count(), 5);
     EXPECT_EQ(settings->GetAppearance()->GetActiveSchemeIndex(), 0);
+    // The default key templates are installed and read with their escapes decoded.
+    ASSERT_EQ(settings->GetKeyTemplates()->Count(), 37);
+    for (int i = 0; i < settings->GetKeyTemplates()->Count(); ++i)
+        EXPECT_FALSE(settings->GetKeyTemplates()->GetItem(i)->Value.contains("<~0D~>")) << i;
+    reference->SetKeyTemplates(settings->GetKeyTemplates());
+    // So are the auto-correction defaults (read from the store they are installed into).
+    EXPECT_GT(settings->GetEditor()->AutoCorrection.GetCount(), 0);
+    reference->GetEditor()->AutoCorrection.Assign(&settings->GetEditor()->AutoCorrection);
     EXPECT_EQ(DiffLines(PublishedValues(settings.get()), PublishedValues(reference.get())), "");
     EXPECT_NE(PublishedValues(settings.get()), defaults);
 }
