@@ -909,6 +909,43 @@ IExplorerNode* TBaseServer::AddObjectNode(IExplorerNode* parent, const QString& 
     return node;
 }
 
+TMetaItemsCollection* TBaseServer::GetTableFields(TMetaDatabase* database,
+                                                  const QString& tableName) const
+{
+    if (!database)
+        return nullptr;
+    const QString path = BuildExplorerFullPath(database, tableName, 2);
+    for (int32_t group : {1, 30}) {
+        TMetaItemsCollection* collection = GetCollection(group, database, false);
+        if (!collection)
+            continue;
+        collection->CheckRefreshNames();
+        if (auto* table = qobject_cast<TMetaItem*>(collection->FindByName(path.toUtf8(), -1))) {
+            table->CheckRefresh();
+            return GetSubItems(table, 4);
+        }
+    }
+    return nullptr;
+}
+
+void TBaseServer::CollectObjects(TMetaDatabase* database, const QList<int32_t>& kinds,
+                                 QList<QObject*>& list) const
+{
+    list.clear();
+    for (int32_t kind : kinds) {
+        TMetaItemsCollection* collection = GetCollection(ObjectKindGroup(kind), database, false);
+        if (!collection)
+            continue;
+        if (!collection->IsNamesRefreshed())
+            collection->RefreshNames();
+        for (int32_t i = 0; i < collection->Count(); ++i) {
+            auto* item = qobject_cast<TMetaObject*>(collection->GetItem(i));
+            if (item && !item->GetSystem())
+                list.append(item);
+        }
+    }
+}
+
 TMetaObject* TBaseServer::FindItemByPath(int32_t group, TMetaDatabase* database,
                                          const QString& name, const QString& parentName,
                                          const QString& ownerName,

@@ -274,6 +274,11 @@ public:
     IExplorerNode* AddObjectNode(IExplorerNode* parent, const QString& caption,
                                  TMetaDatabase* database, int32_t kind) const;
     virtual void ExpandExplorerNode(IExplorerNode* node, TMetaObject* object) const = 0;
+    // The columns of a table (or view) of the database, or nullptr.
+    TMetaItemsCollection* GetTableFields(TMetaDatabase* database, const QString& tableName) const;
+    // The non-system objects of the node kinds, kind by kind.
+    void CollectObjects(TMetaDatabase* database, const QList<int32_t>& kinds,
+                        QList<QObject*>& list) const;
 
     // Lookups.
     virtual TMetaObject* FindMetaObject(TExplorerObject* payload, TMetaDatabase* database) const = 0;

@@ -202,6 +202,24 @@ TEST_F(LiveExplorer, PayloadsFromObjectsAndVisibility)
     EXPECT_FALSE(Server.CanCreateInNode(&viewColumn));
 }
 
+TEST_F(LiveExplorer, TableFieldsAndCollectedObjects)
+{
+    TMetaItemsCollection* fields = Server.GetTableFields(&Db(), "ORDERS");
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->Count(), 3);
+    TMetaItemsCollection* viewFields = Server.GetTableFields(&Db(), "V_ORDERS");
+    ASSERT_NE(viewFields, nullptr);
+    EXPECT_EQ(viewFields->Count(), 2);
+    EXPECT_EQ(Server.GetTableFields(&Db(), "NO_SUCH"), nullptr);
+    EXPECT_EQ(Server.GetTableFields(nullptr, "ORDERS"), nullptr);
+    QList<QObject*> objects;
+    Server.CollectObjects(&Db(), {2, 59, 36}, objects);
+    QStringList names;
+    for (QObject* object : objects)
+        names << QString::fromUtf8(qobject_cast<TMetaObject*>(object)->GetName());
+    EXPECT_EQ(names.join(','), "CUSTOMERS,ORDERS,GEN_ORDERS");
+}
+
 TEST_F(LiveExplorer, TableNodeGetsItsSubFolders)
 {
     Settings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
