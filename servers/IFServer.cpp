@@ -322,20 +322,14 @@ QString TIFServer::BuildCaption(int32_t kind, int32_t parentKind, const QString&
                                 const QString& suffix, const QString& parentName,
                                 const QString& ownerName, const QString& parentOwnerName) const
 {
-    Q_UNUSED(parentKind);
-    const bool sub = IsSubObjectKind(kind);
-    QString prefix;
-    if (!ownerName.isEmpty())
-        prefix = ownerName + QLatin1Char('.');
-    else if (sub && !parentOwnerName.isEmpty())
-        prefix = parentOwnerName + QLatin1Char('.');
-    if (sub) {
-        const QString parent = prefix + parentName + suffix;
-        return parent.isEmpty() ? name : name + Loc("sTableDlm", " on ") + parent;
-    }
+    // A server user shows no port; a sub-object without any parent part no separator.
     if (kind == 10)
         return name;
-    return prefix + name + suffix;
+    if (IsSubObjectKind(kind) && ownerName.isEmpty() && parentOwnerName.isEmpty() &&
+        parentName.isEmpty() && suffix.isEmpty())
+        return name;
+    return TBaseServer::BuildCaption(kind, parentKind, name, suffix, parentName, ownerName,
+                                     parentOwnerName);
 }
 
 TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int32_t kind,
@@ -1358,6 +1352,18 @@ bool EditsSystemTables(TManagerDatabase* database)
 }
 } // namespace
 
+bool TIFServer::OwnerAllowsChange(TExplorerObject* payload) const
+{
+    QObject* owner = GetNodeOwnerObject(payload);
+    const bool system = SystemOwner(owner);
+    if (payload->Kind == 4)
+        return !system && !qobject_cast<TIFView*>(owner);
+    auto* own = dynamic_cast<TIFExplorerObject*>(payload);
+    if (system || (own && own->SystemObject))
+        return EditsSystemTables(payload->Database);
+    return true;
+}
+
 bool TIFServer::CanModifyNode(IExplorerNode* node) const
 {
     TExplorerObject* payload = NodePayload(node);
@@ -1372,14 +1378,7 @@ bool TIFServer::CanModifyNode(IExplorerNode* node) const
         return true;
     if (In(kind, {194, 201, 366, 367}))
         return EUAEnabled(payload->Database);
-    QObject* owner = GetNodeOwnerObject(payload);
-    const bool system = SystemOwner(owner);
-    if (kind == 4)
-        return !system && !qobject_cast<TIFView*>(owner);
-    auto* own = dynamic_cast<TIFExplorerObject*>(payload);
-    if (system || (own && own->SystemObject))
-        return EditsSystemTables(payload->Database);
-    return true;
+    return OwnerAllowsChange(payload);
 }
 
 bool TIFServer::CanCreateInNode(IExplorerNode* node) const
@@ -1392,14 +1391,7 @@ bool TIFServer::CanCreateInNode(IExplorerNode* node) const
         return false;
     if (In(kind, {194, 201, 366, 367}))
         return EUAEnabled(payload->Database);
-    QObject* owner = GetNodeOwnerObject(payload);
-    const bool system = SystemOwner(owner);
-    if (kind == 4)
-        return !system && !qobject_cast<TIFView*>(owner);
-    auto* own = dynamic_cast<TIFExplorerObject*>(payload);
-    if (system || (own && own->SystemObject))
-        return EditsSystemTables(payload->Database);
-    return true;
+    return OwnerAllowsChange(payload);
 }
 
 bool TIFServer::CanDeleteNode(IExplorerNode* node) const

@@ -163,6 +163,8 @@ public:
 
 private:
     TIFHost* FindPayloadHost(TExplorerObject* payload, bool retryService) const;
+    // The owner rule of editing and creating at a node (system owners, view columns).
+    bool OwnerAllowsChange(TExplorerObject* payload) const;
     void FillFolder(IExplorerNode* folder, TRefreshableMetaCollection* collection,
                     int32_t kind) const;
     void AddItemNode(IExplorerNode* folder, QObject* item, int32_t kind) const;

@@ -199,13 +199,9 @@ TEST_F(Repository, StartUpFillsAliasesAndPingsEveryHostOnce)
     Server.AfterRepositoryLoaded(r.get());
     TIFHosts* hosts = r->GetIFHosts();
     ASSERT_EQ(hosts->Count(), 2);
+    WaitForPings(hosts);
     for (int i = 0; i < hosts->Count(); ++i) {
         TIFHost* host = hosts->GetItem(i);
-        host->WaitForPing();
-        QElapsedTimer timer;
-        timer.start();
-        while (host->IsPinging() && timer.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(host->IsPinging()) << i;
         EXPECT_TRUE(host->HasConnectionError()) << i;
     }

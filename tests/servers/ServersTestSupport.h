@@ -4,7 +4,12 @@
 #include "servers/BaseServer.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
+#include "ibmodel/IBHostMeta.h"
 #include "settings/IBOptions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <QTemporaryDir>
 
@@ -56,6 +61,19 @@ private:
     std::unique_ptr<TServerKindInstaller> FInstaller;
     QByteArray FSavedRegistry;
 };
+
+// Waits until every host's ping thread has ended and reported.
+inline void WaitForPings(TIFHosts* hosts)
+{
+    for (int32_t i = 0; hosts && i < hosts->Count(); ++i) {
+        TIFHost* host = hosts->GetItem(i);
+        host->WaitForPing();
+        QElapsedTimer timer;
+        timer.start();
+        while (host->IsPinging() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
 
 // A tree node of the explorer for tests.
 class TTestNode : public IExplorerNode {

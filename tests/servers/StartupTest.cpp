@@ -8,6 +8,7 @@
 #include "servers/IFServer.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "tests/servers/ServersTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace harlock;
+using harlock::test::WaitForPings;
 
 namespace {
 
@@ -37,17 +39,6 @@ struct Startup : ::testing::Test {
             qunsetenv("HARLOCK_REGISTRY_FILE");
         else
             qputenv("HARLOCK_REGISTRY_FILE", saved);
-    }
-    static void WaitForPings(TIFHosts* hosts)
-    {
-        for (int32_t i = 0; i < hosts->Count(); ++i) {
-            TIFHost* host = hosts->GetItem(i);
-            host->WaitForPing();
-            QElapsedTimer timer;
-            timer.start();
-            while (host->IsPinging() && timer.elapsed() < 30000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
     }
 };
 
