@@ -717,7 +717,7 @@ bool TBaseServer::FilterStoredProperty(QObject* object, const QByteArray& proper
 {
     bool store = true;
     const QByteArray upper = propertyName.toUpper();
-    if (object && object->isWidgetType() == false && qobject_cast<TRegStoringComponent*>(object))
+    if (qobject_cast<TRegStoringComponent*>(object))
         store = upper != "NAME" && upper != "TAG" && upper != "KEYWORDS" && upper != "FUNCTIONS";
     if (store) {
         auto* registration = qobject_cast<TManagerDatabase*>(object);

@@ -657,10 +657,8 @@ QString TIFServer::GetReportDatabaseName() const
 {
     TIBAppSettings* settings = GetAppSettings();
     int32_t number = 0;
-    if (settings) {
-        number = settings->property("ReportDababaseCounter").toInt();
-        settings->setProperty("ReportDababaseCounter", number + 1);
-    }
+    if (settings)
+        number = settings->ReportDababaseCounter++;
     return QStringLiteral("RuvkDatabase_%1").arg(number);
 }
 
@@ -668,10 +666,8 @@ QString TIFServer::GetReportQueryName() const
 {
     TIBAppSettings* settings = GetAppSettings();
     int32_t number = 0;
-    if (settings) {
-        number = settings->property("ReportQueryCounter").toInt();
-        settings->setProperty("ReportQueryCounter", number + 1);
-    }
+    if (settings)
+        number = settings->ReportQueryCounter++;
     return QStringLiteral("RuvkQuery_%1").arg(number);
 }
 
@@ -832,14 +828,6 @@ bool TIFServer::FilterStoredProperty(QObject* object, const QByteArray& property
             return host->StorePasswords;
     }
     return true;
-}
-
-void TIFServer::FillNewDatabaseDefaults(TManagerDatabase* database) const
-{
-    TBaseServer::FillNewDatabaseDefaults(database);
-    auto* db = qobject_cast<TIFDatabase*>(database);
-    if (db)
-        db->setProperty("DetectErroneousObjects", DetectErroneous());
 }
 
 TServerTypes::TServerType TIFServer::ServerTypeOf(int32_t serverKind, double v)

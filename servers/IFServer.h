@@ -112,7 +112,6 @@ public:
     }
     void AfterRepositoryLoaded(TMetaRepository* repository) const override;
     bool FilterStoredProperty(QObject* object, const QByteArray& propertyName) const override;
-    void FillNewDatabaseDefaults(TManagerDatabase* database) const override;
     int32_t GetServerVersionKind(TMetaDatabase* database) const override;
     static TServerTypes::TServerType ServerTypeOf(int32_t serverKind, double version);
     int32_t GetSQLDialect(TMetaDatabase* database) const override;

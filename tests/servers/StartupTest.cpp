@@ -115,6 +115,17 @@ TEST_F(Startup, PublicUserAndClientLibraryWarning)
     EXPECT_TRUE(startup.Server()->CanDeleteNode(&node));
     EXPECT_EQ(startup.Server()->FindMetaObject(node.Payload.get(), nullptr)->GetName(),
               QByteArray("ANNA"));
+    // A user node whose port is the default port finds a host registered with the service.
+    TIFHost* service = startup.Repository()->AddHost();
+    service->SetName("other");
+    service->SetPort("gds_db");
+    service->Users()->Add()->SetName("BOB");
+    auto bob = TExplorerObject::CreateForNode(nullptr, 10, "BOB", "other", {}, {}, "3050", 0);
+    ASSERT_NE(startup.Server()->FindMetaObject(bob.get(), nullptr), nullptr);
+    EXPECT_EQ(startup.Server()->FindMetaObject(bob.get(), nullptr)->GetName(), QByteArray("BOB"));
+    EXPECT_EQ(startup.Server()->GetReportDatabaseName(), "RuvkDatabase_0");
+    EXPECT_EQ(startup.Server()->GetReportDatabaseName(), "RuvkDatabase_1");
+    EXPECT_EQ(startup.Server()->GetReportQueryName(), "RuvkQuery_0");
     node.Payload = std::move(publicNode);
     EXPECT_FALSE(startup.Server()->CanDeleteNode(&node));
     node.Payload->Name = "NOBODY";
