@@ -1182,6 +1182,53 @@ QString GetObjectKindPluralCaption(int32_t group)
     return Server().GetKindPluralCaption(TBaseServer::ObjectGroupKind(group));
 }
 
+bool ConfirmDropObjects(int32_t kind, bool several, const QString& name)
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    if (confirmations && !confirmations->DropObject)
+        return true;
+    QString text;
+    if (several) {
+        text = Loc("sAreYouSureDropSelObjs", "Are you sure to drop selected %s?")
+                   .replace(QStringLiteral("%s"), Server().GetKindPluralCaption(kind).toLower());
+    } else {
+        text = Loc("sAreYouSureDropObj", "Are you sure to drop %s %s?");
+        for (const QString& part : {Server().GetKindCaption(kind).toLower(), name}) {
+            const qsizetype at = text.indexOf(QStringLiteral("%s"));
+            if (at >= 0)
+                text.replace(at, 2, part);
+        }
+    }
+    const auto& ask = ServerUIHooks().AskYesNo;
+    return ask ? ask(text) : true;
+}
+
+void RaiseInvalidFieldInput(const QString& fieldCaption)
+{
+    QString text = Loc("sInvalidFieldInput", "There is an error in entry field '%s'.");
+    if (text.contains(QStringLiteral("%s"))) {
+        if (!fieldCaption.isEmpty()) {
+            // "&&" stands for "&"; a single "&" marks the accelerator.
+            QString caption;
+            for (qsizetype i = 0; i < fieldCaption.size(); ++i) {
+                if (fieldCaption.at(i) != QLatin1Char('&'))
+                    caption += fieldCaption.at(i);
+                else if (i + 1 < fieldCaption.size() && fieldCaption.at(i + 1) == QLatin1Char('&'))
+                    caption += fieldCaption.at(++i);
+            }
+            text.replace(text.indexOf(QStringLiteral("%s")), 2, caption);
+        } else {
+            for (const char* part : {": %s", "- %s", " %s", "%s"}) {
+                const qsizetype at = text.indexOf(QLatin1String(part));
+                if (at >= 0)
+                    text.remove(at, qsizetype(qstrlen(part)));
+            }
+        }
+    }
+    throw EInvalidInputError(text);
+}
+
 QString MakeDatabaseAlias(TManagerDatabase* database)
 {
     if (!database)

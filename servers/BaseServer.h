@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/util/Exception.h"
 #include "metamodel/servers/ServerKind.h"
 
 #include <QList>
@@ -318,6 +319,15 @@ QString BuildExplorerPath(TMetaDatabase* database, const QString& name, int32_t 
 QString BuildExplorerName(TMetaDatabase* database, const QString& caption, int32_t kind);
 QString GetObjectKindCaption(int32_t group);
 QString GetObjectKindPluralCaption(int32_t group);
+// Asks before dropping one or several objects of a kind (unless the
+// confirmation option is off); true to go on.
+bool ConfirmDropObjects(int32_t kind, bool several, const QString& name);
+// Raised by entry-field checks.
+class EInvalidInputError : public Exception {
+public:
+    using Exception::Exception;
+};
+[[noreturn]] void RaiseInvalidFieldInput(const QString& fieldCaption);
 // The name, " on " and the host text of a database.
 QString MakeDatabaseAlias(TManagerDatabase* database);
 

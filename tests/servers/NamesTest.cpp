@@ -330,3 +330,30 @@ TEST_F(Names, AddObjectNodeMakesPayloadsByKind)
     EXPECT_EQ(table->Payload->Database, db.get());
     EXPECT_EQ(root.GetChildCount(), 4);
 }
+
+TEST_F(Names, DropQuestionAndEntryFieldError)
+{
+    QStringList questions;
+    ServerUIHooks().AskYesNo = [&](const QString& text) {
+        questions << text;
+        return false;
+    };
+    EXPECT_FALSE(ConfirmDropObjects(2, false, "ORDERS"));
+    EXPECT_FALSE(ConfirmDropObjects(28, true, {}));
+    EXPECT_EQ(questions, (QStringList{"Are you sure to drop table ORDERS?",
+                                      "Are you sure to drop selected views?"}));
+    Settings()->GetConfirmations()->DropObject = false;
+    EXPECT_TRUE(ConfirmDropObjects(2, false, "ORDERS"));
+    EXPECT_EQ(questions.size(), 2);
+
+    auto message = [](const QString& caption) {
+        try {
+            RaiseInvalidFieldInput(caption);
+        } catch (const EInvalidInputError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(message("&Name && Type"), "There is an error in entry field 'Name & Type'.");
+    EXPECT_EQ(message({}), "There is an error in entry field ''.");
+}
