@@ -1,0 +1,186 @@
+#pragma once
+
+#include "foundation/util/ServerTypes.h"
+#include "ibmodel/IBGlobal.h"
+#include "servers/BaseServer.h"
+
+#include <QSet>
+
+namespace harlock {
+
+class TIFDatabase;
+class TIFDatabases;
+class TIFHost;
+class TIFHosts;
+class TIFRepository;
+class TMetaItemsCollection;
+class TRefreshableMetaCollection;
+
+// The explorer payload of InterBase/Firebird nodes.
+class TIFExplorerObject : public TExplorerObject {
+public:
+    void InitForNode(TMetaDatabase* database, int32_t kind, const QString& name,
+                     const QString& parentName, const QString& ownerName,
+                     const QString& parentOwnerName, const QString& suffix,
+                     int32_t parentKind) override;
+    void InitFromObject(QObject* object) override;
+    TManagerDatabase* AsManagerDatabase(QObject* object) const override;
+    void Assign(const TExplorerObject* other) override;
+
+    bool SystemObject = false;
+    bool Active = true;
+};
+
+// The InterBase/Firebird server kind.
+class TIFServer : public TBaseServer {
+public:
+    TIFServer();
+    ~TIFServer() override;
+
+    std::unique_ptr<TExplorerObject> NewExplorerObject() const override;
+
+    // Captions and kind tests.
+    QString GetKindCaption(int32_t kind) const override;
+    QString GetKindPluralCaption(int32_t kind) const override;
+    QString GetActionCaption(int32_t action, int32_t kind, const QString& objectName,
+                             const QString& caption = {}) const override;
+    QString BuildCaption(int32_t kind, int32_t parentKind, const QString& name,
+                         const QString& suffix, const QString& parentName,
+                         const QString& ownerName, const QString& parentOwnerName) const override;
+    TCaptionParts SplitCaption(TMetaDatabase* database, int32_t kind, const QString& caption,
+                               bool keepWhole) const override;
+    bool IsServerObjectKind(int32_t kind) const override;
+    bool IsFolderNodeKind(int32_t kind) const override;
+    bool IsDetailKind(int32_t kind) const override;
+    bool IsSubObjectKind(int32_t kind) const override;
+    bool IsTableOrTriggerKind(int32_t kind) const override;
+    bool IsKindShownInTree(int32_t kind, bool current) const override;
+    bool HasDetails(int32_t kind) const override;
+    bool CanEditWithOthers(int32_t kind) const;
+    bool SupportsGrants(TMetaDatabase* database, int32_t kind) const override;
+    bool IsTopLevelKind(int32_t kind) const override;
+    bool CanExportKindData(int32_t kind) const override;
+    bool IsUserKind(int32_t kind) const override { return kind == 10; }
+    bool IsKindRenamable(TMetaDatabase* database, int32_t group) const;
+    QSet<int32_t> GetEditableKinds(int32_t mode) const override;
+    bool HasSQLHelp(int32_t kind) const override { return false; }
+    int32_t GetDependencyMode(int32_t group) const;
+    bool IsServiceObjectName(const QString& name) const override;
+    int32_t GetClassKind(const QMetaObject* cls) const override;
+    int32_t GetClassNodeKind(const QMetaObject* cls) const { return GetClassKind(cls); }
+    int32_t GetItemNodeKind(TMetaObject* object) const override;
+
+    // Folders under a database.
+    int32_t GetNodeKindCountOf(TMetaDatabase* database) const override;
+    int32_t GetNodeKindOf(TMetaDatabase* database, int32_t index) const override;
+    int32_t GetNodeKindCount() const override { return GetNodeKindCountOf(nullptr); }
+    int32_t GetNodeKind(int32_t index) const override { return GetNodeKindOf(nullptr, index); }
+
+    // Product and texts.
+    QString GetDefaultPort() const override { return QStringLiteral("3050"); }
+    QString GetDefaultService() const override { return QStringLiteral("gds_db"); }
+    QString GetProperTerms() const override;
+    QString GetWelcomeText(bool caption) const override;
+    QString GetCommitText() const { return QStringLiteral("COMMIT WORK;"); }
+    QString GetRollbackText() const { return QStringLiteral("ROLLBACK WORK;"); }
+    QString GetUpdateArchiveName() const { return QStringLiteral("harlock_exe.zip"); }
+    QString GetReportDatabaseName() const;
+    QString GetReportQueryName() const;
+    QString MakeNameFromTemplate(const QString& templateText, const QString& name) const override;
+    int32_t MapHostProtocol(int32_t protocol) const;
+    bool IsProject(TMetaDatabase* database) const override;
+    bool CanSearchMetadata() const override { return true; }
+    bool HasServerOptionFinders() const override { return true; }
+    bool HasServerOptionsForm() const override { return false; }
+    bool HasDatabasePropertiesFinders() const override { return true; }
+    bool OnlyConnectedDatabases() const override { return true; }
+    bool SupportsPlugins() const override { return true; }
+
+    // Quoting and names.
+    QChar GetOpenQuoteChar() const override { return QLatin1Char('"'); }
+    QChar GetCloseQuoteChar() const override { return QLatin1Char('"'); }
+    QString NormalizeNameForVersion(const QString& name, TMetaDatabase* database) const override;
+    QString AdjustNameCase(const QString& name, TMetaDatabase* currentDatabase) const;
+
+    // Repository and databases.
+    TMetaRepository* CreateRepository(QObject* owner) const override;
+    TMetaDatabase* CreateDatabase() const override;
+    void SetupRepository(TMetaRepository* repository) const override;
+    void AfterRepositoryLoad(TMetaRepository* repository) const override
+    {
+        AfterRepositoryLoaded(repository);
+    }
+    void AfterRepositoryLoaded(TMetaRepository* repository) const override;
+    bool FilterStoredProperty(QObject* object, const QByteArray& propertyName) const override;
+    int32_t GetServerVersionKind(TMetaDatabase* database) const override;
+    static TServerTypes::TServerType ServerTypeOf(int32_t serverKind, double version);
+    int32_t GetSQLDialect(TMetaDatabase* database) const override;
+    // Drops the database on the server; unregisterMode 0 keeps the registration.
+    void DropDatabase(TManagerDatabase* database, bool ask, int32_t unregisterMode) const;
+    // The window-making operations are creators: "CreateExplorerWindow", "OpenNewTable".
+    QObject* CreateExplorerWindow(QObject* parent) const override;
+    void NewTableCommand(TMetaDatabase* database) const override;
+    bool ShowOptionsDialog(int32_t kind) const override;
+    void ShowDatabaseError(const std::exception& error, TMetaDatabase* database) const override;
+    void ShowDatabaseError(const std::exception& error, const QString& windowName) const override;
+    void FillObjectDefinition(QStringList& lines, TExplorerObject* payload,
+                              bool refresh) const override;
+    // The common handling of an error of a metadata operation.
+    void HandleMetaError(const std::exception& error, QObject* object, bool free,
+                         bool raise) const;
+    QString GetConnectErrorText(int32_t code) const;
+
+    // Collections and lookups.
+    TMetaItemsCollection* GetCollection(int32_t group, TMetaDatabase* database,
+                                        bool refresh) const override;
+    TRefreshableMetaCollection* GetAnyCollection(int32_t group, TMetaDatabase* database,
+                                                 bool refresh) const;
+    TMetaItemsCollection* GetSubItems(TMetaItem* item, int32_t group) const override;
+    TRefreshableMetaCollection* GetSubObjectCollection(TMetaObject* item, int32_t kind) const;
+    TMetaItemsCollection* GetReportsCollection(TMetaDatabase* database,
+                                               const QString& tableName) const;
+    TMetaObject* FindMetaObject(TExplorerObject* payload, TMetaDatabase* database) const override;
+    TMetaObject* FindItemByPath(int32_t group, TMetaDatabase* database, const QString& name,
+                                const QString& parentName, const QString& ownerName,
+                                const QString& parentOwnerName) const override;
+    TMetaObject* FindItemByNameEx(int32_t group, TMetaDatabase* database,
+                                  const QString& caption) const override;
+    QObject* GetNodeOwnerObject(TExplorerObject* payload) const;
+    bool IsItemVisible(TMetaItem* item) const override;
+    bool IsEntryVisible(QObject* item) const;
+    void ExpandExplorerNode(IExplorerNode* node, TMetaObject* object) const override;
+    bool CanModifyNode(IExplorerNode* node) const;
+    bool CanCreateInNode(IExplorerNode* node) const;
+    bool CanDeleteNode(IExplorerNode* node) const;
+
+    // The registered hosts, databases and repository that SetupRepository set.
+    static TIFHosts* RegisteredHosts();
+    static TIFDatabases* RegisteredDatabases();
+    static TIFRepository* Repository();
+    // The application is going down: no more ping threads start.
+    static void SetShuttingDown(bool value);
+
+private:
+    TIFHost* FindPayloadHost(TExplorerObject* payload, bool retryService) const;
+    // The owner rule of editing and creating at a node (system owners, view columns).
+    bool OwnerAllowsChange(TExplorerObject* payload) const;
+    void FillFolder(IExplorerNode* folder, TRefreshableMetaCollection* collection,
+                    int32_t kind) const;
+    void AddItemNode(IExplorerNode* folder, QObject* item, int32_t kind) const;
+};
+
+// Conversions between node kinds, model kinds, object groups and statement kinds.
+int32_t ObjectTypeToNodeKind(TIFDBObject type);
+// Raise the internal error for a value outside the tables.
+TIFDBObject ImageIndexToIFDBObj(int32_t kind);
+TIFDBObject KtOTypeToIFDBObj(int32_t group);
+int32_t NodeKindToDDLObject(int32_t kind);
+void ListHostNodeKinds(TIFHost* host, QList<int32_t>& list);
+int32_t StatementKindToGroup(int32_t statementKind);
+int32_t StatementGroupToNodeKind(int32_t group);
+int32_t StatementKindToNodeKind(int32_t statementKind);
+int32_t StatementKindToObjectGroup(int32_t statementKind);
+bool IsErroneousPayload(const TIFExplorerObject* payload);
+TMetaItemsCollection* GetHostCollection(int32_t group, TIFHost* host);
+
+} // namespace harlock

@@ -1,0 +1,54 @@
+#include "servers/ServerStartup.h"
+
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFErrors.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+
+namespace harlock {
+
+TServerKindStartup::TServerKindStartup()
+{
+    InstallIFModelHooks();
+    TIFServer::SetShuttingDown(false);
+    FServer = std::make_unique<TIFServer>();
+    SetServerKind(FServer.get());
+    FFactory = std::make_unique<TIBClassFactory>();
+    SetClassFactory(FFactory.get());
+    CreateAppSettings()->Load();
+}
+
+TServerKindStartup::~TServerKindStartup()
+{
+    TIFServer::SetShuttingDown(true);
+    if (FRepository) {
+        TIFHosts* hosts = FRepository->GetIFHosts();
+        for (int32_t i = 0; hosts && i < hosts->Count(); ++i)
+            hosts->GetItem(i)->WaitForPing();
+    }
+    FRepository.reset();
+    FreeAppSettings();
+    SetServerKind(nullptr);
+    FServer.reset();
+    SetClassFactory(nullptr);
+    FFactory.reset();
+    RemoveIFModelHooks();
+    TIFServer::SetShuttingDown(false);
+}
+
+bool TServerKindStartup::LoadRepository(const QString& registryKey)
+{
+    FRepository.reset(static_cast<TIFRepository*>(FServer->CreateRepository(nullptr)));
+    QString key = registryKey.isEmpty() ? FServer->GetRepositoryKey() : registryKey;
+    FRepository->SetRegistryKey(key);
+    FServer->SetupRepository(FRepository.get());
+    if (!FRepository->Load())
+        return false;
+    FServer->AfterRepositoryLoaded(FRepository.get());
+    return true;
+}
+
+} // namespace harlock
