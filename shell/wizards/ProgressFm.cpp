@@ -283,11 +283,18 @@ QString TProgressFrame::StatusText() const
 
 void TProgressFrame::AddLogLine(const QString& text)
 {
+    qsizetype pending = 0;
     {
         QMutexLocker lock(&FLogLock);
         FPendingLines.append(text);
+        pending = FPendingLines.size();
     }
-    if (OnMainThread() && !tiWriteMessages->isActive())
+    if (!OnMainThread())
+        return;
+    // A fast worker's lines go out in bounded batches, so that one write never stalls the window.
+    if (pending >= MaxPendingLines)
+        WritePendingLines();
+    else if (!tiWriteMessages->isActive())
         tiWriteMessages->start();
 }
 

@@ -52,6 +52,8 @@ public:
                              const QString& text = {},
                              const std::function<bool()>& cancelled = {});
     static constexpr int MaxBacklog = 1000;
+    // Pending lines written at once without waiting for the log timer.
+    static constexpr int MaxPendingLines = 2000;
 
     // Handles one message on the main thread.
     void ProgressMessage(int32_t code, intptr_t value, const QString& text);
