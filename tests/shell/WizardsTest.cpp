@@ -337,14 +337,23 @@ TEST(ThreadedWizard, FailedRunStaysOpenCleanRunClosesWithTheBox)
     }
 }
 
-TEST(ThreadedWizard, StopAndCloseWhileRunning)
+// A wizard whose worker runs until it is stopped, shown once its first status is up.
+QPointer<TfmTestThreadedWizard> StartSlowRun()
 {
     QPointer<TfmTestThreadedWizard> wizard(CreateForm<TfmTestThreadedWizard>());
     wizard->Slow = true;
     wizard->show();
     wizard->SetActivePage(wizard->PageCount() - 1);
     wizard->Run();
-    ASSERT_TRUE(WaitFor([&] { return wizard->Progress->StatusText() == QStringLiteral("first"); }));
+    if (!WaitFor([&] { return wizard->Progress->StatusText() == QStringLiteral("first"); }))
+        delete wizard.data();
+    return wizard;
+}
+
+TEST(ThreadedWizard, StopAndCloseWhileRunning)
+{
+    QPointer<TfmTestThreadedWizard> wizard = StartSlowRun();
+    ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->buNext->text(), QStringLiteral("Stop"));
     EXPECT_FALSE(wizard->buCancel->isEnabled());
 
@@ -380,12 +389,8 @@ TEST(ThreadedWizard, StopAndCloseWhileRunning)
 
 TEST(ThreadedWizard, ClosingWaitsForTheWorkerAndKeepsServingEvents)
 {
-    QPointer<TfmTestThreadedWizard> wizard(CreateForm<TfmTestThreadedWizard>());
-    wizard->Slow = true;
-    wizard->show();
-    wizard->SetActivePage(wizard->PageCount() - 1);
-    wizard->Run();
-    ASSERT_TRUE(WaitFor([&] { return wizard->Progress->StatusText() == QStringLiteral("first"); }));
+    QPointer<TfmTestThreadedWizard> wizard = StartSlowRun();
+    ASSERT_TRUE(wizard);
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });

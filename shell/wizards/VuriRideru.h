@@ -1,0 +1,88 @@
+#pragma once
+
+// The product news: a MIME HTML document fetched over HTTP, cached on disk and shown in a
+// text browser (no scripts, nothing loaded from the network), with its expiry date and
+// the update lines that may offer a newer version of the program.
+
+#include "foundation/util/Exception.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace harlock {
+
+class ENewsDocumentError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Reads the document's "X-Dunmere-Content-Expire:" header.
+class TTolvUpdateInfoAnalyzer {
+public:
+    // Without the header the document counts as expired; an empty value never expires; a
+    // date is dd/mm/yyyy. A date that cannot be read raises ENewsDocumentError.
+    void Analyze(const QByteArray& text);
+    bool IsExpired(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // The last moment the document is valid (invalid: expired at once).
+    QDateTime Expiry;
+};
+
+// The first HTML part of a MIME HTML document, decoded (quoted-printable, base64, 8 bit);
+// a plain HTML text is returned as it is.
+QString MimeHtmlPart(const QByteArray& document);
+
+// The progress maximum for a download: the total, or when unknown the bytes received
+// + 50,000 but at least 5,000,000.
+int64_t NewsProgressMaximum(int64_t received, int64_t total);
+
+// One update line of the document.
+struct TUpdateInfo {
+    int ProductKind = 0;
+    QString Version;
+    int64_t Size = 0;
+    QString Url;
+    QString Title;
+};
+
+// What the upgrade check needs of the running program and of the user.
+class IProductInfo {
+public:
+    virtual ~IProductInfo() = default;
+    virtual int64_t GetVersion() const = 0;
+    virtual QString GetUpdateArchiveName() const = 0;
+};
+
+class IUiOperations {
+public:
+    virtual ~IUiOperations() = default;
+    virtual bool Confirm(const QString& text) = 0;
+    // Opens an address in the desktop's browser.
+    virtual void OpenUrl(const QString& url) = 0;
+};
+
+// Reads the update part and offers a newer version of the program. Nothing is downloaded
+// or started: a confirmed offer opens the archive's address in the browser (the package
+// manager owns the installed program).
+class TProductUpgrader {
+public:
+    TProductUpgrader(IProductInfo* productInfo, IUiOperations* ui) : FProductInfo(productInfo), FUi(ui) {}
+
+    // Raises ENewsDocumentError "Invalid file format" without an update part and
+    // "Invalid string format" for a line that matches with another group count.
+    void ProcessDocument(const QByteArray& document);
+    // The parsed lines of the document's update part.
+    static QList<TUpdateInfo> ParseUpdateLines(const QByteArray& document);
+    // The offers the user was asked about (their versions), in order.
+    QStringList Offered;
+
+private:
+    void CheckLine(const TUpdateInfo& info);
+    IProductInfo* FProductInfo;
+    IUiOperations* FUi;
+};
+
+} // namespace harlock
