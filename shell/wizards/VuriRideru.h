@@ -86,3 +86,87 @@ private:
 };
 
 } // namespace harlock
+
+#include "shell/BaseF.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTextBrowser>
+
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QSpinBox;
+class QStackedWidget;
+class QThread;
+class QToolButton;
+
+namespace harlock {
+
+// The built-in news document (never expires; shown when nothing better is at hand).
+QByteArray BuiltInNewsDocument();
+
+// Shows HTML without loading anything: only the document's own text is shown.
+class TNewsBrowser : public QTextBrowser {
+    Q_OBJECT
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+class TfmVuriRideru : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmVuriRideru(QWidget* parent = nullptr);
+    ~TfmVuriRideru() override;
+
+    // Fetches first, or shows the cached document unless it expired.
+    void Start(bool fetchFirst);
+    void Update() { Fetch(); }
+    void CancelWaiting();
+
+    // The news address; the folders tried in order for the cache file.
+    QString NewsUrl;
+    QStringList CacheFolders;
+    QString CacheFileName() const;
+    // The upgrade check of every processed document (none: no check).
+    std::unique_ptr<TProductUpgrader> Upgrader;
+
+    bool IsWaiting() const;
+    QString StatusText() const;
+    QString DocumentHtml() const { return FDocumentHtml; }
+    // The progress maximum of the last progress message, in bytes.
+    int64_t ProgressMaximum() const { return FProgressMaximum; }
+
+    QToolButton* sbuBack = nullptr;
+    QToolButton* sbuForward = nullptr;
+    QToolButton* sbuUpdate = nullptr;
+    QCheckBox* chAutoPoll = nullptr;
+    QSpinBox* edPollInterval = nullptr;
+    QStackedWidget* pcMain = nullptr;
+    TNewsBrowser* wbExplorer = nullptr;
+    QWidget* tsWaiting = nullptr;
+    QLabel* laStatus = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void Fetch();
+    void FetchDone(const QByteArray& data, const QString& error, bool cancelled);
+    void ProcessDocument(const QByteArray& data);
+    void ShowWaiting(bool waiting);
+    void CancelFetch();
+    QString FCacheFile() const;
+
+    QThread* FThread = nullptr;
+    std::shared_ptr<std::atomic<bool>> FCancel;
+    QString FDocumentHtml;
+    int64_t FProgressMaximum = 0;
+};
+
+} // namespace harlock

@@ -57,3 +57,16 @@ HARLOCK_GALLERY_PAGE("Wizard", "running", [] { return RunningWizard(false); });
 HARLOCK_GALLERY_PAGE("Wizard", "completed-with-errors", [] { return RunningWizard(true); });
 
 } // namespace
+
+#include "shell/wizards/VuriRideru.h"
+
+namespace {
+
+HARLOCK_GALLERY_PAGE("News", "built-in", [] {
+    auto* window = new TfmVuriRideru;
+    window->CacheFolders = {};
+    window->Start(true);
+    return window;
+});
+
+} // namespace

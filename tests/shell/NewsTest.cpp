@@ -2,7 +2,18 @@
 
 #include "settings/SettingsRoutines.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace harlock {
 namespace {
@@ -114,6 +125,99 @@ TEST(ProductUpgrade, UpdateLines)
     EXPECT_EQ(product.Questions.size(), 2);
     EXPECT_TRUE(product.Opened.isEmpty());
     EXPECT_THROW(upgrader.ProcessDocument("no update part"), ENewsDocumentError);
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// Answers every request with one canned response.
+class TTestHttpServer : public QTcpServer {
+public:
+    explicit TTestHttpServer(QByteArray response) : FResponse(std::move(response))
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write(FResponse);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/news.mht").arg(serverPort()); }
+
+private:
+    QByteArray FResponse;
+};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QTest::qWait(10);
+    return done();
+}
+
+const QByteArray kServedDocument = "MIME-Version: 1.0\r\n"
+                                   "Content-Type: multipart/related; boundary=\"b1\"\r\n"
+                                   "X-Dunmere-Content-Expire:\r\n\r\n"
+                                   "--b1\r\nContent-Type: text/html\r\n\r\n<html><body>Fresh news</body></html>\r\n"
+                                   "--b1\r\nContent-Type: application/x-dunmere-update\r\n\r\nitem1=x\r\n--b1--\r\n";
+
+TEST(NewsWindow, FetchCachesAndShowsTheCachedDocumentWithoutFetching)
+{
+    QTemporaryDir cache;
+    TTestHttpServer server("HTTP/1.0 200 OK\r\nContent-Type: message/rfc822\r\n\r\n" + kServedDocument);
+    auto window = std::make_unique<TfmVuriRideru>();
+    window->CacheFolders = {cache.path()};
+    window->NewsUrl = server.Url();
+    window->Start(true);
+    EXPECT_TRUE(window->IsWaiting());
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsWaiting(); }));
+    EXPECT_TRUE(window->DocumentHtml().contains(QStringLiteral("Fresh news")));
+    EXPECT_GE(window->ProgressMaximum(), 5000000); // no length header
+    EXPECT_TRUE(QFile::exists(cache.filePath(window->CacheFileName())));
+
+    auto second = std::make_unique<TfmVuriRideru>();
+    second->CacheFolders = {cache.path()};
+    second->Start(false);
+    EXPECT_FALSE(second->IsWaiting());
+    EXPECT_TRUE(second->DocumentHtml().contains(QStringLiteral("Fresh news")));
+    EXPECT_TRUE(second->StatusText().isEmpty());
+}
+
+TEST(NewsWindow, NotFoundShowsItsErrorAndTheBuiltInDocument)
+{
+    QTemporaryDir cache;
+    TTestHttpServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    auto window = std::make_unique<TfmVuriRideru>();
+    window->CacheFolders = {cache.path()};
+    window->NewsUrl = server.Url();
+    window->Start(false);
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsWaiting(); }));
+    EXPECT_TRUE(window->StatusText().contains(QStringLiteral("404"))) << window->StatusText().toStdString();
+    EXPECT_EQ(window->DocumentHtml(), MimeHtmlPart(BuiltInNewsDocument()));
+}
+
+TEST(NewsWindow, CancelShowsTheBuiltInDocument)
+{
+    QTcpServer silent; // accepts and never answers
+    silent.listen(QHostAddress::LocalHost);
+    auto window = std::make_unique<TfmVuriRideru>();
+    window->CacheFolders = {};
+    window->NewsUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    window->Start(true);
+    ASSERT_TRUE(window->IsWaiting());
+    window->findChild<QPushButton*>(QStringLiteral("buCancelWaiting"))->click();
+    EXPECT_FALSE(window->IsWaiting());
+    EXPECT_EQ(window->DocumentHtml(), MimeHtmlPart(BuiltInNewsDocument()));
 }
 
 } // namespace
