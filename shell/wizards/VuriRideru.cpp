@@ -550,6 +550,20 @@ void TfmVuriRideru::ProcessDocument(const QByteArray& data)
     ShowWaiting(false);
 }
 
+void TfmVuriRideru::FormShow()
+{
+    TBaseForm::FormShow();
+    if (!FDocumentHtml.isEmpty())
+        wbExplorer->setHtml(FDocumentHtml);
+}
+
+void TfmVuriRideru::LanguageChanged()
+{
+    TBaseForm::LanguageChanged();
+    if (!FDocumentHtml.isEmpty())
+        wbExplorer->setHtml(FDocumentHtml);
+}
+
 bool TfmVuriRideru::event(QEvent* event)
 {
     if (EventTypeMessage(event->type()) == WM_NEWSDOWNLOADPROGRESS) {

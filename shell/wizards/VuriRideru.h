@@ -154,6 +154,10 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The form's texts are localized on show and on a change of language; the document is
+    // shown again afterwards (the localizer knows the browser's text only as plain text).
+    void FormShow() override;
+    void LanguageChanged() override;
 
 private:
     void Fetch();
