@@ -378,6 +378,10 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
 TfmVuriRideru::~TfmVuriRideru()
 {
     CancelFetch();
+    // A cancelled transfer ends at its next read.
+    for (const QPointer<QThread>& thread : std::as_const(FThreads))
+        if (thread)
+            thread->wait();
 }
 
 QString TfmVuriRideru::CacheFileName() const
@@ -489,6 +493,8 @@ void TfmVuriRideru::Fetch()
         }
     });
     QThread* thread = FThread;
+    FThreads.removeAll(nullptr);
+    FThreads.append(thread);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, thread, cancel, result, error] {
         if (thread == FThread)

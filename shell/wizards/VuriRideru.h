@@ -168,6 +168,8 @@ private:
     QString FCacheFile() const;
 
     QThread* FThread = nullptr;
+    // Every fetch thread started, so that the window outlives none of them.
+    QList<QPointer<QThread>> FThreads;
     std::shared_ptr<std::atomic<bool>> FCancel;
     QString FDocumentHtml;
     int64_t FProgressMaximum = 0;
