@@ -1,0 +1,450 @@
+#include "shell/wizards/ProgressFm.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "platform/Messages.h"
+
+#include <QLabel>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace harlock {
+
+namespace {
+
+QPointer<TProgressFrame> gTaskbarOwner;
+
+QString LogBanner(const QString& text)
+{
+    return QStringLiteral(" ================= %1 ================= ").arg(text);
+}
+
+bool OnMainThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
+{
+    setObjectName(QStringLiteral("ProgressFrame"));
+    resize(400, 250);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("paTop"));
+    top->setFixedHeight(73);
+    auto* topLayout = new QVBoxLayout(top);
+    laStatus = new QLabel(top);
+    laStatus->setObjectName(QStringLiteral("laStatus"));
+    laStatus->setAlignment(Qt::AlignCenter);
+    laStatus->setWordWrap(true);
+    laStatus->setMinimumHeight(2 * laStatus->fontMetrics().height());
+    ProgressBar = new QProgressBar(top);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setRange(0, FMaximum);
+    ProgressBar->setValue(0);
+    auto* bevel = new QFrame(top);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    topLayout->addWidget(laStatus);
+    topLayout->addWidget(ProgressBar);
+    topLayout->addWidget(bevel);
+    layout->addWidget(top);
+
+    auto* details = new QTabWidget(this);
+    details->setObjectName(QStringLiteral("pcDetails"));
+    details->tabBar()->hide();
+    details->setDocumentMode(true);
+    details->setContentsMargins(10, 2, 10, 5);
+    smmLog = new QPlainTextEdit;
+    smmLog->setObjectName(QStringLiteral("smmLog"));
+    smmLog->setReadOnly(true);
+    smmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    smmLog->setUndoRedoEnabled(false);
+    smmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    smmLog->setFont(mono);
+    details->addTab(smmLog, QStringLiteral("Operations"));
+    auto* detailsBox = new QWidget(this);
+    auto* detailsLayout = new QVBoxLayout(detailsBox);
+    detailsLayout->setContentsMargins(10, 2, 10, 5);
+    detailsLayout->addWidget(details);
+    layout->addWidget(detailsBox, 1);
+
+    tiWriteMessages = new QTimer(this);
+    tiWriteMessages->setObjectName(QStringLiteral("tiWriteMessages"));
+    tiWriteMessages->setInterval(500);
+    connect(tiWriteMessages, &QTimer::timeout, this, [this] { WritePendingLines(); });
+    tiWriteProgMsgStatus = new QTimer(this);
+    tiWriteProgMsgStatus->setObjectName(QStringLiteral("tiWriteProgMsgStatus"));
+    tiWriteProgMsgStatus->setInterval(150);
+    connect(tiWriteProgMsgStatus, &QTimer::timeout, this, [this] {
+        tiWriteProgMsgStatus->stop();
+        ShowPendingStatus();
+    });
+
+    laStatus->setText(LocalizeString(QStringLiteral("sClickFinish"),
+                                     QStringLiteral("Click the \"Run\" button to start the process")));
+}
+
+TProgressFrame::~TProgressFrame()
+{
+    ReleaseTaskbar();
+}
+
+TProgressFrame* TProgressFrame::TaskbarOwner()
+{
+    return gTaskbarOwner.data();
+}
+
+void TProgressFrame::PostProgress(TProgressFrame* frame, int32_t code, intptr_t value,
+                                  const QString& text, const std::function<bool()>& cancelled)
+{
+    if (!frame)
+        return;
+    if (!OnMainThread()) {
+        while (frame->FBacklog.load() > MaxBacklog && !(cancelled && cancelled()))
+            QThread::usleep(500);
+    }
+    frame->FBacklog.fetch_add(1);
+    PostMessageEvent(frame, WM_WORKERPROGRESS, code, value, text);
+}
+
+bool TProgressFrame::event(QEvent* event)
+{
+    if (EventTypeMessage(event->type()) == WM_WORKERPROGRESS) {
+        auto* message = static_cast<TMessageEvent*>(event);
+        FBacklog.fetch_sub(1);
+        ProgressMessage(int32_t(message->WParam), message->LParam, message->Text);
+        return true;
+    }
+    return TLocalizedFrame::event(event);
+}
+
+void TProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString& text)
+{
+    switch (code) {
+    case pmStart: {
+        ClaimTaskbar();
+        ProgressBar->setRange(0, std::max<int>(int(value), 0));
+        FMaximum = ProgressBar->maximum();
+        FPosition = 0;
+        ProgressBar->setValue(0);
+        laStatus->clear();
+        Completed = false;
+        ErrorCount = 0;
+        ClearLog();
+        AddLogLine(LogBanner(LocalizeString(QStringLiteral("sStartOfLog"), QStringLiteral("START OF LOG"))));
+        tiWriteMessages->start();
+        if (ShowPercentInCaption && FSavedCaption.isEmpty()) {
+            QWidget* owner = window();
+            if (owner && !owner->windowTitle().isEmpty()) {
+                FSavedCaption = owner->windowTitle();
+                SetCaption(FSavedCaption + QStringLiteral(" - 0%"));
+            } else {
+                ShowPercentInCaption = false;
+            }
+        }
+        break;
+    }
+    case pmStep: {
+        FPosition = value < 0 ? FPosition + 1 : int(value);
+        ProgressBar->setValue(std::min(FPosition, FMaximum));
+        if (ShowPercentInCaption && !FSavedCaption.isEmpty()) {
+            const int percent = FMaximum > 0 ? int(int64_t(std::min(FPosition, FMaximum)) * 100 / FMaximum) : 0;
+            SetCaption(FSavedCaption + QStringLiteral(" - %1%").arg(percent));
+        }
+        if (FPosition == 0)
+            Completed = false;
+        break;
+    }
+    case pmStatusAndLog:
+    case pmStatus: {
+        const int lineEnd = text.indexOf(QStringLiteral("\r\n"));
+        SetPendingStatus(lineEnd >= 0 ? text.left(lineEnd) : text);
+        if (code == pmStatusAndLog)
+            AddLogLine(text);
+        break;
+    }
+    case pmLog:
+    case pmLog2:
+        AddLogLine(text);
+        break;
+    case pmInterrupted:
+        if (ErrorCount > 0)
+            laStatus->setText(LocalizeFormat(QStringLiteral("sInterruptedWithErrorFmt"),
+                                             QStringLiteral("Interrupted. %d error(s) occured during process!"),
+                                             {ErrorCount}));
+        else
+            laStatus->setText(LocalizeString(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!")));
+        FPendingStatus.clear();
+        tiWriteProgMsgStatus->stop();
+        Completed = true;
+        RestoreCaption();
+        WritePendingLines();
+        tiWriteMessages->stop();
+        LogError(text);
+        break;
+    case pmCompleted:
+        FPosition = FMaximum;
+        ProgressBar->setValue(FMaximum);
+        Completed = true;
+        RestoreCaption();
+        if (!text.isEmpty())
+            AddLogLine(text);
+        AddLogLine(LogBanner(LocalizeString(QStringLiteral("sEndOfLog"), QStringLiteral("END OF LOG"))));
+        WritePendingLines();
+        tiWriteMessages->stop();
+        Finish();
+        break;
+    case pmFailed:
+        FPendingStatus.clear();
+        tiWriteProgMsgStatus->stop();
+        laStatus->setText(LocalizeString(QStringLiteral("sErrorOccured"), QStringLiteral("Error occured during process!")));
+        Completed = true;
+        RestoreCaption();
+        AddLogLine(LogBanner(LocalizeString(QStringLiteral("sEndOfLog"), QStringLiteral("END OF LOG"))));
+        WritePendingLines();
+        tiWriteMessages->stop();
+        break;
+    case pmClearLog:
+        ClearLog();
+        break;
+    case pmMaximum:
+        SetMaximum(double(value));
+        break;
+    case pmError:
+        ++ErrorCount;
+        LogError(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void TProgressFrame::LogError(const QString& text)
+{
+    AddErrorLine(text);
+}
+
+QString TProgressFrame::CompletionStatus() const
+{
+    if (ErrorCount > 0)
+        return LocalizeFormat(QStringLiteral("sCompletedWithErrorsFmt"), QStringLiteral("Completed with %d error(s)"),
+                              {ErrorCount});
+    return LocalizeString(QStringLiteral("sCompletedSuccessfully"), QStringLiteral("Process completed successfully!"));
+}
+
+void TProgressFrame::Finish()
+{
+    FPosition = FMaximum;
+    ProgressBar->setValue(FMaximum);
+    FPendingStatus.clear();
+    laStatus->setText(CompletionStatus());
+    Completed = true;
+    tiWriteProgMsgStatus->stop();
+    ReleaseTaskbar();
+}
+
+void TProgressFrame::SetPendingStatus(const QString& text)
+{
+    FPendingStatus = text;
+    tiWriteProgMsgStatus->start();
+    if (laStatus->text().isEmpty())
+        ShowPendingStatus();
+}
+
+void TProgressFrame::ShowPendingStatus()
+{
+    if (FPendingStatus.isEmpty())
+        return;
+    laStatus->setText(FPendingStatus);
+    FPendingStatus.clear();
+}
+
+QString TProgressFrame::StatusText() const
+{
+    return laStatus->text();
+}
+
+void TProgressFrame::AddLogLine(const QString& text)
+{
+    qsizetype pending = 0;
+    {
+        QMutexLocker lock(&FLogLock);
+        FPendingLines.append(text);
+        pending = FPendingLines.size();
+    }
+    if (!OnMainThread())
+        return;
+    // A fast worker's lines go out in bounded batches, so that one write never stalls the window.
+    if (pending >= MaxPendingLines)
+        WritePendingLines();
+    else if (!tiWriteMessages->isActive())
+        tiWriteMessages->start();
+}
+
+int TProgressFrame::PendingLineCount() const
+{
+    QMutexLocker lock(const_cast<QMutex*>(&FLogLock));
+    return int(FPendingLines.size());
+}
+
+void TProgressFrame::BeginLogUpdate()
+{
+    FLogTimerWasOn = tiWriteMessages->isActive();
+    FStatusTimerWasOn = tiWriteProgMsgStatus->isActive();
+    FLogLock.lock();
+    smmLog->setUpdatesEnabled(false);
+    tiWriteMessages->stop();
+    tiWriteProgMsgStatus->stop();
+}
+
+void TProgressFrame::EndLogUpdate()
+{
+    FLogLock.unlock();
+    ScrollLogToEnd();
+    smmLog->setUpdatesEnabled(true);
+    if (FLogTimerWasOn)
+        tiWriteMessages->start();
+    if (FStatusTimerWasOn)
+        tiWriteProgMsgStatus->start();
+}
+
+void TProgressFrame::ScrollLogToEnd()
+{
+    QScrollBar* bar = smmLog->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TProgressFrame::WritePendingLines()
+{
+    {
+        QMutexLocker lock(&FLogLock);
+        if (FPendingLines.isEmpty())
+            return;
+    }
+    BeginLogUpdate();
+    const QString block = FPendingLines.join(QLatin1Char('\n'));
+    FPendingLines.clear();
+    QTextCursor cursor(smmLog->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!smmLog->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(block, QTextCharFormat());
+    EndLogUpdate();
+}
+
+void TProgressFrame::AddErrorLine(const QString& text)
+{
+    WritePendingLines();
+    BeginLogUpdate();
+    QTextDocument* document = smmLog->document();
+    const QString line = LocalizeFormat(QStringLiteral("sErrorFmt"), QStringLiteral("Error: %s"), {text});
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    const bool empty = document->isEmpty();
+    if (!empty)
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    const int first = cursor.blockNumber();
+    QTextCharFormat red;
+    red.setForeground(QColor(255, 0, 0));
+    QString plain = line;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    cursor.insertText(plain, red);
+    for (int i = first; i < document->blockCount(); ++i)
+        ErrorLines.append(i);
+    EndLogUpdate();
+}
+
+void TProgressFrame::ClearLog()
+{
+    BeginLogUpdate();
+    FPendingLines.clear();
+    smmLog->clear();
+    ErrorLines.clear();
+    EndLogUpdate();
+}
+
+QStringList TProgressFrame::LogLines() const
+{
+    if (smmLog->document()->isEmpty())
+        return {};
+    return smmLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+double TProgressFrame::GetPosition() const
+{
+    return FPosition;
+}
+
+void TProgressFrame::SetPosition(double value)
+{
+    FPosition = int(std::lround(value));
+    ProgressBar->setValue(std::clamp(FPosition, ProgressBar->minimum(), FMaximum));
+}
+
+double TProgressFrame::GetMaximum() const
+{
+    return FMaximum;
+}
+
+void TProgressFrame::SetMaximum(double value)
+{
+    FMaximum = int(std::lround(value));
+    ProgressBar->setMaximum(FMaximum);
+}
+
+void TProgressFrame::SetMinimum(double value)
+{
+    ProgressBar->setMinimum(int(std::lround(value)));
+}
+
+void TProgressFrame::SetCaption(const QString& caption)
+{
+    if (QWidget* owner = window()) {
+        owner->setWindowTitle(caption);
+        if (OnCaptionChanged)
+            OnCaptionChanged();
+    }
+}
+
+void TProgressFrame::RestoreCaption()
+{
+    if (FSavedCaption.isEmpty())
+        return;
+    SetCaption(FSavedCaption);
+    FSavedCaption.clear();
+}
+
+void TProgressFrame::ClaimTaskbar()
+{
+    Completed = false;
+    if (!gTaskbarOwner || gTaskbarOwner == this || gTaskbarOwner->Completed) {
+        if (gTaskbarOwner && gTaskbarOwner != this)
+            gTaskbarOwner->ReleaseTaskbar();
+        gTaskbarOwner = this;
+    }
+}
+
+void TProgressFrame::ReleaseTaskbar()
+{
+    if (gTaskbarOwner == this)
+        gTaskbarOwner = nullptr;
+}
+
+} // namespace harlock

@@ -1,0 +1,176 @@
+#include "shell/wizards/ThreadedWizardF.h"
+
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/ProgressFm.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/Exception.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace harlock {
+
+TWizardThread::TWizardThread(TfmThreadedWizard* wizard, void* data) : Wizard(wizard), Data(data)
+{
+}
+
+TWizardThread::~TWizardThread()
+{
+    requestInterruption();
+    wait();
+}
+
+void TWizardThread::SetFreeOnTerminate(bool value)
+{
+    if (!value || FFreeOnTerminate.exchange(true))
+        return;
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (isFinished())
+        deleteLater();
+}
+
+void TWizardThread::WaitWhilePaused()
+{
+    while (Paused.load() && !isInterruptionRequested() && FWizardAlive.load())
+        QThread::msleep(10);
+}
+
+void TWizardThread::Progress(TProgressFrame* frame, int32_t code, intptr_t value, const QString& text)
+{
+    TProgressFrame::PostProgress(frame, code, value, text,
+                                 [this] { return isInterruptionRequested() || !FWizardAlive.load(); });
+}
+
+TfmThreadedWizard::TfmThreadedWizard(QWidget* parent) : TfmNonModalWizard(parent)
+{
+    setObjectName(QStringLiteral("fmThreadedWizard"));
+    setWindowTitle(QStringLiteral("Threaded Wizard"));
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    setMinimumSize(590, 418);
+}
+
+TfmThreadedWizard::~TfmThreadedWizard()
+{
+    if (!Thread)
+        return;
+    disconnect(Thread, nullptr, this, nullptr);
+    Thread->WizardGone();
+    if (!ThreadFreesItself)
+        delete Thread.data();
+}
+
+void TfmThreadedWizard::StartProcess()
+{
+    if (Thread && !ThreadFreesItself)
+        delete Thread.data();
+    Thread = nullptr;
+    ThreadFinished = false;
+    Thread = CreateThread();
+    TWizardThread* thread = Thread;
+    connect(thread, &QThread::finished, this, [this, thread] { ThreadEnded(thread); }, Qt::QueuedConnection);
+    ThreadFreesItself = thread->FreeOnTerminate();
+    ProcessStarted();
+    thread->start();
+}
+
+void TfmThreadedWizard::ThreadEnded(TWizardThread* thread)
+{
+    if (thread != Thread)
+        return;
+    ThreadFinished = true;
+    try {
+        ProcessFinished();
+    } catch (const std::exception& error) {
+        ShowErrorText(QString::fromUtf8(error.what()));
+    }
+    UpdateButtons();
+}
+
+void TfmThreadedWizard::ProcessStarted()
+{
+    RunFailed = false;
+    FStopCaption = LocalizeString(QStringLiteral("sStop"), QStringLiteral("Stop"));
+    ShowStopOnRunButton(FStopCaption);
+    LanguageChanged();
+    buCancel->setEnabled(false);
+}
+
+bool TfmThreadedWizard::IsProcessing() const
+{
+    return Thread && !ThreadFinished;
+}
+
+bool TfmThreadedWizard::CanStop() const
+{
+    return TfmNonModalWizard::CanStop() && !Thread->isInterruptionRequested();
+}
+
+void TfmThreadedWizard::StopProcess()
+{
+    if (!IsProcessing())
+        return;
+    Thread->Paused = true;
+    if (ConfirmMessage(LocalizeString(QStringLiteral("sStopProcessing"),
+                                      QStringLiteral("Do you really want to stop processing?")))) {
+        if (IsProcessing()) {
+            RunButton()->setText(LocalizeString(QStringLiteral("sStopping"), QStringLiteral("Stopping...")));
+            BeforeStop();
+            TerminateThread(false);
+        }
+    }
+    if (Thread)
+        Thread->Paused = false;
+    UpdateButtons();
+}
+
+bool TfmThreadedWizard::CanClose()
+{
+    if (!Thread || ThreadFinished)
+        return true;
+    TWizardThread* thread = Thread;
+    thread->Paused = true;
+    bool answer = true;
+    if (!CanStop()) {
+        answer = false;
+    } else if (!ClosePosted
+               && !ConfirmMessage(LocalizeString(QStringLiteral("sStopProcessing"),
+                                                 QStringLiteral("Do you really want to stop processing?")))) {
+        answer = false;
+    } else {
+        TerminateThread(true);
+    }
+    thread->Paused = false;
+    return answer;
+}
+
+void TfmThreadedWizard::TerminateThread(bool wait)
+{
+    if (!IsProcessing())
+        return;
+    TWizardThread* thread = Thread;
+    thread->requestInterruption();
+    UpdateButtons();
+    if (!wait)
+        return;
+    // Keeps serving events while the worker winds down (its messages are queued to us).
+    QPointer<TWizardThread> guard(thread);
+    while (guard && !guard->wait(10))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void TfmThreadedWizard::ProcessFinished()
+{
+    ShowRunOnRunButton();
+    if (cbCloseWizard->isChecked() && !RunFailed && Thread && !Thread->Paused) {
+        Thread->SetFreeOnTerminate(true);
+        ThreadFreesItself = true;
+        PostClose();
+    }
+    SetFinished();
+    buCancel->setEnabled(true);
+}
+
+} // namespace harlock

@@ -1,0 +1,373 @@
+#include "shell/wizards/WizardF.h"
+
+#include "shell/wizards/dnWInfoPanel.h"
+
+#include "foundation/locale/LanguageSource.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+QLabel* PageLabel(QWidget* page, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, page);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* WizardButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(77, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
+{
+    setObjectName(QStringLiteral("fmWizard"));
+    resize(592, 401);
+    setMinimumSize(598 - 6, 429 - 28);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    wipWizard = new TWizardInfoPanel(this);
+    wipWizard->SetCaption(QStringLiteral("[Wizard Caption]"));
+    wipWizard->SetColorStart(QColor(192, 192, 192));
+    wipWizard->SetColorEnd(Qt::white);
+    layout->addWidget(wipWizard);
+
+    auto* middle = new QWidget(this);
+    auto* middleLayout = new QHBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->setSpacing(0);
+    paWizardImage = new QWidget(middle);
+    paWizardImage->setObjectName(QStringLiteral("paWizardImage"));
+    paWizardImage->setFixedWidth(160);
+    paWizardImage->setAutoFillBackground(true);
+    QPalette white = paWizardImage->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    paWizardImage->setPalette(white);
+    auto* imageLayout = new QVBoxLayout(paWizardImage);
+    imWizard = new QLabel(paWizardImage);
+    imWizard->setObjectName(QStringLiteral("imWizard"));
+    imWizard->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const QIcon logo = QIcon::fromTheme(QStringLiteral("system-run"),
+                                        QIcon::fromTheme(QStringLiteral("applications-system")));
+    imWizard->setPixmap(logo.pixmap(96, 96));
+    imageLayout->addWidget(imWizard);
+    imageLayout->addStretch();
+    middleLayout->addWidget(paWizardImage);
+
+    auto* area = new QWidget(middle);
+    area->setObjectName(QStringLiteral("paWizardArea"));
+    auto* areaLayout = new QVBoxLayout(area);
+    pcWizard = new QStackedWidget(area);
+    pcWizard->setObjectName(QStringLiteral("pcWizard"));
+    pcWizard->setFocusPolicy(Qt::NoFocus);
+    areaLayout->addWidget(pcWizard);
+    middleLayout->addWidget(area, 1);
+    layout->addWidget(middle, 1);
+
+    tsBegin = new QWidget;
+    tsBegin->setObjectName(QStringLiteral("tsBegin"));
+    auto* beginLayout = new QVBoxLayout(tsBegin);
+    laWelcome = PageLabel(tsBegin, "laWelcome", QStringLiteral("Welcome to the %s!\r\nThis wizard allows you to %s."));
+    laWill = PageLabel(tsBegin, "laWill", QStringLiteral("The wizard will %s."));
+    beginLayout->addWidget(laWelcome);
+    beginLayout->addWidget(laWill);
+    beginLayout->addStretch();
+    tsFinish = new QWidget;
+    tsFinish->setObjectName(QStringLiteral("tsFinish"));
+    auto* finishLayout = new QVBoxLayout(tsFinish);
+    laReady = PageLabel(tsFinish, "laReady", QStringLiteral("Click \"Run\" to %s."));
+    finishLayout->addWidget(laReady);
+    pcWizard->addWidget(tsBegin);
+    pcWizard->addWidget(tsFinish);
+    FTabVisible = {true, true};
+
+    auto* bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(bevel);
+    paButtons = new QWidget(this);
+    paButtons->setObjectName(QStringLiteral("paButtons"));
+    paButtons->setFixedHeight(41);
+    auto* buttons = new QHBoxLayout(paButtons);
+    buttons->setContentsMargins(8, 8, 8, 8);
+    buHelp = WizardButton(paButtons, "buHelp", QStringLiteral("&Help"));
+    buttons->addWidget(buHelp);
+    paButtonsLeft = new QWidget(paButtons);
+    paButtonsLeft->setObjectName(QStringLiteral("paButtonsLeft"));
+    auto* leftLayout = new QHBoxLayout(paButtonsLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(paButtonsLeft);
+    buttons->addStretch();
+    buBack = WizardButton(paButtons, "buBack", QStringLiteral("< &Back"));
+    buBack->setEnabled(false);
+    buNext = WizardButton(paButtons, "buNext", QStringLiteral("&Next >"));
+    buFinish = WizardButton(paButtons, "buFinish", QStringLiteral("&Run"));
+    buCancel = WizardButton(paButtons, "buCancel", QStringLiteral("Cancel"));
+    buttons->addWidget(buBack);
+    buttons->addWidget(buNext);
+    buttons->addWidget(buFinish);
+    buttons->addSpacing(6);
+    buttons->addWidget(buCancel);
+    layout->addWidget(paButtons);
+
+    connect(buBack, &QPushButton::clicked, this, [this] { aBackExecute(); });
+    connect(buNext, &QPushButton::clicked, this, [this] { NextClicked(); });
+    connect(buFinish, &QPushButton::clicked, this, [this] { aReadyExecute(); });
+    connect(buCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    connect(buHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpContext); });
+    connect(pcWizard, &QStackedWidget::currentChanged, this, [this] { PageChanged(); });
+}
+
+TfmWizard::~TfmWizard() = default;
+
+void TfmWizard::AfterConstruction()
+{
+    if (IsConstructed())
+        return;
+    pcWizard->setCurrentWidget(tsBegin);
+    PageChanged();
+    if (UsesRunOnNextButton())
+        buFinish->hide();
+    CloseRequested = false;
+    try {
+        InitWizard();
+    } catch (...) {
+        CloseRequested = true;
+        TBaseForm::AfterConstruction();
+        throw;
+    }
+    TBaseForm::AfterConstruction();
+    UpdateHelpContext();
+    UpdateButtons();
+}
+
+void TfmWizard::InitFormStyle()
+{
+    TBaseForm::InitFormStyle();
+    SetDefaultBounds();
+}
+
+void TfmWizard::SetDefaultBounds()
+{
+    // The picture strip keeps its 160 pixels under any scaling (Qt scales device pixels).
+    if (paWizardImage->width() != 160)
+        paWizardImage->setFixedWidth(160);
+    RelaxMinConstraints(width(), height());
+}
+
+QString TfmWizard::GetStorageSection() const
+{
+    QString name = DesignClassName(this);
+    if (name.startsWith(QStringLiteral("Tfm")))
+        name.remove(0, 3);
+    return name;
+}
+
+QWidget* TfmWizard::InsertPage(QWidget* page, const QString& comment)
+{
+    const int index = pcWizard->indexOf(tsFinish);
+    pcWizard->insertWidget(index, page);
+    FTabVisible.insert(index, true);
+    if (!comment.isEmpty())
+        SetPageComment(index, comment);
+    return page;
+}
+
+int TfmWizard::PageCount() const
+{
+    return pcWizard->count();
+}
+
+QWidget* TfmWizard::Page(int index) const
+{
+    return pcWizard->widget(index);
+}
+
+int TfmWizard::ActivePageIndex() const
+{
+    return pcWizard->currentIndex();
+}
+
+QWidget* TfmWizard::ActivePage() const
+{
+    return pcWizard->currentWidget();
+}
+
+void TfmWizard::SetActivePage(int index)
+{
+    if (index >= 0 && index < pcWizard->count())
+        pcWizard->setCurrentIndex(index);
+}
+
+void TfmWizard::SetTabVisible(int index, bool visible)
+{
+    if (index >= 0 && index < FTabVisible.size())
+        FTabVisible[index] = visible;
+}
+
+bool TfmWizard::TabVisible(int index) const
+{
+    return index >= 0 && index < FTabVisible.size() && FTabVisible.at(index);
+}
+
+void TfmWizard::SetPageHelpContext(int index, int context)
+{
+    if (QWidget* page = Page(index))
+        page->setProperty("HelpContext", context);
+}
+
+int TfmWizard::GetNextPageIndex() const
+{
+    const int count = PageCount();
+    for (int i = ActivePageIndex() + 1; i < count; ++i)
+        if (TabVisible(i))
+            return i;
+    return count - 1;
+}
+
+int TfmWizard::GetPrevPageIndex() const
+{
+    for (int i = ActivePageIndex() - 1; i >= 0; --i)
+        if (TabVisible(i))
+            return i;
+    return -1;
+}
+
+bool TfmWizard::CanGoBack() const
+{
+    return ActivePageIndex() > 0;
+}
+
+void TfmWizard::UpdateButtons()
+{
+    buBack->setEnabled(CanGoBack());
+}
+
+void TfmWizard::UpdateHelpContext()
+{
+    if (QWidget* page = ActivePage()) {
+        const QVariant context = page->property("HelpContext");
+        if (context.isValid())
+            HelpContext = context.toInt();
+    }
+}
+
+QPushButton* TfmWizard::RunButton() const
+{
+    return UsesRunOnNextButton() ? buNext : buFinish;
+}
+
+bool TfmWizard::NextCarriesRun() const
+{
+    return FNextIsRun;
+}
+
+void TfmWizard::PageChanged()
+{
+    UpdateHelpContext();
+    if (UsesRunOnNextButton()) {
+        FNextIsRun = ActivePage() == tsFinish;
+        buNext->setText(FNextIsRun ? QStringLiteral("&Run") : QStringLiteral("&Next >"));
+    }
+    wipWizard->SetPageIndex(ActivePageIndex());
+    UpdateButtons();
+}
+
+void TfmWizard::NextClicked()
+{
+    if (FNextIsRun)
+        aReadyExecute();
+    else
+        aNextExecute();
+}
+
+void TfmWizard::aNextExecute()
+{
+    const int index = GetNextPageIndex();
+    if (index >= 0 && index < PageCount())
+        SetActivePage(index);
+}
+
+void TfmWizard::aBackExecute()
+{
+    const int index = GetPrevPageIndex();
+    if (index >= 0)
+        SetActivePage(index);
+}
+
+void TfmWizard::FormShow()
+{
+    TBaseForm::FormShow();
+    UpdateHelpContext();
+    if (CloseRequested)
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfmWizard::changeEvent(QEvent* event)
+{
+    TBaseForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && CloseRequested)
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfmWizard::BaseActionsUpdate()
+{
+    TBaseForm::BaseActionsUpdate();
+    UpdateButtons();
+}
+
+bool TfmWizard::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (TBaseForm::FormKeyDown(key, modifiers))
+        return true;
+    if (modifiers == Qt::ControlModifier) {
+        if (key == Qt::Key_Backspace) {
+            buBack->click();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            buNext->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfmWizard::SetFinished()
+{
+    Finished = true;
+    buCancel->setText(LocalizeString(QStringLiteral("sClose"), QStringLiteral("Close")));
+}
+
+void TfmWizard::SetPageComment(int index, const QString& text)
+{
+    if (index < 0)
+        return;
+    QStringList comments = wipWizard->Comments();
+    while (comments.size() <= index)
+        comments.append(QString());
+    comments[index] = text;
+    wipWizard->SetComments(comments);
+}
+
+} // namespace harlock

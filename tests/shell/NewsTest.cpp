@@ -1,0 +1,224 @@
+#include "shell/wizards/VuriRideru.h"
+
+#include "settings/SettingsRoutines.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace harlock {
+namespace {
+
+TEST(NewsDocument, ExpiryHeader)
+{
+    const QDateTime now(QDate(2026, 12, 27), QTime(10, 0));
+    const struct {
+        const char* Text;
+        bool Expired;
+    } cases[] = {
+        {"MIME-Version: 1.0\r\nX-Dunmere-Content-Expire:\r\n\r\n", false},
+        {"MIME-Version: 1.0\r\nX-Dunmere-Content-Expire:   \r\n", false},
+        {"MIME-Version: 1.0\r\n\r\nbody", true},
+        {"X-Dunmere-Content-Expire: 31/01/2027\r\n", false},
+        {"X-Dunmere-Content-Expire: 01/12/2026\n", true},
+        {"X-Dunmere-Content-Expire: 5/1/2027", false},
+    };
+    for (const auto& c : cases) {
+        TTolvUpdateInfoAnalyzer analyzer;
+        analyzer.Analyze(QByteArray(c.Text));
+        EXPECT_EQ(analyzer.IsExpired(now), c.Expired) << c.Text;
+    }
+    TTolvUpdateInfoAnalyzer analyzer;
+    EXPECT_THROW(analyzer.Analyze("X-Dunmere-Content-Expire: 2027-01-31\r\n"), ENewsDocumentError);
+}
+
+TEST(NewsDocument, HtmlPartOfAMimeDocument)
+{
+    const QByteArray document = "MIME-Version: 1.0\r\n"
+                                "Content-Type: multipart/related;\r\n"
+                                "\tboundary=\"----=_NextPart_01\"\r\n"
+                                "X-Dunmere-Content-Expire:\r\n\r\n"
+                                "------=_NextPart_01\r\n"
+                                "Content-Type: text/html; charset=\"utf-8\"\r\n"
+                                "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                                "<html><body><p class=3D\"news\">Caf=C3=A9 =\r\nnews</p></body></html>\r\n"
+                                "------=_NextPart_01\r\n"
+                                "Content-Type: application/x-dunmere-update\r\n\r\n"
+                                "subitem1-1=Harlock|3.2.0.100|4.5 MB|https://example.org/d/harlock_exe.zip|1\r\n"
+                                "------=_NextPart_01--\r\n";
+    EXPECT_EQ(MimeHtmlPart(document), QStringLiteral("<html><body><p class=\"news\">Caf\u00e9 news</p></body></html>\r\n"));
+    EXPECT_EQ(MimeHtmlPart("<html>plain</html>"), QStringLiteral("<html>plain</html>"));
+}
+
+TEST(NewsDocument, ProgressMaximumOfAnUnknownLength)
+{
+    EXPECT_EQ(NewsProgressMaximum(0, 0), 5000000);
+    EXPECT_EQ(NewsProgressMaximum(4950000, 0), 5000000);
+    EXPECT_EQ(NewsProgressMaximum(4950001, 0), 5000001);
+    EXPECT_EQ(NewsProgressMaximum(10, 1234), 1234);
+}
+
+class TTestProduct : public IProductInfo, public IUiOperations {
+public:
+    int64_t GetVersion() const override { return VersionStringToNumber(QStringLiteral("3.1.0.50")); }
+    QString GetUpdateArchiveName() const override { return QStringLiteral("harlock_exe.zip"); }
+    bool Confirm(const QString& text) override
+    {
+        Questions.append(text);
+        return Answer;
+    }
+    void OpenUrl(const QString& url) override { Opened.append(url); }
+    QStringList Questions;
+    QStringList Opened;
+    bool Answer = true;
+};
+
+TEST(ProductUpgrade, UpdateLines)
+{
+    const struct {
+        const char* Line;
+        const char* Offered; // nullptr: nothing asked
+    } cases[] = {
+        {"subitem2-1=Harlock|3.2.0.10|12.5 MB|https://example.org/dl/harlock_exe.zip|1", "3.2.0.10"},
+        {"subitem2-1=Harlock|3.1.0.50|12.5 MB|https://example.org/dl/harlock_exe.zip|1", nullptr},
+        {"subitem2-1=Harlock|3.0.0.10|12.5 MB|https://example.org/dl/harlock_exe.zip|1", nullptr},
+        {"subitem2-2=Other|9.0.0.1|3 MB|https://example.org/dl/other_exe.zip|1", nullptr},
+        {"subitem2-3=a|https://example.org/dl/harlock_exe.zip|c", nullptr},
+        {"item2=Packages", nullptr},
+    };
+    for (const auto& c : cases) {
+        TTestProduct product;
+        TProductUpgrader upgrader(&product, &product);
+        upgrader.ProcessDocument(QByteArray("head\r\nContent-Type: application/x-dunmere-update\r\n\r\n") + c.Line
+                                 + "\r\n------=_Part--\r\n");
+        if (c.Offered) {
+            ASSERT_EQ(product.Questions.size(), 1) << c.Line;
+            EXPECT_EQ(product.Questions[0],
+                      QStringLiteral("New %1 version of the program is available. Do you want to upgrade?")
+                          .arg(QString::fromLatin1(c.Offered)));
+            EXPECT_EQ(product.Opened, QStringList{QStringLiteral("https://example.org/dl/harlock_exe.zip")});
+        } else {
+            EXPECT_TRUE(product.Questions.isEmpty()) << c.Line;
+        }
+    }
+    const QList<TUpdateInfo> lines = TProductUpgrader::ParseUpdateLines(
+        "Content-Type: application/x-dunmere-update\r\nx=T|1.2|12.5 MB|http://h/harlock_exe.zip|1\r\ny=a|http://h/u|c\r\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].Title, QStringLiteral("T"));
+    EXPECT_EQ(lines[0].Size, 12);
+    EXPECT_EQ(lines[1].Url, QStringLiteral("http://h/u"));
+
+    TTestProduct product;
+    product.Answer = false;
+    TProductUpgrader upgrader(&product, &product);
+    upgrader.ProcessDocument("Content-Type: application/x-dunmere-update\r\n"
+                             "a=H|3.2|1 MB|http://h/harlock_exe.zip|1\r\nb=H|3.3|1 MB|http://h/harlock_exe.zip|1\r\n");
+    EXPECT_EQ(product.Questions.size(), 2);
+    EXPECT_TRUE(product.Opened.isEmpty());
+    EXPECT_THROW(upgrader.ProcessDocument("no update part"), ENewsDocumentError);
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// Answers every request with one canned response.
+class TTestHttpServer : public QTcpServer {
+public:
+    explicit TTestHttpServer(QByteArray response) : FResponse(std::move(response))
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write(FResponse);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/news.mht").arg(serverPort()); }
+
+private:
+    QByteArray FResponse;
+};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QTest::qWait(10);
+    return done();
+}
+
+const QByteArray kServedDocument = "MIME-Version: 1.0\r\n"
+                                   "Content-Type: multipart/related; boundary=\"b1\"\r\n"
+                                   "X-Dunmere-Content-Expire:\r\n\r\n"
+                                   "--b1\r\nContent-Type: text/html\r\n\r\n<html><body>Fresh news</body></html>\r\n"
+                                   "--b1\r\nContent-Type: application/x-dunmere-update\r\n\r\nitem1=x\r\n--b1--\r\n";
+
+TEST(NewsWindow, FetchCachesAndShowsTheCachedDocumentWithoutFetching)
+{
+    QTemporaryDir cache;
+    TTestHttpServer server("HTTP/1.0 200 OK\r\nContent-Type: message/rfc822\r\n\r\n" + kServedDocument);
+    auto window = std::make_unique<TfmVuriRideru>();
+    window->CacheFolders = {cache.path()};
+    window->NewsUrl = server.Url();
+    window->Start(true);
+    EXPECT_TRUE(window->IsWaiting());
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsWaiting(); }));
+    EXPECT_TRUE(window->DocumentHtml().contains(QStringLiteral("Fresh news")));
+    EXPECT_GE(window->ProgressMaximum(), 5000000); // no length header
+    EXPECT_TRUE(QFile::exists(cache.filePath(window->CacheFileName())));
+
+    auto second = std::make_unique<TfmVuriRideru>();
+    second->CacheFolders = {cache.path()};
+    second->Start(false);
+    EXPECT_FALSE(second->IsWaiting());
+    EXPECT_TRUE(second->DocumentHtml().contains(QStringLiteral("Fresh news")));
+    EXPECT_TRUE(second->StatusText().isEmpty());
+}
+
+TEST(NewsWindow, NotFoundShowsItsErrorAndTheBuiltInDocument)
+{
+    QTemporaryDir cache;
+    TTestHttpServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    auto window = std::make_unique<TfmVuriRideru>();
+    window->CacheFolders = {cache.path()};
+    window->NewsUrl = server.Url();
+    window->Start(false);
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsWaiting(); }));
+    EXPECT_TRUE(window->StatusText().contains(QStringLiteral("404"))) << window->StatusText().toStdString();
+    EXPECT_EQ(window->DocumentHtml(), MimeHtmlPart(BuiltInNewsDocument()));
+}
+
+TEST(NewsWindow, CancelShowsTheBuiltInDocument)
+{
+    QTcpServer silent; // accepts and never answers
+    silent.listen(QHostAddress::LocalHost);
+    auto window = std::make_unique<TfmVuriRideru>();
+    window->CacheFolders = {};
+    window->NewsUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    window->Start(true);
+    ASSERT_TRUE(window->IsWaiting());
+    window->findChild<QPushButton*>(QStringLiteral("buCancelWaiting"))->click();
+    EXPECT_FALSE(window->IsWaiting());
+    EXPECT_EQ(window->DocumentHtml(), MimeHtmlPart(BuiltInNewsDocument()));
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,406 @@
+#include "shell/wizards/ProgressFm.h"
+#include "shell/wizards/ThreadedWizardF.h"
+#include "shell/wizards/WizardWithTemplateF.h"
+#include "shell/wizards/dnWInfoPanel.h"
+
+#include "tests/shell/helpers/TempRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLayout>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace harlock {
+namespace {
+
+// Clicks the named button of the next modal box as soon as it shows.
+void AnswerNextBox(const char* button, int* asked = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, asked] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (asked)
+            ++*asked;
+        if (auto* b = modal->findChild<QPushButton*>(QString::fromLatin1(button)))
+            b->click();
+    });
+    timer->start();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+bool IsRed(TProgressFrame& frame, int line)
+{
+    QTextBlock block = frame.smmLog->document()->findBlockByNumber(line);
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().foreground().color() == QColor(255, 0, 0))
+            return true;
+    return false;
+}
+
+TEST(ProgressFrame, RunWithStepsStatusErrorsAndCompletion)
+{
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Backup"));
+    auto* frame = new TProgressFrame(&owner);
+    frame->ShowPercentInCaption = true;
+    EXPECT_EQ(frame->StatusText(), QStringLiteral("Click the \"Run\" button to start the process"));
+
+    frame->ProgressMessage(pmStart, 6, {});
+    EXPECT_EQ(owner.windowTitle(), QStringLiteral("Backup - 0%"));
+    for (int i = 0; i < 3; ++i)
+        frame->ProgressMessage(pmStep, -1, {});
+    EXPECT_EQ(frame->ProgressBar->value(), 3);
+    EXPECT_EQ(owner.windowTitle(), QStringLiteral("Backup - 50%"));
+    frame->ProgressMessage(pmStatusAndLog, 0, QStringLiteral("a\r\nb"));
+    EXPECT_EQ(frame->StatusText(), QStringLiteral("a"));
+    frame->ProgressMessage(pmError, 0, QStringLiteral("first"));
+    frame->ProgressMessage(pmError, 0, QStringLiteral("second"));
+    frame->ProgressMessage(pmCompleted, 0, {});
+
+    EXPECT_EQ(frame->StatusText(), QStringLiteral("Completed with 2 error(s)"));
+    EXPECT_EQ(owner.windowTitle(), QStringLiteral("Backup"));
+    EXPECT_TRUE(frame->Completed);
+    EXPECT_EQ(frame->ProgressBar->value(), 6);
+    const QStringList lines = frame->LogLines();
+    ASSERT_EQ(lines.size(), 6) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("START OF LOG")));
+    EXPECT_EQ(lines[1], QStringLiteral("a"));
+    EXPECT_EQ(lines[2], QStringLiteral("b"));
+    EXPECT_EQ(lines[3], QStringLiteral("Error: first"));
+    EXPECT_EQ(lines[4], QStringLiteral("Error: second"));
+    EXPECT_TRUE(lines[5].contains(QStringLiteral("END OF LOG")));
+    EXPECT_EQ(frame->ErrorLines, (QList<int>{3, 4}));
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(IsRed(*frame, i), i == 3 || i == 4) << i;
+}
+
+TEST(ProgressFrame, InterruptionAndFailureStatus)
+{
+    const struct {
+        int Errors;
+        int32_t EndCode;
+        const char* Status;
+    } cases[] = {
+        {0, pmInterrupted, "Interrupted by user!"},
+        {2, pmInterrupted, "Interrupted. 2 error(s) occured during process!"},
+        {1, pmFailed, "Error occured during process!"},
+        {0, pmCompleted, "Process completed successfully!"},
+    };
+    for (const auto& c : cases) {
+        TProgressFrame frame;
+        frame.ProgressMessage(pmStart, 10, {});
+        for (int i = 0; i < c.Errors; ++i)
+            frame.ProgressMessage(pmError, 0, QStringLiteral("e"));
+        frame.ProgressMessage(c.EndCode, 0, QStringLiteral("stopped"));
+        EXPECT_EQ(frame.StatusText(), QString::fromLatin1(c.Status));
+        EXPECT_TRUE(frame.Completed);
+        if (c.EndCode == pmInterrupted)
+            EXPECT_EQ(frame.LogLines().constLast(), QStringLiteral("Error: stopped"));
+    }
+}
+
+TEST(ProgressFrame, SecondRunningFrameDoesNotTakeTheTaskbar)
+{
+    TProgressFrame first;
+    TProgressFrame second;
+    first.ProgressMessage(pmStart, 10, {});
+    second.ProgressMessage(pmStart, 10, {});
+    EXPECT_EQ(TProgressFrame::TaskbarOwner(), &first);
+    first.ProgressMessage(pmCompleted, 0, {});
+    second.ProgressMessage(pmStart, 10, {});
+    EXPECT_EQ(TProgressFrame::TaskbarOwner(), &second);
+}
+
+TEST(WizardInfoPanel, CommentByPageIndexAndGradientEnds)
+{
+    TWizardInfoPanel panel;
+    EXPECT_EQ(panel.CurrentComment(), QStringLiteral("Some comment text"));
+    panel.SetComments({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    panel.SetPageIndex(7);
+    EXPECT_EQ(panel.CurrentComment(), QStringLiteral("three"));
+    panel.SetPageIndex(1);
+    EXPECT_EQ(panel.CurrentComment(), QStringLiteral("two"));
+    panel.SetColorStart(QColor(0, 0, 128));
+    panel.SetColorEnd(Qt::white);
+    EXPECT_EQ(panel.GradientColor(0), QColor(0, 0, 128));
+    EXPECT_EQ(panel.GradientColor(254), QColor(Qt::white));
+    EXPECT_EQ(panel.GradientColor(255), QColor(Qt::white));
+}
+
+class TfmTestWizard : public TfmWizardWithTemplate {
+public:
+    explicit TfmTestWizard(QString key = {}) : FKey(std::move(key))
+    {
+        for (int i = 0; i < 3; ++i)
+            InsertPage(new QWidget, QStringLiteral("page %1").arg(i + 1));
+    }
+    QString GetTemplatesKey() const override { return FKey; }
+    void LoadTemplate(const QString& fileName) override { Loaded = fileName; }
+    void SaveTemplate(const QString& fileName) override
+    {
+        TfmWizardWithTemplate::SaveTemplate(fileName);
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly);
+        file.write("t");
+    }
+    void aReadyExecute() override { ++Runs; }
+    QString Loaded;
+    int Runs = 0;
+
+private:
+    QString FKey;
+};
+
+TEST(Wizard, HiddenPagesRunOnNextAndKeys)
+{
+    std::unique_ptr<TfmTestWizard> wizard(CreateForm<TfmTestWizard>());
+    ASSERT_EQ(wizard->PageCount(), 5);
+    EXPECT_TRUE(wizard->buFinish->isHidden());
+    EXPECT_FALSE(wizard->buBack->isEnabled());
+    wizard->Back();
+    EXPECT_EQ(wizard->ActivePageIndex(), 0);
+    wizard->SetTabVisible(2, false);
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePageIndex(), 1);
+    EXPECT_EQ(wizard->wipWizard->CurrentComment(), QStringLiteral("page 1"));
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePageIndex(), 3);
+    wizard->Back();
+    EXPECT_EQ(wizard->ActivePageIndex(), 1);
+    wizard->SetTabVisible(3, false);
+    wizard->SetTabVisible(4, false);
+    wizard->Next();
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    EXPECT_EQ(wizard->buNext->text(), QStringLiteral("&Run"));
+    EXPECT_TRUE(wizard->buBack->isEnabled());
+
+    wizard->show();
+    QTest::keyClick(wizard.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(wizard->Runs, 1);
+    QTest::keyClick(wizard.get(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(wizard->ActivePageIndex(), 1);
+    EXPECT_EQ(wizard->buNext->text(), QStringLiteral("&Next >"));
+    QTest::keyClick(wizard.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+    EXPECT_EQ(wizard->GetStorageSection(), QStringLiteral("WizardWithTemplate"));
+}
+
+class WizardTemplates : public test::TempRegistryTest {};
+
+TEST_F(WizardTemplates, RecentListKeepsOneEntryPerFileAndFourteenAtMost)
+{
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("Software\\Test\\Templates");
+    std::unique_ptr<TfmTestWizard> wizard(CreateForm<TfmTestWizard>(key));
+    QWidget main;
+    main.show();
+    SetMainForm(&main);
+    const QString first = dir.filePath(QStringLiteral("t0.mt"));
+    wizard->SaveTemplateFile(first);
+    wizard->SaveTemplateFile(first);
+    EXPECT_EQ(wizard->RecentTemplates, QStringList{first});
+    for (int i = 1; i < 15; ++i)
+        wizard->SaveTemplateFile(dir.filePath(QStringLiteral("t%1.mt").arg(i)));
+    std::unique_ptr<TfmTestWizard> again(CreateForm<TfmTestWizard>(key));
+    ASSERT_EQ(again->RecentTemplates.size(), 14);
+    EXPECT_EQ(again->RecentTemplates.first(), dir.filePath(QStringLiteral("t14.mt")));
+    EXPECT_FALSE(again->RecentTemplates.contains(first));
+    QFile::remove(dir.filePath(QStringLiteral("t14.mt")));
+    again->FillRecentMenu();
+    EXPECT_EQ(again->pmTemplateList->actions().size(), 13);
+    again->pmTemplateList->actions().first()->trigger();
+    EXPECT_EQ(again->Loaded, dir.filePath(QStringLiteral("t13.mt")));
+    SetMainForm(nullptr);
+}
+
+// A worker that follows a script of progress messages, step by step.
+class TTestThread : public TWizardThread {
+public:
+    TTestThread(TfmThreadedWizard* wizard, TProgressFrame* frame, bool fail, bool slow)
+        : TWizardThread(wizard, nullptr), FFrame(frame), FFail(fail), FSlow(slow)
+    {
+    }
+    void run() override;
+
+private:
+    TProgressFrame* FFrame;
+    bool FFail;
+    bool FSlow;
+};
+
+class TfmTestThreadedWizard : public TfmThreadedWizard {
+public:
+    TfmTestThreadedWizard()
+    {
+        Progress = new TProgressFrame(tsFinish);
+        tsFinish->layout()->addWidget(Progress);
+    }
+    TWizardThread* CreateThread() override { return new TTestThread(this, Progress, Fail, Slow); }
+    int GetImageIndex() const override { return -1; }
+    QString GetWindowText() const override { return QStringLiteral("Test"); }
+    TProgressFrame* Progress = nullptr;
+    bool Fail = false;
+    bool Slow = false;
+};
+
+void TTestThread::run()
+{
+    Progress(FFrame, pmStart, 3);
+    for (int i = 0; i < 3; ++i)
+        Progress(FFrame, pmStep, -1);
+    Progress(FFrame, pmStatusAndLog, 0, QStringLiteral("first\r\nsecond"));
+    if (FSlow) {
+        while (!Terminated()) {
+            WaitWhilePaused();
+            QThread::msleep(5);
+        }
+        QThread::msleep(300);
+        Progress(FFrame, pmInterrupted, 0, QStringLiteral("Stopped"));
+        return;
+    }
+    Progress(FFrame, pmError, 0, QStringLiteral("one"));
+    Progress(FFrame, pmError, 0, QStringLiteral("two"));
+    if (FFail) {
+        Wizard->RunFailed = true;
+        Progress(FFrame, pmFailed);
+        return;
+    }
+    Progress(FFrame, pmCompleted);
+}
+
+TEST(ThreadedWizard, RunReportsThroughTheFrameAndRunTwiceAsks)
+{
+    QPointer<TfmTestThreadedWizard> wizard(CreateForm<TfmTestThreadedWizard>());
+    wizard->show();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    ASSERT_TRUE(WaitFor([&] { return wizard->ThreadFinished; }));
+    QTest::qWait(20);
+    EXPECT_EQ(wizard->Progress->ProgressBar->value(), 3);
+    EXPECT_EQ(wizard->Progress->StatusText(), QStringLiteral("Completed with 2 error(s)"));
+    EXPECT_EQ(wizard->Progress->ErrorLines.size(), 2);
+    EXPECT_EQ(wizard->buCancel->text(), QStringLiteral("Close"));
+    EXPECT_EQ(wizard->buNext->text(), QStringLiteral("&Run"));
+
+    int asked = 0;
+    AnswerNextBox("No", &asked);
+    wizard->Run();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(wizard->IsProcessing());
+    AnswerNextBox("Yes", &asked);
+    wizard->Run();
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(WaitFor([&] { return wizard->ThreadFinished; }));
+    delete wizard.data();
+}
+
+TEST(ThreadedWizard, FailedRunStaysOpenCleanRunClosesWithTheBox)
+{
+    for (bool fail : {true, false}) {
+        QPointer<TfmTestThreadedWizard> wizard(CreateForm<TfmTestThreadedWizard>());
+        wizard->Fail = fail;
+        wizard->show();
+        wizard->SetActivePage(wizard->PageCount() - 1);
+        wizard->cbCloseWizard->setChecked(true);
+        wizard->Run();
+        WaitFor([&] { return !wizard || wizard->ThreadFinished; });
+        QTest::qWait(50);
+        EXPECT_EQ(wizard.isNull(), !fail) << fail;
+        delete wizard.data();
+    }
+}
+
+// A wizard whose worker runs until it is stopped, shown once its first status is up.
+QPointer<TfmTestThreadedWizard> StartSlowRun()
+{
+    QPointer<TfmTestThreadedWizard> wizard(CreateForm<TfmTestThreadedWizard>());
+    wizard->Slow = true;
+    wizard->show();
+    wizard->SetActivePage(wizard->PageCount() - 1);
+    wizard->Run();
+    if (!WaitFor([&] { return wizard->Progress->StatusText() == QStringLiteral("first"); }))
+        delete wizard.data();
+    return wizard;
+}
+
+TEST(ThreadedWizard, StopAndCloseWhileRunning)
+{
+    QPointer<TfmTestThreadedWizard> wizard = StartSlowRun();
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(wizard->buNext->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(wizard->buCancel->isEnabled());
+
+    // Stop and close answered No keep the window and the process.
+    AnswerNextBox("No");
+    wizard->Stop();
+    AnswerNextBox("No");
+    wizard->close();
+    QTest::qWait(30);
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(wizard->IsProcessing());
+    EXPECT_FALSE(wizard->Thread->Paused);
+
+    // Stop with Yes: while stopping, a second close is refused without a question, and
+    // the GUI keeps serving timers.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    AnswerNextBox("Yes");
+    wizard->Stop();
+    EXPECT_FALSE(wizard->CanStop());
+    EXPECT_FALSE(wizard->close());
+    ASSERT_FALSE(wizard.isNull());
+    ASSERT_TRUE(WaitFor([&] { return wizard->ThreadFinished; }));
+    EXPECT_GT(ticks, 10);
+    QTest::qWait(20);
+    EXPECT_EQ(wizard->Progress->StatusText(), QStringLiteral("Interrupted by user!"));
+    EXPECT_TRUE(wizard->close());
+    QTest::qWait(20);
+    EXPECT_TRUE(wizard.isNull());
+}
+
+TEST(ThreadedWizard, ClosingWaitsForTheWorkerAndKeepsServingEvents)
+{
+    QPointer<TfmTestThreadedWizard> wizard = StartSlowRun();
+    ASSERT_TRUE(wizard);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    AnswerNextBox("Yes");
+    EXPECT_TRUE(wizard->close());
+    EXPECT_GT(ticks, 10);
+    QTest::qWait(20);
+    EXPECT_TRUE(wizard.isNull());
+}
+
+} // namespace
+} // namespace harlock
