@@ -1,5 +1,7 @@
-#include "app/StartServerKind.h"
+#include "servers/BaseServer.h"
+#include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
 #include "widgets/core/Controls.h"
@@ -34,17 +36,27 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
 
-    // Process initialization, in dependency order: the control layer, the server kind and
-    // the class factory, then the settings bound to the product's branch.
+    // Process initialization, in dependency order: the control layer, then the model's
+    // hooks, the server object, the class factory and the settings of the product's branch.
     InitControlLayer();
-    // Install point of the server kind: the InterBase/Firebird server object and its class
-    // factory take the place of these two once their library is linked.
-    TStartServerKind serverKind;
-    TStartClassFactory classFactory;
-    TServerKindInstaller installed(&serverKind, &classFactory);
+    TServerKindStartup serverKind;
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.ErrorMessage = [](const QString& caption, const QString& details) {
+        ErrorMessage(caption, details);
+    };
+    ui.ConfirmOkCancel = [](const QString& text) { return ConfirmOkCancel(text); };
+    ui.AskYesNo = [](const QString& text) { return ConfirmMessage(text); };
+    ui.WarningWithCheck = [](const QString& text, const QString& checkText, bool& checked) {
+        ShowButtonsDialogWithCheck(text, mtWarning, {QStringLiteral("OK")}, checkText, checked);
+    };
+    ui.AskPassphrase = [](const QString& prompt) {
+        QString value;
+        return InputQueryText(QCoreApplication::applicationName(), prompt, value, QLatin1Char('*'))
+                   ? value
+                   : QString();
+    };
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
-    CreateAppSettings();
 
     int result = 0;
     {
@@ -53,6 +65,6 @@ int main(int argc, char** argv)
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }
-    FreeAppSettings();
+    ServerUIHooks() = {};
     return result;
 }
