@@ -5,62 +5,20 @@
 
 namespace harlock {
 
-void TBaseEnvPreferences::SetDefaults()
-{
-    ShowSplash = true;
-    SaveDesktop = true;
-    NotRestoreDesktopIfNoRefresh = true;
-    MultiInstances = true;
-    ShowDesktopPanel = true;
-}
+void TBaseEnvPreferences::SetDefaults() { ResetToInitialValues(this); }
 
-void TBaseConfirmations::SetDefaults()
-{
-    SaveObject = ExitEditor = DropObject = AppExit = true;
-    SuccessCompile = DeletingRecords = AddToDictionary = RemoveMisprint = true;
-    TranConfirmations = TTranConfirmations(etcTranCommit | etcTranRollback);
-    NotSaveQueries = true;
-}
+void TBaseConfirmations::SetDefaults() { ResetToInitialValues(this); }
 
-void TBaseWindows::SetDefaults()
-{
-    MDIStyle = true;
-    NewMDIStyle = true;
-    EditorsRestricted = false;
-    EditorsCount = 10;
-    ZoomOptions = zooMainInspector;
-    BarType = dnbtBoth;
-    FloatingBars = true;
-    MDIChildState = wsMaximized;
-}
+void TBaseWindows::SetDefaults() { ResetToInitialValues(this); }
 
-void TBaseInfoDirect::SetDefaults()
-{
-    AutoPoll = true;
-    PollInterval = 7;
-    LastUpdate = 0;
-}
+void TBaseInfoDirect::SetDefaults() { ResetToInitialValues(this); }
 
 bool TBaseInfoDirect::IsPollDue(double now) const { return now - LastUpdate >= PollInterval; }
 
 void TBaseDBExplorerOptions::SetDefaults()
 {
-    ShowHosts = true;
-    ShowTableSubobjs = false;
+    ResetToInitialValues(this);
     FTableDetails = tdFields;
-    ObjDetails = odDDL;
-    ShowDefPort = false;
-    ShowExplTabRootNode = false;
-    RecentCount = 10;
-    RenameInPlace = false;
-    SortByAliases = false;
-    RefreshOnShowInSQLAssistant = true;
-    ShowHint = true;
-    AutoExpandNavigationPane = true;
-    SearchByCategory = false;
-    UseCaseSensitiveSearch = false;
-    SearchInCollapsedNodes = true;
-    SearchStartWith = false;
 }
 
 TBaseDBExplorerOptions::TTableDetails TBaseDBExplorerOptions::ClampDetails(int32_t ordinal)
@@ -73,12 +31,7 @@ TBaseDBExplorerOptions::TTableDetails TBaseDBExplorerOptions::GetTableDetails() 
     return ClampDetails(FTableDetails);
 }
 
-void TBaseTableEditorOptions::SetDefaults()
-{
-    OpenFieldsTab = true;
-    ShowObjExplorer = true;
-    DoNotRecCount = false;
-}
+void TBaseTableEditorOptions::SetDefaults() { ResetToInitialValues(this); }
 
 QString TBaseProjectOptions::DefaultProjectDir()
 {
@@ -93,17 +46,6 @@ QString TBaseProjectOptions::DefaultProjectDir()
 
 void TBaseProjectOptions::SetDefaults() { ProjectDir = DefaultProjectDir(); }
 
-void TDiffFrameOptions::SetDefaults()
-{
-    ScrollSynchronizing = true;
-    DiffLinesColor = 0xFFFFCC;
-    DiffFontColor = 0xFFFFFF;
-    AddedLinesColor = 0xCCCCCC;
-    AddedFontColor = 0x000000;
-    AdditionalLinesColor = 0xCCFFFF;
-    AdditionalFontColor = 0x000000;
-    DeletedLinesColor = 0x9999FF;
-    DeletedFontColor = 0xFFFFFF;
-}
+void TDiffFrameOptions::SetDefaults() { ResetToInitialValues(this); }
 
 } // namespace harlock

@@ -1,8 +1,5 @@
 # harlock_check_core_links(): fails the configuration when a core library's link
 # closure holds harlock_widgets or Qt6::Widgets.
-set(HARLOCK_CORE_LIBRARIES
-  harlock_sqlparse harlock_metamodel harlock_ibmodel harlock_ddl harlock_exportkit harlock_importkit)
-
 function(harlock_collect_links target out_var)
   set(pending ${target})
   set(seen "")
@@ -40,7 +37,10 @@ function(harlock_collect_links target out_var)
 endfunction()
 
 function(harlock_check_core_links)
-  foreach(core IN LISTS HARLOCK_CORE_LIBRARIES)
+  # Runs deferred in the top directory: the list lives here, not in the including scope.
+  set(core_libraries
+    harlock_sqlparse harlock_metamodel harlock_ibmodel harlock_ddl harlock_exportkit harlock_importkit)
+  foreach(core IN LISTS core_libraries)
     if(NOT TARGET ${core})
       continue()
     endif()

@@ -93,7 +93,14 @@ TEST_F(BarsTest, ItemVisibilityFollowsActionAndLink)
     EXPECT_TRUE(standard->actions().contains(a));
     item->Action()->setVisible(false);
     EXPECT_FALSE(item->IsVisible());
+    // An action hidden when the bar was built shows its button once it is visible again.
+    standard->Rebuild();
+    const int narrow = standard->width();
     item->Action()->setVisible(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(standard->widgetForAction(a));
+    EXPECT_TRUE(standard->widgetForAction(a)->isVisible());
+    EXPECT_GT(standard->width(), narrow); // the dock laid the wider bar out again
     item->SetVisible(ivNever);
     EXPECT_FALSE(standard->actions().contains(a));
     item->SetVisible(BoolToItemVisible(true));

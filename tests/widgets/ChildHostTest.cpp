@@ -3,6 +3,8 @@
 
 #include "platform/Registry.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -225,4 +227,34 @@ TEST_F(FormStorageTest, UnreadableLayoutGivesDefaults)
     storage.RestoreFormPlacement();
     EXPECT_EQ(storage.StoredValue("WinState").toInt(), 0);
     EXPECT_EQ(form.geometry(), QRect(10, 20, 200, 100));
+}
+
+TEST(ChildHost, OnlyRegisteredChildrenReportActivation)
+{
+    // The explorer in MDI style is a plain child widget beside the MDI area: its focus is no
+    // child activation, so the window manager's active window stays.
+    QWidget main;
+    main.resize(800, 600);
+    auto* explorer = new QLineEdit(&main);
+    explorer->setGeometry(0, 0, 200, 30);
+    auto* area = new QMdiArea(&main);
+    area->setGeometry(200, 0, 600, 600);
+    TChildHost host(&main, area);
+    QList<QWidget*> activated;
+    QObject::connect(&host, &TChildHost::ChildActivated, [&](QWidget* w) { activated << w; });
+    auto* editor = new QLineEdit;
+    host.AddChild(editor);
+    host.ShowChild(editor);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    host.ActivateChild(editor);
+    editor->setFocus();
+    QCoreApplication::processEvents();
+    explorer->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activated, QList<QWidget*>({editor}));
+    int closed = 0;
+    QObject::connect(&host, &TChildHost::ChildClosed, [&](QWidget*) { ++closed; });
+    host.CloseChild(editor);
+    EXPECT_EQ(closed, 1);
 }

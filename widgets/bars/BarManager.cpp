@@ -99,6 +99,11 @@ bool TBarItemLink::IsShown() const
     return Item && Visible && Item->IsVisible();
 }
 
+bool TBarItemLink::IsPlaced() const
+{
+    return Item && Visible && Item->Visible() == ivAlways;
+}
+
 TBarItemLink& TBarItemLinks::Add(TBarItem* item, bool beginGroup)
 {
     return Insert(Count(), item, beginGroup);
@@ -709,7 +714,7 @@ void TBar::Rebuild()
         FMenuBar->clear();
         for (int i = 0; i < FLinks.Count(); ++i) {
             const TBarItemLink& link = FLinks[i];
-            if (!link.IsShown())
+            if (!link.IsPlaced())
                 continue;
             if (auto* sub = qobject_cast<TBarSubItem*>(link.Item.data())) {
                 sub->Rebuild();
@@ -724,7 +729,7 @@ void TBar::Rebuild()
     bool first = true;
     for (int i = 0; i < FLinks.Count(); ++i) {
         const TBarItemLink& link = FLinks[i];
-        if (!link.IsShown())
+        if (!link.IsPlaced())
             continue;
         if (link.BeginGroup && !first)
             addSeparator();
@@ -912,6 +917,13 @@ void TBarDockControl::Relayout()
             if (p->layout())
                 p->layout()->invalidate();
     }
+}
+
+bool TBarDockControl::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        Relayout();
+    return QWidget::event(event);
 }
 
 void TBarDockControl::resizeEvent(QResizeEvent*)

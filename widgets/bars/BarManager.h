@@ -49,6 +49,9 @@ struct TBarItemLink {
     bool Visible = true;
     // Shown: the link, its item and the item's action all visible.
     bool IsShown() const;
+    // Placed in a bar: the link and its item visible. The action's own visibility shows and
+    // hides its button later without a rebuild.
+    bool IsPlaced() const;
 };
 
 // Ordered links; changes notify the owner, which rebuilds once per update bracket.
@@ -399,6 +402,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    // A bar that changed its size (a button shown or hidden) asks for a new layout here.
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -45,6 +45,14 @@ QList<QRect> TileBounds(const QRect& area, int count, bool horizontal)
 
 TChildHost::TChildHost(QWidget* mainWindow, QMdiArea* mdiArea) : QObject(mainWindow), FMain(mainWindow), FArea(mdiArea)
 {
+    if (mdiArea)
+        connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            for (QWidget* c : Children())
+                if (sub && subWindowOf(c) == sub) {
+                    emit ChildActivated(c);
+                    break;
+                }
+        });
 }
 
 QMdiSubWindow* TChildHost::subWindowOf(const QWidget* form) const
@@ -64,7 +72,6 @@ void TChildHost::AddChild(QWidget* form)
     if (!form || Contains(form))
         return;
     FChildren.append(form);
-    form->installEventFilter(this);
     if (FArea) {
         QMdiSubWindow* sub = FArea->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -73,6 +80,7 @@ void TChildHost::AddChild(QWidget* form)
     } else {
         // A top-level window owned by the main window: it stays above it and goes with it.
         form->setParent(FMain, Qt::Window);
+        form->installEventFilter(this);
     }
 }
 
@@ -250,16 +258,16 @@ void TChildHost::TileVertical(const QList<QWidget*>& forms)
 
 bool TChildHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::FocusIn) {
+    // The watched object is the sub-window in MDI style and the form in free style.
+    const bool activate = event->type() == QEvent::WindowActivate && !FArea;
+    const bool close = event->type() == QEvent::Close;
+    if (activate || close) {
         for (QWidget* c : Children())
-            if (watched == c || watched == subWindowOf(c)) {
-                emit ChildActivated(c);
-                break;
-            }
-    } else if (event->type() == QEvent::Close) {
-        for (QWidget* c : Children())
-            if (watched == c || watched == subWindowOf(c)) {
-                emit ChildClosed(c);
+            if (watched == FrameOf(c)) {
+                if (activate)
+                    emit ChildActivated(c);
+                else
+                    emit ChildClosed(c);
                 break;
             }
     }

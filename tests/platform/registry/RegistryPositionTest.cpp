@@ -22,7 +22,8 @@ TEST(RegistryPositionTest, RestoresTheKeyAndItsModeWhileTheKeyExists)
     EXPECT_TRUE(reg.ReadOnly());
     EXPECT_EQ(reg.ReadInteger("x"), 1);
 
-    ASSERT_TRUE(reg.DeleteKey("\\A\\B"));
+    TRegistry other(dir.filePath("registry.sqlite"));
+    ASSERT_TRUE(other.DeleteKey("\\A\\B"));
     EXPECT_FALSE(reg.RestorePosition(position));
     EXPECT_FALSE(reg.HasOpenKey());
     EXPECT_FALSE(reg.RestorePosition(TRegistry::TKeyPosition{}));
