@@ -1,0 +1,349 @@
+#include "shell/BaseDBDependF.h"
+
+#include "shell/ChildWindowOptions.h"
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/dnDialogs.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "metamodel/servers/ServerKind.h"
+#include "platform/Registry.h"
+#include "widgets/core/FormStorage.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace harlock {
+
+std::function<bool(TMetaDatabase* database)> DatabaseConnector;
+
+namespace {
+
+const char* const kKindProperty = "DBDependKind";
+
+QList<TMetaDatabase*> RegisteredDatabases()
+{
+    return ChildWindowHooks().RegisteredDatabases ? ChildWindowHooks().RegisteredDatabases()
+                                                  : QList<TMetaDatabase*>();
+}
+
+} // namespace
+
+TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChild(parent)
+{
+    FDatabases = new QComboBox(ClientPanel());
+    FDatabases->setObjectName(QStringLiteral("icbDatabases"));
+    connect(FDatabases, &QComboBox::activated, this, &TfmBaseDBDepend::DatabaseSelected);
+}
+
+QString TfmBaseDBDepend::GetStorageRoot() const
+{
+    IServerKind* sk = GetServerKind();
+    return sk ? sk->GetDBFormsKey() : QString();
+}
+
+QString TfmBaseDBDepend::GetStorageSection(int) const
+{
+    TMetaDatabase* db = GetDatabase();
+    IServerKind* sk = GetServerKind();
+    if (!db || !sk)
+        return {};
+    return EncodeRegistryKeyName(QString::fromUtf8(db->GetAlias())) + QLatin1Char('\\')
+           + sk->GetToolSubKey(GetObjectKind());
+}
+
+void TfmBaseDBDepend::SetDatabase(TMetaDatabase* database)
+{
+    if (SameDatabase(GetDatabase(), database))
+        return;
+    if (!FSkipConnectCheck && !EnsureConnected(database))
+        throw EQuietException(QStringLiteral("Database switch cancelled"));
+    TfmBaseChild::SetDatabase(database);
+    if (AutoRestoreLayout())
+        LoadLayout();
+    SelectDatabaseInCombo(database);
+    DatabaseChanged();
+}
+
+bool TfmBaseDBDepend::EnsureConnected(TMetaDatabase* database)
+{
+    TMetaDatabase* project = GetProject(database);
+    if (!project || project->GetConnected())
+        return true;
+    const QString question =
+        LocalizeMessage(QStringLiteral("sNotActiveConnect"),
+                        QStringLiteral("The database '%s' is not active. Do you wish to connect to this database right now?"))
+            .replace(QStringLiteral("%s"), QString::fromUtf8(project->GetAlias()));
+    const bool yes = OnAskConnect ? OnAskConnect(project)
+                                  : ShowMessageDialog(question, mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)) == mrYes;
+    if (!yes)
+        return false;
+    QString error;
+    const bool connected = ConnectDatabaseInWorker(project, &error) && project->GetConnected();
+    if (!connected && !error.isEmpty())
+        ShowMessageDialog(error, mtError, MsgButton(mbOK));
+    return connected;
+}
+
+bool TfmBaseDBDepend::IsDatabaseListed(TMetaDatabase* database) const
+{
+    if (!database || database->HasConnectionError())
+        return false;
+    return database->GetConnected() || !ChildWindowOptions().ShowConnectedDBs;
+}
+
+QString TfmBaseDBDepend::GetDatabaseCaption(TMetaDatabase* database) const
+{
+    const QString alias = QString::fromUtf8(database->GetAlias());
+    if (ShowAliasOnly())
+        return alias;
+    return alias + QStringLiteral(" [") + QString::fromUtf8(database->GetName()) + QLatin1Char(']');
+}
+
+void TfmBaseDBDepend::SetModifiedState(bool modified)
+{
+    FModifiedState = modified;
+    UpdateModifiedState();
+}
+
+void TfmBaseDBDepend::SetSaveState(bool loaded)
+{
+    FLoaded = loaded;
+    UpdateCaption();
+}
+
+void TfmBaseDBDepend::Refresh()
+{
+    FRefreshing = true;
+    StartWait();
+    try {
+        DatabaseActivated();
+        SetModifiedState(false);
+    } catch (...) {
+        StopWait();
+        FRefreshing = false;
+        throw;
+    }
+    StopWait();
+    FRefreshing = false;
+}
+
+void TfmBaseDBDepend::FillDatabaseCombo()
+{
+    FFillingCombo = true;
+    const QString current = FDatabases->currentText();
+    FDatabases->clear();
+    QList<QPair<QString, TMetaDatabase*>> entries;
+    for (TMetaDatabase* db : RegisteredDatabases())
+        if (IsDatabaseListed(db))
+            entries.append({GetDatabaseCaption(db), db});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.first.toLower(), b.first.toLower()) < 0;
+    });
+    for (const auto& e : entries)
+        FDatabases->addItem(e.first, QVariant::fromValue<QObject*>(e.second));
+    FDatabases->setCurrentIndex(FDatabases->findText(current));
+    FFillingCombo = false;
+}
+
+void TfmBaseDBDepend::SelectDatabaseInCombo(TMetaDatabase* database)
+{
+    const QSignalBlocker block(FDatabases);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < FDatabases->count(); ++i)
+            if (SameDatabase(qobject_cast<TMetaDatabase*>(FDatabases->itemData(i).value<QObject*>()), database)) {
+                FDatabases->setCurrentIndex(i);
+                return;
+            }
+        if (pass == 0)
+            FillDatabaseCombo();
+    }
+}
+
+void TfmBaseDBDepend::DatabaseSelected(int index)
+{
+    if (FFillingCombo || index < 0)
+        return;
+    auto* db = qobject_cast<TMetaDatabase*>(FDatabases->itemData(index).value<QObject*>());
+    if (!db || !RegisteredDatabases().contains(db)) {
+        SelectDatabaseInCombo(GetDatabase());
+        return;
+    }
+    try {
+        SetDatabase(db);
+    } catch (const EQuietException&) {
+        SelectDatabaseInCombo(GetDatabase());
+        return;
+    }
+    if (GetDatabase() && GetDatabase()->GetConnected())
+        MakeDatabaseCurrent();
+    SetModifiedState(false);
+    if (FLoaded)
+        RefreshDatabaseList();
+}
+
+void TfmBaseDBDepend::SaveLayout()
+{
+    TfmBaseChild::SaveLayout();
+    try {
+        const QString root = GetStorageRoot();
+        const QString section = GetStorageSection(0);
+        if (root.isEmpty() || section.isEmpty())
+            return;
+        TRegistry reg;
+        if (!reg.OpenKey(root + QLatin1Char('\\') + section, true))
+            return;
+        reg.DeleteValue(QStringLiteral("IsActive"));
+        TWindowsManager* manager = WindowsManager();
+        reg.WriteBool(QStringLiteral("IsActive"),
+                      manager && manager->ClosingForDesktop && ChildWindowOptions().SaveDesktop);
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- Connecting in a worker ----
+
+bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error)
+{
+    struct TResult {
+        std::atomic<bool> done{false};
+        bool connected = false;
+        QString error;
+    };
+    auto result = std::make_shared<TResult>();
+    QThread* worker = QThread::create([database, result]() {
+        try {
+            result->connected = DatabaseConnector ? DatabaseConnector(database) : database->Connect();
+        } catch (const std::exception& e) {
+            result->error = QString::fromUtf8(e.what());
+        }
+        result->done = true;
+    });
+    QProgressDialog wait(QStringLiteral("Connecting to %1...").arg(QString::fromUtf8(database->GetAlias())),
+                         QStringLiteral("Cancel"), 0, 0);
+    wait.setWindowModality(Qt::ApplicationModal);
+    wait.setMinimumDuration(300);
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&wait, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    if (!result->done) {
+        // Cancelled: stop waiting; an attachment that still arrives is detached.
+        QPointer<TMetaDatabase> guard(database);
+        QObject::connect(worker, &QThread::finished, worker, [worker, guard, result]() {
+            if (guard && result->connected && guard->GetConnected())
+                guard->Disconnect();
+            worker->deleteLater();
+        });
+        return false;
+    }
+    worker->wait();
+    delete worker;
+    if (error)
+        *error = result->error;
+    return result->connected;
+}
+
+// ---- Opening windows by kind ----
+
+TMetaDatabase* GetDefaultDatabase()
+{
+    if (ChildWindowHooks().GetCurrentDatabase)
+        if (TMetaDatabase* db = ChildWindowHooks().GetCurrentDatabase())
+            return db;
+    for (TMetaDatabase* db : RegisteredDatabases())
+        if (db->GetConnected())
+            return db;
+    return nullptr;
+}
+
+TfmBaseDBDepend* FindDBDependWindow(int32_t kind, int searchMode, TMetaDatabase* database, bool rebind,
+                                    bool matchDatabase)
+{
+    if (!database)
+        return nullptr;
+    TfmBaseDBDepend* found = nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* form = qobject_cast<TfmBaseDBDepend*>(w);
+        if (!form || form->property(kKindProperty).toInt() != kind || form->HasVisualState(vsClosing))
+            continue;
+        if (searchMode == 0) {
+            if (rebind && form->GetDatabase() != database)
+                form->SetDatabase(database);
+            found = form;
+            break;
+        }
+        if (matchDatabase && form->GetDatabase() == database) {
+            found = form;
+            break;
+        }
+    }
+    if (found) {
+        if (found->WindowStateValue() == wsMinimized)
+            found->SetWindowStateValue(wsNormal);
+        if (WindowsManager())
+            WindowsManager()->AddWindow(found);
+        found->raise();
+        found->setFocus();
+    }
+    return found;
+}
+
+QWidget* OpenDBDependWindow(int32_t kind, int searchMode, TMetaDatabase* database, bool rebind,
+                            bool matchDatabase)
+{
+    TMetaDatabase* target = database ? database : GetDefaultDatabase();
+    if (!target)
+        return nullptr;
+    if (kind < 1 || kind > 6)
+        throw EDBDependWindow(QStringLiteral("not implemented"));
+    if (TfmBaseDBDepend* found = FindDBDependWindow(kind, searchMode, target, rebind, matchDatabase))
+        return found;
+    const TFormCreator* creator = FindFormCreator(DatabaseWindowCreatorName(kind));
+    if (!creator)
+        return nullptr;
+    QObject* made = (*creator)(nullptr);
+    auto* form = qobject_cast<QWidget*>(made);
+    if (!form) {
+        delete made;
+        return nullptr;
+    }
+    form->setProperty(kKindProperty, kind);
+    if (auto* window = qobject_cast<TfmBaseDBDepend*>(form)) {
+        window->SetOpenedAsNew(searchMode != 0 && !matchDatabase);
+        try {
+            window->SetDatabase(target);
+        } catch (...) {
+            window->SetOpenedAsNew(false);
+            delete window;
+            throw;
+        }
+        if (WindowsManager() && WindowsManager()->Host())
+            WindowsManager()->Host()->ShowChild(window);
+        else
+            window->show();
+        if (WindowsManager())
+            WindowsManager()->AddWindow(window);
+        window->SetOpenedAsNew(false);
+    } else {
+        form->show();
+    }
+    return form;
+}
+
+QWidget* ShowDBDependWindow(int32_t kind, int mode, TMetaDatabase* database)
+{
+    TMetaDatabase* db = database ? database : GetDefaultDatabase();
+    if (mode == 0)
+        return OpenDBDependWindow(kind, 1, db, false, true);
+    if (mode == 1)
+        return OpenDBDependWindow(kind, 1, db, false, false);
+    return db ? OpenDBDependWindow(kind, 1, db, false, true) : OpenDBDependWindow(kind, 1, db, false, false);
+}
+
+} // namespace harlock
