@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace harlock {
 
@@ -32,12 +34,81 @@ bool IsIntegerType(const QVariant& v)
     }
 }
 
-QString ShortestFloatText(double value)
+int SignificantDigits(const QString& text)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : text) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
+template <typename T> QString CharsText(T value, std::chars_format format, int precision = -1)
+{
+    char buffer[64];
+    const std::to_chars_result result =
+        precision < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value, format)
+                      : std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+template <typename T> QString ShortestText(T value)
+{
+    QString text = CharsText(value, std::chars_format::general);
+    if (text.contains(QLatin1Char('e')))
+        return text;
+    // A plain decimal is read as an exact numeric and then converted: exact
+    // for up to 15 digits; longer ones take the exponent form.
+    if (SignificantDigits(text) > 15)
+        return CharsText(value, std::chars_format::scientific);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// A single-precision value: the server reads the literal as a double and
+// refuses one beyond the float range, so the largest values are written with
+// their digits cut rather than rounded up.
+QString SingleText(float value)
+{
+    QString text = ShortestText(value);
+    auto readsBack = [value](const QString& candidate) {
+        const double read = candidate.toDouble();
+        return std::fabs(read) <= double(std::numeric_limits<float>::max()) &&
+               float(read) == value;
+    };
+    if (readsBack(text))
+        return text;
+    // The fewest significant digits, cut instead of rounded, that read back.
+    for (int digits = 6; digits <= 9; ++digits) {
+        QString cut = CharsText(value, std::chars_format::scientific, digits);
+        const qsizetype e = cut.indexOf(QLatin1Char('e'));
+        cut.remove(e - 1, 1);
+        if (readsBack(cut))
+            return cut;
+    }
+    return CharsText(value, std::chars_format::scientific, 8);
 }
 
 } // namespace
+
+QString RoundTripFloatText(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::Float) {
+        const float single = value.toFloat();
+        return std::isfinite(single) ? SingleText(single) : QString::number(single);
+    }
+    const double number = value.toDouble();
+    return std::isfinite(number) ? ShortestText(number) : QString::number(number);
+}
 
 bool TDataScriptField::IsNull() const
 {
@@ -120,7 +191,7 @@ QString TDataScriptField::AsString() const
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float:
-        return ShortestFloatText(v.toDouble());
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     default:
         break;
     }

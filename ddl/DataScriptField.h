@@ -12,7 +12,7 @@
 namespace harlock {
 
 // One column value of a row, as a data script writes it. Value holds the data:
-// a null QVariant is NULL; integers, bool, double, TFIBDecimal (exact numerics),
+// a null QVariant is NULL; integers, bool, double, float (single precision), TFIBDecimal (exact numerics),
 // TFIBTimeStamp (dates and times at 1/10,000 s; QDate, QTime and QDateTime are
 // taken too), QString (wide text) or QByteArray (8-bit text or binary data).
 struct TDataScriptField {
@@ -44,5 +44,10 @@ struct TDataScriptField {
     bool IsDecimal() const;
     bool IsTimeStamp() const;
 };
+
+// The shortest text that a server reads back as the same floating value (a
+// float QVariant as a single-precision value), always with a decimal point or
+// an exponent so that it is never read as an integer literal.
+QString RoundTripFloatText(const QVariant& value);
 
 } // namespace harlock

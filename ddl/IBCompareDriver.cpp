@@ -296,6 +296,39 @@ void TIbDatabaseComparison::ScriptItem(TdbcCompareItem* item, int32_t direction)
         }
 }
 
+namespace {
+
+void RevokeBeforeDroppingRoles(QStringList& statements)
+{
+    // Dropping a role takes its privileges and memberships with it: what the
+    // script revokes of it goes before the drop.
+    static const QRegularExpression dropRole(
+        QStringLiteral("^\\s*DROP\\s+ROLE\\s+(\"(?:[^\"]|\"\")+\"|[^\\s;]+)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const QRegularExpressionMatch drop = dropRole.match(statements[i]);
+        if (!drop.hasMatch())
+            continue;
+        const QString role = QRegularExpression::escape(drop.captured(1));
+        const QRegularExpression revoke(
+            QStringLiteral("^\\s*REVOKE\\s+(.*\\sFROM\\s+(ROLE\\s+)?%1|%1\\s+FROM\\s.*)\\s*;?\\s*$")
+                .arg(role),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        QStringList moved;
+        for (qsizetype j = i + 1; j < statements.size();) {
+            if (revoke.match(statements[j]).hasMatch())
+                moved << statements.takeAt(j);
+            else
+                ++j;
+        }
+        for (qsizetype k = 0; k < moved.size(); ++k)
+            statements.insert(i + k, moved[k]);
+        i += moved.size();
+    }
+}
+
+} // namespace
+
 QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
 {
     struct TEntry {
@@ -395,8 +428,10 @@ QStringList TIbDatabaseComparison::ChangeStatements(int32_t direction)
             statements << text;
         }
     }
+    RevokeBeforeDroppingRoles(statements);
     return statements;
 }
+
 
 QString TIbDatabaseComparison::ChangeScript(int32_t direction)
 {

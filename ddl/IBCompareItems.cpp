@@ -23,7 +23,11 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <type_traits>
+#include <vector>
 
 namespace harlock {
 
@@ -95,13 +99,6 @@ QString YesNo(bool value)
 {
     return value ? GetLocalizedText(QStringLiteral("sYes"), QStringLiteral("Yes"))
                  : GetLocalizedText(QStringLiteral("sNo"), QStringLiteral("No"));
-}
-
-// Writes the display text (mode 0), the agreement (mode 1) of two values.
-template <class T> void Agree(int32_t mode, const T& a, const T& b, QString& text)
-{
-    if (mode == 1 && a == b)
-        text = QStringLiteral("T");
 }
 
 QString Terminated(QString sql)
@@ -205,6 +202,127 @@ QString ArgumentsText(TIFUDF* udf)
             parts << text.trimmed();
         }
     return CommaList(parts);
+}
+
+// One compared property of an item kind, serving the three modes of
+// CompareProperty: the text shown for the source object (mode 0), whether the
+// two objects agree (mode 1) and the copy of the source's value into the
+// destination (mode 2; none for properties that are only compared). Applies,
+// when given, names the objects that have the property at all (a key's
+// fields): two objects without it agree, and one without it differs.
+template <class T> struct TCompareProperty {
+    int32_t Id = 0;
+    std::function<QString(T* source)> Text;
+    std::function<bool(T* source, T* destination, const TdbcCompareItem* item)> Same;
+    std::function<void(T* source, T* destination)> Copy;
+    std::function<bool(T* object)> Applies;
+};
+
+template <class T> using TComparePropertyTable = std::vector<TCompareProperty<T>>;
+
+// A property read by a getter and written by a setter: its text is the
+// formatted value and equal values agree.
+template <class T, class Get, class Format, class Set = std::nullptr_t>
+TCompareProperty<T> Member(int32_t id, Get get, Format format, Set set = nullptr)
+{
+    TCompareProperty<T> property;
+    property.Id = id;
+    property.Text = [get, format](T* source) -> QString {
+        return format(std::invoke(get, source));
+    };
+    property.Same = [get](T* source, T* destination, const TdbcCompareItem*) {
+        return std::invoke(get, source) == std::invoke(get, destination);
+    };
+    if constexpr (!std::is_same_v<Set, std::nullptr_t>)
+        property.Copy = [get, set](T* source, T* destination) {
+            std::invoke(set, destination, std::invoke(get, source));
+        };
+    return property;
+}
+
+// A property with its own text, agreement and copy.
+template <class T>
+TCompareProperty<T> Custom(int32_t id, std::function<QString(T*)> text,
+                           std::function<bool(T*, T*, const TdbcCompareItem*)> same,
+                           std::function<void(T*, T*)> copy = {})
+{
+    return {id, std::move(text), std::move(same), std::move(copy), {}};
+}
+
+// A property that only the objects of the subclass U have, read and written
+// through U's getter and setter.
+template <class T, class U, class Get, class Format, class Set>
+TCompareProperty<T> SubclassMember(int32_t id, Get get, Format format, Set set)
+{
+    const TCompareProperty<U> own = Member<U>(id, get, format, set);
+    TCompareProperty<T> property;
+    property.Id = id;
+    property.Text = [own](T* source) { return own.Text(qobject_cast<U*>(source)); };
+    property.Same = [own](T* source, T* destination, const TdbcCompareItem* item) {
+        return own.Same(qobject_cast<U*>(source), qobject_cast<U*>(destination), item);
+    };
+    property.Copy = [own](T* source, T* destination) {
+        own.Copy(qobject_cast<U*>(source), qobject_cast<U*>(destination));
+    };
+    property.Applies = [](T* object) { return qobject_cast<U*>(object) != nullptr; };
+    return property;
+}
+
+// Runs the table's entry of the property; false when the source is no T or
+// the table has no such property (the base class answers then).
+template <class T>
+bool CompareByTable(const TComparePropertyTable<T>& table, const TdbcCompareItem* item,
+                    int32_t mode, TMetaObject* source, QString& text, int32_t property,
+                    TMetaObject* destination)
+{
+    auto* s = qobject_cast<T*>(source);
+    if (!s)
+        return false;
+    const auto entry = std::find_if(table.begin(), table.end(),
+                                    [property](const auto& p) { return p.Id == property; });
+    if (entry == table.end())
+        return false;
+    auto* d = qobject_cast<T*>(destination);
+    text.clear();
+    if (entry->Applies) {
+        const bool sourceHas = entry->Applies(s);
+        const bool destinationHas = d && entry->Applies(d);
+        if (!sourceHas && !destinationHas) {
+            if (mode == 1)
+                text = QStringLiteral("T");
+            return true;
+        }
+        if (!sourceHas || (mode != 0 && !destinationHas))
+            return true;
+    }
+    if (mode == 0)
+        text = entry->Text(s);
+    else if (mode == 1 && d) {
+        if (entry->Same(s, d, item))
+            text = QStringLiteral("T");
+    } else if (mode == 2 && d && entry->Copy)
+        entry->Copy(s, d);
+    return true;
+}
+
+// Display formats of the table entries.
+const auto AsIs = [](const QString& value) { return value; };
+const auto AsWide = [](const QByteArray& value) { return AnsiToWide(value); };
+const auto AsNumber = [](auto value) { return QString::number(value); };
+const auto AsYesNo = [](bool value) { return YesNo(value); };
+const auto AsActive = [](bool inactive) { return YesNo(!inactive); };
+const auto AsLines = [](const QStringList& lines) { return LinesText(lines); };
+
+// The body of a module: shown as its lines, compared without layout.
+template <class T> TCompareProperty<T> BodyProperty()
+{
+    return Custom<T>(
+        cpBody, [](T* s) { return LinesText(s->GetBody()); },
+        [](T* s, T* d, const TdbcCompareItem*) {
+            return NormalizedSource(LinesText(s->GetBody())) ==
+                   NormalizedSource(LinesText(d->GetBody()));
+        },
+        [](T* s, T* d) { d->SetBody(s->GetBody()); });
 }
 
 struct TKindRegistration {
@@ -692,115 +810,84 @@ QString TIbMetaItemCompareItem::GetDropStatement(TMetaObject* object)
 bool TIbGeneratorItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                        int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFGenerator*>(source);
-    auto* d = qobject_cast<TIFGenerator*>(destination);
-    if (property != cpValue || !s)
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    if (mode == 0)
-        text = QString::number(s->GetGenValue());
-    else if (mode == 1 && d)
-        Agree(mode, s->GetGenValue(), d->GetGenValue(), text);
-    else if (mode == 2 && d)
-        d->SetGenValue(s->GetGenValue());
-    return true;
+    using T = TIFGenerator;
+    static const TComparePropertyTable<T> table = {
+        Member<T>(cpValue, &T::GetGenValue, AsNumber, &T::SetGenValue),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 bool TIbExceptionItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                        int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFException*>(source);
-    auto* d = qobject_cast<TIFException*>(destination);
-    if (property != cpExceptMessage || !s)
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    if (mode == 0)
-        text = s->GetExceptMessage();
-    else if (mode == 1 && d)
-        Agree(mode, s->GetExceptMessage(), d->GetExceptMessage(), text);
-    else if (mode == 2 && d)
-        d->SetExceptMessage(s->GetExceptMessage());
-    return true;
+    using T = TIFException;
+    static const TComparePropertyTable<T> table = {
+        Member<T>(cpExceptMessage, &T::GetExceptMessage, AsIs, &T::SetExceptMessage),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 bool TIbRoleItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                   int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFRole*>(source);
-    auto* d = qobject_cast<TIFRole*>(destination);
-    if ((property != cpOwner && property != cpRoleMembers) || !s)
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    if (property == cpOwner) {
-        if (mode == 0)
-            text = AnsiToWide(s->GetRoleOwner());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetRoleOwner(), d->GetRoleOwner(), text);
-        else if (mode == 2 && d)
-            d->SetRoleOwner(s->GetRoleOwner());
-    } else {
-        QStringList a = s->GetRoleMembers();
-        if (mode == 0)
-            text = a.join(QLatin1Char(','));
-        else if (mode == 1 && d) {
-            QStringList b = d->GetRoleMembers();
-            a.sort();
-            b.sort();
-            Agree(mode, a, b, text);
-        } else if (mode == 2 && d)
-            d->SetRoleMembers(s->GetRoleMembers());
-    }
-    return true;
+    using T = TIFRole;
+    static const TComparePropertyTable<T> table = {
+        Member<T>(cpOwner, &T::GetRoleOwner, AsWide, &T::SetRoleOwner),
+        // Members agree in any order.
+        Custom<T>(
+            cpRoleMembers, [](T* s) { return s->GetRoleMembers().join(QLatin1Char(',')); },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                QStringList a = s->GetRoleMembers();
+                QStringList b = d->GetRoleMembers();
+                a.sort();
+                b.sort();
+                return a == b;
+            },
+            [](T* s, T* d) { d->SetRoleMembers(s->GetRoleMembers()); }),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 bool TIbUDFItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text, int32_t property,
                                  TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFUDF*>(source);
-    auto* d = qobject_cast<TIFUDF*>(destination);
-    if (!s || (property != cpLibraryName && property != cpEntryPoint && property != cpArguments))
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpLibraryName:
-        if (mode == 0)
-            text = s->GetLibName();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetLibName(), d->GetLibName(), text);
-        else if (mode == 2 && d)
-            d->SetLibName(s->GetLibName());
-        break;
-    case cpEntryPoint:
-        if (mode == 0)
-            text = s->GetEntryPoint();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetEntryPoint(), d->GetEntryPoint(), text);
-        else if (mode == 2 && d)
-            d->SetEntryPoint(s->GetEntryPoint());
-        break;
-    default: {
-        // Compared with every character type naming its character set.
-        TIFDatabase* sd = CompareObjectDatabase(s);
-        TIFDatabase* dd = CompareObjectDatabase(d);
-        TOptionsScope a(sd, odoCharsetRequired);
-        TOptionsScope b(dd != sd ? dd : nullptr, odoCharsetRequired);
-        if (mode == 0)
-            text = ArgumentsText(s);
-        else if (mode == 1 && d) {
-            Agree(mode, ArgumentsText(s), ArgumentsText(d), text);
-            if (text.isEmpty() && s->GetRetArg() == d->GetRetArg() &&
-                ArgumentsText(s) == ArgumentsText(d))
-                text = QStringLiteral("T");
-            else if (s->GetRetArg() != d->GetRetArg())
-                text.clear();
-        } else if (mode == 2 && d) {
-            d->SetArguments(s->Arguments());
-            d->SetRetArg(s->GetRetArg());
+    using T = TIFUDF;
+    // Arguments are compared with every character type naming its character set.
+    struct TCharsetScopes {
+        TCharsetScopes(T* s, T* d)
+            : First(CompareObjectDatabase(s), odoCharsetRequired),
+              Second(CompareObjectDatabase(d) != CompareObjectDatabase(s) ? CompareObjectDatabase(d)
+                                                                          : nullptr,
+                     odoCharsetRequired)
+        {
         }
-        break;
-    }
-    }
-    return true;
+        TOptionsScope First;
+        TOptionsScope Second;
+    };
+    static const TComparePropertyTable<T> table = {
+        Member<T>(cpLibraryName, &T::GetLibName, AsIs, &T::SetLibName),
+        Member<T>(cpEntryPoint, &T::GetEntryPoint, AsIs, &T::SetEntryPoint),
+        Custom<T>(
+            cpArguments,
+            [](T* s) {
+                TCharsetScopes scopes(s, nullptr);
+                return ArgumentsText(s);
+            },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                TCharsetScopes scopes(s, d);
+                return s->GetRetArg() == d->GetRetArg() && ArgumentsText(s) == ArgumentsText(d);
+            },
+            [](T* s, T* d) {
+                TCharsetScopes scopes(s, d);
+                d->SetArguments(s->Arguments());
+                d->SetRetArg(s->GetRetArg());
+            }),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 void TIbBLOBFilterItem::AddAlterScript(TMetaObject* object, int32_t side)
@@ -816,47 +903,15 @@ void TIbBLOBFilterItem::AddAlterScript(TMetaObject* object, int32_t side)
 bool TIbBLOBFilterItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                         int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFBlobFilter*>(source);
-    auto* d = qobject_cast<TIFBlobFilter*>(destination);
-    if (!s || (property != cpEntryPoint && property != cpModuleName && property != cpInputType &&
-               property != cpOutputType))
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpEntryPoint:
-        if (mode == 0)
-            text = s->GetEntryPoint();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetEntryPoint(), d->GetEntryPoint(), text);
-        else if (mode == 2 && d)
-            d->SetEntryPoint(s->GetEntryPoint());
-        break;
-    case cpModuleName:
-        if (mode == 0)
-            text = s->GetLibName();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetLibName(), d->GetLibName(), text);
-        else if (mode == 2 && d)
-            d->SetLibName(s->GetLibName());
-        break;
-    case cpInputType:
-        if (mode == 0)
-            text = QString::number(s->GetInputType());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetInputType(), d->GetInputType(), text);
-        else if (mode == 2 && d)
-            d->SetInputType(s->GetInputType());
-        break;
-    default:
-        if (mode == 0)
-            text = QString::number(s->GetOutputType());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetOutputType(), d->GetOutputType(), text);
-        else if (mode == 2 && d)
-            d->SetOutputType(s->GetOutputType());
-        break;
-    }
-    return true;
+    using T = TIFBlobFilter;
+    static const TComparePropertyTable<T> table = {
+        Member<T>(cpEntryPoint, &T::GetEntryPoint, AsIs, &T::SetEntryPoint),
+        Member<T>(cpModuleName, &T::GetLibName, AsIs, &T::SetLibName),
+        Member<T>(cpInputType, &T::GetInputType, AsNumber, &T::SetInputType),
+        Member<T>(cpOutputType, &T::GetOutputType, AsNumber, &T::SetOutputType),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 // ---- tables
@@ -893,16 +948,12 @@ int32_t TIbTableItem::GetStatementOrder(int32_t statementKind, const QString& sq
 bool TIbTableItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                    int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFTable*>(source);
-    auto* d = qobject_cast<TIFTable*>(destination);
-    if (property != cpExternalFile || !s)
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    if (mode == 0)
-        text = s->ExternalFile();
-    else if (mode == 1 && d)
-        Agree(mode, s->ExternalFile(), d->ExternalFile(), text);
-    return true;
+    using T = TIFTable;
+    static const TComparePropertyTable<T> table = {
+        Member<T>(cpExternalFile, &T::ExternalFile, AsIs),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 void TIbTableItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence)
@@ -1000,60 +1051,31 @@ void TIbTableItem::AddAlterScript(TMetaObject* object, int32_t side)
 bool TIbDomainItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                     int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFDomain*>(source);
-    auto* d = qobject_cast<TIFDomain*>(destination);
-    if (!s)
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpType:
-        if (mode == 0)
-            text = s->GetDataType()->GetTypeDefinition();
-        else if (mode == 1 && d) {
-            if (s->SameTypeAs(d))
-                text = QStringLiteral("T");
-        } else if (mode == 2 && d)
-            d->GetDataType()->AssignThroughSetters(s->GetDataType());
-        break;
-    case cpNotNull:
-        if (mode == 0)
-            text = YesNo(s->GetNotNull());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetNotNull(), d->GetNotNull(), text);
-        else if (mode == 2 && d)
-            d->SetNotNull(s->GetNotNull());
-        break;
-    case cpDefaultValue:
-        if (mode == 0)
-            text = s->GetDefaultValue();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetDefaultValue(), d->GetDefaultValue(), text);
-        else if (mode == 2 && d)
-            d->SetDefaultValue(s->GetDefaultValue());
-        break;
-    case cpCheckSource:
-        if (mode == 0)
-            text = Blanked(s->GetCheckSource());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetCheckSource(), d->GetCheckSource(), text);
-        else if (mode == 2 && d)
-            d->SetCheckSource(s->GetCheckSource());
-        break;
-    case cpCollation:
-        if (mode == 0)
-            text = s->GetCollateID() == 0
-                       ? GetLocalizedText(QStringLiteral("sDefault"), QStringLiteral("Default")) +
-                             QStringLiteral(" (") + s->GetCollationName() + QLatin1Char(')')
-                       : s->GetCollationName();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetCollateID(), d->GetCollateID(), text);
-        else if (mode == 2 && d)
-            d->SetCollateID(s->GetCollateID());
-        break;
-    default:
-        return TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
-    }
-    return true;
+    using T = TIFDomain;
+    static const TComparePropertyTable<T> table = {
+        Custom<T>(
+            cpType, [](T* s) { return s->GetDataType()->GetTypeDefinition(); },
+            [](T* s, T* d, const TdbcCompareItem*) { return s->SameTypeAs(d); },
+            [](T* s, T* d) { d->GetDataType()->AssignThroughSetters(s->GetDataType()); }),
+        Member<T>(cpNotNull, &T::GetNotNull, AsYesNo, &T::SetNotNull),
+        Member<T>(cpDefaultValue, &T::GetDefaultValue, AsIs, &T::SetDefaultValue),
+        Member<T>(cpCheckSource, &T::GetCheckSource, Blanked, &T::SetCheckSource),
+        Custom<T>(
+            cpCollation,
+            [](T* s) {
+                return s->GetCollateID() == 0
+                           ? GetLocalizedText(QStringLiteral("sDefault"),
+                                              QStringLiteral("Default")) +
+                                 QStringLiteral(" (") + s->GetCollationName() + QLatin1Char(')')
+                           : s->GetCollationName();
+            },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                return s->GetCollateID() == d->GetCollateID();
+            },
+            [](T* s, T* d) { d->SetCollateID(s->GetCollateID()); }),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbMetaItemCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 void TIbDomainItem::AddObjectScript(TMetaObject* object, int32_t side, bool recreate)
@@ -1184,19 +1206,10 @@ void TIbViewItem::BuildSubCollections()
 bool TIbViewItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                   int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFView*>(source);
-    auto* d = qobject_cast<TIFView*>(destination);
-    if (property != cpBody || !s)
-        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    if (mode == 0)
-        text = LinesText(s->GetBody());
-    else if (mode == 1 && d)
-        Agree(mode, NormalizedSource(LinesText(s->GetBody())),
-              NormalizedSource(LinesText(d->GetBody())), text);
-    else if (mode == 2 && d)
-        d->SetBody(s->GetBody());
-    return true;
+    using T = TIFView;
+    static const TComparePropertyTable<T> table = {BodyProperty<T>()};
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbModuleItem::CompareProperty(mode, source, text, property, destination);
 }
 
 QString TIbViewItem::AlterFromDefinition(const QString& definition) const
@@ -1262,57 +1275,50 @@ QString ParametersText(TIFParameters* list)
 bool TIbProcedureItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                        int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFProcedure*>(source);
-    auto* d = qobject_cast<TIFProcedure*>(destination);
-    if (!s)
-        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpBody:
-        if (mode == 0)
-            text = LinesText(s->GetBody());
-        else if (mode == 1 && d)
-            Agree(mode, NormalizedSource(LinesText(s->GetBody())),
-                  NormalizedSource(LinesText(d->GetBody())), text);
-        else if (mode == 2 && d)
-            d->SetBody(s->GetBody());
-        break;
-    case cpDeclare:
-        if (mode == 0)
-            text = LinesText(s->GetDeclare());
-        else if (mode == 1 && d)
-            Agree(mode, NormalizedSource(LinesText(s->GetDeclare())).toUpper(),
-                  NormalizedSource(LinesText(d->GetDeclare())).toUpper(), text);
-        else if (mode == 2 && d)
-            d->SetDeclare(s->GetDeclare());
-        break;
-    case cpInputParams:
-    case cpOutputParams: {
-        const bool input = property == cpInputParams;
-        TIFDatabase* sd = CompareObjectDatabase(s);
-        TIFDatabase* dd = CompareObjectDatabase(d);
-        TOptionsScope a(sd, odoCharsetRequired);
-        TOptionsScope b(dd != sd ? dd : nullptr, odoCharsetRequired);
-        TIFParameters* sp = input ? s->GetInputParameters() : s->GetOutputParameters();
-        if (mode == 0)
-            text = ParametersText(sp);
-        else if (mode == 1 && d)
-            Agree(mode, ParametersText(sp),
-                  ParametersText(input ? d->GetInputParameters() : d->GetOutputParameters()), text);
-        else if (mode == 2 && d)
-            d->SetParameters(input ? 1 : 2, sp);
-        break;
-    }
-    case cpHasResultset:
-        if (mode == 0)
-            text = YesNo(s->GetHasResultset());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetHasResultset(), d->GetHasResultset(), text);
-        break;
-    default:
-        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
-    }
-    return true;
+    using T = TIFProcedure;
+    // Parameters are compared with every character type naming its character set.
+    auto parameters = [](int32_t id, bool input) {
+        auto of = [input](T* p) {
+            return input ? p->GetInputParameters() : p->GetOutputParameters();
+        };
+        auto scoped = [](T* s, T* d, const std::function<void()>& body) {
+            TIFDatabase* sd = CompareObjectDatabase(s);
+            TIFDatabase* dd = CompareObjectDatabase(d);
+            TOptionsScope a(sd, odoCharsetRequired);
+            TOptionsScope b(dd != sd ? dd : nullptr, odoCharsetRequired);
+            body();
+        };
+        return Custom<T>(
+            id,
+            [of, scoped](T* s) {
+                QString text;
+                scoped(s, nullptr, [&] { text = ParametersText(of(s)); });
+                return text;
+            },
+            [of, scoped](T* s, T* d, const TdbcCompareItem*) {
+                bool same = false;
+                scoped(s, d, [&] { same = ParametersText(of(s)) == ParametersText(of(d)); });
+                return same;
+            },
+            [of, scoped, input](T* s, T* d) {
+                scoped(s, d, [&] { d->SetParameters(input ? 1 : 2, of(s)); });
+            });
+    };
+    static const TComparePropertyTable<T> table = {
+        BodyProperty<T>(),
+        Custom<T>(
+            cpDeclare, [](T* s) { return LinesText(s->GetDeclare()); },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                return NormalizedSource(LinesText(s->GetDeclare())).toUpper() ==
+                       NormalizedSource(LinesText(d->GetDeclare())).toUpper();
+            },
+            [](T* s, T* d) { d->SetDeclare(s->GetDeclare()); }),
+        parameters(cpInputParams, true),
+        parameters(cpOutputParams, false),
+        Member<T>(cpHasResultset, &T::GetHasResultset, AsYesNo),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbModuleItem::CompareProperty(mode, source, text, property, destination);
 }
 
 QString TIbProcedureItem::AlterFromDefinition(const QString& definition) const
@@ -1366,81 +1372,25 @@ void TIbProcedureItem::MarkCircularDependency(int32_t side, const QList<TdbcComp
 bool TIbTriggerItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                      int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFContextTrigger*>(source);
-    auto* d = qobject_cast<TIFContextTrigger*>(destination);
-    if (!s)
-        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpBody:
-        if (mode == 0)
-            text = LinesText(s->GetBody());
-        else if (mode == 1 && d)
-            Agree(mode, NormalizedSource(LinesText(s->GetBody())),
-                  NormalizedSource(LinesText(d->GetBody())), text);
-        else if (mode == 2 && d)
-            d->SetBody(s->GetBody());
-        break;
-    case cpAction:
-        if (mode == 0)
-            text = TriggerEventsToText(s->GetEvents());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetEvents(), d->GetEvents(), text);
-        else if (mode == 2 && d)
-            d->SetEvents(s->GetEvents());
-        break;
-    case cpPosition:
-        if (mode == 0)
-            text = QString::number(s->GetPosition());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetPosition(), d->GetPosition(), text);
-        else if (mode == 2 && d)
-            d->SetPosition(s->GetPosition());
-        break;
-    case cpActive:
-        if (mode == 0)
-            text = YesNo(!s->GetInactive());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetInactive(), d->GetInactive(), text);
-        else if (mode == 2 && d)
-            d->SetInactive(s->GetInactive());
-        break;
-    case cpMessages:
-        if (mode == 0)
-            text = s->GetMessageTexts().join(QStringLiteral(", "));
-        else if (mode == 1 && d)
-            Agree(mode, s->GetMessageTexts(), d->GetMessageTexts(), text);
-        else if (mode == 2 && d)
-            d->SetMessageTexts(s->GetMessageTexts());
-        break;
-    case cpVariables:
-        if (mode == 0)
-            text = VariablesText(s);
-        else if (mode == 1 && d)
-            Agree(mode, VariablesText(s), VariablesText(d), text);
-        else if (mode == 2 && d)
-            d->SetDeclare(s->GetDeclare());
-        break;
-    case cpHeader:
-        if (mode == 0)
-            text = LinesText(s->GetHeader());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetHeader(), d->GetHeader(), text);
-        else if (mode == 2 && d)
-            d->SetHeader(s->GetHeader());
-        break;
-    case cpBefore:
-        if (mode == 0)
-            text = YesNo(s->GetBefore());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetBefore(), d->GetBefore(), text);
-        else if (mode == 2 && d)
-            d->SetBefore(s->GetBefore());
-        break;
-    default:
-        return TIbModuleItem::CompareProperty(mode, source, text, property, destination);
-    }
-    return true;
+    using T = TIFContextTrigger;
+    static const TComparePropertyTable<T> table = {
+        BodyProperty<T>(),
+        Member<T>(cpAction, &T::GetEvents, TriggerEventsToText, &T::SetEvents),
+        Member<T>(cpPosition, &T::GetPosition, AsNumber, &T::SetPosition),
+        Member<T>(cpActive, &T::GetInactive, AsActive, &T::SetInactive),
+        Member<T>(
+            cpMessages, &T::GetMessageTexts,
+            [](const QStringList& texts) { return texts.join(QStringLiteral(", ")); },
+            &T::SetMessageTexts),
+        Custom<T>(
+            cpVariables, [](T* s) { return VariablesText(s); },
+            [](T* s, T* d, const TdbcCompareItem*) { return VariablesText(s) == VariablesText(d); },
+            [](T* s, T* d) { d->SetDeclare(s->GetDeclare()); }),
+        Member<T>(cpHeader, &T::GetHeader, AsLines, &T::SetHeader),
+        Member<T>(cpBefore, &T::GetBefore, AsYesNo, &T::SetBefore),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbModuleItem::CompareProperty(mode, source, text, property, destination);
 }
 
 QString TIbTriggerItem::VariablesText(TIFContextMetaItem* module)
@@ -1469,102 +1419,61 @@ QString TIbTriggerItem::AlterFromDefinition(const QString& definition) const
 bool TIbFieldItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                    int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFField*>(source);
-    auto* d = qobject_cast<TIFField*>(destination);
-    if (!s)
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpType: {
-        const bool implicit = s->HasImplicitDomain() || (d && d->HasImplicitDomain());
-        if (mode == 0) {
-            if (s->HasImplicitDomain())
-                text = s->GetTypeText();
-        } else if (mode == 1 && d) {
-            if (!implicit) {
-                text = QStringLiteral("T");
-                break;
-            }
-            TIFDatabase* sd = s->GetIFDatabase();
-            TIFDatabase* dd = d->GetIFDatabase();
-            const bool view = GetKind() == ckViewField;
-            if (view) {
-                s->FieldType()->SetCharsetRequiredFlag(false);
-                d->FieldType()->SetCharsetRequiredFlag(false);
-            }
-            const bool required = view && (s->FieldType()->GetCharsetRequired() ||
-                                           d->FieldType()->GetCharsetRequired());
-            TOptionsScope a(required ? sd : nullptr, odoCharsetRequired);
-            TOptionsScope b(required && dd != sd ? dd : nullptr, odoCharsetRequired);
-            if (s->FieldType()->SameType(d->FieldType()))
-                text = QStringLiteral("T");
-        } else if (mode == 2 && d) {
-            d->FieldType()->AssignThroughSetters(s->FieldType());
-        }
-        break;
-    }
-    case cpNotNull:
-        if (mode == 0)
-            text = YesNo(s->NotNull());
-        else if (mode == 1 && d)
-            Agree(mode, s->NotNull(), d->NotNull(), text);
-        else if (mode == 2 && d)
-            d->SetNotNull(s->NotNull());
-        break;
-    case cpDomain:
-        if (mode == 0) {
-            if (!DomainIsSystemName(s->Domain()))
-                text = AnsiToWide(s->Domain());
-        } else if (mode == 1 && d) {
-            if (s->Domain() == d->Domain() || DomainIsSystemName(s->Domain()))
-                text = QStringLiteral("T");
-        } else if (mode == 2 && d && !DomainIsSystemName(s->Domain())) {
-            d->SetDomain(s->Domain());
-        }
-        break;
-    case cpCollation:
-        if (mode == 0)
-            text = AnsiToWide(s->Collate());
-        else if (mode == 1 && d) {
-            const bool blob =
-                s->FieldType()->DataType() == ibftBlob || d->FieldType()->DataType() == ibftBlob;
-            const bool differ =
-                !blob && (s->CollateID() > 0 || d->CollateID() > 0) && s->Collate() != d->Collate();
-            if (!differ)
-                text = QStringLiteral("T");
-        } else if (mode == 2 && d) {
-            d->SetCollate(s->Collate());
-            d->SetCollateID(s->CollateID());
-        }
-        break;
-    case cpPosition:
-        if (mode == 0)
-            text = QString::number(s->Pos());
-        else if (mode == 1 && d)
-            Agree(mode, s->Pos(), d->Pos(), text);
-        else if (mode == 2 && d)
-            d->SetPos(s->Pos());
-        break;
-    case cpDefaultValue:
-        if (mode == 0)
-            text = s->GetDefaultValue();
-        else if (mode == 1 && d)
-            Agree(mode, s->GetDefaultValue(), d->GetDefaultValue(), text);
-        else if (mode == 2 && d)
-            d->SetDefaultValue(s->GetDefaultValue());
-        break;
-    case cpComputedBy:
-        if (mode == 0)
-            text = Blanked(s->ComputedBy());
-        else if (mode == 1 && d)
-            Agree(mode, s->ComputedBy(), d->ComputedBy(), text);
-        else if (mode == 2 && d)
-            d->SetComputedBy(s->ComputedBy());
-        break;
-    default:
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    }
-    return true;
+    using T = TIFField;
+    static const TComparePropertyTable<T> table = {
+        // Only a column's own type counts; a domain's type is the domain's.
+        Custom<T>(
+            cpType, [](T* s) { return s->HasImplicitDomain() ? s->GetTypeText() : QString(); },
+            [](T* s, T* d, const TdbcCompareItem* item) {
+                if (!s->HasImplicitDomain() && !d->HasImplicitDomain())
+                    return true;
+                TIFDatabase* sd = s->GetIFDatabase();
+                TIFDatabase* dd = d->GetIFDatabase();
+                const bool view = item->GetKind() == ckViewField;
+                if (view) {
+                    s->FieldType()->SetCharsetRequiredFlag(false);
+                    d->FieldType()->SetCharsetRequiredFlag(false);
+                }
+                const bool required = view && (s->FieldType()->GetCharsetRequired() ||
+                                               d->FieldType()->GetCharsetRequired());
+                TOptionsScope a(required ? sd : nullptr, odoCharsetRequired);
+                TOptionsScope b(required && dd != sd ? dd : nullptr, odoCharsetRequired);
+                return s->FieldType()->SameType(d->FieldType());
+            },
+            [](T* s, T* d) { d->FieldType()->AssignThroughSetters(s->FieldType()); }),
+        Member<T>(cpNotNull, &T::NotNull, AsYesNo, &T::SetNotNull),
+        // A system domain is the column's own type: it never differs nor is copied.
+        Custom<T>(
+            cpDomain,
+            [](T* s) {
+                return DomainIsSystemName(s->Domain()) ? QString() : AnsiToWide(s->Domain());
+            },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                return s->Domain() == d->Domain() || DomainIsSystemName(s->Domain());
+            },
+            [](T* s, T* d) {
+                if (!DomainIsSystemName(s->Domain()))
+                    d->SetDomain(s->Domain());
+            }),
+        // BLOB collations and two default collations never differ.
+        Custom<T>(
+            cpCollation, [](T* s) { return AnsiToWide(s->Collate()); },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                const bool blob = s->FieldType()->DataType() == ibftBlob ||
+                                  d->FieldType()->DataType() == ibftBlob;
+                return blob || (s->CollateID() <= 0 && d->CollateID() <= 0) ||
+                       s->Collate() == d->Collate();
+            },
+            [](T* s, T* d) {
+                d->SetCollate(s->Collate());
+                d->SetCollateID(s->CollateID());
+            }),
+        Member<T>(cpPosition, &T::Pos, AsNumber, &T::SetPos),
+        Member<T>(cpDefaultValue, &T::GetDefaultValue, AsIs, &T::SetDefaultValue),
+        Member<T>(cpComputedBy, &T::ComputedBy, Blanked, &T::SetComputedBy),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 void TIbFieldItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence)
@@ -1685,58 +1594,30 @@ int32_t TIbIndexItem::GetStatementOrder(int32_t statementKind, const QString& sq
 bool TIbIndexItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                    int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFIndex*>(source);
-    auto* d = qobject_cast<TIFIndex*>(destination);
-    if (!s)
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    switch (property) {
-    case cpUnique:
-        if (mode == 0)
-            text = YesNo(s->IsUnique());
-        else if (mode == 1 && d)
-            Agree(mode, s->IsUnique(), d->IsUnique(), text);
-        else if (mode == 2 && d && s->IsUnique() != d->IsUnique()) {
-            d->SetUnique(s->IsUnique());
-            d->AddModification(mkAltered);
-        }
-        break;
-    case cpActive:
-        if (mode == 0)
-            text = YesNo(!s->Inactive());
-        else if (mode == 1 && d)
-            Agree(mode, s->Inactive(), d->Inactive(), text);
-        else if (mode == 2 && d)
-            d->SetInactive(s->Inactive());
-        break;
-    case cpFields:
-        if (mode == 0)
-            text = s->FieldList().join(QLatin1Char(','));
-        else if (mode == 1 && d)
-            Agree(mode, s->FieldList(), d->FieldList(), text);
-        else if (mode == 2 && d)
-            d->SetFieldList(s->FieldList());
-        break;
-    case cpSortingType:
-        if (mode == 0)
-            text = s->GetSortOrderName();
-        else if (mode == 1 && d)
-            Agree(mode, s->Desc(), d->Desc(), text);
-        else if (mode == 2 && d)
-            d->SetDesc(s->Desc());
-        break;
-    case cpExpresson:
-        if (mode == 0)
-            text = s->ExpressionValue();
-        else if (mode == 1 && d)
-            Agree(mode, s->ExpressionValue(), d->ExpressionValue(), text);
-        else if (mode == 2 && d)
-            d->SetExpressionValue(s->ExpressionValue());
-        break;
-    default:
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    }
-    return true;
+    using T = TIFIndex;
+    static const TComparePropertyTable<T> table = {
+        Custom<T>(
+            cpUnique, [](T* s) { return YesNo(s->IsUnique()); },
+            [](T* s, T* d, const TdbcCompareItem*) { return s->IsUnique() == d->IsUnique(); },
+            [](T* s, T* d) {
+                if (s->IsUnique() == d->IsUnique())
+                    return;
+                d->SetUnique(s->IsUnique());
+                d->AddModification(mkAltered);
+            }),
+        Member<T>(cpActive, &T::Inactive, AsActive, &T::SetInactive),
+        Member<T>(
+            cpFields, &T::FieldList,
+            [](const QStringList& fields) { return fields.join(QLatin1Char(',')); },
+            &T::SetFieldList),
+        Custom<T>(
+            cpSortingType, [](T* s) { return s->GetSortOrderName(); },
+            [](T* s, T* d, const TdbcCompareItem*) { return s->Desc() == d->Desc(); },
+            [](T* s, T* d) { d->SetDesc(s->Desc()); }),
+        Member<T>(cpExpresson, &T::ExpressionValue, AsIs, &T::SetExpressionValue),
+    };
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 void TIbIndexItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence)
@@ -1810,102 +1691,37 @@ int32_t TIbConstraintItem::GetStatementOrder(int32_t statementKind, const QStrin
 bool TIbConstraintItem::CompareProperty(int32_t mode, TMetaObject* source, QString& text,
                                         int32_t property, TMetaObject* destination)
 {
-    auto* s = qobject_cast<TIFConstraint*>(source);
-    auto* d = qobject_cast<TIFConstraint*>(destination);
-    if (!s)
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    text.clear();
-    auto* sk = qobject_cast<TIFKey*>(s);
-    auto* dk = qobject_cast<TIFKey*>(d);
-    auto* sf = qobject_cast<TIFForeign*>(s);
-    auto* df = qobject_cast<TIFForeign*>(d);
-    auto* sc = qobject_cast<TIFCheck*>(s);
-    auto* dc = qobject_cast<TIFCheck*>(d);
-    // A property that applies to neither constraint counts as equal.
-    auto neither = [&](bool a, bool b) {
-        if (!a && !b) {
-            if (mode == 1)
-                text = QStringLiteral("T");
-            return true;
-        }
-        return false;
+    using T = TIFConstraint;
+    // Key, foreign-key and check properties through the constraint's own class.
+    static const TComparePropertyTable<T> table = {
+        Custom<T>(
+            cpType, [](T* s) { return ConstraintTypeText(s->GetConstraintType()); },
+            [](T* s, T* d, const TdbcCompareItem*) {
+                return s->GetConstraintType() == d->GetConstraintType();
+            }),
+        SubclassMember<T, TIFKey>(cpFields, &TIFKey::KeyFields, CommaList, &TIFKey::SetKeyFields),
+        SubclassMember<T, TIFForeign>(cpDeleteAction, &TIFForeign::DeleteRule, RuleText,
+                                      &TIFForeign::SetDeleteRule),
+        SubclassMember<T, TIFForeign>(cpUpdateAction, &TIFForeign::UpdateRule, RuleText,
+                                      &TIFForeign::SetUpdateRule),
+        SubclassMember<T, TIFForeign>(cpRefFields, &TIFForeign::RefFields, CommaList,
+                                      &TIFForeign::SetRefFields),
+        SubclassMember<T, TIFForeign>(cpRefTableName, &TIFForeign::RefTableName, AsWide,
+                                      &TIFForeign::SetRefTableName),
+        SubclassMember<T, TIFCheck>(cpCheckSource, &TIFCheck::GetCheckSource, Blanked,
+                                    &TIFCheck::SetCheckSource),
     };
-    switch (property) {
-    case cpName:
-        if (mode == 1 && d && s->HasSystemName() && d->HasSystemName()) {
+    // Two names the servers made agree whatever they are.
+    if (property == cpName && mode == 1) {
+        auto* s = qobject_cast<T*>(source);
+        auto* d = qobject_cast<T*>(destination);
+        if (s && d && s->HasSystemName() && d->HasSystemName()) {
             text = QStringLiteral("T");
             return true;
         }
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
-    case cpType:
-        if (mode == 0)
-            text = ConstraintTypeText(s->GetConstraintType());
-        else if (mode == 1 && d)
-            Agree(mode, s->GetConstraintType(), d->GetConstraintType(), text);
-        break;
-    case cpFields:
-        if (neither(sk, dk))
-            break;
-        if (mode == 0)
-            text = sk ? CommaList(sk->KeyFields()) : QString();
-        else if (mode == 1 && sk && dk)
-            Agree(mode, sk->KeyFields(), dk->KeyFields(), text);
-        else if (mode == 2 && sk && dk)
-            dk->SetKeyFields(sk->KeyFields());
-        break;
-    case cpDeleteAction:
-    case cpUpdateAction:
-    case cpRefFields:
-    case cpRefTableName:
-        if (neither(sf, df))
-            break;
-        if (!sf) {
-            break;
-        }
-        if (property == cpDeleteAction) {
-            if (mode == 0)
-                text = RuleText(sf->DeleteRule());
-            else if (mode == 1 && df)
-                Agree(mode, sf->DeleteRule(), df->DeleteRule(), text);
-            else if (mode == 2 && df)
-                df->SetDeleteRule(sf->DeleteRule());
-        } else if (property == cpUpdateAction) {
-            if (mode == 0)
-                text = RuleText(sf->UpdateRule());
-            else if (mode == 1 && df)
-                Agree(mode, sf->UpdateRule(), df->UpdateRule(), text);
-            else if (mode == 2 && df)
-                df->SetUpdateRule(sf->UpdateRule());
-        } else if (property == cpRefFields) {
-            if (mode == 0)
-                text = CommaList(sf->RefFields());
-            else if (mode == 1 && df)
-                Agree(mode, sf->RefFields(), df->RefFields(), text);
-            else if (mode == 2 && df)
-                df->SetRefFields(sf->RefFields());
-        } else {
-            if (mode == 0)
-                text = AnsiToWide(sf->RefTableName());
-            else if (mode == 1 && df)
-                Agree(mode, sf->RefTableName(), df->RefTableName(), text);
-            else if (mode == 2 && df)
-                df->SetRefTableName(sf->RefTableName());
-        }
-        break;
-    case cpCheckSource:
-        if (neither(sc, dc))
-            break;
-        if (mode == 0)
-            text = sc ? Blanked(sc->GetCheckSource()) : QString();
-        else if (mode == 1 && sc && dc)
-            Agree(mode, sc->GetCheckSource(), dc->GetCheckSource(), text);
-        else if (mode == 2 && sc && dc)
-            dc->SetCheckSource(sc->GetCheckSource());
-        break;
-    default:
-        return TIbCompareItem::CompareProperty(mode, source, text, property, destination);
     }
-    return true;
+    return CompareByTable(table, this, mode, source, text, property, destination) ||
+           TIbCompareItem::CompareProperty(mode, source, text, property, destination);
 }
 
 void TIbConstraintItem::GetCreateStatements(TMetaObject* object, TIFCompileSequence& sequence)

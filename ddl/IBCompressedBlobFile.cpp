@@ -79,6 +79,35 @@ uint64_t ElementCount(const std::vector<std::pair<int32_t, int32_t>>& bounds)
     return count;
 }
 
+// Bytes an element of an array record takes at least (a text its length only); 0 for
+// the types a record cannot hold.
+int ArrayElementSize(uint16_t type)
+{
+    switch (type) {
+    case varBoolean:
+    case varShortInt:
+    case varByte:
+        return 1;
+    case varSmallint:
+    case varWord:
+        return 2;
+    case varInteger:
+    case varError:
+    case varSingle:
+    case varLongWord:
+    case varOleStr:
+    case varString:
+        return 4;
+    case varDouble:
+    case varDate:
+    case varCurrency:
+    case varInt64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 QByteArray Compress(const QByteArray& data, uint8_t level)
 {
     uLongf bound = compressBound(uLong(data.size()));
@@ -91,34 +120,19 @@ QByteArray Compress(const QByteArray& data, uint8_t level)
     return packed;
 }
 
-QByteArray Decompress(const char* data, uint64_t size, const QString& name)
+QByteArray Decompress(const char* data, uint64_t size, const QString& name,
+                      const QString& fileName, uint64_t limit)
 {
     QByteArray out;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw EBlobFileError(QStringLiteral("Cannot start decompression."));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    z.avail_in = uInt(size);
-    const qsizetype step = qsizetype(std::min<uint64_t>(size * 4 + 256, 1 << 24));
-    int rc = Z_OK;
-    qsizetype produced = 0;
-    while (rc != Z_STREAM_END) {
-        if (produced == out.size())
-            out.resize(out.size() + step);
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-        z.avail_out = uInt(out.size() - produced);
-        rc = inflate(&z, Z_NO_FLUSH);
-        produced = out.size() - qsizetype(z.avail_out);
-        if (rc == Z_BUF_ERROR && z.avail_in == 0)
-            rc = Z_DATA_ERROR; // the stream ends before its end mark
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw EBlobFileError(QStringLiteral("The value %1 is damaged.").arg(name));
-        }
+    switch (InflateBounded(data, size, limit, out)) {
+    case TInflateResult::Done:
+        return out;
+    case TInflateResult::TooLarge:
+        throw EBlobFileError(ValueTooLargeText(name, fileName, limit));
+    case TInflateResult::Damaged:
+        break;
     }
-    inflateEnd(&z);
-    out.truncate(produced);
-    return out;
+    throw EBlobFileError(QStringLiteral("The value %1 is damaged.").arg(name));
 }
 
 } // namespace
@@ -204,6 +218,12 @@ TBlobFileArray DecodeArrayRecord(const QByteArray& record)
     if (count == 0)
         return value;
     value.ElementType = r.Get<uint16_t>();
+    // Every element takes bytes of the record: an unknown type, or more elements than
+    // the rest can hold, is refused before anything is allocated for them.
+    const int elementSize = ArrayElementSize(value.ElementType);
+    if (elementSize == 0 || count > uint64_t(r.Remaining()) / uint64_t(elementSize))
+        throw EBlobFileError(QString::fromLatin1(kInvalidStream));
+    value.Elements.reserve(qsizetype(count));
     for (uint64_t i = 0; i < count; ++i) {
         switch (value.ElementType) {
         case varSmallint:
@@ -253,8 +273,7 @@ TBlobFileArray DecodeArrayRecord(const QByteArray& record)
             value.Elements << qlonglong(r.Get<int64_t>());
             break;
         default:
-            value.Elements << QVariant();
-            break;
+            throw EBlobFileError(QString::fromLatin1(kInvalidStream));
         }
     }
     return value;
@@ -309,6 +328,10 @@ TBlobFileArray DecodeDescriptorRecord(const QByteArray& record)
         break;
     }
     const uint64_t count = ElementCount(value.Bounds);
+    // The elements have a fixed length and must all lie in the record.
+    if (count > 0 && (length == 0 || count > uint64_t(r.Remaining()) / length))
+        throw EBlobFileError(QString::fromLatin1(kInvalidStream));
+    value.Elements.reserve(qsizetype(count));
     QByteArray element(length, '\0');
     for (uint64_t i = 0; i < count; ++i) {
         r.Read(element.data(), length);
@@ -555,7 +578,7 @@ QByteArray TIFCompressedBlobFile::ReadValue(const TIFBlobReference& r, const QSt
             QStringLiteral("The reference %1 lies beyond the end of the BLOB file \"%2\".")
                 .arg(name, FFileName));
     if (r.Size == 0)
-        return FCompressed ? Decompress("", 0, name) : QByteArray();
+        return FCompressed ? Decompress("", 0, name, FFileName, MaxValueSize) : QByteArray();
     // Map only the value, from its offset rounded down to the granularity.
     const uint64_t start = r.Offset - r.Offset % uint64_t(FAllocationGranularity);
     const uint64_t lead = r.Offset - start;
@@ -570,7 +593,8 @@ QByteArray TIFCompressedBlobFile::ReadValue(const TIFBlobReference& r, const QSt
         ~TUnmap() { ::munmap(View, Length); }
     } unmap{view, length};
     const char* at = static_cast<const char*>(view) + lead;
-    return FCompressed ? Decompress(at, r.Size, name) : QByteArray(at, qsizetype(r.Size));
+    return FCompressed ? Decompress(at, r.Size, name, FFileName, MaxValueSize)
+                       : QByteArray(at, qsizetype(r.Size));
 }
 
 bool TIFCompressedBlobFile::ReadParamValue(TBlobFileParam* param, QString& reference)

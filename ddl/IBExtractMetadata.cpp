@@ -19,6 +19,10 @@
 #include "sqlparse/script/IFCompileStatements.h"
 
 #include <QIODevice>
+#include <QMultiHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace harlock {
 
@@ -72,15 +76,57 @@ struct TKindStep {
     int Mode;
 };
 
-// The order of kinds without dependency sorting. The foreign keys are not in it:
-// they are written once, after the data.
+// The order of kinds without dependency sorting: tables before the module
+// headers that name their columns, the headers before the computed columns and
+// views that call them, the bodies last. The foreign keys are not in it: they
+// are written once, after the data; triggers and expression indices are held
+// back until the data is in.
 const TKindStep kKindOrder[] = {
     {ifobCollation, 0},       {ifobGenerator, 0},     {ifobException, 0}, {ifobBlobFilter, 0},
-    {ifobDomain, 1},          {ifobProcedure, 1},     {ifobFunction, 0},  {ifobUDF, 0},
-    {ifobTable, 1},           {ifobComputedField, 0}, {ifobView, 0},      {ifobPackage, 0},
-    {ifobExpressionIndex, 0}, {ifobCheck, 0},         {ifobProcedure, 2}, {ifobDomain, 2},
-    {ifobTrigger, 0},         {ifobDBTrigger, 0},     {ifobRole, 0},      {ifobEmbeddedUser, 0},
+    {ifobDomain, 1},          {ifobUDF, 0},           {ifobTable, 1},     {ifobProcedure, 1},
+    {ifobFunction, 1},        {ifobComputedField, 0}, {ifobView, 0},      {ifobPackage, 0},
+    {ifobProcedure, 2},       {ifobFunction, 2},      {ifobDomain, 2},    {ifobExpressionIndex, 0},
+    {ifobCheck, 0},           {ifobTrigger, 0},       {ifobDBTrigger, 0}, {ifobRole, 0},
+    {ifobEmbeddedUser, 0},
 };
+
+// Kinds whose definitions wait until the data is loaded: a trigger would fire
+// for every loaded row, an expression index would be kept up on every insert.
+bool WaitsForData(TIFDBObject kind)
+{
+    return kind == ifobTrigger || kind == ifobDBTrigger || kind == ifobExpressionIndex;
+}
+
+// The names in an order where each comes after those it needs (needs: name ->
+// names), else in the order given; names in a cycle keep the order given.
+std::vector<QString> DependencyOrder(const std::vector<QString>& names,
+                                     const QMultiHash<QString, QString>& needs)
+{
+    std::vector<QString> result;
+    QSet<QString> pending(names.begin(), names.end()), done;
+    result.reserve(names.size());
+    while (!pending.isEmpty()) {
+        bool progress = false;
+        for (const QString& name : names) {
+            if (!pending.contains(name))
+                continue;
+            bool ready = true;
+            for (auto it = needs.find(name); it != needs.end() && it.key() == name; ++it)
+                if (pending.contains(it.value()) && it.value() != name)
+                    ready = false;
+            if (!ready)
+                continue;
+            result.push_back(name);
+            pending.remove(name);
+            progress = true;
+        }
+        if (!progress)
+            for (const QString& name : names)
+                if (pending.remove(name))
+                    result.push_back(name);
+    }
+    return result;
+}
 
 QString KeyOf(TIFDBObject kind, const QString& name)
 {
@@ -317,13 +363,33 @@ void TIFMetaData::RunQuery(const QString& sql, const std::function<void(TFIBQuer
 
 void TIFMetaData::SelectAllObjects(bool withData)
 {
-    for (const TKindInfo& info : kKinds) {
-        QStringList* list = CreateList(info.Kind);
-        if (!list)
-            continue;
-        if (TIFExtractKindSource* source = Source(info.Kind))
-            *list = source->ObjectNames();
+    // The kinds are read in one transaction: a transaction per read would cost
+    // a commit each.
+    TIFDatabase* db = GetExtractDatabase();
+    const bool bracket = db && db->GetConnected();
+    if (bracket) {
+        db->AcquireConnection();
+        db->StartTransaction(false);
     }
+    auto done = [&] {
+        if (!bracket)
+            return;
+        db->CommitTransaction(false);
+        db->ReleaseConnection();
+    };
+    try {
+        for (const TKindInfo& info : kKinds) {
+            QStringList* list = CreateList(info.Kind);
+            if (!list)
+                continue;
+            if (TIFExtractKindSource* source = Source(info.Kind))
+                *list = source->ObjectNames();
+        }
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
     if (withData) {
         DataTables.Clear();
         for (const QString& table : Tables)
@@ -586,6 +652,9 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
     const QString savedTerminator = db->Terminator();
     PushOptions();
     db->AcquireConnection();
+    // One transaction for every read of the extraction: the brackets of the
+    // model's reads and of the data nest into it.
+    db->StartTransaction(false);
     auto cleanUp = [&] {
         for (TKindLists& lists : FLists) {
             lists.Create.clear();
@@ -594,12 +663,15 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         }
         FCreateKeys.clear();
         FDropKeys.clear();
+        FHoldingForData = false;
+        FHeldForData.clear();
         while (FOptionStack.size() > baseDepth)
             PopOptions();
         db->SetTerminator(savedTerminator);
         for (auto& entry : FSources)
             if (entry.second)
                 entry.second->Reset();
+        db->CommitTransaction(false);
         db->ReleaseConnection();
     };
     try {
@@ -609,11 +681,15 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         RefreshChecks();
         RefreshComputedFields();
         RefreshExpressionIndices();
+        RefreshCollationOrder();
         if (UseDropObjects && (ExtractAll || !WithDependencies))
             for (const TKindInfo& info : kKinds)
                 WorkList(info.Kind, epDrop) = WorkList(info.Kind, epCreate);
         const QStringList tablesSnapshot(WorkList(ifobTable, epCreate).begin(),
                                          WorkList(ifobTable, epCreate).end());
+        const std::set<QString> checksSnapshot = WorkList(ifobCheck, epCreate);
+        const QSet<QString> packagesSnapshot(WorkList(ifobPackage, epCreate).begin(),
+                                             WorkList(ifobPackage, epCreate).end());
 
         TObjectDefinitionOptions options = odoSkipTableChecks | odoSkipForeignKeys |
                                            odoSkipTriggers | odoSkipExpressionIndices |
@@ -652,10 +728,15 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             WriteText(QStringLiteral("\r\n"), stream);
         WriteAutoDDL(false, stream);
 
+        FHoldingForData = true;
+        FHeldForData.clear();
         if (WithDependencies)
             WriteDefinitionsByDependencies(stream);
         else
             WriteDefinitionsByKind(stream);
+        FHoldingForData = false;
+        if (IncludeDescriptions)
+            WriteOwnComments(packagesSnapshot, stream);
 
         WriteColumnPositions(stream);
         WriteAutoDDL(true, stream);
@@ -666,16 +747,21 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             WriteTableData(stream);
         }
         if (!Aborted) {
-            std::set<QString> pendingChecks;
-            CollectTableChecks(pendingChecks, tablesSnapshot);
-            for (const QString& check : pendingChecks)
+            const TDepObjectList held = std::move(FHeldForData);
+            FHeldForData.clear();
+            for (const TDepObject& object : held)
+                WriteObject(object.Name, TIFDBObject(object.Kind), 0, epCreate, stream);
+            // The checks of the tables as read at the start.
+            for (const QString& check : checksSnapshot)
                 WriteObject(check, ifobCheck, 2, epCreate, stream);
             db->SetDefinitionOptions(db->DefinitionOptions() | odoOnlyForeigns);
             for (const QString& table : tablesSnapshot)
                 WriteObject(table, ifobTable, 2, epCreate, stream);
             db->SetDefinitionOptions(db->DefinitionOptions() &
                                      ~TObjectDefinitionOptions(odoOnlyForeigns));
-            if (IncludePrivileges)
+            if (IncludePrivileges && ExtractAll)
+                WriteAllPrivileges(stream);
+            else if (IncludePrivileges)
                 for (const TKindInfo& info : kKinds)
                     if (info.Grants)
                         WriteGrants(info.Kind, stream);
@@ -723,21 +809,83 @@ void TIFMetaData::RefreshComputedFields()
 {
     std::set<QString>& target = WorkList(ifobComputedField, epCreate);
     target.clear();
+    FComputedOrder.clear();
     const std::set<QString>& tables = WorkList(ifobTable, epCreate);
     if (tables.empty())
         return;
+    QHash<QString, QString> bySource;
     RunQuery(QStringLiteral("select rf.rdb$relation_name, \r\n"
-                            "       rf.rdb$field_name \r\n"
+                            "       rf.rdb$field_name, \r\n"
+                            "       rf.rdb$field_source \r\n"
                             "from rdb$relation_fields rf, \r\n"
                             "     rdb$fields f \r\n"
                             "where (rf.rdb$base_field is null) and \r\n"
                             "      (rf.rdb$field_source = f.rdb$field_name) and \r\n"
-                            "      (f.rdb$computed_source is not null) "),
+                            "      (f.rdb$computed_source is not null) \r\n"
+                            "order by rf.rdb$relation_name, rf.rdb$field_position "),
              [&](TFIBQuery& query) {
                  const QString table = query.Fields(0).AsString().trimmed();
-                 if (tables.count(table))
-                     target.insert(table + QLatin1Char('.') + query.Fields(1).AsString().trimmed());
+                 if (!tables.count(table))
+                     return;
+                 const QString key =
+                     table + QLatin1Char('.') + query.Fields(1).AsString().trimmed();
+                 target.insert(key);
+                 FComputedOrder.push_back(key);
+                 bySource.insert(query.Fields(2).AsString().trimmed(), key);
              });
+    if (FComputedOrder.size() < 2)
+        return;
+    // A computed column that uses another one comes after it.
+    QMultiHash<QString, QString> needs;
+    RunQuery(QStringLiteral("select d.rdb$dependent_name, d.rdb$depended_on_name, \r\n"
+                            "       d.rdb$field_name \r\n"
+                            "from rdb$dependencies d \r\n"
+                            "where d.rdb$dependent_type = 3 and d.rdb$depended_on_type = 0 \r\n"
+                            "  and d.rdb$field_name is not null "),
+             [&](TFIBQuery& query) {
+                 const QString dependent = bySource.value(query.Fields(0).AsString().trimmed());
+                 if (dependent.isEmpty())
+                     return;
+                 needs.insert(dependent, query.Fields(1).AsString().trimmed() + QLatin1Char('.') +
+                                             query.Fields(2).AsString().trimmed());
+             });
+    FComputedOrder = DependencyOrder(FComputedOrder, needs);
+}
+
+void TIFMetaData::RefreshCollationOrder()
+{
+    const std::set<QString>& collations = WorkList(ifobCollation, epCreate);
+    FCollationOrder.assign(collations.begin(), collations.end());
+    TIFDatabase* db = GetExtractDatabase();
+    if (FCollationOrder.size() < 2 || !db || !db->IsFirebird21Capable())
+        return;
+    // A collation made from a user collation comes after its base.
+    QMultiHash<QString, QString> needs;
+    RunQuery(QStringLiteral("select rdb$collation_name, rdb$base_collation_name \r\n"
+                            "from rdb$collations \r\n"
+                            "where rdb$base_collation_name is not null "),
+             [&](TFIBQuery& query) {
+                 needs.insert(query.Fields(0).AsString().trimmed(),
+                              query.Fields(1).AsString().trimmed());
+             });
+    FCollationOrder = DependencyOrder(FCollationOrder, needs);
+}
+
+std::vector<QString> TIFMetaData::OrderedNames(TIFDBObject kind, const std::set<QString>& names)
+{
+    const std::vector<QString>* order = kind == ifobComputedField ? &FComputedOrder
+                                        : kind == ifobCollation   ? &FCollationOrder
+                                                                  : nullptr;
+    if (!order)
+        return {names.begin(), names.end()};
+    std::vector<QString> result;
+    for (const QString& name : *order)
+        if (names.count(name))
+            result.push_back(name);
+    for (const QString& name : names)
+        if (std::find(order->begin(), order->end(), name) == order->end())
+            result.push_back(name);
+    return result;
 }
 
 void TIFMetaData::RefreshExpressionIndices()
@@ -839,13 +987,15 @@ void TIFMetaData::WriteDefinitionsByKind(QIODevice* stream)
             // Mode 2 of the drop phase repeats what mode 1 dropped.
             if (phase == epDrop && entry.Mode == 2)
                 continue;
-            const std::set<QString> names = WorkList(entry.Kind, phase);
+            const std::vector<QString> names = OrderedNames(entry.Kind, WorkList(entry.Kind, phase));
             if (phase == epDrop)
                 for (auto it = names.rbegin(); it != names.rend(); ++it)
                     WriteObject(*it, entry.Kind, entry.Mode, phase, stream);
             else
                 for (const QString& name : names)
                     WriteObject(name, entry.Kind, entry.Mode, phase, stream);
+            if (phase == epCreate && entry.Kind == ifobCollation)
+                WriteDefaultCollations(stream);
         }
         WriteJournal(phase, stream);
     }
@@ -908,10 +1058,12 @@ void TIFMetaData::WriteDefinitionsByDependencies(QIODevice* stream)
             } else {
                 // Columns use collations without a recorded dependency; collations
                 // depend on nothing but character sets, so they come first.
-                const std::set<QString> collations = WorkList(ifobCollation, phase);
+                const std::vector<QString> collations =
+                    OrderedNames(ifobCollation, WorkList(ifobCollation, phase));
                 for (const QString& name : collations)
                     if (ShouldWriteObject(name, ifobCollation, 0, phase))
                         WriteObject(name, ifobCollation, 0, phase, stream);
+                WriteDefaultCollations(stream);
                 for (const TDepChain& chain : chains->Chains)
                     WriteChain(chain, phase, stream);
             }
@@ -1021,6 +1173,7 @@ void TIFMetaData::ApplyModeOptions(TIFDBObject kind, int mode)
             options |= odoOnlyForeigns;
         break;
     case ifobProcedure:
+    case ifobFunction:
         if (mode == 1) {
             options &= ~TObjectDefinitionOptions(odoProcAlter);
             options |= odoProcEmptyBody;
@@ -1046,6 +1199,10 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
 {
     if (kind == ifobCheck && mode == 0)
         return;
+    if (FHoldingForData && phase == epCreate && WaitsForData(kind)) {
+        FHeldForData.push_back({name, int32_t(kind)});
+        return;
+    }
     if (Aborted)
         throw EExtractionAbort(QStringLiteral("The extraction was stopped"));
     TIFExtractKindSource* source = Source(kind);
@@ -1099,13 +1256,96 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
     if (FByDependencies && kind == ifobTable && phase == epCreate && mode != 2) {
         std::set<QString>& computed = WorkList(ifobComputedField, epCreate);
         const QString prefix = name + QLatin1Char('.');
-        for (auto it = computed.lower_bound(prefix);
-             it != computed.end() && it->startsWith(prefix);) {
-            const QString field = *it;
-            it = computed.erase(it);
-            WriteObject(field, ifobComputedField, 0, phase, stream);
-        }
+        for (const QString& field : OrderedNames(ifobComputedField, computed))
+            if (field.startsWith(prefix)) {
+                computed.erase(field);
+                WriteObject(field, ifobComputedField, 0, phase, stream);
+            }
     }
+}
+
+void TIFMetaData::WriteDefaultCollations(QIODevice* stream)
+{
+    TIFDatabase* db = GetExtractDatabase();
+    if (!ExtractAll || !db || !db->IsFirebird25Capable())
+        return;
+    // Character sets whose default collation was changed: after the
+    // collations, before the columns that take the default.
+    QString text;
+    RunQuery(QStringLiteral("select rdb$character_set_name, rdb$default_collate_name \r\n"
+                            "from rdb$character_sets \r\n"
+                            "where rdb$default_collate_name <> rdb$character_set_name \r\n"
+                            "order by rdb$character_set_name "),
+             [&](TFIBQuery& query) {
+                 const QString charset = query.Fields(0).AsString().trimmed();
+                 const QString collation = query.Fields(1).AsString().trimmed();
+                 AddScriptStatement(text, CompileSequence.get(), skUnknown, true, {}, true, true,
+                                    charset,
+                                    QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT "
+                                                   "COLLATION %2;")
+                                        .arg(QuoteName(db, charset), QuoteName(db, collation)));
+             });
+    if (!text.isEmpty())
+        WriteText(text + QStringLiteral("\r\n\r\n"), stream);
+}
+
+void TIFMetaData::WriteOwnComments(const QSet<QString>& packages, QIODevice* stream)
+{
+    TIFDatabase* db = GetExtractDatabase();
+    if (!db || !db->IsFirebird21Capable())
+        return;
+    QString text;
+    auto add = [&](const QString& name, const QString& statement) {
+        AddScriptStatement(text, CompileSequence.get(), 149, false, {}, true, true, name,
+                           statement);
+    };
+    if (ExtractAll)
+        RunQuery(QStringLiteral("select rdb$description from rdb$database \r\n"
+                                "where rdb$description is not null "),
+                 [&](TFIBQuery& query) {
+                     const QString comment = query.Fields(0).AsBlobText();
+                     if (!comment.isEmpty())
+                         add(QString::fromUtf8(db->GetAlias()),
+                             GetDatabaseCommentStatement(db, comment, false));
+                 });
+    // The routines of packages and their parameters, named through their package.
+    if (!packages.isEmpty() && db->IsFirebird3Capable())
+        RunQuery(
+            QStringLiteral(
+                "select 'PROCEDURE', rdb$package_name, rdb$procedure_name, cast(null as "
+                "char(63)), rdb$description from rdb$procedures \r\n"
+                "where rdb$package_name is not null and rdb$description is not null \r\n"
+                "union all \r\n"
+                "select 'FUNCTION', rdb$package_name, rdb$function_name, null, rdb$description "
+                "from rdb$functions \r\n"
+                "where rdb$package_name is not null and rdb$description is not null \r\n"
+                "union all \r\n"
+                "select 'PROCEDURE PARAMETER', rdb$package_name, rdb$procedure_name, "
+                "rdb$parameter_name, rdb$description from rdb$procedure_parameters \r\n"
+                "where rdb$package_name is not null and rdb$description is not null \r\n"
+                "union all \r\n"
+                "select 'FUNCTION PARAMETER', rdb$package_name, rdb$function_name, "
+                "rdb$argument_name, rdb$description from rdb$function_arguments \r\n"
+                "where rdb$package_name is not null and rdb$description is not null and "
+                "rdb$argument_name is not null \r\n"
+                "order by 2, 1, 3, 4 "),
+            [&](TFIBQuery& query) {
+                const QString package = query.Fields(1).AsString().trimmed();
+                if (!packages.contains(package))
+                    return;
+                const QString comment = query.Fields(4).AsBlobText();
+                if (comment.isEmpty())
+                    return;
+                QString name = QuoteName(db, package) + QLatin1Char('.') +
+                               QuoteName(db, query.Fields(2).AsString().trimmed());
+                if (!query.Fields(3).IsNull())
+                    name += QLatin1Char('.') + QuoteName(db, query.Fields(3).AsString().trimmed());
+                add(package, QStringLiteral("COMMENT ON %1 %2 IS %3;")
+                                 .arg(query.Fields(0).AsString().trimmed(), name,
+                                      SqlStringLiteral(comment)));
+            });
+    if (!text.isEmpty())
+        WriteText(text + QStringLiteral("\r\n\r\n"), stream);
 }
 
 void TIFMetaData::WriteColumnPositions(QIODevice* stream)
@@ -1192,6 +1432,212 @@ void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
         AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get());
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n"), stream);
+}
+
+namespace {
+
+// One row of RDB$USER_PRIVILEGES.
+struct TPrivilegeRow {
+    QString User, Grantor, Privilege, Object, Field;
+    int UserType = 8, ObjectType = 0, Option = 0;
+};
+
+// The keyword of a DDL privilege's object kind (the SQL$ pseudo-objects).
+QString DDLObjectWord(const QString& object)
+{
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("SQL$TABLES"), QStringLiteral("TABLE")},
+        {QStringLiteral("SQL$VIEWS"), QStringLiteral("VIEW")},
+        {QStringLiteral("SQL$PROCEDURES"), QStringLiteral("PROCEDURE")},
+        {QStringLiteral("SQL$FUNCTIONS"), QStringLiteral("FUNCTION")},
+        {QStringLiteral("SQL$PACKAGES"), QStringLiteral("PACKAGE")},
+        {QStringLiteral("SQL$GENERATORS"), QStringLiteral("SEQUENCE")},
+        {QStringLiteral("SQL$DOMAINS"), QStringLiteral("DOMAIN")},
+        {QStringLiteral("SQL$EXCEPTIONS"), QStringLiteral("EXCEPTION")},
+        {QStringLiteral("SQL$ROLES"), QStringLiteral("ROLE")},
+        {QStringLiteral("SQL$CHARSETS"), QStringLiteral("CHARACTER SET")},
+        {QStringLiteral("SQL$COLLATIONS"), QStringLiteral("COLLATION")},
+        {QStringLiteral("SQL$FILTERS"), QStringLiteral("FILTER")},
+    };
+    return words.value(object);
+}
+
+// The object of a privilege on it (empty for kinds that take none).
+QString PrivilegeObject(TIFDatabase* db, int type, const QString& name)
+{
+    const QString quoted = QuoteName(db, name);
+    switch (type) {
+    case 0: return quoted;
+    case 5: return QStringLiteral("PROCEDURE ") + quoted;
+    case 7: return QStringLiteral("EXCEPTION ") + quoted;
+    case 9: return QStringLiteral("DOMAIN ") + quoted;
+    case 11: return QStringLiteral("CHARACTER SET ") + quoted;
+    case 14: return QStringLiteral("SEQUENCE ") + quoted;
+    case 15: return QStringLiteral("FUNCTION ") + quoted;
+    case 17: return QStringLiteral("COLLATION ") + quoted;
+    case 18: return QStringLiteral("PACKAGE ") + quoted;
+    default: return {};
+    }
+}
+
+// The grantee of a privilege (empty for kinds that cannot receive one).
+QString PrivilegeGrantee(TIFDatabase* db, int type, const QString& name)
+{
+    const QString quoted = QuoteName(db, name);
+    switch (type) {
+    case 8: return name == QLatin1String("PUBLIC") ? name : quoted;
+    case 13: return quoted;
+    case 1: return QStringLiteral("VIEW ") + quoted;
+    case 2: return QStringLiteral("TRIGGER ") + quoted;
+    case 5: return QStringLiteral("PROCEDURE ") + quoted;
+    case 15: return QStringLiteral("FUNCTION ") + quoted;
+    case 18: return QStringLiteral("PACKAGE ") + quoted;
+    default: return {};
+    }
+}
+
+bool IsServerObjectName(const QString& name)
+{
+    return name.startsWith(QLatin1String("RDB$")) || name.startsWith(QLatin1String("MON$")) ||
+           name.startsWith(QLatin1String("SEC$"));
+}
+
+} // namespace
+
+void TIFMetaData::WriteAllPrivileges(QIODevice* stream)
+{
+    TIFDatabase* db = GetExtractDatabase();
+    if (!db)
+        return;
+    std::vector<TPrivilegeRow> rows;
+    RunQuery(QStringLiteral("select rdb$user, rdb$user_type, rdb$grantor, rdb$privilege, \r\n"
+                            "       rdb$grant_option, rdb$relation_name, rdb$field_name, \r\n"
+                            "       rdb$object_type \r\n"
+                            "from rdb$user_privileges p \r\n"
+                            "where rdb$object_type <> 11 and not (rdb$object_type = 17 and \r\n"
+                            "  exists(select 1 from rdb$collations c where \r\n"
+                            "         c.rdb$collation_name = p.rdb$relation_name and \r\n"
+                            "         c.rdb$system_flag = 1)) \r\n"
+                            "order by rdb$object_type, rdb$relation_name, rdb$field_name, \r\n"
+                            "         rdb$user_type, rdb$user, rdb$grant_option, rdb$grantor "),
+             [&](TFIBQuery& query) {
+                 TPrivilegeRow row;
+                 row.User = query.Fields(0).AsString().trimmed();
+                 row.UserType = query.Fields(1).AsInteger();
+                 row.Grantor = query.Fields(2).AsString().trimmed();
+                 row.Privilege = query.Fields(3).AsString().trimmed().toUpper();
+                 row.Option = query.Fields(4).IsNull() ? 0 : query.Fields(4).AsInteger();
+                 row.Object = query.Fields(5).AsString().trimmed();
+                 row.Field = query.Fields(6).IsNull() ? QString() : query.Fields(6).AsString().trimmed();
+                 row.ObjectType = query.Fields(7).AsInteger();
+                 rows.push_back(row);
+             });
+    // An object's owner holds the privileges the server gave it on creation:
+    // those are no grants of the script, and a grant by anybody else names
+    // its grantor.
+    QHash<QString, QString> owners;
+    auto objectKey = [](const TPrivilegeRow& row) {
+        return QString::number(row.ObjectType) + QLatin1Char(':') + row.Object;
+    };
+    for (const TPrivilegeRow& row : rows)
+        if (row.UserType == 8 && row.User == row.Grantor)
+            owners.insert(objectKey(row), row.User);
+    const QString login = QString::fromUtf8(db->GetLogin()).toUpper();
+    const QString databaseOwner = login.isEmpty() ? QStringLiteral("SYSDBA") : login;
+
+    static const char kOrder[] = "SIUDRXGCLOM";
+    struct TGroup {
+        QString Head, Tail;
+        std::vector<int> Privileges;
+    };
+    std::vector<TGroup> groups;
+    QHash<QString, size_t> groupIndex;
+    for (const TPrivilegeRow& row : rows) {
+        // Owners' rows, and the server's own ones without a grantor.
+        if ((row.UserType == 8 && row.User == row.Grantor) || row.Grantor.isEmpty())
+            continue;
+        const qsizetype order = QByteArray(kOrder).indexOf(row.Privilege.toLatin1());
+        if (row.Privilege.size() != 1 || order < 0)
+            continue;
+        const QString grantee = PrivilegeGrantee(db, row.UserType, row.User);
+        if (grantee.isEmpty())
+            continue;
+        const QString owner = owners.value(objectKey(row), databaseOwner);
+        const QString grantedBy = !row.Grantor.isEmpty() && row.Grantor != owner
+                                      ? QStringLiteral(" GRANTED BY ") + QuoteName(db, row.Grantor)
+                                      : QString();
+        QString head, tail;
+        if (row.Privilege == QLatin1String("M")) {
+            // Members of the user roles come with their roles; the server's
+            // own role is granted here.
+            if (row.Object != QLatin1String("RDB$ADMIN"))
+                continue;
+            head = QStringLiteral("GRANT ") + row.Object;
+            tail = QStringLiteral(" TO ") + grantee +
+                   (row.Option ? QStringLiteral(" WITH ADMIN OPTION") : QString()) + grantedBy +
+                   QLatin1Char(';');
+            groups.push_back({head, tail, {}});
+            continue;
+        }
+        if (row.Object.startsWith(QLatin1String("SQL$"))) {
+            const QString word = DDLObjectWord(row.Object);
+            if (word.isEmpty())
+                continue;
+            const QString privilege = row.Privilege == QLatin1String("C")   ? QStringLiteral("CREATE")
+                                      : row.Privilege == QLatin1String("L") ? QStringLiteral("ALTER ANY")
+                                      : row.Privilege == QLatin1String("O") ? QStringLiteral("DROP ANY")
+                                                                            : QString();
+            if (privilege.isEmpty())
+                continue;
+            groups.push_back({QStringLiteral("GRANT ") + privilege + QLatin1Char(' ') + word,
+                              QStringLiteral(" TO ") + grantee +
+                                  (row.Option ? QStringLiteral(" WITH GRANT OPTION") : QString()) +
+                                  grantedBy + QLatin1Char(';'),
+                              {}});
+            continue;
+        }
+        if (IsServerObjectName(row.Object))
+            continue;
+        const QString object = PrivilegeObject(db, row.ObjectType, row.Object);
+        if (object.isEmpty())
+            continue;
+        tail = QStringLiteral(" ON ") + object + QStringLiteral(" TO ") + grantee +
+               (row.Option ? QStringLiteral(" WITH GRANT OPTION") : QString()) + grantedBy +
+               QLatin1Char(';');
+        // Column privileges name their column, one statement each.
+        const QString column =
+            row.Field.isEmpty() ? QString() : QLatin1Char('(') + QuoteName(db, row.Field) + QLatin1Char(')');
+        const QString key = tail + QLatin1Char('\n') + column;
+        auto it = groupIndex.find(key);
+        if (it == groupIndex.end()) {
+            it = groupIndex.insert(key, groups.size());
+            groups.push_back({column, tail, {}});
+        }
+        groups[*it].Privileges.push_back(int(order));
+    }
+    static const char* const kWords[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "REFERENCES",
+                                         "EXECUTE", "USAGE"};
+    QString text;
+    for (TGroup& group : groups) {
+        QString statement;
+        if (group.Privileges.empty()) {
+            statement = group.Head + group.Tail;
+        } else {
+            std::sort(group.Privileges.begin(), group.Privileges.end());
+            group.Privileges.erase(std::unique(group.Privileges.begin(), group.Privileges.end()),
+                                   group.Privileges.end());
+            QStringList words;
+            for (int privilege : group.Privileges)
+                if (privilege < int(std::size(kWords)))
+                    words << QLatin1String(kWords[privilege]) + group.Head;
+            if (words.isEmpty())
+                continue;
+            statement = QStringLiteral("GRANT ") + words.join(QStringLiteral(", ")) + group.Tail;
+        }
+        AddScriptStatement(text, CompileSequence.get(), 142, false, {}, true, true, {}, statement);
+    }
+    if (!text.isEmpty())
+        WriteText(text + QStringLiteral("\r\n\r\n"), stream);
 }
 
 void TIFMetaData::OrderDataTables()

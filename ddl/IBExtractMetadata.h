@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -165,6 +166,9 @@ private:
     void RefreshChecks();
     void RefreshComputedFields();
     void RefreshExpressionIndices();
+    void RefreshCollationOrder();
+    // The names of a kind in the order they are written.
+    std::vector<QString> OrderedNames(TIFDBObject kind, const std::set<QString>& names);
     void CollectTableChecks(std::set<QString>& target, const QStringList& tables);
     void CollectSelection(TDepObjectList& list);
     void ApplySortResult(const TDepObjectList& reached, const TDepObjectList& dependents);
@@ -179,11 +183,17 @@ private:
     void ApplyModeOptions(TIFDBObject kind, int mode);
     void RestoreModeOptions(TIFDBObject kind, int mode);
     void WriteColumnPositions(QIODevice* stream);
+    void WriteDefaultCollations(QIODevice* stream);
+    // COMMENT ON DATABASE and the comments of the packages' routines.
+    void WriteOwnComments(const QSet<QString>& packages, QIODevice* stream);
     void WriteAutoDDL(bool atEnd, QIODevice* stream);
     void WriteJournal(TIFExtractPhase phase, QIODevice* stream);
     void ReportProgressTotal();
     void CopyCreateListsToGrants();
     void WriteGrants(TIFDBObject kind, QIODevice* stream);
+    // Every privilege of the database, with GRANTED BY where another than the
+    // object's owner granted it.
+    void WriteAllPrivileges(QIODevice* stream);
     void OrderDataTables();
     void WriteTableData(QIODevice* stream);
     void WriteStatementText(const QString& text, int kind, const QString& objectName,
@@ -198,6 +208,12 @@ private:
     std::map<TIFDBObject, std::unique_ptr<TIFExtractKindSource>> FSources;
     std::vector<uint32_t> FOptionStack;
     bool FByDependencies = false;
+    // Computed columns ("table.column") and collations in dependency order.
+    std::vector<QString> FComputedOrder, FCollationOrder;
+    // While definitions are written, triggers and expression indices are held
+    // here to be written after the data.
+    bool FHoldingForData = false;
+    TDepObjectList FHeldForData;
 };
 
 } // namespace harlock

@@ -28,9 +28,13 @@ namespace {
 #define SQL_BOOLEAN 32764
 #endif
 
+// The server's own names are in capitals; a quoted "rdb$2" is a user's object.
 bool IsUserObject(const TMetaObject* item)
 {
-    return item && !item->GetSystem() && !IsSystemObjectName(item->GetName());
+    if (!item || item->GetSystem())
+        return false;
+    const QByteArray name = item->GetName();
+    return !name.startsWith("RDB$") && !name.startsWith("MON$") && !name.startsWith("TMP$");
 }
 
 void Flatten(const QVariant& value, QVariantList& out)
@@ -43,15 +47,17 @@ void Flatten(const QVariant& value, QVariantList& out)
     out << value;
 }
 
+// Scaled (NUMERIC and DECIMAL) elements travel as exact decimal text: a double
+// would lose digits, and the array writer reads the text at the column's scale.
 uint16_t VariantTypeOf(const TFIBArrayDesc& desc)
 {
     switch (desc.ElementType) {
     case blr_short:
-        return desc.ElementScale ? varDouble : varSmallint;
+        return desc.ElementScale ? varOleStr : varSmallint;
     case blr_long:
-        return desc.ElementScale ? varDouble : varInteger;
+        return desc.ElementScale ? varOleStr : varInteger;
     case blr_int64:
-        return desc.ElementScale ? varDouble : varInt64;
+        return desc.ElementScale ? varOleStr : varInt64;
     case blr_float:
         return varSingle;
     case blr_double:
@@ -505,6 +511,11 @@ public:
             for (QVariant& element : array.Elements)
                 if (element.metaType() == QMetaType::fromType<TFIBTimeStamp>())
                     element = element.value<TFIBTimeStamp>().toDateTime();
+        if (desc.ElementScale != 0)
+            for (QVariant& element : array.Elements)
+                element = element.metaType() == QMetaType::fromType<TFIBDecimal>()
+                              ? element.value<TFIBDecimal>().toString()
+                              : element.toString();
         return array;
     }
     TDataScriptField ScriptField() const override
@@ -527,7 +538,9 @@ public:
             field.Value = QVariant::fromValue(var.AsDecimal());
             break;
         case ftFloat:
-            field.Value = var.AsDouble();
+            // A FLOAT stays single precision: its shortest text is shorter.
+            field.Value = var.SQLType() == SQL_FLOAT ? QVariant(float(var.AsDouble()))
+                                                     : QVariant(var.AsDouble());
             break;
         case ftBoolean:
             field.Value = var.AsBoolean();

@@ -86,6 +86,19 @@ QString FloatText(const TDataScriptField& f)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+// Floating values for InterBase and Firebird: the shortest text the server
+// reads back as the same value, never an integer literal (one beyond 64 bits
+// is refused, a float's double digits overflow).
+QString InterBaseFloatText(const TDataScriptField& f)
+{
+    if (f.IsDecimal())
+        return FloatText(f);
+    const int id = f.Value.metaType().id();
+    return RoundTripFloatText(id == QMetaType::Float || id == QMetaType::Double
+                                  ? f.Value
+                                  : QVariant(f.AsFloat()));
+}
+
 QString TrimRight(const QString& text)
 {
     qsizetype n = text.size();
@@ -900,7 +913,7 @@ void TTargetDialect::FormatInterBase(const TDataScriptField& field, QString& tex
         return;
     case ftFloat:
     case ftCurrency:
-        text = FloatText(field);
+        text = InterBaseFloatText(field);
         return;
     case ftBytes:
     case ftVarBytes:

@@ -92,8 +92,8 @@ void TIFCollation::GetCreateSQL(QString& text)
     if (!FBase.isEmpty())
         body += FIsExternal ? QStringLiteral("\r\nFROM EXTERNAL (%1)").arg(SqlStringLiteral(FBase))
                             : QStringLiteral("\r\nFROM ") + FBase;
-    if (FPadSpace)
-        body += QStringLiteral("\r\nPAD SPACE");
+    // Written either way: the base brings its own padding.
+    body += FPadSpace ? QStringLiteral("\r\nPAD SPACE") : QStringLiteral("\r\nNO PAD");
     if (FCaseInsensitive)
         body += QStringLiteral("\r\nCASE INSENSITIVE");
     if (FAccentInsensitive)
@@ -139,26 +139,9 @@ TIFMetaItem* TIFCollation::LoadFromQuery(TFIBQuery& query, int)
     const QString attributes =
         query.Fields(7).IsNull() ? QString() : ReadBlobText(query.Fields(7)).trimmed();
     FSpecificAttributes = CleanSpecificAttributes(attributes);
-    // A base that is a collation of the same character set is written FROM it;
-    // any other base names an external collation.
+    // The server keeps the external name of the base (a FROM of another
+    // collation is resolved to that collation's base when it is created).
     FIsExternal = true;
-    if (!FBase.isEmpty())
-        if (auto* collations = qobject_cast<TIFCollations*>(GetIFCollection()))
-            if (TIFDatabase* db = GetIFDatabase(); db && db->GetConnected()) {
-                TFIBQuery check;
-                check.SetDatabase(db->GetFIBDatabase());
-                check.SetTransaction(db->GetInternalTransaction());
-                check.SetSQLText(QStringLiteral("select 1 from rdb$collations where "
-                                                "rdb$collation_name = %1 and "
-                                                "rdb$character_set_id = %2")
-                                     .arg(SqlStringLiteral(FBase))
-                                     .arg(FCharsetID));
-                check.SetGoToFirstRecordOnExecute(true);
-                check.ExecQuery();
-                FIsExternal = check.Eof();
-                check.Close();
-                Q_UNUSED(collations);
-            }
     const int bits = query.Fields(3).IsNull() ? 0 : query.Fields(3).AsInteger();
     FPadSpace = bits & 1;
     FCaseInsensitive = bits & 2;

@@ -217,6 +217,14 @@ void TIFKey::AddRow(TFIBQuery& query)
 
 QString TIFKey::UsingClause() const
 {
+    // A compare script runs on another database, where a server-made index
+    // name (RDB$PRIMARYn, RDB$FOREIGNn, RDB$n) may belong to another key: the
+    // target names the ascending index itself.
+    TIFDatabase* database = GetIFDatabase();
+    if (!database)
+        database = qobject_cast<TIFDatabase*>(FindOwnerDatabase());
+    if (!FDesc && database && database->ForDBComparer && FIndexName.toUpper().startsWith("RDB$"))
+        return {};
     if ((!FIndexName.isEmpty() && FIndexName != GetName()) || FDesc)
         return QStringLiteral(" USING %1INDEX %2")
             .arg(FDesc ? QStringLiteral("DESC ") : QString(), Quote(QString::fromUtf8(FIndexName)));
@@ -362,7 +370,8 @@ void TIFCheck::SetCheckSource(const QString& condition)
 
 QString TIFCheck::GetConstraintClause()
 {
-    return ClausePrefix() + FCheck;
+    // A stored source that ends in a "--" comment would hide what follows.
+    return ClausePrefix() + CloseLineComment(FCheck);
 }
 
 void TIFCheck::LoadFromQuery(TFIBQuery& query)

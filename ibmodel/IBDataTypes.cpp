@@ -41,7 +41,8 @@ TIFFieldType FieldTypeCodeToDataType(int code, int scale, int subType, int& prec
     switch (code) {
     case 7:
     case 8:
-        if (scale < 0) {
+        // NUMERIC(4,0) and DECIMAL(9) keep their sub-type: they are exact numerics.
+        if (scale < 0 || subType == 1 || subType == 2) {
             if (precision <= 0)
                 precision = code == 7 ? 4 : 9;
             return FixedPoint(subType);

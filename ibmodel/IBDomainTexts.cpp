@@ -1,5 +1,7 @@
 #include "ibmodel/IBDomainTexts.h"
 
+#include "ibmodel/IBSourceUtils.h"
+
 #include "foundation/charsets/Charsets.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBFieldData.h"
@@ -143,12 +145,13 @@ QString DomainCreateSQL(const IIBNameRules* database, const QString& name,
 {
     QString definition = typeDefinition;
     const QString next = QStringLiteral("\r\n  ");
+    // Stored texts that end in a "--" comment get a line break after it.
     if (!IsBlank(defaultText))
-        definition += next + defaultText.trimmed();
+        definition += next + CloseLineComment(defaultText.trimmed());
     if (notNull)
         definition += next + QStringLiteral("NOT NULL");
     if (!IsBlank(check))
-        definition += next + check;
+        definition += next + CloseLineComment(check);
     if (!collationName.isEmpty())
         definition += next + QStringLiteral("COLLATE %1").arg(collationName);
     return QStringLiteral("CREATE DOMAIN %1 AS\r\n  %2;")
@@ -157,7 +160,7 @@ QString DomainCreateSQL(const IIBNameRules* database, const QString& name,
 
 QString DomainAddCheckSQL(const IIBNameRules* database, const QString& name, const QString& check)
 {
-    return AlterDomain(database, name, QStringLiteral("ADD %1").arg(check));
+    return AlterDomain(database, name, QStringLiteral("ADD %1").arg(CloseLineComment(check)));
 }
 
 QString DomainDropSQL(const IIBNameRules* database, const QString& name, bool checkOnly)

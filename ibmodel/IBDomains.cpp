@@ -299,11 +299,11 @@ TIFMetaItem* TIFDomain::LoadFromQuery(TFIBQuery& query, int mode)
     const QString name = query.Fields(colName).AsString().trimmed();
     if (query.FieldCount() <= colPrecision) {
         // A row of the names query: name, description, system flag.
-        SetSystemDirect(Number(query, 2, 0) > 0 || IsSystemObjectName(name));
+        SetSystemDirect(Number(query, 2, 0) > 0 || IsServerDomainName(name));
         SetCommentDirect(UnescapeScriptString(ReadBlobWideText(query.Fields(1), connection)));
         return TIFDataMetaItem::LoadFromQuery(query, mode);
     }
-    SetSystemDirect(Number(query, colSystem, 0) > 0 || IsSystemObjectName(name));
+    SetSystemDirect(Number(query, colSystem, 0) > 0 || IsServerDomainName(name));
     SetCommentDirect(
         UnescapeScriptString(ReadBlobWideText(query.Fields(colDescription), connection)));
     FCheck = ReadBlobWideText(query.Fields(colValidation), connection);
@@ -420,7 +420,7 @@ TIFMetaItem* TIFDomains::CreateItemFromQuery(TFIBQuery& query, int mode)
         return nullptr;
     const int systemColumn = NamesOnlyRefresh() ? 2 : colSystem;
     const bool system = Number(query, systemColumn, 0) > 0 ||
-                        IsSystemObjectName(query.Fields(colName).AsString().trimmed());
+                        IsServerDomainName(query.Fields(colName).AsString().trimmed());
     item->SetSystem(system);
     return item;
 }

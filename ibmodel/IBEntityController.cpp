@@ -291,6 +291,7 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
 {
     if (!collection)
         return;
+    collection->ClearInterrupted();
     if (MirrorProjectCollection(collection, mode))
         return;
     const int32_t savedPosition = collection->RunningPosition();
@@ -318,13 +319,17 @@ void TEntityController::RefreshCollection(TIFMetaItemsCollection* collection, in
                 break;
             }
             result += rows;
+            if (collection->Interrupted())
+                break;
         }
         // A names refresh removes what the server no longer has, but only after
-        // a query that ran to its end.
-        if (mode == 1 && result >= 0)
+        // a query that ran to its end (neither failed nor stopped).
+        const bool complete = !collection->Interrupted();
+        if (complete && mode == 1 && result >= 0)
             for (int32_t i = collection->Count() - 1; i >= collection->RunningPosition(); --i)
                 collection->DeleteItem(i, false);
-        else if (mode == 0 && collection->GetSubObjectKinds() && collection->Count() > 0)
+        else if (complete && mode == 0 && collection->GetSubObjectKinds() &&
+                 collection->Count() > 0)
             RefreshSubCollections(collection, QByteArray(), collection->GetSubObjectKinds());
     } catch (...) {
         restore();

@@ -155,11 +155,37 @@ TIFMetaItem* TIFBlobFilter::LoadFromQuery(TFIBQuery& query, int)
     return this;
 }
 
-bool TIFBlobFilters::UsesSecondConnection() const
+// ---- TIFExternalItemsCollection
+
+bool TIFExternalItemsCollection::UsesSecondConnection() const
 {
+    // Firebird 2.5 and later read module names right on the main connection.
     TIFDatabase* db = GetIFDatabase();
-    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+    return db && !db->IsFirebird25Capable() &&
+           IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
 }
+
+bool TIFExternalItemsCollection::IsCaseSensitive() const
+{
+    if (FCaseFlag == 0) {
+        TIFDatabase* db = GetIFDatabase();
+        // Until the database's dialect is known the names keep their case.
+        if (!db || (!db->IsOffline() && !db->GetConnected()))
+            return true;
+        FCaseFlag = db->IsDialect3() ? 1 : 2;
+    }
+    return FCaseFlag == 1;
+}
+
+TIFMetaItem* TIFExternalItemsCollection::CreateItemFromQuery(TFIBQuery& query, int mode)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(query.Fields(4).AsInteger() > 0);
+    return item;
+}
+
+// ---- TIFBlobFilters
 
 void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                                      TRefreshRequest& request)
@@ -180,14 +206,6 @@ void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& o
     } else {
         request.SQL += QStringLiteral(" order by f.rdb$function_name");
     }
-}
-
-TIFMetaItem* TIFBlobFilters::CreateItemFromQuery(TFIBQuery& query, int mode)
-{
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(4).AsInteger() > 0);
-    return item;
 }
 
 } // namespace harlock
@@ -645,12 +663,6 @@ TIFUDFs::TIFUDFs(QObject* owner) : TIFTypedItemsCollection(owner)
     RegisterObjectClass(&TIFArgument::staticMetaObject);
 }
 
-bool TIFUDFs::UsesSecondConnection() const
-{
-    TIFDatabase* db = GetIFDatabase();
-    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
-}
-
 void TIFUDFs::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                               TRefreshRequest& request)
 {
@@ -669,14 +681,6 @@ void TIFUDFs::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerNam
         request.SQL += QStringLiteral(" where not(f.rdb$entrypoint = '' or f.rdb$entrypoint is "
                                       "null) order by f.rdb$function_name");
     }
-}
-
-TIFMetaItem* TIFUDFs::CreateItemFromQuery(TFIBQuery& query, int mode)
-{
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(4).AsInteger() > 0);
-    return item;
 }
 
 } // namespace harlock

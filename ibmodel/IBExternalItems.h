@@ -40,6 +40,27 @@ private:
     QString FLibName;
 };
 
+// The collections of objects that name an entry point of a server-side module
+// (external functions and BLOB filters).
+class TIFExternalItemsCollection : public TIFMetaItemsCollection {
+    Q_OBJECT
+public:
+    TIFExternalItemsCollection(QObject* owner, TMetaNamedItemClass itemClass)
+        : TIFMetaItemsCollection(owner, std::move(itemClass))
+    {
+    }
+    // On a Unicode connection the module names are read on a second connection.
+    bool UsesSecondConnection() const override;
+    // Names compare with case in dialect 3 and without a database; decided
+    // once the database's dialect is known (offline or connected).
+    bool IsCaseSensitive() const override;
+    // A created item takes its system flag from column 4.
+    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
+
+private:
+    mutable uint8_t FCaseFlag = 0;
+};
+
 // A BLOB filter: converts BLOBs of one sub-type into another.
 class TIFBlobFilter : public TIFExternalItem {
     Q_OBJECT
@@ -65,14 +86,12 @@ private:
     int FOutputType = 0;
 };
 
-class TIFBlobFilters : public TIFTypedItemsCollection<TIFBlobFilter> {
+class TIFBlobFilters : public TIFTypedItemsCollection<TIFBlobFilter, TIFExternalItemsCollection> {
     Q_OBJECT
 public:
     explicit TIFBlobFilters(QObject* owner) : TIFTypedItemsCollection(owner) {}
-    bool UsesSecondConnection() const override;
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
-    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
 };
 
 // One argument of an external function; its name is its position.
@@ -178,15 +197,13 @@ private:
     int FRetArg = 0;
 };
 
-class TIFUDFs : public TIFTypedItemsCollection<TIFUDF> {
+class TIFUDFs : public TIFTypedItemsCollection<TIFUDF, TIFExternalItemsCollection> {
     Q_OBJECT
 public:
     explicit TIFUDFs(QObject* owner);
-    bool UsesSecondConnection() const override;
     uint32_t GetSubObjectKinds() const override { return 1u << ifobArgument; }
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
-    TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
 };
 
 } // namespace harlock

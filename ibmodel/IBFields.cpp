@@ -57,7 +57,11 @@ void TIFField::LoadFrom(TMetaObject* source)
         FDomain = other->FDomain;
         FCollate = other->FCollate;
         FCollateID = other->FCollateID;
+        FOwnCollationNotDefault = other->FOwnCollationNotDefault;
+        FSystemDomain = other->FSystemDomain;
         FComputedBy = other->FComputedBy;
+        FComputedTyped = other->FComputedTyped;
+        FNotNullByDomain = other->FNotNullByDomain;
         FDefaultSource = other->FDefaultSource;
         FDefaultExists = other->FDefaultExists;
         FCheckClause = other->FCheckClause;
@@ -81,7 +85,9 @@ void TIFField::SetFieldType(TIFFieldData* value)
 
 bool TIFField::HasImplicitDomain() const
 {
-    return FDomain.isEmpty() || IsSystemObjectName(FDomain);
+    // The server names a column's own domain "RDB$..." in capitals; a system
+    // domain (RDB$RELATION_NAME) and a quoted user domain ("rdb$2") are domains.
+    return FDomain.isEmpty() || (FDomain.startsWith("RDB$") && !FSystemDomain);
 }
 
 void TIFField::SetDomain(const QByteArray& value)
@@ -89,6 +95,7 @@ void TIFField::SetDomain(const QByteArray& value)
     if (value == FDomain)
         return;
     FDomain = value;
+    FSystemDomain = false;
     if (IsUpdating())
         return;
     if (!value.isEmpty()) {
@@ -209,6 +216,7 @@ void TIFField::SetNotNull(bool value)
     if (value == FNotNull)
         return;
     FNotNull = value;
+    FNotNullByDomain = false;
     if (!IsUpdating())
         ModifyList().ToggleModification(mkNotNull, QStringLiteral("NotNull"));
 }
@@ -289,7 +297,7 @@ void TIFField::AddPending(int kindCode, const QString& objectName, const QString
 bool TIFField::HasExplicitCollation() const
 {
     if (HasImplicitDomain())
-        return FCollateID > 0;
+        return FCollateID > 0 || (FCollateID == 0 && FOwnCollationNotDefault);
     return FCollateID != -1;
 }
 
@@ -298,7 +306,9 @@ QString TIFField::GetCreateSQL()
     TIFDatabase* database = GetIFDatabase();
     QString text = QuoteName(database, QString::fromUtf8(GetName()));
     if (!FComputedBy.isEmpty()) {
-        text += QStringLiteral(" COMPUTED BY %1").arg(FComputedBy);
+        if (FComputedTyped)
+            text += QLatin1Char(' ') + FFieldType->GetTypeDefinition();
+        text += QStringLiteral(" COMPUTED BY %1").arg(CloseLineComment(FComputedBy));
     } else {
         if (!HasImplicitDomain())
             text += QLatin1Char(' ') + QuoteName(database, QString::fromUtf8(FDomain));
@@ -311,10 +321,10 @@ QString TIFField::GetCreateSQL()
         } else if (FDefaultExists) {
             text += QLatin1Char(' ') + FDefaultSource.trimmed();
         }
-        if (FNotNull)
+        if (FNotNull && !FNotNullByDomain)
             text += QStringLiteral(" NOT NULL");
         if (!FCheckClause.isEmpty())
-            text += QLatin1Char(' ') + FCheckClause;
+            text += QLatin1Char(' ') + CloseLineComment(FCheckClause);
         if (HasExplicitCollation())
             text += QStringLiteral(" COLLATE %1").arg(QString::fromUtf8(FCollate));
     }
@@ -511,6 +521,14 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     SetName(text(0).trimmed().toUtf8());
     SetSystem(number(23, 0) > 0);
     FDomain = text(1).trimmed().toUtf8();
+    // The trailing columns of newer queries, found by their names.
+    auto flag = [&](const char* name) {
+        for (int i = query.FieldCount() - 1; i > 27; --i)
+            if (query.Fields(i).Alias().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return number(i, 0) == 1;
+        return false;
+    };
+    FSystemDomain = flag("DOMAIN_SYSTEM");
     FPos = number(19, 0);
     TIFFieldData& type = *FFieldType;
     type.Clear();
@@ -529,7 +547,10 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     type.SetCharacterSet({});
     FComputedBy = implicit ? blob(20) : QString();
     FCheckClause = implicit ? blob(25).trimmed() : QString();
-    if (FComputedBy.isEmpty()) {
+    // A computed column's type is the declared one or the one the server
+    // derived: written either way, it comes back the same.
+    FComputedTyped = !FComputedBy.isEmpty();
+    {
         type.SetCharacterSetID(number(15, -1));
         if (type.CharacterSetID() != -1)
             type.SetCharacterSet(text(17).trimmed());
@@ -539,20 +560,23 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     type.SetCharacterLen(number(21, -1));
     FCollateID = -1;
     FCollate.clear();
+    FOwnCollationNotDefault = false;
     if (FComputedBy.isEmpty() && (implicit || number(16, -1) != number(22, -1))) {
         FCollateID = number(16, -1);
         if (FCollateID != -1)
             FCollate = text(18).trimmed().toUtf8();
+        // The character set's own collation is no default once another one
+        // was made the default: it is written then.
+        FOwnCollationNotDefault = flag("DEFAULT_COLLATION_CHANGED");
     }
     if (database && database->IsFirebird3Capable() && query.FieldCount() > 29) {
         FIdentity = number(28, -1) == 1;
         FStartWith = number(29, 0);
     }
     type.UpdateCharsetRequired(HasExplicitCollation());
-    if (number(2, 0) == 1)
-        FNotNull = true;
-    else
-        FNotNull = number(4, 0) == 1;
+    const bool ownNotNull = number(2, 0) == 1;
+    FNotNull = ownNotNull || number(4, 0) == 1;
+    FNotNullByDomain = FNotNull && !ownNotNull && !implicit;
     const int dimensions = number(11, 0);
     type.SetDimensions(dimensions > 0 ? ArrayBoundsText(&query, dimensions, 13, 14) : QString());
     TMetaField::SetComment(UnescapeScriptString(blob(24)));
@@ -617,6 +641,11 @@ QString TIFFields::ColumnsQuery(TIFDatabase* database, TColumnsScope scope)
     sql += QStringLiteral(", f.rdb$relation_name as owner");
     if (fb3)
         sql += QStringLiteral(", f.RDB$IDENTITY_TYPE, g.RDB$INITIAL_VALUE");
+    sql += QStringLiteral(", fs.rdb$system_flag as domain_system");
+    if (database && database->IsFirebird25Capable())
+        sql += QStringLiteral(
+            ", iif(cr.rdb$default_collate_name is distinct from cr.rdb$character_set_name, 1, 0) "
+            "as default_collation_changed");
     sql += QStringLiteral(" from rdb$relation_fields f ");
     if (allAtOnce)
         sql += QStringLiteral(

@@ -152,13 +152,21 @@ private:
     TIFDatabase* FStandaloneDatabase = nullptr;
     QByteArray FStandaloneOwnerName;
     QByteArray FDomain;
+    // The domain is one of the server's own (its system flag is set).
+    bool FSystemDomain = false;
     QByteArray FCollate;
     int FCollateID = -1;
+    // Another collation than the character set's own (id 0) is its default.
+    bool FOwnCollationNotDefault = false;
     QString FComputedBy;
+    // The computed column's type is written with it.
+    bool FComputedTyped = false;
     QString FDefaultSource;
     bool FDefaultExists = false;
     QString FCheckClause;
     bool FNotNull = false;
+    // NOT NULL comes from the column's domain, not from the column.
+    bool FNotNullByDomain = false;
     int FPos = 0;
     bool FIdentity = false;
     int FStartWith = 0;

@@ -96,6 +96,8 @@ enum TIFRIAction : int {
     ibriSetDefault,
     ibriCascade,
     ibriRestrict,
+    // NO ACTION as written; ibriNone is a rule not given (stored as RESTRICT).
+    ibriNoAction,
 };
 
 // The type of a data type description.

@@ -433,4 +433,19 @@ public:
                       TDBConnectionType connectionType);
 };
 
+// The InterBase/Firebird database lister of the host windows: the server
+// offers no database list, so nothing is listed, no address is tried and the
+// login needs no question.
+class TIBHost : public THost {
+public:
+    TCollection* CreateDatabaseList() override { return nullptr; }
+    bool ListsWithoutAddress() override { return true; }
+    void AbstractHook() override {}
+    void SetAddress(const QByteArray&) override {}
+    QByteArray GetAddress() const override { return {}; }
+    bool Login() override { return true; }
+    void ClearDatabaseList() override {}
+    void FillDatabaseList(QStringList&) override {}
+};
+
 } // namespace harlock

@@ -426,6 +426,7 @@ void TIFList::NotifyItemLoaded(void* item)
 
 void TIFList::DoRefresh()
 {
+    FInterrupted = false;
     Clear();
     TRefreshRequest request;
     request.SQL = GetRefreshQuery();

@@ -162,10 +162,14 @@ public:
     // An entry read: the item-loaded handler (which may stop the read) and the
     // progress handler with the entry's name.
     void NotifyItemLoaded(void* item) override;
+    void SetInterrupted() override { FInterrupted = true; }
 
     // The kind of a relation, procedure, function or generator of the database
     // by its name (read once per refresh of the list), -1 for none.
     int ObjectKindOf(const QString& name);
+
+protected:
+    bool RefreshWasStopped() const override { return FInterrupted; }
 
 private:
     TIFListItem* CreateItemFromRow(TFIBQuery& query);
@@ -175,6 +179,7 @@ private:
     TIFDatabase* FDatabase;
     int32_t FPosition = 0;
     mutable uint8_t FCaseFlag = 0;
+    bool FInterrupted = false;
 };
 
 class TIFTriggerList : public TIFList {

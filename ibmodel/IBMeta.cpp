@@ -70,7 +70,9 @@ QString QueryTextOnSecondConnection(TIFDatabase* database, const QString& sql,
         TFIBXSQLVAR& column = query.Fields(0);
         text = column.IsNull() ? QString()
                                : (column.IsBlob() ? QString::fromUtf8(column.AsBlob()) : column.AsString());
-        text = text.trimmed();
+        // Trailing blanks off only: a leading blank belongs to the text.
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
     }
     query.Close();
     return text;

@@ -174,20 +174,26 @@ public:
     void FinishRefreshedItem(void* item, int number) override;
     void RecordServerError(const EFIBError& error) override;
     void NotifyItemLoaded(void* item) override;
+    void SetInterrupted() override { FInterrupted = true; }
+    // A handler stopped the last refresh before its end.
+    bool Interrupted() const { return FInterrupted; }
+    void ClearInterrupted() { FInterrupted = false; }
+
+protected:
+    bool RefreshWasStopped() const override { return FInterrupted; }
 
 private:
     TEntityController* FController = nullptr;
     int32_t FPosition = 0;
     bool FNamesOnly = false;
+    bool FInterrupted = false;
 };
 
 // A collection of one item class, with the typed Add, GetItem and FindByName.
-template <class T> class TIFTypedItemsCollection : public TIFMetaItemsCollection {
+template <class T, class Base = TIFMetaItemsCollection>
+class TIFTypedItemsCollection : public Base {
 public:
-    explicit TIFTypedItemsCollection(QObject* owner)
-        : TIFMetaItemsCollection(owner, MetaItemClassOf<T>())
-    {
-    }
+    explicit TIFTypedItemsCollection(QObject* owner) : Base(owner, MetaItemClassOf<T>()) {}
     T* Add() { return static_cast<T*>(TMetaItemsCollection::Add()); }
     T* GetItem(int32_t index) const override
     {

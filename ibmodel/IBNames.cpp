@@ -194,6 +194,11 @@ bool IsSystemObjectName(const QByteArray& name)
     return IsSystemObjectName(Wide(name));
 }
 
+bool IsServerDomainName(const QString& name)
+{
+    return name.startsWith(QLatin1String("RDB$"));
+}
+
 void InstallNameHooks()
 {
     TFIBHooks& hooks = FIBHooks();

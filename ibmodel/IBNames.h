@@ -61,6 +61,8 @@ void SplitRelationFieldName(const QString& text, QString& relationName, QString&
 // The name starts with "RDB$", "TMP$" or "MON$" (any case).
 bool IsSystemObjectName(const QByteArray& name);
 bool IsSystemObjectName(const QString& name);
+// A name the server reserves for its own objects: "RDB$" in capitals.
+bool IsServerDomainName(const QString& name);
 
 // The body of a single-quoted SQL string: single quotes doubled.
 QString EscapeSqlString(const QString& text);

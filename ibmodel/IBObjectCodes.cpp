@@ -568,6 +568,8 @@ TIFRIAction ParseForeignKeyRule(const QString& text)
         return ibriSetDefault;
     if (is("RESTRICT"))
         return ibriRestrict;
+    if (is("NO ACTION"))
+        return ibriNoAction;
     return ibriNone;
 }
 

@@ -335,8 +335,10 @@ void TIFProject::ApplyCompileSequence()
     if (!applied)
         throw ETransactionRollback();
     // What reached the source is no longer pending: a second apply must not
-    // run the same drops again.
+    // run the same drops again, and no undo step may bring back a state the
+    // source has left.
     ScriptList()->Clear();
+    FProject.ClearHistory();
     TIFDatabase::ClearModifications(false);
 }
 

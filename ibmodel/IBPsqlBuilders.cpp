@@ -147,10 +147,12 @@ QString FramePsqlStatement(TIFDatabase* database, const QString& statement, bool
 {
     if (!framed)
         return statement;
+    // A body that ends in a "--" comment would hide the terminator.
+    const QString closed = CloseLineComment(statement);
     if (HasOption(database, odoDisableSetTerm) || HasOption(database, odoProcBodyOnly))
-        return statement + QLatin1Char(';');
+        return closed + QLatin1Char(';');
     const QString term = database ? database->Terminator() : QStringLiteral("^");
-    return QStringLiteral("SET TERM %1 ;").arg(term) + CRLF + CRLF + statement + term + CRLF +
+    return QStringLiteral("SET TERM %1 ;").arg(term) + CRLF + CRLF + closed + term + CRLF +
            CRLF + QStringLiteral("SET TERM ; %1").arg(term);
 }
 
@@ -196,8 +198,10 @@ QString BuildProcedureDDL(TIFDatabase* database, bool isFunction, const QString&
         else
             text += DeclarationsText(*declarations, variables);
     }
-    QString bodyText =
-        emptyBody ? QStringLiteral("\r\nBEGIN\r\n  SUSPEND;\r\nEND") : PrepareBody(database, body);
+    // An empty function body must still return.
+    QString bodyText = !emptyBody   ? PrepareBody(database, body)
+                       : isFunction ? QStringLiteral("\r\nBEGIN\r\n  RETURN NULL;\r\nEND")
+                                    : QStringLiteral("\r\nBEGIN\r\n  SUSPEND;\r\nEND");
     text += bodyText;
 
     QString statement;

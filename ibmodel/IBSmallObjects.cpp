@@ -258,6 +258,8 @@ void TIFGenerator::LoadFrom(TMetaObject* source)
             SetGenValue(gen->FGenValue);
         else
             FGenValue = gen->FGenValue;
+        FInitialValue = gen->FInitialValue;
+        FIncrement = gen->FIncrement;
     }
     TIFRelatedItem::LoadFrom(source);
 }
@@ -302,10 +304,21 @@ bool TIFGenerator::IsCommentSupported() const
 void TIFGenerator::GetCreateSQL(QString& text)
 {
     text.clear();
-    AddCompiled(this, text, QStringLiteral("CREATE GENERATOR %1;").arg(OwnName(this)),
-                skCreateGenerator);
     TIFDatabase* db = GetIFDatabase();
-    if (db && db->DefinitionOptions().testFlag(odoSetGenerators) && FGenValue != 0)
+    // A start or a step of its own needs the sequence form.
+    const bool sequence = (FInitialValue != 0 || FIncrement != 1) && db && db->IsFirebird3Capable();
+    if (sequence)
+        AddCompiled(this, text,
+                    QStringLiteral("CREATE SEQUENCE %1 START WITH %2 INCREMENT BY %3;")
+                        .arg(OwnName(this))
+                        .arg(FInitialValue)
+                        .arg(FIncrement),
+                    skCreateGenerator);
+    else
+        AddCompiled(this, text, QStringLiteral("CREATE GENERATOR %1;").arg(OwnName(this)),
+                    skCreateGenerator);
+    if (db && db->DefinitionOptions().testFlag(odoSetGenerators) &&
+        FGenValue != (sequence ? FInitialValue : 0))
         AddCompiled(this, text,
                     QStringLiteral("SET GENERATOR %1 TO %2;").arg(OwnName(this)).arg(FGenValue),
                     skSetGenerator);
@@ -314,14 +327,24 @@ void TIFGenerator::GetCreateSQL(QString& text)
 TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
 {
     SetSystemDirect(query.Fields(1).AsInteger() > 0);
+    FInitialValue = 0;
+    FIncrement = 1;
+    for (int i = 2; i < query.FieldCount(); ++i) {
+        const QString column = query.Fields(i).Name();
+        if (column == QLatin1String("RDB$INITIAL_VALUE") && !query.Fields(i).IsNull())
+            FInitialValue = query.Fields(i).AsInt64();
+        else if (column == QLatin1String("RDB$GENERATOR_INCREMENT") && !query.Fields(i).IsNull())
+            FIncrement = query.Fields(i).AsInteger();
+    }
     TIFDatabase* db = GetIFDatabase();
-    if (db) {
-        TConnectionController* controller = db->Controller();
-        TpFIBDatabase* connection = controller ? controller->GetSecondDatabase() : nullptr;
+    FGenValue = 0;
+    // The server's own generators are not read: nothing writes their values.
+    if (db && !GetSystem()) {
+        // The value is read on the query's own connection: generators are
+        // outside transactions.
+        TpFIBDatabase* connection = query.Database() ? query.Database() : db->GetFIBDatabase();
         TFIBTransaction* transaction =
-            connection ? controller->GetSecondTransaction() : db->GetInternalTransaction();
-        if (!connection)
-            connection = db->GetFIBDatabase();
+            query.Transaction() ? query.Transaction() : db->GetInternalTransaction();
         if (connection && connection->Connected() && transaction) {
             TFIBQuery value;
             value.SetDatabase(connection);
@@ -333,8 +356,9 @@ TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
             FGenValue = value.Eof() ? 0 : value.Fields(0).AsInt64();
             value.Close();
         }
-        SetCommentDirect(ReadDescription(this, query, 2));
     }
+    if (db)
+        SetCommentDirect(ReadDescription(this, query, 2));
     return this;
 }
 
@@ -399,7 +423,8 @@ void TIFException::GetCreateSQL(QString& text)
 
 TIFMetaItem* TIFException::LoadFromQuery(TFIBQuery& query, int)
 {
-    const QString fallback = query.Fields(1).AsString().trimmed();
+    // The message as stored: a leading blank is part of it.
+    const QString fallback = query.Fields(1).AsString();
     FExceptMessage = QueryTextOnSecondConnection(
         GetIFDatabase(),
         QStringLiteral("select e.rdb$message  from rdb$exceptions e where "
@@ -463,6 +488,8 @@ void TIFGenerators::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
     QString sql = QStringLiteral("select g.rdb$generator_name, g.rdb$system_flag");
     if (IsFirebirdWithODS11(GetIFDatabase()))
         sql += QStringLiteral(", g.rdb$description");
+    if (TIFDatabase* db = GetIFDatabase(); db && db->IsFirebird3Capable())
+        sql += QStringLiteral(", g.rdb$initial_value, g.rdb$generator_increment");
     sql += QStringLiteral(" from rdb$generators g");
     request.Params.clear();
     if (!name.isEmpty()) {
@@ -484,8 +511,11 @@ TIFMetaItem* TIFGenerators::CreateItemFromQuery(TFIBQuery& query, int mode)
 
 bool TIFExceptions::UsesSecondConnection() const
 {
+    // Firebird 2.5 and later keep messages in UNICODE_FSS: the main connection
+    // reads them right.
     TIFDatabase* db = GetIFDatabase();
-    return db && IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
+    return db && !db->IsFirebird25Capable() &&
+           IsUnicodeCharSetName(QString::fromUtf8(db->GetCharSet()));
 }
 
 void TIFExceptions::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,

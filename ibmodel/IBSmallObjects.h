@@ -80,6 +80,9 @@ public:
 
 private:
     int64_t FGenValue = 0;
+    // START WITH and INCREMENT BY of a Firebird 3 sequence.
+    int64_t FInitialValue = 0;
+    int32_t FIncrement = 1;
 };
 
 // An exception with its message.
@@ -127,7 +130,6 @@ public:
     void GetRefreshQuery(const QByteArray& name, const QByteArray& ownerName,
                          TRefreshRequest& request) override;
     TIFMetaItem* CreateItemFromQuery(TFIBQuery& query, int mode) override;
-    bool UsesSecondConnection() const override { return true; }
 };
 
 class TIFExceptions : public TIFTypedItemsCollection<TIFException> {

@@ -161,12 +161,14 @@ QString SplitSourceAtAs(QString& source, const IIBNameRules* database)
 
     if (decl.trimmed().isEmpty())
         return QStringLiteral("AS");
-    t = Tokens(lexer, decl);
-    nesting = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i].Code == tokAs && nesting == 0)
-            return decl.mid(t[i].Start);
-        nesting += NestingStep(t, i, nesting);
+    // The declarations start with their AS when the source holds it; an AS
+    // further on belongs to a declaration (a cursor's column alias).
+    for (const TTok& token : Tokens(lexer, decl)) {
+        if (token.Code == tokBlank || token.Comment)
+            continue;
+        if (token.Code == tokAs)
+            return decl.mid(token.Start);
+        break;
     }
     return QStringLiteral("AS") + CRLF + decl;
 }
@@ -268,6 +270,54 @@ QString UnwrapCheckCondition(const IIBNameRules* database, const QString& source
     return source.mid(start, end - start).trimmed();
 }
 
+bool EndsInLineComment(const QString& source)
+{
+    enum { Code, Text, Name, Block, Line } state = Code;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('\''))
+                state = Text;
+            else if (c == QLatin1Char('"'))
+                state = Name;
+            else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                ++i;
+            } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+                state = Line;
+                ++i;
+            }
+            break;
+        case Text:
+            if (c == QLatin1Char('\''))
+                state = Code;
+            break;
+        case Name:
+            if (c == QLatin1Char('"'))
+                state = Code;
+            break;
+        case Block:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                state = Code;
+                ++i;
+            }
+            break;
+        case Line:
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                state = Code;
+            break;
+        }
+    }
+    return state == Line;
+}
+
+QString CloseLineComment(const QString& source)
+{
+    return EndsInLineComment(source) ? source + QStringLiteral("\r\n") : source;
+}
+
 QString WrapCheckSource(const IIBNameRules* database, const QString& source, bool unwrap,
                         bool doubleBrackets)
 {
@@ -350,67 +400,16 @@ QString EscapeWideScriptLiteral(const QString& text)
 {
     if (text.size() > 65536)
         return QStringLiteral("'-- BLOB string is too long --'");
-    QString r;
-    r.reserve(text.size() + 16);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\'':
-            r += QStringLiteral("''");
-            break;
-        case '"':
-            r += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            r += QStringLiteral("\\\\");
-            break;
-        case 0:
-            r += QStringLiteral("\\0");
-            break;
-        case '\n':
-            r += QStringLiteral("\\n");
-            break;
-        case '\r':
-            r += QStringLiteral("\\r");
-            break;
-        case 26:
-            r += QStringLiteral("\\Z");
-            break;
-        default:
-            r += c;
-        }
-    }
+    // The server takes a literal as written: only its quotes are doubled.
+    QString r = text;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
     return r;
 }
 
 QString UnescapeScriptString(const QString& text)
 {
-    QString r;
-    r.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            const QChar d = text[++i];
-            switch (d.unicode()) {
-            case '0':
-                r += QChar(0);
-                break;
-            case 'Z':
-                r += QChar(26);
-                break;
-            case 'n':
-                r += QLatin1Char('\n');
-                break;
-            case 'r':
-                r += QLatin1Char('\r');
-                break;
-            default:
-                r += d;
-            }
-        } else {
-            r += c;
-        }
-    }
-    return r;
+    // Descriptions are stored as they were written: backslashes are text.
+    return text;
 }
 
 } // namespace harlock

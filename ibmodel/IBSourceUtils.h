@@ -26,6 +26,12 @@ void RemoveSelectColumns(QStringList& lines, const QStringList& names,
 void SplitWords(const QString& text, QStringList& list);
 // Removes CHECK and enclosing brackets, repeatedly.
 QString UnwrapCheckCondition(const IIBNameRules* database, const QString& source);
+// Whether a source text ends inside a "--" comment (strings, quoted names and
+// block comments understood): a terminator after it would be commented out.
+bool EndsInLineComment(const QString& source);
+// The source with a line break after a final "--" comment, so that what
+// follows it (a terminator, a closing bracket) stays code.
+QString CloseLineComment(const QString& source);
 QString WrapCheckSource(const IIBNameRules* database, const QString& source, bool unwrap,
                         bool doubleBrackets);
 // The value of a default clause ("DEFAULT 'x'" gives x).
@@ -34,9 +40,11 @@ QString StripComments(const QString& text);
 // Cuts a leading comment off the text and answers its contents.
 QString ExtractLeadingComment(QString& text);
 QByteArray TrimLineBreaks(const QByteArray& text);
-// Body of a single-quoted string with backslash escapes; texts over 65536
-// characters give a placeholder.
+// Body of a single-quoted string (quotes doubled; backslashes, double quotes
+// and line breaks as they are); texts over 65536 characters give a placeholder.
 QString EscapeWideScriptLiteral(const QString& text);
+// A stored description as the model keeps it: unchanged (the server stores a
+// literal's text without escapes).
 QString UnescapeScriptString(const QString& text);
 
 } // namespace harlock

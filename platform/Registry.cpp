@@ -519,6 +519,23 @@ bool TRegistry::OpenKeyReadOnly(const QString& key)
     return true;
 }
 
+bool TRegistry::RestorePosition(const TKeyPosition& position)
+{
+    CloseKey();
+    if (position.Key == 0)
+        return false;
+    if (position.Key != rootId()) {
+        Stmt s(connection(), "SELECT 1 FROM keys WHERE id = ?1");
+        s.bind(1, position.Key);
+        if (!s.step())
+            return false;
+    }
+    FCurrentKey = position.Key;
+    FCurrentPath = position.Path;
+    FReadOnly = position.ReadOnly;
+    return true;
+}
+
 void TRegistry::CloseKey()
 {
     FCurrentKey = 0;

@@ -110,6 +110,15 @@ public:
     // Path of the open key below the root, without a leading "\"; empty when none is open.
     QString CurrentPath() const { return FCurrentPath; }
     bool HasOpenKey() const { return FCurrentKey != 0; }
+    // The open key, to come back to it without walking its path again.
+    struct TKeyPosition {
+        int64_t Key = 0;
+        QString Path;
+        bool ReadOnly = false;
+    };
+    TKeyPosition Position() const { return {FCurrentKey, FCurrentPath, FReadOnly}; }
+    // Reopens a key of Position(); false (and the key closed) when it no longer exists.
+    bool RestorePosition(const TKeyPosition& position);
     bool ReadOnly() const { return FReadOnly; }
 
     bool KeyExists(const QString& key);

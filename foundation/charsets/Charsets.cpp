@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -970,17 +971,20 @@ qsizetype TTextDecoder::Decode(const char* data, qsizetype length, char16_t* out
         if (tail > 0 && take < length) {
             // The limit cut a sequence: decode that one sequence when its units fit.
             const uint8_t lead = uint8_t(data[used]);
-            const qsizetype sequence = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            char16_t one[2];
+            const qsizetype sequence = std::min<qsizetype>(
+                lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2, length - used);
+            // Each of the sequence's bytes may decode to a unit of its own.
+            char16_t one[4];
             qsizetype rest = 0;
-            const qsizetype k =
-                DecodeUtf8(data + used, std::min(sequence, length - used), one, strict, &rest);
-            if (rest == 0 && n + k <= maxUnits) {
-                // An invalid sequence decodes to one "?" per byte: keep only the first.
-                const qsizetype units = std::min<qsizetype>(k, one[0] == u'?' ? 1 : k);
+            const qsizetype k = DecodeUtf8(data + used, sequence, one, strict, &rest);
+            // A valid character never starts with "?"; an invalid lead decodes to one "?"
+            // and only that byte is consumed, as in DecodeUtf8.
+            const bool invalid = k > 0 && one[0] == u'?';
+            const qsizetype units = invalid ? 1 : rest == 0 ? k : 0;
+            if (units > 0 && n + units <= maxUnits) {
                 std::copy(one, one + units, out + n);
                 n += units;
-                used += units == k ? std::min(sequence, length - used) : 1;
+                used += invalid ? 1 : sequence;
             }
         }
         *consumed = used;
@@ -1054,9 +1058,11 @@ qsizetype TTextDecoder::DecodeIconv(const char* data, qsizetype length, char16_t
         const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
         if (r != size_t(-1) || errno == E2BIG || errno == EINVAL)
             break;
-        // EILSEQ: a byte without a character.
+        // EILSEQ: a byte without a character; its "?" needs room like any other unit.
         if (strict)
             throw ECharsetEncodingError(QString(QChar(uint8_t(*in))));
+        if (outLeft < 2)
+            break;
         *reinterpret_cast<char16_t*>(o) = u'?';
         o += 2;
         outLeft -= 2;

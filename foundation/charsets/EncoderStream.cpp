@@ -486,9 +486,13 @@ bool TCharsetAutoDetector::Utf8Test(QIODevice* stream)
     stream->seek(0);
     bool highSeen = false;
     const int64_t total = stream->size();
+    // A chunk holds at least one whole sequence; one that ends before its first whole
+    // sequence is read again twice as long, so every round moves on.
+    const qsizetype minimum = std::max<qsizetype>(ChunkSize, 4);
+    qsizetype size = minimum;
     while (stream->pos() <= 102400) {
         const int64_t start = stream->pos();
-        const QByteArray chunk = stream->read(ChunkSize);
+        const QByteArray chunk = stream->read(size);
         if (chunk.isEmpty())
             break;
         const auto* data = reinterpret_cast<const uint8_t*>(chunk.constData());
@@ -530,9 +534,11 @@ bool TCharsetAutoDetector::Utf8Test(QIODevice* stream)
             i += n + 1;
         }
         AdjustChunkEnd(data, length, resume);
-        stream->seek(start + resume);
         if (last)
             break;
+        resume = std::clamp<qsizetype>(resume, 0, length);
+        size = resume > 0 ? minimum : size * 2;
+        stream->seek(start + resume);
     }
     return highSeen;
 }
@@ -543,7 +549,7 @@ bool TCharsetAutoDetector::TrialDecode(QIODevice* stream, std::vector<TCharsetTy
     stream->seek(0);
     std::vector<QByteArray> carries(candidates.size());
     for (;;) {
-        const QByteArray chunk = stream->read(ChunkSize);
+        const QByteArray chunk = stream->read(std::max<qsizetype>(ChunkSize, 4));
         if (chunk.isEmpty())
             break;
         for (size_t k = 0; k < candidates.size();) {

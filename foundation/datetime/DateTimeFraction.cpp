@@ -334,6 +334,23 @@ struct Scanner {
         }
         return digits > 0;
     }
+    // Fraction digits in units of 10^-precision second: every digit is read, those
+    // past the precision are dropped.
+    bool fractionDigits(int precision, int64_t& value)
+    {
+        blanks();
+        value = 0;
+        int digits = 0;
+        while (pos < text.size() && text.at(pos).isDigit() && text.at(pos).unicode() < 128) {
+            if (digits < precision)
+                value = value * 10 + (text.at(pos).unicode() - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits < precision)
+            value *= pow10(precision - digits);
+        return digits > 0;
+    }
 };
 
 bool scanAmPm(Scanner& sc, const TFormatSettings& s, int& ampm)
@@ -371,11 +388,8 @@ bool scanTime(const QString& text, int precision, qsizetype& position, TDateTime
             if (!sc.numberBelow(limit, second, digits))
                 return false;
             if (sc.character(s.DecimalSeparator)) {
-                int64_t raw = 0;
-                if (!sc.numberBelow(limit, raw, digits))
+                if (!sc.fractionDigits(precision, fraction))
                     return false;
-                fraction = digits <= precision ? raw * pow10(precision - digits)
-                                               : raw / pow10(digits - precision);
             }
         }
     }
@@ -888,12 +902,13 @@ bool parseByFormat(const QString& text, qsizetype& pos, const QString& format, B
             const bool longNames = head(QLatin1String("MMMM"));
             f += longNames ? 4 : 3;
             const QStringList& names = longNames ? s.LongMonthNames : s.ShortMonthNames;
-            const QString rest = text.mid(pos);
+            // The name must stand here: looking for it in the whole rest of the text
+            // costs its length per name and takes a name further on.
             int found = -1;
             for (int m = 0; m < names.size() && found < 0; ++m)
-                if (!names[m].isEmpty() && rest.contains(names[m], Qt::CaseInsensitive))
+                if (startsWithCI(text, pos, names[m]))
                     found = m;
-            if (found < 0 || rest.size() < names[found].size())
+            if (found < 0)
                 return false;
             parts.month = found + 1;
             pos += names[found].size();

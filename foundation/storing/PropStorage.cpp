@@ -51,11 +51,12 @@ ERegistryException CannotCreate(const QString& key)
 // error passes.
 class TKeyReturn {
 public:
-    explicit TKeyReturn(TRegistry& reg) : FReg(reg), FPath(reg.CurrentPath()) {}
+    explicit TKeyReturn(TRegistry& reg) : FReg(reg), FPosition(reg.Position()) {}
     ~TKeyReturn()
     {
         try {
-            FReg.OpenKey(QStringLiteral("\\") + FPath, false);
+            if (!FReg.RestorePosition(FPosition))
+                FReg.OpenKey(QStringLiteral("\\") + FPosition.Path, false);
         } catch (...) {
         }
     }
@@ -64,7 +65,7 @@ public:
 
 private:
     TRegistry& FReg;
-    QString FPath;
+    TRegistry::TKeyPosition FPosition;
 };
 
 // Ends a collection update also when an error passes.

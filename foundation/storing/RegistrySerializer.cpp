@@ -1,5 +1,7 @@
 #include "foundation/storing/RegistrySerializer.h"
 
+#include "platform/PasswordMask.h"
+
 #include <QFile>
 
 namespace harlock {
@@ -42,8 +44,11 @@ QString RegistryHexList(const QString& prefix, const QByteArray& bytes, int name
 
 TRegistrySerializer::TRegistrySerializer(const QString& fileName, const QString& registryFile)
 {
+    // Exported settings are for the user's eyes only, whatever the umask says.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) ||
+        !file->setPermissions(ownerOnly))
         throw Exception(QStringLiteral("Cannot create file %1: %2").arg(fileName, file->errorString()));
     FOwnedStream = std::move(file);
     FStream = FOwnedStream.get();
@@ -112,7 +117,8 @@ void TRegistrySerializer::WriteKey(const QString& keyPath, const QString& shownP
               .arg(shownPath.isEmpty() ? rootName + QLatin1Char('\\') + FRegistry->CurrentPath()
                                        : rootName + shownPath));
     for (const QString& name : FRegistry->GetValueNames())
-        Write(QStringLiteral("\"%1\"=%2\r\n").arg(name, ValueText(name)));
+        if (ExportPasswords || !IsPasswordValue(name))
+            Write(QStringLiteral("\"%1\"=%2\r\n").arg(name, ValueText(name)));
     if (recursive && FRegistry->HasSubKeys()) {
         const QString path = FRegistry->CurrentPath();
         for (const QString& sub : FRegistry->GetKeyNames()) {
@@ -124,6 +130,29 @@ void TRegistrySerializer::WriteKey(const QString& keyPath, const QString& shownP
     }
     FRegistry->CloseKey();
     restore();
+}
+
+bool TRegistrySerializer::IsPasswordValue(const QString& name)
+{
+    if (!IsPasswordName(name))
+        return false;
+    // Numbers and the True/False of flags such as "SavePassword" are no secrets.
+    uint32_t type = REG_NONE;
+    QByteArray data;
+    try {
+        data = FRegistry->ReadRawData(name, &type);
+    } catch (const Exception&) {
+        return true;
+    }
+    if (type == REG_DWORD)
+        return false;
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        if (data.endsWith('\0'))
+            data.chop(1);
+        return data.compare("True", Qt::CaseInsensitive) != 0 &&
+               data.compare("False", Qt::CaseInsensitive) != 0;
+    }
+    return true;
 }
 
 QString TRegistrySerializer::ValueText(const QString& name)

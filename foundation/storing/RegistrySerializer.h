@@ -11,7 +11,8 @@
 namespace harlock {
 
 // Writes registry keys as registry export text (UTF-16LE with a byte-order
-// mark, "Windows Registry Editor Version 5.00", CR LF line ends).
+// mark, "Windows Registry Editor Version 5.00", CR LF line ends). A file it
+// creates is readable by its owner only.
 class TRegistrySerializer {
 public:
     // Lets a caller write the text of a value itself (handled = true).
@@ -33,6 +34,9 @@ public:
     static QString GetRootKeyName(HKEY root) { return RootKeyName(root); }
 
     TGetValueTextEvent OnGetValueText;
+    // Values named like passwords (IsPasswordName: stored passwords, enciphered or
+    // not) are left out of the text unless the caller asks for them.
+    bool ExportPasswords = false;
     TRegistry& Registry() { return *FRegistry; }
 
 private:
@@ -40,6 +44,7 @@ private:
     void Write(const QString& text);
     void WriteKey(const QString& keyPath, const QString& shownPath, bool recursive);
     QString ValueText(const QString& name);
+    bool IsPasswordValue(const QString& name);
 
     std::unique_ptr<QIODevice> FOwnedStream;
     QIODevice* FStream = nullptr;

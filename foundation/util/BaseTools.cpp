@@ -33,22 +33,31 @@ QString QuotedArgument(const QString& argument)
 
 } // namespace
 
-bool IsPasswordSwitch(const QString& argument)
-{
-    static const QString kSwitch = QStringLiteral("-password");
-    return argument.size() >= 2 && argument.size() <= kSwitch.size() &&
-           kSwitch.startsWith(argument, Qt::CaseInsensitive);
-}
-
 QString MaskedCommandLine(const QString& programFile, const QStringList& parameters)
 {
     QStringList parts{QuotedArgument(programFile)};
-    bool maskNext = false;
-    for (const QString& argument : parameters) {
-        parts << (maskNext ? QStringLiteral("*****") : QuotedArgument(argument));
-        maskNext = !maskNext && IsPasswordSwitch(argument);
-    }
+    for (const QString& argument : MaskArguments(parameters))
+        parts << QuotedArgument(argument);
     return parts.join(QLatin1Char(' '));
+}
+
+QStringList ArgumentsWithoutPassword(const QString& programFile, const QStringList& parameters,
+                                     QString& password)
+{
+    password.clear();
+    const bool gbak =
+        QFileInfo(programFile).completeBaseName().compare(QLatin1String("gbak"), Qt::CaseInsensitive) == 0;
+    QStringList kept;
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        const QString& argument = parameters[i];
+        const bool pageSize = gbak && argument.compare(QLatin1String("-p"), Qt::CaseInsensitive) == 0;
+        if (i + 1 < parameters.size() && IsPasswordSwitch(argument) && !pageSize) {
+            password = parameters[++i];
+            continue;
+        }
+        kept << argument;
+    }
+    return kept;
 }
 
 void RunConsoleTool(const QString& programFile, const QStringList& parameters, QString& errorText,
@@ -65,7 +74,13 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
 
     QProcess process;
     process.setProgram(program.absoluteFilePath());
-    process.setArguments(parameters);
+    QString password;
+    process.setArguments(ArgumentsWithoutPassword(programFile, parameters, password));
+    if (!password.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ISC_PASSWORD"), password);
+        process.setProcessEnvironment(environment);
+    }
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     const QString dir = workingDirectory.trimmed();
     process.setWorkingDirectory(dir.isEmpty() ? program.absolutePath() : dir);

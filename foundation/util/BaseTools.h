@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/Exception.h"
+#include "platform/PasswordMask.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,8 +32,11 @@ using TConsoleLogCallback = std::function<void(const QString& text, int32_t kind
 // collected; each output chunk goes to the log callback as it arrives. The
 // working directory defaults to the program's own folder. Without
 // checkExitCode any error output is a failure; with it only a non-zero exit
-// code is, and error output then goes to the log. The value after a password
-// switch is never shown in the log or in an error text.
+// code is, and error output then goes to the log. No password value is ever
+// shown in the log or in an error text, and the login password never goes on
+// the child's command line (which every local user can read): the switch and
+// its value are taken off the arguments and the value is handed to the tool
+// in its environment as ISC_PASSWORD, where Firebird's tools look for it.
 void RunConsoleTool(const QString& programFile, const QStringList& parameters, QString& errorText,
                     QString& outputText, const TConsoleLogCallback& log = {},
                     const QString& workingDirectory = {}, bool checkExitCode = false);
@@ -41,9 +45,11 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
 // when they hold blanks) and every password value written as "*****".
 QString MaskedCommandLine(const QString& programFile, const QStringList& parameters);
 
-// True for a switch that introduces a password: "-p", "-pa", "-pas" …
-// "-password" (any case).
-bool IsPasswordSwitch(const QString& argument);
+// The arguments the tool is started with, the login password taken out of them
+// into password (empty when there is none). "-p" stays for gbak, whose "-p" is
+// the page size.
+QStringList ArgumentsWithoutPassword(const QString& programFile, const QStringList& parameters,
+                                     QString& password);
 
 // ---------------------------------------------------------------------------
 // Intrusive doubly-linked lists and a chained hash table over them

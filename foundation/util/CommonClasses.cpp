@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <unistd.h>
@@ -1437,7 +1438,6 @@ int32_t TDecompressor::LastVolumeNumber() const
 QString TDecompressor::Decompress()
 {
     QString outputName = FOutputFileName;
-    QFile output;
     if (outputName.isEmpty()) {
         QTemporaryFile temporary(QDir::temp().filePath(QStringLiteral("zsqXXXXXX.tmp")));
         temporary.setAutoRemove(false);
@@ -1446,12 +1446,55 @@ QString TDecompressor::Decompress()
                                        temporary.errorString());
         outputName = temporary.fileName();
     }
-    output.setFileName(outputName);
+    QFile output(outputName);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ECompressedFileError(
             QStringLiteral("Cannot create file \"%1\": %2").arg(outputName, output.errorString()));
     FHeaderRecord.SourceName = FFileName;
     FHeaderRecord.OutputName = outputName;
+    try {
+        Restore(output);
+    } catch (...) {
+        // A text that cannot be restored whole leaves no part of it behind.
+        output.close();
+        QFile::remove(outputName);
+        throw;
+    }
+    output.close();
+    return outputName;
+}
+
+void TDecompressor::Restore(QFile& output)
+{
+    const QString outputName = output.fileName();
+    int64_t written = 0;
+    // Free space is asked again after every DiskCheckStep bytes.
+    constexpr int64_t DiskCheckStep = int64_t(64) << 20;
+    constexpr int64_t DiskReserve = int64_t(16) << 20;
+    int64_t roomUntil = 0;
+    const auto put = [&](const char* data, qint64 size) {
+        if (written + size > MaxTextSize)
+            throw ECompressedFileError(
+                QStringLiteral("The compressed file \"%1\" holds more than %2 bytes of text.")
+                    .arg(FFileName)
+                    .arg(MaxTextSize));
+        if (written + size > roomUntil) {
+            QStorageInfo storage(QFileInfo(outputName).absolutePath());
+            storage.refresh();
+            const int64_t available = storage.isValid() ? storage.bytesAvailable() : -1;
+            if (available >= 0 && available < size + DiskReserve)
+                throw ECompressedFileError(
+                    QStringLiteral("Not enough disk space to restore the compressed file "
+                                   "\"%1\" into \"%2\".")
+                        .arg(FFileName, outputName));
+            roomUntil = written + std::min(DiskCheckStep, std::max<int64_t>(available, 0));
+        }
+        if (output.write(data, size) != size)
+            throw ECompressedFileError(QStringLiteral("Cannot write file \"%1\": %2")
+                                           .arg(outputName, output.errorString()));
+        written += size;
+        FHeaderRecord.Counter += size;
+    };
 
     const int32_t lastVolume = LastVolumeNumber();
     QString name = FFileName;
@@ -1470,52 +1513,42 @@ QString TDecompressor::Decompress()
             z_stream z{};
             if (inflateInit(&z) != Z_OK)
                 throw ECompressedFileError(QStringLiteral("Cannot start decompression."));
+            struct TEnd {
+                z_stream* Stream;
+                ~TEnd() { inflateEnd(Stream); }
+            } end{&z};
             char in[65536];
             char out[1024];
             int rc = Z_OK;
             bool stopped = false;
+            bool inputLeft = true;
             while (rc != Z_STREAM_END && !stopped) {
-                const qint64 n = volume.read(in, sizeof in);
-                if (n <= 0)
-                    break;
-                z.next_in = reinterpret_cast<Bytef*>(in);
-                z.avail_in = uInt(n);
-                while (z.avail_in > 0 && rc != Z_STREAM_END) {
-                    z.next_out = reinterpret_cast<Bytef*>(out);
-                    z.avail_out = sizeof out;
-                    rc = inflate(&z, Z_NO_FLUSH);
-                    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                        inflateEnd(&z);
-                        throw ECompressedFileError(
-                            QStringLiteral("The compressed file \"%1\" is damaged.").arg(name));
-                    }
-                    const qint64 produced = qint64(sizeof out) - z.avail_out;
-                    FHeaderRecord.Counter += produced;
-                    if (produced > 0 && output.write(out, produced) != produced) {
-                        inflateEnd(&z);
-                        throw ECompressedFileError(QStringLiteral("Cannot write file \"%1\": %2")
-                                                       .arg(outputName, output.errorString()));
-                    }
-                    // A stop request ends the copy at the next full block.
-                    if (produced == qint64(sizeof out) && Terminated()) {
-                        stopped = true;
-                        break;
+                if (z.avail_in == 0 && inputLeft) {
+                    const qint64 n = volume.read(in, sizeof in);
+                    if (n <= 0) {
+                        inputLeft = false;
+                    } else {
+                        z.next_in = reinterpret_cast<Bytef*>(in);
+                        z.avail_in = uInt(n);
                     }
                 }
-                if (OnProgress)
-                    OnProgress(this, FFileName, FVolumeSize, volume.pos());
-            }
-            // Flush what the last input still holds.
-            while (rc == Z_OK && !stopped) {
                 z.next_out = reinterpret_cast<Bytef*>(out);
                 z.avail_out = sizeof out;
                 rc = inflate(&z, Z_NO_FLUSH);
+                if (rc == Z_BUF_ERROR && !inputLeft && z.avail_in == 0)
+                    break; // the stream ends before its end mark
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                    throw ECompressedFileError(
+                        QStringLiteral("The compressed file \"%1\" is damaged.").arg(name));
                 const qint64 produced = qint64(sizeof out) - z.avail_out;
-                if (produced == 0)
-                    break;
-                output.write(out, produced);
+                if (produced > 0)
+                    put(out, produced);
+                // A stop request ends the copy at the next full block.
+                if (produced == qint64(sizeof out) && Terminated())
+                    stopped = true;
+                if (z.avail_in == 0 && OnProgress)
+                    OnProgress(this, FFileName, FVolumeSize, volume.pos());
             }
-            inflateEnd(&z);
             if (rc != Z_STREAM_END && !stopped)
                 throw ECompressedFileError(
                     QStringLiteral("The compressed file \"%1\" is incomplete.").arg(name));
@@ -1536,8 +1569,6 @@ QString TDecompressor::Decompress()
             break;
         }
     }
-    output.close();
-    return outputName;
 }
 
 } // namespace harlock

@@ -998,7 +998,13 @@ public:
 
     const TCompressedFileHeader& HeaderRecord() const { return FHeaderRecord; }
 
+    // The most bytes of text a restore writes; a set that holds more, or more than
+    // the output's disk can take, is refused and its output file removed.
+    int64_t MaxTextSize = DefaultMaxTextSize;
+    static constexpr int64_t DefaultMaxTextSize = int64_t(2) << 30;
+
 private:
+    void Restore(QFile& output);
     bool Terminated() const { return FOwner && FOwner(); }
     // The highest volume number after the first that exists, or 0.
     int32_t LastVolumeNumber() const;

@@ -4,12 +4,67 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace harlock {
 
 TScriptRecoder& CompressedScriptRecoder()
 {
     static TScriptRecoder recoder = [](QStringView text, uint8_t) { return text.toUtf8(); };
     return recoder;
+}
+
+TInflateResult InflateBounded(const char* data, uint64_t size, uint64_t limit, QByteArray& out)
+{
+    out.clear();
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return TInflateResult::Damaged;
+    // zlib counts in 32 bits: the input is handed over in slices.
+    constexpr uint64_t Slice = uint64_t(1) << 30;
+    const auto* next = reinterpret_cast<const Bytef*>(data);
+    uint64_t left = size;
+    const uint64_t most = std::min<uint64_t>(limit, uint64_t(std::numeric_limits<qsizetype>::max()));
+    // One byte past the limit tells a stream that ends there from a longer one.
+    const uint64_t ceiling = most < uint64_t(std::numeric_limits<qsizetype>::max()) ? most + 1 : most;
+    uint64_t capacity = std::min<uint64_t>(ceiling, std::max<uint64_t>(size * 4, 65536));
+    qsizetype produced = 0;
+    TInflateResult result = TInflateResult::Damaged;
+    for (;;) {
+        if (z.avail_in == 0 && left > 0) {
+            const uint64_t n = std::min(left, Slice);
+            z.next_in = const_cast<Bytef*>(next);
+            z.avail_in = uInt(n);
+            next += n;
+            left -= n;
+        }
+        if (produced == out.size()) {
+            if (uint64_t(out.size()) >= ceiling) {
+                result = TInflateResult::TooLarge;
+                break;
+            }
+            const uint64_t grown = out.isEmpty() ? capacity : uint64_t(out.size()) * 2;
+            out.resize(qsizetype(std::min(grown, ceiling)));
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        z.avail_out = uInt(std::min<uint64_t>(uint64_t(out.size() - produced), Slice));
+        const uInt before = z.avail_out;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        produced += qsizetype(before - z.avail_out);
+        if (rc == Z_STREAM_END) {
+            result = uint64_t(produced) > most ? TInflateResult::TooLarge : TInflateResult::Done;
+            break;
+        }
+        // Z_BUF_ERROR with all input used: the stream ends before its end mark.
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && (z.avail_in > 0 || left > 0) && z.avail_out == 0))
+            break;
+    }
+    inflateEnd(&z);
+    if (uint64_t(produced) > most && result == TInflateResult::Done)
+        result = TInflateResult::TooLarge;
+    out.truncate(produced);
+    return result;
 }
 
 int ZlibLevel(uint8_t level)

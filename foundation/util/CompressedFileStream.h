@@ -24,6 +24,14 @@ public:
 using TScriptRecoder = std::function<QByteArray(QStringView text, uint8_t charsetId)>;
 TScriptRecoder& CompressedScriptRecoder();
 
+// How InflateBounded ended.
+enum class TInflateResult { Done, Damaged, TooLarge };
+
+// Inflates the one zlib stream that [data, data + size) holds into out, which grows
+// in steps as the output needs and never past limit bytes: a stream that would give
+// more answers TooLarge, a damaged or cut one Damaged (out is then undefined).
+TInflateResult InflateBounded(const char* data, uint64_t size, uint64_t limit, QByteArray& out);
+
 // zlib level of a compression level 0 none, 1 fastest, 2 default, 3 maximum.
 int ZlibLevel(uint8_t level);
 

@@ -413,6 +413,32 @@ QString GetPreferredFont()
     return QStringLiteral("MS Sans Serif");
 }
 
+QString GetDefaultFontName() { return GetPreferredFont(); }
+
+QString PersonalFolder()
+{
+    static const QString folder = [] {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty() && QDir::isAbsolutePath(documents) && QDir(documents).exists())
+            return QDir::cleanPath(documents);
+        return QDir::cleanPath(QDir::homePath());
+    }();
+    return folder;
+}
+
+QString GetProductDataFolder()
+{
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QDir::currentPath();
+    const QDir here(exeDir);
+    static const char* const markers[] = {"Languages", "license.txt", "help", "tips"};
+    for (const char* marker : markers)
+        if (here.exists(QLatin1String(marker)))
+            return QDir::cleanPath(exeDir) + QLatin1Char('/');
+    return QDir::cleanPath(exeDir + QStringLiteral("/../share/harlock")) + QLatin1Char('/');
+}
+
 namespace {
 
 QString xdgUserDir(const char* env, const char* fallback)

@@ -80,6 +80,16 @@ QString UnquoteText(const QString& text, QChar quote);
 // "Microsoft Sans Serif", "Lucida Console"; else "MS Sans Serif".
 // Needs a QGuiApplication.
 QString GetPreferredFont();
+// The same choice under its settings name.
+QString GetDefaultFontName();
+
+// The user's documents folder (the XDG one when it exists, else the home
+// folder, never the current one), found once per run; no trailing "/".
+QString PersonalFolder();
+// The folder of the program's data files (Languages, help, tips,
+// "license.txt"): the executable's folder when it holds them, else the
+// installed "share/harlock" beside its "bin"; with a trailing "/".
+QString GetProductDataFolder();
 
 // Shell folder numbers (CSIDL) mapped to the XDG folders of this user.
 enum : int32_t {

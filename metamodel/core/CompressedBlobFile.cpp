@@ -25,6 +25,13 @@ uint64_t HexToInt(QStringView text)
 
 } // namespace
 
+QString ValueTooLargeText(const QString& name, const QString& fileName, uint64_t limit)
+{
+    return QStringLiteral("The value %1 of the BLOB file \"%2\" inflates to more than %3 bytes.")
+        .arg(name, fileName)
+        .arg(limit);
+}
+
 TBlobReference ParseBlobReference(const QString& name)
 {
     TBlobReference r;
@@ -149,31 +156,15 @@ bool TBaseCompressedBlobFile::FillBlobParam(TBlobFileItem* item, QString& refere
     const char* at = reinterpret_cast<const char*>(FReadStream->View()) + r.Offset;
     QByteArray bytes;
     if (FCompressed) {
-        const qsizetype step = qsizetype((r.Length + 255) / 256 * 256) + 256;
-        bytes.resize(step);
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK)
-            throw EBlobFileError(QStringLiteral("Cannot start decompression."));
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(at));
-        z.avail_in = uInt(r.Length);
-        int rc = Z_OK;
-        qsizetype produced = 0;
-        while (rc != Z_STREAM_END) {
-            if (produced == bytes.size())
-                bytes.resize(bytes.size() + step);
-            z.next_out = reinterpret_cast<Bytef*>(bytes.data() + produced);
-            z.avail_out = uInt(bytes.size() - produced);
-            rc = inflate(&z, Z_NO_FLUSH);
-            produced = bytes.size() - qsizetype(z.avail_out);
-            if (rc != Z_OK && rc != Z_STREAM_END) {
-                inflateEnd(&z);
-                throw EBlobFileError(
-                    QStringLiteral("The value %1 of the BLOB file \"%2\" is damaged.")
-                        .arg(name, FFileName));
-            }
+        switch (InflateBounded(at, r.Length, MaxValueSize, bytes)) {
+        case TInflateResult::Done:
+            break;
+        case TInflateResult::TooLarge:
+            throw EBlobFileError(ValueTooLargeText(name, FFileName, MaxValueSize));
+        case TInflateResult::Damaged:
+            throw EBlobFileError(QStringLiteral("The value %1 of the BLOB file \"%2\" is damaged.")
+                                     .arg(name, FFileName));
         }
-        inflateEnd(&z);
-        bytes.truncate(produced);
     } else {
         bytes = QByteArray(at, qsizetype(r.Length));
     }

@@ -65,6 +65,11 @@ public:
     // Writes (write mode) or reads one value; failures become "BLOB file error.".
     bool ProcessBlob(TBlobFileItem* item, QString& reference);
 
+    // The most bytes a compressed value may inflate to; a value that gives more is
+    // refused rather than held in memory.
+    uint64_t MaxValueSize = DefaultMaxValueSize;
+    static constexpr uint64_t DefaultMaxValueSize = uint64_t(256) << 20;
+
     uint16_t Mode() const { return FMode; }
     bool Compressed() const { return FCompressed; }
     const QString& FileName() const { return FFileName; }
@@ -85,6 +90,8 @@ struct TBlobReference {
     int32_t Type = btBlob;
 };
 TBlobReference ParseBlobReference(const QString& name);
+// "The value … of the BLOB file … inflates to more than … bytes."
+QString ValueTooLargeText(const QString& name, const QString& fileName, uint64_t limit);
 
 // Makes the script runner open BLOB files with TBaseCompressedBlobFile.
 void InstallBlobFileReader();

@@ -391,7 +391,9 @@ void TMetaReport::Commit()
         return;
     }
     if (!HasConnectedDatabase())
-        return;
+        throw ECommitNotPossible(
+            QStringLiteral("Can't save report \"%1\": its database is not connected.")
+                .arg(AnsiToWide(GetName())));
     const QString newPath = ReportFilePath();
     const QString oldPath = ReportFilePathFor(GetOldName());
     const TModifyList& list = ModifyList();

@@ -680,6 +680,8 @@ void TMetaObject::ApplyChanges()
             Commit();
         } catch (const EConnectionLost&) {
             throw;
+        } catch (const ECommitNotPossible&) {
+            throw;
         } catch (const std::exception& error) {
             if (!gWatchedDestroyed && FCancelOnFailure) {
                 if (repository && repository->OnCommitError)

@@ -42,6 +42,13 @@ public:
     using EQuietException::EQuietException;
 };
 
+// Raised by Commit when the changes cannot be saved now (nothing was
+// written); ApplyChanges passes it on and keeps the pending changes.
+class ECommitNotPossible : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // One pending modification.
 class TModifyItem {
 public:

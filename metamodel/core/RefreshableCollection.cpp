@@ -138,7 +138,7 @@ void TRefreshableMetaCollection::Refresh()
     TStateScope scope(this, mstRefreshing);
     DoRefresh();
     ResetDirty();
-    const uint32_t now = MetaTickCount();
+    const uint32_t now = RefreshWasStopped() ? 0 : MetaTickCount();
     FRefreshStamp = now;
     FNamesStamp = now;
     if (Count() > 0 && qobject_cast<TMetaObject*>(TMetaNamedItemCollection::GetItem(0))) {
@@ -156,7 +156,7 @@ void TRefreshableMetaCollection::RefreshNames()
     TStateScope scope(this, mstRefreshing | mstRefreshingNames);
     DoRefreshNames();
     ResetDirty();
-    FNamesStamp = MetaTickCount();
+    FNamesStamp = RefreshWasStopped() ? 0 : MetaTickCount();
     FireRefreshEvent(!namesBefore, true);
 }
 

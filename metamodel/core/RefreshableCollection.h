@@ -95,6 +95,9 @@ public:
     void* CallbackContext() const { return FContext; }
 
 protected:
+    // True when the last DoRefresh ended before it had read everything (a
+    // handler stopped it): the collection is then not stamped as refreshed.
+    virtual bool RefreshWasStopped() const { return false; }
     void SetStamps(uint32_t full, uint32_t names)
     {
         FRefreshStamp = full;

@@ -309,23 +309,25 @@ int TMonitorSharedDataManager::RemoveDeadReaders()
 
 // ---- TMonitorEventList
 
-void TMonitorEventList::Add(TTraceEvent event)
+void TMonitorEventList::Add(std::unique_ptr<TMonitorEventObjectBase> object)
 {
+    if (!object)
+        return;
     QMutexLocker lock(&FLock);
-    FEvents.push_back(std::move(event));
+    FEvents.push_back(std::move(object));
     FNotEmpty.wakeAll();
 }
 
-bool TMonitorEventList::Take(TTraceEvent& event, const QAtomicInt& stop)
+std::unique_ptr<TMonitorEventObjectBase> TMonitorEventList::Take(const QAtomicInt& stop)
 {
     QMutexLocker lock(&FLock);
     while (FEvents.empty() && !stop.loadAcquire())
         FNotEmpty.wait(&FLock);
     if (stop.loadAcquire())
-        return false;
-    event = std::move(FEvents.front());
+        return nullptr;
+    std::unique_ptr<TMonitorEventObjectBase> object = std::move(FEvents.front());
     FEvents.pop_front();
-    return true;
+    return object;
 }
 
 void TMonitorEventList::Wake()
@@ -357,10 +359,12 @@ void TMonitorWriterThread::Stop()
 void TMonitorWriterThread::Execute()
 {
     try {
-        TTraceEvent event;
-        while (FQueue.Take(event, FStop)) {
+        while (std::unique_ptr<TMonitorEventObjectBase> object = FQueue.Take(FStop)) {
+            auto* event = dynamic_cast<TTraceEvent*>(object.get());
+            if (!event)
+                continue;
             FBusy.storeRelease(1);
-            WriteEvent(event);
+            WriteEvent(*event);
             FBusy.storeRelease(0);
         }
     } catch (...) {
@@ -597,21 +601,6 @@ void TTolvSQLMonitor::SetTraceFlags(TFIBTraceFlags flags)
         FCounted = flags;
     }
     TFIBCustomSQLMonitor::SetTraceFlags(flags);
-}
-
-// ---- passwords
-
-QString MaskPasswords(const QString& text)
-{
-    static const QRegularExpression literal(QStringLiteral("(\\bPASSWORD\\s+)'(?:[^']|'')*'"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression assignment(
-        QStringLiteral("^(\\s*(?:--\\s*)?\\w*password\\w*\\s*=\\s*)(?!\\s*$).*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    QString out = text;
-    out.replace(literal, QStringLiteral("\\1'*****'"));
-    out.replace(assignment, QStringLiteral("\\1'*****'"));
-    return out;
 }
 
 } // namespace harlock

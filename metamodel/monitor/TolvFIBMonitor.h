@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PasswordMask.h"
 #include "platform/SharedMapping.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibSQLMonitor.h"
@@ -67,25 +68,43 @@ private:
 
 class TTolvFIBSQLMonitorHook;
 
-struct TTraceEvent {
+// An object queued for the writer thread; only trace events are written.
+class TMonitorEventObjectBase {
+public:
+    virtual ~TMonitorEventObjectBase() = default;
+};
+
+// One record of the monitor: its text, the time it was made and its flag.
+class TTraceEvent : public TMonitorEventObjectBase {
+public:
+    TTraceEvent() = default;
+    TTraceEvent(QString text, int flag)
+        : Text(std::move(text)), Time(QDateTime::currentDateTime()), Flag(flag)
+    {
+    }
+    TTraceEvent(QString text, QDateTime time, int flag)
+        : Text(std::move(text)), Time(std::move(time)), Flag(flag)
+    {
+    }
     QString Text;
     QDateTime Time;
     int Flag = 0;
 };
 
-// Queued records of a process, taken by its writer thread.
+// Queued objects of a process (owned), taken by its writer thread.
 class TMonitorEventList {
 public:
-    void Add(TTraceEvent event);
-    // Waits for a record; false when told to stop.
-    bool Take(TTraceEvent& event, const QAtomicInt& stop);
+    void Add(std::unique_ptr<TMonitorEventObjectBase> object);
+    void Add(TTraceEvent event) { Add(std::make_unique<TTraceEvent>(std::move(event))); }
+    // Waits for an object; none when told to stop.
+    std::unique_ptr<TMonitorEventObjectBase> Take(const QAtomicInt& stop);
     void Wake();
     bool IsEmpty();
 
 private:
     QMutex FLock;
     QWaitCondition FNotEmpty;
-    std::deque<TTraceEvent> FEvents;
+    std::deque<std::unique_ptr<TMonitorEventObjectBase>> FEvents;
 };
 
 class TMonitorWriterThread : public TThread {
@@ -174,8 +193,5 @@ private:
     TMonitorSharedDataManager* FShared = nullptr;
     TFIBTraceFlags FCounted = 0;
 };
-
-// PASSWORD '...' literals and password parameters written as '*****'.
-QString MaskPasswords(const QString& text);
 
 } // namespace harlock

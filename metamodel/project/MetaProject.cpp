@@ -370,6 +370,9 @@ void TMetaProject::ApplyCompileSequence()
     const QStringList statements = ChangeStatements();
     if (!runner(this, statements, FSource))
         throw ETransactionRollback(QString());
+    // The source has the changes now: the steps before them are history of
+    // states it no longer has.
+    ClearHistory();
 }
 
 TMetaObject* TMetaProject::FindScriptObject(const TIFProjectScriptItem* item) const

@@ -408,9 +408,28 @@ private:
             n->Kids.push_back(parseNot());
         return n;
     }
+    // Parsing, evaluating and freeing recurse once per NOT and "(": their nesting is
+    // bounded so that no text can exhaust the stack.
+    class TNesting {
+    public:
+        explicit TNesting(Parser& parser) : FParser(parser)
+        {
+            if (++FParser.FDepth > MaxNesting)
+                syntaxError(FParser.FText, FParser.peek().Pos,
+                            QStringLiteral("conditions nested deeper than %1 levels")
+                                .arg(MaxNesting));
+        }
+        ~TNesting() { --FParser.FDepth; }
+
+    private:
+        Parser& FParser;
+    };
+
     std::unique_ptr<Node> parseNot()
     {
-        if (acceptKeyword("NOT")) {
+        if (isKeyword(peek(), "NOT")) {
+            const TNesting nesting(*this);
+            ++FPos;
             auto n = std::make_unique<Node>(Node::Not);
             n->Kids.push_back(parseNot());
             return n;
@@ -421,6 +440,7 @@ private:
     {
         if (peek().Kind == TokKind::LParen) {
             // "(" may open a nested condition; operands are never parenthesised.
+            const TNesting nesting(*this);
             ++FPos;
             auto n = parseOr();
             expect(TokKind::RParen, ")");
@@ -536,9 +556,12 @@ private:
         return n;
     }
 
+    static constexpr int MaxNesting = 200;
+
     const QString& FText;
     std::vector<Token> FTokens;
     size_t FPos = 0;
+    int FDepth = 0;
     const TFilterExpression::TFieldResolver& FResolve;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
 #include "platform/fib/FibTransaction.h"
+#include "platform/PasswordMask.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -198,7 +199,9 @@ QString TFIBSQLMonitorHook::ExecuteText(TFIBQuery& query)
                    CRLF + trimRight(query.SQLText()) + QLatin1Char(';') + CRLF;
     for (int i = 0; i < query.ParamCount(); ++i) {
         TFIBXSQLVAR& p = query.Params(i);
-        text += CRLF + QStringLiteral("-- ") + p.Name() + QStringLiteral(" = ") + paramValueText(p);
+        text += CRLF + QStringLiteral("-- ") + p.Name() + QStringLiteral(" = ") +
+                (IsPasswordName(p.Name()) && !p.IsNull() ? QStringLiteral("'*****'")
+                                                         : paramValueText(p));
     }
     const int type = query.StatementType();
     if (type == isc_info_sql_stmt_insert || type == isc_info_sql_stmt_update ||
@@ -223,7 +226,7 @@ QString TFIBSQLMonitorHook::FetchText(TFIBQuery& query)
             }
             QString value;
             try {
-                value = f.AsString();
+                value = IsPasswordName(f.Name()) ? QStringLiteral("'*****'") : f.AsString();
             } catch (const std::exception&) {
                 value = QStringLiteral("<Can't print value>");
             }
@@ -266,41 +269,46 @@ QString TFIBSQLMonitorHook::ErrorText(QObject* source, const QString& text, int 
     return result;
 }
 
+void TFIBSQLMonitorHook::Write(const QString& text, int flag)
+{
+    WriteSQLData(MaskPasswords(text), flag);
+}
+
 void TFIBSQLMonitorHook::SQLPrepare(TFIBQuery& query)
 {
     if (Gate(tfPrepare) && query.Monitored())
-        WriteSQLData(PrepareText(query), tfPrepare);
+        Write(PrepareText(query), tfPrepare);
 }
 
 void TFIBSQLMonitorHook::SQLExecute(TFIBQuery& query)
 {
     if (Gate(tfExecute) && query.Monitored())
-        WriteSQLData(ExecuteText(query), tfExecute);
+        Write(ExecuteText(query), tfExecute);
 }
 
 void TFIBSQLMonitorHook::SQLFetch(TFIBQuery& query)
 {
     if (Gate(tfFetch) && query.Monitored())
-        WriteSQLData(FetchText(query), tfFetch);
+        Write(FetchText(query), tfFetch);
 }
 
 void TFIBSQLMonitorHook::SQLError(QObject* source, const QString& text, int flag,
                                   const std::exception& error)
 {
     if (Gate(tfPrepare))
-        WriteSQLData(ErrorText(source, text, flag, error), flag);
+        Write(ErrorText(source, text, flag, error), flag);
 }
 
 void TFIBSQLMonitorHook::DBConnect(TpFIBDatabase& db)
 {
     if (Gate(tfConnect))
-        WriteSQLData(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Connect]"), tfConnect);
+        Write(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Connect]"), tfConnect);
 }
 
 void TFIBSQLMonitorHook::DBCreate(TpFIBDatabase& db, const QString& text)
 {
     if (Gate(tfCreate))
-        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Create]") + CRLF +
+        Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Create]") + CRLF +
                          CRLF + text,
                      tfCreate);
 }
@@ -308,7 +316,7 @@ void TFIBSQLMonitorHook::DBCreate(TpFIBDatabase& db, const QString& text)
 void TFIBSQLMonitorHook::DBDialect(TpFIBDatabase& db, int dialect)
 {
     if (Gate(tfDialect))
-        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Dialect] : ") +
+        Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Dialect] : ") +
                          QString::number(dialect),
                      tfDialect);
 }
@@ -316,13 +324,13 @@ void TFIBSQLMonitorHook::DBDialect(TpFIBDatabase& db, int dialect)
 void TFIBSQLMonitorHook::DBDrop(TpFIBDatabase& db)
 {
     if (Gate(tfDrop))
-        WriteSQLData(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Drop]"), tfDrop);
+        Write(QStringLiteral("-- ") + db.DBName() + QStringLiteral(": [Drop]"), tfDrop);
 }
 
 void TFIBSQLMonitorHook::DBDisconnect(TpFIBDatabase& db)
 {
     if (Gate(tfDisconnect))
-        WriteSQLData(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Disconnect]"),
+        Write(QStringLiteral("-- ") + db.Name() + QStringLiteral(": [Disconnect]"),
                      tfDisconnect);
 }
 
@@ -337,31 +345,31 @@ QString trText(TFIBTransaction& tr, const char* what)
 void TFIBSQLMonitorHook::TRStart(TFIBTransaction& tr)
 {
     if (Gate(tfTransact))
-        WriteSQLData(trText(tr, "Start transaction"), tfTransact);
+        Write(trText(tr, "Start transaction"), tfTransact);
 }
 
 void TFIBSQLMonitorHook::TRCommit(TFIBTransaction& tr)
 {
     if (Gate(tfCommit))
-        WriteSQLData(trText(tr, "Commit (Hard commit)"), tfCommit);
+        Write(trText(tr, "Commit (Hard commit)"), tfCommit);
 }
 
 void TFIBSQLMonitorHook::TRCommitRetaining(TFIBTransaction& tr)
 {
     if (Gate(tfCommitRetaining))
-        WriteSQLData(trText(tr, "Commit retaining (Soft commit)"), tfCommitRetaining);
+        Write(trText(tr, "Commit retaining (Soft commit)"), tfCommitRetaining);
 }
 
 void TFIBSQLMonitorHook::TRRollback(TFIBTransaction& tr)
 {
     if (Gate(tfRollback))
-        WriteSQLData(trText(tr, "Rollback (Hard rollback)"), tfRollback);
+        Write(trText(tr, "Rollback (Hard rollback)"), tfRollback);
 }
 
 void TFIBSQLMonitorHook::TRRollbackRetaining(TFIBTransaction& tr)
 {
     if (Gate(tfRollbackRetaining))
-        WriteSQLData(trText(tr, "Rollback retaining (Soft rollback)"), tfRollbackRetaining);
+        Write(trText(tr, "Rollback retaining (Soft rollback)"), tfRollbackRetaining);
 }
 
 void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, int kind)
@@ -374,7 +382,7 @@ void TFIBSQLMonitorHook::TRSavePoint(TFIBTransaction& tr, const QString& name, i
                                         " [ReleaseSavePoint("};
     if (kind >= 0 && kind <= 2)
         text += QString::fromLatin1(kinds[kind]) + QLatin1Char('"') + name + QStringLiteral("\")]");
-    WriteSQLData(text, tfSavePoint);
+    Write(text, tfSavePoint);
 }
 
 void TFIBSQLMonitorHook::RecordCountRequest(int64_t count, int64_t ticks)
@@ -387,13 +395,13 @@ void TFIBSQLMonitorHook::RecordCountRequest(int64_t count, int64_t ticks)
     else
         text += CRLF + QStringLiteral("-- Records count = ") + QString::number(count) + CRLF +
                 QStringLiteral("-- Execution tick count = ") + QString::number(ticks);
-    WriteSQLData(text, tfRecordCount);
+    Write(text, tfRecordCount);
 }
 
 void TFIBSQLMonitorHook::ServiceAttach(TFIBCustomService& s)
 {
     if (Gate(tfServiceAttach))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Attach]") +
+        Write(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Attach]") +
                          s.SupplementaryText(),
                      tfServiceAttach);
 }
@@ -401,7 +409,7 @@ void TFIBSQLMonitorHook::ServiceAttach(TFIBCustomService& s)
 void TFIBSQLMonitorHook::ServiceDetach(TFIBCustomService& s)
 {
     if (Gate(tfServiceDetach))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Detach]") +
+        Write(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Detach]") +
                          s.SupplementaryText(),
                      tfServiceDetach);
 }
@@ -409,7 +417,7 @@ void TFIBSQLMonitorHook::ServiceDetach(TFIBCustomService& s)
 void TFIBSQLMonitorHook::ServiceQuery(TFIBCustomService& s)
 {
     if (Gate(tfServiceQuery))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Query]") +
+        Write(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Query]") +
                          s.SupplementaryText(),
                      tfServiceQuery);
 }
@@ -417,7 +425,7 @@ void TFIBSQLMonitorHook::ServiceQuery(TFIBCustomService& s)
 void TFIBSQLMonitorHook::ServiceStart(TFIBCustomService& s)
 {
     if (Gate(tfServiceStart))
-        WriteSQLData(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Start]") +
+        Write(QStringLiteral("-- ") + s.Name() + QStringLiteral(": [Start]") +
                          s.SupplementaryText(),
                      tfServiceStart);
 }
@@ -425,7 +433,7 @@ void TFIBSQLMonitorHook::ServiceStart(TFIBCustomService& s)
 void TFIBSQLMonitorHook::ServiceMessage(const QString& text)
 {
     if (Gate(tfServiceMessage))
-        WriteSQLData(text, tfServiceMessage);
+        Write(text, tfServiceMessage);
 }
 
 // ---------------------------------------------------------------- monitor

@@ -127,6 +127,9 @@ public:
 protected:
     friend class TFIBCustomSQLMonitor;
     bool Gate(int flag) const { return Enabled && IsFlagWanted(flag); }
+    // Every record of the event operations goes out through here, its passwords
+    // masked, whatever channel WriteSQLData stands for.
+    void Write(const QString& text, int flag);
 
     mutable QMutex FMonitorsLock;
     QList<TFIBCustomSQLMonitor*> FMonitors;

@@ -50,6 +50,9 @@ public:
     virtual void SetArgumentText(const QString& text) { FArgument = text; }
     virtual int64_t GetBodyLength() const { return 0; }
     virtual int64_t GetBodyStart() const { return 0; }
+    // Raises when the statement cannot run as it stands; a script run asks this
+    // just before it runs the statement.
+    virtual void CheckRunnable() const {}
 
     TBaseCompileSequence* Collection() const { return FCollection; }
     // Index in the sequence, or -1.

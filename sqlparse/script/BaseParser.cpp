@@ -72,6 +72,9 @@ void TBaseParser::StartParsing(QIODevice* stream)
     {
         QMutexLocker lock(&FStreamLock);
         FCharacterStream = std::move(source);
+        FReader.reset();
+        FWindow.clear();
+        FWindowStart = 0;
     }
     if (FOwningThread && FCharacterStream) {
         // Multi-byte sources report bytes; UTF-16 and single-byte text characters.
@@ -99,6 +102,9 @@ void TBaseParser::Reset()
     FSemaphoreClosed = false;
     QMutexLocker lock(&FStreamLock);
     FCharacterStream.reset();
+    FReader.reset();
+    FWindow.clear();
+    FWindowStart = 0;
 }
 
 std::shared_ptr<QSemaphore> TBaseParser::StatementSemaphore() const
@@ -172,11 +178,51 @@ bool TBaseParser::GetStatementText(int64_t index, QString& text)
     return true;
 }
 
+namespace {
+
+// Characters of the latest script text kept for reading statement texts back.
+constexpr qsizetype WindowLimit = 4 * 102400;
+
+} // namespace
+
+int64_t TBaseParser::ReadScriptChars(char16_t* destination, int64_t position, int64_t count)
+{
+    QMutexLocker lock(&FStreamLock);
+    if (!FCharacterStream || !destination || count <= 0)
+        return 0;
+    if (FCharacterStream->GetPosition() != position)
+        FCharacterStream->SetPosition(position);
+    const int64_t read = FCharacterStream->Read(destination, count);
+    if (read <= 0)
+        return 0;
+    if (FWindowStart + FWindow.size() != position) {
+        FWindow.clear();
+        FWindowStart = position;
+    }
+    const qsizetype drop = FWindow.size() + qsizetype(read) - WindowLimit;
+    if (drop > 0) {
+        const qsizetype kept = std::max<qsizetype>(0, FWindow.size() - drop);
+        FWindow.remove(0, FWindow.size() - kept);
+        FWindowStart = position - kept;
+    }
+    FWindow.append(reinterpret_cast<const QChar*>(destination), qsizetype(read));
+    return read;
+}
+
 QString TBaseParser::ReadText(int64_t length, int64_t position)
 {
     QMutexLocker lock(&FStreamLock);
     if (!FCharacterStream || length <= 0)
         return QString();
+    if (position >= FWindowStart && position + length <= FWindowStart + FWindow.size())
+        return FWindow.mid(qsizetype(position - FWindowStart), qsizetype(length));
+    if (!FReader)
+        FReader = FCharacterStream->CreateReader();
+    if (FReader) {
+        // Consumers read statement texts in order: the reader moves forward from
+        // its last position.
+        return FReader->ReadTextAt(length, position);
+    }
     FReadingBack = true;
     const auto reset = qScopeGuard([this] { FReadingBack = false; });
     const int64_t saved = FCharacterStream->GetPosition();

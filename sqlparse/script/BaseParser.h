@@ -75,6 +75,10 @@ public:
 
 protected:
     TWideTextSource* CharacterStream() const { return FCharacterStream.get(); }
+    // Reads up to count characters from a 0-based position of the character
+    // stream, as the parse reads the script on, and keeps the latest of them for
+    // ReadText; answers the number read.
+    int64_t ReadScriptChars(char16_t* destination, int64_t position, int64_t count);
     // Guards the character stream against a consumer reading statement texts
     // while the parser reads on.
     QMutex& StreamLock() const { return FStreamLock; }
@@ -94,6 +98,13 @@ private:
     TBaseStatement* FCurrentStatement = nullptr;
     std::unique_ptr<TWideTextSource> FCharacterStream;
     mutable QMutex FStreamLock;
+    // The latest text the parse read, from 0-based position FWindowStart: statement
+    // texts are taken from it while they are in it. Older text comes from
+    // FReader, which reads on from where it stopped instead of decoding again
+    // from the stream's last beacon.
+    QString FWindow;
+    int64_t FWindowStart = 0;
+    std::unique_ptr<TWideTextSource> FReader;
     // Set under FStreamLock while ReadText reads back text: a stop ends the
     // parse, not the reading of statements already published.
     bool FReadingBack = false;

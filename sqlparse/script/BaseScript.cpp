@@ -285,6 +285,7 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
     TScriptDatabase* database = nullptr;
     bool created = false;
     try {
+        statement->CheckRunnable();
         if (action >= 1 && action <= 4)
             database = ConnectDatabase(statement, created);
         bool failed = false;

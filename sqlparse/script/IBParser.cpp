@@ -5,13 +5,65 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace harlock {
 
 namespace {
 
+// A token's text is the word (ASCII letters in any case); quoted names never are.
+bool SameWord(const char16_t* text, int64_t length, const char* word)
+{
+    int64_t i = 0;
+    for (; i < length; ++i) {
+        const char w = word[i];
+        if (w == 0)
+            return false;
+        char16_t c = text[i];
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != char16_t(uint8_t(w)))
+            return false;
+    }
+    return word[i] == 0;
+}
+
+// Firebird 3's reserved words: every other key word can name an object.
+const char* const ReservedWords =
+    "ADD ADMIN ALL ALTER AND ANY AS AT AVG BEGIN BETWEEN BIGINT BIT_LENGTH BLOB BOTH BY "
+    "CASE CAST CHAR CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE COLLATE COLUMN "
+    "COMMIT CONNECT CONSTRAINT CORR COUNT COVAR_POP COVAR_SAMP CREATE CROSS CURRENT "
+    "CURRENT_CONNECTION CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP "
+    "CURRENT_TRANSACTION CURRENT_USER CURSOR DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE "
+    "DELETING DETERMINISTIC DISCONNECT DISTINCT DOUBLE DROP ELSE END ESCAPE EXECUTE EXISTS "
+    "EXTERNAL EXTRACT FALSE FETCH FILTER FLOAT FOR FOREIGN FROM FULL FUNCTION GDSCODE "
+    "GLOBAL GRANT GROUP HAVING HOUR IN INDEX INNER INSENSITIVE INSERT INSERTING INT "
+    "INTEGER INTO IS JOIN LEADING LEFT LIKE LONG LOWER MAX MAXIMUM_SEGMENT MERGE MIN "
+    "MINUTE MONTH NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OCTET_LENGTH OF OFFSET ON "
+    "ONLY OPEN OR ORDER OUTER OVER PARAMETER PLAN POSITION POST_EVENT PRECISION PRIMARY "
+    "PROCEDURE RDB$DB_KEY RDB$RECORD_VERSION REAL RECORD_VERSION RECREATE RECURSIVE "
+    "REFERENCES REGR_AVGX REGR_AVGY REGR_COUNT REGR_INTERCEPT REGR_R2 REGR_SLOPE REGR_SXX "
+    "REGR_SXY REGR_SYY RELEASE RETURN RETURNING_VALUES RETURNS REVOKE RIGHT ROLLBACK ROW "
+    "ROW_COUNT ROWS SAVEPOINT SCROLL SECOND SELECT SENSITIVE SET SIMILAR SMALLINT SOME "
+    "SQLCODE SQLSTATE START STDDEV_POP STDDEV_SAMP SUM TABLE THEN TIME TIMESTAMP TO "
+    "TRAILING TRIGGER TRIM TRUE UNION UNIQUE UNKNOWN UPDATE UPDATING UPPER USER USING "
+    "VALUE VALUES VAR_POP VAR_SAMP VARCHAR VARIABLE VARYING VIEW WHEN WHERE WHILE WITH "
+    "YEAR";
+
+bool IsReservedWord(const char16_t* text, int64_t length)
+{
+    static const QSet<QString> reserved = [] {
+        const QStringList words = QString::fromLatin1(ReservedWords).split(u' ');
+        return QSet<QString>(words.begin(), words.end());
+    }();
+    return reserved.contains(
+        QString(reinterpret_cast<const QChar*>(text), qsizetype(length)).toUpper());
+}
+
 QString Unquoted(const QString& text)
 {
+    if (IsQuoteLiteral(text))
+        return text.mid(3, text.size() - 5);
     if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
         return text;
     const QChar quote = text.at(0);
@@ -19,8 +71,99 @@ QString Unquoted(const QString& text)
     return inner.replace(QString(2, quote), QString(quote));
 }
 
-// The dynamic symbol names of an ELF or PE library are plain strings in the
-// file; the client API's attach entry must be among them.
+// Reads count bytes at offset, or nothing when the file holds fewer.
+QByteArray ReadAt(QFile& file, qint64 offset, qint64 count)
+{
+    if (offset < 0 || count < 0 || offset > file.size() || count > file.size() - offset ||
+        !file.seek(offset))
+        return QByteArray();
+    QByteArray data = file.read(count);
+    return data.size() == count ? data : QByteArray();
+}
+
+// Little- or big-endian unsigned fields of an ELF record.
+uint64_t Field(const QByteArray& data, qsizetype offset, int size, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        const uint8_t byte = uint8_t(data.at(offset + (bigEndian ? i : size - 1 - i)));
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// Whether an ELF shared object defines symbol in its dynamic symbol table. Only
+// the header, the section table, the dynamic symbols and their names are read,
+// each checked against the size of the file and a bound.
+bool ElfExports(QFile& file, const QByteArray& symbol, QString& problem)
+{
+    constexpr qint64 limit = 64 << 20;
+    const QByteArray header = ReadAt(file, 0, 64);
+    if (header.size() < 52 || !header.startsWith("\177ELF")) {
+        problem = QStringLiteral("it is no ELF library");
+        return false;
+    }
+    const bool wide = header.at(4) == 2;
+    const bool big = header.at(5) == 2;
+    if ((header.at(4) != 1 && !wide) || (header.at(5) != 1 && !big)) {
+        problem = QStringLiteral("its ELF header is damaged");
+        return false;
+    }
+    const uint64_t sectionTable = Field(header, wide ? 0x28 : 0x20, wide ? 8 : 4, big);
+    const uint64_t entrySize = Field(header, wide ? 0x3A : 0x2E, 2, big);
+    const uint64_t sections = Field(header, wide ? 0x3C : 0x30, 2, big);
+    if (entrySize != (wide ? 64u : 40u) || sections == 0 || sectionTable == 0) {
+        problem = QStringLiteral("it has no section table");
+        return false;
+    }
+    // At most 65,535 entries of 64 bytes; offsets beyond the file read nothing.
+    const QByteArray table = ReadAt(file, qint64(sectionTable), qint64(entrySize * sections));
+    if (table.isEmpty()) {
+        problem = QStringLiteral("its section table is damaged");
+        return false;
+    }
+    struct TSection {
+        uint32_t Type = 0, Link = 0;
+        uint64_t Offset = 0, Size = 0;
+    };
+    auto section = [&](uint64_t index) {
+        const qsizetype at = qsizetype(index * entrySize);
+        TSection s;
+        s.Type = uint32_t(Field(table, at + 4, 4, big));
+        s.Offset = Field(table, at + (wide ? 0x18 : 0x10), wide ? 8 : 4, big);
+        s.Size = Field(table, at + (wide ? 0x20 : 0x14), wide ? 8 : 4, big);
+        s.Link = uint32_t(Field(table, at + (wide ? 0x28 : 0x18), 4, big));
+        return s;
+    };
+    constexpr uint32_t dynamicSymbols = 11;
+    const qsizetype symbolSize = wide ? 24 : 16;
+    for (uint64_t i = 0; i < sections; ++i) {
+        const TSection symbols = section(i);
+        if (symbols.Type != dynamicSymbols || symbols.Link >= sections)
+            continue;
+        const TSection names = section(symbols.Link);
+        if (symbols.Size > uint64_t(limit) || names.Size > uint64_t(limit))
+            break;
+        const QByteArray entries = ReadAt(file, qint64(symbols.Offset), qint64(symbols.Size));
+        const QByteArray strings = ReadAt(file, qint64(names.Offset), qint64(names.Size));
+        if (entries.isEmpty() || strings.isEmpty())
+            break;
+        for (qsizetype at = 0; at + symbolSize <= entries.size(); at += symbolSize) {
+            const uint64_t name = Field(entries, at, 4, big);
+            const uint64_t index = Field(entries, at + (wide ? 6 : 14), 2, big);
+            // Defined symbols only: a program that calls the client API imports it.
+            if (index == 0 || name + uint64_t(symbol.size()) >= uint64_t(strings.size()))
+                continue;
+            if (strings.mid(qsizetype(name), symbol.size() + 1) == symbol + '\0')
+                return true;
+        }
+        problem = QStringLiteral("it does not export %1").arg(QString::fromLatin1(symbol));
+        return false;
+    }
+    problem = QStringLiteral("it has no readable dynamic symbols");
+    return false;
+}
+
 bool DefaultClientLibraryCheck(const QString& path, QString* message)
 {
     const QFileInfo info(path);
@@ -35,18 +178,11 @@ bool DefaultClientLibraryCheck(const QString& path, QString* message)
             *message = QStringLiteral("Client library \"%1\" cannot be read.").arg(path);
         return false;
     }
-    static const QByteArray symbol("isc_attach_database");
-    QByteArray carry;
-    while (!file.atEnd()) {
-        const QByteArray block = carry + file.read(1 << 20);
-        if (block.contains(symbol))
-            return true;
-        carry = block.right(symbol.size());
-    }
+    QString problem;
+    if (ElfExports(file, QByteArrayLiteral("isc_attach_database"), problem))
+        return true;
     if (message)
-        *message = QStringLiteral(
-                       "\"%1\" is not a client library: it does not export isc_attach_database.")
-                       .arg(path);
+        *message = QStringLiteral("\"%1\" is not a client library: %2.").arg(path, problem);
     return false;
 }
 
@@ -109,14 +245,7 @@ void TIBParser::ReadScriptText(char16_t*& write, int64_t room, bool& endOfData)
     *write = 0;
     endOfData = false;
     const int64_t wanted = std::min<int64_t>(TIBStatementParser::RefillSize, room);
-    int64_t read = 0;
-    {
-        QMutexLocker lock(&StreamLock());
-        if (TWideTextSource* stream = CharacterStream()) {
-            stream->SetPosition(FCharactersDelivered);
-            read = stream->Read(write, wanted);
-        }
-    }
+    const int64_t read = ReadScriptChars(write, FCharactersDelivered, wanted);
     FCharactersDelivered += read;
     if (read < wanted)
         endOfData = true;
@@ -156,16 +285,10 @@ bool TIBParser::GetStatementText(int64_t index, QString& text)
     TBaseStatement* statement = GetStatement(index);
     if (!statement)
         return false;
-    text = ReadText(statement->EndPosition - statement->StartPosition + 1,
-                    statement->StartPosition - 1)
+    // The end position is the terminator's first character: the text stops before it,
+    // so that a terminator of any length is left out whole.
+    text = ReadText(statement->EndPosition - statement->StartPosition, statement->StartPosition - 1)
                .trimmed();
-    for (const QString& terminator :
-         {FPreviousTerminator, FCurrentTerminator, QStringLiteral(";")}) {
-        if (!terminator.isEmpty() && text.endsWith(terminator)) {
-            text.chop(terminator.size());
-            break;
-        }
-    }
     return true;
 }
 
@@ -180,8 +303,8 @@ void TIBParser::ParseNextStatement()
     if (FText.isEmpty())
         return;
     FCurrentCode = FPreviousCode = -1;
-    FTokenUpper.clear();
-    FPreviousUpper.clear();
+    FTokenText.clear();
+    FPreviousIsCurrent = false;
     FLexer->SetSQLDialect(FSQLDialect);
     FLexer->SetTerminator(FCurrentTerminator);
     FLexer->SetSource(FText);
@@ -194,14 +317,15 @@ void TIBParser::ParseNextStatement()
 int32_t TIBParser::Next()
 {
     int32_t code;
-    do
-        code = FLexer->ReadLexeme();
-    while (code == lxBlank);
+    if (!FLexer->TakePeeked(code)) {
+        do
+            code = FLexer->ReadLexeme();
+        while (code == lxBlank);
+    }
+    FPreviousIsCurrent = Is("CURRENT");
     FPreviousCode = FCurrentCode;
     FCurrentCode = code;
-    FPreviousUpper = FTokenUpper;
     FTokenText = FLexer->GetTokenText();
-    FTokenUpper = FTokenText.toUpper();
     FTokenStart = FLexer->TokenStart();
     FTokenEnd = FLexer->TokenEnd();
     return code;
@@ -219,19 +343,21 @@ QString TIBParser::PeekText()
     return text;
 }
 
-bool TIBParser::Is(const char* word) const
+bool TIBParser::IsWord(const char* word) const
 {
-    if (FCurrentCode == lxString || FCurrentCode <= 0 || FTokenText.startsWith(u'"'))
+    if (FCurrentCode == lxString || FCurrentCode <= 0)
         return false;
-    return FTokenUpper == QLatin1String(word);
+    return SameWord(reinterpret_cast<const char16_t*>(FTokenText.constData()), FTokenText.size(),
+                    word);
 }
 
 bool TIBParser::PeekIs(const char* word)
 {
-    QString text;
-    const int32_t code = FLexer->PeekLexeme(&text);
-    return code > 0 && code != lxString && !text.startsWith(u'"') &&
-           text.toUpper() == QLatin1String(word);
+    const int32_t code = FLexer->PeekLexeme();
+    if (code <= 0 || code == lxString || !FLexer->Text())
+        return false;
+    const int64_t start = FLexer->PeekStart();
+    return SameWord(FLexer->Text() + start - 1, FLexer->PeekEnd() - start, word);
 }
 
 void TIBParser::Expect(const char* word)
@@ -239,6 +365,32 @@ void TIBParser::Expect(const char* word)
     Next();
     if (!Is(word))
         Erroneous();
+}
+
+bool TIBParser::IsName() const
+{
+    if (FCurrentCode == lxIdentifier)
+        return true;
+    return TIbLexer::IsKeywordCode(FCurrentCode) &&
+           !IsReservedWord(reinterpret_cast<const char16_t*>(FTokenText.constData()),
+                           FTokenText.size());
+}
+
+bool TIBParser::PeekIsName()
+{
+    const int32_t code = FLexer->PeekLexeme();
+    if (code == lxIdentifier)
+        return true;
+    return TIbLexer::IsKeywordCode(code) && FLexer->Text() &&
+           !IsReservedWord(FLexer->Text() + FLexer->PeekStart() - 1,
+                           FLexer->PeekEnd() - FLexer->PeekStart());
+}
+
+void TIBParser::OtherDDL()
+{
+    NewStatement(skOtherDDL);
+    if (TokensLeft())
+        ReadObjectName();
 }
 
 QString TIBParser::TokenText(bool unquote) const
@@ -307,8 +459,7 @@ void TIBParser::ReadObjectName()
     auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
     if (!statement)
         Erroneous();
-    if (FDatabase && FDatabase->IsFirebird3Capable() &&
-        FPreviousUpper == QLatin1String("CURRENT") && FTokenUpper == QLatin1String("USER")) {
+    if (FDatabase && FDatabase->IsFirebird3Capable() && FPreviousIsCurrent && Is("USER")) {
         statement->SetArgumentText(FDatabase->Login());
         return;
     }
@@ -316,7 +467,7 @@ void TIBParser::ReadObjectName()
     if (code == '(') {
         Next();
         statement->SetArgumentText(TokenText(true));
-    } else if (code == lxIdentifier) {
+    } else if (IsName()) {
         statement->SetArgumentText(TokenText(true));
     } else {
         statement->SetArgumentText(QStringLiteral("Unknown"));
@@ -433,8 +584,7 @@ void TIBParser::ClassifyStatement()
         auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
         if (!statement)
             statement = NewStatement(skUnknown);
-        const int32_t kind = dynamic_cast<const EClientLibrary*>(&e) ? skErroneous : skUnknown;
-        statement->Kind = uint8_t(kind);
+        statement->Kind = skUnknown;
         statement->ErrorText = e.Message();
     } catch (const std::exception& e) {
         auto* statement = static_cast<TIFCompileStatement*>(CurrentStatement());
@@ -448,6 +598,11 @@ void TIBParser::ClassifyStatement()
 void TIBParser::ClassifyAlter()
 {
     Next();
+    if (Is("CURRENT") && PeekIs("USER")) {
+        Next();
+        ClassifyUser(135, true);
+        return;
+    }
     if (Is("CURRENT") && (PeekIs("DATABASE") || PeekIs("SCHEMA")))
         Next();
     if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
@@ -501,6 +656,13 @@ void TIBParser::ClassifyAlter()
             SetKind(76);
     } else if (Is("USER")) {
         ClassifyUser(135);
+    } else if (Is("FUNCTION")) {
+        NewStatement(106);
+        ReadObjectName();
+    } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
+        if (Is("GLOBAL"))
+            Next();
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -578,6 +740,12 @@ void TIBParser::ClassifyCreate()
                 ReadObjectName();
                 return;
             }
+        if (Is("GLOBAL") && PeekIs("MAPPING"))
+            Next();
+        if (Is("USER") || Is("MAPPING") || Is("SEQUENCE") || Is("GENERATOR")) {
+            OtherDDL();
+            return;
+        }
         if (!Is("TRIGGER"))
             Erroneous();
         NewStatement(73);
@@ -603,11 +771,16 @@ void TIBParser::ClassifyCreate()
         ClassifyUser(134);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(124, 126);
+    } else if (Is("GLOBAL") && PeekIs("MAPPING")) {
+        Next();
+        OtherDDL();
     } else if (Is("GLOBAL")) {
         Expect("TEMPORARY");
         Expect("TABLE");
         NewStatement(23);
         ReadObjectName();
+    } else if (Is("MAPPING")) {
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -722,6 +895,13 @@ void TIBParser::ClassifyDrop()
         NewStatement(10);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(125, 127);
+    } else if (Is("FUNCTION")) {
+        NewStatement(105);
+        ReadObjectName();
+    } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
+        if (Is("GLOBAL"))
+            Next();
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -755,6 +935,13 @@ void TIBParser::ClassifyRecreate()
         ReadObjectName();
         if (TriggerStateFollows())
             SetKind(77);
+    } else if (Is("GLOBAL")) {
+        Expect("TEMPORARY");
+        Expect("TABLE");
+        NewStatement(26);
+        ReadObjectName();
+    } else if (Is("SEQUENCE") || Is("GENERATOR") || Is("FUNCTION") || Is("USER")) {
+        OtherDDL();
     } else {
         Erroneous();
     }
@@ -857,12 +1044,15 @@ void TIBParser::ClassifyGrant(bool grant)
         CurrentStatement()->SetArgumentText(TokenText(true));
         return;
     }
-    if (Is("TABLE"))
+    if (Is("TABLE")) {
         Next();
-    else if (FCurrentCode != lxIdentifier) {
-        // Privileges on other objects (functions, packages …) stay unclassified
-        // so that they still run.
-        NewStatement(skUnknown);
+    } else if (!IsName()) {
+        // Privileges on other objects (functions, packages …) run as they are.
+        NewStatement(skOtherDDL);
+        if (TokensLeft()) {
+            Next();
+            CurrentStatement()->SetArgumentText(TokenText(true));
+        }
         return;
     }
     const QString name = TokenText(true);
@@ -884,7 +1074,7 @@ void TIBParser::ClassifyOpen()
     if (Is("TRANSACTION")) {
         ReadTransactionClause();
         ReadObjectName();
-    } else if (FCurrentCode == lxIdentifier) {
+    } else if (IsName()) {
         CurrentStatement()->SetArgumentText(TokenText(true));
     } else {
         Erroneous();
@@ -947,11 +1137,11 @@ void TIBParser::ClassifyUpdate()
         }
         if (Is("TRANSACTION")) {
             ReadTransactionClause();
-        } else if (FCurrentCode == lxIdentifier && statement->Kind == skUpdate) {
-            statement->SetArgumentText(TokenText(true));
-            return;
         } else if (Is("RETURNING") && statement->Kind == skUpdate && Peek() == lxIdentifier) {
             SetKind(158);
+        } else if (statement->Kind == skUpdate && IsName()) {
+            statement->SetArgumentText(TokenText(true));
+            return;
         } else {
             Erroneous();
         }
@@ -969,36 +1159,53 @@ void TIBParser::ClassifyComment()
     bool afterDot = false;
     while (TokensLeft()) {
         Next();
-        if (Is("DATABASE"))
-            setKind(5);
-        else if (Is("DOMAIN"))
-            setKind(20);
-        else if (Is("EXCEPTION"))
-            setKind(83);
-        else if (Is("EXTERNAL")) {
-            Expect("FUNCTION");
-            setKind(103);
-        } else if (Is("FILTER"))
-            setKind(123);
-        else if (Is("FUNCTION"))
-            setKind(107);
-        else if (Is("PACKAGE"))
-            setKind(116);
-        else if (Is("PROCEDURE"))
-            setKind(63);
-        else if (Is("PARAMETER") && (kind == 107 || kind == 63))
-            setKind(kind == 107 ? 108 : 67);
-        else if (Is("TABLE"))
-            setKind(43);
-        else if (Is("TRIGGER"))
-            setKind(74);
-        else if (Is("VIEW"))
-            setKind(55);
-        else if (Is("COLUMN"))
-            setKind(44);
-        else if (FCurrentCode == '.')
+        if (kind < 0) {
+            // The object type comes first; objects the kind table has no kind for
+            // are commented on as they are.
+            struct {
+                const char* word;
+                int32_t kind;
+            } const objects[] = {{"DATABASE", 5},          {"DOMAIN", 20},
+                                 {"EXCEPTION", 83},        {"FILTER", 123},
+                                 {"PACKAGE", 116},         {"TABLE", 43},
+                                 {"TRIGGER", 74},          {"VIEW", 55},
+                                 {"COLUMN", 44},           {"PARAMETER", 67},
+                                 {"SEQUENCE", skOtherDDL}, {"GENERATOR", skOtherDDL},
+                                 {"INDEX", skOtherDDL},    {"ROLE", skOtherDDL},
+                                 {"USER", skOtherDDL},     {"COLLATION", skOtherDDL}};
+            int32_t found = -1;
+            for (const auto& o : objects)
+                if (Is(o.word))
+                    found = o.kind;
+            if (found >= 0) {
+                setKind(found);
+            } else if (Is("EXTERNAL")) {
+                Expect("FUNCTION");
+                setKind(103);
+            } else if (Is("FUNCTION") || Is("PROCEDURE")) {
+                const bool function = Is("FUNCTION");
+                if (PeekIs("PARAMETER")) {
+                    Next();
+                    setKind(function ? 108 : 67);
+                } else {
+                    setKind(function ? 107 : 63);
+                }
+            } else if (Is("CHARACTER")) {
+                Expect("SET");
+                setKind(skOtherDDL);
+            } else {
+                Erroneous();
+            }
+            continue;
+        }
+        if (FCurrentCode == '.') {
             afterDot = true;
-        else if (Is("IS")) {
+        } else if (Is("IS")) {
+            if (kind == skOtherDDL) {
+                if (Next() != lxString && !Is("NULL"))
+                    Erroneous();
+                return;
+            }
             auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement());
             if (!statement)
                 Erroneous();
@@ -1014,15 +1221,18 @@ void TIBParser::ClassifyComment()
             else
                 Erroneous();
             return;
-        } else if (kind >= 0 && (FCurrentCode == lxIdentifier ||
-                                 (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot))) {
-            // A name after "." may be a non-reserved keyword (a column NAME).
-            auto* statement = static_cast<TIFDescribeStatement*>(CurrentStatement());
+        } else if (IsName() || (TIbLexer::IsKeywordCode(FCurrentCode) && afterDot)) {
+            // A name after "." may be a reserved word (a column NAME). Of a column
+            // or parameter the name before the last "." is the owner: a table, or
+            // a routine, which may stand in a package.
             const bool owned = kind == 44 || kind == 67 || kind == 108;
-            if (owned && !afterDot && Peek() == '.')
-                statement->OwnerName = TokenText(true);
-            else
-                statement->SetArgumentText(TokenText(true));
+            if (owned && Peek() == '.') {
+                if (auto* statement = dynamic_cast<TIFDescribeStatement*>(CurrentStatement()))
+                    statement->OwnerName = TokenText(true);
+            } else {
+                CurrentStatement()->SetArgumentText(TokenText(true));
+            }
+            afterDot = false;
         } else {
             Erroneous();
         }
@@ -1058,36 +1268,34 @@ void TIBParser::ClassifySet()
     }
 }
 
-void TIBParser::ClassifyUser(int32_t kind)
+void TIBParser::ClassifyUser(int32_t kind, bool current)
 {
     auto* user = static_cast<TIFUserStatement*>(NewStatement(kind));
-    ReadObjectName();
+    if (current) {
+        // ALTER CURRENT USER: the login of the session.
+        if (FDatabase)
+            user->SetArgumentText(FDatabase->Login());
+    } else {
+        ReadObjectName();
+    }
     if (!TokensLeft()) {
         // Firebird 3 creates users without attributes; altering needs one.
         if (kind == 135 || !(FDatabase && FDatabase->IsFirebird3Capable()))
             Erroneous();
         return;
     }
-    bool afterNameOrSet = true;
     bool afterString = false;
     while (TokensLeft()) {
         const int32_t code = Next();
-        if (code == lxTerminator) {
+        if (code == lxTerminator || Is("SET") || Is("ACTIVE") || Is("INACTIVE"))
             continue;
-        }
-        if (Is("SET")) {
-            afterNameOrSet = true;
-            continue;
-        }
         if (Is("PASSWORD")) {
-            if (kind == 134 && !afterNameOrSet)
-                Erroneous();
             user->Password = Unquoted(ReadString());
         } else if (Is("FIRSTNAME") || Is("MIDDLENAME") || Is("LASTNAME")) {
             // As identifiers (dialect 1) these words count only after a string.
             if (FCurrentCode == lxIdentifier && !afterString)
                 Erroneous();
-            const QString word = FTokenUpper;
+            const QString word = FTokenText.toUpper();
             const QString value = Unquoted(ReadString());
             if (word == QLatin1String("FIRSTNAME"))
                 user->FirstName = value;
@@ -1095,12 +1303,32 @@ void TIBParser::ClassifyUser(int32_t kind)
                 user->MiddleName = value;
             else
                 user->LastName = value;
+        } else if (Is("USING")) {
+            Expect("PLUGIN");
+            Next();
+            if (!IsName())
+                Erroneous();
+        } else if (Is("TAGS")) {
+            ReadTagList();
+        } else if (Is("GRANT") || Is("REVOKE")) {
+            Expect("ADMIN");
+            Expect("ROLE");
         } else {
             Erroneous();
         }
-        afterNameOrSet = false;
         afterString = true;
     }
+}
+
+// TAGS ( name = 'value' [, …] [, DROP name …] ): passed over as a whole.
+void TIBParser::ReadTagList()
+{
+    if (Next() != '(')
+        Erroneous();
+    while (TokensLeft())
+        if (Next() == ')')
+            return;
+    Erroneous();
 }
 
 bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
@@ -1122,12 +1350,8 @@ bool TIBParser::ConnectClause(TIFDatabaseStatement* db, bool characterSet)
     } else if (Is("KEY")) {
         db->SetSSHKeyFile(Unquoted(ReadString()));
     } else if (exact("CLIENT")) {
-        const QString library = Unquoted(ReadString());
-        QString message;
-        const TClientLibraryCheck& check = ClientLibraryCheck();
-        if (check && !check(library, &message))
-            throw EClientLibrary(message);
-        db->ClientLibrary = library;
+        // The file is looked at when the statement runs, not while the script is parsed.
+        db->ClientLibrary = Unquoted(ReadString());
     } else if (exact("HTTPPROXY")) {
         db->SetHTTPTunnel(Unquoted(ReadString()));
     } else if (exact("SSHHOST")) {
@@ -1230,7 +1454,7 @@ void TIBParser::ClassifyCreateDatabase()
         } else if (Is("PASSWORD")) {
             db->Parameters << QStringLiteral("PASSWORD ") + ReadString();
         } else if (Is("PAGE_SIZE") || Is("LENGTH")) {
-            db->Parameters << number(FTokenUpper);
+            db->Parameters << number(FTokenText.toUpper());
         } else if (Is("DEFAULT")) {
             Expect("CHARACTER");
             Expect("SET");
@@ -1262,9 +1486,9 @@ void TIBParser::ClassifyCreateDatabase()
             Expect("ADMIN");
             Expect("OPTION");
             db->Parameters << QStringLiteral("WITH ADMIN OPTION");
-        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("ALIAS")) {
+        } else if (code == lxIdentifier && Is("ALIAS")) {
             db->DatabaseName = Unquoted(ReadString());
-        } else if (code == lxIdentifier && FTokenUpper == QLatin1String("SQL")) {
+        } else if (code == lxIdentifier && Is("SQL")) {
             if (ReadNonBlankText().toUpper() != QLatin1String("DIALECT"))
                 Erroneous();
             if (Next() != lxNumber)
@@ -1324,6 +1548,19 @@ void TIBParser::ParseTransactionOptions()
         }
         pendingTables.clear();
     };
+    // The option after NO, at the current token.
+    auto readNo = [&] {
+        if (Is("WAIT")) {
+            add(QStringLiteral("nowait"));
+        } else if (Is("AUTO")) {
+            Expect("UNDO");
+            add(QStringLiteral("no_auto_undo"));
+        } else if (Is("SAVEPOINT")) {
+            add(QStringLiteral("no_savepoint"));
+        } else {
+            Erroneous();
+        }
+    };
     bool first = true;
     bool reserving = false;
     while (TokensLeft()) {
@@ -1378,9 +1615,13 @@ void TIBParser::ParseTransactionOptions()
                     Next();
                     add(QStringLiteral("rec_version"));
                 } else if (PeekIs("NO")) {
+                    // NO RECORD_VERSION, or the next option (NO WAIT …).
                     Next();
-                    Expect("RECORD_VERSION");
-                    add(QStringLiteral("no_rec_version"));
+                    Next();
+                    if (Is("RECORD_VERSION"))
+                        add(QStringLiteral("no_rec_version"));
+                    else
+                        readNo();
                 }
             } else {
                 Erroneous();
@@ -1389,16 +1630,7 @@ void TIBParser::ParseTransactionOptions()
             add(QStringLiteral("wait"));
         } else if (Is("NO")) {
             Next();
-            if (Is("WAIT")) {
-                add(QStringLiteral("nowait"));
-            } else if (Is("AUTO")) {
-                Expect("UNDO");
-                add(QStringLiteral("no_auto_undo"));
-            } else if (Is("SAVEPOINT")) {
-                add(QStringLiteral("no_savepoint"));
-            } else {
-                Erroneous();
-            }
+            readNo();
         } else if (Is("ISOLATION")) {
             Expect("LEVEL");
             if (!PeekIs("SNAPSHOT") && !PeekIs("READ"))

@@ -24,9 +24,10 @@ public:
     using EErroneous::EErroneous;
 };
 
-// Answers whether a file is a client library: it exists and exports the
-// client API. The default reads the file's dynamic symbol names without
-// loading it.
+// Answers whether a file is a client library: an ELF shared object that
+// exports the client API's attach entry. The default reads only the file's
+// header, section table and dynamic symbols, without loading it. A script
+// asks it when it runs the statement with the CLIENT clause, never the parse.
 using TClientLibraryCheck = std::function<bool(const QString& path, QString* message)>;
 TClientLibraryCheck& ClientLibraryCheck();
 
@@ -78,7 +79,17 @@ private:
     int32_t Peek();
     QString PeekText();
     bool TokensLeft() { return Peek() > 0; }
-    bool Is(const char* word) const;
+    bool Is(const char* word) const
+    {
+        // Most words are told apart by their first letter.
+        if (FTokenText.isEmpty())
+            return false;
+        char16_t c = FTokenText.front().unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        return c == char16_t(uint8_t(word[0])) && IsWord(word);
+    }
+    bool IsWord(const char* word) const;
     bool PeekIs(const char* word);
     void Expect(const char* word);
     QString TokenText(bool unquote = false) const;
@@ -102,7 +113,12 @@ private:
     void ClassifyCommitRollback(bool commit);
     void ClassifyDeclare();
     void ClassifyOpen();
-    void ClassifyUser(int32_t kind);
+    void ClassifyUser(int32_t kind, bool current = false);
+    // A statement of the kind table's "–" cells: the generic kind and the name.
+    void OtherDDL();
+    bool IsName() const;
+    bool PeekIsName();
+    void ReadTagList();
     void ClassifyConnect();
     void ClassifyCreateDatabase();
     void ClassifyAlterDatabase(const QString& word);
@@ -123,7 +139,8 @@ private:
     int32_t FPreviousCode = -1;
 
     QString FText;
-    QString FTokenText, FTokenUpper, FPreviousUpper;
+    QString FTokenText;
+    bool FPreviousIsCurrent = false;
     int64_t FTokenStart = 0, FTokenEnd = 0;
     int32_t FFirstDialect = 0;
 };

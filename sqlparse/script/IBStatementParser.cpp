@@ -1,5 +1,7 @@
 #include "sqlparse/script/IBStatementParser.h"
 
+#include "sqlparse/script/IbLexer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -174,7 +176,7 @@ void TIBStatementParser::AddDelimiter(const QString& opening, const QString& clo
                                });
     FDelimiters.insert(at, std::move(d));
     UpdateWordFilter();
-    FCaseIndex = FDeclareIndex = -1;
+    FCaseIndex = FDeclareIndex = FBeginIndex = -1;
     FOpeningFirst[0] = FOpeningFirst[1] = 0;
     FOpeningMaxLength = 0;
     for (size_t i = 0; i < FDelimiters.size(); ++i) {
@@ -194,6 +196,8 @@ void TIBStatementParser::AddDelimiter(const QString& opening, const QString& clo
             FCaseIndex = int(i);
         else if (FDelimiters[i].OpeningUpper == QLatin1String("DECLARE"))
             FDeclareIndex = int(i);
+        else if (FDelimiters[i].OpeningUpper == QLatin1String("BEGIN"))
+            FBeginIndex = int(i);
     }
 }
 
@@ -203,7 +207,7 @@ void TIBStatementParser::ClearDelimiters()
     FClosing = u"";
     FClosingLength = 0;
     FClosingFirst = 0;
-    FCaseIndex = FDeclareIndex = -1;
+    FCaseIndex = FDeclareIndex = FBeginIndex = -1;
     FOpeningFirst[0] = FOpeningFirst[1] = 0;
     FOpeningMaxLength = 0;
 }
@@ -286,7 +290,7 @@ inline int64_t TIBStatementParser::TokenLength(const char16_t* p) const
         int64_t n = 1;
         for (;;) {
             const char16_t d = p[n];
-            if (EndsWord(d) || (d == term && term != 0))
+            if (EndsWord(d) || (d == term && term != 0) || d == u'\'' || d == u'"')
                 break;
             ++n;
         }
@@ -359,6 +363,11 @@ void TIBStatementParser::UpdateWordFilter()
     }
     add(QStringLiteral("CREATE"));
     add(QStringLiteral("COLLATION"));
+    add(QStringLiteral("ALTER"));
+    add(QStringLiteral("DATABASE"));
+    add(QStringLiteral("SCHEMA"));
+    // The Q of a q'…' literal.
+    add(QStringLiteral("Q"));
 
     // Character classes of the plain-text run: word characters, blanks and
     // separators to pass, line feeds, and characters the token loop must see.
@@ -371,7 +380,7 @@ void TIBStatementParser::UpdateWordFilter()
 // Moves over a run of words that open, close or flag nothing, blanks, line
 // breaks and separators that start no comment, up to the next character that
 // the token loop must see.
-void TIBStatementParser::SkipPlainText(bool& previousIsCreate)
+void TIBStatementParser::SkipPlainText(uint8_t& previous)
 {
     enum : uint8_t { cWord = 0, cSkip = 1, cLine = 2, cStop = 3 };
     const char16_t* p = FReadPosition;
@@ -410,7 +419,7 @@ void TIBStatementParser::SkipPlainText(bool& previousIsCreate)
         p = w;
     }
     if (moved)
-        previousIsCreate = false;
+        previous = ptOther;
     FCurrentLine += lines;
     const int64_t run = p - FReadPosition;
     FCurrentPosition += run;
@@ -425,17 +434,46 @@ inline void TIBStatementParser::PassOver()
     ++FCurrentPosition;
 }
 
+// Passes over text up to the closing text (compared exactly) or the end of the
+// text, then over passCount characters of the closing text.
+void TIBStatementParser::SkipTo(const char16_t* closing, int64_t closingLength, int64_t passCount)
+{
+    const char16_t first = closingLength > 0 ? closing[0] : 0;
+    while (Refill()) {
+        // Run to the next candidate or line feed inside the buffered text.
+        const char16_t* p = FReadPosition;
+        const char16_t* stop = std::max<const char16_t*>(FSafeEnd, p + 1);
+        while (p < stop && *p != first && *p != u'\n' && *p != 0)
+            ++p;
+        const int64_t run = p - FReadPosition;
+        FCurrentPosition += run;
+        FReadPosition += run;
+        if (!Refill())
+            return;
+        if (*FReadPosition == first &&
+            (closingLength == 1 ||
+             std::equal(closing + 1, closing + closingLength, FReadPosition + 1)))
+            break;
+        PassOver();
+    }
+    for (int64_t i = 0; i < passCount && Refill(); ++i)
+        PassOver();
+}
+
 void TIBStatementParser::ReadStatement(bool& endOfText)
 {
     FStack.clear();
     FStartLine = 0;
     FEndOfData = false;
     bool seen = false, content = false, collation = false, atStart = true;
-    bool previousIsCreate = false;
+    // ALTER DATABASE statements hold BEGIN BACKUP, which opens no block.
+    bool alterDatabase = false;
+    uint8_t previous = ptNone;
     if (FNextStatementStart > 0) {
         FStatementStart = FNextStatementStart;
         FCurrentPosition = FNextStatementStart;
     }
+    const bool semicolon = FTerminator.size() == 1 && FTerminator.at(0) == u';';
     while (Refill()) {
         if (StopRequested && StopRequested())
             return;
@@ -458,19 +496,37 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
         if (!Refill())
             break;
         const char16_t* token = FReadPosition;
-        const int64_t length = TokenLength(token);
         if (FStartLine == 0)
             FStartLine = FCurrentLine;
-        if (previousIsCreate && SameAscii(token, length, "COLLATION", 9))
+        // q'…' literals: the text up to the closing character and a quote.
+        if ((token[0] == u'q' || token[0] == u'Q') && token[1] == u'\'' && token[2] != 0 &&
+            !StartsWithTerminator(token)) {
+            const char16_t closing[2] = {QuoteLiteralClosing(token[2]), u'\''};
+            FReadPosition += 3;
+            FCurrentPosition += 3;
+            SkipTo(closing, 2, 2);
+            content = true;
+            atStart = false;
+            previous = ptOther;
+            continue;
+        }
+        const int64_t length = TokenLength(token);
+        if (previous == ptCreate && SameAscii(token, length, "COLLATION", 9))
             collation = true;
+        if (previous == ptAlterAtStart &&
+            (SameAscii(token, length, "DATABASE", 8) || SameAscii(token, length, "SCHEMA", 6)))
+            alterDatabase = true;
         const bool lineBreak = IsLineBreak(token) && length == (*token == u'\n' ? 1 : 2);
         if (lineBreak)
             ++FCurrentLine;
 
         int found = lineBreak ? -1 : FindDelimiter(token, length);
+        // Comments and quoted texts are recognised under every terminator, blocks only
+        // under ";".
         const bool opens = found >= 0 && !(found == FCaseIndex && collation) &&
                            !(found == FDeclareIndex && atStart) &&
-                           (found == 0 || (FTerminator.size() == 1 && FTerminator.at(0) == u';'));
+                           !(found == FBeginIndex && alterDatabase) &&
+                           (found == 0 || semicolon || FDelimiters[size_t(found)].SkipContent);
         if (opens) {
             FStack.push_back(FDelimiterIndex);
             Select(found);
@@ -481,28 +537,9 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
                 FCurrentPosition += skip;
                 const char16_t* closing = FClosing;
                 const int64_t closingLength = FClosingLength;
-                const char16_t first = closingLength > 0 ? closing[0] : 0;
-                while (Refill()) {
-                    // Run to the next candidate or line feed inside the buffered text.
-                    const char16_t* p = FReadPosition;
-                    const char16_t* stop = std::max<const char16_t*>(FSafeEnd, p + 1);
-                    while (p < stop && *p != first && *p != u'\n' && *p != 0)
-                        ++p;
-                    const int64_t run = p - FReadPosition;
-                    FCurrentPosition += run;
-                    FReadPosition += run;
-                    if (!Refill())
-                        break;
-                    if (*FReadPosition == first &&
-                        (closingLength == 1 ||
-                         std::equal(closing + 1, closing + closingLength, FReadPosition + 1)))
-                        break;
-                    PassOver();
-                }
                 Select(FStack.back());
                 FStack.pop_back();
-                if (Refill())
-                    PassOver();
+                SkipTo(closing, closingLength, 1);
                 continue;
             }
         } else if (!lineBreak) {
@@ -518,12 +555,18 @@ void TIBStatementParser::ReadStatement(bool& endOfText)
                                  (length == 2 && ((token[0] == u'-' && token[1] == u'-') ||
                                                   (token[0] == u'*' && token[1] == u'/') ||
                                                   (token[0] == u'/' && token[1] == u'*')));
-            if (!ignored)
-                previousIsCreate = SameAscii(token, length, "CREATE", 6);
+            if (!ignored) {
+                if (SameAscii(token, length, "CREATE", 6))
+                    previous = ptCreate;
+                else if (previous == ptNone && SameAscii(token, length, "ALTER", 5))
+                    previous = ptAlterAtStart;
+                else
+                    previous = ptOther;
+            }
             FReadPosition += length;
             FCurrentPosition += length;
             if (content && !atStart && !FCurrentIsComment && FTerminator.size() == 1)
-                SkipPlainText(previousIsCreate);
+                SkipPlainText(previous);
             continue;
         }
         if (!FStack.empty()) {

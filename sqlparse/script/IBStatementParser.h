@@ -12,10 +12,11 @@
 namespace harlock {
 
 // Cuts SQL script text into statements at the current terminator, passing over
-// comments, quoted texts and the PSQL blocks BEGIN…END, CASE…END and
-// DECLARE…";". Works on a fixed buffer that the owner refills on demand, so
-// memory stays constant whatever the script size. Positions are 1-based
-// character positions in the whole script.
+// comments and quoted texts (also q'…' literals) under every terminator and,
+// under ";", the PSQL blocks BEGIN…END, CASE…END and DECLARE…";". Works on a
+// fixed buffer that the owner refills on demand, so memory stays constant
+// whatever the script size. Positions are 1-based character positions in the
+// whole script.
 class TIBStatementParser {
 public:
     static constexpr int64_t BufferSize = 102452;
@@ -93,7 +94,10 @@ private:
     void UpdateWordFilter();
     static uint8_t BaseClass(char16_t c);
     static bool IsWordStart(char16_t c);
-    void SkipPlainText(bool& previousIsCreate);
+    // The kind of the previous significant token of a statement.
+    enum : uint8_t { ptNone, ptOther, ptCreate, ptAlterAtStart };
+    void SkipPlainText(uint8_t& previous);
+    void SkipTo(const char16_t* closing, int64_t closingLength, int64_t passCount);
     static void Prepare(TDelimiter& delimiter);
 
     // Closing text of the current pair (points into the delimiter list).
@@ -126,6 +130,7 @@ private:
     uint8_t FClass[128] = {};
     int FCaseIndex = -1;
     int FDeclareIndex = -1;
+    int FBeginIndex = -1;
     std::vector<int> FStack;
 };
 

@@ -1,8 +1,19 @@
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabase.h"
 
 namespace harlock {
+
+void TIFDatabaseStatement::CheckRunnable() const
+{
+    if (ClientLibrary.isEmpty())
+        return;
+    QString message;
+    const TClientLibraryCheck& check = ClientLibraryCheck();
+    if (check && !check(ClientLibrary, &message))
+        throw EClientLibrary(message);
+}
 
 TIFCompileStatement::TIFCompileStatement(TBaseCompileSequence* collection)
     : TBaseStatement(collection)

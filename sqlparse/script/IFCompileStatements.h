@@ -14,6 +14,8 @@ enum : int32_t {
     skDropDatabase = 3,
     skReconnect = 4,
     skCommentDatabase = 5,
+    // A data-definition statement the kind table has no kind for: executed as it is.
+    skOtherDDL = 35,
     skSetNames = 7,
     skSetSqlDialect = 8,
     skExecuteProcedure = 66,
@@ -95,6 +97,8 @@ public:
     void SetSSHPassword(const QString& value);
     void SetHTTPTunnel(const QString& value);
     void SetSSHPort(int32_t value) { SSHPort = value; }
+    // A named client library must be one (EClientLibrary otherwise).
+    void CheckRunnable() const override;
 
     QString ClientLibrary;
     int32_t SQLDialect = 0;

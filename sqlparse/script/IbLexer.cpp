@@ -108,7 +108,59 @@ struct TKeywordTables {
         };
         assign(Common, CommonWords);
         assign(Dialect3, Dialect3Words);
+        for (auto it = Common.cbegin(); it != Common.cend(); ++it)
+            Index.Insert(it.key(), it.value(), false);
+        for (auto it = Dialect3.cbegin(); it != Dialect3.cend(); ++it)
+            if (!Common.contains(it.key()))
+                Index.Insert(it.key(), it.value(), true);
     }
+
+    // Open addressing over the upper-case words, looked up without building strings.
+    struct TIndex {
+        static constexpr size_t Size = 2048;
+        struct TEntry {
+            char16_t Word[32] = {};
+            int32_t Length = 0;
+            int32_t Code = 0;
+            bool Dialect3Only = false;
+        };
+        std::vector<TEntry> Slots = std::vector<TEntry>(Size);
+
+        static uint32_t Hash(const char16_t* word, int64_t length)
+        {
+            uint32_t h = 2166136261u ^ uint32_t(length);
+            for (int64_t i = 0; i < length; ++i)
+                h = (h ^ word[i]) * 16777619u;
+            return h;
+        }
+        void Insert(const QString& word, int32_t code, bool dialect3Only)
+        {
+            if (word.size() > 32)
+                return;
+            const auto* w = reinterpret_cast<const char16_t*>(word.utf16());
+            for (size_t i = Hash(w, word.size()) & (Size - 1);; i = (i + 1) & (Size - 1)) {
+                if (Slots[i].Length == 0) {
+                    std::copy_n(w, word.size(), Slots[i].Word);
+                    Slots[i].Length = int32_t(word.size());
+                    Slots[i].Code = code;
+                    Slots[i].Dialect3Only = dialect3Only;
+                    return;
+                }
+            }
+        }
+        int32_t Find(const char16_t* word, int64_t length, int32_t dialect) const
+        {
+            if (length <= 0 || length > 32)
+                return 0;
+            for (size_t i = Hash(word, length) & (Size - 1);; i = (i + 1) & (Size - 1)) {
+                const TEntry& e = Slots[i];
+                if (e.Length == 0)
+                    return 0;
+                if (e.Length == length && std::equal(word, word + length, e.Word))
+                    return e.Dialect3Only && dialect != 3 ? 0 : e.Code;
+            }
+        }
+    } Index;
 };
 
 const TKeywordTables& Tables()
@@ -130,6 +182,8 @@ inline bool IsDigit(char16_t c)
 
 QString Unquote(const QString& text)
 {
+    if (IsQuoteLiteral(text))
+        return text.mid(3, text.size() - 5);
     if (text.size() < 2 || (text.at(0) != u'\'' && text.at(0) != u'"'))
         return text;
     const QChar quote = text.at(0);
@@ -139,20 +193,35 @@ QString Unquote(const QString& text)
 
 } // namespace
 
+char16_t QuoteLiteralClosing(char16_t open)
+{
+    switch (open) {
+    case u'(':
+        return u')';
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u'<':
+        return u'>';
+    default:
+        return open;
+    }
+}
+
+bool IsQuoteLiteral(const QString& text)
+{
+    return text.size() >= 5 && (text.at(0) == u'q' || text.at(0) == u'Q') && text.at(1) == u'\'' &&
+           text.endsWith(u'\'') &&
+           text.at(text.size() - 2).unicode() == QuoteLiteralClosing(text.at(2).unicode());
+}
+
 TIbLexer::TIbLexer() = default;
 
 int32_t TIbLexer::KeywordCode(const QString& upperWord, int32_t dialect)
 {
-    const TKeywordTables& t = Tables();
-    auto it = t.Common.constFind(upperWord);
-    if (it != t.Common.cend())
-        return *it;
-    if (dialect == 3) {
-        it = t.Dialect3.constFind(upperWord);
-        if (it != t.Dialect3.cend())
-            return *it;
-    }
-    return 0;
+    return Tables().Index.Find(reinterpret_cast<const char16_t*>(upperWord.constData()),
+                               upperWord.size(), dialect);
 }
 
 bool TIbLexer::IsKeywordCode(int32_t code)
@@ -250,7 +319,9 @@ int32_t TIbLexer::ReadToken()
         code = lxTerminator;
     } else {
         const char16_t c = PeekChar();
-        if (c == u'\'' || c == u'"') {
+        if ((c == u'q' || c == u'Q') && PeekCharAt(1) == u'\'' && PeekCharAt(2) != 0) {
+            code = ReadQuoteLiteral();
+        } else if (c == u'\'' || c == u'"') {
             NextChar();
             int64_t inner = 0;
             code = lxMalformed;
@@ -339,9 +410,38 @@ int32_t TIbLexer::ReadToken()
     return code;
 }
 
+// q'<open>…<close>': the closing character is the partner of an opening
+// bracket, else the opening character itself; quotes inside stay as written.
+int32_t TIbLexer::ReadQuoteLiteral()
+{
+    NextChar();
+    NextChar();
+    const char16_t open = NextChar();
+    const char16_t close = QuoteLiteralClosing(open);
+    for (;;) {
+        const char16_t d = PeekChar();
+        if (d == 0)
+            return lxMalformed;
+        NextChar();
+        if (d == close && PeekChar() == u'\'') {
+            NextChar();
+            return lxString;
+        }
+    }
+}
+
 int32_t TIbLexer::ReadWord()
 {
+    // ASCII word characters are passed in place (a word holds no line break);
+    // the rest, and text a provider adds, one by one.
     int64_t n = 0;
+    for (int64_t i = FCurrentPosition - 1; FText && i >= 0 && i < FTextLength; ++i, ++n) {
+        const char16_t c = FText[i];
+        if (c >= 128 || !IsIdentChar(c))
+            break;
+    }
+    FCurrentPosition += n;
+    FColumn += int32_t(n);
     while (IsIdentChar(PeekChar())) {
         NextChar();
         ++n;
@@ -349,8 +449,23 @@ int32_t TIbLexer::ReadWord()
     if (n > 256)
         return lxMalformed;
     FTokenEnd = FCurrentPosition;
-    const QString upper = GetTokenTextUpper();
-    int32_t code = KeywordCode(upper, FSQLDialect);
+    // Key words are ASCII: the upper case of a short ASCII word, without copying
+    // anything to the heap; other words are names.
+    constexpr int64_t longestKeyword = 40;
+    char16_t buffer[longestKeyword];
+    bool ascii = n <= longestKeyword;
+    for (int64_t i = 0; ascii && i < n; ++i) {
+        char16_t c = FText[FTokenStart - 1 + i];
+        if (c >= 128)
+            ascii = false;
+        else if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        buffer[i] = c;
+    }
+    const QString upper =
+        ascii ? QString::fromRawData(reinterpret_cast<const QChar*>(buffer), qsizetype(n))
+              : QString();
+    int32_t code = ascii ? KeywordCode(upper, FSQLDialect) : 0;
     if (code == kwComment && !FServerIsFirebird)
         code = 0;
     if (code == 0)

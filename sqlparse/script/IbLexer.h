@@ -79,6 +79,7 @@ public:
 private:
     int32_t ReadToken();
     int32_t ReadWord();
+    int32_t ReadQuoteLiteral();
     bool TryDirective(const QString& upperWord);
     bool TrySetDirective();
     bool TryDescribe();
@@ -98,6 +99,11 @@ private:
 struct TKeywordAttributes {
     uint8_t Bytes[5] = {};
 };
+
+// The closing character of a q'…' literal that opens with open.
+char16_t QuoteLiteralClosing(char16_t open);
+// Whether a string token is a q'…' literal.
+bool IsQuoteLiteral(const QString& text);
 
 // Fills empty key-word and function lists from the keyword tables and sorts them.
 void LoadIBKeywords(QStringList& keyWords, QStringList& functions,

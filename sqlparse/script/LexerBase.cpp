@@ -54,6 +54,7 @@ void TLexer::Reset()
     FCondition = false;
     FInsideDirective = false;
     FPeekMode = false;
+    FPeekValid = false;
 }
 
 void TLexer::ResetToken(TLexValue* value, bool clear)
@@ -115,6 +116,7 @@ void TLexer::Rewind(int64_t position)
     FCondition = false;
     FInsideDirective = false;
     FPreviousCode = FCurrentCode = 0;
+    FPeekValid = false;
 }
 
 TLexer::TState TLexer::SaveState() const
@@ -143,6 +145,15 @@ int32_t TLexer::PeekLexeme(QString* text)
     const bool peek = FPeekMode;
     FPeekMode = true;
     const int32_t code = ReadLexeme();
+    FPeekStart = FTokenStart;
+    FPeekEnd = TokenEnd();
+    // Plain tokens only: directives and conditional text change more than the position.
+    FPeekValid = !peek && code > 0 && code != lxBlank && code != lxDirective;
+    if (FPeekValid) {
+        FPeekFrom = state.Position;
+        FPeekCode = code;
+        FPeekAfter = SaveState();
+    }
     if (text)
         *text = GetTokenText();
     FPeekMode = peek;
@@ -150,9 +161,9 @@ int32_t TLexer::PeekLexeme(QString* text)
     return code;
 }
 
-char16_t TLexer::PeekCharAt(int64_t offset)
+// Past the end of the text: the thread's text provider may give more.
+char16_t TLexer::PeekCharBeyond(int64_t index)
 {
-    const int64_t index = FCurrentPosition - 1 + offset;
     if (index >= FTextLength) {
         TLexerTextProvider& provider = ThreadLexerTextProvider();
         if (provider)
@@ -161,11 +172,6 @@ char16_t TLexer::PeekCharAt(int64_t offset)
     if (index < 0 || index >= FTextLength || !FText)
         return 0;
     return FText[index];
-}
-
-char16_t TLexer::PeekChar()
-{
-    return PeekCharAt(0);
 }
 
 char16_t TLexer::NextChar()

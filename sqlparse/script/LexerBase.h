@@ -90,13 +90,33 @@ public:
     void SetSource(const QString& text);
     void Rewind(int64_t position);
     int32_t PeekLexeme(QString* text = nullptr);
+    // Moves past the token that the last PeekLexeme read from the current
+    // position, without reading it again; false when there is none to take.
+    bool TakePeeked(int32_t& code)
+    {
+        if (!FPeekValid || FPeekFrom != FCurrentPosition)
+            return false;
+        FPeekValid = false;
+        RestoreState(FPeekAfter);
+        code = FPeekCode;
+        return true;
+    }
     char16_t NextChar();
-    char16_t PeekChar();
-    char16_t PeekCharAt(int64_t offset);
+    char16_t PeekChar() { return PeekCharAt(0); }
+    char16_t PeekCharAt(int64_t offset)
+    {
+        const int64_t index = FCurrentPosition - 1 + offset;
+        if (index >= 0 && index < FTextLength && FText)
+            return FText[index];
+        return PeekCharBeyond(index);
+    }
     void ScanWhile(const std::function<bool(char16_t)>& inSet);
     QString GetTokenText() const;
     QString GetTokenTextUpper() const;
 
+    // The 1-based start and the end of the token the last PeekLexeme read.
+    int64_t PeekStart() const { return FPeekStart; }
+    int64_t PeekEnd() const { return FPeekEnd; }
     int64_t TokenStart() const { return FTokenStart; }
     int64_t TokenEnd() const { return FTokenEnd ? FTokenEnd : FCurrentPosition; }
     int64_t CurrentPosition() const { return FCurrentPosition; }
@@ -138,6 +158,16 @@ protected:
     int64_t FTokenStart = 1;
     const char16_t* FText = nullptr;
     bool FPeekMode = false;
+    int64_t FPeekStart = 0;
+    int64_t FPeekEnd = 0;
+    // The state after the last peeked token, and where that peek started.
+    bool FPeekValid = false;
+    int64_t FPeekFrom = 0;
+    int32_t FPeekCode = 0;
+    TState FPeekAfter{};
+
+private:
+    char16_t PeekCharBeyond(int64_t index);
 };
 
 } // namespace harlock

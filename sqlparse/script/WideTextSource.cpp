@@ -55,6 +55,15 @@ public:
     }
     int64_t GetSize() override { return FStream->Size(); }
     bool IsAtEnd() override { return FStream->IsAtEnd(); }
+    std::unique_ptr<TWideTextSource> CreateReader() override
+    {
+        // The same source and charset; each stream puts the shared device back
+        // where its own text continues before it reads.
+        auto stream =
+            std::make_unique<TEncoderStream>(FStream->Source(), nullptr, FStream->CharsetType());
+        stream->Strict = FStream->Strict;
+        return std::make_unique<TEncoderTextSource>(std::move(stream));
+    }
 
 private:
     std::unique_ptr<TEncoderStream> FStream;

@@ -25,6 +25,9 @@ public:
     // Size in characters.
     virtual int64_t GetSize() = 0;
     virtual bool IsAtEnd() = 0;
+    // Another source over the same text with a position of its own, for reading
+    // back text behind this one's position; none when the text cannot be read twice.
+    virtual std::unique_ptr<TWideTextSource> CreateReader() { return nullptr; }
 
     // count characters from position; fewer at the end.
     QString ReadTextAt(int64_t count, int64_t position);
@@ -40,6 +43,10 @@ public:
     int64_t Read(char16_t* destination, int64_t count) override;
     int64_t GetSize() override { return FText.size(); }
     bool IsAtEnd() override { return FPosition >= FText.size(); }
+    std::unique_ptr<TWideTextSource> CreateReader() override
+    {
+        return std::make_unique<TStringTextSource>(FText);
+    }
 
     const QString& Text() const { return FText; }
 

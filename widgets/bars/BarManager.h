@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/core/ImageLists.h"
-#include "widgets/core/ShortCuts.h"
+#include "foundation/util/ShortCuts.h"
 
 #include <QAction>
 #include <QFlags>

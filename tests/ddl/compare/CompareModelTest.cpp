@@ -238,6 +238,111 @@ TEST(CompareConstraints, PrimaryKeysPairWhateverTheirNames)
     EXPECT_EQ(static_cast<TIbConstraintItem*>(foreign)->GetCreateOrder(), 1);
 }
 
+// One property table serves the three modes: the source's text (0), the
+// agreement (1) and the copy into the target (2), after which they agree. A
+// property that neither constraint has agrees; one that only one has differs.
+TEST(CompareConstraints, PropertiesShowCompareAndCopyByKind)
+{
+    TTestContext context;
+    TIFConstraints master(nullptr), target(nullptr);
+    auto* pkA = static_cast<TIFKey*>(master.AddConstraint(ibctPrimary));
+    pkA->SetName("PK_A");
+    pkA->SetKeyFields({"ID"});
+    auto* pkB = static_cast<TIFKey*>(target.AddConstraint(ibctPrimary));
+    pkB->SetName("PK_B");
+    pkB->SetKeyFields({"ID", "N"});
+    for (TIFConstraints* side : {&master, &target}) {
+        auto* fk = static_cast<TIFForeign*>(side->AddConstraint(ibctForeign));
+        fk->SetName("FK_X");
+        fk->SetKeyFields({"R"});
+        fk->SetRefTableName(side == &master ? "PARENTS" : "OTHERS");
+        fk->SetDeleteRule(side == &master ? ibriCascade : ibriRestrict);
+        auto* check = static_cast<TIFCheck*>(side->AddConstraint(ibctCheck));
+        check->SetName(side == &master ? "INTEG_1" : "INTEG_7");
+        check->SetCheckSource("CHECK (X > 0)");
+    }
+    TOfflineConstraints collection(ItemClassOf<TIbConstraintItem>(), &context);
+    collection.Kind = ckConstraint;
+    collection.MasterCollection = &master;
+    collection.TargetCollection = &target;
+    collection.Compare();
+    auto pairOf = [&](const QByteArray& name) -> TdbcCompareItem* {
+        for (int32_t i = 0; i < collection.Count(); ++i)
+            if (collection.GetItem(i)->Object(0) &&
+                collection.GetItem(i)->Object(0)->GetName() == name)
+                return collection.GetItem(i);
+        return nullptr;
+    };
+    struct Case {
+        const char* Pair;
+        int32_t Property;
+        const char* Shown; // nullptr: the object's own text
+        bool SameBefore;
+        bool Copied; // the copy makes them agree
+    } cases[] = {
+        {"PK_A", cpFields, "ID", false, true},
+        {"PK_A", cpRefTableName, "", true, false},
+        {"PK_A", cpCheckSource, "", true, false},
+        {"PK_A", cpType, "Primary", true, false},
+        {"FK_X", cpDeleteAction, "Cascade", false, true},
+        {"FK_X", cpRefTableName, "PARENTS", false, true},
+        {"FK_X", cpFields, "R", true, true},
+        {"INTEG_1", cpCheckSource, nullptr, true, true},
+        {"INTEG_1", cpFields, "", true, false},
+        {"INTEG_1", cpName, "INTEG_1", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Pair) + " " + std::to_string(c.Property));
+        TdbcCompareItem* item = pairOf(c.Pair);
+        ASSERT_TRUE(item && item->Object(1));
+        QString text;
+        ASSERT_TRUE(item->CompareProperty(0, item->Object(0), text, c.Property, item->Object(1)));
+        if (c.Shown)
+            EXPECT_EQ(text, c.Shown);
+        else
+            EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(item->SameProperty(c.Property), c.SameBefore);
+        if (!c.Copied)
+            continue;
+        item->CompareProperty(2, item->Object(0), text, c.Property, item->Object(1));
+        EXPECT_TRUE(item->SameProperty(c.Property));
+    }
+    // A check and a key: key fields belong to the key only, so they differ.
+    TIFConstraints keys(nullptr), checks(nullptr);
+    static_cast<TIFKey*>(keys.AddConstraint(ibctUnique))->SetKeyFields({"A"});
+    checks.AddConstraint(ibctCheck);
+    TIbConstraintItem* any = static_cast<TIbConstraintItem*>(pairOf("PK_A"));
+    QString text;
+    any->CompareProperty(1, checks.GetItem(0), text, cpFields, keys.GetItem(0));
+    EXPECT_TRUE(text.isEmpty());
+    any->CompareProperty(1, keys.GetItem(0), text, cpFields, checks.GetItem(0));
+    EXPECT_TRUE(text.isEmpty());
+    any->CompareProperty(2, keys.GetItem(0), text, cpFields, checks.GetItem(0));
+    EXPECT_EQ(static_cast<TIFKey*>(keys.GetItem(0))->KeyFields(), QStringList({"A"}));
+}
+
+TEST_F(Generators, ValueShownComparedAndCopied)
+{
+    gens[0]->FindByName("GEN_A")->SetGenValue(5);
+    gens[1]->FindByName("GEN_A")->SetGenValue(7);
+    std::unique_ptr<TOfflineCollection> c = Compare();
+    TdbcCompareItem* item = nullptr;
+    for (int32_t i = 0; i < c->Count(); ++i)
+        if (c->GetItem(i)->Object(0) && c->GetItem(i)->Object(0)->GetName() == "GEN_A")
+            item = c->GetItem(i);
+    ASSERT_TRUE(item && item->Object(1));
+    QString text;
+    item->CompareProperty(0, item->Object(0), text, cpValue, item->Object(1));
+    EXPECT_EQ(text, "5");
+    EXPECT_FALSE(item->SameProperty(cpValue));
+    item->CompareProperty(2, item->Object(0), text, cpValue, item->Object(1));
+    EXPECT_EQ(static_cast<TIFGenerator*>(item->Object(1))->GetGenValue(), 5);
+    EXPECT_TRUE(item->SameProperty(cpValue));
+    // Without a target nothing agrees and nothing is copied.
+    item->CompareProperty(1, item->Object(0), text, cpValue, nullptr);
+    EXPECT_TRUE(text.isEmpty());
+}
+
 TEST(CompareOptionsIB, KindsPropertiesAndParents)
 {
     TnewIbCompareOptions options;

@@ -92,6 +92,17 @@ struct CompareLive : ::testing::Test {
         db[1]->Disconnect();
         ASSERT_TRUE(db[1]->Connect());
     }
+    // Runs the change script on the target; compared again, the two are equal.
+    void ExpectEqualAfter(const QStringList& statements)
+    {
+        RunOnTarget(statements);
+        Reconnect();
+        TIbDatabaseComparison again(db[0].get(), db[1].get());
+        again.Run();
+        EXPECT_EQ(again.DifferenceCount(), 0)
+            << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
+            << statements.join("\n").toStdString();
+    }
 };
 
 const char* const CommonSchema[] = {
@@ -141,6 +152,7 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
             "constraint FK_OLD_CUSTOMER foreign key (CUSTOMER_ID) references CUSTOMERS (ID))");
     Exec(1, "create generator GEN_OLD");
     Exec(1, "create role ROLE_OLD");
+    Exec(1, "grant select on CUSTOMERS to ROLE_OLD");
     Exec(1, "grant select, insert on CUSTOMERS to USER_B");
     Exec(1, "grant select on CUSTOMERS to USER_A with grant option");
     Connect();
@@ -196,16 +208,15 @@ TEST_F(CompareLive, ChangeScriptMakesTheTargetEqual)
     EXPECT_LT(at("DROP CONSTRAINT FK_ORDERS_CUSTOMER"),
               at("CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN"));
     EXPECT_GE(at("REVOKE"), 0) << script.toStdString();
+    // What the role was granted is revoked before the role is dropped.
+    ASSERT_GE(at("DROP ROLE ROLE_OLD"), 0) << script.toStdString();
+    for (int i = at("DROP ROLE ROLE_OLD") + 1; i < statements.size(); ++i)
+        EXPECT_FALSE(statements[i].startsWith("REVOKE") && statements[i].contains("ROLE_OLD"))
+            << statements[i].toStdString();
 
     if (qEnvironmentVariableIsSet("HARLOCK_SHOW_SCRIPT"))
         std::cout << script.toStdString() << std::endl;
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0)
-        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
-        << script.toStdString();
+    ExpectEqualAfter(statements);
 }
 
 TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
@@ -269,13 +280,7 @@ TEST_F(CompareLive, DomainsViewsAndTriggersFollowTheMaster)
     // The script text frames trigger bodies with another terminator.
     EXPECT_TRUE(script.contains("SET TERM ^ ;")) << script.toStdString();
 
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0)
-        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
-        << script.toStdString();
+    ExpectEqualAfter(statements);
 }
 
 TEST_F(CompareLive, CommentsRemovedFromModulesAreRemovedFromTheTarget)
@@ -318,13 +323,7 @@ TEST_F(CompareLive, CommentsRemovedFromModulesAreRemovedFromTheTarget)
         EXPECT_TRUE(script.contains(QString::fromLatin1(expected))) << expected << " not in\n"
                                                                     << script.toStdString();
 
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0)
-        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
-        << script.toStdString();
+    ExpectEqualAfter(statements);
 }
 
 TEST_F(CompareLive, AViewAndAProcedureInACycleAreStubbedFirst)
@@ -365,13 +364,7 @@ TEST_F(CompareLive, AViewAndAProcedureInACycleAreStubbedFirst)
               std::min(at("ALTER VIEW V_ALL"), at("ALTER PROCEDURE P_MIN")));
     EXPECT_TRUE(statements[at("CREATE VIEW V_ALL")].contains("rdb$database"));
 
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0)
-        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
-        << script.toStdString();
+    ExpectEqualAfter(statements);
 }
 
 TEST_F(CompareLive, ExternalFunctionsAndBlobFilters)
@@ -397,13 +390,7 @@ TEST_F(CompareLive, ExternalFunctionsAndBlobFilters)
               QStringList({"10 F_NEW: 2", "10 F_ONE: 5 107", "60 FL_ONE: 5 392", "60 FL_OLD: 3"}))
         << before.join("\n").toStdString();
     const QStringList statements = comparison.ChangeStatements();
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0)
-        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
-        << statements.join("\n").toStdString();
+    ExpectEqualAfter(statements);
 }
 
 TEST_F(CompareLive, AnOfflineProjectComparesAsItsSource)
@@ -494,13 +481,7 @@ TEST_F(CompareLive, AKeyColumnChangesTypeWithItsKeysAround)
     EXPECT_EQ(before, QStringList({"3 CHILDREN.PARENT_ID: 5 2", "3 PARENTS.ID: 5 2"}))
         << before.join("\n").toStdString();
     const QStringList statements = comparison.ChangeStatements();
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0)
-        << again.DifferenceLines().join("\n").toStdString() << "\nafter:\n"
-        << statements.join("\n").toStdString();
+    ExpectEqualAfter(statements);
 }
 
 TEST_F(CompareLive, ForeignKeysAreDroppedBeforeTheKeysTheyReferTo)
@@ -517,9 +498,27 @@ TEST_F(CompareLive, ForeignKeysAreDroppedBeforeTheKeysTheyReferTo)
     EXPECT_EQ(comparison.DifferenceLines(),
               QStringList({"53 B_CHILDREN.FK_B: 3", "53 Z_PARENTS.PK_Z: 3"}));
     const QStringList statements = comparison.ChangeStatements();
-    RunOnTarget(statements);
-    Reconnect();
-    TIbDatabaseComparison again(db[0].get(), db[1].get());
-    again.Run();
-    EXPECT_EQ(again.DifferenceCount(), 0) << again.DifferenceLines().join("\n").toStdString();
+    ExpectEqualAfter(statements);
+}
+
+// Server-named key indices differ between databases: a compare script names
+// none, so the index name the master's key has cannot collide with another
+// key's index on the target.
+TEST_F(CompareLive, ServerNamedKeyIndicesAreNotNamedInTheScript)
+{
+    // The master's T_NEW takes the index name that the target's T_OLD has.
+    Exec(0, "create table T_NEW (ID integer not null primary key, R integer unique)");
+    Exec(0, "create table T_OLD (ID integer not null primary key)");
+    Exec(1, "create table T_OLD (ID integer not null primary key)");
+    Exec(0, "alter table T_NEW add foreign key (R) references T_OLD (ID)");
+    Connect();
+    TIbDatabaseComparison comparison(db[0].get(), db[1].get());
+    comparison.Run();
+    const QStringList statements = comparison.ChangeStatements();
+    const QString script = statements.join("\n");
+    ASSERT_TRUE(script.contains("CREATE TABLE T_NEW")) << script.toStdString();
+    EXPECT_FALSE(
+        script.contains(QRegularExpression("USING\\s+(ASC\\s+|DESC\\s+)?INDEX\\s+\"?RDB\\$")))
+        << script.toStdString();
+    ExpectEqualAfter(statements);
 }

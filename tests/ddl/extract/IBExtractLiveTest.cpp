@@ -2,6 +2,7 @@
 
 #include "ddl/IBExtractSources.h"
 #include "ibmodel/IBMeta.h"
+#include "tests/ddl/extract/ExtractLiveSupport.h"
 #include "platform/fib/FibQuery.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -115,16 +116,7 @@ struct ExtractLive : ::testing::Test {
     }
     static std::unique_ptr<TIFDatabase> Registration(const QString& file)
     {
-        const FbTestEnv& env = FbTestEnv::get();
-        std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
-        db->SetAlias("Extract");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(file.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        return db;
+        return harlock::test::ExtractTestRegistration(file);
     }
 };
 
@@ -132,25 +124,7 @@ struct ExtractLive : ::testing::Test {
 QString ExtractWhole(TIFDatabase& db, const QString& scriptFile,
                      const std::function<void(TIFMetaData&)>& configure = {})
 {
-    TIFMetaData extractor;
-    extractor.SetDatabase(&db);
-    extractor.ExtractAll = true;
-    extractor.IncludePrivileges = true;
-    extractor.Charset = ctUtf8;
-    extractor.WriteByteOrderMark = false;
-    extractor.SelectAllObjects(true);
-    if (configure)
-        configure(extractor);
-    QFile file(scriptFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    extractor.ExtractMetadata(&file);
-    file.close();
-    file.open(QIODevice::ReadOnly);
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
+    return harlock::test::ExtractWholeDatabase(db, scriptFile, configure);
 }
 
 } // namespace
@@ -202,7 +176,7 @@ TEST_F(ExtractLive, IsqlRecreatesTheDatabaseFromTheScript)
                              "CREATE DOMAIN D_POSITIVE",
                              "ALTER DOMAIN D_POSITIVE ADD check (value > 0);",
                              "CREATE TABLE ALL_TYPES",
-                             "ALTER TABLE ALL_TYPES ADD TOTAL COMPUTED BY",
+                             "ALTER TABLE ALL_TYPES ADD TOTAL BIGINT COMPUTED BY",
                              "CREATE VIEW V_PARENT",
                              "COMMENT ON VIEW V_PARENT IS 'the parents';",
                              "CREATE INDEX IX_ALL_EXPR",
@@ -450,5 +424,76 @@ TEST_F(ExtractLive, BlobFileCarriesBlobsAndArrays)
     EXPECT_EQ(original.value(0).value(1), "a'b");
     EXPECT_EQ(rows[0][1], original.value(0).value(0));
     check.detach();
+    EXPECT_TRUE(target.drop()) << target.error().toStdString();
+}
+
+namespace {
+
+// Executes one statement on the registration in a transaction of its own,
+// its parameters set by bind.
+void ExecWithParams(TIFDatabase& db, const QString& sql,
+                    const std::function<void(TFIBQuery&)>& bind)
+{
+    db.StartTransaction(false);
+    TFIBQuery query;
+    query.SetDatabase(db.GetFIBDatabase());
+    query.SetTransaction(db.GetInternalTransaction());
+    query.SetSQLText(sql);
+    query.Prepare();
+    bind(query);
+    query.ExecQuery();
+    db.CommitTransaction(true);
+}
+
+} // namespace
+
+// Scaled NUMERIC and DECIMAL array elements keep every digit through the BLOB
+// file (a double would round the 18-digit values).
+TEST_F(ExtractLive, BlobFileKeepsScaledArrayElementsExact)
+{
+    Exec(admin, "create table NUMS (ID integer not null primary key, N18 numeric(18,4)[3], "
+                "N9 decimal(9,2)[2], N4 numeric(4,1)[2])");
+    auto source = Registration(path);
+    ASSERT_TRUE(source->Connect());
+    ExecWithParams(*source, "insert into NUMS values (1, :N18, :N9, :N4)", [](TFIBQuery& q) {
+        q.ParamByName("N18").SetAsArray(QVariantList{QStringLiteral("12345678901234.5678"),
+                                                     QStringLiteral("-0.0001"),
+                                                     QStringLiteral("922337203685477.5807")});
+        q.ParamByName("N9").SetAsArray(
+            QVariantList{QStringLiteral("1234567.89"), QStringLiteral("-0.01")});
+        q.ParamByName("N4").SetAsArray(
+            QVariantList{QStringLiteral("123.4"), QStringLiteral("-0.1")});
+    });
+    const QString blobA = dir.filePath(QStringLiteral("nums.lob"));
+    const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("nums.sql")),
+                                   [&blobA](TIFMetaData& extractor) {
+                                       extractor.BlobsToFile = true;
+                                       extractor.ArraysToFile = true;
+                                       extractor.BlobFileCompressed = true;
+                                       extractor.SetBlobFileName(blobA);
+                                   });
+    source->Disconnect();
+
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb target;
+    const QString pathB = env.newDatabasePath(QStringLiteral("extract_nums_b"));
+    ASSERT_TRUE(target.create(env.remote(pathB))) << target.error().toStdString();
+    target.detach();
+    auto copy = Registration(pathB);
+    ASSERT_TRUE(copy->Connect());
+    RunScriptWithBlobFile(*copy, a);
+    copy->Disconnect();
+
+    ASSERT_TRUE(target.attach(env.remote(pathB)));
+    QList<QStringList> rows;
+    ASSERT_TRUE(target.query("select cast(N18[1] as varchar(30)), cast(N18[2] as varchar(30)), "
+                             "cast(N18[3] as varchar(30)), cast(N9[1] as varchar(30)), "
+                             "cast(N9[2] as varchar(30)), cast(N4[1] as varchar(30)), "
+                             "cast(N4[2] as varchar(30)) from NUMS",
+                             &rows))
+        << target.error().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], QStringList({"12345678901234.5678", "-0.0001", "922337203685477.5807",
+                                    "1234567.89", "-0.01", "123.4", "-0.1"}));
     EXPECT_TRUE(target.drop()) << target.error().toStdString();
 }

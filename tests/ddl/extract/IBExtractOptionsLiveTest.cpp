@@ -105,7 +105,7 @@ TEST_F(ExtractOptions, DropsAndAutoDDL)
     EXPECT_LT(At(text, "DROP GENERATOR G_ONE;"), At(text, "DROP COLLATION UNICODE_CI_Y;"));
     EXPECT_LT(At(text, "DROP COLLATION UNICODE_CI_Y;"), At(text, "CREATE COLLATION UNICODE_CI_Y"));
     // Computed column and check after their table, the foreign key after the data.
-    EXPECT_LT(At(text, "CREATE TABLE DETAIL"), At(text, "ALTER TABLE DETAIL ADD C COMPUTED BY"));
+    EXPECT_LT(At(text, "CREATE TABLE DETAIL"), At(text, "ALTER TABLE DETAIL ADD C BIGINT COMPUTED BY"));
     EXPECT_LT(At(text, "INSERT INTO DETAIL"), At(text, "ADD CONSTRAINT CK_X"));
     EXPECT_LT(At(text, "ADD CONSTRAINT CK_X"), At(text, "REFERENCES MASTER"));
     EXPECT_EQ(text.count("REFERENCES MASTER"), 1);
@@ -141,7 +141,7 @@ TEST_F(ExtractOptions, SelectionPullsInDependencies)
     EXPECT_FALSE(text.contains("LONELY")) << text.toStdString();
     EXPECT_FALSE(text.contains("G_ONE"));
     EXPECT_EQ(text.count("CREATE TABLE DETAIL"), 1);
-    EXPECT_LT(At(text, "CREATE TABLE DETAIL"), At(text, "ALTER TABLE DETAIL ADD C COMPUTED BY"));
+    EXPECT_LT(At(text, "CREATE TABLE DETAIL"), At(text, "ALTER TABLE DETAIL ADD C BIGINT COMPUTED BY"));
 }
 
 // No password unless asked; when asked, the script says so at its top.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace harlock;
@@ -83,7 +84,7 @@ TEST(TargetValues, Firebird)
             {ftLargeint, qlonglong(std::numeric_limits<qint64>::max()), S("9223372036854775807")},
             {ftLargeint, qlonglong(std::numeric_limits<qint64>::min()), S("-9223372036854775808")},
             {ftBoolean, true, S("True")},
-            {ftFloat, 3.0, S("3")},
+            {ftFloat, 3.0, S("3.0")},
             {ftFloat, 3.5, S("3.5")},
             {ftFloat, -0.1, S("-0.1")},
             {ftFloat, 1e300, S("1e+300")},
@@ -104,6 +105,44 @@ TEST(TargetValues, Firebird)
             {ftDateTime, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9, 120)),
              S("'2020-05-06 07:08:09.1200'")},
         });
+}
+
+// Floating values in the shortest text that reads back to the same value,
+// always with a point or an exponent; a FLOAT in single-precision digits that
+// stay inside the float range.
+TEST(TargetValues, FirebirdFloatingValuesReadBack)
+{
+    TTargetDialect d(tdcInterBase);
+    const float floatMax = std::numeric_limits<float>::max();
+    const struct {
+        QVariant Value;
+        QString Text;
+    } cases[] = {
+        {QVariant(floatMax), S("3.4028234e+38")},
+        {QVariant(-floatMax), S("-3.4028234e+38")},
+        {QVariant(0.1f), S("0.1")},
+        {QVariant(16777216.0f), S("1.6777216e+07")},
+        {QVariant(1.4e-45f), S("1e-45")},
+        {QVariant(9.223372e18), S("9.223372e+18")},
+        {QVariant(9223372036854775808.0), S("9.223372036854776e+18")},
+        {QVariant(1.9960079807788134e-3), S("1.9960079807788134e-03")},
+        {QVariant(0.1), S("0.1")},
+        {QVariant(3.0), S("3.0")},
+        {QVariant(-0.0), S("-0.0")},
+        {QVariant(1e300), S("1e+300")},
+        {QVariant(123456.789), S("123456.789")},
+    };
+    for (const auto& c : cases) {
+        bool converted = false;
+        const QString text = d.FormatValue(TDataScriptField(ftFloat, c.Value), converted);
+        EXPECT_EQ(text.toStdString(), c.Text.toStdString());
+        if (c.Value.metaType().id() == QMetaType::Float) {
+            EXPECT_LE(std::fabs(text.toDouble()), double(floatMax)) << text.toStdString();
+            EXPECT_EQ(float(text.toDouble()), c.Value.toFloat()) << text.toStdString();
+        } else {
+            EXPECT_EQ(text.toDouble(), c.Value.toDouble()) << text.toStdString();
+        }
+    }
 }
 
 TEST(TargetValues, FirebirdWithoutCharFunctionsKeepsLineBreaksInside)
@@ -325,7 +364,9 @@ TEST(TargetValues, NumbersIgnoreTheLocaleSeparator)
         bool converted = false;
         EXPECT_EQ(d.FormatValue(TDataScriptField(ftFloat, 3.5), converted), S("3.5"))
             << DialectName(dialect);
-        EXPECT_EQ(d.FormatValue(TDataScriptField(ftFloat, 3.0), converted), S("3"))
+        // Firebird never takes a floating value as an integer literal.
+        EXPECT_EQ(d.FormatValue(TDataScriptField(ftFloat, 3.0), converted),
+                  dialect == tdcInterBase ? S("3.0") : S("3"))
             << DialectName(dialect);
     }
     QLocale::setDefault(oldLocale);

@@ -97,7 +97,7 @@ TEST(DateTimeFraction, ParsesTimes)
         int h, n, s, fraction;
     } cases[] = {
         {"12:30:45.5", true, 12, 30, 45, 5000},
-        {"12:30:45.123456", false, 0, 0, 0, 0},
+        {"12:30:45.123456", true, 12, 30, 45, 1234}, // digits past the fourth are dropped
         {"12:30:45.12345", true, 12, 30, 45, 1234},
         {"1:00 PM", true, 13, 0, 0, 0},
         {"13:00 PM", false, 0, 0, 0, 0},

@@ -78,8 +78,10 @@ TEST(IBObjectCodes, RuleWords)
 {
     EXPECT_EQ(ParseForeignKeyRule("set null"), ibriSetNull);
     EXPECT_EQ(ParseForeignKeyRule("set  null"), ibriNone);
-    for (TIFRIAction r : {ibriNone, ibriSetNull, ibriSetDefault, ibriCascade, ibriRestrict})
+    for (TIFRIAction r : {ibriSetNull, ibriSetDefault, ibriCascade, ibriRestrict, ibriNoAction})
         EXPECT_EQ(ParseForeignKeyRule(ForeignKeyRuleToText(r)), r);
+    EXPECT_EQ(ParseForeignKeyRule("no action"), ibriNoAction);
+    EXPECT_EQ(ForeignKeyRuleToClause(ibriNoAction), "NO ACTION");
     EXPECT_TRUE(ForeignKeyRuleToClause(ibriNone).isEmpty());
     EXPECT_EQ(ConstraintObjectTypeToText(ifobForeign), QString("FOREIGN KEY"));
 }

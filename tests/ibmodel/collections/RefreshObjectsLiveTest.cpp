@@ -405,9 +405,48 @@ TEST_F(RefreshObjectsLive, LightListsReportTheirEntries)
     db->RefreshObjects(1u << ifobTrigger, 0, false, stopping);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(triggers->Count(), 1);
+    // A list stopped part-way is not refreshed: the next outdated-only
+    // refresh reads it whole.
+    EXPECT_FALSE(triggers->IsRefreshed());
+    EXPECT_FALSE(triggers->IsNamesRefreshed());
+    db->RefreshObjects(1u << ifobTrigger, 0, true);
+    EXPECT_EQ(Names(triggers), added.value(triggers));
+    EXPECT_TRUE(triggers->IsRefreshed());
     // Without handlers the list reads everything again.
     db->RefreshObjects(1u << ifobTrigger, 0, false);
     EXPECT_EQ(Names(triggers), added.value(triggers));
+    EXPECT_TRUE(triggers->IsRefreshed());
+}
+
+// A full or names refresh of a collection stopped part-way drops nothing the
+// server still has and is not stamped: the next outdated-only refresh reads
+// the collection whole.
+TEST_F(RefreshObjectsLive, StoppedCollectionRefreshesKeepTheRestAndAreNotStamped)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("refstop", Fixture));
+    TRefreshableMetaCollection* tables = db->GetObjectCollection(ifobTable);
+    db->RefreshObjects(1u << ifobTable, 0, false);
+    const QStringList all = Names(tables);
+    ASSERT_GE(all.size(), 3);
+    TIFDatabase::TRefreshHandlers stopping;
+    int seen = 0;
+    stopping.OnItemReloaded = [&](TRefreshableMetaCollection*, QObject*, bool& stop) {
+        ++seen;
+        stop = true;
+    };
+    db->RefreshObjects(0, 1u << ifobTable, false, stopping);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(Names(tables), all);
+
+    seen = 0;
+    db->RefreshObjects(1u << ifobTable, 0, false, stopping);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(tables->Count(), 1);
+    EXPECT_FALSE(tables->IsRefreshed());
+    db->RefreshObjects(1u << ifobTable, 0, true);
+    EXPECT_EQ(Names(tables), all);
+    EXPECT_TRUE(tables->IsRefreshed());
 }
 
 // A database takes the objects of another: every kind's collection is merged

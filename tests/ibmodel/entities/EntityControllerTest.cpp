@@ -102,7 +102,7 @@ TEST_F(Entities, ChangeScriptsOfNewRenamedDroppedAndCommentedObjects)
     h->SetComment("it's\r\nnew");
     EXPECT_TRUE(h->HasPendingComment());
     h->GetChangesText(text);
-    EXPECT_EQ(text, QString("COMMENT ON SEQUENCE NEW_G IS 'it''s\\r\\nnew'"));
+    EXPECT_EQ(text, QString("COMMENT ON SEQUENCE NEW_G IS 'it''s\r\nnew'"));
     ASSERT_EQ(h->GetCompileSequence()->Count(), 1);
     auto* cs = static_cast<TIFCompileBlobStatement*>(h->GetCompileSequence()->GetItem(0));
     EXPECT_EQ(cs->Kind, 149);

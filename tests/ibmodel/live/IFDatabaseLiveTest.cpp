@@ -62,7 +62,7 @@ struct LiveDatabase : ::testing::Test {
 
 TEST_F(LiveDatabase, ConnectReadsServerAndDatabase)
 {
-    ASSERT_TRUE(admin.exec("comment on database is 'first\\r\\nsecond \\\"q\\\"'"));
+    ASSERT_TRUE(admin.exec("comment on database is 'first\r\nsecond \"q\"'"));
     ASSERT_TRUE(db.Connect());
     EXPECT_TRUE(db.GetConnected());
     EXPECT_EQ(db.GetServerKind(), int(skFirebird));

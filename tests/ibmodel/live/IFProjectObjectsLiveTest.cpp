@@ -200,6 +200,7 @@ TEST_F(IFProjectObjectsLive, DropUndoRedoAndApplyReachTheSource)
                                bool) { return false; };
     EXPECT_THROW(project->ApplyCompileSequence(), ETransactionRollback);
     EXPECT_EQ(ScriptItems(), both);
+    EXPECT_TRUE(project->CanUndo());
 
     QStringList run;
     InstallServerRunner();
@@ -216,6 +217,14 @@ TEST_F(IFProjectObjectsLive, DropUndoRedoAndApplyReachTheSource)
     EXPECT_EQ(run, QStringList({"ALTER TABLE T1 DROP B;", "DROP TABLE T2;"}));
     EXPECT_TRUE(ScriptItems().isEmpty());
     EXPECT_FALSE(project->IsModified());
+    // The history learnt of the apply: no undo brings back what the source
+    // no longer has.
+    EXPECT_FALSE(project->CanUndo());
+    EXPECT_FALSE(project->CanRedo());
+    project->Undo();
+    EXPECT_EQ(ProjectTable("T2"), nullptr);
+    EXPECT_EQ(FieldNames(ProjectTable("T1")), QStringList({"ID", "A"}));
+    EXPECT_TRUE(ScriptItems().isEmpty());
     run.clear();
     project->ApplyCompileSequence(); // nothing again
     EXPECT_TRUE(run.isEmpty());

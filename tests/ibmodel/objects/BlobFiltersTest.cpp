@@ -29,7 +29,8 @@ TEST(BlobFilters, DeclaredReadBackAndChanged)
     {
         ASSERT_TRUE(db->Connect());
         TIFBlobFilters filters(db.get());
-        EXPECT_TRUE(filters.UsesSecondConnection());
+        // Firebird 3 reads module names right on the main connection.
+        EXPECT_FALSE(filters.UsesSecondConnection());
         filters.Refresh();
         TIFBlobFilter* f = filters.FindByName("F_TXT");
         ASSERT_TRUE(f);

@@ -31,7 +31,8 @@ TEST_F(CollationsFiles, CollationRoundTripKeepsItsBase)
     ASSERT_TRUE(c);
     EXPECT_FALSE(c->GetSystem());
     EXPECT_EQ(c->GetBase(), "UNICODE");
-    EXPECT_FALSE(c->GetIsExternal());
+    // The server keeps the external name of the base.
+    EXPECT_TRUE(c->GetIsExternal());
     EXPECT_TRUE(c->GetCaseInsensitive());
     EXPECT_TRUE(c->GetAccentInsensitive());
     // The server keeps PAD SPACE from the base.
@@ -39,9 +40,9 @@ TEST_F(CollationsFiles, CollationRoundTripKeepsItsBase)
     EXPECT_EQ(c->GetSpecificAttributes(), "NUMERIC-SORT=1");
     QString create;
     c->GetCreateSQL(create);
-    EXPECT_EQ(create, QString("CREATE COLLATION UNI_CI_AI FOR UTF8\r\nFROM UNICODE%1\r\nCASE "
-                              "INSENSITIVE\r\nACCENT INSENSITIVE\r\n'NUMERIC-SORT=1';")
-                          .arg(pad ? "\r\nPAD SPACE" : ""));
+    EXPECT_EQ(create, QString("CREATE COLLATION UNI_CI_AI FOR UTF8\r\nFROM EXTERNAL ('UNICODE')%1\r\n"
+                              "CASE INSENSITIVE\r\nACCENT INSENSITIVE\r\n'NUMERIC-SORT=1';")
+                          .arg(pad ? "\r\nPAD SPACE" : "\r\nNO PAD"));
 
     // Dropped and created again from its own text: the same collation.
     ASSERT_TRUE(admin.exec("drop collation UNI_CI_AI"));

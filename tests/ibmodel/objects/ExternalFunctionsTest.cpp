@@ -39,6 +39,48 @@ TEST(ExternalFunctions, ArgumentTextByMechanism)
     }
 }
 
+// Functions and filters share their collection base: the second connection on
+// Unicode connections, the system flag of the row and the dialect's name rule.
+TEST(ExternalItems, CollectionsShareTheExternalItemRules)
+{
+    struct Case {
+        int Dialect;
+        const char* CharSet;
+        bool CaseSensitive;
+        bool SecondConnection;
+    };
+    const Case cases[] = {{3, "UTF8", true, true},
+                          {1, "WIN1252", false, false},
+                          {3, "UNICODE_FSS", true, true},
+                          {1, "NONE", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.CharSet);
+        std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+        db->SetOffline(true);
+        db->SetOfflineSQLDialect(c.Dialect);
+        db->SetCharSet(c.CharSet);
+        TIFUDFs functions(db.get());
+        TIFBlobFilters filters(db.get());
+        for (TIFExternalItemsCollection* collection :
+             {static_cast<TIFExternalItemsCollection*>(&functions),
+              static_cast<TIFExternalItemsCollection*>(&filters)}) {
+            EXPECT_EQ(collection->IsCaseSensitive(), c.CaseSensitive);
+            EXPECT_EQ(collection->UsesSecondConnection(), c.SecondConnection);
+        }
+        TIFUDF* udf = functions.Add();
+        udf->SetName("Lower_Case");
+        TIFBlobFilter* filter = filters.Add();
+        filter->SetName("Filter_A");
+        EXPECT_EQ(functions.FindByName("LOWER_CASE") == udf, !c.CaseSensitive);
+        EXPECT_EQ(filters.FindByName("FILTER_A") == filter, !c.CaseSensitive);
+        EXPECT_EQ(functions.FindByName("Lower_Case"), udf);
+    }
+    // Without a database names keep their case.
+    TIFUDFs alone(nullptr);
+    EXPECT_TRUE(alone.IsCaseSensitive());
+    EXPECT_FALSE(alone.UsesSecondConnection());
+}
+
 namespace {
 
 std::unique_ptr<TIFDatabase> OpenModel(const FbTestEnv& env, const QString& path)
@@ -79,7 +121,8 @@ TEST(ExternalFunctions, DeclaredReadBackWrittenAndAltered)
     ASSERT_TRUE(db->Connect());
     {
         TIFUDFs udfs(db.get());
-        EXPECT_TRUE(udfs.UsesSecondConnection());
+        // Firebird 3 reads module names right on the main connection.
+        EXPECT_FALSE(udfs.UsesSecondConnection());
         udfs.Refresh();
         EXPECT_FALSE(udfs.FindByName("PSQL_F")) << "functions without an entry point are omitted";
         ASSERT_EQ(udfs.Count(), 3);

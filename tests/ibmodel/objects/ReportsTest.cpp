@@ -73,7 +73,7 @@ TEST_F(Reports, TableRowsComeFirstAndGoneFilesAreRemoved)
 {
     CreateReportTable();
     Exec("insert into WYB$REPORTS (REPNAME, REPALIAS, SOURCE, COMMENT) "
-         "values ('Invoice  ', 'Rep', 'row-source', '  line\\r\\ntwo  ')");
+         "values ('Invoice  ', 'Rep', 'row-source', '  line\r\ntwo  ')");
     Exec("insert into WYB$REPORTS (REPNAME, REPALIAS, SOURCE) values ('Empty', 'Rep', null)");
     WriteFile("Sales.fr3", "s");
     WriteFile("Old.frf", "o");

@@ -35,7 +35,7 @@ struct SecurityUsers : ::testing::Test {
             "MIDDLE_NAME varchar(32), LAST_NAME varchar(32), FULL_NAME varchar(128))"))
             << admin.error().toStdString();
         ASSERT_TRUE(admin.exec("insert into USERS (USER_NAME, PASSWD, FIRST_NAME, COMMENT) "
-                               "values ('OLD_ONE', 'x', 'Olga', 'line\\nbreak')"));
+                               "values ('OLD_ONE', 'x', 'Olga', 'line\nbreak')"));
         host = hosts.Add();
         host->SetName(env.host.toUtf8());
         host->SetLogin(env.user);

@@ -79,7 +79,7 @@ TEST_F(SmallObjects, GeneratorsKeepTheirSignedValues)
     Exec("create generator GEN_NEG");
     Exec("set generator GEN_NEG to -1234567890123");
     Exec("create generator GEN_ZERO");
-    Exec("comment on generator GEN_NEG is 'line1\\r\\nit''s'");
+    Exec("comment on generator GEN_NEG is 'line1\r\nit''s'");
     Connect();
     TIFGenerators gens(&db);
     gens.Refresh();
@@ -108,7 +108,7 @@ TEST_F(SmallObjects, GeneratorsKeepTheirSignedValues)
     neg->GetDropSQLFor({}, text);
     EXPECT_EQ(text, "DROP GENERATOR GEN_NEG;");
     EXPECT_EQ(neg->GetDescriptionSQL(false),
-              "COMMENT ON GENERATOR GEN_NEG IS 'line1\\r\\nit''s';");
+              "COMMENT ON GENERATOR GEN_NEG IS 'line1\r\nit''s';");
 }
 
 TEST_F(SmallObjects, ExceptionMessagesRoundTripOnUnicodeConnection)
@@ -118,10 +118,11 @@ TEST_F(SmallObjects, ExceptionMessagesRoundTripOnUnicodeConnection)
              .arg(QString(message).replace("'", "''")));
     Connect();
     TIFExceptions exceptions(&db);
-    EXPECT_TRUE(exceptions.UsesSecondConnection());
+    // Firebird 3 reads messages right on the main connection.
+    EXPECT_FALSE(exceptions.UsesSecondConnection());
     TRefreshRequest request;
     exceptions.GetRefreshQuery({}, {}, request);
-    EXPECT_TRUE(request.SQL.contains("e.rdb$exception_name, '',"));
+    EXPECT_TRUE(request.SQL.contains("e.rdb$exception_name, e.rdb$message,"));
     exceptions.Refresh();
     TIFException* ex = exceptions.FindByName("EX_TEXT");
     ASSERT_TRUE(ex);

@@ -42,7 +42,7 @@ const char* const Routines[] = {
     "create function F_DOUBLE (X integer, Y type of column EMP.ID = 1) returns D_MONEY as\n"
     "begin return X * 2 * Y; end",
     "create function F_TXT returns varchar(5) as begin return 'a'; end",
-    "comment on procedure P_SEL is 'selects\\nlines'",
+    "comment on procedure P_SEL is 'selects\nlines'",
     "comment on procedure parameter P_SEL.A is 'the A'",
     "comment on procedure parameter P_SEL.R_ID is 'the id'",
     "comment on function F_TXT is 'text'",
@@ -159,7 +159,8 @@ TEST_F(ProceduresLive, ReadWriteRunReadWriteGivesEqualTexts)
     EXPECT_TRUE(sel->GetHasResultset());
     EXPECT_TRUE(sel->GetHasSuspending());
     EXPECT_EQ(sel->GetVariables()->Count(), 3);
-    EXPECT_EQ(sel->GetCommentText(), "selects\nlines");
+    // Descriptions are read with Windows line breaks.
+    EXPECT_EQ(sel->GetCommentText(), "selects\r\nlines");
     TIFProcedure* exe = m.procedures->FindByName("P_EXE");
     ASSERT_TRUE(exe);
     EXPECT_FALSE(exe->GetHasResultset());

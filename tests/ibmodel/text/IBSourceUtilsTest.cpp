@@ -126,8 +126,9 @@ TEST(IBSourceUtils, DescriptionEscapingRoundTrip)
     };
     for (const QString& s : texts)
         EXPECT_EQ(UnescapeScriptString(EscapeWideScriptLiteral(s)).replace("''", "'"), s);
-    EXPECT_EQ(EscapeWideScriptLiteral("a'b\r\n"), QString("a''b\\r\\n"));
-    EXPECT_EQ(UnescapeScriptString("a''b\\r\\n\\x"), QString("a''b\r\nx"));
+    EXPECT_EQ(EscapeWideScriptLiteral("a'b\r\n"), QString("a''b\r\n"));
+    EXPECT_EQ(EscapeWideScriptLiteral("q\"uote back\\slash"), QString("q\"uote back\\slash"));
+    EXPECT_EQ(UnescapeScriptString("a''b\\r\\n\\x"), QString("a''b\\r\\n\\x"));
     EXPECT_EQ(EscapeWideScriptLiteral(QString(65536, 'x')).size(), 65536);
     EXPECT_EQ(EscapeWideScriptLiteral(QString(65537, 'x')),
               QString("'-- BLOB string is too long --'"));

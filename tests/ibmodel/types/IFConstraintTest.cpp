@@ -60,6 +60,34 @@ TEST_F(IFConstraintText, ServerNamesAreWrittenOnlyWhenRecreated)
               "USING DESC INDEX UQ;");
 }
 
+// Scripts for another database (the comparer's) leave server-made index names
+// to the target server; a descending index keeps its clause, which needs a name.
+TEST_F(IFConstraintText, ComparerScriptsNameNoServerMadeIndex)
+{
+    auto key = [this](auto* made, const char* field, const char* index) {
+        made->SetKeyFields({field});
+        made->SetIndexName(index);
+        return made;
+    };
+    auto* pk = key(Make<TIFPrimary>(ibctPrimary, "INTEG_5"), "ID", "RDB$PRIMARY3");
+    auto* fk = key(Make<TIFForeign>(ibctForeign, "FK_X"), "A", "RDB$FOREIGN7");
+    fk->SetRefTableName("R");
+    auto* uq = key(Make<TIFUnique>(ibctUnique, "UQ"), "A", "IX_UQ");
+    auto* desc = key(Make<TIFUnique>(ibctUnique, "INTEG_9"), "B", "RDB$9");
+    desc->SetDesc(true);
+    db->ForDBComparer = true;
+    EXPECT_EQ(pk->GetCreateSQL().toStdString(), "ALTER TABLE T ADD PRIMARY KEY (ID);");
+    EXPECT_EQ(fk->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD CONSTRAINT FK_X FOREIGN KEY (A) REFERENCES R;");
+    EXPECT_EQ(uq->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD CONSTRAINT UQ UNIQUE (A) USING INDEX IX_UQ;");
+    EXPECT_EQ(desc->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD UNIQUE (B) USING DESC INDEX RDB$9;");
+    db->ForDBComparer = false;
+    EXPECT_EQ(pk->GetCreateSQL().toStdString(),
+              "ALTER TABLE T ADD PRIMARY KEY (ID) USING INDEX RDB$PRIMARY3;");
+}
+
 TEST_F(IFConstraintText, ForeignRulesChecksAndLookups)
 {
     auto* fk = Make<TIFForeign>(ibctForeign, "FK_X");

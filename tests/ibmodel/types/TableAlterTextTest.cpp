@@ -219,8 +219,8 @@ TEST(ScriptStatements, CommentStatementsOfAnObject)
     EXPECT_EQ(GetObjectComment(generator), QString("it's"));
 }
 
-// Without COMMENT ON the description goes into the system table escaped the way
-// it is unescaped when read back, so backslashes and line breaks survive.
+// Without COMMENT ON the description goes into the system table as it is:
+// backslashes and line breaks are text of the literal.
 TEST_F(TableAlterText, SystemTableDescriptionsKeepBackslashes)
 {
     TIFField* field = Column("A", ibftInteger);
@@ -229,9 +229,9 @@ TEST_F(TableAlterText, SystemTableDescriptionsKeepBackslashes)
     table->SetComment("C:\\new 'x'\r\n");
     field->SetComment("a\\b");
     EXPECT_EQ(table->GetCommentStatement(false).toStdString(),
-              "UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = 'C:\\\\new ''x''\\r\\n'\r\n"
+              "UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = 'C:\\new ''x''\r\n'\r\n"
               "WHERE (RDB$RELATION_NAME = 'T') AND (RDB$VIEW_SOURCE IS NULL);");
-    EXPECT_TRUE(field->GetCommentStatement(false).contains("RDB$DESCRIPTION = 'a\\\\b'"))
+    EXPECT_TRUE(field->GetCommentStatement(false).contains("RDB$DESCRIPTION = 'a\\b'"))
         << field->GetCommentStatement(false).toStdString();
 }
 

@@ -204,11 +204,24 @@ TEST(MetaReport, FrfReportsAndDisconnectedDatabasesWriteNothing)
     EXPECT_FALSE(QFile::exists(m.folder + "/OLD.frf"));
     EXPECT_FALSE(old->IsModified());
 
+    // A disconnected database saves nothing: the apply fails, no after-commit
+    // event follows and the changes stay for a retry.
+    int afterCommits = 0;
+    m.repository.OnAfterCommit = [&afterCommits](QObject*) { ++afterCommits; };
     m.database->Disconnect();
     TMetaReport* report = m.NewReport("LATER", rkFileFr3);
-    report->Commit();
-    EXPECT_TRUE(report->IsModified()); // kept for a retry
+    EXPECT_THROW(report->ApplyChanges(), ECommitNotPossible);
+    EXPECT_TRUE(report->IsModified());
+    EXPECT_TRUE(report->IsNew());
+    EXPECT_EQ(report->Source(), "<report LATER>");
+    EXPECT_EQ(afterCommits, 0);
     EXPECT_FALSE(QFile::exists(m.folder + "/LATER.fr3"));
+
+    EXPECT_TRUE(m.database->Connect());
+    report->ApplyChanges();
+    EXPECT_FALSE(report->IsModified());
+    EXPECT_EQ(afterCommits, 1);
+    EXPECT_EQ(ReadAll(m.folder + "/LATER.fr3"), "<report LATER>");
 }
 
 TEST(MetaReport, NamesStayInsideTheReportFolder)

@@ -154,3 +154,51 @@ TEST_F(MonitorChannelTest, AnotherProcessReadsAndAKilledReaderDoesNotStallTheWri
 
 } // namespace
 } // namespace harlock
+
+namespace harlock {
+
+// The writer's queue owns what it holds and hands it out in order; a stop
+// request ends the wait with nothing.
+TEST(MonitorEventList, QueuedObjectsComeOutInOrderUntilTheStop)
+{
+    struct TOther : TMonitorEventObjectBase {
+        explicit TOther(bool* gone) : Gone(gone) {}
+        ~TOther() override { *Gone = true; }
+        bool* Gone;
+    };
+    const QDateTime before = QDateTime::currentDateTime();
+    TTraceEvent made(QStringLiteral("made"), 12);
+    EXPECT_GE(made.Time, before);
+    EXPECT_LE(made.Time, QDateTime::currentDateTime());
+
+    bool otherGone = false;
+    QAtomicInt stop;
+    {
+        TMonitorEventList queue;
+        EXPECT_TRUE(queue.IsEmpty());
+        queue.Add(std::move(made));
+        queue.Add(std::make_unique<TOther>(&otherGone));
+        queue.Add(TTraceEvent(QStringLiteral("last"), 7));
+        queue.Add(std::make_unique<TOther>(&otherGone)); // freed with the queue
+        std::unique_ptr<TMonitorEventObjectBase> first = queue.Take(stop);
+        auto* trace = dynamic_cast<TTraceEvent*>(first.get());
+        ASSERT_TRUE(trace);
+        EXPECT_EQ(trace->Text, "made");
+        EXPECT_EQ(trace->Flag, 12);
+        EXPECT_FALSE(dynamic_cast<TTraceEvent*>(queue.Take(stop).get()));
+        EXPECT_TRUE(otherGone);
+        otherGone = false;
+        trace = nullptr;
+        std::unique_ptr<TMonitorEventObjectBase> third = queue.Take(stop);
+        trace = dynamic_cast<TTraceEvent*>(third.get());
+        ASSERT_TRUE(trace);
+        EXPECT_EQ(trace->Text, "last");
+        EXPECT_FALSE(queue.IsEmpty());
+        stop.storeRelease(1);
+        EXPECT_EQ(queue.Take(stop), nullptr);
+        EXPECT_FALSE(otherGone);
+    }
+    EXPECT_TRUE(otherGone);
+}
+
+} // namespace harlock

@@ -354,9 +354,31 @@ TEST(MetaProject, RunnerDecidesTheApply)
     });
     EXPECT_THROW(f.Project.ApplyCompileSequence(), ETransactionRollback);
     EXPECT_EQ(seen, QStringList({"DROP TABLE A", "ALTER TABLE B ADD C INTEGER"}));
+    EXPECT_TRUE(f.Project.CanUndo()); // nothing reached the source
     f.Project.Clear();
     EXPECT_EQ(f.Project.ScriptList()->Count(), 0);
     EXPECT_FALSE(f.Project.CanUndo());
+}
+
+// After an apply the source no longer has the dropped object: undo must not
+// bring it back into the project.
+TEST(MetaProject, AnApplyEndsTheHistory)
+{
+    Fixture f;
+    f.Tables.AddTable("A");
+    f.Tables.AddTable("B");
+    f.Project.DropObject(f.Tables.Table("A"));
+    f.Project.DropObject(f.Tables.Table("B"));
+    f.Project.Undo();
+    ASSERT_TRUE(f.Project.CanRedo());
+    RunnerScope scope([](TMetaProject*, const QStringList&, TMetaDatabase*) { return true; });
+    f.Project.ApplyCompileSequence();
+    EXPECT_FALSE(f.Project.CanUndo());
+    EXPECT_FALSE(f.Project.CanRedo());
+    f.Project.Undo();
+    f.Project.Redo();
+    EXPECT_EQ(f.Tables.Table("A"), nullptr);
+    EXPECT_NE(f.Tables.Table("B"), nullptr);
 }
 
 TEST(MetaProject, LiveDropUndoRedoApply)

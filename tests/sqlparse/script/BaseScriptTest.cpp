@@ -265,3 +265,23 @@ TEST(BaseParserThread, ErrorHandlerRunsInTheMainThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BaseScript, ClientLibraryIsCheckedWhenItsStatementRuns)
+{
+    TTestScript script;
+    script.Options |= bsoSkipErroneous;
+    QStringList errors;
+    script.OnError = [&](TBaseScript*, TBaseStatement*, bool&, const Exception& e) {
+        errors << e.Message();
+    };
+    RunText(script, QStringLiteral("CONNECT 'srv:db' CLIENT '/nonexistent/libfb.so';\n"
+                                   "SELECT 1 FROM T;"));
+    EXPECT_EQ(script.Executed, QStringList{"SELECT 1 FROM T"});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("/nonexistent/libfb.so")))
+        << errors[0].toStdString();
+}
+
+} // namespace

@@ -1,11 +1,18 @@
 // Classification of script statements by the InterBase/Firebird parser.
+#include "foundation/charsets/Charsets.h"
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabase.h"
 #include "tests/sqlparse/script/QtPrint.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using namespace harlock;
 
@@ -284,10 +291,27 @@ TEST(IBParser, ConnectClauses)
         EXPECT_EQ(parsed[0].kind, skUnknown);
         EXPECT_EQ(parsed[0].error, QStringLiteral("Erroneous statement!"));
     }
-    // A client library must exist and export the client API.
+    // The parse only records the client library: the file is looked at when the
+    // statement runs.
+    int checks = 0;
+    const TClientLibraryCheck saved = ClientLibraryCheck();
+    ClientLibraryCheck() = [&](const QString&, QString*) {
+        ++checks;
+        return false;
+    };
     auto parsed = Parse(parser, QStringLiteral("CONNECT 'srv:db' CLIENT '/nonexistent/lib.so';"));
-    EXPECT_EQ(parsed[0].kind, skErroneous);
-    EXPECT_TRUE(parsed[0].error.contains(QStringLiteral("/nonexistent/lib.so")));
+    ClientLibraryCheck() = saved;
+    EXPECT_EQ(parsed[0].kind, skConnect);
+    EXPECT_TRUE(parsed[0].error.isEmpty());
+    EXPECT_EQ(checks, 0);
+    db = dynamic_cast<TIFDatabaseStatement*>(parser.GetIFStatement(0));
+    EXPECT_EQ(db->ClientLibrary, QStringLiteral("/nonexistent/lib.so"));
+    try {
+        db->CheckRunnable();
+        FAIL() << "no exception";
+    } catch (const EClientLibrary& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("/nonexistent/lib.so")));
+    }
 }
 
 TEST(IBParser, CreateDatabaseClauses)
@@ -372,7 +396,8 @@ TEST(IBParser, GrantOnViewNeedsTheViewInTheParse)
     EXPECT_EQ(parsed[0].kind, 41);
     EXPECT_EQ(parsed[2].kind, 56);
     // Privileges on other objects still give a statement, so the script runs them.
-    EXPECT_EQ(parsed[3].kind, skUnknown);
+    EXPECT_EQ(parsed[3].kind, skOtherDDL);
+    EXPECT_EQ(parsed[3].argument, QStringLiteral("F"));
     EXPECT_TRUE(parsed[3].error.isEmpty());
 }
 
@@ -512,6 +537,367 @@ TEST(IBParser, ScriptEncodingsByByteOrderMark)
                   QStringLiteral("INSERT INTO T VALUES ('Grüße')"));
         EXPECT_EQ(parser.GetIFStatement(1)->Kind, skSelect);
         EXPECT_EQ(parser.GetTextSize(), text.size());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The texts the parser hands out for the statements of a script.
+QStringList StatementTexts(TIBParser& parser)
+{
+    QStringList texts;
+    for (int64_t i = 0; i < parser.GetStatementCount(); ++i) {
+        QString text;
+        parser.GetStatementText(i, text);
+        texts << text;
+    }
+    return texts;
+}
+
+TEST(IBParser, StatementTextsLeaveTheTerminatorOut)
+{
+    struct {
+        const char* name;
+        const char* script;
+        QStringList texts;
+    } const cases[] = {
+        {"two-character terminator",
+         "set term !! ;\nselect 1 from rdb$database!!\nset term ; !!\nselect 2 from t;",
+         {"set term !!", "select 1 from rdb$database", "set term ;", "select 2 from t"}},
+        {"terminator in a string and a comment",
+         "set term ^ ;\nselect '^' from rdb$database^\nexecute block as begin -- ^\nend^",
+         {"set term ^", "select '^' from rdb$database", "execute block as begin -- ^\nend"}},
+        {"q literals",
+         "select q'{a;'}' from t;select q'!x!' from t;",
+         {"select q'{a;'}' from t", "select q'!x!' from t"}},
+        {"backup statements",
+         "alter database begin backup;alter database end backup;",
+         {"alter database begin backup", "alter database end backup"}},
+        {"no final terminator",
+         "select 1 from t;\nselect 2 from t",
+         {"select 1 from t", "select 2 from t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIBParser parser;
+        Parse(parser, QString::fromUtf8(c.script));
+        EXPECT_EQ(StatementTexts(parser), c.texts);
+        for (int64_t i = 0; i < parser.GetStatementCount(); ++i)
+            EXPECT_NE(parser.GetIFStatement(i)->Kind, skUnknown)
+                << parser.GetIFStatement(i)->ErrorText.toStdString();
+    }
+}
+
+// A UTF-8 script far longer than the text the parser keeps, so that texts are read
+// both from the kept text and back from the script.
+QString LongScript(QStringList& expected)
+{
+    QString script;
+    for (int i = 0; script.size() < 1200000; ++i) {
+        const QString statement =
+            QStringLiteral("INSERT INTO T (ID, NAME) VALUES (%1, 'Grüße; Привет %1 😀')").arg(i);
+        expected << statement;
+        script += statement + QStringLiteral(";\n");
+    }
+    return script;
+}
+
+// The text of each statement of a UTF-8 script as the parse hands it over.
+QStringList TextsWhileParsing(const QString& script)
+{
+    QBuffer buffer;
+    buffer.setData(script.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    TIBParser parser;
+    parser.ScriptCharset = ctUtf8;
+    QStringList texts;
+    parser.OnStatement = [&](TBaseParser*, TBaseStatement* statement, bool&) {
+        texts << statement->GetSQLText();
+    };
+    parser.ParseStream(&buffer, nullptr);
+    return texts;
+}
+
+TEST(IBParser, StatementTextsReadInAnyOrder)
+{
+    QStringList expected;
+    const QString longScript = LongScript(expected);
+    EXPECT_EQ(TextsWhileParsing(longScript), expected);
+
+    // A statement longer than the kept text is read back from the script while the
+    // parse reads on from the same device.
+    QStringList around;
+    QString script;
+    for (int i = 0; i < 3000; ++i) {
+        around << QStringLiteral("SELECT 'Ä%1 😀' FROM T").arg(i);
+        script += around.back() + QStringLiteral(";\n");
+        if (i == 1500) {
+            around << QStringLiteral("INSERT INTO T VALUES ('%1')")
+                          .arg(QString(300000, u'ж') + QString(300000, u'é'));
+            script += around.back() + QStringLiteral(";\n");
+        }
+    }
+    const QStringList texts = TextsWhileParsing(script);
+    ASSERT_EQ(texts.size(), around.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(texts[i], around[i]) << i;
+
+    // After the parse: in order, backwards and at random.
+    QBuffer buffer;
+    buffer.setData(longScript.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    TIBParser parser;
+    parser.ScriptCharset = ctUtf8;
+    parser.ParseStream(&buffer, nullptr);
+    ASSERT_EQ(parser.GetStatementCount(), expected.size());
+    EXPECT_EQ(StatementTexts(parser), expected);
+    for (int64_t i = parser.GetStatementCount() - 1; i >= 0; i -= 997) {
+        QString text;
+        parser.GetStatementText(i, text);
+        ASSERT_EQ(text, expected[i]) << i;
+    }
+    const int64_t count = expected.size();
+    for (int64_t i : {int64_t(5), count - 1, int64_t(0), count / 2}) {
+        QString text;
+        parser.GetStatementText(i, text);
+        ASSERT_EQ(text, expected[i]) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Statements Firebird 3 accepts: each gets its kind from the kind table, or the
+// generic data-definition kind where the table has none, and never an error.
+struct AcceptedCase {
+    const char* sql;
+    int kind;
+    const char* argument;
+    const char* owner;
+};
+
+const AcceptedCase AcceptedStatements[] = {
+    {"CREATE OR ALTER USER HARLOCK_U1 PASSWORD 'pw1'", skOtherDDL, "HARLOCK_U1", ""},
+    {"CREATE USER HARLOCK_U2 PASSWORD 'pw2' USING PLUGIN Srp", 134, "HARLOCK_U2", ""},
+    {"ALTER USER HARLOCK_U2 FIRSTNAME 'Ann' TAGS (dept = 'sales', floor = '2')", 135, "HARLOCK_U2",
+     ""},
+    {"ALTER USER HARLOCK_U2 SET INACTIVE TAGS (DROP floor)", 135, "HARLOCK_U2", ""},
+    {"ALTER USER HARLOCK_U2 ACTIVE GRANT ADMIN ROLE", 135, "HARLOCK_U2", ""},
+    {"ALTER USER HARLOCK_U2 REVOKE ADMIN ROLE", 135, "HARLOCK_U2", ""},
+    {"CREATE USER HARLOCK_U3 FIRSTNAME 'Bo' PASSWORD 'pw3'", 134, "HARLOCK_U3", ""},
+    {"RECREATE SEQUENCE S_HARLOCK", skOtherDDL, "S_HARLOCK", ""},
+    {"RECREATE GENERATOR G_HARLOCK", skOtherDDL, "G_HARLOCK", ""},
+    {"CREATE OR ALTER SEQUENCE S_HARLOCK START WITH 5", skOtherDDL, "S_HARLOCK", ""},
+    {"RECREATE GLOBAL TEMPORARY TABLE GTT (ID INTEGER) ON COMMIT PRESERVE ROWS", 26, "GTT", ""},
+    {"CREATE TABLE COMMENT (ID INTEGER, ACTION INTEGER, \"COMMENT\" INTEGER)", 23, "COMMENT", ""},
+    {"COMMENT ON TABLE COMMENT IS 'a table named comment'", 43, "COMMENT", ""},
+    {"COMMENT ON COLUMN COMMENT.ACTION IS 'a column'", 44, "ACTION", "COMMENT"},
+    {"INSERT INTO COMMENT (ID, ACTION) VALUES (1, 2)", 150, "COMMENT", ""},
+    {"UPDATE COMMENT SET ACTION = 3", 151, "COMMENT", ""},
+    {"SELECT ID FROM COMMENT", 153, "COMMENT", ""},
+    {"GRANT SELECT ON COMMENT TO PUBLIC", 41, "COMMENT", ""},
+    {"CREATE PROCEDURE P_HARLOCK (A INTEGER) AS BEGIN END", 58, "P_HARLOCK", ""},
+    {"COMMENT ON PARAMETER P_HARLOCK.A IS 'the argument'", 67, "A", "P_HARLOCK"},
+    {"COMMENT ON PROCEDURE PARAMETER P_HARLOCK.A IS NULL", 67, "A", "P_HARLOCK"},
+    {"CREATE FUNCTION F_HARLOCK (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X; END", 104,
+     "F_HARLOCK", ""},
+    {"ALTER FUNCTION F_HARLOCK (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X + 1; END", 106,
+     "F_HARLOCK", ""},
+    {"COMMENT ON FUNCTION PARAMETER F_HARLOCK.X IS 'x'", 108, "X", "F_HARLOCK"},
+    {"GRANT EXECUTE ON FUNCTION F_HARLOCK TO PUBLIC", skOtherDDL, "F_HARLOCK", ""},
+    {"RECREATE FUNCTION F_HARLOCK RETURNS INTEGER AS BEGIN RETURN 1; END", skOtherDDL, "F_HARLOCK",
+     ""},
+    {"DROP FUNCTION F_HARLOCK", 105, "F_HARLOCK", ""},
+    {"COMMENT ON SEQUENCE S_HARLOCK IS 'seq'", skOtherDDL, "S_HARLOCK", ""},
+    {"COMMENT ON CHARACTER SET UTF8 IS NULL", skOtherDDL, "UTF8", ""},
+    {"CREATE MAPPING M_HARLOCK USING PLUGIN Srp FROM USER HARLOCK_U1 TO USER HARLOCK_U3",
+     skOtherDDL, "M_HARLOCK", ""},
+    {"ALTER MAPPING M_HARLOCK USING PLUGIN Srp FROM ANY USER TO USER HARLOCK_U3", skOtherDDL,
+     "M_HARLOCK", ""},
+    {"CREATE OR ALTER MAPPING M_HARLOCK USING PLUGIN Srp FROM USER HARLOCK_U1 TO ROLE "
+     "RDB$ADMIN",
+     skOtherDDL, "M_HARLOCK", ""},
+    {"DROP MAPPING M_HARLOCK", skOtherDDL, "M_HARLOCK", ""},
+    {"SET TRANSACTION READ COMMITTED NO WAIT", skSetTransaction, "", ""},
+    {"SET TRANSACTION NO WAIT READ COMMITTED", skSetTransaction, "", ""},
+    {"SET TRANSACTION READ COMMITTED NO RECORD_VERSION NO WAIT", skSetTransaction, "", ""},
+    {"DROP TABLE COMMENT", 24, "COMMENT", ""},
+    {"DROP USER HARLOCK_U1", 136, "HARLOCK_U1", ""},
+    {"DROP USER HARLOCK_U2", 136, "HARLOCK_U2", ""},
+    {"DROP USER HARLOCK_U3 USING PLUGIN Srp", 136, "HARLOCK_U3", ""},
+};
+
+TEST(IBParser, StatementsTheServerAcceptsAreClassified)
+{
+    for (const AcceptedCase& c : AcceptedStatements) {
+        SCOPED_TRACE(c.sql);
+        TIBParser parser;
+        const auto parsed = Parse(parser, QString::fromUtf8(c.sql) + u';');
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_EQ(parsed[0].kind, c.kind);
+        EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
+        EXPECT_EQ(parsed[0].argument, QString::fromUtf8(c.argument));
+        if (auto* d = dynamic_cast<TIFDescribeStatement*>(parser.GetIFStatement(0)))
+            EXPECT_EQ(d->OwnerName, QString::fromUtf8(c.owner));
+    }
+    // The transaction options in either order give the same parameters.
+    TIBParser a, b;
+    Parse(a, QStringLiteral("SET TRANSACTION READ COMMITTED NO WAIT;"));
+    Parse(b, QStringLiteral("SET TRANSACTION NO WAIT READ COMMITTED;"));
+    auto* ta = dynamic_cast<TIFTransactionStatement*>(a.GetIFStatement(0));
+    auto* tb = dynamic_cast<TIFTransactionStatement*>(b.GetIFStatement(0));
+    ASSERT_TRUE(ta && tb);
+    EXPECT_EQ(ta->Parameters, (QStringList{"write", "read_committed", "nowait"}));
+    EXPECT_EQ(tb->Parameters, (QStringList{"write", "nowait", "read_committed"}));
+
+    // A password in a q'…' literal comes back as its text.
+    TIBParser quoted;
+    Parse(quoted, QStringLiteral("CREATE USER U9 PASSWORD q'{it's}';"));
+    auto* user = dynamic_cast<TIFUserStatement*>(quoted.GetIFStatement(0));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->Password, QStringLiteral("it's"));
+
+    // ALTER CURRENT USER names the session's login.
+    TIBParser current;
+    auto parsed = Parse(current, QStringLiteral("ALTER CURRENT USER SET FIRSTNAME 'Me';"));
+    EXPECT_EQ(parsed[0].kind, 135);
+    EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
+}
+
+// The same statements run on the live server, one after another, as a script;
+// SET TRANSACTION starts a transaction of its own, and ALTER CURRENT USER runs
+// in a session of one of the users the script created.
+TEST(IBParser, AcceptedStatementsRunOnTheServer)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    using harlock::test::FbTestEnv;
+    using harlock::test::IscTestDb;
+    const FbTestEnv& env = FbTestEnv::get();
+    // Users live in the server's security database: names of this process only.
+    const QString prefix = QStringLiteral("HU%1_").arg(QCoreApplication::applicationPid());
+    QString script;
+    for (const AcceptedCase& c : AcceptedStatements)
+        script += QString::fromUtf8(c.sql).replace(QStringLiteral("HARLOCK_U"), prefix) +
+                  QStringLiteral(";\n");
+    TIBParser parser;
+    Parse(parser, script);
+    ASSERT_EQ(parser.GetStatementCount(), int64_t(std::size(AcceptedStatements)));
+
+    IscTestDb db;
+    const QString path = env.remote(env.newDatabasePath(QStringLiteral("accepted")));
+    ASSERT_TRUE(db.create(path)) << db.error().toStdString();
+    for (int64_t i = 0; i < parser.GetStatementCount(); ++i) {
+        TIFCompileStatement* s = parser.GetIFStatement(i);
+        const QString sql = s->GetSQLText();
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_NE(s->Kind, skUnknown);
+        if (s->Kind == skSetTransaction) {
+            ISC_STATUS_ARRAY status{};
+            isc_db_handle handle = db.handle();
+            isc_tr_handle tr = 0;
+            const QByteArray text = sql.toUtf8();
+            isc_dsql_execute_immediate(status, &handle, &tr, 0, text.constData(), 3, nullptr);
+            EXPECT_FALSE(status[0] == 1 && status[1]) << "server error " << status[1];
+            if (tr)
+                isc_commit_transaction(status, &tr);
+            continue;
+        }
+        if (sql.startsWith(QStringLiteral("DROP USER ")) && sql.contains(QStringLiteral("U3"))) {
+            // Before the last user goes, it alters itself in a session of its own.
+            const QByteArray user = (prefix + QStringLiteral("3")).toUtf8();
+            std::vector<char> dpb{isc_dpb_version1};
+            auto add = [&](char tag, const QByteArray& value) {
+                dpb.push_back(tag);
+                dpb.push_back(char(value.size()));
+                dpb.insert(dpb.end(), value.begin(), value.end());
+            };
+            add(isc_dpb_user_name, user);
+            add(isc_dpb_password, QByteArray("pw3"));
+            ISC_STATUS_ARRAY status{};
+            isc_db_handle own = 0;
+            const QByteArray name = path.toUtf8();
+            isc_attach_database(status, 0, name.constData(), &own, short(dpb.size()), dpb.data());
+            ASSERT_FALSE(status[0] == 1 && status[1]) << "attach as " << user.constData();
+            TIBParser alter;
+            Parse(alter, QStringLiteral("ALTER CURRENT USER SET FIRSTNAME 'Me';"));
+            ASSERT_EQ(alter.GetIFStatement(0)->Kind, 135);
+            const QByteArray text = alter.GetIFStatement(0)->GetSQLText().toUtf8();
+            isc_tr_handle tr = 0;
+            isc_start_transaction(status, &tr, 1, &own, 0, nullptr);
+            isc_dsql_execute_immediate(status, &own, &tr, 0, text.constData(), 3, nullptr);
+            EXPECT_FALSE(status[0] == 1 && status[1]) << "ALTER CURRENT USER: " << status[1];
+            isc_commit_transaction(status, &tr);
+            isc_detach_database(status, &own);
+        }
+        QList<QStringList> rows;
+        EXPECT_TRUE(s->Kind == skSelect ? db.query(sql, &rows) : db.exec(sql))
+            << db.error().toStdString();
+    }
+    // Users a failed run left behind.
+    for (const char* n : {"1", "2", "3"})
+        db.exec(QStringLiteral("DROP USER ") + prefix + QString::fromLatin1(n));
+    EXPECT_TRUE(db.drop());
+}
+
+} // namespace
+
+namespace {
+
+TEST(IBParser, ClientLibraryCheckReadsOnlyTheDynamicSymbols)
+{
+    // The client library this test runs with exports the attach entry; the test
+    // program only imports it.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&isc_attach_database), &info), 0);
+    const QString client = QString::fromLocal8Bit(info.dli_fname);
+    QFile clientFile(client);
+    ASSERT_TRUE(clientFile.open(QIODevice::ReadOnly));
+    const QByteArray head = clientFile.read(64);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray farTable = head;
+    // 64-bit little-endian: the section table far beyond the end of the file.
+    for (int i = 0; i < 8; ++i)
+        farTable[0x28 + i] = char(i == 7 ? 0x7F : 0xFF);
+    QByteArray manySections = head;
+    manySections[0x3C] = char(0xFF);
+    manySections[0x3D] = char(0xFF);
+
+    struct {
+        const char* name;
+        QString path;
+        bool accepted;
+        const char* message;
+    } const cases[] = {
+        {"the client library", client, true, ""},
+        {"a program that calls the client", QCoreApplication::applicationFilePath(), false,
+         "does not export isc_attach_database"},
+        {"a missing file", dir.filePath(QStringLiteral("none.so")), false, "does not exist"},
+        {"a folder", dir.path(), false, "does not exist"},
+        {"an empty file", write("empty.so", QByteArray()), false, "no ELF library"},
+        {"a text file", write("text.so", QByteArray("isc_attach_database\n").repeated(100)), false,
+         "no ELF library"},
+        {"a cut header", write("cut.so", head.left(20)), false, "no ELF library"},
+        {"only the header", write("header.so", head), false, "section table is damaged"},
+        {"a section table far away", write("far.so", farTable), false, "section table is damaged"},
+        {"more sections than the file holds", write("many.so", manySections), false,
+         "section table is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message;
+        EXPECT_EQ(ClientLibraryCheck()(c.path, &message), c.accepted);
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.message))) << message.toStdString();
     }
 }
 

@@ -207,3 +207,35 @@ TEST(IbLexer, PooledLexValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IbLexer, QuoteLiterals)
+{
+    struct {
+        const char* text;
+        std::vector<int32_t> codes;
+        const char* first;
+    } const cases[] = {
+        {"q'!it's!'", {lxString}, "q'!it's!'"},
+        {"Q'{a}'}'", {lxString, lxIdentifier, lxMalformed}, "Q'{a}'"},
+        {"q'(a)' q'[b]' q'<c>'", {lxString, lxString, lxString}, "q'(a)'"},
+        {"q'#x'#'", {lxString}, "q'#x'#'"},
+        {"q'{never closed", {lxMalformed}, "q'{never closed"},
+        {"q = 1", {lxIdentifier, '=', lxNumber}, "q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto tokens = Lex(QString::fromUtf8(c.text));
+        std::vector<int32_t> codes;
+        for (const Tok& t : tokens)
+            codes.push_back(t.code);
+        EXPECT_EQ(codes, c.codes);
+        ASSERT_FALSE(tokens.empty());
+        EXPECT_EQ(tokens.front().text, QString::fromUtf8(c.first));
+    }
+    EXPECT_TRUE(IsQuoteLiteral(QStringLiteral("q'<a>'")));
+    EXPECT_FALSE(IsQuoteLiteral(QStringLiteral("q'<a<'")));
+}
+
+} // namespace

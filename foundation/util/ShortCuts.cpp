@@ -1,4 +1,4 @@
-#include "widgets/core/ShortCuts.h"
+#include "foundation/util/ShortCuts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -154,12 +154,16 @@ QKeySequence ShortCutToKeySequence(TShortCut shortCut)
 
 TShortCut KeyCombinationToShortCut(QKeyCombination combination)
 {
-    const int vk = QtKeyToVirtualKey(combination.key(), combination.keyboardModifiers());
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    // The stored form has no Meta bit: such a key cannot be bound.
+    if (mods & Qt::MetaModifier)
+        return scNone;
+    const int vk = QtKeyToVirtualKey(combination.key(), mods);
     if (vk == 0)
         return scNone;
     TShortCut sc = TShortCut(vk);
-    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
-    if (mods & Qt::ShiftModifier)
+    // Shift+Tab arrives as Backtab.
+    if ((mods & Qt::ShiftModifier) || combination.key() == Qt::Key_Backtab)
         sc |= scShift;
     if (mods & Qt::ControlModifier)
         sc |= scCtrl;

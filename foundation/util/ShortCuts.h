@@ -19,7 +19,8 @@ constexpr TShortCut scNone = 0;
 int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 QKeyCombination VirtualKeyToQtKey(uint8_t vk);
 
-// Shortcut word <-> key combination; scNone / an empty sequence when not expressible.
+// Shortcut word <-> key combination; scNone / an empty sequence when not expressible
+// (a key without a virtual-key code, or one held with Meta).
 QKeySequence ShortCutToKeySequence(TShortCut shortCut);
 TShortCut KeySequenceToShortCut(const QKeySequence& sequence);
 TShortCut KeyCombinationToShortCut(QKeyCombination combination);

@@ -1,0 +1,96 @@
+#pragma once
+
+// The program's private window messages as Qt events. Every message number that windows
+// exchange has one event type here; a message travels as a TMessageEvent that carries its
+// two parameters and, where the message passes text, the text itself by value.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QString>
+
+#include <cstdint>
+
+namespace harlock {
+
+enum : uint32_t {
+    WM_USER = 0x400,
+    // An MDI child appeared or went (to the main window).
+    WM_MDICHILDCHANGED = 0x466,
+    // The current database changed (to the main window).
+    WM_CURRENTDBCHANGED = 0x467,
+    // A windows-bar button was added (lParam 1) or removed (lParam 2); wParam the button.
+    WM_WINDOWSBARBUTTON = 0x469,
+    // A child window's system command.
+    WM_CHILDSYSCOMMAND = 0x46A,
+    // A database's display options changed (to every child window of that database).
+    WM_DBDISPLAYOPTIONSCHANGED = 0x471,
+    // To the explorer: wParam 0x2200 a window went, 0x2300 a window came or changed database.
+    WM_EXPLORERWINDOWSCHANGED = 0x476,
+    // Re-pack the main toolbars.
+    WM_REPACKTOOLBARS = 0x479,
+    // SQL monitor options changed (to every SQL monitor window).
+    WM_SQLMONITOROPTIONSCHANGED = 0x47C,
+    // Ctrl+Tab (to the main window).
+    WM_CTRLTAB = 0x47D,
+    // An explorer node dropped into an SQL text frame.
+    WM_EXPLORERNODEDROPPED = 1048,
+    // Download progress of the news window.
+    WM_NEWSDOWNLOADPROGRESS = 1800,
+    // A database was switched on or off (to a child window).
+    WM_DATABASESWITCHED = 0xB065,
+    // Worker progress (to a progress frame or a DDL frame).
+    WM_WORKERPROGRESS = 0xB100,
+    // To the explorer: wParam 4 reload the registrations, 5 repaint the object in lParam.
+    WM_EXPLORERNOTIFY = 0xB205,
+};
+
+// Names of the registered messages.
+inline const QString kOpenScriptMessageName = QStringLiteral("Dunmere Open Script Message");
+inline const QString kTaskbarButtonCreatedMessageName = QStringLiteral("TaskbarButtonCreated");
+// The repository-changed message is named after the registry branch followed by "\Repository".
+
+enum : int32_t {
+    EXPLORER_WINDOW_REMOVED = 0x2200,
+    EXPLORER_WINDOW_ADDED = 0x2300,
+};
+
+// The Qt event type of a message number; the same number always gives the same type.
+QEvent::Type MessageEventType(uint32_t message);
+// The Qt event type of a registered message (a name shared between running copies, such as
+// "Dunmere Open Script Message"); names compare without case.
+QEvent::Type RegisteredMessageEventType(const QString& name);
+// The message number of an event type made by MessageEventType; 0 for any other type.
+uint32_t EventTypeMessage(QEvent::Type type);
+
+class TMessageEvent : public QEvent {
+public:
+    TMessageEvent(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0,
+                  const QString& text = {})
+        : QEvent(MessageEventType(message)), Msg(message), WParam(wParam), LParam(lParam),
+          Text(text)
+    {
+    }
+    // A registered message (Msg is 0).
+    TMessageEvent(const QString& registeredName, intptr_t wParam, intptr_t lParam,
+                  const QString& text = {})
+        : QEvent(RegisteredMessageEventType(registeredName)), WParam(wParam), LParam(lParam),
+          Text(text)
+    {
+    }
+
+    uint32_t Msg = 0;
+    intptr_t WParam = 0;
+    intptr_t LParam = 0;
+    QString Text;
+    // Set by a receiver that answers the message (a sent message's result).
+    intptr_t Result = 0;
+};
+
+// Queues the message to the receiver (PostMessage).
+void PostMessageEvent(QObject* receiver, uint32_t message, intptr_t wParam = 0,
+                      intptr_t lParam = 0, const QString& text = {});
+// Delivers the message at once and answers the receiver's result (SendMessage).
+intptr_t SendMessageEvent(QObject* receiver, uint32_t message, intptr_t wParam = 0,
+                          intptr_t lParam = 0, const QString& text = {});
+
+} // namespace harlock

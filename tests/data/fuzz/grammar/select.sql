@@ -1,0 +1,1 @@
+select a, b as c, cast(x as varchar(10)) from t1 a join t2 b on a.x = b.x where a.y in (select y from t3) order by 1

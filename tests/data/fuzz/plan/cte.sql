@@ -1,0 +1,1 @@
+with q as (select a from t1) select * from q, P1(1) p

@@ -1,0 +1,1 @@
+select * from V1 x join T5 y on x.a = y.a union select * from VV

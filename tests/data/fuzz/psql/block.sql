@@ -1,0 +1,1 @@
+execute block returns (r integer) as declare variable v integer; begin for select 1 from rdb$database into :v do begin r = v; suspend; end end

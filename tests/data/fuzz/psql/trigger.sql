@@ -1,0 +1,1 @@
+create trigger t for tab before update as begin new.x = old.x + 1; end

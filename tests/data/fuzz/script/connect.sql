@@ -1,0 +1,3 @@
+connect 'localhost:db.fdb' user 'u' password 'p';
+insert into t values (1, 'a;b');
+commit;

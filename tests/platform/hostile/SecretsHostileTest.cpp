@@ -1,0 +1,120 @@
+// The one routine that masks passwords, and the monitor records that use it.
+#include "platform/PasswordMask.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibSQLMonitor.h"
+#include "tests/platform/fib/FibTestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+TEST(PasswordMask, Table)
+{
+    struct Case {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"CREATE USER U PASSWORD 'x'", "CREATE USER U PASSWORD '*****'"},
+        {"create user u password 'it''s x' firstname 'F'", "create user u password '*****' firstname 'F'"},
+        {"ALTER USER U SET PASSWORD \"x\"", "ALTER USER U SET PASSWORD '*****'"},
+        {"CREATE USER U PASSWORD/**/'x'", "CREATE USER U PASSWORD/**/'*****'"},
+        {"CREATE USER U PASSWORD /* a\n b */ 'x'", "CREATE USER U PASSWORD /* a\n b */ '*****'"},
+        {"CREATE USER U PASSWORD -- c\n'x'", "CREATE USER U PASSWORD -- c\n'*****'"},
+        {"CREATE USER U PASSWORD q'{x'y}'", "CREATE USER U PASSWORD '*****'"},
+        {"CREATE USER U PASSWORD Q'!x!' USING PLUGIN Srp", "CREATE USER U PASSWORD '*****' USING PLUGIN Srp"},
+        {"CREATE USER U PASSWORD q'(x)'", "CREATE USER U PASSWORD '*****'"},
+        {"CREATE USER U PASSWORD q'[x]'", "CREATE USER U PASSWORD '*****'"},
+        {"CREATE USER U PASSWORD q'<x>'", "CREATE USER U PASSWORD '*****'"},
+        {"CONNECT 'db' USER 'u' PASSWORD 'x' SSHPASSWORD 'y'", "CONNECT 'db' USER 'u' PASSWORD '*****' SSHPASSWORD '*****'"},
+        {"update t set pwd = 'x' where id = 1", "update t set pwd = '*****' where id = 1"},
+        {"CREATE USER U PASSWORD 'never closed", "CREATE USER U PASSWORD '*****'"},
+        {"-- SEC$PASSWORD = 'x'\r\n-- ID = 1", "-- SEC$PASSWORD = '*****'\r\n-- ID = 1"},
+        {"-- PASSWD = x\r\n", "-- PASSWD = '*****'\r\n"},
+        {"password=plain", "password='*****'"},
+        {"SELECT PASSWORD_HINT FROM T", "SELECT PASSWORD_HINT FROM T"},
+        {"SELECT PASSWORD, NAME FROM USERS", "SELECT PASSWORD, NAME FROM USERS"},
+        {"select 'password' from t", "select 'password' from t"},
+        {"no secrets here", "no secrets here"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const QString masked = MaskPasswords(QString::fromUtf8(c.text));
+        EXPECT_EQ(masked, QString::fromUtf8(c.masked)) << c.text;
+        EXPECT_EQ(MaskPasswords(masked), masked) << "masking twice changes " << c.text;
+    }
+    // Long texts stay linear: no backtracking over blanks after the keyword.
+    const QString blanks = QStringLiteral("PASSWORD") + QString(200000, u' ') + QStringLiteral("x");
+    EXPECT_EQ(MaskPasswords(blanks), blanks);
+}
+
+TEST(PasswordMask, Names)
+{
+    for (const char* name : {"PASSWORD", "password", "PASSWD", "PWD", "SEC$PASSWORD", "SSHPassword",
+                             "EncryptedPassword", "NEW_PWD2", "USER_PASSWORD_", "pwd1"})
+        EXPECT_TRUE(IsPasswordName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"", "PASSWORD_HINT", "StorePasswords", "USER", "PWDHASH", "ID"})
+        EXPECT_FALSE(IsPasswordName(QString::fromLatin1(name))) << name;
+}
+
+// Collects what the base hook hands to its channel.
+class RecordingHook : public TFIBSQLMonitorHook {
+public:
+    static inline QStringList records;
+    void WriteSQLData(const QString& text, int) override { records << text; }
+    bool IsFlagWanted(int) const override { return true; }
+};
+
+class MonitorMasking : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecordingHook::records.clear();
+        SetMonitorHookFactory([] { return std::make_unique<RecordingHook>(); });
+        ResetMonitorHook();
+    }
+    void TearDown() override
+    {
+        SetMonitorHookFactory({});
+        ResetMonitorHook();
+    }
+};
+
+TEST_F(MonitorMasking, EveryRecordOfTheBaseHookIsMasked)
+{
+    TFIBSQLMonitorHook* hook = MonitorHook();
+    ASSERT_NE(hook, nullptr);
+    hook->ServiceMessage(QStringLiteral("ALTER USER X PASSWORD 'hunter2'"));
+    TpFIBDatabase db;
+    db.SetDBName(QStringLiteral("x.fdb"));
+    hook->DBCreate(db, QStringLiteral("USER 'SYSDBA' PASSWORD \"hunter2\""));
+    ASSERT_EQ(RecordingHook::records.size(), 2);
+    for (const QString& r : RecordingHook::records) {
+        EXPECT_FALSE(r.contains(QStringLiteral("hunter2"))) << r.toStdString();
+        EXPECT_TRUE(r.contains(QStringLiteral("PASSWORD '*****'"))) << r.toStdString();
+    }
+}
+
+TEST_F(MonitorMasking, ParameterValuesNamedLikePasswords)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    test::FibTestDb t(QStringLiteral("mask_params"));
+    auto q = t.query(QStringLiteral(
+        "select 1 from rdb$database where cast(:PWD as varchar(9)) = cast(:PASSWD as varchar(9)) "
+        "and cast(:NEW_PASSWORD as varchar(9)) = cast(:SECRET_PWD as varchar(9)) and :ID = 1"));
+    q->ParamByName(QStringLiteral("PWD")).SetAsString(QStringLiteral("hunter2"));
+    q->ParamByName(QStringLiteral("PASSWD")).SetAsString(QStringLiteral("hunter2"));
+    q->ParamByName(QStringLiteral("NEW_PASSWORD")).SetAsString(QStringLiteral("hunter2"));
+    q->ParamByName(QStringLiteral("SECRET_PWD")).SetAsString(QStringLiteral("hunter2"));
+    q->ParamByName(QStringLiteral("ID")).SetAsInteger(1);
+    q->ExecQuery();
+    q->Close();
+    const QString all = RecordingHook::records.join(QStringLiteral("\n"));
+    EXPECT_TRUE(all.contains(QStringLiteral("[Execute]"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("hunter2"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("-- PWD = '*****'"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("-- ID = 1"))) << all.toStdString();
+}
+
+} // namespace
+} // namespace harlock
