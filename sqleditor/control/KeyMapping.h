@@ -2,7 +2,7 @@
 
 #include "foundation/util/Exception.h"
 #include "platform/Registry.h"
-#include "widgets/core/ShortCuts.h"
+#include "foundation/util/ShortCuts.h"
 
 #include <QObject>
 #include <QString>

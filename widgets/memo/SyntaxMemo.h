@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/core/ShortCuts.h"
+#include "foundation/util/ShortCuts.h"
 
 #include <Qsci/qsciscintilla.h>
 
