@@ -1,5 +1,8 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 
 namespace harlock {
 
@@ -292,6 +295,18 @@ TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
     link.Underline = true;
     FLinkStyle = AddRangeStyle(link);
 
+    TMemoStyle hover;
+    hover.Name = SQLStyleNames()[ssHighlightedLink];
+    hover.Color = QColor(Qt::darkCyan);
+    hover.Underline = true;
+    hover.Bold = true;
+    FHoverStyle = AddRangeStyle(hover);
+    setMouseTracking(true);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
+                TextModified(position, type, linesAdded);
+            });
+
     if (FSyn) {
         FThread = new TSQLHighlighterThread(this, FSyn);
         FThread->start();
@@ -307,6 +322,8 @@ TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
 
 TSQLUniMemo::~TSQLUniMemo()
 {
+    if (FBreakpoints)
+        FBreakpoints->MemoGone();
     if (FThread) {
         FThread->requestInterruption();
         FThread->Stop();
@@ -347,6 +364,286 @@ void TSQLUniMemo::ApplyLinks(uint64_t revision, std::vector<TStyledRange> candid
     }
     ApplyStyledRanges(add, FLinks);
     FLinks = std::move(add);
+}
+
+// ---- Error and debug lines
+
+void TSQLUniMemo::ShowErrorLine(int line, int column)
+{
+    if (line >= 0)
+        SetCaretPos(QPoint(column, line));
+    FErrorLine = line;
+    FErrorLineVisible = line >= 0;
+    SetLineMark(lmError, FErrorLineVisible ? line : -1);
+}
+
+void TSQLUniMemo::ClearErrorLine()
+{
+    if (FErrorLine == -1)
+        return;
+    FErrorLine = -1;
+    SetLineMark(lmError, -1);
+}
+
+void TSQLUniMemo::ShowDebugLine(int line, int column)
+{
+    if (line >= 0 && column >= 0)
+        SetCaretPos(QPoint(column, line));
+    FDebugLine = line;
+    SetLineMark(lmDebug, line);
+}
+
+void TSQLUniMemo::TextModified(int position, int type, int linesAdded)
+{
+    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const int c = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+    // Lines after the change move with it; a line inside a removed span joins line c.
+    auto shift = [&](int line) {
+        if (line < 0 || c > line || (c == line && linesAdded < 0))
+            return line;
+        if (linesAdded < 0 && line <= c - linesAdded)
+            return c;
+        return line + linesAdded;
+    };
+    if (linesAdded != 0) {
+        FDebugLine = shift(FDebugLine);
+        FErrorLine = shift(FErrorLine);
+        if (FDebugMode && FBreakpoints)
+            for (int i = FBreakpoints->Count() - 1; i >= 0; --i) {
+                TBreakpoint& b = FBreakpoints->Item(i);
+                b.Line = shift(b.Line);
+            }
+    }
+    SetLineMark(lmDebug, FDebugLine);
+    if (FDebugMode && FBreakpoints && linesAdded != 0)
+        RefreshBreakpointMarks();
+    // Any edit removes the error mark.
+    ClearErrorLine();
+    if (FHover.Style >= 0) {
+        ApplyStyledRanges({}, {FHover});
+        FHover.Style = -1;
+    }
+    FLinkText.clear();
+}
+
+// ---- Breakpoints
+
+void TBreakpoint::Reset()
+{
+    Break = 1;
+    Condition.clear();
+    EvalExpression.clear();
+    PassCount = 0;
+    HitCount = 0;
+}
+
+void TBreakpoint::SetState(TBreakpointState value)
+{
+    if (value == State)
+        return;
+    State = value;
+    if (value == bsNone || value == bsAvailable)
+        Reset();
+}
+
+TBreakpoints::TBreakpoints(TSQLUniMemo* memo)
+    : FMemo(memo)
+{
+    if (memo)
+        memo->SetBreakpoints(this);
+}
+
+TBreakpoints::~TBreakpoints()
+{
+    if (FMemo && FMemo->Breakpoints() == this)
+        FMemo->SetBreakpoints(nullptr);
+}
+
+TBreakpoint* TBreakpoints::Add(int line, TBreakpointState state)
+{
+    auto b = std::make_unique<TBreakpoint>();
+    b->Line = FMemo ? line : 0;
+    b->SetState(state);
+    FItems.push_back(std::move(b));
+    return FItems.back().get();
+}
+
+TBreakpoint* TBreakpoints::FindByLine(int line)
+{
+    for (auto& b : FItems)
+        if (b->Line == line)
+            return b.get();
+    return nullptr;
+}
+
+TBreakpoint* TSQLUniMemo::GetBreakpointAt(int line) const
+{
+    return FDebugMode && FBreakpoints ? FBreakpoints->FindByLine(line) : nullptr;
+}
+
+TBreakpoint* TSQLUniMemo::AddBreakpoint(int line, TBreakpointState state)
+{
+    if (!FDebugMode || !FBreakpoints)
+        return nullptr;
+    if (TBreakpoint* b = FBreakpoints->FindByLine(line))
+        return b;
+    TBreakpoint* b = FBreakpoints->Add(line, state);
+    RefreshBreakpointMarks();
+    return b;
+}
+
+void TSQLUniMemo::ClearBreakpoints()
+{
+    if (!FDebugMode || !FBreakpoints)
+        return;
+    FBreakpoints->Clear();
+    RefreshBreakpointMarks();
+}
+
+void TSQLUniMemo::ToggleBreakpoint(int line)
+{
+    TBreakpoint* b = GetBreakpointAt(line);
+    if (!b)
+        return;
+    bool accept = true;
+    if (b->State == bsAvailable) {
+        if (OnSetBreakpoint)
+            OnSetBreakpoint(this, b, accept);
+    } else if (OnDeleteBreakpoint) {
+        OnDeleteBreakpoint(this, b, accept);
+    }
+    if (!accept)
+        return;
+    b->SetState(b->State == bsAvailable ? bsEnabled : bsAvailable);
+    RefreshBreakpointMarks();
+    if (OnSetBreakpointStyle)
+        OnSetBreakpointStyle(this, b);
+}
+
+void TSQLUniMemo::ToggleBreakpointEnabled(int line)
+{
+    TBreakpoint* b = GetBreakpointAt(line);
+    if (!b || (b->State != bsEnabled && b->State != bsDisabled))
+        return;
+    b->SetState(b->State == bsEnabled ? bsDisabled : bsEnabled);
+    RefreshBreakpointMarks();
+    if (OnSetBreakpointStyle)
+        OnSetBreakpointStyle(this, b);
+}
+
+void TSQLUniMemo::RefreshBreakpointMarks()
+{
+    for (int line = 0; line < lines(); ++line) {
+        RemoveLineMark(lmBreakpoint, line);
+        RemoveLineMark(lmDisabledBreakpoint, line);
+    }
+    if (!FBreakpoints)
+        return;
+    for (int i = 0; i < FBreakpoints->Count(); ++i) {
+        const TBreakpoint& b = FBreakpoints->Item(i);
+        if (b.State == bsEnabled)
+            AddLineMark(lmBreakpoint, b.Line);
+        else if (b.State == bsDisabled)
+            AddLineMark(lmDisabledBreakpoint, b.Line);
+    }
+}
+
+// ---- Links
+
+QString TSQLUniMemo::LinkAt(int64_t offset, int64_t* start, int64_t* end) const
+{
+    if (!FSyn || offset < 0 || !HasRangeStyle(offset, FLinkStyle))
+        return {};
+    auto* self = const_cast<TSQLUniMemo*>(this);
+    const long pos = long(OffsetToPosition(offset));
+    const long ws = long(self->SendScintilla(SCI_WORDSTARTPOSITION, pos, 1L));
+    const long we = long(self->SendScintilla(SCI_WORDENDPOSITION, pos, 1L));
+    if (we <= ws)
+        return {};
+    const int64_t from = PositionToOffset(ws), to = PositionToOffset(we);
+    QString name = NormalizeIdentifier(TextRange(from, to));
+    // A qualifier directly before a ".".
+    if (from >= 2 && TextRange(from - 1, from) == QLatin1String(".")) {
+        const long qe = long(OffsetToPosition(from - 1));
+        const long qs = long(self->SendScintilla(SCI_WORDSTARTPOSITION, qe, 1L));
+        if (qs < qe)
+            name = NormalizeIdentifier(TextRange(PositionToOffset(qs), from - 1)) + QLatin1Char('.') + name;
+    }
+    const bool caseSensitive = FSyn->ServerType() != TServerTypes::sqlMSSQL_CI;
+    if (!FSyn->IsLinkName(name, caseSensitive)) {
+        const QString last = NormalizeIdentifier(TextRange(from, to));
+        if (!FSyn->IsLinkName(last, caseSensitive))
+            return {};
+        name = last;
+    }
+    if (start)
+        *start = from;
+    if (end)
+        *end = to;
+    return name;
+}
+
+void TSQLUniMemo::SetHoverLink(int64_t offset)
+{
+    int64_t from = 0, to = 0;
+    FLinkText = offset >= 0 ? LinkAt(offset, &from, &to) : QString();
+    const TStyledRange hover = FLinkText.isEmpty() ? TStyledRange{0, 0, -1} : TStyledRange{from, to - from, FHoverStyle};
+    if (hover.Offset == FHover.Offset && hover.Length == FHover.Length && hover.Style == FHover.Style)
+        return;
+    std::vector<TStyledRange> add, remove;
+    if (FHover.Style >= 0)
+        remove.push_back(FHover);
+    if (hover.Style >= 0)
+        add.push_back(hover);
+    FHover = hover;
+    ApplyStyledRanges(add, remove);
+}
+
+void TSQLUniMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier && !(event->buttons() & Qt::LeftButton)) {
+        const QPoint p = event->position().toPoint();
+        const long pos = long(SendScintilla(SCI_POSITIONFROMPOINTCLOSE, long(p.x()), long(p.y())));
+        SetHoverLink(pos >= 0 ? PositionToOffset(pos) : -1);
+        viewport()->setCursor(FLinkText.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        return;
+    }
+    SetHoverLink(-1);
+    TSyntaxMemo::mouseMoveEvent(event);
+}
+
+void TSQLUniMemo::mousePressEvent(QMouseEvent* event)
+{
+    if (FSyn && event->modifiers() & Qt::ControlModifier) {
+        const QPoint p = event->position().toPoint();
+        const long pos = long(SendScintilla(SCI_POSITIONFROMPOINTCLOSE, long(p.x()), long(p.y())));
+        const int64_t offset = pos >= 0 ? PositionToOffset(pos) : -1;
+        SetHoverLink(offset);
+        // The caret stays where it was.
+        if (!FLinkText.isEmpty() && OnLink)
+            OnLink(this, FLinkText, offset);
+        return;
+    }
+    TSyntaxMemo::mousePressEvent(event);
+}
+
+void TSQLUniMemo::keyPressEvent(QKeyEvent* event)
+{
+    TSyntaxMemo::keyPressEvent(event);
+    if (event->modifiers() == Qt::ControlModifier
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        const int64_t offset = CaretOffset();
+        SetHoverLink(offset);
+        if (!FLinkText.isEmpty() && OnLink)
+            OnLink(this, FLinkText, offset);
+    }
+}
+
+void TSQLUniMemo::enterEvent(QEnterEvent* event)
+{
+    SetHoverLink(-1);
+    TSyntaxMemo::enterEvent(event);
 }
 
 } // namespace harlock

@@ -79,6 +79,112 @@ TEST_F(SQLUniMemoTest, NewLinkNamesMarkAgain)
     EXPECT_TRUE(Memo->HasRangeStyle(15, Memo->LinkRangeStyle()));
 }
 
+TEST_F(SQLUniMemoTest, ErrorAndDebugLinesFollowEdits)
+{
+    Memo->setText(QStringLiteral("l0\nl1\nl2\nline three\nl4\nl5\n"));
+    Memo->ShowErrorLine(3, 5);
+    EXPECT_EQ(Memo->CaretPos(), QPoint(5, 3));
+    EXPECT_EQ(Memo->ErrorLine(), 3);
+    EXPECT_TRUE(Memo->ErrorLineVisible());
+    EXPECT_EQ(Memo->LineMarkLine(lmError), 3);
+    Memo->setFocus();
+    QTest::keyClick(Memo->viewport(), Qt::Key_X);
+    EXPECT_EQ(Memo->ErrorLine(), -1);
+    EXPECT_EQ(Memo->LineMarkLine(lmError), -1);
+    Memo->ShowErrorLine(-1, 0);
+    EXPECT_FALSE(Memo->ErrorLineVisible());
+
+    TBreakpoints points(Memo.get());
+    Memo->SetDebugMode(true);
+    Memo->ShowDebugLine(4, 0);
+    Memo->AddBreakpoint(2, bsEnabled);
+    Memo->AddBreakpoint(5, bsEnabled);
+    // Two lines in front of line 3: lines from 3 on move down, line 2 stays.
+    Memo->insertAt(QStringLiteral("a\nb\n"), 3, 0);
+    EXPECT_EQ(Memo->DebugLine(), 6);
+    EXPECT_NE(Memo->GetBreakpointAt(2), nullptr);
+    EXPECT_NE(Memo->GetBreakpointAt(7), nullptr);
+    // Removing lines 0..1 moves everything up by two.
+    Memo->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0L, long(Memo->OffsetToPosition(Memo->LineOffset(2))));
+    EXPECT_EQ(Memo->DebugLine(), 4);
+    EXPECT_NE(Memo->GetBreakpointAt(0), nullptr);
+    EXPECT_NE(Memo->GetBreakpointAt(5), nullptr);
+    // Lines broken at the debug line's start move it down; a join keeps the line it joins.
+    Memo->insertAt(QStringLiteral("\n"), 4, 0);
+    EXPECT_EQ(Memo->DebugLine(), 5);
+    EXPECT_EQ(Memo->LineMarkLine(lmDebug), 5);
+    Memo->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, long(Memo->OffsetToPosition(Memo->LineOffset(5) - 1)), 1L);
+    EXPECT_EQ(Memo->DebugLine(), 4);
+}
+
+TEST_F(SQLUniMemoTest, BreakpointStates)
+{
+    Memo->setText(QStringLiteral("a\nb\nc\n"));
+    TBreakpoints points(Memo.get());
+    EXPECT_EQ(Memo->AddBreakpoint(0, bsAvailable), nullptr); // not in debug mode
+    Memo->SetDebugMode(true);
+    TBreakpoint* b = Memo->AddBreakpoint(1, bsAvailable);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Memo->AddBreakpoint(1, bsEnabled), b);
+    bool accept = true;
+    int styleEvents = 0, asked = 0;
+    Memo->OnSetBreakpoint = [&](TSQLUniMemo*, TBreakpoint*, bool& a) { ++asked; a = accept; };
+    Memo->OnDeleteBreakpoint = [&](TSQLUniMemo*, TBreakpoint*, bool& a) { ++asked; a = accept; };
+    Memo->OnSetBreakpointStyle = [&](TSQLUniMemo*, TBreakpoint*) { ++styleEvents; };
+
+    struct {
+        void (TSQLUniMemo::*op)(int);
+        bool accept;
+        TBreakpointState before, after;
+        int styleEvents;
+    } steps[] = {
+        {&TSQLUniMemo::ToggleBreakpoint, false, bsAvailable, bsAvailable, 0},
+        {&TSQLUniMemo::ToggleBreakpoint, true, bsAvailable, bsEnabled, 1},
+        {&TSQLUniMemo::ToggleBreakpointEnabled, true, bsEnabled, bsDisabled, 2},
+        {&TSQLUniMemo::ToggleBreakpointEnabled, true, bsDisabled, bsEnabled, 3},
+        {&TSQLUniMemo::ToggleBreakpoint, false, bsEnabled, bsEnabled, 3},
+        {&TSQLUniMemo::ToggleBreakpoint, true, bsEnabled, bsAvailable, 4},
+        {&TSQLUniMemo::ToggleBreakpointEnabled, true, bsAvailable, bsAvailable, 4},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(b->State, step.before);
+        accept = step.accept;
+        b->Condition = QStringLiteral("x > 1");
+        (Memo.get()->*step.op)(1);
+        EXPECT_EQ(b->State, step.after);
+        EXPECT_EQ(styleEvents, step.styleEvents);
+        EXPECT_EQ(Memo->HasLineMark(lmBreakpoint, 1), b->State == bsEnabled);
+        EXPECT_EQ(Memo->HasLineMark(lmDisabledBreakpoint, 1), b->State == bsDisabled);
+        if (step.after == bsAvailable && step.before != bsAvailable)
+            EXPECT_TRUE(b->Condition.isEmpty()); // entering bsAvailable resets the breakpoint
+    }
+    EXPECT_EQ(asked, 4);
+}
+
+TEST_F(SQLUniMemoTest, CtrlHoverAndClickFollowLinks)
+{
+    Memo->setText(QStringLiteral("select emp.name from emp"));
+    settle(*Memo);
+    Memo->show();
+    QString followed;
+    Memo->OnLink = [&](TSQLUniMemo*, const QString& name, int64_t) { followed = name; };
+    Memo->SetCaretPos(QPoint(2, 0));
+    const long pos = long(Memo->OffsetToPosition(12));
+    const QPoint at(int(Memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)) + 2,
+                    int(Memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)) + 4);
+    QMouseEvent move(QEvent::MouseMove, at, Memo->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::ControlModifier);
+    QCoreApplication::sendEvent(Memo->viewport(), &move);
+    EXPECT_EQ(Memo->LinkText(), QStringLiteral("EMP.NAME"));
+    // Only the token under the mouse is highlighted.
+    EXPECT_TRUE(Memo->HasRangeStyle(12, Memo->HoverRangeStyle()));
+    EXPECT_FALSE(Memo->HasRangeStyle(8, Memo->HoverRangeStyle()));
+    EXPECT_FALSE(Memo->HasRangeStyle(22, Memo->HoverRangeStyle()));
+    QTest::mouseClick(Memo->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(followed, QStringLiteral("EMP.NAME"));
+    EXPECT_EQ(Memo->CaretPos(), QPoint(2, 0));
+}
+
 TEST(SQLNames, NormalizeIdentifier)
 {
     struct {
