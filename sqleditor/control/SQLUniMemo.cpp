@@ -1,5 +1,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -644,6 +646,44 @@ void TSQLUniMemo::enterEvent(QEnterEvent* event)
 {
     SetHoverLink(-1);
     TSyntaxMemo::enterEvent(event);
+}
+
+// ---- Bookmarks and keys
+
+void TSQLUniMemo::GotoNextBookmark()
+{
+    const int n = NextBookmark(true);
+    if (n >= 0)
+        GotoBookmark(n);
+}
+
+void TSQLUniMemo::GotoPrevBookmark()
+{
+    int n = NextBookmark(false);
+    for (int k = 9; n < 0 && k >= 0; --k)
+        if (HasBookmark(k))
+            n = k;
+    if (n >= 0)
+        GotoBookmark(n);
+}
+
+bool TSQLUniMemo::IsShortCutAllowed(uint16_t shortCut) const
+{
+    int layout = FKeyboardLayout;
+    if (!layout) {
+        const QLocale::Language language = QGuiApplication::inputMethod()->locale().language();
+        layout = language == QLocale::Croatian ? 1050 : language == QLocale::Polish ? 1045 : 0;
+    }
+    return IsShortCutAllowedOnLayout(shortCut, layout);
+}
+
+int32_t TSQLUniMemo::KeyToCommand(uint32_t pair) const
+{
+    const int32_t command = TSyntaxMemo::KeyToCommand(pair);
+    // A refused shortcut types its letter instead; a pending chord is dropped either way.
+    if (command > 0 && !IsShortCutAllowed(uint16_t(pair & 0xFFFF)))
+        return 0;
+    return command;
 }
 
 } // namespace harlock

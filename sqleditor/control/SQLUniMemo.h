@@ -144,6 +144,17 @@ public:
     QString LinkAt(int64_t offset, int64_t* start = nullptr, int64_t* end = nullptr) const;
     void SetHoverLink(int64_t offset);
 
+    // Bookmark navigation; with none before the caret, "previous" goes to the set bookmark
+    // with the highest number.
+    void GotoNextBookmark();
+    void GotoPrevBookmark();
+
+    // False for shortcuts that type national letters on the input method's keyboard layout.
+    bool IsShortCutAllowed(uint16_t shortCut) const;
+    // Layout code the guard uses (1050 Croatian, 1045 Polish); 0 follows the input method.
+    void SetKeyboardLayout(int layout) { FKeyboardLayout = layout; }
+    int32_t KeyToCommand(uint32_t pair) const override;
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -173,6 +184,7 @@ private:
     QString FLinkText;
     TStyledRange FHover{0, 0, -1};
     int FHoverStyle = -1;
+    int FKeyboardLayout = 0;
 };
 
 } // namespace harlock

@@ -185,6 +185,31 @@ TEST_F(SQLUniMemoTest, CtrlHoverAndClickFollowLinks)
     EXPECT_EQ(Memo->CaretPos(), QPoint(2, 0));
 }
 
+TEST_F(SQLUniMemoTest, BookmarksAndLayoutGuard)
+{
+    Memo->setText(QStringLiteral("0\n1\n2\n3\n4\n5\n6\n"));
+    Memo->SetBookmark(2, 4);
+    Memo->SetBookmark(7, 6);
+    Memo->SetBookmark(5, 1);
+    Memo->SetCaretPos(QPoint(0, 2));
+    Memo->GotoNextBookmark();
+    EXPECT_EQ(Memo->CaretLine(), 4);
+    Memo->GotoPrevBookmark();
+    EXPECT_EQ(Memo->CaretLine(), 1);
+    Memo->GotoPrevBookmark(); // none before: the highest number
+    EXPECT_EQ(Memo->CaretLine(), 6);
+    Memo->GotoNextBookmark(); // none after: stays
+    EXPECT_EQ(Memo->CaretLine(), 6);
+
+    Memo->OnKeyToCommand = [](uint32_t) { return 1001; };
+    Memo->SetKeyboardLayout(1050);
+    EXPECT_EQ(Memo->KeyToCommand(0xC045), 0);
+    EXPECT_EQ(Memo->KeyToCommand(0x4045), 1001);
+    Memo->SetKeyboardLayout(1045);
+    EXPECT_EQ(Memo->KeyToCommand(0xC057), 1001);
+    EXPECT_EQ(Memo->KeyToCommand(0xC055), 0);
+}
+
 TEST(SQLNames, NormalizeIdentifier)
 {
     struct {
