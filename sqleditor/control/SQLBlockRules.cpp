@@ -107,10 +107,7 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
     for (int32_t i = first; i <= last; ++i) {
         TSQLSyntToken& t = FTokens[size_t(i)];
         // Start from the token rule's own type and style.
-        static const int8_t types[trCount] = {ttString, ttComment, ttIdentifier, ttIdentifier,
-                                              ttOperator, ttFloat, ttInteger, ttComment,
-                                              ttSymbol, ttOperator, ttEOS, ttEOF};
-        t.TokenType = t.Rule >= 0 ? types[t.Rule] : ttUnknown;
+        t.TokenType = SQLRuleTokenType(t.Rule);
         if (t.Rule == trAnyName || t.Rule == trQuotedName)
             t.Style = ssNone;
         const QString w = word(i);

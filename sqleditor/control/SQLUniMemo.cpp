@@ -10,11 +10,6 @@ namespace harlock {
 
 namespace {
 
-bool isInterbaseKind(TServerType t)
-{
-    return t >= TServerTypes::sqlInterbase6 && t <= TServerTypes::sqlFirebird21;
-}
-
 // Walks UTF-8 byte offsets forward and answers the matching UTF-16 offsets.
 class TOffsetMap {
 public:
@@ -67,7 +62,7 @@ QString NormalizeIdentifier(const QString& text, TServerType t, int dialect, boo
         }
         break;
     default:
-        if (isInterbaseKind(t) && dialect >= 2) {
+        if (IsInterbaseServer(t) && dialect >= 2) {
             open = close = QLatin1Char('"');
             break;
         }
@@ -77,7 +72,7 @@ QString NormalizeIdentifier(const QString& text, TServerType t, int dialect, boo
         return text;
 
     auto fold = [&](const QString& part) {
-        if (isInterbaseKind(t) || t == TServerTypes::sqlOracle || t == TServerTypes::sqlDB2)
+        if (IsInterbaseServer(t) || t == TServerTypes::sqlOracle || t == TServerTypes::sqlDB2)
             return part.toUpper();
         if (t == TServerTypes::sqlPostgreSQL)
             return part.toLower();

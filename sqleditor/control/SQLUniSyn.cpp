@@ -141,11 +141,6 @@ const char* const CollationList =
     "WIN_CZ_CI_AI,WIN_PTBR,WIN1250,WIN1251,WIN1251_UA,WIN1252,WIN1253,WIN1254,WIN1255,WIN1256,"
     "WIN1257,WIN1257_EE,WIN1257_LT,WIN1257_LV,WIN1258";
 
-bool isInterbaseKind(TServerType t)
-{
-    return t >= TServerTypes::sqlInterbase6 && t <= TServerTypes::sqlFirebird21;
-}
-
 bool isMySQLKind(TServerType t)
 {
     return t == TServerTypes::sqlMySQL || t == TServerTypes::sqlMySQL5;
@@ -206,6 +201,13 @@ const QStringList& SQLTokenRuleNames()
         QStringLiteral("End of file"),
     };
     return names;
+}
+
+int8_t SQLRuleTokenType(TSQLTokenRule rule)
+{
+    static const int8_t types[trCount] = {ttString, ttComment, ttIdentifier, ttIdentifier, ttOperator, ttFloat,
+                                          ttInteger, ttComment,  ttSymbol,     ttOperator,   ttEOS,      ttEOF};
+    return rule >= 0 && rule < trCount ? types[rule] : ttUnknown;
 }
 
 int ScanSQLTokenRule(TSQLTokenRule rule, const char* s, int64_t n, int64_t i)
@@ -431,7 +433,7 @@ void TSQLUniSyn::Loaded()
     const bool hasRule = !isMySQLKind(FServerType);
     if (hasRule) {
         FStatementStartWords = wordSet(QString::fromLatin1(StatementStartList));
-        if (isInterbaseKind(FServerType))
+        if (IsInterbaseServer(FServerType))
             FStatementStartWords.remove(QStringLiteral("SET"));
     }
     FStatementsEnabled = hasRule && FStatementRules.size() >= 2;
@@ -553,13 +555,10 @@ void TSQLClientSyntAnalyzer::Tokenize(const QByteArray& text)
         t.StartPos = i;
         t.EndPos = i + len;
         t.Rule = rule;
-        static const int8_t types[trCount] = {ttString, ttComment, ttIdentifier, ttIdentifier,
-                                              ttOperator, ttFloat, ttInteger, ttComment,
-                                              ttSymbol, ttOperator, ttEOS, ttEOF};
         static const int8_t styles[trCount] = {ssString, ssComment, ssNone, ssNone,
                                                ssNone, ssNumber, ssNumber, ssComment,
                                                ssSymbol, ssSymbol, ssSymbol, ssNone};
-        t.TokenType = types[rule];
+        t.TokenType = SQLRuleTokenType(rule);
         t.Style = styles[rule];
         FTokens.push_back(t);
         if (FStatementsEnabled)

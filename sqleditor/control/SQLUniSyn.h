@@ -110,6 +110,15 @@ const QStringList& SQLTokenTypeNames();
 // The names of the token rules, indexed by TSQLTokenRule.
 const QStringList& SQLTokenRuleNames();
 
+// The InterBase/Firebird server types (codes 1-10).
+inline bool IsInterbaseServer(TServerType t)
+{
+    return t >= TServerTypes::sqlInterbase6 && t <= TServerTypes::sqlFirebird21;
+}
+
+// Token type a token rule gives before the block pass.
+int8_t SQLRuleTokenType(TSQLTokenRule rule);
+
 // Length in bytes of the token `rule` would take at `pos` of `text` (UTF-8), 0 when it does not match.
 int ScanSQLTokenRule(TSQLTokenRule rule, const char* text, int64_t length, int64_t pos);
 
