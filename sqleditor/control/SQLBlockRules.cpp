@@ -171,7 +171,8 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
                 type = ttExBlockStart;
             } else if (up == QLatin1String("CURSOR") && prevType == ttVariable) {
                 type = ttCursor;
-            } else if (inStatement && (syn->IsKeyword(up) || syn->IsNonReserved(up))) {
+            } else if (syn->IsKeyword(up) || syn->IsNonReserved(up)) {
+                // Reserved words are drawn anywhere: PSQL bodies run on past the first ";".
                 type = ttKeyword;
             } else if (tableList.Index >= 0
                        && (prevType == ttIdentifier || prevType == ttNested1End

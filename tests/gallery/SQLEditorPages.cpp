@@ -30,6 +30,7 @@ QWidget* sqlEditor()
     memo->resize(640, 360);
     memo->AddGutterBand({gbLineNumbers, 0, true});
     memo->AddGutterBand({gbBookmarks, 18, true});
+    memo->AddGutterBand({gbLineState, 4, true});
     memo->setText(QStringLiteral("create procedure NEW_ORDER (CUSTOMER_NO integer)\n"
                                  "returns (ORDER_ID integer)\n"
                                  "as\n"
