@@ -1,0 +1,684 @@
+#include "sqleditor/control/SQLUniMemo.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+
+namespace harlock {
+
+namespace {
+
+// Walks UTF-8 byte offsets forward and answers the matching UTF-16 offsets.
+class TOffsetMap {
+public:
+    explicit TOffsetMap(const QByteArray& utf8)
+        : FText(utf8)
+    {
+    }
+    int64_t ToUtf16(int64_t bytePos)
+    {
+        const auto* s = reinterpret_cast<const unsigned char*>(FText.constData());
+        while (FByte < bytePos && FByte < FText.size()) {
+            const unsigned char c = s[FByte];
+            const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+            FByte += len;
+            FUnits += len == 4 ? 2 : 1;
+        }
+        return FUnits;
+    }
+
+private:
+    const QByteArray& FText;
+    int64_t FByte = 0;
+    int64_t FUnits = 0;
+};
+
+} // namespace
+
+QString NormalizeIdentifier(const QString& text, TServerType t, int dialect, bool linuxServer)
+{
+    QChar open, close;
+    switch (t) {
+    case TServerTypes::sqlOracle:
+    case TServerTypes::sqlPostgreSQL:
+    case TServerTypes::sqlDB2:
+        open = close = QLatin1Char('"');
+        break;
+    case TServerTypes::sqlMySQL:
+    case TServerTypes::sqlMySQL5:
+        open = close = QLatin1Char('`');
+        break;
+    case TServerTypes::sqlMSSQL7:
+    case TServerTypes::sqlMSSQL2K:
+    case TServerTypes::sqlMSSQL_CS:
+    case TServerTypes::sqlMSSQL_CI:
+        if (text.startsWith(QLatin1Char('"'))) {
+            open = close = QLatin1Char('"');
+        } else {
+            open = QLatin1Char('[');
+            close = QLatin1Char(']');
+        }
+        break;
+    default:
+        if (IsInterbaseServer(t) && dialect >= 2) {
+            open = close = QLatin1Char('"');
+            break;
+        }
+        return text;
+    }
+    if (text.size() <= 2 || text.startsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('.')))
+        return text;
+
+    auto fold = [&](const QString& part) {
+        if (IsInterbaseServer(t) || t == TServerTypes::sqlOracle || t == TServerTypes::sqlDB2)
+            return part.toUpper();
+        if (t == TServerTypes::sqlPostgreSQL)
+            return part.toLower();
+        if (t == TServerTypes::sqlMySQL || t == TServerTypes::sqlMySQL5)
+            return linuxServer ? part : part.toLower();
+        return part;
+    };
+
+    QString result, part;
+    bool quotedPart = false, inQuotes = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (inQuotes) {
+            if (c != close) {
+                part += c;
+                continue;
+            }
+            if (i + 1 < n && text[i + 1] == close) {
+                part += c;
+                ++i;
+            } else if (i + 1 == n) {
+                inQuotes = false;
+            } else if (text[i + 1] == QLatin1Char('.') && i + 2 < n) {
+                inQuotes = false;
+            } else {
+                return text;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('.')) {
+            result += quotedPart ? part : fold(part);
+            result += c;
+            part.clear();
+            quotedPart = false;
+        } else if (c == open && part.isEmpty() && !quotedPart) {
+            quotedPart = inQuotes = true;
+        } else if (c == open || c == close) {
+            return text;
+        } else if (quotedPart) {
+            return text; // text after a closed quote
+        } else {
+            part += c;
+        }
+    }
+    if (inQuotes)
+        return text;
+    result += quotedPart ? part : fold(part);
+    return result;
+}
+
+bool IsShortCutAllowedOnLayout(uint16_t shortCut, int layout)
+{
+    static const uint16_t croatian[] = {0xC045, 0xC057, 0xC0DB, 0xC051, 0xC0DD, 0xC046, 0xC047, 0xC04B,
+                                        0xC04C, 0xC0DE, 0xC056, 0xC042, 0xC04E, 0xC0BC, 0xC0BE, 0xC031,
+                                        0xC032, 0xC034, 0xC036, 0xC037, 0xC039, 0xC0DC};
+    static const uint16_t polish[] = {0xC045, 0xC055, 0xC04F, 0xC041, 0xC043,
+                                      0xC053, 0xC04C, 0xC05A, 0xC058, 0xC04E};
+    if (layout == 1050)
+        return std::find(std::begin(croatian), std::end(croatian), shortCut) == std::end(croatian);
+    if (layout == 1045)
+        return std::find(std::begin(polish), std::end(polish), shortCut) == std::end(polish);
+    return true;
+}
+
+// ---- TSQLHighlighterThread
+
+TSQLHighlighterThread::TSQLHighlighterThread(TSQLUniMemo* memo, TSQLUniSyn* syn)
+    : FMemo(memo)
+    , FClient(std::make_unique<TSQLClientSyntAnalyzer>(syn))
+{
+}
+
+TSQLHighlighterThread::~TSQLHighlighterThread()
+{
+    Stop();
+}
+
+void TSQLHighlighterThread::Schedule(TJob job)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FJob = std::move(job);
+        FHasJob = true;
+    }
+    FWake.notify_one();
+}
+
+void TSQLHighlighterThread::Stop()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
+    FWake.notify_one();
+    wait();
+}
+
+void TSQLHighlighterThread::run()
+{
+    for (;;) {
+        TJob job;
+        {
+            std::unique_lock lock(FMutex);
+            FWake.wait(lock, [this] { return FHasJob || FStop; });
+            if (FStop)
+                return;
+            job = std::move(FJob);
+            FHasJob = false;
+        }
+        Process(job);
+        ++FPasses;
+    }
+}
+
+void TSQLHighlighterThread::Process(const TJob& job)
+{
+    const QByteArray bytes = job.Text.toUtf8();
+    // The client analyser, made on the memo's thread with the analyser's settings, is used
+    // by this thread only.
+    TSQLClientSyntAnalyzer& client = *FClient;
+    client.Tokenize(bytes);
+    const auto& tokens = client.Tokens();
+    if (tokens.empty()) {
+        FMemo->PostStyleRuns(job.Revision, 0, std::numeric_limits<int>::max(), {});
+        return;
+    }
+    // Line starts of the snapshot in bytes.
+    std::vector<int64_t> lineStarts{0};
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n')
+            lineStarts.push_back(i + 1);
+    TSQLAnalysisView view;
+    view.TopLine = job.TopLine;
+    view.BottomLine = job.BottomLine;
+    view.LineOffset = [&](int line) {
+        return line < int(lineStarts.size()) ? lineStarts[size_t(line)] : int64_t(bytes.size());
+    };
+    int32_t first = 0, last = 0;
+    client.GetAnalysisBounds(first, last, &view);
+    client.ApplyBlockRules(bytes, first, last);
+    if (isInterruptionRequested())
+        return;
+
+    auto lineOf = [&](int64_t pos) {
+        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), pos) - lineStarts.begin()) - 1;
+    };
+    const int firstLine = lineOf(tokens[size_t(first)].StartPos);
+    const int lastLine = lineOf(tokens[size_t(last)].EndPos);
+    TOffsetMap map(bytes);
+    map.ToUtf16(lineStarts[size_t(firstLine)]);
+    std::vector<TStyleRun> runs;
+    std::vector<TStyledRange> names;
+    QStringList nameTexts;
+    for (int32_t i = first; i <= last; ++i) {
+        const TSQLSyntToken& t = tokens[size_t(i)];
+        const int64_t from = map.ToUtf16(t.StartPos);
+        const int64_t to = map.ToUtf16(t.EndPos);
+        if (t.Style > ssNone)
+            runs.push_back({from, to - from, FMemo->SQLStyle(TSQLStyle(t.Style))});
+        // The text's very first token is never marked as a link.
+        if (t.TokenType == ttIdentifier && i > 0) {
+            names.push_back({from, to - from, 0});
+            QString name = QString::fromUtf8(bytes.constData() + t.StartPos, int(t.EndPos - t.StartPos));
+            if (i >= 2 && tokens[size_t(i - 1)].EndPos - tokens[size_t(i - 1)].StartPos == 1
+                && bytes[tokens[size_t(i - 1)].StartPos] == '.'
+                && tokens[size_t(i - 2)].TokenType == ttIdentifier) {
+                const TSQLSyntToken& q = tokens[size_t(i - 2)];
+                name = QString::fromUtf8(bytes.constData() + q.StartPos, int(q.EndPos - q.StartPos))
+                    + QLatin1Char('.') + name;
+            }
+            nameTexts << name;
+        }
+    }
+    FMemo->PostStyleRuns(job.Revision, firstLine, lastLine, std::move(runs));
+    QPointer<TSQLUniMemo> memo(FMemo);
+    const uint64_t revision = job.Revision;
+    QMetaObject::invokeMethod(
+        FMemo,
+        [memo, revision, names = std::move(names), nameTexts = std::move(nameTexts)]() mutable {
+            if (memo)
+                memo->ApplyLinks(revision, std::move(names), std::move(nameTexts));
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- TSQLUniMemo
+
+TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
+    : TSyntaxMemo(parent)
+    , FSyn(syn)
+{
+    FStyleIndex[ssDefault] = 0;
+    for (int s = 1; s < ssCount; ++s) {
+        TMemoStyle style;
+        style.Name = SQLStyleNames()[s];
+        const int existing = IndexOfStyle(style.Name);
+        FStyleIndex[s] = existing >= 0 ? existing : AddStyle(style);
+    }
+    auto set = [this](TSQLStyle s, QColor color, bool bold = false) {
+        TMemoStyle style = Style(FStyleIndex[s]);
+        style.Color = color;
+        style.Bold = bold;
+        SetStyle(FStyleIndex[s], style);
+    };
+    set(ssSQLKeyword, Qt::black, true);
+    set(ssSymbol, QColor(Qt::darkRed), true);
+    set(ssString, QColor(Qt::darkRed));
+    set(ssNumber, QColor(Qt::darkBlue), true);
+    set(ssComment, QColor(Qt::blue));
+    set(ssSQLDatatype, QColor(Qt::darkMagenta), true);
+    set(ssTableAlias, QColor(Qt::magenta));
+    set(ssCollation, Qt::black, true);
+    TMemoStyle link;
+    link.Name = SQLStyleNames()[ssIdentifierLink];
+    link.Color = QColor(Qt::darkCyan);
+    link.Underline = true;
+    FLinkStyle = AddRangeStyle(link);
+
+    TMemoStyle hover;
+    hover.Name = SQLStyleNames()[ssHighlightedLink];
+    hover.Color = QColor(Qt::darkCyan);
+    hover.Underline = true;
+    hover.Bold = true;
+    FHoverStyle = AddRangeStyle(hover);
+    setMouseTracking(true);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
+                TextModified(position, type, linesAdded);
+            });
+
+    if (FSyn) {
+        FThread = new TSQLHighlighterThread(this, FSyn);
+        FThread->start();
+        connect(FSyn, &TSQLUniSyn::AnalyserChanged, &FReanalyseTimer, qOverload<>(&QTimer::start));
+    }
+    // textChanged comes before the memo counts the change: the pass is scheduled after it,
+    // which also folds a burst of changes into one pass.
+    FReanalyseTimer.setSingleShot(true);
+    FReanalyseTimer.setInterval(0);
+    connect(&FReanalyseTimer, &QTimer::timeout, this, &TSQLUniMemo::Reanalyse);
+    connect(this, &QsciScintilla::textChanged, &FReanalyseTimer, qOverload<>(&QTimer::start));
+}
+
+TSQLUniMemo::~TSQLUniMemo()
+{
+    if (FBreakpoints)
+        FBreakpoints->MemoGone();
+    if (FThread) {
+        FThread->requestInterruption();
+        FThread->Stop();
+        delete FThread;
+    }
+}
+
+QString TSQLUniMemo::NormalizeIdentifier(const QString& text) const
+{
+    return FSyn ? harlock::NormalizeIdentifier(text, FSyn->ServerType(), FSyn->SQLDialect()) : text;
+}
+
+void TSQLUniMemo::Reanalyse()
+{
+    if (!FThread)
+        return;
+    TSQLHighlighterThread::TJob job;
+    job.Text = text();
+    job.Revision = ChangeCount();
+    job.TopLine = firstVisibleLine();
+    job.BottomLine = job.TopLine + int(SendScintilla(SCI_LINESONSCREEN));
+    FThread->Schedule(std::move(job));
+}
+
+void TSQLUniMemo::ApplyLinks(uint64_t revision, std::vector<TStyledRange> candidates, QStringList names)
+{
+    if (revision != ChangeCount() || !FSyn)
+        return;
+    const bool caseSensitive = FSyn->ServerType() != TServerTypes::sqlMSSQL_CI;
+    std::vector<TStyledRange> add;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const QStringList parts = names[qsizetype(i)].split(QLatin1Char('.'));
+        QString name;
+        for (const QString& p : parts)
+            name += (name.isEmpty() ? QString() : QStringLiteral(".")) + NormalizeIdentifier(p);
+        if (FSyn->IsLinkName(name, caseSensitive) || FSyn->IsLinkName(NormalizeIdentifier(parts.last()), caseSensitive))
+            add.push_back({candidates[i].Offset, candidates[i].Length, FLinkStyle});
+    }
+    ApplyStyledRanges(add, FLinks);
+    FLinks = std::move(add);
+}
+
+// ---- Error and debug lines
+
+void TSQLUniMemo::ShowErrorLine(int line, int column)
+{
+    if (line >= 0)
+        SetCaretPos(QPoint(column, line));
+    FErrorLine = line;
+    FErrorLineVisible = line >= 0;
+    SetLineMark(lmError, FErrorLineVisible ? line : -1);
+}
+
+void TSQLUniMemo::ClearErrorLine()
+{
+    if (FErrorLine == -1)
+        return;
+    FErrorLine = -1;
+    SetLineMark(lmError, -1);
+}
+
+void TSQLUniMemo::ShowDebugLine(int line, int column)
+{
+    if (line >= 0 && column >= 0)
+        SetCaretPos(QPoint(column, line));
+    FDebugLine = line;
+    SetLineMark(lmDebug, line);
+}
+
+void TSQLUniMemo::TextModified(int position, int type, int linesAdded)
+{
+    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const int c = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+    // Lines after the change move with it; a line inside a removed span joins line c.
+    auto shift = [&](int line) {
+        if (line < 0 || c > line || (c == line && linesAdded < 0))
+            return line;
+        if (linesAdded < 0 && line <= c - linesAdded)
+            return c;
+        return line + linesAdded;
+    };
+    if (linesAdded != 0) {
+        FDebugLine = shift(FDebugLine);
+        FErrorLine = shift(FErrorLine);
+        if (FDebugMode && FBreakpoints)
+            for (int i = FBreakpoints->Count() - 1; i >= 0; --i) {
+                TBreakpoint& b = FBreakpoints->Item(i);
+                b.Line = shift(b.Line);
+            }
+    }
+    SetLineMark(lmDebug, FDebugLine);
+    if (FDebugMode && FBreakpoints && linesAdded != 0)
+        RefreshBreakpointMarks();
+    // Any edit removes the error mark.
+    ClearErrorLine();
+    if (FHover.Style >= 0) {
+        ApplyStyledRanges({}, {FHover});
+        FHover.Style = -1;
+    }
+    FLinkText.clear();
+}
+
+// ---- Breakpoints
+
+void TBreakpoint::Reset()
+{
+    Break = 1;
+    Condition.clear();
+    EvalExpression.clear();
+    PassCount = 0;
+    HitCount = 0;
+}
+
+void TBreakpoint::SetState(TBreakpointState value)
+{
+    if (value == State)
+        return;
+    State = value;
+    if (value == bsNone || value == bsAvailable)
+        Reset();
+}
+
+TBreakpoints::TBreakpoints(TSQLUniMemo* memo)
+    : FMemo(memo)
+{
+    if (memo)
+        memo->SetBreakpoints(this);
+}
+
+TBreakpoints::~TBreakpoints()
+{
+    if (FMemo && FMemo->Breakpoints() == this)
+        FMemo->SetBreakpoints(nullptr);
+}
+
+TBreakpoint* TBreakpoints::Add(int line, TBreakpointState state)
+{
+    auto b = std::make_unique<TBreakpoint>();
+    b->Line = FMemo ? line : 0;
+    b->SetState(state);
+    FItems.push_back(std::move(b));
+    return FItems.back().get();
+}
+
+TBreakpoint* TBreakpoints::FindByLine(int line)
+{
+    for (auto& b : FItems)
+        if (b->Line == line)
+            return b.get();
+    return nullptr;
+}
+
+TBreakpoint* TSQLUniMemo::GetBreakpointAt(int line) const
+{
+    return FDebugMode && FBreakpoints ? FBreakpoints->FindByLine(line) : nullptr;
+}
+
+TBreakpoint* TSQLUniMemo::AddBreakpoint(int line, TBreakpointState state)
+{
+    if (!FDebugMode || !FBreakpoints)
+        return nullptr;
+    if (TBreakpoint* b = FBreakpoints->FindByLine(line))
+        return b;
+    TBreakpoint* b = FBreakpoints->Add(line, state);
+    RefreshBreakpointMarks();
+    return b;
+}
+
+void TSQLUniMemo::ClearBreakpoints()
+{
+    if (!FDebugMode || !FBreakpoints)
+        return;
+    FBreakpoints->Clear();
+    RefreshBreakpointMarks();
+}
+
+void TSQLUniMemo::ToggleBreakpoint(int line)
+{
+    TBreakpoint* b = GetBreakpointAt(line);
+    if (!b)
+        return;
+    bool accept = true;
+    if (b->State == bsAvailable) {
+        if (OnSetBreakpoint)
+            OnSetBreakpoint(this, b, accept);
+    } else if (OnDeleteBreakpoint) {
+        OnDeleteBreakpoint(this, b, accept);
+    }
+    if (!accept)
+        return;
+    b->SetState(b->State == bsAvailable ? bsEnabled : bsAvailable);
+    RefreshBreakpointMarks();
+    if (OnSetBreakpointStyle)
+        OnSetBreakpointStyle(this, b);
+}
+
+void TSQLUniMemo::ToggleBreakpointEnabled(int line)
+{
+    TBreakpoint* b = GetBreakpointAt(line);
+    if (!b || (b->State != bsEnabled && b->State != bsDisabled))
+        return;
+    b->SetState(b->State == bsEnabled ? bsDisabled : bsEnabled);
+    RefreshBreakpointMarks();
+    if (OnSetBreakpointStyle)
+        OnSetBreakpointStyle(this, b);
+}
+
+void TSQLUniMemo::RefreshBreakpointMarks()
+{
+    for (int line = 0; line < lines(); ++line) {
+        RemoveLineMark(lmBreakpoint, line);
+        RemoveLineMark(lmDisabledBreakpoint, line);
+    }
+    if (!FBreakpoints)
+        return;
+    for (int i = 0; i < FBreakpoints->Count(); ++i) {
+        const TBreakpoint& b = FBreakpoints->Item(i);
+        if (b.State == bsEnabled)
+            AddLineMark(lmBreakpoint, b.Line);
+        else if (b.State == bsDisabled)
+            AddLineMark(lmDisabledBreakpoint, b.Line);
+    }
+}
+
+// ---- Links
+
+QString TSQLUniMemo::LinkAt(int64_t offset, int64_t* start, int64_t* end) const
+{
+    if (!FSyn || offset < 0 || !HasRangeStyle(offset, FLinkStyle))
+        return {};
+    auto* self = const_cast<TSQLUniMemo*>(this);
+    const long pos = long(OffsetToPosition(offset));
+    const long ws = long(self->SendScintilla(SCI_WORDSTARTPOSITION, pos, 1L));
+    const long we = long(self->SendScintilla(SCI_WORDENDPOSITION, pos, 1L));
+    if (we <= ws)
+        return {};
+    const int64_t from = PositionToOffset(ws), to = PositionToOffset(we);
+    QString name = NormalizeIdentifier(TextRange(from, to));
+    // A qualifier directly before a ".".
+    if (from >= 2 && TextRange(from - 1, from) == QLatin1String(".")) {
+        const long qe = long(OffsetToPosition(from - 1));
+        const long qs = long(self->SendScintilla(SCI_WORDSTARTPOSITION, qe, 1L));
+        if (qs < qe)
+            name = NormalizeIdentifier(TextRange(PositionToOffset(qs), from - 1)) + QLatin1Char('.') + name;
+    }
+    const bool caseSensitive = FSyn->ServerType() != TServerTypes::sqlMSSQL_CI;
+    if (!FSyn->IsLinkName(name, caseSensitive)) {
+        const QString last = NormalizeIdentifier(TextRange(from, to));
+        if (!FSyn->IsLinkName(last, caseSensitive))
+            return {};
+        name = last;
+    }
+    if (start)
+        *start = from;
+    if (end)
+        *end = to;
+    return name;
+}
+
+void TSQLUniMemo::SetHoverLink(int64_t offset)
+{
+    int64_t from = 0, to = 0;
+    FLinkText = offset >= 0 ? LinkAt(offset, &from, &to) : QString();
+    const TStyledRange hover = FLinkText.isEmpty() ? TStyledRange{0, 0, -1} : TStyledRange{from, to - from, FHoverStyle};
+    if (hover.Offset == FHover.Offset && hover.Length == FHover.Length && hover.Style == FHover.Style)
+        return;
+    std::vector<TStyledRange> add, remove;
+    if (FHover.Style >= 0)
+        remove.push_back(FHover);
+    if (hover.Style >= 0)
+        add.push_back(hover);
+    FHover = hover;
+    ApplyStyledRanges(add, remove);
+}
+
+void TSQLUniMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier && !(event->buttons() & Qt::LeftButton)) {
+        const QPoint p = event->position().toPoint();
+        const long pos = long(SendScintilla(SCI_POSITIONFROMPOINTCLOSE, long(p.x()), long(p.y())));
+        SetHoverLink(pos >= 0 ? PositionToOffset(pos) : -1);
+        viewport()->setCursor(FLinkText.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        return;
+    }
+    SetHoverLink(-1);
+    TSyntaxMemo::mouseMoveEvent(event);
+}
+
+void TSQLUniMemo::mousePressEvent(QMouseEvent* event)
+{
+    if (FSyn && event->modifiers() & Qt::ControlModifier) {
+        const QPoint p = event->position().toPoint();
+        const long pos = long(SendScintilla(SCI_POSITIONFROMPOINTCLOSE, long(p.x()), long(p.y())));
+        const int64_t offset = pos >= 0 ? PositionToOffset(pos) : -1;
+        SetHoverLink(offset);
+        // The caret stays where it was.
+        if (!FLinkText.isEmpty() && OnLink)
+            OnLink(this, FLinkText, offset);
+        return;
+    }
+    TSyntaxMemo::mousePressEvent(event);
+}
+
+void TSQLUniMemo::keyPressEvent(QKeyEvent* event)
+{
+    TSyntaxMemo::keyPressEvent(event);
+    if (event->modifiers() == Qt::ControlModifier
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        const int64_t offset = CaretOffset();
+        SetHoverLink(offset);
+        if (!FLinkText.isEmpty() && OnLink)
+            OnLink(this, FLinkText, offset);
+    }
+}
+
+void TSQLUniMemo::enterEvent(QEnterEvent* event)
+{
+    SetHoverLink(-1);
+    TSyntaxMemo::enterEvent(event);
+}
+
+// ---- Bookmarks and keys
+
+void TSQLUniMemo::GotoNextBookmark()
+{
+    const int n = NextBookmark(true);
+    if (n >= 0)
+        GotoBookmark(n);
+}
+
+void TSQLUniMemo::GotoPrevBookmark()
+{
+    int n = NextBookmark(false);
+    for (int k = 9; n < 0 && k >= 0; --k)
+        if (HasBookmark(k))
+            n = k;
+    if (n >= 0)
+        GotoBookmark(n);
+}
+
+bool TSQLUniMemo::IsShortCutAllowed(uint16_t shortCut) const
+{
+    int layout = FKeyboardLayout;
+    if (!layout) {
+        const QLocale::Language language = QGuiApplication::inputMethod()->locale().language();
+        layout = language == QLocale::Croatian ? 1050 : language == QLocale::Polish ? 1045 : 0;
+    }
+    return IsShortCutAllowedOnLayout(shortCut, layout);
+}
+
+int32_t TSQLUniMemo::KeyToCommand(uint32_t pair) const
+{
+    const int32_t command = TSyntaxMemo::KeyToCommand(pair);
+    // A refused shortcut types its letter instead; a pending chord is dropped either way.
+    if (command > 0 && !IsShortCutAllowed(uint16_t(pair & 0xFFFF)))
+        return 0;
+    return command;
+}
+
+} // namespace harlock

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "sqleditor/control/SQLUniSyn.h"
+#include "widgets/memo/SyntaxMemo.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace harlock {
+
+// `Text` as the server stores the name: quotes removed, unquoted parts case-folded by the
+// server type; the text unchanged when it is not a valid name of that server.
+QString NormalizeIdentifier(const QString& text, TServerType serverType, int dialect, bool linuxServer = false);
+
+// False for the Ctrl+Alt shortcuts that type national letters on the given keyboard layout
+// (1050 Croatian, 1045 Polish); shortcut values as in the key mapping (Ctrl 0x4000, Alt 0x8000).
+bool IsShortCutAllowedOnLayout(uint16_t shortCut, int layout);
+
+class TSQLUniMemo;
+
+enum TBreakpointState : uint8_t { bsNone = 0, bsAvailable = 1, bsEnabled = 2, bsDisabled = 3 };
+
+// A breakpoint line of the PSQL debugger; the debugger owns the meaning of its counters.
+struct TBreakpoint {
+    int Line = 0;
+    int32_t Break = 1;
+    QString Condition;
+    QString EvalExpression;
+    int32_t ID = 0;
+    int32_t HitCount = 0;
+    int32_t PassCount = 0;
+    const void* Data = nullptr; // the debugger's statement record, not owned
+    TBreakpointState State = bsNone;
+
+    void Reset();
+    void SetState(TBreakpointState value);
+};
+
+// The breakpoints of one memo, owned by whoever created them.
+class TBreakpoints {
+public:
+    explicit TBreakpoints(TSQLUniMemo* memo = nullptr);
+    ~TBreakpoints();
+    TBreakpoint* Add(int line, TBreakpointState state);
+    TBreakpoint* FindByLine(int line);
+    int Count() const { return int(FItems.size()); }
+    TBreakpoint& Item(int index) { return *FItems[size_t(index)]; }
+    void Clear() { FItems.clear(); }
+    TSQLUniMemo* Memo() const { return FMemo; }
+    void MemoGone() { FMemo = nullptr; }
+
+private:
+    TSQLUniMemo* FMemo;
+    std::vector<std::unique_ptr<TBreakpoint>> FItems;
+};
+
+// Background analysis of a memo's text: tokens, block pass and style runs of the span near
+// the view, computed on a snapshot and applied only while the text is at that revision.
+class TSQLHighlighterThread : public QThread {
+    Q_OBJECT
+public:
+    struct TJob {
+        QString Text;
+        uint64_t Revision = 0;
+        int TopLine = 0;
+        int BottomLine = 0;
+    };
+
+    TSQLHighlighterThread(TSQLUniMemo* memo, TSQLUniSyn* syn);
+    ~TSQLHighlighterThread() override;
+
+    // Replaces any job not yet started.
+    void Schedule(TJob job);
+    void Stop();
+    // Passes finished, for tests.
+    int Passes() const { return FPasses.load(); }
+
+protected:
+    void run() override;
+
+private:
+    void Process(const TJob& job);
+
+    TSQLUniMemo* FMemo;
+    std::unique_ptr<TSQLClientSyntAnalyzer> FClient;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FHasJob = false;
+    bool FStop = false;
+    TJob FJob;
+    std::atomic<int> FPasses{0};
+};
+
+// The program's SQL editor: a syntax memo highlighted by the SQL analyser it is attached to.
+class TSQLUniMemo : public TSyntaxMemo {
+    Q_OBJECT
+public:
+    explicit TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent = nullptr);
+    ~TSQLUniMemo() override;
+
+    TSQLUniSyn* SyntAnalyzer() const { return FSyn; }
+    // `Text` as the server of the attached analyser stores the name.
+    QString NormalizeIdentifier(const QString& text) const;
+    // Style index of a style name of the analyser.
+    int SQLStyle(TSQLStyle style) const { return FStyleIndex[style]; }
+    int LinkRangeStyle() const { return FLinkStyle; }
+    int HoverRangeStyle() const { return FHoverStyle; }
+    TSQLHighlighterThread* Highlighter() const { return FThread; }
+    // Restarts the analysis of the text near the view.
+    void Reanalyse();
+
+    // Error and debug lines (0-based, -1 none) follow edits; any edit removes the error mark.
+    int ErrorLine() const { return FErrorLine; }
+    bool ErrorLineVisible() const { return FErrorLineVisible; }
+    void ShowErrorLine(int line, int column);
+    void ClearErrorLine();
+    int DebugLine() const { return FDebugLine; }
+    void ShowDebugLine(int line, int column);
+
+    // Breakpoints: only in debug mode with a breakpoint collection attached.
+    bool DebugMode() const { return FDebugMode; }
+    void SetDebugMode(bool value) { FDebugMode = value; }
+    TBreakpoints* Breakpoints() const { return FBreakpoints; }
+    void SetBreakpoints(TBreakpoints* value) { FBreakpoints = value; RefreshBreakpointMarks(); }
+    TBreakpoint* GetBreakpointAt(int line) const;
+    TBreakpoint* AddBreakpoint(int line, TBreakpointState state);
+    void ClearBreakpoints();
+    void ToggleBreakpoint(int line);
+    void ToggleBreakpointEnabled(int line);
+    std::function<void(TSQLUniMemo*, TBreakpoint*, bool& accept)> OnSetBreakpoint;
+    std::function<void(TSQLUniMemo*, TBreakpoint*, bool& accept)> OnDeleteBreakpoint;
+    std::function<void(TSQLUniMemo*, TBreakpoint*)> OnSetBreakpointStyle;
+
+    // Links: Ctrl+hover highlights the link under the mouse, Ctrl+click follows it.
+    std::function<void(TSQLUniMemo*, const QString& linkName, int64_t offset)> OnLink;
+    QString LinkText() const { return FLinkText; }
+    // The link name at a text offset when it is a drawn link, empty otherwise; the word's span.
+    QString LinkAt(int64_t offset, int64_t* start = nullptr, int64_t* end = nullptr) const;
+    void SetHoverLink(int64_t offset);
+
+    // Bookmark navigation; with none before the caret, "previous" goes to the set bookmark
+    // with the highest number.
+    void GotoNextBookmark();
+    void GotoPrevBookmark();
+
+    // False for shortcuts that type national letters on the input method's keyboard layout.
+    bool IsShortCutAllowed(uint16_t shortCut) const;
+    // Layout code the guard uses (1050 Croatian, 1045 Polish); 0 follows the input method.
+    void SetKeyboardLayout(int layout) { FKeyboardLayout = layout; }
+    int32_t KeyToCommand(uint32_t pair) const override;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    friend class TSQLHighlighterThread;
+    // On the memo's thread: marks the identifiers that are link names, when the text is
+    // still at the revision they were found in.
+    void ApplyLinks(uint64_t revision, std::vector<TStyledRange> candidates, QStringList names);
+
+    TSQLUniSyn* FSyn;
+    TSQLHighlighterThread* FThread = nullptr;
+    int FStyleIndex[ssCount] = {};
+    int FLinkStyle = -1;
+    void TextModified(int position, int type, int linesAdded);
+    void RefreshBreakpointMarks();
+
+    std::vector<TStyledRange> FLinks;
+    QTimer FReanalyseTimer;
+    int FErrorLine = -1;
+    bool FErrorLineVisible = false;
+    int FDebugLine = -1;
+    bool FDebugMode = false;
+    TBreakpoints* FBreakpoints = nullptr;
+    QString FLinkText;
+    TStyledRange FHover{0, 0, -1};
+    int FHoverStyle = -1;
+    int FKeyboardLayout = 0;
+};
+
+} // namespace harlock
