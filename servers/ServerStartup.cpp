@@ -18,7 +18,8 @@ TServerKindStartup::TServerKindStartup()
     SetServerKind(FServer.get());
     FFactory = std::make_unique<TIBClassFactory>();
     SetClassFactory(FFactory.get());
-    CreateAppSettings()->Load();
+    // Reading them is the start-up routine's step (or LoadRepository's without one).
+    CreateAppSettings();
 }
 
 TServerKindStartup::~TServerKindStartup()
@@ -41,6 +42,8 @@ TServerKindStartup::~TServerKindStartup()
 
 bool TServerKindStartup::LoadRepository(const QString& registryKey)
 {
+    // New registrations take their defaults from the settings.
+    GetAppSettings()->Load();
     FRepository.reset(static_cast<TIFRepository*>(FServer->CreateRepository(nullptr)));
     QString key = registryKey.isEmpty() ? FServer->GetRepositoryKey() : registryKey;
     FRepository->SetRegistryKey(key);

@@ -14,8 +14,8 @@ class TIFServer;
 
 // The start-up and shutdown order of the server kind: the model's hooks, the
 // server object, the class factory and the application settings (read from
-// the product branch); then the repository, made, wired, read and completed
-// through the server object. The destructor frees in reverse: no ping starts
+// the product branch by the program's start-up routine, or by LoadRepository);
+// then the repository, made, wired, read and completed through the server object. The destructor frees in reverse: no ping starts
 // any more, the repository goes, then the settings, the server object (the
 // global is cleared first) and the class factory.
 class TServerKindStartup {
@@ -25,8 +25,9 @@ public:
     TServerKindStartup(const TServerKindStartup&) = delete;
     TServerKindStartup& operator=(const TServerKindStartup&) = delete;
 
-    // Makes and reads the repository below the registry key (the server
-    // object's repository key when empty); false when the read failed.
+    // Reads the settings, then makes and reads the repository below the registry
+    // key (the server object's repository key when empty); false when the read
+    // failed.
     bool LoadRepository(const QString& registryKey = {});
 
     TIFServer* Server() const { return FServer.get(); }

@@ -1,6 +1,7 @@
 // Tree-list figures: 5,000 nodes filled inside one update bracket, fully expanded and
 // painted; one type-ahead step; the refill of a 1,000-node folder keeping expansion,
 // selection and scroll.
+#include "bench/common/BenchTiming.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -17,17 +18,6 @@
 using namespace harlock;
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // 50 folders of 99 objects each (5,000 nodes with the folders and one root).
 void FillTree(TcxTreeList& tree)
@@ -91,7 +81,7 @@ void TreeListFigures(int reps)
         tree.FullExpand();
         tree.EndUpdate();
         Paint(tree);
-        fill.push_back(Ms(t));
+        fill.push_back(bench::ms(t));
 
         // One type-ahead step: the next key narrows to a node far down the tree.
         tree.SetFocusedNode(tree.Items(0));
@@ -99,7 +89,7 @@ void TreeListFigures(int reps)
         t.restart();
         Type(tree, QStringLiteral("9"));
         Paint(tree);
-        search.push_back(Ms(t));
+        search.push_back(bench::ms(t));
 
         TcxTreeList flat;
         flat.CreateColumn(QStringLiteral("Name"));
@@ -117,15 +107,15 @@ void TreeListFigures(int reps)
         t.restart();
         flat.RefillChildren(folder, FillFolder);
         Paint(flat);
-        refill.push_back(Ms(t));
+        refill.push_back(bench::ms(t));
         if (flat.FocusedNode() != folder->Items(500) || !folder->Items(300)->Expanded())
             std::fprintf(stderr, "refill lost the view state\n");
     }
     std::printf("tree list: 5,000 nodes filled in one update bracket, expanded and painted: %.1f ms median of %d "
                 "(goal <= 100)\n",
-                Median(fill), reps);
-    std::printf("tree list: type-ahead step: %.2f ms median of %d (goal <= 20)\n", Median(search), reps);
+                bench::median(fill), reps);
+    std::printf("tree list: type-ahead step: %.2f ms median of %d (goal <= 20)\n", bench::median(search), reps);
     std::printf("tree list: refill of a 1,000-node folder keeping expansion, selection and scroll: %.1f ms median "
                 "of %d (goal <= 50)\n",
-                Median(refill), reps);
+                bench::median(refill), reps);
 }

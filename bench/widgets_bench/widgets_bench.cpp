@@ -2,6 +2,7 @@
 // painted, and the bar layout saved to and loaded from the registry store.
 // Usage: widgets_bench <store file> [repetitions=20]
 // Prints the median ms of each figure with its goal.
+#include "bench/common/BenchTiming.h"
 #include "tests/widgets/helpers/MainFormFixture.h"
 
 #include "widgets/core/Controls.h"
@@ -20,21 +21,6 @@ using namespace harlock;
 using namespace harlock::testing;
 
 void TreeListFigures(int reps);
-
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,11 +52,11 @@ int main(int argc, char** argv)
         QPainter painter(&canvas);
         f.Form->render(&painter);
         painter.end();
-        (i == 0 ? first : paint.emplace_back()) = ms(t);
+        (i == 0 ? first : paint.emplace_back()) = bench::ms(t);
 
         t.restart();
         f.Manager->SaveToRegistry(path, store);
-        save.push_back(ms(t));
+        save.push_back(bench::ms(t));
 
         MainFormFixture g = BuildMainForm();
         g.Form->show();
@@ -81,16 +67,16 @@ int main(int argc, char** argv)
             return 1;
         }
         QCoreApplication::processEvents();
-        load.push_back(ms(t));
+        load.push_back(bench::ms(t));
         delete g.Form;
         delete f.Form;
         QCoreApplication::processEvents();
     }
     std::printf("main form with bars, first paint in a fresh process: %.1f ms (goal <= 300)\n", first);
     std::printf("main form with bars, created, laid out and painted: %.1f ms median of %d (goal <= 300)\n",
-                median(paint), reps);
-    std::printf("bar layout save (5 bars): %.2f ms median of %d (goal <= 50)\n", median(save), reps + 1);
-    std::printf("bar layout load (5 bars): %.2f ms median of %d (goal <= 50)\n", median(load), reps + 1);
+                bench::median(paint), reps);
+    std::printf("bar layout save (5 bars): %.2f ms median of %d (goal <= 50)\n", bench::median(save), reps + 1);
+    std::printf("bar layout load (5 bars): %.2f ms median of %d (goal <= 50)\n", bench::median(load), reps + 1);
     TreeListFigures(reps);
     return 0;
 }
