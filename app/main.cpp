@@ -5,8 +5,10 @@
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
 #include "widgets/core/Controls.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -39,6 +41,14 @@ int main(int argc, char** argv)
     // Process initialization, in dependency order: the control layer, then the model's
     // hooks, the server object, the class factory and the settings of the product's branch.
     InitControlLayer();
+    QIcon programIcon;
+    for (int size : {16, 32, 48, 64}) {
+        const QString file = FindThemeIcon(QStringLiteral("server-database"), size);
+        if (!file.isEmpty())
+            programIcon.addFile(file, QSize(size, size));
+    }
+    if (!programIcon.isNull())
+        QApplication::setWindowIcon(programIcon);
     TServerKindStartup serverKind;
     TServerUIHooks& ui = ServerUIHooks();
     ui.ErrorMessage = [](const QString& caption, const QString& details) {
