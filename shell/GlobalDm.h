@@ -6,7 +6,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+
+class QWidget;
 
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 namespace harlock {
 
 class TMetaDatabase;
+struct TFoundOption;
 class TMetaDatabases;
 class TMetaRepository;
 class TAppLocalization;
@@ -37,6 +41,44 @@ public:
     virtual TMetaDatabase* FirstConnectedDatabase() const = 0;
     // Posts the repository message; it runs later on the main thread.
     virtual void PostRepositoryMessage(int wParam, QObject* object) = 0;
+
+    // The operations the main window and the child windows call. The defaults do
+    // nothing (and answer false / empty) so a partial explorer still links.
+    // The explorer's own widget: docked beside the MDI area or a window of its own.
+    virtual QWidget* Widget() { return nullptr; }
+    virtual bool ConnectDatabase(TMetaDatabase* database, bool showErrors) { return false; }
+    virtual bool ConnectHost(const QString& name, const QString& port, int kind) { return false; }
+    virtual bool DisconnectHost(const QString& host) { return false; }
+    // Closes the database's windows through the window manager, clears its nodes and
+    // marks it disconnected.
+    virtual bool DisconnectDatabase(TMetaDatabase* database) { return false; }
+    virtual void RebuildDatabaseNode(TMetaDatabase* database, bool open) {}
+    virtual void RebuildHostNode(const QString& host, bool flag) {}
+    virtual void DropDatabase() {}
+    virtual void DisconnectAll() {}
+    // New database, when the active tree is the main tree.
+    virtual void NewDatabase() {}
+    // Free-window style: below the main window, the work area's full height, width 275.
+    virtual QRect DefaultBounds(const QRect& mainWindow, const QRect& workArea) const { return {}; }
+    virtual void ResetToolbars() {}
+    virtual void ShowToolbar(int index, bool visible) {}
+    virtual bool ToolbarVisible(int index) const { return false; }
+    virtual void AdaptAndShow(bool visible) {}
+    virtual QString SelectedHost() const { return {}; }
+    virtual QWidget* GetActiveTree() const { return nullptr; }
+    // The main window refuses to close while the explorer is busy.
+    virtual bool IsBusy() const { return false; }
+    // The window-list navigation group (message 0x476, wParam 0x2200 / 0x2300).
+    virtual void ActivateWindowList() {}
+    virtual void RefillWindowList(int wParam) {}
+    // The assistant panel's height, stored by the main window.
+    virtual int AssistantHeight() const { return 0; }
+    virtual void SetAssistantHeight(int height) {}
+    virtual bool EditDatabaseRegistrationAt(const QString& displayName, const TFoundOption& option) { return false; }
+    virtual bool EditHostRegistrationAt(const QString& displayName, const TFoundOption& option) { return false; }
+    // The script-folder node of a database takes a new folder and reloads.
+    virtual void SetScriptFolder(TMetaDatabase* database, const QString& folder) {}
+    virtual void RefreshActions() {}
 };
 // nullptr while no explorer window exists.
 IExplorerWindow* GetExplorerWindow();
