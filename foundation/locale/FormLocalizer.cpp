@@ -190,6 +190,9 @@ std::map<std::pair<QByteArray, QString>, TLocalizerListAccess>& listHooks()
 }
 
 const char* const kOwnerProperty = "localizationOwner";
+// The document text of a text editor as the localizer last saw or wrote it: content the
+// program put there afterwards (a log, a loaded document) is never overwritten.
+const char* const kLocalizedTextMark = "localizedDocumentText";
 
 const TLocalizerListAccess* findListHook(const QObject* object, const QString& path)
 {
@@ -492,8 +495,17 @@ void TQFormLocalizer::WritePropertyText(QObject* object, const QString& path, co
             object->setProperty(p.name.constData(), CommaTextToListW(NormalizeCommaList(text)));
         } else if (p.kind == Kind::Text) {
             const QString current = object->property(p.name.constData()).toString();
-            if ((SaveOptions & soSaveEmpty) || !current.isEmpty())
+            const bool document = p.name == "plainText";
+            if (document) {
+                const QVariant mark = object->property(kLocalizedTextMark);
+                if (mark.isValid() && mark.toString() != current)
+                    return;
+            }
+            if ((SaveOptions & soSaveEmpty) || !current.isEmpty()) {
                 object->setProperty(p.name.constData(), text);
+                if (document)
+                    object->setProperty(kLocalizedTextMark, text);
+            }
         }
         return;
     }
@@ -623,6 +635,16 @@ void TQFormLocalizer::StoreOriginals()
 void TQFormLocalizer::CollectOriginals(const QStringList& propertyPaths)
 {
     WalkOwnerTree(Owner(), Owner(), propertyPaths, QString(), &FOriginals);
+    for (int i = 0; i < FOriginals.Count(); ++i) {
+        QObject* target = nullptr;
+        QString path;
+        if (!FindTarget(FOriginals.Key(i), target, path) || path.contains(QLatin1Char('.')))
+            continue;
+        const Property p = resolve(target, path, target == Owner());
+        if (p.kind == Kind::Text && p.name == "plainText" &&
+            !target->property(kLocalizedTextMark).isValid())
+            target->setProperty(kLocalizedTextMark, target->property(p.name.constData()));
+    }
 }
 
 void TQFormLocalizer::SaveTexts()

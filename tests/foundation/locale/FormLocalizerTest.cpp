@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -189,6 +190,39 @@ TEST(FormLocalizer, FormSwitchesLanguagesAndBack)
     EXPECT_EQ(form.window.windowTitle(), QStringLiteral("Hauptfenster"));
     source.SetActiveLanguage(-1);
     EXPECT_EQ(form.texts(), builtIn);
+}
+
+// A text editor's document is localized only while it still holds what the localizer saw or
+// wrote; content the program put there (a log, a loaded document) survives language changes.
+TEST(FormLocalizer, DocumentTextTheProgramChangedIsKept)
+{
+    QTemporaryDir dir;
+    TQLanguageSource source;
+    source.SetLanguages({QStringLiteral("German=") +
+                         writeFile(dir, QStringLiteral("de.lng"),
+                                   "[fmLog]\r\nmemInfo.Text=\"Hinweis\"\r\n"
+                                   "memLog.Text=\"Protokoll\"\r\n")});
+    QWidget window;
+    window.setObjectName(QStringLiteral("fmLog"));
+    auto* info = new QPlainTextEdit(QStringLiteral("Note"), &window);
+    info->setObjectName(QStringLiteral("memInfo"));
+    auto* log = new QPlainTextEdit(QStringLiteral("Log"), &window);
+    log->setObjectName(QStringLiteral("memLog"));
+    auto* localizer = new TQFormLocalizer(&window);
+    localizer->SetPropNames({QStringLiteral("Text")});
+    localizer->SetSource(&source);
+
+    source.SetActiveLanguage(0);
+    EXPECT_EQ(info->toPlainText(), QStringLiteral("Hinweis"));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("Protokoll"));
+
+    log->setPlainText(QStringLiteral("line 1\nline 2"));
+    source.SetActiveLanguage(-1);
+    EXPECT_EQ(info->toPlainText(), QStringLiteral("Note"));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("line 1\nline 2"));
+    source.SetActiveLanguage(0);
+    EXPECT_EQ(info->toPlainText(), QStringLiteral("Hinweis"));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("line 1\nline 2"));
 }
 
 TEST(FormLocalizer, SavesTextsUnderTheirKeys)
