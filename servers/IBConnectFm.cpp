@@ -184,9 +184,9 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     laProtocol = label("laProtocol", QStringLiteral("&Protocol"));
     cbProtocol = new QComboBox(this);
     cbProtocol->setObjectName(QStringLiteral("cbProtocol"));
-    cbProtocol->addItem(QStringLiteral("TCP/IP"), int(TCP));
-    cbProtocol->addItem(QStringLiteral("Local"), int(Local));
-    cbProtocol->addItem(QStringLiteral("Embedded"), int(Embedded));
+    cbProtocol->addItem(QStringLiteral("TCP/IP"), int(TProtocol::TCP));
+    cbProtocol->addItem(QStringLiteral("Local"), int(TProtocol::Local));
+    cbProtocol->addItem(QStringLiteral("Embedded"), int(TProtocol::Embedded));
     laPort = label("laPort", QStringLiteral("P&ort/service"));
     edPort = edit("edPort");
     laLogin = label("laLogin", QStringLiteral("&User name"));
@@ -297,7 +297,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     connect(cbHost, &QComboBox::editTextChanged, this, &TBaseConnectFrame::PropertiesChange);
     connect(cbHost, &QComboBox::activated, this, [this](int index) {
         const int tag = cbHost->itemData(index).toInt();
-        SetProtocol(tag == 2 ? Local : tag == 3 ? Embedded : TCP);
+        SetProtocol(tag == 2 ? TProtocol::Local : (tag == 3 ? TProtocol::Embedded : TProtocol::TCP));
     });
     connect(cbProtocol, &QComboBox::currentIndexChanged, this, [this] { ProtocolChanged(); });
     connect(edPort, &QLineEdit::textChanged, this, &TBaseConnectFrame::PropertiesChange);
@@ -330,34 +330,34 @@ void TIFConnectFrame::SetLogin(const QString& text) { edLogin->setText(text.toUp
 
 QString TIFConnectFrame::GetPassword() const
 {
-    return GetProtocol() == Embedded ? QString() : edPassword->text();
+    return GetProtocol() == TProtocol::Embedded ? QString() : edPassword->text();
 }
 
 void TIFConnectFrame::SetPassword(const QString& text)
 {
-    edPassword->setText(GetProtocol() == Embedded ? QString() : text);
+    edPassword->setText(GetProtocol() == TProtocol::Embedded ? QString() : text);
 }
 
 QString TIFConnectFrame::GetPort() const
 {
-    return GetProtocol() == Embedded ? QString() : edPort->text().trimmed();
+    return GetProtocol() == TProtocol::Embedded ? QString() : edPort->text().trimmed();
 }
 
 void TIFConnectFrame::SetPort(const QString& text)
 {
-    edPort->setText(GetProtocol() == Embedded ? QString() : text);
+    edPort->setText(GetProtocol() == TProtocol::Embedded ? QString() : text);
 }
 
 bool TIFConnectFrame::IsValid() const
 {
     if (!TBaseConnectFrame::IsValid())
         return false;
-    if (GetLogin().isEmpty() && GetProtocol() != Embedded &&
+    if (GetLogin().isEmpty() && GetProtocol() != TProtocol::Embedded &&
         !(GetAuthType() != atNormal && rgAuthType->isEnabled()))
         return false;
     if (cbProtocol->currentIndex() < 0 || GetLibraryName().trimmed().isEmpty())
         return false;
-    return GetProtocol() != Embedded || !deEmbRoot->text().trimmed().isEmpty();
+    return GetProtocol() != TProtocol::Embedded || !deEmbRoot->text().trimmed().isEmpty();
 }
 
 int TIFConnectFrame::ProtocolIndexOf(TProtocol protocol) const
@@ -403,13 +403,13 @@ void TIFConnectFrame::SetSecurityDatabase(const QString& text) { edSecurity->set
 
 QString TIFConnectFrame::GetRootDirectory() const
 {
-    return GetProtocol() == Embedded ? WithoutTrailingDelimiter(deEmbRoot->text()) : Root;
+    return GetProtocol() == TProtocol::Embedded ? WithoutTrailingDelimiter(deEmbRoot->text()) : Root;
 }
 
 void TIFConnectFrame::SetRootDirectory(const QString& root)
 {
     Root = root;
-    deEmbRoot->setText(GetProtocol() == Embedded ? WithoutTrailingDelimiter(root) : QString());
+    deEmbRoot->setText(GetProtocol() == TProtocol::Embedded ? WithoutTrailingDelimiter(root) : QString());
 }
 
 int TIFConnectFrame::GetClientKind() const { return GetServerKindFromName(ClientString); }
@@ -466,7 +466,7 @@ void TIFConnectFrame::SetDefaults()
     edLibrary->clear();
     edLibrary->addItems(libraries);
     SetLibraryName(kDefaultLibrary);
-    SetProtocol(Local);
+    SetProtocol(TProtocol::Local);
     SetHostName(UniqueHostName(QStringLiteral("localhost")));
     SetLogin(QStringLiteral("SYSDBA"));
     SetPort(QStringLiteral("gds_db"));
@@ -593,7 +593,7 @@ void TIFConnectFrame::SaveServerSettings(TIFHost* host)
     host->SetIsSecurityAllowed(IsSecurityAllowed);
     host->SetIsServiceAllowed(IsServiceAllowed);
     host->SetIsTCPAllowed(IsTCPAllowed);
-    host->SetAuthType(GetProtocol() == Embedded ? atNormal : GetAuthType());
+    host->SetAuthType(GetProtocol() == TProtocol::Embedded ? atNormal : GetAuthType());
 }
 
 void TIFConnectFrame::ProtocolChanged()
@@ -601,13 +601,13 @@ void TIFConnectFrame::ProtocolChanged()
     {
         QSignalBlocker block(cbHost);
         const QString host = GetHostName();
-        if (GetProtocol() == Local && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
+        if (GetProtocol() == TProtocol::Local && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
             SetHostName(UniqueHostName(QStringLiteral("localhost")));
-        else if (GetProtocol() == Embedded &&
+        else if (GetProtocol() == TProtocol::Embedded &&
                  host.compare(QStringLiteral("embedded"), Qt::CaseInsensitive) != 0)
             SetHostName(UniqueHostName(QStringLiteral("embedded")));
     }
-    if (GetProtocol() == Embedded) {
+    if (GetProtocol() == TProtocol::Embedded) {
         QSignalBlocker blockPort(edPort);
         QSignalBlocker blockPassword(edPassword);
         edPort->clear();
@@ -621,7 +621,7 @@ void TIFConnectFrame::ProtocolChanged()
 
 void TIFConnectFrame::LibraryChanged()
 {
-    if (GetProtocol() == Embedded && deEmbRoot->text().trimmed().isEmpty()) {
+    if (GetProtocol() == TProtocol::Embedded && deEmbRoot->text().trimmed().isEmpty()) {
         const QFileInfo info(GetLibraryName().trimmed());
         if (info.isAbsolute())
             deEmbRoot->setText(info.absolutePath());
@@ -726,7 +726,7 @@ void TIFConnectFrame::IdentificationDone(TThread* t)
             if (!ident.Root.isEmpty() && QFileInfo(bin).isDir()) {
                 BinDirectory = bin;
             } else {
-                IServerKind* kind = GetServerKind();
+                IServerKind* kind = harlock::GetServerKind();
                 const QString product =
                     ReplaceInvalidFileChars(kind ? kind->GetProductFolderName() : QString());
                 BinDirectory = QDir(QStandardPaths::writableLocation(
@@ -920,7 +920,7 @@ void TIFConnectFrame::UpdateVersionPanels()
 
 void TIFConnectFrame::UpdateControls()
 {
-    buAutoDetectLibrary->setEnabled(!GetHostName().isEmpty() && GetProtocol() != Embedded);
+    buAutoDetectLibrary->setEnabled(!GetHostName().isEmpty() && GetProtocol() != TProtocol::Embedded);
     const bool login = GetAuthType() != atWin32;
     laLogin->setEnabled(login);
     edLogin->setEnabled(login);
@@ -928,14 +928,14 @@ void TIFConnectFrame::UpdateControls()
         login && (!Embedded || (GetServerKind() == skInterBase && GetServerVersion() >= 7.5));
     laPassword->setEnabled(password);
     edPassword->setEnabled(password);
-    const bool port = !Embedded && GetProtocol() != Local;
+    const bool port = !Embedded && GetProtocol() != TProtocol::Local;
     laPort->setEnabled(port);
     edPort->setEnabled(port);
     laSecurity->setEnabled(IsSecurityDatabaseEditable());
     edSecurity->setEnabled(IsSecurityDatabaseEditable());
     rgAuthType->setVisible(!Embedded);
     rgAuthType->setEnabled(IsAuthTypeSelectable());
-    const bool root = Embedded || GetProtocol() == Embedded;
+    const bool root = Embedded || GetProtocol() == TProtocol::Embedded;
     laEmbRoot->setVisible(root);
     deEmbRoot->setVisible(root);
 }
