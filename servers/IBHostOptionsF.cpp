@@ -326,6 +326,41 @@ void TfmIBRegHostOptions::done(int result)
     TBaseForm::done(result);
 }
 
+int TfmIBRegHostOptions::exec()
+{
+    if (EditedHost || FInExec)
+        return TBaseForm::exec();
+    TIFHosts* hosts = RegisteredHosts();
+    const QString name = property("HostName").toString();
+    TIFHost* host = nullptr;
+    for (int32_t i = 0; hosts && i < hosts->Count() && !host; ++i)
+        if (QString::fromUtf8(hosts->GetItem(i)->GetName()).compare(name, Qt::CaseInsensitive) == 0)
+            host = hosts->GetItem(i);
+    if (!host)
+        return QDialog::Rejected;
+    FInExec = true;
+    EditedHost = host;
+    LoadFromHost(host);
+    const bool acquired = host->AcquireSync();
+    const int result = TBaseForm::exec();
+    if (acquired)
+        host->ReleaseSync();
+    FInExec = false;
+    if (result != QDialog::Accepted)
+        return result;
+    if (Reconnect) {
+        IExplorerWindow* explorer = GetExplorerWindow();
+        if (explorer && !explorer->DisconnectHost(QString::fromUtf8(host->GetName())))
+            return QDialog::Rejected;
+    }
+    SaveToHost(host);
+    if (dmGlobal())
+        dmGlobal()->SaveRepository();
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+    return result;
+}
+
 bool ShowHostRegistrationDialog(TIFHost* host, bool& reconnect)
 {
     reconnect = false;

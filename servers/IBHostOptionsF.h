@@ -36,6 +36,9 @@ public:
     bool NeedsReconnect();
     // The close check of OK; false keeps the dialog open.
     bool CloseQuery();
+    // Without an edited host (made by the creator) the dialog edits the registered host
+    // named by its "HostName" property and saves the repository itself.
+    int exec() override;
 
     TIFHost* EditedHost = nullptr;
     bool Reconnect = false;
@@ -64,6 +67,7 @@ private:
     void edUtilitesPropertiesChange();
     void ServerVersionChange(const QString& serverString);
     void UpdateActions();
+    bool FInExec = false;
 };
 
 // Shows the dialog for a registered host under one count of its sync semaphore. On OK,
