@@ -1,4 +1,5 @@
 #include "servers/BaseServer.h"
+#include "servers/RegistrationCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
                    ? value
                    : QString();
     };
+    InstallRegistrationCreators();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }
+    RemoveRegistrationCreators();
     ServerUIHooks() = {};
     return result;
 }

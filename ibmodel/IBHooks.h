@@ -19,6 +19,9 @@ struct TIFModelHooks {
     // (database or host, true when the connection is not lost, output text) shows
     // a connect error instead of raising it.
     std::function<void(QObject* owner, bool notLost, QString& text)> ConnectError;
+    // (host) asks for the login of a host whose login prompt is needed before it
+    // connects; false cancels the connection (a quiet abort).
+    std::function<bool(QObject* host)> HostLogin;
 };
 
 TIFModelHooks& IFModelHooks();

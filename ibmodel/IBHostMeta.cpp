@@ -894,6 +894,8 @@ void TIFHost::SetConnected(bool value)
     if (value == GetConnected())
         return;
     if (value) {
+        if (IFModelHooks().HostLogin && IsLoginPromptNeeded() && !IFModelHooks().HostLogin(this))
+            throw EQuietException(QStringLiteral("Login cancelled"));
         if (GetLibraryWarnings() && IFModelHooks().LibraryWarning)
             IFModelHooks().LibraryWarning(this);
         ConfigureSecurityService(*FSecurityService);

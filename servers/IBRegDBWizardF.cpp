@@ -1,0 +1,646 @@
+#include "servers/IBRegDBWizardF.h"
+
+#include "servers/AliasesFile.h"
+#include "servers/BaseServer.h"
+#include "servers/ConnectSSHFm.h"
+#include "servers/DBPlacementFm.h"
+#include "servers/IBConnectFm.h"
+#include "servers/IBDBConnectFm.h"
+#include "servers/IFErrors.h"
+#include "servers/IFServerHelpers.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBHooks.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/CommonFunx.h"
+#include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/dnWInfoPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+const QString kDBFiles = QStringLiteral("DBFiles");
+const QStringList kCharsets = {
+    QStringLiteral("ASCII"),      QStringLiteral("BIG_5"),     QStringLiteral("CYRL"),
+    QStringLiteral("DOS437"),     QStringLiteral("DOS850"),    QStringLiteral("DOS852"),
+    QStringLiteral("DOS857"),     QStringLiteral("DOS860"),    QStringLiteral("DOS861"),
+    QStringLiteral("DOS863"),     QStringLiteral("DOS865"),    QStringLiteral("DOS866"),
+    QStringLiteral("EUCJ_0208"),  QStringLiteral("ISO8859_1"), QStringLiteral("NEXT"),
+    QStringLiteral("NONE"),       QStringLiteral("OCTETS"),    QStringLiteral("SJIS_0208"),
+    QStringLiteral("UNICODE_FSS"), QStringLiteral("UTF8"),     QStringLiteral("WIN1250"),
+    QStringLiteral("WIN1251"),    QStringLiteral("WIN1252"),   QStringLiteral("WIN1253"),
+    QStringLiteral("WIN1254"),    QStringLiteral("WIN1255"),   QStringLiteral("WIN1256"),
+    QStringLiteral("WIN1257"),    QString()};
+
+TIFRepository* GlobalRepository()
+{
+    return dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
+}
+
+// Switches the model's login prompt (and, when asked, its connection-error display) off
+// for the life of the scope.
+class TQuietConnectScope {
+public:
+    explicit TQuietConnectScope(bool errors)
+        : FLogin(DatabaseLoginCallback()), FErrors(IFModelHooks().ConnectError), FQuietErrors(errors)
+    {
+        SetDatabaseLoginCallback({});
+        if (errors)
+            IFModelHooks().ConnectError = {};
+    }
+    ~TQuietConnectScope()
+    {
+        SetDatabaseLoginCallback(FLogin);
+        if (FQuietErrors)
+            IFModelHooks().ConnectError = FErrors;
+    }
+
+private:
+    TDatabaseLoginCallback FLogin;
+    std::function<void(QObject*, bool, QString&)> FErrors;
+    bool FQuietErrors;
+};
+
+class TWaitScope {
+public:
+    TWaitScope() { StartWait(); }
+    ~TWaitScope() { StopWait(); }
+};
+
+} // namespace
+
+TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
+{
+    setObjectName(QStringLiteral("fmIBRegDBWizard"));
+    setWindowTitle(QStringLiteral("Register Database Wizard"));
+    wipWizard->SetCaption(QStringLiteral("Register Database"));
+
+    // Host page, first.
+    tsHost = new QWidget;
+    tsHost->setObjectName(QStringLiteral("tsHost"));
+    auto* hostLayout = new QVBoxLayout(tsHost);
+    auto* welcome = new QLabel(QStringLiteral("Welcome to the Register Database Wizard!\r\nThis wizard "
+                                              "allows you to register a database in Dunmere."),
+                               tsHost);
+    welcome->setWordWrap(true);
+    hostLayout->addWidget(welcome);
+    frmDBPlacement = new TDBPlacementFrame(tsHost);
+    frmDBPlacement->OnChange = [this] { UpdateButtons(); };
+    hostLayout->addWidget(frmDBPlacement);
+    pcWizard->insertWidget(0, tsHost);
+
+    // Connection page.
+    laWelcome->hide();
+    laWill->hide();
+    auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
+    pcConnectionInfo = new QStackedWidget(tsBegin);
+    tsNewHost = new QWidget;
+    auto* newHost = new QVBoxLayout(tsNewHost);
+    newHost->setContentsMargins(0, 0, 0, 0);
+    frmConnect = new TIFConnectFrame(tsNewHost);
+    newHost->addWidget(frmConnect);
+    auto* utilities = new QHBoxLayout;
+    auto* laUtilities = new QLabel(QStringLiteral("Pat&h to database utilities"), tsNewHost);
+    edUtilities = new QLineEdit(tsNewHost);
+    edUtilities->setObjectName(QStringLiteral("edUtilities"));
+    laUtilities->setBuddy(edUtilities);
+    utilities->addWidget(laUtilities);
+    utilities->addWidget(edUtilities, 1);
+    newHost->addLayout(utilities);
+    tsExistingHost = new QWidget;
+    auto* existing = new QVBoxLayout(tsExistingHost);
+    frmDBConnect = new TIFDBConnectFrame(tsExistingHost);
+    existing->addWidget(frmDBConnect);
+    existing->addStretch();
+    pcConnectionInfo->addWidget(tsNewHost);
+    pcConnectionInfo->addWidget(tsExistingHost);
+    begin->insertWidget(0, pcConnectionInfo, 1);
+    paHostInfoBottom = new QWidget(tsBegin);
+    auto* bottom = new QVBoxLayout(paHostInfoBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    cbUseTunneling = new QCheckBox(
+        LocalizeString(QStringLiteral("sUseSSHTunneling"), QStringLiteral("Use Secure Shell (SSH) tunneling")),
+        paHostInfoBottom);
+    cbUseTunneling->setObjectName(QStringLiteral("cbUseTunneling"));
+    bottom->addWidget(cbUseTunneling);
+    begin->insertWidget(1, paHostInfoBottom);
+
+    // Tunnel page.
+    tsTunneling = new QWidget;
+    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
+    auto* tunnel = new QVBoxLayout(tsTunneling);
+    frmConnectSSH = new TConnectSSHFrame(tsTunneling);
+    frmConnectSSH->setEnabled(false);
+    tunnel->addWidget(frmConnectSSH);
+    tunnel->addStretch();
+    InsertPage(tsTunneling);
+
+    // Finish page.
+    laReady->hide();
+    auto* finishLayout = static_cast<QVBoxLayout*>(tsFinish->layout());
+    auto* form = new QFormLayout;
+    auto* nameRow = new QHBoxLayout;
+    cbDBName = new QComboBox(tsFinish);
+    cbDBName->setObjectName(QStringLiteral("cbDBName"));
+    cbDBName->setEditable(true);
+    cbDBName->setInsertPolicy(QComboBox::NoInsert);
+    bBrowse = new QPushButton(QStringLiteral("Browse"), tsFinish);
+    bBrowse->setObjectName(QStringLiteral("bBrowse"));
+    nameRow->addWidget(cbDBName, 1);
+    nameRow->addWidget(bBrowse);
+    form->addRow(QStringLiteral("Database &name"), nameRow);
+    edAlias = new QLineEdit(tsFinish);
+    edAlias->setObjectName(QStringLiteral("edAlias"));
+    form->addRow(QStringLiteral("Database &alias"), edAlias);
+    auto* charsetRow = new QHBoxLayout;
+    cbDBCharset = new QComboBox(tsFinish);
+    cbDBCharset->setObjectName(QStringLiteral("cbDBCharset"));
+    cbDBCharset->addItems(kCharsets);
+    buDefCharSet = new QPushButton(QStringLiteral("Get &default"), tsFinish);
+    buDefCharSet->setObjectName(QStringLiteral("buDefCharSet"));
+    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), tsFinish);
+    buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
+    charsetRow->addWidget(cbDBCharset, 1);
+    charsetRow->addWidget(buDefCharSet);
+    charsetRow->addWidget(buTestConnect);
+    form->addRow(QStringLiteral("C&harset"), charsetRow);
+    cbCharset = new QComboBox(tsFinish);
+    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    for (int i = 0; i < 19; ++i)
+        cbCharset->addItem(QString::fromUtf8(GetFontCharsetName(TDatabaseFontCharset(i))));
+    form->addRow(QStringLiteral("&Font charset"), cbCharset);
+    finishLayout->addLayout(form);
+    auto check = [this, finishLayout](const char* name, const QString& text, bool on) {
+        auto* box = new QCheckBox(text, tsFinish);
+        box->setObjectName(QLatin1String(name));
+        box->setChecked(on);
+        finishLayout->addWidget(box);
+        return box;
+    };
+    chLoginPrompt = check("chLoginPrompt", QStringLiteral("Login &prompt before connection"), false);
+    chAutoConnect = check("chAutoConnect", QStringLiteral("Autoconnect at &startup"), false);
+    chRefreshOnConnect = check("chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
+    cbCreateTab = check("cbCreateTab", QStringLiteral("&Create new tab for this database"), false);
+    chAliasEdit = check("chAliasEdit", QStringLiteral("Edit aliases file (only Firebird)"), true);
+    finishLayout->addStretch();
+
+    wipWizard->SetComments({QStringLiteral("Specify the database host"),
+                            QStringLiteral("Specify the connection parameters"),
+                            QStringLiteral("Specify the Secure Shell (SSH) tunnel  parameters"),
+                            QStringLiteral("Set some specific options for registered database(s) and "
+                                           "click the Finish button")});
+    SetPageHelpContext(0, 4340);
+    SetPageHelpContext(1, 4320);
+    SetPageHelpContext(2, 4010);
+    SetPageHelpContext(3, 4330);
+
+    CharsetTimer = new QTimer(this);
+    CharsetTimer->setSingleShot(true);
+    CharsetTimer->setInterval(1500);
+    connect(CharsetTimer, &QTimer::timeout, this, [this] {
+        CharsetTimer->setInterval(1500);
+        GetDefaultCharset(true);
+    });
+
+    frmConnectSSH->InitDefaults();
+    frmConnectSSH->OnChange = [this](QObject*) { ConnectionChanged(); };
+    cbDBName->addItems(LoadMRUList(kDBFiles));
+    cbDBName->setEditText(QString());
+    frmConnect->SetDefaultsQuiet();
+    frmConnect->SSHFrame = frmConnectSSH;
+    frmConnect->OnChange = [this](QObject*, QObject*) { ConnectionChanged(); };
+    frmConnect->OnServerVersionChange = [this](const QString&, int, double) {
+        edUtilities->setText(frmConnect->BinDirectory);
+    };
+    frmDBConnect->SetDefaultsQuiet();
+    frmDBConnect->OnChange = [this](QObject*, QObject*) { ConnectionChanged(); };
+    connect(cbUseTunneling, &QCheckBox::toggled, this, [this](bool on) {
+        frmConnectSSH->setEnabled(on);
+        frmConnectSSH->UpdateEnabledState();
+        ConnectionChanged();
+    });
+    connect(cbDBName, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        NameEdited = true;
+        CharsetTimer->stop();
+        CharsetTimer->start();
+        edAlias->setText(MakeAlias(ExtractDatabasePath(text)));
+        UpdateButtons();
+    });
+    connect(edAlias, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+    connect(chAliasEdit, &QCheckBox::toggled, this,
+            [this] { edAlias->setText(MakeAlias(cbDBName->currentText())); });
+    connect(bBrowse, &QPushButton::clicked, this, [this] {
+        QString name = cbDBName->currentText();
+        if (BrowseDatabaseFile(name, this)) {
+            cbDBName->setEditText(name);
+            CharsetTimer->setInterval(150);
+            CharsetTimer->start();
+        }
+    });
+    connect(buDefCharSet, &QPushButton::clicked, this, [this] {
+        NameEdited = true;
+        GetDefaultCharset(false);
+    });
+    connect(buTestConnect, &QPushButton::clicked, this, [this] { TestConnect(); });
+    cbDBCharset->setCurrentText(QStringLiteral("NONE"));
+    pcWizard->setCurrentWidget(tsHost);
+}
+
+TfmIBRegDBWizard::~TfmIBRegDBWizard() = default;
+
+TIFHost* TfmIBRegDBWizard::SelectedHost() const
+{
+    return frmDBPlacement->GetSelectedHost();
+}
+
+TProtocol TfmIBRegDBWizard::ActiveProtocol() const
+{
+    TIFHost* host = SelectedHost();
+    return host ? host->GetProtocol() : frmConnect->GetProtocol();
+}
+
+QString TfmIBRegDBWizard::ActiveHostName() const
+{
+    return SelectedHost() ? frmDBConnect->GetHostName() : frmConnect->GetHostName();
+}
+
+QString TfmIBRegDBWizard::ActivePort() const
+{
+    return SelectedHost() ? frmDBConnect->GetPort() : frmConnect->GetPort();
+}
+
+bool TfmIBRegDBWizard::UsesTunnel() const
+{
+    return !SelectedHost() && cbUseTunneling->isChecked();
+}
+
+int TfmIBRegDBWizard::GetTunnelKind() const
+{
+    if (TIFHost* host = SelectedHost())
+        return int(host->GetConnectionType());
+    return UsesTunnel() ? 1 : 0;
+}
+
+QString TfmIBRegDBWizard::MakeAlias(const QString& name) const
+{
+    if (name.trimmed().isEmpty())
+        return {};
+    QString alias;
+    MakeIFDatabaseAlias(name, ActiveHostName(), ActivePort(), GetTunnelKind(), alias);
+    return alias;
+}
+
+bool TfmIBRegDBWizard::OpenAfterRegister() const
+{
+    return cbCreateTab->isChecked();
+}
+
+void TfmIBRegDBWizard::ConnectionChanged()
+{
+    const bool tcp = frmConnect->GetProtocol() == TCP;
+    if (!tcp)
+        cbUseTunneling->setChecked(false);
+    cbUseTunneling->setEnabled(tcp);
+    const bool embedded = ActiveProtocol() == Embedded;
+    chLoginPrompt->setEnabled(!embedded);
+    chAutoConnect->setEnabled(!embedded);
+    UpdateButtons();
+}
+
+void TfmIBRegDBWizard::UpdateButtons()
+{
+    TfmWizard::UpdateButtons();
+    if (!frmDBPlacement)
+        return;
+    QWidget* page = ActivePage();
+    if (page == tsHost)
+        buNext->setEnabled(frmDBPlacement->IsValid());
+    else if (page == tsBegin)
+        buNext->setEnabled(SelectedHost() ? frmDBConnect->IsValid() : frmConnect->IsValid());
+    else if (page == tsTunneling)
+        buNext->setEnabled(frmConnectSSH->IsValid());
+    else if (page == tsFinish)
+        buNext->setEnabled(!cbDBName->currentText().trimmed().isEmpty() &&
+                           !edAlias->text().trimmed().isEmpty());
+    const bool named = !cbDBName->currentText().trimmed().isEmpty();
+    buTestConnect->setEnabled(named);
+    buDefCharSet->setEnabled(named);
+    if (page == tsBegin && !TabVisible(pcWizard->indexOf(tsHost)))
+        buBack->setEnabled(false);
+}
+
+void TfmIBRegDBWizard::PageChanged()
+{
+    TfmWizard::PageChanged();
+    if (ActivePage() == tsFinish) {
+        buNext->setText(QStringLiteral("&Finish"));
+        EnterFinishPage();
+    }
+}
+
+void TfmIBRegDBWizard::aNextExecute()
+{
+    QWidget* page = ActivePage();
+    if (page == tsHost) {
+        TIFHost* host = SelectedHost();
+        const int begin = pcWizard->indexOf(tsBegin);
+        const int tunnel = pcWizard->indexOf(tsTunneling);
+        if (host) {
+            frmDBConnect->LoadFromHost(host);
+            paHostInfoBottom->hide();
+            const bool embedded = host->GetProtocol() == Embedded;
+            SetTabVisible(begin, !embedded);
+            SetTabVisible(tunnel, false);
+            chLoginPrompt->setEnabled(!embedded);
+            pcConnectionInfo->setCurrentWidget(tsExistingHost);
+            SetPageHelpContext(begin, 4310);
+        } else {
+            SetTabVisible(begin, true);
+            paHostInfoBottom->show();
+            pcConnectionInfo->setCurrentWidget(tsNewHost);
+            SetPageHelpContext(begin, 4320);
+        }
+        if (FDatabase) {
+            QSignalBlocker block(cbDBName);
+            cbDBName->setEditText(QString::fromUtf8(FDatabase->GetName()));
+            edAlias->setText(PresetAlias.isEmpty() ? MakeAlias(cbDBName->currentText()) : PresetAlias);
+        }
+    } else if (page == tsBegin) {
+        if (!SelectedHost()) {
+            const int kind = cbUseTunneling->isChecked() ? 1 : 0;
+            TIFHosts* hosts = RegisteredHosts();
+            if (hosts && hosts->FindHost(frmConnect->GetHostName().toUtf8(),
+                                         frmConnect->GetPort().toUtf8(), TDBConnectionType(kind))) {
+                InformationMessage(
+                    LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
+                                   QStringLiteral("Host '%s' already exists!\rYou can specify an "
+                                                  "existing host on the previous step."))
+                        .replace(QStringLiteral("%s"),
+                                 FormatHostName(frmConnect->GetHostName(), frmConnect->GetPort(), kind)));
+                frmConnect->cbHost->setFocus();
+                return;
+            }
+        }
+        SetTabVisible(pcWizard->indexOf(tsTunneling), UsesTunnel());
+    }
+    TfmWizard::aNextExecute();
+}
+
+void TfmIBRegDBWizard::aBackExecute()
+{
+    if (ActivePage() == tsFinish)
+        NameEdited = false;
+    TfmWizard::aBackExecute();
+}
+
+void TfmIBRegDBWizard::EnterFinishPage()
+{
+    AliasesFileName.clear();
+    TIFHost* host = SelectedHost();
+    std::unique_ptr<TIFHost> temporary;
+    if (!host) {
+        temporary = std::make_unique<TIFHost>();
+        ApplyToHost(temporary.get());
+        host = temporary.get();
+    }
+    chAliasEdit->setEnabled(false);
+    if (host->GetServerKind() == skFirebird && host->IsLocalServer()) {
+        chAliasEdit->show();
+        AliasesFileName = GetAliasesFileName(host);
+        chAliasEdit->setEnabled(!AliasesFileName.isEmpty());
+    }
+    bBrowse->setEnabled(host->IsLocalServer() || host->GetProtocol() == Local ||
+                        host->GetProtocol() == Embedded);
+    if (edAlias->text().isEmpty())
+        edAlias->setText(MakeAlias(cbDBName->currentText()));
+}
+
+void TfmIBRegDBWizard::ApplyToHost(TIFHost* host)
+{
+    if (!host)
+        return;
+    host->SetUseSSH(cbUseTunneling->isChecked());
+    if (host->IsSSHConnection())
+        frmConnectSSH->SaveToParams(host);
+    frmConnect->SaveToHost(host);
+    if (host->GetProtocol() == Embedded) {
+        host->StorePasswords = true;
+        host->LoginPrompt = false;
+    } else {
+        host->StorePasswords = !host->GetPassword().isEmpty();
+    }
+    host->BinDirectory = edUtilities->text();
+}
+
+void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
+{
+    if (!database)
+        return;
+    TIFHost* host = SelectedHost();
+    if (host) {
+        frmDBConnect->SaveToDatabase(database);
+        database->SetLibraryName(host->GetLibraryName().toUtf8());
+        database->SetProtocol(host->GetProtocol());
+        database->DBConnectionType = host->GetConnectionType();
+    } else {
+        frmConnect->SaveToDatabase(database);
+        database->SetLibraryName(frmConnect->GetLibraryName().trimmed().toUtf8());
+        database->SetTunnelInUse(cbUseTunneling->isChecked());
+        database->DBConnectionType = cbUseTunneling->isChecked() ? dbctSSH : dbctDirect;
+        if (database->IsSSHConnection())
+            frmConnectSSH->SaveToParams(database);
+    }
+    database->SetName(ExtractDatabasePath(cbDBName->currentText().trimmed()).toUtf8());
+    if (ActiveProtocol() == Embedded) {
+        database->SetStorePasswords(true);
+        database->SetLoginPrompt(false);
+    } else {
+        database->SetStorePasswords(!database->GetPassword().isEmpty());
+        database->SetLoginPrompt(chLoginPrompt->isChecked());
+    }
+    if (!keepAlias)
+        database->SetAlias(edAlias->text().trimmed().replace(QLatin1Char('='), QLatin1Char('-')).toUtf8());
+    database->AutoConnect = chAutoConnect->isChecked();
+    database->DBFontCharSet = TDatabaseFontCharset(std::max(0, cbCharset->currentIndex()));
+    database->RefreshOnConnect = chRefreshOnConnect->isChecked();
+    database->AskedNotToRefreshOnConnect = false;
+    database->SetCharSet(cbDBCharset->currentText().toUtf8());
+}
+
+void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
+{
+    if (quiet && !NameEdited)
+        return;
+    NameEdited = false;
+    if (!FDatabase || cbDBName->currentText().trimmed().isEmpty())
+        return;
+    TQuietConnectScope hooks(quiet);
+    TWaitScope wait;
+    try {
+        ApplyToDatabase(FDatabase, true);
+        FDatabase->Connect();
+        const QStringList list = FDatabase->Charsets();
+        if (list.isEmpty()) {
+            cbDBCharset->clear();
+            cbDBCharset->setEnabled(false);
+        } else {
+            cbDBCharset->setEnabled(true);
+            cbDBCharset->clear();
+            cbDBCharset->addItems(list);
+            const int index = cbDBCharset->findText(FDatabase->DefaultCharset());
+            cbDBCharset->setCurrentIndex(std::max(0, index));
+        }
+        FDatabase->Disconnect();
+    } catch (const std::exception& error) {
+        FDatabase->Disconnect();
+        if (quiet)
+            cbDBCharset->setCurrentIndex(0);
+        else
+            ShowDatabaseError(error);
+    }
+}
+
+void TfmIBRegDBWizard::TestConnect()
+{
+    if (!FDatabase)
+        return;
+    try {
+        {
+            TWaitScope wait;
+            ApplyToDatabase(FDatabase, true);
+            FDatabase->Connect();
+        }
+        const bool connected = FDatabase->GetConnected();
+        FDatabase->Disconnect();
+        if (connected)
+            InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
+    } catch (const std::exception& error) {
+        FDatabase->Disconnect();
+        ShowDatabaseError(error);
+    }
+}
+
+void TfmIBRegDBWizard::aReadyExecute()
+{
+    NameEdited = false;
+    const QByteArray alias = edAlias->text().trimmed().replace(QLatin1Char('='), QLatin1Char('-')).toUtf8();
+    if (TIFRepository* repository = GlobalRepository()) {
+        TMetaDatabase* other = repository->GetDatabases()->TMetaDatabases::FindByAlias(alias, false);
+        if (other && other != FDatabase) {
+            InformationMessage(LocalizeString(QStringLiteral("sAliasAlreadyExistsFmt"),
+                                              QStringLiteral("Database with alias '%s' is already registered."))
+                                   .replace(QStringLiteral("%s"), QString::fromUtf8(alias)));
+            edAlias->setFocus();
+            edAlias->selectAll();
+            return;
+        }
+    }
+    done(QDialog::Accepted);
+}
+
+void TfmIBRegDBWizard::done(int result)
+{
+    CharsetTimer->stop();
+    frmConnect->StopIdentification();
+    if (result == QDialog::Accepted) {
+        frmConnectSSH->SaveHistory();
+        const QString name = cbDBName->currentText().trimmed();
+        if (!name.isEmpty()) {
+            QStringList list = LoadMRUList(kDBFiles);
+            SaveMRUList(kDBFiles, list, name);
+        }
+        frmConnect->SaveHistory();
+        frmDBConnect->SaveHistory();
+        if (chAliasEdit->isVisible() && chAliasEdit->isEnabled() && chAliasEdit->isChecked() &&
+            !AliasesFileName.isEmpty()) {
+            const QString alias = edAlias->text().trimmed();
+            if (!WriteAliasEntry(AliasesFileName, alias, alias, ExtractDatabasePath(name),
+                                 &AliasFileError))
+                WarningMessage(AliasFileError);
+        }
+    }
+    TfmWizard::done(result);
+}
+
+bool TfmIBRegDBWizard::Execute(TIFHost* host, TIFDatabase* database, bool& newHost)
+{
+    FDatabase = database;
+    frmDBPlacement->SelectHost(host);
+    if (!host && database) {
+        const bool store = database->StorePasswords();
+        database->SetStorePasswords(true);
+        frmConnect->LoadFromDatabaseQuiet(database);
+        database->SetStorePasswords(store);
+    }
+    if (exec() != QDialog::Accepted)
+        return false;
+    newHost = SelectedHost() == nullptr;
+    ApplyToDatabase(database, false);
+    if (IServerKind* kind = GetServerKind())
+        kind->MakeDefaultDirectories(database);
+    return true;
+}
+
+int TfmIBRegDBWizard::exec()
+{
+    if (!FRegistersItself || FRegistering)
+        return TfmWizard::exec();
+    FRegistering = true;
+    TIFDatabase* database = RegisterDatabaseWithWizard(this);
+    FRegistering = false;
+    return database ? QDialog::Accepted : QDialog::Rejected;
+}
+
+TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
+{
+    TIFRepository* repository = GlobalRepository();
+    if (!repository || !wizard)
+        return nullptr;
+    TIFDatabase* database = repository->AddIFDatabase();
+    const QString hostName = wizard->property("HostName").toString();
+    const QString file = wizard->property("DatabaseFile").toString();
+    TIFHost* host = nullptr;
+    if (!hostName.isEmpty()) {
+        for (int32_t i = 0; i < repository->GetIFHosts()->Count(); ++i)
+            if (QString::fromUtf8(repository->GetIFHosts()->GetItem(i)->GetName())
+                    .compare(hostName, Qt::CaseInsensitive) == 0)
+                host = repository->GetIFHosts()->GetItem(i);
+        database->SetHost(hostName.toUtf8());
+    }
+    if (!file.isEmpty())
+        database->SetName(file.toUtf8());
+    const QString alias = wizard->property("Alias").toString();
+    if (!alias.isEmpty())
+        wizard->PresetAlias = alias;
+    bool newHost = false;
+    if (!wizard->Execute(host, database, newHost)) {
+        delete database;
+        return nullptr;
+    }
+    if (newHost) {
+        TIFHost* created = repository->AddHost();
+        wizard->ApplyToHost(created);
+    }
+    dmGlobal()->SaveRepository();
+    if (IExplorerWindow* explorer = GetExplorerWindow())
+        explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+    return database;
+}
+
+} // namespace harlock

@@ -1,0 +1,57 @@
+#include "servers/RegistrationCreators.h"
+
+#include "servers/DatabaseLoginF.h"
+#include "servers/IBHostOptionsF.h"
+#include "servers/IBRegDBWizardF.h"
+#include "servers/IBRegHostWizardF.h"
+#include "servers/LoginF.h"
+
+#include "ibmodel/IBHooks.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/ServerKind.h"
+
+#include <QWidget>
+
+namespace harlock {
+
+namespace {
+
+QWidget* OwnerWidget(QObject* owner)
+{
+    return qobject_cast<QWidget*>(owner);
+}
+
+} // namespace
+
+void InstallRegistrationCreators()
+{
+    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), [](QObject* owner) -> QObject* {
+        auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
+        wizard->setAttribute(Qt::WA_DeleteOnClose, false);
+        wizard->SetRegistersItself(true);
+        return wizard;
+    });
+    RegisterFormCreator(QStringLiteral("RegisterHostWizard"), [](QObject* owner) -> QObject* {
+        return CreateForm<TfmIBRegHostWizard>(OwnerWidget(owner));
+    });
+    RegisterFormCreator(QStringLiteral("HostRegistrationDialog"), [](QObject* owner) -> QObject* {
+        return CreateForm<TfmIBRegHostOptions>(OwnerWidget(owner));
+    });
+    SetDatabaseLoginCallback([](TMetaDatabase* database) {
+        if (qobject_cast<TIFDatabase*>(database))
+            return AskLogin(database);
+        return AskModelDatabaseLogin(database);
+    });
+    IFModelHooks().HostLogin = [](QObject* host) { return AskLogin(host); };
+}
+
+void RemoveRegistrationCreators()
+{
+    for (const char* name : {"RegisterDatabaseWizard", "RegisterHostWizard", "HostRegistrationDialog"})
+        UnregisterFormCreator(QLatin1String(name));
+    SetDatabaseLoginCallback({});
+    IFModelHooks().HostLogin = {};
+}
+
+} // namespace harlock
