@@ -73,7 +73,7 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
     };
     auto symbol = [&](int32_t i) {
         const TSQLSyntToken& t = FTokens[size_t(i)];
-        return t.EndPos - t.StartPos == 1 ? text[t.StartPos] : '\0';
+        return t.EndPos - t.StartPos == 1 ? text[qsizetype(t.StartPos)] : '\0';
     };
 
     TSQLUniSyn* const syn = FOwner;
