@@ -186,16 +186,29 @@ void TSQLHighlighterThread::run()
         // A view change inside the span already styled at this revision needs no pass.
         if (job.Force || revision != FDoneRevision || job.VisibleStart < FDoneStart || job.VisibleEnd > FDoneEnd)
             Process(job, revision);
+        FIndexComplete = client.IndexComplete();
         ++FPasses;
     }
 }
 
 void TSQLHighlighterThread::Process(const TJob& job, uint64_t revision)
 {
+    // The visible lines first, then the span around them.
+    if (!Pass(job.VisibleStart, job.VisibleEnd, revision))
+        return;
+    const int64_t visibleStart = FDoneStart, visibleEnd = FDoneEnd;
+    if (Pass(job.ViewStart, job.ViewEnd, revision)) {
+        FDoneStart = std::min(FDoneStart, visibleStart);
+        FDoneEnd = std::max(FDoneEnd, visibleEnd);
+    }
+}
+
+bool TSQLHighlighterThread::Pass(int64_t start, int64_t end, uint64_t revision)
+{
     TSQLClientSyntAnalyzer& client = *FClient;
-    client.AnalyseWindow(job.ViewStart, job.ViewEnd);
+    client.AnalyseWindow(start, end);
     if (WorkPending())
-        return; // the text or the view moved on: the next pass does it
+        return false; // the text or the view moved on: the next pass does it
     const QByteArray& bytes = client.Text();
     const auto& tokens = client.Tokens();
     TAnalysis a;
@@ -243,6 +256,7 @@ void TSQLHighlighterThread::Process(const TJob& job, uint64_t revision)
                 memo->ApplyAnalysis(a);
         },
         Qt::QueuedConnection);
+    return true;
 }
 
 // ---- TSQLUniMemo
@@ -465,6 +479,8 @@ void TSQLUniMemo::TextModified(int position, int type, const char* text, int len
         return line + linesAdded;
     };
     if (linesAdded != 0) {
+        // Clearing a mark walks every line: only a mark that is set is placed again.
+        const int debugLine = FDebugLine;
         FDebugLine = shift(FDebugLine);
         FErrorLine = shift(FErrorLine);
         if (FDebugMode && FBreakpoints)
@@ -472,8 +488,9 @@ void TSQLUniMemo::TextModified(int position, int type, const char* text, int len
                 TBreakpoint& b = FBreakpoints->Item(i);
                 b.Line = shift(b.Line);
             }
+        if (debugLine >= 0)
+            SetLineMark(lmDebug, FDebugLine);
     }
-    SetLineMark(lmDebug, FDebugLine);
     if (FDebugMode && FBreakpoints && linesAdded != 0)
         RefreshBreakpointMarks();
     // Any edit removes the error mark.
@@ -592,10 +609,8 @@ void TSQLUniMemo::ToggleBreakpointEnabled(int line)
 
 void TSQLUniMemo::RefreshBreakpointMarks()
 {
-    for (int line = 0; line < lines(); ++line) {
-        RemoveLineMark(lmBreakpoint, line);
-        RemoveLineMark(lmDisabledBreakpoint, line);
-    }
+    SetLineMark(lmBreakpoint, -1);
+    SetLineMark(lmDisabledBreakpoint, -1);
     if (!FBreakpoints)
         return;
     for (int i = 0; i < FBreakpoints->Count(); ++i) {

@@ -112,6 +112,9 @@ protected:
 
 private:
     void Process(const TJob& job, uint64_t revision);
+    // Analyses whole statements around start..end and posts the result; false when newer
+    // work came in meanwhile.
+    bool Pass(int64_t start, int64_t end, uint64_t revision);
     bool WorkPending() const { return FPending.load(); }
 
     TSQLUniMemo* FMemo;

@@ -318,6 +318,34 @@ bool NextSQLToken(const char* s, int64_t n, int64_t& i, TSQLTokenRule& rule, int
             length = f ? f : digitRun(s, n, i);
             return true;
         }
+        switch (c) {
+        case '\'':
+            rule = trString;
+            length = quoted(s, n, i, '\'');
+            return true;
+        case '"':
+            rule = trQuotedName;
+            length = quoted(s, n, i, '"');
+            return true;
+        case ',':
+        case '.':
+        case ':':
+        case '(':
+        case ')':
+        case '@':
+        case '[':
+        case ']':
+            rule = trSymbol;
+            length = 1;
+            return true;
+        case ';':
+        case '^':
+            rule = trEndOfStatement;
+            length = 1;
+            return true;
+        default:
+            break;
+        }
         for (int r = 0; r < trCount; ++r)
             if (const int len = ScanSQLTokenRule(TSQLTokenRule(r), s, n, i)) {
                 rule = TSQLTokenRule(r);
@@ -691,6 +719,10 @@ void TSQLClientSyntAnalyzer::ApplyEdit(int64_t pos, int64_t removed, const QByte
     removed = std::clamp<int64_t>(removed, 0, n0 - pos);
     const int64_t added = inserted.size();
     const int64_t delta = added - removed;
+    if (pos == 0 && removed == n0) {
+        SetText(inserted); // the whole text replaced: indexed anew
+        return;
+    }
     FText.replace(pos, removed, inserted);
     FTextLength = FText.size();
     if (pos > FIndexedTo)
@@ -709,13 +741,19 @@ void TSQLClientSyntAnalyzer::ApplyEdit(int64_t pos, int64_t removed, const QByte
     int64_t i = restart, len = 0;
     TSQLTokenRule rule = trNone;
     auto finish = [&](size_t tailFrom, int64_t indexedTo) {
-        std::vector<int64_t> points;
-        points.reserve(keep + fresh.size() + (FPoints.size() - std::min(tailFrom, FPoints.size())));
-        points.insert(points.end(), FPoints.begin(), FPoints.begin() + ptrdiff_t(keep));
-        points.insert(points.end(), fresh.begin(), fresh.end());
-        for (size_t t = tailFrom; t < FPoints.size(); ++t)
-            points.push_back(FPoints[t] + 2 * delta);
-        FPoints = std::move(points);
+        // Points keep..tailFrom are replaced by the fresh ones; the tail moves by delta.
+        const size_t replaced = tailFrom - keep;
+        const auto at = FPoints.begin() + ptrdiff_t(keep);
+        if (fresh.size() <= replaced) {
+            std::copy(fresh.begin(), fresh.end(), at);
+            FPoints.erase(at + ptrdiff_t(fresh.size()), at + ptrdiff_t(replaced));
+        } else {
+            std::copy(fresh.begin(), fresh.begin() + ptrdiff_t(replaced), at);
+            FPoints.insert(at + ptrdiff_t(replaced), fresh.begin() + ptrdiff_t(replaced), fresh.end());
+        }
+        if (delta != 0)
+            for (size_t t = keep + fresh.size(); t < FPoints.size(); ++t)
+                FPoints[t] += 2 * delta;
         FIndexedTo = indexedTo;
     };
     while (i < n) {
@@ -729,7 +767,7 @@ void TSQLClientSyntAnalyzer::ApplyEdit(int64_t pos, int64_t removed, const QByte
             finish(j, limit);
             return;
         }
-        if (at >= limit || at > pos + added + EditRescanBytes) {
+        if (at >= limit || at > pos + EditRescanBytes) {
             finish(FPoints.size(), at);
             return;
         }
