@@ -169,6 +169,7 @@ TFigures RunPlain(const QString& text)
     memo.show();
     QApplication::processEvents();
     auto styled = [](QsciScintilla& m) {
+        QCoreApplication::processEvents();
         Paint(m);
         if (m.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) < VisibleBytes(m).second)
             std::fprintf(stderr, "plain control: visible lines not styled after painting\n");

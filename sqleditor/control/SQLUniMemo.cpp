@@ -108,6 +108,69 @@ bool IsShortCutAllowedOnLayout(uint16_t shortCut, int layout)
     return true;
 }
 
+namespace {
+
+// The result of a window analysis, in the memo's styles; `base` is the byte position of the
+// analysed text in the memo's text.
+TSQLHighlighterThread::TAnalysis BuildAnalysis(const TSQLClientSyntAnalyzer& client, uint64_t revision,
+                                               const TSQLUniMemo* memo, int64_t base = 0)
+{
+    using TAnalysis = TSQLHighlighterThread::TAnalysis;
+    const QByteArray& bytes = client.Text();
+    const auto& tokens = client.Tokens();
+    TAnalysis a;
+    a.Revision = revision;
+    a.Start = client.WindowStart();
+    a.End = client.WindowEnd();
+    if (tokens.empty()) {
+        a.Start = 0;
+        a.End = bytes.size();
+    }
+    a.Runs.reserve(tokens.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TSQLSyntToken& t = tokens[i];
+        if (t.Style > ssNone)
+            a.Runs.push_back({t.StartPos, t.EndPos - t.StartPos, memo->SQLStyle(TSQLStyle(t.Style))});
+        // The text's very first token is never marked as a link.
+        if (t.TokenType == ttIdentifier && t.StartPos + base > 0) {
+            a.Names.push_back({t.StartPos, t.EndPos - t.StartPos, 0});
+            QString name = QString::fromUtf8(bytes.constData() + t.StartPos, int(t.EndPos - t.StartPos));
+            if (i >= 2 && tokens[i - 1].EndPos - tokens[i - 1].StartPos == 1 && bytes[qsizetype(tokens[i - 1].StartPos)] == '.'
+                && tokens[i - 2].TokenType == ttIdentifier) {
+                const TSQLSyntToken& q = tokens[i - 2];
+                name = QString::fromUtf8(bytes.constData() + q.StartPos, int(q.EndPos - q.StartPos))
+                    + QLatin1Char('.') + name;
+            }
+            a.NameTexts << name;
+        }
+    }
+    for (const TSQLTextRange& r : client.Ranges()) {
+        const int64_t from = tokens[size_t(r.StartToken)].StartPos;
+        const int64_t to = tokens[size_t(r.EndToken)].EndPos;
+        if (r.Kind <= rkReturns || r.Kind == rkNested)
+            a.Backgrounds.push_back({from, to - from, int(r.Kind)});
+        if (r.Foldable())
+            a.Folds.emplace_back(from, to);
+    }
+    if (base != 0) {
+        a.Start += base;
+        a.End += base;
+        for (TStyleRun& r : a.Runs)
+            r.Offset += base;
+        for (TStyledRange& r : a.Backgrounds)
+            r.Offset += base;
+        for (TStyledRange& r : a.Names)
+            r.Offset += base;
+        for (auto& [from, to] : a.Folds) {
+            from += base;
+            to += base;
+        }
+    }
+    return a;
+}
+
+} // namespace
+
 // ---- TSQLHighlighterThread
 
 TSQLHighlighterThread::TSQLHighlighterThread(TSQLUniMemo* memo, TSQLUniSyn* syn)
@@ -209,42 +272,7 @@ bool TSQLHighlighterThread::Pass(int64_t start, int64_t end, uint64_t revision)
     client.AnalyseWindow(start, end);
     if (WorkPending())
         return false; // the text or the view moved on: the next pass does it
-    const QByteArray& bytes = client.Text();
-    const auto& tokens = client.Tokens();
-    TAnalysis a;
-    a.Revision = revision;
-    a.Start = client.WindowStart();
-    a.End = client.WindowEnd();
-    if (tokens.empty()) {
-        a.Start = 0;
-        a.End = bytes.size();
-    }
-    a.Runs.reserve(tokens.size());
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const TSQLSyntToken& t = tokens[i];
-        if (t.Style > ssNone)
-            a.Runs.push_back({t.StartPos, t.EndPos - t.StartPos, FMemo->SQLStyle(TSQLStyle(t.Style))});
-        // The text's very first token is never marked as a link.
-        if (t.TokenType == ttIdentifier && t.StartPos > 0) {
-            a.Names.push_back({t.StartPos, t.EndPos - t.StartPos, 0});
-            QString name = QString::fromUtf8(bytes.constData() + t.StartPos, int(t.EndPos - t.StartPos));
-            if (i >= 2 && tokens[i - 1].EndPos - tokens[i - 1].StartPos == 1 && bytes[qsizetype(tokens[i - 1].StartPos)] == '.'
-                && tokens[i - 2].TokenType == ttIdentifier) {
-                const TSQLSyntToken& q = tokens[i - 2];
-                name = QString::fromUtf8(bytes.constData() + q.StartPos, int(q.EndPos - q.StartPos))
-                    + QLatin1Char('.') + name;
-            }
-            a.NameTexts << name;
-        }
-    }
-    for (const TSQLTextRange& r : client.Ranges()) {
-        const int64_t from = tokens[size_t(r.StartToken)].StartPos;
-        const int64_t to = tokens[size_t(r.EndToken)].EndPos;
-        if (r.Kind <= rkReturns || r.Kind == rkNested)
-            a.Backgrounds.push_back({from, to - from, int(r.Kind)});
-        if (r.Foldable())
-            a.Folds.emplace_back(from, to);
-    }
+    TAnalysis a = BuildAnalysis(client, revision, FMemo);
     FDoneRevision = revision;
     FDoneStart = a.Start;
     FDoneEnd = a.End;
@@ -388,10 +416,45 @@ void TSQLUniMemo::Reanalyse()
     job.VisibleEnd = lineStart(bottom + 1);
     job.Force = FForceAnalysis;
     FForceAnalysis = false;
+    // Lines shown for the first time do not wait for the worker.
+    if (job.VisibleStart < FAnalysedStart || job.VisibleEnd > FAnalysedEnd)
+        StyleVisibleLines(top, job.VisibleEnd);
     FThread->Schedule(job);
 }
 
-void TSQLUniMemo::ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& a)
+void TSQLUniMemo::paintEvent(QPaintEvent* event)
+{
+    if (FThread) {
+        const int top = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisibleLine()));
+        const int bottom = top + std::max(int(SendScintilla(SCI_LINESONSCREEN)), 1);
+        const int64_t from = SendScintilla(SCI_POSITIONFROMLINE, top);
+        const int64_t to = bottom + 1 < lines() ? int64_t(SendScintilla(SCI_POSITIONFROMLINE, bottom + 1))
+                                                : int64_t(SendScintilla(SCI_GETLENGTH));
+        if (from < FAnalysedStart || to > FAnalysedEnd)
+            StyleVisibleLines(top, to);
+    }
+    TSyntaxMemo::paintEvent(event);
+}
+
+void TSQLUniMemo::StyleVisibleLines(int top, int64_t visibleEnd)
+{
+    // From the start of the text when it is near (the styles are then those of the worker),
+    // else from a line start above the view: provisional until the worker's pass comes.
+    constexpr int64_t ExactReach = 256 * 1024;
+    const bool exact = visibleEnd <= ExactReach;
+    const int64_t from = exact ? 0 : int64_t(SendScintilla(SCI_POSITIONFROMLINE, std::max(0, top - 50)));
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, long(from), long(visibleEnd - from)));
+    if (!bytes || visibleEnd <= from)
+        return;
+    if (!FSyncClient)
+        FSyncClient = std::make_unique<TSQLClientSyntAnalyzer>(FSyn);
+    FSyncClient->SetText(QByteArray(bytes, qsizetype(visibleEnd - from)));
+    FSyncClient->AnalyseWindow(0, visibleEnd - from);
+    ApplyAnalysis(BuildAnalysis(*FSyncClient, ChangeCount(), this, from), exact);
+    FSyncClient->SetText({});
+}
+
+void TSQLUniMemo::ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& a, bool exact)
 {
     if (a.Revision != ChangeCount() || !FSyn)
         return;
@@ -422,6 +485,8 @@ void TSQLUniMemo::ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& a)
         folds.emplace_back(int(SendScintilla(SCI_LINEFROMPOSITION, long(from))),
                            int(SendScintilla(SCI_LINEFROMPOSITION, long(std::max(to - 1, from)))));
     SetFoldRanges(firstLine, lastLine, folds);
+    if (!exact)
+        return;
     FAnalysedRevision = a.Revision;
     FAnalysedStart = a.Start;
     FAnalysedEnd = a.End;
@@ -467,6 +532,9 @@ void TSQLUniMemo::TextModified(int position, int type, const char* text, int len
             edit.Inserted = QByteArray(text, length);
         else
             edit.Removed = length;
+        // A text loaded whole has nothing analysed yet.
+        if (position == 0 && length >= SendScintilla(SCI_GETLENGTH))
+            FAnalysedStart = FAnalysedEnd = 0;
         FThread->AddEdit(std::move(edit));
     }
     const int c = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));

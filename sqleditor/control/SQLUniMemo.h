@@ -207,15 +207,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class TSQLHighlighterThread;
     // On the memo's thread: styles, backgrounds, folds and links of a pass, when the text is
     // still at the revision it was found in.
-    void ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& analysis);
+    // A provisional (not exact) result styles the lines without counting as analysed.
+    void ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& analysis, bool exact = true);
+    // Styles the visible lines on the spot, for lines the worker has not analysed yet.
+    void StyleVisibleLines(int top, int64_t visibleEnd);
 
     TSQLUniSyn* FSyn;
     TSQLHighlighterThread* FThread = nullptr;
+    std::unique_ptr<TSQLClientSyntAnalyzer> FSyncClient;
     int FStyleIndex[ssCount] = {};
     int FLinkStyle = -1;
     void TextModified(int position, int type, const char* text, int length, int linesAdded);
