@@ -326,7 +326,6 @@ TEST_F(SQLUniMemoTest, EditsDuringPassesLeaveNoStaleStyle)
     QString text;
     for (int i = 0; i < 3000; ++i)
         text += QStringLiteral("select a, 'x;%1' from emp e where e.id = %1; -- c\n").arg(i);
-    Memo->show();
     Memo->setText(text);
     QRandomGenerator gen(7);
     const QString pieces[] = {QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("'"),
@@ -343,7 +342,6 @@ TEST_F(SQLUniMemoTest, EditsDuringPassesLeaveNoStaleStyle)
     settle(*Memo);
     TSQLUniMemo fresh(&Syn);
     fresh.resize(Memo->size());
-    fresh.show();
     fresh.setText(Memo->text());
     settle(fresh);
     const long end = long(Memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 45L));
