@@ -435,11 +435,11 @@ TSQLUniSyn::TSQLUniSyn(QObject* parent)
 {
     FLinkNames.OnChange = [this] { LinkNamesChanged(); };
     ApplyLinkCase();
-    FKeywords = wordSet(QString::fromLatin1(IBKeywords));
-    FNonReserved = wordSet(QString::fromLatin1(NonReservedList));
-    FDataTypes = wordSet(QString::fromLatin1(DataTypeList));
-    FFunctions = FNonReserved;
-    FCollations = wordSet(QString::fromLatin1(CollationList));
+    FWords.Keywords = wordSet(QString::fromLatin1(IBKeywords));
+    FWords.NonReserved = wordSet(QString::fromLatin1(NonReservedList));
+    FWords.DataTypes = wordSet(QString::fromLatin1(DataTypeList));
+    FWords.Functions = FWords.NonReserved;
+    FWords.Collations = wordSet(QString::fromLatin1(CollationList));
 }
 
 TSQLUniSyn::~TSQLUniSyn()
@@ -504,17 +504,29 @@ void TSQLUniSyn::Loaded()
 
 void TSQLUniSyn::SetKeywords(const QStringList& words)
 {
-    FKeywords = wordSet(words);
+    QSet<QString> set = wordSet(words);
+    std::lock_guard lock(FWordsMutex);
+    FWords.Keywords.swap(set);
 }
 
 void TSQLUniSyn::SetDataTypes(const QStringList& words)
 {
-    FDataTypes = wordSet(words);
+    QSet<QString> set = wordSet(words);
+    std::lock_guard lock(FWordsMutex);
+    FWords.DataTypes.swap(set);
 }
 
 void TSQLUniSyn::SetFunctions(const QStringList& words)
 {
-    FFunctions = wordSet(words);
+    QSet<QString> set = wordSet(words);
+    std::lock_guard lock(FWordsMutex);
+    FWords.Functions.swap(set);
+}
+
+TSQLWordLists TSQLUniSyn::WordLists() const
+{
+    std::lock_guard lock(FWordsMutex);
+    return FWords;
 }
 
 bool TSQLUniSyn::IsLinkName(const QString& name, bool caseSensitive)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace harlock {
@@ -199,6 +200,11 @@ private:
 
 class TSQLClientSyntAnalyzer;
 
+// The word lists of the block pass, upper case.
+struct TSQLWordLists {
+    QSet<QString> Keywords, NonReserved, DataTypes, Functions, Collations;
+};
+
 // The SQL syntax analyser that every SQL editor control is attached to: word lists, statement
 // settings, link names and the client analysers of the attached texts.
 class TSQLUniSyn : public QObject {
@@ -236,11 +242,13 @@ public:
     void SetKeywords(const QStringList& words);
     void SetDataTypes(const QStringList& words);
     void SetFunctions(const QStringList& words);
-    bool IsKeyword(const QString& upper) const { return FKeywords.contains(upper); }
-    bool IsNonReserved(const QString& upper) const { return FNonReserved.contains(upper); }
-    bool IsDataType(const QString& upper) const { return FDataTypes.contains(upper); }
-    bool IsFunction(const QString& upper) const { return FFunctions.contains(upper); }
-    bool IsCollation(const QString& upper) const { return FCollations.contains(upper); }
+    bool IsKeyword(const QString& upper) const { return WordLists().Keywords.contains(upper); }
+    bool IsNonReserved(const QString& upper) const { return WordLists().NonReserved.contains(upper); }
+    bool IsDataType(const QString& upper) const { return WordLists().DataTypes.contains(upper); }
+    bool IsFunction(const QString& upper) const { return WordLists().Functions.contains(upper); }
+    bool IsCollation(const QString& upper) const { return WordLists().Collations.contains(upper); }
+    // A copy of the word lists; callable from the analysers' workers while the lists change.
+    TSQLWordLists WordLists() const;
 
     std::function<bool(TSQLUniSyn*, const QString&, bool)> OnLinkCheck;
     std::function<void(TSQLUniSyn*, TServerType, int)> OnInitLexer;
@@ -267,7 +275,8 @@ private:
     QSet<int> FStatementRules;
     QSet<QString> FStatementStartWords;
     bool FStatementsEnabled = false;
-    QSet<QString> FKeywords, FNonReserved, FDataTypes, FFunctions, FCollations;
+    mutable std::mutex FWordsMutex;
+    TSQLWordLists FWords;
     std::vector<TSQLClientSyntAnalyzer*> FClients;
 };
 
@@ -348,6 +357,7 @@ private:
     int PointBefore(int64_t pos) const;
 
     TSQLUniSyn* FOwner;
+    TSQLWordLists FWords; // the owner's, taken at each block pass
     QByteArray FText;
     std::vector<int64_t> FPoints; // sync points: position * 2 + statement flag
     int64_t FIndexedTo = 0;       // the index holds every sync point before this
