@@ -202,7 +202,7 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
         // Statement, header, returns and BEGIN ranges.
         if (t.Rule == trAnyName) {
             if (!inStatement && FStatementStartWords.contains(up)
-                && in(t.TokenType, {ttIdentifier, ttSelectKey, ttUpdateKey})) {
+                && in(t.TokenType, {ttIdentifier, ttKeyword, ttSelectKey, ttUpdateKey})) {
                 open(statement, rkStatement, i);
                 joinSeen = false;
             }

@@ -532,9 +532,16 @@ void TSQLUniMemo::TextModified(int position, int type, const char* text, int len
             edit.Inserted = QByteArray(text, length);
         else
             edit.Removed = length;
-        // A text loaded whole has nothing analysed yet.
-        if (position == 0 && length >= SendScintilla(SCI_GETLENGTH))
+        // A text loaded whole has nothing analysed yet; else the span done moves with the text.
+        const int64_t delta = edit.Inserted.size() - edit.Removed;
+        if (position == 0 && length >= SendScintilla(SCI_GETLENGTH)) {
             FAnalysedStart = FAnalysedEnd = 0;
+        } else {
+            if (position < FAnalysedStart)
+                FAnalysedStart = std::max<int64_t>(position, FAnalysedStart + delta);
+            if (position <= FAnalysedEnd)
+                FAnalysedEnd = std::max<int64_t>(position, FAnalysedEnd + delta);
+        }
         FThread->AddEdit(std::move(edit));
     }
     const int c = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));

@@ -514,3 +514,26 @@ TEST(SQLIndex, WindowHoldsWholeStatementsAnalysedAsInTheWholeText)
                                           return t.StartPos >= start && text.mid(t.StartPos, 6) == "SELECT";
                                       })));
 }
+
+TEST(SQLBlockRules, EveryStatementStartWordOpensAStatementRange)
+{
+    // Reserved words are typed as keywords and still begin statements.
+    struct {
+        const char* Text;
+        std::vector<const char*> Starts;
+    } cases[] = {
+        {"insert into t values (1);\ncreate table x (a integer);\nselect 1 from t;", {"insert", "create", "select"}},
+        {"update t set a = 1; delete from t; commit;", {"update", "delete", "commit"}},
+        {"alter table t add b integer; /* c */ drop table t;", {"alter", "drop"}},
+        {"create procedure p as\ndeclare variable v integer;\nbegin\n  v = 1;\nend", {"create", "begin"}},
+    };
+    for (const auto& c : cases) {
+        TAnalysed a(c.Text);
+        std::vector<QString> starts;
+        for (const TSQLTextRange& r : a.Client->Ranges())
+            if (r.Kind == rkStatement)
+                starts.push_back(a.Word(r.StartToken));
+        std::vector<QString> expected(c.Starts.begin(), c.Starts.end());
+        EXPECT_EQ(starts, expected) << c.Text;
+    }
+}
