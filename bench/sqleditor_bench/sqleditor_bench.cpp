@@ -127,6 +127,26 @@ void Keystrokes(Memo& memo, TFigures& f, const Styled& styled)
     }
 }
 
+// Shows the control, loads the text and styles the first screen, then the end.
+template <typename Memo, typename Styled>
+void LoadAndJump(Memo& memo, const QString& text, TFigures& f, const Styled& styled)
+{
+    memo.resize(1000, 800);
+    memo.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    memo.setText(text);
+    f["load"] = ms(t) / 1000;
+    t.restart();
+    styled(memo);
+    f["first screen"] = ms(t);
+    t.restart();
+    GotoLine(memo, memo.lines() - 1);
+    styled(memo);
+    f["jump to end"] = ms(t);
+}
+
 TFigures RunOurs(const QString& text)
 {
     TFigures f;
@@ -135,21 +155,9 @@ TFigures RunOurs(const QString& text)
     syn.SetSQLDialect(3);
     syn.Loaded();
     TSQLUniMemo memo(&syn);
-    memo.resize(1000, 800);
-    memo.show();
-    QApplication::processEvents();
-    QElapsedTimer t, whole;
-    t.start();
+    QElapsedTimer whole;
     whole.start();
-    memo.setText(text);
-    f["load"] = ms(t) / 1000;
-    t.restart();
-    WaitStyled(memo);
-    f["first screen"] = ms(t);
-    t.restart();
-    GotoLine(memo, memo.lines() - 1);
-    WaitStyled(memo);
-    f["jump to end"] = ms(t);
+    LoadAndJump(memo, text, f, [](TSQLUniMemo& m) { WaitStyled(m); });
     while (!memo.Highlighter()->IndexComplete())
         QThread::usleep(200);
     f["whole text"] = ms(whole) / 1000;
@@ -165,31 +173,19 @@ TFigures RunPlain(const QString& text)
     QsciLexerSQL lexer;
     memo.setUtf8(true);
     memo.setLexer(&lexer);
-    memo.resize(1000, 800);
-    memo.show();
-    QApplication::processEvents();
     auto styled = [](QsciScintilla& m) {
         QCoreApplication::processEvents();
         Paint(m);
         if (m.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) < VisibleBytes(m).second)
             std::fprintf(stderr, "plain control: visible lines not styled after painting\n");
     };
-    QElapsedTimer t;
-    t.start();
-    memo.setText(text);
-    f["load"] = ms(t) / 1000;
-    t.restart();
-    styled(memo);
-    f["first screen"] = ms(t);
-    t.restart();
-    GotoLine(memo, memo.lines() - 1);
-    styled(memo);
-    f["jump to end"] = ms(t);
+    LoadAndJump(memo, text, f, styled);
     // Its whole text styled from scratch.
     memo.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0L, 0L);
     memo.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 0L);
     memo.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0L, 0L);
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     memo.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
     f["whole text"] = ms(t) / 1000;
     Keystrokes(memo, f, styled);

@@ -957,21 +957,15 @@ void TSyntaxMemo::ApplyStyleRuns(int firstLine, int lastLine, const std::vector<
     const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
     const long end = lastLine + 1 < lines() ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
                                             : SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_STARTSTYLING, start, 0L);
-    long at = start;
+    std::vector<TStyleRun> positions;
+    positions.reserve(runs.size());
     for (const TStyleRun& run : runs) {
-        if (run.Style < 0 || run.Style >= StyleCount() || run.Length <= 0)
+        if (run.Length <= 0)
             continue;
-        const long from = std::clamp(long(OffsetToPosition(run.Offset)), at, end);
-        const long to = std::clamp(long(OffsetToPosition(run.Offset + run.Length)), from, end);
-        if (from > at)
-            SendScintilla(SCI_SETSTYLING, from - at, 0L);
-        if (to > from)
-            SendScintilla(SCI_SETSTYLING, to - from, long(scintillaStyle(run.Style)));
-        at = to;
+        const int64_t from = OffsetToPosition(run.Offset);
+        positions.push_back({from, OffsetToPosition(run.Offset + run.Length) - from, run.Style});
     }
-    if (end > at)
-        SendScintilla(SCI_SETSTYLING, end - at, 0L);
+    ApplyStylePositions(start, end, positions);
 }
 
 int TSyntaxMemo::StyleAt(int64_t offset) const
