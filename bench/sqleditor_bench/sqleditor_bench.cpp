@@ -116,10 +116,11 @@ void Keystrokes(Memo& memo, TFigures& f, const Styled& styled)
                 WaitAnalysed(memo);
                 own.push_back(ms(after));
                 memo.viewport()->setUpdatesEnabled(true);
+                Paint(memo);
             } else {
                 Type(memo);
+                styled(memo);
             }
-            styled(memo);
             times.push_back(ms(t));
         }
         f[name] = median(times);
@@ -141,6 +142,13 @@ void LoadAndJump(Memo& memo, const QString& text, TFigures& f, const Styled& sty
     t.restart();
     styled(memo);
     f["first screen"] = ms(t);
+    std::vector<double> paints;
+    for (int rep = 0; rep < 9; ++rep) {
+        t.restart();
+        Paint(memo);
+        paints.push_back(ms(t));
+    }
+    f["paint"] = median(paints);
     t.restart();
     GotoLine(memo, memo.lines() - 1);
     styled(memo);
@@ -258,6 +266,7 @@ int main(int argc, char** argv)
     line("load", "load", "s", "");
     line("first screen", "first styled screen", "ms", "(goal: within 1.5x)");
     line("jump to end", "styled screen after jumping to the end", "ms", "(goal: no slower)");
+    line("paint", "repaint of a styled screen", "ms", "");
     line("key start", "restyle after a keystroke at the start", "ms", "(goal: under 16 ms)");
     line("key middle", "restyle after a keystroke in the middle", "ms", "(goal: under 16 ms)");
     line("key end", "restyle after a keystroke at the end", "ms", "(goal: under 16 ms)");
