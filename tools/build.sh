@@ -9,4 +9,7 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --parallel "${HARLOCK_JOBS:-$(nproc)}" "$@"
+# HARLOCK_BUILD_TARGETS="a b" builds only those targets (e.g. one test executable).
+targets=()
+for t in ${HARLOCK_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "${HARLOCK_JOBS:-$(nproc)}" "${targets[@]}" "$@"

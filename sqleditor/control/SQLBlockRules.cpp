@@ -73,10 +73,13 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
     };
     auto symbol = [&](int32_t i) {
         const TSQLSyntToken& t = FTokens[size_t(i)];
-        return t.EndPos - t.StartPos == 1 ? text[t.StartPos] : '\0';
+        return t.EndPos - t.StartPos == 1 ? text[qsizetype(t.StartPos)] : '\0';
     };
 
     TSQLUniSyn* const syn = FOwner;
+    if (syn)
+        FWords = syn->WordLists();
+    const TSQLWordLists& words = FWords;
     TOpenRange fieldList, tableList, returns, procHeader;
     auto open = [&](TOpenRange& r, TSQLRangeKind kind, int32_t at) {
         r.Index = int32_t(FRanges.size());
@@ -155,12 +158,12 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
             } else if (up == QLatin1String("SET") && prevUpper == QLatin1String("CHARACTER")) {
                 type = ttCharacterSetKey;
             } else if ((prevType == ttCharacterSetKey || prevUpper == QLatin1String("COLLATE"))
-                       && syn->IsCollation(up)) {
+                       && words.Collations.contains(up)) {
                 style = ssCollation;
-            } else if (syn->IsDataType(up)) {
+            } else if (words.DataTypes.contains(up)) {
                 type = ttKeyword;
                 style = ssSQLDatatype;
-            } else if (fieldList.Index >= 0 && syn->IsFunction(up) && i < last && symbol(i + 1) == '(') {
+            } else if (fieldList.Index >= 0 && words.Functions.contains(up) && i < last && symbol(i + 1) == '(') {
                 type = ttFunctionName;
                 style = ssSQLFunction;
             } else if ((up == QLatin1String("PROCEDURE") || up == QLatin1String("TRIGGER"))
@@ -171,7 +174,7 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
                 type = ttExBlockStart;
             } else if (up == QLatin1String("CURSOR") && prevType == ttVariable) {
                 type = ttCursor;
-            } else if (syn->IsKeyword(up) || syn->IsNonReserved(up)) {
+            } else if (words.Keywords.contains(up) || words.NonReserved.contains(up)) {
                 // Reserved words are drawn anywhere: PSQL bodies run on past the first ";".
                 type = ttKeyword;
             } else if (tableList.Index >= 0
@@ -199,7 +202,7 @@ void TSQLClientSyntAnalyzer::BlockPass(const QByteArray& text, int32_t first, in
         // Statement, header, returns and BEGIN ranges.
         if (t.Rule == trAnyName) {
             if (!inStatement && FStatementStartWords.contains(up)
-                && in(t.TokenType, {ttIdentifier, ttSelectKey, ttUpdateKey})) {
+                && in(t.TokenType, {ttIdentifier, ttKeyword, ttSelectKey, ttUpdateKey})) {
                 open(statement, rkStatement, i);
                 joinSeen = false;
             }

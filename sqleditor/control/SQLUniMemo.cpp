@@ -5,37 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-
 namespace harlock {
-
-namespace {
-
-// Walks UTF-8 byte offsets forward and answers the matching UTF-16 offsets.
-class TOffsetMap {
-public:
-    explicit TOffsetMap(const QByteArray& utf8)
-        : FText(utf8)
-    {
-    }
-    int64_t ToUtf16(int64_t bytePos)
-    {
-        const auto* s = reinterpret_cast<const unsigned char*>(FText.constData());
-        while (FByte < bytePos && FByte < FText.size()) {
-            const unsigned char c = s[FByte];
-            const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-            FByte += len;
-            FUnits += len == 4 ? 2 : 1;
-        }
-        return FUnits;
-    }
-
-private:
-    const QByteArray& FText;
-    int64_t FByte = 0;
-    int64_t FUnits = 0;
-};
-
-} // namespace
 
 QString NormalizeIdentifier(const QString& text, TServerType t, int dialect, bool linuxServer)
 {
@@ -138,6 +108,69 @@ bool IsShortCutAllowedOnLayout(uint16_t shortCut, int layout)
     return true;
 }
 
+namespace {
+
+// The result of a window analysis, in the memo's styles; `base` is the byte position of the
+// analysed text in the memo's text.
+TSQLHighlighterThread::TAnalysis BuildAnalysis(const TSQLClientSyntAnalyzer& client, uint64_t revision,
+                                               const TSQLUniMemo* memo, int64_t base = 0)
+{
+    using TAnalysis = TSQLHighlighterThread::TAnalysis;
+    const QByteArray& bytes = client.Text();
+    const auto& tokens = client.Tokens();
+    TAnalysis a;
+    a.Revision = revision;
+    a.Start = client.WindowStart();
+    a.End = client.WindowEnd();
+    if (tokens.empty()) {
+        a.Start = 0;
+        a.End = bytes.size();
+    }
+    a.Runs.reserve(tokens.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TSQLSyntToken& t = tokens[i];
+        if (t.Style > ssNone)
+            a.Runs.push_back({t.StartPos, t.EndPos - t.StartPos, memo->SQLStyle(TSQLStyle(t.Style))});
+        // The text's very first token is never marked as a link.
+        if (t.TokenType == ttIdentifier && t.StartPos + base > 0) {
+            a.Names.push_back({t.StartPos, t.EndPos - t.StartPos, 0});
+            QString name = QString::fromUtf8(bytes.constData() + t.StartPos, int(t.EndPos - t.StartPos));
+            if (i >= 2 && tokens[i - 1].EndPos - tokens[i - 1].StartPos == 1 && bytes[qsizetype(tokens[i - 1].StartPos)] == '.'
+                && tokens[i - 2].TokenType == ttIdentifier) {
+                const TSQLSyntToken& q = tokens[i - 2];
+                name = QString::fromUtf8(bytes.constData() + q.StartPos, int(q.EndPos - q.StartPos))
+                    + QLatin1Char('.') + name;
+            }
+            a.NameTexts << name;
+        }
+    }
+    for (const TSQLTextRange& r : client.Ranges()) {
+        const int64_t from = tokens[size_t(r.StartToken)].StartPos;
+        const int64_t to = tokens[size_t(r.EndToken)].EndPos;
+        if (r.Kind <= rkReturns || r.Kind == rkNested)
+            a.Backgrounds.push_back({from, to - from, int(r.Kind)});
+        if (r.Foldable())
+            a.Folds.emplace_back(from, to);
+    }
+    if (base != 0) {
+        a.Start += base;
+        a.End += base;
+        for (TStyleRun& r : a.Runs)
+            r.Offset += base;
+        for (TStyledRange& r : a.Backgrounds)
+            r.Offset += base;
+        for (TStyledRange& r : a.Names)
+            r.Offset += base;
+        for (auto& [from, to] : a.Folds) {
+            from += base;
+            to += base;
+        }
+    }
+    return a;
+}
+
+} // namespace
+
 // ---- TSQLHighlighterThread
 
 TSQLHighlighterThread::TSQLHighlighterThread(TSQLUniMemo* memo, TSQLUniSyn* syn)
@@ -151,12 +184,22 @@ TSQLHighlighterThread::~TSQLHighlighterThread()
     Stop();
 }
 
+void TSQLHighlighterThread::AddEdit(TEdit edit)
+{
+    std::lock_guard lock(FMutex);
+    FEdits.push_back(std::move(edit));
+    FPending = true;
+}
+
 void TSQLHighlighterThread::Schedule(TJob job)
 {
     {
         std::lock_guard lock(FMutex);
-        FJob = std::move(job);
+        const bool force = FHasJob && FJob.Force;
+        FJob = job;
+        FJob.Force |= force;
         FHasJob = true;
+        FPending = true;
     }
     FWake.notify_one();
 }
@@ -166,6 +209,7 @@ void TSQLHighlighterThread::Stop()
     {
         std::lock_guard lock(FMutex);
         FStop = true;
+        FPending = true;
     }
     FWake.notify_one();
     wait();
@@ -173,90 +217,74 @@ void TSQLHighlighterThread::Stop()
 
 void TSQLHighlighterThread::run()
 {
+    TSQLClientSyntAnalyzer& client = *FClient;
+    uint64_t revision = 0;
     for (;;) {
         TJob job;
+        std::vector<TEdit> edits;
         {
             std::unique_lock lock(FMutex);
+            // Between passes the rest of the text is indexed, a piece at a time.
+            while (!FHasJob && !FStop && FEdits.empty() && !client.IndexComplete()) {
+                lock.unlock();
+                client.IndexTo(client.IndexedTo() + (1 << 20), [this] { return WorkPending(); });
+                FIndexComplete = client.IndexComplete();
+                lock.lock();
+            }
             FWake.wait(lock, [this] { return FHasJob || FStop; });
             if (FStop)
                 return;
-            job = std::move(FJob);
+            job = FJob;
             FHasJob = false;
+            edits.swap(FEdits);
+            FPending = false;
         }
-        Process(job);
+        for (const TEdit& e : edits) {
+            client.ApplyEdit(e.Pos, e.Removed, e.Inserted);
+            revision = e.Revision;
+        }
+        edits.clear();
+        FIndexComplete = client.IndexComplete();
+        revision = std::max(revision, job.Revision);
+        // A view change inside the span already styled at this revision needs no pass.
+        if (job.Force || revision != FDoneRevision || job.VisibleStart < FDoneStart || job.VisibleEnd > FDoneEnd)
+            Process(job, revision);
+        FIndexComplete = client.IndexComplete();
         ++FPasses;
     }
 }
 
-void TSQLHighlighterThread::Process(const TJob& job)
+void TSQLHighlighterThread::Process(const TJob& job, uint64_t revision)
 {
-    const QByteArray bytes = job.Text.toUtf8();
-    // The client analyser, made on the memo's thread with the analyser's settings, is used
-    // by this thread only.
-    TSQLClientSyntAnalyzer& client = *FClient;
-    client.Tokenize(bytes);
-    const auto& tokens = client.Tokens();
-    if (tokens.empty()) {
-        FMemo->PostStyleRuns(job.Revision, 0, std::numeric_limits<int>::max(), {});
+    // The visible lines first, then the span around them.
+    if (!Pass(job.VisibleStart, job.VisibleEnd, revision))
         return;
+    const int64_t visibleStart = FDoneStart, visibleEnd = FDoneEnd;
+    if (Pass(job.ViewStart, job.ViewEnd, revision)) {
+        FDoneStart = std::min(FDoneStart, visibleStart);
+        FDoneEnd = std::max(FDoneEnd, visibleEnd);
     }
-    // Line starts of the snapshot in bytes.
-    std::vector<int64_t> lineStarts{0};
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n')
-            lineStarts.push_back(i + 1);
-    TSQLAnalysisView view;
-    view.TopLine = job.TopLine;
-    view.BottomLine = job.BottomLine;
-    view.LineOffset = [&](int line) {
-        return line < int(lineStarts.size()) ? lineStarts[size_t(line)] : int64_t(bytes.size());
-    };
-    int32_t first = 0, last = 0;
-    client.GetAnalysisBounds(first, last, &view);
-    client.ApplyBlockRules(bytes, first, last);
-    if (isInterruptionRequested())
-        return;
+}
 
-    auto lineOf = [&](int64_t pos) {
-        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), pos) - lineStarts.begin()) - 1;
-    };
-    const int firstLine = lineOf(tokens[size_t(first)].StartPos);
-    const int lastLine = lineOf(tokens[size_t(last)].EndPos);
-    TOffsetMap map(bytes);
-    map.ToUtf16(lineStarts[size_t(firstLine)]);
-    std::vector<TStyleRun> runs;
-    std::vector<TStyledRange> names;
-    QStringList nameTexts;
-    for (int32_t i = first; i <= last; ++i) {
-        const TSQLSyntToken& t = tokens[size_t(i)];
-        const int64_t from = map.ToUtf16(t.StartPos);
-        const int64_t to = map.ToUtf16(t.EndPos);
-        if (t.Style > ssNone)
-            runs.push_back({from, to - from, FMemo->SQLStyle(TSQLStyle(t.Style))});
-        // The text's very first token is never marked as a link.
-        if (t.TokenType == ttIdentifier && i > 0) {
-            names.push_back({from, to - from, 0});
-            QString name = QString::fromUtf8(bytes.constData() + t.StartPos, int(t.EndPos - t.StartPos));
-            if (i >= 2 && tokens[size_t(i - 1)].EndPos - tokens[size_t(i - 1)].StartPos == 1
-                && bytes[tokens[size_t(i - 1)].StartPos] == '.'
-                && tokens[size_t(i - 2)].TokenType == ttIdentifier) {
-                const TSQLSyntToken& q = tokens[size_t(i - 2)];
-                name = QString::fromUtf8(bytes.constData() + q.StartPos, int(q.EndPos - q.StartPos))
-                    + QLatin1Char('.') + name;
-            }
-            nameTexts << name;
-        }
-    }
-    FMemo->PostStyleRuns(job.Revision, firstLine, lastLine, std::move(runs));
+bool TSQLHighlighterThread::Pass(int64_t start, int64_t end, uint64_t revision)
+{
+    TSQLClientSyntAnalyzer& client = *FClient;
+    client.AnalyseWindow(start, end);
+    if (WorkPending())
+        return false; // the text or the view moved on: the next pass does it
+    TAnalysis a = BuildAnalysis(client, revision, FMemo);
+    FDoneRevision = revision;
+    FDoneStart = a.Start;
+    FDoneEnd = a.End;
     QPointer<TSQLUniMemo> memo(FMemo);
-    const uint64_t revision = job.Revision;
     QMetaObject::invokeMethod(
         FMemo,
-        [memo, revision, names = std::move(names), nameTexts = std::move(nameTexts)]() mutable {
+        [memo, a = std::move(a)] {
             if (memo)
-                memo->ApplyLinks(revision, std::move(names), std::move(nameTexts));
+                memo->ApplyAnalysis(a);
         },
         Qt::QueuedConnection);
+    return true;
 }
 
 // ---- TSQLUniMemo
@@ -298,16 +326,37 @@ TSQLUniMemo::TSQLUniMemo(TSQLUniSyn* syn, QWidget* parent)
     hover.Underline = true;
     hover.Bold = true;
     FHoverStyle = AddRangeStyle(hover);
+    static const struct {
+        const char* Name;
+        QColor Color;
+    } backgrounds[4] = {{"bS", QColor(0xf0, 0xf4, 0xff)},
+                        {"bA", QColor(0xff, 0xf8, 0xdc)},
+                        {"bL", QColor(0xe6, 0xf6, 0xe6)},
+                        {"bY", QColor(0xf8, 0xe8, 0xf8)}};
+    for (int k = 0; k < 4; ++k) {
+        TMemoStyle style;
+        style.Name = QLatin1String(backgrounds[k].Name);
+        style.BgColor = backgrounds[k].Color;
+        FBackgroundStyle[k] = AddRangeStyle(style);
+    }
     setMouseTracking(true);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
-                TextModified(position, type, linesAdded);
+            [this](int position, int type, const char* text, int length, int linesAdded, int, int, int, int, int) {
+                TextModified(position, type, text, length, linesAdded);
             });
+    // Scrolling shows other lines: they are analysed when the span done does not cover them.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_V_SCROLL)
+            FReanalyseTimer.start();
+    });
 
     if (FSyn) {
         FThread = new TSQLHighlighterThread(this, FSyn);
         FThread->start();
-        connect(FSyn, &TSQLUniSyn::AnalyserChanged, &FReanalyseTimer, qOverload<>(&QTimer::start));
+        connect(FSyn, &TSQLUniSyn::AnalyserChanged, this, [this] {
+            FForceAnalysis = true;
+            FReanalyseTimer.start();
+        });
     }
     // textChanged comes before the memo counts the change: the pass is scheduled after it,
     // which also folds a burst of changes into one pass.
@@ -333,34 +382,115 @@ QString TSQLUniMemo::NormalizeIdentifier(const QString& text) const
     return FSyn ? harlock::NormalizeIdentifier(text, FSyn->ServerType(), FSyn->SQLDialect()) : text;
 }
 
+int TSQLUniMemo::BackgroundRangeStyle(TSQLRangeKind kind) const
+{
+    switch (kind) {
+    case rkStatement:
+    case rkFieldList:
+    case rkTableList:
+    case rkReturns:
+        return FBackgroundStyle[kind];
+    case rkNested:
+        return FBackgroundStyle[rkReturns];
+    default:
+        return -1;
+    }
+}
+
 void TSQLUniMemo::Reanalyse()
 {
     if (!FThread)
         return;
+    const int count = lines();
+    auto lineStart = [this, count](int line) {
+        return line >= count ? int64_t(SendScintilla(SCI_GETLENGTH)) : int64_t(SendScintilla(SCI_POSITIONFROMLINE, line));
+    };
+    const int top = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisibleLine()));
+    const int bottom = top + std::max(int(SendScintilla(SCI_LINESONSCREEN)), 1);
+    const int w = std::max(bottom - top, 50);
     TSQLHighlighterThread::TJob job;
-    job.Text = text();
     job.Revision = ChangeCount();
-    job.TopLine = firstVisibleLine();
-    job.BottomLine = job.TopLine + int(SendScintilla(SCI_LINESONSCREEN));
-    FThread->Schedule(std::move(job));
+    job.ViewStart = lineStart(std::max(0, top - w - 500));
+    job.ViewEnd = lineStart(top + 2 * w);
+    job.VisibleStart = lineStart(top);
+    job.VisibleEnd = lineStart(bottom + 1);
+    job.Force = FForceAnalysis;
+    FForceAnalysis = false;
+    // Lines shown for the first time do not wait for the worker.
+    if (job.VisibleStart < FAnalysedStart || job.VisibleEnd > FAnalysedEnd)
+        StyleVisibleLines(top, job.VisibleEnd);
+    FThread->Schedule(job);
 }
 
-void TSQLUniMemo::ApplyLinks(uint64_t revision, std::vector<TStyledRange> candidates, QStringList names)
+void TSQLUniMemo::paintEvent(QPaintEvent* event)
 {
-    if (revision != ChangeCount() || !FSyn)
+    if (FThread) {
+        const int top = int(SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisibleLine()));
+        const int bottom = top + std::max(int(SendScintilla(SCI_LINESONSCREEN)), 1);
+        const int64_t from = SendScintilla(SCI_POSITIONFROMLINE, top);
+        const int64_t to = bottom + 1 < lines() ? int64_t(SendScintilla(SCI_POSITIONFROMLINE, bottom + 1))
+                                                : int64_t(SendScintilla(SCI_GETLENGTH));
+        if (from < FAnalysedStart || to > FAnalysedEnd)
+            StyleVisibleLines(top, to);
+    }
+    TSyntaxMemo::paintEvent(event);
+}
+
+void TSQLUniMemo::StyleVisibleLines(int top, int64_t visibleEnd)
+{
+    // From the start of the text when it is near (the styles are then those of the worker),
+    // else from a line start above the view: provisional until the worker's pass comes.
+    constexpr int64_t ExactReach = 256 * 1024;
+    const bool exact = visibleEnd <= ExactReach;
+    const int64_t from = exact ? 0 : int64_t(SendScintilla(SCI_POSITIONFROMLINE, std::max(0, top - 50)));
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, long(from), long(visibleEnd - from)));
+    if (!bytes || visibleEnd <= from)
         return;
+    if (!FSyncClient)
+        FSyncClient = std::make_unique<TSQLClientSyntAnalyzer>(FSyn);
+    FSyncClient->SetText(QByteArray(bytes, qsizetype(visibleEnd - from)));
+    FSyncClient->AnalyseWindow(0, visibleEnd - from);
+    ApplyAnalysis(BuildAnalysis(*FSyncClient, ChangeCount(), this, from), exact);
+    FSyncClient->SetText({});
+}
+
+void TSQLUniMemo::ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& a, bool exact)
+{
+    if (a.Revision != ChangeCount() || !FSyn)
+        return;
+    ApplyStylePositions(a.Start, a.End, a.Runs);
+    for (int k = 0; k < 4; ++k) {
+        std::vector<TStyledRange> ranges;
+        for (const TStyledRange& r : a.Backgrounds)
+            if (BackgroundRangeStyle(TSQLRangeKind(r.Style)) == FBackgroundStyle[k])
+                ranges.push_back(r);
+        SetRangeStylePositions(FBackgroundStyle[k], a.Start, a.End, ranges);
+    }
     const bool caseSensitive = FSyn->ServerType() != TServerTypes::sqlMSSQL_CI;
-    std::vector<TStyledRange> add;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const QStringList parts = names[qsizetype(i)].split(QLatin1Char('.'));
+    std::vector<TStyledRange> links;
+    for (size_t i = 0; i < a.Names.size(); ++i) {
+        const QStringList parts = a.NameTexts[qsizetype(i)].split(QLatin1Char('.'));
         QString name;
         for (const QString& p : parts)
             name += (name.isEmpty() ? QString() : QStringLiteral(".")) + NormalizeIdentifier(p);
         if (FSyn->IsLinkName(name, caseSensitive) || FSyn->IsLinkName(NormalizeIdentifier(parts.last()), caseSensitive))
-            add.push_back({candidates[i].Offset, candidates[i].Length, FLinkStyle});
+            links.push_back(a.Names[i]);
     }
-    ApplyStyledRanges(add, FLinks);
-    FLinks = std::move(add);
+    SetRangeStylePositions(FLinkStyle, a.Start, a.End, links);
+    const int firstLine = int(SendScintilla(SCI_LINEFROMPOSITION, long(a.Start)));
+    const int lastLine = int(SendScintilla(SCI_LINEFROMPOSITION, long(std::max(a.End - 1, a.Start))));
+    std::vector<std::pair<int, int>> folds;
+    folds.reserve(a.Folds.size());
+    for (const auto& [from, to] : a.Folds)
+        folds.emplace_back(int(SendScintilla(SCI_LINEFROMPOSITION, long(from))),
+                           int(SendScintilla(SCI_LINEFROMPOSITION, long(std::max(to - 1, from)))));
+    SetFoldRanges(firstLine, lastLine, folds);
+    if (!exact)
+        return;
+    FAnalysedRevision = a.Revision;
+    FAnalysedStart = a.Start;
+    FAnalysedEnd = a.End;
+    emit Analysed();
 }
 
 // ---- Error and debug lines
@@ -390,10 +520,30 @@ void TSQLUniMemo::ShowDebugLine(int line, int column)
     SetLineMark(lmDebug, line);
 }
 
-void TSQLUniMemo::TextModified(int position, int type, int linesAdded)
+void TSQLUniMemo::TextModified(int position, int type, const char* text, int length, int linesAdded)
 {
     if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
+    if (FThread) {
+        TSQLHighlighterThread::TEdit edit;
+        edit.Revision = ChangeCount();
+        edit.Pos = position;
+        if (type & SC_MOD_INSERTTEXT)
+            edit.Inserted = QByteArray(text, length);
+        else
+            edit.Removed = length;
+        // A text loaded whole has nothing analysed yet; else the span done moves with the text.
+        const int64_t delta = edit.Inserted.size() - edit.Removed;
+        if (position == 0 && length >= SendScintilla(SCI_GETLENGTH)) {
+            FAnalysedStart = FAnalysedEnd = 0;
+        } else {
+            if (position < FAnalysedStart)
+                FAnalysedStart = std::max<int64_t>(position, FAnalysedStart + delta);
+            if (position <= FAnalysedEnd)
+                FAnalysedEnd = std::max<int64_t>(position, FAnalysedEnd + delta);
+        }
+        FThread->AddEdit(std::move(edit));
+    }
     const int c = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
     // Lines after the change move with it; a line inside a removed span joins line c.
     auto shift = [&](int line) {
@@ -404,6 +554,8 @@ void TSQLUniMemo::TextModified(int position, int type, int linesAdded)
         return line + linesAdded;
     };
     if (linesAdded != 0) {
+        // Clearing a mark walks every line: only a mark that is set is placed again.
+        const int debugLine = FDebugLine;
         FDebugLine = shift(FDebugLine);
         FErrorLine = shift(FErrorLine);
         if (FDebugMode && FBreakpoints)
@@ -411,8 +563,9 @@ void TSQLUniMemo::TextModified(int position, int type, int linesAdded)
                 TBreakpoint& b = FBreakpoints->Item(i);
                 b.Line = shift(b.Line);
             }
+        if (debugLine >= 0)
+            SetLineMark(lmDebug, FDebugLine);
     }
-    SetLineMark(lmDebug, FDebugLine);
     if (FDebugMode && FBreakpoints && linesAdded != 0)
         RefreshBreakpointMarks();
     // Any edit removes the error mark.
@@ -531,10 +684,8 @@ void TSQLUniMemo::ToggleBreakpointEnabled(int line)
 
 void TSQLUniMemo::RefreshBreakpointMarks()
 {
-    for (int line = 0; line < lines(); ++line) {
-        RemoveLineMark(lmBreakpoint, line);
-        RemoveLineMark(lmDisabledBreakpoint, line);
-    }
+    SetLineMark(lmBreakpoint, -1);
+    SetLineMark(lmDisabledBreakpoint, -1);
     if (!FBreakpoints)
         return;
     for (int i = 0; i < FBreakpoints->Count(); ++i) {

@@ -60,32 +60,62 @@ private:
     std::vector<std::unique_ptr<TBreakpoint>> FItems;
 };
 
-// Background analysis of a memo's text: tokens, block pass and style runs of the span near
-// the view, computed on a snapshot and applied only while the text is at that revision.
+// Background analysis of a memo's text. The thread keeps its own copy of the text, follows
+// the memo's changes (AddEdit, in text order) and analyses whole statements around the view
+// (Schedule); results are applied by the memo only while its text is at their revision.
+// Between passes it indexes the rest of the text, so that any part of it can be analysed
+// from a nearby statement start.
 class TSQLHighlighterThread : public QThread {
     Q_OBJECT
 public:
-    struct TJob {
-        QString Text;
+    // A change of the memo's text, in QScintilla byte positions.
+    struct TEdit {
         uint64_t Revision = 0;
-        int TopLine = 0;
-        int BottomLine = 0;
+        int64_t Pos = 0;
+        int64_t Removed = 0;
+        QByteArray Inserted;
+    };
+    struct TJob {
+        uint64_t Revision = 0;
+        int64_t ViewStart = 0; // bytes to analyse around the view
+        int64_t ViewEnd = 0;
+        int64_t VisibleStart = 0; // bytes of the visible lines
+        int64_t VisibleEnd = 0;
+        bool Force = false; // analyse even when the span done covers the view
+    };
+    // What one pass found over the bytes Start..End.
+    struct TAnalysis {
+        uint64_t Revision = 0;
+        int64_t Start = 0;
+        int64_t End = 0;
+        std::vector<TStyleRun> Runs;           // byte positions, style indexes of the memo
+        std::vector<TStyledRange> Backgrounds; // byte positions, Style: TSQLRangeKind
+        std::vector<std::pair<int64_t, int64_t>> Folds;
+        std::vector<TStyledRange> Names; // identifier tokens that may be links
+        QStringList NameTexts;           // their names, qualified where a "." comes before
     };
 
     TSQLHighlighterThread(TSQLUniMemo* memo, TSQLUniSyn* syn);
     ~TSQLHighlighterThread() override;
 
+    void AddEdit(TEdit edit);
     // Replaces any job not yet started.
     void Schedule(TJob job);
     void Stop();
     // Passes finished, for tests.
     int Passes() const { return FPasses.load(); }
+    // The whole text has been indexed at the revision of the last pass.
+    bool IndexComplete() const { return FIndexComplete.load(); }
 
 protected:
     void run() override;
 
 private:
-    void Process(const TJob& job);
+    void Process(const TJob& job, uint64_t revision);
+    // Analyses whole statements around start..end and posts the result; false when newer
+    // work came in meanwhile.
+    bool Pass(int64_t start, int64_t end, uint64_t revision);
+    bool WorkPending() const { return FPending.load(); }
 
     TSQLUniMemo* FMemo;
     std::unique_ptr<TSQLClientSyntAnalyzer> FClient;
@@ -94,7 +124,14 @@ private:
     bool FHasJob = false;
     bool FStop = false;
     TJob FJob;
+    std::vector<TEdit> FEdits;
+    std::atomic<bool> FPending{false};
     std::atomic<int> FPasses{0};
+    std::atomic<bool> FIndexComplete{false};
+    // Worker only: the span styled by the last pass and its revision.
+    uint64_t FDoneRevision = ~uint64_t(0);
+    int64_t FDoneStart = 0;
+    int64_t FDoneEnd = 0;
 };
 
 // The program's SQL editor: a syntax memo highlighted by the SQL analyser it is attached to.
@@ -112,8 +149,14 @@ public:
     int LinkRangeStyle() const { return FLinkStyle; }
     int HoverRangeStyle() const { return FHoverStyle; }
     TSQLHighlighterThread* Highlighter() const { return FThread; }
+    // Range style of a background ("bS", "bA", "bL", "bY"); -1 for kinds without one.
+    int BackgroundRangeStyle(TSQLRangeKind kind) const;
     // Restarts the analysis of the text near the view.
     void Reanalyse();
+    // Revision and byte span of the last analysis applied to the text.
+    uint64_t AnalysedRevision() const { return FAnalysedRevision; }
+    int64_t AnalysedStart() const { return FAnalysedStart; }
+    int64_t AnalysedEnd() const { return FAnalysedEnd; }
 
     // Error and debug lines (0-based, -1 none) follow edits; any edit removes the error mark.
     int ErrorLine() const { return FErrorLine; }
@@ -155,27 +198,40 @@ public:
     void SetKeyboardLayout(int layout) { FKeyboardLayout = layout; }
     int32_t KeyToCommand(uint32_t pair) const override;
 
+signals:
+    // An analysis of the text near the view was applied.
+    void Analysed();
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class TSQLHighlighterThread;
-    // On the memo's thread: marks the identifiers that are link names, when the text is
-    // still at the revision they were found in.
-    void ApplyLinks(uint64_t revision, std::vector<TStyledRange> candidates, QStringList names);
+    // On the memo's thread: styles, backgrounds, folds and links of a pass, when the text is
+    // still at the revision it was found in.
+    // A provisional (not exact) result styles the lines without counting as analysed.
+    void ApplyAnalysis(const TSQLHighlighterThread::TAnalysis& analysis, bool exact = true);
+    // Styles the visible lines on the spot, for lines the worker has not analysed yet.
+    void StyleVisibleLines(int top, int64_t visibleEnd);
 
     TSQLUniSyn* FSyn;
     TSQLHighlighterThread* FThread = nullptr;
+    std::unique_ptr<TSQLClientSyntAnalyzer> FSyncClient;
     int FStyleIndex[ssCount] = {};
     int FLinkStyle = -1;
-    void TextModified(int position, int type, int linesAdded);
+    void TextModified(int position, int type, const char* text, int length, int linesAdded);
     void RefreshBreakpointMarks();
 
-    std::vector<TStyledRange> FLinks;
+    int FBackgroundStyle[4] = {-1, -1, -1, -1};
+    uint64_t FAnalysedRevision = ~uint64_t(0);
+    int64_t FAnalysedStart = 0;
+    int64_t FAnalysedEnd = 0;
     QTimer FReanalyseTimer;
+    bool FForceAnalysis = false;
     int FErrorLine = -1;
     bool FErrorLineVisible = false;
     int FDebugLine = -1;

@@ -207,7 +207,7 @@ int8_t SQLRuleTokenType(TSQLTokenRule rule)
 {
     static const int8_t types[trCount] = {ttString, ttComment, ttIdentifier, ttIdentifier, ttOperator, ttFloat,
                                           ttInteger, ttComment,  ttSymbol,     ttOperator,   ttEOS,      ttEOF};
-    return rule >= 0 && rule < trCount ? types[rule] : ttUnknown;
+    return rule >= 0 && rule < trCount ? types[rule] : int8_t(ttUnknown);
 }
 
 int ScanSQLTokenRule(TSQLTokenRule rule, const char* s, int64_t n, int64_t i)
@@ -295,6 +295,69 @@ int ScanSQLTokenRule(TSQLTokenRule rule, const char* s, int64_t n, int64_t i)
     }
 }
 
+bool NextSQLToken(const char* s, int64_t n, int64_t& i, TSQLTokenRule& rule, int64_t& length)
+{
+    while (i < n) {
+        const char c = s[i];
+        if (isSpace(c)) {
+            ++i;
+            continue;
+        }
+        // Names and numbers first: no rule before them takes a letter or a digit.
+        if (isNameStart(c)) {
+            int64_t j = i + 1;
+            while (j < n && isNameChar(s[j]))
+                ++j;
+            rule = trAnyName;
+            length = j - i;
+            return true;
+        }
+        if (isDigit(c)) {
+            const int f = ScanSQLTokenRule(trFloat, s, n, i);
+            rule = f ? trFloat : trInteger;
+            length = f ? f : digitRun(s, n, i);
+            return true;
+        }
+        switch (c) {
+        case '\'':
+            rule = trString;
+            length = quoted(s, n, i, '\'');
+            return true;
+        case '"':
+            rule = trQuotedName;
+            length = quoted(s, n, i, '"');
+            return true;
+        case ',':
+        case '.':
+        case ':':
+        case '(':
+        case ')':
+        case '@':
+        case '[':
+        case ']':
+            rule = trSymbol;
+            length = 1;
+            return true;
+        case ';':
+        case '^':
+            rule = trEndOfStatement;
+            length = 1;
+            return true;
+        default:
+            break;
+        }
+        for (int r = 0; r < trCount; ++r)
+            if (const int len = ScanSQLTokenRule(TSQLTokenRule(r), s, n, i)) {
+                rule = TSQLTokenRule(r);
+                length = len;
+                return true;
+            }
+        // A character no rule takes is left unstyled.
+        i += std::min<int64_t>(utf8Length(static_cast<unsigned char>(c)), n - i);
+    }
+    return false;
+}
+
 QString TSQLTextRange::Background() const
 {
     switch (Kind) {
@@ -372,11 +435,11 @@ TSQLUniSyn::TSQLUniSyn(QObject* parent)
 {
     FLinkNames.OnChange = [this] { LinkNamesChanged(); };
     ApplyLinkCase();
-    FKeywords = wordSet(QString::fromLatin1(IBKeywords));
-    FNonReserved = wordSet(QString::fromLatin1(NonReservedList));
-    FDataTypes = wordSet(QString::fromLatin1(DataTypeList));
-    FFunctions = FNonReserved;
-    FCollations = wordSet(QString::fromLatin1(CollationList));
+    FWords.Keywords = wordSet(QString::fromLatin1(IBKeywords));
+    FWords.NonReserved = wordSet(QString::fromLatin1(NonReservedList));
+    FWords.DataTypes = wordSet(QString::fromLatin1(DataTypeList));
+    FWords.Functions = FWords.NonReserved;
+    FWords.Collations = wordSet(QString::fromLatin1(CollationList));
 }
 
 TSQLUniSyn::~TSQLUniSyn()
@@ -441,17 +504,29 @@ void TSQLUniSyn::Loaded()
 
 void TSQLUniSyn::SetKeywords(const QStringList& words)
 {
-    FKeywords = wordSet(words);
+    QSet<QString> set = wordSet(words);
+    std::lock_guard lock(FWordsMutex);
+    FWords.Keywords.swap(set);
 }
 
 void TSQLUniSyn::SetDataTypes(const QStringList& words)
 {
-    FDataTypes = wordSet(words);
+    QSet<QString> set = wordSet(words);
+    std::lock_guard lock(FWordsMutex);
+    FWords.DataTypes.swap(set);
 }
 
 void TSQLUniSyn::SetFunctions(const QStringList& words)
 {
-    FFunctions = wordSet(words);
+    QSet<QString> set = wordSet(words);
+    std::lock_guard lock(FWordsMutex);
+    FWords.Functions.swap(set);
+}
+
+TSQLWordLists TSQLUniSyn::WordLists() const
+{
+    std::lock_guard lock(FWordsMutex);
+    return FWords;
 }
 
 bool TSQLUniSyn::IsLinkName(const QString& name, bool caseSensitive)
@@ -515,6 +590,8 @@ TSQLClientSyntAnalyzer::TSQLClientSyntAnalyzer(TSQLUniSyn* owner)
     if (owner) {
         FStatementRules = owner->StatementRules();
         FStatementStartWords = owner->StatementStartWords();
+        for (const QString& w : std::as_const(FStatementStartWords))
+            FStartWordBytes.insert(w.toUpper().toUtf8());
         FStatementsEnabled = owner->StatementsEnabled();
         owner->Attach(this);
     }
@@ -533,48 +610,49 @@ void TSQLClientSyntAnalyzer::Tokenize(const QByteArray& text)
     const char* s = text.constData();
     const int64_t n = text.size();
     FTextLength = n;
-    int64_t i = 0;
-    while (i < n) {
-        if (isSpace(s[i])) {
-            ++i;
-            continue;
-        }
-        TSQLTokenRule rule = trNone;
-        int len = 0;
-        for (int r = 0; r < trCount && !len; ++r) {
-            len = ScanSQLTokenRule(TSQLTokenRule(r), s, n, i);
-            if (len)
-                rule = TSQLTokenRule(r);
-        }
-        if (!len) {
-            // A character no rule takes is left unstyled.
-            i += std::min<int64_t>(utf8Length(static_cast<unsigned char>(s[i])), n - i);
-            continue;
-        }
-        TSQLSyntToken t;
-        t.StartPos = i;
-        t.EndPos = i + len;
-        t.Rule = rule;
-        static const int8_t styles[trCount] = {ssString, ssComment, ssNone, ssNone,
-                                               ssNone, ssNumber, ssNumber, ssComment,
-                                               ssSymbol, ssSymbol, ssSymbol, ssNone};
-        t.TokenType = SQLRuleTokenType(rule);
-        t.Style = styles[rule];
-        FTokens.push_back(t);
-        if (FStatementsEnabled)
-            TokenAdded(text, int32_t(FTokens.size() - 1));
+    int64_t i = 0, len = 0;
+    TSQLTokenRule rule = trNone;
+    while (NextSQLToken(s, n, i, rule, len)) {
+        AddToken(text, i, len, rule);
         i += len;
     }
+}
+
+void TSQLClientSyntAnalyzer::AddToken(const QByteArray& text, int64_t start, int64_t length, TSQLTokenRule rule)
+{
+    static const int8_t styles[trCount] = {ssString, ssComment, ssNone,   ssNone,   ssNone,   ssNumber,
+                                           ssNumber, ssComment, ssSymbol, ssSymbol, ssSymbol, ssNone};
+    TSQLSyntToken t;
+    t.StartPos = start;
+    t.EndPos = start + length;
+    t.Rule = rule;
+    t.TokenType = SQLRuleTokenType(rule);
+    t.Style = styles[rule];
+    FTokens.push_back(t);
+    if (FStatementsEnabled)
+        TokenAdded(text, int32_t(FTokens.size() - 1));
+}
+
+bool TSQLClientSyntAnalyzer::StartsStatement(const char* s, TSQLTokenRule rule, int64_t start, int64_t length) const
+{
+    if (!FStatementRules.contains(rule))
+        return false;
+    if (rule != trAnyName)
+        return true;
+    char upper[16];
+    if (length >= int64_t(sizeof upper))
+        return false;
+    for (int64_t k = 0; k < length; ++k) {
+        const char c = s[start + k];
+        upper[k] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    }
+    return FStartWordBytes.contains(QByteArray::fromRawData(upper, int(length)));
 }
 
 void TSQLClientSyntAnalyzer::TokenAdded(const QByteArray& text, int32_t index)
 {
     TSQLSyntToken& t = FTokens[size_t(index)];
-    bool starts = FStatementRules.contains(t.Rule);
-    if (starts && t.Rule == trAnyName)
-        starts = FStatementStartWords.contains(
-            QString::fromLatin1(text.constData() + t.StartPos, int(t.EndPos - t.StartPos)).toUpper());
-    if (starts) {
+    if (StartsStatement(text.constData(), t.Rule, t.StartPos, t.EndPos - t.StartPos)) {
         t.StatementStart = index;
         t.NextStatement = 0;
         if (index > 0) {
@@ -586,6 +664,177 @@ void TSQLClientSyntAnalyzer::TokenAdded(const QByteArray& text, int32_t index)
         t.NextStatement = 0;
         t.StatementStart = index > 0 ? FTokens[size_t(index - 1)].StatementStart : 0;
     }
+}
+
+// ---- Kept text and its index
+
+void TSQLClientSyntAnalyzer::SetText(QByteArray text)
+{
+    FText = std::move(text);
+    FPoints.clear();
+    FIndexedTo = 0;
+    FTokens.clear();
+    FRanges.clear();
+    FWindowStart = FWindowEnd = 0;
+    FTextLength = FText.size();
+}
+
+int TSQLClientSyntAnalyzer::PointBefore(int64_t pos) const
+{
+    auto it = std::upper_bound(FPoints.begin(), FPoints.end(), pos * 2 + 1);
+    return int(it - FPoints.begin()) - 1;
+}
+
+namespace {
+
+// An index scan reaches past its target to the next statement start, or this far at most.
+constexpr int64_t ScanReach = 4 * TSQLClientSyntAnalyzer::CheckpointBytes;
+// A change rescans at most this far past its end before it leaves the rest to IndexTo.
+constexpr int64_t EditRescanBytes = 1 << 20;
+
+} // namespace
+
+bool TSQLClientSyntAnalyzer::IndexTo(int64_t pos, const std::function<bool()>& stop)
+{
+    const char* s = FText.constData();
+    const int64_t n = FText.size();
+    int64_t lastPoint = FPoints.empty() ? -CheckpointBytes : FPoints.back() >> 1;
+    int64_t i = FIndexedTo, len = 0;
+    TSQLTokenRule rule = trNone;
+    while (i < n) {
+        int64_t at = i;
+        if (!NextSQLToken(s, n, at, rule, len))
+            break;
+        const bool statement = FStatementsEnabled && StartsStatement(s, rule, at, len);
+        if (statement || at - lastPoint >= CheckpointBytes) {
+            FPoints.push_back(at * 2 + (statement ? 1 : 0));
+            lastPoint = at;
+            if (at > pos && (statement || at > pos + ScanReach)) {
+                FIndexedTo = at + len;
+                return true;
+            }
+            if (stop && stop()) {
+                FIndexedTo = at + len;
+                return false;
+            }
+        }
+        i = at + len;
+    }
+    FIndexedTo = n;
+    return true;
+}
+
+void TSQLClientSyntAnalyzer::ApplyEdit(int64_t pos, int64_t removed, const QByteArray& inserted)
+{
+    const int64_t n0 = FText.size();
+    pos = std::clamp<int64_t>(pos, 0, n0);
+    removed = std::clamp<int64_t>(removed, 0, n0 - pos);
+    const int64_t added = inserted.size();
+    const int64_t delta = added - removed;
+    if (pos == 0 && removed == n0) {
+        SetText(inserted); // the whole text replaced: indexed anew
+        return;
+    }
+    FText.replace(pos, removed, inserted);
+    FTextLength = FText.size();
+    if (pos > FIndexedTo)
+        return;
+    const char* s = FText.constData();
+    const int64_t n = FText.size();
+    // Restart at the last point before the change; the points from it on are found again.
+    const int k = PointBefore(pos - 1);
+    const size_t keep = size_t(std::max(k, 0));
+    const int64_t restart = k >= 0 ? FPoints[size_t(k)] >> 1 : 0;
+    int64_t lastPoint = keep > 0 ? FPoints[keep - 1] >> 1 : -CheckpointBytes;
+    // Old points after the removed bytes may meet the new scan.
+    size_t j = size_t(std::lower_bound(FPoints.begin(), FPoints.end(), (pos + removed) * 2) - FPoints.begin());
+    const int64_t limit = FIndexedTo >= pos + removed ? FIndexedTo + delta : pos + added;
+    std::vector<int64_t> fresh;
+    int64_t i = restart, len = 0;
+    TSQLTokenRule rule = trNone;
+    auto finish = [&](size_t tailFrom, int64_t indexedTo) {
+        // Points keep..tailFrom are replaced by the fresh ones; the tail moves by delta.
+        const size_t replaced = tailFrom - keep;
+        const auto at = FPoints.begin() + ptrdiff_t(keep);
+        if (fresh.size() <= replaced) {
+            std::copy(fresh.begin(), fresh.end(), at);
+            FPoints.erase(at + ptrdiff_t(fresh.size()), at + ptrdiff_t(replaced));
+        } else {
+            std::copy(fresh.begin(), fresh.begin() + ptrdiff_t(replaced), at);
+            FPoints.insert(at + ptrdiff_t(replaced), fresh.begin() + ptrdiff_t(replaced), fresh.end());
+        }
+        if (delta != 0)
+            for (size_t t = keep + fresh.size(); t < FPoints.size(); ++t)
+                FPoints[t] += 2 * delta;
+        FIndexedTo = indexedTo;
+    };
+    while (i < n) {
+        int64_t at = i;
+        if (!NextSQLToken(s, n, at, rule, len))
+            break;
+        while (j < FPoints.size() && (FPoints[j] >> 1) + delta < at)
+            ++j;
+        // The same boundary past the change: everything after it is as before.
+        if (at >= pos + added && j < FPoints.size() && (FPoints[j] >> 1) + delta == at) {
+            finish(j, limit);
+            return;
+        }
+        if (at >= limit || at > pos + EditRescanBytes) {
+            finish(FPoints.size(), at);
+            return;
+        }
+        const bool statement = FStatementsEnabled && StartsStatement(s, rule, at, len);
+        if (statement || at - lastPoint >= CheckpointBytes) {
+            fresh.push_back(at * 2 + (statement ? 1 : 0));
+            lastPoint = at;
+        }
+        i = at + len;
+    }
+    finish(FPoints.size(), n);
+}
+
+void TSQLClientSyntAnalyzer::AnalyseWindow(int64_t start, int64_t end)
+{
+    FTokens.clear();
+    FRanges.clear();
+    const int64_t n = FText.size();
+    start = std::clamp<int64_t>(start, 0, n);
+    end = std::clamp<int64_t>(end, start, n);
+    IndexTo(end);
+    auto at = [this](int index) { return FPoints[size_t(index)] >> 1; };
+    auto statement = [this](int index) { return (FPoints[size_t(index)] & 1) != 0; };
+    const int count = int(FPoints.size());
+    // From the statement around the start when it is near, else from the restart point.
+    int k = PointBefore(start);
+    for (int m = k; m >= 0 && start - at(m) < 20000; --m)
+        if (statement(m)) {
+            k = m;
+            break;
+        }
+    // Then up to 8 statements back.
+    if (k >= 0) {
+        const int64_t from = at(k);
+        for (int back = 0; back < 8 && k > 0 && from - at(k - 1) <= ScanReach;) {
+            --k;
+            if (statement(k))
+                ++back;
+        }
+    }
+    FWindowStart = k >= 0 ? at(k) : 0;
+    // To the next statement start after the end, or a restart point at most ScanReach on.
+    int e = PointBefore(end) + 1;
+    while (e < count && !statement(e) && at(e) <= end + ScanReach)
+        ++e;
+    FWindowEnd = e < count ? at(e) : (IndexComplete() ? n : std::max(FIndexedTo, end));
+    const char* s = FText.constData();
+    int64_t i = FWindowStart, len = 0;
+    TSQLTokenRule rule = trNone;
+    while (NextSQLToken(s, n, i, rule, len) && i < FWindowEnd) {
+        AddToken(FText, i, len, rule);
+        i += len;
+    }
+    if (!FTokens.empty())
+        ApplyBlockRules(FText, 0, int32_t(FTokens.size()) - 1);
 }
 
 int32_t TSQLClientSyntAnalyzer::TokenAt(int64_t offset) const

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace harlock {
@@ -122,6 +123,10 @@ int8_t SQLRuleTokenType(TSQLTokenRule rule);
 // Length in bytes of the token `rule` would take at `pos` of `text` (UTF-8), 0 when it does not match.
 int ScanSQLTokenRule(TSQLTokenRule rule, const char* text, int64_t length, int64_t pos);
 
+// The next token at or after `pos` (white space and characters no rule takes are skipped):
+// its start in `pos`, its rule and length; false at the end of the text.
+bool NextSQLToken(const char* text, int64_t length, int64_t& pos, TSQLTokenRule& rule, int64_t& tokenLength);
+
 // One token of an analysed text; positions are byte offsets into the UTF-8 text.
 struct TSQLSyntToken {
     int64_t StartPos = 0;
@@ -195,6 +200,11 @@ private:
 
 class TSQLClientSyntAnalyzer;
 
+// The word lists of the block pass, upper case.
+struct TSQLWordLists {
+    QSet<QString> Keywords, NonReserved, DataTypes, Functions, Collations;
+};
+
 // The SQL syntax analyser that every SQL editor control is attached to: word lists, statement
 // settings, link names and the client analysers of the attached texts.
 class TSQLUniSyn : public QObject {
@@ -232,11 +242,13 @@ public:
     void SetKeywords(const QStringList& words);
     void SetDataTypes(const QStringList& words);
     void SetFunctions(const QStringList& words);
-    bool IsKeyword(const QString& upper) const { return FKeywords.contains(upper); }
-    bool IsNonReserved(const QString& upper) const { return FNonReserved.contains(upper); }
-    bool IsDataType(const QString& upper) const { return FDataTypes.contains(upper); }
-    bool IsFunction(const QString& upper) const { return FFunctions.contains(upper); }
-    bool IsCollation(const QString& upper) const { return FCollations.contains(upper); }
+    bool IsKeyword(const QString& upper) const { return WordLists().Keywords.contains(upper); }
+    bool IsNonReserved(const QString& upper) const { return WordLists().NonReserved.contains(upper); }
+    bool IsDataType(const QString& upper) const { return WordLists().DataTypes.contains(upper); }
+    bool IsFunction(const QString& upper) const { return WordLists().Functions.contains(upper); }
+    bool IsCollation(const QString& upper) const { return WordLists().Collations.contains(upper); }
+    // A copy of the word lists; callable from the analysers' workers while the lists change.
+    TSQLWordLists WordLists() const;
 
     std::function<bool(TSQLUniSyn*, const QString&, bool)> OnLinkCheck;
     std::function<void(TSQLUniSyn*, TServerType, int)> OnInitLexer;
@@ -263,7 +275,8 @@ private:
     QSet<int> FStatementRules;
     QSet<QString> FStatementStartWords;
     bool FStatementsEnabled = false;
-    QSet<QString> FKeywords, FNonReserved, FDataTypes, FFunctions, FCollations;
+    mutable std::mutex FWordsMutex;
+    TSQLWordLists FWords;
     std::vector<TSQLClientSyntAnalyzer*> FClients;
 };
 
@@ -276,10 +289,43 @@ struct TSQLAnalysisView {
 
 // The analysis of one attached text: tokens with statement links, the block pass and the
 // span that re-analysis covers.
+//
+// Two ways of use: Tokenize splits a whole text into tokens; or the analyser keeps a text of
+// its own (SetText, ApplyEdit) with an index of the token boundaries where analysis may
+// restart (statement starts, and checkpoints inside long statements), and AnalyseWindow
+// tokenizes only whole statements around a span, so that large texts stay fast.
 class TSQLClientSyntAnalyzer : public ISQLRuleRanges {
 public:
     explicit TSQLClientSyntAnalyzer(TSQLUniSyn* owner);
     ~TSQLClientSyntAnalyzer() override;
+
+    // A restart point of the index: a token start, at a statement start or a checkpoint.
+    struct TSyncPoint {
+        int64_t Pos = 0;
+        bool Statement = false;
+    };
+    // Checkpoints are kept at most this many bytes apart inside a statement.
+    static constexpr int64_t CheckpointBytes = 16384;
+
+    // The kept text (UTF-8); the index starts empty and grows with IndexTo.
+    void SetText(QByteArray text);
+    const QByteArray& Text() const { return FText; }
+    // Replaces `removed` bytes at `pos` by `inserted`; the index is scanned again from the
+    // restart point before the change until it meets its old boundaries.
+    void ApplyEdit(int64_t pos, int64_t removed, const QByteArray& inserted);
+    // Extends the index scan to at least `pos` (and the next statement start after it, at most
+    // a checkpoint further); `stop`, asked every checkpoint, may end it early (answer false).
+    bool IndexTo(int64_t pos, const std::function<bool()>& stop = {});
+    int64_t IndexedTo() const { return FIndexedTo; }
+    bool IndexComplete() const { return FIndexedTo >= FText.size(); }
+    int SyncPointCount() const { return int(FPoints.size()); }
+    TSyncPoint SyncPoint(int index) const { return {FPoints[size_t(index)] >> 1, bool(FPoints[size_t(index)] & 1)}; }
+    // Tokens and block rules of whole statements around the bytes start..end of the kept
+    // text: up to 8 statements before, to the end of the statement at `end`. Tokens() then
+    // holds the window's tokens only, with text positions.
+    void AnalyseWindow(int64_t start, int64_t end);
+    int64_t WindowStart() const { return FWindowStart; }
+    int64_t WindowEnd() const { return FWindowEnd; }
 
     bool StatementsEnabled() const { return FStatementsEnabled; }
 
@@ -304,10 +350,22 @@ public:
 
 private:
     void BlockPass(const QByteArray& text, int32_t first, int32_t last);
+    // Appends the token to FTokens with its statement links.
+    void AddToken(const QByteArray& text, int64_t start, int64_t length, TSQLTokenRule rule);
+    bool StartsStatement(const char* text, TSQLTokenRule rule, int64_t start, int64_t length) const;
+    // Index of the last sync point at or before pos, -1 when none.
+    int PointBefore(int64_t pos) const;
 
     TSQLUniSyn* FOwner;
+    TSQLWordLists FWords; // the owner's, taken at each block pass
+    QByteArray FText;
+    std::vector<int64_t> FPoints; // sync points: position * 2 + statement flag
+    int64_t FIndexedTo = 0;       // the index holds every sync point before this
+    int64_t FWindowStart = 0;
+    int64_t FWindowEnd = 0;
     QSet<int> FStatementRules;
     QSet<QString> FStatementStartWords;
+    QSet<QByteArray> FStartWordBytes; // the same words, upper-case UTF-8
     bool FStatementsEnabled = false;
     int64_t FTextLength = 0;
     std::vector<TSQLSyntToken> FTokens;

@@ -31,6 +31,7 @@ QWidget* sqlEditor()
     memo->AddGutterBand({gbLineNumbers, 0, true});
     memo->AddGutterBand({gbBookmarks, 18, true});
     memo->AddGutterBand({gbLineState, 4, true});
+    memo->AddGutterBand({gbFolding, 14, true});
     memo->setText(QStringLiteral("create procedure NEW_ORDER (CUSTOMER_NO integer)\n"
                                  "returns (ORDER_ID integer)\n"
                                  "as\n"

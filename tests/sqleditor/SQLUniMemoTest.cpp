@@ -2,6 +2,7 @@
 // normalization and the keyboard-layout guard.
 #include "sqleditor/control/SQLUniMemo.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -255,3 +256,101 @@ TEST(SQLNames, ShortCutsOfNationalLayouts)
 }
 
 } // namespace
+
+TEST_F(SQLUniMemoTest, BackgroundsAndFoldsFollowStatements)
+{
+    Memo->setText(QStringLiteral("select a, b from t;\nselect c\n  from u\n  where d = 1;\n"));
+    settle(*Memo);
+    const int stmt = Memo->BackgroundRangeStyle(rkStatement);
+    const int fields = Memo->BackgroundRangeStyle(rkFieldList);
+    const int tables = Memo->BackgroundRangeStyle(rkTableList);
+    ASSERT_GE(stmt, 0);
+    struct {
+        int64_t Offset;
+        bool Statement, Fields, Tables;
+    } cases[] = {
+        {0, true, true, false},   // select
+        {7, true, true, false},   // a
+        {17, true, false, true},  // t
+        {18, true, false, false}, // ;
+        {27, true, true, false},  // c
+        {36, true, false, true},  // u
+        {40, true, true, false},  // where opens a condition list
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Memo->HasRangeStyle(c.Offset, stmt), c.Statement) << c.Offset;
+        EXPECT_EQ(Memo->HasRangeStyle(c.Offset, fields), c.Fields) << c.Offset;
+        EXPECT_EQ(Memo->HasRangeStyle(c.Offset, tables), c.Tables) << c.Offset;
+    }
+    auto level = [&](int line) { return int(Memo->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line)); };
+    // The second statement spans lines 1-3 and folds at line 1; the first stays on its line.
+    EXPECT_FALSE(level(0) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
+    EXPECT_TRUE(level(1) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
+    EXPECT_EQ(level(2) & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK, QsciScintillaBase::SC_FOLDLEVELBASE + 1);
+    EXPECT_EQ(level(3) & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK, QsciScintillaBase::SC_FOLDLEVELBASE + 1);
+    Memo->Collapse(1);
+    EXPECT_FALSE(Memo->IsLineVisible(2));
+    EXPECT_TRUE(Memo->IsLineVisible(1));
+
+    // Joining the statements into one moves the fold.
+    Memo->Expand(1);
+    Memo->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 18L, 1L); // the first ";"
+    settle(*Memo);
+    EXPECT_TRUE(level(0) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
+    EXPECT_FALSE(level(1) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG);
+}
+
+TEST_F(SQLUniMemoTest, LinesShownAfterAJumpAreStyled)
+{
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("insert into emp (id) values (%1);\n").arg(i);
+    text += QStringLiteral("select 'last' from emp");
+    Memo->setText(text);
+    settle(*Memo);
+    const int64_t last = Memo->LineOffset(20000);
+    EXPECT_EQ(Memo->StyleAt(last), 0); // far from the view: not analysed yet
+    Memo->show();
+    Memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 19990L);
+    settle(*Memo);
+    EXPECT_EQ(Memo->StyleAt(last), Memo->SQLStyle(ssSQLKeyword));
+    EXPECT_EQ(Memo->StyleAt(last + 8), Memo->SQLStyle(ssString));
+    EXPECT_TRUE(Memo->HasRangeStyle(last + 19, Memo->LinkRangeStyle()));
+    EXPECT_TRUE(Memo->Highlighter()->IndexComplete());
+}
+
+// Many edits at random places while passes run (the ThreadSanitizer run watches this one):
+// when the worker is done, the styles are those of a fresh analysis of the final text.
+TEST_F(SQLUniMemoTest, EditsDuringPassesLeaveNoStaleStyle)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("select a, 'x;%1' from emp e where e.id = %1; -- c\n").arg(i);
+    Memo->setText(text);
+    QRandomGenerator gen(7);
+    const QString pieces[] = {QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("'"),
+                              QStringLiteral("select "), QStringLiteral(";"), QStringLiteral("\n")};
+    for (int k = 0; k < 300; ++k) {
+        const int line = int(gen.bounded(40));
+        Memo->insertAt(pieces[gen.bounded(int(std::size(pieces)))], line, int(gen.bounded(20)));
+        if (k % 3 == 0)
+            Memo->SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
+                                long(Memo->OffsetToPosition(Memo->LineOffset(int(gen.bounded(40))))), 1L);
+        if (k % 7 == 0)
+            QCoreApplication::processEvents();
+    }
+    settle(*Memo);
+    TSQLUniMemo fresh(&Syn);
+    fresh.resize(Memo->size());
+    fresh.setText(Memo->text());
+    settle(fresh);
+    const long end = long(Memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 45L));
+    for (long pos = 0; pos < end; ++pos) {
+        ASSERT_EQ(Memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos),
+                  fresh.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos))
+            << "byte " << pos;
+        ASSERT_EQ(Memo->HasRangeStyle(Memo->PositionToOffset(pos), Memo->LinkRangeStyle()),
+                  fresh.HasRangeStyle(fresh.PositionToOffset(pos), fresh.LinkRangeStyle()))
+            << "byte " << pos;
+    }
+}

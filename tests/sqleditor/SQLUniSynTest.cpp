@@ -329,3 +329,211 @@ TEST(SQLBlockRules, TagsOfProceduresAndDirectives)
 }
 
 } // namespace
+
+TEST(SQLTokenRules, ScannerTakesTheFirstRuleThatMatches)
+{
+    for (const QString& text : corpus()) {
+        const QByteArray b = text.toUtf8();
+        const char* s = b.constData();
+        const int64_t n = b.size();
+        // The rules tried in order at every position that is not white space.
+        std::vector<std::tuple<int64_t, int64_t, int>> expected, got;
+        for (int64_t i = 0; i < n;) {
+            if (QChar(s[i]).isSpace()) {
+                ++i;
+                continue;
+            }
+            int len = 0, r = 0;
+            for (; r < trCount && !len; ++r)
+                len = ScanSQLTokenRule(TSQLTokenRule(r), s, n, i);
+            if (len)
+                expected.emplace_back(i, len, r - 1);
+            i += len ? len : 1;
+        }
+        int64_t pos = 0, len = 0;
+        TSQLTokenRule rule = trNone;
+        while (NextSQLToken(s, n, pos, rule, len)) {
+            got.emplace_back(pos, len, int(rule));
+            pos += len;
+        }
+        ASSERT_EQ(got, expected) << text.toStdString();
+    }
+}
+
+namespace {
+
+// A script with short statements, comments, a PSQL body and long spans (a comment and a
+// string) that get checkpoints inside.
+QByteArray indexScript()
+{
+    QByteArray s;
+    for (int i = 0; i < 400; ++i) {
+        s += "insert into T (ID, NAME) values (" + QByteArray::number(i) + ", 'n;" + QByteArray::number(i) + "');\n";
+        if (i % 50 == 7)
+            s += "-- note\n/* block ; comment */ select a, b from t where c = 1;\n";
+        if (i == 100)
+            s += "/*" + QByteArray(40000, 'x') + "*/\n";
+        if (i == 200)
+            s += "select '" + QByteArray(40000, 'y') + "' from rdb$database;\n";
+        if (i == 300)
+            s += "create procedure p returns (x integer) as\ndeclare variable v integer;\nbegin\n  select 1 from t "
+                 "into :v;\nend^\n";
+    }
+    return s;
+}
+
+struct TIndexed {
+    TSQLUniSyn Syn;
+    std::unique_ptr<TSQLClientSyntAnalyzer> Client;
+    TIndexed()
+    {
+        Syn.SetServerType(TServerTypes::sqlFirebird21);
+        Syn.Loaded();
+        Client = std::make_unique<TSQLClientSyntAnalyzer>(&Syn);
+    }
+};
+
+// The index after edits agrees with a fresh scan of the same text: the same statement
+// starts, and every checkpoint a token start.
+void expectIndexOf(TSQLClientSyntAnalyzer& edited, const QByteArray& text, const std::string& what)
+{
+    ASSERT_EQ(edited.Text(), text) << what;
+    edited.IndexTo(text.size());
+    ASSERT_TRUE(edited.IndexComplete()) << what;
+    TIndexed fresh;
+    fresh.Client->SetText(text);
+    fresh.Client->IndexTo(text.size());
+    fresh.Client->Tokenize(text);
+    std::vector<int64_t> starts, expectedStarts, tokenStarts;
+    for (const TSQLSyntToken& t : fresh.Client->Tokens())
+        tokenStarts.push_back(t.StartPos);
+    for (int i = 0; i < fresh.Client->SyncPointCount(); ++i)
+        if (fresh.Client->SyncPoint(i).Statement)
+            expectedStarts.push_back(fresh.Client->SyncPoint(i).Pos);
+    for (int i = 0; i < edited.SyncPointCount(); ++i) {
+        const auto p = edited.SyncPoint(i);
+        if (p.Statement)
+            starts.push_back(p.Pos);
+        else
+            ASSERT_TRUE(std::binary_search(tokenStarts.begin(), tokenStarts.end(), p.Pos))
+                << what << ": checkpoint " << p.Pos << " is no token start";
+    }
+    ASSERT_EQ(starts, expectedStarts) << what;
+}
+
+} // namespace
+
+TEST(SQLIndex, EditsLeaveTheIndexOfAFreshScan)
+{
+    const QByteArray base = indexScript();
+    TIndexed a;
+    a.Client->SetText(base);
+    a.Client->IndexTo(base.size());
+    QByteArray text = base;
+    auto edit = [&](int64_t pos, int64_t removed, const QByteArray& inserted) {
+        a.Client->ApplyEdit(pos, removed, inserted);
+        text.replace(pos, removed, inserted);
+    };
+    const int64_t mid = base.indexOf("values (150");
+    struct {
+        const char* What;
+        int64_t Pos;
+        int64_t Removed;
+        QByteArray Inserted;
+    } cases[] = {
+        {"a comment opened in the middle runs to the end", mid, 0, "/*"},
+        {"and closed again", mid + 2, 0, "*/"},
+        {"a quote opened at the start", 0, 0, "'"},
+        {"removed again", 0, 1, ""},
+        {"a statement word typed into a name", base.indexOf("NAME"), 0, "select "},
+        {"a keystroke at the end", base.size() + 7, 0, "x"},
+        {"statements removed across the long comment", base.indexOf("values (99"),
+         base.indexOf("values (102") - base.indexOf("values (99"), ";\n"},
+        {"a word broken at a statement start", base.indexOf("insert into T (ID, NAME) values (250") + 3, 0, " "},
+        {"a line break inside the long string", base.indexOf("yyyy") + 20000, 0, "\n"},
+    };
+    for (const auto& c : cases) {
+        edit(std::min<int64_t>(c.Pos, text.size()), c.Removed, c.Inserted);
+        expectIndexOf(*a.Client, text, c.What);
+    }
+    // Random edits, some before the index got that far.
+    QRandomGenerator gen(33);
+    const QByteArray pieces[] = {"select ", ";", "'", "/*", "*/", "--", "\n", "x", "begin ", "end", " "};
+    for (int k = 0; k < 150; ++k) {
+        if (k % 25 == 0) {
+            a.Client->SetText(text);
+            a.Client->IndexTo(int64_t(gen.bounded(int(text.size()))));
+        }
+        const int64_t pos = int64_t(gen.bounded(int(text.size()) + 1));
+        const int64_t removed = gen.bounded(4) == 0 ? std::min<int64_t>(gen.bounded(30), text.size() - pos) : 0;
+        edit(pos, removed, pieces[gen.bounded(int(std::size(pieces)))]);
+        if (k % 5 == 4)
+            expectIndexOf(*a.Client, text, "random edit " + std::to_string(k));
+    }
+}
+
+TEST(SQLIndex, WindowHoldsWholeStatementsAnalysedAsInTheWholeText)
+{
+    QByteArray text;
+    std::vector<int64_t> lineOffsets;
+    for (int i = 0; i < 100000; ++i) {
+        lineOffsets.push_back(text.size());
+        text += (i % 5 == 0) ? "SELECT a, f(b)\n" : (i % 5 == 4) ? "  FROM t x;\n" : "  , c\n";
+    }
+    TIndexed a;
+    a.Client->SetText(text);
+    const int64_t start = lineOffsets[60002 - 550], end = lineOffsets[60002 + 100];
+    a.Client->AnalyseWindow(start, end);
+    // Indexed only as far as the window needed.
+    EXPECT_LT(a.Client->IndexedTo(), lineOffsets[60002 + 200]);
+    const auto& w = a.Client->Tokens();
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(a.Client->WindowStart(), w.front().StartPos);
+    EXPECT_EQ(text.mid(w.front().StartPos, 6), "SELECT");
+    EXPECT_EQ(text.mid(a.Client->WindowEnd(), 6), "SELECT");
+    EXPECT_GE(a.Client->WindowEnd(), end);
+    int before = 0;
+    for (const TSQLSyntToken& t : w)
+        before += t.StartPos < start && text.mid(t.StartPos, 6) == "SELECT";
+    EXPECT_GE(before, 8);
+    EXPECT_LE(before, 9);
+
+    TAnalysed whole(text);
+    const auto& all = whole.Client->Tokens();
+    auto it = std::find_if(all.begin(), all.end(), [&](const TSQLSyntToken& t) { return t.StartPos == w.front().StartPos; });
+    ASSERT_NE(it, all.end());
+    for (size_t i = 0; i < w.size(); ++i, ++it) {
+        ASSERT_EQ(w[i].StartPos, it->StartPos);
+        ASSERT_EQ(w[i].TokenType, it->TokenType) << "token at " << w[i].StartPos;
+        ASSERT_EQ(w[i].Style, it->Style) << "token at " << w[i].StartPos;
+    }
+    // The ranges are those of the whole text's statements there.
+    const int statements = int(std::count_if(a.Client->Ranges().begin(), a.Client->Ranges().end(),
+                                             [](const TSQLTextRange& r) { return r.Kind == rkStatement && r.Closed; }));
+    EXPECT_EQ(statements, before + int(std::count_if(w.begin(), w.end(), [&](const TSQLSyntToken& t) {
+                                          return t.StartPos >= start && text.mid(t.StartPos, 6) == "SELECT";
+                                      })));
+}
+
+TEST(SQLBlockRules, EveryStatementStartWordOpensAStatementRange)
+{
+    // Reserved words are typed as keywords and still begin statements.
+    struct {
+        const char* Text;
+        std::vector<const char*> Starts;
+    } cases[] = {
+        {"insert into t values (1);\ncreate table x (a integer);\nselect 1 from t;", {"insert", "create", "select"}},
+        {"update t set a = 1; delete from t; commit;", {"update", "delete", "commit"}},
+        {"alter table t add b integer; /* c */ drop table t;", {"alter", "drop"}},
+        {"create procedure p as\ndeclare variable v integer;\nbegin\n  v = 1;\nend", {"create", "begin"}},
+    };
+    for (const auto& c : cases) {
+        TAnalysed a(c.Text);
+        std::vector<QString> starts;
+        for (const TSQLTextRange& r : a.Client->Ranges())
+            if (r.Kind == rkStatement)
+                starts.push_back(a.Word(r.StartToken));
+        std::vector<QString> expected(c.Starts.begin(), c.Starts.end());
+        EXPECT_EQ(starts, expected) << c.Text;
+    }
+}

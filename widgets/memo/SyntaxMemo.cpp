@@ -957,21 +957,15 @@ void TSyntaxMemo::ApplyStyleRuns(int firstLine, int lastLine, const std::vector<
     const long start = SendScintilla(SCI_POSITIONFROMLINE, firstLine);
     const long end = lastLine + 1 < lines() ? SendScintilla(SCI_POSITIONFROMLINE, lastLine + 1)
                                             : SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_STARTSTYLING, start, 0L);
-    long at = start;
+    std::vector<TStyleRun> positions;
+    positions.reserve(runs.size());
     for (const TStyleRun& run : runs) {
-        if (run.Style < 0 || run.Style >= StyleCount() || run.Length <= 0)
+        if (run.Length <= 0)
             continue;
-        const long from = std::clamp(long(OffsetToPosition(run.Offset)), at, end);
-        const long to = std::clamp(long(OffsetToPosition(run.Offset + run.Length)), from, end);
-        if (from > at)
-            SendScintilla(SCI_SETSTYLING, from - at, 0L);
-        if (to > from)
-            SendScintilla(SCI_SETSTYLING, to - from, long(scintillaStyle(run.Style)));
-        at = to;
+        const int64_t from = OffsetToPosition(run.Offset);
+        positions.push_back({from, OffsetToPosition(run.Offset + run.Length) - from, run.Style});
     }
-    if (end > at)
-        SendScintilla(SCI_SETSTYLING, end - at, 0L);
+    ApplyStylePositions(start, end, positions);
 }
 
 int TSyntaxMemo::StyleAt(int64_t offset) const
@@ -998,6 +992,49 @@ void TSyntaxMemo::ApplyStyledRanges(const std::vector<TStyledRange>& add, const 
     };
     each(remove, SCI_INDICATORCLEARRANGE);
     each(add, SCI_INDICATORFILLRANGE);
+}
+
+void TSyntaxMemo::ApplyStylePositions(int64_t startPos, int64_t endPos, const std::vector<TStyleRun>& runs)
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const long start = long(std::clamp<int64_t>(startPos, 0, length));
+    const long end = long(std::clamp<int64_t>(endPos, start, length));
+    SendScintilla(SCI_STARTSTYLING, start, 0L);
+    long at = start;
+    for (const TStyleRun& run : runs) {
+        if (run.Style < 0 || run.Style >= StyleCount() || run.Length <= 0)
+            continue;
+        const long from = std::clamp(long(run.Offset), at, end);
+        const long to = std::clamp(long(run.Offset + run.Length), from, end);
+        if (from > at)
+            SendScintilla(SCI_SETSTYLING, from - at, 0L);
+        if (to > from)
+            SendScintilla(SCI_SETSTYLING, to - from, long(scintillaStyle(run.Style)));
+        at = to;
+    }
+    if (end > at)
+        SendScintilla(SCI_SETSTYLING, end - at, 0L);
+}
+
+void TSyntaxMemo::SetRangeStylePositions(int style, int64_t startPos, int64_t endPos,
+                                         const std::vector<TStyledRange>& ranges)
+{
+    if (style < 0 || style >= RangeStyleCount())
+        return;
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const long start = long(std::clamp<int64_t>(startPos, 0, length));
+    const long end = long(std::clamp<int64_t>(endPos, start, length));
+    for (const int ind : {kFirstIndicator + 2 * style, kFirstIndicator + 2 * style + 1}) {
+        SendScintilla(SCI_SETINDICATORCURRENT, ind);
+        SendScintilla(SCI_INDICATORCLEARRANGE, start, end - start);
+        SendScintilla(SCI_SETINDICATORVALUE, 1L);
+        for (const TStyledRange& r : ranges) {
+            const long from = std::clamp(long(r.Offset), start, end);
+            const long to = std::clamp(long(r.Offset + r.Length), from, end);
+            if (to > from)
+                SendScintilla(SCI_INDICATORFILLRANGE, from, to - from);
+        }
+    }
 }
 
 void TSyntaxMemo::PostStyleRuns(uint64_t changeCount, int firstLine, int lastLine, std::vector<TStyleRun> runs)
@@ -1122,6 +1159,36 @@ void TSyntaxMemo::SetFoldRanges(const std::vector<std::pair<int, int>>& ranges)
         level += depth[size_t(line)];
         SendScintilla(SCI_SETFOLDLEVEL, line,
                       long(SC_FOLDLEVELBASE + level) | (header[size_t(line)] ? SC_FOLDLEVELHEADERFLAG : 0));
+    }
+}
+
+void TSyntaxMemo::SetFoldRanges(int firstLine, int lastLine, const std::vector<std::pair<int, int>>& ranges)
+{
+    firstLine = std::max(firstLine, 0);
+    lastLine = std::min(lastLine, lines() - 1);
+    if (lastLine < firstLine)
+        return;
+    const size_t n = size_t(lastLine - firstLine + 1);
+    std::vector<int> depth(n + 1, 0);
+    std::vector<uint8_t> header(n, 0);
+    for (const auto& [a, b] : ranges) {
+        if (b <= a)
+            continue;
+        if (a >= firstLine && a <= lastLine)
+            header[size_t(a - firstLine)] = 1;
+        const int lo = std::max(a + 1, firstLine), hi = std::min(b, lastLine);
+        if (lo <= hi) {
+            depth[size_t(lo - firstLine)] += 1;
+            depth[size_t(hi - firstLine) + 1] -= 1;
+        }
+    }
+    int level = 0;
+    for (size_t i = 0; i < n; ++i) {
+        level += depth[i];
+        const long value = long(SC_FOLDLEVELBASE + level) | (header[i] ? SC_FOLDLEVELHEADERFLAG : 0);
+        const int line = firstLine + int(i);
+        if (SendScintilla(SCI_GETFOLDLEVEL, line) != value)
+            SendScintilla(SCI_SETFOLDLEVEL, line, value);
     }
 }
 

@@ -241,6 +241,12 @@ public:
     void PostStyleRuns(uint64_t changeCount, int firstLine, int lastLine, std::vector<TStyleRun> runs);
     void PostStyledRanges(uint64_t changeCount, std::vector<TStyledRange> add, std::vector<TStyledRange> remove);
     bool HasRangeStyle(int64_t offset, int style) const;
+    // The same in QScintilla byte positions, for workers that analyse the UTF-8 text: styles
+    // the bytes startPos..endPos with runs of byte positions (gaps get style 0), and makes a
+    // range style cover exactly the given ranges inside startPos..endPos.
+    void ApplyStylePositions(int64_t startPos, int64_t endPos, const std::vector<TStyleRun>& runs);
+    void SetRangeStylePositions(int style, int64_t startPos, int64_t endPos,
+                                const std::vector<TStyledRange>& ranges);
 
     // Commands: ids 1-999 are the memo's own.
     virtual bool ExecCommand(int commandId);
@@ -271,6 +277,8 @@ public:
 
     // Folding over ranges the caller marks.
     void SetFoldRanges(const std::vector<std::pair<int, int>>& ranges);
+    // Fold levels of lines firstLine..lastLine only, from the ranges that touch them.
+    void SetFoldRanges(int firstLine, int lastLine, const std::vector<std::pair<int, int>>& ranges);
     bool IsLineVisible(int line) const;
     void Collapse(int line);
     void Expand(int line);
