@@ -4,6 +4,8 @@
 // four move buttons between them. An item's data value is its home position, which puts a
 // removed item back at its place in the available list.
 
+#include "widgets/core/ImageLists.h"
+
 #include <QFlags>
 #include <QList>
 #include <QPointer>
@@ -16,7 +18,6 @@ class QToolButton;
 
 namespace harlock {
 
-class TImageList;
 class TcxTreeList;
 class TcxTreeListNode;
 
@@ -75,6 +76,9 @@ public:
     void RemoveItems(bool all);
     // The buttons 0–3 (add all, add selected, remove selected, remove all); null otherwise.
     QToolButton* GetButton(int index) const;
+
+    // Moves the selected list's focused node up (-1) or down (1); false without one.
+    bool MoveFocusedSelected(int delta);
 
     // The data value of a node of either list.
     static int ItemData(const TcxTreeListNode* node);
@@ -137,7 +141,6 @@ private:
     void ArrangeControls();
     void UpdateButtonsEnabled();
     void ActivateList(TcxTreeList* list);
-    bool MoveFocusedSelected(int delta);
     void MoveSelectedNode(TcxTreeListNode* node, TcxTreeListNode* target);
     static void FocusAndSelect(TcxTreeListNode* node);
 

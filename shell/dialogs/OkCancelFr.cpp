@@ -3,7 +3,6 @@
 #include "shell/TolvBaseF.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace harlock {
@@ -11,20 +10,19 @@ namespace harlock {
 TOkCancelFrame::TOkCancelFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmOkCancel"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ButtonGap);
+    int left = 0;
     auto make = [&](const char* name, const QString& caption) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::fromLatin1(name));
-        button->setFixedSize(ButtonWidth, ButtonHeight);
+        button->setGeometry(left, 0, ButtonWidth, ButtonHeight);
         button->setCursor(Qt::PointingHandCursor);
-        row->addWidget(button);
+        left += ButtonWidth + ButtonGap;
         return button;
     };
     buOK = make("buOK", QStringLiteral("&OK"));
     buCancel = make("buCancel", QStringLiteral("&Cancel"));
     buHelp = make("buHelp", QStringLiteral("&Help"));
+    setFixedSize(left - ButtonGap, ButtonHeight);
     buOK->setDefault(true);
     connect(buOK, &QPushButton::clicked, this, [this] { ButtonClick(QDialog::Accepted); });
     connect(buCancel, &QPushButton::clicked, this, [this] { ButtonClick(2); });
