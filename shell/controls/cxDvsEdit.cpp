@@ -153,14 +153,7 @@ bool TcxFilenameEdit::RunDialog()
     dialog.setSizeGripEnabled(FOptions.testFlag(ofEnableSizing));
     if (!FTitle.isEmpty())
         dialog.setWindowTitle(FTitle);
-    const QStringList filters = FileDialogNameFilters(FFilter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(
-            filters.value(std::clamp(FFilterIndex, 1, int(filters.size())) - 1));
-    }
-    if (!FDefaultExt.isEmpty())
-        dialog.setDefaultSuffix(FDefaultExt);
+    SetupFileDialogFilter(dialog, FFilter, FFilterIndex, FDefaultExt);
     // The current name's folder wins over InitialDir.
     const QString current = text();
     const QFileInfo info(current);
@@ -174,9 +167,7 @@ bool TcxFilenameEdit::RunDialog()
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     setText(dialog.selectedFiles().first());
-    const int index = int(filters.indexOf(dialog.selectedNameFilter()));
-    if (index >= 0)
-        FFilterIndex = index + 1;
+    FFilterIndex = ChosenFilterIndex(dialog, FFilter, FFilterIndex);
     if (OnDialogClosed)
         OnDialogClosed(this);
     return true;

@@ -47,6 +47,24 @@ QStringList FileDialogNameFilters(const QString& filter)
     return result;
 }
 
+void SetupFileDialogFilter(QFileDialog& dialog, const QString& filter, int filterIndex,
+                           const QString& defaultExt)
+{
+    const QStringList filters = FileDialogNameFilters(filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::clamp(filterIndex, 1, int(filters.size())) - 1));
+    }
+    if (!defaultExt.isEmpty())
+        dialog.setDefaultSuffix(defaultExt);
+}
+
+int ChosenFilterIndex(const QFileDialog& dialog, const QString& filter, int keep)
+{
+    const int index = int(FileDialogNameFilters(filter).indexOf(dialog.selectedNameFilter()));
+    return index >= 0 ? index + 1 : keep;
+}
+
 TCustomDlg::TCustomDlg(QObject* owner) : QObject(owner) {}
 
 TCustomDlg::~TCustomDlg() = default;
@@ -117,14 +135,7 @@ bool TCustomDlg::Execute()
         dialog.setWindowTitle(FTitle);
     dialog.setAcceptMode(IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(IsSaveDialog() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = FileDialogNameFilters(FFilter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(
-            filters.value(std::clamp(FFilterIndex, 1, int(filters.size())) - 1));
-    }
-    if (!FDefaultExt.isEmpty())
-        dialog.setDefaultSuffix(FDefaultExt);
+    SetupFileDialogFilter(dialog, FFilter, FFilterIndex, FDefaultExt);
     const QFileInfo file(FFileName);
     const QString dir =
         !FInitialDir.isEmpty() ? FInitialDir : (FFileName.isEmpty() ? QString() : file.path());
@@ -162,9 +173,7 @@ bool TCustomDlg::Execute()
     if (accepted) {
         DoClose();
         FFileName = dialog.selectedFiles().value(0);
-        const int filterIndex = int(filters.indexOf(dialog.selectedNameFilter()));
-        if (filterIndex >= 0)
-            FFilterIndex = filterIndex + 1;
+        FFilterIndex = ChosenFilterIndex(dialog, FFilter, FFilterIndex);
     }
     FCombo = nullptr;
     FCheck = nullptr;

@@ -134,4 +134,10 @@ QString UnicodeCharsetText();
 // "Description|*.sql;*.txt|All|*" as the file dialog's name filters.
 QStringList FileDialogNameFilters(const QString& filter);
 
+// Gives the dialog the program's filter with the 1-based filter index and default extension.
+void SetupFileDialogFilter(QFileDialog& dialog, const QString& filter, int filterIndex,
+                           const QString& defaultExt);
+// The 1-based index of the filter the user left chosen; keep when none matches.
+int ChosenFilterIndex(const QFileDialog& dialog, const QString& filter, int keep);
+
 } // namespace harlock

@@ -5,6 +5,7 @@
 #include "shell/controls/dnDualList.h"
 #include "platform/Registry.h"
 #include "tests/shell/helpers/TempRegistry.h"
+#include "tests/shell/helpers/WhenModal.h"
 #include "tests/support/FakeServerKind.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
@@ -32,21 +33,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace harlock {
 namespace {
 
-// Runs action on the modal window as soon as it shows.
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
+using test::WhenModal;
 
 class TfmSectionDialog : public TfmDialog {
 public:
