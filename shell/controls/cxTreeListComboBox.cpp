@@ -63,8 +63,12 @@ void TcxTreeListComboBoxProperties::SetDropDownWidth(int width)
 
 void TcxTreeListComboBoxProperties::SetImages(TImageList* images)
 {
+    if (FImages)
+        disconnect(FImages, &QObject::destroyed, this, nullptr);
     FImages = images;
     TreeList()->SetImages(images);
+    if (images)
+        connect(images, &QObject::destroyed, this, [this] { SetImages(nullptr); });
 }
 
 void TcxTreeListComboBoxProperties::SetSelectedPath(const QStringList& path)

@@ -368,9 +368,14 @@ QToolButton* TExtraDualList::GetButton(int index) const
 
 void TExtraDualList::SetImages(TImageList* images)
 {
+    if (FImages)
+        disconnect(FImages, &QObject::destroyed, this, nullptr);
     FImages = images;
     FAvailable->SetImages(images);
     FSelected->SetImages(images);
+    // The lists forget a freed image list.
+    if (images)
+        connect(images, &QObject::destroyed, this, [this] { SetImages(nullptr); });
 }
 
 void TExtraDualList::SetBtnOptions(TBtnOptions value)

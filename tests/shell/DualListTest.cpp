@@ -255,5 +255,18 @@ TEST_F(DualListTest, LayoutAndButtonCaptions)
     EXPECT_EQ(Dual->LeftCaption(), QStringLiteral("Available Fields"));
 }
 
+TEST_F(DualListTest, FreedImageListIsForgotten)
+{
+    auto* images = new TImageList(nullptr, QSize(16, 16));
+    Dual->SetImages(images);
+    EXPECT_EQ(Dual->SelectedList()->Images(), images);
+    delete images;
+    EXPECT_EQ(Dual->Images(), nullptr);
+    EXPECT_EQ(Dual->AvailableList()->Images(), nullptr);
+    EXPECT_EQ(Dual->SelectedList()->Images(), nullptr);
+    Dual->show();
+    Dual->AvailableList()->viewport()->repaint();
+}
+
 } // namespace
 } // namespace harlock
