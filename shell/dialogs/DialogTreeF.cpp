@@ -1,5 +1,6 @@
 #include "shell/dialogs/DialogTreeF.h"
 
+#include "foundation/locale/FormLocalizer.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/BaseFm.h"
 #include "shell/ImagesDm.h"
@@ -179,6 +180,13 @@ TTabSheet* TfmDialogTree::AddPage(const QString& name, const QString& caption, i
 
 void TfmDialogTree::FormCreate()
 {
+    // Password boxes keep what the user typed whatever the language file says.
+    QStringList excluded = Localizer()->Excluded();
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (widget->objectName() == QLatin1String("edPassword") ||
+            widget->objectName() == QLatin1String("edSSHPassword"))
+            excluded.append(TQFormLocalizer::GetComponentPath(widget, this));
+    Localizer()->SetExcluded(excluded);
     TfmDialog::FormCreate();
     if (HasFindOptionPage()) {
         tsFindOption->SetTabVisible(true);

@@ -2,6 +2,7 @@
 #include "shell/dialogs/DialogTreeF.h"
 #include "shell/dialogs/OkCancelFr.h"
 
+#include "foundation/locale/FormLocalizer.h"
 #include "shell/controls/dnDualList.h"
 #include "platform/Registry.h"
 #include "tests/shell/helpers/TempRegistry.h"
@@ -212,6 +213,22 @@ TEST_F(CategoryDialogTest, FindOptionPageComesLastWhenOffered)
     EXPECT_EQ(TreeText(finding->tlCategories), QStringLiteral("1000 2000 Find Option"));
     EXPECT_EQ(finding->pcPages->Page(finding->pcPages->PageCount() - 1), finding->tsFindOption);
     EXPECT_GE(finding->tsFindOption->ImageIndex(), 0);
+}
+
+TEST_F(CategoryDialogTest, PasswordBoxesAreLeftOutOfTheLanguageFile)
+{
+    auto* dialog = new TfmTestCategories(Pages({1000}));
+    std::unique_ptr<TfmTestCategories> owner(dialog);
+    auto* password = new QLineEdit(dialog->pcPages->Page(1));
+    password->setObjectName(QStringLiteral("edPassword"));
+    auto* ssh = new QLineEdit(dialog->pcPages->Page(1));
+    ssh->setObjectName(QStringLiteral("edSSHPassword"));
+    dialog->AfterConstruction();
+    const QStringList excluded = dialog->Localizer()->Excluded();
+    EXPECT_TRUE(excluded.contains(TQFormLocalizer::GetComponentPath(password, dialog)));
+    EXPECT_TRUE(excluded.contains(TQFormLocalizer::GetComponentPath(ssh, dialog)));
+    EXPECT_FALSE(excluded.contains(TQFormLocalizer::GetComponentPath(
+        dialog->findChild<QLineEdit*>(QStringLiteral("edName0")), dialog)));
 }
 
 TEST_F(CategoryDialogTest, FocusedCategoryShowsItsPageCaptionAndHelp)
