@@ -1,5 +1,7 @@
 #include "shell/dialogs/TOLVDialogs.h"
 
+#include "tests/support/FakeServerKind.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -165,6 +167,26 @@ TEST_F(CodePageDialogsTest, SaveDialogKeepsTheBomChoice)
     EXPECT_TRUE(dialog.DontAddBOM());
     EXPECT_EQ(dialog.CharsetName(), QStringLiteral("Unicode (UCS-2)"));
     EXPECT_EQ(dialog.CharsetCombo(), nullptr);
+}
+
+TEST(CodePageServerTest, NamesComeFromTheServerKind)
+{
+    struct TKind : test::TFakeServerKind {
+        void FillCharSetNames(QStringList& list) const override
+        {
+            list << QStringLiteral("WIN1250");
+        }
+    } kind;
+    test::TFakeClassFactory factory;
+    TCodePageSaveDlg dialog;
+    dialog.CharsetList() << QStringLiteral("KOI8R");
+    {
+        TServerKindInstaller installer(&kind, &factory);
+        dialog.AddServerCharsets();
+    }
+    dialog.AddServerCharsets(); // no server kind: nothing added
+    EXPECT_EQ(dialog.CharsetList(),
+              (QStringList{QStringLiteral("KOI8R"), QStringLiteral("WIN1250")}));
 }
 
 TEST(CodePageFilterTest, ProgramFiltersBecomeNameFilters)
