@@ -477,14 +477,14 @@ void TfmBaseMain::CreateMainActions()
         ->OnExecute = [manager](TAction*) { if (manager()) manager()->Cascade(); };
     AddAction(QStringLiteral("aMinimize"), windows, QStringLiteral("&Minimize All"), {}, QStringLiteral("go-down"))
         ->OnExecute = [manager](TAction*) { if (manager()) manager()->MinimizeAll(); };
-    AddAction(QStringLiteral("aTileVert"), windows, QStringLiteral("Tile &Vertical"))->OnExecute =
+    AddAction(QStringLiteral("aTileVert"), windows, QStringLiteral("Tile &Vertical"), {}, QStringLiteral("view-split-left-right"))->OnExecute =
         [manager](TAction*) { if (manager()) manager()->TileVertical(); };
-    AddAction(QStringLiteral("aTileHor"), windows, QStringLiteral("Tile &Horizontal"))->OnExecute =
+    AddAction(QStringLiteral("aTileHor"), windows, QStringLiteral("Tile &Horizontal"), {}, QStringLiteral("view-split-top-bottom"))->OnExecute =
         [manager](TAction*) { if (manager()) manager()->TileHorizontal(); };
     AddAction(QStringLiteral("aRestoreAll"), windows, QStringLiteral("&Restore All"), {}, QStringLiteral("go-up"))
         ->OnExecute = [manager](TAction*) { if (manager()) manager()->RestoreAll(); };
     AddAction(QStringLiteral("aSetDefaults"), windows, QStringLiteral("Set &Defaults to All Windows"),
-              QStringLiteral("Ctrl+Alt+D"))
+              QStringLiteral("Ctrl+Alt+D"), QStringLiteral("view-restore"))
         ->OnExecute = [manager](TAction*) { if (manager()) manager()->RestoreDefaultBounds(); };
     AddAction(QStringLiteral("aWindowList"), windows, QStringLiteral("&Window List"), QStringLiteral("Ctrl+Alt+0"))
         ->OnExecute = [](TAction*) {
