@@ -629,3 +629,90 @@ TEST(NavBarControlSplitter, ClickCollapsesDragSizesWithinTheMinimumRightButtonDo
     EXPECT_TRUE(group->Expanded());
     EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsIdle);
 }
+
+namespace {
+
+QString LiveMainDatabase()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString file = env.newDatabasePath(QStringLiteral("mainwin"));
+        IscTestDb db;
+        if (db.create(env.remote(file)))
+            path = file;
+    }
+    return path;
+}
+
+void PointAtLive(TIFDatabase* db)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    db->SetHost(env.host.toUtf8());
+    db->SetName(LiveMainDatabase().toUtf8());
+    db->SetLogin(env.user.toUtf8());
+    db->SetPassword(env.password.toUtf8());
+    db->SetCharSet("UTF8");
+    db->RefreshOnConnect = false;
+    db->ClearModifications(false);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, ActionStatesFollowTheRegisteredAndConnectedDatabases)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_FALSE(LiveMainDatabase().isEmpty());
+    TFakeExplorer explorer;
+    SetExplorerWindow(&explorer);
+    TfmMain* main = Create(true);
+    for (int kind : {1, 2, 3, 5, 6})
+        Install(DatabaseWindowCreatorName(kind), [](QObject*) -> QObject* { return nullptr; });
+    for (const QString& name : {creators::kExtractMetadata, creators::kNewObject, creators::kDuplicateObject,
+                                creators::kGrantManager, creators::kDependencyTree, creators::kHTMLReport,
+                                creators::kTableAlteringMonitor, creators::kRoleManager, creators::kDatabaseMonitor,
+                                creators::kIndexRebuild, creators::kDatabaseProperties})
+        Install(name, [](QObject*) -> QObject* { return nullptr; });
+    const QStringList actions{"aSQLEditor", "aQueryBuilder", "aPrintMetadata", "aNewObject", "aGrantManager",
+                              "aToDo",      "aExtractMetaData", "aRebuildIndex", "aDBProps", "aTableChanges",
+                              "aRoleManager", "aDBInfo"};
+    auto states = [&] {
+        main->UpdateActions();
+        QString out;
+        for (const QString& a : actions)
+            out += main->Action(a)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    EXPECT_EQ(states(), QStringLiteral("000000000000")) << "no database";
+    TIFDatabase* db = AddDatabase(QStringLiteral("Live"));
+    PointAtLive(db);
+    Global->SetCurrentDatabase(db);
+    EXPECT_EQ(states(), QStringLiteral("000001111000")) << "one registered";
+    ASSERT_TRUE(db->Connect());
+    EXPECT_EQ(states(), QStringLiteral("111111111111")) << "one connected";
+    db->Disconnect();
+    SetExplorerWindow(nullptr);
+}
+
+TEST_F(MainWindowTest, CommandLineConnectsARegisteredFileAndOffersAnotherSpellingToTheWizard)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_FALSE(LiveMainDatabase().isEmpty());
+    TfmMain* main = Create(true);
+    TIFDatabase* db = AddDatabase(QStringLiteral("Live"));
+    PointAtLive(db);
+    int wizards = 0;
+    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
+        ++wizards;
+        return nullptr;
+    });
+    const QString registered = db->GetConnectString();
+    ASSERT_TRUE(registered.endsWith(QStringLiteral(".fdb")));
+    EXPECT_EQ(main->HandleCommandLine({registered.toUpper()}).Kind, TCommandLineRequest::clConnect);
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_EQ(wizards, 0);
+    const QString otherSpelling = QStringLiteral("127.0.0.2:") + LiveMainDatabase();
+    EXPECT_EQ(main->HandleCommandLine({otherSpelling}).Kind, TCommandLineRequest::clRegister);
+    EXPECT_EQ(wizards, 1);
+    db->Disconnect();
+}
