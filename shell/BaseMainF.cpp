@@ -279,6 +279,14 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
         handled = true;
     };
     qApp->installEventFilter(this);
+    // The end of the desktop session: the close sequence runs without the question.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        FShutdownPending = true;
+        FCloseApproved = FormCloseQuery();
+        FShutdownPending = false;
+        if (!FCloseApproved)
+            manager.cancel();
+    });
 }
 
 TfmBaseMain::~TfmBaseMain()
@@ -887,8 +895,18 @@ void TfmBaseMain::FormCreate()
     RestoreMainLayout();
     FManager = new TWindowsManager(this, FHost);
     FManager->Explorer = [this]() -> QObject* { return FExplorer.data(); };
-    connect(FHost, &TChildHost::ChildActivated, this, [this](QWidget*) { UpdateDesktopPanelVisibility(); });
-    connect(FHost, &TChildHost::ChildClosed, this, [this](QWidget*) {
+    connect(FHost, &TChildHost::ChildActivated, this, [this](QWidget* w) {
+        KeepKeyFilterFirst();
+        UpdateDesktopPanelVisibility();
+        if (auto* child = qobject_cast<TfmBaseChild*>(w); child != FMergedChild) {
+            UnmergeChildMenu();
+            if (FMDI && child)
+                MergeChildMenu(child);
+        }
+    });
+    connect(FHost, &TChildHost::ChildClosed, this, [this](QWidget* w) {
+        if (w == FMergedChild)
+            UnmergeChildMenu();
         QTimer::singleShot(0, this, [this] { UpdateDesktopPanelVisibility(); });
     });
     AdvanceSplash(QString());
@@ -940,9 +958,17 @@ void TfmBaseMain::CreateExplorer()
     }
 }
 
+void TfmBaseMain::KeepKeyFilterFirst()
+{
+    // The MDI area's own Ctrl+Tab handling sits on the application too: ours goes first.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
 void TfmBaseMain::FormShow()
 {
     TBaseForm::FormShow();
+    KeepKeyFilterFirst();
     FitHeight();
     if (TBar* b = FindBar(QStringLiteral("WindowsBar"))) {
         const bool visible = b->BarVisible();
@@ -1651,6 +1677,79 @@ void TfmBaseMain::RebuildWindowsMenu()
     FCloseMenu->SetEnabled(FManager && FManager->GetCount() > 0);
 }
 
+void TfmBaseMain::MergeChildMenu(TfmBaseChild* child)
+{
+    TBarManager* childBars = child ? child->GetToolbars() : nullptr;
+    TBar* mainMenu = FindBar(QStringLiteral("MainMenu"));
+    if (!childBars || !mainMenu)
+        return;
+    TBar* childMenu = nullptr;
+    for (TBar* b : childBars->Bars())
+        if (b->IsMainMenu())
+            childMenu = b;
+    if (!childMenu)
+        return;
+    FMergedChild = child;
+    FMergedManager = childBars;
+    auto sameCaption = [](const QString& a, const QString& b) {
+        return StripAccelerators(a).compare(StripAccelerators(b), Qt::CaseInsensitive) == 0;
+    };
+    TBarItemLinks& mainLinks = mainMenu->ItemLinks();
+    mainLinks.BeginUpdate();
+    const TBarItemLinks& links = childMenu->ItemLinks();
+    for (int i = links.Count() - 1; i >= 0; --i) {
+        TBarItem* item = links[i].Item;
+        if (!item)
+            continue;
+        TBarSubItem* target = nullptr;
+        if (auto* sub = qobject_cast<TBarSubItem*>(item)) {
+            for (int j = 0; j < mainLinks.Count() && !target; ++j)
+                if (auto* own = qobject_cast<TBarSubItem*>(mainLinks[j].Item.data());
+                    own && own->Manager() == bmMain && sameCaption(own->Caption(), sub->Caption()))
+                    target = own;
+            if (target) {
+                auto* copy = childBars->AddItem<TBarSubItem>(sub->objectName() + QStringLiteral("Merged"));
+                copy->SetCaption(child->windowTitle() + QLatin1Char(' ') + sub->Caption());
+                for (int k = 0; k < sub->ItemLinks().Count(); ++k)
+                    copy->ItemLinks().Add(sub->ItemLinks()[k].Item, sub->ItemLinks()[k].BeginGroup);
+                target->ItemLinks().Add(copy, true);
+                FMergedCopies.append(copy);
+                continue;
+            }
+        }
+        mainLinks.Insert(qMin(i, mainLinks.Count()), item);
+    }
+    mainLinks.EndUpdate();
+}
+
+TfmBaseChild* TfmBaseMain::MergedChild() const { return FMergedChild.data(); }
+
+void TfmBaseMain::UnmergeChildMenu()
+{
+    TBarManager* childBars = FMergedManager;
+    FMergedChild = nullptr;
+    FMergedManager = nullptr;
+    TBar* mainMenu = FindBar(QStringLiteral("MainMenu"));
+    if (childBars && mainMenu) {
+        auto strip = [childBars](TBarItemLinks& links) {
+            for (int i = links.Count() - 1; i >= 0; --i)
+                if (links[i].Item && links[i].Item->Manager() == childBars)
+                    links.Delete(i);
+        };
+        TBarItemLinks& mainLinks = mainMenu->ItemLinks();
+        mainLinks.BeginUpdate();
+        strip(mainLinks);
+        for (int j = 0; j < mainLinks.Count(); ++j)
+            if (auto* sub = qobject_cast<TBarSubItem*>(mainLinks[j].Item.data()))
+                strip(sub->ItemLinks());
+        mainLinks.EndUpdate();
+    }
+    for (const QPointer<TBarItem>& copy : FMergedCopies)
+        if (copy && copy->Manager())
+            copy->Manager()->DeleteItem(copy);
+    FMergedCopies.clear();
+}
+
 void TfmBaseMain::CloseKindClicked(TBarItem* item)
 {
     if (!FManager || !item)
@@ -1888,7 +1987,7 @@ bool TfmBaseMain::FormCloseQuery()
 
 void TfmBaseMain::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    if (!FCloseApproved && !FormCloseQuery()) {
         event->ignore();
         return;
     }

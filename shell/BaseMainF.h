@@ -200,6 +200,12 @@ public:
     // The tips dialog: runs it over the component (tests may answer it).
     std::function<void(TTips* tips)> OnShowTips;
 
+    // Merges the child's own main menu into the main menu (its sub-menus of the same caption
+    // into those of the main menu); UnmergeChildMenu takes every merged link out again.
+    void MergeChildMenu(TfmBaseChild* child);
+    void UnmergeChildMenu();
+    TfmBaseChild* MergedChild() const;
+
     // Opens the file in a new script window (drops, the open-script message).
     void OpenScriptFile(const QString& fileName);
 
@@ -266,6 +272,7 @@ private:
     void WindowsBarButton(QAction* button, int change);
     void WindowsBarMouse(QAction* button, Qt::MouseButton which, const QPoint& globalPos);
     void CtrlTab();
+    void KeepKeyFilterFirst();
     void FitHeight();
     void FitToWorkArea();
     void CloseKindClicked(TBarItem* item);
@@ -277,6 +284,7 @@ private:
     bool FArranging = false;
     bool FSwitching = false;
     bool FShutdownPending = false;
+    bool FCloseApproved = false;
     bool FAboutOpen = false;
     bool FInVisibilityChange = false;
     bool FExplorerToggleBound = false;
@@ -292,6 +300,9 @@ private:
     QPointer<QObject> FExplorer;
     QPointer<QAction> FPopupWindowButton;
     QList<QPointer<TBarItem>> FWindowItems;
+    QPointer<TfmBaseChild> FMergedChild;
+    QPointer<TBarManager> FMergedManager;
+    QList<QPointer<TBarItem>> FMergedCopies;
 };
 
 // A picture of the icon theme by name, whatever sizes the theme has of it.

@@ -716,3 +716,101 @@ TEST_F(MainWindowTest, CommandLineConnectsARegisteredFileAndOffersAnotherSpellin
     EXPECT_EQ(wizards, 1);
     db->Disconnect();
 }
+
+namespace {
+
+// A child window with a main menu of its own: "&Tools" (merged into the main Tools menu)
+// and "&Report" (a menu of its own).
+class TMenuChild : public TTestChild {
+public:
+    explicit TMenuChild(QWidget* parent = nullptr) : TTestChild(parent)
+    {
+        Bars = new TBarManager(this, QStringLiteral("bmChild"));
+        TBar* menu = Bars->AddBar(QStringLiteral("ChildMenu"), QStringLiteral("Menu"), nullptr);
+        menu->SetMainMenu(true);
+        auto* tools = Bars->AddItem<TBarSubItem>(QStringLiteral("bbChildTools"));
+        tools->SetCaption(QStringLiteral("&Tools"));
+        auto* designer = Bars->AddItem<TBarButton>(QStringLiteral("bbDesign"));
+        designer->SetCaption(QStringLiteral("Design"));
+        tools->ItemLinks().Add(designer);
+        auto* report = Bars->AddItem<TBarSubItem>(QStringLiteral("bbReport"));
+        report->SetCaption(QStringLiteral("&Report"));
+        menu->ItemLinks().Add(tools);
+        menu->ItemLinks().Add(report);
+    }
+    TBarManager* GetToolbars() const override { return Bars; }
+    TBarManager* Bars = nullptr;
+};
+
+QStringList Captions(TBarItemLinks& links)
+{
+    QStringList out;
+    for (int i = 0; i < links.Count(); ++i)
+        out << links[i].Item->Caption();
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AChildsMainMenuIsMergedWhileItIsActive)
+{
+    TfmMain* main = Create(true);
+    TBar* mainMenu = main->FindBar(QStringLiteral("MainMenu"));
+    auto* tools = qobject_cast<TBarSubItem*>(main->Item(QStringLiteral("bbTools")));
+    const QStringList menuBefore = Captions(mainMenu->ItemLinks());
+    const int toolsBefore = tools->ItemLinks().Count();
+    TMenuChild* child = Open<TMenuChild>(QStringLiteral("Designer"));
+    main->Manager()->SetActiveWindow(child);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->MergedChild(), child);
+    QStringList merged = Captions(mainMenu->ItemLinks());
+    EXPECT_EQ(merged.size(), menuBefore.size() + 1);
+    EXPECT_EQ(merged.value(1), QStringLiteral("&Report"));
+    ASSERT_EQ(tools->ItemLinks().Count(), toolsBefore + 1);
+    EXPECT_EQ(tools->ItemLinks()[toolsBefore].Item->Caption(), QStringLiteral("Designer &Tools"));
+    EXPECT_TRUE(tools->ItemLinks()[toolsBefore].BeginGroup);
+
+    // Another window active: every merged link goes.
+    TTestChild* other = Open(QStringLiteral("other"));
+    main->Manager()->SetActiveWindow(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->MergedChild(), nullptr);
+    EXPECT_EQ(Captions(mainMenu->ItemLinks()), menuBefore);
+    EXPECT_EQ(tools->ItemLinks().Count(), toolsBefore);
+}
+
+TEST_F(MainWindowTest, CtrlTabBecomesTheSwitchMessageWhichNeedsTwoWindows)
+{
+    TfmMain* main = Create(true);
+    TTestChild* only = Open(QStringLiteral("only"));
+    struct TCounter : QObject {
+        int Messages = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Messages += e->type() == MessageEventType(WM_CTRLTAB) ? 1 : 0;
+            return false;
+        }
+    } counter;
+    main->installEventFilter(&counter);
+    struct TKeys : QObject {
+        int Tabs = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab)
+                ++Tabs;
+            return false;
+        }
+    } keys;
+    only->installEventFilter(&keys);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(only, &press);
+    QCoreApplication::processEvents();
+    // The key is swallowed and the message posted; with one window it does nothing.
+    EXPECT_EQ(keys.Tabs, 0);
+    EXPECT_EQ(counter.Messages, 1);
+    EXPECT_EQ(main->Manager()->ActiveWindow(), only);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(only, &plain);
+    EXPECT_EQ(keys.Tabs, 1);
+    main->removeEventFilter(&counter);
+}
