@@ -12,6 +12,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/controls/tolvNavBarControlSplitter.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -632,30 +633,9 @@ TEST(NavBarControlSplitter, ClickCollapsesDragSizesWithinTheMinimumRightButtonDo
 
 namespace {
 
-QString LiveMainDatabase()
-{
-    static QString path;
-    if (path.isEmpty()) {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString file = env.newDatabasePath(QStringLiteral("mainwin"));
-        IscTestDb db;
-        if (db.create(env.remote(file)))
-            path = file;
-    }
-    return path;
-}
+QString LiveMainDatabase() { return LiveTestDatabase(QStringLiteral("mainwin")); }
 
-void PointAtLive(TIFDatabase* db)
-{
-    const FbTestEnv& env = FbTestEnv::get();
-    db->SetHost(env.host.toUtf8());
-    db->SetName(LiveMainDatabase().toUtf8());
-    db->SetLogin(env.user.toUtf8());
-    db->SetPassword(env.password.toUtf8());
-    db->SetCharSet("UTF8");
-    db->RefreshOnConnect = false;
-    db->ClearModifications(false);
-}
+void PointAtLive(TIFDatabase* db) { PointAtLiveDatabase(db, LiveMainDatabase()); }
 
 } // namespace
 
