@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -648,6 +649,11 @@ void TfmBaseMain::CreateBars()
     FDatabaseMenu->ItemLinks().Add(exit, true);
 
     FViewMenu = sub(QStringLiteral("bbView"), QStringLiteral("&View"));
+    FViewMenu->OnPopup = [this](TBarSubItem*) {
+        if (!FMDI)
+            if (QWidget* e = Explorer())
+                Action(QStringLiteral("aDBExplorer"))->setChecked(e->isVisible());
+    };
     fill(FViewMenu->ItemLinks(), {QStringLiteral("aDBExplorer"), QStringLiteral("aToDo")});
     TBarSubItem* toolbars = sub(QStringLiteral("bbToolbars"), QStringLiteral("&Toolbars"));
     FViewMenu->ItemLinks().Add(toolbars, true);
@@ -669,6 +675,18 @@ void TfmBaseMain::CreateBars()
                     b->SetBarVisible(on);
         });
         toolbars->ItemLinks().Add(toggle);
+    }
+    for (const auto& [name, caption, index] : {std::tuple{"bbInspectorTB", "DB &Explorer Toolbar", 0},
+                                               std::tuple{"bbDBAssistant", "SQL &Assistant", 1}}) {
+        auto* toggle = bmMain->AddItem<TBarButton>(QString::fromLatin1(name));
+        toggle->SetCaption(QString::fromLatin1(caption));
+        toggle->SetDown(true);
+        const int bar = index;
+        connect(toggle->ItemAction(), &QAction::toggled, this, [bar](bool on) {
+            if (IExplorerWindow* e = GetExplorerWindow())
+                e->ShowToolbar(bar, on);
+        });
+        toolbars->ItemLinks().Add(toggle, index == 0);
     }
     auto* windowsBarToggle = bmMain->AddItem<TBarButton>(QStringLiteral("bWindowsBar"));
     windowsBarToggle->SetCaption(QStringLiteral("Windows Bar"));
@@ -1914,7 +1932,38 @@ void TfmBaseMain::TimerTimer()
             if (auto* m = qobject_cast<TManagerDatabase*>(db); m && m->AutoConnect)
                 e->ConnectDatabase(db, true);
     ShowTips(false);
+    StartNewsDetector();
     OpenCommandLineScript();
+}
+
+void TfmBaseMain::StartNewsDetector()
+{
+    if (!FNewsTimer) {
+        FNewsTimer = new QTimer(this);
+        FNewsTimer->setObjectName(QStringLiteral("NewsDetector"));
+        connect(FNewsTimer, &QTimer::timeout, this, [this] { NewsTick(); });
+    }
+    FNewsTimer->start(3000);
+}
+
+void TfmBaseMain::NewsTick()
+{
+    if (FNewsTimer)
+        FNewsTimer->setInterval(30000);
+    TIBAppSettings* s = Settings();
+    if (!isVisible() || !s || !s->GetInfoDirect()->AutoPoll)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const double days = QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    if (!s->GetInfoDirect()->IsPollDue(days))
+        return;
+    if (IsBusy()) {
+        if (FNewsTimer)
+            FNewsTimer->start();
+        return;
+    }
+    if (MainWindowHooks().OpenNews)
+        MainWindowHooks().OpenNews(true);
 }
 
 void TfmBaseMain::OpenCommandLineScript()

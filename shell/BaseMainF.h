@@ -187,6 +187,13 @@ public:
     void ShowExplorerState();
     void ToggleExplorer(bool visible);
 
+    // The news detector: starts at 3000 ms, then checks every 30000 ms.
+    void StartNewsDetector();
+    QTimer* NewsDetector() const { return FNewsTimer; }
+    // One check: while shown, with automatic polling on and the poll interval passed, the
+    // news window checks in the background (busy: the detector only restarts).
+    void NewsTick();
+
     void IncBusy() { ++FBusy; }
     void DecBusy() { FBusy = FBusy > 0 ? FBusy - 1 : 0; }
     bool IsBusy() const { return FBusy > 0; }
@@ -300,6 +307,7 @@ private:
     QPointer<QObject> FExplorer;
     QPointer<QAction> FPopupWindowButton;
     QList<QPointer<TBarItem>> FWindowItems;
+    QTimer* FNewsTimer = nullptr;
     QPointer<TfmBaseChild> FMergedChild;
     QPointer<TBarManager> FMergedManager;
     QList<QPointer<TBarItem>> FMergedCopies;

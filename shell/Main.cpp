@@ -300,8 +300,7 @@ void TfmMain::TimerTimer()
         }
     }
     ShowTips(false);
-    if (MainWindowHooks().OpenNews)
-        MainWindowHooks().OpenNews(true);
+    StartNewsDetector();
     HandleCommandLine(CommandLine);
     if (isMinimized())
         showNormal();

@@ -794,3 +794,37 @@ TEST_F(MainWindowTest, CtrlTabBecomesTheSwitchMessageWhichNeedsTwoWindows)
     EXPECT_EQ(keys.Tabs, 1);
     main->removeEventFilter(&counter);
 }
+
+TEST_F(MainWindowTest, NewsCheckRunsWhenDueAndWaitsWhileBusy)
+{
+    TfmMain* main = Create(true);
+    int checks = 0;
+    MainWindowHooks().OpenNews = [&](bool background) { checks += background ? 1 : 100; };
+    TBaseInfoDirect* info = GetAppSettings()->GetInfoDirect();
+    main->StartNewsDetector();
+    EXPECT_EQ(main->NewsDetector()->interval(), 3000);
+    struct Case {
+        bool autoPoll;
+        double lastUpdate; // days since 1899-12-30
+        bool busy;
+        int checks;
+    };
+    const Case cases[] = {
+        {true, 0, false, 1},
+        {false, 0, false, 0},
+        {true, 1e9, false, 0},
+        {true, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        checks = 0;
+        info->AutoPoll = c.autoPoll;
+        info->LastUpdate = c.lastUpdate;
+        if (c.busy)
+            main->IncBusy();
+        main->NewsTick();
+        if (c.busy)
+            main->DecBusy();
+        EXPECT_EQ(checks, c.checks) << c.autoPoll << " " << c.lastUpdate << " " << c.busy;
+        EXPECT_EQ(main->NewsDetector()->interval(), 30000);
+    }
+}
