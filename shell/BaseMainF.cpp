@@ -275,6 +275,8 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
     tmHideSplash->setSingleShot(true);
     connect(tmHideSplash, &QTimer::timeout, this, [this] { TimerTimer(); });
 
+    // Keys typed anywhere in the main window reach the main commands.
+    TShortcutRouter::ForForm(this)->AddActionList(alMain);
     alMain->OnUpdate = [this](QAction*, bool& handled) {
         MainActionsUpdate();
         handled = true;

@@ -828,3 +828,16 @@ TEST_F(MainWindowTest, NewsCheckRunsWhenDueAndWaitsWhileBusy)
         EXPECT_EQ(main->NewsDetector()->interval(), 30000);
     }
 }
+
+TEST_F(MainWindowTest, MainCommandKeysWorkFromAChildWindow)
+{
+    TfmMain* main = Create(true);
+    TTestChild* a = Open(QStringLiteral("a"));
+    TTestChild* b = Open(QStringLiteral("b"));
+    ASSERT_EQ(main->Manager()->ActiveWindow(), b);
+    main->UpdateActions();
+    ASSERT_TRUE(main->Action(QStringLiteral("aNextWindow"))->isEnabled());
+    QTest::keyClick(b->ClientPanel(), Qt::Key_F6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Manager()->ActiveWindow(), a);
+}
