@@ -53,6 +53,17 @@ struct TMainWindowHooks {
                        const QString& description, bool overwrite, int iconIndex,
                        const QString& extension)>
         RegisterFileType;
+    // The plug-in manager builds its commands into the Plugins bar and sub-menu and its
+    // option commands into the Options menu; answers how many plug-in commands it made.
+    std::function<int(TBarManager* bars, TBar* pluginsBar, TBarSubItem* pluginsMenu, TBarSubItem* optionsMenu)>
+        BuildPluginMenus;
+    // Takes the plug-in commands out of the Plugins sub-menu and bar again.
+    std::function<void(TBar* pluginsBar, TBarSubItem* pluginsMenu)> RemovePluginCommands;
+    // The SQL monitor: its settings applied, its window closed and freed.
+    std::function<void()> ApplySQLMonitorSettings;
+    std::function<void()> CloseSQLMonitor;
+    // The program-wide compile confirmation switch.
+    std::function<void(bool confirm)> SetCompileConfirmation;
     // Opens an address or a file with the desktop's default application.
     std::function<bool(const QString& target)> OpenUrl;
     // Starts a program without a shell; false when it could not start.

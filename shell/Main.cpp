@@ -89,6 +89,8 @@ TfmMain::TfmMain(QWidget* parent) : TfmBaseMain(parent)
 TfmMain::~TfmMain()
 {
     FAutoSaveTimer->stop();
+    if (MainWindowHooks().RemovePluginCommands)
+        MainWindowHooks().RemovePluginCommands(FindBar(QStringLiteral("Plugins")), FPluginsMenu);
     if (FIBErrorHandler())
         SetFIBErrorHandler({});
 }
@@ -205,14 +207,42 @@ void TfmMain::CreateServiceActions()
 void TfmMain::FormCreate()
 {
     TfmBaseMain::FormCreate();
+    BuildPluginMenus();
     RegisterFileTypes();
     FAutoSaveTimer->start();
     SetFIBErrorMessageOptions(ShowSQLCode | ShowIBMessage | ShowSQLMessage);
     SetFIBErrorHandler(&TfmMain::FilterFIBError);
+    if (MainWindowHooks().ApplySQLMonitorSettings)
+        MainWindowHooks().ApplySQLMonitorSettings();
+    if (MainWindowHooks().SetCompileConfirmation && GetAppSettings())
+        MainWindowHooks().SetCompileConfirmation(GetAppSettings()->GetConfirmations()->SuccessCompile);
+}
+
+void TfmMain::BuildPluginMenus()
+{
+    TBar* bar = FindBar(QStringLiteral("Plugins"));
+    const auto& build = MainWindowHooks().BuildPluginMenus;
+    const int commands = build ? build(BarManager(), bar, FPluginsMenu, FOptionsMenu) : 0;
+    FPluginsMenu->SetEnabled(commands > 0);
+    if (auto* toggle = qobject_cast<TBarButton*>(Item(QStringLiteral("bbPluginsTB")))) {
+        toggle->SetEnabled(commands > 0);
+        if (commands == 0)
+            toggle->SetDown(false);
+    }
+    if (commands == 0 && bar)
+        bar->SetBarVisible(false);
+}
+
+void TfmMain::ResetBars()
+{
+    TfmBaseMain::ResetBars();
+    BuildPluginMenus();
 }
 
 void TfmMain::FormClose()
 {
+    if (MainWindowHooks().CloseSQLMonitor)
+        MainWindowHooks().CloseSQLMonitor();
     TfmBaseMain::FormClose();
 }
 
@@ -265,6 +295,8 @@ void TfmMain::BarVisibilityChanged(TBar* bar)
 
 void TfmMain::LayoutRestored()
 {
+    if (MainWindowHooks().SetCompileConfirmation && GetAppSettings())
+        MainWindowHooks().SetCompileConfirmation(GetAppSettings()->GetConfirmations()->SuccessCompile);
     TfmBaseMain::LayoutRestored();
 }
 

@@ -65,6 +65,7 @@ public:
     void BarVisibilityChanged(TBar* bar) override;
     void LayoutRestored() override;
     void TimerTimer() override;
+    void ResetBars() override;
 
     // The command-line step; answers what it did.
     TCommandLineRequest HandleCommandLine(const QStringList& parameters);
@@ -76,6 +77,10 @@ public:
     static void FilterFIBError(QObject* sender, const EFIBError& error, bool& raise);
 
     QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
+    // The plug-in commands: the Plugins menu and its toolbar toggle are enabled when at
+    // least one exists, else the toggle is raised and the Plugins bar hidden.
+    void BuildPluginMenus();
+
     // The current database when it is an InterBase/Firebird one.
     static TIFDatabase* CurrentIFDatabase();
 

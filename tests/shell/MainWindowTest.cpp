@@ -841,3 +841,24 @@ TEST_F(MainWindowTest, MainCommandKeysWorkFromAChildWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(main->Manager()->ActiveWindow(), a);
 }
+
+TEST_F(MainWindowTest, PluginsMenuIsEnabledOnlyWithPluginCommands)
+{
+    TfmMain* main = Create(true);
+    auto* plugins = qobject_cast<TBarSubItem*>(main->Item(QStringLiteral("bbPlugins")));
+    ASSERT_TRUE(plugins);
+    EXPECT_FALSE(plugins->Enabled());
+    EXPECT_FALSE(main->FindBar(QStringLiteral("Plugins"))->BarVisible());
+    MainWindowHooks().BuildPluginMenus = [](TBarManager* bars, TBar* bar, TBarSubItem* menu, TBarSubItem*) {
+        auto* command = bars->AddItem<TBarButton>(QStringLiteral("bbPluginCommand"));
+        command->SetCaption(QStringLiteral("Test data"));
+        menu->ItemLinks().Add(command);
+        bar->ItemLinks().Add(command);
+        return 1;
+    };
+    main->BuildPluginMenus();
+    EXPECT_TRUE(plugins->Enabled());
+    main->UpdateActions();
+    EXPECT_TRUE(plugins->Enabled());
+    EXPECT_EQ(plugins->ItemLinks().Count(), 1);
+}
