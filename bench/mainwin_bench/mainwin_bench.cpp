@@ -3,6 +3,7 @@
 // Usage: mainwin_bench [ROUNDS=5]
 // Prints the best of ROUNDS for each figure (goals: first paint under 300 ms, bar layout
 // save and load under 50 ms each).
+#include "bench/common/BenchServerKind.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/EnvOptions.h"
@@ -26,15 +27,7 @@ using namespace harlock;
 
 namespace {
 
-class TBenchServerKind : public IServerKind {
-public:
-    QString GetProductRegistryName() const override { return QStringLiteral("Fenwold4"); }
-    QString GetProductFolderName() const override { return QStringLiteral("Dunmere"); }
-    QString GetHelpFileName() const override { return QStringLiteral("Harlock"); }
-    QString GetProductName() const override { return QStringLiteral("Dunmere"); }
-    TMetaRepository* CreateRepository(QObject* owner) const override { return new TIFRepository(owner); }
-    TMetaDatabase* CreateDatabase() const override { return CreateMetaObject<TIFDatabase>(nullptr); }
-};
+using bench::TBenchServerKind;
 
 double FirstPaint(bool mdi)
 {
