@@ -3,6 +3,7 @@
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
 #include "widgets/core/Controls.h"
@@ -30,8 +31,9 @@ bool HasDisplay()
 int main(int argc, char** argv)
 {
     if (!HasDisplay()) {
-        std::fputs("Harlock needs a display: start it in a desktop session, or run "
-                   "`xvfb-run -a tools/run.sh` (QT_QPA_PLATFORM=offscreen for no window at all).\n",
+        std::fputs("Harlock found no display (neither DISPLAY nor WAYLAND_DISPLAY is set): start it in "
+                   "a desktop session, over `ssh -X`, or for a look without a screen with "
+                   "`xvfb-run -a tools/run.sh`.\n",
                    stderr);
         return 2;
     }
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
     {
         TStartUpOptions options;
         options.Parameters = QCoreApplication::arguments().mid(1);
+        options.CreateMainWindow = []() -> QWidget* { return CreateForm<TfmMain>(); };
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }

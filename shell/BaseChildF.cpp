@@ -160,7 +160,7 @@ void TfmBaseChild::AfterConstruction()
     // its open or closed state.
     for (QObject* child : children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w == FClientPanel || w->isWindow())
+        if (!w || w == FClientPanel || w->isWindow() || w->property(kFormFrameProperty).toBool())
             continue;
         auto* splitter = qobject_cast<TSplitter*>(w);
         const bool open = splitter && splitter->IsOpened();

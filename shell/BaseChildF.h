@@ -43,6 +43,10 @@ struct TChildWindowHooks {
 };
 TChildWindowHooks& ChildWindowHooks();
 
+// A widget of the form's own frame (a row around the client panel) that stays on the form
+// when the form's controls move into the client panel.
+inline constexpr const char* kFormFrameProperty = "harlockFormFrame";
+
 // The window style and the windows options the child windows follow (the defaults while
 // no settings object exists).
 bool IsMDIStyle();

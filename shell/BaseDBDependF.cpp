@@ -7,12 +7,19 @@
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
+#include "settings/EnvOptions.h"
+#include "settings/IBOptions.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QComboBox>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QHash>
+#include <QMenu>
+#include <QSignalBlocker>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <memory>
@@ -33,11 +40,81 @@ QList<TMetaDatabase*> RegisteredDatabases()
 
 } // namespace
 
-TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChild(parent)
+TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(parent)
 {
-    FDatabases = new QComboBox(ClientPanel());
+    // The database combo box is the control of the navigation group "General".
+    ngGeneral = NavBar()->AddGroup(QStringLiteral("ngGeneral"), QStringLiteral("General"));
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("paDatabases"));
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(4, 4, 4, 4);
+    FDatabases = new QComboBox(holder);
     FDatabases->setObjectName(QStringLiteral("icbDatabases"));
+    holderLayout->addWidget(FDatabases);
+    ngGeneral->SetControl(holder, 32);
+    pmDBList = new QMenu(this);
+    pmDBList->setObjectName(QStringLiteral("pmDBList"));
+    connect(pmDBList, &QMenu::aboutToShow, this, &TfmBaseDBDepend::FillDatabaseListMenu);
     connect(FDatabases, &QComboBox::activated, this, &TfmBaseDBDepend::DatabaseSelected);
+}
+
+QString TfmBaseDBDepend::DatabaseMenuCaption(TMetaDatabase* database) const
+{
+    const QString alias = QString::fromUtf8(database->GetAlias());
+    const QString full = alias + QStringLiteral(" [") + QString::fromUtf8(database->GetName()) + QLatin1Char(']');
+    return fontMetrics().horizontalAdvance(full) < 401 ? full : alias;
+}
+
+void TfmBaseDBDepend::FillDatabaseListMenu()
+{
+    pmDBList->clear();
+    TIBAppSettings* settings = GetAppSettings();
+    const bool byHost = settings && settings->GetDBExplorer() && settings->GetDBExplorer()->ShowHosts;
+    IServerKind* kind = GetServerKind();
+    const QString defaultPort = kind ? kind->GetDefaultPort() : QString();
+    QHash<QString, QMenu*> hosts;
+    for (TMetaDatabase* db : RegisteredDatabases()) {
+        if (!IsDatabaseListed(db))
+            continue;
+        QMenu* place = pmDBList;
+        if (byHost) {
+            QString host = QString::fromUtf8(db->GetHost());
+            const QString port = QString::fromUtf8(db->GetPort());
+            if (!port.isEmpty() && port.compare(defaultPort, Qt::CaseInsensitive) != 0)
+                host += QLatin1Char(':') + port;
+            place = hosts.value(host);
+            if (!place) {
+                place = pmDBList->addMenu(host);
+                place->setObjectName(QStringLiteral("pmDBListHost%1").arg(hosts.size()));
+                place->setIcon(QIcon::fromTheme(QStringLiteral("network-server")));
+                hosts.insert(host, place);
+            }
+        }
+        QAction* item = place->addAction(DatabaseMenuCaption(db));
+        item->setData(QVariant::fromValue<QObject*>(db));
+        item->setIcon(QIcon::fromTheme(db->GetConnected() ? QStringLiteral("network-connect")
+                                                          : QStringLiteral("network-disconnect")));
+        connect(item, &QAction::triggered, this, [this, item] { SelectDatabaseItem(item); });
+    }
+}
+
+void TfmBaseDBDepend::SelectDatabaseItem(QAction* item)
+{
+    auto* db = qobject_cast<TMetaDatabase*>(item ? item->data().value<QObject*>() : nullptr);
+    if (!db)
+        return;
+    const QSignalBlocker block(FDatabases);
+    try {
+        SetDatabase(db);
+    } catch (const EQuietException&) {
+        SelectDatabaseInCombo(GetDatabase());
+        return;
+    }
+    if (GetDatabase())
+        MakeDatabaseCurrent();
+    SetModifiedState(false);
+    if (IsLoaded())
+        RefreshDatabaseList();
 }
 
 QString TfmBaseDBDepend::GetStorageRoot() const
@@ -62,7 +139,7 @@ void TfmBaseDBDepend::SetDatabase(TMetaDatabase* database)
         return;
     if (!FSkipConnectCheck && !EnsureConnected(database))
         throw EQuietException(QStringLiteral("Database switch cancelled"));
-    TfmBaseChild::SetDatabase(database);
+    TfmBaseChildWithNavBar::SetDatabase(database);
     if (AutoRestoreLayout())
         LoadLayout();
     SelectDatabaseInCombo(database);
@@ -188,7 +265,7 @@ void TfmBaseDBDepend::DatabaseSelected(int index)
 
 void TfmBaseDBDepend::SaveLayout()
 {
-    TfmBaseChild::SaveLayout();
+    TfmBaseChildWithNavBar::SaveLayout();
     try {
         const QString root = GetStorageRoot();
         const QString section = GetStorageSection(0);

@@ -4,13 +4,14 @@
 // connect an inactive database (connected in a worker behind a cancellable wait), the
 // placement per database and kind, and the routines that open such windows by kind.
 
-#include "shell/BaseChildF.h"
+#include "shell/BaseChildWithNavBarF.h"
 
 class QComboBox;
+class QMenu;
 
 namespace harlock {
 
-class TfmBaseDBDepend : public TfmBaseChild {
+class TfmBaseDBDepend : public TfmBaseChildWithNavBar {
     Q_OBJECT
 public:
     explicit TfmBaseDBDepend(QWidget* parent = nullptr);
@@ -40,11 +41,20 @@ public:
 
     bool IsLoaded() const { return FLoaded; }
     QComboBox* DatabaseCombo() const { return FDatabases; }
+    TNavBarGroup* GeneralGroup() const { return ngGeneral; }
     // Fills the combo box with the listed databases, sorted by caption.
     void FillDatabaseCombo();
     void SelectDatabaseInCombo(TMetaDatabase* database);
     void SetSkipConnectCheck(bool value) { FSkipConnectCheck = value; }
     void SetOpenedAsNew(bool value) { FOpenedAsNew = value; }
+
+    // The Databases drop-down: rebuilt each time it opens with the listed databases, by host
+    // when the explorer shows hosts; picking one switches the window to it.
+    QMenu* DatabaseListMenu() const { return pmDBList; }
+    void FillDatabaseListMenu();
+    virtual void SelectDatabaseItem(QAction* item);
+    // The drop-down caption of a database: alias [name], or the alias alone from 401 pixels.
+    QString DatabaseMenuCaption(TMetaDatabase* database) const;
 
     // The question before connecting; a test or a caller may answer it (Yes: true).
     std::function<bool(TMetaDatabase* database)> OnAskConnect;
@@ -53,6 +63,8 @@ private:
     void DatabaseSelected(int index);
 
     QComboBox* FDatabases = nullptr;
+    TNavBarGroup* ngGeneral = nullptr;
+    QMenu* pmDBList = nullptr;
     bool FModifiedState = false;
     bool FLoaded = false;
     bool FRefreshing = false;

@@ -2,6 +2,7 @@
 // Usage: startup_bench [COUNT=500]
 // Prints ms from the start-up call to the shown main window (settings load, data
 // modules with the repository of COUNT databases, splash) (goal: under 1000 ms).
+#include "bench/common/BenchServerKind.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/EnvOptions.h"
@@ -21,18 +22,7 @@ using namespace harlock;
 
 namespace {
 
-class TBenchServerKind : public IServerKind {
-public:
-    QString GetProductRegistryName() const override { return QStringLiteral("Fenwold4"); }
-    QString GetProductFolderName() const override { return QStringLiteral("Dunmere"); }
-    QString GetHelpFileName() const override { return QStringLiteral("Harlock"); }
-    QString GetProductName() const override { return QStringLiteral("Dunmere"); }
-    TMetaRepository* CreateRepository(QObject* owner) const override
-    {
-        return new TIFRepository(owner);
-    }
-    TMetaDatabase* CreateDatabase() const override { return CreateMetaObject<TIFDatabase>(nullptr); }
-};
+using bench::TBenchServerKind;
 
 } // namespace
 

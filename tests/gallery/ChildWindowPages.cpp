@@ -120,7 +120,6 @@ HARLOCK_GALLERY_PAGE("DBDependWindow", "database-combo", [] {
     auto* w = main->Open<TGalleryDBWindow>(QStringLiteral("SQL Editor - EMPLOYEE"), QRect(10, 10, 500, 300));
     w->SetSkipConnectCheck(true);
     w->SetDatabase(&employee);
-    w->ClientPanel()->layout()->addWidget(w->DatabaseCombo());
     w->FillDatabaseCombo();
     w->SelectDatabaseInCombo(&employee);
     return main;

@@ -4,7 +4,9 @@
 #include "platform/Registry.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
+#include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Splitter.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/FakeServerKind.h"
 #include "widgets/core/ChildHost.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -195,3 +198,72 @@ TEST_F(DBDependWindows, CancelledConnectDetachesTheLateAttachment)
 }
 
 } // namespace
+
+TEST_F(DBDependWindows, NavigationBarWidthAndVisibilityAreStoredPerKind)
+{
+    auto* w = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->NavBarSplitter()->IsOpened());
+    EXPECT_EQ(w->DatabaseCombo()->parentWidget()->objectName(), QStringLiteral("paDatabases"));
+    w->NavBarSplitter()->SetOpenSize(250);
+    w->NavBarSplitter()->CloseSplitter();
+    const QString key = Kind.Kind.GetToolKey(3) + QStringLiteral("\\NavBarSize");
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(key, false));
+        EXPECT_EQ(registry.ReadInteger(QStringLiteral("Width")), 250);
+        EXPECT_FALSE(registry.ReadBool(QStringLiteral("Visible")));
+    }
+    auto* other = CreateForm<TTestDBWindow>();
+    other->RestoreLayout();
+    EXPECT_FALSE(other->NavBarSplitter()->IsOpened());
+    EXPECT_EQ(other->SavedNavBarWidth(), 250);
+    other->NavBarSplitter()->OpenSplitter();
+    EXPECT_EQ(other->NavBarSplitter()->OpenSize(), 250);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(key, false));
+        EXPECT_TRUE(registry.ReadBool(QStringLiteral("Visible")));
+    }
+    delete other;
+}
+
+TEST_F(DBDependWindows, DatabasesDropDownGroupsByHostAndSwitches)
+{
+    A.SetHost("srv1");
+    B.SetHost("srv1");
+    C.SetHost("srv2");
+    C.SetName(QByteArray(120, 'n'));
+    auto* w = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
+    ASSERT_NE(w, nullptr);
+    GetAppSettings()->GetDBExplorer()->ShowHosts = true;
+    w->FillDatabaseListMenu();
+    QStringList layout;
+    for (QAction* hostAction : w->DatabaseListMenu()->actions()) {
+        ASSERT_TRUE(hostAction->menu());
+        QStringList names;
+        for (QAction* a : hostAction->menu()->actions())
+            names << a->text();
+        layout << hostAction->text() + ": " + names.join(", ");
+    }
+    EXPECT_EQ(layout, (QStringList{"srv1: alpha\\x [], beta []", "srv2: gamma"}));
+
+    GetAppSettings()->GetDBExplorer()->ShowHosts = false;
+    GetAppSettings()->GetTools()->ShowConnectedDBs = true;
+    w->FillDatabaseListMenu();
+    ASSERT_EQ(w->DatabaseListMenu()->actions().size(), 1);
+    EXPECT_EQ(w->DatabaseListMenu()->actions()[0]->data().value<QObject*>(), &A);
+    GetAppSettings()->GetTools()->ShowConnectedDBs = false;
+
+    // Picking an inactive database asks; declining keeps the window where it was.
+    w->FillDatabaseListMenu();
+    QAction* beta = w->DatabaseListMenu()->actions().value(1);
+    ASSERT_TRUE(beta);
+    w->OnAskConnect = [](TMetaDatabase*) { return false; };
+    w->SelectDatabaseItem(beta);
+    EXPECT_EQ(w->GetDatabase(), &A);
+    B.SetConnected(true);
+    w->SelectDatabaseItem(beta);
+    EXPECT_EQ(w->GetDatabase(), &B);
+    EXPECT_EQ(Current, &B);
+}

@@ -12,6 +12,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
 #include "shell/SplashFm.h"
+#include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -74,29 +75,11 @@ protected:
 };
 
 // One live database for the connected entries of the reload tests.
-QString LiveDatabase()
-{
-    static QString path;
-    if (path.isEmpty()) {
-        const FbTestEnv& env = FbTestEnv::get();
-        const QString file = env.newDatabasePath(QStringLiteral("startup"));
-        IscTestDb db;
-        if (db.create(env.remote(file)))
-            path = file;
-    }
-    return path;
-}
+QString LiveDatabase() { return LiveTestDatabase(QStringLiteral("startup")); }
 
 void ConnectLive(TIFDatabase* db)
 {
-    const FbTestEnv& env = FbTestEnv::get();
-    db->SetHost(env.host.toUtf8());
-    db->SetName(LiveDatabase().toUtf8());
-    db->SetLogin(env.user.toUtf8());
-    db->SetPassword(env.password.toUtf8());
-    db->SetCharSet("UTF8");
-    db->RefreshOnConnect = false;
-    db->ClearModifications(false);
+    PointAtLiveDatabase(db, LiveDatabase());
     ASSERT_TRUE(db->Connect());
 }
 

@@ -1,0 +1,251 @@
+#include "shell/DesktopPanelFm.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/BaseMainF.h"
+#include "shell/GlobalDm.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+TDesktopLink::TDesktopLink(QWidget* parent, const QString& name, const QString& icon) : QWidget(parent)
+{
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24, 2, 8, 2);
+    layout->setSpacing(8);
+    FImage = new QLabel(this);
+    FImage->setObjectName(name + QStringLiteral("Image"));
+    const QIcon picture = MainThemeIcon(icon);
+    if (!picture.isNull())
+        FImage->setPixmap(picture.pixmap(24, 24));
+    FImage->setFixedSize(24, 24);
+    FLabel = new QLabel(this);
+    FLabel->setObjectName(name + QStringLiteral("Label"));
+    QFont f = FLabel->font();
+    f.setPixelSize(13);
+    f.setUnderline(true);
+    FLabel->setFont(f);
+    QPalette p = FLabel->palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::Link));
+    FLabel->setPalette(p);
+    layout->addWidget(FImage);
+    layout->addWidget(FLabel);
+    layout->addStretch(1);
+}
+
+QString TDesktopLink::Caption() const { return FLabel->text(); }
+
+void TDesktopLink::SetCaption(const QString& caption) { FLabel->setText(caption); }
+
+void TDesktopLink::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
+        OnClick();
+}
+
+TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
+    : TLocalizedFrame(parent), FMain(main)
+{
+    setObjectName(QStringLiteral("DesktopPanelFrame"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    sbNavigator = new QScrollArea(this);
+    sbNavigator->setObjectName(QStringLiteral("sbNavigator"));
+    sbNavigator->setFrameShape(QFrame::NoFrame);
+    sbNavigator->setWidgetResizable(true);
+    outer->addWidget(sbNavigator);
+    FContent = new QWidget;
+    FContent->setObjectName(QStringLiteral("paContent"));
+    FContent->setAutoFillBackground(true);
+    FContent->setPalette(pal);
+    FLayout = new QVBoxLayout(FContent);
+    FLayout->setContentsMargins(28, 28, 28, 28);
+    FLayout->setSpacing(12);
+    sbNavigator->setWidget(FContent);
+
+    auto* logo = new QWidget(FContent);
+    logo->setObjectName(QStringLiteral("paLogo"));
+    auto* logoLayout = new QHBoxLayout(logo);
+    auto* image = new QLabel(logo);
+    image->setObjectName(QStringLiteral("imLogo"));
+    const QIcon logoPicture = MainThemeIcon(QStringLiteral("server-database"));
+    if (!logoPicture.isNull())
+        image->setPixmap(logoPicture.pixmap(64, 64));
+    auto* title = new QLabel(logo);
+    title->setObjectName(QStringLiteral("lbTitle"));
+    QFont tf = title->font();
+    tf.setPixelSize(22);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setText(GetServerKind() ? GetServerKind()->GetProductFullTitle() : QString());
+    logoLayout->addWidget(image);
+    logoLayout->addWidget(title, 1);
+    FLayout->addWidget(logo);
+
+    QWidget* start = AddGroup(QStringLiteral("paGettingStarted"), QStringLiteral("Getting Started"));
+    AddLink(start, QStringLiteral("lbCreateDB"), QStringLiteral("document-new"),
+            [this] { RunAction(QStringLiteral("aCreateDB")); });
+    AddLink(start, QStringLiteral("lbRegisterDB"), QStringLiteral("server-database"),
+            [this] { RunAction(QStringLiteral("aRegisterDatabase")); });
+    AddLink(start, QStringLiteral("lbNewTable"), QStringLiteral("x-office-spreadsheet"), [this] { NewTable(); },
+            true);
+    AddLink(start, QStringLiteral("lbNewObject"), QStringLiteral("list-add"),
+            [this] { RunAction(QStringLiteral("aNewObject")); }, true);
+    QWidget* tools = AddGroup(QStringLiteral("paDBTools"), QStringLiteral("Database Tools"));
+    AddLink(tools, QStringLiteral("lbSQLScript"), QStringLiteral("text-x-script"),
+            [this] { RunAction(QStringLiteral("aSQLScript")); });
+    AddLink(tools, QStringLiteral("lbUsers"), QStringLiteral("system-users"),
+            [this] { RunAction(QStringLiteral("aUserManager")); });
+    AddLink(tools, QStringLiteral("lbQuery"), QStringLiteral("accessories-text-editor"),
+            [this] { RunAction(QStringLiteral("aSQLEditor")); }, true);
+    AddLink(tools, QStringLiteral("lbGrants"), QStringLiteral("security-medium"),
+            [this] { RunAction(QStringLiteral("aGrantManager")); }, true);
+    QWidget* help = AddGroup(QStringLiteral("paHelp"), QStringLiteral("Help and Support"));
+    AddLink(help, QStringLiteral("lbHelpSystem"), QStringLiteral("help-contents"),
+            [this] { RunAction(QStringLiteral("aContents")); });
+    AddLink(help, QStringLiteral("lbSqlReference"), QStringLiteral("help-browser"),
+            [this] { RunAction(QStringLiteral("aSqlReference")); });
+    QWidget* internet = AddGroup(QStringLiteral("paInternet"), QStringLiteral("Internet Resources"));
+    auto item = [this](const QString& name) {
+        if (TBarItem* i = FMain ? FMain->Item(name) : nullptr)
+            if (i->Enabled() && i->OnClick)
+                i->OnClick(i);
+    };
+    auto open = [](const QString& url) {
+        if (url.isEmpty())
+            return;
+        if (MainWindowHooks().OpenUrl)
+            MainWindowHooks().OpenUrl(url);
+        else
+            QDesktopServices::openUrl(QUrl(url));
+    };
+    AddLink(internet, QStringLiteral("lbHomePage"), QStringLiteral("go-home"),
+            [item] { item(QStringLiteral("bbHomePage")); });
+    AddLink(internet, QStringLiteral("lbOnlineDoc"), QStringLiteral("help-browser"), [open] {
+        if (IServerKind* k = GetServerKind())
+            open(k->GetOnlineDocumentationPage());
+    });
+    AddLink(internet, QStringLiteral("lbSupport"), QStringLiteral("mail-send"),
+            [item] { item(QStringLiteral("bbBugReport")); });
+    AddLink(internet, QStringLiteral("lbFAQ"), QStringLiteral("help-faq"), [open] {
+        if (IServerKind* k = GetServerKind())
+            open(k->GetFaqPage());
+    });
+    FLayout->addStretch(1);
+    ApplyLanguage();
+    RefreshLinks();
+}
+
+QWidget* TDesktopPanelFrame::AddGroup(const QString& name, const QString& title)
+{
+    auto* group = new QWidget(FContent);
+    group->setObjectName(name);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* caption = new QLabel(title, group);
+    caption->setObjectName(name + QStringLiteral("Title"));
+    QFont f = caption->font();
+    f.setPixelSize(19);
+    caption->setFont(f);
+    layout->addWidget(caption);
+    auto* line = new QFrame(group);
+    line->setObjectName(name + QStringLiteral("Line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+    FLayout->addWidget(group);
+    return group;
+}
+
+TDesktopLink* TDesktopPanelFrame::AddLink(QWidget* group, const QString& name, const QString& icon,
+                                          std::function<void()> click, bool databaseLink)
+{
+    auto* link = new TDesktopLink(group, name, icon);
+    link->OnClick = std::move(click);
+    group->layout()->addWidget(link);
+    FLinks.append(link);
+    if (databaseLink)
+        FDatabaseLinks.append(link);
+    return link;
+}
+
+TDesktopLink* TDesktopPanelFrame::Link(const QString& name) const
+{
+    for (TDesktopLink* link : FLinks)
+        if (link->objectName() == name)
+            return link;
+    return nullptr;
+}
+
+void TDesktopPanelFrame::ApplyLanguage()
+{
+    IServerKind* kind = GetServerKind();
+    const QString product = kind ? kind->GetProductName() : QString();
+    auto text = [&](const char* id, const char* def) {
+        return LocalizeMessage(QString::fromLatin1(id), QString::fromLatin1(def)).replace(QStringLiteral("%s"), product);
+    };
+    auto set = [this](const char* name, const QString& caption) {
+        if (TDesktopLink* link = Link(QString::fromLatin1(name)))
+            link->SetCaption(caption);
+    };
+    set("lbCreateDB", QStringLiteral("Create new database"));
+    set("lbRegisterDB", QStringLiteral("Manage existing database(s)"));
+    set("lbNewTable", QStringLiteral("Create new table"));
+    set("lbNewObject", QStringLiteral("Create new database object"));
+    set("lbSQLScript", QStringLiteral("Execute SQL script"));
+    set("lbUsers", QStringLiteral("Manage users"));
+    set("lbQuery", QStringLiteral("Execute query"));
+    set("lbGrants", QStringLiteral("Manage permissions"));
+    set("lbHelpSystem", text("sHelpSystem", "%s help system"));
+    set("lbSqlReference", LocalizeMessage(QStringLiteral("sSqlReference"), QStringLiteral("%s reference"))
+                              .replace(QStringLiteral("%s"), QStringLiteral("Firebird SQL")));
+    set("lbHomePage", text("sHomePage", "%s home page"));
+    set("lbOnlineDoc", text("sOnlineDoc", "%s online documentation"));
+    set("lbSupport", QStringLiteral("Support Center"));
+    set("lbFAQ", text("sFAQ", "%s FAQ"));
+}
+
+void TDesktopPanelFrame::RefreshLinks()
+{
+    TdmGlobal* global = dmGlobal();
+    const bool current = global && global->GetCurrentDatabase();
+    for (TDesktopLink* link : FDatabaseLinks)
+        link->setVisible(current);
+}
+
+void TDesktopPanelFrame::RunAction(const QString& name)
+{
+    if (!FMain)
+        return;
+    FMain->UpdateActions();
+    if (TAction* action = FMain->Action(name); action && action->isEnabled() && action->isVisible())
+        action->Execute();
+}
+
+void TDesktopPanelFrame::NewTable()
+{
+    TdmGlobal* global = dmGlobal();
+    TMetaDatabase* db = global ? global->GetCurrentDatabase() : nullptr;
+    if (db && GetServerKind())
+        GetServerKind()->NewTableCommand(db);
+}
+
+} // namespace harlock

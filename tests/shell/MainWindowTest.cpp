@@ -1,0 +1,864 @@
+#include "shell/Main.h"
+
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/Messages.h"
+#include "platform/Registry.h"
+#include "settings/EnvOptions.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/DesktopPanelFm.h"
+#include "shell/GlobalDm.h"
+#include "shell/controls/tolvNavBarControlSplitter.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/shell/helpers/LiveDatabase.h"
+#include "tests/shell/helpers/StartUpStoreTest.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/ChildHost.h"
+#include "widgets/core/FormStorage.h"
+#include "widgets/core/Splitter.h"
+#include "widgets/navbar/NavBar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+class TTestChild : public TfmBaseChild {
+public:
+    using TfmBaseChild::TfmBaseChild;
+    int State = 0;
+    int Saves = 0;
+    TBarManager* GetToolbars() const override { return nullptr; }
+    bool AutoRestoreLayout() const override { return false; }
+    int32_t GetChildState() const override { return State; }
+    bool GetQuickSaveText(QStringList& lines) override
+    {
+        ++Saves;
+        lines = {QStringLiteral("select 1 from rdb$database")};
+        return true;
+    }
+};
+
+class TTestDBChild : public TfmBaseDBDependTool {
+public:
+    using TfmBaseDBDependTool::TfmBaseDBDependTool;
+    int Saves = 0;
+    TBarManager* GetToolbars() const override { return nullptr; }
+    bool AutoRestoreLayout() const override { return false; }
+    bool GetQuickSaveText(QStringList& lines) override
+    {
+        ++Saves;
+        lines = {QStringLiteral("x")};
+        return true;
+    }
+};
+
+class MainWindowTest : public StartUpStoreTest {
+protected:
+    void SetUp() override
+    {
+        StartUpStoreTest::SetUp();
+        GetAppSettings()->Load();
+        Global = std::make_unique<TdmGlobal>();
+    }
+    void TearDown() override
+    {
+        if (Main) {
+            GetAppSettings()->GetConfirmations()->AppExit = false;
+            for (TfmBaseChild* w : Main->Manager()->GetWindowsCopy())
+                w->close();
+            QCoreApplication::processEvents();
+            delete Main.data();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString& name : Creators)
+            UnregisterFormCreator(name);
+        MainWindowHooks() = {};
+        MessageFormShowHook = nullptr;
+        Global.reset();
+        StartUpStoreTest::TearDown();
+    }
+    TfmMain* Create(bool mdi)
+    {
+        GetAppSettings()->GetWindows()->MDIStyle = mdi;
+        GetAppSettings()->GetWindows()->MDIChildState = TBaseWindows::wsNormal;
+        Main = CreateForm<TfmMain>();
+        Main->CommandLine.clear();
+        Main->show();
+        QCoreApplication::processEvents();
+        return Main;
+    }
+    template <typename T = TTestChild>
+    T* Open(const QString& caption, TMetaDatabase* database = nullptr)
+    {
+        auto* w = CreateForm<T>();
+        w->SetCaption(caption);
+        if constexpr (std::is_base_of_v<TfmBaseDBDepend, T>)
+            w->SetSkipConnectCheck(true);
+        if (database)
+            w->SetDatabase(database);
+        Main->ChildHost()->ShowChild(w);
+        Main->Manager()->AddWindow(w);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    TIFRepository* Repository() const { return static_cast<TIFRepository*>(Global->Repository()); }
+    TIFDatabase* AddDatabase(const QString& alias)
+    {
+        TIFDatabase* db = Repository()->AddIFDatabase();
+        db->SetAlias(alias.toUtf8());
+        db->SetName(("/data/" + alias + ".fdb").toUtf8());
+        return db;
+    }
+    void Install(const QString& name, TFormCreator creator)
+    {
+        RegisterFormCreator(name, std::move(creator));
+        Creators << name;
+    }
+    QStringList WindowsBarCaptions() const
+    {
+        QStringList out;
+        TBar* bar = Main->FindBar(QStringLiteral("WindowsBar"));
+        for (int i = 0; i < bar->ItemLinks().Count(); ++i)
+            out << bar->ItemLinks()[i].Item->LinkAction()->text();
+        return out;
+    }
+
+    std::unique_ptr<TdmGlobal> Global;
+    QPointer<TfmMain> Main;
+    QStringList Creators;
+};
+
+// The explorer's answers the current database needs.
+class TFakeExplorer : public IExplorerWindow {
+public:
+    TMetaDatabase* SelectedDatabase() const override { return nullptr; }
+    TMetaDatabase* FirstConnectedDatabase() const override { return nullptr; }
+    void PostRepositoryMessage(int, QObject*) override {}
+};
+
+class MainWindowStyles : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+TEST_P(MainWindowStyles, LayoutIsStoredAndRestored)
+{
+    TfmMain* main = Create(GetParam());
+    ASSERT_EQ(main->IsMDI(), GetParam());
+    EXPECT_EQ(main->objectName(), QStringLiteral("fmMain"));
+    if (GetParam()) {
+        ASSERT_TRUE(main->MdiArea());
+        ASSERT_TRUE(main->ExplorerSplitter()->IsOpened());
+        main->ExplorerSplitter()->SetOpenSize(311);
+    } else {
+        // The free-style main window is a strip that cannot be resized vertically.
+        EXPECT_EQ(main->minimumHeight(), main->maximumHeight());
+        EXPECT_FALSE(main->MdiArea());
+    }
+    main->Action(QStringLiteral("aDBExplorer"))->setChecked(false);
+    main->move(40, 30);
+    main->SaveMainLayout();
+    delete main;
+
+    TfmMain* again = Create(GetParam());
+    EXPECT_FALSE(again->Action(QStringLiteral("aDBExplorer"))->isChecked());
+    if (GetParam()) {
+        EXPECT_FALSE(again->ExplorerSplitter()->IsOpened());
+        EXPECT_EQ(again->ExplorerSplitter()->OpenSize(), 311);
+    } else {
+        EXPECT_EQ(again->minimumHeight(), again->maximumHeight());
+    }
+    TFormStorage storage(nullptr, nullptr);
+    storage.SetIniFileName(FKind->Kind.GetFormsKey());
+    storage.SetIniSection(QStringLiteral("MainForm"));
+    EXPECT_EQ(storage.ReadInteger(QStringLiteral("DBExplorerVisible"), 7), 0);
+}
+
+TEST_P(MainWindowStyles, MonitorBeyondTheScreensPlacesTheWindowOnThePrimaryOne)
+{
+    GetAppSettings()->LastMonitor = int(QGuiApplication::screens().size()) + 3;
+    TfmMain* main = Create(GetParam());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(main->geometry().topLeft())) << main->geometry().x() << "," << main->geometry().y();
+    EXPECT_LE(main->width(), area.width());
+}
+
+TEST_P(MainWindowStyles, QuitQuestionKeepsWindowsOnCancelAndStoresTheCheckBox)
+{
+    TfmMain* main = Create(GetParam());
+    Open(QStringLiteral("one"));
+    Open(QStringLiteral("two"));
+    GetAppSettings()->GetConfirmations()->AppExit = true;
+    GetAppSettings()->GetWindows()->MDIChildState = TBaseWindows::wsMaximized;
+    QString asked;
+    main->OnConfirmQuit = [&](const QString& text, const QString& check, bool& checked) {
+        asked = text + "|" + check;
+        checked = true;
+        return false;
+    };
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->Manager()->GetCount(), 2);
+    EXPECT_EQ(GetAppSettings()->GetWindows()->MDIChildState, TBaseWindows::wsMaximized);
+    EXPECT_TRUE(GetAppSettings()->GetConfirmations()->AppExit);
+    EXPECT_EQ(asked, QStringLiteral("Are you sure you wish to quit %1?|Quit without confirmation")
+                         .arg(FKind->Kind.GetProductName()));
+
+    main->OnConfirmQuit = [](const QString&, const QString&, bool& checked) {
+        checked = true;
+        return true;
+    };
+    EXPECT_TRUE(main->FormCloseQuery());
+    EXPECT_FALSE(GetAppSettings()->GetConfirmations()->AppExit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Manager()->GetCount(), 0);
+}
+
+TEST_P(MainWindowStyles, WindowsBarFollowsTheWindowsAndItsPopupActsOnOne)
+{
+    TfmMain* main = Create(GetParam());
+    TTestChild* a = Open(QStringLiteral("alpha"));
+    TTestChild* b = Open(QStringLiteral("beta"));
+    EXPECT_EQ(WindowsBarCaptions(), (QStringList{"alpha", "beta"}));
+    // The button of the bar activates its window.
+    main->FindBar(QStringLiteral("WindowsBar"))->ItemLinks()[0].Item->LinkAction()->trigger();
+    EXPECT_EQ(main->Manager()->ActiveWindow(), a);
+    a->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowsBarCaptions(), (QStringList{"beta"}));
+    Open(QStringLiteral("gamma"));
+    TBar* bar = main->FindBar(QStringLiteral("WindowsBar"));
+    bar->Rebuild();
+    auto buttonOf = [&](int index) {
+        return qobject_cast<QToolButton*>(bar->widgetForAction(main->Manager()->Button(index)));
+    };
+    // The right button opens the popup for that window: what it already is stays disabled.
+    main->Manager()->SetActiveWindow(b);
+    b->SetWindowStateValue(wsNormal);
+    ASSERT_TRUE(buttonOf(0));
+    QTest::mousePress(buttonOf(0), Qt::RightButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(main->WindowsBarPopup()->Menu());
+    EXPECT_TRUE(main->WindowsBarPopup()->Menu()->isVisible());
+    EXPECT_FALSE(main->Item(QStringLiteral("bbWBRestore"))->Enabled());
+    EXPECT_TRUE(main->Item(QStringLiteral("bbWBMaximize"))->Enabled());
+    EXPECT_TRUE(main->Item(QStringLiteral("bbWBMinimize"))->Enabled());
+    main->WindowsBarPopup()->Menu()->close();
+    // The middle button closes the window.
+    QTest::mousePress(buttonOf(0), Qt::MiddleButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowsBarCaptions(), (QStringList{"gamma"}));
+}
+
+TEST_P(MainWindowStyles, WindowsMenuGroupsWindowsByDatabaseAndBackgroundProcesses)
+{
+    TfmMain* main = Create(GetParam());
+    TIFDatabase* one = AddDatabase(QStringLiteral("One"));
+    TIFDatabase* two = AddDatabase(QStringLiteral("Two"));
+    Open(QStringLiteral("plain"));
+    Open<TTestDBChild>(QStringLiteral("editor 1"), one);
+    Open<TTestDBChild>(QStringLiteral("editor 2"), two);
+    Open<TTestDBChild>(QStringLiteral("editor 3"), one);
+    Open(QStringLiteral("backup"))->State = 1;
+    main->RebuildWindowsMenu();
+    QStringList top;
+    QMap<QString, QStringList> subs;
+    TBarItemLinks& links = main->WindowsMenu()->ItemLinks();
+    for (int i = 0; i < links.Count(); ++i) {
+        TBarItem* item = links[i].Item;
+        if (!item->objectName().startsWith("Window"))
+            continue;
+        top << item->Caption();
+        if (auto* sub = qobject_cast<TBarSubItem*>(item))
+            for (int j = 0; j < sub->ItemLinks().Count(); ++j)
+                subs[item->Caption()] << sub->ItemLinks()[j].Item->Caption();
+    }
+    EXPECT_EQ(top, (QStringList{"plain", "One", "Two", "Background Processes"}));
+    EXPECT_EQ(subs["One"], (QStringList{"editor 1", "editor 3"}));
+    EXPECT_EQ(subs["Two"], (QStringList{"editor 2"}));
+    EXPECT_EQ(subs["Background Processes"], (QStringList{"backup"}));
+    // A second opening rebuilds instead of adding.
+    main->RebuildWindowsMenu();
+    int windowLinks = 0;
+    for (int i = 0; i < links.Count(); ++i)
+        windowLinks += links[i].Item->objectName().startsWith("Window") ? 1 : 0;
+    EXPECT_EQ(windowLinks, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, MainWindowStyles, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "MDI" : "Free"; });
+
+TEST_F(MainWindowTest, DesktopPanelHidesWithTheFirstChildAndOffersDatabaseLinksOnlyWithACurrentDatabase)
+{
+    TfmMain* main = Create(true);
+    TDesktopPanelFrame* panel = main->DesktopPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    const QStringList databaseLinks{"lbNewTable", "lbNewObject", "lbQuery", "lbGrants"};
+    QStringList shown;
+    for (TDesktopLink* link : panel->Links())
+        if (link->isVisibleTo(panel))
+            shown << link->objectName();
+    EXPECT_EQ(shown, (QStringList{"lbCreateDB", "lbRegisterDB", "lbSQLScript", "lbUsers", "lbHelpSystem",
+                                  "lbSqlReference", "lbHomePage", "lbOnlineDoc", "lbSupport", "lbFAQ"}));
+    TFakeExplorer explorer;
+    SetExplorerWindow(&explorer);
+    TIFDatabase* db = AddDatabase(QStringLiteral("Current"));
+    Global->SetCurrentDatabase(db);
+    SendMessageEvent(main, WM_CURRENTDBCHANGED);
+    for (const QString& name : databaseLinks)
+        EXPECT_TRUE(panel->Link(name)->isVisibleTo(panel)) << name.toStdString();
+    EXPECT_TRUE(main->windowTitle().contains(QStringLiteral(" - Current [/data/Current.fdb]")));
+
+    TTestChild* child = Open(QStringLiteral("child"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+    child->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+    SetExplorerWindow(nullptr);
+}
+
+TEST_F(MainWindowTest, DesktopLinksRunOnlyEnabledCommands)
+{
+    TfmMain* main = Create(true);
+    int registered = 0;
+    main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
+    EXPECT_EQ(registered, 0);
+    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
+        ++registered;
+        return new QObject;
+    });
+    main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
+    EXPECT_EQ(registered, 1);
+}
+
+TEST_F(MainWindowTest, CommandsWithoutTheirToolAreDisabledUntilTheCreatorIsInstalled)
+{
+    TfmMain* main = Create(true);
+    AddDatabase(QStringLiteral("Registered"));
+    struct Case {
+        const char* action;
+        QString creator;
+    };
+    const Case cases[] = {
+        {"aRegisterDatabase", creators::kRegisterDatabaseWizard},
+        {"aExtractMetaData", creators::kExtractMetadata},
+        {"aEditorOpt", creators::kEditorOptions},
+        {"aDBProps", creators::kDatabaseProperties},
+        {"aToDo", DatabaseWindowCreatorName(5)},
+        {"aSQLMonitor", creators::kSQLMonitor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        main->UpdateActions();
+        EXPECT_FALSE(main->Action(c.action)->isEnabled());
+        Install(c.creator, [](QObject*) -> QObject* { return nullptr; });
+        main->UpdateActions();
+        EXPECT_TRUE(main->Action(c.action)->isEnabled());
+    }
+    // Script commands follow the script window's opener.
+    main->UpdateActions();
+    EXPECT_FALSE(main->Action(QStringLiteral("aSQLScript"))->isEnabled());
+    MainWindowHooks().OpenSQLScript = [](const QString&, bool) -> QWidget* { return nullptr; };
+    main->UpdateActions();
+    EXPECT_TRUE(main->Action(QStringLiteral("aSQLScript"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, CommandLineScriptsOpenAndOtherFilesAreIgnored)
+{
+    TfmMain* main = Create(true);
+    QStringList opened;
+    MainWindowHooks().OpenSQLScript = [&](const QString& file, bool) -> QWidget* {
+        opened << file;
+        return nullptr;
+    };
+    EXPECT_EQ(main->HandleCommandLine({"/tmp/a.sql"}).Kind, TCommandLineRequest::clScript);
+    EXPECT_EQ(main->HandleCommandLine({"/tmp/b.txt"}).Kind, TCommandLineRequest::clNone);
+    EXPECT_EQ(main->HandleCommandLine({}).Kind, TCommandLineRequest::clNone);
+    EXPECT_EQ(opened, (QStringList{"/tmp/a.sql"}));
+}
+
+TEST_F(MainWindowTest, UnregisteredDatabaseFileOpensTheWizardWithItsParts)
+{
+    TfmMain* main = Create(true);
+    QVariantMap seen;
+    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
+        auto* probe = new QObject;
+        QTimer::singleShot(0, probe, [&seen, probe] {
+            for (const QByteArray& name : probe->dynamicPropertyNames())
+                seen.insert(QString::fromLatin1(name), probe->property(name.constData()));
+            delete probe;
+        });
+        return probe;
+    });
+    struct Case {
+        QStringList args;
+        QString host;
+        QString port;
+        QString file;
+        int tunnel;
+    };
+    const Case cases[] = {
+        {{"server:/data/x.fdb"}, "server", "3050", "/data/x.fdb", 0},
+        {{"server/3051:/data/y.gdb", "ssh"}, "server", "3051", "/data/y.gdb", 1},
+        {{"/local/z.IB", "Http"}, "localhost", "3050", "/local/z.IB", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        seen.clear();
+        const TCommandLineRequest r = main->HandleCommandLine(c.args);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(r.Kind, TCommandLineRequest::clRegister);
+        EXPECT_EQ(seen.value("HostName").toString(), c.host);
+        EXPECT_EQ(seen.value("Port").toString(), c.port);
+        EXPECT_EQ(seen.value("DatabaseFile").toString(), c.file);
+        EXPECT_EQ(seen.value("TunnelKind").toInt(), c.tunnel);
+        EXPECT_TRUE(seen.contains("LibraryName"));
+        EXPECT_TRUE(seen.value("LibraryName").toString().isEmpty());
+    }
+}
+
+TEST_F(MainWindowTest, QuickSavePassSavesEveryWindowOfADueDatabaseAndSkipsDisabledOnes)
+{
+    TfmMain* main = Create(true);
+    TIFDatabase* every2 = AddDatabase(QStringLiteral("Every2"));
+    TIFDatabase* off = AddDatabase(QStringLiteral("Off"));
+    TIFDatabase* every1 = AddDatabase(QStringLiteral("Every1"));
+    every2->setProperty("AutoQuickSave", true);
+    every2->setProperty("QuickSaveInterval", 2);
+    off->setProperty("AutoQuickSave", false);
+    every1->setProperty("AutoQuickSave", true);
+    every1->setProperty("QuickSaveInterval", 1);
+    auto* offWindow = Open<TTestDBChild>(QStringLiteral("off"), off);
+    auto* a = Open<TTestDBChild>(QStringLiteral("a"), every2);
+    auto* b = Open<TTestDBChild>(QStringLiteral("b"), every2);
+    auto* c = Open<TTestDBChild>(QStringLiteral("c"), every1);
+    QTemporaryDir folder;
+    for (TIFDatabase* db : {every2, off, every1})
+        db->QuickSaveDirectory = folder.path().toUtf8();
+    struct Step {
+        int a, b, c;
+    };
+    const Step expected[] = {{0, 0, 1}, {1, 1, 2}, {1, 1, 3}, {2, 2, 4}};
+    for (const Step& s : expected) {
+        main->AutoQuickSavePass();
+        EXPECT_EQ(a->Saves, s.a);
+        EXPECT_EQ(b->Saves, s.b);
+        EXPECT_EQ(c->Saves, s.c);
+        EXPECT_EQ(offWindow->Saves, 0);
+    }
+    EXPECT_EQ(main->AutoSaveTimer()->interval(), 60000);
+}
+
+TEST(MainWindowTips, NextTipAndTipsFile)
+{
+    TTips tips;
+    tips.Tips = {"a", "b", "c", "d", "e"};
+    struct Case {
+        int last;
+        int next;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 1}, Case{3, 4}, Case{4, 0}, Case{9, 0}}) {
+        SCOPED_TRACE(c.last);
+        EXPECT_EQ(tips.NextIndex(c.last), c.next);
+    }
+    QTemporaryDir dir;
+    QFile tpsFile(dir.filePath("French.tps"));
+    ASSERT_TRUE(tpsFile.open(QIODevice::WriteOnly));
+    tpsFile.write("one\n\ntwo\n");
+    tpsFile.close();
+    EXPECT_EQ(TipsFileName(dir.filePath("French.LNG"), dir.path(), "Harlock"), dir.filePath("French.tps"));
+    EXPECT_EQ(TipsFileName(dir.filePath("German.LNG"), dir.path(), "Harlock"), dir.path() + "/Harlock.tps");
+    TTips loaded;
+    EXPECT_TRUE(loaded.LoadFromFile(dir.filePath("French.tps")));
+    EXPECT_EQ(loaded.Tips, (QStringList{"one", "two"}));
+    EXPECT_FALSE(loaded.LoadFromFile(dir.filePath("missing.tps")));
+    EXPECT_TRUE(loaded.Tips.isEmpty());
+}
+
+TEST_F(MainWindowTest, TipsStartAfterTheLastShownAndRememberIt)
+{
+    TfmMain* main = Create(true);
+    main->Tips()->Tips = {"t0", "t1", "t2", "t3", "t4", "t5"};
+    GetAppSettings()->ShowTipsOnStartup = true;
+    GetAppSettings()->LastTip = 3;
+    QList<int> shown;
+    main->OnShowTips = [&](TTips* tips) { shown << tips->CurrentTip; };
+    main->ShowTips(false);
+    EXPECT_EQ(shown, (QList<int>{4}));
+    EXPECT_EQ(GetAppSettings()->LastTip, 4);
+    main->ShowTips(false);
+    EXPECT_EQ(shown, (QList<int>{4, 5}));
+    // Switched off: only Help > Tip of the Day shows them.
+    main->OnShowTips = [&](TTips* tips) {
+        shown << tips->CurrentTip;
+        tips->ShowAtStartup = false;
+    };
+    main->ShowTips(true);
+    EXPECT_FALSE(GetAppSettings()->ShowTipsOnStartup);
+    main->ShowTips(false);
+    EXPECT_EQ(shown, (QList<int>{4, 5, 0}));
+}
+
+TEST_F(MainWindowTest, ExternalToolsGetTheirParametersAndAMissingProgramIsReported)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("tool.sh");
+    const QString out = dir.filePath("out.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"" + out.toUtf8() + "\"\npwd >> \"" + out.toUtf8() + "\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    TExternalTools* tools = GetAppSettings()->GetExtTools();
+    TExtTool* good = tools->Items.Add();
+    good->Name = "Good";
+    good->ProgramFile = script.toUtf8();
+    good->Params = "one \"two words\"";
+    good->WorkDir = dir.path().toUtf8();
+    TExtTool* missing = tools->Items.Add();
+    missing->Name = "Missing";
+    missing->ProgramFile = dir.filePath("nothing-here").toUtf8();
+    TExtTool* empty = tools->Items.Add();
+    empty->Name = "Empty";
+    TfmMain* main = Create(true);
+    TBarItem* first = main->Item(QStringLiteral("bbExtTool1"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->Enabled());
+    EXPECT_FALSE(main->Item(QStringLiteral("bbExtTool3"))->Enabled());
+    first->OnClick(first);
+    for (int i = 0; i < 50 && !QFile::exists(out); ++i)
+        QTest::qWait(50);
+    QTest::qWait(100);
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll().trimmed(), ("one|two words|" + dir.path()).toUtf8());
+
+    QStringList boxes;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* m = qobject_cast<TMessageForm*>(form))
+            boxes << m->MessageLabel()->text();
+        QTimer::singleShot(0, form, [form] { form->close(); });
+    };
+    TBarItem* second = main->Item(QStringLiteral("bbExtTool2"));
+    second->OnClick(second);
+    EXPECT_EQ(boxes, (QStringList{"Cannot start the tool."}));
+}
+
+TEST_F(MainWindowTest, FileTypesAreOfferedWithoutForce)
+{
+    QStringList calls;
+    MainWindowHooks().RegisterFileType = [&](const QString&, const QString& id, const QString& description,
+                                              bool overwrite, int icon, const QString& ext) {
+        calls << QStringLiteral("%1 %2 %3 %4 %5").arg(ext, id, description).arg(overwrite).arg(icon);
+        return true;
+    };
+    Create(true);
+    EXPECT_EQ(calls, (QStringList{"gdb Harlock.Database InterBase Database 0 0",
+                                  "ib Harlock.Database InterBase Database 0 0",
+                                  "fdb Harlock.Database FireBird Database 0 0"}));
+}
+
+TEST(NavBarControlSplitter, ClickCollapsesDragSizesWithinTheMinimumRightButtonDoesNothing)
+{
+    TNavBar bar;
+    TNavBarGroup* group = bar.AddGroup(QStringLiteral("ngNavigator"), QStringLiteral("Navigator"));
+    auto* control = new QWidget;
+    group->SetControl(control, 120);
+    bar.resize(220, 400);
+    bar.show();
+    QCoreApplication::processEvents();
+    auto* splitter = new TtolvNavBarControlSplitter(control, group);
+    splitter->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(splitter->height(), 8);
+
+    // A right-button press starts nothing.
+    QTest::mousePress(splitter, Qt::RightButton, {}, QPoint(10, 4));
+    EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsIdle);
+    QTest::mouseRelease(splitter, Qt::RightButton, {}, QPoint(10, 4));
+    EXPECT_TRUE(group->Expanded());
+
+    // A click that moves at most 4 pixels collapses the group and keeps the height.
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 6), splitter->mapToGlobal(QPointF(12, 6)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(splitter, &move);
+    EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsPressed);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(12, 6));
+    EXPECT_FALSE(group->Expanded());
+    EXPECT_EQ(group->ControlHeight(), 120);
+    group->SetExpanded(true);
+
+    // Dragging sets the height; below 30 the last accepted height stays.
+    auto drag = [&](int y) {
+        const QPointF local(10, y);
+        QMouseEvent e(QEvent::MouseMove, local, splitter->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(splitter, &e);
+    };
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 4));
+    drag(40);
+    EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsDragging);
+    const int afterFirst = group->ControlHeight();
+    EXPECT_GT(afterFirst, 120);
+    drag(-200);
+    EXPECT_EQ(group->ControlHeight(), afterFirst);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(10, 4));
+    EXPECT_TRUE(group->Expanded());
+    EXPECT_EQ(splitter->DragState(), TtolvNavBarControlSplitter::dsIdle);
+}
+
+namespace {
+
+QString LiveMainDatabase() { return LiveTestDatabase(QStringLiteral("mainwin")); }
+
+void PointAtLive(TIFDatabase* db) { PointAtLiveDatabase(db, LiveMainDatabase()); }
+
+} // namespace
+
+TEST_F(MainWindowTest, ActionStatesFollowTheRegisteredAndConnectedDatabases)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_FALSE(LiveMainDatabase().isEmpty());
+    TFakeExplorer explorer;
+    SetExplorerWindow(&explorer);
+    TfmMain* main = Create(true);
+    for (int kind : {1, 2, 3, 5, 6})
+        Install(DatabaseWindowCreatorName(kind), [](QObject*) -> QObject* { return nullptr; });
+    for (const QString& name : {creators::kExtractMetadata, creators::kNewObject, creators::kDuplicateObject,
+                                creators::kGrantManager, creators::kDependencyTree, creators::kHTMLReport,
+                                creators::kTableAlteringMonitor, creators::kRoleManager, creators::kDatabaseMonitor,
+                                creators::kIndexRebuild, creators::kDatabaseProperties})
+        Install(name, [](QObject*) -> QObject* { return nullptr; });
+    const QStringList actions{"aSQLEditor", "aQueryBuilder", "aPrintMetadata", "aNewObject", "aGrantManager",
+                              "aToDo",      "aExtractMetaData", "aRebuildIndex", "aDBProps", "aTableChanges",
+                              "aRoleManager", "aDBInfo"};
+    auto states = [&] {
+        main->UpdateActions();
+        QString out;
+        for (const QString& a : actions)
+            out += main->Action(a)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    EXPECT_EQ(states(), QStringLiteral("000000000000")) << "no database";
+    TIFDatabase* db = AddDatabase(QStringLiteral("Live"));
+    PointAtLive(db);
+    Global->SetCurrentDatabase(db);
+    EXPECT_EQ(states(), QStringLiteral("000001111000")) << "one registered";
+    ASSERT_TRUE(db->Connect());
+    EXPECT_EQ(states(), QStringLiteral("111111111111")) << "one connected";
+    db->Disconnect();
+    SetExplorerWindow(nullptr);
+}
+
+TEST_F(MainWindowTest, CommandLineConnectsARegisteredFileAndOffersAnotherSpellingToTheWizard)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_FALSE(LiveMainDatabase().isEmpty());
+    TfmMain* main = Create(true);
+    TIFDatabase* db = AddDatabase(QStringLiteral("Live"));
+    PointAtLive(db);
+    int wizards = 0;
+    Install(creators::kRegisterDatabaseWizard, [&](QObject*) -> QObject* {
+        ++wizards;
+        return nullptr;
+    });
+    const QString registered = db->GetConnectString();
+    ASSERT_TRUE(registered.endsWith(QStringLiteral(".fdb")));
+    EXPECT_EQ(main->HandleCommandLine({registered.toUpper()}).Kind, TCommandLineRequest::clConnect);
+    EXPECT_TRUE(db->GetConnected());
+    EXPECT_EQ(wizards, 0);
+    const QString otherSpelling = QStringLiteral("127.0.0.2:") + LiveMainDatabase();
+    EXPECT_EQ(main->HandleCommandLine({otherSpelling}).Kind, TCommandLineRequest::clRegister);
+    EXPECT_EQ(wizards, 1);
+    db->Disconnect();
+}
+
+namespace {
+
+// A child window with a main menu of its own: "&Tools" (merged into the main Tools menu)
+// and "&Report" (a menu of its own).
+class TMenuChild : public TTestChild {
+public:
+    explicit TMenuChild(QWidget* parent = nullptr) : TTestChild(parent)
+    {
+        Bars = new TBarManager(this, QStringLiteral("bmChild"));
+        TBar* menu = Bars->AddBar(QStringLiteral("ChildMenu"), QStringLiteral("Menu"), nullptr);
+        menu->SetMainMenu(true);
+        auto* tools = Bars->AddItem<TBarSubItem>(QStringLiteral("bbChildTools"));
+        tools->SetCaption(QStringLiteral("&Tools"));
+        auto* designer = Bars->AddItem<TBarButton>(QStringLiteral("bbDesign"));
+        designer->SetCaption(QStringLiteral("Design"));
+        tools->ItemLinks().Add(designer);
+        auto* report = Bars->AddItem<TBarSubItem>(QStringLiteral("bbReport"));
+        report->SetCaption(QStringLiteral("&Report"));
+        menu->ItemLinks().Add(tools);
+        menu->ItemLinks().Add(report);
+    }
+    TBarManager* GetToolbars() const override { return Bars; }
+    TBarManager* Bars = nullptr;
+};
+
+QStringList Captions(TBarItemLinks& links)
+{
+    QStringList out;
+    for (int i = 0; i < links.Count(); ++i)
+        out << links[i].Item->Caption();
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AChildsMainMenuIsMergedWhileItIsActive)
+{
+    TfmMain* main = Create(true);
+    TBar* mainMenu = main->FindBar(QStringLiteral("MainMenu"));
+    auto* tools = qobject_cast<TBarSubItem*>(main->Item(QStringLiteral("bbTools")));
+    const QStringList menuBefore = Captions(mainMenu->ItemLinks());
+    const int toolsBefore = tools->ItemLinks().Count();
+    TMenuChild* child = Open<TMenuChild>(QStringLiteral("Designer"));
+    main->Manager()->SetActiveWindow(child);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->MergedChild(), child);
+    QStringList merged = Captions(mainMenu->ItemLinks());
+    EXPECT_EQ(merged.size(), menuBefore.size() + 1);
+    EXPECT_EQ(merged.value(1), QStringLiteral("&Report"));
+    ASSERT_EQ(tools->ItemLinks().Count(), toolsBefore + 1);
+    EXPECT_EQ(tools->ItemLinks()[toolsBefore].Item->Caption(), QStringLiteral("Designer &Tools"));
+    EXPECT_TRUE(tools->ItemLinks()[toolsBefore].BeginGroup);
+
+    // Another window active: every merged link goes.
+    TTestChild* other = Open(QStringLiteral("other"));
+    main->Manager()->SetActiveWindow(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->MergedChild(), nullptr);
+    EXPECT_EQ(Captions(mainMenu->ItemLinks()), menuBefore);
+    EXPECT_EQ(tools->ItemLinks().Count(), toolsBefore);
+}
+
+TEST_F(MainWindowTest, CtrlTabBecomesTheSwitchMessageWhichNeedsTwoWindows)
+{
+    TfmMain* main = Create(true);
+    TTestChild* only = Open(QStringLiteral("only"));
+    struct TCounter : QObject {
+        int Messages = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Messages += e->type() == MessageEventType(WM_CTRLTAB) ? 1 : 0;
+            return false;
+        }
+    } counter;
+    main->installEventFilter(&counter);
+    struct TKeys : QObject {
+        int Tabs = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab)
+                ++Tabs;
+            return false;
+        }
+    } keys;
+    only->installEventFilter(&keys);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(only, &press);
+    QCoreApplication::processEvents();
+    // The key is swallowed and the message posted; with one window it does nothing.
+    EXPECT_EQ(keys.Tabs, 0);
+    EXPECT_EQ(counter.Messages, 1);
+    EXPECT_EQ(main->Manager()->ActiveWindow(), only);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(only, &plain);
+    EXPECT_EQ(keys.Tabs, 1);
+    main->removeEventFilter(&counter);
+}
+
+TEST_F(MainWindowTest, NewsCheckRunsWhenDueAndWaitsWhileBusy)
+{
+    TfmMain* main = Create(true);
+    int checks = 0;
+    MainWindowHooks().OpenNews = [&](bool background) { checks += background ? 1 : 100; };
+    TBaseInfoDirect* info = GetAppSettings()->GetInfoDirect();
+    main->StartNewsDetector();
+    EXPECT_EQ(main->NewsDetector()->interval(), 3000);
+    struct Case {
+        bool autoPoll;
+        double lastUpdate; // days since 1899-12-30
+        bool busy;
+        int checks;
+    };
+    const Case cases[] = {
+        {true, 0, false, 1},
+        {false, 0, false, 0},
+        {true, 1e9, false, 0},
+        {true, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        checks = 0;
+        info->AutoPoll = c.autoPoll;
+        info->LastUpdate = c.lastUpdate;
+        if (c.busy)
+            main->IncBusy();
+        main->NewsTick();
+        if (c.busy)
+            main->DecBusy();
+        EXPECT_EQ(checks, c.checks) << c.autoPoll << " " << c.lastUpdate << " " << c.busy;
+        EXPECT_EQ(main->NewsDetector()->interval(), 30000);
+    }
+}
+
+TEST_F(MainWindowTest, MainCommandKeysWorkFromAChildWindow)
+{
+    TfmMain* main = Create(true);
+    TTestChild* a = Open(QStringLiteral("a"));
+    TTestChild* b = Open(QStringLiteral("b"));
+    ASSERT_EQ(main->Manager()->ActiveWindow(), b);
+    main->UpdateActions();
+    ASSERT_TRUE(main->Action(QStringLiteral("aNextWindow"))->isEnabled());
+    QTest::keyClick(b->ClientPanel(), Qt::Key_F6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Manager()->ActiveWindow(), a);
+}
+
+TEST_F(MainWindowTest, PluginsMenuIsEnabledOnlyWithPluginCommands)
+{
+    TfmMain* main = Create(true);
+    auto* plugins = qobject_cast<TBarSubItem*>(main->Item(QStringLiteral("bbPlugins")));
+    ASSERT_TRUE(plugins);
+    EXPECT_FALSE(plugins->Enabled());
+    EXPECT_FALSE(main->FindBar(QStringLiteral("Plugins"))->BarVisible());
+    MainWindowHooks().BuildPluginMenus = [](TBarManager* bars, TBar* bar, TBarSubItem* menu, TBarSubItem*) {
+        auto* command = bars->AddItem<TBarButton>(QStringLiteral("bbPluginCommand"));
+        command->SetCaption(QStringLiteral("Test data"));
+        menu->ItemLinks().Add(command);
+        bar->ItemLinks().Add(command);
+        return 1;
+    };
+    main->BuildPluginMenus();
+    EXPECT_TRUE(plugins->Enabled());
+    main->UpdateActions();
+    EXPECT_TRUE(plugins->Enabled());
+    EXPECT_EQ(plugins->ItemLinks().Count(), 1);
+}
