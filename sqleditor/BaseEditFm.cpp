@@ -2,6 +2,7 @@
 
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/storing/AnsiText.h"
 #include "platform/Messages.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseFindTextF.h"
@@ -150,6 +151,19 @@ bool ClampLineNumber(const QString& answer, int lineCount, int& line)
         return false;
     line = std::clamp(value, 1, std::max(lineCount, 1));
     return true;
+}
+
+QString ChangeSaveFileType(const QString& fileName, const QString& pattern)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'), slash + 1);
+    QString result = dot < 0 ? fileName : fileName.left(dot);
+    QString extension = pattern.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (extension.startsWith(QLatin1Char('*')))
+        extension.remove(0, 1);
+    if (extension != QLatin1String(".*") && extension.startsWith(QLatin1Char('.')))
+        result += extension;
+    return result;
 }
 
 QString TemplateInsertText(const QString& code, bool advanced, const QString& login)
@@ -946,18 +960,15 @@ QStringList TBaseEditFrame::Corrections(const QString& word) const
     TEditorProperties* settings = GetEditorProperties();
     if (!settings || word.isEmpty())
         return result;
-    QStringList list;
-    settings->AutoCorrection.GetReplaceList(list);
-    const QString separator = QString::fromUtf8(settings->AutoCorrection.Separator);
-    for (const QString& entry : list) {
-        const qsizetype at = separator.isEmpty() ? -1 : entry.indexOf(separator);
-        if (at < 0)
-            continue;
-        const QString misprint = entry.left(at).trimmed();
-        const bool same = settings->AutoCorrection.IgnoreCase ? misprint.compare(word, Qt::CaseInsensitive) == 0
-                                                              : misprint == word;
-        if (same)
-            result << entry.mid(at + separator.size()).trimmed();
+    const TEditorAutoCorrection& correction = settings->AutoCorrection;
+    const Qt::CaseSensitivity cs = correction.IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int32_t i = 0; i < correction.Substitutions.Count(); ++i) {
+        const TSubstitution* substitution = correction.Substitutions.GetItem(i);
+        for (int32_t j = 0; j < substitution->Misprints.Count(); ++j) {
+            const TMisprint* misprint = substitution->Misprints.GetItem(j);
+            if (!misprint->Ignore && AnsiToWide(misprint->Name).compare(word, cs) == 0)
+                result << AnsiToWide(substitution->Name);
+        }
     }
     return result;
 }
@@ -1336,7 +1347,9 @@ bool TBaseEditFrame::event(QEvent* event)
 {
     if (EventTypeMessage(event->type()) == WM_WORKERPROGRESS) {
         const auto* message = static_cast<TMessageEvent*>(event);
-        LoaderReport(int(message->WParam), message->LParam, message->Text);
+        // Reports still queued when the load has ended are stale.
+        if (!FLoadFinished)
+            LoaderReport(int(message->WParam), message->LParam, message->Text);
         return true;
     }
     return TBaseFrame::event(event);

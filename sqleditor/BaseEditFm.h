@@ -59,6 +59,11 @@ bool IsCompletionWordChar(QChar c, bool withDot);
 // A line number typed into the go-to box, limited to 1..lineCount; false when no integer.
 bool ClampLineNumber(const QString& answer, int lineCount, int& line);
 
+// The name in the save dialog after another file type was picked: the name up to its first
+// full stop with the pattern's extension ("*.zsql" gives ".zsql"; "*.*" appends nothing).
+// Only the file name part is cut, never a folder of the path.
+QString ChangeSaveFileType(const QString& fileName, const QString& pattern);
+
 // The text a code template inserts: an Advanced template the login name (of the database,
 // or the user's), any other its code without trailing line breaks.
 QString TemplateInsertText(const QString& code, bool advanced, const QString& login);
