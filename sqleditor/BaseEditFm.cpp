@@ -935,6 +935,21 @@ bool TBaseEditFrame::ExtraCommand(int command)
     }
 }
 
+void TBaseEditFrame::CommandExecuted(int command)
+{
+    static const QList<int> plainEditing = {301, 302, 303, 304, 305, 331, 332, 360, 361, 362, 365, 366, 367};
+    FCommandFlag = !plainEditing.contains(command);
+    TEditorProperties* settings = GetEditorProperties();
+    if (settings && command >= 371 && command <= 373) {
+        bool& replace = settings->General.ReplaceMode;
+        replace = command == 371 ? false : command == 372 ? true : !replace;
+    }
+    static const QList<int> modeRefresh = {301, 302, 303, 304, 305, 331, 332, 352, 360, 361, 362,
+                                           365, 366, 367, 371, 372, 373};
+    if (modeRefresh.contains(command))
+        RefreshModePanels();
+}
+
 // -- comments and misprints ------------------------------------------------------------------
 
 void TBaseEditFrame::ToggleComment()
@@ -1329,9 +1344,19 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::KeyPress && !FMemo->ChordPending()) {
             auto* key = static_cast<QKeyEvent*>(event);
             const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
-            if (shortCut && FMemo->KeyToCommand(shortCut) == 564) {
-                GotoLineNumber();
-                return true;
+            const int command = shortCut ? FMemo->KeyToCommand(shortCut) : 0;
+            if (command > 0 && command < 1000) {
+                if (command == 564) {
+                    GotoLineNumber();
+                    return true;
+                }
+                if (command == 352 && FMemo->SelLength() > 0) {
+                    // Tab with a selection indents it.
+                    FMemo->ExecCommand(350);
+                    CommandExecuted(350);
+                    return true;
+                }
+                CommandExecuted(command);
             }
         } else if (event->type() == QEvent::ContextMenu && FEditorMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);

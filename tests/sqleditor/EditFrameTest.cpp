@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -603,4 +604,28 @@ TEST_F(EditFrameTest, StopAndLargeLoadsKeepTheGuiServing)
     EXPECT_TRUE(Frame->Interrupted());
     EXPECT_EQ(Frame->GetText(), QStringLiteral("before"));
     EXPECT_EQ(Bar.PanelText(6), QStringLiteral("Interrupted by user!"));
+}
+
+TEST_F(EditFrameTest, TabIndentsASelectionAndInsertTogglesTheModePanel)
+{
+    Frame->SetStatusBar(&Bar);
+    Frame->SetText(QStringLiteral("select 1\nfrom t"));
+    memo()->SelectRange(0, 15);
+    QTest::keyClick(memo(), Qt::Key_Tab);
+    // Both lines are indented (by the control's indentation), nothing replaced the selection.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\s+select 1\n\\s+from t$")).match(Frame->GetText()).hasMatch())
+        << Frame->GetText().toStdString();
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Insert"));
+    QTest::keyClick(memo(), Qt::Key_Insert);
+    EXPECT_TRUE(Settings.General.ReplaceMode);
+    EXPECT_TRUE(memo()->overwriteMode());
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Overwrite"));
+    QTest::keyClick(memo(), Qt::Key_Insert);
+    EXPECT_FALSE(Settings.General.ReplaceMode);
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Insert"));
+    // A plain editing command clears the command flag, any other sets it.
+    QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(Frame->FCommandFlag);
+    QTest::keyClick(memo(), Qt::Key_End);
+    EXPECT_TRUE(Frame->FCommandFlag);
 }

@@ -144,14 +144,15 @@ TEST(EditorFilesTest, AnUnwritableCharacterOrAReadOnlyFolderKeepsTheOldFile)
     EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inner")).isDir());
     ASSERT_TRUE(QDir(blocked).removeRecursively());
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
-    EXPECT_THROW(SaveEditorFile(name, kText, ctUtf8, true), EEditorFileError);
-    EXPECT_THROW(SaveCompressedEditorFile(dir.filePath(QStringLiteral("old.zsql")), kText, ctUnicode, 1,
-                                          DefaultCompressedVolumeSize),
-                 EEditorFileError);
-    chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    // A read-only folder (root writes into any folder, so only for other users).
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+        EXPECT_THROW(SaveEditorFile(name, kText, ctUtf8, true), EEditorFileError);
+        EXPECT_THROW(SaveCompressedEditorFile(dir.filePath(QStringLiteral("old.zsql")), kText, ctUnicode, 1,
+                                              DefaultCompressedVolumeSize),
+                     EEditorFileError);
+        chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    }
     EXPECT_EQ(readAll(name), "old text");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("old.sql")});
