@@ -4,6 +4,9 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
 #include "platform/Messages.h"
+#include "shell/dialogs/TOLVDialogs.h"
+#include "shell/dialogs/BgAnimate.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseFindTextF.h"
 #include "sqleditor/BaseReplaceTextF.h"
@@ -20,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -299,6 +303,15 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
 
     FCompletionTimer.setSingleShot(true);
     connect(&FCompletionTimer, &QTimer::timeout, this, [this] { ShowCompletionList(); });
+
+    FWaiting = new TWaitingFrame(this);
+    FWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    FWaiting->hide();
+    FWaiting->OnCancel = [this](TWaitingFrame*) {
+        StopLoading(false);
+        if (OnStop)
+            OnStop(this);
+    };
 
     CreateActions();
     FrameActions()->OnUpdate = [this](QAction*, bool& handled) {
@@ -1392,28 +1405,64 @@ QString TBaseEditFrame::TempFileName() const
     return FTempFile ? FTempFile->fileName() : QString();
 }
 
+namespace {
+
+void FillDialogCharsets(TCustomDlg& dialog)
+{
+    for (const TCharsetCaptionItem& item : FillCharsetCaptionList(true))
+        if (!dialog.CharsetList().contains(item.Caption))
+            dialog.CharsetList() << item.Caption;
+}
+
+} // namespace
+
 bool TBaseEditFrame::ExecuteOpenDialog(QString& fileName, const QString& folder, QString& charsetCaption)
 {
-    const QString name = QFileDialog::getOpenFileName(
-        this, Loc("sOpenSQLFile", "Open SQL File"), folder,
-        QStringLiteral("SQL Files (*.sql *.zsql);;Text Files (*.txt);;All Files (*)"));
-    if (name.isEmpty())
+    TCodePageOpenDlg dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgOpen"));
+    dialog.SetTitle(Loc("sOpenSQLFile", "Open SQL File"));
+    dialog.SetDefaultExt(QStringLiteral("SQL"));
+    dialog.SetFilter(QStringLiteral("SQL Files (*.sql, *zsql)|*.sql;*.zsql|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+    dialog.SetInitialDir(folder);
+    FillDialogCharsets(dialog);
+    if (!charsetCaption.isEmpty())
+        dialog.SetCharsetName(charsetCaption);
+    if (!dialog.Execute())
         return false;
-    fileName = name;
-    charsetCaption = QString::fromLatin1(TEditorProperties::AutodetectCharset);
+    fileName = dialog.FileName();
+    charsetCaption = dialog.CharsetName();
     return true;
 }
 
 bool TBaseEditFrame::ExecuteSaveDialog(QString& fileName, const QString& folder, bool overwritePrompt,
                                        QString& charsetCaption, bool& dontAddBOM)
 {
-    const QString name = QFileDialog::getSaveFileName(
-        this, QString(), fileName.isEmpty() ? folder : fileName,
-        QStringLiteral("SQL scripts (*.sql);;Compressed SQL (*.zsql);;Text files (*.txt);;All files (*)"), nullptr,
-        overwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
-    if (name.isEmpty())
+    TCodePageSaveDlg dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgSave"));
+    dialog.SetDefaultExt(QStringLiteral("sql"));
+    dialog.SetFilter(QStringLiteral(
+        "SQL scripts (*.sql)|*.sql|Compressed SQL (*.zsql)|*.zsql|Text files (*.txt)|*.txt|All files (*.*)|*.*"));
+    dialog.SetInitialDir(folder);
+    dialog.SetFileName(fileName);
+    FillDialogCharsets(dialog);
+    dialog.SetCharsetName(charsetCaption);
+    dialog.SetDontAddBOM(dontAddBOM);
+    dialog.OnShow = [overwritePrompt](QFileDialog* files) {
+        files->setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+        // Another file type keeps the name up to its first full stop with the type's extension.
+        QObject::connect(files, &QFileDialog::filterSelected, files, [files](const QString& filter) {
+            auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+            const QString pattern = filter.mid(open + 1).chopped(filter.endsWith(QLatin1Char(')')) ? 1 : 0);
+            if (edit && !edit->text().isEmpty())
+                edit->setText(ChangeSaveFileType(edit->text(), pattern.section(QLatin1Char(' '), 0, 0)));
+        });
+    };
+    if (!dialog.Execute())
         return false;
-    fileName = name;
+    fileName = dialog.FileName();
+    charsetCaption = dialog.CharsetName();
+    dontAddBOM = dialog.DontAddBOM();
     return true;
 }
 
@@ -1513,6 +1562,8 @@ void TBaseEditFrame::LoaderReport(int code, intptr_t value, const QString& text)
 {
     switch (code) {
     case lrStart:
+        FWaiting->SetCancelVisible(HasProgressBar());
+        FWaiting->ShowWaiting(Loc("sLoadingScript", "Loading script from file..."));
         break;
     case lrPosition:
         if (FProgressBar)
@@ -1531,6 +1582,7 @@ void TBaseEditFrame::LoaderReport(int code, intptr_t value, const QString& text)
     case lrEnd:
         if (FProgressBar)
             FProgressBar->hide();
+        FWaiting->HideWaiting();
         if (FInterrupted) {
             SetEditStatusPanel(FMessagePanel, Loc("sInterrupted", "Interrupted by user!"), true);
         } else if (value <= 0) {

@@ -27,6 +27,7 @@ class TSQLUniMemo;
 class TSQLUniSyn;
 class TsqlBaseAction;
 class TsqlCustomCommandAction;
+class TWaitingFrame;
 
 // Comment markers of a text: block style (0) wraps, line style (1) prefixes every line.
 struct TCommentSyntax {
@@ -144,6 +145,7 @@ public:
     TAction* aMacroRecord() const { return FMacroRecord; }
     TAction* aMacroExecute() const { return FMacroExecute; }
     QToolBar* tbMacroState() const { return FMacroBar; }
+    TWaitingFrame* frmWaiting() const { return FWaiting; }
     // Opens the editor menu's preparation (as at a right click) without showing it.
     void PrepareEditorMenu() { EditorMenuPopup(FEditorMenu); }
     // The gutter-bag menu for the bookmarks of a line, prepared; selection tells whether the
@@ -265,6 +267,7 @@ private:
     bool FSettingText = false;
     QPointer<TStatusBar> FStatusBar;
     QPointer<QProgressBar> FProgressBar;
+    TWaitingFrame* FWaiting = nullptr;
     int FMessagePanel = 6;
     std::unique_ptr<class TFrameSearchMemo> FSearchMemo;
     std::unique_ptr<TSearchingEngine> FSearchEngine;
