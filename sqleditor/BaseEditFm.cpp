@@ -10,6 +10,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseFindTextF.h"
 #include "sqleditor/BaseReplaceTextF.h"
+#include "sqleditor/BaseSelectCodePageF.h"
 #include "sqleditor/SQLActns.h"
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -1468,17 +1469,17 @@ bool TBaseEditFrame::ExecuteSaveDialog(QString& fileName, const QString& folder,
 
 bool TBaseEditFrame::SelectCodePage(QIODevice* stream, QObject* database, bool acceptUnicode, TCharsetType& charset)
 {
-    TCharsetType detected = ctUndefined;
-    if (stream) {
-        const qint64 at = stream->pos();
-        DetectStreamCharset(stream, detected);
-        stream->seek(at);
-    }
-    if (detected == ctUnicode && acceptUnicode) {
+    TfmBaseSelectCodePage dialog(this);
+    dialog.SetDatabaseCharset(database);
+    dialog.SetStream(stream);
+    if (dialog.DetectedCharset() == ctUnicode && acceptUnicode) {
         charset = ctUnicode;
         return true;
     }
-    return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    charset = dialog.SelectedCharset();
+    return charset != ctUndefined;
 }
 
 void TBaseEditFrame::StopLoading(bool wait)
