@@ -15,6 +15,7 @@
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/ImageLists.h"
 #include "widgets/core/StatusBar.h"
 
 #include <QApplication>
@@ -465,12 +466,13 @@ void TBaseEditFrame::CreateActions()
     FMacroBar = new QToolBar(this);
     FMacroBar->setObjectName(QStringLiteral("tbMacroState"));
     FMacroBar->setIconSize(QSize(16, 16));
-    FTbExecute = FMacroBar->addAction(QIcon::fromTheme(QStringLiteral("media-playback-start")), FMacroExecute->text(),
+    FMacroBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FTbExecute = FMacroBar->addAction(QIcon(FindThemeIcon(QStringLiteral("media-playback-start"))), FMacroExecute->text(),
                                       this, [this] { PlayMacro(); });
-    FTbRecord = FMacroBar->addAction(QIcon::fromTheme(QStringLiteral("media-record")), FMacroRecord->text(), this,
+    FTbRecord = FMacroBar->addAction(QIcon(FindThemeIcon(QStringLiteral("media-record"))), FMacroRecord->text(), this,
                                      [this] { RecordMacro(); });
     FTbRecord->setCheckable(true);
-    FTbStop = FMacroBar->addAction(QIcon::fromTheme(QStringLiteral("media-playback-stop")),
+    FTbStop = FMacroBar->addAction(QIcon(FindThemeIcon(QStringLiteral("media-playback-stop"))),
                                    Loc("sStopMacroRecording", "Stop Macro Recording"), this, [this] { RecordMacro(); });
     FMacroBar->hide();
     MacroRecorderChange();
