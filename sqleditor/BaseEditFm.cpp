@@ -303,6 +303,20 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     };
     FSearchEngine->OnInformation = [](const QString& text) { ShowMessageDialog(text, mtInformation, mbOK); };
 
+    TMemoStyle misprint;
+    misprint.Name = QStringLiteral("Misprint");
+    misprint.Bold = true;
+    misprint.Underline = true;
+    FMisprintStyle = FMemo->AddRangeStyle(misprint);
+    TMemoStyle variable;
+    variable.Name = QStringLiteral("Variable");
+    variable.Color = QColor(Qt::red);
+    variable.Underline = true;
+    FVariableStyle = FMemo->AddRangeStyle(variable);
+    FHighlightTimer.setSingleShot(true);
+    FHighlightTimer.setInterval(300);
+    connect(&FHighlightTimer, &QTimer::timeout, this, [this] { HighlightWords(); });
+
     FCompletionTimer.setSingleShot(true);
     connect(&FCompletionTimer, &QTimer::timeout, this, [this] { ShowCompletionList(); });
 
@@ -634,6 +648,7 @@ void TBaseEditFrame::EditMChange(int64_t position, int64_t count, int lineChange
             SetModified(position >= 0 || count != 0 || lineChange != 0);
     }
     FMisprintsOn = false;
+    FHighlightTimer.start();
     FTypedCount += int(std::abs(count));
     TEditorProperties* settings = GetEditorProperties();
     TCompletionState state;
@@ -647,7 +662,7 @@ void TBaseEditFrame::EditMChange(int64_t position, int64_t count, int lineChange
     switch (CompletionTrigger(FMemo->Text(), position, count, state)) {
     case ctCloseAndTemplate:
         CloseCompletionList();
-        ++FTemplateRuns;
+        RunTemplatePopup(true, position);
         break;
     case ctCloseList:
         CloseCompletionList();
@@ -707,6 +722,64 @@ void TBaseEditFrame::ShowCompletionList()
         int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, long(FMemo->OffsetToPosition(FMemo->CaretOffset())))) +
             FMemo->fontMetrics().height()));
     FCompletionList->popup(caret);
+}
+
+void TBaseEditFrame::ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd)
+{
+    const QString login = FDatabase ? FDatabaseLogin : CurrentUserName();
+    FMemo->SelectRange(wordStart, wordEnd);
+    FMemo->ReplaceSelText(TemplateInsertText(codeTemplate.Code, codeTemplate.Advanced, login));
+    FTypedCount = 0;
+}
+
+void TBaseEditFrame::RunTemplatePopup(bool fromKeyboard, int64_t position)
+{
+    ++FTemplateRuns;
+    const QString text = FMemo->Text();
+    int64_t end = std::min<int64_t>(position, text.size());
+    int64_t start = end;
+    while (start > 0 && IsCompletionWordChar(text.at(qsizetype(start - 1)), false))
+        --start;
+    const QString word = text.mid(qsizetype(start), qsizetype(end - start));
+    if (fromKeyboard) {
+        if (word.isEmpty())
+            return;
+        for (const TCodeTemplate& item : std::as_const(FTemplates))
+            if (item.Name.compare(word, Qt::CaseInsensitive) == 0) {
+                // The control's change report must not change the text: expand right after it.
+                const uint64_t seen = FMemo->ChangeCount();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, item, start, end, seen] {
+                        if (FMemo->ChangeCount() == seen)
+                            ApplyTemplate(item, start, end);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+        return;
+    }
+    if (!FTemplatePopup) {
+        FTemplatePopup = new QMenu(this);
+        FTemplatePopup->setObjectName(QStringLiteral("TemplatePopup"));
+        connect(FTemplatePopup, &QMenu::aboutToHide, this, [this] { FTypedCount = 0; });
+    }
+    FTemplatePopup->clear();
+    QList<TCodeTemplate> sorted = FTemplates;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const TCodeTemplate& a, const TCodeTemplate& b) { return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0; });
+    for (const TCodeTemplate& item : std::as_const(sorted)) {
+        if (!word.isEmpty() && !item.Name.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        QAction* entry = FTemplatePopup->addAction(item.Name + QLatin1Char('\t') + item.Description);
+        connect(entry, &QAction::triggered, this, [this, item, start, end] { ApplyTemplate(item, start, end); });
+    }
+    if (FTemplatePopup->isEmpty())
+        return;
+    const long at = long(FMemo->OffsetToPosition(end));
+    FTemplatePopup->popup(FMemo->viewport()->mapToGlobal(
+        QPoint(int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, at)),
+               int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, at)) + FMemo->fontMetrics().height())));
 }
 
 // -- status panels ---------------------------------------------------------------------------
@@ -907,10 +980,16 @@ bool TBaseEditFrame::ExtraCommand(int command)
         QString name;
         return SaveToFile(name, true, true);
     }
-    case 1003:
+    case 1003: {
+        // Nothing inside a comment.
+        const int64_t caret = FMemo->CaretOffset();
+        const int style = FMemo->StyleAt(std::max<int64_t>(caret - 1, 0));
+        if (style == FMemo->SQLStyle(ssComment) && style != 0)
+            return true;
         CloseCompletionList();
-        ++FTemplateRuns;
+        RunTemplatePopup(false, caret);
         return true;
+    }
     case 1009:
         ShowCompletionList();
         return true;
@@ -1045,6 +1124,7 @@ void TBaseEditFrame::SkipMisprint(bool all)
         const QString word = WordAtCaret();
         if (!word.isEmpty() && !FSkippedMisprints.contains(word))
             FSkippedMisprints << word;
+        HighlightWords();
         return;
     }
     const QString text = FMemo->Text();
@@ -1061,6 +1141,52 @@ void TBaseEditFrame::SkipMisprint(bool all)
             FSkippedMisprints << word;
         i = end;
     }
+    HighlightWords();
+}
+
+void TBaseEditFrame::HighlightWords()
+{
+    TEditorProperties* settings = GetEditorProperties();
+    FMisprintsOn = settings && settings->AutoCorrection.Mode != TEditorAutoCorrection::scmdNone && !FReadOnly;
+    FVariablesOn = settings && settings->General.SeekVariables;
+    std::vector<TStyledRange> ranges;
+    if (FMisprintsOn || (FVariablesOn && !FVariableNames.isEmpty())) {
+        const int first = int(FMemo->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                                   FMemo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)));
+        const int shown = int(FMemo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) + 1;
+        const int last = std::min(FMemo->LineCount() - 1, first + shown + 10);
+        for (int line = std::max(first - 10, 0); line <= last; ++line) {
+            const QString text = FMemo->LineText(line);
+            const int64_t start = FMemo->LineOffset(line);
+            for (qsizetype i = 0; i < text.size();) {
+                if (!IsSearchWordChar(text.at(i))) {
+                    ++i;
+                    continue;
+                }
+                qsizetype end = i;
+                while (end < text.size() && IsSearchWordChar(text.at(end)))
+                    ++end;
+                const QString word = text.mid(i, end - i);
+                if (FMisprintsOn && IsMisprint(word))
+                    ranges.push_back({start + i, end - i, FMisprintStyle});
+                else if (FVariablesOn && IsVariableMarked(word))
+                    ranges.push_back({start + i, end - i, FVariableStyle});
+                i = end;
+            }
+        }
+    }
+    FMemo->ApplyStyledRanges(ranges, FWordRanges);
+    FWordRanges = std::move(ranges);
+}
+
+void TBaseEditFrame::Reanalyze()
+{
+    FAliasNames.clear();
+    FVariableNames.clear();
+    SetEditStatusPanel(FMessagePanel, QString(), true);
+    FMemo->Reanalyse();
+    HighlightWords();
+    SetEditStatusPanel(FMessagePanel, QString(), true);
 }
 
 // -- menus -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "shell/BaseFm.h"
 #include "sqleditor/EncodeThread.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/memo/SyntaxMemo.h"
 
 #include <QPoint>
 #include <QProgressBar>
@@ -71,6 +72,15 @@ QString TemplateInsertText(const QString& code, bool advanced, const QString& lo
 // The login name of the user running the program (at most 511 characters).
 QString CurrentUserName();
 
+// A code template of the template popup.
+struct TCodeTemplate {
+    QString Name;
+    QString Description;
+    QString Code;
+    // Inserts the login name instead of its code.
+    bool Advanced = false;
+};
+
 // The pane around the SQL editor control of every window that edits SQL: settings, status
 // panels, completion triggers, highlighters, comments, find and replace, menus, macros,
 // bookmarks and files in any character set or as compressed scripts.
@@ -134,6 +144,12 @@ public:
     QStringList& ExtraNames() { return FExtraNames; }
     bool IsVariableMarked(const QString& word) const;
     bool MisprintHighlighting() const { return FMisprintsOn; }
+    // Marks the misprints and variables of the lines in view (after the text settled).
+    void HighlightWords();
+    int MisprintRangeStyle() const { return FMisprintStyle; }
+    int VariableRangeStyle() const { return FVariableStyle; }
+    // Clears the resolutions and analyses the text again.
+    void Reanalyze();
 
     // Actions and menus.
     TAction* FindBookmarkAction(int number, bool toggle) const;
@@ -196,6 +212,11 @@ public:
     void CloseCompletionList();
     // Times the template popup ran for a blank typed after a word.
     int TemplateRuns() const { return FTemplateRuns; }
+    // The templates of the popup (the flavour fills them).
+    QList<TCodeTemplate>& CodeTemplates() { return FTemplates; }
+    // Inserts a template in place of the word before the caret.
+    void ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd);
+    QMenu* TemplatePopup() const { return FTemplatePopup; }
 
 protected:
     // Virtual operations of the frame.
@@ -243,6 +264,9 @@ private:
     bool ExtraCommand(int command);
     void CommandExecuted(int command);
     void ShowCompletionList();
+    // The keyboard run expands a template whose name stands before the typed blank; the
+    // command shows the popup of the templates starting with the word before the caret.
+    void RunTemplatePopup(bool fromKeyboard, int64_t position);
     void MacroRecorderChange();
     void RecordMacro();
     void PlayMacro();
@@ -295,8 +319,14 @@ private:
     QAction* FTbRecord = nullptr;
     QAction* FTbStop = nullptr;
     QTimer FCompletionTimer;
+    QTimer FHighlightTimer;
+    int FMisprintStyle = -1;
+    int FVariableStyle = -1;
+    std::vector<TStyledRange> FWordRanges;
     class QMenu* FCompletionList = nullptr;
     int FTemplateRuns = 0;
+    QList<TCodeTemplate> FTemplates;
+    QMenu* FTemplatePopup = nullptr;
     std::unique_ptr<TEncodeThread> FEncodeThread;
     std::unique_ptr<QTemporaryFile> FTempFile;
     bool FLoadFinished = true;

@@ -286,13 +286,36 @@ TEST_F(EditFrameTest, TheSkipListBeatsTheDictionary)
     Frame->SetText(QStringLiteral("SELCET 1"));
     memo()->SetCaretPos(QPoint(2, 0));
     EXPECT_TRUE(Frame->IsMisprintAtCaret());
+    EXPECT_FALSE(Frame->MisprintHighlighting()); // off until the text settled
+    Frame->HighlightWords();
+    EXPECT_TRUE(Frame->MisprintHighlighting());
+    EXPECT_TRUE(memo()->HasRangeStyle(2, Frame->MisprintRangeStyle()));
+    EXPECT_FALSE(memo()->HasRangeStyle(7, Frame->MisprintRangeStyle()));
     // Suggestions come first in the editor menu.
     Frame->PrepareEditorMenu();
     EXPECT_EQ(Frame->EditorMenu()->actions().value(0)->text(), QStringLiteral("SELECT"));
     ASSERT_TRUE(memo()->ExecCommand(1015));
     EXPECT_FALSE(Frame->IsMisprint(QStringLiteral("SELCET")));
+    EXPECT_FALSE(memo()->HasRangeStyle(2, Frame->MisprintRangeStyle()));
     Frame->PrepareEditorMenu();
     EXPECT_NE(Frame->EditorMenu()->actions().value(0)->text(), QStringLiteral("SELECT"));
+}
+
+TEST_F(EditFrameTest, VariablesAreMarkedOnlyWhenListed)
+{
+    Settings.General.SeekVariables = true;
+    Settings.AutoCorrection.Mode = TEditorAutoCorrection::scmdNone;
+    Frame->SetText(QStringLiteral("select :N, M from t"));
+    Frame->HighlightWords();
+    EXPECT_FALSE(memo()->HasRangeStyle(8, Frame->VariableRangeStyle()));
+    Frame->VariableNames() << QStringLiteral("N");
+    Frame->HighlightWords();
+    EXPECT_TRUE(memo()->HasRangeStyle(8, Frame->VariableRangeStyle()));
+    EXPECT_FALSE(memo()->HasRangeStyle(11, Frame->VariableRangeStyle()));
+    EXPECT_FALSE(Frame->MisprintHighlighting());
+    Frame->Reanalyze();
+    EXPECT_TRUE(Frame->VariableNames().isEmpty());
+    EXPECT_FALSE(memo()->HasRangeStyle(8, Frame->VariableRangeStyle()));
 }
 
 TEST_F(EditFrameTest, ReplaceDialogForASelection)
@@ -628,4 +651,33 @@ TEST_F(EditFrameTest, TabIndentsASelectionAndInsertTogglesTheModePanel)
     EXPECT_FALSE(Frame->FCommandFlag);
     QTest::keyClick(memo(), Qt::Key_End);
     EXPECT_TRUE(Frame->FCommandFlag);
+}
+
+TEST_F(EditFrameTest, TemplatesExpandFromTheKeyboardAndThePopup)
+{
+    Settings.QuickCode.UseKeyboardTemplate = true;
+    Frame->CodeTemplates() << TCodeTemplate{QStringLiteral("sf"), QStringLiteral("select from"),
+                                            QStringLiteral("select * from \r\n"), false}
+                           << TCodeTemplate{QStringLiteral("me"), QStringLiteral("login"), QStringLiteral("ignored"), true};
+    Frame->SetText(QStringLiteral("x  y"));
+    memo()->SetCaretPos(QPoint(1, 0));
+    QTest::keyClicks(memo(), QStringLiteral(" sf "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("x select * from    y"));
+    // An Advanced template inserts the bound database's login, without one the user's.
+    QObject database;
+    Frame->SetDatabase(&database, QStringLiteral("SYSDBA"));
+    Frame->SetText(QStringLiteral("a  b"));
+    memo()->SetCaretPos(QPoint(1, 0));
+    QTest::keyClicks(memo(), QStringLiteral(" me "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("a SYSDBA   b"));
+    Frame->SetDatabase(nullptr);
+    Frame->SetText(QStringLiteral("me"));
+    memo()->SetCaretPos(QPoint(2, 0));
+    ASSERT_TRUE(memo()->ExecCommand(1003));
+    ASSERT_NE(Frame->TemplatePopup(), nullptr);
+    ASSERT_EQ(Frame->TemplatePopup()->actions().size(), 1);
+    Frame->TemplatePopup()->actions().front()->trigger();
+    EXPECT_EQ(Frame->GetText(), CurrentUserName());
 }
