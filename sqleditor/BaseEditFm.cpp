@@ -59,6 +59,33 @@ bool IsBlank(QChar c)
     return c.isSpace();
 }
 
+// Calls fn with the bounds of every word (search word characters) of the text.
+template <class Fn>
+void ForEachWord(const QString& text, Fn fn)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        if (!IsSearchWordChar(text.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && IsSearchWordChar(text.at(end)))
+            ++end;
+        fn(i, end);
+        i = end;
+    }
+}
+
+// The bounds of the word around an offset.
+void WordBounds(const QString& text, qsizetype offset, qsizetype& start, qsizetype& end)
+{
+    start = end = std::clamp<qsizetype>(offset, 0, text.size());
+    while (start > 0 && IsSearchWordChar(text.at(start - 1)))
+        --start;
+    while (end < text.size() && IsSearchWordChar(text.at(end)))
+        ++end;
+}
+
 } // namespace
 
 // -- helpers ---------------------------------------------------------------------------------
@@ -203,12 +230,9 @@ public:
     QString WordAtCaret() const override
     {
         const QString text = FMemo->Text();
-        qsizetype start = FMemo->CaretOffset();
-        qsizetype end = start;
-        while (start > 0 && IsSearchWordChar(text.at(start - 1)))
-            --start;
-        while (end < text.size() && IsSearchWordChar(text.at(end)))
-            ++end;
+        qsizetype start = 0;
+        qsizetype end = 0;
+        WordBounds(text, FMemo->CaretOffset(), start, end);
         return text.mid(start, end - start);
     }
     void MarkSearchResult(int32_t start, int32_t length) override { Select(start, length); }
@@ -526,6 +550,14 @@ void TBaseEditFrame::RemoveActionShortcuts()
         else
             action->SetSecondaryShortCuts({});
     }
+}
+
+void TBaseEditFrame::LanguageChanged()
+{
+    for (TAction* action : FrameActions()->Actions())
+        if (auto* command = qobject_cast<TsqlCustomCommandAction*>(action))
+            SyncCommandAction(command);
+    RemoveActionShortcuts();
 }
 
 void TBaseEditFrame::DisableFrameActions()
@@ -1107,13 +1139,9 @@ bool TBaseEditFrame::IsMisprintAtCaret() const
 
 void TBaseEditFrame::ReplaceWordAtCaret(const QString& word)
 {
-    const QString text = FMemo->Text();
-    qsizetype start = FMemo->CaretOffset();
-    qsizetype end = start;
-    while (start > 0 && IsSearchWordChar(text.at(start - 1)))
-        --start;
-    while (end < text.size() && IsSearchWordChar(text.at(end)))
-        ++end;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    WordBounds(FMemo->Text(), FMemo->CaretOffset(), start, end);
     FMemo->SelectRange(start, end);
     FMemo->ReplaceSelText(word);
 }
@@ -1128,19 +1156,11 @@ void TBaseEditFrame::SkipMisprint(bool all)
         return;
     }
     const QString text = FMemo->Text();
-    for (qsizetype i = 0; i < text.size();) {
-        if (!IsSearchWordChar(text.at(i))) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < text.size() && IsSearchWordChar(text.at(end)))
-            ++end;
-        const QString word = text.mid(i, end - i);
-        if (IsMisprint(word))
+    ForEachWord(text, [&](qsizetype start, qsizetype end) {
+        const QString word = text.mid(start, end - start);
+        if (IsMisprint(word) && !FSkippedMisprints.contains(word))
             FSkippedMisprints << word;
-        i = end;
-    }
+    });
     HighlightWords();
 }
 
@@ -1158,21 +1178,13 @@ void TBaseEditFrame::HighlightWords()
         for (int line = std::max(first - 10, 0); line <= last; ++line) {
             const QString text = FMemo->LineText(line);
             const int64_t start = FMemo->LineOffset(line);
-            for (qsizetype i = 0; i < text.size();) {
-                if (!IsSearchWordChar(text.at(i))) {
-                    ++i;
-                    continue;
-                }
-                qsizetype end = i;
-                while (end < text.size() && IsSearchWordChar(text.at(end)))
-                    ++end;
+            ForEachWord(text, [&](qsizetype i, qsizetype end) {
                 const QString word = text.mid(i, end - i);
                 if (FMisprintsOn && IsMisprint(word))
                     ranges.push_back({start + i, end - i, FMisprintStyle});
                 else if (FVariablesOn && IsVariableMarked(word))
                     ranges.push_back({start + i, end - i, FVariableStyle});
-                i = end;
-            }
+            });
         }
     }
     FMemo->ApplyStyledRanges(ranges, FWordRanges);

@@ -156,6 +156,9 @@ public:
     TAction* FindFrameAction(const QString& name) const;
     void AddCommandShortcutText(int command, TAction* action);
     void FrameActionsUpdate();
+    // After a language change: command actions refreshed from the command table, editor keys
+    // taken off the actions again.
+    void LanguageChanged();
     QMenu* EditorMenu() const { return FEditorMenu; }
     QMenu* GutterBagMenu() const { return FGutterBagMenu; }
     TAction* aMacroRecord() const { return FMacroRecord; }

@@ -80,6 +80,12 @@ protected:
         Bar.SetPanelWidths({20, 80, 60, 60, 80, 100, 200, 60});
     }
     TSQLUniMemo* memo() const { return Frame->smmEdit(); }
+    // Lends the frame the status bar and a progress bar.
+    void lendBars()
+    {
+        Frame->SetStatusBar(&Bar);
+        Frame->SetProgressBar(&Progress);
+    }
     bool waitLoaded()
     {
         QElapsedTimer timer;
@@ -92,6 +98,7 @@ protected:
     TEditorProperties Settings;
     std::unique_ptr<TTestFrame> Frame;
     TStatusBar Bar;
+    QProgressBar Progress;
 };
 
 } // namespace
@@ -501,9 +508,7 @@ TEST_F(EditFrameTest, MacroRecordAndPlay)
 TEST_F(EditFrameTest, FilesLoadOnTheWorkerAndSaveSafely)
 {
     QTemporaryDir dir;
-    Frame->SetStatusBar(&Bar);
-    QProgressBar progress;
-    Frame->SetProgressBar(&progress);
+    lendBars();
     const QString utf8 = dir.filePath(QStringLiteral("a.sql"));
     {
         QFile f(utf8);
@@ -593,9 +598,7 @@ TEST_F(EditFrameTest, FilesLoadOnTheWorkerAndSaveSafely)
 TEST_F(EditFrameTest, StopAndLargeLoadsKeepTheGuiServing)
 {
     QTemporaryDir dir;
-    Frame->SetStatusBar(&Bar);
-    QProgressBar progress;
-    Frame->SetProgressBar(&progress);
+    lendBars();
     const QString big = dir.filePath(QStringLiteral("big.sql"));
     {
         QFile f(big);
@@ -617,7 +620,7 @@ TEST_F(EditFrameTest, StopAndLargeLoadsKeepTheGuiServing)
     ASSERT_TRUE(waitLoaded());
     EXPECT_GT(ticks - before, 3) << "the GUI thread served events while loading";
     EXPECT_EQ(Frame->GetText().size(), QFileInfo(big).size());
-    EXPECT_FALSE(progress.isVisible());
+    EXPECT_FALSE(Progress.isVisible());
 
     // A stop: the text stays and the panel says so.
     Frame->SetText(QStringLiteral("before"));
