@@ -293,11 +293,8 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
             [this](qint64 offset, qint64 removed, qint64 inserted, int) { TextChanged(offset, removed, inserted); });
     connect(FMemo, &TSyntaxMemo::CaretMoved, this, [this](QPoint pos) {
         FMemo->ClearErrorLine();
-        if (FStatusBar && barTag(FStatusBar) != 0 && barTag(FStatusBar) != FMemo->Tag() && FMemo->hasFocus()) {
-            // A shared bar follows the editor the user works in.
-            setBarTag(FStatusBar, FMemo->Tag());
-            RefreshStatusPanels();
-        }
+        if (FStatusBar && barTag(FStatusBar) != FMemo->Tag())
+            return; // another editor owns the shared bar
         SetEditStatusPanel(1, QString::asprintf("%5d:%5d", pos.x() + 1, pos.y() + 1), false);
         CaretPosChanged(pos);
     });
@@ -833,7 +830,7 @@ void TBaseEditFrame::SetStatusBar(TStatusBar* bar)
 
 void TBaseEditFrame::SetEditStatusPanel(int panel, const QString& text, bool refresh)
 {
-    if (!FStatusBar)
+    if (!FStatusBar || barTag(FStatusBar) != FMemo->Tag())
         return;
     if (FStatusBar->PanelText(panel) == text)
         return;
@@ -1512,6 +1509,12 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
                 }
                 CommandExecuted(command);
             }
+        } else if (event->type() == QEvent::FocusIn && FStatusBar && barTag(FStatusBar) != FMemo->Tag()) {
+            // A bar shared by several editors shows the one the user works in.
+            setBarTag(FStatusBar, FMemo->Tag());
+            if (TEditorProperties* settings = GetEditorProperties())
+                FMemo->setOverwriteMode(settings->General.ReplaceMode);
+            RefreshStatusPanels();
         } else if (event->type() == QEvent::ContextMenu && FEditorMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             FrameActionsUpdate();

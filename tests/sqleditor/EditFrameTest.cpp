@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -570,6 +571,12 @@ TEST_F(EditFrameTest, FilesLoadOnTheWorkerAndSaveSafely)
     EXPECT_EQ(Frame->CompressedFileName(), zsql);
     EXPECT_EQ(Frame->CompressedHeader().Level, 1);
     EXPECT_EQ(Frame->CompressedHeader().VolumeSize, DefaultCompressedVolumeSize);
+    QString other = dir.filePath(QStringLiteral("t.zsql"));
+    ASSERT_TRUE(Frame->SaveToFile(other, false));
+    EXPECT_EQ(Frame->CompressedFileName(), other);
+    ASSERT_TRUE(Frame->SaveToFile(zsql, false));
+    EXPECT_EQ(Frame->CompressedFileName(), zsql);
+    EXPECT_EQ(Frame->CompressedHeader().VolumeSize, DefaultCompressedVolumeSize);
     ASSERT_TRUE(Frame->LoadFromFile(zsql, false));
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(Frame->GetText(), QStringLiteral("kept\r\n"));
@@ -683,4 +690,57 @@ TEST_F(EditFrameTest, TemplatesExpandFromTheKeyboardAndThePopup)
     ASSERT_EQ(Frame->TemplatePopup()->actions().size(), 1);
     Frame->TemplatePopup()->actions().front()->trigger();
     EXPECT_EQ(Frame->GetText(), CurrentUserName());
+}
+
+TEST_F(EditFrameTest, GutterBagMenuAndHiddenPages)
+{
+    Frame->SetText(QStringLiteral("a\nb\nc"));
+    Frame->PrepareGutterBagMenu({}, false);
+    for (QAction* item : Frame->GutterBagMenu()->actions())
+        EXPECT_FALSE(item->isVisible()) << item->text().toStdString();
+    Frame->PrepareGutterBagMenu({3, 7}, true);
+    QMenu* toggle = Frame->GutterBagMenu()->actions().at(0)->menu();
+    QMenu* go = Frame->GutterBagMenu()->actions().at(1)->menu();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(toggle->menuAction()->isVisible());
+    EXPECT_EQ(toggle->actions().size(), 2);
+    EXPECT_TRUE(toggle->actions().at(0)->isChecked());
+    QStringList texts;
+    for (QAction* item : go->actions())
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Goto Next Bookmark"), QStringLiteral("Goto Previous Bookmark"),
+                                  QStringLiteral("-"), QStringLiteral("Bookmark 3"), QStringLiteral("Bookmark 7")}));
+    EXPECT_TRUE(Frame->FindFrameAction(QStringLiteral("sqlCut"))->isVisible());
+
+    // A frame on a hidden page records no macros.
+    QStackedWidget pages;
+    auto* first = new QWidget;
+    pages.addWidget(first);
+    auto* frame = new TBaseEditFrame;
+    pages.addWidget(frame);
+    frame->AfterConstruction();
+    pages.setCurrentIndex(0);
+    frame->FrameActionsUpdate();
+    EXPECT_FALSE(frame->aMacroRecord()->isEnabled());
+    pages.setCurrentIndex(1);
+    frame->FrameActionsUpdate();
+    EXPECT_TRUE(frame->aMacroRecord()->isEnabled());
+}
+
+TEST_F(EditFrameTest, ASharedStatusBarShowsTheFocusedEditor)
+{
+    TTestFrame second;
+    second.SetEditorProperties(&Settings);
+    second.AfterConstruction();
+    second.show();
+    Frame->SetStatusBar(&Bar);
+    second.SetStatusBar(&Bar); // the last lent owns the bar
+    second.SetCharset(ctCp1251);
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    Frame->SetCharset(ctUtf8); // not the owner: the bar keeps the owner's text
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(memo(), &focusIn);
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
 }
