@@ -359,7 +359,13 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
 
 TBaseEditFrame::~TBaseEditFrame()
 {
+    // A load that ends now reports to nobody.
+    OnChange = nullptr;
+    OnChanging = nullptr;
+    OnLoadFinished = nullptr;
+    OnCaretPosChanged = nullptr;
     FCompletionTimer.stop();
+    FHighlightTimer.stop();
     if (FStatusBar && FMacroBar && FMacroBar->parentWidget() != this) {
         FMacroBar->hide();
         FMacroBar->setParent(this);

@@ -122,7 +122,7 @@ private:
     void Load();
     QString Decompress(const QString& fileName);
 
-    QPointer<QObject> FReceiver;
+    QObject* FReceiver; // outlives the thread: its owner waits for the end
     TCharsetType FCharset;
     bool FManualChoice;
     QString FFileName;
