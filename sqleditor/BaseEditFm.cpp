@@ -373,6 +373,11 @@ TBaseEditFrame::~TBaseEditFrame()
     StopLoading(true);
     FEncodeThread.reset();
     FTempFile.reset();
+    // The control and its highlighter go before the analyser the frame may own.
+    FMemo->removeEventFilter(this);
+    FMemo->viewport()->removeEventFilter(this);
+    delete FMemo;
+    FMemo = nullptr;
 }
 
 void TBaseEditFrame::AfterConstruction()
@@ -1489,7 +1494,7 @@ bool TBaseEditFrame::ShowReplaceDialog(const QString& findText, bool selectionOn
 
 bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FMemo || watched == FMemo->viewport()) {
+    if (FMemo && (watched == FMemo || watched == FMemo->viewport())) {
         if (event->type() == QEvent::ShortcutOverride) {
             // Keys of the editor's key mapping stay with the editor.
             auto* key = static_cast<QKeyEvent*>(event);
