@@ -111,8 +111,16 @@ bool IsCompletionWordChar(QChar c, bool withDot)
 TCompletionTrigger CompletionTrigger(const QString& text, int64_t position, int64_t count,
                                      const TCompletionState& state)
 {
-    const int64_t length = text.size();
-    const auto at = [&](int64_t i) { return text.at(qsizetype(i)); };
+    return CompletionTrigger(text, 0, text.size(), position, count, state);
+}
+
+TCompletionTrigger CompletionTrigger(const QString& window, int64_t windowStart, int64_t length, int64_t position,
+                                     int64_t count, const TCompletionState& state)
+{
+    const auto at = [&](int64_t i) {
+        const int64_t local = i - windowStart;
+        return local >= 0 && local < window.size() ? window.at(qsizetype(local)) : QChar(u' ');
+    };
     if (position < 0 || (position == 0 && count < 0))
         return ctCloseList;
     if (position >= 1 && position < length) {
@@ -229,10 +237,11 @@ public:
     void Select(int32_t start, int32_t length) override { FMemo->SelectRange(start, start + length); }
     QString WordAtCaret() const override
     {
-        const QString text = FMemo->Text();
+        const QPoint caret = FMemo->CaretPos();
+        const QString text = FMemo->LineText(caret.y());
         qsizetype start = 0;
         qsizetype end = 0;
-        WordBounds(text, FMemo->CaretOffset(), start, end);
+        WordBounds(text, caret.x(), start, end);
         return text.mid(start, end - start);
     }
     void MarkSearchResult(int32_t start, int32_t length) override { Select(start, length); }
@@ -689,6 +698,12 @@ void TBaseEditFrame::EditMChange(int64_t position, int64_t count, int lineChange
     }
     FMisprintsOn = false;
     FHighlightTimer.start();
+    if (count == 1 && position > 0 && GetEditorProperties() && !FReadOnly &&
+        GetEditorProperties()->AutoCorrection.Mode == TEditorAutoCorrection::scmdAuto) {
+        const QString typed = FMemo->TextRange(position, position + 1);
+        if (!typed.isEmpty() && !IsSearchWordChar(typed.at(0)))
+            AutoCorrectBefore(position);
+    }
     FTypedCount += int(std::abs(count));
     TEditorProperties* settings = GetEditorProperties();
     TCompletionState state;
@@ -699,7 +714,12 @@ void TBaseEditFrame::EditMChange(int64_t position, int64_t count, int lineChange
     }
     state.ListShowing = CompletionListShowing();
     state.TypedCount = FTypedCount;
-    switch (CompletionTrigger(FMemo->Text(), position, count, state)) {
+    // Only the characters next to the change are read: a keystroke never copies a big text.
+    const int64_t length = FMemo->TextLength();
+    const int64_t from = std::max<int64_t>(position - 1, 0);
+    const int64_t to = std::min<int64_t>(length, std::max<int64_t>(position, 0) + std::max<int64_t>(count, 0) + 1);
+    const QString window = position >= 0 && to > from ? FMemo->TextRange(from, to) : QString();
+    switch (CompletionTrigger(window, from, length, position, count, state)) {
     case ctCloseAndTemplate:
         CloseCompletionList();
         RunTemplatePopup(true, position);
@@ -748,12 +768,13 @@ void TBaseEditFrame::ShowCompletionList()
     for (const QString& item : items) {
         FCompletionList->addAction(item, this, [this, item] {
             // The word before the caret is replaced by the choice.
-            const QString text = FMemo->Text();
-            int64_t end = FMemo->CaretOffset();
-            int64_t start = end;
-            while (start > 0 && IsCompletionWordChar(text.at(qsizetype(start - 1)), false))
-                --start;
-            FMemo->SelectRange(start, end);
+            const int64_t end = FMemo->CaretOffset();
+            const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
+            const QString head = FMemo->TextRange(lineStart, end);
+            qsizetype begin = head.size();
+            while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
+                --begin;
+            FMemo->SelectRange(lineStart + begin, end);
             FMemo->ReplaceSelText(item);
         });
     }
@@ -775,12 +796,14 @@ void TBaseEditFrame::ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wo
 void TBaseEditFrame::RunTemplatePopup(bool fromKeyboard, int64_t position)
 {
     ++FTemplateRuns;
-    const QString text = FMemo->Text();
-    int64_t end = std::min<int64_t>(position, text.size());
-    int64_t start = end;
-    while (start > 0 && IsCompletionWordChar(text.at(qsizetype(start - 1)), false))
-        --start;
-    const QString word = text.mid(qsizetype(start), qsizetype(end - start));
+    const int64_t end = std::clamp<int64_t>(position, 0, FMemo->TextLength());
+    const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
+    const QString head = FMemo->TextRange(lineStart, end);
+    qsizetype begin = head.size();
+    while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
+        --begin;
+    const int64_t start = lineStart + begin;
+    const QString word = head.mid(begin);
     if (fromKeyboard) {
         if (word.isEmpty())
             return;
@@ -964,7 +987,13 @@ bool TBaseEditFrame::CheckCommand(int command) const
         return false;
     const bool focused = FMemo->hasFocus() || FMemo->viewport()->hasFocus();
     const bool editable = !FReadOnly;
-    const auto someText = [this] { return !FMemo->Text().trimmed().isEmpty(); };
+    // Without copying the text: the first line that holds more than blanks.
+    const auto someText = [this] {
+        for (int line = 0; line < FMemo->LineCount(); ++line)
+            if (!FMemo->LineText(line).trimmed().isEmpty())
+                return true;
+        return false;
+    };
     switch (command) {
     case 301:
     case 302:
@@ -985,7 +1014,7 @@ bool TBaseEditFrame::CheckCommand(int command) const
     case 1008:
         return editable && focused && someText();
     case 1011:
-        return editable && !FMemo->Text().isEmpty();
+        return editable && FMemo->TextLength() > 0;
     case 1013:
         return !FindInfo().FindText.isEmpty();
     case 1015:
@@ -1053,6 +1082,9 @@ bool TBaseEditFrame::ExtraCommand(int command)
     case 1016:
         SkipMisprint(true);
         return true;
+    case 1017:
+        CorrectAllMisprints();
+        return true;
     case 1018:
         AddToFavorites();
         return true;
@@ -1089,7 +1121,7 @@ void TBaseEditFrame::CommandExecuted(int command)
 
 void TBaseEditFrame::ToggleComment()
 {
-    if (FMemo->Text().isEmpty())
+    if (FMemo->TextLength() == 0)
         return;
     TCommentSyntax syntax;
     GetCommentSyntax(syntax);
@@ -1147,10 +1179,12 @@ bool TBaseEditFrame::IsMisprintAtCaret() const
 
 void TBaseEditFrame::ReplaceWordAtCaret(const QString& word)
 {
+    const QPoint caret = FMemo->CaretPos();
+    const int64_t lineStart = FMemo->LineOffset(caret.y());
     qsizetype start = 0;
     qsizetype end = 0;
-    WordBounds(FMemo->Text(), FMemo->CaretOffset(), start, end);
-    FMemo->SelectRange(start, end);
+    WordBounds(FMemo->LineText(caret.y()), caret.x(), start, end);
+    FMemo->SelectRange(lineStart + start, lineStart + end);
     FMemo->ReplaceSelText(word);
 }
 
@@ -1170,6 +1204,53 @@ void TBaseEditFrame::SkipMisprint(bool all)
             FSkippedMisprints << word;
     });
     HighlightWords();
+}
+
+void TBaseEditFrame::CorrectAllMisprints()
+{
+    const QString text = FMemo->Text();
+    std::vector<std::pair<qsizetype, qsizetype>> words;
+    ForEachWord(text, [&](qsizetype start, qsizetype end) {
+        if (IsMisprint(text.mid(start, end - start)))
+            words.emplace_back(start, end);
+    });
+    if (words.empty())
+        return;
+    FMemo->beginUndoAction();
+    // From the end, so that the offsets before stay valid.
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        FMemo->SelectRange(it->first, it->second);
+        FMemo->ReplaceSelText(Corrections(text.mid(it->first, it->second - it->first)).front());
+    }
+    FMemo->endUndoAction();
+    HighlightWords();
+}
+
+void TBaseEditFrame::AutoCorrectBefore(int64_t position)
+{
+    const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(position));
+    const QString head = FMemo->TextRange(lineStart, position);
+    qsizetype begin = head.size();
+    while (begin > 0 && IsSearchWordChar(head.at(begin - 1)))
+        --begin;
+    const int64_t start = lineStart + begin;
+    const QString word = head.mid(begin);
+    if (word.isEmpty() || !IsMisprint(word))
+        return;
+    const QString correction = Corrections(word).front();
+    // The control's change report must not change the text: correct right after it.
+    const uint64_t seen = FMemo->ChangeCount();
+    QMetaObject::invokeMethod(
+        this,
+        [this, start, position, correction, seen] {
+            if (FMemo->ChangeCount() != seen)
+                return;
+            const int64_t caret = FMemo->CaretOffset();
+            FMemo->SelectRange(start, position);
+            FMemo->ReplaceSelText(correction);
+            FMemo->SetSelStart(caret + correction.size() - (position - start));
+        },
+        Qt::QueuedConnection);
 }
 
 void TBaseEditFrame::HighlightWords()
@@ -1453,7 +1534,7 @@ bool TBaseEditFrame::AskLineNumber(const QString& caption, QString& value)
 
 void TBaseEditFrame::GotoLineNumber()
 {
-    if (FMemo->Text().isEmpty())
+    if (FMemo->TextLength() == 0)
         return;
     QString caption = FindFrameAction(QStringLiteral("sqlGotoLine"))->text();
     while (caption.endsWith(QLatin1Char(' ')))

@@ -55,6 +55,10 @@ struct TCompletionState {
 // the text as it is after the change.
 TCompletionTrigger CompletionTrigger(const QString& text, int64_t position, int64_t count,
                                      const TCompletionState& state);
+// The same on a window of the text that starts at windowStart and holds the characters next
+// to the change, in a text of length characters.
+TCompletionTrigger CompletionTrigger(const QString& window, int64_t windowStart, int64_t length, int64_t position,
+                                     int64_t count, const TCompletionState& state);
 // A word character of completion: letter, digit, @ # $ % _ and, with dot, the full stop.
 bool IsCompletionWordChar(QChar c, bool withDot);
 
@@ -139,6 +143,8 @@ public:
     bool IsMisprint(const QString& word) const;
     QStringList Corrections(const QString& word) const;
     bool IsMisprintAtCaret() const;
+    // Replaces every misprint of the text that is not skipped by its first correction.
+    void CorrectAllMisprints();
     QStringList& AliasNames() { return FAliasNames; }
     QStringList& VariableNames() { return FVariableNames; }
     QStringList& ExtraNames() { return FExtraNames; }
@@ -277,6 +283,8 @@ private:
     void LoaderReport(int code, intptr_t value, const QString& text);
     void RefreshModePanels();
     void SkipMisprint(bool all);
+    // Auto-correction while typing: the word before a typed separator is corrected.
+    void AutoCorrectBefore(int64_t position);
     QString WordAtCaret() const;
     void ReplaceWordAtCaret(const QString& word);
     void GutterClicked(int band, int line);

@@ -744,3 +744,30 @@ TEST_F(EditFrameTest, ASharedStatusBarShowsTheFocusedEditor)
     QCoreApplication::sendEvent(memo(), &focusIn);
     EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
 }
+
+TEST_F(EditFrameTest, MisprintsAreCorrectedAllAtOnceOrWhileTyping)
+{
+    TSubstitution* substitution = Settings.AutoCorrection.Substitutions.Add();
+    substitution->Name = "SELECT";
+    substitution->Misprints.Add()->Name = "SELCET";
+    substitution->Misprints.Add()->Name = "SLEECT";
+    Frame->SetText(QStringLiteral("SELCET 1; SLEECT 2; SELCET 3"));
+    Frame->SkippedMisprints() << QStringLiteral("SLEECT");
+    ASSERT_TRUE(memo()->ExecCommand(1017));
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELECT 1; SLEECT 2; SELECT 3"));
+    memo()->Undo();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELCET 1; SLEECT 2; SELCET 3"));
+
+    Settings.AutoCorrection.Mode = TEditorAutoCorrection::scmdAuto;
+    Frame->SetText(QString());
+    QTest::keyClicks(memo(), QStringLiteral("SELCET "));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(memo(), QStringLiteral("x"));
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELECT x"));
+    // Only in the auto-correction mode.
+    Settings.AutoCorrection.Mode = TEditorAutoCorrection::scmdHighlight;
+    Frame->SetText(QString());
+    QTest::keyClicks(memo(), QStringLiteral("SELCET "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELCET "));
+}
