@@ -834,7 +834,9 @@ void FillScriptsFolder(TcxTreeList* tree, const QString& directory, TcxTreeListN
             continue;
         int32_t kind = nkLocalScript;
         if (!local)
-            kind = info.exists() && info.isWritable() ? nkSharedScript : nkReadOnlySharedScript;
+            // Read-only by its attribute (the owner's write bit), as the file system keeps it.
+            kind = info.exists() && (info.permissions() & QFileDevice::WriteOwner) ? nkSharedScript
+                                                                                   : nkReadOnlySharedScript;
         add(info, kind);
     }
 }
