@@ -169,6 +169,11 @@ TfmDBExplorer::~TfmDBExplorer()
     SaveLayout();
     if (GetExplorerWindow() == this)
         SetExplorerWindow(nullptr);
+    // The tree goes before the members its handlers use.
+    FMainTree->OnFocusedNodeChanged = nullptr;
+    FMainTree->OnExpanding = nullptr;
+    FMainTree->OnDblClick = nullptr;
+    delete FSplitter;
 }
 
 void TfmDBExplorer::BuildWindow()
@@ -376,7 +381,7 @@ void TfmDBExplorer::DisconnectAll()
 QRect TfmDBExplorer::DefaultBounds(const QRect& mainWindow, const QRect& workArea) const
 {
     const int top = mainWindow.top() + mainWindow.height() + 1;
-    return QRect(mainWindow.left(), top, 275, std::max(0, workArea.bottom() - top - 1));
+    return QRect(mainWindow.left(), top, 275, std::max(0, workArea.y() + workArea.height() - top - 1));
 }
 
 void TfmDBExplorer::ShowToolbar(int index, bool visible)
@@ -1152,12 +1157,21 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
             collection->DeleteItem(index, false);
     }
     FFirstConnected = nullptr;
-    if (!FBatchUnregister && dmGlobal()) {
+    if (!FBatchUnregister) {
         StartWait();
-        dmGlobal()->SaveRepository();
+        SaveRepository();
         StopWait();
     }
     BroadcastObjectChanged(alias, 0, -1, {}, nullptr, nullptr, {});
+}
+
+void TfmDBExplorer::SaveRepository()
+{
+    ++FSaveCount;
+    if (dmGlobal())
+        dmGlobal()->SaveRepository();
+    else if (TIFRepository* repository = TIFServer::Repository())
+        repository->Save();
 }
 
 void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
@@ -1210,8 +1224,7 @@ void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& 
         if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) && FMainTree->Items(i)->Texts(0) == caption &&
             FMainTree->Items(i)->Count() == 0)
             FMainTree->Items(i)->Delete();
-    if (dmGlobal())
-        dmGlobal()->SaveRepository();
+    SaveRepository();
     StopWait();
     emit DatabaseListChanged();
 }

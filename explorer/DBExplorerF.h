@@ -129,6 +129,9 @@ public:
     // Runs the register wizard through the creator table and rebuilds the tree.
     void Register(bool database);
     void JumpToDatabase(int index);
+    // Saves the registrations (and tells the other running copies).
+    void SaveRepository();
+    int RepositorySaveCount() const { return FSaveCount; }
 
     // ---- Object changes
     void NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
@@ -204,6 +207,7 @@ private:
     mutable QPointer<TMetaDatabase> FFirstConnected;
     QString FLastSelectedDB;
     int FAssistantHeight = 0;
+    int FSaveCount = 0;
 };
 
 // Registers the "ExplorerWindow" creator.
