@@ -121,8 +121,22 @@ private:
 
 } // namespace
 
+ExplorerWaitMaker& ExplorerWaitFactory()
+{
+    static ExplorerWaitMaker factory;
+    return factory;
+}
+
+std::function<bool(TManagerDatabase* database)>& ExplorerConnector()
+{
+    static std::function<bool(TManagerDatabase* database)> connector;
+    return connector;
+}
+
 std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text)
 {
+    if (ExplorerWaitFactory())
+        return ExplorerWaitFactory()(owner, text);
     return std::make_unique<TProgressWait>(owner, text);
 }
 
@@ -668,7 +682,8 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
     };
     QPointer<TManagerDatabase> guard(database);
     auto work = [database, ifDatabase, server, refresh, post, job]() -> bool {
-        if (!database->Connect())
+        const bool connected = ExplorerConnector() ? ExplorerConnector()(database) : database->Connect();
+        if (!connected)
             return false;
         if (job->Cancelled || !refresh || !ifDatabase || !server)
             return true;
@@ -683,23 +698,36 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
         };
         auto progress = std::make_shared<TProgress>();
         TIFDatabase::TRefreshHandlers handlers;
-        handlers.OnRefreshStart = [progress, server](TRefreshableMetaCollection* collection, int count) {
+        handlers.OnRefreshStart = [progress](TRefreshableMetaCollection*, int count) {
             progress->Total = count;
             progress->Count = 0;
             progress->Step = CalcProgressStep(count);
-            int32_t kind = -1;
-            if (collection && collection->Count() > 0)
-                kind = server->GetItemNodeKind(qobject_cast<TMetaObject*>(collection->GetItem(0)));
-            progress->Caption = kind >= 0 ? server->GetKindPluralCaption(kind) : QString();
+            progress->Caption.clear();
         };
-        handlers.OnItemAdded = [progress, post, job](TRefreshableMetaCollection*, QObject*) {
+        handlers.OnItemAdded = [progress, post, job, server](TRefreshableMetaCollection*, QObject* item) {
             ++progress->Count;
+            if (progress->Caption.isEmpty()) {
+                const int32_t kind = server->GetItemNodeKind(qobject_cast<TMetaObject*>(item));
+                progress->Caption = kind >= 0 ? server->GetKindPluralCaption(kind) : QString();
+            }
             if (job->Cancelled)
                 return;
             if (progress->Step > 0 && progress->Count % progress->Step == 0)
                 post(SPrintf(Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
                              {progress->Caption, QString::number(progress->Count),
                               QString::number(progress->Total)}));
+        };
+        handlers.OnRefreshDone = [progress, post, job, server](TRefreshableMetaCollection* collection) {
+            // The collection is complete: the objects the tree shows, out of themselves.
+            auto* ifServer = dynamic_cast<TIFServer*>(server);
+            if (job->Cancelled || !ifServer || !collection || progress->Caption.isEmpty())
+                return;
+            int visible = 0;
+            for (int32_t i = 0; i < collection->Count(); ++i)
+                visible += ifServer->IsEntryVisible(collection->GetItem(i)) ? 1 : 0;
+            if (visible > 0)
+                post(SPrintf(Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
+                             {progress->Caption, QString::number(visible), QString::number(visible)}));
         };
         ifDatabase->RefreshObjects(full, names, false, handlers);
         return true;

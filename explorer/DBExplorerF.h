@@ -49,6 +49,11 @@ public:
 };
 // Shows the waiting frame over owner until the object goes.
 std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text);
+// Makes the waiting frames instead of the built-in one when set.
+using ExplorerWaitMaker = std::function<std::unique_ptr<IExplorerWait>(QWidget* owner, const QString& text)>;
+ExplorerWaitMaker& ExplorerWaitFactory();
+// What the connect worker runs to attach (the database's Connect when not set).
+std::function<bool(TManagerDatabase* database)>& ExplorerConnector();
 
 // One object change as the relay keeps it.
 struct TObjectChange {

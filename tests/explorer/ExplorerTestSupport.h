@@ -6,6 +6,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
+#include "shell/GlobalDm.h"
 #include "settings/IBOptions.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -28,9 +29,15 @@ protected:
         qputenv("HARLOCK_REGISTRY_FILE", FDir.filePath("registry.sqlite").toLocal8Bit());
         FInstaller = std::make_unique<TServerKindInstaller>(&Server, &Factory);
         CreateAppSettings();
-        Repository = std::make_unique<TIFRepository>();
-        Repository->SetRegistryKey(Server.GetRepositoryKey());
-        Server.SetupRepository(Repository.get());
+        if (WithGlobalDm()) {
+            Global = std::make_unique<TdmGlobal>();
+            Repository = TIFServer::Repository();
+        } else {
+            OwnRepository = std::make_unique<TIFRepository>();
+            OwnRepository->SetRegistryKey(Server.GetRepositoryKey());
+            Server.SetupRepository(OwnRepository.get());
+            Repository = OwnRepository.get();
+        }
         FDialogs = ExplorerDialogs();
         ExplorerDialogs().AskYesNo = [this](const QString& text) {
             Questions << text;
@@ -47,7 +54,9 @@ protected:
     {
         ServerUIHooks() = FServerHooks;
         ExplorerDialogs() = FDialogs;
-        Repository.reset();
+        Global.reset();
+        OwnRepository.reset();
+        Repository = nullptr;
         FreeAppSettings();
         FInstaller.reset();
         if (FSavedRegistry.isEmpty())
@@ -75,7 +84,11 @@ protected:
 
     TIFServer Server;
     TIBClassFactory Factory;
-    std::unique_ptr<TIFRepository> Repository;
+    // With the global data module the registrations are its repository's.
+    virtual bool WithGlobalDm() const { return false; }
+    std::unique_ptr<TdmGlobal> Global;
+    std::unique_ptr<TIFRepository> OwnRepository;
+    TIFRepository* Repository = nullptr;
     QStringList Questions, Infos, Errors;
     bool Answer = true;
     QTemporaryDir FDir;
