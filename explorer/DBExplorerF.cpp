@@ -15,9 +15,11 @@
 #include "shell/BaseChildF.h"
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
+#include "shell/ImagesDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QSplitter>
@@ -279,9 +282,15 @@ void TfmDBExplorer::BuildWindow()
     FMainTree = new TcxTreeList(FSplitter, QStringLiteral("MainTree"));
     FMainTree->CreateColumn(QString(), QStringLiteral("clName"));
     FMainTree->SetShowHeader(false);
+    FMainTree->header()->setStretchLastSection(false);
+    FMainTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     FMainTree->SetDefaultRowHeight(std::max(FMainTree->DefaultRowHeight(), 18));
     FMainTree->setMinimumHeight(kMinTreeHeight);
     FTree = TExplorerTree(FMainTree);
+    if (TdmImages* images = dmImages(); images && images->ImageList)
+        FMainTree->SetImages(images->ImageList);
+    else
+        FMainTree->SetImages(CreateNodeImages(this));
     FMainTree->OnExpanding = [this](TcxTreeList*, TcxTreeListNode* node, bool& allow) {
         MainTreeExpanding(node, allow);
     };
@@ -485,8 +494,41 @@ QList<TManagerDatabase*> TfmDBExplorer::RegisteredDatabases() const
 
 TExplorerTreeOptions TfmDBExplorer::TreeOptions() const { return FOptions; }
 
+void TfmDBExplorer::WatchDatabases()
+{
+    // A registration that goes away takes its nodes with it, so no payload keeps a
+    // pointer to a freed database.
+    for (TManagerDatabase* database : RegisteredDatabases()) {
+        if (FWatched.contains(database))
+            continue;
+        FWatched.insert(database);
+        connect(database, &QObject::destroyed, this, [this](QObject* object) {
+            FWatched.remove(object);
+            FBusy.remove(static_cast<TMetaDatabase*>(object));
+            if (FFirstConnected.isNull())
+                FFirstConnected = nullptr;
+            for (TcxTreeListNode* node = FMainTree->Items(0); node;) {
+                TExplorerObject* payload = NodePayload(node);
+                if (payload && static_cast<QObject*>(payload->Database) == object) {
+                    TcxTreeListNode* next = node->GetNextSibling();
+                    for (TcxTreeListNode* p = node->Parent(); !next && p; p = p->Parent())
+                        next = p->GetNextSibling();
+                    node->Delete();
+                    node = next;
+                    continue;
+                }
+                node = node->GetNext();
+            }
+            for (int i = FMainTree->Count() - 1; i >= 0; --i)
+                if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) && FMainTree->Items(i)->Count() == 0)
+                    FMainTree->Items(i)->Delete();
+        });
+    }
+}
+
 void TfmDBExplorer::RebuildTree()
 {
+    WatchDatabases();
     FTree.Fill(RegisteredDatabases(), FOptions);
     // Connected databases keep their folders.
     for (TManagerDatabase* database : RegisteredDatabases())
@@ -1412,10 +1454,11 @@ void TfmDBExplorer::RestoreLayout()
             if (stored.isValid() && stored.toInt() > 5)
                 height = stored.toInt();
         }
-    if (height > 5) {
+    if (height > 5)
         FAssistantHeight = height;
-        FSplitter->setSizes({std::max(kMinTreeHeight, 400 - height), height});
-    }
+    // Until the user moves the splitter the assistant takes a fifth of the window.
+    const int assistant = FAssistantHeight > 5 ? FAssistantHeight : 100;
+    FSplitter->setSizes({std::max(kMinTreeHeight, 500 - assistant), assistant});
     // Bars: shown as stored; the search panel appears on a first start.
     TRegistry reg;
     const QString bars = GetBarsKey();

@@ -185,6 +185,7 @@ protected:
 
 private:
     void BuildWindow();
+    void WatchDatabases();
     void MainTreeExpanding(TcxTreeListNode* node, bool& allow);
     void MainTreeDblClick(TcxTreeListNode* node);
     void FocusedNodeChanged();
@@ -206,6 +207,7 @@ private:
     QTimer FChangeTimer;
     TObjectChange FPending;
     QSet<TMetaDatabase*> FBusy;
+    QSet<QObject*> FWatched;
     bool FRefreshing = false;
     bool FBatchUnregister = false;
     bool FDestroying = false;

@@ -311,3 +311,22 @@ TEST_F(ExplorerWindowTest, RepositoryMessagesAreHandledLater)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, AFreedRegistrationTakesItsNodeAlong)
+{
+    AddDatabase("alpha", "db1");
+    AddDatabase("beta", "db1");
+    MakeExplorer();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
+    Repository->GetDatabases()->DeleteItem(0, false);
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"beta"});
+    TMetaDatabase* selected = Explorer->SelectedDatabase();
+    EXPECT_TRUE(!selected || selected->GetAlias() == "beta");
+    // The host left without databases goes too.
+    Repository->GetDatabases()->DeleteItem(0, false);
+    EXPECT_EQ(Explorer->MainTree()->Count(), 0);
+}
+
+} // namespace
