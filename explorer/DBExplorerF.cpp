@@ -31,6 +31,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -178,6 +179,8 @@ TfmDBExplorer::~TfmDBExplorer()
     FDestroying = true;
     FRefresh.stop();
     FChangeTimer.stop();
+    for (TManagerDatabase* database : RegisteredDatabases())
+        database->RemoveListener(&FListener);
     try {
         TManagerDatabase* database = FocusedDatabase();
         FLastSelectedDB = AliasOf(database);
@@ -822,6 +825,7 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
         return false;
     }
     database->AcquireSync();
+    database->AddListener(&FListener);
     FTree.UpdateDatabaseNodeState(node, database);
     try {
         RefreshDatabaseNode(database, true, false, true);
@@ -1143,17 +1147,30 @@ bool TfmDBExplorer::DisconnectDatabase(TMetaDatabase* database)
     for (TcxTreeListNode* n = focused; n && node; n = n->Parent())
         focusBelow = focusBelow || n == node;
     const bool wasCurrent = dmGlobal() && dmGlobal()->GetCurrentDatabase() == database;
+    // Every other listener of the database may refuse, and every window of it.
+    if (!managed->CanDisconnectFor(&FListener))
+        return false;
     if (TWindowsManager* manager = WindowsManager())
         if (!manager->CloseWindowsOfDatabase(database, false))
             return false;
-    try {
-        if (managed->GetConnected() && !managed->Disconnect())
-            return false;
-        managed->ReleaseSync();
-    } catch (const std::exception& error) {
-        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
-        result = !managed->GetConnected();
+    {
+        const bool saved = FDisconnecting;
+        FDisconnecting = true;
+        try {
+            if (managed->GetConnected() && !managed->Disconnect()) {
+                FDisconnecting = saved;
+                return false;
+            }
+            if (managed->SyncUseCount() > 0)
+                managed->ReleaseSync();
+        } catch (const std::exception& error) {
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+            result = !managed->GetConnected();
+        }
+        FDisconnecting = saved;
     }
+    if (result)
+        managed->RemoveListener(&FListener);
     try {
         FFirstConnected = nullptr;
         if (wasCurrent && dmGlobal())
@@ -1172,6 +1189,35 @@ bool TfmDBExplorer::DisconnectDatabase(TMetaDatabase* database)
     }
     UpdateActions();
     return result;
+}
+
+void TExplorerDatabaseListener::DatabaseDisconnecting(TMetaDatabase* database)
+{
+    QPointer<TfmDBExplorer> explorer(FExplorer);
+    QPointer<TMetaDatabase> guard(database);
+    QMetaObject::invokeMethod(
+        FExplorer,
+        [explorer, guard] {
+            if (explorer && guard)
+                explorer->DatabaseDisconnectedElsewhere(guard);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfmDBExplorer::DatabaseDisconnectedElsewhere(TMetaDatabase* database)
+{
+    auto* managed = qobject_cast<TManagerDatabase*>(database);
+    if (!managed || FDisconnecting || managed->GetConnected() || FBusy.contains(database))
+        return;
+    managed->RemoveListener(&FListener);
+    if (managed->SyncUseCount() > 0)
+        managed->ReleaseSync();
+    FFirstConnected = nullptr;
+    if (TcxTreeListNode* node = FTree.FindDatabaseNode(managed)) {
+        node->DeleteChildren();
+        FTree.UpdateDatabaseNodeState(node, managed);
+    }
+    UpdateActions();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1342,6 +1388,25 @@ void TfmDBExplorer::Register(bool database)
     RebuildTree();
     FMainTree->setFocus();
     emit DatabaseListChanged();
+}
+
+void TfmDBExplorer::FillQuickJumpMenu(QMenu* menu)
+{
+    menu->clear();
+    const QList<TManagerDatabase*> databases = RegisteredDatabases();
+    TImageList* images = FMainTree->Images();
+    for (int i = 0; i < databases.size(); ++i) {
+        TManagerDatabase* database = databases[i];
+        QAction* action = menu->addAction(AliasOf(database) + QStringLiteral(" - [") +
+                                          QString::fromUtf8(database->GetName()) + QLatin1Char(']'));
+        action->setObjectName(QStringLiteral("bbDB%1").arg(i));
+        action->setData(i);
+        action->setCheckable(true);
+        action->setChecked(database->GetConnected());
+        if (images)
+            action->setIcon(images->Icon(database->GetConnected() ? nkConnectedDatabase : nkDatabase));
+        connect(action, &QAction::triggered, this, [this, i] { JumpToDatabase(i); });
+    }
 }
 
 void TfmDBExplorer::JumpToDatabase(int index)

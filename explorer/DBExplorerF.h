@@ -6,6 +6,7 @@
 // the relay of object changes to the other windows.
 
 #include "explorer/ExplorerTree.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "shell/GlobalDm.h"
 
 #include <QPointer>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QTextBrowser;
 class QToolBar;
@@ -64,6 +66,22 @@ struct TObjectChange {
     QPointer<QObject> Sender;
     QPointer<TMetaDatabase> Database;
     QString PreviousName;
+};
+
+class TfmDBExplorer;
+
+// The explorer's face towards the databases it connected.
+class TExplorerDatabaseListener : public IDatabaseConnectionListener {
+public:
+    explicit TExplorerDatabaseListener(TfmDBExplorer* explorer) : FExplorer(explorer) {}
+    void DatabaseConnected(TMetaDatabase*) override {}
+    // A disconnect that another window made: the node follows later.
+    void DatabaseDisconnecting(TMetaDatabase* database) override;
+    void DatabaseDestroying(TMetaDatabase*) override {}
+    bool CanDisconnectDatabase(TMetaDatabase*) override { return true; }
+
+private:
+    TfmDBExplorer* FExplorer;
 };
 
 class TfmDBExplorer : public QWidget, public IExplorerWindow {
@@ -134,6 +152,10 @@ public:
     // Runs the register wizard through the creator table and rebuilds the tree.
     void Register(bool database);
     void JumpToDatabase(int index);
+    // The Quick Jump menu: every registered database, alias and file, marked when connected.
+    void FillQuickJumpMenu(QMenu* menu);
+    // The node of a database that was disconnected elsewhere loses its folders.
+    void DatabaseDisconnectedElsewhere(TMetaDatabase* database);
     // Saves the registrations (and tells the other running copies).
     void SaveRepository();
     int RepositorySaveCount() const { return FSaveCount; }
@@ -208,6 +230,8 @@ private:
     TObjectChange FPending;
     QSet<TMetaDatabase*> FBusy;
     QSet<QObject*> FWatched;
+    TExplorerDatabaseListener FListener{this};
+    bool FDisconnecting = false;
     bool FRefreshing = false;
     bool FBatchUnregister = false;
     bool FDestroying = false;

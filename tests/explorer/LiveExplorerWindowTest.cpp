@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <QThread>
 
@@ -239,6 +240,33 @@ TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatab
     EXPECT_TRUE(Explorer->DisconnectDatabase(second));
     EXPECT_EQ(Explorer->FirstConnectedDatabase(), nullptr);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(LiveExplorerWindow, ADisconnectElsewhereAndTheQuickJumpMenu)
+{
+    TIFDatabase* db = CreateDatabase("explorer_elsewhere");
+    ASSERT_NE(db, nullptr);
+    AddDatabase("plain", "otherhost");
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true));
+    EXPECT_EQ(db->ListenerCount(), 1);
+    QMenu menu;
+    Explorer->FillQuickJumpMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), "explorer_elsewhere - [" + QString::fromUtf8(db->GetName()) + "]");
+    EXPECT_TRUE(menu.actions()[0]->isChecked());
+    EXPECT_FALSE(menu.actions()[1]->isChecked());
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "plain");
+
+    // Another window lets the connection go: the node follows.
+    db->Disconnect();
+    QCoreApplication::processEvents();
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    EXPECT_EQ(NodeKind(node), nkDatabase);
+    EXPECT_EQ(node->Count(), 0);
+    EXPECT_EQ(db->SyncUseCount(), 0);
+    EXPECT_EQ(db->ListenerCount(), 0);
 }
 
 TEST_F(LiveExplorerWindow, CancelDuringASlowConnectLeavesItDisconnected)
