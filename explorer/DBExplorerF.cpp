@@ -431,6 +431,22 @@ bool TfmDBExplorer::ToolbarVisible(int index) const
     return false;
 }
 
+bool TfmDBExplorer::DisconnectHost(const QString& host)
+{
+    bool all = true;
+    for (TManagerDatabase* database : RegisteredDatabases())
+        if (database->GetConnected() && GetDatabaseDisplayName(database) == host)
+            all = DisconnectDatabase(database) && all;
+    return all;
+}
+
+void TfmDBExplorer::ResetToolbars()
+{
+    FToolBar->setVisible(true);
+    FSearchBar->setVisible(true);
+    FAssistant->setVisible(true);
+}
+
 QString TfmDBExplorer::SelectedHost() const
 {
     TcxTreeListNode* node = FMainTree->FocusedNode();

@@ -108,6 +108,9 @@ public:
     int AssistantHeight() const override;
     void SetAssistantHeight(int height) override;
     void SetScriptFolder(TMetaDatabase* database, const QString& folder) override;
+    bool DisconnectHost(const QString& host) override;
+    void ResetToolbars() override;
+    void AdaptAndShow(bool visible) override { setVisible(visible); }
     void RefreshActions() override { UpdateActions(); }
 
     // ---- Trees
