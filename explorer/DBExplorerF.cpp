@@ -16,6 +16,8 @@
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/ImagesDm.h"
+#include "shell/dialogs/BgAnimate.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/core/FormStorage.h"
@@ -30,9 +32,9 @@
 #include <QRegularExpression>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QThread>
@@ -102,25 +104,35 @@ TExplorerDialogs& ExplorerDialogs()
 
 namespace {
 
-class TProgressWait : public IExplorerWait {
+// The shell's waiting frame laid over the explorer, with Cancel.
+class TFrameWait : public IExplorerWait {
 public:
-    TProgressWait(QWidget* owner, const QString& text)
-        : FDialog(text, Loc("SCancelButton", "Cancel"), 0, 0, owner)
+    TFrameWait(QWidget* owner, const QString& text) : FFrame(new TWaitingFrame(owner))
     {
-        FDialog.setWindowModality(Qt::WindowModal);
-        FDialog.setMinimumDuration(0);
-        FDialog.setAutoClose(false);
-        FDialog.setAutoReset(false);
-        QObject::connect(&FDialog, &QProgressDialog::canceled, [this] {
+        FFrame->setObjectName(QStringLiteral("frmWaiting"));
+        FFrame->SetCancelVisible(true);
+        FFrame->OnCancel = [this](TWaitingFrame*) {
             if (OnCancel)
                 OnCancel();
-        });
-        FDialog.show();
+        };
+        FFrame->ShowWaiting(text);
     }
-    void SetText(const QString& text) override { FDialog.setLabelText(text); }
+    ~TFrameWait() override
+    {
+        if (FFrame) {
+            FFrame->OnCancel = nullptr;
+            FFrame->HideWaiting();
+            delete FFrame;
+        }
+    }
+    void SetText(const QString& text) override
+    {
+        if (FFrame)
+            FFrame->MessageLabel()->setText(text);
+    }
 
 private:
-    QProgressDialog FDialog;
+    QPointer<TWaitingFrame> FFrame;
 };
 
 } // namespace
@@ -141,7 +153,7 @@ std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& 
 {
     if (ExplorerWaitFactory())
         return ExplorerWaitFactory()(owner, text);
-    return std::make_unique<TProgressWait>(owner, text);
+    return std::make_unique<TFrameWait>(owner, text);
 }
 
 // ---------------------------------------------------------------------------------------

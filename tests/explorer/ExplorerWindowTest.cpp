@@ -1,6 +1,8 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
 #include "platform/Registry.h"
+#include "shell/dialogs/BgAnimate.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/core/ChildHost.h"
@@ -8,7 +10,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
@@ -327,6 +333,48 @@ TEST_F(ExplorerWindowTest, AFreedRegistrationTakesItsNodeAlong)
     // The host left without databases goes too.
     Repository->GetDatabases()->DeleteItem(0, false);
     EXPECT_EQ(Explorer->MainTree()->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, TheWaitingFrameShowsTheConnectAndCancelsIt)
+{
+    TIFDatabase* db = AddDatabase("alpha", "localhost");
+    MakeExplorer();
+    std::atomic<bool> finished{false};
+    ExplorerConnector() = [&finished](TManagerDatabase*) {
+        QThread::msleep(600);
+        finished = true;
+        return false;
+    };
+    QString shown;
+    bool cancelVisible = false;
+    QTimer::singleShot(150, [&] {
+        auto* frame = Explorer->findChild<TWaitingFrame*>(QStringLiteral("frmWaiting"));
+        ASSERT_NE(frame, nullptr);
+        shown = frame->MessageLabel()->text();
+        cancelVisible = !frame->CancelButton()->isHidden() && frame->IsShowing();
+        EXPECT_TRUE(Explorer->IsDatabaseBusy(db));
+        QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(shown, "Connecting to alpha on localhost...");
+    EXPECT_TRUE(cancelVisible);
+    EXPECT_EQ(Explorer->findChild<TWaitingFrame*>(QStringLiteral("frmWaiting")), nullptr);
+    // Commands on the database stay off until the worker is done.
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    EXPECT_FALSE(Explorer->aConnectToDb->isEnabled());
+    while (Explorer->IsDatabaseBusy(db) && timer.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(Explorer->aConnectToDb->isEnabled());
+    EXPECT_TRUE(Errors.isEmpty());
+    ExplorerConnector() = nullptr;
 }
 
 } // namespace
