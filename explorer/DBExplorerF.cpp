@@ -760,6 +760,23 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
             return false;
         if (job->Cancelled || !refresh || !ifDatabase || !server)
             return true;
+        if (database->IsSlow() && !database->AskedNotToRefreshOnConnect) {
+            // A slow database asks once, on the GUI thread, whether to keep refreshing.
+            QMetaObject::invokeMethod(
+                qApp,
+                [database, server] {
+                    // The answer is whether to keep refreshing.
+                    database->RefreshOnConnect = server->AskDisableRefreshOnConnect(database);
+                    database->AskedNotToRefreshOnConnect = true;
+                    StartWait();
+                    if (dmGlobal())
+                        dmGlobal()->SaveRepository();
+                    StopWait();
+                },
+                Qt::BlockingQueuedConnection);
+            if (!database->RefreshOnConnect)
+                return true;
+        }
         QList<int32_t> kinds;
         server->ListNodeKinds(database, kinds, false);
         uint32_t full = 0, names = 0;

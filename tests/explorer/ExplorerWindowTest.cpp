@@ -9,6 +9,7 @@
 #include "widgets/core/FormStorage.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -375,6 +376,40 @@ TEST_F(ExplorerWindowTest, TheWaitingFrameShowsTheConnectAndCancelsIt)
     EXPECT_TRUE(Explorer->aConnectToDb->isEnabled());
     EXPECT_TRUE(Errors.isEmpty());
     ExplorerConnector() = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
+{
+    AddDatabase("alpha", "db1");
+    MakeExplorer();
+    QVariant presetHost, presetAlias;
+    bool accept = false;
+    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), [&](QObject* owner) -> QObject* {
+        auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            presetHost = dialog->property("HostName");
+            presetAlias = dialog->property("Alias");
+            if (accept)
+                AddDatabase("fresh", "db1");
+            accept ? dialog->accept() : dialog->reject();
+        });
+        return dialog;
+    });
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aRegisterDB->isEnabled());
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
+    Explorer->aRegisterDB->trigger();
+    EXPECT_EQ(presetHost.toString(), "db1");
+    EXPECT_EQ(presetAlias.toString(), "alpha");
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"alpha"});
+    accept = true;
+    Explorer->aRegisterDB->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), (QStringList{"alpha", "fresh"}));
+    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), nullptr);
 }
 
 } // namespace
