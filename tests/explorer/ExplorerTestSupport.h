@@ -8,6 +8,7 @@
 #include "servers/IFServer.h"
 #include "shell/GlobalDm.h"
 #include "settings/IBOptions.h"
+#include "tests/servers/ServersTestSupport.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QTemporaryDir>
@@ -18,17 +19,13 @@
 
 namespace harlock::test {
 
-// The server object, settings and a repository of registrations over a private
-// registry store; the explorer's boxes answer from the test's lists.
-class ExplorerTest : public ::testing::Test {
+// The servers fixture (server object, settings, private registry store) with a
+// repository of registrations; the explorer's boxes answer from the test's lists.
+class ExplorerTest : public ServersTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        FSavedRegistry = qgetenv("HARLOCK_REGISTRY_FILE");
-        qputenv("HARLOCK_REGISTRY_FILE", FDir.filePath("registry.sqlite").toLocal8Bit());
-        FInstaller = std::make_unique<TServerKindInstaller>(&Server, &Factory);
-        CreateAppSettings();
+        ServersTest::SetUp();
         if (WithGlobalDm()) {
             Global = std::make_unique<TdmGlobal>();
             Repository = TIFServer::Repository();
@@ -44,25 +41,23 @@ protected:
             return Answer;
         };
         ExplorerDialogs().Information = [this](const QString& text) { Infos << text; };
-        ExplorerDialogs().Error = [this](const QString& text) { Errors << text; };
-        FServerHooks = ServerUIHooks();
-        ServerUIHooks().ErrorMessage = [this](const QString& caption, const QString&) {
-            Errors << caption;
-        };
+        ExplorerDialogs().Error = [this](const QString& text) { BoxErrors << text; };
     }
     void TearDown() override
     {
-        ServerUIHooks() = FServerHooks;
         ExplorerDialogs() = FDialogs;
         Global.reset();
         OwnRepository.reset();
         Repository = nullptr;
-        FreeAppSettings();
-        FInstaller.reset();
-        if (FSavedRegistry.isEmpty())
-            qunsetenv("HARLOCK_REGISTRY_FILE");
-        else
-            qputenv("HARLOCK_REGISTRY_FILE", FSavedRegistry);
+        ServersTest::TearDown();
+    }
+    // The error boxes of the explorer and of the server object.
+    QStringList AllErrors() const
+    {
+        QStringList list = BoxErrors;
+        for (const TShownError& error : Errors)
+            list << error.Caption;
+        return list;
     }
     TIFDatabase* AddDatabase(const char* alias, const char* host = "localhost", const char* port = "",
                              const char* file = nullptr)
@@ -82,22 +77,16 @@ protected:
         return list;
     }
 
-    TIFServer Server;
-    TIBClassFactory Factory;
     // With the global data module the registrations are its repository's.
     virtual bool WithGlobalDm() const { return false; }
     std::unique_ptr<TdmGlobal> Global;
     std::unique_ptr<TIFRepository> OwnRepository;
     TIFRepository* Repository = nullptr;
-    QStringList Questions, Infos, Errors;
+    QStringList Questions, Infos, BoxErrors;
     bool Answer = true;
-    QTemporaryDir FDir;
 
 private:
-    std::unique_ptr<TServerKindInstaller> FInstaller;
-    QByteArray FSavedRegistry;
     TExplorerDialogs FDialogs;
-    TServerUIHooks FServerHooks;
 };
 
 // The captions of a node's children (the top nodes for nullptr).

@@ -374,7 +374,7 @@ TEST_F(ExplorerWindowTest, TheWaitingFrameShowsTheConnectAndCancelsIt)
         QTest::qWait(20);
     EXPECT_TRUE(finished);
     EXPECT_TRUE(Explorer->aConnectToDb->isEnabled());
-    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_TRUE(AllErrors().isEmpty());
     ExplorerConnector() = nullptr;
 }
 

@@ -129,7 +129,7 @@ TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
         TIBDBExplorerOptions::ebTables | TIBDBExplorerOptions::ebDBTriggers;
     MakeExplorer();
     DoubleClick(db);
-    ASSERT_TRUE(db->GetConnected()) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
     TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
     EXPECT_EQ(NodeKind(node), nkConnectedDatabase);
     EXPECT_EQ(db->SyncUseCount(), 1);
@@ -177,7 +177,7 @@ TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
     WaitTexts.clear();
     EXPECT_TRUE(Explorer->ConnectDatabase(db, true, true));
     EXPECT_TRUE(WaitTexts.isEmpty());
-    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
 }
 
 TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
@@ -186,7 +186,7 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     ASSERT_NE(db, nullptr);
     db->RefreshOnConnect = false;
     MakeExplorer();
-    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
     TcxTreeListNode* tables = Folder(db, 2);
     ASSERT_NE(tables, nullptr);
     EXPECT_TRUE(IsNodeUnloaded(tables));
@@ -239,7 +239,7 @@ TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatab
     EXPECT_EQ(first->SyncUseCount(), 0);
     EXPECT_TRUE(Explorer->DisconnectDatabase(second));
     EXPECT_EQ(Explorer->FirstConnectedDatabase(), nullptr);
-    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
 }
 
 TEST_F(LiveExplorerWindow, ADisconnectElsewhereAndTheQuickJumpMenu)
@@ -300,7 +300,7 @@ TEST_F(LiveExplorerWindow, CancelDuringASlowConnectLeavesItDisconnected)
     EXPECT_TRUE(attached);
     EXPECT_FALSE(db->GetConnected());
     EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db)->Count(), 0);
-    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
     EXPECT_TRUE(Infos.isEmpty());
 }
 
@@ -312,7 +312,7 @@ TEST_F(LiveExplorerWindow, AFailedConnectShowsTheErrorAndMarksTheNode)
     MakeExplorer();
     EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
     EXPECT_FALSE(db->GetConnected());
-    EXPECT_FALSE(Errors.isEmpty());
+    EXPECT_FALSE(AllErrors().isEmpty());
     EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db)->Count(), 0);
     EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
 }
