@@ -1020,10 +1020,12 @@ void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database,
             return;
         FBusy.remove(database);
     }
+    // The user's expanded and selected nodes, focus and scroll position come back.
     const bool expanded = folder->Expanded();
-    FMainTree->BeginUpdate();
-    LoadFolderObjects(folder, collection, kind, database->RefreshOnConnect);
-    FMainTree->EndUpdate();
+    const bool withSubFolders = database->RefreshOnConnect;
+    FMainTree->RefillChildren(folder, [&](TcxTreeListNode* parent) {
+        LoadFolderObjects(parent, collection, kind, withSubFolders);
+    });
     if (expanded)
         folder->SetExpanded(true);
 }

@@ -217,6 +217,7 @@ TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatab
 
     TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(first, 2), -1, "ORDERS");
     ASSERT_NE(orders, nullptr);
+    orders->SetExpanded(true);
     Explorer->SelectNode(orders);
     Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(first->GetName())));
     ASSERT_TRUE(Servers[0]->exec("CREATE TABLE ADDED (ID INTEGER)"));
@@ -226,6 +227,12 @@ TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatab
     ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "ORDERS");
     EXPECT_EQ(Explorer->Tree().NodeDatabase(Explorer->MainTree()->FocusedNode()), first);
+    EXPECT_TRUE(Explorer->MainTree()->FocusedNode()->Expanded()) << "the expanded table stays open";
+    // Refresh on the database node reloads every folder and keeps the place as well.
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(first));
+    Explorer->aRefresh->trigger();
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), Explorer->Tree().FindDatabaseNode(first));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)), (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
 
     // Disconnecting the current database: kind 1, no children, the other one current,
     // the focus on the database node.
