@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
 #include <QThread>
@@ -185,8 +187,19 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     TIFDatabase* db = CreateDatabase("explorer_lazy");
     ASSERT_NE(db, nullptr);
     db->RefreshOnConnect = false;
+    QTemporaryDir scripts;
+    ASSERT_TRUE(scripts.isValid());
+    QFile script(scripts.filePath("fill.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.close();
+    db->ScriptDir = scripts.path().toUtf8();
     MakeExplorer();
     ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    // The local scripts folder mirrors the registration's folder.
+    TcxTreeListNode* local = Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db), nkLocalScriptsFolder, {});
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(Captions(Explorer->MainTree(), local), QStringList{"fill.sql"});
+    EXPECT_EQ(Explorer->Tree().GetNodeCategory(local->Items(0)), nkLocalScript);
     TcxTreeListNode* tables = Folder(db, 2);
     ASSERT_NE(tables, nullptr);
     EXPECT_TRUE(IsNodeUnloaded(tables));
