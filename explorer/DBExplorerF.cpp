@@ -819,7 +819,12 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
                 post(SPrintf(Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
                              {progress->Caption, QString::number(visible), QString::number(visible)}));
         };
-        ifDatabase->RefreshObjects(full, names, false, handlers);
+        // Kind by kind, so that Cancel ends the work after the statement it stopped.
+        for (int type = 0; type < 32 && !job->Cancelled; ++type) {
+            const uint32_t bit = 1u << type;
+            if ((full | names) & bit)
+                ifDatabase->RefreshObjects(full & bit, names & bit, false, handlers);
+        }
         return true;
     };
     auto onCancel = [ifDatabase] {
