@@ -20,6 +20,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
@@ -316,6 +317,9 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
         FocusedNodeChanged();
     };
+    FMainTree->OnCustomDrawCell = [](TcxTreeList* tree, QPainter*, TcxTreeListCustomDrawInfo& info) {
+        DrawObjectCell(tree, info);
+    };
     FAssistant = new QTextBrowser(FSplitter);
     FAssistant->setObjectName(QStringLiteral("paAssistant"));
     FSplitter->addWidget(FMainTree);
@@ -610,10 +614,43 @@ TManagerDatabase* TfmDBExplorer::FocusedDatabase() const
     return FTree.NodeDatabase(FMainTree->FocusedNode());
 }
 
+namespace {
+
+bool IsSystemObjectKind(int32_t kind) { return kind == 2 || kind == 59 || kind == 60; }
+
+bool IsServiceObject(const TExplorerObject* payload)
+{
+    TBaseServer* server = GetBaseServer();
+    return payload && server && IsSystemObjectKind(payload->Kind) && server->IsServiceObjectName(payload->Name);
+}
+
+} // namespace
+
+void TfmDBExplorer::DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo& info)
+{
+    auto* payload = dynamic_cast<TIFExplorerObject*>(NodePayload(info.Node));
+    if (!payload)
+        return;
+    const QPalette palette = tree->palette();
+    if (IsServiceObject(payload))
+        info.TextColor = palette.color(QPalette::Disabled, QPalette::Text);
+    TIBDBExplorerOptions* options = ExplorerOptions();
+    if (!options)
+        return;
+    if (options->DetectErroneousObjects && IsErroneousPayload(payload) && !info.Selected && !info.Focused)
+        info.Background = ColorToQColor(options->ErroneousObjectsColor, &palette);
+    const int32_t kind = payload->Kind;
+    if (payload->SystemObject && (kind == 2 || kind == 54 || kind == 59 || kind == 60 || kind == 64))
+        info.TextColor = ColorToQColor(options->SystemObjectsColor, &palette);
+}
+
 void TfmDBExplorer::MainTreeExpanding(TcxTreeListNode* node, bool& allow)
 {
     if (IsNodeUnloaded(node))
         allow = EnsureNodeLoaded(node);
+    // The program's own storage objects are not opened.
+    if (IsServiceObject(NodePayload(node)))
+        allow = false;
 }
 
 void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)

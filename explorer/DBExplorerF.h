@@ -28,6 +28,7 @@ namespace harlock {
 
 class TcxTreeList;
 class TcxTreeListNode;
+struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
 class TManagerDatabase;
 class TMetaItemsCollection;
@@ -199,6 +200,9 @@ public:
     QAction* aSearchNext = nullptr;
     QAction* aSearchPrev = nullptr;
     void UpdateActions();
+    // Colours of a node: service objects greyed, erroneous objects and system objects in
+    // the options' colours.
+    static void DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo& info);
 
 signals:
     // The registrations changed: child windows refill their database lists.

@@ -6,6 +6,7 @@
 #include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/core/ChildHost.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 
 #include <QCoreApplication>
@@ -410,6 +411,58 @@ TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
     Explorer->aRegisterDB->trigger();
     EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), (QStringList{"alpha", "fresh"}));
     RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, ObjectColoursAndServiceObjects)
+{
+    TIFDatabase* db = AddDatabase("alpha");
+    MakeExplorer();
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->SystemObjectsColor = 0x0000FF;    // red, as the store keeps colours
+    options->ErroneousObjectsColor = 0x00FF00; // green
+    options->DetectErroneousObjects = true;
+    TcxTreeList* tree = Explorer->MainTree();
+    TcxTreeListNode* databaseNode = Explorer->Tree().FindDatabaseNode(db);
+    auto add = [&](int32_t kind, const char* name, bool system, uint8_t state) {
+        auto payload = TExplorerObject::CreateForNode(db, kind, name);
+        auto* own = static_cast<TIFExplorerObject*>(payload.get());
+        own->SystemObject = system;
+        own->ConnectionState = state;
+        return AddExplorerNode(tree, databaseNode, name, kind, std::move(payload));
+    };
+    struct Case {
+        TcxTreeListNode* node;
+        bool selected;
+        QColor text, background;
+    };
+    const QColor plain, red = ColorToQColor(0x0000FF), green = ColorToQColor(0x00FF00);
+    const QColor grey = tree->palette().color(QPalette::Disabled, QPalette::Text);
+    const Case cases[] = {
+        {add(2, "RDB$PAGES", true, 0), false, red, plain},
+        {add(2, "CUSTOMERS", false, 0), false, plain, plain},
+        {add(26, "P_BROKEN", false, 1), false, plain, green},
+        {add(26, "P_BROKEN2", false, 1), true, plain, plain},
+        {add(2, "TOLV_FAVORITES_STORAGE", false, 0), false, grey, plain},
+        {add(28, "V_SYS", true, 0), false, plain, plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node->Texts(0).toStdString());
+        TcxTreeListCustomDrawInfo info;
+        info.Node = c.node;
+        info.Selected = c.selected;
+        TfmDBExplorer::DrawObjectCell(tree, info);
+        EXPECT_EQ(info.TextColor, c.text);
+        EXPECT_EQ(info.Background, c.background);
+    }
+    // The service table does not open.
+    TcxTreeListNode* service = databaseNode->Items(4);
+    service->SetHasChildren(true);
+    service->SetExpanded(true);
+    EXPECT_FALSE(service->Expanded());
 }
 
 } // namespace
