@@ -146,7 +146,7 @@ ExplorerWaitMaker& ExplorerWaitFactory()
 
 std::function<bool(TManagerDatabase* database)>& ExplorerConnector()
 {
-    static std::function<bool(TManagerDatabase* database)> connector;
+    static std::function<bool(TManagerDatabase * database)> connector;
     return connector;
 }
 
@@ -230,8 +230,9 @@ void TfmDBExplorer::BuildWindow()
         if (TManagerDatabase* database = FocusedDatabase()) {
             DisconnectDatabase(database);
         } else if (node && IsHostNodeKind(NodeKind(node))) {
-            if (!ExplorerDialogs().AskYesNo(Loc("sDisconnectAllOnHost",
-                                                "Do you wish to disconnect from all databases on this host?")))
+            if (!ExplorerDialogs().AskYesNo(
+                    Loc("sDisconnectAllOnHost",
+                        "Do you wish to disconnect from all databases on this host?")))
                 return;
             TExplorerObject* host = NodePayload(node);
             for (TManagerDatabase* database : RegisteredDatabases())
@@ -244,20 +245,20 @@ void TfmDBExplorer::BuildWindow()
     });
     aRefresh = action("aRefresh", Loc("sRefresh", "Refresh"), [this] { RefreshFocused(); });
     aRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    aRegisterDB = action("aRegisterDB", Loc("sRegisterDB", "Register Database..."), [this] { Register(true); });
-    aRegisterHost = action("aRegisterHost", Loc("sRegisterHost", "Register Host..."), [this] { Register(false); });
-    aUnregisterDb = action("aUnregisterDb", Loc("sUnregisterDB", "Unregister Database"), [this] {
-        SendMessageEvent(this, WM_EXPLORERNOTIFY, 2);
-    });
-    aUnregisterHost = action("aUnregisterHost", Loc("sUnregisterHostAct", "Unregister Host"), [this] {
-        SendMessageEvent(this, WM_EXPLORERNOTIFY, 3);
-    });
-    aHideDisconnected = action("aHideDisconnected", Loc("sHideDisconnected", "Hide Disconnected Databases"),
-                               [this] { SetHideDisconnected(!FOptions.HideDisconnected); });
+    aRegisterDB = action("aRegisterDB", Loc("sRegisterDB", "Register Database..."),
+                         [this] { Register(true); });
+    aRegisterHost = action("aRegisterHost", Loc("sRegisterHost", "Register Host..."),
+                           [this] { Register(false); });
+    aUnregisterDb = action("aUnregisterDb", Loc("sUnregisterDB", "Unregister Database"),
+                           [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, 2); });
+    aUnregisterHost = action("aUnregisterHost", Loc("sUnregisterHostAct", "Unregister Host"),
+                             [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, 3); });
+    aHideDisconnected =
+        action("aHideDisconnected", Loc("sHideDisconnected", "Hide Disconnected Databases"),
+               [this] { SetHideDisconnected(!FOptions.HideDisconnected); });
     aHideDisconnected->setCheckable(true);
-    aShowHosts = action("aShowHosts", Loc("sShowHosts", "Show &Hosts"), [this] {
-        SetShowHosts(!FOptions.ShowHosts);
-    });
+    aShowHosts = action("aShowHosts", Loc("sShowHosts", "Show &Hosts"),
+                        [this] { SetShowHosts(!FOptions.ShowHosts); });
     aShowHosts->setCheckable(true);
     aSortByAlias = action("aSortByAlias", Loc("sSortByAlias", "Sort by Alias"), [this] {
         FOptions.SortByAliases = aSortByAlias->isChecked();
@@ -266,9 +267,11 @@ void TfmDBExplorer::BuildWindow()
         RebuildTree();
     });
     aSortByAlias->setCheckable(true);
-    aSearchNext = action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchFromPanel(true); });
+    aSearchNext =
+        action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchFromPanel(true); });
     aSearchNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
-    aSearchPrev = action("aSearchPrev", Loc("sSearchPrev", "Search Previous"), [this] { SearchFromPanel(false); });
+    aSearchPrev = action("aSearchPrev", Loc("sSearchPrev", "Search Previous"),
+                         [this] { SearchFromPanel(false); });
     aSearchPrev->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     for (QAction* a : {aRefresh, aSearchNext, aSearchPrev})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -317,7 +320,8 @@ void TfmDBExplorer::BuildWindow()
     FMainTree->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
         FocusedNodeChanged();
     };
-    FMainTree->OnCustomDrawCell = [](TcxTreeList* tree, QPainter*, TcxTreeListCustomDrawInfo& info) {
+    FMainTree->OnCustomDrawCell = [](TcxTreeList* tree, QPainter*,
+                                     TcxTreeListCustomDrawInfo& info) {
         DrawObjectCell(tree, info);
     };
     FAssistant = new QTextBrowser(FSplitter);
@@ -337,7 +341,10 @@ void TfmDBExplorer::BuildWindow()
 // ---------------------------------------------------------------------------------------
 // The shell's seam
 
-TMetaDatabase* TfmDBExplorer::SelectedDatabase() const { return FocusedDatabase(); }
+TMetaDatabase* TfmDBExplorer::SelectedDatabase() const
+{
+    return FocusedDatabase();
+}
 
 TMetaDatabase* TfmDBExplorer::FirstConnectedDatabase() const
 {
@@ -372,7 +379,8 @@ bool TfmDBExplorer::event(QEvent* event)
             RebuildTree();
             break;
         case kExplorerRepaintObject:
-            if (auto* database = qobject_cast<TManagerDatabase*>(reinterpret_cast<QObject*>(message->LParam)))
+            if (auto* database =
+                    qobject_cast<TManagerDatabase*>(reinterpret_cast<QObject*>(message->LParam)))
                 FTree.UpdateDatabaseNodeState(FTree.FindDatabaseNode(database), database);
             FMainTree->viewport()->update();
             break;
@@ -423,7 +431,8 @@ void TfmDBExplorer::DisconnectAll()
 QRect TfmDBExplorer::DefaultBounds(const QRect& mainWindow, const QRect& workArea) const
 {
     const int top = mainWindow.top() + mainWindow.height() + 1;
-    return QRect(mainWindow.left(), top, 275, std::max(0, workArea.y() + workArea.height() - top - 1));
+    return QRect(mainWindow.left(), top, 275,
+                 std::max(0, workArea.y() + workArea.height() - top - 1));
 }
 
 void TfmDBExplorer::ShowToolbar(int index, bool visible)
@@ -474,9 +483,15 @@ QString TfmDBExplorer::SelectedHost() const
     return {};
 }
 
-QWidget* TfmDBExplorer::GetActiveTree() const { return FMainTree; }
+QWidget* TfmDBExplorer::GetActiveTree() const
+{
+    return FMainTree;
+}
 
-int TfmDBExplorer::AssistantHeight() const { return FAssistantHeight; }
+int TfmDBExplorer::AssistantHeight() const
+{
+    return FAssistantHeight;
+}
 
 void TfmDBExplorer::SetAssistantHeight(int height)
 {
@@ -503,7 +518,8 @@ void TfmDBExplorer::SetScriptFolder(TMetaDatabase* database, const QString& fold
     if (!managed)
         return;
     managed->ScriptDir = folder.toUtf8();
-    TcxTreeListNode* node = FTree.FindChildNode(FTree.FindDatabaseNode(managed), nkLocalScriptsFolder, {});
+    TcxTreeListNode* node =
+        FTree.FindChildNode(FTree.FindDatabaseNode(managed), nkLocalScriptsFolder, {});
     if (!node)
         return;
     node->DeleteChildren();
@@ -527,7 +543,10 @@ QList<TManagerDatabase*> TfmDBExplorer::RegisteredDatabases() const
     return list;
 }
 
-TExplorerTreeOptions TfmDBExplorer::TreeOptions() const { return FOptions; }
+TExplorerTreeOptions TfmDBExplorer::TreeOptions() const
+{
+    return FOptions;
+}
 
 void TfmDBExplorer::WatchDatabases()
 {
@@ -555,7 +574,8 @@ void TfmDBExplorer::WatchDatabases()
                 node = node->GetNext();
             }
             for (int i = FMainTree->Count() - 1; i >= 0; --i)
-                if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) && FMainTree->Items(i)->Count() == 0)
+                if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) &&
+                    FMainTree->Items(i)->Count() == 0)
                     FMainTree->Items(i)->Delete();
         });
     }
@@ -616,12 +636,16 @@ TManagerDatabase* TfmDBExplorer::FocusedDatabase() const
 
 namespace {
 
-bool IsSystemObjectKind(int32_t kind) { return kind == 2 || kind == 59 || kind == 60; }
+bool IsSystemObjectKind(int32_t kind)
+{
+    return kind == 2 || kind == 59 || kind == 60;
+}
 
 bool IsServiceObject(const TExplorerObject* payload)
 {
     TBaseServer* server = GetBaseServer();
-    return payload && server && IsSystemObjectKind(payload->Kind) && server->IsServiceObjectName(payload->Name);
+    return payload && server && IsSystemObjectKind(payload->Kind) &&
+           server->IsServiceObjectName(payload->Name);
 }
 
 } // namespace
@@ -637,10 +661,12 @@ void TfmDBExplorer::DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo&
     TIBDBExplorerOptions* options = ExplorerOptions();
     if (!options)
         return;
-    if (options->DetectErroneousObjects && IsErroneousPayload(payload) && !info.Selected && !info.Focused)
+    if (options->DetectErroneousObjects && IsErroneousPayload(payload) && !info.Selected &&
+        !info.Focused)
         info.Background = ColorToQColor(options->ErroneousObjectsColor, &palette);
     const int32_t kind = payload->Kind;
-    if (payload->SystemObject && (kind == 2 || kind == 54 || kind == 59 || kind == 60 || kind == 64))
+    if (payload->SystemObject &&
+        (kind == 2 || kind == 54 || kind == 59 || kind == 60 || kind == 64))
         info.TextColor = ColorToQColor(options->SystemObjectsColor, &palette);
 }
 
@@ -686,8 +712,8 @@ void TfmDBExplorer::UpdateActions()
 void TfmDBExplorer::SearchFromPanel(bool forward)
 {
     TIBDBExplorerOptions* options = ExplorerOptions();
-    TcxTreeListNode* found = FTree.SearchTree(FMainTree->FocusedNode(), FSearchEdit->text(), forward,
-                                              options && options->UseCaseSensitiveSearch,
+    TcxTreeListNode* found = FTree.SearchTree(FMainTree->FocusedNode(), FSearchEdit->text(),
+                                              forward, options && options->UseCaseSensitiveSearch,
                                               options && options->SearchByCategory);
     if (found) {
         found->MakeVisible();
@@ -762,7 +788,8 @@ uint32_t KindBit(int32_t nodeKind)
 
 } // namespace
 
-bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows, bool showErrors)
+bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows,
+                                    bool showErrors)
 {
     TcxTreeListNode* node = FTree.FindDatabaseNode(database);
     if (!node || FBusy.contains(database))
@@ -774,9 +801,9 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
     const bool refresh = database->RefreshOnConnect;
     FBusy.insert(database);
     UpdateActions();
-    std::unique_ptr<IExplorerWait> wait = StartExplorerWait(
-        this, SPrintf(Loc("sConnectingToDB", "Connecting to %s on %s..."),
-                      {AliasOf(database), GetDatabaseDisplayName(database)}));
+    std::unique_ptr<IExplorerWait> wait =
+        StartExplorerWait(this, SPrintf(Loc("sConnectingToDB", "Connecting to %s on %s..."),
+                                        {AliasOf(database), GetDatabaseDisplayName(database)}));
     IExplorerWait* waitPtr = wait.get();
     QPointer<TfmDBExplorer> self(this);
     auto job = std::make_shared<TWorkerJob>();
@@ -792,7 +819,8 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
     };
     QPointer<TManagerDatabase> guard(database);
     auto work = [database, ifDatabase, server, refresh, post, job]() -> bool {
-        const bool connected = ExplorerConnector() ? ExplorerConnector()(database) : database->Connect();
+        const bool connected =
+            ExplorerConnector() ? ExplorerConnector()(database) : database->Connect();
         if (!connected)
             return false;
         if (job->Cancelled || !refresh || !ifDatabase || !server)
@@ -831,7 +859,8 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
             progress->Step = CalcProgressStep(count);
             progress->Caption.clear();
         };
-        handlers.OnItemAdded = [progress, post, job, server](TRefreshableMetaCollection*, QObject* item) {
+        handlers.OnItemAdded = [progress, post, job, server](TRefreshableMetaCollection*,
+                                                             QObject* item) {
             ++progress->Count;
             if (progress->Caption.isEmpty()) {
                 const int32_t kind = server->GetItemNodeKind(qobject_cast<TMetaObject*>(item));
@@ -844,7 +873,8 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
                              {progress->Caption, QString::number(progress->Count),
                               QString::number(progress->Total)}));
         };
-        handlers.OnRefreshDone = [progress, post, job, server](TRefreshableMetaCollection* collection) {
+        handlers.OnRefreshDone = [progress, post, job,
+                                  server](TRefreshableMetaCollection* collection) {
             // The collection is complete: the objects the tree shows, out of themselves.
             auto* ifServer = dynamic_cast<TIFServer*>(server);
             if (job->Cancelled || !ifServer || !collection || progress->Caption.isEmpty())
@@ -853,8 +883,9 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
             for (int32_t i = 0; i < collection->Count(); ++i)
                 visible += ifServer->IsEntryVisible(collection->GetItem(i)) ? 1 : 0;
             if (visible > 0)
-                post(SPrintf(Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
-                             {progress->Caption, QString::number(visible), QString::number(visible)}));
+                post(SPrintf(
+                    Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
+                    {progress->Caption, QString::number(visible), QString::number(visible)}));
         };
         // Kind by kind, so that Cancel ends the work after the statement it stopped.
         for (int type = 0; type < 32 && !job->Cancelled; ++type) {
@@ -949,8 +980,9 @@ TcxTreeListNode* TfmDBExplorer::CreateObjectFolderNode(TManagerDatabase* databas
     if (folderKind < 0)
         return nullptr;
     auto payload = TExplorerObject::CreateForNode(database, pkKindFolder, {});
-    TcxTreeListNode* folder = AddExplorerNode(FMainTree, databaseNode, server->GetKindPluralCaption(itemKind),
-                                              folderKind, std::move(payload));
+    TcxTreeListNode* folder =
+        AddExplorerNode(FMainTree, databaseNode, server->GetKindPluralCaption(itemKind), folderKind,
+                        std::move(payload));
     return folder;
 }
 
@@ -976,22 +1008,26 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
                     if (kind == 32) {
                         RefreshKindFolder(31, database, force, false);
                     } else if (kind == 375 || kind == 377) {
-                        const int32_t folderKind = kind == 375 ? nkLocalScriptsFolder : nkSharedScriptsFolder;
+                        const int32_t folderKind =
+                            kind == 375 ? nkLocalScriptsFolder : nkSharedScriptsFolder;
                         TcxTreeListNode* folder = FTree.FindChildNode(node, folderKind, {});
                         const QString dir = QString::fromUtf8(database->ScriptDir);
                         if (!folder)
-                            folder = AddExplorerNode(FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
-                                                     TExplorerObject::CreateForNode(database, folderKind, dir));
+                            folder = AddExplorerNode(
+                                FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
+                                TExplorerObject::CreateForNode(database, folderKind, dir));
                         folder->DeleteChildren();
                         if (kind == 375 && !dir.isEmpty()) {
                             QDir().mkpath(dir);
                             FillScriptsFolder(FMainTree, dir, folder, 170, database);
                         }
                     } else {
-                        const int32_t folderKind = kind == 187 ? nkFavoriteQueries : nkFavoriteObjects;
+                        const int32_t folderKind =
+                            kind == 187 ? nkFavoriteQueries : nkFavoriteObjects;
                         if (!FTree.FindChildNode(node, folderKind, {}))
-                            AddExplorerNode(FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
-                                            TExplorerObject::CreateForNode(database, folderKind, {}));
+                            AddExplorerNode(
+                                FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
+                                TExplorerObject::CreateForNode(database, folderKind, {}));
                     }
                 } catch (const std::exception& error) {
                     ExplorerDialogs().Error(QString::fromUtf8(error.what()));
@@ -1007,7 +1043,8 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     FRefreshing = saved;
 }
 
-void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database, bool force, bool fill)
+void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database, bool force,
+                                      bool fill)
 {
     auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
     if (!server || group < 0)
@@ -1072,8 +1109,9 @@ void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database,
         folder->SetExpanded(true);
 }
 
-void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder, TRefreshableMetaCollection* collection,
-                                      int32_t kind, bool withSubFolders)
+void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
+                                      TRefreshableMetaCollection* collection, int32_t kind,
+                                      bool withSubFolders)
 {
     auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
     if (!folder || !collection || !server)
@@ -1098,9 +1136,11 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder, TRefreshableMetaC
         int32_t nodeKind = kind;
         if (auto* trigger = qobject_cast<TIFTriggerItem*>(item); trigger && trigger->Inactive)
             nodeKind = 88;
-        else if (auto* dbTrigger = qobject_cast<TIFDBTrigger*>(item); dbTrigger && dbTrigger->GetInactive())
+        else if (auto* dbTrigger = qobject_cast<TIFDBTrigger*>(item);
+                 dbTrigger && dbTrigger->GetInactive())
             nodeKind = 263;
-        else if (auto* context = qobject_cast<TIFContextMetaItem*>(item); context && context->GetInactive())
+        else if (auto* context = qobject_cast<TIFContextMetaItem*>(item);
+                 context && context->GetInactive())
             nodeKind = 88;
         auto payload = TExplorerObject::Create(item);
         if (!payload->Database)
@@ -1133,7 +1173,8 @@ bool TfmDBExplorer::EnsureNodeLoaded(TcxTreeListNode* node)
         return false;
     TBaseServer* server = GetBaseServer();
     if (payload->Kind == pkKindFolder) {
-        RefreshKindFolder(GetObjectKindGroup(GetObjectKindByImageIndex(NodeKind(node))), database, true, true);
+        RefreshKindFolder(GetObjectKindGroup(GetObjectKindByImageIndex(NodeKind(node))), database,
+                          true, true);
         return database->GetConnected() && node->Count() > 0;
     }
     if (server && server->HasDetails(NodeKind(node))) {
@@ -1317,18 +1358,20 @@ namespace {
 QString LockMessage(const QString& alias, const QString& host)
 {
     if (host.isNull())
-        return SPrintf(Loc("sDBIsLocked",
-                           "Registered database '%s' is used or edited\r\nin another Tolv application and "
-                           "cannot be unregistered.\r\nTo unregister the database you should disconnect "
-                           "from this database\r\nor cancel editing of the database properties in all "
-                           "other Tolv applications."),
-                       {alias});
-    return SPrintf(Loc("sHostDBIsLocked",
-                       "Registered database '%s' is used or edited\r\nin another Tolv application and "
-                       "cannot be unregistered.\r\nTo unregister the host '%s' you should disconnect "
-                       "from this database\r\nor cancel editing of the database properties in all other "
-                       "Tolv applications."),
-                   {alias, host});
+        return SPrintf(
+            Loc("sDBIsLocked",
+                "Registered database '%s' is used or edited\r\nin another Tolv application and "
+                "cannot be unregistered.\r\nTo unregister the database you should disconnect "
+                "from this database\r\nor cancel editing of the database properties in all "
+                "other Tolv applications."),
+            {alias});
+    return SPrintf(
+        Loc("sHostDBIsLocked",
+            "Registered database '%s' is used or edited\r\nin another Tolv application and "
+            "cannot be unregistered.\r\nTo unregister the host '%s' you should disconnect "
+            "from this database\r\nor cancel editing of the database properties in all other "
+            "Tolv applications."),
+        {alias, host});
 }
 
 } // namespace
@@ -1344,8 +1387,8 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
         ExplorerDialogs().Information(LockMessage(AliasOf(database), QString()));
         return;
     }
-    if (ask && !ExplorerDialogs().AskYesNo(SPrintf(Loc("sUnregisterDatabaseQ", "Unregister database '%s'?"),
-                                                   {AliasOf(database)})))
+    if (ask && !ExplorerDialogs().AskYesNo(SPrintf(
+                   Loc("sUnregisterDatabaseQ", "Unregister database '%s'?"), {AliasOf(database)})))
         return;
     if (database->GetConnected()) {
         DisconnectDatabase(database);
@@ -1397,12 +1440,13 @@ void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
     SelectNode(next);
 }
 
-void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel,
-                                            bool ask)
+void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& port,
+                                            int32_t tunnel, bool ask)
 {
     QList<TManagerDatabase*> members;
     for (TManagerDatabase* database : RegisteredDatabases())
-        if (QString::fromUtf8(database->GetHost()) == host && QString::fromUtf8(database->GetPort()) == port &&
+        if (QString::fromUtf8(database->GetHost()) == host &&
+            QString::fromUtf8(database->GetPort()) == port &&
             int32_t(database->DBConnectionType) == tunnel)
             members << database;
     const QString caption = FormatHostName(host, port, tunnel);
@@ -1415,9 +1459,9 @@ void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& 
             return;
         }
     }
-    if (ask && !ExplorerDialogs().AskYesNo(SPrintf(Loc("sUnregisterDatabase",
-                                                       "Are you sure you want to unregister host '%s'?"),
-                                                   {caption})))
+    if (ask && !ExplorerDialogs().AskYesNo(SPrintf(
+                   Loc("sUnregisterDatabase", "Are you sure you want to unregister host '%s'?"),
+                   {caption})))
         return;
     StartWait();
     FBatchUnregister = true;
@@ -1426,8 +1470,8 @@ void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& 
     FBatchUnregister = false;
     // The host node goes with its last database; a host node left empty goes now.
     for (int i = FMainTree->Count() - 1; i >= 0; --i)
-        if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) && FMainTree->Items(i)->Texts(0) == caption &&
-            FMainTree->Items(i)->Count() == 0)
+        if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) &&
+            FMainTree->Items(i)->Texts(0) == caption && FMainTree->Items(i)->Count() == 0)
             FMainTree->Items(i)->Delete();
     SaveRepository();
     StopWait();
@@ -1446,7 +1490,8 @@ void TfmDBExplorer::UnregisterFocusedHost()
     if (!node)
         return;
     if (TManagerDatabase* database = FTree.NodeDatabase(node)) {
-        UnregisterHostDatabases(QString::fromUtf8(database->GetHost()), QString::fromUtf8(database->GetPort()),
+        UnregisterHostDatabases(QString::fromUtf8(database->GetHost()),
+                                QString::fromUtf8(database->GetPort()),
                                 int32_t(database->DBConnectionType), true);
         return;
     }
@@ -1460,8 +1505,8 @@ void TfmDBExplorer::UnregisterFocusedHost()
 
 void TfmDBExplorer::Register(bool database)
 {
-    const TFormCreator* creator =
-        FindFormCreator(database ? QStringLiteral("RegisterDatabaseWizard") : QStringLiteral("RegisterHostWizard"));
+    const TFormCreator* creator = FindFormCreator(
+        database ? QStringLiteral("RegisterDatabaseWizard") : QStringLiteral("RegisterHostWizard"));
     if (!creator)
         return;
     std::unique_ptr<QObject> object((*creator)(this));
@@ -1486,14 +1531,16 @@ void TfmDBExplorer::FillQuickJumpMenu(QMenu* menu)
     TImageList* images = FMainTree->Images();
     for (int i = 0; i < databases.size(); ++i) {
         TManagerDatabase* database = databases[i];
-        QAction* action = menu->addAction(AliasOf(database) + QStringLiteral(" - [") +
-                                          QString::fromUtf8(database->GetName()) + QLatin1Char(']'));
+        QAction* action =
+            menu->addAction(AliasOf(database) + QStringLiteral(" - [") +
+                            QString::fromUtf8(database->GetName()) + QLatin1Char(']'));
         action->setObjectName(QStringLiteral("bbDB%1").arg(i));
         action->setData(i);
         action->setCheckable(true);
         action->setChecked(database->GetConnected());
         if (images)
-            action->setIcon(images->Icon(database->GetConnected() ? nkConnectedDatabase : nkDatabase));
+            action->setIcon(
+                images->Icon(database->GetConnected() ? nkConnectedDatabase : nkDatabase));
         connect(action, &QAction::triggered, this, [this, i] { JumpToDatabase(i); });
     }
 }
@@ -1517,8 +1564,8 @@ void TfmDBExplorer::JumpToDatabase(int index)
 // Object changes
 
 void TfmDBExplorer::NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
-                                        const QString& subName, QObject* sender, TMetaDatabase* database,
-                                        const QString& previousName)
+                                        const QString& subName, QObject* sender,
+                                        TMetaDatabase* database, const QString& previousName)
 {
     FPending = TObjectChange{name, group, subGroup, subName, sender, database, previousName};
     FRefresh.start();
@@ -1529,20 +1576,21 @@ void TfmDBExplorer::RefreshTimer()
 {
     FRefresh.stop();
     const TObjectChange change = FPending;
-    BroadcastObjectChanged(change.Name, change.Group, change.SubGroup, change.SubName, change.Sender,
-                           change.Database, change.PreviousName);
+    BroadcastObjectChanged(change.Name, change.Group, change.SubGroup, change.SubName,
+                           change.Sender, change.Database, change.PreviousName);
 }
 
 void TfmDBExplorer::BroadcastObjectChanged(const QString& name, int32_t group, int32_t subGroup,
-                                           const QString& subName, QObject* sender, TMetaDatabase* database,
-                                           const QString& previousName)
+                                           const QString& subName, QObject* sender,
+                                           TMetaDatabase* database, const QString& previousName)
 {
     if (OnBroadcast) {
         OnBroadcast(TObjectChange{name, group, subGroup, subName, sender, database, previousName});
         return;
     }
     if (TWindowsManager* manager = WindowsManager())
-        manager->BroadcastObjectChange(name, subName, group, subGroup, sender, database, previousName);
+        manager->BroadcastObjectChange(name, subName, group, subGroup, sender, database,
+                                       previousName);
 }
 
 void TfmDBExplorer::ChangeTimerTimer()
@@ -1603,8 +1651,10 @@ void TfmDBExplorer::RestoreLayout()
     int height = storage.StoredValue(QStringLiteral("AssistantHeight")).toInt();
     // The main window's stored value wins when it is set.
     if (QObject* owner = parent())
-        if (auto* mainStorage = owner->findChild<TFormStorage*>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QVariant stored = mainStorage->StoredValue(QStringLiteral("MDISQLAssistantHeight"));
+        if (auto* mainStorage =
+                owner->findChild<TFormStorage*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QVariant stored =
+                mainStorage->StoredValue(QStringLiteral("MDISQLAssistantHeight"));
             if (stored.isValid() && stored.toInt() > 5)
                 height = stored.toInt();
         }

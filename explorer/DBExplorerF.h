@@ -53,7 +53,8 @@ public:
 // Shows the waiting frame over owner until the object goes.
 std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text);
 // Makes the waiting frames instead of the built-in one when set.
-using ExplorerWaitMaker = std::function<std::unique_ptr<IExplorerWait>(QWidget* owner, const QString& text)>;
+using ExplorerWaitMaker =
+    std::function<std::unique_ptr<IExplorerWait>(QWidget* owner, const QString& text)>;
 ExplorerWaitMaker& ExplorerWaitFactory();
 // What the connect worker runs to attach (the database's Connect when not set).
 std::function<bool(TManagerDatabase* database)>& ExplorerConnector();
@@ -149,7 +150,8 @@ public:
 
     // ---- Unregistering
     void UnregisterDatabase(TManagerDatabase* database, bool ask);
-    void UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel, bool ask);
+    void UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel,
+                                 bool ask);
     void UnregisterFocusedDatabase();
     void UnregisterFocusedHost();
     void RemoveDatabaseFromExplorer(TManagerDatabase* database);

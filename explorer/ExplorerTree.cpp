@@ -15,7 +15,10 @@ namespace harlock {
 
 namespace {
 
-TBaseServer* Server() { return GetBaseServer(); }
+TBaseServer* Server()
+{
+    return GetBaseServer();
+}
 
 bool IsFolderKind(int32_t kind)
 {
@@ -41,7 +44,10 @@ bool IsContainer(int32_t kind)
     return server && server->IsContainerKind(kind);
 }
 
-QString NodeCaption(const TcxTreeListNode* node) { return node ? node->Texts(0) : QString(); }
+QString NodeCaption(const TcxTreeListNode* node)
+{
+    return node ? node->Texts(0) : QString();
+}
 
 } // namespace
 
@@ -56,16 +62,25 @@ IExplorerNode* TExplorerNodeData::AddChild(const QString& text, int32_t imageInd
     return ExplorerNode(child);
 }
 
-QString TExplorerNodeData::GetText() const { return FNode->Texts(0); }
+QString TExplorerNodeData::GetText() const
+{
+    return FNode->Texts(0);
+}
 
-int32_t TExplorerNodeData::GetImageIndex() const { return FNode->ImageIndex(); }
+int32_t TExplorerNodeData::GetImageIndex() const
+{
+    return FNode->ImageIndex();
+}
 
 void TExplorerNodeData::SetPayload(std::unique_ptr<TExplorerObject> payload)
 {
     FPayload = std::move(payload);
 }
 
-int32_t TExplorerNodeData::GetChildCount() const { return FNode->Count(); }
+int32_t TExplorerNodeData::GetChildCount() const
+{
+    return FNode->Count();
+}
 
 IExplorerNode* TExplorerNodeData::GetChild(int32_t index) const
 {
@@ -73,9 +88,15 @@ IExplorerNode* TExplorerNodeData::GetChild(int32_t index) const
     return child ? ExplorerNode(child) : nullptr;
 }
 
-void TExplorerNodeData::SetHasChildren(bool value) { FNode->SetHasChildren(value); }
+void TExplorerNodeData::SetHasChildren(bool value)
+{
+    FNode->SetHasChildren(value);
+}
 
-void TExplorerNodeData::DeleteChildren() { FNode->DeleteChildren(); }
+void TExplorerNodeData::DeleteChildren()
+{
+    FNode->DeleteChildren();
+}
 
 TExplorerNodeData* ExplorerNode(TcxTreeListNode* node)
 {
@@ -96,7 +117,10 @@ TExplorerObject* NodePayload(const TcxTreeListNode* node)
     return data ? data->GetPayload() : nullptr;
 }
 
-int32_t NodeKind(const TcxTreeListNode* node) { return node ? node->ImageIndex() : -1; }
+int32_t NodeKind(const TcxTreeListNode* node)
+{
+    return node ? node->ImageIndex() : -1;
+}
 
 void SetNodeKind(TcxTreeListNode* node, int32_t kind)
 {
@@ -148,9 +172,15 @@ TcxTreeListNode* ChildAt(TcxTreeList* tree, TcxTreeListNode* parent, int index)
 // ---------------------------------------------------------------------------------------
 // Kinds
 
-bool IsHostNodeKind(int32_t kind) { return kind == 185 || GetObjectKindGroup(kind) == 6; }
+bool IsHostNodeKind(int32_t kind)
+{
+    return kind == 185 || GetObjectKindGroup(kind) == 6;
+}
 
-bool IsDatabaseNodeKind(int32_t kind) { return kind == 0 || kind == 1 || kind == 330; }
+bool IsDatabaseNodeKind(int32_t kind)
+{
+    return kind == 0 || kind == 1 || kind == 330;
+}
 
 int32_t GetDatabaseNodeKind(TMetaDatabase* database)
 {
@@ -161,7 +191,10 @@ int32_t GetDatabaseNodeKind(TMetaDatabase* database)
     return database->GetConnected() ? nkConnectedDatabase : nkDatabase;
 }
 
-bool IsDisconnectedNodeKind(int32_t kind) { return kind == 1 || kind == 330 || kind == 399; }
+bool IsDisconnectedNodeKind(int32_t kind)
+{
+    return kind == 1 || kind == 330 || kind == 399;
+}
 
 bool IsNodeUnloaded(const TcxTreeListNode* node)
 {
@@ -224,7 +257,8 @@ TcxTreeListNode* TExplorerTree::AddDatabaseNode(TManagerDatabase* database,
         const QString alias = QString::fromUtf8(database->GetAlias());
         for (int i = 0; i < ChildCount(FTree, parent) && !before; ++i) {
             TcxTreeListNode* child = ChildAt(FTree, parent, i);
-            if (IsDatabaseNodeKind(NodeKind(child)) && CompareCaptions(child->Texts(0), alias, false) > 0)
+            if (IsDatabaseNodeKind(NodeKind(child)) &&
+                CompareCaptions(child->Texts(0), alias, false) > 0)
                 before = child;
         }
     }
@@ -249,7 +283,9 @@ void TExplorerTree::UpdateDatabaseNodeState(TcxTreeListNode* node, TMetaDatabase
     const int32_t kind = GetDatabaseNodeKind(database);
     SetNodeKind(node, kind);
     if (TExplorerObject* payload = NodePayload(node))
-        payload->ConnectionState = kind == nkFailedDatabase ? 1 : kind == nkConnectedDatabase ? 0 : 2;
+        payload->ConnectionState = kind == nkFailedDatabase      ? 1
+                                   : kind == nkConnectedDatabase ? 0
+                                                                 : 2;
 }
 
 void TExplorerTree::RemoveDisconnected(const QList<TManagerDatabase*>& databases)
@@ -349,8 +385,9 @@ int32_t TExplorerTree::GetNodeCategory(const TcxTreeListNode* node) const
         return -1;
     const int32_t kind = NodeKind(node);
     if (kind == nkSchema || kind == nkSchemasFolder)
-        return kind == nkSchemasFolder || GetParentKind(node) == nkSchemasFolder ? nkSchema
-                                                                                 : nkFavoriteObjects;
+        return kind == nkSchemasFolder || GetParentKind(node) == nkSchemasFolder
+                   ? nkSchema
+                   : nkFavoriteObjects;
     return GetFolderKind(node);
 }
 
@@ -456,7 +493,8 @@ TcxTreeListNode* TExplorerTree::SearchDatabaseIn(TcxTreeListNode* first, TcxTree
 {
     const QString alias = QString::fromUtf8(database->GetAlias());
     const int count = ChildCount(FTree, parent);
-    const int start = first ? (parent ? parent->indexOfChild(first) : FTree->indexOfTopLevelItem(first)) : 0;
+    const int start =
+        first ? (parent ? parent->indexOfChild(first) : FTree->indexOfTopLevelItem(first)) : 0;
     for (int i = std::max(start, 0); i < count; ++i) {
         TcxTreeListNode* node = ChildAt(FTree, parent, i);
         TExplorerObject* payload = NodePayload(node);
@@ -538,7 +576,8 @@ TcxTreeListNode* TExplorerTree::FindChildNode(TcxTreeListNode* node, int32_t kin
         int low = 0, high = node->Count() - 1;
         while (low <= high) {
             const int middle = (low + high) / 2;
-            const int order = CompareCaptions(caption, node->Items(middle)->Texts(0), caseSensitive);
+            const int order =
+                CompareCaptions(caption, node->Items(middle)->Texts(0), caseSensitive);
             if (order == 0)
                 return node->Items(middle);
             if (high - low <= 0)
@@ -563,7 +602,8 @@ TcxTreeListNode* TExplorerTree::FindChildNode(TcxTreeListNode* node, int32_t kin
     return nullptr;
 }
 
-TcxTreeListNode* TExplorerTree::FindCaptionPosition(TcxTreeListNode* node, const QString& caption) const
+TcxTreeListNode* TExplorerTree::FindCaptionPosition(TcxTreeListNode* node,
+                                                    const QString& caption) const
 {
     if (!node)
         return nullptr;
@@ -579,8 +619,8 @@ TcxTreeListNode* TExplorerTree::FindCaptionPosition(TcxTreeListNode* node, const
             TcxTreeListNode* child = node->Items(i);
             const QString text = captionOf(child);
             if (i > 0) {
-                const bool outOfOrder = caseSensitive ? previous > text
-                                                      : CompareCaptions(previous, text, false) > 0;
+                const bool outOfOrder =
+                    caseSensitive ? previous > text : CompareCaptions(previous, text, false) > 0;
                 if (outOfOrder) {
                     disordered = true;
                     return nullptr;
@@ -660,8 +700,9 @@ TNodePath TExplorerTree::BuildNodePath(const TcxTreeListNode* node, bool tabForm
     return path;
 }
 
-TcxTreeListNode* TExplorerTree::NavigateToPath(const TNodePath& path, bool load, bool& loadingNeeded,
-                                               const std::function<void(TcxTreeListNode*)>& loader) const
+TcxTreeListNode*
+TExplorerTree::NavigateToPath(const TNodePath& path, bool load, bool& loadingNeeded,
+                              const std::function<void(TcxTreeListNode*)>& loader) const
 {
     loadingNeeded = false;
     if (path.isEmpty() || FTree->Count() == 0)
@@ -729,7 +770,8 @@ QString TExplorerTree::MakeUniqueCaption(TcxTreeListNode* parent, const QString&
                                          int32_t kind, int32_t number) const
 {
     for (;; ++number) {
-        const QString candidate = number <= 0 ? caption : caption + QLatin1Char('_') + QString::number(number);
+        const QString candidate =
+            number <= 0 ? caption : caption + QLatin1Char('_') + QString::number(number);
         bool used = false;
         for (int i = 0; i < ChildCount(FTree, parent) && !used; ++i) {
             TcxTreeListNode* child = ChildAt(FTree, parent, i);
@@ -788,7 +830,8 @@ TcxTreeListNode* TExplorerTree::FindCompatibleChild(TcxTreeListNode* node, const
         return nullptr;
     for (int i = 0; i < node->Count(); ++i) {
         TcxTreeListNode* child = node->Items(i);
-        if ((caption.isEmpty() || child->Texts(0) == caption) && KindsCompatible(NodeKind(child), kind))
+        if ((caption.isEmpty() || child->Texts(0) == caption) &&
+            KindsCompatible(NodeKind(child), kind))
             return child;
     }
     return nullptr;
@@ -818,16 +861,18 @@ void FillScriptsFolder(TcxTreeList* tree, const QString& directory, TcxTreeListN
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     auto add = [&](const QFileInfo& info, int32_t kind) {
-        return AddExplorerNode(tree, node, info.fileName(), kind,
-                               TExplorerObject::CreateScript(database, kind, info.fileName(),
-                                                             base + info.fileName() +
-                                                                 (info.isDir() ? QStringLiteral("/") : QString())));
+        return AddExplorerNode(
+            tree, node, info.fileName(), kind,
+            TExplorerObject::CreateScript(database, kind, info.fileName(),
+                                          base + info.fileName() +
+                                              (info.isDir() ? QStringLiteral("/") : QString())));
     };
     for (const QFileInfo& info : entries) {
         if (!info.isDir())
             continue;
         TcxTreeListNode* folder = add(info, local ? nkLocalScriptsFolder : nkSharedScriptsFolder);
-        FillScriptsFolder(tree, base + info.fileName() + QLatin1Char('/'), folder, groupKind, database);
+        FillScriptsFolder(tree, base + info.fileName() + QLatin1Char('/'), folder, groupKind,
+                          database);
     }
     for (const QFileInfo& info : entries) {
         if (info.isDir())
@@ -835,8 +880,9 @@ void FillScriptsFolder(TcxTreeList* tree, const QString& directory, TcxTreeListN
         int32_t kind = nkLocalScript;
         if (!local)
             // Read-only by its attribute (the owner's write bit), as the file system keeps it.
-            kind = info.exists() && (info.permissions() & QFileDevice::WriteOwner) ? nkSharedScript
-                                                                                   : nkReadOnlySharedScript;
+            kind = info.exists() && (info.permissions() & QFileDevice::WriteOwner)
+                       ? nkSharedScript
+                       : nkReadOnlySharedScript;
         add(info, kind);
     }
 }

@@ -128,7 +128,8 @@ public:
     // registration order or by alias.
     void Fill(const QList<TManagerDatabase*>& databases, const TExplorerTreeOptions& options);
     // The node of one database (with its host node when needed), at its place.
-    TcxTreeListNode* AddDatabaseNode(TManagerDatabase* database, const TExplorerTreeOptions& options);
+    TcxTreeListNode* AddDatabaseNode(TManagerDatabase* database,
+                                     const TExplorerTreeOptions& options);
     // Caption, payload and kind of a database node from its database.
     void SetupDatabaseNode(TcxTreeListNode* node, TManagerDatabase* database);
     void UpdateDatabaseNodeState(TcxTreeListNode* node, TMetaDatabase* database);
@@ -157,7 +158,8 @@ public:
                                     const QString& ownerName = {}) const;
     // With kind >= 0 the first child of that kind; with -1 by caption (sorted search in
     // both letter cases, then a linear scan).
-    TcxTreeListNode* FindChildNode(TcxTreeListNode* node, int32_t kind, const QString& caption) const;
+    TcxTreeListNode* FindChildNode(TcxTreeListNode* node, int32_t kind,
+                                   const QString& caption) const;
     // The child with that caption, or the first whose caption sorts after it (nullptr: the end).
     TcxTreeListNode* FindCaptionPosition(TcxTreeListNode* node, const QString& caption) const;
     // The first node below node (depth first) whose payload has that name.

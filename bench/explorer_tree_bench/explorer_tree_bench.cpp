@@ -45,11 +45,15 @@ QString SizedPath(const QString& connection, const TSize& size)
         return connection;
     const qsizetype dot = connection.lastIndexOf(QLatin1Char('.'));
     const QString suffix = QLatin1Char('-') + QString::fromLatin1(size.Name);
-    return dot > connection.lastIndexOf(QLatin1Char('/')) ? connection.left(dot) + suffix + connection.mid(dot)
-                                                          : connection + suffix;
+    return dot > connection.lastIndexOf(QLatin1Char('/'))
+               ? connection.left(dot) + suffix + connection.mid(dot)
+               : connection + suffix;
 }
 
-int ObjectCount(int divisor) { return (500 + 500 + 200 + 100) / divisor; }
+int ObjectCount(int divisor)
+{
+    return (500 + 500 + 200 + 100) / divisor;
+}
 
 void CreateObjects(const QString& connection, int divisor)
 {
@@ -66,8 +70,9 @@ void CreateObjects(const QString& connection, int divisor)
     for (int t = 0; t < tables; ++t)
         executeStatements(
             db, tr,
-            {QStringLiteral("create table ET_%1 (ID integer not null, NAME varchar(40), AMOUNT numeric(15,2),"
-                            " CREATED timestamp, NOTE varchar(200), constraint PK_ET_%1 primary key (ID))")
+            {QStringLiteral(
+                 "create table ET_%1 (ID integer not null, NAME varchar(40), AMOUNT numeric(15,2),"
+                 " CREATED timestamp, NOTE varchar(200), constraint PK_ET_%1 primary key (ID))")
                  .arg(t),
              QStringLiteral("create trigger ET_%1_BI for ET_%1 before insert as begin"
                             " new.CREATED = current_timestamp; end")
@@ -80,7 +85,9 @@ void CreateObjects(const QString& connection, int divisor)
                                .arg(p % tables)});
     for (int v = 0; v < views; ++v)
         executeStatements(db, tr,
-                          {QStringLiteral("create view EV_%1 as select ID, NAME from ET_%2").arg(v).arg(v % tables)});
+                          {QStringLiteral("create view EV_%1 as select ID, NAME from ET_%2")
+                               .arg(v)
+                               .arg(v % tables)});
     std::fprintf(stderr, "created %s\n", qPrintable(connection));
 }
 
@@ -136,10 +143,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir store;
-    qputenv("HARLOCK_REGISTRY_FILE", store.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
+    qputenv("HARLOCK_REGISTRY_FILE",
+            store.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: explorer_tree_bench <host:/database path> [--create] [rounds]\n");
+        std::fprintf(stderr,
+                     "usage: explorer_tree_bench <host:/database path> [--create] [rounds]\n");
         return 2;
     }
     const QString connection = QString::fromLocal8Bit(argv[1]);
@@ -238,7 +247,8 @@ int main(int argc, char** argv)
                         ObjectCount(size.Divisor), nodes, median_ms / 1000);
             std::printf("explorer connect %s per object: %.1f us\n", size.Name,
                         median_ms * 1000 / ObjectCount(size.Divisor));
-            std::printf("bare attach and name queries %s: %.3f s\n", size.Name, median(bareMs) / 1000);
+            std::printf("bare attach and name queries %s: %.3f s\n", size.Name,
+                        median(bareMs) / 1000);
             std::printf("longest GUI-thread stall %s: %.1f ms\n", size.Name, stall);
         }
         for (TIFDatabase* db : databases)

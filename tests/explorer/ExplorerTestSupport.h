@@ -59,8 +59,8 @@ protected:
             list << error.Caption;
         return list;
     }
-    TIFDatabase* AddDatabase(const char* alias, const char* host = "localhost", const char* port = "",
-                             const char* file = nullptr)
+    TIFDatabase* AddDatabase(const char* alias, const char* host = "localhost",
+                             const char* port = "", const char* file = nullptr)
     {
         TIFDatabase* db = Repository->AddIFDatabase();
         db->SetAlias(alias);

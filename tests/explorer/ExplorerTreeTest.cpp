@@ -44,11 +44,14 @@ protected:
         o.Database = Ops->FindDatabaseNode(db);
         o.Tables = AddExplorerNode(Tree.get(), o.Database, "Tables", GetObjectImageIndex(2),
                                    TExplorerObject::CreateForNode(db, pkKindFolder, {}));
-        o.Table = AddExplorerNode(Tree.get(), o.Tables, "ORDERS", 2, TExplorerObject::CreateForNode(db, 2, "ORDERS"));
-        o.Fields = AddExplorerNode(Tree.get(), o.Table, "Fields", 43,
-                                   TExplorerObject::CreateForNode(db, 4, {}, "ORDERS", {}, {}, {}, 2));
-        o.Field = AddExplorerNode(Tree.get(), o.Fields, "AMOUNT", 4,
-                                  TExplorerObject::CreateForNode(db, 4, "AMOUNT", "ORDERS", {}, {}, {}, 2));
+        o.Table = AddExplorerNode(Tree.get(), o.Tables, "ORDERS", 2,
+                                  TExplorerObject::CreateForNode(db, 2, "ORDERS"));
+        o.Fields =
+            AddExplorerNode(Tree.get(), o.Table, "Fields", 43,
+                            TExplorerObject::CreateForNode(db, 4, {}, "ORDERS", {}, {}, {}, 2));
+        o.Field = AddExplorerNode(
+            Tree.get(), o.Fields, "AMOUNT", 4,
+            TExplorerObject::CreateForNode(db, 4, "AMOUNT", "ORDERS", {}, {}, {}, 2));
         return o;
     }
 
@@ -129,8 +132,12 @@ TEST_F(ExplorerTreeTest, NodeClassCategoryAndParentKindBelowADatabase)
         EXPECT_EQ(Ops->GetNodeClass(o.Table), 10);
         Ops->WindowListActive = false;
         EXPECT_EQ(Ops->GetNodeClass(nullptr), 0);
-        EXPECT_EQ(Ops->FindObjectNode(Repository->GetDatabases()->GetItem(0), GetObjectKindGroup(2)), o.Tables);
-        EXPECT_EQ(Ops->FindObjectNode(Repository->GetDatabases()->GetItem(0), GetObjectKindGroup(28)), nullptr);
+        EXPECT_EQ(
+            Ops->FindObjectNode(Repository->GetDatabases()->GetItem(0), GetObjectKindGroup(2)),
+            o.Tables);
+        EXPECT_EQ(
+            Ops->FindObjectNode(Repository->GetDatabases()->GetItem(0), GetObjectKindGroup(28)),
+            nullptr);
         EXPECT_EQ(Ops->GetAncestorAtLevel(o.Field, 1), o.Tables);
     }
 }
@@ -141,12 +148,14 @@ TEST_F(ExplorerTreeTest, NodeClassesOfFavouritesScriptsAndPlaceholders)
     Ops->Fill(Databases(), {false, false, false});
     TIFDatabase* db = Repository->GetDatabases()->GetItem(0);
     TcxTreeListNode* node = Ops->FindDatabaseNode(db);
-    TcxTreeListNode* scripts = AddExplorerNode(Tree.get(), node, "Local Scripts", nkLocalScriptsFolder,
-                                               TExplorerObject::CreateForNode(db, nkLocalScriptsFolder, {}));
+    TcxTreeListNode* scripts =
+        AddExplorerNode(Tree.get(), node, "Local Scripts", nkLocalScriptsFolder,
+                        TExplorerObject::CreateForNode(db, nkLocalScriptsFolder, {}));
     TcxTreeListNode* folder = AddExplorerNode(Tree.get(), scripts, "sub", nkUserFolder);
     TcxTreeListNode* script = AddExplorerNode(Tree.get(), scripts, "a.sql", nkLocalScript);
-    TcxTreeListNode* placeholder = AddExplorerNode(Tree.get(), nullptr, "Double click here to load objects", -1,
-                                                   TExplorerObject::CreateForNode(db, pkTabPlaceholder, {}));
+    TcxTreeListNode* placeholder =
+        AddExplorerNode(Tree.get(), nullptr, "Double click here to load objects", -1,
+                        TExplorerObject::CreateForNode(db, pkTabPlaceholder, {}));
     EXPECT_EQ(Ops->GetNodeCategory(script), 375);
     EXPECT_EQ(Ops->GetNodeClass(scripts), 3);
     EXPECT_EQ(Ops->GetNodeClass(folder), 9);
@@ -164,7 +173,8 @@ TEST_F(ExplorerTreeTest, FindChildNodeFindsCaptionsInAnyOrder)
     for (const char* caption : {"accounts", "Beta", "ORDERS", "customers", "zeta", "Alpha"})
         AddExplorerNode(Tree.get(), parent, caption, 2);
     AddExplorerNode(Tree.get(), parent, "Triggers", 39);
-    for (const char* caption : {"accounts", "Beta", "ORDERS", "customers", "zeta", "Alpha", "Triggers"}) {
+    for (const char* caption :
+         {"accounts", "Beta", "ORDERS", "customers", "zeta", "Alpha", "Triggers"}) {
         TcxTreeListNode* hit = Ops->FindChildNode(parent, -1, caption);
         ASSERT_NE(hit, nullptr) << caption;
         EXPECT_EQ(hit->Texts(0), caption);
@@ -220,7 +230,8 @@ TEST_F(ExplorerTreeTest, NodePathsAndNavigation)
         TNodePath expected;
         if (hosts)
             expected << TNodePathElement{"db1", 11};
-        expected << TNodePathElement{"alpha", 0} << TNodePathElement{"Tables", GetObjectImageIndex(2)}
+        expected << TNodePathElement{"alpha", 0}
+                 << TNodePathElement{"Tables", GetObjectImageIndex(2)}
                  << TNodePathElement{"ORDERS", 2} << TNodePathElement{"Fields", 43}
                  << TNodePathElement{"AMOUNT", 4};
         EXPECT_EQ(path, expected);
@@ -276,7 +287,8 @@ TEST_F(ExplorerTreeTest, UnknownNodeKindAmongDatabasesRaises)
 {
     AddDatabase("alpha");
     Ops->Fill(Databases(), {false, false, false});
-    AddExplorerNode(Tree.get(), nullptr, "odd", 2, TExplorerObject::CreateForNode(nullptr, 2, "odd"));
+    AddExplorerNode(Tree.get(), nullptr, "odd", 2,
+                    TExplorerObject::CreateForNode(nullptr, 2, "odd"));
     TIFDatabase* other = AddDatabase("other");
     try {
         Ops->FindDatabaseNode(other);
@@ -307,9 +319,9 @@ TEST_F(ExplorerTreeTest, SearchTreeWrapsAndStaysInCategory)
     };
     const Case cases[] = {
         {gamma, "a", true, false, false, alpha},
-        {alpha, "a", true, false, false, beta},   // past the host
-        {beta, "mm", true, false, false, gamma},  // wraps
-        {gamma, "A", true, true, false, nullptr}, // case-sensitive
+        {alpha, "a", true, false, false, beta},     // past the host
+        {beta, "mm", true, false, false, gamma},    // wraps
+        {gamma, "A", true, true, false, nullptr},   // case-sensitive
         {alpha, "eta", true, false, true, nullptr}, // beta is on another host
         {alpha, "mm", false, false, true, gamma},
         {gamma, "gamma", true, false, false, gamma}, // only the start matches: wraps onto it
@@ -317,7 +329,8 @@ TEST_F(ExplorerTreeTest, SearchTreeWrapsAndStaysInCategory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(Ops->SearchTree(c.start, c.text, c.forward, c.caseSensitive, c.byCategory), c.expected);
+        EXPECT_EQ(Ops->SearchTree(c.start, c.text, c.forward, c.caseSensitive, c.byCategory),
+                  c.expected);
     }
 }
 
@@ -349,11 +362,11 @@ TEST_F(ExplorerTreeTest, KindsCompatible)
     };
     const Case cases[] = {
         {2, 2, true},
-        {0, 1, true},     // both databases
+        {0, 1, true}, // both databases
         {1, 330, true},
-        {11, 25, true},   // both hosts
+        {11, 25, true}, // both hosts
         {2, 28, false},
-        {43, 4, true},    // the fields folder and a field's image
+        {43, 4, true}, // the fields folder and a field's image
         {4, 43, true},
         {2, 43, false},
         {88, 60, GetObjectImageIndex(88) == GetObjectImageIndex(60)},
@@ -388,22 +401,27 @@ TEST_F(ExplorerTreeTest, ScriptFoldersListFoldersFirstAndSkipHidden)
     for (int32_t group : {170, 177}) {
         SCOPED_TRACE(group);
         TcxTreeListNode* folder =
-            AddExplorerNode(Tree.get(), Tree->Items(0), "Scripts", group == 170 ? nkLocalScriptsFolder : nkSharedScriptsFolder);
+            AddExplorerNode(Tree.get(), Tree->Items(0), "Scripts",
+                            group == 170 ? nkLocalScriptsFolder : nkSharedScriptsFolder);
         FillScriptsFolder(Tree.get(), dir.path(), folder, group, db);
-        EXPECT_EQ(Captions(Tree.get(), folder), (QStringList{"Afolder", "zfolder", "A.sql", "b.sql", "readonly.sql"}));
+        EXPECT_EQ(Captions(Tree.get(), folder),
+                  (QStringList{"Afolder", "zfolder", "A.sql", "b.sql", "readonly.sql"}));
         const int32_t folderKind = group == 170 ? nkLocalScriptsFolder : nkSharedScriptsFolder;
         EXPECT_EQ(NodeKind(folder->Items(0)), folderKind);
         EXPECT_EQ(NodeKind(folder->Items(2)), group == 170 ? nkLocalScript : nkSharedScript);
-        EXPECT_EQ(NodeKind(folder->Items(4)), group == 170 ? nkLocalScript : nkReadOnlySharedScript);
+        EXPECT_EQ(NodeKind(folder->Items(4)),
+                  group == 170 ? nkLocalScript : nkReadOnlySharedScript);
         EXPECT_EQ(Captions(Tree.get(), folder->Items(1)), QStringList{"inner"});
         EXPECT_EQ(Captions(Tree.get(), folder->Items(1)->Items(0)), QStringList{"deep.sql"});
         EXPECT_EQ(NodePayload(folder->Items(3))->Name, root.filePath("b.sql"));
         EXPECT_EQ(NodePayload(folder->Items(3))->Database, db);
         folder->Delete();
     }
-    QFile::setPermissions(root.filePath("readonly.sql"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(root.filePath("readonly.sql"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // An empty directory name fills nothing; a missing directory leaves the folder empty.
-    TcxTreeListNode* folder = AddExplorerNode(Tree.get(), Tree->Items(0), "Scripts", nkLocalScriptsFolder);
+    TcxTreeListNode* folder =
+        AddExplorerNode(Tree.get(), Tree->Items(0), "Scripts", nkLocalScriptsFolder);
     FillScriptsFolder(Tree.get(), {}, folder, 170, db);
     FillScriptsFolder(Tree.get(), root.filePath("missing"), folder, 170, db);
     EXPECT_EQ(folder->Count(), 0);

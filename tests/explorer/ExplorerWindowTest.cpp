@@ -249,7 +249,8 @@ TEST_F(ExplorerWindowTest, UnregisterIsRefusedWhileAnotherCopyUsesTheDatabase)
         Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(a));
         Explorer->aUnregisterDb->trigger();
         ASSERT_EQ(Infos.size(), 1);
-        EXPECT_TRUE(Infos[0].startsWith("Registered database 'a' is used or edited\r\nin another Tolv application"));
+        EXPECT_TRUE(Infos[0].startsWith(
+            "Registered database 'a' is used or edited\r\nin another Tolv application"));
         EXPECT_TRUE(Infos[0].contains("To unregister the database you should disconnect"));
         EXPECT_TRUE(Questions.isEmpty());
         EXPECT_EQ(Repository->GetDatabases()->Count(), 3);
@@ -315,7 +316,8 @@ TEST_F(ExplorerWindowTest, RepositoryMessagesAreHandledLater)
     Explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
     EXPECT_EQ(Explorer->MainTree()->Items(0)->Count(), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)),
+              (QStringList{"alpha", "beta"}));
 }
 
 } // namespace
@@ -409,7 +411,8 @@ TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
     EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"alpha"});
     accept = true;
     Explorer->aRegisterDB->trigger();
-    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), (QStringList{"alpha", "fresh"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)),
+              (QStringList{"alpha", "fresh"}));
     RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), nullptr);
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 const char* const kSchema[] = {
     "CREATE DOMAIN D_NAME AS VARCHAR(40)",
-    "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL, NAME D_NAME, CONSTRAINT PK_CUSTOMERS PRIMARY KEY (ID))",
+    "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL, NAME D_NAME, CONSTRAINT PK_CUSTOMERS PRIMARY KEY "
+    "(ID))",
     "CREATE TABLE ORDERS (ID INTEGER NOT NULL, CUSTOMER_ID INTEGER, AMOUNT NUMERIC(10,2),"
     " CONSTRAINT PK_ORDERS PRIMARY KEY (ID))",
     "CREATE INDEX IX_AMOUNT ON ORDERS (AMOUNT)",
@@ -37,7 +38,10 @@ const char* const kSchema[] = {
 
 // A waiting frame that records what it was told.
 struct TRecordingWait : IExplorerWait {
-    explicit TRecordingWait(QStringList* texts, const QString& text) : Texts(texts) { Texts->append(text); }
+    explicit TRecordingWait(QStringList* texts, const QString& text) : Texts(texts)
+    {
+        Texts->append(text);
+    }
     void SetText(const QString& text) override { Texts->append(text); }
     QStringList* Texts;
 };
@@ -49,7 +53,8 @@ protected:
     {
         ExplorerTest::SetUp();
         HARLOCK_REQUIRE_FB_SERVER();
-        ExplorerWaitFactory() = [this](QWidget*, const QString& text) -> std::unique_ptr<IExplorerWait> {
+        ExplorerWaitFactory() = [this](QWidget*,
+                                       const QString& text) -> std::unique_ptr<IExplorerWait> {
             auto wait = std::make_unique<TRecordingWait>(&WaitTexts, text);
             CurrentWait = wait.get();
             return wait;
@@ -88,7 +93,8 @@ protected:
             }
         server->detach();
         Servers.push_back(std::move(server));
-        TIFDatabase* db = AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
+        TIFDatabase* db =
+            AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
         db->SetLogin(env.user.toUtf8());
         db->SetPassword(env.password.toUtf8());
         db->SetCharSet("UTF8");
@@ -137,8 +143,10 @@ TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
     EXPECT_EQ(db->SyncUseCount(), 1);
     EXPECT_EQ(Global->GetCurrentDatabase(), db);
     ASSERT_FALSE(WaitTexts.isEmpty());
-    EXPECT_TRUE(WaitTexts[0].startsWith("Connecting to explorer_live on ")) << WaitTexts[0].toStdString();
-    EXPECT_TRUE(WaitTexts.contains("Loading Tables... (2 / 2)")) << WaitTexts.join('|').toStdString();
+    EXPECT_TRUE(WaitTexts[0].startsWith("Connecting to explorer_live on "))
+        << WaitTexts[0].toStdString();
+    EXPECT_TRUE(WaitTexts.contains("Loading Tables... (2 / 2)"))
+        << WaitTexts.join('|').toStdString();
 
     // The fourteen folders of a Firebird 3 database, in the server kind's order, then the
     // extra folders.
@@ -196,7 +204,8 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     MakeExplorer();
     ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
     // The local scripts folder mirrors the registration's folder.
-    TcxTreeListNode* local = Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db), nkLocalScriptsFolder, {});
+    TcxTreeListNode* local = Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db),
+                                                            nkLocalScriptsFolder, {});
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(Captions(Explorer->MainTree(), local), QStringList{"fill.sql"});
     EXPECT_EQ(Explorer->Tree().GetNodeCategory(local->Items(0)), nkLocalScript);
@@ -236,7 +245,8 @@ TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatab
     ASSERT_TRUE(Servers[0]->exec("CREATE TABLE ADDED (ID INTEGER)"));
     Servers[0]->detach();
     Explorer->aRefresh->trigger();
-    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)), (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)),
+              (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
     ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "ORDERS");
     EXPECT_EQ(Explorer->Tree().NodeDatabase(Explorer->MainTree()->FocusedNode()), first);
@@ -245,7 +255,8 @@ TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatab
     Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(first));
     Explorer->aRefresh->trigger();
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), Explorer->Tree().FindDatabaseNode(first));
-    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)), (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)),
+              (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
 
     // Disconnecting the current database: kind 1, no children, the other one current,
     // the focus on the database node.
@@ -273,7 +284,8 @@ TEST_F(LiveExplorerWindow, ADisconnectElsewhereAndTheQuickJumpMenu)
     QMenu menu;
     Explorer->FillQuickJumpMenu(&menu);
     ASSERT_EQ(menu.actions().size(), 2);
-    EXPECT_EQ(menu.actions()[0]->text(), "explorer_elsewhere - [" + QString::fromUtf8(db->GetName()) + "]");
+    EXPECT_EQ(menu.actions()[0]->text(),
+              "explorer_elsewhere - [" + QString::fromUtf8(db->GetName()) + "]");
     EXPECT_TRUE(menu.actions()[0]->isChecked());
     EXPECT_FALSE(menu.actions()[1]->isChecked());
     menu.actions()[1]->trigger();
@@ -304,7 +316,8 @@ TEST_F(LiveExplorerWindow, CancelDuringASlowConnectLeavesItDisconnected)
     QTimer::singleShot(200, [this] {
         ASSERT_NE(CurrentWait, nullptr);
         ASSERT_TRUE(Explorer->IsDatabaseBusy(Created[0]));
-        EXPECT_FALSE(Explorer->aConnectToDb->isEnabled() && Explorer->FocusedDatabase() == Created[0]);
+        EXPECT_FALSE(Explorer->aConnectToDb->isEnabled() &&
+                     Explorer->FocusedDatabase() == Created[0]);
         CurrentWait->OnCancel();
     });
     QElapsedTimer timer;

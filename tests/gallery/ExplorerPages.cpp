@@ -27,7 +27,8 @@ public:
     explicit TExplorerScene(QObject* owner) : QObject(owner)
     {
         FSavedRegistry = qgetenv("HARLOCK_REGISTRY_FILE");
-        qputenv("HARLOCK_REGISTRY_FILE", FDir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
+        qputenv("HARLOCK_REGISTRY_FILE",
+                FDir.filePath(QStringLiteral("registry.sqlite")).toLocal8Bit());
         FInstaller = std::make_unique<TServerKindInstaller>(&FServer, &FFactory);
         CreateAppSettings();
         FRepository.SetRegistryKey(FServer.GetRepositoryKey());
@@ -35,9 +36,9 @@ public:
         struct Registration {
             const char *Alias, *Host, *Port;
         };
-        for (const Registration& r : {Registration{"EMPLOYEE", "localhost", ""},
-                                      Registration{"SALES", "localhost", ""},
-                                      Registration{"WAREHOUSE", "db.example.org", "3051"}}) {
+        for (const Registration& r :
+             {Registration{"EMPLOYEE", "localhost", ""}, Registration{"SALES", "localhost", ""},
+              Registration{"WAREHOUSE", "db.example.org", "3051"}}) {
             TIFDatabase* db = FRepository.AddIFDatabase();
             db->SetAlias(r.Alias);
             db->SetHost(r.Host);
@@ -65,16 +66,14 @@ public:
             int32_t Kind;
             QStringList Objects;
         };
-        const Folder folders[] = {{64, {"D_NAME", "D_PRICE"}},
-                                  {2, {"CUSTOMER", "EMPLOYEE", "ORDERS", "SALES"}},
-                                  {28, {"V_ORDERS"}},
-                                  {26, {"P_COUNT"}},
-                                  {60, {"TR_ORDERS_BI"}},
-                                  {59, {"GEN_ORDERS"}}};
+        const Folder folders[] = {
+            {64, {"D_NAME", "D_PRICE"}}, {2, {"CUSTOMER", "EMPLOYEE", "ORDERS", "SALES"}},
+            {28, {"V_ORDERS"}},          {26, {"P_COUNT"}},
+            {60, {"TR_ORDERS_BI"}},      {59, {"GEN_ORDERS"}}};
         for (const Folder& f : folders) {
-            TcxTreeListNode* folder = AddExplorerNode(explorer->MainTree(), node, FServer.GetKindPluralCaption(f.Kind),
-                                                      GetObjectImageIndex(f.Kind),
-                                                      TExplorerObject::CreateForNode(db, pkKindFolder, {}));
+            TcxTreeListNode* folder = AddExplorerNode(
+                explorer->MainTree(), node, FServer.GetKindPluralCaption(f.Kind),
+                GetObjectImageIndex(f.Kind), TExplorerObject::CreateForNode(db, pkKindFolder, {}));
             for (const QString& name : f.Objects)
                 AddExplorerNode(explorer->MainTree(), folder, name, f.Kind == 60 ? 88 : f.Kind,
                                 TExplorerObject::CreateForNode(db, f.Kind, name));
