@@ -20,33 +20,28 @@ TBaseServer* Server()
     return GetBaseServer();
 }
 
+// A kind rule of the server object; false while none is installed.
+template <bool (TBaseServer::*Rule)(int32_t) const> bool ServerRule(int32_t kind)
+{
+    TBaseServer* server = Server();
+    return server && (server->*Rule)(kind);
+}
+
 bool IsFolderKind(int32_t kind)
 {
-    TBaseServer* server = Server();
-    return server && server->IsFolderNodeKind(kind);
+    return ServerRule<&TBaseServer::IsFolderNodeKind>(kind);
 }
-
 bool IsDetail(int32_t kind)
 {
-    TBaseServer* server = Server();
-    return server && server->IsDetailKind(kind);
+    return ServerRule<&TBaseServer::IsDetailKind>(kind);
 }
-
 bool IsSubObject(int32_t kind)
 {
-    TBaseServer* server = Server();
-    return server && server->IsSubObjectKind(kind);
+    return ServerRule<&TBaseServer::IsSubObjectKind>(kind);
 }
-
 bool IsContainer(int32_t kind)
 {
-    TBaseServer* server = Server();
-    return server && server->IsContainerKind(kind);
-}
-
-QString NodeCaption(const TcxTreeListNode* node)
-{
-    return node ? node->Texts(0) : QString();
+    return ServerRule<&TBaseServer::IsContainerKind>(kind);
 }
 
 } // namespace
