@@ -469,3 +469,41 @@ TEST_F(ExplorerWindowTest, ObjectColoursAndServiceObjects)
 }
 
 } // namespace
+
+namespace {
+
+// A window that holds on to its database.
+struct TRefusingListener : IDatabaseConnectionListener {
+    void DatabaseConnected(TMetaDatabase*) override {}
+    void DatabaseDisconnecting(TMetaDatabase*) override {}
+    void DatabaseDestroying(TMetaDatabase*) override {}
+    bool CanDisconnectDatabase(TMetaDatabase*) override { return Allow; }
+    bool Allow = false;
+};
+
+TEST_F(ExplorerWindowTest, AListenerCanRefuseTheDisconnect)
+{
+    TIFDatabase* db = AddDatabase("alpha");
+    MakeExplorer();
+    TRefusingListener listener;
+    db->AddListener(&listener);
+    EXPECT_FALSE(Explorer->DisconnectDatabase(db));
+    listener.Allow = true;
+    EXPECT_TRUE(Explorer->DisconnectDatabase(db));
+    db->RemoveListener(&listener);
+}
+
+TEST_F(ExplorerWindowTest, TheAssistantFollowsTheFocus300MsLater)
+{
+    AddDatabase("alpha", "db1");
+    AddDatabase("beta", "db1");
+    MakeExplorer();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(1)));
+    QTest::qWait(100);
+    EXPECT_FALSE(Explorer->Assistant()->toPlainText().contains("beta"));
+    QTest::qWait(350);
+    EXPECT_TRUE(Explorer->Assistant()->toPlainText().startsWith("beta\ndb1\n/data/beta.fdb"))
+        << Explorer->Assistant()->toPlainText().toStdString();
+}
+
+} // namespace
