@@ -347,6 +347,8 @@ TEST_F(LiveExplorerWindow, AFailedConnectShowsTheErrorAndMarksTheNode)
     EXPECT_FALSE(db->GetConnected());
     EXPECT_FALSE(AllErrors().isEmpty());
     EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db)->Count(), 0);
+    EXPECT_TRUE(db->HasConnectionError());
+    EXPECT_EQ(NodeKind(Explorer->Tree().FindDatabaseNode(db)), nkFailedDatabase);
     EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
 }
 
