@@ -1,3 +1,5 @@
+#include "explorer/DBExplorerF.h"
+#include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
 #include "servers/RegistrationCreators.h"
 #include "servers/ServerStartup.h"
@@ -69,6 +71,15 @@ int main(int argc, char** argv)
                    : QString();
     };
     InstallRegistrationCreators();
+    ui.DisconnectDatabase = [](TManagerDatabase* database) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->DisconnectDatabase(database);
+    };
+    ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->UnregisterDatabase(database, ask);
+    };
+    InstallExplorerCreators();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 

@@ -1,0 +1,1715 @@
+#include "explorer/DBExplorerF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "ibmodel/IBLightLists.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTriggers.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "platform/Messages.h"
+#include "platform/Registry.h"
+#include "platform/fib/FibDatabase.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
+#include "shell/ChildWindowOptions.h"
+#include "shell/CommonFunx.h"
+#include "shell/ImagesDm.h"
+#include "shell/dialogs/BgAnimate.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/FormStorage.h"
+#include "widgets/core/ImageLists.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QRegularExpression>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QThread>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+
+namespace harlock {
+
+namespace {
+
+constexpr int kMinTreeHeight = 150;
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+TIBDBExplorerOptions* ExplorerOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetDBExplorerOptions() : nullptr;
+}
+
+QString SPrintf(QString text, const QStringList& parts)
+{
+    for (const QString& part : parts) {
+        const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("%[sd]")));
+        if (at < 0)
+            break;
+        text.replace(at, 2, part);
+    }
+    return text;
+}
+
+QString AliasOf(TMetaDatabase* database)
+{
+    return database ? QString::fromUtf8(database->GetAlias()) : QString();
+}
+
+// The worker that runs one piece of server work for the explorer: the GUI thread waits
+// in an event loop behind the waiting frame; Cancel asks the server to stop and returns
+// at once, the worker's end cleans up.
+struct TWorkerJob {
+    std::atomic<bool> Cancelled{false};
+    std::atomic<bool> Done{false};
+    std::exception_ptr Error;
+    bool Result = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Dialogs and the waiting frame
+
+TExplorerDialogs& ExplorerDialogs()
+{
+    static TExplorerDialogs dialogs{
+        [](const QString& text) { return ConfirmMessage(text); },
+        [](const QString& text) { InformationMessage(text); },
+        [](const QString& text) { ErrorMessage(text); },
+    };
+    return dialogs;
+}
+
+namespace {
+
+// The shell's waiting frame laid over the explorer, with Cancel.
+class TFrameWait : public IExplorerWait {
+public:
+    TFrameWait(QWidget* owner, const QString& text) : FFrame(new TWaitingFrame(owner))
+    {
+        FFrame->setObjectName(QStringLiteral("frmWaiting"));
+        FFrame->SetCancelVisible(true);
+        FFrame->OnCancel = [this](TWaitingFrame*) {
+            if (OnCancel)
+                OnCancel();
+        };
+        FFrame->ShowWaiting(text);
+    }
+    ~TFrameWait() override
+    {
+        if (FFrame) {
+            FFrame->OnCancel = nullptr;
+            FFrame->HideWaiting();
+            delete FFrame;
+        }
+    }
+    void SetText(const QString& text) override
+    {
+        if (FFrame)
+            FFrame->MessageLabel()->setText(text);
+    }
+
+private:
+    QPointer<TWaitingFrame> FFrame;
+};
+
+} // namespace
+
+ExplorerWaitMaker& ExplorerWaitFactory()
+{
+    static ExplorerWaitMaker factory;
+    return factory;
+}
+
+std::function<bool(TManagerDatabase* database)>& ExplorerConnector()
+{
+    static std::function<bool(TManagerDatabase * database)> connector;
+    return connector;
+}
+
+std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text)
+{
+    if (ExplorerWaitFactory())
+        return ExplorerWaitFactory()(owner, text);
+    return std::make_unique<TFrameWait>(owner, text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("fmDBExplorer"));
+    setWindowTitle(Loc("sDBExplorer", "Database Explorer"));
+    BuildWindow();
+    FRefresh.setSingleShot(true);
+    FRefresh.setInterval(100);
+    connect(&FRefresh, &QTimer::timeout, this, &TfmDBExplorer::RefreshTimer);
+    FChangeTimer.setSingleShot(true);
+    FChangeTimer.setInterval(300);
+    connect(&FChangeTimer, &QTimer::timeout, this, &TfmDBExplorer::ChangeTimerTimer);
+    if (TIBDBExplorerOptions* options = ExplorerOptions()) {
+        FOptions.ShowHosts = options->ShowHosts;
+        FOptions.SortByAliases = options->SortByAliases;
+    }
+    aShowHosts->setChecked(FOptions.ShowHosts);
+    aSortByAlias->setChecked(FOptions.SortByAliases);
+    RestoreLayout();
+    RebuildTree();
+    if (!FLastSelectedDB.isEmpty())
+        for (TManagerDatabase* database : RegisteredDatabases())
+            if (AliasOf(database) == FLastSelectedDB)
+                SelectNode(FTree.FindDatabaseNode(database));
+    UpdateActions();
+    SetExplorerWindow(this);
+}
+
+TfmDBExplorer::~TfmDBExplorer()
+{
+    FDestroying = true;
+    FRefresh.stop();
+    FChangeTimer.stop();
+    for (TManagerDatabase* database : RegisteredDatabases())
+        database->RemoveListener(&FListener);
+    try {
+        TManagerDatabase* database = FocusedDatabase();
+        FLastSelectedDB = AliasOf(database);
+    } catch (const std::exception&) {
+    }
+    SaveLayout();
+    if (GetExplorerWindow() == this)
+        SetExplorerWindow(nullptr);
+    // The tree goes before the members its handlers use.
+    FMainTree->OnFocusedNodeChanged = nullptr;
+    FMainTree->OnExpanding = nullptr;
+    FMainTree->OnDblClick = nullptr;
+    delete FSplitter;
+}
+
+void TfmDBExplorer::BuildWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto action = [this](const char* name, const QString& caption, auto slot) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    aConnectToDb = action("aConnectToDb", Loc("sConnect", "Connect"), [this] {
+        if (TManagerDatabase* database = FocusedDatabase())
+            ConnectDatabase(database, true, true);
+    });
+    aDisconnectFromDB = action("aDisconnectFromDB", Loc("sDisconnect", "Disconnect"), [this] {
+        TcxTreeListNode* node = FMainTree->FocusedNode();
+        if (TManagerDatabase* database = FocusedDatabase()) {
+            DisconnectDatabase(database);
+        } else if (node && IsHostNodeKind(NodeKind(node))) {
+            if (!ExplorerDialogs().AskYesNo(
+                    Loc("sDisconnectAllOnHost",
+                        "Do you wish to disconnect from all databases on this host?")))
+                return;
+            TExplorerObject* host = NodePayload(node);
+            for (TManagerDatabase* database : RegisteredDatabases())
+                if (host && database->GetConnected() &&
+                    QString::fromUtf8(database->GetHost()) == host->Name &&
+                    QString::fromUtf8(database->GetPort()) == host->CaptionSuffix &&
+                    int32_t(database->DBConnectionType) == host->ParentKind)
+                    DisconnectDatabase(database);
+        }
+    });
+    aRefresh = action("aRefresh", Loc("sRefresh", "Refresh"), [this] { RefreshFocused(); });
+    aRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    aRegisterDB = action("aRegisterDB", Loc("sRegisterDB", "Register Database..."),
+                         [this] { Register(true); });
+    aRegisterHost = action("aRegisterHost", Loc("sRegisterHost", "Register Host..."),
+                           [this] { Register(false); });
+    aUnregisterDb = action("aUnregisterDb", Loc("sUnregisterDB", "Unregister Database"),
+                           [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, 2); });
+    aUnregisterHost = action("aUnregisterHost", Loc("sUnregisterHostAct", "Unregister Host"),
+                             [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, 3); });
+    aHideDisconnected =
+        action("aHideDisconnected", Loc("sHideDisconnected", "Hide Disconnected Databases"),
+               [this] { SetHideDisconnected(!FOptions.HideDisconnected); });
+    aHideDisconnected->setCheckable(true);
+    aShowHosts = action("aShowHosts", Loc("sShowHosts", "Show &Hosts"),
+                        [this] { SetShowHosts(!FOptions.ShowHosts); });
+    aShowHosts->setCheckable(true);
+    aSortByAlias = action("aSortByAlias", Loc("sSortByAlias", "Sort by Alias"), [this] {
+        FOptions.SortByAliases = aSortByAlias->isChecked();
+        if (TIBDBExplorerOptions* options = ExplorerOptions())
+            options->SortByAliases = FOptions.SortByAliases;
+        RebuildTree();
+    });
+    aSortByAlias->setCheckable(true);
+    aSearchNext =
+        action("aSearchNext", Loc("sSearchNext", "Search Next"), [this] { SearchFromPanel(true); });
+    aSearchNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    aSearchPrev = action("aSearchPrev", Loc("sSearchPrev", "Search Previous"),
+                         [this] { SearchFromPanel(false); });
+    aSearchPrev->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    for (QAction* a : {aRefresh, aSearchNext, aSearchPrev})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addActions({aRefresh, aSearchNext, aSearchPrev});
+
+    FToolBar = new QToolBar(Loc("sToolBar", "Tool Bar"), this);
+    FToolBar->setObjectName(QStringLiteral("Tool Bar"));
+    FToolBar->addActions({aConnectToDb, aDisconnectFromDB, aRefresh});
+    FToolBar->addSeparator();
+    FToolBar->addActions({aRegisterDB, aUnregisterDb, aHideDisconnected});
+    layout->addWidget(FToolBar);
+
+    FSearchBar = new QToolBar(Loc("sSearchPanel", "Search Panel"), this);
+    FSearchBar->setObjectName(QStringLiteral("Search Panel"));
+    FSearchEdit = new QLineEdit(FSearchBar);
+    FSearchEdit->setObjectName(QStringLiteral("beSearch"));
+    FSearchEdit->setClearButtonEnabled(true);
+    FSearchBar->addWidget(FSearchEdit);
+    FSearchBar->addActions({aSearchPrev, aSearchNext});
+    connect(FSearchEdit, &QLineEdit::textEdited, this, [this] { SearchFromPanel(true); });
+    FSearchBar->setVisible(false);
+    layout->addWidget(FSearchBar);
+
+    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter->setObjectName(QStringLiteral("spBottom"));
+    FSplitter->setChildrenCollapsible(false);
+    FMainTree = new TcxTreeList(FSplitter, QStringLiteral("MainTree"));
+    FMainTree->CreateColumn(QString(), QStringLiteral("clName"));
+    FMainTree->SetShowHeader(false);
+    FMainTree->header()->setStretchLastSection(false);
+    FMainTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FMainTree->SetDefaultRowHeight(std::max(FMainTree->DefaultRowHeight(), 18));
+    FMainTree->setMinimumHeight(kMinTreeHeight);
+    FTree = TExplorerTree(FMainTree);
+    if (TdmImages* images = dmImages(); images && images->ImageList)
+        FMainTree->SetImages(images->ImageList);
+    else
+        FMainTree->SetImages(CreateNodeImages(this));
+    FMainTree->OnExpanding = [this](TcxTreeList*, TcxTreeListNode* node, bool& allow) {
+        MainTreeExpanding(node, allow);
+    };
+    FMainTree->OnDblClick = [this](TcxTreeList*, const TcxTreeListHitTest& hit) {
+        if (hit.Node && !hit.HitAtButton)
+            MainTreeDblClick(hit.Node);
+    };
+    FMainTree->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
+        FocusedNodeChanged();
+    };
+    FMainTree->OnCustomDrawCell = [](TcxTreeList* tree, QPainter*,
+                                     TcxTreeListCustomDrawInfo& info) {
+        DrawObjectCell(tree, info);
+    };
+    FAssistant = new QTextBrowser(FSplitter);
+    FAssistant->setObjectName(QStringLiteral("paAssistant"));
+    FSplitter->addWidget(FMainTree);
+    FSplitter->addWidget(FAssistant);
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = FSplitter->sizes();
+        if (sizes.size() == 2)
+            ApplyAssistantHeight(sizes[1]);
+    });
+    layout->addWidget(FSplitter, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The shell's seam
+
+TMetaDatabase* TfmDBExplorer::SelectedDatabase() const
+{
+    return FocusedDatabase();
+}
+
+TMetaDatabase* TfmDBExplorer::FirstConnectedDatabase() const
+{
+    if (FFirstConnected && FFirstConnected->GetConnected())
+        return FFirstConnected;
+    FFirstConnected = nullptr;
+    for (TManagerDatabase* database : RegisteredDatabases())
+        if (database->GetConnected()) {
+            FFirstConnected = database;
+            break;
+        }
+    return FFirstConnected;
+}
+
+void TfmDBExplorer::PostRepositoryMessage(int wParam, QObject* object)
+{
+    PostMessageEvent(this, WM_EXPLORERNOTIFY, wParam, reinterpret_cast<intptr_t>(object));
+}
+
+bool TfmDBExplorer::event(QEvent* event)
+{
+    if (event->type() == MessageEventType(WM_EXPLORERNOTIFY)) {
+        auto* message = static_cast<TMessageEvent*>(event);
+        switch (message->WParam) {
+        case 2:
+            UnregisterFocusedDatabase();
+            break;
+        case 3:
+            UnregisterFocusedHost();
+            break;
+        case kExplorerReloadRegistrations:
+            RebuildTree();
+            break;
+        case kExplorerRepaintObject:
+            if (auto* database =
+                    qobject_cast<TManagerDatabase*>(reinterpret_cast<QObject*>(message->LParam)))
+                FTree.UpdateDatabaseNodeState(FTree.FindDatabaseNode(database), database);
+            FMainTree->viewport()->update();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    if (event->type() == MessageEventType(WM_EXPLORERWINDOWSCHANGED))
+        return true;
+    return QWidget::event(event);
+}
+
+void TfmDBExplorer::closeEvent(QCloseEvent* event)
+{
+    // Closing the free window hides it; the main window owns it.
+    event->ignore();
+    hide();
+}
+
+bool TfmDBExplorer::ConnectDatabase(TMetaDatabase* database, bool showErrors)
+{
+    auto* managed = qobject_cast<TManagerDatabase*>(database);
+    return managed && ConnectDatabase(managed, true, showErrors);
+}
+
+void TfmDBExplorer::RebuildDatabaseNode(TMetaDatabase* database, bool open)
+{
+    auto* managed = qobject_cast<TManagerDatabase*>(database);
+    if (!managed)
+        return;
+    TcxTreeListNode* node = FTree.FindDatabaseNode(managed);
+    if (!node)
+        node = FTree.AddDatabaseNode(managed, FOptions);
+    else
+        FTree.SetupDatabaseNode(node, managed);
+    if (open)
+        SelectNode(node);
+}
+
+void TfmDBExplorer::DisconnectAll()
+{
+    for (TManagerDatabase* database : RegisteredDatabases())
+        if (database->GetConnected())
+            DisconnectDatabase(database);
+}
+
+QRect TfmDBExplorer::DefaultBounds(const QRect& mainWindow, const QRect& workArea) const
+{
+    const int top = mainWindow.top() + mainWindow.height() + 1;
+    return QRect(mainWindow.left(), top, 275,
+                 std::max(0, workArea.y() + workArea.height() - top - 1));
+}
+
+void TfmDBExplorer::ShowToolbar(int index, bool visible)
+{
+    if (index == 0)
+        FToolBar->setVisible(visible);
+    else if (index == 1)
+        FSearchBar->setVisible(visible);
+    else if (index == 2)
+        FAssistant->setVisible(visible);
+}
+
+bool TfmDBExplorer::ToolbarVisible(int index) const
+{
+    if (index == 0)
+        return !FToolBar->isHidden();
+    if (index == 1)
+        return !FSearchBar->isHidden();
+    if (index == 2)
+        return !FAssistant->isHidden();
+    return false;
+}
+
+bool TfmDBExplorer::DisconnectHost(const QString& host)
+{
+    bool all = true;
+    for (TManagerDatabase* database : RegisteredDatabases())
+        if (database->GetConnected() && GetDatabaseDisplayName(database) == host)
+            all = DisconnectDatabase(database) && all;
+    return all;
+}
+
+void TfmDBExplorer::ResetToolbars()
+{
+    FToolBar->setVisible(true);
+    FSearchBar->setVisible(true);
+    FAssistant->setVisible(true);
+}
+
+QString TfmDBExplorer::SelectedHost() const
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    for (TcxTreeListNode* n = node; n; n = n->Parent())
+        if (IsHostNodeKind(NodeKind(n)))
+            return n->Texts(0);
+    if (TManagerDatabase* database = FocusedDatabase())
+        return GetDatabaseDisplayName(database);
+    return {};
+}
+
+QWidget* TfmDBExplorer::GetActiveTree() const
+{
+    return FMainTree;
+}
+
+int TfmDBExplorer::AssistantHeight() const
+{
+    return FAssistantHeight;
+}
+
+void TfmDBExplorer::SetAssistantHeight(int height)
+{
+    if (height > 5)
+        ApplyAssistantHeight(height);
+}
+
+void TfmDBExplorer::ApplyAssistantHeight(int height)
+{
+    // The tree keeps at least 150 pixels.
+    const int total = FSplitter->height();
+    if (total > 0 && total - height < kMinTreeHeight)
+        height = std::max(0, total - kMinTreeHeight);
+    FAssistantHeight = height;
+    const QList<int> sizes = FSplitter->sizes();
+    const int sum = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    if (sum > 0 && sizes[1] != height)
+        FSplitter->setSizes({sum - height, height});
+}
+
+void TfmDBExplorer::SetScriptFolder(TMetaDatabase* database, const QString& folder)
+{
+    auto* managed = qobject_cast<TManagerDatabase*>(database);
+    if (!managed)
+        return;
+    managed->ScriptDir = folder.toUtf8();
+    TcxTreeListNode* node =
+        FTree.FindChildNode(FTree.FindDatabaseNode(managed), nkLocalScriptsFolder, {});
+    if (!node)
+        return;
+    node->DeleteChildren();
+    if (TExplorerObject* payload = NodePayload(node))
+        payload->Name = folder;
+    FillScriptsFolder(FMainTree, folder, node, 170, managed);
+}
+
+// ---------------------------------------------------------------------------------------
+// Trees
+
+QList<TManagerDatabase*> TfmDBExplorer::RegisteredDatabases() const
+{
+    QList<TManagerDatabase*> list;
+    TMetaDatabases* databases = TIFServer::RegisteredDatabases();
+    if (!databases && dmGlobal())
+        databases = dmGlobal()->GetDatabases();
+    for (int32_t i = 0; databases && i < databases->Count(); ++i)
+        if (auto* database = qobject_cast<TManagerDatabase*>(databases->GetItem(i)))
+            list << database;
+    return list;
+}
+
+TExplorerTreeOptions TfmDBExplorer::TreeOptions() const
+{
+    return FOptions;
+}
+
+void TfmDBExplorer::WatchDatabases()
+{
+    // A registration that goes away takes its nodes with it, so no payload keeps a
+    // pointer to a freed database.
+    for (TManagerDatabase* database : RegisteredDatabases()) {
+        if (FWatched.contains(database))
+            continue;
+        FWatched.insert(database);
+        connect(database, &QObject::destroyed, this, [this](QObject* object) {
+            FWatched.remove(object);
+            FBusy.remove(static_cast<TMetaDatabase*>(object));
+            if (FFirstConnected.isNull())
+                FFirstConnected = nullptr;
+            for (TcxTreeListNode* node = FMainTree->Items(0); node;) {
+                TExplorerObject* payload = NodePayload(node);
+                if (payload && static_cast<QObject*>(payload->Database) == object) {
+                    TcxTreeListNode* next = node->GetNextSibling();
+                    for (TcxTreeListNode* p = node->Parent(); !next && p; p = p->Parent())
+                        next = p->GetNextSibling();
+                    node->Delete();
+                    node = next;
+                    continue;
+                }
+                node = node->GetNext();
+            }
+            for (int i = FMainTree->Count() - 1; i >= 0; --i)
+                if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) &&
+                    FMainTree->Items(i)->Count() == 0)
+                    FMainTree->Items(i)->Delete();
+        });
+    }
+}
+
+void TfmDBExplorer::RebuildTree()
+{
+    WatchDatabases();
+    FTree.Fill(RegisteredDatabases(), FOptions);
+    // Connected databases keep their folders.
+    for (TManagerDatabase* database : RegisteredDatabases())
+        if (database->GetConnected())
+            RefreshDatabaseNode(database, true, false, false);
+    FMainTree->expandAll();
+    for (int i = 0; i < FMainTree->Count(); ++i)
+        for (int c = 0; c < FMainTree->Items(i)->Count(); ++c)
+            FMainTree->Items(i)->Items(c)->SetExpanded(false);
+    for (int i = 0; i < FMainTree->Count(); ++i)
+        if (!IsHostNodeKind(NodeKind(FMainTree->Items(i))))
+            FMainTree->Items(i)->SetExpanded(false);
+}
+
+void TfmDBExplorer::SetHideDisconnected(bool value)
+{
+    if (FOptions.HideDisconnected == value)
+        return;
+    FOptions.HideDisconnected = value;
+    aHideDisconnected->setChecked(value);
+    if (value)
+        FTree.RemoveDisconnected(RegisteredDatabases());
+    else
+        RebuildTree();
+    FChangeTimer.start();
+}
+
+void TfmDBExplorer::SetShowHosts(bool value)
+{
+    FOptions.ShowHosts = value;
+    aShowHosts->setChecked(value);
+    if (TIBDBExplorerOptions* options = ExplorerOptions())
+        options->ShowHosts = value;
+    RebuildTree();
+}
+
+void TfmDBExplorer::SelectNode(TcxTreeListNode* node)
+{
+    if (!node)
+        return;
+    FMainTree->ClearSelection();
+    FMainTree->SetFocusedNode(node);
+    node->SetSelected(true);
+}
+
+TManagerDatabase* TfmDBExplorer::FocusedDatabase() const
+{
+    return FTree.NodeDatabase(FMainTree->FocusedNode());
+}
+
+namespace {
+
+bool IsSystemObjectKind(int32_t kind)
+{
+    return kind == 2 || kind == 59 || kind == 60;
+}
+
+bool IsServiceObject(const TExplorerObject* payload)
+{
+    TBaseServer* server = GetBaseServer();
+    return payload && server && IsSystemObjectKind(payload->Kind) &&
+           server->IsServiceObjectName(payload->Name);
+}
+
+} // namespace
+
+void TfmDBExplorer::DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo& info)
+{
+    auto* payload = dynamic_cast<TIFExplorerObject*>(NodePayload(info.Node));
+    if (!payload)
+        return;
+    const QPalette palette = tree->palette();
+    if (IsServiceObject(payload))
+        info.TextColor = palette.color(QPalette::Disabled, QPalette::Text);
+    TIBDBExplorerOptions* options = ExplorerOptions();
+    if (!options)
+        return;
+    if (options->DetectErroneousObjects && IsErroneousPayload(payload) && !info.Selected &&
+        !info.Focused)
+        info.Background = ColorToQColor(options->ErroneousObjectsColor, &palette);
+    const int32_t kind = payload->Kind;
+    if (payload->SystemObject &&
+        (kind == 2 || kind == 54 || kind == 59 || kind == 60 || kind == 64))
+        info.TextColor = ColorToQColor(options->SystemObjectsColor, &palette);
+}
+
+void TfmDBExplorer::MainTreeExpanding(TcxTreeListNode* node, bool& allow)
+{
+    if (IsNodeUnloaded(node))
+        allow = EnsureNodeLoaded(node);
+    // The program's own storage objects are not opened.
+    if (IsServiceObject(NodePayload(node)))
+        allow = false;
+}
+
+void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
+{
+    if (!IsDatabaseNodeKind(NodeKind(node)))
+        return;
+    TManagerDatabase* database = FTree.NodeDatabase(node);
+    if (database && !database->GetConnected())
+        ConnectDatabase(database, true, true);
+}
+
+void TfmDBExplorer::FocusedNodeChanged()
+{
+    FChangeTimer.start();
+    UpdateActions();
+}
+
+void TfmDBExplorer::UpdateActions()
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    TManagerDatabase* database = FocusedDatabase();
+    const bool busy = database && FBusy.contains(database);
+    aConnectToDb->setEnabled(database && !database->GetConnected() && !busy);
+    aDisconnectFromDB->setEnabled(!busy && ((database && database->GetConnected()) ||
+                                            (node && IsHostNodeKind(NodeKind(node)))));
+    aRefresh->setEnabled(node && !FRefreshing && !busy);
+    aUnregisterDb->setEnabled(database && !busy);
+    aUnregisterHost->setEnabled(node && !busy);
+    aRegisterDB->setEnabled(bool(FindFormCreator(QStringLiteral("RegisterDatabaseWizard"))));
+    aRegisterHost->setEnabled(bool(FindFormCreator(QStringLiteral("RegisterHostWizard"))));
+}
+
+void TfmDBExplorer::SearchFromPanel(bool forward)
+{
+    TIBDBExplorerOptions* options = ExplorerOptions();
+    TcxTreeListNode* found = FTree.SearchTree(FMainTree->FocusedNode(), FSearchEdit->text(),
+                                              forward, options && options->UseCaseSensitiveSearch,
+                                              options && options->SearchByCategory);
+    if (found) {
+        found->MakeVisible();
+        SelectNode(found);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Connecting
+
+namespace {
+
+// Runs work in a worker while the GUI thread shows the waiting frame. False when the user
+// cancelled (onCancel ran; the worker finishes alone, then `cleanup` runs on the GUI
+// thread); an exception of the work is raised again here.
+bool RunExplorerWork(QObject* context, std::unique_ptr<IExplorerWait>& wait,
+                     const std::shared_ptr<TWorkerJob>& job, std::function<bool()> work,
+                     std::function<void()> onCancel, std::function<void()> cleanup)
+{
+    QThread* worker = QThread::create([job, work = std::move(work)] {
+        try {
+            job->Result = work();
+        } catch (...) {
+            job->Error = std::current_exception();
+        }
+        job->Done = true;
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    if (wait)
+        wait->OnCancel = [&loop, job, onCancel] {
+            job->Cancelled = true;
+            if (onCancel)
+                onCancel();
+            loop.quit();
+        };
+    worker->start();
+    if (!job->Done || worker->isRunning())
+        loop.exec();
+    if (wait)
+        wait->OnCancel = nullptr;
+    if (job->Cancelled) {
+        QPointer<QObject> guard(context);
+        QObject::connect(worker, &QThread::finished, context, [worker, cleanup] {
+            worker->deleteLater();
+            if (cleanup)
+                cleanup();
+        });
+        if (worker->isFinished()) {
+            worker->deleteLater();
+            if (cleanup)
+                cleanup();
+        }
+        return false;
+    }
+    worker->wait();
+    delete worker;
+    if (job->Error)
+        std::rethrow_exception(job->Error);
+    return true;
+}
+
+uint32_t KindBit(int32_t nodeKind)
+{
+    try {
+        const int type = int(ImageIndexToIFDBObj(nodeKind));
+        return type >= 0 && type < 32 ? 1u << type : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows,
+                                    bool showErrors)
+{
+    TcxTreeListNode* node = FTree.FindDatabaseNode(database);
+    if (!node || FBusy.contains(database))
+        return false;
+    if (database->GetConnected() && node->Count() > 0)
+        return true;
+    auto* ifDatabase = qobject_cast<TIFDatabase*>(database);
+    TBaseServer* server = GetBaseServer();
+    const bool refresh = database->RefreshOnConnect;
+    FBusy.insert(database);
+    UpdateActions();
+    std::unique_ptr<IExplorerWait> wait =
+        StartExplorerWait(this, SPrintf(Loc("sConnectingToDB", "Connecting to %s on %s..."),
+                                        {AliasOf(database), GetDatabaseDisplayName(database)}));
+    IExplorerWait* waitPtr = wait.get();
+    QPointer<TfmDBExplorer> self(this);
+    auto job = std::make_shared<TWorkerJob>();
+    // Progress from the worker: the latest text, shown on the GUI thread.
+    auto post = [self, job, waitPtr](const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, job, waitPtr, text] {
+                if (self && !job->Done && !job->Cancelled && self->FBusy.size() > 0)
+                    waitPtr->SetText(text);
+            },
+            Qt::QueuedConnection);
+    };
+    QPointer<TManagerDatabase> guard(database);
+    auto work = [database, ifDatabase, server, refresh, post, job]() -> bool {
+        const bool connected =
+            ExplorerConnector() ? ExplorerConnector()(database) : database->Connect();
+        if (!connected)
+            return false;
+        if (job->Cancelled || !refresh || !ifDatabase || !server)
+            return true;
+        if (database->IsSlow() && !database->AskedNotToRefreshOnConnect) {
+            // A slow database asks once, on the GUI thread, whether to keep refreshing.
+            QMetaObject::invokeMethod(
+                qApp,
+                [database, server] {
+                    // The answer is whether to keep refreshing.
+                    database->RefreshOnConnect = server->AskDisableRefreshOnConnect(database);
+                    database->AskedNotToRefreshOnConnect = true;
+                    StartWait();
+                    if (dmGlobal())
+                        dmGlobal()->SaveRepository();
+                    StopWait();
+                },
+                Qt::BlockingQueuedConnection);
+            if (!database->RefreshOnConnect)
+                return true;
+        }
+        QList<int32_t> kinds;
+        server->ListNodeKinds(database, kinds, false);
+        uint32_t full = 0, names = 0;
+        for (int32_t kind : kinds)
+            (server->HasDetails(kind) ? full : names) |= KindBit(kind);
+        struct TProgress {
+            QString Caption;
+            int Total = 0, Count = 0, Step = 0;
+        };
+        auto progress = std::make_shared<TProgress>();
+        TIFDatabase::TRefreshHandlers handlers;
+        handlers.OnRefreshStart = [progress](TRefreshableMetaCollection*, int count) {
+            progress->Total = count;
+            progress->Count = 0;
+            progress->Step = CalcProgressStep(count);
+            progress->Caption.clear();
+        };
+        handlers.OnItemAdded = [progress, post, job, server](TRefreshableMetaCollection*,
+                                                             QObject* item) {
+            ++progress->Count;
+            if (progress->Caption.isEmpty()) {
+                const int32_t kind = server->GetItemNodeKind(qobject_cast<TMetaObject*>(item));
+                progress->Caption = kind >= 0 ? server->GetKindPluralCaption(kind) : QString();
+            }
+            if (job->Cancelled)
+                return;
+            if (progress->Step > 0 && progress->Count % progress->Step == 0)
+                post(SPrintf(Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
+                             {progress->Caption, QString::number(progress->Count),
+                              QString::number(progress->Total)}));
+        };
+        handlers.OnRefreshDone = [progress, post, job,
+                                  server](TRefreshableMetaCollection* collection) {
+            // The collection is complete: the objects the tree shows, out of themselves.
+            auto* ifServer = dynamic_cast<TIFServer*>(server);
+            if (job->Cancelled || !ifServer || !collection || progress->Caption.isEmpty())
+                return;
+            int visible = 0;
+            for (int32_t i = 0; i < collection->Count(); ++i)
+                visible += ifServer->IsEntryVisible(collection->GetItem(i)) ? 1 : 0;
+            if (visible > 0)
+                post(SPrintf(
+                    Loc("sLoadingObjects", "Loading %s... (%d / %d)"),
+                    {progress->Caption, QString::number(visible), QString::number(visible)}));
+        };
+        // Kind by kind, so that Cancel ends the work after the statement it stopped.
+        for (int type = 0; type < 32 && !job->Cancelled; ++type) {
+            const uint32_t bit = 1u << type;
+            if ((full | names) & bit)
+                ifDatabase->RefreshObjects(full & bit, names & bit, false, handlers);
+        }
+        return true;
+    };
+    auto onCancel = [ifDatabase] {
+        // Stops a statement that runs; an attach that still comes is undone afterwards.
+        if (ifDatabase)
+            if (TpFIBDatabase* fib = ifDatabase->GetFIBDatabase())
+                fib->CancelOperation();
+    };
+    auto cleanup = [self, guard] {
+        if (guard && guard->GetConnected())
+            guard->Disconnect();
+        if (self) {
+            self->FBusy.remove(guard.data());
+            if (guard)
+                self->FTree.UpdateDatabaseNodeState(self->FTree.FindDatabaseNode(guard), guard);
+            self->UpdateActions();
+        }
+    };
+    bool connected = false;
+    try {
+        if (!RunExplorerWork(this, wait, job, work, onCancel, cleanup))
+            return false;
+        connected = job->Result && database->GetConnected();
+    } catch (const std::exception& error) {
+        if (database->GetConnected()) {
+            try {
+                database->Disconnect();
+            } catch (const std::exception&) {
+            }
+        }
+        wait.reset();
+        FBusy.remove(database);
+        FTree.UpdateDatabaseNodeState(node, database);
+        UpdateActions();
+        if (showErrors) {
+            if (server)
+                server->ShowConnectError(error, {});
+            else
+                ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+    wait.reset();
+    FBusy.remove(database);
+    if (!connected) {
+        FTree.UpdateDatabaseNodeState(node, database);
+        UpdateActions();
+        return false;
+    }
+    database->AcquireSync();
+    database->AddListener(&FListener);
+    FTree.UpdateDatabaseNodeState(node, database);
+    try {
+        RefreshDatabaseNode(database, true, false, true);
+    } catch (const std::exception& error) {
+        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+    }
+    if (dmGlobal())
+        dmGlobal()->SetCurrentDatabase(database);
+    BroadcastObjectChanged(AliasOf(database), 0, -1, {}, nullptr, nullptr, {});
+    node->SetExpanded(true);
+    if (node->Parent())
+        node->Parent()->SetExpanded(true);
+    SelectNode(node);
+    DatabaseNodeLoaded(database);
+    FChangeTimer.start();
+    UpdateActions();
+    if (restoreWindows && ChildWindowOptions().SaveDesktop)
+        if (TWindowsManager* manager = WindowsManager())
+            manager->RestoreDesktop(database);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Folders
+
+TcxTreeListNode* TfmDBExplorer::CreateObjectFolderNode(TManagerDatabase* database, int32_t group)
+{
+    TcxTreeListNode* databaseNode = FTree.FindDatabaseNode(database);
+    TBaseServer* server = GetBaseServer();
+    if (!databaseNode || !server)
+        return nullptr;
+    const int32_t itemKind = GetObjectKindImage(group);
+    int32_t folderKind = GetObjectImageIndex(itemKind);
+    if (folderKind < 0)
+        return nullptr;
+    auto payload = TExplorerObject::CreateForNode(database, pkKindFolder, {});
+    TcxTreeListNode* folder =
+        AddExplorerNode(FMainTree, databaseNode, server->GetKindPluralCaption(itemKind), folderKind,
+                        std::move(payload));
+    return folder;
+}
+
+void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadExtras, bool force,
+                                        bool tellEditors)
+{
+    TBaseServer* server = GetBaseServer();
+    TcxTreeListNode* node = FTree.FindDatabaseNode(database);
+    if (!server || !node || !database->GetConnected())
+        return;
+    const bool saved = FRefreshing;
+    FRefreshing = true;
+    FMainTree->BeginUpdate();
+    try {
+        server->MakeDefaultDirectories(database);
+        QList<int32_t> kinds;
+        server->ListNodeKinds(database, kinds, false);
+        for (int32_t kind : kinds)
+            RefreshKindFolder(GetObjectKindGroup(kind), database, force, false);
+        if (reloadExtras) {
+            for (int32_t kind : server->GetExtraFolderKinds(database)) {
+                try {
+                    if (kind == 32) {
+                        RefreshKindFolder(31, database, force, false);
+                    } else if (kind == 375 || kind == 377) {
+                        const int32_t folderKind =
+                            kind == 375 ? nkLocalScriptsFolder : nkSharedScriptsFolder;
+                        TcxTreeListNode* folder = FTree.FindChildNode(node, folderKind, {});
+                        const QString dir = QString::fromUtf8(database->ScriptDir);
+                        if (!folder)
+                            folder = AddExplorerNode(
+                                FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
+                                TExplorerObject::CreateForNode(database, folderKind, dir));
+                        folder->DeleteChildren();
+                        if (kind == 375 && !dir.isEmpty()) {
+                            QDir().mkpath(dir);
+                            FillScriptsFolder(FMainTree, dir, folder, 170, database);
+                        }
+                    } else {
+                        const int32_t folderKind =
+                            kind == 187 ? nkFavoriteQueries : nkFavoriteObjects;
+                        if (!FTree.FindChildNode(node, folderKind, {}))
+                            AddExplorerNode(
+                                FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
+                                TExplorerObject::CreateForNode(database, folderKind, {}));
+                    }
+                } catch (const std::exception& error) {
+                    ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+                }
+            }
+        }
+    } catch (...) {
+        FMainTree->EndUpdate();
+        FRefreshing = saved;
+        throw;
+    }
+    FMainTree->EndUpdate();
+    FRefreshing = saved;
+}
+
+void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database, bool force,
+                                      bool fill)
+{
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    if (!server || group < 0)
+        return;
+    TcxTreeListNode* folder = FTree.FindObjectNode(database, group);
+    if (!folder)
+        folder = CreateObjectFolderNode(database, group);
+    if (!folder)
+        return;
+    TRefreshableMetaCollection* collection = server->GetAnyCollection(group, database, false);
+    if (!collection)
+        return;
+    const int32_t kind = GetObjectKindImage(group);
+    if (!(force || fill || collection->IsNamesRefreshed() || database->RefreshOnConnect)) {
+        folder->DeleteChildren();
+        folder->SetHasChildren(true);
+        return;
+    }
+    if (!collection->IsNamesRefreshed() || force) {
+        // Reading the names runs in a worker behind the waiting frame.
+        std::unique_ptr<IExplorerWait> wait =
+            StartExplorerWait(this, SPrintf(Loc("sLoadingFolder", "Loading %s..."),
+                                            {server->GetKindPluralCaption(kind)}));
+        auto job = std::make_shared<TWorkerJob>();
+        const bool full = server->HasDetails(kind) && database->RefreshOnConnect;
+        FBusy.insert(database);
+        QPointer<TfmDBExplorer> self(this);
+        QPointer<TManagerDatabase> guard(database);
+        bool finished = false;
+        try {
+            finished = RunExplorerWork(
+                this, wait, job,
+                [collection, full] {
+                    full ? collection->Refresh() : collection->RefreshNames();
+                    return true;
+                },
+                [database] {
+                    if (auto* db = qobject_cast<TIFDatabase*>(database))
+                        if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                            fib->CancelOperation();
+                },
+                [self, guard] {
+                    if (self)
+                        self->FBusy.remove(guard.data());
+                });
+        } catch (const std::exception& error) {
+            FBusy.remove(database);
+            server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+            return;
+        }
+        if (!finished)
+            return;
+        FBusy.remove(database);
+    }
+    // The user's expanded and selected nodes, focus and scroll position come back.
+    const bool expanded = folder->Expanded();
+    const bool withSubFolders = database->RefreshOnConnect;
+    FMainTree->RefillChildren(folder, [&](TcxTreeListNode* parent) {
+        LoadFolderObjects(parent, collection, kind, withSubFolders);
+    });
+    if (expanded)
+        folder->SetExpanded(true);
+}
+
+void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
+                                      TRefreshableMetaCollection* collection, int32_t kind,
+                                      bool withSubFolders)
+{
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    if (!folder || !collection || !server)
+        return;
+    folder->DeleteChildren();
+    folder->SetHasChildren(false);
+    QList<QObject*> items;
+    items.reserve(collection->Count());
+    for (int32_t i = 0; i < collection->Count(); ++i)
+        items << collection->GetItem(i);
+    std::stable_sort(items.begin(), items.end(), [](QObject* a, QObject* b) {
+        auto* na = qobject_cast<TMetaNamedItem*>(a);
+        auto* nb = qobject_cast<TMetaNamedItem*>(b);
+        return na && nb && na->GetName() < nb->GetName();
+    });
+    const bool details = server->HasDetails(kind);
+    QList<QTreeWidgetItem*> batch;
+    batch.reserve(items.size());
+    for (QObject* item : items) {
+        if (!server->IsEntryVisible(item))
+            continue;
+        int32_t nodeKind = kind;
+        if (auto* trigger = qobject_cast<TIFTriggerItem*>(item); trigger && trigger->Inactive)
+            nodeKind = 88;
+        else if (auto* dbTrigger = qobject_cast<TIFDBTrigger*>(item);
+                 dbTrigger && dbTrigger->GetInactive())
+            nodeKind = 263;
+        else if (auto* context = qobject_cast<TIFContextMetaItem*>(item);
+                 context && context->GetInactive())
+            nodeKind = 88;
+        auto payload = TExplorerObject::Create(item);
+        if (!payload->Database)
+            payload->SetDatabase(FTree.NodeDatabase(folder));
+        auto* node = new TcxTreeListNode;
+        node->SetTexts(0, payload->GetDisplayText());
+        SetNodeKind(node, nodeKind);
+        ExplorerNode(node)->SetPayload(std::move(payload));
+        batch << node;
+    }
+    folder->addChildren(batch);
+    if (!details)
+        return;
+    for (QTreeWidgetItem* child : batch) {
+        auto* node = static_cast<TcxTreeListNode*>(child);
+        if (withSubFolders)
+            server->ExpandExplorerNode(ExplorerNode(node), nullptr);
+        else
+            node->SetHasChildren(true);
+    }
+}
+
+bool TfmDBExplorer::EnsureNodeLoaded(TcxTreeListNode* node)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload || !IsNodeUnloaded(node))
+        return true;
+    TManagerDatabase* database = FTree.NodeDatabase(node);
+    if (!database || !database->GetConnected() || FBusy.contains(database))
+        return false;
+    TBaseServer* server = GetBaseServer();
+    if (payload->Kind == pkKindFolder) {
+        RefreshKindFolder(GetObjectKindGroup(GetObjectKindByImageIndex(NodeKind(node))), database,
+                          true, true);
+        return database->GetConnected() && node->Count() > 0;
+    }
+    if (server && server->HasDetails(NodeKind(node))) {
+        StartWait();
+        try {
+            node->SetHasChildren(false);
+            server->ExpandExplorerNode(ExplorerNode(node), nullptr);
+        } catch (const std::exception& error) {
+            StopWait();
+            server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+            return false;
+        }
+        StopWait();
+    }
+    return true;
+}
+
+void TfmDBExplorer::DatabaseNodeLoaded(TManagerDatabase* database)
+{
+    if (!database->RefreshOnConnect)
+        return;
+    TcxTreeListNode* node = FTree.FindDatabaseNode(database);
+    if (!node)
+        return;
+    node->SetExpanded(true);
+    TIBDBExplorerOptions* options = ExplorerOptions();
+    if (!options)
+        return;
+    static const QList<std::pair<QList<int32_t>, TIBDBExplorerOptions::TExpandBranch>> branches = {
+        {{2}, TIBDBExplorerOptions::ebTables},
+        {{28}, TIBDBExplorerOptions::ebViews},
+        {{26, 262}, TIBDBExplorerOptions::ebProcedures},
+        {{60, 88}, TIBDBExplorerOptions::ebTriggers},
+        {{3}, TIBDBExplorerOptions::ebUDFs},
+        {{54}, TIBDBExplorerOptions::ebRoles},
+        {{64}, TIBDBExplorerOptions::ebDomains},
+        {{59}, TIBDBExplorerOptions::ebGenerators},
+        {{87}, TIBDBExplorerOptions::ebExceptions},
+        {{108, 263}, TIBDBExplorerOptions::ebDBTriggers},
+    };
+    const auto expand = options->ExpandBranches;
+    for (int i = 0; i < node->Count(); ++i) {
+        TcxTreeListNode* folder = node->Items(i);
+        const int32_t itemKind = GetObjectKindByImageIndex(NodeKind(folder));
+        for (const auto& [kinds, member] : branches)
+            if (kinds.contains(itemKind) && expand.testFlag(member))
+                folder->SetExpanded(true);
+    }
+}
+
+void TfmDBExplorer::RefreshFocused()
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (!node || FRefreshing)
+        return;
+    TManagerDatabase* database = FTree.NodeDatabase(node);
+    if (!database || !database->GetConnected() || FBusy.contains(database))
+        return;
+    FChangeTimer.stop();
+    // The place of the user: the focused node's path comes back after the reload.
+    const TNodePath path = FTree.BuildNodePath(node, false);
+    const int32_t nodeClass = FTree.GetNodeClass(node);
+    try {
+        if (nodeClass == 2) {
+            RefreshDatabaseNode(database, false, true, true);
+        } else if (nodeClass > 1) {
+            const int32_t category = FTree.GetNodeCategory(node);
+            if (category >= 0 && category != 29)
+                RefreshKindFolder(GetObjectKindGroup(category), database, true, true);
+        }
+    } catch (const std::exception& error) {
+        ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+    }
+    bool loading = false;
+    TcxTreeListNode* back = FTree.NavigateToPath(path, false, loading);
+    // A vanished object leaves the focus on the nearest ancestor that is still there.
+    for (TNodePath shorter = path; !back && shorter.size() > 1;) {
+        shorter.removeLast();
+        back = FTree.NavigateToPath(shorter, false, loading);
+    }
+    if (back) {
+        back->MakeVisible();
+        SelectNode(back);
+    }
+    FChangeTimer.start();
+}
+
+// ---------------------------------------------------------------------------------------
+// Disconnecting
+
+bool TfmDBExplorer::DisconnectDatabase(TMetaDatabase* database)
+{
+    auto* managed = qobject_cast<TManagerDatabase*>(database);
+    if (!managed || FBusy.contains(database))
+        return false;
+    bool result = true;
+    TcxTreeListNode* node = FTree.FindDatabaseNode(managed);
+    TcxTreeListNode* focused = FMainTree->FocusedNode();
+    bool focusBelow = false;
+    for (TcxTreeListNode* n = focused; n && node; n = n->Parent())
+        focusBelow = focusBelow || n == node;
+    const bool wasCurrent = dmGlobal() && dmGlobal()->GetCurrentDatabase() == database;
+    // Every other listener of the database may refuse, and every window of it.
+    if (!managed->CanDisconnectFor(&FListener))
+        return false;
+    if (TWindowsManager* manager = WindowsManager())
+        if (!manager->CloseWindowsOfDatabase(database, false))
+            return false;
+    {
+        const bool saved = FDisconnecting;
+        FDisconnecting = true;
+        try {
+            if (managed->GetConnected() && !managed->Disconnect()) {
+                FDisconnecting = saved;
+                return false;
+            }
+            if (managed->SyncUseCount() > 0)
+                managed->ReleaseSync();
+        } catch (const std::exception& error) {
+            ExplorerDialogs().Error(QString::fromUtf8(error.what()));
+            result = !managed->GetConnected();
+        }
+        FDisconnecting = saved;
+    }
+    if (result)
+        managed->RemoveListener(&FListener);
+    try {
+        FFirstConnected = nullptr;
+        if (wasCurrent && dmGlobal())
+            dmGlobal()->SetCurrentDatabase(FirstConnectedDatabase());
+        BroadcastObjectChanged(AliasOf(database), 0, -1, {}, nullptr, nullptr, {});
+        if (node) {
+            FMainTree->BeginUpdate();
+            node->DeleteChildren();
+            FTree.UpdateDatabaseNodeState(node, managed);
+            FMainTree->EndUpdate();
+            if (focusBelow)
+                SelectNode(node);
+        }
+        ChangeTimerTimer();
+    } catch (const std::exception&) {
+    }
+    UpdateActions();
+    return result;
+}
+
+void TExplorerDatabaseListener::DatabaseDisconnecting(TMetaDatabase* database)
+{
+    QPointer<TfmDBExplorer> explorer(FExplorer);
+    QPointer<TMetaDatabase> guard(database);
+    QMetaObject::invokeMethod(
+        FExplorer,
+        [explorer, guard] {
+            if (explorer && guard)
+                explorer->DatabaseDisconnectedElsewhere(guard);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfmDBExplorer::DatabaseDisconnectedElsewhere(TMetaDatabase* database)
+{
+    auto* managed = qobject_cast<TManagerDatabase*>(database);
+    if (!managed || FDisconnecting || managed->GetConnected() || FBusy.contains(database))
+        return;
+    managed->RemoveListener(&FListener);
+    if (managed->SyncUseCount() > 0)
+        managed->ReleaseSync();
+    FFirstConnected = nullptr;
+    if (TcxTreeListNode* node = FTree.FindDatabaseNode(managed)) {
+        node->DeleteChildren();
+        FTree.UpdateDatabaseNodeState(node, managed);
+    }
+    UpdateActions();
+}
+
+// ---------------------------------------------------------------------------------------
+// Registering and unregistering
+
+namespace {
+
+QString LockMessage(const QString& alias, const QString& host)
+{
+    if (host.isNull())
+        return SPrintf(
+            Loc("sDBIsLocked",
+                "Registered database '%s' is used or edited\r\nin another Tolv application and "
+                "cannot be unregistered.\r\nTo unregister the database you should disconnect "
+                "from this database\r\nor cancel editing of the database properties in all "
+                "other Tolv applications."),
+            {alias});
+    return SPrintf(
+        Loc("sHostDBIsLocked",
+            "Registered database '%s' is used or edited\r\nin another Tolv application and "
+            "cannot be unregistered.\r\nTo unregister the host '%s' you should disconnect "
+            "from this database\r\nor cancel editing of the database properties in all other "
+            "Tolv applications."),
+        {alias, host});
+}
+
+} // namespace
+
+void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
+{
+    if (!database || FBusy.contains(database))
+        return;
+    database->AcquireSync();
+    const bool shared = database->IsSyncShared();
+    database->ReleaseSync();
+    if (shared) {
+        ExplorerDialogs().Information(LockMessage(AliasOf(database), QString()));
+        return;
+    }
+    if (ask && !ExplorerDialogs().AskYesNo(SPrintf(
+                   Loc("sUnregisterDatabaseQ", "Unregister database '%s'?"), {AliasOf(database)})))
+        return;
+    if (database->GetConnected()) {
+        DisconnectDatabase(database);
+        if (database->GetConnected())
+            return;
+    }
+    const QString alias = AliasOf(database);
+    RemoveDatabaseFromExplorer(database);
+    if (dmGlobal() && dmGlobal()->GetCurrentDatabase() == database)
+        dmGlobal()->SetCurrentDatabase(FirstConnectedDatabase());
+    if (auto* collection = qobject_cast<TMetaCollection*>(database->Collection())) {
+        const int32_t index = collection->IndexOfObject(database);
+        if (index >= 0)
+            collection->DeleteItem(index, false);
+    }
+    FFirstConnected = nullptr;
+    if (!FBatchUnregister) {
+        StartWait();
+        SaveRepository();
+        StopWait();
+    }
+    BroadcastObjectChanged(alias, 0, -1, {}, nullptr, nullptr, {});
+}
+
+void TfmDBExplorer::SaveRepository()
+{
+    ++FSaveCount;
+    if (dmGlobal())
+        dmGlobal()->SaveRepository();
+    else if (TIFRepository* repository = TIFServer::Repository())
+        repository->Save();
+}
+
+void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
+{
+    if (TWindowsManager* manager = WindowsManager())
+        manager->CloseWindowsOfDatabase(database, false);
+    TcxTreeListNode* node = FTree.FindDatabaseNode(database);
+    if (!node)
+        return;
+    TcxTreeListNode* next = FTree.GetNodeAfterDelete(node);
+    TcxTreeListNode* parent = node->Parent();
+    if (parent && IsHostNodeKind(NodeKind(parent)) && parent->Count() == 1) {
+        next = FTree.GetNodeAfterDelete(parent);
+        parent->Delete();
+    } else {
+        node->Delete();
+    }
+    SelectNode(next);
+}
+
+void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& port,
+                                            int32_t tunnel, bool ask)
+{
+    QList<TManagerDatabase*> members;
+    for (TManagerDatabase* database : RegisteredDatabases())
+        if (QString::fromUtf8(database->GetHost()) == host &&
+            QString::fromUtf8(database->GetPort()) == port &&
+            int32_t(database->DBConnectionType) == tunnel)
+            members << database;
+    const QString caption = FormatHostName(host, port, tunnel);
+    for (TManagerDatabase* database : members) {
+        database->AcquireSync();
+        const bool shared = database->IsSyncShared();
+        database->ReleaseSync();
+        if (shared) {
+            ExplorerDialogs().Information(LockMessage(AliasOf(database), caption));
+            return;
+        }
+    }
+    if (ask && !ExplorerDialogs().AskYesNo(SPrintf(
+                   Loc("sUnregisterDatabase", "Are you sure you want to unregister host '%s'?"),
+                   {caption})))
+        return;
+    StartWait();
+    FBatchUnregister = true;
+    for (TManagerDatabase* database : members)
+        UnregisterDatabase(database, false);
+    FBatchUnregister = false;
+    // The host node goes with its last database; a host node left empty goes now.
+    for (int i = FMainTree->Count() - 1; i >= 0; --i)
+        if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) &&
+            FMainTree->Items(i)->Texts(0) == caption && FMainTree->Items(i)->Count() == 0)
+            FMainTree->Items(i)->Delete();
+    SaveRepository();
+    StopWait();
+    emit DatabaseListChanged();
+}
+
+void TfmDBExplorer::UnregisterFocusedDatabase()
+{
+    UnregisterDatabase(FocusedDatabase(), true);
+    emit DatabaseListChanged();
+}
+
+void TfmDBExplorer::UnregisterFocusedHost()
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (!node)
+        return;
+    if (TManagerDatabase* database = FTree.NodeDatabase(node)) {
+        UnregisterHostDatabases(QString::fromUtf8(database->GetHost()),
+                                QString::fromUtf8(database->GetPort()),
+                                int32_t(database->DBConnectionType), true);
+        return;
+    }
+    for (TcxTreeListNode* n = node; n; n = n->Parent())
+        if (IsHostNodeKind(NodeKind(n)))
+            if (TExplorerObject* host = NodePayload(n)) {
+                UnregisterHostDatabases(host->Name, host->CaptionSuffix, host->ParentKind, true);
+                return;
+            }
+}
+
+void TfmDBExplorer::Register(bool database)
+{
+    const TFormCreator* creator = FindFormCreator(
+        database ? QStringLiteral("RegisterDatabaseWizard") : QStringLiteral("RegisterHostWizard"));
+    if (!creator)
+        return;
+    std::unique_ptr<QObject> object((*creator)(this));
+    auto* dialog = qobject_cast<QDialog*>(object.get());
+    if (!dialog)
+        return;
+    if (TManagerDatabase* selected = FocusedDatabase()) {
+        dialog->setProperty("HostName", QString::fromUtf8(selected->GetHost()));
+        dialog->setProperty("Alias", AliasOf(selected));
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    RebuildTree();
+    FMainTree->setFocus();
+    emit DatabaseListChanged();
+}
+
+void TfmDBExplorer::FillQuickJumpMenu(QMenu* menu)
+{
+    menu->clear();
+    const QList<TManagerDatabase*> databases = RegisteredDatabases();
+    TImageList* images = FMainTree->Images();
+    for (int i = 0; i < databases.size(); ++i) {
+        TManagerDatabase* database = databases[i];
+        QAction* action =
+            menu->addAction(AliasOf(database) + QStringLiteral(" - [") +
+                            QString::fromUtf8(database->GetName()) + QLatin1Char(']'));
+        action->setObjectName(QStringLiteral("bbDB%1").arg(i));
+        action->setData(i);
+        action->setCheckable(true);
+        action->setChecked(database->GetConnected());
+        if (images)
+            action->setIcon(
+                images->Icon(database->GetConnected() ? nkConnectedDatabase : nkDatabase));
+        connect(action, &QAction::triggered, this, [this, i] { JumpToDatabase(i); });
+    }
+}
+
+void TfmDBExplorer::JumpToDatabase(int index)
+{
+    const QList<TManagerDatabase*> databases = RegisteredDatabases();
+    if (index < 0 || index >= databases.size())
+        return;
+    TManagerDatabase* database = databases[index];
+    if (!database->GetConnected() && FOptions.HideDisconnected)
+        SetHideDisconnected(false);
+    TcxTreeListNode* node = FTree.FindDatabaseNode(database);
+    if (node) {
+        node->MakeVisible();
+        SelectNode(node);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Object changes
+
+void TfmDBExplorer::NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
+                                        const QString& subName, QObject* sender,
+                                        TMetaDatabase* database, const QString& previousName)
+{
+    FPending = TObjectChange{name, group, subGroup, subName, sender, database, previousName};
+    FRefresh.start();
+    FChangeTimer.start();
+}
+
+void TfmDBExplorer::RefreshTimer()
+{
+    FRefresh.stop();
+    const TObjectChange change = FPending;
+    BroadcastObjectChanged(change.Name, change.Group, change.SubGroup, change.SubName,
+                           change.Sender, change.Database, change.PreviousName);
+}
+
+void TfmDBExplorer::BroadcastObjectChanged(const QString& name, int32_t group, int32_t subGroup,
+                                           const QString& subName, QObject* sender,
+                                           TMetaDatabase* database, const QString& previousName)
+{
+    if (OnBroadcast) {
+        OnBroadcast(TObjectChange{name, group, subGroup, subName, sender, database, previousName});
+        return;
+    }
+    if (TWindowsManager* manager = WindowsManager())
+        manager->BroadcastObjectChange(name, subName, group, subGroup, sender, database,
+                                       previousName);
+}
+
+void TfmDBExplorer::ChangeTimerTimer()
+{
+    FChangeTimer.stop();
+    if (FDestroying || QCoreApplication::closingDown())
+        return;
+    if (auto* databases = qobject_cast<TMetaDatabases*>(TIFServer::RegisteredDatabases()))
+        databases->UpdateConnectedCount();
+    RefreshSQLAssistant();
+}
+
+void TfmDBExplorer::RefreshSQLAssistant()
+{
+    if (FAssistant->isHidden())
+        return;
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload) {
+        FAssistant->clear();
+        return;
+    }
+    if (!payload->SourceText.isEmpty()) {
+        FAssistant->setPlainText(payload->SourceText);
+        return;
+    }
+    if (IsDatabaseNodeKind(NodeKind(node)) && payload->Database) {
+        TManagerDatabase* database = payload->Database;
+        FAssistant->setPlainText(QStringLiteral("%1\n%2\n%3")
+                                     .arg(AliasOf(database), GetDatabaseDisplayName(database),
+                                          QString::fromUtf8(database->GetName())));
+        return;
+    }
+    FAssistant->setPlainText(node->Texts(0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+QString TfmDBExplorer::GetBarsKey() const
+{
+    IServerKind* kind = GetServerKind();
+    return (kind ? kind->GetFormsKey() : QString()) + QStringLiteral("\\DBExplorer\\Bars");
+}
+
+void TfmDBExplorer::RestoreLayout()
+{
+    IServerKind* kind = GetServerKind();
+    if (!kind)
+        return;
+    TFormStorage storage(nullptr, this);
+    storage.SetIniFileName(kind->GetFormsKey());
+    storage.SetIniSection(QStringLiteral("DBExplorer"));
+    storage.AddStoredValue(QStringLiteral("LastSelectedDB"), QString());
+    storage.AddStoredValue(QStringLiteral("AssistantHeight"), 0);
+    storage.RestoreFormPlacement(false);
+    FLastSelectedDB = storage.StoredValue(QStringLiteral("LastSelectedDB")).toString();
+    int height = storage.StoredValue(QStringLiteral("AssistantHeight")).toInt();
+    // The main window's stored value wins when it is set.
+    if (QObject* owner = parent())
+        if (auto* mainStorage =
+                owner->findChild<TFormStorage*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QVariant stored =
+                mainStorage->StoredValue(QStringLiteral("MDISQLAssistantHeight"));
+            if (stored.isValid() && stored.toInt() > 5)
+                height = stored.toInt();
+        }
+    if (height > 5)
+        FAssistantHeight = height;
+    // Until the user moves the splitter the assistant takes a fifth of the window.
+    const int assistant = FAssistantHeight > 5 ? FAssistantHeight : 100;
+    FSplitter->setSizes({std::max(kMinTreeHeight, 500 - assistant), assistant});
+    // Bars: shown as stored; the search panel appears on a first start.
+    TRegistry reg;
+    const QString bars = GetBarsKey();
+    const QList<QToolBar*> list{FToolBar, FSearchBar};
+    for (int i = 0; i < list.size(); ++i) {
+        const QString key = bars + QStringLiteral("\\bar%1").arg(i);
+        if (reg.OpenKeyReadOnly(key) && reg.ValueExists(QStringLiteral("Visible"))) {
+            list[i]->setVisible(reg.ReadBool(QStringLiteral("Visible")));
+        } else if (list[i] == FSearchBar) {
+            FSearchBar->setVisible(true);
+        }
+        reg.CloseKey();
+    }
+}
+
+void TfmDBExplorer::SaveLayout()
+{
+    IServerKind* kind = GetServerKind();
+    if (!kind)
+        return;
+    try {
+        TFormStorage storage(nullptr, this);
+        storage.SetIniFileName(kind->GetFormsKey());
+        storage.SetIniSection(QStringLiteral("DBExplorer"));
+        storage.AddStoredValue(QStringLiteral("LastSelectedDB"), QString());
+        storage.AddStoredValue(QStringLiteral("AssistantHeight"), 0);
+        storage.SetStoredValue(QStringLiteral("LastSelectedDB"), FLastSelectedDB);
+        storage.SetStoredValue(QStringLiteral("AssistantHeight"), FAssistantHeight);
+        storage.SaveFormPlacement();
+        TRegistry reg;
+        const QList<QToolBar*> list{FToolBar, FSearchBar};
+        for (int i = 0; i < list.size(); ++i)
+            if (reg.OpenKey(GetBarsKey() + QStringLiteral("\\bar%1").arg(i), true)) {
+                reg.WriteBool(QStringLiteral("Visible"), !list[i]->isHidden());
+                reg.CloseKey();
+            }
+    } catch (const std::exception&) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+void InstallExplorerCreators()
+{
+    RegisterFormCreator(QStringLiteral("ExplorerWindow"), [](QObject* owner) -> QObject* {
+        return new TfmDBExplorer(qobject_cast<QWidget*>(owner));
+    });
+}
+
+} // namespace harlock

@@ -1,0 +1,256 @@
+#pragma once
+
+// The database explorer window: the tree of registered hosts and databases with their
+// object folders, the toolbar and search panel, the assistant panel, connecting in a
+// worker behind a cancellable wait, disconnecting, registering and unregistering, and
+// the relay of object changes to the other windows.
+
+#include "explorer/ExplorerTree.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "shell/GlobalDm.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTextBrowser;
+class QToolBar;
+
+namespace harlock {
+
+class TcxTreeList;
+class TcxTreeListNode;
+struct TcxTreeListCustomDrawInfo;
+class TFormStorage;
+class TManagerDatabase;
+class TMetaItemsCollection;
+class TRefreshableMetaCollection;
+
+// The questions and boxes the explorer shows; tests replace them.
+struct TExplorerDialogs {
+    std::function<bool(const QString& text)> AskYesNo;
+    std::function<void(const QString& text)> Information;
+    std::function<void(const QString& text)> Error;
+};
+TExplorerDialogs& ExplorerDialogs();
+
+// The waiting frame of long work: a text, a Cancel button; SetText from posted progress.
+class IExplorerWait {
+public:
+    virtual ~IExplorerWait() = default;
+    virtual void SetText(const QString& text) = 0;
+    // Set once the user pressed Cancel.
+    std::function<void()> OnCancel;
+};
+// Shows the waiting frame over owner until the object goes.
+std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& text);
+// Makes the waiting frames instead of the built-in one when set.
+using ExplorerWaitMaker =
+    std::function<std::unique_ptr<IExplorerWait>(QWidget* owner, const QString& text)>;
+ExplorerWaitMaker& ExplorerWaitFactory();
+// What the connect worker runs to attach (the database's Connect when not set).
+std::function<bool(TManagerDatabase* database)>& ExplorerConnector();
+
+// One object change as the relay keeps it.
+struct TObjectChange {
+    QString Name;
+    int32_t Group = -1;
+    int32_t SubGroup = -1;
+    QString SubName;
+    QPointer<QObject> Sender;
+    QPointer<TMetaDatabase> Database;
+    QString PreviousName;
+};
+
+class TfmDBExplorer;
+
+// The explorer's face towards the databases it connected.
+class TExplorerDatabaseListener : public IDatabaseConnectionListener {
+public:
+    explicit TExplorerDatabaseListener(TfmDBExplorer* explorer) : FExplorer(explorer) {}
+    void DatabaseConnected(TMetaDatabase*) override {}
+    // A disconnect that another window made: the node follows later.
+    void DatabaseDisconnecting(TMetaDatabase* database) override;
+    void DatabaseDestroying(TMetaDatabase*) override {}
+    bool CanDisconnectDatabase(TMetaDatabase*) override { return true; }
+
+private:
+    TfmDBExplorer* FExplorer;
+};
+
+class TfmDBExplorer : public QWidget, public IExplorerWindow {
+    Q_OBJECT
+public:
+    explicit TfmDBExplorer(QWidget* owner = nullptr);
+    ~TfmDBExplorer() override;
+
+    // ---- IExplorerWindow
+    TMetaDatabase* SelectedDatabase() const override;
+    TMetaDatabase* FirstConnectedDatabase() const override;
+    void PostRepositoryMessage(int wParam, QObject* object) override;
+    QWidget* Widget() override { return this; }
+    bool ConnectDatabase(TMetaDatabase* database, bool showErrors) override;
+    bool DisconnectDatabase(TMetaDatabase* database) override;
+    void RebuildDatabaseNode(TMetaDatabase* database, bool open) override;
+    void DisconnectAll() override;
+    QRect DefaultBounds(const QRect& mainWindow, const QRect& workArea) const override;
+    void ShowToolbar(int index, bool visible) override;
+    bool ToolbarVisible(int index) const override;
+    QString SelectedHost() const override;
+    QWidget* GetActiveTree() const override;
+    bool IsBusy() const override { return FRefreshing || !FBusy.isEmpty(); }
+    int AssistantHeight() const override;
+    void SetAssistantHeight(int height) override;
+    void SetScriptFolder(TMetaDatabase* database, const QString& folder) override;
+    bool DisconnectHost(const QString& host) override;
+    void ResetToolbars() override;
+    void AdaptAndShow(bool visible) override { setVisible(visible); }
+    void RefreshActions() override { UpdateActions(); }
+
+    // ---- Trees
+    TcxTreeList* MainTree() const { return FMainTree; }
+    TExplorerTree& Tree() { return FTree; }
+    const TExplorerTree& Tree() const { return FTree; }
+    QList<TManagerDatabase*> RegisteredDatabases() const;
+    void RebuildTree();
+    TExplorerTreeOptions TreeOptions() const;
+    void SetHideDisconnected(bool value);
+    bool HideDisconnected() const { return FOptions.HideDisconnected; }
+    void SetShowHosts(bool value);
+    void SelectNode(TcxTreeListNode* node);
+    TManagerDatabase* FocusedDatabase() const;
+
+    // ---- Connecting and loading
+    // Connects in a worker behind the waiting frame, then fills the node. False when it
+    // failed or was cancelled (the node is left as it was).
+    bool ConnectDatabase(TManagerDatabase* database, bool restoreWindows, bool showErrors);
+    // True while a connect or refresh of the database runs: its commands are disabled.
+    bool IsDatabaseBusy(TMetaDatabase* database) const { return FBusy.contains(database); }
+    void RefreshDatabaseNode(TManagerDatabase* database, bool reloadExtras, bool force,
+                             bool tellEditors);
+    // Fills (or only marks) the folder of a group; nothing without a node.
+    void RefreshKindFolder(int32_t group, TManagerDatabase* database, bool force, bool fill);
+    // Loads the children of a node that claims some.
+    bool EnsureNodeLoaded(TcxTreeListNode* node);
+    // The folder kinds the options open after a connect (ExpandBranches).
+    void DatabaseNodeLoaded(TManagerDatabase* database);
+    // The Refresh command on the focused node.
+    void RefreshFocused();
+    // Builds one folder's object nodes from its collection (name order, one batch).
+    void LoadFolderObjects(TcxTreeListNode* folder, TRefreshableMetaCollection* collection,
+                           int32_t kind, bool withSubFolders);
+
+    // ---- Unregistering
+    void UnregisterDatabase(TManagerDatabase* database, bool ask);
+    void UnregisterHostDatabases(const QString& host, const QString& port, int32_t tunnel,
+                                 bool ask);
+    void UnregisterFocusedDatabase();
+    void UnregisterFocusedHost();
+    void RemoveDatabaseFromExplorer(TManagerDatabase* database);
+    // Runs the register wizard through the creator table and rebuilds the tree.
+    void Register(bool database);
+    void JumpToDatabase(int index);
+    // The Quick Jump menu: every registered database, alias and file, marked when connected.
+    void FillQuickJumpMenu(QMenu* menu);
+    // The node of a database that was disconnected elsewhere loses its folders.
+    void DatabaseDisconnectedElsewhere(TMetaDatabase* database);
+    // Saves the registrations (and tells the other running copies).
+    void SaveRepository();
+    int RepositorySaveCount() const { return FSaveCount; }
+
+    // ---- Object changes
+    void NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
+                             const QString& subName, QObject* sender, TMetaDatabase* database,
+                             const QString& previousName);
+    virtual void BroadcastObjectChanged(const QString& name, int32_t group, int32_t subGroup,
+                                        const QString& subName, QObject* sender,
+                                        TMetaDatabase* database, const QString& previousName);
+    const TObjectChange& PendingChange() const { return FPending; }
+    void ChangeTimerTimer();
+    // Broadcasts the change goes through; the window manager when not set.
+    std::function<void(const TObjectChange& change)> OnBroadcast;
+
+    // ---- Layout
+    void SaveLayout();
+    void RestoreLayout();
+    QString GetBarsKey() const;
+    QString LastSelectedDB() const { return FLastSelectedDB; }
+    QToolBar* SearchPanel() const { return FSearchBar; }
+    QTextBrowser* Assistant() const { return FAssistant; }
+    QSplitter* Splitter() const { return FSplitter; }
+    void ApplyAssistantHeight(int height);
+
+    // ---- Commands
+    QAction* aConnectToDb = nullptr;
+    QAction* aDisconnectFromDB = nullptr;
+    QAction* aRefresh = nullptr;
+    QAction* aRegisterDB = nullptr;
+    QAction* aRegisterHost = nullptr;
+    QAction* aUnregisterDb = nullptr;
+    QAction* aUnregisterHost = nullptr;
+    QAction* aHideDisconnected = nullptr;
+    QAction* aShowHosts = nullptr;
+    QAction* aSortByAlias = nullptr;
+    QAction* aSearchNext = nullptr;
+    QAction* aSearchPrev = nullptr;
+    void UpdateActions();
+    // Colours of a node: service objects greyed, erroneous objects and system objects in
+    // the options' colours.
+    static void DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo& info);
+
+signals:
+    // The registrations changed: child windows refill their database lists.
+    void DatabaseListChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void WatchDatabases();
+    void MainTreeExpanding(TcxTreeListNode* node, bool& allow);
+    void MainTreeDblClick(TcxTreeListNode* node);
+    void FocusedNodeChanged();
+    void RefreshTimer();
+    void RefreshSQLAssistant();
+    void SearchFromPanel(bool forward);
+    void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
+    TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
+
+    TcxTreeList* FMainTree = nullptr;
+    TExplorerTree FTree{nullptr};
+    TExplorerTreeOptions FOptions;
+    QToolBar* FToolBar = nullptr;
+    QToolBar* FSearchBar = nullptr;
+    QLineEdit* FSearchEdit = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QTextBrowser* FAssistant = nullptr;
+    QTimer FRefresh;
+    QTimer FChangeTimer;
+    TObjectChange FPending;
+    QSet<TMetaDatabase*> FBusy;
+    QSet<QObject*> FWatched;
+    TExplorerDatabaseListener FListener{this};
+    bool FDisconnecting = false;
+    bool FRefreshing = false;
+    bool FBatchUnregister = false;
+    bool FDestroying = false;
+    mutable QPointer<TMetaDatabase> FFirstConnected;
+    QString FLastSelectedDB;
+    int FAssistantHeight = 0;
+    int FSaveCount = 0;
+};
+
+// Registers the "ExplorerWindow" creator.
+void InstallExplorerCreators();
+
+} // namespace harlock

@@ -1,0 +1,509 @@
+#include "tests/explorer/ExplorerTestSupport.h"
+
+#include "platform/Registry.h"
+#include "shell/dialogs/BgAnimate.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "shell/BaseChildF.h"
+#include "shell/TolvBaseF.h"
+#include "widgets/core/ChildHost.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/FormStorage.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QSplitter>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+// A child window that records the changes it is told of; one may close itself on a change.
+class TChangeChild : public TfmBaseChild {
+public:
+    TChangeChild() : TfmBaseChild(nullptr) {}
+    TBarManager* GetToolbars() const override { return nullptr; }
+    int32_t GetObjectKind() const override { return 1; }
+    bool AutoRestoreLayout() const override { return false; }
+    QString GetStorageSection(int) const override { return QStringLiteral("ChangeChild"); }
+    void ObjectChanged(const QString& objectName, const QString&, int32_t group, int32_t, QObject*,
+                       const QString&) override
+    {
+        Received << objectName;
+        Group = group;
+        if (CloseOnChange)
+            close();
+    }
+    QStringList Received;
+    int32_t Group = -2;
+    bool CloseOnChange = false;
+};
+
+class ExplorerWindowTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        Main = std::make_unique<QWidget>();
+        Main->resize(1000, 700);
+    }
+    void TearDown() override
+    {
+        Explorer.reset();
+        if (Manager) {
+            for (TfmBaseChild* w : Manager->GetWindowsCopy())
+                w->close();
+            QCoreApplication::processEvents();
+            delete Manager;
+        }
+        Main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ExplorerTest::TearDown();
+    }
+    void MakeExplorer()
+    {
+        Explorer.reset();
+        Explorer = std::make_unique<TfmDBExplorer>(Main.get());
+        Explorer->resize(275, 600);
+        Explorer->show();
+    }
+    void MakeManager()
+    {
+        Host = new TChildHost(Main.get(), nullptr);
+        Manager = new TWindowsManager(Main.get(), Host);
+    }
+    TChangeChild* Open(TMetaDatabase* database)
+    {
+        auto* w = CreateForm<TChangeChild>();
+        if (database)
+            w->SetDatabase(database);
+        Host->ShowChild(w);
+        Manager->AddWindow(w);
+        return w;
+    }
+
+    std::unique_ptr<QWidget> Main;
+    std::unique_ptr<TfmDBExplorer> Explorer;
+    TChildHost* Host = nullptr;
+    TWindowsManager* Manager = nullptr;
+};
+
+TEST_F(ExplorerWindowTest, CreatorInstallsTheExplorerSeam)
+{
+    InstallExplorerCreators();
+    const TFormCreator* creator = FindFormCreator(QStringLiteral("ExplorerWindow"));
+    ASSERT_NE(creator, nullptr);
+    std::unique_ptr<QObject> object((*creator)(Main.get()));
+    auto* explorer = dynamic_cast<IExplorerWindow*>(object.get());
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(GetExplorerWindow(), explorer);
+    EXPECT_EQ(explorer->Widget(), object.get());
+    EXPECT_EQ(explorer->DefaultBounds(QRect(10, 20, 800, 100), QRect(0, 0, 1920, 1000)),
+              QRect(10, 121, 275, 1000 - 121 - 1));
+    object.reset();
+    EXPECT_EQ(GetExplorerWindow(), nullptr);
+}
+
+TEST_F(ExplorerWindowTest, TwoChangesGiveOneBroadcastOfTheSecond)
+{
+    TIFDatabase* x = AddDatabase("x");
+    TIFDatabase* y = AddDatabase("y");
+    MakeManager();
+    MakeExplorer();
+    TChangeChild* sender = Open(x);
+    TChangeChild* other = Open(x);
+    TChangeChild* closing = Open(x);
+    TChangeChild* otherDb = Open(y);
+    TChangeChild* noDb = Open(nullptr);
+    TChangeChild* last = Open(x);
+    closing->CloseOnChange = true;
+    QPointer<TChangeChild> closingGuard(closing);
+
+    Explorer->NotifyObjectChanged("FIRST", 1, -1, {}, sender, x, {});
+    QTest::qWait(50);
+    Explorer->NotifyObjectChanged("SECOND", 1, -1, {}, sender, x, {});
+    QTest::qWait(60);
+    EXPECT_TRUE(other->Received.isEmpty()) << "broadcast before 100 ms after the last change";
+    QTest::qWait(200);
+    EXPECT_EQ(other->Received, QStringList{"SECOND"});
+    EXPECT_EQ(last->Received, QStringList{"SECOND"});
+    EXPECT_TRUE(sender->Received.isEmpty());
+    EXPECT_TRUE(otherDb->Received.isEmpty());
+    EXPECT_TRUE(noDb->Received.isEmpty());
+    // The window that closed on the change got it once and the walk went on.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!closingGuard || closingGuard->Received == QStringList{"SECOND"});
+    EXPECT_EQ(Explorer->PendingChange().Name, "SECOND");
+    // A change without a database reaches every window but the sender.
+    Explorer->NotifyObjectChanged("THIRD", 2, -1, {}, sender, nullptr, {});
+    QTest::qWait(250);
+    EXPECT_EQ(otherDb->Received, QStringList{"THIRD"});
+    EXPECT_EQ(noDb->Received, QStringList{"THIRD"});
+    EXPECT_EQ(other->Received, (QStringList{"SECOND", "THIRD"}));
+}
+
+TEST_F(ExplorerWindowTest, HideDisconnectedAndShowHostsRebuildTheTree)
+{
+    AddDatabase("gamma", "db1");
+    AddDatabase("beta", "db2");
+    MakeExplorer();
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"db1", "db2"}));
+    Explorer->aHideDisconnected->trigger();
+    EXPECT_TRUE(Explorer->aHideDisconnected->isChecked());
+    EXPECT_EQ(Explorer->MainTree()->Count(), 0);
+    // Jumping to a hidden database shows the disconnected ones again.
+    Explorer->JumpToDatabase(1);
+    EXPECT_FALSE(Explorer->HideDisconnected());
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"db1", "db2"}));
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "beta");
+    Explorer->aShowHosts->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"gamma", "beta"}));
+    EXPECT_FALSE(GetAppSettings()->GetDBExplorerOptions()->ShowHosts);
+    Explorer->aSortByAlias->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"beta", "gamma"}));
+}
+
+TEST_F(ExplorerWindowTest, UnregisterAsksRemovesAndSaves)
+{
+    AddDatabase("alpha", "db1");
+    AddDatabase("beta", "db1");
+    ASSERT_TRUE(Repository->Save());
+    MakeExplorer();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
+    Answer = false;
+    Explorer->aUnregisterDb->trigger();
+    EXPECT_EQ(Questions, QStringList{"Unregister database 'alpha'?"});
+    EXPECT_EQ(Repository->GetDatabases()->Count(), 2);
+    Answer = true;
+    Explorer->aUnregisterDb->trigger();
+    ASSERT_EQ(Repository->GetDatabases()->Count(), 1);
+    EXPECT_EQ(Repository->GetDatabases()->GetItem(0)->GetAlias(), "beta");
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"beta"});
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "beta");
+    EXPECT_EQ(Explorer->RepositorySaveCount(), 1);
+    TIFRepository stored;
+    stored.SetRegistryKey(Server.GetRepositoryKey());
+    stored.Load();
+    EXPECT_EQ(stored.GetDatabases()->Count(), 1);
+    // The last database of a host takes the host node with it.
+    Explorer->aUnregisterDb->trigger();
+    EXPECT_EQ(Explorer->MainTree()->Count(), 0);
+}
+
+TEST_F(ExplorerWindowTest, UnregisterHostAsksOnceAndSavesOnce)
+{
+    AddDatabase("a", "db1", "3051");
+    AddDatabase("b", "db1", "3051");
+    AddDatabase("other", "db2");
+    AddDatabase("c", "db1", "3051");
+    MakeExplorer();
+    Explorer->SelectNode(Explorer->MainTree()->Items(0));
+    Explorer->aUnregisterHost->trigger();
+    EXPECT_EQ(Questions, QStringList{"Are you sure you want to unregister host 'db1:3051'?"});
+    EXPECT_EQ(Repository->GetDatabases()->Count(), 1);
+    EXPECT_EQ(Captions(Explorer->MainTree()), QStringList{"db2"});
+    EXPECT_EQ(Explorer->RepositorySaveCount(), 1);
+}
+
+// The other copy holds the database's use count while it has it connected.
+class SecondCopy {
+public:
+    explicit SecondCopy(const QString& syncName)
+    {
+        FProcess.start(QStringLiteral(HARLOCK_SYNC_HOLDER), {syncName});
+        Ready = FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(10000) &&
+                FProcess.readAll().contains("ready");
+    }
+    ~SecondCopy() { Kill(); }
+    void Kill()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(10000);
+        }
+    }
+    bool Ready = false;
+
+private:
+    QProcess FProcess;
+};
+
+TEST_F(ExplorerWindowTest, UnregisterIsRefusedWhileAnotherCopyUsesTheDatabase)
+{
+    TIFDatabase* a = AddDatabase("a", "db1");
+    AddDatabase("b", "db1");
+    AddDatabase("c", "db1");
+    MakeExplorer();
+    {
+        SecondCopy copy(a->SyncName());
+        ASSERT_TRUE(copy.Ready);
+        Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(a));
+        Explorer->aUnregisterDb->trigger();
+        ASSERT_EQ(Infos.size(), 1);
+        EXPECT_TRUE(Infos[0].startsWith(
+            "Registered database 'a' is used or edited\r\nin another Tolv application"));
+        EXPECT_TRUE(Infos[0].contains("To unregister the database you should disconnect"));
+        EXPECT_TRUE(Questions.isEmpty());
+        EXPECT_EQ(Repository->GetDatabases()->Count(), 3);
+        // The host goes neither.
+        Explorer->aUnregisterHost->trigger();
+        ASSERT_EQ(Infos.size(), 2);
+        EXPECT_TRUE(Infos[1].contains("To unregister the host 'db1' you should disconnect"));
+        EXPECT_EQ(Repository->GetDatabases()->Count(), 3);
+        EXPECT_EQ(a->SyncUseCount(), 0);
+        copy.Kill();
+        Explorer->aUnregisterDb->trigger();
+    }
+    EXPECT_EQ(Questions, QStringList{"Unregister database 'a'?"});
+    EXPECT_EQ(Repository->GetDatabases()->Count(), 2);
+}
+
+TEST_F(ExplorerWindowTest, LayoutSurvivesRestarts)
+{
+    AddDatabase("alpha");
+    AddDatabase("beta");
+    MakeExplorer();
+    // The search panel shows on a first start; the user's choice stays afterwards.
+    EXPECT_FALSE(Explorer->SearchPanel()->isHidden());
+    Explorer->ShowToolbar(1, false);
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(1)));
+    MakeExplorer();
+    EXPECT_TRUE(Explorer->SearchPanel()->isHidden());
+    EXPECT_EQ(Explorer->LastSelectedDB(), "beta");
+    ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "beta");
+
+    // The main window's stored assistant height wins when above 5.
+    struct Case {
+        QVariant stored;
+        int expected;
+    };
+    const Case cases[] = {{5, 0}, {3, 0}, {120, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toInt());
+        Explorer.reset();
+        TRegistry reg;
+        reg.DeleteKey(Server.GetFormsKey() + "\\DBExplorer");
+        auto* storage = new TFormStorage(Main.get());
+        storage->AddStoredValue("MDISQLAssistantHeight", 0);
+        storage->SetStoredValue("MDISQLAssistantHeight", c.stored);
+        MakeExplorer();
+        EXPECT_EQ(Explorer->AssistantHeight(), c.expected);
+        delete storage;
+    }
+    // The tree keeps at least 150 pixels.
+    Explorer->resize(275, 400);
+    QCoreApplication::processEvents();
+    Explorer->ApplyAssistantHeight(1000);
+    EXPECT_EQ(Explorer->AssistantHeight(), Explorer->Splitter()->height() - 150);
+    EXPECT_GE(Explorer->MainTree()->height(), 150);
+}
+
+TEST_F(ExplorerWindowTest, RepositoryMessagesAreHandledLater)
+{
+    AddDatabase("alpha");
+    MakeExplorer();
+    AddDatabase("beta");
+    Explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
+    EXPECT_EQ(Explorer->MainTree()->Items(0)->Count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)),
+              (QStringList{"alpha", "beta"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, AFreedRegistrationTakesItsNodeAlong)
+{
+    AddDatabase("alpha", "db1");
+    AddDatabase("beta", "db1");
+    MakeExplorer();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
+    Repository->GetDatabases()->DeleteItem(0, false);
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"beta"});
+    TMetaDatabase* selected = Explorer->SelectedDatabase();
+    EXPECT_TRUE(!selected || selected->GetAlias() == "beta");
+    // The host left without databases goes too.
+    Repository->GetDatabases()->DeleteItem(0, false);
+    EXPECT_EQ(Explorer->MainTree()->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, TheWaitingFrameShowsTheConnectAndCancelsIt)
+{
+    TIFDatabase* db = AddDatabase("alpha", "localhost");
+    MakeExplorer();
+    std::atomic<bool> finished{false};
+    ExplorerConnector() = [&finished](TManagerDatabase*) {
+        QThread::msleep(600);
+        finished = true;
+        return false;
+    };
+    QString shown;
+    bool cancelVisible = false;
+    QTimer::singleShot(150, [&] {
+        auto* frame = Explorer->findChild<TWaitingFrame*>(QStringLiteral("frmWaiting"));
+        ASSERT_NE(frame, nullptr);
+        shown = frame->MessageLabel()->text();
+        cancelVisible = !frame->CancelButton()->isHidden() && frame->IsShowing();
+        EXPECT_TRUE(Explorer->IsDatabaseBusy(db));
+        QTest::mouseClick(frame->CancelButton(), Qt::LeftButton);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(shown, "Connecting to alpha on localhost...");
+    EXPECT_TRUE(cancelVisible);
+    EXPECT_EQ(Explorer->findChild<TWaitingFrame*>(QStringLiteral("frmWaiting")), nullptr);
+    // Commands on the database stay off until the worker is done.
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    EXPECT_FALSE(Explorer->aConnectToDb->isEnabled());
+    while (Explorer->IsDatabaseBusy(db) && timer.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(Explorer->aConnectToDb->isEnabled());
+    EXPECT_TRUE(AllErrors().isEmpty());
+    ExplorerConnector() = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, RegisterRunsTheWizardAndShowsTheNewDatabase)
+{
+    AddDatabase("alpha", "db1");
+    MakeExplorer();
+    QVariant presetHost, presetAlias;
+    bool accept = false;
+    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), [&](QObject* owner) -> QObject* {
+        auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            presetHost = dialog->property("HostName");
+            presetAlias = dialog->property("Alias");
+            if (accept)
+                AddDatabase("fresh", "db1");
+            accept ? dialog->accept() : dialog->reject();
+        });
+        return dialog;
+    });
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aRegisterDB->isEnabled());
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
+    Explorer->aRegisterDB->trigger();
+    EXPECT_EQ(presetHost.toString(), "db1");
+    EXPECT_EQ(presetAlias.toString(), "alpha");
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"alpha"});
+    accept = true;
+    Explorer->aRegisterDB->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)),
+              (QStringList{"alpha", "fresh"}));
+    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerWindowTest, ObjectColoursAndServiceObjects)
+{
+    TIFDatabase* db = AddDatabase("alpha");
+    MakeExplorer();
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->SystemObjectsColor = 0x0000FF;    // red, as the store keeps colours
+    options->ErroneousObjectsColor = 0x00FF00; // green
+    options->DetectErroneousObjects = true;
+    TcxTreeList* tree = Explorer->MainTree();
+    TcxTreeListNode* databaseNode = Explorer->Tree().FindDatabaseNode(db);
+    auto add = [&](int32_t kind, const char* name, bool system, uint8_t state) {
+        auto payload = TExplorerObject::CreateForNode(db, kind, name);
+        auto* own = static_cast<TIFExplorerObject*>(payload.get());
+        own->SystemObject = system;
+        own->ConnectionState = state;
+        return AddExplorerNode(tree, databaseNode, name, kind, std::move(payload));
+    };
+    struct Case {
+        TcxTreeListNode* node;
+        bool selected;
+        QColor text, background;
+    };
+    const QColor plain, red = ColorToQColor(0x0000FF), green = ColorToQColor(0x00FF00);
+    const QColor grey = tree->palette().color(QPalette::Disabled, QPalette::Text);
+    const Case cases[] = {
+        {add(2, "RDB$PAGES", true, 0), false, red, plain},
+        {add(2, "CUSTOMERS", false, 0), false, plain, plain},
+        {add(26, "P_BROKEN", false, 1), false, plain, green},
+        {add(26, "P_BROKEN2", false, 1), true, plain, plain},
+        {add(2, "TOLV_FAVORITES_STORAGE", false, 0), false, grey, plain},
+        {add(28, "V_SYS", true, 0), false, plain, plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node->Texts(0).toStdString());
+        TcxTreeListCustomDrawInfo info;
+        info.Node = c.node;
+        info.Selected = c.selected;
+        TfmDBExplorer::DrawObjectCell(tree, info);
+        EXPECT_EQ(info.TextColor, c.text);
+        EXPECT_EQ(info.Background, c.background);
+    }
+    // The service table does not open.
+    TcxTreeListNode* service = databaseNode->Items(4);
+    service->SetHasChildren(true);
+    service->SetExpanded(true);
+    EXPECT_FALSE(service->Expanded());
+}
+
+} // namespace
+
+namespace {
+
+// A window that holds on to its database.
+struct TRefusingListener : IDatabaseConnectionListener {
+    void DatabaseConnected(TMetaDatabase*) override {}
+    void DatabaseDisconnecting(TMetaDatabase*) override {}
+    void DatabaseDestroying(TMetaDatabase*) override {}
+    bool CanDisconnectDatabase(TMetaDatabase*) override { return Allow; }
+    bool Allow = false;
+};
+
+TEST_F(ExplorerWindowTest, AListenerCanRefuseTheDisconnect)
+{
+    TIFDatabase* db = AddDatabase("alpha");
+    MakeExplorer();
+    TRefusingListener listener;
+    db->AddListener(&listener);
+    EXPECT_FALSE(Explorer->DisconnectDatabase(db));
+    listener.Allow = true;
+    EXPECT_TRUE(Explorer->DisconnectDatabase(db));
+    db->RemoveListener(&listener);
+}
+
+TEST_F(ExplorerWindowTest, TheAssistantFollowsTheFocus300MsLater)
+{
+    AddDatabase("alpha", "db1");
+    AddDatabase("beta", "db1");
+    MakeExplorer();
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(1)));
+    QTest::qWait(100);
+    EXPECT_FALSE(Explorer->Assistant()->toPlainText().contains("beta"));
+    QTest::qWait(350);
+    EXPECT_TRUE(Explorer->Assistant()->toPlainText().startsWith("beta\ndb1\n/data/beta.fdb"))
+        << Explorer->Assistant()->toPlainText().toStdString();
+}
+
+} // namespace

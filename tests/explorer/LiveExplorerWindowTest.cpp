@@ -1,0 +1,355 @@
+#include "tests/explorer/ExplorerTestSupport.h"
+
+#include "shell/CommonFunx.h"
+#include "shell/frames/ObjectKindImages.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QMenu>
+#include <QTest>
+#include <QThread>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE DOMAIN D_NAME AS VARCHAR(40)",
+    "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL, NAME D_NAME, CONSTRAINT PK_CUSTOMERS PRIMARY KEY "
+    "(ID))",
+    "CREATE TABLE ORDERS (ID INTEGER NOT NULL, CUSTOMER_ID INTEGER, AMOUNT NUMERIC(10,2),"
+    " CONSTRAINT PK_ORDERS PRIMARY KEY (ID))",
+    "CREATE INDEX IX_AMOUNT ON ORDERS (AMOUNT)",
+    "ALTER INDEX IX_AMOUNT INACTIVE",
+    "CREATE GENERATOR GEN_ORDERS",
+    "CREATE EXCEPTION E_BAD 'bad'",
+    "CREATE TRIGGER TR_ORDERS FOR ORDERS INACTIVE BEFORE INSERT AS BEGIN"
+    " NEW.ID = GEN_ID(GEN_ORDERS, 1); END",
+    "CREATE TRIGGER TR_ACTIVE FOR CUSTOMERS BEFORE INSERT AS BEGIN END",
+    "CREATE VIEW V_ORDERS (ID, AMOUNT) AS SELECT ID, AMOUNT FROM ORDERS",
+    "CREATE PROCEDURE P_COUNT RETURNS (N INTEGER) AS BEGIN"
+    " SELECT COUNT(*) FROM ORDERS INTO :N; SUSPEND; END",
+};
+
+// A waiting frame that records what it was told.
+struct TRecordingWait : IExplorerWait {
+    explicit TRecordingWait(QStringList* texts, const QString& text) : Texts(texts)
+    {
+        Texts->append(text);
+    }
+    void SetText(const QString& text) override { Texts->append(text); }
+    QStringList* Texts;
+};
+
+class LiveExplorerWindow : public ExplorerTest {
+protected:
+    bool WithGlobalDm() const override { return true; }
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        HARLOCK_REQUIRE_FB_SERVER();
+        ExplorerWaitFactory() = [this](QWidget*,
+                                       const QString& text) -> std::unique_ptr<IExplorerWait> {
+            auto wait = std::make_unique<TRecordingWait>(&WaitTexts, text);
+            CurrentWait = wait.get();
+            return wait;
+        };
+        Main = std::make_unique<QWidget>();
+        // Tables open into their fields, indices and triggers.
+        GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    }
+    void TearDown() override
+    {
+        Explorer.reset();
+        ExplorerWaitFactory() = nullptr;
+        ExplorerConnector() = nullptr;
+        for (TIFDatabase* db : Created)
+            if (db->GetConnected())
+                db->Disconnect();
+        for (auto& server : Servers)
+            server->drop();
+        Servers.clear();
+        Main.reset();
+        ExplorerTest::TearDown();
+    }
+    TIFDatabase* CreateDatabase(const char* alias)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        const QString path = env.newDatabasePath(QString::fromLatin1(alias));
+        auto server = std::make_unique<IscTestDb>();
+        if (!server->create(env.remote(path))) {
+            ADD_FAILURE() << server->error().toStdString();
+            return nullptr;
+        }
+        for (const char* sql : kSchema)
+            if (!server->exec(QString::fromUtf8(sql))) {
+                ADD_FAILURE() << server->error().toStdString() << " " << sql;
+                return nullptr;
+            }
+        server->detach();
+        Servers.push_back(std::move(server));
+        TIFDatabase* db =
+            AddDatabase(alias, env.host.toUtf8().constData(), "", path.toUtf8().constData());
+        db->SetLogin(env.user.toUtf8());
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        Created << db;
+        return db;
+    }
+    void MakeExplorer()
+    {
+        Explorer = std::make_unique<TfmDBExplorer>(Main.get());
+        Explorer->resize(300, 700);
+        Explorer->show();
+    }
+    // Connects by a double click on the database's node.
+    void DoubleClick(TIFDatabase* db)
+    {
+        TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        node->MakeVisible();
+        const QRect rect = Explorer->MainTree()->visualItemRect(node);
+        QTest::mouseDClick(Explorer->MainTree()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    TcxTreeListNode* Folder(TIFDatabase* db, int32_t itemKind)
+    {
+        return Explorer->Tree().FindObjectNode(db, GetObjectKindGroup(itemKind));
+    }
+
+    std::unique_ptr<QWidget> Main;
+    std::unique_ptr<TfmDBExplorer> Explorer;
+    QStringList WaitTexts;
+    TRecordingWait* CurrentWait = nullptr;
+    QList<TIFDatabase*> Created;
+    std::vector<std::unique_ptr<IscTestDb>> Servers;
+};
+
+TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
+{
+    TIFDatabase* db = CreateDatabase("explorer_live");
+    ASSERT_NE(db, nullptr);
+    GetAppSettings()->GetDBExplorerOptions()->ExpandBranches =
+        TIBDBExplorerOptions::ebTables | TIBDBExplorerOptions::ebDBTriggers;
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    EXPECT_EQ(NodeKind(node), nkConnectedDatabase);
+    EXPECT_EQ(db->SyncUseCount(), 1);
+    EXPECT_EQ(Global->GetCurrentDatabase(), db);
+    ASSERT_FALSE(WaitTexts.isEmpty());
+    EXPECT_TRUE(WaitTexts[0].startsWith("Connecting to explorer_live on "))
+        << WaitTexts[0].toStdString();
+    EXPECT_TRUE(WaitTexts.contains("Loading Tables... (2 / 2)"))
+        << WaitTexts.join('|').toStdString();
+
+    // The fourteen folders of a Firebird 3 database, in the server kind's order, then the
+    // extra folders.
+    QList<int32_t> kinds;
+    Server.ListNodeKinds(db, kinds, false);
+    ASSERT_EQ(kinds.size(), 14);
+    ASSERT_GE(node->Count(), 14);
+    for (int i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(NodeKind(node->Items(i)), GetObjectImageIndex(kinds[i])) << i;
+        EXPECT_EQ(node->Items(i)->Texts(0), Server.GetKindPluralCaption(kinds[i])) << i;
+    }
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 2)), (QStringList{"CUSTOMERS", "ORDERS"}));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 28)), QStringList{"V_ORDERS"});
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 26)), QStringList{"P_COUNT"});
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(db, 59)), QStringList{"GEN_ORDERS"});
+    // Inactive triggers and indices show it in their kind.
+    TcxTreeListNode* triggers = Folder(db, 60);
+    ASSERT_NE(triggers, nullptr);
+    QMap<QString, int32_t> triggerKinds;
+    for (int i = 0; i < triggers->Count(); ++i)
+        triggerKinds[triggers->Items(i)->Texts(0)] = NodeKind(triggers->Items(i));
+    EXPECT_EQ(triggerKinds.value("TR_ORDERS"), 88);
+    EXPECT_EQ(triggerKinds.value("TR_ACTIVE"), 60);
+    TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    TcxTreeListNode* indices = Explorer->Tree().FindChildNode(orders, 44, {});
+    ASSERT_NE(indices, nullptr) << Captions(Explorer->MainTree(), orders).join(',').toStdString();
+    TcxTreeListNode* index = Explorer->Tree().FindChildNode(indices, -1, "IX_AMOUNT");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(NodeKind(index), 125);
+    TcxTreeListNode* fields = Explorer->Tree().FindChildNode(orders, 43, {});
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->Count(), 3);
+    // Exactly the folders of the chosen branches are open.
+    for (int i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(node->Items(i)->Expanded(), kinds[i] == 2 || kinds[i] == 108) << kinds[i];
+    // Connecting again changes nothing.
+    WaitTexts.clear();
+    EXPECT_TRUE(Explorer->ConnectDatabase(db, true, true));
+    EXPECT_TRUE(WaitTexts.isEmpty());
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+}
+
+TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
+{
+    TIFDatabase* db = CreateDatabase("explorer_lazy");
+    ASSERT_NE(db, nullptr);
+    db->RefreshOnConnect = false;
+    QTemporaryDir scripts;
+    ASSERT_TRUE(scripts.isValid());
+    QFile script(scripts.filePath("fill.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.close();
+    db->ScriptDir = scripts.path().toUtf8();
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    // The local scripts folder mirrors the registration's folder.
+    TcxTreeListNode* local = Explorer->Tree().FindChildNode(Explorer->Tree().FindDatabaseNode(db),
+                                                            nkLocalScriptsFolder, {});
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(Captions(Explorer->MainTree(), local), QStringList{"fill.sql"});
+    EXPECT_EQ(Explorer->Tree().GetNodeCategory(local->Items(0)), nkLocalScript);
+    TcxTreeListNode* tables = Folder(db, 2);
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(IsNodeUnloaded(tables));
+    EXPECT_FALSE(WaitTexts.contains("Loading Tables... (2 / 2)"));
+    WaitTexts.clear();
+    tables->SetExpanded(true);
+    EXPECT_EQ(Captions(Explorer->MainTree(), tables), (QStringList{"CUSTOMERS", "ORDERS"}));
+    EXPECT_TRUE(tables->Expanded());
+    EXPECT_TRUE(WaitTexts.contains("Loading Tables...")) << WaitTexts.join('|').toStdString();
+    // Objects claim their sub-objects and load them when opened.
+    TcxTreeListNode* orders = tables->Items(1);
+    EXPECT_TRUE(IsNodeUnloaded(orders));
+    orders->SetExpanded(true);
+    TcxTreeListNode* indices = Explorer->Tree().FindChildNode(orders, 44, {});
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(NodeKind(Explorer->Tree().FindChildNode(indices, -1, "IX_AMOUNT")), 125);
+}
+
+TEST_F(LiveExplorerWindow, RefreshKeepsTheFocusAndDisconnectMovesTheCurrentDatabase)
+{
+    TIFDatabase* first = CreateDatabase("explorer_first");
+    TIFDatabase* second = CreateDatabase("explorer_second");
+    ASSERT_TRUE(first && second);
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(second, false, true));
+    ASSERT_TRUE(Explorer->ConnectDatabase(first, false, true));
+    EXPECT_EQ(Global->GetCurrentDatabase(), first);
+
+    TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(first, 2), -1, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    orders->SetExpanded(true);
+    Explorer->SelectNode(orders);
+    Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(first->GetName())));
+    ASSERT_TRUE(Servers[0]->exec("CREATE TABLE ADDED (ID INTEGER)"));
+    Servers[0]->detach();
+    Explorer->aRefresh->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)),
+              (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
+    ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "ORDERS");
+    EXPECT_EQ(Explorer->Tree().NodeDatabase(Explorer->MainTree()->FocusedNode()), first);
+    EXPECT_TRUE(Explorer->MainTree()->FocusedNode()->Expanded()) << "the expanded table stays open";
+    // Refresh on the database node reloads every folder and keeps the place as well.
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(first));
+    Explorer->aRefresh->trigger();
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), Explorer->Tree().FindDatabaseNode(first));
+    EXPECT_EQ(Captions(Explorer->MainTree(), Folder(first, 2)),
+              (QStringList{"ADDED", "CUSTOMERS", "ORDERS"}));
+
+    // Disconnecting the current database: kind 1, no children, the other one current,
+    // the focus on the database node.
+    Explorer->aDisconnectFromDB->trigger();
+    EXPECT_FALSE(first->GetConnected());
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(first);
+    EXPECT_EQ(NodeKind(node), nkDatabase);
+    EXPECT_EQ(node->Count(), 0);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), node);
+    EXPECT_EQ(Global->GetCurrentDatabase(), second);
+    EXPECT_EQ(first->SyncUseCount(), 0);
+    EXPECT_TRUE(Explorer->DisconnectDatabase(second));
+    EXPECT_EQ(Explorer->FirstConnectedDatabase(), nullptr);
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+}
+
+TEST_F(LiveExplorerWindow, ADisconnectElsewhereAndTheQuickJumpMenu)
+{
+    TIFDatabase* db = CreateDatabase("explorer_elsewhere");
+    ASSERT_NE(db, nullptr);
+    AddDatabase("plain", "otherhost");
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true));
+    EXPECT_EQ(db->ListenerCount(), 1);
+    QMenu menu;
+    Explorer->FillQuickJumpMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(),
+              "explorer_elsewhere - [" + QString::fromUtf8(db->GetName()) + "]");
+    EXPECT_TRUE(menu.actions()[0]->isChecked());
+    EXPECT_FALSE(menu.actions()[1]->isChecked());
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "plain");
+
+    // Another window lets the connection go: the node follows.
+    db->Disconnect();
+    QCoreApplication::processEvents();
+    TcxTreeListNode* node = Explorer->Tree().FindDatabaseNode(db);
+    EXPECT_EQ(NodeKind(node), nkDatabase);
+    EXPECT_EQ(node->Count(), 0);
+    EXPECT_EQ(db->SyncUseCount(), 0);
+    EXPECT_EQ(db->ListenerCount(), 0);
+}
+
+TEST_F(LiveExplorerWindow, CancelDuringASlowConnectLeavesItDisconnected)
+{
+    TIFDatabase* db = CreateDatabase("explorer_slow");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    std::atomic<bool> attached{false};
+    ExplorerConnector() = [&attached](TManagerDatabase* database) {
+        QThread::msleep(800);
+        const bool result = database->Connect();
+        attached = result;
+        return result;
+    };
+    QTimer::singleShot(200, [this] {
+        ASSERT_NE(CurrentWait, nullptr);
+        ASSERT_TRUE(Explorer->IsDatabaseBusy(Created[0]));
+        EXPECT_FALSE(Explorer->aConnectToDb->isEnabled() &&
+                     Explorer->FocusedDatabase() == Created[0]);
+        CurrentWait->OnCancel();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
+    EXPECT_LT(timer.elapsed(), 700) << "the GUI waits for the worker after Cancel";
+    EXPECT_EQ(NodeKind(Explorer->Tree().FindDatabaseNode(db)), nkDatabase);
+    EXPECT_TRUE(Explorer->IsDatabaseBusy(db));
+    // The worker's late attachment is undone.
+    while (Explorer->IsDatabaseBusy(db) && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
+    EXPECT_TRUE(attached);
+    EXPECT_FALSE(db->GetConnected());
+    EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db)->Count(), 0);
+    EXPECT_TRUE(AllErrors().isEmpty()) << AllErrors().join('\n').toStdString();
+    EXPECT_TRUE(Infos.isEmpty());
+}
+
+TEST_F(LiveExplorerWindow, AFailedConnectShowsTheErrorAndMarksTheNode)
+{
+    TIFDatabase* db = CreateDatabase("explorer_bad");
+    ASSERT_NE(db, nullptr);
+    db->SetPassword("certainly-wrong-password");
+    MakeExplorer();
+    EXPECT_FALSE(Explorer->ConnectDatabase(db, false, true));
+    EXPECT_FALSE(db->GetConnected());
+    EXPECT_FALSE(AllErrors().isEmpty());
+    EXPECT_EQ(Explorer->Tree().FindDatabaseNode(db)->Count(), 0);
+    EXPECT_TRUE(db->HasConnectionError());
+    EXPECT_EQ(NodeKind(Explorer->Tree().FindDatabaseNode(db)), nkFailedDatabase);
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
+}
+
+} // namespace
