@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -25,6 +26,7 @@
 #include <vector>
 
 class QCheckBox;
+
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -36,6 +38,7 @@ class TGridLevel;
 class TGridView;
 class TGridTableView;
 class TGridNavigator;
+class TGridCustomFilterDialog;
 
 enum TGridViewKind { gvkTable, gvkCard };
 
@@ -414,8 +417,11 @@ public:
     void BestFit() override;
     // The header drop-down of a column: values, (All), (Custom...), (Blanks).
     void ShowFilterDropDown(TGridColumn* column);
+    QMenu* FilterMenu() const { return FFilterMenu; }
     // The custom filter dialog for a column (two conditions with AND/OR).
     bool ShowCustomFilterDialog(TGridColumn* column);
+    // Called with the dialog before it shows (the frame localizes it, tests drive it).
+    std::function<void(TGridCustomFilterDialog&)> OnCustomFilterDialog;
 
 protected:
     void OptionsChanged() override;
@@ -436,6 +442,7 @@ private:
     QCheckBox* FFilterCheck;
     QLabel* FFilterLabel;
     QToolButton* FFilterClear;
+    QPointer<QMenu> FFilterMenu;
 };
 
 // A card view: one card per record, one row per visible column.
