@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -1229,12 +1230,32 @@ protected:
     {
         const QModelIndex cur = FView->Table()->currentIndex();
         const bool focused = cur.isValid() && cur.column() == logicalIndex;
-        if (focused && !FView->Options().NativeLook)
-            painter->fillRect(rect, palette().color(QPalette::Midlight));
         QFont f = font();
         f.setBold(focused && FView->Options().NativeLook);
         painter->setFont(f);
-        QHeaderView::paintSection(painter, rect, logicalIndex);
+        // Drawn here: the base asks the selection model whether the whole column is
+        // selected, which walks every row of a large selection.
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logicalIndex;
+        opt.fontMetrics = QFontMetrics(f);
+        opt.text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        if (logicalIndex < FView->ColumnCount())
+            opt.text = FView->Column(logicalIndex)->Caption();
+        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        opt.sortIndicator = QStyleOptionHeader::None;
+        if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
+            opt.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                           : QStyleOptionHeader::SortUp;
+        const int visual = visualIndex(logicalIndex);
+        opt.position = count() == 1 ? QStyleOptionHeader::OnlyOneSection
+                       : visual == 0 ? QStyleOptionHeader::Beginning
+                       : visual == count() - 1 ? QStyleOptionHeader::End
+                                               : QStyleOptionHeader::Middle;
+        if (focused && !FView->Options().NativeLook)
+            opt.palette.setColor(QPalette::Button, palette().color(QPalette::Midlight));
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     }
 
 private:
