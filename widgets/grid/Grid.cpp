@@ -275,6 +275,7 @@ void TGridView::SetDataSet(TDataSet* dataSet)
         disconnect(FModel.get(), nullptr, this, nullptr);
     ItemView()->setModel(nullptr);
     ClearColumns();
+    FGroupModel.reset();
     FModel.reset();
     FDataSet = dataSet;
     if (FNavigator)
@@ -282,7 +283,6 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     if (!dataSet)
         return;
     FModel = std::make_unique<TDataSetTableModel>(dataSet);
-    ItemView()->setModel(FModel.get());
     connect(FModel.get(), &TDataSetTableModel::fetchFinished, this, &TGridView::ModelFetched);
     connect(FModel.get(), &TDataSetTableModel::fetchFailed, this, &TGridView::ModelFailed);
     connect(FModel.get(), &QAbstractItemModel::modelReset, this, [this] {
@@ -294,10 +294,8 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     });
     connect(FModel.get(), &QAbstractItemModel::rowsInserted, this, [this] { FSummariesValid = false; });
     connect(FModel.get(), &QAbstractItemModel::dataChanged, this, [this] { FSummariesValid = false; });
-    connect(ItemView()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { NotifyFocusedRecord(); });
     SetupColumns(true);
-    ColumnsChanged();
+    SetViewModel(FModel.get());
     if (dataSet->Active() && !FGridMode && !dataSet->AllFetched())
         LoadAll();
 }
@@ -377,18 +375,93 @@ int TGridView::RecordCount() const
     return FModel ? FModel->rowCount() : 0;
 }
 
+QAbstractItemModel* TGridView::ViewModel() const
+{
+    return FGroupModel ? static_cast<QAbstractItemModel*>(FGroupModel.get()) : FModel.get();
+}
+
+void TGridView::SetViewModel(QAbstractItemModel* model)
+{
+    if (ItemView()->model() != model) {
+        ItemView()->setModel(model);
+        if (ItemView()->selectionModel())
+            connect(ItemView()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this] { NotifyFocusedRecord(); });
+    }
+    ColumnsChanged();
+}
+
+int TGridView::RecordOfRow(int row) const
+{
+    if (FGroupModel)
+        return FGroupModel->RecordOfRow(row);
+    return row >= 0 && row < RecordCount() ? row : -1;
+}
+
+int TGridView::RowOfRecord(int record) const
+{
+    if (FGroupModel)
+        return FGroupModel->RowOfRecord(record);
+    return record >= 0 && record < RecordCount() ? record : -1;
+}
+
+void TGridView::ExpandAllGroups(bool expanded)
+{
+    if (FGroupModel)
+        FGroupModel->ExpandAll(expanded);
+    ColumnsChanged();
+}
+
+QString TGridView::GroupSummaryText(int firstRecord, int lastRecord) const
+{
+    if (!FDataSet || !FDataSet->Active())
+        return QString();
+    QStringList parts;
+    for (TGridColumn* c : FColumns) {
+        const TGridColumn::TSummary& s = c->GroupSummary;
+        TField* f = c->Field();
+        if (s.Kind == skNone || !f)
+            continue;
+        double sum = 0, mn = std::numeric_limits<double>::max(), mx = -std::numeric_limits<double>::max();
+        int count = 0;
+        for (int r = firstRecord; r <= lastRecord && r < FDataSet->RowCount(); ++r) {
+            TDataSet::TReadScope scope(*FDataSet, r);
+            if (f->IsNull())
+                continue;
+            ++count;
+            if (s.Kind == skCount)
+                continue;
+            const double v = f->DataType() == ftBCD || f->DataType() == ftFMTBcd ? f->AsBCD().toDouble()
+                                                                                  : f->AsFloat();
+            sum += v;
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+        const double value = s.Kind == skSum ? sum
+                             : s.Kind == skMin ? mn
+                             : s.Kind == skMax ? mx
+                             : s.Kind == skAverage ? (count ? sum / count : 0)
+                                                   : count;
+        const QString text = SummaryText(s.Kind, s.Format, value, count);
+        if (!text.isEmpty())
+            parts << (s.Format.isEmpty() ? c->Caption() + QStringLiteral(": ") + text : text);
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("  (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
 int TGridView::FocusedRecordIndex() const
 {
     const QModelIndex i = ItemView()->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return i.isValid() ? RecordOfRow(i.row()) : -1;
 }
 
 void TGridView::SetFocusedRecordIndex(int index)
 {
-    if (!FModel || index < 0 || index >= RecordCount())
+    const int row = RowOfRecord(index);
+    if (!FModel || row < 0)
         return;
     const QModelIndex cur = ItemView()->currentIndex();
-    ItemView()->setCurrentIndex(FModel->index(index, cur.isValid() ? cur.column() : 0));
+    ItemView()->setCurrentIndex(ViewModel()->index(row, cur.isValid() ? cur.column() : 0));
 }
 
 TGridColumn* TGridView::FocusedColumn() const
@@ -403,9 +476,10 @@ void TGridView::SetFocusedColumn(TGridColumn* column)
 {
     if (!column || !FModel)
         return;
-    const int row = std::max(FocusedRecordIndex(), 0);
-    if (row < RecordCount())
-        ItemView()->setCurrentIndex(FModel->index(row, column->Index()));
+    const QModelIndex cur = ItemView()->currentIndex();
+    const int row = cur.isValid() ? cur.row() : 0;
+    if (row < ViewModel()->rowCount())
+        ItemView()->setCurrentIndex(ViewModel()->index(row, column->Index()));
 }
 
 void TGridView::NotifyFocusedRecord()
@@ -446,6 +520,8 @@ void TGridView::LoadAll()
     FLoading = true;
     FStopRequested = false;
     FCancelSent = false;
+    if (FGroupModel)
+        FGroupModel->Paused = true;
     TGridControl* control = Control();
     emit loadingStarted();
     if (control && control->OnLoadStarted)
@@ -502,6 +578,10 @@ void TGridView::ModelFailed(const QString& error)
 void TGridView::EndLoading(bool failed)
 {
     FLoading = false;
+    if (FGroupModel) {
+        FGroupModel->Paused = false;
+        FGroupModel->Rebuild();
+    }
     FStopRequested = false;
     FSummariesValid = false;
     const int count = RecordCount();
@@ -644,6 +724,27 @@ std::vector<TGridColumn*> TGridView::GroupedColumns() const
 void TGridView::GroupingChanged()
 {
     const std::vector<TGridColumn*> grouped = GroupedColumns();
+    if (Kind() == gvkTable && FModel) {
+        if (grouped.empty()) {
+            if (FGroupModel) {
+                SetViewModel(FModel.get());
+                FGroupModel.reset();
+            }
+        } else {
+            if (!FGroupModel) {
+                FGroupModel = std::make_unique<TGridGroupModel>(FModel.get());
+                FGroupModel->GroupSuffix = [this](int, int first, int last) {
+                    return GroupSummaryText(first, last);
+                };
+            }
+            FGroupModel->Paused = FLoading;
+            std::vector<int> columns;
+            for (TGridColumn* c : grouped)
+                columns.push_back(c->Index());
+            FGroupModel->SetGroupColumns(columns);
+            SetViewModel(FGroupModel.get());
+        }
+    }
     if (!grouped.empty()) {
         // Grouped columns sort first, ascending unless sorted already, in group order.
         std::vector<TGridColumn*> others;
@@ -855,8 +956,14 @@ int TGridView::SelectedRecordCount() const
     if (!ItemView()->selectionModel())
         return 0;
     int n = 0;
-    for (const auto& p : SelectedIntervals(ItemView()->selectionModel()->selection()))
-        n += p.second - p.first + 1;
+    for (const auto& p : SelectedIntervals(ItemView()->selectionModel()->selection())) {
+        if (!FGroupModel) {
+            n += p.second - p.first + 1;
+            continue;
+        }
+        for (int r = p.first; r <= p.second; ++r)
+            n += FGroupModel->RecordOfRow(r) >= 0;
+    }
     return n;
 }
 
@@ -867,7 +974,10 @@ std::vector<int> TGridView::SelectedRecordIndexes() const
         return rows;
     for (const auto& p : SelectedIntervals(ItemView()->selectionModel()->selection()))
         for (int r = p.first; r <= p.second; ++r)
-            rows.push_back(r);
+            if (const int record = RecordOfRow(r); record >= 0)
+                rows.push_back(record);
+    if (FGroupModel)
+        std::sort(rows.begin(), rows.end());
     return rows;
 }
 
@@ -879,43 +989,48 @@ void TGridView::ClearSelection()
 
 void TGridView::SelectAll()
 {
-    if (!FModel || RecordCount() == 0 || FModel->columnCount() == 0)
+    QAbstractItemModel* m = ViewModel();
+    if (!m || m->rowCount() == 0 || m->columnCount() == 0)
         return;
-    const QItemSelection all(FModel->index(0, 0), FModel->index(RecordCount() - 1, FModel->columnCount() - 1));
+    const QItemSelection all(m->index(0, 0), m->index(m->rowCount() - 1, m->columnCount() - 1));
     ItemView()->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void TGridView::SelectRecord(int index, bool select)
 {
-    if (!FModel || index < 0 || index >= RecordCount() || FModel->columnCount() == 0)
+    QAbstractItemModel* m = ViewModel();
+    const int row = RowOfRecord(index);
+    if (!m || row < 0 || m->columnCount() == 0)
         return;
-    const QItemSelection row(FModel->index(index, 0), FModel->index(index, FModel->columnCount() - 1));
-    ItemView()->selectionModel()->select(row, select ? QItemSelectionModel::Select
+    const QItemSelection sel(m->index(row, 0), m->index(row, m->columnCount() - 1));
+    ItemView()->selectionModel()->select(sel, select ? QItemSelectionModel::Select
                                                      : QItemSelectionModel::Deselect);
 }
 
 void TGridView::InvertSelection()
 {
-    if (!FModel || RecordCount() == 0 || FModel->columnCount() == 0)
+    QAbstractItemModel* m = ViewModel();
+    if (!m || m->rowCount() == 0 || m->columnCount() == 0)
         return;
     const auto merged = SelectedIntervals(ItemView()->selectionModel()->selection());
     QItemSelection inverted;
     int next = 0;
-    const int last = FModel->columnCount() - 1;
+    const int last = m->columnCount() - 1;
     for (const auto& p : merged) {
         if (p.first > next)
-            inverted.select(FModel->index(next, 0), FModel->index(p.first - 1, last));
+            inverted.select(m->index(next, 0), m->index(p.first - 1, last));
         next = p.second + 1;
     }
-    if (next < RecordCount())
-        inverted.select(FModel->index(next, 0), FModel->index(RecordCount() - 1, last));
+    if (next < m->rowCount())
+        inverted.select(m->index(next, 0), m->index(m->rowCount() - 1, last));
     ItemView()->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect);
 }
 
 bool TGridView::IsRecordSelected(int index) const
 {
-    return FModel && ItemView()->selectionModel() &&
-           ItemView()->selectionModel()->isRowSelected(index, QModelIndex());
+    const int row = RowOfRecord(index);
+    return FModel && row >= 0 && ItemView()->selectionModel() &&
+           ItemView()->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 // ---- editing, keys, copy
@@ -1115,6 +1230,10 @@ TGridCellDelegate::TCellLook TGridCellDelegate::CellLook(const QStyleOptionViewI
 void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
+    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0) {
+        PaintGroupRow(painter, option, index, level.toInt());
+        return;
+    }
     TCellLook look = CellLook(option, index);
     bool handled = false;
     if (OnCustomDrawCell)
@@ -1140,10 +1259,43 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
 }
 
+void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index, int level) const
+{
+    // The row is drawn once, by its first shown column; the text runs over the others.
+    auto* table = qobject_cast<QTableView*>(FView->ItemView());
+    if (!table)
+        return;
+    QHeaderView* h = table->horizontalHeader();
+    int first = -1;
+    for (int v = 0; v < h->count() && first < 0; ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            first = h->logicalIndex(v);
+    if (index.column() != first)
+        return;
+    QRect row = option.rect;
+    row.setRight(table->viewport()->width());
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->fillRect(row, selected ? option.palette.color(QPalette::Highlight) : option.palette.color(QPalette::Button));
+    const int indent = 4 + level * 16;
+    const QRect sign(row.left() + indent, row.center().y() - 4, 9, 9);
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawRect(sign);
+    painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::WindowText));
+    painter->drawLine(sign.left() + 2, sign.center().y(), sign.right() - 2, sign.center().y());
+    if (!index.data(TGridGroupModel::GroupExpandedRole).toBool())
+        painter->drawLine(sign.center().x(), sign.top() + 2, sign.center().x(), sign.bottom() - 2);
+    QFont f = option.font;
+    f.setBold(true);
+    painter->setFont(f);
+    painter->drawText(row.adjusted(indent + 16, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
+}
+
 QWidget* TGridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex& index) const
 {
-    if (index.column() >= FView->ColumnCount() || FView->ReadOnlyMark())
+    if (index.column() >= FView->ColumnCount() || FView->ReadOnlyMark() || FView->RecordOfRow(index.row()) < 0)
         return nullptr;
     TGridColumn* column = FView->Column(index.column());
     if (column->Properties().ReadOnly)
@@ -1160,14 +1312,15 @@ void TGridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     TGridColumn* column = FView->Column(index.column());
     TDataSet* ds = FView->DataSet();
     TField* field = column->Field();
-    if (!ds || !field)
+    const int record = FView->RecordOfRow(index.row());
+    if (!ds || !field || record < 0)
         return;
     QVariant value;
     {
         std::optional<TDataSet::TReadScope> scope;
-        const bool editing = index.row() == ds->CurrentRow() && ds->State() != dsBrowse;
+        const bool editing = record == ds->CurrentRow() && ds->State() != dsBrowse;
         if (!editing)
-            scope.emplace(*ds, index.row());
+            scope.emplace(*ds, record);
         value = EditValueFromField(*field, column->Properties().Kind, column->Properties().FloatValue);
     }
     if (TEditValue* ev = EditValueOf(editor))
@@ -1183,12 +1336,13 @@ void TGridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
     TDataSet* ds = FView->DataSet();
     TField* field = column->Field();
     TEditValue* ev = EditValueOf(editor);
-    if (!ds || !field || !ev)
+    const int record = FView->RecordOfRow(index.row());
+    if (!ds || !field || !ev || record < 0)
         return;
     try {
-        if (ds->CurrentRow() != index.row() || (ds->State() != dsEdit && ds->State() != dsInsert)) {
+        if (ds->CurrentRow() != record || (ds->State() != dsEdit && ds->State() != dsInsert)) {
             ds->CheckBrowseMode();
-            ds->GotoRow(index.row());
+            ds->GotoRow(record);
             ds->Edit();
         }
         SetFieldFromEditValue(*field, ev->EditValue(), column->Properties().Kind,
@@ -1337,16 +1491,57 @@ TGridTable::TGridTable(TGridTableView* view, QWidget* parent) : QTableView(paren
 
 void TGridTable::keyPressEvent(QKeyEvent* event)
 {
+    if (TGridGroupModel* groups = FView->GroupModel(); groups && state() != EditingState) {
+        const int row = currentIndex().row();
+        if (groups->IsGroupRow(row)) {
+            const int key = event->key();
+            if (key == Qt::Key_Left || key == Qt::Key_Minus || key == Qt::Key_Right || key == Qt::Key_Plus) {
+                ToggleGroup(row, key == Qt::Key_Right || key == Qt::Key_Plus);
+                return;
+            }
+        }
+    }
     if (state() != EditingState && FView->HandleKey(event))
         return;
     QTableView::keyPressEvent(event);
 }
 
+void TGridTable::ToggleGroup(int row, bool expand)
+{
+    TGridGroupModel* groups = FView->GroupModel();
+    if (!groups || !groups->IsGroupRow(row))
+        return;
+    const int column = std::max(currentIndex().column(), 0);
+    // Group rows keep their place: only rows after them come or go.
+    groups->SetExpanded(row, expand);
+    FView->ColumnsChanged();
+    setCurrentIndex(model()->index(row, column));
+}
+
+void TGridTable::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (TGridGroupModel* groups = FView->GroupModel(); groups && i.isValid() && groups->IsGroupRow(i.row())) {
+        const int level = groups->GroupLevel(i.row());
+        const int x = event->position().toPoint().x() - columnViewportPosition(horizontalHeader()->logicalIndex(0));
+        if (x >= 4 + level * 16 && x <= 4 + level * 16 + 12) {
+            ToggleGroup(i.row(), !groups->Expanded(i.row()));
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void TGridTable::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex i = indexAt(event->position().toPoint());
+    if (TGridGroupModel* groups = FView->GroupModel(); groups && i.isValid() && groups->IsGroupRow(i.row())) {
+        ToggleGroup(i.row(), !groups->Expanded(i.row()));
+        return;
+    }
     if (FView->OnCellDblClick && i.isValid()) {
-        FView->OnCellDblClick(*FView, i.row(), i.column() < FView->ColumnCount() ? FView->Column(i.column()) : nullptr);
+        FView->OnCellDblClick(*FView, FView->RecordOfRow(i.row()),
+                              i.column() < FView->ColumnCount() ? FView->Column(i.column()) : nullptr);
         return;
     }
     QTableView::mouseDoubleClickEvent(event);

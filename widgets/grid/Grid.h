@@ -9,6 +9,7 @@
 #include "platform/db/DataSetTableModel.h"
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/grid/GridFilter.h"
+#include "widgets/grid/GridGroups.h"
 
 #include <QColor>
 #include <QLabel>
@@ -191,6 +192,15 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* dataSet);
     TDataSetTableModel* Model() const { return FModel.get(); }
+    // The model the item view shows: the group rows while columns are grouped.
+    QAbstractItemModel* ViewModel() const;
+    TGridGroupModel* GroupModel() const { return FGroupModel.get(); }
+    // Rows of the item view and records (-1: a group row, or a collapsed record).
+    int RecordOfRow(int row) const;
+    int RowOfRecord(int record) const;
+    void ExpandAllGroups(bool expanded);
+    // The group summaries of a group's records, as the group row shows them.
+    QString GroupSummaryText(int firstRecord, int lastRecord) const;
     // Makes one column per field (bound by name); keeps columns when they match.
     void SetupColumns(bool force = false);
     const std::vector<TGridColumn*>& Columns() const { return FColumns; }
@@ -313,9 +323,12 @@ protected:
     void NotifyFocusedRecord();
     QString CellCopyText(TField* field) const;
 
+    void SetViewModel(QAbstractItemModel* model);
+
     TGridLevel* FLevel;
     QPointer<TDataSet> FDataSet;
     std::unique_ptr<TDataSetTableModel> FModel;
+    std::unique_ptr<TGridGroupModel> FGroupModel;
     std::vector<TGridColumn*> FColumns;
     TGridViewOptions FOptions;
     TGridFilterCriteria* FFilter;
@@ -368,6 +381,8 @@ public:
         OnCustomDrawCell;
 
 private:
+    void PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       int level) const;
     TGridView* FView;
 };
 
@@ -378,9 +393,12 @@ class TGridTable : public QTableView {
 public:
     explicit TGridTable(TGridTableView* view, QWidget* parent);
     bool LaidOut() const { return FLaidOut; }
+    // Expands or collapses the group of a group row.
+    void ToggleGroup(int row, bool expand);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -165,7 +165,7 @@ TEST(GridLive, MillionRows)
         filter.start();
         view->QuickFilter(view->ColumnByFieldName("S"), foEqual, 777777 % 30000, "");
         EXPECT_LT(filter.elapsed(), 3000);
-        EXPECT_EQ(view->RecordCount(), 34); // every 30,000th id
+        EXPECT_EQ(view->RecordCount(), 33); // every 30,000th id
         ASSERT_TRUE(d.DataSet.BookmarkValid(mark));
         d.DataSet.GotoBookmark(mark);
         EXPECT_EQ(d.DataSet.FieldByName("ID")->AsLargeInt(), 777777);

@@ -737,3 +737,43 @@ TEST(GridStorage, CardTwinAndStaleKeys)
     EXPECT_EQ(keys, QStringList({"frmData.View_0C", "frmData.View_0T", "frmData.View_0_0T"}));
     reg.CloseKey();
 }
+
+TEST(GridGrouping, GroupRowsWithSummariesCollapseAndRecordSelection)
+{
+    auto ds = MakeRows(20); // NAME "name 0" .. "name 6"
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(700, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    view->ColumnByFieldName("AMOUNT")->GroupSummary = {skSum, ""};
+    view->ColumnByFieldName("NAME")->SetGroupIndex(0);
+    ASSERT_NE(view->GroupModel(), nullptr);
+    QAbstractItemModel* m = view->ViewModel();
+    EXPECT_EQ(m->rowCount(), 27); // 7 group rows and 20 records
+    // "name 0" holds 7 and 14.
+    EXPECT_EQ(m->index(0, 0).data().toString(), "NAME : name 0  (AMOUNT: 42)");
+    EXPECT_EQ(view->RecordOfRow(0), -1);
+    const int firstRecordRow = 1;
+    {
+        TDataSet::TReadScope scope(*ds, view->RecordOfRow(firstRecordRow));
+        EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "name 0");
+    }
+    view->Table()->setCurrentIndex(m->index(0, 0));
+    EXPECT_EQ(view->FocusedRecordIndex(), -1);
+    QTest::keyClick(view->Table(), Qt::Key_Left);
+    EXPECT_EQ(m->rowCount(), 25);
+    EXPECT_EQ(view->RowOfRecord(view->RecordOfRow(0)), -1);
+    QTest::keyClick(view->Table(), Qt::Key_Right);
+    EXPECT_EQ(m->rowCount(), 27);
+    view->ExpandAllGroups(false);
+    EXPECT_EQ(m->rowCount(), 7);
+    view->ExpandAllGroups(true);
+    view->SelectAll();
+    EXPECT_EQ(view->SelectedRecordCount(), 20);
+    EXPECT_EQ(view->SelectedRecordIndexes().size(), 20u);
+    // Ungrouping brings the plain rows back.
+    view->ColumnByFieldName("NAME")->SetGroupIndex(-1);
+    EXPECT_EQ(view->GroupModel(), nullptr);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 20);
+}
