@@ -74,8 +74,12 @@ HARLOCK_GALLERY_PAGE("Grid", "grouped with footers", [] {
     TPage p = MakePage();
     p.View->ColumnByFieldName("AMOUNT")->FooterSummary = {skSum, "#,##0.00"};
     p.View->ColumnByFieldName("ID")->FooterSummary = {skCount, ""};
+    p.View->ColumnByFieldName("AMOUNT")->GroupSummary = {skSum, ""};
     p.View->ColumnByFieldName("CITY")->SetGroupIndex(0);
     p.View->BestFit();
+    p.View->GroupModel()->SetExpanded(0, false);
+    p.View->Table()->setCurrentIndex(p.View->ViewModel()->index(1, 0));
+    p.View->Table()->scrollToTop();
     return p.Window;
 });
 

@@ -1262,18 +1262,24 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index, int level) const
 {
-    // The row is drawn once, by its first shown column; the text runs over the others.
+    // The row is drawn once, by its last shown column (painted last), over the whole width.
     auto* table = qobject_cast<QTableView*>(FView->ItemView());
     if (!table)
         return;
     QHeaderView* h = table->horizontalHeader();
-    int first = -1;
-    for (int v = 0; v < h->count() && first < 0; ++v)
-        if (!h->isSectionHidden(h->logicalIndex(v)))
-            first = h->logicalIndex(v);
-    if (index.column() != first)
+    int first = -1, last = -1;
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v))) {
+            if (first < 0)
+                first = h->logicalIndex(v);
+            last = h->logicalIndex(v);
+        }
+    if (index.column() != last)
         return;
+    painter->save();
+    painter->setClipping(false);
     QRect row = option.rect;
+    row.setLeft(table->columnViewportPosition(first));
     row.setRight(table->viewport()->width());
     const bool selected = option.state & QStyle::State_Selected;
     painter->fillRect(row, selected ? option.palette.color(QPalette::Highlight) : option.palette.color(QPalette::Button));
@@ -1290,6 +1296,7 @@ void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewI
     painter->setFont(f);
     painter->drawText(row.adjusted(indent + 16, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
+    painter->restore();
 }
 
 QWidget* TGridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
