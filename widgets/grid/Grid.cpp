@@ -1591,6 +1591,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     layout->addWidget(FGroupBox);
     FTable = new TGridTable(this, FSite);
     FTable->setObjectName(name);
+    FTable->setProperty("harlockGridView", QVariant::fromValue<QObject*>(this));
     FTable->setHorizontalHeader(new TGridHeader(this, FTable));
     FTable->setVerticalHeader(new TGridIndicator(this, FTable));
     FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
@@ -1838,6 +1839,7 @@ TGridCardView::TGridCardView(TGridLevel* level, const QString& name) : TGridView
     layout->setSpacing(0);
     FList = new TGridCardList(this, FSite);
     FList->setObjectName(name);
+    FList->setProperty("harlockGridView", QVariant::fromValue<QObject*>(this));
     FList->setViewMode(QListView::IconMode);
     FList->setResizeMode(QListView::Adjust);
     FList->setMovement(QListView::Static);

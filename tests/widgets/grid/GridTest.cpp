@@ -4,6 +4,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MemData.h"
 #include "widgets/grid/Grid.h"
+#include "widgets/grid/GridExport.h"
 #include "widgets/grid/GridNavigator.h"
 #include "widgets/grid/GridStorage.h"
 
@@ -776,4 +777,43 @@ TEST(GridGrouping, GroupRowsWithSummariesCollapseAndRecordSelection)
     view->ColumnByFieldName("NAME")->SetGroupIndex(-1);
     EXPECT_EQ(view->GroupModel(), nullptr);
     EXPECT_EQ(view->ViewModel()->rowCount(), 20);
+}
+
+TEST(GridExport, ViewAsExportSource)
+{
+    auto ds = MakeRows(12);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    view->ColumnByFieldName("AMOUNT")->SetVisible(false);
+    view->ColumnByFieldName("NAME")->SetPosition(0);
+    {
+        // A view never shown exports every record.
+        const TGridViewExportSource hidden(view);
+        EXPECT_FALSE(hidden.HasViewInfo());
+    }
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_EQ(GridViewOfItemView(view->Table()), view);
+    EXPECT_EQ(GridViewOfItemView(nullptr), nullptr);
+    for (int r : {3, 5})
+        view->SelectRecord(r);
+    {
+        const TGridViewExportSource source(view);
+        ASSERT_EQ(source.ColumnCount(), 2);
+        EXPECT_EQ(source.ColumnFieldName(0), "NAME");
+        EXPECT_EQ(source.BoundDataSet(), ds.get());
+        EXPECT_EQ(source.RowCount(TExportViewSource::rsAll), 12);
+        ASSERT_EQ(source.RowCount(TExportViewSource::rsSelected), 2);
+        EXPECT_EQ(source.Value(TExportViewSource::rsSelected, 1, 1).toInt(), 6);
+        TdxMemData* copy = nullptr;
+        ASSERT_TRUE(MakeExportDataSet(&source, false, false, true, true, copy));
+        std::unique_ptr<TdxMemData> owned(copy);
+        EXPECT_EQ(copy->RecordCount(), 2);
+    }
+    // Grouped: the visible rows follow the groups, group rows left out.
+    view->ColumnByFieldName("NAME")->SetGroupIndex(0);
+    const TGridViewExportSource grouped(view);
+    ASSERT_EQ(grouped.RowCount(TExportViewSource::rsVisible), 12);
+    EXPECT_EQ(grouped.Text(TExportViewSource::rsVisible, 0, 0), "name 0");
+    EXPECT_EQ(grouped.Text(TExportViewSource::rsVisible, 11, 0), "name 6");
 }
