@@ -156,3 +156,28 @@ HARLOCK_GALLERY_PAGE(
             QThread::msleep(10);
         }
     });
+
+HARLOCK_GALLERY_PAGE("Grid", "master row with an expanded detail level", [] {
+    TPage p = MakePage();
+    auto* lines = new TdxMemData(p.Window);
+    lines->AddField("ORDER_ID", ftInteger);
+    lines->AddField("LINE", ftInteger);
+    lines->AddField("PRODUCT", ftString, 30);
+    lines->AddField("QUANTITY", ftInteger);
+    lines->Open();
+    for (int i = 0; i < 3000; ++i)
+        lines->AppendRecord({QVariant(), i % 1000 + 1, i / 1000 + 1, QStringLiteral("Product %1").arg(i % 17),
+                             (i * 7) % 20 + 1});
+    for (const char* caption : {"Lines", "Shipments"}) {
+        TGridLevel* level = p.View->Level()->Add();
+        level->SetCaption(QString::fromLatin1(caption));
+        TGridView* detail = level->CreateView(gvkTable);
+        detail->MasterKeyFieldNames = "ID";
+        detail->DetailKeyFieldNames = caption[0] == 'L' ? "ORDER_ID" : "ID";
+        detail->SetDataSet(caption[0] == 'L' ? lines : MakeOrders(p.Window, 0));
+    }
+    p.View->BestFit();
+    p.View->SetFocusedRecordIndex(1);
+    p.View->SetMasterRowExpanded(1, true);
+    return p.Window;
+});

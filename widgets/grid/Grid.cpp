@@ -276,6 +276,7 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     ItemView()->setModel(nullptr);
     ClearColumns();
     FGroupModel.reset();
+    FDetailModel.reset();
     FModel.reset();
     FDataSet = dataSet;
     if (FNavigator)
@@ -377,7 +378,11 @@ int TGridView::RecordCount() const
 
 QAbstractItemModel* TGridView::ViewModel() const
 {
-    return FGroupModel ? static_cast<QAbstractItemModel*>(FGroupModel.get()) : FModel.get();
+    if (FGroupModel)
+        return FGroupModel.get();
+    if (FDetailModel)
+        return FDetailModel.get();
+    return FModel.get();
 }
 
 void TGridView::SetViewModel(QAbstractItemModel* model)
@@ -395,6 +400,8 @@ int TGridView::RecordOfRow(int row) const
 {
     if (FGroupModel)
         return FGroupModel->RecordOfRow(row);
+    if (FDetailModel)
+        return FDetailModel->RecordOfRow(row);
     return row >= 0 && row < RecordCount() ? row : -1;
 }
 
@@ -402,6 +409,8 @@ int TGridView::RowOfRecord(int record) const
 {
     if (FGroupModel)
         return FGroupModel->RowOfRecord(record);
+    if (FDetailModel)
+        return FDetailModel->RowOfRecord(record);
     return record >= 0 && record < RecordCount() ? record : -1;
 }
 
@@ -731,6 +740,8 @@ void TGridView::GroupingChanged()
                 FGroupModel.reset();
             }
         } else {
+            if (auto* table = qobject_cast<TGridTableView*>(this))
+                table->SetMasterRowExpanded(-1, false);
             if (!FGroupModel) {
                 FGroupModel = std::make_unique<TGridGroupModel>(FModel.get());
                 FGroupModel->GroupSuffix = [this](int, int first, int last) {
@@ -1440,6 +1451,17 @@ protected:
         painter->setPen(palette().color(QPalette::Mid));
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (FView->HasDetails() && FView->RecordOfRow(logicalIndex) >= 0) {
+            const QRect box(rect.center().x() - 4, rect.center().y() - 4, 9, 9);
+            painter->setPen(palette().color(QPalette::Mid));
+            painter->setBrush(palette().color(QPalette::Base));
+            painter->drawRect(box);
+            painter->setPen(palette().color(QPalette::WindowText));
+            painter->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+            if (FView->ExpandedMasterRecord() != FView->RecordOfRow(logicalIndex))
+                painter->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+            return;
+        }
         const QModelIndex cur = FView->Table()->currentIndex();
         if (cur.isValid() && cur.row() == logicalIndex) {
             if (!FView->Options().NativeLook)
@@ -1631,6 +1653,11 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
         FFooter->update();
     });
     connect(h, &QHeaderView::sectionMoved, FFooter, qOverload<>(&QWidget::update));
+    connect(FTable->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
+        const int record = RecordOfRow(row);
+        if (record >= 0 && HasDetails())
+            SetMasterRowExpanded(record, ExpandedMasterRecord() != record);
+    });
     h->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(h, &QWidget::customContextMenuRequested, this, [this, h](const QPoint& pos) {
         const int i = h->logicalIndexAt(pos);
@@ -1760,6 +1787,60 @@ void TGridTableView::BestFit()
         c->SetWidth(std::max(width, least));
     }
     FFooter->update();
+}
+
+bool TGridTableView::HasDetails() const
+{
+    if (!FLevel)
+        return false;
+    for (int i = 0; i < FLevel->Count(); ++i)
+        if (FLevel->Item(i)->View())
+            return true;
+    return false;
+}
+
+int TGridTableView::ExpandedMasterRecord() const
+{
+    return FDetailModel ? FDetailModel->ExpandedRecord() : -1;
+}
+
+void TGridTableView::SetMasterRowExpanded(int record, bool expanded)
+{
+    const int current = ExpandedMasterRecord();
+    if (current >= 0 && (!expanded || record != current)) {
+        const int row = FDetailModel->DetailRow();
+        FTable->clearSpans();
+        FTable->setIndexWidget(FDetailModel->index(row, 0), nullptr); // frees the host
+        FDetailModel->SetExpandedRecord(-1);
+        for (int i = 0; i < FLevel->Count(); ++i)
+            if (TGridView* child = FLevel->Item(i)->View(); child && !child->GridMode())
+                LinkDetailRecords(this, -1, child);
+    }
+    if (!expanded || record < 0 || record >= RecordCount() || !HasDetails() || FGroupModel ||
+        record == ExpandedMasterRecord())
+        return;
+    if (!FDetailModel) {
+        FDetailModel = std::make_unique<TGridDetailModel>(FModel.get());
+        SetViewModel(FDetailModel.get());
+    }
+    for (int i = 0; i < FLevel->Count(); ++i) {
+        TGridView* child = FLevel->Item(i)->View();
+        if (!child)
+            continue;
+        if (child->GridMode()) {
+            if (OnDetailExpanding)
+                OnDetailExpanding(*this, record, *child);
+        } else {
+            LinkDetailRecords(this, record, child);
+        }
+    }
+    FDetailModel->SetExpandedRecord(record);
+    const int row = FDetailModel->DetailRow();
+    if (FModel->columnCount() > 1)
+        FTable->setSpan(row, 0, 1, FModel->columnCount());
+    FTable->setRowHeight(row, DetailRowHeight);
+    FDetailHost = new TGridDetailHost(FLevel, nullptr);
+    FTable->setIndexWidget(FDetailModel->index(row, 0), FDetailHost);
 }
 
 // ---------------------------------------------------------------- card view

@@ -9,6 +9,7 @@
 #include "platform/db/DataSetTableModel.h"
 #include "widgets/editors/EditorFactory.h"
 #include "widgets/grid/GridFilter.h"
+#include "widgets/grid/GridDetails.h"
 #include "widgets/grid/GridGroups.h"
 
 #include <QColor>
@@ -199,6 +200,7 @@ public:
     int RecordOfRow(int row) const;
     int RowOfRecord(int record) const;
     void ExpandAllGroups(bool expanded);
+    TGridDetailModel* DetailModel() const { return FDetailModel.get(); }
     // The group summaries of a group's records, as the group row shows them.
     QString GroupSummaryText(int firstRecord, int lastRecord) const;
     // Makes one column per field (bound by name); keeps columns when they match.
@@ -329,6 +331,7 @@ protected:
     QPointer<TDataSet> FDataSet;
     std::unique_ptr<TDataSetTableModel> FModel;
     std::unique_ptr<TGridGroupModel> FGroupModel;
+    std::unique_ptr<TGridDetailModel> FDetailModel;
     std::vector<TGridColumn*> FColumns;
     TGridViewOptions FOptions;
     TGridFilterCriteria* FFilter;
@@ -436,6 +439,17 @@ public:
     // The header drop-down of a column: values, (All), (Custom...), (Blanks).
     void ShowFilterDropDown(TGridColumn* column);
     QMenu* FilterMenu() const { return FFilterMenu; }
+
+    // Detail levels: the child levels of this view's level with a view each.
+    bool HasDetails() const;
+    // Shows the details of a master record in a row under it (one at a time;
+    // not while grouped). Load-all child views are linked here by their key
+    // fields; grid-mode ones are left to OnDetailExpanding (the frame re-opens them).
+    void SetMasterRowExpanded(int record, bool expanded);
+    int ExpandedMasterRecord() const;
+    TGridDetailHost* DetailHost() const { return FDetailHost; }
+    std::function<void(TGridTableView& master, int record, TGridView& detail)> OnDetailExpanding;
+    int DetailRowHeight = 220;
     // The custom filter dialog for a column (two conditions with AND/OR).
     bool ShowCustomFilterDialog(TGridColumn* column);
     // Called with the dialog before it shows (the frame localizes it, tests drive it).
@@ -461,6 +475,7 @@ private:
     QLabel* FFilterLabel;
     QToolButton* FFilterClear;
     QPointer<QMenu> FFilterMenu;
+    QPointer<TGridDetailHost> FDetailHost;
 };
 
 // A card view: one card per record, one row per visible column.

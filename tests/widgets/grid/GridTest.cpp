@@ -817,3 +817,55 @@ TEST(GridExport, ViewAsExportSource)
     EXPECT_EQ(grouped.Text(TExportViewSource::rsVisible, 0, 0), "name 0");
     EXPECT_EQ(grouped.Text(TExportViewSource::rsVisible, 11, 0), "name 6");
 }
+
+TEST(GridDetails, MasterRowShowsItsLinkedDetails)
+{
+    auto master = MakeRows(5);
+    auto lines = std::make_unique<TdxMemData>();
+    lines->AddField("ORDER_ID", ftInteger);
+    lines->AddField("ITEM", ftString, 20);
+    lines->Open();
+    for (int i = 0; i < 12; ++i)
+        lines->AppendRecord({QVariant(), i % 4 + 1, QStringLiteral("item %1").arg(i)});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, master.get());
+    TGridLevel* detailLevel = view->Level()->Add();
+    detailLevel->SetCaption("Lines");
+    TGridView* detail = detailLevel->CreateView(gvkTable);
+    EXPECT_EQ(detail->Name(), "View_0_0T");
+    detail->MasterKeyFieldNames = "ID";
+    detail->DetailKeyFieldNames = "ORDER_ID";
+    detail->SetDataSet(lines.get());
+    grid.resize(700, 500);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(view->HasDetails());
+
+    view->SetMasterRowExpanded(1, true); // ID 2
+    EXPECT_EQ(view->ExpandedMasterRecord(), 1);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 6);
+    EXPECT_EQ(view->RecordOfRow(2), -1);
+    EXPECT_EQ(view->RowOfRecord(2), 3);
+    ASSERT_NE(view->DetailHost(), nullptr);
+    EXPECT_EQ(view->Table()->indexWidget(view->ViewModel()->index(2, 0)), view->DetailHost());
+    EXPECT_TRUE(detail->Site()->isVisible());
+    EXPECT_EQ(detail->RecordCount(), 3); // items 1, 5, 9
+    for (int r = 0; r < detail->RecordCount(); ++r) {
+        TDataSet::TReadScope scope(*lines, r);
+        EXPECT_EQ(lines->FieldByName("ORDER_ID")->AsInteger(), 2);
+    }
+    // Another master row: one expanded at a time, its own lines.
+    view->SetMasterRowExpanded(3, true);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 6);
+    EXPECT_EQ(view->RecordOfRow(4), -1);
+    EXPECT_EQ(detail->RecordCount(), 3);
+    // A sort of the master collapses it; the detail view outlives the host.
+    view->SortByColumn(view->ColumnByFieldName("ID"), false);
+    EXPECT_EQ(view->ExpandedMasterRecord(), -1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(detail->Site(), nullptr);
+    view->SetMasterRowExpanded(0, true);
+    view->SetMasterRowExpanded(0, false);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 5);
+    EXPECT_EQ(detail->RecordCount(), 12);
+}
