@@ -6,11 +6,13 @@
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
 #include "widgets/grid/GridNavigator.h"
+#include "widgets/grid/GridPrint.h"
 #include "widgets/grid/GridStorage.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -868,4 +870,36 @@ TEST(GridDetails, MasterRowShowsItsLinkedDetails)
     view->SetMasterRowExpanded(0, false);
     EXPECT_EQ(view->ViewModel()->rowCount(), 5);
     EXPECT_EQ(detail->RecordCount(), 12);
+}
+
+TEST(GridPrint, ReportLinkPaginatesToPdf)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    for (int c = 0; c < 12; ++c)
+        ds->AddField(QStringLiteral("COL_%1").arg(c), ftString, 12);
+    ds->Open();
+    for (int r = 0; r < 1000; ++r) {
+        QVariantList values{QVariant()};
+        for (int c = 0; c < 12; ++c)
+            values << QStringLiteral("r%1c%2").arg(r).arg(c);
+        ds->AppendRecord(values);
+    }
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    view->ColumnByFieldName("COL_11")->SetVisible(false);
+    auto doc = MakeGridReportLink(view, {QStringLiteral("Orders"), false, true});
+    ASSERT_EQ(doc->Columns.size(), 11);
+    EXPECT_EQ(doc->RowCount(), 1000);
+    EXPECT_EQ(doc->Text(999, 10), "r999c10");
+    QTemporaryDir dir;
+    const int pages = PrintDocumentToPdf(*doc, dir.filePath("grid.pdf"));
+    EXPECT_GT(pages, 10);
+    EXPECT_EQ(pages, doc->PageCount());
+    EXPECT_GT(QFileInfo(dir.filePath("grid.pdf")).size(), 10000);
+    // Selected records only.
+    view->SelectRecord(5);
+    view->SelectRecord(7);
+    auto selected = MakeGridReportLink(view, {QString(), true, false});
+    EXPECT_EQ(selected->RowCount(), 2);
+    EXPECT_EQ(selected->Text(1, 0), "r7c0");
 }
