@@ -236,6 +236,11 @@ void TGridColumn::SetGroupIndex(int index)
 
 // ---------------------------------------------------------------- view
 
+namespace {
+// Rows fetched per scroll step in grid mode.
+constexpr int kScrollChunk = 200;
+} // namespace
+
 TGridView::TGridView(TGridLevel* level, const QString& name)
     : QObject(level), FLevel(level), FFilter(new TGridFilterCriteria(this))
 {
@@ -299,6 +304,11 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     SetViewModel(FModel.get());
     if (dataSet->Active() && !FGridMode && !dataSet->AllFetched())
         LoadAll();
+    else if (dataSet->Active() && FGridMode && FModel->canFetchMore()) {
+        // The first screen's rows are asked for now, not after the view's layout pass.
+        FModel->SetChunkSize(kScrollChunk);
+        FModel->fetchMore();
+    }
 }
 
 void TGridView::ClearColumns()
@@ -567,8 +577,10 @@ void TGridView::ModelFetched(int rows)
     }
     if (TGridControl* control = Control(); control && control->OnLoadProgress)
         control->OnLoadProgress(*this, -RecordCount());
-    // Yield to the event loop between chunks.
-    QMetaObject::invokeMethod(this, [this] { ContinueLoading(); }, Qt::QueuedConnection);
+    // The worker starts on the next chunk at once; each chunk is taken in by its own
+    // queued completion, so the event loop runs between merges.
+    if (FLoading && !FStopRequested)
+        ContinueLoading();
 }
 
 void TGridView::ModelFailed(const QString& error)
@@ -587,6 +599,8 @@ void TGridView::ModelFailed(const QString& error)
 void TGridView::EndLoading(bool failed)
 {
     FLoading = false;
+    if (FModel)
+        FModel->SetChunkSize(kScrollChunk);
     if (FGroupModel) {
         FGroupModel->Paused = false;
         FGroupModel->Rebuild();
@@ -1262,8 +1276,19 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(look.Text);
     const Qt::Alignment align = column ? column->Alignment() : (Qt::AlignLeft | Qt::AlignVCenter);
     const QRect r = option.rect.adjusted(3, 0, -3, 0);
-    painter->drawText(r, int(align) | Qt::TextSingleLine,
-                      option.fontMetrics.elidedText(look.DisplayText, Qt::ElideRight, r.width()));
+    // Texts that surely fit are drawn at a point (no line layout); the others are elided.
+    const QFontMetrics& fm = option.fontMetrics;
+    if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
+        qreal x = r.left();
+        if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const int w = fm.horizontalAdvance(look.DisplayText);
+            x = align & Qt::AlignRight ? r.right() + 1 - w : r.left() + (r.width() - w) / 2.0;
+        }
+        const qreal y = r.top() + (r.height() - fm.height()) / 2.0 + fm.ascent();
+        painter->drawText(QPointF(x, y), look.DisplayText);
+    } else {
+        painter->drawText(r, int(align) | Qt::TextSingleLine, fm.elidedText(look.DisplayText, Qt::ElideRight, r.width()));
+    }
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(look.Text, 1, Qt::DotLine));
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
