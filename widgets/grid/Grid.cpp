@@ -1227,7 +1227,7 @@ bool TGridView::HandleKey(QKeyEvent* event)
 
 // ---------------------------------------------------------------- delegate
 
-TGridCellDelegate::TGridCellDelegate(TGridView* view) : QStyledItemDelegate(view), FView(view) {}
+TGridCellDelegate::TGridCellDelegate(TGridView* view) : TEditorDelegate(view), FView(view) {}
 
 TGridCellDelegate::TCellLook TGridCellDelegate::CellLook(const QStyleOptionViewItem& option,
                                                          const QModelIndex& index) const
@@ -1397,15 +1397,6 @@ void TGridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
     FView->ItemView()->viewport()->update();
 }
 
-void TGridCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                             const QModelIndex&) const
-{
-    QRect r = option.rect;
-    r.setHeight(std::max(r.height(), editor->sizeHint().height()));
-    if (qobject_cast<TcxMemo*>(editor))
-        r.setHeight(std::max(r.height(), 80));
-    editor->setGeometry(r);
-}
 
 // ---------------------------------------------------------------- table view
 
@@ -2030,6 +2021,35 @@ TGridView* TGridLevel::CreateView(TGridViewKind kind, const QString& name)
     if (FControl)
         FControl->LevelsChanged();
     return FView;
+}
+
+TGridView* TGridLevel::SwitchViewKind(TGridViewKind kind)
+{
+    if (!FView || FView->Kind() == kind)
+        return FView;
+    QStringList hidden;
+    for (TGridColumn* c : FView->Columns())
+        if (!c->Visible())
+            hidden << c->FieldName();
+    TDataSet* ds = FView->DataSet();
+    const TGridViewOptions options = FView->Options();
+    const QString master = FView->MasterKeyFieldNames, detail = FView->DetailKeyFieldNames,
+                  keys = FView->KeyFieldNames;
+    QString name = FView->Name();
+    name.chop(1);
+    name += GridViewKindLetter(kind);
+    TGridView* view = CreateView(kind, name);
+    view->SetOptions(options);
+    view->MasterKeyFieldNames = master;
+    view->DetailKeyFieldNames = detail;
+    view->KeyFieldNames = keys;
+    view->SetDataSet(ds);
+    for (const QString& f : hidden)
+        if (TGridColumn* c = view->ColumnByFieldName(f))
+            c->SetVisible(false);
+    if (FControl && FParent == FControl->RootLevel())
+        FControl->SetActiveLevel(this);
+    return view;
 }
 
 void TGridLevel::FreeView()

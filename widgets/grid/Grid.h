@@ -358,8 +358,9 @@ private:
 };
 
 // The cells of table views and the rows of cards: NULL text and colour, stripes,
-// selection colours by focus, editors by the column's class.
-class TGridCellDelegate : public QStyledItemDelegate {
+// selection colours by focus, editors by the column's class (placed as the
+// control layer's editor delegate places them).
+class TGridCellDelegate : public TEditorDelegate {
     Q_OBJECT
 
 public:
@@ -369,8 +370,6 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
     // The colours a cell is drawn with (custom draw).
     struct TCellLook {
         QColor Brush, Text;
@@ -392,6 +391,7 @@ private:
 // The Qt table of a table view.
 class TGridTable : public QTableView {
     Q_OBJECT
+    Q_CLASSINFO("SpecClassName", "TcxGridDBTableView")
 
 public:
     explicit TGridTable(TGridTableView* view, QWidget* parent);
@@ -519,6 +519,9 @@ public:
     TGridView* CreateView(TGridViewKind kind, const QString& name = {});
     // Frees the view (the level stays).
     void FreeView();
+    // Replaces the view by one of the other kind under the same name with the other
+    // kind letter, on the same dataset, keeping which columns are visible.
+    TGridView* SwitchViewKind(TGridViewKind kind);
     int Index() const;
     int Count() const { return int(FChildren.size()); }
     TGridLevel* Item(int index) const { return FChildren.at(size_t(index)); }

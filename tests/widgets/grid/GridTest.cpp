@@ -903,3 +903,23 @@ TEST(GridPrint, ReportLinkPaginatesToPdf)
     EXPECT_EQ(selected->RowCount(), 2);
     EXPECT_EQ(selected->Text(1, 0), "r7c0");
 }
+
+TEST(GridCards, SwitchingKindKeepsNameDataAndVisibleColumns)
+{
+    auto ds = MakeRows(4);
+    TGridControl grid;
+    TGridTableView* table = MakeTableView(grid, ds.get());
+    table->ColumnByFieldName("NAME")->SetVisible(false);
+    TGridView* cards = table->Level()->SwitchViewKind(gvkCard);
+    EXPECT_EQ(cards->Name(), "View_0C");
+    EXPECT_EQ(cards->DataSet(), ds.get());
+    EXPECT_FALSE(cards->ColumnByFieldName("NAME")->Visible());
+    EXPECT_TRUE(cards->ColumnByFieldName("ID")->Visible());
+    EXPECT_EQ(grid.FocusedView(), cards);
+    TGridView* back = cards->Level()->SwitchViewKind(gvkTable);
+    EXPECT_EQ(back->Name(), "View_0T");
+    EXPECT_FALSE(back->ColumnByFieldName("NAME")->Visible());
+    EXPECT_STREQ(TGridTable::staticMetaObject.classInfo(
+                     TGridTable::staticMetaObject.indexOfClassInfo("SpecClassName")).value(),
+                 "TcxGridDBTableView");
+}
