@@ -1653,13 +1653,27 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FFilterClear->setAutoRaise(true);
     FFilterCheck = new QCheckBox(FFilterBox);
     FFilterLabel = new QLabel(FFilterBox);
+    FFilterMRUButton = new QToolButton(FFilterBox);
+    FFilterMRUButton->setArrowType(Qt::DownArrow);
+    FFilterMRUButton->setAutoRaise(true);
+    FFilterMRUButton->setPopupMode(QToolButton::InstantPopup);
+    FFilterMRUButton->setMenu(new QMenu(FFilterMRUButton));
+    connect(FFilterMRUButton->menu(), &QMenu::aboutToShow, this, [this] {
+        QMenu* m = FFilterMRUButton->menu();
+        m->clear();
+        const QStringList texts = FilterMRUTexts();
+        for (int i = 0; i < texts.size(); ++i)
+            m->addAction(texts[i], this, [this, i] { ApplyFilterMRU(i); });
+    });
     fl->addWidget(FFilterClear);
     fl->addWidget(FFilterCheck);
     fl->addWidget(FFilterLabel, 1);
+    fl->addWidget(FFilterMRUButton);
     layout->addWidget(FFilterBox);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
     layout->addWidget(FNavigator);
     connect(FFilterClear, &QToolButton::clicked, this, [this] { FFilter->Clear(); });
+    connect(FFilter, &TGridFilterCriteria::changed, this, [this] { RememberFilter(); });
     connect(FFilterCheck, &QCheckBox::toggled, this, [this](bool on) { FFilter->SetActive(on); });
     QHeaderView* h = FTable->horizontalHeader();
     connect(h, &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
@@ -1749,6 +1763,34 @@ QString TGridTableView::GroupByBoxText() const
 QString TGridTableView::FilterBoxText() const
 {
     return FFilterLabel->text();
+}
+
+void TGridTableView::RememberFilter()
+{
+    if (FFilter->IsEmpty() || !FFilter->Active())
+        return;
+    const QString text = FFilter->DisplayFilterText();
+    std::erase_if(FFilterMRU, [&](const TFilterMRU& m) { return m.Text == text; });
+    FFilterMRU.insert(FFilterMRU.begin(), {text, FFilter->SaveToStream()});
+    if (int(FFilterMRU.size()) > FilterMRUCount)
+        FFilterMRU.resize(size_t(std::max(FilterMRUCount, 0)));
+    FFilterMRUButton->setEnabled(!FFilterMRU.empty());
+}
+
+QStringList TGridTableView::FilterMRUTexts() const
+{
+    QStringList texts;
+    for (const TFilterMRU& m : FFilterMRU)
+        texts << m.Text;
+    return texts;
+}
+
+void TGridTableView::ApplyFilterMRU(int index)
+{
+    if (index < 0 || index >= int(FFilterMRU.size()))
+        return;
+    const QByteArray stream = FFilterMRU[size_t(index)].Stream;
+    FFilter->LoadFromStream(stream);
 }
 
 void TGridTableView::UpdateBoxes()

@@ -431,6 +431,10 @@ public:
     // The texts of the group-by box and the filter box as shown.
     QString GroupByBoxText() const;
     QString FilterBoxText() const;
+    // The filters used lately, newest first (the filter box's drop-down).
+    QStringList FilterMRUTexts() const;
+    void ApplyFilterMRU(int index);
+    int FilterMRUCount = 10;
 
     void ColumnsChanged() override;
     // Fits the columns (bold font; caps by the grid width and the kind; at least the
@@ -474,7 +478,14 @@ private:
     QCheckBox* FFilterCheck;
     QLabel* FFilterLabel;
     QToolButton* FFilterClear;
+    QToolButton* FFilterMRUButton;
     QPointer<QMenu> FFilterMenu;
+    struct TFilterMRU {
+        QString Text;
+        QByteArray Stream;
+    };
+    std::vector<TFilterMRU> FFilterMRU;
+    void RememberFilter();
     QPointer<TGridDetailHost> FDetailHost;
 };
 

@@ -923,3 +923,19 @@ TEST(GridCards, SwitchingKindKeepsNameDataAndVisibleColumns)
                      TGridTable::staticMetaObject.indexOfClassInfo("SpecClassName")).value(),
                  "TcxGridDBTableView");
 }
+
+TEST(GridFilter, FilterBoxRemembersRecentFilters)
+{
+    auto ds = MakeRows(30);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridColumn* id = view->ColumnByFieldName("ID");
+    view->QuickFilter(id, foLess, 10, "10");
+    view->QuickFilter(id, foGreater, 25, "25");
+    view->QuickFilter(id, foLess, 10, "10"); // again: moves to the front, once
+    EXPECT_EQ(view->FilterMRUTexts(), QStringList({"(ID < 10)", "(ID > 25)"}));
+    view->ApplyFilterMRU(1);
+    EXPECT_EQ(view->Filter()->FilterText(), "(ID > 25)");
+    EXPECT_EQ(view->RecordCount(), 5);
+    EXPECT_EQ(view->FilterMRUTexts().front(), "(ID > 25)");
+}
