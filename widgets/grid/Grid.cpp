@@ -248,6 +248,15 @@ TGridView::TGridView(TGridLevel* level, const QString& name)
     connect(FFilter, &TGridFilterCriteria::changed, this, [this] { ApplyFilter(); });
 }
 
+bool TGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The view whose table or cards take the focus becomes the grid's focused view.
+    if (event->type() == QEvent::FocusIn && watched == ItemView())
+        if (TGridControl* control = Control())
+            control->SetFocusedView(this);
+    return QObject::eventFilter(watched, event);
+}
+
 TGridView::~TGridView()
 {
     FLoading = false;
@@ -308,7 +317,8 @@ void TGridView::SetDataSet(TDataSet* dataSet)
         // The first screen's rows are asked for now, not after the view's layout pass.
         FModel->SetChunkSize(kScrollChunk);
         FModel->fetchMore();
-    }
+    } else if (dataSet->Active())
+        FireLayoutAfterOpen();
 }
 
 void TGridView::ClearColumns()
@@ -569,6 +579,7 @@ void TGridView::ModelFetched(int rows)
     Q_UNUSED(rows);
     if (!FLoading) {
         FooterChanged();
+        FireLayoutAfterOpen(); // grid mode: the first rows are in
         return;
     }
     if (FStopRequested) {
@@ -613,13 +624,20 @@ void TGridView::EndLoading(bool failed)
         TGridControl* control = Control();
         if (control && control->OnLoadFinished)
             control->OnLoadFinished(*this, count);
-        if (control && control->LayoutAfterOpen) {
-            auto once = std::move(control->LayoutAfterOpen);
-            control->LayoutAfterOpen = nullptr;
-            QTimer::singleShot(0, control, once);
-        }
+        FireLayoutAfterOpen();
     }
     FooterChanged();
+}
+
+void TGridView::FireLayoutAfterOpen()
+{
+    TGridControl* control = Control();
+    if (!control || !control->LayoutAfterOpen)
+        return;
+    auto once = std::move(control->LayoutAfterOpen);
+    control->LayoutAfterOpen = nullptr;
+    // After the rows were laid out: the queued call runs behind the layout request.
+    QTimer::singleShot(0, control, once);
 }
 
 void TGridView::StopLoading()
@@ -1672,6 +1690,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     layout->addWidget(FFilterBox);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
     layout->addWidget(FNavigator);
+    FTable->installEventFilter(this);
     connect(FFilterClear, &QToolButton::clicked, this, [this] { FFilter->Clear(); });
     connect(FFilter, &TGridFilterCriteria::changed, this, [this] { RememberFilter(); });
     connect(FFilterCheck, &QCheckBox::toggled, this, [this](bool on) { FFilter->SetActive(on); });
@@ -1988,6 +2007,7 @@ TGridCardView::TGridCardView(TGridLevel* level, const QString& name) : TGridView
     layout->addWidget(FList, 1);
     FNavigator = new TGridNavigator(FSite, name + QStringLiteral("_Navigator"));
     layout->addWidget(FNavigator);
+    FList->installEventFilter(this);
     OptionsChanged();
 }
 
@@ -2176,6 +2196,8 @@ void TGridControl::LevelsChanged()
     TGridLevel* active = ActiveLevel();
     if (!active && LevelCount() > 0 && Level(0)->View())
         SetActiveLevel(Level(0));
+    else if (active && !FFocused)
+        SetFocusedView(active->View());
 }
 
 TGridLevel* TGridControl::ActiveLevel() const

@@ -320,6 +320,8 @@ signals:
 
 protected:
     TGridView(TGridLevel* level, const QString& name);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void FireLayoutAfterOpen();
     virtual void OptionsChanged() {}
     virtual void FooterChanged() {}
     void NotifyFocusedRecord();

@@ -939,3 +939,35 @@ TEST(GridFilter, FilterBoxRemembersRecentFilters)
     EXPECT_EQ(view->RecordCount(), 5);
     EXPECT_EQ(view->FilterMRUTexts().front(), "(ID > 25)");
 }
+
+TEST(GridControl, FocusedViewFollowsFocusAndLayoutAfterOpenRunsOnce)
+{
+    auto master = MakeRows(3);
+    auto other = MakeRows(2);
+    TGridControl grid;
+    int laidOut = 0;
+    grid.LayoutAfterOpen = [&] { ++laidOut; };
+    std::vector<TGridView*> focused;
+    grid.OnFocusedViewChanged = [&](TGridView* v) { focused.push_back(v); };
+    TGridTableView* first = MakeTableView(grid, master.get());
+    TGridTableView* second = MakeTableView(grid, other.get());
+    second->Level()->SetCaption("Second");
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(WaitFor([&] { return laidOut > 0; }, 1000));
+    QTest::qWait(10);
+    EXPECT_EQ(laidOut, 1);
+    EXPECT_EQ(grid.FocusedView(), first);
+    grid.SetActiveLevel(second->Level());
+    EXPECT_EQ(grid.FocusedView(), second);
+    EXPECT_EQ(grid.ActiveLevel(), second->Level());
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back(), second);
+    // A view taking the keyboard focus becomes the focused view.
+    grid.SetFocusedView(nullptr);
+    QApplication::setActiveWindow(&grid);
+    second->Table()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.FocusedView(), second);
+}
