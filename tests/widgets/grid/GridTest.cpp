@@ -5,6 +5,7 @@
 #include "platform/db/MemData.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
+#include "widgets/grid/GridFilterDialog.h"
 #include "widgets/grid/GridNavigator.h"
 #include "widgets/grid/GridPrint.h"
 #include "widgets/grid/GridStorage.h"
@@ -970,4 +971,65 @@ TEST(GridControl, FocusedViewFollowsFocusAndLayoutAfterOpenRunsOnce)
     second->Table()->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.FocusedView(), second);
+}
+
+TEST(GridFilter, HeaderDropDownAndCustomFilterDialog)
+{
+    auto ds = MakeKindsData();
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridColumn* str = view->ColumnByFieldName("F_STRING");
+    view->ShowFilterDropDown(str);
+    ASSERT_NE(view->FilterMenu(), nullptr);
+    QStringList items;
+    QAction* textTwo = nullptr;
+    for (QAction* a : view->FilterMenu()->actions()) {
+        items << a->text();
+        if (a->text() == "text 2")
+            textTwo = a;
+    }
+    EXPECT_EQ(items, QStringList({"(All)", "(Custom...)", "(Blanks)", "(NonBlanks)", "", "text 0", "text 2"}));
+    ASSERT_NE(textTwo, nullptr);
+    textTwo->trigger();
+    EXPECT_EQ(view->Filter()->FilterText(), "(F_STRING = 'text 2')");
+    EXPECT_EQ(view->RecordCount(), 1);
+    view->FilterMenu()->close();
+
+    // The custom dialog: two conditions on the integer column, joined by AND, beside the
+    // string condition; typed texts become integers.
+    TGridColumn* integer = view->ColumnByFieldName("F_INTEGER");
+    view->Filter()->Clear();
+    TGridCustomFilterDialog dialog(view, integer);
+    dialog.SetCondition(0, foGreaterEqual, "15");
+    dialog.SetCondition(1, foLess, "40");
+    dialog.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), "((F_INTEGER >= 15) AND (F_INTEGER < 40))");
+    EXPECT_EQ(view->RecordCount(), 1); // 30 (the others are 10 and NULL)
+    dialog.SetOr(true);
+    dialog.SetCondition(1, foBlanks, "");
+    dialog.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), "((F_INTEGER >= 15) OR (F_INTEGER IS NULL))");
+    EXPECT_EQ(view->RecordCount(), 2);
+    // Reopened, the dialog shows the column's conditions.
+    TGridCustomFilterDialog again(view, integer);
+    again.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), "((F_INTEGER >= 15) OR (F_INTEGER IS NULL))");
+
+    struct TCase {
+        TFieldType Type;
+        QString Text;
+        QVariant Expected;
+    };
+    const TCase cases[] = {
+        {ftInteger, " 42 ", qlonglong(42)}, {ftInteger, "4x", "4x"},
+        {ftFloat, "1,5", 1.5},              {ftBoolean, "Yes", true},
+        {ftBoolean, "no", false},           {ftString, "abc", "abc"},
+        {ftInteger, "", QVariant()},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TField> f(CreateField(c.Type));
+        EXPECT_EQ(FilterValueFromText(f.get(), c.Text), c.Expected) << c.Text.toStdString();
+    }
 }
