@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <cstdlib>
 #include <malloc.h>
 
 namespace harlock::bench {
@@ -49,6 +50,20 @@ inline void prepareDsBenchTable(TpFIBDatabase& db, int64_t rows)
         std::fprintf(stderr, "filled %lld rows\n", static_cast<long long>(rows - have));
     }
     tr.Commit();
+}
+
+// The DB ROWS arguments of a benchmark on the table: opens (or creates) the
+// database and fills the table; false, with the usage line, when they are missing.
+inline bool openDsBench(int argc, char** argv, const char* name, TpFIBDatabase& db, int64_t& rows)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s DB ROWS\n", name);
+        return false;
+    }
+    rows = std::atoll(argv[2]);
+    openOrCreate(db, QString::fromLocal8Bit(argv[1]));
+    prepareDsBenchTable(db, rows);
+    return true;
 }
 
 inline QString dsBenchSelect(int64_t rows)

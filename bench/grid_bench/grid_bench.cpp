@@ -68,16 +68,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: grid_bench DB ROWS\n");
-        return 2;
-    }
-    const QString dbName = QString::fromLocal8Bit(argv[1]);
-    const int64_t rows = std::atoll(argv[2]);
     try {
         TpFIBDatabase db;
-        bench::openOrCreate(db, dbName);
-        bench::prepareDsBenchTable(db, rows);
+        int64_t rows = 0;
+        if (!bench::openDsBench(argc, argv, "grid_bench", db, rows))
+            return 2;
 
         // The dataset walk of the same rows (best of two after a warm-up).
         int64_t walked = 0;

@@ -147,14 +147,23 @@ TGridColumn::TGridColumn(TGridView* view, TField* field) : QObject(view), FView(
     if (field) {
         FFieldName = field->FieldName();
         FCaption = field->DisplayLabel();
-        FAlignment = (field->DataType() == ftString || field->DataType() == ftWideString ||
-                      field->DataType() == ftFixedChar || field->DataType() == ftFixedWideChar ||
-                      field->IsBlob() || field->DataType() == ftBoolean)
-                         ? Qt::AlignLeft | Qt::AlignVCenter
-                         : Qt::AlignRight | Qt::AlignVCenter;
-        if (field->DataType() == ftBoolean || field->DataType() == ftDate ||
-            field->DataType() == ftDateTime || field->DataType() == ftTime)
+        // Numbers to the right, everything else to the left.
+        switch (field->DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftFMTBcd:
+            FAlignment = Qt::AlignRight | Qt::AlignVCenter;
+            break;
+        default:
             FAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            break;
+        }
     }
     SetEditorClass(GetEditPropertiesClass(field, view->Options().ShowTextFields));
 }
@@ -694,8 +703,7 @@ void TGridView::SortByColumn(TGridColumn* column, bool add)
         for (TGridColumn* c : FColumns)
             if (c != column && c->GroupIndex() < 0)
                 c->SetSortOrder(-1, Qt::AscendingOrder);
-        column->SetSortOrder(int(GroupedColumns().size()) + (column->GroupIndex() >= 0 ? 0 : 0),
-                             order);
+        column->SetSortOrder(int(GroupedColumns().size()), order);
     } else if (column->Sorted()) {
         column->SetSortOrder(column->SortIndex(), order);
     } else {
