@@ -268,6 +268,9 @@ bool TGridView::eventFilter(QObject* watched, QEvent* event)
 
 TGridView::~TGridView()
 {
+    StopLoading();
+    FLoaderStop = true;
+    JoinLoader();
     FLoading = false;
     if (FModel)
         disconnect(FModel.get(), nullptr, this, nullptr);
@@ -293,7 +296,11 @@ void TGridView::SetOptions(const TGridViewOptions& options)
 
 void TGridView::SetDataSet(TDataSet* dataSet)
 {
-    StopLoading();
+    if (FLoading) {
+        StopLoading();
+        JoinLoader();
+        EndLoading(false);
+    }
     if (FModel)
         disconnect(FModel.get(), nullptr, this, nullptr);
     ItemView()->setModel(nullptr);
@@ -564,23 +571,85 @@ void TGridView::LoadAll()
     emit loadingStarted();
     if (control && control->OnLoadStarted)
         control->OnLoadStarted(*this);
-    if (FModel->IsFetching())
-        return; // the chunk in flight continues the load
-    ContinueLoading();
-}
-
-void TGridView::ContinueLoading()
-{
-    if (!FLoading)
-        return;
-    if (!FModel->canFetchMore()) {
-        if (!FModel->IsFetching())
-            EndLoading(false);
+    if (FDataSet->AllFetched()) {
+        FDataSet->MergePending();
+        EndLoading(false);
         return;
     }
-    FModel->SetChunkSize(FLoadChunk);
+    StartLoader();
+}
+
+void TGridView::StartLoader()
+{
+    JoinLoader();
+    TDataSet* ds = FDataSet;
+    std::shared_ptr<TFetchGate> gate = ds->FetchGate();
+    const int chunk = FLoadChunk;
+    FLoaderStop = false;
     FChunkTimer.start();
-    FModel->fetchMore();
+    // The loader fetches chunk after chunk into the dataset's pending queue while the
+    // main thread takes in the one before: fetching and merging overlap.
+    FLoader = std::thread([this, ds, gate, chunk] {
+        for (;;) {
+            int n = 0;
+            QString error;
+            bool alive = true;
+            {
+                std::lock_guard lock(gate->Lock);
+                alive = gate->Alive;
+                if (alive)
+                    try {
+                        n = ds->FetchToPending(chunk);
+                    } catch (const Exception& e) {
+                        error = e.Message();
+                    } catch (const std::exception& e) {
+                        error = QString::fromUtf8(e.what());
+                    }
+            }
+            const bool end = !alive || !error.isEmpty() || n < chunk || FLoaderStop.load();
+            // The view joins this thread before it goes, so `this` outlives the call.
+            QMetaObject::invokeMethod(
+                this, [this, error, end] { LoaderChunk(error, end); }, Qt::QueuedConnection);
+            if (end)
+                break;
+        }
+    });
+}
+
+void TGridView::JoinLoader()
+{
+    if (FLoader.joinable())
+        FLoader.join();
+}
+
+void TGridView::LoaderChunk(const QString& error, bool end)
+{
+    if (!FLoading || !FDataSet)
+        return;
+    FChunkTimer.start();
+    if (FStopRequested) {
+        if (end) {
+            // The chunk that was under way when the stop came is the last one taken in.
+            JoinLoader();
+            FDataSet->MergePending();
+            EndLoading(false);
+        }
+        return;
+    }
+    if (!error.isEmpty()) {
+        JoinLoader();
+        EndLoading(true);
+        if (TGridControl* control = Control())
+            control->QueueError(this, error);
+        return;
+    }
+    FDataSet->MergePending();
+    if (TGridControl* control = Control(); control && control->OnLoadProgress && !end)
+        control->OnLoadProgress(*this, -RecordCount());
+    if (end) {
+        JoinLoader();
+        EndLoading(false);
+    }
 }
 
 void TGridView::ModelFetched(int rows)
@@ -589,29 +658,13 @@ void TGridView::ModelFetched(int rows)
     if (!FLoading) {
         FooterChanged();
         FireLayoutAfterOpen(); // grid mode: the first rows are in
-        return;
     }
-    if (FStopRequested) {
-        EndLoading(false);
-        return;
-    }
-    if (TGridControl* control = Control(); control && control->OnLoadProgress)
-        control->OnLoadProgress(*this, -RecordCount());
-    // The worker starts on the next chunk at once; each chunk is taken in by its own
-    // queued completion, so the event loop runs between merges.
-    if (FLoading && !FStopRequested)
-        ContinueLoading();
 }
 
 void TGridView::ModelFailed(const QString& error)
 {
-    if (FLoading && FStopRequested) {
-        EndLoading(false);
+    if (FLoading && FStopRequested)
         return;
-    }
-    const bool wasLoading = FLoading;
-    if (wasLoading)
-        EndLoading(true);
     if (TGridControl* control = Control())
         control->QueueError(this, error);
 }
@@ -654,14 +707,14 @@ void TGridView::StopLoading()
     if (!FLoading)
         return;
     FStopRequested = true;
+    FLoaderStop = true;
     // A chunk waiting long on the server is cancelled there; a short one just ends.
-    if (FModel && FModel->IsFetching() && FChunkTimer.isValid() && FChunkTimer.elapsed() > 100 &&
-        !FCancelSent)
+    if (FLoader.joinable() && FChunkTimer.isValid() && FChunkTimer.elapsed() > 100 && !FCancelSent)
         if (auto* fib = qobject_cast<TpFIBDataSet*>(FDataSet.data()); fib && fib->Database()) {
             FCancelSent = true;
             fib->Database()->CancelOperation();
         }
-    if (FModel && !FModel->IsFetching())
+    if (!FLoader.joinable())
         EndLoading(false);
 }
 

@@ -22,9 +22,11 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -343,7 +345,9 @@ protected:
 private:
     void ModelFetched(int rows);
     void ModelFailed(const QString& error);
-    void ContinueLoading();
+    void StartLoader();
+    void JoinLoader();
+    void LoaderChunk(const QString& error, bool end);
     void EndLoading(bool failed);
 
     bool FGridMode = false;
@@ -353,6 +357,8 @@ private:
     bool FCancelSent = false;
     int FLoadChunk = 20000;
     QElapsedTimer FChunkTimer;
+    std::thread FLoader;
+    std::atomic<bool> FLoaderStop{false};
     int FSortLock = 0;
     bool FApplyingFilter = false;
     std::vector<QString> FSummaryTexts; // per column
