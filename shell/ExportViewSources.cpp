@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSetTableModel.h"
 #include "platform/db/Fields.h"
+#include "widgets/grid/GridExport.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -264,6 +265,11 @@ int TTreeViewExportSource::Level(TRowSet set, int row) const
 bool MakeExportDataSet(QAbstractItemView* view, bool requireSameFields, bool allNodes,
                        bool wideText, bool selectedOnly, TdxMemData*& out, QObject* owner)
 {
+    if (TGridView* grid = GridViewOfItemView(view)) {
+        const TGridViewExportSource source(grid);
+        return MakeExportDataSet(&source, requireSameFields, allNodes, wideText, selectedOnly, out,
+                                 owner);
+    }
     if (auto* tree = qobject_cast<QTreeView*>(view)) {
         const TTreeViewExportSource source(tree);
         return MakeExportDataSet(&source, requireSameFields, allNodes, wideText, selectedOnly, out,

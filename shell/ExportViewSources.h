@@ -78,7 +78,8 @@ private:
     mutable bool FBuilt = false;
 };
 
-// MakeExportDataSet over a table or tree view; false for other views.
+// MakeExportDataSet over a grid view (TGridViewExportSource), a table or a tree view;
+// false for other views.
 bool MakeExportDataSet(QAbstractItemView* view, bool requireSameFields, bool allNodes,
                        bool wideText, bool selectedOnly, TdxMemData*& out,
                        QObject* owner = nullptr);

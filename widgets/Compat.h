@@ -10,6 +10,8 @@
 #include "widgets/core/ScrollBox.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/grid/Grid.h"
+#include "widgets/grid/GridNavigator.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
@@ -40,5 +42,12 @@ using TcxTabControl = TTabControl;
 using TcxSplitter = TSplitter;
 using TdxStatusBar = TStatusBar;
 using TcxImageList = TImageList;
+using TcxGrid = TGridControl;
+using TcxGridLevel = TGridLevel;
+using TcxGridDBTableView = TGridTableView;
+using TcxGridDBCardView = TGridCardView;
+using TcxGridDBColumn = TGridColumn;
+using TcxGridFilterCriteria = TGridFilterCriteria;
+using TcxDBNavigator = TGridNavigator;
 
 } // namespace harlock

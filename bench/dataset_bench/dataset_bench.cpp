@@ -11,53 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <vector>
 
 using namespace harlock;
 
 namespace {
-
-QString selectText(int64_t rows)
-{
-    return QStringLiteral("select first %1 * from DS_BENCH10").arg(rows);
-}
-
-size_t heapInUse()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
-double viaDataSet(TpFIBDatabase& db, int64_t rows, int64_t& walked, double& bytesPerRow)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("concurrency")});
-    tr.StartTransaction();
-    TpFIBDataSet ds;
-    ds.SetName(QStringLiteral("BenchDS"));
-    ds.SetDatabase(&db);
-    ds.SetTransaction(&tr);
-    ds.SetSelectSQLText(selectText(rows));
-    ds.Prepare();
-    malloc_trim(0);
-    const size_t before = heapInUse();
-    QElapsedTimer timer;
-    timer.start();
-    ds.Open();
-    walked = 0;
-    while (!ds.Eof()) {
-        ++walked;
-        ds.Next();
-    }
-    const double secs = double(timer.nsecsElapsed()) / 1e9;
-    const size_t after = heapInUse();
-    bytesPerRow = walked ? double(after > before ? after - before : 0) / double(walked) : 0;
-    ds.Close();
-    tr.Commit();
-    return secs;
-}
 
 double viaBareLoop(TpFIBDatabase& db, int64_t rows, int64_t& fetched, int& rawRowSize)
 {
@@ -71,7 +29,7 @@ double viaBareLoop(TpFIBDatabase& db, int64_t rows, int64_t& fetched, int& rawRo
     XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(10)));
     out->version = SQLDA_VERSION1;
     out->sqln = 10;
-    const QByteArray sql = selectText(rows).toUtf8();
+    const QByteArray sql = bench::dsBenchSelect(rows).toUtf8();
     isc_dsql_prepare(status, tr.Handle(), &stmt, 0, sql.constData(), 3, out);
     if (status[0] == 1 && status[1]) {
         std::fprintf(stderr, "prepare failed\n");
@@ -123,7 +81,7 @@ int main(int argc, char** argv)
         double bare = 1e300, dataset = 1e300, bestPerRow = 1e300;
         for (int run = 0; run < 3; ++run) {
             bare = std::min(bare, viaBareLoop(db, rows, b, raw));
-            dataset = std::min(dataset, viaDataSet(db, rows, a, perRow));
+            dataset = std::min(dataset, bench::walkDsBenchTable(db, rows, a, perRow));
             bestPerRow = std::min(bestPerRow, perRow);
         }
         std::printf("rows: %lld\n", static_cast<long long>(a));

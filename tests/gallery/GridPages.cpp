@@ -1,0 +1,183 @@
+// Gallery pages of the data grid: flat, grouped with footers, filtered with the
+// filter box, card view and loading in progress, over a memory dataset of 1,000 rows.
+#include "tests/gallery/Gallery.h"
+
+#include "platform/db/MemData.h"
+#include "widgets/grid/Grid.h"
+#include "widgets/grid/GridNavigator.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace harlock;
+
+namespace {
+
+const char* const kCities[] = {"Aberdeen", "Bergen", "Cork", "Dundee", "Esbjerg", "Faro"};
+
+TdxMemData* MakeOrders(QObject* owner, int rows)
+{
+    auto* ds = new TdxMemData(owner);
+    ds->AddField("ID", ftInteger);
+    ds->AddField("CUSTOMER", ftString, 30);
+    ds->AddField("CITY", ftString, 20);
+    ds->AddField("ORDERED", ftDate);
+    ds->AddField("AMOUNT", ftFloat);
+    ds->AddField("PAID", ftBoolean);
+    ds->AddField("NOTE", ftString, 40);
+    ds->Open();
+    for (int i = 1; i <= rows; ++i)
+        ds->AppendRecord({QVariant(), i, QStringLiteral("Customer %1").arg((i * 37) % 113),
+                          QString::fromLatin1(kCities[i % 6]), 45000.0 + i % 400, (i * 13 % 1000) / 4.0,
+                          i % 3 != 0, i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("note %1").arg(i))});
+    ds->First();
+    return ds;
+}
+
+struct TPage {
+    QWidget* Window;
+    TGridControl* Grid;
+    TGridTableView* View;
+};
+
+TPage MakePage(TGridViewKind kind = gvkTable, bool navigator = false)
+{
+    auto* w = new QWidget;
+    w->resize(820, 460);
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new TGridControl(w, QStringLiteral("dgData"));
+    layout->addWidget(grid);
+    TGridView* view = grid->RootLevel()->Add()->CreateView(kind);
+    TGridViewOptions o;
+    o.StripyGrid = true;
+    o.ShowNavigator = navigator;
+    o.GroupByBox = kind == gvkTable;
+    view->SetOptions(o);
+    view->SetDataSet(MakeOrders(w, 1000));
+    return {w, grid, qobject_cast<TGridTableView*>(view)};
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("Grid", "flat", [] {
+    TPage p = MakePage(gvkTable, true);
+    p.View->BestFit();
+    p.View->SetFocusedRecordIndex(2);
+    p.View->SetFocusedColumn(p.View->ColumnByFieldName("CITY"));
+    return p.Window;
+});
+
+HARLOCK_GALLERY_PAGE("Grid", "grouped with footers", [] {
+    TPage p = MakePage();
+    p.View->ColumnByFieldName("AMOUNT")->FooterSummary = {skSum, "#,##0.00"};
+    p.View->ColumnByFieldName("ID")->FooterSummary = {skCount, ""};
+    p.View->ColumnByFieldName("AMOUNT")->GroupSummary = {skSum, ""};
+    p.View->ColumnByFieldName("CITY")->SetGroupIndex(0);
+    p.View->BestFit();
+    p.View->GroupModel()->SetExpanded(0, false);
+    p.View->Table()->setCurrentIndex(p.View->ViewModel()->index(1, 0));
+    p.View->Table()->scrollToTop();
+    return p.Window;
+});
+
+HARLOCK_GALLERY_PAGE("Grid", "filtered with the filter box", [] {
+    TPage p = MakePage();
+    p.View->QuickFilter(p.View->ColumnByFieldName("CITY"), foEqual, QStringLiteral("Bergen"), "Bergen");
+    p.View->BestFit();
+    return p.Window;
+});
+
+HARLOCK_GALLERY_PAGE("Grid", "card view", [] {
+    TPage p = MakePage(gvkCard, true);
+    return p.Window;
+});
+
+namespace {
+
+// Rows that take a while each, so that a load is still running when the page is taken.
+class TSlowRows : public TDataSet {
+public:
+    explicit TSlowRows(QObject* owner) : TDataSet(owner) {}
+    ~TSlowRows() override { BeginDestroy(); }
+
+protected:
+    void OpenCursor() override
+    {
+        FNext = 0;
+        FieldDefs().Clear();
+        FieldDefs().Add("ID", ftInteger);
+        FieldDefs().Add("NAME", ftString, 20);
+    }
+    bool FetchNext(TRecordBuilder& r) override
+    {
+        if (FNext >= 100000)
+            return false;
+        if (FNext > 300)
+            QThread::usleep(200);
+        ++FNext;
+        r.SetInt(0, FNext);
+        r.SetBytes(1, QByteArray("row ") + QByteArray::number(FNext));
+        return true;
+    }
+
+private:
+    int FNext = 0;
+};
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE(
+    "Grid", "loading in progress",
+    [] {
+        auto* w = new QWidget;
+        w->resize(640, 400);
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new TGridControl(w, QStringLiteral("dgData"));
+        auto* status = new QLabel(w);
+        layout->addWidget(grid);
+        layout->addWidget(status);
+        TGridView* view = grid->RootLevel()->Add()->CreateView(gvkTable);
+        view->SetLoadChunkSize(100);
+        grid->OnLoadProgress = [status](TGridView&, int count) {
+            status->setText(QStringLiteral("Loading please wait... %1 rows fetched").arg(-count));
+        };
+        auto* ds = new TSlowRows(w);
+        ds->Open();
+        view->SetDataSet(ds);
+        return w;
+    },
+    [](QWidget*) {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+    });
+
+HARLOCK_GALLERY_PAGE("Grid", "master row with an expanded detail level", [] {
+    TPage p = MakePage();
+    auto* lines = new TdxMemData(p.Window);
+    lines->AddField("ORDER_ID", ftInteger);
+    lines->AddField("LINE", ftInteger);
+    lines->AddField("PRODUCT", ftString, 30);
+    lines->AddField("QUANTITY", ftInteger);
+    lines->Open();
+    for (int i = 0; i < 3000; ++i)
+        lines->AppendRecord({QVariant(), i % 1000 + 1, i / 1000 + 1, QStringLiteral("Product %1").arg(i % 17),
+                             (i * 7) % 20 + 1});
+    for (const char* caption : {"Lines", "Shipments"}) {
+        TGridLevel* level = p.View->Level()->Add();
+        level->SetCaption(QString::fromLatin1(caption));
+        TGridView* detail = level->CreateView(gvkTable);
+        detail->MasterKeyFieldNames = "ID";
+        detail->DetailKeyFieldNames = caption[0] == 'L' ? "ORDER_ID" : "ID";
+        detail->SetDataSet(caption[0] == 'L' ? lines : MakeOrders(p.Window, 0));
+    }
+    p.View->BestFit();
+    p.View->SetFocusedRecordIndex(1);
+    p.View->SetMasterRowExpanded(1, true);
+    return p.Window;
+});

@@ -1,0 +1,1035 @@
+// The data grid over a memory dataset with one field of every kind: editors,
+// drawing, fitting, names, keys, filters, summaries, grouping, stored layout.
+#include "platform/Registry.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/MemData.h"
+#include "widgets/grid/Grid.h"
+#include "widgets/grid/GridExport.h"
+#include "widgets/grid/GridFilterDialog.h"
+#include "widgets/grid/GridNavigator.h"
+#include "widgets/grid/GridPrint.h"
+#include "widgets/grid/GridStorage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+struct TKindField {
+    const char* Name;
+    TFieldType Type;
+    int Size;
+    int Precision;
+};
+
+const TKindField kKinds[] = {
+    {"F_STRING", ftString, 20, 0},      {"F_SMALLINT", ftSmallint, 0, 0},
+    {"F_INTEGER", ftInteger, 0, 0},     {"F_WORD", ftWord, 0, 0},
+    {"F_BOOLEAN", ftBoolean, 0, 0},     {"F_FLOAT", ftFloat, 0, 0},
+    {"F_CURRENCY", ftCurrency, 0, 0},   {"F_BCD", ftBCD, 2, 9},
+    {"F_DATE", ftDate, 0, 0},           {"F_TIME", ftTime, 0, 0},
+    {"F_DATETIME", ftDateTime, 0, 0},   {"F_BYTES", ftBytes, 8, 0},
+    {"F_VARBYTES", ftVarBytes, 8, 0},   {"F_BLOB", ftBlob, 0, 0},
+    {"F_MEMO", ftMemo, 0, 0},           {"F_GRAPHIC", ftGraphic, 0, 0},
+    {"F_LARGEINT", ftLargeint, 0, 0},   {"F_WIDESTRING", ftWideString, 20, 0},
+    {"F_FMTBCD18", ftFMTBcd, 4, 18},    {"F_FMTBCD10", ftFMTBcd, 4, 10},
+    {"F_WIDEMEMO", ftWideMemo, 0, 0},
+};
+
+// One field of every kind, three records; the second has NULL everywhere.
+std::unique_ptr<TdxMemData> MakeKindsData()
+{
+    auto ds = std::make_unique<TdxMemData>();
+    for (const TKindField& k : kKinds) {
+        TField* f = ds->AddField(QString::fromLatin1(k.Name), k.Type, k.Size);
+        f->SetPrecision(k.Precision);
+    }
+    ds->Open();
+    for (int r = 0; r < 3; ++r) {
+        ds->Append();
+        if (r != 1) {
+            ds->FieldByName("F_STRING")->SetAsWideString(QStringLiteral("text %1").arg(r));
+            ds->FieldByName("F_INTEGER")->SetAsInteger(10 * (r + 1));
+            ds->FieldByName("F_FLOAT")->SetAsFloat(1.5 * (r + 1));
+            ds->FieldByName("F_DATE")->SetAsDateTime(43831 + r);
+            ds->FieldByName("F_BOOLEAN")->SetAsBoolean(r == 0);
+        }
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+// ID, NAME and AMOUNT rows in memory.
+std::unique_ptr<TdxMemData> MakeRows(int rows)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField("ID", ftInteger);
+    ds->AddField("NAME", ftString, 30);
+    ds->AddField("AMOUNT", ftFloat);
+    ds->Open();
+    for (int i = 1; i <= rows; ++i)
+        ds->AppendRecord({QVariant(), i, QStringLiteral("name %1").arg(i % 7), i * 2.0});
+    ds->First();
+    return ds;
+}
+
+// N rows of (ID, GRP) fetched on demand, as a server cursor would.
+class TLazySource : public TDataSet {
+public:
+    explicit TLazySource(int rows) : FRows(rows) {}
+    ~TLazySource() override { BeginDestroy(); }
+
+protected:
+    void OpenCursor() override
+    {
+        FNext = 0;
+        FieldDefs().Clear();
+        FieldDefs().Add("ID", ftInteger);
+        FieldDefs().Add("GRP", ftInteger);
+    }
+    bool FetchNext(TRecordBuilder& r) override
+    {
+        if (FNext >= FRows)
+            return false;
+        ++FNext;
+        r.SetInt(0, FNext);
+        r.SetInt(1, FNext % 5);
+        return true;
+    }
+
+private:
+    int FRows;
+    int FNext = 0;
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TGridTableView* MakeTableView(TGridControl& grid, TDataSet* ds)
+{
+    TGridLevel* level = grid.RootLevel()->Add();
+    auto* view = static_cast<TGridTableView*>(level->CreateView(gvkTable));
+    view->SetDataSet(ds);
+    return view;
+}
+
+} // namespace
+
+TEST(GridEditors, ClassPerFieldKind)
+{
+    struct TCase {
+        TFieldType Type;
+        int Precision;
+        bool ShowText;
+        TGridEditorClass Expected;
+    };
+    const TCase cases[] = {
+        {ftBoolean, 0, false, gecCheckBox},  {ftCurrency, 0, false, gecCurrencyEdit},
+        {ftDate, 0, false, gecDateEdit},     {ftDateTime, 0, false, gecDateEdit},
+        {ftTime, 0, false, gecTimeEdit},     {ftMemo, 0, false, gecBlobEdit},
+        {ftMemo, 0, true, gecMemo},          {ftWideMemo, 0, true, gecMemo},
+        {ftOraClob, 0, false, gecBlobEdit},  {ftBytes, 0, false, gecBlobEdit},
+        {ftVarBytes, 0, false, gecBlobEdit}, {ftBlob, 0, false, gecBlobEdit},
+        {ftGraphic, 0, false, gecBlobEdit},  {ftFmtMemo, 0, true, gecBlobEdit},
+        {ftOraBlob, 0, false, gecBlobEdit},  {ftFMTBcd, 18, false, gecTextEdit},
+        {ftFMTBcd, 10, false, gecSpinEdit},  {ftFMTBcd, 15, false, gecSpinEdit},
+        {ftFMTBcd, 0, false, gecTextEdit},   {ftSmallint, 0, false, gecSpinEdit},
+        {ftInteger, 0, false, gecSpinEdit},  {ftFloat, 0, false, gecSpinEdit},
+        {ftBCD, 0, false, gecSpinEdit},      {ftAutoInc, 0, false, gecSpinEdit},
+        {ftLargeint, 0, false, gecSpinEdit}, {ftString, 0, false, gecTextEdit},
+        {ftTimeStamp, 0, false, gecTextEdit}, {ftGuid, 0, false, gecTextEdit},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TField> f(CreateField(c.Type));
+        f->SetPrecision(c.Precision);
+        EXPECT_EQ(GetEditPropertiesClass(f.get(), c.ShowText), c.Expected)
+            << "type " << int(c.Type) << " precision " << c.Precision;
+    }
+    EXPECT_EQ(GetEditPropertiesClass(nullptr, false), gecTextEdit);
+
+    // An FMT BCD text edit is limited to precision + 2 characters; date-time edits show time.
+    std::unique_ptr<TField> bcd(CreateField(ftFMTBcd));
+    bcd->SetPrecision(18);
+    EXPECT_EQ(GridEditProperties(gecTextEdit, bcd.get()).MaxLength, 20);
+    std::unique_ptr<TField> date(CreateField(ftDate)), stamp(CreateField(ftDateTime));
+    EXPECT_EQ(GridEditProperties(gecDateEdit, date.get()).Kind, ekDate);
+    EXPECT_EQ(GridEditProperties(gecDateEdit, stamp.get()).Kind, ekDateTime);
+}
+
+TEST(GridView, ColumnsFollowFieldsAndOpenTheirEditor)
+{
+    auto ds = MakeKindsData();
+    TGridControl grid(nullptr, "dgData");
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_EQ(view->ColumnCount(), int(std::size(kKinds)));
+    for (TGridColumn* c : view->Columns()) {
+        EXPECT_EQ(c->EditorClass(), GetEditPropertiesClass(c->Field(), false)) << c->FieldName().toStdString();
+        EXPECT_EQ(c->objectName(), "View_0T_Column" + QString::number(c->Field()->Index()));
+    }
+    grid.resize(800, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    // An open text editor on a NULL cell shows the NULL text.
+    TGridColumn* str = view->ColumnByFieldName("F_STRING");
+    view->Table()->setCurrentIndex(view->Model()->index(1, str->Index()));
+    view->Table()->edit(view->Table()->currentIndex());
+    auto* line = view->Table()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->placeholderText(), "<null>");
+    line->setText("typed");
+    view->Table()->setCurrentIndex(view->Model()->index(0, str->Index()));
+    EXPECT_EQ(ds->State(), dsEdit);
+    ds->Post();
+    TDataSet::TReadScope scope(*ds, 1);
+    EXPECT_EQ(ds->FieldByName("F_STRING")->AsWideString(), "typed");
+}
+
+TEST(GridView, NullCellDrawnWithNullTextInNullColour)
+{
+    auto ds = MakeKindsData();
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridViewOptions o;
+    o.NullText = "(none)";
+    o.NullColor = QColor(255, 0, 0);
+    view->SetOptions(o);
+    TGridColumn* date = view->ColumnByFieldName("F_DATE");
+    date->SetWidth(160);
+    grid.resize(900, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    view->Table()->setCurrentIndex(view->Model()->index(0, 0));
+    const QModelIndex nullCell = view->Model()->index(1, date->Index());
+    QStyleOptionViewItem option;
+    option.initFrom(view->Table());
+    const auto look = view->Delegate()->CellLook(option, nullCell);
+    EXPECT_TRUE(look.Null);
+    EXPECT_EQ(look.DisplayText, "(none)");
+    EXPECT_EQ(look.Text, QColor(255, 0, 0));
+    const auto plain = view->Delegate()->CellLook(option, view->Model()->index(2, date->Index()));
+    EXPECT_FALSE(plain.Null);
+    EXPECT_NE(plain.Text, QColor(255, 0, 0));
+
+    const QImage image = view->Table()->viewport()->grab().toImage();
+    auto redPixels = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        return n;
+    };
+    EXPECT_GT(redPixels(view->Table()->visualRect(nullCell)), 5);
+    EXPECT_EQ(redPixels(view->Table()->visualRect(view->Model()->index(2, date->Index()))), 0);
+}
+
+TEST(GridView, BestFitBounds)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField("ID", ftInteger);
+    ds->AddField("LONG_TEXT", ftString, 2000);
+    ds->AddField("PICTURE", ftBlob);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1, QString(600, QLatin1Char('W')), QVariant()});
+    ds->AppendRecord({QVariant(), QVariant(), QStringLiteral("x"), QVariant()});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(1500, 200);
+    grid.show();
+    view->BestFit(); // nothing laid out yet: every record is measured
+    EXPECT_FALSE(view->Table()->LaidOut());
+    QFont bold = view->Table()->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int least = [&](const QString& name) {
+        return std::max(fm.horizontalAdvance(name) + 40, fm.horizontalAdvance("<null>"));
+    }("ID");
+    EXPECT_EQ(view->ColumnByFieldName("ID")->Width(), least);
+    // Text: at most 25 times "0000" (the grid is wide enough for that).
+    const auto allowed = [&] {
+        return std::max(100, view->Table()->width() - view->Table()->verticalScrollBar()->sizeHint().width() - 14);
+    };
+    ASSERT_GT(allowed(), fm.horizontalAdvance("0000") * 25);
+    EXPECT_EQ(view->ColumnByFieldName("LONG_TEXT")->Width(), fm.horizontalAdvance("0000") * 25);
+    // BLOB: at most 40 px, but never below its name plus 40.
+    EXPECT_EQ(view->ColumnByFieldName("PICTURE")->Width(), fm.horizontalAdvance("PICTURE") + 40);
+    // A narrow grid caps by its width (at least 100).
+    grid.resize(300, 200);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    view->BestFit();
+    EXPECT_EQ(view->ColumnByFieldName("LONG_TEXT")->Width(), allowed());
+}
+
+TEST(GridNames, ViewNamesByTheRule)
+{
+    struct TCase {
+        QString Parent;
+        int Index;
+        QStringList Siblings;
+        TGridViewKind Kind;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"", 0, {}, gvkTable, "View_0T"},
+        {"", 2, {}, gvkCard, "View_2C"},
+        {"View_0T", 0, {}, gvkTable, "View_0_0T"},
+        {"View_0T", 0, {"View_0_0T", "View_0_4C"}, gvkTable, "View_0_5T"},
+        {"View_0_1C", 0, {"View_0_1_0T"}, gvkCard, "View_0_1_1C"},
+        {"View_1T", 0, {"X", "View_1_x"}, gvkTable, "View_1_0T"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GridViewName(c.Parent, c.Index, c.Siblings, c.Kind), c.Expected) << c.Expected.toStdString();
+
+    TGridControl grid;
+    TGridLevel* top = grid.RootLevel()->Add();
+    top->CreateView(gvkTable);
+    TGridLevel* second = grid.RootLevel()->Add();
+    EXPECT_EQ(second->CreateView(gvkCard)->Name(), "View_1C");
+    top->Add()->CreateView(gvkTable);
+    top->Add()->CreateView(gvkCard, "View_0_4C");
+    EXPECT_EQ(top->Add()->CreateView(gvkTable)->Name(), "View_0_5T");
+    EXPECT_EQ(grid.ViewByName("View_0_0T")->Level()->ParentLevel(), top);
+}
+
+TEST(GridKeys, DeleteOfThreeSelectedRecordsAsksWithThree)
+{
+    auto ds = MakeRows(10);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    int asked = -1;
+    bool answer = false;
+    view->OnConfirmDelete = [&](TGridView&, int count) {
+        asked = count;
+        return answer;
+    };
+    view->SetFocusedRecordIndex(2);
+    for (int r : {2, 4, 7})
+        view->SelectRecord(r);
+    EXPECT_EQ(view->SelectedRecordCount(), 3);
+    QTest::keyClick(view->Table(), Qt::Key_Delete);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ds->RecordCount(), 10); // refused
+    answer = true;
+    QTest::keyClick(view->Table(), Qt::Key_Delete);
+    ASSERT_EQ(ds->RecordCount(), 7);
+    QStringList left;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        left << ds->FieldByName("ID")->Text();
+    EXPECT_EQ(left.join(','), "1,2,4,6,7,9,10");
+}
+
+TEST(GridKeys, CopyOfOneRecordIsTheCellAndOfTwoTheRecords)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField("ID", ftInteger);
+    ds->AddField("NAME", ftString, 30);
+    ds->AddField("DATA", ftBlob);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1, QStringLiteral("say \"hi\"  "), QVariant()});
+    ds->AppendRecord({QVariant(), 2, QVariant(), QVariant()});
+    ds->AppendRecord({QVariant(), 3, QString(), QVariant()});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    view->Table()->setCurrentIndex(view->Model()->index(0, 1));
+    view->SelectRecord(0);
+    QTest::keyClick(view->Table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "say \"hi\"  ");
+    view->SelectAll();
+    QTest::keyClick(view->Table(), Qt::Key_C, Qt::ControlModifier);
+    // Header of field names, BLOBs left out, NULL empty, quotes doubled, trailing blanks cut.
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "\"ID\"\t\"NAME\"\r\n\"1\"\t\"say \"\"hi\"\"\"\r\n\"2\"\t\r\n\"3\"\t\"\"");
+}
+
+TEST(GridFilter, QuickFilterTexts)
+{
+    // The frame's value hook writes dates as 'yyyy-mm-dd[ hh:nn:ss.zzz]'.
+    const TFormatFilterValue hook = [](const TGridFilterNode&, const QVariant& v) {
+        if (v.metaType().id() == qMetaTypeId<TSQLTimeStamp>()) {
+            const QDateTime dt = v.value<TSQLTimeStamp>().ToDateTime();
+            const QTime t = dt.time();
+            QString s = dt.date().toString("yyyy-MM-dd");
+            if (t.hour() || t.minute() || t.second())
+                s += t.toString(" HH:mm:ss.zzz");
+            return "'" + s + "'";
+        }
+        return FormatFilterLiteral(v);
+    };
+    struct TCase {
+        QString Field;
+        TGridFilterOperator Op;
+        QVariant Value;
+        QString Display;
+        QString Expected;
+        QString ExpectedDisplay;
+    };
+    const TCase cases[] = {
+        {"NAME", foEqual, QVariant(), "NULL", "(NAME IS NULL)", "(NAME IS NULL)"},
+        {"NAME", foNotEqual, QVariant(), "NULL", "(NAME IS NOT NULL)", "(NAME IS NOT NULL)"},
+        {"NAME", foLike, QStringLiteral("%abc%"), "%abc%", "(NAME LIKE '%abc%')", "(NAME LIKE %abc%)"},
+        {"NAME", foEqual, QStringLiteral("O'Neil"), "O'Neil", "(NAME = 'O''Neil')", "(NAME = O'Neil)"},
+        {"STAMP", foGreaterEqual,
+         QVariant::fromValue(TSQLTimeStamp::FromDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0, 500)))),
+         "", "(STAMP >= '2020-01-01')", ""},
+        {"STAMP", foLess,
+         QVariant::fromValue(TSQLTimeStamp::FromDateTime(QDateTime(QDate(2020, 1, 1), QTime(10, 5, 7, 250)))),
+         "", "(STAMP < '2020-01-01 10:05:07.250')", ""},
+        {"MY FIELD", foEqual, 1, "1", "([MY FIELD] = 1)", "([MY FIELD] = 1)"},
+    };
+    for (const TCase& c : cases) {
+        TGridFilterCriteria criteria;
+        criteria.FormatFilterValue = hook;
+        criteria.AddItem(c.Field, c.Op, c.Value, c.Display);
+        EXPECT_EQ(criteria.FilterText(), c.Expected);
+        if (!c.ExpectedDisplay.isEmpty())
+            EXPECT_EQ(criteria.DisplayFilterText(), c.ExpectedDisplay);
+    }
+    // Groups, lists and ranges; the stream keeps all of it.
+    TGridFilterCriteria criteria;
+    criteria.AddItem("A", foBetween, 1, "").Value2 = 5;
+    TGridFilterNode& g = criteria.AddGroup(fboOr);
+    criteria.AddItem("B", foInList, QVariantList{1, 2}, "", &g);
+    criteria.AddItem("C", foBlanks, QVariant(), "", &g);
+    EXPECT_EQ(criteria.FilterText(), "(A BETWEEN 1 AND 5) AND ((B IN (1, 2)) OR (C IS NULL))");
+    TGridFilterCriteria copy;
+    ASSERT_TRUE(copy.LoadFromStream(criteria.SaveToStream()));
+    EXPECT_EQ(copy.FilterText(), criteria.FilterText());
+    EXPECT_FALSE(copy.LoadFromStream("garbage"));
+}
+
+TEST(GridFilter, LocalFilterAndSortKeepBookmarks)
+{
+    auto ds = MakeRows(50);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ds->Locate("ID", 21);
+    const TDataSet::TBookmark mark = ds->GetBookmark();
+    view->QuickFilter(view->ColumnByFieldName("NAME"), foEqual, QStringLiteral("name 0"), "name 0");
+    EXPECT_TRUE(ds->Filtered());
+    EXPECT_EQ(view->RecordCount(), 7); // 7, 14, ..., 49
+    EXPECT_EQ(view->FilterBoxText(), "(NAME = name 0)");
+    EXPECT_FALSE(view->FilterBox()->isHidden());
+    ASSERT_TRUE(ds->BookmarkValid(mark));
+    ds->GotoBookmark(mark);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 21);
+
+    // Sort by the header: descending on the second click; the bookmark still leads to 21.
+    int sortEvents = 0;
+    view->OnSortingChanged = [&](TGridView&) { ++sortEvents; };
+    const int idSection = view->ColumnByFieldName("ID")->Index();
+    view->Table()->horizontalHeader()->sectionClicked(idSection);
+    view->Table()->horizontalHeader()->sectionClicked(idSection);
+    EXPECT_EQ(sortEvents, 2);
+    EXPECT_EQ(view->ColumnByFieldName("ID")->SortOrder(), Qt::DescendingOrder);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 49);
+    ds->GotoBookmark(mark);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 21);
+
+    // The filter box's check switches the filter off, its button clears it.
+    view->Filter()->SetActive(false);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(view->RecordCount(), 50);
+    view->Filter()->Clear();
+    EXPECT_TRUE(view->FilterBox()->isHidden());
+}
+
+TEST(GridFilter, ServerFilterAndServerSortGoToTheFrame)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    QString handed;
+    view->OnServerFilter = [&](TGridView&, const QString& text) { handed = text; };
+    view->Filter()->FormatFilterValue = [](const TGridFilterNode&, const QVariant& v) {
+        return "<" + v.toString() + ">";
+    };
+    view->QuickFilter(view->ColumnByFieldName("ID"), foGreater, 5, "5");
+    EXPECT_EQ(handed, "(ID > <5>)");
+    EXPECT_FALSE(ds->Filtered()); // the frame re-queries
+
+    view->SetSortedByServer(true);
+    std::vector<QString> sorted;
+    view->OnSortingChanged = [&](TGridView& v) {
+        for (TGridColumn* c : v.SortedColumns())
+            sorted.push_back(c->FieldName());
+    };
+    view->SortByColumn(view->ColumnByFieldName("AMOUNT"), false);
+    view->SortByColumn(view->ColumnByFieldName("ID"), true);
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted[1], "AMOUNT");
+    EXPECT_EQ(sorted[2], "ID");
+    ds->First();
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1); // order untouched locally
+}
+
+TEST(GridSummaries, FootersOnlyWithLoadAll)
+{
+    auto ds = MakeRows(10);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridColumn* amount = view->ColumnByFieldName("AMOUNT");
+    TGridColumn* id = view->ColumnByFieldName("ID");
+    amount->FooterSummary = {skSum, "0.00"};
+    id->FooterSummary = {skCount, ""};
+    view->SetGridMode(true);
+    EXPECT_FALSE(view->FooterShown());
+    EXPECT_TRUE(view->Footer()->isHidden());
+    EXPECT_EQ(view->FooterText(amount), "");
+    view->SetGridMode(false);
+    EXPECT_TRUE(view->FooterShown());
+    EXPECT_FALSE(view->Footer()->isHidden());
+    EXPECT_EQ(view->FooterText(amount), "110.00");
+    EXPECT_EQ(view->FooterText(id), "10");
+    struct TCase {
+        TGridSummaryKind Kind;
+        QString Expected;
+    };
+    for (const TCase& c : {TCase{skMin, "2"}, TCase{skMax, "20"}, TCase{skAverage, "11"}}) {
+        amount->FooterSummary = {c.Kind, ""};
+        view->RecalculateSummaries();
+        EXPECT_EQ(view->FooterText(amount), c.Expected);
+    }
+    // A filter changes what is summed.
+    view->QuickFilter(id, foLessEqual, 2, "2");
+    amount->FooterSummary = {skSum, ""};
+    EXPECT_EQ(view->FooterText(amount), "6");
+}
+
+TEST(GridGrouping, GroupingSwitchesToLoadAll)
+{
+    TLazySource ds(5000);
+    ds.Open();
+    TGridControl grid;
+    TGridLevel* level = grid.RootLevel()->Add();
+    auto* view = static_cast<TGridTableView*>(level->CreateView(gvkTable));
+    view->SetGridMode(true);
+    view->SetDataSet(&ds);
+    EXPECT_FALSE(ds.AllFetched());
+    int asked = 0, started = 0, finished = 0;
+    view->OnGroupingNeedsAllRecords = [&](TGridView&) { ++asked; };
+    grid.OnLoadStarted = [&](TGridView&) { ++started; };
+    grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
+    view->ColumnByFieldName("GRP")->SetGroupIndex(0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(view->GridMode());
+    EXPECT_EQ(started, 1);
+    ASSERT_TRUE(WaitFor([&] { return finished > 0; }));
+    EXPECT_EQ(finished, 5000);
+    EXPECT_TRUE(ds.AllFetched());
+    EXPECT_EQ(view->GroupByBoxText(), "GRP");
+    // The grouped column sorts ascending first.
+    ASSERT_TRUE(WaitFor([&] {
+        TDataSet::TReadScope s(ds, 0);
+        return ds.FieldByName("GRP")->AsInteger() == 0;
+    }));
+    TDataSet::TReadScope last(ds, 4999);
+    EXPECT_EQ(ds.FieldByName("GRP")->AsInteger(), 4);
+}
+
+TEST(GridLoading, EventsProgressAndStop)
+{
+    TLazySource ds(200000);
+    ds.Open();
+    TGridControl grid;
+    TGridLevel* level = grid.RootLevel()->Add();
+    auto* view = level->CreateView(gvkTable);
+    view->SetLoadChunkSize(1000);
+    std::vector<int> progress;
+    int finished = -1;
+    grid.OnLoadProgress = [&](TGridView&, int count) { progress.push_back(count); };
+    grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
+    view->SetDataSet(&ds); // load-all: starts loading
+    EXPECT_TRUE(view->Loading());
+    ASSERT_TRUE(WaitFor([&] { return progress.size() >= 3; }));
+    QElapsedTimer stop;
+    stop.start();
+    view->StopLoading();
+    ASSERT_TRUE(WaitFor([&] { return !view->Loading(); }, 2000));
+    EXPECT_LT(stop.elapsed(), 200);
+    const int after = view->RecordCount();
+    EXPECT_GT(finished, 0);
+    EXPECT_LT(after, 200000);
+    for (int p : progress)
+        EXPECT_LT(p, 0) << "progress counts are lower bounds while loading";
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LE(progress[i], progress[i - 1]);
+    QTest::qWait(50);
+    EXPECT_EQ(view->RecordCount(), after) << "rows stop after the stop";
+}
+
+TEST(GridLoading, EachWorkerErrorIsDeliveredOnce)
+{
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridView* view = MakeTableView(grid, ds.get());
+    QStringList shown;
+    int nested = 0;
+    grid.OnLoadError = [&](TGridView&, const QString& message) {
+        shown << message;
+        if (nested++ == 0) {
+            // A second error arrives while the first is on screen.
+            grid.QueueError(view, "second");
+            QCoreApplication::processEvents();
+        }
+    };
+    grid.QueueError(view, "first");
+    ASSERT_TRUE(WaitFor([&] { return shown.size() >= 2; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(shown, QStringList({"first", "second"}));
+}
+
+TEST(GridSelection, RecordTermsAndInvert)
+{
+    auto ds = MakeRows(100);
+    TGridControl grid;
+    TGridView* view = MakeTableView(grid, ds.get());
+    view->SelectAll();
+    EXPECT_EQ(view->SelectedRecordCount(), 100);
+    view->ClearSelection();
+    for (int r : {0, 1, 2, 50})
+        view->SelectRecord(r);
+    EXPECT_EQ(view->SelectedRecordIndexes(), (std::vector<int>{0, 1, 2, 50}));
+    view->InvertSelection();
+    EXPECT_EQ(view->SelectedRecordCount(), 96);
+    EXPECT_FALSE(view->IsRecordSelected(50));
+    EXPECT_TRUE(view->IsRecordSelected(3));
+}
+
+TEST(GridNavigator, SixteenButtonsWithDeleteAtEight)
+{
+    auto ds = MakeRows(5);
+    TGridNavigator nav(nullptr, "dbnData");
+    nav.SetDataSet(ds.get());
+    EXPECT_EQ(nav.Hint(nbDelete), "Delete record (Ctrl+Del)");
+    EXPECT_EQ(int(nbDelete), 8);
+    EXPECT_FALSE(nav.ButtonVisible(nbAppend));
+    int clicked = -1;
+    nav.OnButtonClick = [&](TGridNavigator&, int index, bool& handled) {
+        clicked = index;
+        handled = index == nbDelete; // the frame confirms deletes itself
+    };
+    nav.Click(nbLast);
+    EXPECT_EQ(clicked, nbLast);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 5);
+    nav.Click(nbDelete);
+    EXPECT_EQ(ds->RecordCount(), 5);
+    nav.Click(nbSaveBookmark);
+    nav.Click(nbFirst);
+    nav.Click(nbGotoBookmark);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 5);
+    nav.SetEditButtonsVisible(false);
+    for (int i : {int(nbInsert), int(nbDelete), int(nbEdit), int(nbPost), int(nbCancel)})
+        EXPECT_FALSE(nav.ButtonVisible(i));
+}
+
+TEST(GridCards, CardViewShowsRecordsWithVisibleRows)
+{
+    auto ds = MakeRows(6);
+    TGridControl grid;
+    TGridLevel* level = grid.RootLevel()->Add();
+    auto* cards = static_cast<TGridCardView*>(level->CreateView(gvkCard));
+    cards->SetDataSet(ds.get());
+    EXPECT_EQ(cards->Name(), "View_0C");
+    EXPECT_EQ(cards->Column(0)->objectName(), "View_0C_Row" + QString::number(ds->FieldByName("ID")->Index()));
+    cards->ColumnByFieldName("AMOUNT")->SetVisible(false);
+    EXPECT_EQ(cards->CardRows().size(), 2u);
+    EXPECT_EQ(cards->RecordCount(), 6);
+}
+
+TEST(GridStorage, LayoutSaveAndRestore)
+{
+    QTemporaryDir dir;
+    TRegistry reg(dir.filePath("reg.sqlite"));
+    const QString gridKey = GridLayoutKey("Software\\Tolv\\Forms", "Table1");
+    EXPECT_EQ(gridKey, "Software\\Tolv\\Forms\\Table1\\cxGrid");
+    EXPECT_EQ(GridLayoutKey("", "x"), "");
+    auto ds = MakeRows(20);
+    QString viewKey;
+    {
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        view->ColumnByFieldName("NAME")->SetWidth(222);
+        view->ColumnByFieldName("AMOUNT")->SetVisible(false);
+        view->ColumnByFieldName("AMOUNT")->SetPosition(0);
+        view->SortByColumn(view->ColumnByFieldName("ID"), false);
+        view->SortByColumn(view->ColumnByFieldName("ID"), false); // descending
+        view->QuickFilter(view->ColumnByFieldName("ID"), foLess, 10, "10");
+        view->ColumnByFieldName("AMOUNT")->FooterSummary = {skSum, "#,##0.00 \"a,b\""};
+        viewKey = GridViewKey(gridKey, "frmData", view->Name());
+        ASSERT_TRUE(StoreGridView(reg, viewKey, view));
+        // The frame's values beside the grid's own.
+        ASSERT_TRUE(reg.OpenKey(viewKey, false));
+        reg.WriteString("FooterSummary", EncodeSummaryList(view, 0));
+        reg.WriteString("LevelSql", EncodeLevelText("select *\r\nfrom T\twhere 1=1"));
+        reg.CloseKey();
+        WriteViewActive(reg, viewKey);
+    }
+    ds->SetFiltered(false);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(RestoreGridView(reg, viewKey, view));
+    EXPECT_EQ(view->ColumnByFieldName("NAME")->Width(), 222);
+    EXPECT_FALSE(view->ColumnByFieldName("AMOUNT")->Visible());
+    EXPECT_EQ(view->ColumnByFieldName("AMOUNT")->Position(), 0);
+    EXPECT_EQ(view->ColumnByFieldName("ID")->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(view->Filter()->FilterText(), "(ID < 10)");
+    EXPECT_EQ(view->RecordCount(), 9);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(viewKey));
+    const QString summaries = reg.ReadWideString("FooterSummary");
+    EXPECT_EQ(DecodeLevelText(reg.ReadWideString("LevelSql")), "select *\r\nfrom T\twhere 1=1");
+    EXPECT_EQ(reg.ReadWideString("LevelSql"), "select *#$0D#$0Afrom T#$09where 1=1");
+    reg.CloseKey();
+    EXPECT_EQ(summaries, "AMOUNT,1,\"#,##0.00 \"\"a,b\"\"\"");
+    ApplySummaryList(view, 0, summaries);
+    EXPECT_EQ(view->ColumnByFieldName("AMOUNT")->FooterSummary.Format, "#,##0.00 \"a,b\"");
+    EXPECT_EQ(view->ColumnByFieldName("AMOUNT")->FooterSummary.Kind, skSum);
+
+    // Without sorting restored, no sort order comes back.
+    TGridControl grid2;
+    TGridTableView* plain = MakeTableView(grid2, ds.get());
+    ASSERT_TRUE(RestoreGridView(reg, viewKey, plain, false));
+    EXPECT_FALSE(plain->ColumnByFieldName("ID")->Sorted());
+}
+
+TEST(GridStorage, CardTwinAndStaleKeys)
+{
+    QTemporaryDir dir;
+    TRegistry reg(dir.filePath("reg.sqlite"));
+    const QString gridKey = "Software\\Tolv\\T\\cxGrid";
+    WriteViewActive(reg, GridViewKey(gridKey, "frmData", "View_0T"));
+    WriteViewActive(reg, GridViewKey(gridKey, "frmData", "View_0_0T"));
+    WriteViewActive(reg, GridViewKey(gridKey, "frmData", "View_0_1C"));
+    EXPECT_TRUE(ReadViewActive(reg, GridViewKey(gridKey, "frmData", "View_0T")));
+    // The main view switched to cards: the table twin becomes inactive.
+    WriteViewActive(reg, GridViewKey(gridKey, "frmData", "View_0C"));
+    EXPECT_TRUE(ReadViewActive(reg, GridViewKey(gridKey, "frmData", "View_0C")));
+    EXPECT_FALSE(ReadViewActive(reg, GridViewKey(gridKey, "frmData", "View_0T")));
+    EXPECT_FALSE(ReadViewActive(reg, GridViewKey(gridKey, "frmData", "View_9T")));
+    // The level of View_0_1C was deleted: its key goes, the others and twins stay.
+    EXPECT_EQ(DeleteStaleViewKeys(reg, gridKey, "frmData", {"View_0C", "View_0_0T"}), 1);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(gridKey));
+    QStringList keys = reg.GetKeyNames();
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({"frmData.View_0C", "frmData.View_0T", "frmData.View_0_0T"}));
+    reg.CloseKey();
+}
+
+TEST(GridGrouping, GroupRowsWithSummariesCollapseAndRecordSelection)
+{
+    auto ds = MakeRows(20); // NAME "name 0" .. "name 6"
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(700, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    view->ColumnByFieldName("AMOUNT")->GroupSummary = {skSum, ""};
+    view->ColumnByFieldName("NAME")->SetGroupIndex(0);
+    ASSERT_NE(view->GroupModel(), nullptr);
+    QAbstractItemModel* m = view->ViewModel();
+    EXPECT_EQ(m->rowCount(), 27); // 7 group rows and 20 records
+    // "name 0" holds 7 and 14.
+    EXPECT_EQ(m->index(0, 0).data().toString(), "NAME : name 0  (AMOUNT: 42)");
+    EXPECT_EQ(view->RecordOfRow(0), -1);
+    const int firstRecordRow = 1;
+    {
+        TDataSet::TReadScope scope(*ds, view->RecordOfRow(firstRecordRow));
+        EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "name 0");
+    }
+    view->Table()->setCurrentIndex(m->index(0, 0));
+    EXPECT_EQ(view->FocusedRecordIndex(), -1);
+    QTest::keyClick(view->Table(), Qt::Key_Left);
+    EXPECT_EQ(m->rowCount(), 25);
+    EXPECT_EQ(view->RowOfRecord(view->RecordOfRow(0)), -1);
+    QTest::keyClick(view->Table(), Qt::Key_Right);
+    EXPECT_EQ(m->rowCount(), 27);
+    view->ExpandAllGroups(false);
+    EXPECT_EQ(m->rowCount(), 7);
+    view->ExpandAllGroups(true);
+    view->SelectAll();
+    EXPECT_EQ(view->SelectedRecordCount(), 20);
+    EXPECT_EQ(view->SelectedRecordIndexes().size(), 20u);
+    // Ungrouping brings the plain rows back.
+    view->ColumnByFieldName("NAME")->SetGroupIndex(-1);
+    EXPECT_EQ(view->GroupModel(), nullptr);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 20);
+}
+
+TEST(GridExport, ViewAsExportSource)
+{
+    auto ds = MakeRows(12);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    view->ColumnByFieldName("AMOUNT")->SetVisible(false);
+    view->ColumnByFieldName("NAME")->SetPosition(0);
+    {
+        // A view never shown exports every record.
+        const TGridViewExportSource hidden(view);
+        EXPECT_FALSE(hidden.HasViewInfo());
+    }
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_EQ(GridViewOfItemView(view->Table()), view);
+    EXPECT_EQ(GridViewOfItemView(nullptr), nullptr);
+    for (int r : {3, 5})
+        view->SelectRecord(r);
+    {
+        const TGridViewExportSource source(view);
+        ASSERT_EQ(source.ColumnCount(), 2);
+        EXPECT_EQ(source.ColumnFieldName(0), "NAME");
+        EXPECT_EQ(source.BoundDataSet(), ds.get());
+        EXPECT_EQ(source.RowCount(TExportViewSource::rsAll), 12);
+        ASSERT_EQ(source.RowCount(TExportViewSource::rsSelected), 2);
+        EXPECT_EQ(source.Value(TExportViewSource::rsSelected, 1, 1).toInt(), 6);
+        TdxMemData* copy = nullptr;
+        ASSERT_TRUE(MakeExportDataSet(&source, false, false, true, true, copy));
+        std::unique_ptr<TdxMemData> owned(copy);
+        EXPECT_EQ(copy->RecordCount(), 2);
+    }
+    // Grouped: the visible rows follow the groups, group rows left out.
+    view->ColumnByFieldName("NAME")->SetGroupIndex(0);
+    const TGridViewExportSource grouped(view);
+    ASSERT_EQ(grouped.RowCount(TExportViewSource::rsVisible), 12);
+    EXPECT_EQ(grouped.Text(TExportViewSource::rsVisible, 0, 0), "name 0");
+    EXPECT_EQ(grouped.Text(TExportViewSource::rsVisible, 11, 0), "name 6");
+}
+
+TEST(GridDetails, MasterRowShowsItsLinkedDetails)
+{
+    auto master = MakeRows(5);
+    auto lines = std::make_unique<TdxMemData>();
+    lines->AddField("ORDER_ID", ftInteger);
+    lines->AddField("ITEM", ftString, 20);
+    lines->Open();
+    for (int i = 0; i < 12; ++i)
+        lines->AppendRecord({QVariant(), i % 4 + 1, QStringLiteral("item %1").arg(i)});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, master.get());
+    TGridLevel* detailLevel = view->Level()->Add();
+    detailLevel->SetCaption("Lines");
+    TGridView* detail = detailLevel->CreateView(gvkTable);
+    EXPECT_EQ(detail->Name(), "View_0_0T");
+    detail->MasterKeyFieldNames = "ID";
+    detail->DetailKeyFieldNames = "ORDER_ID";
+    detail->SetDataSet(lines.get());
+    grid.resize(700, 500);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(view->HasDetails());
+
+    view->SetMasterRowExpanded(1, true); // ID 2
+    EXPECT_EQ(view->ExpandedMasterRecord(), 1);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 6);
+    EXPECT_EQ(view->RecordOfRow(2), -1);
+    EXPECT_EQ(view->RowOfRecord(2), 3);
+    ASSERT_NE(view->DetailHost(), nullptr);
+    EXPECT_EQ(view->Table()->indexWidget(view->ViewModel()->index(2, 0)), view->DetailHost());
+    EXPECT_TRUE(detail->Site()->isVisible());
+    EXPECT_EQ(detail->RecordCount(), 3); // items 1, 5, 9
+    for (int r = 0; r < detail->RecordCount(); ++r) {
+        TDataSet::TReadScope scope(*lines, r);
+        EXPECT_EQ(lines->FieldByName("ORDER_ID")->AsInteger(), 2);
+    }
+    // Another master row: one expanded at a time, its own lines.
+    view->SetMasterRowExpanded(3, true);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 6);
+    EXPECT_EQ(view->RecordOfRow(4), -1);
+    EXPECT_EQ(detail->RecordCount(), 3);
+    // A sort of the master collapses it; the detail view outlives the host.
+    view->SortByColumn(view->ColumnByFieldName("ID"), false);
+    EXPECT_EQ(view->ExpandedMasterRecord(), -1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(detail->Site(), nullptr);
+    view->SetMasterRowExpanded(0, true);
+    view->SetMasterRowExpanded(0, false);
+    EXPECT_EQ(view->ViewModel()->rowCount(), 5);
+    EXPECT_EQ(detail->RecordCount(), 12);
+}
+
+TEST(GridPrint, ReportLinkPaginatesToPdf)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    for (int c = 0; c < 12; ++c)
+        ds->AddField(QStringLiteral("COL_%1").arg(c), ftString, 12);
+    ds->Open();
+    for (int r = 0; r < 1000; ++r) {
+        QVariantList values{QVariant()};
+        for (int c = 0; c < 12; ++c)
+            values << QStringLiteral("r%1c%2").arg(r).arg(c);
+        ds->AppendRecord(values);
+    }
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    view->ColumnByFieldName("COL_11")->SetVisible(false);
+    auto doc = MakeGridReportLink(view, {QStringLiteral("Orders"), false, true});
+    ASSERT_EQ(doc->Columns.size(), 11);
+    EXPECT_EQ(doc->RowCount(), 1000);
+    EXPECT_EQ(doc->Text(999, 10), "r999c10");
+    QTemporaryDir dir;
+    const int pages = PrintDocumentToPdf(*doc, dir.filePath("grid.pdf"));
+    EXPECT_GT(pages, 10);
+    EXPECT_EQ(pages, doc->PageCount());
+    EXPECT_GT(QFileInfo(dir.filePath("grid.pdf")).size(), 10000);
+    // Selected records only.
+    view->SelectRecord(5);
+    view->SelectRecord(7);
+    auto selected = MakeGridReportLink(view, {QString(), true, false});
+    EXPECT_EQ(selected->RowCount(), 2);
+    EXPECT_EQ(selected->Text(1, 0), "r7c0");
+}
+
+TEST(GridCards, SwitchingKindKeepsNameDataAndVisibleColumns)
+{
+    auto ds = MakeRows(4);
+    TGridControl grid;
+    TGridTableView* table = MakeTableView(grid, ds.get());
+    table->ColumnByFieldName("NAME")->SetVisible(false);
+    TGridView* cards = table->Level()->SwitchViewKind(gvkCard);
+    EXPECT_EQ(cards->Name(), "View_0C");
+    EXPECT_EQ(cards->DataSet(), ds.get());
+    EXPECT_FALSE(cards->ColumnByFieldName("NAME")->Visible());
+    EXPECT_TRUE(cards->ColumnByFieldName("ID")->Visible());
+    EXPECT_EQ(grid.FocusedView(), cards);
+    TGridView* back = cards->Level()->SwitchViewKind(gvkTable);
+    EXPECT_EQ(back->Name(), "View_0T");
+    EXPECT_FALSE(back->ColumnByFieldName("NAME")->Visible());
+    EXPECT_STREQ(TGridTable::staticMetaObject.classInfo(
+                     TGridTable::staticMetaObject.indexOfClassInfo("SpecClassName")).value(),
+                 "TcxGridDBTableView");
+}
+
+TEST(GridFilter, FilterBoxRemembersRecentFilters)
+{
+    auto ds = MakeRows(30);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridColumn* id = view->ColumnByFieldName("ID");
+    view->QuickFilter(id, foLess, 10, "10");
+    view->QuickFilter(id, foGreater, 25, "25");
+    view->QuickFilter(id, foLess, 10, "10"); // again: moves to the front, once
+    EXPECT_EQ(view->FilterMRUTexts(), QStringList({"(ID < 10)", "(ID > 25)"}));
+    view->ApplyFilterMRU(1);
+    EXPECT_EQ(view->Filter()->FilterText(), "(ID > 25)");
+    EXPECT_EQ(view->RecordCount(), 5);
+    EXPECT_EQ(view->FilterMRUTexts().front(), "(ID > 25)");
+}
+
+TEST(GridControl, FocusedViewFollowsFocusAndLayoutAfterOpenRunsOnce)
+{
+    auto master = MakeRows(3);
+    auto other = MakeRows(2);
+    TGridControl grid;
+    int laidOut = 0;
+    grid.LayoutAfterOpen = [&] { ++laidOut; };
+    std::vector<TGridView*> focused;
+    grid.OnFocusedViewChanged = [&](TGridView* v) { focused.push_back(v); };
+    TGridTableView* first = MakeTableView(grid, master.get());
+    TGridTableView* second = MakeTableView(grid, other.get());
+    second->Level()->SetCaption("Second");
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(WaitFor([&] { return laidOut > 0; }, 1000));
+    QTest::qWait(10);
+    EXPECT_EQ(laidOut, 1);
+    EXPECT_EQ(grid.FocusedView(), first);
+    grid.SetActiveLevel(second->Level());
+    EXPECT_EQ(grid.FocusedView(), second);
+    EXPECT_EQ(grid.ActiveLevel(), second->Level());
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back(), second);
+    // A view taking the keyboard focus becomes the focused view.
+    grid.SetFocusedView(nullptr);
+    QApplication::setActiveWindow(&grid);
+    second->Table()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.FocusedView(), second);
+}
+
+TEST(GridFilter, HeaderDropDownAndCustomFilterDialog)
+{
+    auto ds = MakeKindsData();
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridColumn* str = view->ColumnByFieldName("F_STRING");
+    view->ShowFilterDropDown(str);
+    ASSERT_NE(view->FilterMenu(), nullptr);
+    QStringList items;
+    QAction* textTwo = nullptr;
+    for (QAction* a : view->FilterMenu()->actions()) {
+        items << a->text();
+        if (a->text() == "text 2")
+            textTwo = a;
+    }
+    EXPECT_EQ(items, QStringList({"(All)", "(Custom...)", "(Blanks)", "(NonBlanks)", "", "text 0", "text 2"}));
+    ASSERT_NE(textTwo, nullptr);
+    textTwo->trigger();
+    EXPECT_EQ(view->Filter()->FilterText(), "(F_STRING = 'text 2')");
+    EXPECT_EQ(view->RecordCount(), 1);
+    view->FilterMenu()->close();
+
+    // The custom dialog: two conditions on the integer column, joined by AND, beside the
+    // string condition; typed texts become integers.
+    TGridColumn* integer = view->ColumnByFieldName("F_INTEGER");
+    view->Filter()->Clear();
+    TGridCustomFilterDialog dialog(view, integer);
+    dialog.SetCondition(0, foGreaterEqual, "15");
+    dialog.SetCondition(1, foLess, "40");
+    dialog.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), "((F_INTEGER >= 15) AND (F_INTEGER < 40))");
+    EXPECT_EQ(view->RecordCount(), 1); // 30 (the others are 10 and NULL)
+    dialog.SetOr(true);
+    dialog.SetCondition(1, foBlanks, "");
+    dialog.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), "((F_INTEGER >= 15) OR (F_INTEGER IS NULL))");
+    EXPECT_EQ(view->RecordCount(), 2);
+    // Reopened, the dialog shows the column's conditions.
+    TGridCustomFilterDialog again(view, integer);
+    again.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), "((F_INTEGER >= 15) OR (F_INTEGER IS NULL))");
+
+    struct TCase {
+        TFieldType Type;
+        QString Text;
+        QVariant Expected;
+    };
+    const TCase cases[] = {
+        {ftInteger, " 42 ", qlonglong(42)}, {ftInteger, "4x", "4x"},
+        {ftFloat, "1,5", 1.5},              {ftBoolean, "Yes", true},
+        {ftBoolean, "no", false},           {ftString, "abc", "abc"},
+        {ftInteger, "", QVariant()},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TField> f(CreateField(c.Type));
+        EXPECT_EQ(FilterValueFromText(f.get(), c.Text), c.Expected) << c.Text.toStdString();
+    }
+}
