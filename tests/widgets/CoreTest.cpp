@@ -293,6 +293,13 @@ TEST(ImageLists, KindPicturesComeFromTheThemeWithCommandEmblems)
     for (int index : {13, 355, 357, 356})
         EXPECT_EQ(menu->IconName(index), QStringLiteral("table")) << index;
     EXPECT_EQ(nodes->IconName(36), QStringLiteral("table"));
+    // Object nodes draw their kind's picture: a table, a connected and a disconnected
+    // database; a folder kind keeps its own picture over a member's.
+    EXPECT_EQ(nodes->IconName(2), QStringLiteral("table"));
+    EXPECT_EQ(nodes->IconName(0), QStringLiteral("server-database"));
+    EXPECT_EQ(nodes->IconName(1), QStringLiteral("network-disconnect"));
+    EXPECT_EQ(nodes->IconName(376), QStringLiteral("folder-cloud"));
+    EXPECT_FALSE(nodes->IsGenerated(2));
     EXPECT_FALSE(menu->IsGenerated(13));
     EXPECT_EQ(MenuImageSource(355).Overlay, TImageSource::ovNew);
     EXPECT_EQ(MenuImageSource(357).Overlay, TImageSource::ovEdit);

@@ -215,6 +215,11 @@ const Tables& tables()
                 return;
             map.insert(index, TImageSource{QString::fromLatin1(icon), overlay});
         };
+        // A node's image index is its kind: a kind's own picture comes first, then the
+        // folder pictures of the tree column fill the indexes no kind names.
+        for (const KindPictures& k : kKinds)
+            if (*k.icon)
+                put(t.node, k.kind, k.icon, TImageSource::ovNone);
         for (const KindPictures& k : kKinds) {
             put(t.menu, k.object, k.icon, TImageSource::ovNone);
             put(t.menu, k.newImage, k.icon, TImageSource::ovNew);
