@@ -15,6 +15,7 @@ class TIFHosts;
 class TIFRepository;
 class TMetaItemsCollection;
 class TRefreshableMetaCollection;
+class ISQLEditFrame;
 
 // The explorer payload of InterBase/Firebird nodes.
 class TIFExplorerObject : public TExplorerObject {
@@ -152,6 +153,28 @@ public:
     bool CanModifyNode(IExplorerNode* node) const;
     bool CanCreateInNode(IExplorerNode* node) const;
     bool CanDeleteNode(IExplorerNode* node) const;
+
+    // ---- statement templates and Quick Code (IFStatementTemplates.cpp)
+    // The name as the database writes it in SQL.
+    QString QuoteObjectName(const QString& name, TMetaDatabase* database) const;
+    void GetObjectDDL(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
+                      QString& text) const;
+    // The text of a statement mode (0 name, 1 SELECT ... 15 EXECUTE BLOCK) for
+    // the object behind the payload; alias qualifies columns, prefix starts
+    // parameter names.
+    void GetObjectDDLEx(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
+                        const QString& alias, const QString& prefix, QString& text) const;
+    void FillQuickCodeCategories(QStringList& list) const override;
+    bool IsActionAvailable(int32_t commandId) const override;
+    QString GetSampleProcedureText() const override;
+    // The statement after the rewriting of the data-access layer; server
+    // errors pass to the caller.
+    void PrepareStatementText(const QString& text, TMetaDatabase* database,
+                              QString& result) const;
+    // Bit 0 debuggable, bit 1 a procedure can be made of it, bit 2 a view.
+    uint32_t GetStatementFlags(const QString& text, TMetaDatabase* database) const;
+    // A command the SQL edit frame does not handle itself.
+    void ExecuteExtraCommand(ISQLEditFrame* frame, int32_t command) const;
 
     // The registered hosts, databases and repository that SetupRepository set.
     static TIFHosts* RegisteredHosts();
