@@ -738,6 +738,14 @@ void TIFServer::SetupRepository(TMetaRepository* repository) const
         if (accept)
             accept = FilterStoredProperty(object, name);
     };
+    // Refreshed collections drop the cached hyperlink answers of their database.
+    auto refreshed = ifRepository->OnCollectionRefresh;
+    ifRepository->OnCollectionRefresh = [this, refreshed](TRefreshableMetaCollection* sender,
+                                                          bool firstLoad, bool namesOnly) {
+        if (refreshed)
+            refreshed(sender, firstLoad, namesOnly);
+        CollectionRefreshed(sender, true);
+    };
     ifRepository->OnBeforeReadDatabaseProperty = [](QObject* object, const QByteArray& name) {
         auto* database = qobject_cast<TIFDatabase*>(object);
         TIBAppSettings* settings = GetAppSettings();

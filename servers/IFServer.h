@@ -156,7 +156,7 @@ public:
 
     // ---- statement templates and Quick Code (IFStatementTemplates.cpp)
     // The name as the database writes it in SQL.
-    QString QuoteObjectName(const QString& name, TMetaDatabase* database) const;
+    QString QuoteObjectName(const QString& name, TMetaDatabase* database) const override;
     void GetObjectDDL(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
                       QString& text) const;
     // The text of a statement mode (0 name, 1 SELECT ... 15 EXECUTE BLOCK) for

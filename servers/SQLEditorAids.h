@@ -22,6 +22,8 @@ struct TSQLNamedToken {
     int64_t Start = 0;
     int64_t End = 0; // one past the last character
     QString MarkedBy;
+    // The token type in the SQL lexer's numbering.
+    int32_t TypeNumber = 0;
 };
 
 // A range of a named rule, from its first to its last token (both included).
@@ -68,6 +70,21 @@ public:
     virtual void SetCompletionKind(int32_t kind) = 0;
     virtual void ExecuteEditorCommand(int32_t command) = 0;
     virtual QString TokenAtCaret() const = 0;
+};
+
+// An entry of a completion list with the node kind it shows (0 none).
+struct TCompletionItem {
+    QString Text;
+    int32_t ObjectKind = 0;
+};
+
+// What completion needs of the editor it completes in.
+struct TEditorCompletionContext {
+    ISQLEditFrame* Frame = nullptr;
+    ISQLNamedRules* Rules = nullptr;
+    QStringList Aliases;
+    bool SeekVariables = true;
+    bool ResolveAliases = true;
 };
 
 // The explorer's locate of a named object of a database; installed by the
