@@ -179,11 +179,15 @@ bool TBaseServer::CheckLinkTarget(TMetaDatabase* database, const QString& word) 
     return IsOtherLinkTarget(database, word);
 }
 
-void TBaseServer::CollectionRefreshed(TMetaItemsCollection* collection, bool refreshed) const
+void TBaseServer::CollectionRefreshed(QObject* collection, bool refreshed) const
 {
     if (!refreshed || !collection)
         return;
-    auto* database = qobject_cast<TManagerDatabase*>(collection->GetDatabase());
+    TManagerDatabase* database = nullptr;
+    if (auto* items = qobject_cast<TMetaItemsCollection*>(collection))
+        database = qobject_cast<TManagerDatabase*>(items->GetDatabase());
+    for (QObject* owner = collection->parent(); !database && owner; owner = owner->parent())
+        database = qobject_cast<TManagerDatabase*>(owner);
     if (!database)
         return;
     if (database == EditorCurrentDatabase() && EditorLinksChangedHook())

@@ -312,7 +312,7 @@ public:
     }
     // The repository's handler of refreshed collections: drops the cached
     // link answers of the collection's database.
-    void CollectionRefreshed(TMetaItemsCollection* collection, bool refreshed) const;
+    void CollectionRefreshed(QObject* collection, bool refreshed) const;
     // Adds the visible names of the collection to an analyser's word list.
     void FillAnalyzerWords(QStringList& words, TMetaItemsCollection* collection,
                            TMetaDatabase* database) const;

@@ -25,6 +25,7 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "metamodel/servers/SSHFwd.h"
 #include "platform/Registry.h"

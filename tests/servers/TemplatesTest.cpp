@@ -127,8 +127,10 @@ TEST_F(Templates, StatementFlagsAndSingleQueries)
         {"SELECT ID FROM ORDERS", sfCreateProc | sfCreateView, true},
         {"  with q as (select id from orders) select * from q", sfCreateProc | sfCreateView,
          true},
+        // The script parser runs every block the way it runs a query.
         {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END", sfDebug | sfCreateProc,
-         false},
+         true},
+        {"EXECUTE BLOCK AS BEGIN END", sfDebug | sfCreateProc, true},
         {"UPDATE ORDERS SET TOTAL = 0", 0, false},
         {"SELECT NOTHING FROM NOWHERE", 0, true},
         {"", 0, false},
