@@ -176,6 +176,31 @@ public:
     // A command the SQL edit frame does not handle itself.
     void ExecuteExtraCommand(ISQLEditFrame* frame, int32_t command) const;
 
+    // ---- SQL editor completion and parsing aids (IFCompletionAids.cpp)
+    // Fills the rule word lists of the global syntax parser from the repository.
+    void SetupSQLParser(ISQLRuleTokens* parser, TMetaRepository* repository) const;
+    void FillAnalyzerObjectNames(QStringList& words, TMetaDatabase* database) const;
+    uint32_t GetEditorColorElements() const override { return 0xEFFFFFu; }
+    void FillNamedCompletion(ISQLEditFrame* editor, const QString& name, int32_t kind,
+                             QStringList* list, QStringList* images, bool clear) const;
+    void FillObjectCompletion(ISQLEditFrame* editor, int32_t kind, QStringList* list,
+                              QStringList* images, bool clear) const override;
+    bool FillProcedureCompletion(ISQLEditFrame* frame, int32_t tokenIndex,
+                                 const QString& packageName, QStringList* list,
+                                 QStringList* images) const;
+    // 203 for a table or view, 123 for a procedure, else -1.
+    int32_t GetObjectKindByName(const QString& name, TMetaDatabase* database) const;
+    // The hint lines of a built-in function or a routine of the current database.
+    bool GetParamCompletionText(QStringList* list, const QString& routineName) const;
+    // The aliases of the statement at the caret and, parallel, their tables.
+    TSQLRuleRange ParseTableAliases(ISQLNamedRules* rules, QStringList& aliases,
+                                    QStringList* tables) const;
+    TSQLRuleRange CollectBlockVariables(ISQLNamedRules* rules, QList<TCompletionItem>& list,
+                                        bool flag) const override;
+    bool IsAliasAt(ISQLNamedRules* rules, int64_t position) const override;
+    void QuoteForEditorIn(TMetaDatabase* database, const QString& word, int32_t kind,
+                          QString& result) const override;
+
     // The registered hosts, databases and repository that SetupRepository set.
     static TIFHosts* RegisteredHosts();
     static TIFDatabases* RegisteredDatabases();
@@ -191,6 +216,12 @@ private:
                     int32_t kind) const;
     void AddItemNode(IExplorerNode* folder, QObject* item, int32_t kind) const;
 };
+
+// The columns of the table or view of that name in the editors' current
+// database, else the outputs of the procedure; nullptr when none.
+TMetaItemsCollection* GetNamedSubItems(const QString& name);
+// The global SQL syntax parser's rule lists; set by the SQL editor.
+std::function<ISQLRuleTokens*()>& GlobalRuleTokensHook();
 
 // Conversions between node kinds, model kinds, object groups and statement kinds.
 int32_t ObjectTypeToNodeKind(TIFDBObject type);
