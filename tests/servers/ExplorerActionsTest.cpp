@@ -152,10 +152,11 @@ TEST_F(ExplorerActions, RecomputeChangesTheStatistics)
     const QString after = Scalar(statistics);
     EXPECT_NE(after, before);
     EXPECT_NEAR(after.toDouble(), 0.1, 1e-6);
-    Exec(QStringLiteral("DELETE FROM B WHERE ID > 4"));
+    for (int i = 10; i < 20; ++i)
+        Exec(QStringLiteral("INSERT INTO B (ID) VALUES (%1)").arg(i));
     auto table = Payload(2, "B");
     ASSERT_TRUE(RecomputeTableIndices(table.get()));
-    EXPECT_NEAR(Scalar(statistics).toDouble(), 0.2, 1e-6);
+    EXPECT_NEAR(Scalar(statistics).toDouble(), 0.05, 1e-6);
     EXPECT_TRUE(RecomputeDatabaseIndices(&Db()));
     EXPECT_FALSE(RecomputeDatabaseIndices(nullptr));
 }
