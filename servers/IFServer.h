@@ -201,6 +201,10 @@ public:
     void QuoteForEditorIn(TMetaDatabase* database, const QString& word, int32_t kind,
                           QString& result) const override;
 
+    // ---- per-database window state (DBToolWindows.cpp)
+    QString GetToolSubKey(int32_t kind) const override;
+    void RestoreDesktop(TMetaDatabase* database) const override;
+
     // The registered hosts, databases and repository that SetupRepository set.
     static TIFHosts* RegisteredHosts();
     static TIFDatabases* RegisteredDatabases();
