@@ -16,15 +16,15 @@ namespace harlock {
 
 namespace {
 
-TEditorQuickCode* QuickCodeSettings()
+} // namespace
+
+TEditorQuickCode* EditorQuickCodeSettings()
 {
     TIBAppSettings* settings = GetAppSettings();
     TBasePreferences* preferences = settings ? settings->GetPreferences() : nullptr;
     TEditorProperties* editor = preferences ? preferences->GetEditor2() : nullptr;
     return editor ? editor->GetQuickCode() : nullptr;
 }
-
-} // namespace
 
 TMetaDatabase* EditorCurrentDatabase()
 {
@@ -94,7 +94,7 @@ bool StartsWithTrimmed(const QString& line, const char* marker)
 QString GetCompletionImagePrefix(int32_t number)
 {
     QString prefix = QStringLiteral("\\i") + QString::number(number) + QStringLiteral("\\t\\");
-    if (TEditorQuickCode* quickCode = QuickCodeSettings()) {
+    if (TEditorQuickCode* quickCode = EditorQuickCodeSettings()) {
         const TEditorColorCollection& attributes = quickCode->AttrCollection;
         for (int32_t i = 0; i < attributes.Count(); ++i)
             if (attributes.GetItem(i)->Tag == number) {
@@ -380,7 +380,7 @@ void TBaseServer::QuoteForEditorIn(TMetaDatabase* database, const QString& word,
                                    QString& result) const
 {
     result = word;
-    if (TEditorQuickCode* quickCode = QuickCodeSettings())
+    if (TEditorQuickCode* quickCode = EditorQuickCodeSettings())
         if (TEditorColorAttribute* attribute = quickCode->FindAttrByTag(kind)) {
             if (attribute->ChangeCase == TSyntaxFormat::ccUpper)
                 result = result.toUpper();

@@ -19,6 +19,7 @@
 namespace harlock {
 
 class TBaseServer;
+class TEditorQuickCode;
 class TExplorerObject;
 class TManagerDatabase;
 class TMetaDatabase;
@@ -380,6 +381,9 @@ QString GetCompletionImagePrefix(int32_t number);
 // database and repository.
 TMetaDatabase* EditorCurrentDatabase();
 TMetaRepository* EditorRepository();
+// The editor's quick-code settings (Preferences.Editor2.QuickCode); none
+// without application settings.
+TEditorQuickCode* EditorQuickCodeSettings();
 std::function<TMetaDatabase*()>& EditorDatabaseHook();
 std::function<TMetaRepository*()>& EditorRepositoryHook();
 // Rebuilds the hyperlink marks of the SQL edit frames of a database; set by

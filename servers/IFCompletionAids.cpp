@@ -159,6 +159,21 @@ QString TypeList(TIFParameters* params, bool withNames)
     return parts.join(QStringLiteral(", "));
 }
 
+// The "Statement Start" range around the token at the caret (or the last
+// token before it).
+TSQLRuleRange StatementAtCaret(ISQLNamedRules* rules)
+{
+    const std::vector<TSQLNamedToken>& tokens = rules->NamedTokens();
+    int32_t at = rules->TokenIndexAt(rules->CaretPosition());
+    if (at < 0)
+        for (int32_t i = 0; i < int32_t(tokens.size()); ++i)
+            if (tokens[size_t(i)].Start <= rules->CaretPosition())
+                at = i;
+    if (at < 0)
+        return {};
+    return rules->EnclosingRange(QStringLiteral("Statement Start"), at);
+}
+
 } // namespace
 
 std::function<ISQLRuleTokens*()>& GlobalRuleTokensHook()
@@ -368,17 +383,7 @@ TSQLRuleRange TIFServer::ParseTableAliases(ISQLNamedRules* rules, QStringList& a
     if (!rules)
         return {};
     const std::vector<TSQLNamedToken>& tokens = rules->NamedTokens();
-    const int32_t caretToken = rules->TokenIndexAt(rules->CaretPosition());
-    int32_t at = caretToken;
-    if (at < 0) {
-        // Between tokens: the last token before the caret.
-        for (int32_t i = 0; i < int32_t(tokens.size()); ++i)
-            if (tokens[size_t(i)].Start <= rules->CaretPosition())
-                at = i;
-    }
-    if (at < 0)
-        return {};
-    const TSQLRuleRange statement = rules->EnclosingRange(QStringLiteral("Statement Start"), at);
+    const TSQLRuleRange statement = StatementAtCaret(rules);
     if (!statement.IsValid())
         return {};
     aliases.clear();
@@ -429,14 +434,7 @@ TSQLRuleRange TIFServer::CollectBlockVariables(ISQLNamedRules* rules,
     if (!rules || rules->NamedTokens().empty())
         return {};
     const std::vector<TSQLNamedToken>& tokens = rules->NamedTokens();
-    int32_t at = rules->TokenIndexAt(rules->CaretPosition());
-    if (at < 0)
-        for (int32_t i = 0; i < int32_t(tokens.size()); ++i)
-            if (tokens[size_t(i)].Start <= rules->CaretPosition())
-                at = i;
-    if (at < 0)
-        return {};
-    const TSQLRuleRange statement = rules->EnclosingRange(QStringLiteral("Statement Start"), at);
+    const TSQLRuleRange statement = StatementAtCaret(rules);
     if (!statement.IsValid())
         return {};
     bool hasBlock = false;

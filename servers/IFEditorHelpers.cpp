@@ -10,6 +10,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
@@ -17,8 +18,14 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
+#include "sqlparse/script/PsqlContext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QPointer>
 
 #include <memory>
@@ -152,6 +159,84 @@ QString GetTriggerTypeCaption(int32_t type)
 QString MakeBlankString(int32_t count) { return QString(qMax(count, 0), QLatin1Char(' ')); }
 
 QString GetShortFileName(const QString& path) { return path; }
+
+namespace {
+
+// The desktop-entry form of an argument: quoted, with the reserved characters escaped.
+QString DesktopQuoted(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            result += QLatin1Char('\\');
+        result += c;
+    }
+    return QLatin1Char('"') + result + QLatin1Char('"');
+}
+
+QString FileSafe(const QString& text)
+{
+    QString result;
+    for (const QChar c : text)
+        result += (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-'))
+                      ? c
+                      : QLatin1Char('_');
+    return result;
+}
+
+} // namespace
+
+bool RegisterFileAssociation(const QString& programPath, const QString& classKey,
+                             const QString& description, const QString& extension,
+                             int32_t iconIndex, bool force)
+{
+    Q_UNUSED(iconIndex);
+    const QString name = FileSafe(classKey);
+    const QString ext = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    if (name.isEmpty() || ext.isEmpty() || FileSafe(ext) != ext)
+        return false;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return false;
+    const QString mimeType = QStringLiteral("application/x-") + name.toLower().replace(QLatin1Char('.'), QLatin1Char('-'));
+    const QString packagePath = data + QStringLiteral("/mime/packages/") + name + QStringLiteral(".xml");
+    // The extensions registered before, one glob each.
+    QStringList globs;
+    {
+        QFile package(packagePath);
+        if (package.open(QIODevice::ReadOnly)) {
+            static const QRegularExpression glob(QStringLiteral("<glob pattern=\"\\*\\.([^\"]+)\"/>"));
+            auto it = glob.globalMatch(QString::fromUtf8(package.readAll()));
+            while (it.hasNext())
+                globs.append(it.next().captured(1));
+        }
+    }
+    if (globs.contains(ext, Qt::CaseInsensitive) && !force)
+        return false;
+    if (!globs.contains(ext, Qt::CaseInsensitive))
+        globs.append(ext);
+    if (!QDir().mkpath(data + QStringLiteral("/mime/packages")) ||
+        !QDir().mkpath(data + QStringLiteral("/applications")))
+        return false;
+    QString xml = QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                      "  <mime-type type=\"%1\">\n    <comment>%2</comment>\n")
+                      .arg(mimeType, description.toHtmlEscaped());
+    for (const QString& entry : globs)
+        xml += QStringLiteral("    <glob pattern=\"*.%1\"/>\n").arg(entry);
+    xml += QStringLiteral("  </mime-type>\n</mime-info>\n");
+    QSaveFile package(packagePath);
+    if (!package.open(QIODevice::WriteOnly) || package.write(xml.toUtf8()) < 0 || !package.commit())
+        return false;
+    QString desktop = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\n"
+                                     "MimeType=%3;\nNoDisplay=true\n")
+                          .arg(QString(description).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                               DesktopQuoted(GetShortFileName(programPath)), mimeType);
+    QSaveFile entry(data + QStringLiteral("/applications/") + name + QStringLiteral(".desktop"));
+    return entry.open(QIODevice::WriteOnly) && entry.write(desktop.toUtf8()) >= 0 && entry.commit();
+}
 
 bool ParseArrayDimension(QString& text, int32_t& lower, int32_t& upper)
 {
@@ -409,6 +494,54 @@ int32_t FindNamedObjectKind(const QString& name, TIFDatabase* database)
     if (database->FindFunction(bytes, false))
         return 27;
     return 255;
+}
+
+QList<TOperationRow> FillOperationsList(const QString& text, TIFDatabase* database)
+{
+    QList<TOperationRow> rows;
+    if (!database)
+        return rows;
+    TPrecompilerError error;
+    QString objectName;
+    std::unique_ptr<TIbSqlParserCtx> context;
+    if (!PrecompileStatement(text, error, objectName, context,
+                             database->GetServerKind() != skInterBase, database->GetSQLDialect()) ||
+        !context)
+        return rows;
+    const QString analysed = context->Text();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString select = Loc("sSelect", "Select");
+    std::function<void(const TStatement*)> walk = [&](const TStatement* statement) {
+        for (; statement; statement = statement->Next) {
+            const QString body =
+                analysed.mid(qMax(statement->StartPos - 1, 0), statement->Length);
+            const QString verb = body.trimmed().section(blanks, 0, 0).toUpper();
+            for (qsizetype i = 0; i < statement->ObjectNames.size(); ++i) {
+                TOperationRow row;
+                row.Data = int64_t(statement->Length) * 1000000 + statement->StartPos;
+                row.ObjectName = statement->ObjectNames[i];
+                row.Text = body.simplified();
+                if (statement->Kind == TStatement::skExecProc ||
+                    statement->Kind == TStatement::skExecStmt || verb == QLatin1String("EXECUTE"))
+                    row.Operation = Loc("sExecute", "Execute");
+                else if (i == 0 && verb == QLatin1String("INSERT"))
+                    row.Operation = Loc("sInsert", "Insert");
+                else if (i == 0 && verb == QLatin1String("UPDATE"))
+                    row.Operation = Loc("sUpdate", "Update");
+                else if (i == 0 && verb == QLatin1String("DELETE"))
+                    row.Operation = Loc("sDelete", "&Delete");
+                else
+                    row.Operation = select;
+                rows.append(row);
+            }
+            if (statement->Kind != TStatement::skClose && statement->Kind != TStatement::skFetch) {
+                walk(statement->FirstChild);
+                walk(statement->SecondChild);
+            }
+        }
+    };
+    walk(context->Body);
+    return rows;
 }
 
 void ApplyFieldOrder(TIFTable* table, const QStringList& names, bool apply)

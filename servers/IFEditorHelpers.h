@@ -46,6 +46,13 @@ QString GetTriggerTypeCaption(int32_t type);
 QString MakeBlankString(int32_t count);
 // Paths have no short form here.
 QString GetShortFileName(const QString& path);
+// Registers the program as the opener of files with the extension: a user
+// desktop entry and a shared-mime-info package named after the class key
+// under the XDG data folder. False when the extension is registered already
+// and force is not set, or when the files cannot be written.
+bool RegisterFileAssociation(const QString& programPath, const QString& classKey,
+                             const QString& description, const QString& extension,
+                             int32_t iconIndex, bool force);
 // Takes one "lower:upper" (or "upper") item off the front of an array bounds
 // text; false, with the text kept, for a missing or invalid item.
 bool ParseArrayDimension(QString& text, int32_t& lower, int32_t& upper);
@@ -74,6 +81,18 @@ void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
                      const QString& objectName, int32_t group);
 // 2 table, 28 view, 26 procedure, 3 UDF, 27 PSQL function, else 255.
 int32_t FindNamedObjectKind(const QString& name, TIFDatabase* database);
+// One row of the operations list of a statement.
+struct TOperationRow {
+    // The statement's length * 1 000 000 + its start position in the text.
+    int64_t Data = 0;
+    QString Operation; // "Select", "Insert", "Update", "&Delete", "Execute" or empty
+    QString ObjectName;
+    QString Text; // the statement's text with white space runs as one blank
+    bool operator==(const TOperationRow&) const = default;
+};
+// The objects a statement text uses and what it does with each; empty when
+// the text does not parse.
+QList<TOperationRow> FillOperationsList(const QString& text, TIFDatabase* database);
 // Moves the columns into the order of the names; with apply the change runs.
 void ApplyFieldOrder(TIFTable* table, const QStringList& names, bool apply);
 

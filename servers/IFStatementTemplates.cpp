@@ -286,14 +286,6 @@ void RoutineTemplate(const TIFServer& server, TExplorerObject* payload, TMetaDat
     }
 }
 
-TEditorQuickCode* QuickCodeSettings()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TBasePreferences* preferences = settings ? settings->GetPreferences() : nullptr;
-    TEditorProperties* editor = preferences ? preferences->GetEditor2() : nullptr;
-    return editor ? editor->GetQuickCode() : nullptr;
-}
-
 } // namespace
 
 std::span<const TQuickCodeCommand> QuickCodeCommands() { return kQuickCode; }
@@ -407,7 +399,7 @@ bool TIFServer::IsActionAvailable(int32_t commandId) const
     const TQuickCodeCommand* command = FindQuickCodeCommand(commandId);
     if (!command || command->NodeKind < 0)
         return true;
-    TEditorQuickCode* quickCode = QuickCodeSettings();
+    TEditorQuickCode* quickCode = EditorQuickCodeSettings();
     if (!quickCode)
         return false;
     // The attributes are tagged with the node kind or with its object group;

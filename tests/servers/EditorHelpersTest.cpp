@@ -6,6 +6,9 @@
 #include "servers/IFEditorHelpers.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace harlock;
 using namespace harlock::test;
 
@@ -219,4 +222,75 @@ TEST(EditorHelperRoutines, SecurityPathIsKeptAcrossACreation)
     EXPECT_EQ(host->GetDBName(), QStringLiteral("/tmp/kept.fdb"));
     PrepareHostSecurityDatabase(nullptr);
     ReleaseHostSecurityDatabase(nullptr);
+}
+
+TEST(EditorHelperRoutines, FileAssociationsAsDesktopEntryAndMimePackage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    const QString program = QStringLiteral("/opt/my tools/harlock");
+    EXPECT_TRUE(RegisterFileAssociation(program, QStringLiteral("Harlock.Database"),
+                                        QStringLiteral("InterBase Database"), QStringLiteral("gdb"),
+                                        0, true));
+    EXPECT_TRUE(RegisterFileAssociation(program, QStringLiteral("Harlock.Database"),
+                                        QStringLiteral("InterBase Database"), QStringLiteral("ib"),
+                                        0, false));
+    // Known already and not forced.
+    EXPECT_FALSE(RegisterFileAssociation(program, QStringLiteral("Harlock.Database"),
+                                         QStringLiteral("InterBase Database"),
+                                         QStringLiteral("gdb"), 0, false));
+    EXPECT_TRUE(RegisterFileAssociation(program, QStringLiteral("Harlock.Database"),
+                                        QStringLiteral("FireBird Database"), QStringLiteral("fdb"),
+                                        0, true));
+    // A name that would leave the folder is refused.
+    EXPECT_FALSE(RegisterFileAssociation(program, QStringLiteral("Harlock.Database"),
+                                         QStringLiteral("x"), QStringLiteral("../fdb"), 0, true));
+    QFile package(dir.filePath(QStringLiteral("mime/packages/Harlock.Database.xml")));
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(package.readAll());
+    for (const char* glob : {"*.gdb", "*.ib", "*.fdb"})
+        EXPECT_TRUE(xml.contains(QStringLiteral("<glob pattern=\"%1\"/>").arg(QLatin1String(glob))))
+            << glob;
+    EXPECT_EQ(xml.count(QStringLiteral("<glob ")), 3);
+    EXPECT_TRUE(xml.contains(QStringLiteral("type=\"application/x-harlock-database\"")));
+    QFile desktop(dir.filePath(QStringLiteral("applications/Harlock.Database.desktop")));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/my tools/harlock\" %f\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=application/x-harlock-database;\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Name=FireBird Database\n")));
+    EXPECT_EQ(GetShortFileName(program), program);
+    if (saved.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST(EditorHelperRoutines, OperationsOfAStatement)
+{
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    db->SetServerIdentity(skFirebird, 3.0);
+    db->SetOffline(true);
+    db->SetOfflineSQLDialect(3);
+    const QString text = QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN\n"
+        "  FOR SELECT ID FROM A INTO :I DO\n"
+        "    INSERT INTO B (ID) VALUES (:I);\n"
+        "  DELETE FROM B WHERE ID IN (SELECT ID FROM A);\n"
+        "  EXECUTE PROCEDURE P_COPY;\n"
+        "END");
+    const QList<TOperationRow> rows = FillOperationsList(text, db.get());
+    QStringList seen;
+    for (const TOperationRow& row : rows) {
+        seen.append(row.Operation + QLatin1Char(' ') + row.ObjectName);
+        EXPECT_FALSE(row.Text.contains(QLatin1Char('\n'))) << row.Text.toStdString();
+        EXPECT_EQ(row.Data % 1000000 > 0, true);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Select A"), QStringLiteral("Insert B"),
+                                 QStringLiteral("&Delete B"), QStringLiteral("Select A"),
+                                 QStringLiteral("Execute P_COPY")}));
+    EXPECT_TRUE(FillOperationsList(QStringLiteral("SELEC nonsense"), db.get()).isEmpty());
+    EXPECT_TRUE(FillOperationsList(text, nullptr).isEmpty());
 }

@@ -12,15 +12,17 @@ namespace harlock::test {
 // The server object over a scratch database with a schema, connected.
 class LiveServersTest : public ServersTest {
 protected:
-    LiveServersTest(const char* stem, std::span<const char* const> schema)
-        : FStem(stem), FSchema(schema)
+    // The alias is the stem unless given.
+    LiveServersTest(const char* stem, std::span<const char* const> schema,
+                    const char* alias = nullptr)
+        : FStem(stem), FAlias(alias ? alias : stem), FSchema(schema)
     {
     }
     void SetUp() override
     {
         ServersTest::SetUp();
         HARLOCK_REQUIRE_FB_SERVER();
-        Fixture = std::make_unique<TFixture>(FStem, FSchema);
+        Fixture = std::make_unique<TFixture>(FStem, FAlias, FSchema);
         Fixture->SetUp();
         if (HasFatalFailure())
             return;
@@ -43,8 +45,8 @@ protected:
     }
 
     struct TFixture : LiveDatabaseTest {
-        TFixture(const char* stem, std::span<const char* const> schema)
-            : LiveDatabaseTest(stem, stem, schema)
+        TFixture(const char* stem, const char* alias, std::span<const char* const> schema)
+            : LiveDatabaseTest(stem, alias, schema)
         {
         }
         void TestBody() override {}
@@ -53,6 +55,7 @@ protected:
 
 private:
     const char* FStem;
+    const char* FAlias;
     std::span<const char* const> FSchema;
 };
 
