@@ -252,6 +252,44 @@ bool AutoGrantNode(TExplorerObject* payload)
     return CompileExecutorHook()(nullptr, &sequence, database, true, 0, 0, false);
 }
 
+bool GetDebugSource(TExplorerObject* payload, QString& source)
+{
+    source.clear();
+    TIFDatabase* database = DatabaseOf(payload);
+    static const QSet<int32_t> kinds{26, 60, 88, 108, 187, 224, 263};
+    if (!database || !kinds.contains(payload->Kind))
+        return false;
+    if (payload->Kind == 187 || payload->Kind == 224) {
+        source = payload->SourceText;
+        return true;
+    }
+    TMetaObject* object = ObjectOf(payload);
+    if (!object)
+        return false;
+    object->CheckRefresh();
+    database->PushDefinitionOptions();
+    try {
+        database->SetPlainDefinitionOptions();
+        object->GetDefinitionText(source);
+    } catch (...) {
+        database->PopDefinitionOptions();
+        throw;
+    }
+    database->PopDefinitionOptions();
+    return true;
+}
+
+TUserManagerTarget UserManagerTarget(TExplorerObject* payload, const QString& selectedHost)
+{
+    if (TIFDatabase* database = DatabaseOf(payload))
+        return {QString::fromUtf8(database->GetHost()), QString::fromUtf8(database->GetPort()),
+                int32_t(database->DBConnectionType)};
+    if (selectedHost.isEmpty())
+        return {};
+    return {ExtractHostName(selectedHost), ExtractHostPort(selectedHost),
+            GetHostTunnelKind(selectedHost)};
+}
+
 uint32_t GetAllowedActions(TExplorerObject* payload, uint32_t base)
 {
     if (!payload)

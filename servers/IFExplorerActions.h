@@ -46,6 +46,21 @@ void GrantAutoPrivileges(TIFDatabase* database, TIFCompileSequence* sequence, in
 // the compile executor; false when there was nothing to grant or it failed.
 bool AutoGrantNode(TExplorerObject* payload);
 
+// The text the debugger opens for a node of kind 26, 60, 88, 108, 187, 224 or
+// 263: a favourite query's text, else the object's plain definition. False
+// for other nodes or a missing object.
+bool GetDebugSource(TExplorerObject* payload, QString& source);
+
+// The host the user manager opens for: the node's database's host, else the
+// selected host text ("name:port" or a name), else none.
+struct TUserManagerTarget {
+    QString HostName;
+    QString Port;
+    int32_t ConnectionType = 0;
+    bool operator==(const TUserManagerTarget&) const = default;
+};
+TUserManagerTarget UserManagerTarget(TExplorerObject* payload, const QString& selectedHost);
+
 // Script kinds the node offers (bit n: kind n); base is the mask of the
 // server-neutral explorer.
 uint32_t GetAllowedActions(TExplorerObject* payload, uint32_t base);

@@ -241,6 +241,26 @@ TEST_F(ExplorerActions, AllowedActionsAndAlterScripts)
     EXPECT_EQ(GetAlterScript(Payload(54, "NO_ROLE").get()), QString());
 }
 
+TEST_F(ExplorerActions, DebugSourcesAndUserManagerHost)
+{
+    QString source;
+    ASSERT_TRUE(GetDebugSource(Payload(26, "P_ROWS").get(), source));
+    EXPECT_TRUE(source.contains(QStringLiteral("P_ROWS"))) << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral("SUSPEND"))) << source.toStdString();
+    auto query = Payload(187, "Q1");
+    query->SourceText = QStringLiteral("EXECUTE BLOCK AS BEGIN END");
+    ASSERT_TRUE(GetDebugSource(query.get(), source));
+    EXPECT_EQ(source, QStringLiteral("EXECUTE BLOCK AS BEGIN END"));
+    EXPECT_FALSE(GetDebugSource(Payload(2, "A").get(), source));
+    EXPECT_FALSE(GetDebugSource(Payload(26, "NO_SUCH").get(), source));
+
+    const TUserManagerTarget target = UserManagerTarget(Payload(2, "A").get(), {});
+    EXPECT_EQ(target.HostName, QString::fromUtf8(Db().GetHost()));
+    EXPECT_EQ(UserManagerTarget(nullptr, QStringLiteral("srv:3051")),
+              (TUserManagerTarget{QStringLiteral("srv"), QStringLiteral("3051"), 0}));
+    EXPECT_EQ(UserManagerTarget(nullptr, {}), TUserManagerTarget{});
+}
+
 TEST(ExplorerTasksMenu, ItemsPerNodeKind)
 {
     TTaskMenuContext context;
