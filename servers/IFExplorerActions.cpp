@@ -203,6 +203,22 @@ bool RecomputeDatabaseIndices(TIFDatabase* database)
     return true;
 }
 
+bool ToggleEua(TIFDatabase* database)
+{
+    if (!database)
+        return false;
+    switch (database->GetEUAStatus()) {
+    case TIFDatabase::ifeuaEnabled:
+        database->ApplyEUAStatus(TIFDatabase::ifeuaDisabled);
+        return true;
+    case TIFDatabase::ifeuaDisabled:
+        database->ApplyEUAStatus(TIFDatabase::ifeuaEnabled);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void GrantAutoPrivileges(TIFDatabase* database, TIFCompileSequence* sequence, int32_t group)
 {
     if (!database || !sequence || (group != 8 && group != 30 && group != 39 && group != 77))

@@ -40,6 +40,10 @@ bool RecomputeIndexStatistics(TExplorerObject* payload);
 bool RecomputeTableIndices(TExplorerObject* payload);
 bool RecomputeDatabaseIndices(TIFDatabase* database);
 
+// Switches embedded user authentication of the database between enabled and
+// disabled; other states (a server without it) change nothing and answer false.
+bool ToggleEua(TIFDatabase* database);
+
 // Adds the automatic grants of every object of a window kind (8, 30, 39, 77).
 void GrantAutoPrivileges(TIFDatabase* database, TIFCompileSequence* sequence, int32_t group);
 // The automatic grants of the node (a folder: all its objects), run through

@@ -259,6 +259,10 @@ TEST_F(ExplorerActions, DebugSourcesAndUserManagerHost)
     EXPECT_EQ(UserManagerTarget(nullptr, QStringLiteral("srv:3051")),
               (TUserManagerTarget{QStringLiteral("srv"), QStringLiteral("3051"), 0}));
     EXPECT_EQ(UserManagerTarget(nullptr, {}), TUserManagerTarget{});
+    // Firebird has no embedded user authentication: the toggle does nothing.
+    EXPECT_FALSE(ToggleEua(&Db()));
+    EXPECT_FALSE(ToggleEua(nullptr));
+    EXPECT_FALSE(TaskMenuContextOf(Payload(1000, "").get()).EuaState == 2);
 }
 
 TEST(ExplorerTasksMenu, ItemsPerNodeKind)
