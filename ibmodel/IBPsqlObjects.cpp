@@ -1413,9 +1413,22 @@ void TIFContextMetaItem::FillDependenceFlags(TIFDependence& dependence, const QS
                     case 13:
                         dependence.UsageFlags |= 4;
                         break;
-                    default:
-                        dependence.UsageFlags |= 1;
+                    default: {
+                        // A data-changing statement changes its first object and reads
+                        // the others.
+                        const QString verb =
+                            statement->SqlText.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+                        const bool target = statement->ObjectNames.value(0).compare(name, cs) == 0;
+                        if (target && verb == QLatin1String("INSERT"))
+                            dependence.UsageFlags |= 2;
+                        else if (target && verb == QLatin1String("UPDATE"))
+                            dependence.UsageFlags |= 4;
+                        else if (target && verb == QLatin1String("DELETE"))
+                            dependence.UsageFlags |= 8;
+                        else
+                            dependence.UsageFlags |= 1;
                         break;
+                    }
                     }
                     break;
                 }

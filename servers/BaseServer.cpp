@@ -694,7 +694,9 @@ QString TBaseServer::GetSQLEditorQueriesKey(TMetaDatabase* database, bool global
 
 QString TBaseServer::GetQueriesKey(TMetaDatabase* database, bool global) const
 {
-    return GetSQLEditorQueriesKey(database, global) + QLatin1Char('2');
+    // The second store is always the database's own.
+    Q_UNUSED(global);
+    return GetSQLEditorQueriesKey(database, false) + QLatin1Char('2');
 }
 
 QString TBaseServer::GetQueries3Key(TMetaDatabase* database, bool global) const

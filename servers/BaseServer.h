@@ -1,18 +1,25 @@
 #pragma once
 
 #include "foundation/util/Exception.h"
+#include "metamodel/core/EditorLinkCache.h"
 #include "metamodel/servers/ServerKind.h"
 
+#include "servers/SQLEditorAids.h"
+
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace harlock {
 
 class TBaseServer;
+class TEditorQuickCode;
 class TExplorerObject;
 class TManagerDatabase;
 class TMetaDatabase;
@@ -294,12 +301,94 @@ public:
     QString BuildExplorerFullPath(TMetaDatabase* database, const QString& name,
                                   int32_t nodeKind) const override;
 
+    // ---- editor services (BaseEditorServices.cpp)
+    // Whether the word names an object of the database: cached answers, the
+    // uncached test one caller at a time. Safe from the editors' parser threads.
+    bool IsLinkTarget(TMetaDatabase* database, const QString& token) const override;
+    bool CheckLinkTarget(TMetaDatabase* database, const QString& word) const;
+    virtual void GetLinkKinds(QSet<int32_t>& kinds) const { kinds = GetEditableKinds(0); }
+    virtual bool IsOtherLinkTarget(TMetaDatabase* database, const QString& word) const
+    {
+        return false;
+    }
+    // The repository's handler of refreshed collections: drops the cached
+    // link answers of the collection's database.
+    void CollectionRefreshed(QObject* collection, bool refreshed) const;
+    // Adds the visible names of the collection to an analyser's word list.
+    void FillAnalyzerWords(QStringList& words, TMetaItemsCollection* collection,
+                           TMetaDatabase* database) const;
+    void RememberCollectionCount(TMetaItemsCollection* collection, TMetaDatabase* database) const;
+    int32_t RememberedCollectionCount(const QString& className, TMetaDatabase* database) const;
+    virtual void GetObjectPrefix(TMetaDatabase* database, QString& prefix) const { prefix.clear(); }
+    virtual void AddObjectPrefix(QStringList* list, TMetaDatabase* database) const;
+    virtual void FillObjectCompletion(ISQLEditFrame* editor, int32_t kind, QStringList* list,
+                                      QStringList* images, bool clear) const;
+    void FillCompletionList(const QList<TCompletionItem>& items, QStringList* list,
+                            QStringList* images) const;
+    void FillKeywordCompletion(const QStringList& words, QStringList* list,
+                               QStringList* images) const;
+    virtual bool HandlesCompletionGroup(int32_t group) const { return false; }
+    virtual void FillExtraCompletion(ISQLEditFrame* editor, QStringList* list,
+                                     QStringList* images) const
+    {
+    }
+    // The variables of the PSQL block at the caret (object: their node kind).
+    virtual TSQLRuleRange CollectBlockVariables(ISQLNamedRules* rules,
+                                                QList<TCompletionItem>& list, bool flag) const
+    {
+        return {};
+    }
+    // Puts the server kind's entries at the head of the editor's lists.
+    void UpdateEditorCompletion(const TEditorCompletionContext& context, QStringList& display,
+                                QStringList& insert) const;
+    QString QuoteForEditor(int32_t kind, const QString& name) const override;
+    virtual void QuoteForEditorIn(TMetaDatabase* database, const QString& word, int32_t kind,
+                                  QString& result) const;
+    virtual QString QuoteObjectName(const QString& name, TMetaDatabase* database) const
+    {
+        return name;
+    }
+    // The first line at or after start that is not blank or a leading comment.
+    virtual int32_t SkipLeadingComments(const QStringList& lines, int32_t start) const;
+    virtual void GetStatementTerminator(QString& text) const { text = QStringLiteral(";"); }
+    void AppendTerminator(const QString& text, QString& result) const;
+    bool IsSelectStatement(TMetaDatabase* database, const QString& text) const override;
+    virtual bool CanCorrectWordAt(ISQLNamedRules* rules, int64_t position) const;
+    virtual bool IsAliasAt(ISQLNamedRules* rules, int64_t position) const
+    {
+        return rules != nullptr;
+    }
+
     // The object group of a node kind (-1 for none) and the node kind of a group.
     static int32_t ObjectKindGroup(int32_t kind);
     static int32_t ObjectGroupKind(int32_t group);
     // A registry key name from an alias: "#" doubled, "\\" written as "#5C".
     static QString EscapeKeyName(const QString& name);
+
+private:
+    mutable TEditorLinkCache FLinkCache;
+    mutable std::mutex FLinkLock;
+    mutable std::mutex FCountsLock;
+    mutable QHash<QString, int32_t> FCollectionCounts;
+    mutable TMetaDatabase* FCountsDatabase = nullptr;
 };
+
+// "\i" + the number + "\t\", then "\S" + the place (from 1) + "\" of the
+// quick-code attribute tagged with the number when there is one.
+QString GetCompletionImagePrefix(int32_t number);
+// The database and repository the editor aids work with: the hooks' answers
+// when set (the SQL editor's own), else the global data module's current
+// database and repository.
+TMetaDatabase* EditorCurrentDatabase();
+TMetaRepository* EditorRepository();
+// The editor's quick-code settings (Preferences.Editor2.QuickCode); none
+// without application settings.
+TEditorQuickCode* EditorQuickCodeSettings();
+std::function<TMetaDatabase*()>& EditorDatabaseHook();
+std::function<TMetaRepository*()>& EditorRepositoryHook();
+// Rebuilds the hyperlink marks of the SQL edit frames of a database; set by
+// the SQL editor.
+std::function<void(TMetaDatabase* database)>& EditorLinksChangedHook();
 
 // The one server object as the base class; nullptr when the installed kind
 // is of another class.

@@ -25,6 +25,7 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
 #include "ibmodel/IBViews.h"
+#include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/core/SingletonRegister.h"
 #include "metamodel/servers/SSHFwd.h"
 #include "platform/Registry.h"
@@ -737,6 +738,14 @@ void TIFServer::SetupRepository(TMetaRepository* repository) const
             save(object, name, accept);
         if (accept)
             accept = FilterStoredProperty(object, name);
+    };
+    // Refreshed collections drop the cached hyperlink answers of their database.
+    auto refreshed = ifRepository->OnCollectionRefresh;
+    ifRepository->OnCollectionRefresh = [this, refreshed](TRefreshableMetaCollection* sender,
+                                                          bool firstLoad, bool namesOnly) {
+        if (refreshed)
+            refreshed(sender, firstLoad, namesOnly);
+        CollectionRefreshed(sender, true);
     };
     ifRepository->OnBeforeReadDatabaseProperty = [](QObject* object, const QByteArray& name) {
         auto* database = qobject_cast<TIFDatabase*>(object);

@@ -15,6 +15,7 @@ class TIFHosts;
 class TIFRepository;
 class TMetaItemsCollection;
 class TRefreshableMetaCollection;
+class ISQLEditFrame;
 
 // The explorer payload of InterBase/Firebird nodes.
 class TIFExplorerObject : public TExplorerObject {
@@ -153,6 +154,57 @@ public:
     bool CanCreateInNode(IExplorerNode* node) const;
     bool CanDeleteNode(IExplorerNode* node) const;
 
+    // ---- statement templates and Quick Code (IFStatementTemplates.cpp)
+    // The name as the database writes it in SQL.
+    QString QuoteObjectName(const QString& name, TMetaDatabase* database) const override;
+    void GetObjectDDL(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
+                      QString& text) const;
+    // The text of a statement mode (0 name, 1 SELECT ... 15 EXECUTE BLOCK) for
+    // the object behind the payload; alias qualifies columns, prefix starts
+    // parameter names.
+    void GetObjectDDLEx(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
+                        const QString& alias, const QString& prefix, QString& text) const;
+    void FillQuickCodeCategories(QStringList& list) const override;
+    bool IsActionAvailable(int32_t commandId) const override;
+    QString GetSampleProcedureText() const override;
+    // The statement after the rewriting of the data-access layer; server
+    // errors pass to the caller.
+    void PrepareStatementText(const QString& text, TMetaDatabase* database,
+                              QString& result) const;
+    // Bit 0 debuggable, bit 1 a procedure can be made of it, bit 2 a view.
+    uint32_t GetStatementFlags(const QString& text, TMetaDatabase* database) const;
+    // A command the SQL edit frame does not handle itself.
+    void ExecuteExtraCommand(ISQLEditFrame* frame, int32_t command) const;
+
+    // ---- SQL editor completion and parsing aids (IFCompletionAids.cpp)
+    // Fills the rule word lists of the global syntax parser from the repository.
+    void SetupSQLParser(ISQLRuleTokens* parser, TMetaRepository* repository) const;
+    void FillAnalyzerObjectNames(QStringList& words, TMetaDatabase* database) const;
+    uint32_t GetEditorColorElements() const override { return 0xEFFFFFu; }
+    void FillNamedCompletion(ISQLEditFrame* editor, const QString& name, int32_t kind,
+                             QStringList* list, QStringList* images, bool clear) const;
+    void FillObjectCompletion(ISQLEditFrame* editor, int32_t kind, QStringList* list,
+                              QStringList* images, bool clear) const override;
+    bool FillProcedureCompletion(ISQLEditFrame* frame, int32_t tokenIndex,
+                                 const QString& packageName, QStringList* list,
+                                 QStringList* images) const;
+    // 203 for a table or view, 123 for a procedure, else -1.
+    int32_t GetObjectKindByName(const QString& name, TMetaDatabase* database) const;
+    // The hint lines of a built-in function or a routine of the current database.
+    bool GetParamCompletionText(QStringList* list, const QString& routineName) const;
+    // The aliases of the statement at the caret and, parallel, their tables.
+    TSQLRuleRange ParseTableAliases(ISQLNamedRules* rules, QStringList& aliases,
+                                    QStringList* tables) const;
+    TSQLRuleRange CollectBlockVariables(ISQLNamedRules* rules, QList<TCompletionItem>& list,
+                                        bool flag) const override;
+    bool IsAliasAt(ISQLNamedRules* rules, int64_t position) const override;
+    void QuoteForEditorIn(TMetaDatabase* database, const QString& word, int32_t kind,
+                          QString& result) const override;
+
+    // ---- per-database window state (DBToolWindows.cpp)
+    QString GetToolSubKey(int32_t kind) const override;
+    void RestoreDesktop(TMetaDatabase* database) const override;
+
     // The registered hosts, databases and repository that SetupRepository set.
     static TIFHosts* RegisteredHosts();
     static TIFDatabases* RegisteredDatabases();
@@ -168,6 +220,12 @@ private:
                     int32_t kind) const;
     void AddItemNode(IExplorerNode* folder, QObject* item, int32_t kind) const;
 };
+
+// The columns of the table or view of that name in the editors' current
+// database, else the outputs of the procedure; nullptr when none.
+TMetaItemsCollection* GetNamedSubItems(const QString& name);
+// The global SQL syntax parser's rule lists; set by the SQL editor.
+std::function<ISQLRuleTokens*()>& GlobalRuleTokensHook();
 
 // Conversions between node kinds, model kinds, object groups and statement kinds.
 int32_t ObjectTypeToNodeKind(TIFDBObject type);

@@ -1,4 +1,4 @@
-#include "tests/servers/ServersTestSupport.h"
+#include "tests/servers/LiveServersSupport.h"
 
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
@@ -35,32 +35,8 @@ const char* const kSchema[] = {
     "CREATE PACKAGE BODY PKG AS BEGIN FUNCTION F1 RETURNS INTEGER AS BEGIN RETURN 1; END END",
 };
 
-struct LiveExplorer : ServersTest {
-    LiveDatabaseTest* Live = nullptr;
-    struct TFixture : LiveDatabaseTest {
-        TFixture() : LiveDatabaseTest("servers_explorer", "explorer", kSchema) {}
-        void TestBody() override {}
-    };
-    std::unique_ptr<TFixture> Fixture;
-
-    void SetUp() override
-    {
-        ServersTest::SetUp();
-        HARLOCK_REQUIRE_FB_SERVER();
-        Fixture = std::make_unique<TFixture>();
-        Fixture->SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Fixture->db.Connect());
-    }
-    void TearDown() override
-    {
-        if (Fixture)
-            Fixture->TearDown();
-        Fixture.reset();
-        ServersTest::TearDown();
-    }
-    TIFDatabase& Db() { return Fixture->db; }
+struct LiveExplorer : LiveServersTest {
+    LiveExplorer() : LiveServersTest("servers_explorer", kSchema, "explorer") {}
     TMetaObject* Find(int32_t kind, const char* name, const char* parent = "",
                       int32_t parentKind = -1)
     {

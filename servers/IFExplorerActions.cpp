@@ -1,0 +1,593 @@
+#include "servers/IFExplorerActions.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBIndices.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/IFEditorHelpers.h"
+#include "servers/IFServer.h"
+#include "sqlparse/script/IFCompileStatements.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <set>
+#include <utility>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+const TIFServer* IFServer() { return dynamic_cast<const TIFServer*>(GetServerKind()); }
+
+TIFDatabase* DatabaseOf(TExplorerObject* payload)
+{
+    return payload ? qobject_cast<TIFDatabase*>(payload->Database) : nullptr;
+}
+
+TMetaObject* ObjectOf(TExplorerObject* payload)
+{
+    const TIFServer* server = IFServer();
+    return server && payload ? server->FindMetaObject(payload, payload->Database) : nullptr;
+}
+
+int32_t GroupOf(int32_t kind) { return TBaseServer::ObjectKindGroup(kind); }
+
+// Applies the changes; a failure goes to the metadata-error handling and
+// answers false.
+bool ApplyOrReport(TMetaObject* object)
+{
+    try {
+        object->ApplyChanges();
+        return true;
+    } catch (const std::exception& error) {
+        if (const TIFServer* server = IFServer())
+            server->HandleMetaError(error, object, false, false);
+        return false;
+    }
+}
+
+void Notify(const QString& name, int32_t group, int32_t subGroup, TMetaDatabase* database)
+{
+    if (ExplorerActionHooks().NotifyObjectChanged)
+        ExplorerActionHooks().NotifyObjectChanged(name, group, subGroup, database);
+}
+
+void ShowNode(const QString& name, int32_t kind, TMetaDatabase* database)
+{
+    if (ExplorerActionHooks().ShowObjectNode)
+        ExplorerActionHooks().ShowObjectNode(name, kind, database);
+}
+
+TIFIndex* IndexOf(TExplorerObject* payload) { return qobject_cast<TIFIndex*>(ObjectOf(payload)); }
+
+QString IndexTableName(TIFIndex* index, TExplorerObject* payload)
+{
+    return payload->ParentName.isEmpty() ? QString::fromUtf8(index->GetName())
+                                         : payload->ParentName;
+}
+
+// An index's changes run with its table's.
+bool ApplyIndex(TIFIndex* index, TExplorerObject* payload)
+{
+    TIFDatabase* database = DatabaseOf(payload);
+    TIFTable* table =
+        database ? database->FindTable(IndexTableName(index, payload).toUtf8(), false) : nullptr;
+    return ApplyOrReport(table ? static_cast<TMetaObject*>(table) : index);
+}
+uint32_t Bits(std::initializer_list<int> kinds)
+{
+    uint32_t mask = 0;
+    for (int kind : kinds)
+        mask |= 1u << kind;
+    return mask;
+}
+
+} // namespace
+
+TExplorerActionHooks& ExplorerActionHooks()
+{
+    static TExplorerActionHooks hooks;
+    return hooks;
+}
+
+bool ToggleActiveState(const QList<TExplorerObject*>& selection)
+{
+    TIFDatabase* database = nullptr;
+    int32_t nodeKind = -1;
+    std::set<std::pair<QString, int32_t>> parents;
+    QList<TMetaObject*> changed;
+    QStringList names;
+    for (TExplorerObject* payload : selection) {
+        TMetaObject* object = ObjectOf(payload);
+        if (!object)
+            continue;
+        database = DatabaseOf(payload);
+        nodeKind = payload->Kind;
+        parents.insert({payload->ParentName, payload->ParentKind});
+        auto* psql = qobject_cast<TIFContextMetaItem*>(object);
+        if (psql && (qobject_cast<TIFTrigger*>(object) || qobject_cast<TIFDBTrigger*>(object) ||
+                     qobject_cast<TIFProcedure*>(object))) {
+            psql->SetInactive(!psql->GetInactive());
+            changed.append(object);
+            names.append(QString::fromUtf8(object->GetName()));
+        }
+    }
+    if (!database || changed.isEmpty())
+        return false;
+    for (TMetaObject* object : changed)
+        if (!ApplyOrReport(object))
+            return false;
+    const int32_t subGroup = GroupOf(nodeKind);
+    const bool trigger = nodeKind == 60 || nodeKind == 88;
+    for (const auto& [parentName, parentKind] : parents) {
+        Notify(parentName, GroupOf(parentKind), subGroup, database);
+        if (ExplorerActionHooks().RefreshObjects)
+            ExplorerActionHooks().RefreshObjects(subGroup, database, names);
+        if (trigger)
+            ShowNode(parentName, parentKind, database);
+    }
+    return true;
+}
+
+bool ToggleIndexActive(TExplorerObject* payload)
+{
+    TIFIndex* index = IndexOf(payload);
+    if (!index)
+        return false;
+    index->SetInactive(!index->Inactive());
+    if (!ApplyIndex(index, payload))
+        return false;
+    const QString table = IndexTableName(index, payload);
+    Notify(table, 1, 3, payload->Database);
+    ShowNode(table, 2, payload->Database);
+    return true;
+}
+
+bool RecomputeIndexStatistics(TExplorerObject* payload)
+{
+    TIFIndex* index = IndexOf(payload);
+    if (!index)
+        return false;
+    index->RequestStatistics();
+    return ApplyIndex(index, payload);
+}
+
+bool RecomputeTableIndices(TExplorerObject* payload)
+{
+    TIFDatabase* database = DatabaseOf(payload);
+    if (!database)
+        return false;
+    const QString tableName = payload->Kind == 2 ? payload->Name : payload->ParentName;
+    TIFTable* table = database->FindTable(tableName.toUtf8(), true);
+    if (!table)
+        return false;
+    table->CheckRefresh();
+    table->GetIndices()->RecomputeStatistics();
+    return ApplyOrReport(table);
+}
+
+bool RecomputeDatabaseIndices(TIFDatabase* database)
+{
+    if (!database)
+        return false;
+    TIFTables* tables = database->GetTables();
+    if (!tables)
+        return false;
+    tables->CheckRefreshNames();
+    QList<TIFTable*> list;
+    for (int32_t i = 0; i < tables->Count(); ++i) {
+        TIFTable* table = tables->GetItem(i);
+        if (table->GetSystem())
+            continue;
+        TIFIndices* indices = database->GetTableIndices(table->GetName(), true);
+        if (!indices || indices->Count() == 0)
+            continue;
+        indices->RecomputeStatistics();
+        list.append(table);
+    }
+    for (TIFTable* table : list)
+        if (!ApplyOrReport(table))
+            return false;
+    return true;
+}
+
+bool ToggleEua(TIFDatabase* database)
+{
+    if (!database)
+        return false;
+    switch (database->GetEUAStatus()) {
+    case TIFDatabase::ifeuaEnabled:
+        database->ApplyEUAStatus(TIFDatabase::ifeuaDisabled);
+        return true;
+    case TIFDatabase::ifeuaDisabled:
+        database->ApplyEUAStatus(TIFDatabase::ifeuaEnabled);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GrantAutoPrivileges(TIFDatabase* database, TIFCompileSequence* sequence, int32_t group)
+{
+    if (!database || !sequence || (group != 8 && group != 30 && group != 39 && group != 77))
+        return;
+    const TIFServer* server = IFServer();
+    TMetaItemsCollection* collection = server ? server->GetCollection(group, database, false) : nullptr;
+    if (!collection)
+        return;
+    if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(collection))
+        if (!refreshable->IsNamesRefreshed())
+            refreshable->RefreshNames();
+    QStringList names;
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        auto* item = qobject_cast<TMetaItem*>(collection->GetItem(i));
+        if (item && server->IsItemVisible(item))
+            names.append(QString::fromUtf8(item->GetName()));
+    }
+    for (const QString& name : names)
+        BuildAutoGrants(database, sequence, name, group);
+}
+
+bool AutoGrantNode(TExplorerObject* payload)
+{
+    TIFDatabase* database = DatabaseOf(payload);
+    if (!database)
+        return false;
+    TIFCompileSequence sequence(nullptr);
+    switch (payload->Kind) {
+    case 37:
+        GrantAutoPrivileges(database, &sequence, 30);
+        break;
+    case 38:
+        GrantAutoPrivileges(database, &sequence, 8);
+        break;
+    case 74:
+        GrantAutoPrivileges(database, &sequence, 39);
+        break;
+    case 112:
+        GrantAutoPrivileges(database, &sequence, 77);
+        break;
+    default:
+        BuildAutoGrants(database, &sequence, payload->GetFullPath(), GroupOf(payload->Kind));
+        break;
+    }
+    if (sequence.Count() == 0 || !CompileExecutorHook())
+        return false;
+    return CompileExecutorHook()(nullptr, &sequence, database, true, 0, 0, false);
+}
+
+bool GetDebugSource(TExplorerObject* payload, QString& source)
+{
+    source.clear();
+    TIFDatabase* database = DatabaseOf(payload);
+    static const QSet<int32_t> kinds{26, 60, 88, 108, 187, 224, 263};
+    if (!database || !kinds.contains(payload->Kind))
+        return false;
+    if (payload->Kind == 187 || payload->Kind == 224) {
+        source = payload->SourceText;
+        return true;
+    }
+    TMetaObject* object = ObjectOf(payload);
+    if (!object)
+        return false;
+    object->CheckRefresh();
+    database->PushDefinitionOptions();
+    try {
+        database->SetPlainDefinitionOptions();
+        object->GetDefinitionText(source);
+    } catch (...) {
+        database->PopDefinitionOptions();
+        throw;
+    }
+    database->PopDefinitionOptions();
+    return true;
+}
+
+TUserManagerTarget UserManagerTarget(TExplorerObject* payload, const QString& selectedHost)
+{
+    if (TIFDatabase* database = DatabaseOf(payload))
+        return {QString::fromUtf8(database->GetHost()), QString::fromUtf8(database->GetPort()),
+                int32_t(database->DBConnectionType)};
+    if (selectedHost.isEmpty())
+        return {};
+    return {ExtractHostName(selectedHost), ExtractHostPort(selectedHost),
+            GetHostTunnelKind(selectedHost)};
+}
+
+uint32_t GetAllowedActions(TExplorerObject* payload, uint32_t base)
+{
+    if (!payload)
+        return base;
+    TIFDatabase* database = DatabaseOf(payload);
+    const bool firebird2 = database && database->IsFirebird2OrLater();
+    const uint32_t name = Bits({0}), create = Bits({8}), alter = Bits({9}), drop = Bits({10});
+    switch (GroupOf(payload->Kind)) {
+    case 1:
+        return (base & ~alter) | Bits({2, 3}) | (firebird2 ? Bits({15}) : 0);
+    case 30:
+        return base | Bits({2, 3}) | (firebird2 ? Bits({15}) : 0);
+    case 3:
+    case 7:
+    case 39:
+    case 40:
+    case 48:
+    case 50:
+    case 51:
+    case 77:
+    case 81:
+    case 87:
+    case 118:
+    case 175:
+        return name | create | alter | drop;
+    case 4:
+        return payload->ParentKind == 2 ? name | create | drop : name;
+    case 33:
+    case 38:
+    case 42:
+        return name | create | drop;
+    case 5:
+        return 0;
+    case 8: {
+        auto* procedure = qobject_cast<TIFProcedure*>(ObjectOf(payload));
+        if (procedure)
+            procedure->CheckRefresh();
+        if (procedure && procedure->GetOutputParameters() &&
+            procedure->GetOutputParameters()->Count() > 0)
+            return Bits({0, 1, 2, 3, 7, 8, 9, 10, 12});
+        return Bits({0, 7, 8, 9, 10, 12});
+    }
+    case 2:
+    case 9:
+        return Bits({0, 7, 8, 9, 10, 12});
+    case 91:
+        return name;
+    default:
+        return base;
+    }
+}
+
+QString GetAlterScript(TExplorerObject* payload)
+{
+    TIFDatabase* database = DatabaseOf(payload);
+    if (!payload || !database)
+        return {};
+    TMetaObject* object = payload->Kind == 1000 ? database : ObjectOf(payload);
+    auto* item = qobject_cast<TIFMetaItem*>(object);
+    if (!item)
+        return {};
+    const int32_t group = GroupOf(payload->Kind);
+    static const QSet<int32_t> dropCreate{2, 30, 48, 3, 7, 40, 50, 51, 81, 87, 118, 175};
+    static const QSet<int32_t> definition{8, 9, 39, 77};
+    if (dropCreate.contains(group)) {
+        if (group == 2 || group == 30 || group == 48)
+            item->CheckRefresh();
+        QString drop, create;
+        item->GetDropSQLFor(item->GetName(), drop);
+        item->GetCreateSQL(create);
+        return drop + QStringLiteral("\r\n\r\n") + create;
+    }
+    if (definition.contains(group)) {
+        item->CheckRefresh();
+        database->PushDefinitionOptions();
+        QString text;
+        try {
+            database->SetDefinitionOption(odoProcAlter, true);
+            database->SetDefinitionOption(odoProcEmptyBody, false);
+            database->SetDefinitionOption(odoProcBodyOnly, false);
+            item->GetDefinitionText(text);
+        } catch (...) {
+            database->PopDefinitionOptions();
+            throw;
+        }
+        database->PopDefinitionOptions();
+        return text;
+    }
+    return {};
+}
+
+QString TaskActionCreatorName(const QString& action)
+{
+    static const QMap<QString, QString> names{
+        {QStringLiteral("aBackup"), QStringLiteral("DatabaseBackupWizard")},
+        {QStringLiteral("aRestore"), QStringLiteral("DatabaseRestoreWizard")},
+        {QStringLiteral("aDBValidation"), QStringLiteral("DatabaseValidationWizard")},
+        {QStringLiteral("aDBStatistics"), QStringLiteral("DatabaseStatisticsWizard")},
+        {QStringLiteral("aStartStopDB"), QStringLiteral("DatabaseStartStopWizard")},
+        {QStringLiteral("aDBInfo"), QStringLiteral("DatabaseMonitor")},
+        {QStringLiteral("aTableChanges"), QStringLiteral("TableAlteringMonitor")},
+        {QStringLiteral("aRoleManager"), QStringLiteral("RoleManager")},
+        {QStringLiteral("aGrantManager"), QStringLiteral("GrantManager")},
+        {QStringLiteral("aGrants"), QStringLiteral("GrantManager")},
+        {QStringLiteral("aUserManager"), QStringLiteral("UserManager")},
+        {QStringLiteral("aEventsList"), QStringLiteral("EventAlerter")},
+        {QStringLiteral("aIBMessager"), QStringLiteral("MessageFileEditor")},
+        {QStringLiteral("aExtractDB"), QStringLiteral("ExtractMetadataWizard")},
+        {QStringLiteral("aPrintMetadata"), QStringLiteral("PrintMetadata")},
+        {QStringLiteral("aHtmlReport"), QStringLiteral("HtmlReport")},
+        {QStringLiteral("aToDoList"), QStringLiteral("ToDoList")},
+        {QStringLiteral("aPurgeDatabase"), QStringLiteral("PurgeDatabase")},
+        {QStringLiteral("aTruncateTable"), QStringLiteral("TruncateTable")},
+        {QStringLiteral("aReorderFields"), QStringLiteral("ReorderColumns")},
+        {QStringLiteral("aCreateSIUDProcs"), QStringLiteral("CreateSIUDProcedures")},
+        {QStringLiteral("aCreateView"), QStringLiteral("CreateViewFromQuery")},
+        {QStringLiteral("aCreateProcedure"), QStringLiteral("CreateProcedureFromQuery")},
+        {QStringLiteral("aDebug"), QStringLiteral("DebugWindow")},
+        {QStringLiteral("aDependencies"), QStringLiteral("DependencyTree")},
+        {QStringLiteral("aSearch"), QStringLiteral("MetadataSearch")},
+        {QStringLiteral("aSweepJournal"), QStringLiteral("SweepService")},
+    };
+    return names.value(action);
+}
+
+bool IsTaskActionVisible(const QString& action, const TTaskMenuContext& context)
+{
+    if (context.IsVisible)
+        return context.IsVisible(action);
+    // Server properties and the server log exist but are never shown.
+    if (action == QLatin1String("aServerProps") || action == QLatin1String("aServerLog"))
+        return false;
+    const QString creator = TaskActionCreatorName(action);
+    return creator.isEmpty() || FindFormCreator(creator) != nullptr;
+}
+
+QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& context)
+{
+    QList<TTaskMenuItem> items;
+    auto add = [&](const char* action, bool group = false, const QString& caption = {},
+                   bool enabled = true) {
+        const QString name = QString::fromLatin1(action);
+        if (IsTaskActionVisible(name, context))
+            items.append({name, group, caption, enabled});
+    };
+    static const QSet<int32_t> dependencyKinds{2, 3, 26, 28, 54, 59, 60, 64, 87, 89, 108, 140, 144};
+    static const QSet<int32_t> noSearchKinds{10, 31, 32, 54, 60, 88, 108, 144, 263};
+    auto commonTail = [&] {
+        if (dependencyKinds.contains(kind))
+            add("aDependencies", true);
+        if (!noSearchKinds.contains(kind))
+            add("aSearch");
+    };
+    switch (kind) {
+    case 0:
+    case 1:
+    case 1000: {
+        const bool connected = context.Connected;
+        add("aBackup");
+        add("aRestore");
+        add("aDBValidation", true);
+        add("aDBStatistics");
+        add("aStartStopDB", true);
+        add("aRecomputeAllofBase", true, {}, connected);
+        add("aPurgeDatabase");
+        add("aExtractDB", true);
+        add("aPrintMetadata");
+        add("aHtmlReport");
+        add("aToDoList", true);
+        add("aRoleManager", true);
+        add("aGrantManager", false, {}, connected);
+        const bool monitor = context.Firebird21Capable || context.InterBase7OrLater;
+        if (monitor)
+            add("aDBInfo", true);
+        add("aTableChanges", !monitor);
+        if (context.EuaState == 2)
+            add("aEnableEUA", true, Loc("sDisableEUA", "Disable EUA"));
+        else if (context.EuaState == 3)
+            add("aEnableEUA", true, Loc("sEnableEUA", "Enable EUA"));
+        break;
+    }
+    case 2:
+        add("aReorderFields");
+        add("aRecomputeAllofTable");
+        add("aTruncateTable");
+        add("aCreateSIUDProcs", true);
+        add("aCreateView");
+        add("aGrants", true);
+        commonTail();
+        break;
+    case 5:
+    case 125:
+        add("aActivateIndex", false,
+            kind == 5 ? Loc("sSetIndexInactive", "Set Index Inactive")
+                      : Loc("sSetIndexActive", "Set Index Active"));
+        add("aRecompute", true);
+        break;
+    case 11:
+    case 25:
+    case 215:
+        add("aUserManager");
+        add("aEventsList", true);
+        add("aIBMessager");
+        add("aServerProps", true);
+        add("aServerLog");
+        break;
+    case 26:
+        add("aGrants");
+        add("aAutoGrants");
+        add("aDebug", true);
+        if (context.Firebird25Capable && context.SelectableProcedure)
+            add("aCreateView", true);
+        commonTail();
+        break;
+    case 28:
+        add("aGrants");
+        add("aAutoGrants");
+        commonTail();
+        break;
+    case 60:
+    case 88:
+    case 108:
+    case 263:
+        add("aActivateTrigger", false,
+            (kind == 60 || kind == 108) ? Loc("sSetTriggerInactive", "Set Trigger Inactive")
+                                        : Loc("sSetTriggerActive", "Set Trigger Active"));
+        add("aAutoGrants", true);
+        add("aDebug", true);
+        if (dependencyKinds.contains(kind))
+            add("aDependencies", true);
+        break;
+    case 144:
+        if (context.Connected && context.HasJournal)
+            add("aSweepJournal");
+        break;
+    case 187:
+    case 224:
+        if (context.StatementFlags & 2)
+            add("aCreateProcedure");
+        if (context.StatementFlags & 4)
+            add("aCreateView");
+        if (context.StatementFlags & 1)
+            add("aDebug", true);
+        break;
+    default: {
+        static const QSet<int32_t> autoGrantKinds{26, 28, 37, 38, 60, 74, 88, 108, 112, 263};
+        if (context.ObjectOrGroupKind) {
+            if (dependencyKinds.contains(kind))
+                add("aDependencies");
+            if (!noSearchKinds.contains(kind))
+                add("aSearch");
+        } else if (autoGrantKinds.contains(kind)) {
+            add("aAutoGrants");
+        }
+        break;
+    }
+    }
+    return items;
+}
+
+TTaskMenuContext TaskMenuContextOf(TExplorerObject* payload)
+{
+    TTaskMenuContext context;
+    TIFDatabase* database = DatabaseOf(payload);
+    if (const TIFServer* server = IFServer(); server && payload)
+        context.ObjectOrGroupKind = server->IsObjectOrGroupKind(payload->Kind);
+    if (!database)
+        return context;
+    context.Connected = database->GetConnected();
+    if (context.Connected) {
+        context.Firebird21Capable = database->IsFirebird21Capable();
+        context.Firebird25Capable = database->IsFirebird25Capable();
+        context.InterBase7OrLater = database->IsInterBase7OrLater();
+        context.EuaState = database->GetEUAStatus();
+        context.HasJournal = !database->JournalFileName().isEmpty();
+    }
+    if (payload->Kind == 26)
+        if (auto* procedure = qobject_cast<TIFProcedure*>(ObjectOf(payload)))
+            context.SelectableProcedure = procedure->GetHasSuspending();
+    if ((payload->Kind == 187 || payload->Kind == 224) && IFServer())
+        context.StatementFlags = IFServer()->GetStatementFlags(payload->SourceText, database);
+    return context;
+}
+
+} // namespace harlock
