@@ -107,7 +107,9 @@ TEST(FibEvents, DeliveryDoesNotWaitForAStatementOnTheSharedAttachment)
 
     auto other = secondAttachment(t);
     auto longQuery =
-        t.query(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
+        // Long enough to outlast the delivery wait on a loaded machine; cancelled below.
+        t.query(QStringLiteral(
+            "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
     longQuery->Prepare();
     std::atomic<bool> done{false};
     std::thread worker([&] {
