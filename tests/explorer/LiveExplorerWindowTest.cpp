@@ -364,9 +364,10 @@ struct TRecordedOpeners {
     {
         for (const QString& name : Names)
             RegisterFormCreator(name, [this, name](QObject* request) -> QObject* {
-                Calls << (name + ' ' + request->property("Name").toString() + ' ' +
-                          request->property("TableName").toString())
-                             .trimmed();
+                QStringList parts{name, request->property("Name").toString(),
+                                  request->property("TableName").toString()};
+                parts.removeAll(QString());
+                Calls << parts.join(' ');
                 return nullptr;
             });
     }
