@@ -13,6 +13,7 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/fib/FibDatabase.h"
+#include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
 #include "shell/CommonFunx.h"
@@ -31,11 +32,6 @@ namespace {
 QString Loc(const char* id, const char* text)
 {
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
-}
-
-TIFServer* IFServer()
-{
-    return dynamic_cast<TIFServer*>(GetBaseServer());
 }
 
 QVariant AsVariant(TMetaDatabase* database)
@@ -249,7 +245,7 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     if (!object || !CanEditObject(object))
         return false;
     auto* db = qobject_cast<TIFDatabase*>(object->Database);
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     if (!db || !server)
         return false;
     const int32_t kind = object->Kind;
@@ -374,7 +370,7 @@ bool TfmDBExplorer::OpenObjectByName(const QString& name, TMetaDatabase* databas
     if (!database)
         database = dmGlobal() ? dmGlobal()->GetCurrentDatabase() : nullptr;
     auto* db = qobject_cast<TIFDatabase*>(database);
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     if (!db || !server)
         return false;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
@@ -462,7 +458,7 @@ void TfmDBExplorer::NewObject(TMetaDatabase* database, int32_t kind, int32_t sub
     bool hasJournal = false;
     if (effective == 144 && db)
         if (TRefreshableMetaCollection* journals =
-                IFServer() ? IFServer()->GetAnyCollection(GetObjectKindGroup(144), db, false)
+                GetIFServer() ? GetIFServer()->GetAnyCollection(GetObjectKindGroup(144), db, false)
                            : nullptr)
             hasJournal = journals->Count() > 0;
     const QString opener = NewOpenerName(effective, parentKind, hasJournal);

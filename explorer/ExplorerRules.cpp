@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
@@ -22,11 +23,6 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-TIFServer* IFServer()
-{
-    return dynamic_cast<TIFServer*>(GetBaseServer());
-}
-
 bool In(int32_t value, std::initializer_list<int32_t> list)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -45,19 +41,19 @@ bool ServiceName(const QString& name)
 
 bool ModifyRule(TcxTreeListNode* node)
 {
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     return node && (!server || server->CanModifyNode(ExplorerNode(node)));
 }
 
 bool DeleteRule(TcxTreeListNode* node)
 {
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     return node && server && server->CanDeleteNode(ExplorerNode(node));
 }
 
 bool CreateInRule(TcxTreeListNode* node)
 {
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     return node && (!server || server->CanCreateInNode(ExplorerNode(node)));
 }
 
@@ -140,7 +136,7 @@ bool CanEditNodeRule(const TNodeFacts& facts)
 
 bool CanRenameNodeRule(const TNodeFacts& facts)
 {
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     if (!facts.Node || !facts.Object || facts.Service || facts.ServiceSub || !server)
         return false;
     if (!IsObjectClass(facts.Class) || !facts.Object->Database)

@@ -21,15 +21,10 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-TIFServer* IFServer()
-{
-    return dynamic_cast<TIFServer*>(GetBaseServer());
-}
-
 // The sub-object of a type in the database's light list of that type.
 TMetaObject* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
 {
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     int32_t kind = -1;
     switch (type) {
     case 3:
@@ -117,10 +112,15 @@ QString MakeUnique(const QList<TMetaItemsCollection*>& collections, const QStrin
 
 } // namespace
 
+TIFServer* GetIFServer()
+{
+    return dynamic_cast<TIFServer*>(GetBaseServer());
+}
+
 void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType,
                            QString& path)
 {
-    TIFServer* server = IFServer();
+    TIFServer* server = GetIFServer();
     const int32_t kind = ObjectTypeToNodeKind(TIFDBObject(objectType));
     if (server && server->IsSubObjectKind(kind) && name.contains(QLatin1Char('.'))) {
         path = BuildExplorerPath(database, name, kind);

@@ -19,6 +19,10 @@ class TIFRepository;
 class TMetaDatabase;
 class TMetaItemsCollection;
 class TMetaObject;
+class TIFServer;
+
+// The installed server object when it is the InterBase/Firebird kind, else nullptr.
+TIFServer* GetIFServer();
 
 // The explorer path of an object of a database by its object type; the plain name when
 // the object is not found.
