@@ -206,7 +206,14 @@ TfmDBExplorer::~TfmDBExplorer()
     FMainTree->OnFocusedNodeChanged = nullptr;
     FMainTree->OnExpanding = nullptr;
     FMainTree->OnDblClick = nullptr;
+    FMainTree->OnSelectionChanged = nullptr;
+    FMainTree->OnExpanded = nullptr;
+    FMainTree->OnCustomDrawCell = nullptr;
+    FMainTree->OnGetNodeHint = nullptr;
+    FMainTree->removeEventFilter(this);
+    FMainTree->viewport()->removeEventFilter(this);
     delete FSplitter;
+    FMainTree = nullptr;
 }
 
 void TfmDBExplorer::BuildWindow()
@@ -336,6 +343,7 @@ void TfmDBExplorer::BuildWindow()
             ApplyAssistantHeight(sizes[1]);
     });
     layout->addWidget(FSplitter, 1);
+    BuildObjectActions();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -681,11 +689,24 @@ void TfmDBExplorer::MainTreeExpanding(TcxTreeListNode* node, bool& allow)
 
 void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
 {
-    if (!IsDatabaseNodeKind(NodeKind(node)))
+    if (!NodePayload(node))
         return;
-    TManagerDatabase* database = FTree.NodeDatabase(node);
-    if (database && !database->GetConnected())
-        ConnectDatabase(database, true, true);
+    const int32_t cls = FTree.GetNodeClass(node);
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    if ((cls == 4 || cls == 6 || cls == 8) && !IsServiceObject(NodePayload(node)) &&
+        (!server || server->CanModifyNode(ExplorerNode(node)))) {
+        EditFocused();
+        return;
+    }
+    if (cls == 2 || cls == 12) {
+        TManagerDatabase* database = FTree.NodeDatabase(node);
+        if (IsDatabaseNodeKind(NodeKind(node)) && database && !database->GetConnected()) {
+            ConnectDatabase(database, true, true);
+            return;
+        }
+    }
+    if (node->childCount() > 0 || IsNodeUnloaded(node))
+        node->setExpanded(!node->isExpanded());
 }
 
 void TfmDBExplorer::FocusedNodeChanged()
@@ -707,6 +728,7 @@ void TfmDBExplorer::UpdateActions()
     aUnregisterHost->setEnabled(node && !busy);
     aRegisterDB->setEnabled(bool(FindFormCreator(QStringLiteral("RegisterDatabaseWizard"))));
     aRegisterHost->setEnabled(bool(FindFormCreator(QStringLiteral("RegisterHostWizard"))));
+    UpdateObjectActions();
 }
 
 void TfmDBExplorer::SearchFromPanel(bool forward)

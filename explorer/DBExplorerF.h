@@ -9,6 +9,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/GlobalDm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QSplitter;
@@ -114,6 +116,8 @@ public:
     void ResetToolbars() override;
     void AdaptAndShow(bool visible) override { setVisible(visible); }
     void RefreshActions() override { UpdateActions(); }
+    bool OpenObjectByName(const QString& name, TMetaDatabase* database) override;
+    void NewDatabase() override { CreateDatabase(); }
 
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
@@ -206,16 +210,60 @@ public:
     // the options' colours.
     static void DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo& info);
 
+    // ---- Object commands
+    // Opens the object of a node by its kind; false when the object is gone.
+    bool EditExplorerObject(TExplorerObject* object);
+    // The object's database answers a request on its attachment.
+    bool CanEditObject(TExplorerObject* object);
+    bool IsAlive(TMetaDatabase* database);
+    // Replaces the live request (tests).
+    std::function<bool(TMetaDatabase* database)> LiveCheck;
+    // An opener for the node kind is installed.
+    bool CanOpenNodeKind(int32_t kind) const;
+    bool CanCreateKind(int32_t kind, int32_t parentKind) const;
+    // A double click or Enter on an object node: opens it, or removes a node whose object
+    // was dropped and says so.
+    void OpenNodeObject(TcxTreeListNode* node);
+    void NewObject(TMetaDatabase* database, int32_t kind, int32_t subKind,
+                   const QString& parentName, int32_t parentKind);
+    // The New Object command at the focused node.
+    void NewObjectAtFocus();
+    void CreateDatabase();
+    void ShowObjectProperties(TExplorerObject* object);
+    void EditFocused();
+    void DropFocused();
+
+    // ---- Interaction
+    QString TypeAheadText() const { return FTypeAhead; }
+    QLineEdit* SearchEdit() const { return FSearchEdit; }
+    // The menu a node gets (built on first use).
+    QMenu* ContextMenu(int menu);
+    QAction* aEditObject = nullptr;
+    QAction* aDropObject = nullptr;
+    QAction* aNewObject = nullptr;
+    QAction* aObjProps = nullptr;
+    QAction* aDeleteObject = nullptr;
+    QAction* aDeleteFavorite = nullptr;
+    QAction* aQuickJump = nullptr;
+    QAction* bbCreateObject = nullptr;
+    int32_t CreateKind() const { return FCreateKind; }
+
 signals:
     // The registrations changed: child windows refill their database lists.
     void DatabaseListChanged();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildWindow();
+    void BuildObjectActions();
+    void UpdateObjectActions();
+    void MainTreeSelectionChanged();
+    bool MainTreeKeyDown(QKeyEvent* event);
+    void MainTreeContextPopup(const QPoint& viewportPos);
     void WatchDatabases();
     void MainTreeExpanding(TcxTreeListNode* node, bool& allow);
     void MainTreeDblClick(TcxTreeListNode* node);
@@ -248,6 +296,12 @@ private:
     QString FLastSelectedDB;
     int FAssistantHeight = 0;
     int FSaveCount = 0;
+    QString FTypeAhead;
+    bool FMissingOpener = false;
+    bool FSelecting = false;
+    int FLastSelectionCount = 0;
+    int32_t FCreateKind = 0;
+    QHash<int, QMenu*> FMenus;
 };
 
 // Registers the "ExplorerWindow" creator.

@@ -79,6 +79,8 @@ public:
     // The script-folder node of a database takes a new folder and reloads.
     virtual void SetScriptFolder(TMetaDatabase* database, const QString& folder) {}
     virtual void RefreshActions() {}
+    // Opens the editor of a named object of the database (the current one for nullptr).
+    virtual bool OpenObjectByName(const QString& name, TMetaDatabase* database) { return false; }
 };
 // nullptr while no explorer window exists.
 IExplorerWindow* GetExplorerWindow();

@@ -20,7 +20,10 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QToolBar>
+#include <QWheelEvent>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -507,3 +510,64 @@ TEST_F(ExplorerWindowTest, TheAssistantFollowsTheFocus300MsLater)
 }
 
 } // namespace
+
+TEST_F(ExplorerWindowTest, TypedLettersSearchOnlyWithoutRenameInPlace)
+{
+    AddDatabase("gamma");
+    AddDatabase("beta");
+    AddDatabase("alpha");
+    TIBDBExplorerOptions* options = GetAppSettings()->GetDBExplorerOptions();
+    options->ShowHosts = false;
+    for (const bool renameInPlace : {false, true}) {
+        SCOPED_TRACE(renameInPlace);
+        options->RenameInPlace = renameInPlace;
+        MakeExplorer();
+        TcxTreeList* tree = Explorer->MainTree();
+        Explorer->SelectNode(tree->Items(0));
+        tree->setFocus();
+        QTest::keyClicks(tree, "be");
+        EXPECT_EQ(Explorer->TypeAheadText(), "be");
+        if (renameInPlace) {
+            EXPECT_TRUE(Explorer->SearchEdit()->text().isEmpty());
+            EXPECT_EQ(tree->FocusedNode()->Texts(0), "gamma");
+        } else {
+            EXPECT_EQ(Explorer->SearchEdit()->text(), "be");
+            EXPECT_EQ(tree->FocusedNode()->Texts(0), "beta");
+        }
+        QTest::keyClick(tree, Qt::Key_Backspace);
+        EXPECT_EQ(Explorer->TypeAheadText(), "b");
+    }
+    options->RenameInPlace = false;
+}
+
+TEST_F(ExplorerWindowTest, TheWheelDoesNotScrollAnUnfocusedTree)
+{
+    for (int i = 0; i < 80; ++i)
+        AddDatabase(QByteArray("db" + QByteArray::number(i)).constData());
+    GetAppSettings()->GetDBExplorerOptions()->ShowHosts = false;
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    QLineEdit other(Explorer.get());
+    other.show();
+    other.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 0);
+    auto wheel = [](TcxTreeList* list) {
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent event(at, list->viewport()->mapToGlobal(at), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    };
+    wheel(tree);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+    // The same wheel scrolls a plain tree list of the same height.
+    TcxTreeList plain;
+    plain.CreateColumn();
+    for (int i = 0; i < 80; ++i)
+        plain.Add()->SetTexts(0, QString::number(i));
+    plain.resize(tree->size());
+    plain.show();
+    QCoreApplication::processEvents();
+    wheel(&plain);
+    EXPECT_GT(plain.verticalScrollBar()->value(), 0);
+}

@@ -1,5 +1,7 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "explorer/ExplorerOpeners.h"
+
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
@@ -353,3 +355,133 @@ TEST_F(LiveExplorerWindow, AFailedConnectShowsTheErrorAndMarksTheNode)
 }
 
 } // namespace
+
+namespace {
+
+// Stub openers that record "<opener> <Name> <TableName>".
+struct TRecordedOpeners {
+    explicit TRecordedOpeners(const QStringList& names) : Names(names)
+    {
+        for (const QString& name : Names)
+            RegisterFormCreator(name, [this, name](QObject* request) -> QObject* {
+                QStringList parts{name, request->property("Name").toString(),
+                                  request->property("TableName").toString()};
+                parts.removeAll(QString());
+                Calls << parts.join(' ');
+                return nullptr;
+            });
+    }
+    ~TRecordedOpeners()
+    {
+        for (const QString& name : Names)
+            UnregisterFormCreator(name);
+    }
+    QStringList Names;
+    QStringList Calls;
+};
+
+} // namespace
+
+TEST_F(LiveExplorerWindow, NodesOpenTheirEditorsByKindAndDroppedObjectsGo)
+{
+    TIFDatabase* db = CreateDatabase("explorer_open");
+    ASSERT_NE(db, nullptr);
+    GetAppSettings()->GetDBExplorerOptions()->ExpandBranches = TIBDBExplorerOptions::ebTables;
+    TRecordedOpeners openers({"EditTable", "EditView", "EditProcedure", "EditGenerator",
+                              "EditException", "EditDomain", "EditColumn", "EditIndex",
+                              "EditTrigger", "NewTable", "NewColumn", "NewView", "NewIndex"});
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    TExplorerTree& tree = Explorer->Tree();
+    auto object = [&](int32_t kind, const char* name) {
+        TcxTreeListNode* folder = Folder(db, kind);
+        Explorer->EnsureNodeLoaded(folder);
+        return folder ? tree.FindChildNode(folder, -1, name) : nullptr;
+    };
+    TcxTreeListNode* orders = object(2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    TcxTreeListNode* fields = tree.FindChildNode(orders, 43, {});
+    TcxTreeListNode* indices = tree.FindChildNode(orders, 44, {});
+    ASSERT_TRUE(fields && indices);
+    struct Case {
+        TcxTreeListNode* node;
+        QString call;
+    };
+    const Case cases[] = {
+        {orders, "EditTable ORDERS"},
+        {object(28, "V_ORDERS"), "EditView V_ORDERS"},
+        {object(26, "P_COUNT"), "EditProcedure P_COUNT"},
+        {object(59, "GEN_ORDERS"), "EditGenerator GEN_ORDERS"},
+        {object(87, "E_BAD"), "EditException E_BAD"},
+        {object(64, "D_NAME"), "EditDomain D_NAME"},
+        {tree.FindChildNode(fields, -1, "AMOUNT"), "EditColumn AMOUNT ORDERS"},
+        {tree.FindChildNode(indices, -1, "IX_AMOUNT"), "EditIndex IX_AMOUNT ORDERS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call.toStdString());
+        ASSERT_NE(c.node, nullptr);
+        openers.Calls.clear();
+        EXPECT_TRUE(Explorer->EditExplorerObject(NodePayload(c.node)));
+        EXPECT_EQ(openers.Calls, QStringList{c.call});
+    }
+
+    // Other windows open by name: a dotted name uses the part after the dot.
+    openers.Calls.clear();
+    EXPECT_TRUE(Explorer->OpenObjectByName("OWNER.ORDERS", db));
+    EXPECT_TRUE(Explorer->OpenObjectByName("P_COUNT", db));
+    EXPECT_FALSE(Explorer->OpenObjectByName("NO_SUCH_OBJECT", db));
+    EXPECT_EQ(openers.Calls, (QStringList{"EditTable ORDERS", "EditProcedure P_COUNT"}));
+
+    // New objects: a column of a table, a view for kind 4 under a view, an index.
+    openers.Calls.clear();
+    Explorer->NewObject(db, 2, -1, {}, -1);
+    Explorer->NewObject(db, 2, 4, "ORDERS", 2);
+    Explorer->NewObject(db, 28, 4, "V_ORDERS", 28);
+    Explorer->NewObject(db, 2, 5, "ORDERS", 2);
+    EXPECT_EQ(openers.Calls,
+              (QStringList{"NewTable", "NewColumn ORDERS", "NewView", "NewIndex ORDERS"}));
+
+    // Enter on a table opens it.
+    openers.Calls.clear();
+    Explorer->SelectNode(orders);
+    Explorer->MainTree()->setFocus();
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aEditObject->isEnabled());
+    QTest::keyClick(Explorer->MainTree(), Qt::Key_Return);
+    EXPECT_EQ(openers.Calls, QStringList{"EditTable ORDERS"});
+
+    // A table dropped by another connection: its node goes with a message.
+    IscTestDb other;
+    ASSERT_TRUE(other.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))))
+        << other.error().toStdString();
+    ASSERT_TRUE(other.exec("DROP TABLE CUSTOMERS")) << other.error().toStdString();
+    other.detach();
+    TcxTreeListNode* customers = object(2, "CUSTOMERS");
+    ASSERT_NE(customers, nullptr);
+    openers.Calls.clear();
+    Infos.clear();
+    Explorer->OpenNodeObject(customers);
+    EXPECT_TRUE(openers.Calls.isEmpty());
+    ASSERT_EQ(Infos.size(), 1);
+    EXPECT_TRUE(Infos[0].startsWith("Table 'CUSTOMERS' is unavailable in the database."))
+        << Infos[0].toStdString();
+    EXPECT_EQ(object(2, "CUSTOMERS"), nullptr);
+}
+
+TEST_F(LiveExplorerWindow, KindsWithoutOpenersOpenNothing)
+{
+    TIFDatabase* db = CreateDatabase("explorer_noopen");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    Explorer->UpdateActions();
+    EXPECT_FALSE(Explorer->aEditObject->isEnabled());
+    Explorer->OpenNodeObject(orders);
+    EXPECT_TRUE(Infos.isEmpty());
+    EXPECT_EQ(Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS"), orders);
+}

@@ -1,0 +1,354 @@
+// How the explorer's tree reacts: keys, wheel, selection rules, context menus, and the
+// object commands' states and captions.
+
+#include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerOpeners.h"
+#include "explorer/ExplorerRules.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/frames/ObjectKindImages.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QWheelEvent>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+TIBDBExplorerOptions* Options()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetDBExplorerOptions() : nullptr;
+}
+
+bool ConfirmDropOn()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    return !confirmations || confirmations->DropObject;
+}
+
+const QKeySequence kDeleteShortcut(Qt::SHIFT | Qt::Key_Delete);
+
+} // namespace
+
+void TfmDBExplorer::BuildObjectActions()
+{
+    auto action = [this](const char* name, const QString& caption, auto slot) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    aEditObject = action("aEditObject", Loc("sEditObject", "Edit Object"), [this] { EditFocused(); });
+    aDropObject = action("aDropObject", Loc("sDropObject", "Drop Object"), [this] { DropFocused(); });
+    aNewObject = action("aNewObject", Loc("sNewObject", "New Object..."),
+                        [this] { NewObjectAtFocus(); });
+    aObjProps = action("aObjProps", Loc("sObjProps", "Properties"), [this] {
+        if (TcxTreeListNode* node = FMainTree->FocusedNode())
+            ShowObjectProperties(NodePayload(node));
+    });
+    aDeleteObject = action("aDeleteObject", Loc("sRemoveObject", "Remove Object"), [] {});
+    aDeleteObject->setShortcut(kDeleteShortcut);
+    aDeleteFavorite =
+        action("aDeleteFavorite", Loc("sDeleteFavoriteQuery", "Delete Favorite Query"), [] {});
+    aQuickJump = action("aQuickJump", Loc("sQuickJump", "Quick Jump"), [] {});
+    bbCreateObject = action("bbCreateObject", Loc("sCreate", "Create"), [this] {
+        const int32_t kind = FCreateKind;
+        TcxTreeListNode* node = FMainTree->FocusedNode();
+        TExplorerObject* object = NodePayload(node);
+        if (kind == 0 || !object || !object->Database)
+            CreateDatabase();
+        else
+            NewObject(object->Database, kind, -1, object->ParentName, object->ParentKind);
+    });
+    for (QAction* a : {aEditObject, aDropObject, aDeleteObject, aDeleteFavorite})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addActions({aEditObject, aDropObject, aDeleteObject, aDeleteFavorite});
+    FToolBar->addSeparator();
+    FToolBar->addActions({bbCreateObject, aEditObject, aDropObject});
+
+    FMainTree->SetMultiSelect(true);
+    FMainTree->setExpandsOnDoubleClick(false);
+    FMainTree->installEventFilter(this);
+    FMainTree->viewport()->installEventFilter(this);
+    FMainTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FMainTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { MainTreeContextPopup(pos); });
+    FMainTree->OnSelectionChanged = [this](TcxTreeList*) { MainTreeSelectionChanged(); };
+    FMainTree->OnExpanded = [this](TcxTreeList*, TcxTreeListNode* node) {
+        // A child selected beside its expanded parent gives way to the parent.
+        const QList<TcxTreeListNode*> selection = FMainTree->Selections();
+        if (node == FMainTree->FocusedNode() && selection.size() == 2 &&
+            (selection[0]->Parent() == node || selection[1]->Parent() == node)) {
+            FMainTree->ClearSelection();
+            node->setSelected(true);
+        }
+    };
+    FMainTree->OnCustomDrawCell = [this](TcxTreeList* tree, QPainter*,
+                                         TcxTreeListCustomDrawInfo& info) {
+        DescribeNodeCell(FTree, info, tree->palette(), tree->hasFocus());
+        DrawObjectCell(tree, info);
+    };
+    FMainTree->OnGetNodeHint = [this](TcxTreeList*, TcxTreeListNode* node,
+                                      TcxTreeListColumn*) -> QString {
+        TIBDBExplorerOptions* options = Options();
+        if (options && !options->ShowHint)
+            return {};
+        TExplorerObject* payload = NodePayload(node);
+        if (!payload)
+            return {};
+        if (payload->Kind == 187 || payload->Kind == 224)
+            return payload->SourceText;
+        if (payload->Kind == pkDatabase && payload->Database)
+            return GetDatabaseDisplayName(payload->Database);
+        return {};
+    };
+}
+
+void TfmDBExplorer::MainTreeSelectionChanged()
+{
+    if (FSelecting)
+        return;
+    const QList<TcxTreeListNode*> selection = FMainTree->Selections();
+    if (selection.size() > 1 && !KeepMultiSelection(FTree, selection)) {
+        FSelecting = true;
+        TcxTreeListNode* focused = FMainTree->FocusedNode();
+        FMainTree->ClearSelection();
+        if (focused)
+            focused->setSelected(true);
+        FSelecting = false;
+    }
+    FLastSelectionCount = FMainTree->SelectionCount();
+    UpdateActions();
+}
+
+bool TfmDBExplorer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FMainTree && watched == FMainTree->viewport() && event->type() == QEvent::Wheel &&
+        !FMainTree->hasFocus()) {
+        event->accept();
+        return true;
+    }
+    if (FMainTree && watched == FMainTree && event->type() == QEvent::KeyPress)
+        return MainTreeKeyDown(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfmDBExplorer::MainTreeKeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool editing = FMainTree->IsEditing();
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (!(mods & (Qt::AltModifier | Qt::ControlModifier)) && !editing) {
+        const QString before = FTypeAhead;
+        const QString text = event->text();
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+            if (!FTypeAhead.isEmpty() && event->key() == Qt::Key_Backspace)
+                FTypeAhead.chop(1);
+        } else if (!text.isEmpty() && text.at(0).unicode() > 31 && text.at(0).isPrint()) {
+            FTypeAhead += text;
+        }
+        if (FTypeAhead != before) {
+            TIBDBExplorerOptions* options = Options();
+            if (!(options && options->RenameInPlace)) {
+                FSearchBar->setVisible(true);
+                FSearchEdit->setText(FTypeAhead);
+                if (!FTypeAhead.isEmpty())
+                    if (TcxTreeListNode* found = FTree.SearchTree(
+                            node, FTypeAhead, true, options && options->UseCaseSensitiveSearch,
+                            options && options->SearchByCategory)) {
+                        found->MakeVisible();
+                        SelectNode(found);
+                    }
+            }
+            return true;
+        }
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !editing && node) {
+        const int32_t cls = FTree.GetNodeClass(node);
+        if (cls == 2) {
+            if (TManagerDatabase* database = FTree.NodeDatabase(node);
+                database && !database->GetConnected())
+                ConnectDatabase(database, true, true);
+            return true;
+        }
+        if (cls == 4 || cls == 6 || cls == 8) {
+            if (aEditObject->isEnabled())
+                aEditObject->trigger();
+            return true;
+        }
+    }
+    if (event->key() == Qt::Key_F5) {
+        aRefresh->trigger();
+        return true;
+    }
+    if (event->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (node && node->Parent()) {
+            TcxTreeListNode* parent = node->Parent();
+            SelectNode(parent);
+            parent->setExpanded(false);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TfmDBExplorer::EditFocused()
+{
+    TcxTreeListNode* node = FMainTree->FocusedNode();
+    if (!node)
+        return;
+    if (TExplorerObject* payload = NodePayload(node); payload && !CanOpenNodeKind(payload->Kind))
+        return;
+    OpenNodeObject(node);
+}
+
+void TfmDBExplorer::DropFocused()
+{
+    QList<TcxTreeListNode*> selection = FMainTree->Selections();
+    if (selection.isEmpty() && FMainTree->FocusedNode())
+        selection << FMainTree->FocusedNode();
+    if (selection.isEmpty() || !HasOpener(QStringLiteral("DropObjects")))
+        return;
+    TExplorerObject* first = NodePayload(selection.first());
+    if (!first || !first->Database)
+        return;
+    QStringList names;
+    for (TcxTreeListNode* node : selection)
+        if (TExplorerObject* payload = NodePayload(node))
+            names << payload->GetPath();
+    if (!ConfirmDropObjects(first->Kind, names.size() > 1, names.value(0)))
+        return;
+    CallOpener(QStringLiteral("DropObjects"),
+               {{QStringLiteral("Names"), names},
+                {QStringLiteral("Kind"), first->Kind},
+                {QStringLiteral("Database"),
+                 QVariant::fromValue(static_cast<QObject*>(first->Database))}});
+}
+
+QMenu* TfmDBExplorer::ContextMenu(int menu)
+{
+    if (QMenu* existing = FMenus.value(menu))
+        return existing;
+    auto* popup = new QMenu(this);
+    switch (menu) {
+    case emDatabase:
+        popup->setObjectName(QStringLiteral("pmDatabase"));
+        popup->addActions({aConnectToDb, aDisconnectFromDB, aRefresh});
+        popup->addSeparator();
+        popup->addActions({aNewObject, aObjProps});
+        popup->addSeparator();
+        popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost});
+        break;
+    case emFavoriteQueries:
+        popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
+        popup->addActions({aDeleteFavorite, aRefresh});
+        break;
+    case emScripts:
+        popup->setObjectName(QStringLiteral("pmScripts"));
+        popup->addActions({aRefresh});
+        break;
+    case emFavoriteObjects:
+        popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
+        popup->addActions({aEditObject, aDeleteObject, aRefresh});
+        break;
+    case emWindowList:
+        popup->setObjectName(QStringLiteral("pmWindowList"));
+        break;
+    case emDBProjects:
+        popup->setObjectName(QStringLiteral("pmDBProjects"));
+        break;
+    default:
+        popup->setObjectName(QStringLiteral("pmOperations"));
+        popup->addActions({aNewObject, aEditObject, aDropObject});
+        popup->addSeparator();
+        popup->addActions({aObjProps, aRefresh});
+        break;
+    }
+    FMenus.insert(menu, popup);
+    return popup;
+}
+
+void TfmDBExplorer::MainTreeContextPopup(const QPoint& viewportPos)
+{
+    if (FDestroying)
+        return;
+    const TNodeFacts facts = GetNodeFacts(FTree, FMainTree->FocusedNode(), FMainTree->Selections());
+    const TExplorerMenu menu =
+        ContextMenuFor(facts, IsMultiSelectionHomogeneous(FMainTree->Selections()), false);
+    if (menu == emNone)
+        return;
+    UpdateActions();
+    ContextMenu(menu)->popup(FMainTree->viewport()->mapToGlobal(viewportPos));
+}
+
+void TfmDBExplorer::UpdateObjectActions()
+{
+    if (!aEditObject)
+        return;
+    const QList<TcxTreeListNode*> selection = FMainTree->Selections();
+    const TNodeFacts facts = GetNodeFacts(FTree, FMainTree->FocusedNode(), selection);
+    TManagerDatabase* database = FTree.NodeDatabase(facts.Node);
+    const bool busy = database && IsDatabaseBusy(database);
+    const int32_t objectKind = facts.Object ? facts.Object->Kind : facts.Kind;
+    aEditObject->setEnabled(!busy && CanEditNodeRule(facts) && CanOpenNodeKind(objectKind));
+    aEditObject->setText(EditCaption(facts, false));
+    aDropObject->setEnabled(!busy && CanDropNodeRule(facts) &&
+                            (facts.Class == 2 || HasOpener(QStringLiteral("DropObjects"))));
+    aDropObject->setText(DropCaption(facts, ConfirmDropOn()));
+
+    int32_t newKind = -1;
+    if (facts.Class <= 2)
+        newKind = 0;
+    else if (facts.Object) {
+        newKind = facts.Object->Kind < 0 ? facts.Kind : facts.Object->Kind;
+        if (TBaseServer* server = GetBaseServer(); server && server->IsContainerKind(newKind))
+            if (const int32_t item = GetObjectKindByImageIndex(newKind); item >= 0)
+                newKind = item;
+    }
+    const int32_t parentKind = facts.Object ? facts.Object->ParentKind : -1;
+    aNewObject->setEnabled(!busy && CanNewObjectRule(facts) && newKind >= 0 &&
+                           CanCreateKind(newKind, parentKind));
+    aNewObject->setText(NewObjectCaption(facts));
+    aObjProps->setEnabled(
+        CanShowObjectProperties(facts) && facts.Object &&
+        ((facts.Object->Kind == 2 && HasOpener(QStringLiteral("EditTable"))) ||
+         (facts.Object->Kind == pkDatabase && HasOpener(QStringLiteral("ShowDatabaseProperties")))));
+
+    const bool homogeneous = IsMultiSelectionHomogeneous(selection);
+    aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
+    aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));
+    // The delete shortcut belongs to the favourite queries inside their folder.
+    if (facts.Category == 187) {
+        aDeleteObject->setShortcut({});
+        aDeleteFavorite->setShortcut(kDeleteShortcut);
+    } else {
+        aDeleteFavorite->setShortcut({});
+        aDeleteObject->setShortcut(kDeleteShortcut);
+    }
+    aQuickJump->setEnabled(QuickJumpEnabled(int(RegisteredDatabases().size())));
+    if (aRefresh->isEnabled() || facts.Node)
+        aRefresh->setText(RefreshCaption(facts));
+
+    FCreateKind = CreateButtonKind(facts);
+    const int32_t image = GetObjectStyleImageIndex(FCreateKind == 31 || FCreateKind == 32 ? 30
+                                                                                        : FCreateKind,
+                                                   0);
+    bbCreateObject->setEnabled(image >= 0 && CanCreateKind(FCreateKind, parentKind));
+    bbCreateObject->setData(FCreateKind);
+}
+
+} // namespace harlock

@@ -1,0 +1,31 @@
+#pragma once
+
+// The editors and tools the explorer opens live in higher libraries; they are reached
+// through the creator table under their opener's name ("EditTable", "NewColumn",
+// "ShowRoleManager", "CreateDatabaseWizard", ...). The explorer calls a creator with a
+// request object whose dynamic properties carry the arguments:
+//   "Name"       the object's path name (or the name the opener takes)
+//   "TableName"  the owning table or view of a sub-object
+//   "Database"   the database (a QObject*)
+//   "Kind"       a window kind where the opener takes one
+//   "Flag"       the opener's boolean argument
+// and reads back "Changed" (bool) where the opener reports a change. A missing creator
+// leaves the command disabled.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+
+namespace harlock {
+
+bool HasOpener(const QString& name);
+// Calls the opener; false when none is installed. changed: the opener's "Changed".
+bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed = nullptr);
+
+// The opener that edits a node kind ("" when the explorer opens nothing for it).
+QString EditOpenerName(int32_t nodeKind);
+// The opener that creates an object of the effective kind (parentKind for columns).
+QString NewOpenerName(int32_t kind, int32_t parentKind, bool hasJournal = false);
+
+} // namespace harlock

@@ -1,0 +1,102 @@
+#pragma once
+
+// What the explorer's commands may do at a node, how they are captioned, which context
+// menu a node gets, which selections are kept, and how a node's cell is drawn: functions
+// over the node data, so they run without a window.
+
+#include "explorer/ExplorerTree.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QPalette;
+
+namespace harlock {
+
+struct TcxTreeListCustomDrawInfo;
+
+// The facts every rule reads, taken once from the focused node and the selection.
+struct TNodeFacts {
+    TcxTreeListNode* Node = nullptr;
+    int32_t Kind = 0;
+    int32_t Class = 0;
+    int32_t Category = -1;
+    TExplorerObject* Object = nullptr;
+    // The program's own storage objects (report repository, favourites table) and their
+    // generators and triggers.
+    bool Service = false;
+    // A sub-object or detail of such a service object.
+    bool ServiceSub = false;
+    int SelectionCount = 0;
+    bool Multi = false;
+    bool FolderInFavorites = false;
+    // The object has details for the assistant.
+    bool Details = false;
+    // The first selected node (the focused one without a selection).
+    TcxTreeListNode* FirstSelected = nullptr;
+};
+
+TNodeFacts GetNodeFacts(const TExplorerTree& tree, TcxTreeListNode* focused,
+                        const QList<TcxTreeListNode*>& selection);
+
+// The service kinds: tables, generators and triggers.
+bool IsServiceKind(int32_t kind);
+// A node of the program's own storage objects (by its payload's path).
+bool IsServiceObjectNode(const TcxTreeListNode* node);
+
+// ---- Action rules
+bool CanEditNodeRule(const TNodeFacts& facts);
+bool CanRenameNodeRule(const TNodeFacts& facts);
+bool CanDropNodeRule(const TNodeFacts& facts);
+bool CanNewObjectRule(const TNodeFacts& facts);
+bool CanDuplicateNode(const TNodeFacts& facts);
+bool CanShowObjectProperties(const TNodeFacts& facts);
+bool DeleteObjectEnabled(const TNodeFacts& facts);
+bool DeleteFavoriteEnabled(const TNodeFacts& facts, bool homogeneous);
+bool CanExportNodeData(const TNodeFacts& facts);
+// The kind the Create button creates at the node (0: a database); windowKind is the
+// node kind of the active window's object group for class 10 (-1 without a window).
+int32_t CreateButtonKind(const TNodeFacts& facts, int32_t windowKind = -1);
+// The Quick Jump sub-menu needs more than one registered database.
+inline bool QuickJumpEnabled(int databaseCount) { return databaseCount > 1; }
+
+// ---- Captions
+QString RefreshCaption(const TNodeFacts& facts);
+QString EditCaption(const TNodeFacts& facts, bool multiEditable);
+QString DropCaption(const TNodeFacts& facts, bool confirmDrop);
+QString NewObjectCaption(const TNodeFacts& facts);
+// The kind and name the per-object captions speak of.
+void CaptionKindAndName(const TNodeFacts& facts, int32_t& kind, QString& name);
+
+// ---- Selections
+// Folders, favourite queries, scripts and anything else are never mixed.
+bool IsMultiSelectionHomogeneous(const QList<TcxTreeListNode*>& selection);
+// Whether a selection of two or more nodes may stay selected.
+bool KeepMultiSelection(const TExplorerTree& tree, const QList<TcxTreeListNode*>& selection);
+
+// ---- Context menus
+enum TExplorerMenu {
+    emNone,
+    emDBProjects,
+    emDatabase,
+    emFavoriteQueries,
+    emScripts,
+    emFavoriteObjects,
+    emWindowList,
+    emOperations,
+};
+TExplorerMenu ContextMenuFor(const TNodeFacts& facts, bool homogeneous, bool projectsTree);
+
+// ---- Drawing
+// Bold connected databases and folders with children, "(n)" child counts in pure blue,
+// the payload's caption suffix in grey (inverted on selected rows).
+void DescribeNodeCell(const TExplorerTree& tree, TcxTreeListCustomDrawInfo& info,
+                      const QPalette& palette, bool treeFocused);
+// The suffix colour on a selected row: window text turns white, button shadow silver,
+// any other colour is inverted.
+QColor SelectedSuffixColor(const QColor& color, const QPalette& palette);
+// The number shown after a node's caption: children, or connected databases of a host.
+int NodeChildCount(const TExplorerTree& tree, TcxTreeListNode* node);
+
+} // namespace harlock

@@ -1,0 +1,267 @@
+#include "servers/IFObjectPaths.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBCollations.h"
+#include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "servers/IFServer.h"
+
+#include <QComboBox>
+
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+// The sub-object of a type in the database's light list of that type.
+TMetaObject* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
+{
+    TIFServer* server = GetIFServer();
+    int32_t kind = -1;
+    switch (type) {
+    case 3:
+    case 4:
+        kind = 4;
+        break;
+    case 5:
+        kind = 6;
+        break;
+    case 6:
+        kind = 7;
+        break;
+    case 7:
+        kind = 22;
+        break;
+    case 8:
+        kind = 62;
+        break;
+    case 9:
+        kind = 5;
+        break;
+    case 14:
+        kind = 60;
+        break;
+    default:
+        return nullptr;
+    }
+    TRefreshableMetaCollection* list =
+        server ? server->GetAnyCollection(TBaseServer::ObjectKindGroup(kind), db, false) : nullptr;
+    if (!list)
+        list = db->GetObjectCollection(type);
+    if (!list)
+        return nullptr;
+    auto find = [&] { return qobject_cast<TMetaObject*>(list->FindByName(name.toUtf8(), -1)); };
+    TMetaObject* found = find();
+    if (!found) {
+        list->RefreshNames();
+        found = find();
+    }
+    return found;
+}
+
+// The node kind of the caption of a sub-object type.
+int32_t CaptionKind(int32_t type)
+{
+    switch (type) {
+    case 3:
+    case 4:
+        return 4;
+    case 5:
+        return 6;
+    case 6:
+        return 7;
+    case 7:
+        return 22;
+    case 8:
+        return 62;
+    case 9:
+        return 5;
+    case 14:
+        return 60;
+    default:
+        return -1;
+    }
+}
+
+bool NameTaken(const QList<TMetaItemsCollection*>& collections, const QString& name)
+{
+    for (TMetaItemsCollection* collection : collections)
+        if (collection && collection->FindByName(name.toUtf8(), -1))
+            return true;
+    return false;
+}
+
+QString MakeUnique(const QList<TMetaItemsCollection*>& collections, const QString& name)
+{
+    if (!NameTaken(collections, name))
+        return name;
+    for (int i = 1;; ++i) {
+        const QString candidate = name + QString::number(i);
+        if (!NameTaken(collections, candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+TIFServer* GetIFServer()
+{
+    return dynamic_cast<TIFServer*>(GetBaseServer());
+}
+
+void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType,
+                           QString& path)
+{
+    TIFServer* server = GetIFServer();
+    const int32_t kind = ObjectTypeToNodeKind(TIFDBObject(objectType));
+    if (server && server->IsSubObjectKind(kind) && name.contains(QLatin1Char('.'))) {
+        path = BuildExplorerPath(database, name, kind);
+        return;
+    }
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    const int32_t captionKind = CaptionKind(objectType);
+    if (db && server && captionKind >= 0) {
+        if (TMetaObject* found = FindSubObject(db, objectType, name)) {
+            const QString table = QString::fromUtf8(found->property("TableName").toByteArray());
+            path = server->BuildCaption(captionKind, 2, QString::fromUtf8(found->GetName()), {},
+                                        table, {}, {});
+            return;
+        }
+    }
+    path = name;
+}
+
+QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType)
+{
+    QString path;
+    GetObjectExplorerPath(database, name, objectType, path);
+    return path;
+}
+
+int32_t ConstraintKindToType(int32_t nodeKind)
+{
+    switch (nodeKind) {
+    case 50:
+        return 1;
+    case 7:
+        return 2;
+    case 40:
+        return 3;
+    case 81:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+std::function<bool(const QString& text)>& NewObjectNameQuestion()
+{
+    static std::function<bool(const QString&)> question;
+    return question;
+}
+
+bool CheckNewObjectName(QString& name, int32_t objectType, TMetaItemsCollection* collection,
+                        TMetaObject* object, bool upperCase)
+{
+    if (name.isEmpty())
+        return false;
+    auto* db = collection ? qobject_cast<TIFDatabase*>(collection->GetDatabase()) : nullptr;
+    if (!db)
+        return true;
+    QList<TMetaItemsCollection*> collections{collection};
+    std::unique_ptr<TRefreshableMetaCollection> temporary;
+    if ((objectType >= 5 && objectType <= 9) || objectType == 14) {
+        TRefreshableMetaCollection* slot = nullptr;
+        db->CreateObjectCollection(slot, objectType, true);
+        temporary.reset(slot);
+        if (temporary) {
+            temporary->RefreshNames();
+            collections << qobject_cast<TMetaItemsCollection*>(temporary.get());
+        }
+        if (objectType == 14)
+            if (TRefreshableMetaCollection* ddl = db->GetObjectCollection(ifobDBTrigger)) {
+                ddl->CheckRefreshNames();
+                collections << qobject_cast<TMetaItemsCollection*>(ddl);
+            }
+    }
+    const QString unique = MakeUnique(collections, name);
+    temporary.reset();
+    if (unique != name && (!object || !object->GetName().isEmpty())) {
+        TBaseServer* server = GetBaseServer();
+        QString text = Loc("sParamNameExists",
+                           "%s named %s already exists.\r\nGenerate the unique name automatically?");
+        const int32_t kind = ObjectTypeToNodeKind(TIFDBObject(objectType));
+        for (const QString& part : {server ? server->GetKindCaption(kind) : QString(), name})
+            if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
+                text.replace(at, 2, part);
+        const auto& ask = NewObjectNameQuestion();
+        if (ask && !ask(text))
+            return false;
+    }
+    name = unique;
+    if (upperCase && db->IsCapitalizingNames())
+        name = name.toUpper();
+    return true;
+}
+
+void FillCollationCombo(TMetaDatabase* database, QComboBox* combo, int32_t charsetId)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItem(Loc("sUndefined", "not defined"), -1);
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (auto* collations =
+            db ? qobject_cast<TIFCollations*>(db->GetObjectCollection(ifobCollation)) : nullptr)
+        for (int32_t i = 0; i < collations->Count(); ++i) {
+            TIFCollation* collation = collations->GetItem(i);
+            if (collation && collation->GetCharsetID() == charsetId)
+                combo->addItem(QString::fromUtf8(collation->GetName()), collation->CollationID());
+        }
+    combo->setCurrentIndex(combo->isVisible() && combo->isEnabled() ? 0 : -1);
+}
+
+TIFRepository* CreateRepositoryForHost(TMetaDatabase* database)
+{
+    auto* repository = new TIFRepository();
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (TIFHost* host = db ? db->GetRegisteredHost() : nullptr)
+        repository->AddHost()->Assign(host);
+    return repository;
+}
+
+TIFDatabase* CloneDatabase(TMetaDatabase* database)
+{
+    TIFRepository* repository = CreateRepositoryForHost(database);
+    TIFDatabase* copy = repository->AddIFDatabase();
+    if (database)
+        copy->AssignSettings(database);
+    return copy;
+}
+
+void FreeClonedDatabase(TIFDatabase*& database)
+{
+    if (!database)
+        return;
+    TIFRepository* repository = nullptr;
+    for (QObject* o = database->parent(); o && !repository; o = o->parent())
+        repository = qobject_cast<TIFRepository*>(o);
+    TIFDatabase* copy = database;
+    database = nullptr;
+    // The repository owns its databases; a copy outside one goes alone.
+    if (repository)
+        delete repository;
+    else
+        delete copy;
+}
+
+} // namespace harlock
