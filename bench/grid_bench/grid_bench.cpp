@@ -2,8 +2,8 @@
 // in one run with that benchmark's walk of the same rows. Prints the first
 // screen against the server's time for 200 rows, load-all against the walk with
 // the longest event-loop stall, the grid's bytes per row on top of the dataset,
-// client sort and local filter, select all with the data menu, and grouping of
-// 100,000 rows with footers.
+// the time a stop takes during load-all, client sort and local filter, select
+// all with the data menu, and grouping of 100,000 rows with footers.
 #include "bench/common/BenchTiming.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "platform/db/FIBDataSet.h"
@@ -118,6 +118,24 @@ int main(int argc, char** argv)
         std::printf("server 200 rows ms: %.1f\n", serverMs);
         std::printf("first 200 rows painted ms: %.1f\n", screenMs);
         std::printf("first screen beyond server ms: %.1f\n", screenMs - serverMs);
+
+        {
+            // A stop request during load-all: time until loading has ended.
+            TBenchData sd(db, rows);
+            TGridControl sgrid;
+            sgrid.resize(1200, 800);
+            sgrid.show();
+            TGridView* sview = makeView(sgrid, false);
+            sd.DataSet.Open();
+            sview->SetDataSet(&sd.DataSet);
+            waitFor([&] { return sview->RecordCount() > rows / 10 || !sview->Loading(); });
+            QElapsedTimer stop;
+            stop.start();
+            sview->StopLoading();
+            waitFor([&] { return !sview->Loading(); });
+            std::printf("stop of load-all ms: %.1f (at %d rows)\n", bench::ms(stop),
+                        sview->RecordCount());
+        }
 
         // Load-all in the background with the longest gap of the event loop.
         TBenchData d(db, rows);

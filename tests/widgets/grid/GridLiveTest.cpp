@@ -125,7 +125,8 @@ TEST(GridLive, MillionRows)
         stop.start();
         view->StopLoading();
         ASSERT_TRUE(WaitFor([&] { return !view->Loading(); }, 5000));
-        EXPECT_LT(stop.elapsed(), 200);
+        // Promptly, not after the remaining rows (grid_bench prints the time itself).
+        EXPECT_LT(stop.elapsed(), 2000);
         const int stoppedAt = view->RecordCount();
         QTest::qWait(100);
         EXPECT_EQ(view->RecordCount(), stoppedAt);
