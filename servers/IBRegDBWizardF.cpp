@@ -22,14 +22,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
 
 namespace harlock {
 
@@ -53,35 +60,7 @@ TIFRepository* GlobalRepository()
     return dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
 }
 
-// Switches the model's login prompt (and, when asked, its connection-error display) off
-// for the life of the scope.
-class TQuietConnectScope {
-public:
-    explicit TQuietConnectScope(bool errors)
-        : FLogin(DatabaseLoginCallback()), FErrors(IFModelHooks().ConnectError), FQuietErrors(errors)
-    {
-        SetDatabaseLoginCallback({});
-        if (errors)
-            IFModelHooks().ConnectError = {};
-    }
-    ~TQuietConnectScope()
-    {
-        SetDatabaseLoginCallback(FLogin);
-        if (FQuietErrors)
-            IFModelHooks().ConnectError = FErrors;
-    }
-
-private:
-    TDatabaseLoginCallback FLogin;
-    std::function<void(QObject*, bool, QString&)> FErrors;
-    bool FQuietErrors;
-};
-
-class TWaitScope {
-public:
-    TWaitScope() { StartWait(); }
-    ~TWaitScope() { StopWait(); }
-};
+std::atomic<int> gRunningProbes{0};
 
 } // namespace
 
@@ -103,6 +82,9 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     frmDBPlacement = new TDBPlacementFrame(tsHost);
     frmDBPlacement->OnChange = [this] { UpdateButtons(); };
     hostLayout->addWidget(frmDBPlacement);
+    // Inserted as a page (its visibility flag kept in step), then moved to the front.
+    InsertPage(tsHost);
+    pcWizard->removeWidget(tsHost);
     pcWizard->insertWidget(0, tsHost);
 
     // Connection page.
@@ -376,7 +358,9 @@ void TfmIBRegDBWizard::aNextExecute()
             pcConnectionInfo->setCurrentWidget(tsNewHost);
             SetPageHelpContext(begin, 4320);
         }
-        if (FDatabase) {
+        // The given database's name is shown once; a name typed since is kept.
+        if (FDatabase && !FDatabaseShown) {
+            FDatabaseShown = true;
             QSignalBlocker block(cbDBName);
             cbDBName->setEditText(QString::fromUtf8(FDatabase->GetName()));
             edAlias->setText(PresetAlias.isEmpty() ? MakeAlias(cbDBName->currentText()) : PresetAlias);
@@ -412,17 +396,24 @@ void TfmIBRegDBWizard::aBackExecute()
 void TfmIBRegDBWizard::EnterFinishPage()
 {
     AliasesFileName.clear();
+    // The server's kind and root come from identifications already made (the pane's for a
+    // new host); asking a host that is not identified would connect on the GUI thread.
     TIFHost* host = SelectedHost();
     std::unique_ptr<TIFHost> temporary;
-    if (!host) {
+    int kind = frmConnect->GetServerKind();
+    QString root = frmConnect->GetRootDirectory();
+    if (host) {
+        kind = host->IsIdentified() ? host->GetServerKind() : 0;
+        root = host->IsIdentified() ? host->GetRoot() : QString();
+    } else {
         temporary = std::make_unique<TIFHost>();
         ApplyToHost(temporary.get());
         host = temporary.get();
     }
     chAliasEdit->setEnabled(false);
-    if (host->GetServerKind() == skFirebird && host->IsLocalServer()) {
+    if (kind == skFirebird && host->IsLocalServer()) {
         chAliasEdit->show();
-        AliasesFileName = GetAliasesFileName(host);
+        AliasesFileName = FindAliasesFile(root);
         chAliasEdit->setEnabled(!AliasesFileName.isEmpty());
     }
     bBrowse->setEnabled(host->IsLocalServer() || host->GetProtocol() == Local ||
@@ -458,6 +449,16 @@ void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
         database->SetLibraryName(host->GetLibraryName().toUtf8());
         database->SetProtocol(host->GetProtocol());
         database->DBConnectionType = host->GetConnectionType();
+        // A database connects through its own tunnel values: those of its host.
+        if (host->IsSSHConnection()) {
+            database->SetSSHHost(host->GetSSHHost());
+            database->SetSSHPort(host->GetSSHPort());
+            database->SetSSHLogin(host->GetSSHLogin());
+            database->SetSSHPassword(host->GetSSHPassword());
+            database->SetSSHUseKeyFile(host->GetSSHUseKeyFile());
+            database->SetSSHKeyFile(host->GetSSHKeyFile());
+            database->SetSSHKeyPassphrase(host->GetSSHKeyPassphrase());
+        }
     } else {
         frmConnect->SaveToDatabase(database);
         database->SetLibraryName(frmConnect->GetLibraryName().trimmed().toUtf8());
@@ -483,19 +484,100 @@ void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
     database->SetCharSet(cbDBCharset->currentText().toUtf8());
 }
 
+struct TfmIBRegDBWizard::TProbeResult {
+    std::atomic<bool> Done{false};
+    bool Connected = false;
+    QStringList Charsets;
+    QString DefaultCharset;
+    std::exception_ptr Error;
+};
+
+int TfmIBRegDBWizard::RunningProbes()
+{
+    return gRunningProbes.load();
+}
+
+std::shared_ptr<TfmIBRegDBWizard::TProbeResult> TfmIBRegDBWizard::RunProbe(bool readCharsets, bool quiet)
+{
+    // The worker connects a copy made here, so the caller's database and this window are
+    // never touched off the GUI thread; nothing in the worker asks or shows anything.
+    TIFDatabase* probe = CreateMetaObject<TIFDatabase>(nullptr);
+    ApplyToDatabase(probe, true);
+    probe->SetLoginPrompt(false);
+    probe->RaiseConnectErrors = true;
+    probe->RefreshOnConnect = false;
+    auto result = std::make_shared<TProbeResult>();
+    ++gRunningProbes;
+    QThread* worker = QThread::create([probe, result, readCharsets] {
+        try {
+            result->Connected = probe->Connect() && probe->GetConnected();
+            if (result->Connected && readCharsets) {
+                result->Charsets = probe->Charsets();
+                result->DefaultCharset = probe->DefaultCharset();
+            }
+        } catch (...) {
+            result->Error = std::current_exception();
+        }
+        // An attachment that arrives after a cancel is detached here, in the worker.
+        try {
+            if (probe->GetConnected())
+                probe->Disconnect();
+        } catch (...) {
+        }
+        delete probe;
+        result->Done = true;
+    });
+    probe->moveToThread(worker);
+    QObject::connect(worker, &QThread::finished, worker, [worker] {
+        --gRunningProbes;
+        worker->deleteLater();
+    });
+
+    QPointer<TfmIBRegDBWizard> self(this);
+    FProbing = true;
+    QEventLoop loop;
+    // Owned by the window: a window closed meanwhile takes its box along.
+    QPointer<QProgressDialog> box = new QProgressDialog(
+        readCharsets ? LocalizeString(QStringLiteral("sReadingCharsets"), QStringLiteral("Reading the character sets..."))
+                     : LocalizeString(QStringLiteral("sConnecting"), QStringLiteral("Connecting to the server...")),
+        QStringLiteral("Cancel"), 0, 0, this);
+    box->setObjectName(QStringLiteral("fmProbeWait"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setMinimumDuration(quiet ? 800 : 0);
+    bool cancelled = false;
+    QObject::connect(box, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    if (!quiet)
+        box->show();
+    loop.exec();
+    delete box;
+    if (!self)
+        return {};
+    FProbing = false;
+    if (cancelled || !result->Done)
+        return {};
+    return result;
+}
+
 void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
 {
     if (quiet && !NameEdited)
         return;
     NameEdited = false;
-    if (!FDatabase || cbDBName->currentText().trimmed().isEmpty())
+    if (FProbing || cbDBName->currentText().trimmed().isEmpty())
         return;
-    TQuietConnectScope hooks(quiet);
-    TWaitScope wait;
+    const std::shared_ptr<TProbeResult> result = RunProbe(true, quiet);
+    if (!result)
+        return;
     try {
-        ApplyToDatabase(FDatabase, true);
-        FDatabase->Connect();
-        const QStringList list = FDatabase->Charsets();
+        if (result->Error)
+            std::rethrow_exception(result->Error);
+        const QStringList& list = result->Charsets;
         if (list.isEmpty()) {
             cbDBCharset->clear();
             cbDBCharset->setEnabled(false);
@@ -503,12 +585,10 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
             cbDBCharset->setEnabled(true);
             cbDBCharset->clear();
             cbDBCharset->addItems(list);
-            const int index = cbDBCharset->findText(FDatabase->DefaultCharset());
+            const int index = cbDBCharset->findText(result->DefaultCharset);
             cbDBCharset->setCurrentIndex(std::max(0, index));
         }
-        FDatabase->Disconnect();
     } catch (const std::exception& error) {
-        FDatabase->Disconnect();
         if (quiet)
             cbDBCharset->setCurrentIndex(0);
         else
@@ -518,20 +598,17 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
 
 void TfmIBRegDBWizard::TestConnect()
 {
-    if (!FDatabase)
+    if (FProbing)
+        return;
+    const std::shared_ptr<TProbeResult> result = RunProbe(false, false);
+    if (!result)
         return;
     try {
-        {
-            TWaitScope wait;
-            ApplyToDatabase(FDatabase, true);
-            FDatabase->Connect();
-        }
-        const bool connected = FDatabase->GetConnected();
-        FDatabase->Disconnect();
-        if (connected)
+        if (result->Error)
+            std::rethrow_exception(result->Error);
+        if (result->Connected)
             InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
     } catch (const std::exception& error) {
-        FDatabase->Disconnect();
         ShowDatabaseError(error);
     }
 }
@@ -578,9 +655,16 @@ void TfmIBRegDBWizard::done(int result)
     TfmWizard::done(result);
 }
 
+void TfmIBRegDBWizard::InitWizard()
+{
+    pcWizard->setCurrentWidget(tsHost);
+    PageChanged();
+}
+
 bool TfmIBRegDBWizard::Execute(TIFHost* host, TIFDatabase* database, bool& newHost)
 {
     FDatabase = database;
+    SetActivePage(pcWizard->indexOf(tsHost));
     frmDBPlacement->SelectHost(host);
     if (!host && database) {
         const bool store = database->StorePasswords();

@@ -7,6 +7,8 @@
 
 #include "platform/fib/FibProtocol.h"
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +33,7 @@ public:
 
     void InitHelpContext() override { HelpContext = 4340; }
     void UpdateButtons() override;
+    void InitWizard() override;
     // Made by the creator (SetRegistersItself), the wizard registers the database itself.
     int exec() override;
     void SetRegistersItself(bool value) { FRegistersItself = value; }
@@ -47,6 +50,10 @@ public:
     void TestConnect();
     bool UsesTunnel() const;
     int GetTunnelKind() const;
+    // True while a connection check of the wizard waits for its worker.
+    bool Probing() const { return FProbing; }
+    // Workers of connection checks still running, abandoned ones included.
+    static int RunningProbes();
 
     QWidget* tsHost = nullptr;
     TDBPlacementFrame* frmDBPlacement = nullptr;
@@ -88,6 +95,10 @@ protected:
     void done(int result) override;
 
 private:
+    struct TProbeResult;
+    // Connects a copy of the wizard's database in a worker behind a wait box with Cancel;
+    // the copy is detached and freed in the worker, also after a cancel. Empty when cancelled.
+    std::shared_ptr<TProbeResult> RunProbe(bool readCharsets, bool quiet);
     void ConnectionChanged();
     void EnterFinishPage();
     TIFHost* SelectedHost() const;
@@ -98,6 +109,8 @@ private:
     // Made by the creator: the wizard adds the database (and a new host) itself.
     bool FRegistersItself = false;
     bool FRegistering = false;
+    bool FProbing = false;
+    bool FDatabaseShown = false;
 };
 
 // Registers a database through the wizard in the global repository: the database and, for
