@@ -5,8 +5,11 @@
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
+#include "servers/DatabaseLoginF.h"
 #include "servers/IBDBConnectFm.h"
+#include "servers/IBHostOptionsF.h"
 #include "servers/IBRegDBWizardF.h"
+#include "servers/IBRegHostWizardF.h"
 #include "servers/IFServerHelpers.h"
 
 #include "ibmodel/IBHostMeta.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -290,6 +294,162 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
     EXPECT_TRUE(database->StorePasswords());
     EXPECT_FALSE(database->GetLoginPrompt());
     EXPECT_EQ(database->GetAlias(), QByteArray("local on localhost"));
+}
+
+TEST_F(RegisterWizard, HostWizardRefusesADuplicateAndAcceptsTheOtherTunnelChoice)
+{
+    TIFHost* existing = Repository()->AddHost();
+    existing->SetName("srv");
+    existing->SetPort("3050");
+    TIFHost* host = Repository()->AddHost();
+    auto* wizard = CreateForm<TfmIBRegHostWizard>();
+    std::unique_ptr<TfmIBRegHostWizard> owner(wizard);
+    bool createTab = false;
+    QTimer::singleShot(0, wizard, [&] {
+        TIFConnectFrame* frame = wizard->frmConnect;
+        frame->IdentifyTimer->stop();
+        frame->SetProtocol(TCP);
+        frame->SetHostName(QStringLiteral("srv"));
+        frame->SetPort(QStringLiteral("3050"));
+        frame->IdentifyTimer->stop();
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        wizard->cbCreateTab->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        EXPECT_EQ(Boxes, QStringList{QStringLiteral("Host 'srv' already exists!")});
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        // The same name and port through a tunnel is another host.
+        QTest::mouseClick(wizard->buBack, Qt::LeftButton);
+        wizard->cbUseTunneling->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        wizard->frmConnectSSH->SetHost(QStringLiteral("gate"));
+        wizard->frmConnectSSH->SetLogin(QStringLiteral("me"));
+        wizard->frmConnectSSH->SetPassword(QStringLiteral("pw"));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    });
+    ASSERT_TRUE(wizard->Execute(host, createTab));
+    EXPECT_TRUE(createTab);
+    EXPECT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(host->GetName(), QByteArray("srv"));
+    EXPECT_EQ(host->GetConnectionType(), dbctSSH);
+    EXPECT_EQ(host->GetSSHHost(), QStringLiteral("gate"));
+    EXPECT_EQ(Repository()->GetIFHosts()->FindHost("srv", "3050", dbctSSH), host);
+}
+
+TEST_F(RegisterWizard, DatabaseLoginStartsWithAnEmptyPassword)
+{
+    for (const bool ssh : {false, true}) {
+        SCOPED_TRACE(ssh);
+        QString login = QStringLiteral("SYSDBA"), password = QStringLiteral("stored");
+        QString sshLogin = QStringLiteral("me"), sshPassword = QStringLiteral("sshpw");
+        DatabaseLoginRunHook = [ssh](TfmDatabaseLogin* dialog) {
+            EXPECT_EQ(dialog->edUserName->text(), QStringLiteral("SYSDBA"));
+            EXPECT_EQ(dialog->edPassword->text(), QString());
+            EXPECT_EQ(dialog->edSSHUserName->isVisibleTo(dialog), ssh);
+            QTest::keyClicks(dialog->edPassword, QStringLiteral("typed"));
+            return int(QDialog::Accepted);
+        };
+        EXPECT_TRUE(ShowDatabaseLogin(QStringLiteral("/d/e.fdb"), ssh, login, password, sshLogin, sshPassword));
+        EXPECT_EQ(password, QStringLiteral("typed"));
+        EXPECT_EQ(sshLogin, QStringLiteral("me"));
+        DatabaseLoginRunHook = [](TfmDatabaseLogin*) { return int(QDialog::Rejected); };
+        password = QStringLiteral("kept");
+        EXPECT_FALSE(ShowDatabaseLogin(QStringLiteral("/d/e.fdb"), ssh, login, password, sshLogin, sshPassword));
+        EXPECT_EQ(password, QStringLiteral("kept"));
+    }
+    DatabaseLoginRunHook = nullptr;
+}
+
+// Starts the holder of a use count in a second process; it runs until the object dies.
+struct TSyncHolder {
+    explicit TSyncHolder(const QStringList& arguments)
+    {
+        Process.start(QStringLiteral(HARLOCK_SYNC_HOLDER), arguments);
+        Held = Process.waitForReadyRead(10000) && Process.readAll().startsWith("held");
+    }
+    ~TSyncHolder()
+    {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+    QProcess Process;
+    bool Held = false;
+};
+
+TEST_F(RegisterWizard, HostDialogRefusesToSaveWhileAnotherCopyHoldsTheHostOrADatabase)
+{
+    TIFHost* host = Repository()->AddHost();
+    host->SetName("srv");
+    host->SetPort("3050");
+    host->LoginPrompt = true;
+    host->SetLogin(QStringLiteral("SYSDBA"));
+    host->SetLibraryName(QStringLiteral("libfbclient.so.2"));
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    database->SetAlias("emp on srv");
+    database->SetHost("srv");
+    database->SetPort("3050");
+    const struct {
+        QStringList holder;
+        QString warning;
+    } cases[] = {
+        {{QStringLiteral("host"), QStringLiteral("srv"), QStringLiteral("3050")},
+         QStringLiteral("Registered host 'srv' is used or edited")},
+        {{QStringLiteral("database"), QStringLiteral("emp on srv")},
+         QStringLiteral("Registered database 'emp on srv' is used or edited")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder.join(QLatin1Char(' ')).toStdString());
+        Boxes.clear();
+        {
+            TSyncHolder holder(c.holder);
+            ASSERT_TRUE(holder.Held);
+            bool reconnect = false;
+            bool stayed = false;
+            QTimer::singleShot(0, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<TfmIBRegHostOptions*>(w); dialog && dialog->isVisible()) {
+                        dialog->chLoginPrompt->setChecked(false);
+                        EXPECT_TRUE(dialog->buOK->isEnabled());
+                        QTest::mouseClick(dialog->buOK, Qt::LeftButton);
+                        stayed = dialog->isVisible();
+                        dialog->reject();
+                    }
+            });
+            EXPECT_FALSE(ShowHostRegistrationDialog(host, reconnect));
+            EXPECT_TRUE(stayed);
+            ASSERT_EQ(Boxes.size(), 1);
+            EXPECT_TRUE(Boxes.first().startsWith(c.warning)) << Boxes.first().toStdString();
+            if (c.holder.first() == QStringLiteral("database")) {
+                EXPECT_TRUE(Boxes.first().contains(QStringLiteral("host 'srv' properties")))
+                    << Boxes.first().toStdString();
+            }
+            EXPECT_TRUE(host->LoginPrompt);
+        }
+    }
+    // With the other copy gone OK saves.
+    Boxes.clear();
+    bool reconnect = true;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TfmIBRegHostOptions*>(w); dialog && dialog->isVisible()) {
+                dialog->chLoginPrompt->setChecked(false);
+                QTest::mouseClick(dialog->buOK, Qt::LeftButton);
+                if (dialog->isVisible())
+                    dialog->reject();
+            }
+    });
+    EXPECT_TRUE(ShowHostRegistrationDialog(host, reconnect));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(reconnect);
+    EXPECT_FALSE(host->LoginPrompt);
 }
 
 class LiveRegisterWizard : public RegisterWizard {
