@@ -62,6 +62,14 @@ TIFRepository* GlobalRepository()
 
 std::atomic<int> gRunningProbes{0};
 
+// A form row whose label's mnemonic focuses buddy.
+template <class Field> void AddBuddyRow(QFormLayout* form, const QString& text, Field* field, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    form->addRow(label, field);
+}
+
 } // namespace
 
 TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
@@ -146,10 +154,10 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     bBrowse->setObjectName(QStringLiteral("bBrowse"));
     nameRow->addWidget(cbDBName, 1);
     nameRow->addWidget(bBrowse);
-    form->addRow(QStringLiteral("Database &name"), nameRow);
+    AddBuddyRow(form, QStringLiteral("Database &name"), nameRow, cbDBName);
     edAlias = new QLineEdit(tsFinish);
     edAlias->setObjectName(QStringLiteral("edAlias"));
-    form->addRow(QStringLiteral("Database &alias"), edAlias);
+    AddBuddyRow(form, QStringLiteral("Database &alias"), edAlias, edAlias);
     auto* charsetRow = new QHBoxLayout;
     cbDBCharset = new QComboBox(tsFinish);
     cbDBCharset->setObjectName(QStringLiteral("cbDBCharset"));
@@ -161,12 +169,12 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     charsetRow->addWidget(buTestConnect);
-    form->addRow(QStringLiteral("C&harset"), charsetRow);
+    AddBuddyRow(form, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
     cbCharset = new QComboBox(tsFinish);
     cbCharset->setObjectName(QStringLiteral("cbCharset"));
     for (int i = 0; i < 19; ++i)
         cbCharset->addItem(QString::fromUtf8(GetFontCharsetName(TDatabaseFontCharset(i))));
-    form->addRow(QStringLiteral("&Font charset"), cbCharset);
+    AddBuddyRow(form, QStringLiteral("&Font charset"), cbCharset, cbCharset);
     finishLayout->addLayout(form);
     auto check = [this, finishLayout](const char* name, const QString& text, bool on) {
         auto* box = new QCheckBox(text, tsFinish);
