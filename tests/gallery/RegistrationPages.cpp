@@ -34,15 +34,20 @@ void EnsureServerKind()
         CreateAppSettings();
 }
 
+void FillConnect(TIFConnectFrame* frame)
+{
+    frame->SetProtocol(TCP);
+    frame->SetHostName(QStringLiteral("dbserver"));
+    frame->SetPort(QStringLiteral("3050"));
+    frame->IdentifyTimer->stop();
+}
+
 TIFConnectFrame* NewConnectFrame()
 {
     EnsureServerKind();
     auto* frame = new TIFConnectFrame;
     frame->SetDefaultsQuiet();
-    frame->SetProtocol(TCP);
-    frame->SetHostName(QStringLiteral("dbserver"));
-    frame->SetPort(QStringLiteral("3050"));
-    frame->IdentifyTimer->stop();
+    FillConnect(frame);
     frame->resize(520, 480);
     return frame;
 }
@@ -62,10 +67,7 @@ TfmIBRegDBWizard* NewDatabaseWizard(bool toFinish)
     auto* wizard = CreateForm<TfmIBRegDBWizard>();
     wizard->frmDBPlacement->SelectHost(nullptr);
     wizard->Next();
-    wizard->frmConnect->SetProtocol(TCP);
-    wizard->frmConnect->SetHostName(QStringLiteral("dbserver"));
-    wizard->frmConnect->SetPort(QStringLiteral("3050"));
-    wizard->frmConnect->IdentifyTimer->stop();
+    FillConnect(wizard->frmConnect);
     wizard->cbUseTunneling->setChecked(true);
     wizard->Next();
     FillSSH(wizard->frmConnectSSH);
@@ -82,10 +84,7 @@ TfmIBRegHostWizard* NewHostWizard(bool toFinish)
 {
     EnsureServerKind();
     auto* wizard = CreateForm<TfmIBRegHostWizard>();
-    wizard->frmConnect->SetProtocol(TCP);
-    wizard->frmConnect->SetHostName(QStringLiteral("dbserver"));
-    wizard->frmConnect->SetPort(QStringLiteral("3050"));
-    wizard->frmConnect->IdentifyTimer->stop();
+    FillConnect(wizard->frmConnect);
     wizard->cbUseTunneling->setChecked(true);
     wizard->Next();
     FillSSH(wizard->frmConnectSSH);

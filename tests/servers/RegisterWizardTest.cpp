@@ -19,6 +19,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/SshTestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,24 +94,14 @@ bool WaitUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
-struct SshEnv {
-    int port = qEnvironmentVariableIntValue("HARLOCK_TEST_SSH_PORT");
-    QString user = qEnvironmentVariable("HARLOCK_TEST_SSH_USER");
-    QString key = qEnvironmentVariable("HARLOCK_TEST_SSH_KEY");
-    QString hostPub = qEnvironmentVariable("HARLOCK_TEST_SSH_HOST_PUB");
-    bool available() const { return port > 0 && !key.isEmpty(); }
-};
+using SshEnv = SshTestEnv;
 
 class RegisterWizard : public ServersTest {
 protected:
     void SetUp() override
     {
         ServersTest::SetUp();
-        MessageFormShowHook = [this](QWidget* form) {
-            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
-            Boxes << (label ? label->text() : QString());
-            QTimer::singleShot(0, form, [form] { form->close(); });
-        };
+        RecordMessageBoxes(Boxes);
         Global = std::make_unique<TdmGlobal>();
     }
     void TearDown() override

@@ -25,19 +25,7 @@ protected:
     void SetUp() override
     {
         ServersTest::SetUp();
-        MessageFormShowHook = [this](QWidget* form) {
-            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
-            Boxes << (label ? label->text() : QString());
-            // Questions are answered Yes.
-            QTimer::singleShot(0, form, [form] {
-                for (QPushButton* button : form->findChildren<QPushButton*>())
-                    if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Yes")) {
-                        button->click();
-                        return;
-                    }
-                form->close();
-            });
-        };
+        RecordMessageBoxes(Boxes, true);
     }
     void TearDown() override
     {
