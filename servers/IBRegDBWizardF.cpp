@@ -27,6 +27,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QFileDialog>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -174,21 +178,97 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     cbCharset->setObjectName(QStringLiteral("cbCharset"));
     for (int i = 0; i < 19; ++i)
         cbCharset->addItem(QString::fromUtf8(GetFontCharsetName(TDatabaseFontCharset(i))));
-    AddBuddyRow(form, QStringLiteral("&Font charset"), cbCharset, cbCharset);
     finishLayout->addLayout(form);
-    auto check = [this, finishLayout](const char* name, const QString& text, bool on) {
-        auto* box = new QCheckBox(text, tsFinish);
+    auto* options = new QTabWidget(tsFinish);
+    options->setObjectName(QStringLiteral("pcOptions"));
+    tsGeneral = new QWidget;
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    auto* general = new QVBoxLayout(tsGeneral);
+    auto* fontRow = new QFormLayout;
+    AddBuddyRow(fontRow, QStringLiteral("&Font charset"), cbCharset, cbCharset);
+    general->addLayout(fontRow);
+    auto check = [](QWidget* page, QVBoxLayout* layout, const char* name, const QString& text, bool on) {
+        auto* box = new QCheckBox(text, page);
         box->setObjectName(QLatin1String(name));
         box->setChecked(on);
-        finishLayout->addWidget(box);
+        layout->addWidget(box);
         return box;
     };
-    chLoginPrompt = check("chLoginPrompt", QStringLiteral("Login &prompt before connection"), false);
-    chAutoConnect = check("chAutoConnect", QStringLiteral("Autoconnect at &startup"), false);
-    chRefreshOnConnect = check("chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
-    cbCreateTab = check("cbCreateTab", QStringLiteral("&Create new tab for this database"), false);
-    chAliasEdit = check("chAliasEdit", QStringLiteral("Edit aliases file (only Firebird)"), true);
-    finishLayout->addStretch();
+    chLoginPrompt = check(tsGeneral, general, "chLoginPrompt", QStringLiteral("Login &prompt before connection"), false);
+    chAutoConnect = check(tsGeneral, general, "chAutoConnect", QStringLiteral("Autoconnect at &startup"), false);
+    chRefreshOnConnect =
+        check(tsGeneral, general, "chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
+    cbCreateTab = check(tsGeneral, general, "cbCreateTab", QStringLiteral("&Create new tab for this database"), false);
+    chAliasEdit = check(tsGeneral, general, "chAliasEdit", QStringLiteral("Edit aliases file (only Firebird)"), true);
+    general->addStretch();
+    options->addTab(tsGeneral, QStringLiteral("General"));
+
+    // Logs: each log's box enables its file edit, label and Unicode box.
+    tsLogs = new QWidget;
+    tsLogs->setObjectName(QStringLiteral("tsLogs"));
+    auto* logs = new QVBoxLayout(tsLogs);
+    auto logGroup = [&](const char* name, const QString& text, const QString& fileLabel, QLineEdit*& edit,
+                        const char* unicodeName, QCheckBox*& unicode) {
+        QCheckBox* box = check(tsLogs, logs, name, text, false);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(20, 0, 0, 0);
+        auto* label = new QLabel(fileLabel, tsLogs);
+        edit = new QLineEdit(tsLogs);
+        edit->setObjectName(QString::fromLatin1(name).replace(QLatin1String("ch"), QLatin1String("ed")));
+        label->setBuddy(edit);
+        auto* browse = new QToolButton(tsLogs);
+        browse->setText(QStringLiteral("..."));
+        unicode = new QCheckBox(QStringLiteral("Is Unicode"), tsLogs);
+        unicode->setObjectName(QLatin1String(unicodeName));
+        unicode->setChecked(true);
+        row->addWidget(label);
+        row->addWidget(edit, 1);
+        row->addWidget(browse);
+        row->addWidget(unicode);
+        logs->addLayout(row);
+        QLineEdit* target = edit;
+        connect(browse, &QToolButton::clicked, this, [this, target] {
+            QFileDialog dialog(this, LocalizeString(QStringLiteral("sBrowse"), QStringLiteral("Browse")),
+                               target->text());
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("sql"));
+            dialog.setNameFilter(QtFileFilter(QStringLiteral("Script files (*.sql)|*.sql|All files (*.*)|*.*")));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                target->setText(dialog.selectedFiles().constFirst());
+        });
+        const QList<QWidget*> dependants{label, edit, browse, unicode};
+        auto enable = [dependants](bool on) {
+            for (QWidget* w : dependants)
+                w->setEnabled(on);
+        };
+        connect(box, &QCheckBox::toggled, this, enable);
+        enable(false);
+        return box;
+    };
+    chMetaLog = logGroup("chMetaLog", QStringLiteral("Enable log of &metadata changes"), QStringLiteral("Log &file"),
+                         edMetaLog, "chUnicodeMetaLog", chUnicodeMetaLog);
+    chSQLLog = logGroup("chSQLLog", QStringLiteral("Enable log of SQL Editor &queries"), QStringLiteral("Log f&ile"),
+                        edSQLLog, "chUnicodeEditorLog", chUnicodeEditorLog);
+    logs->addStretch();
+    options->addTab(tsLogs, QStringLiteral("Logs"));
+    finishLayout->addWidget(options, 1);
+
+    // Copies the settings of another registered database.
+    buCopyAlias = new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft);
+    buCopyAlias->setObjectName(QStringLiteral("buCopyAlias"));
+    if (paButtonsLeft && paButtonsLeft->layout())
+        paButtonsLeft->layout()->addWidget(buCopyAlias);
+    buCopyAlias->hide();
+    connect(buCopyAlias, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<QMenu> menu(CreateCopyAliasMenu());
+        if (menu->isEmpty())
+            return;
+        const QSize size = menu->sizeHint();
+        QPoint at = buCopyAlias->mapToGlobal(QPoint(0, -size.height()));
+        if (at.y() < 0)
+            at = buCopyAlias->mapToGlobal(QPoint(buCopyAlias->width(), 0)), at.setY(10);
+        menu->exec(at);
+    });
 
     wipWizard->SetComments({QStringLiteral("Specify the database host"),
                             QStringLiteral("Specify the connection parameters"),
@@ -338,6 +418,8 @@ void TfmIBRegDBWizard::UpdateButtons()
 void TfmIBRegDBWizard::PageChanged()
 {
     TfmWizard::PageChanged();
+    if (buCopyAlias)
+        buCopyAlias->setVisible(ActivePage() == tsFinish);
     if (ActivePage() == tsFinish) {
         buNext->setText(QStringLiteral("&Finish"));
         EnterFinishPage();
@@ -490,6 +572,46 @@ void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
     database->RefreshOnConnect = chRefreshOnConnect->isChecked();
     database->AskedNotToRefreshOnConnect = false;
     database->SetCharSet(cbDBCharset->currentText().toUtf8());
+    database->MetaLog = chMetaLog->isChecked();
+    database->MetaLogFile = edMetaLog->text().trimmed().toUtf8();
+    database->MetaLogIsUnicode = chUnicodeMetaLog->isChecked();
+    database->SQLLog = chSQLLog->isChecked();
+    database->SQLLogFile = edSQLLog->text().trimmed().toUtf8();
+    database->SQLLogIsUnicode = chUnicodeEditorLog->isChecked();
+}
+
+QMenu* TfmIBRegDBWizard::CreateCopyAliasMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmCopyAlias"));
+    TIFRepository* repository = GlobalRepository();
+    for (int32_t i = 0; repository && i < repository->GetDatabases()->Count(); ++i) {
+        auto* other = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+        if (!other || other == FDatabase)
+            continue;
+        QPointer<TIFDatabase> guard(other);
+        menu->addAction(QString::fromUtf8(other->GetAlias()), this, [this, guard] {
+            if (guard)
+                CopyAliasFrom(guard);
+        });
+    }
+    return menu;
+}
+
+void TfmIBRegDBWizard::CopyAliasFrom(TIFDatabase* other)
+{
+    if (!other)
+        return;
+    cbDBName->setEditText(QString::fromUtf8(other->GetName()));
+    edAlias->setText(MakeAlias(ExtractDatabasePath(cbDBName->currentText())));
+    const QString charset = QString::fromUtf8(other->GetCharSet());
+    if (cbDBCharset->findText(charset) < 0)
+        cbDBCharset->addItem(charset);
+    cbDBCharset->setCurrentText(charset);
+    cbCharset->setCurrentIndex(std::max(0, int(other->DBFontCharSet)));
+    chLoginPrompt->setChecked(other->GetLoginPrompt());
+    chAutoConnect->setChecked(other->AutoConnect);
+    chRefreshOnConnect->setChecked(other->RefreshOnConnect);
 }
 
 struct TfmIBRegDBWizard::TProbeResult {

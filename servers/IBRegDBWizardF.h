@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -48,6 +49,9 @@ public:
     // Reads the database's character sets and selects its default one.
     void GetDefaultCharset(bool quiet);
     void TestConnect();
+    // A menu of every other registered database; choosing one copies its settings.
+    QMenu* CreateCopyAliasMenu();
+    void CopyAliasFrom(TIFDatabase* other);
     bool UsesTunnel() const;
     int GetTunnelKind() const;
     // True while a connection check of the wizard waits for its worker.
@@ -79,6 +83,15 @@ public:
     QCheckBox* chRefreshOnConnect = nullptr;
     QCheckBox* cbCreateTab = nullptr;
     QCheckBox* chAliasEdit = nullptr;
+    QWidget* tsGeneral = nullptr;
+    QWidget* tsLogs = nullptr;
+    QCheckBox* chMetaLog = nullptr;
+    QLineEdit* edMetaLog = nullptr;
+    QCheckBox* chUnicodeMetaLog = nullptr;
+    QCheckBox* chSQLLog = nullptr;
+    QLineEdit* edSQLLog = nullptr;
+    QCheckBox* chUnicodeEditorLog = nullptr;
+    QPushButton* buCopyAlias = nullptr;
     QTimer* CharsetTimer = nullptr;
     bool NameEdited = false;
     QString AliasesFileName;

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <memory>
@@ -128,3 +129,11 @@ HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "ssh", [] { return NewDatabaseWiz
 HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "finish", [] { return NewDatabaseWizard(true); });
 HARLOCK_GALLERY_PAGE("RegisterHostWizard", "ssh", [] { return NewHostWizard(false); });
 HARLOCK_GALLERY_PAGE("RegisterHostWizard", "finish", [] { return NewHostWizard(true); });
+HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "logs", [] {
+    TfmIBRegDBWizard* wizard = NewDatabaseWizard(true);
+    if (auto* options = wizard->findChild<QTabWidget*>(QStringLiteral("pcOptions")))
+        options->setCurrentWidget(wizard->tsLogs);
+    wizard->chMetaLog->setChecked(true);
+    wizard->edMetaLog->setText(QStringLiteral("/home/dba/logs/employee-ddl.sql"));
+    return wizard;
+});

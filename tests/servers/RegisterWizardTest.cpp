@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -285,6 +286,65 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
     EXPECT_TRUE(database->StorePasswords());
     EXPECT_FALSE(database->GetLoginPrompt());
     EXPECT_EQ(database->GetAlias(), QByteArray("local on localhost"));
+}
+
+TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings)
+{
+    TIFDatabase* other = Repository()->AddIFDatabase();
+    other->SetAlias("other");
+    other->SetName("/d/other.fdb");
+    other->SetCharSet("WIN1252");
+    other->DBFontCharSet = TDatabaseFontCharset(1);
+    other->SetLoginPrompt(true);
+    other->AutoConnect = true;
+    other->RefreshOnConnect = false;
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    bool newHost = false;
+    QTimer::singleShot(0, wizard, [&] {
+        EXPECT_FALSE(wizard->buCopyAlias->isVisible());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        FillNewHost(wizard, QStringLiteral("srv"), QStringLiteral("3050"));
+        wizard->frmConnect->IdentifyTimer->stop();
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        EXPECT_TRUE(wizard->buCopyAlias->isVisible());
+        std::unique_ptr<QMenu> menu(wizard->CreateCopyAliasMenu());
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("other"));
+        menu->actions().first()->trigger();
+        wizard->CharsetTimer->stop();
+        EXPECT_EQ(wizard->cbDBName->currentText(), QStringLiteral("/d/other.fdb"));
+        EXPECT_EQ(wizard->edAlias->text(), QStringLiteral("other on srv"));
+        EXPECT_EQ(wizard->cbDBCharset->currentText(), QStringLiteral("WIN1252"));
+        EXPECT_EQ(wizard->cbCharset->currentIndex(), 1);
+        EXPECT_TRUE(wizard->chLoginPrompt->isChecked());
+        EXPECT_TRUE(wizard->chAutoConnect->isChecked());
+        EXPECT_FALSE(wizard->chRefreshOnConnect->isChecked());
+        EXPECT_FALSE(wizard->edMetaLog->isEnabled());
+        wizard->chMetaLog->setChecked(true);
+        EXPECT_TRUE(wizard->edMetaLog->isEnabled());
+        EXPECT_TRUE(wizard->chUnicodeMetaLog->isEnabled());
+        wizard->edMetaLog->setText(QStringLiteral("/logs/ddl.sql"));
+        wizard->chUnicodeMetaLog->setChecked(false);
+        // An equals sign of the alias is stored as a minus.
+        wizard->edAlias->setText(QStringLiteral("a=b"));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    });
+    ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
+    EXPECT_TRUE(newHost);
+    EXPECT_EQ(database->GetAlias(), QByteArray("a-b"));
+    EXPECT_EQ(database->GetCharSet(), QByteArray("WIN1252"));
+    EXPECT_TRUE(database->MetaLog);
+    EXPECT_EQ(database->MetaLogFile, QByteArray("/logs/ddl.sql"));
+    EXPECT_FALSE(database->MetaLogIsUnicode);
+    EXPECT_FALSE(database->SQLLog);
+    EXPECT_TRUE(database->SQLLogIsUnicode);
 }
 
 TEST_F(RegisterWizard, HostWizardRefusesADuplicateAndAcceptsTheOtherTunnelChoice)
