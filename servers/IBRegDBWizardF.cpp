@@ -826,7 +826,10 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     TIFRepository* repository = GlobalRepository();
     if (!repository || !wizard)
         return nullptr;
-    TIFDatabase* database = repository->AddIFDatabase();
+    // The database joins the repository only when the wizard ends with OK: while it runs,
+    // another copy's save reloads the registrations, which frees entries it does not know.
+    std::unique_ptr<TIFDatabase> pending(CreateMetaObject<TIFDatabase>(nullptr));
+    TIFDatabase* database = pending.get();
     const QString hostName = wizard->property("HostName").toString();
     const QString file = wizard->property("DatabaseFile").toString();
     TIFHost* host = nullptr;
@@ -843,10 +846,10 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     if (!alias.isEmpty())
         wizard->PresetAlias = alias;
     bool newHost = false;
-    if (!wizard->Execute(host, database, newHost)) {
-        delete database;
+    if (!wizard->Execute(host, database, newHost))
         return nullptr;
-    }
+    database->SetCollection(repository->GetDatabases());
+    pending.release();
     if (newHost) {
         TIFHost* created = repository->AddHost();
         wizard->ApplyToHost(created);

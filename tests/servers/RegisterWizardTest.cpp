@@ -103,11 +103,15 @@ protected:
     {
         ServersTest::SetUp();
         RecordMessageBoxes(Boxes);
+        // A copy of its own: other test processes' saves never reload these registrations.
+        FSavedBaseName = ProgramBaseName();
+        SetProgramBaseName(QStringLiteral("harlock-regwizard-%1").arg(QCoreApplication::applicationPid()));
         Global = std::make_unique<TdmGlobal>();
     }
     void TearDown() override
     {
         Global.reset();
+        SetProgramBaseName(FSavedBaseName);
         MessageFormShowHook = nullptr;
         ServersTest::TearDown();
     }
@@ -148,6 +152,9 @@ protected:
         Type(frame->edPort, port);
         Type(frame->edLogin, env.user);
         Type(frame->edPassword, env.password);
+        // No background identification outlives the test (through a tunnel it would still
+        // run in the SSH layer when the process ends).
+        frame->IdentifyTimer->stop();
     }
     // Runs the wizard through RegisterDatabaseWithWizard with drive run inside its exec.
     TIFDatabase* Register(TfmIBRegDBWizard* wizard, const std::function<void()>& drive)
@@ -168,6 +175,7 @@ protected:
 
     QStringList Boxes;
     std::unique_ptr<TdmGlobal> Global;
+    QString FSavedBaseName;
 };
 
 TEST_F(RegisterWizard, CancelDuringTestConnectionReturnsAtOnceAndTheLateAttachmentNeverReachesTheWizard)
@@ -437,24 +445,27 @@ struct TSyncHolder {
 
 TEST_F(RegisterWizard, HostDialogRefusesToSaveWhileAnotherCopyHoldsTheHostOrADatabase)
 {
+    // Named after this process: the counts are shared by every process of the user.
+    const QString name = QStringLiteral("srv%1").arg(QCoreApplication::applicationPid());
+    const QString alias = QStringLiteral("emp on ") + name;
     TIFHost* host = Repository()->AddHost();
-    host->SetName("srv");
+    host->SetName(name.toUtf8());
     host->SetPort("3050");
     host->LoginPrompt = true;
     host->SetLogin(QStringLiteral("SYSDBA"));
     host->SetLibraryName(QStringLiteral("libfbclient.so.2"));
     TIFDatabase* database = Repository()->AddIFDatabase();
-    database->SetAlias("emp on srv");
-    database->SetHost("srv");
+    database->SetAlias(alias.toUtf8());
+    database->SetHost(name.toUtf8());
     database->SetPort("3050");
     const struct {
         QStringList holder;
         QString warning;
     } cases[] = {
-        {{QStringLiteral("host"), QStringLiteral("srv"), QStringLiteral("3050")},
-         QStringLiteral("Registered host 'srv' is used or edited")},
-        {{QStringLiteral("database"), QStringLiteral("emp on srv")},
-         QStringLiteral("Registered database 'emp on srv' is used or edited")},
+        {{QStringLiteral("host"), name, QStringLiteral("3050")},
+         QStringLiteral("Registered host '%1' is used or edited").arg(name)},
+        {{QStringLiteral("database"), alias},
+         QStringLiteral("Registered database '%1' is used or edited").arg(alias)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holder.join(QLatin1Char(' ')).toStdString());
@@ -479,7 +490,7 @@ TEST_F(RegisterWizard, HostDialogRefusesToSaveWhileAnotherCopyHoldsTheHostOrADat
             ASSERT_EQ(Boxes.size(), 1);
             EXPECT_TRUE(Boxes.first().startsWith(c.warning)) << Boxes.first().toStdString();
             if (c.holder.first() == QStringLiteral("database")) {
-                EXPECT_TRUE(Boxes.first().contains(QStringLiteral("host 'srv' properties")))
+                EXPECT_TRUE(Boxes.first().contains(QStringLiteral("host '%1' properties").arg(name)))
                     << Boxes.first().toStdString();
             }
             EXPECT_TRUE(host->LoginPrompt);
