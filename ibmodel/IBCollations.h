@@ -97,6 +97,8 @@ public:
         return FItems.last();
     }
     const TIFSecondaryFile& GetItem(int index) const { return FItems.at(index); }
+    TIFSecondaryFile& Item(int index) { return FItems[index]; }
+    void Delete(int index) { FItems.removeAt(index); }
     void Clear()
     {
         FItems.clear();

@@ -668,7 +668,8 @@ bool TIFDatabase::DoConnect()
         }
         FController->NotifyDisconnected();
         FConnectionError.Message = e.Message();
-        auto& handler = IFModelHooks().ConnectError;
+        static const std::function<void(QObject*, bool, QString&)> none;
+        auto& handler = RaiseConnectErrors ? none : IFModelHooks().ConnectError;
         if (auto* ib = dynamic_cast<const EFIBInterBaseError*>(&e)) {
             FConnectionError.SQLCode = ib->SQLCode();
             FConnectionError.ErrorCode = ib->IBErrorCode();

@@ -233,6 +233,9 @@ public:
     bool HasConnectionError() const override;
     const TConnectionError& ConnectionError() const { return FConnectionError; }
     bool LoginCancelled() const { return FLoginCancelled; }
+    // Connect raises its failures instead of handing them to the connect-error hook
+    // (for connections made in a worker, where no window may be shown).
+    bool RaiseConnectErrors = false;
     void AcquireConnection();
     void ReleaseConnection();
     bool StartTransaction(bool useDataParams = false);

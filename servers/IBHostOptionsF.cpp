@@ -183,18 +183,50 @@ void TfmIBRegHostOptions::ServerVersionChange(const QString& serverString)
     edUtilites->setText(frmConnect->BinDirectory);
 }
 
+void SaveHostOptions(const THostOptionControls& c, TIFHost* host)
+{
+    if (!host)
+        return;
+    host->SetUseSSH(c.UseSSH->isChecked());
+    c.SSHFrame->SaveToParams(host);
+    c.ConnectFrame->SaveToHost(host);
+    host->StorePasswords = !host->GetPassword().isEmpty();
+    host->LoginPrompt = c.LoginPrompt->isChecked();
+    host->AutoConnect = c.AutoConnect->isChecked();
+    host->ConnectWithDatabase = c.DbToHostConnecting->isChecked();
+    host->SetLibraryWarnings(!c.DontShowLibraryWarnings->isChecked());
+    host->BinDirectory = c.Utilities->text();
+    if (host->GetProtocol() == Embedded) {
+        host->StorePasswords = true;
+        host->LoginPrompt = false;
+    }
+}
+
+void LoadHostOptions(const THostOptionControls& c, TIFHost* host)
+{
+    if (!host)
+        return;
+    c.UseSSH->setChecked(host->IsSSHConnection());
+    c.SSHFrame->LoadFromParams(host);
+    c.ConnectFrame->LoadFromHost(host);
+    c.LoginPrompt->setChecked(host->LoginPrompt);
+    c.AutoConnect->setChecked(host->AutoConnect);
+    c.DontShowLibraryWarnings->setChecked(!host->GetLibraryWarnings());
+    c.DbToHostConnecting->setChecked(host->ConnectWithDatabase);
+    c.Utilities->setText(host->BinDirectory);
+}
+
+THostOptionControls TfmIBRegHostOptions::OptionControls() const
+{
+    return {cbSSHTunneling, frmConnectSSH, frmConnect, chLoginPrompt, chAutoConnect,
+            cbDbToHostConnecting, cbDontShowLibraryWarnings, edUtilites};
+}
+
 void TfmIBRegHostOptions::LoadFromHost(TIFHost* host)
 {
     if (!host)
         return;
-    cbSSHTunneling->setChecked(host->IsSSHConnection());
-    frmConnectSSH->LoadFromParams(host);
-    frmConnect->LoadFromHost(host);
-    chLoginPrompt->setChecked(host->LoginPrompt);
-    chAutoConnect->setChecked(host->AutoConnect);
-    cbDontShowLibraryWarnings->setChecked(!host->GetLibraryWarnings());
-    cbDbToHostConnecting->setChecked(host->ConnectWithDatabase);
-    edUtilites->setText(host->BinDirectory);
+    LoadHostOptions(OptionControls(), host);
     edUtilitesPropertiesChange();
     ServerVersionChange(frmConnect->ServerString);
     edUtilites->setText(host->BinDirectory);
@@ -202,21 +234,7 @@ void TfmIBRegHostOptions::LoadFromHost(TIFHost* host)
 
 void TfmIBRegHostOptions::SaveToHost(TIFHost* host)
 {
-    if (!host)
-        return;
-    host->SetUseSSH(cbSSHTunneling->isChecked());
-    frmConnectSSH->SaveToParams(host);
-    frmConnect->SaveToHost(host);
-    host->StorePasswords = !host->GetPassword().isEmpty();
-    host->LoginPrompt = chLoginPrompt->isChecked();
-    host->AutoConnect = chAutoConnect->isChecked();
-    host->ConnectWithDatabase = cbDbToHostConnecting->isChecked();
-    host->SetLibraryWarnings(!cbDontShowLibraryWarnings->isChecked());
-    host->BinDirectory = edUtilites->text();
-    if (host->GetProtocol() == Embedded) {
-        host->StorePasswords = true;
-        host->LoginPrompt = false;
-    }
+    SaveHostOptions(OptionControls(), host);
 }
 
 bool TfmIBRegHostOptions::CheckUniqueHost()

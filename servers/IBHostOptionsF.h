@@ -23,6 +23,21 @@ class TIFHost;
 // "3050" and an empty port are the same port).
 bool HostConnectionDiffers(TIFHost* a, TIFHost* b);
 
+// The host options that the register-host wizard and the host dialog share.
+struct THostOptionControls {
+    QCheckBox* UseSSH = nullptr;
+    TConnectSSHFrame* SSHFrame = nullptr;
+    TIFConnectFrame* ConnectFrame = nullptr;
+    QCheckBox* LoginPrompt = nullptr;
+    QCheckBox* AutoConnect = nullptr;
+    QCheckBox* DbToHostConnecting = nullptr;
+    QCheckBox* DontShowLibraryWarnings = nullptr;
+    QLineEdit* Utilities = nullptr;
+};
+// Writes the controls into the host; an embedded host stores passwords and asks no login.
+void SaveHostOptions(const THostOptionControls& controls, TIFHost* host);
+void LoadHostOptions(const THostOptionControls& controls, TIFHost* host);
+
 class TfmIBRegHostOptions : public TBaseForm {
     Q_OBJECT
 public:
@@ -64,6 +79,7 @@ protected:
     void done(int result) override;
 
 private:
+    THostOptionControls OptionControls() const;
     void edUtilitesPropertiesChange();
     void ServerVersionChange(const QString& serverString);
     void UpdateActions();

@@ -22,14 +22,25 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QFileDialog>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
 
 namespace harlock {
 
@@ -53,35 +64,15 @@ TIFRepository* GlobalRepository()
     return dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
 }
 
-// Switches the model's login prompt (and, when asked, its connection-error display) off
-// for the life of the scope.
-class TQuietConnectScope {
-public:
-    explicit TQuietConnectScope(bool errors)
-        : FLogin(DatabaseLoginCallback()), FErrors(IFModelHooks().ConnectError), FQuietErrors(errors)
-    {
-        SetDatabaseLoginCallback({});
-        if (errors)
-            IFModelHooks().ConnectError = {};
-    }
-    ~TQuietConnectScope()
-    {
-        SetDatabaseLoginCallback(FLogin);
-        if (FQuietErrors)
-            IFModelHooks().ConnectError = FErrors;
-    }
+std::atomic<int> gRunningProbes{0};
 
-private:
-    TDatabaseLoginCallback FLogin;
-    std::function<void(QObject*, bool, QString&)> FErrors;
-    bool FQuietErrors;
-};
-
-class TWaitScope {
-public:
-    TWaitScope() { StartWait(); }
-    ~TWaitScope() { StopWait(); }
-};
+// A form row whose label's mnemonic focuses buddy.
+template <class Field> void AddBuddyRow(QFormLayout* form, const QString& text, Field* field, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    form->addRow(label, field);
+}
 
 } // namespace
 
@@ -103,6 +94,9 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     frmDBPlacement = new TDBPlacementFrame(tsHost);
     frmDBPlacement->OnChange = [this] { UpdateButtons(); };
     hostLayout->addWidget(frmDBPlacement);
+    // Inserted as a page (its visibility flag kept in step), then moved to the front.
+    InsertPage(tsHost);
+    pcWizard->removeWidget(tsHost);
     pcWizard->insertWidget(0, tsHost);
 
     // Connection page.
@@ -164,10 +158,10 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     bBrowse->setObjectName(QStringLiteral("bBrowse"));
     nameRow->addWidget(cbDBName, 1);
     nameRow->addWidget(bBrowse);
-    form->addRow(QStringLiteral("Database &name"), nameRow);
+    AddBuddyRow(form, QStringLiteral("Database &name"), nameRow, cbDBName);
     edAlias = new QLineEdit(tsFinish);
     edAlias->setObjectName(QStringLiteral("edAlias"));
-    form->addRow(QStringLiteral("Database &alias"), edAlias);
+    AddBuddyRow(form, QStringLiteral("Database &alias"), edAlias, edAlias);
     auto* charsetRow = new QHBoxLayout;
     cbDBCharset = new QComboBox(tsFinish);
     cbDBCharset->setObjectName(QStringLiteral("cbDBCharset"));
@@ -179,26 +173,102 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     charsetRow->addWidget(buTestConnect);
-    form->addRow(QStringLiteral("C&harset"), charsetRow);
+    AddBuddyRow(form, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
     cbCharset = new QComboBox(tsFinish);
     cbCharset->setObjectName(QStringLiteral("cbCharset"));
     for (int i = 0; i < 19; ++i)
         cbCharset->addItem(QString::fromUtf8(GetFontCharsetName(TDatabaseFontCharset(i))));
-    form->addRow(QStringLiteral("&Font charset"), cbCharset);
     finishLayout->addLayout(form);
-    auto check = [this, finishLayout](const char* name, const QString& text, bool on) {
-        auto* box = new QCheckBox(text, tsFinish);
+    auto* options = new QTabWidget(tsFinish);
+    options->setObjectName(QStringLiteral("pcOptions"));
+    tsGeneral = new QWidget;
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    auto* general = new QVBoxLayout(tsGeneral);
+    auto* fontRow = new QFormLayout;
+    AddBuddyRow(fontRow, QStringLiteral("&Font charset"), cbCharset, cbCharset);
+    general->addLayout(fontRow);
+    auto check = [](QWidget* page, QVBoxLayout* layout, const char* name, const QString& text, bool on) {
+        auto* box = new QCheckBox(text, page);
         box->setObjectName(QLatin1String(name));
         box->setChecked(on);
-        finishLayout->addWidget(box);
+        layout->addWidget(box);
         return box;
     };
-    chLoginPrompt = check("chLoginPrompt", QStringLiteral("Login &prompt before connection"), false);
-    chAutoConnect = check("chAutoConnect", QStringLiteral("Autoconnect at &startup"), false);
-    chRefreshOnConnect = check("chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
-    cbCreateTab = check("cbCreateTab", QStringLiteral("&Create new tab for this database"), false);
-    chAliasEdit = check("chAliasEdit", QStringLiteral("Edit aliases file (only Firebird)"), true);
-    finishLayout->addStretch();
+    chLoginPrompt = check(tsGeneral, general, "chLoginPrompt", QStringLiteral("Login &prompt before connection"), false);
+    chAutoConnect = check(tsGeneral, general, "chAutoConnect", QStringLiteral("Autoconnect at &startup"), false);
+    chRefreshOnConnect =
+        check(tsGeneral, general, "chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
+    cbCreateTab = check(tsGeneral, general, "cbCreateTab", QStringLiteral("&Create new tab for this database"), false);
+    chAliasEdit = check(tsGeneral, general, "chAliasEdit", QStringLiteral("Edit aliases file (only Firebird)"), true);
+    general->addStretch();
+    options->addTab(tsGeneral, QStringLiteral("General"));
+
+    // Logs: each log's box enables its file edit, label and Unicode box.
+    tsLogs = new QWidget;
+    tsLogs->setObjectName(QStringLiteral("tsLogs"));
+    auto* logs = new QVBoxLayout(tsLogs);
+    auto logGroup = [&](const char* name, const QString& text, const QString& fileLabel, QLineEdit*& edit,
+                        const char* unicodeName, QCheckBox*& unicode) {
+        QCheckBox* box = check(tsLogs, logs, name, text, false);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(20, 0, 0, 0);
+        auto* label = new QLabel(fileLabel, tsLogs);
+        edit = new QLineEdit(tsLogs);
+        edit->setObjectName(QString::fromLatin1(name).replace(QLatin1String("ch"), QLatin1String("ed")));
+        label->setBuddy(edit);
+        auto* browse = new QToolButton(tsLogs);
+        browse->setText(QStringLiteral("..."));
+        unicode = new QCheckBox(QStringLiteral("Is Unicode"), tsLogs);
+        unicode->setObjectName(QLatin1String(unicodeName));
+        unicode->setChecked(true);
+        row->addWidget(label);
+        row->addWidget(edit, 1);
+        row->addWidget(browse);
+        row->addWidget(unicode);
+        logs->addLayout(row);
+        QLineEdit* target = edit;
+        connect(browse, &QToolButton::clicked, this, [this, target] {
+            QFileDialog dialog(this, LocalizeString(QStringLiteral("sBrowse"), QStringLiteral("Browse")),
+                               target->text());
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("sql"));
+            dialog.setNameFilter(QtFileFilter(QStringLiteral("Script files (*.sql)|*.sql|All files (*.*)|*.*")));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                target->setText(dialog.selectedFiles().constFirst());
+        });
+        const QList<QWidget*> dependants{label, edit, browse, unicode};
+        auto enable = [dependants](bool on) {
+            for (QWidget* w : dependants)
+                w->setEnabled(on);
+        };
+        connect(box, &QCheckBox::toggled, this, enable);
+        enable(false);
+        return box;
+    };
+    chMetaLog = logGroup("chMetaLog", QStringLiteral("Enable log of &metadata changes"), QStringLiteral("Log &file"),
+                         edMetaLog, "chUnicodeMetaLog", chUnicodeMetaLog);
+    chSQLLog = logGroup("chSQLLog", QStringLiteral("Enable log of SQL Editor &queries"), QStringLiteral("Log f&ile"),
+                        edSQLLog, "chUnicodeEditorLog", chUnicodeEditorLog);
+    logs->addStretch();
+    options->addTab(tsLogs, QStringLiteral("Logs"));
+    finishLayout->addWidget(options, 1);
+
+    // Copies the settings of another registered database.
+    buCopyAlias = new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft);
+    buCopyAlias->setObjectName(QStringLiteral("buCopyAlias"));
+    if (paButtonsLeft && paButtonsLeft->layout())
+        paButtonsLeft->layout()->addWidget(buCopyAlias);
+    buCopyAlias->hide();
+    connect(buCopyAlias, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<QMenu> menu(CreateCopyAliasMenu());
+        if (menu->isEmpty())
+            return;
+        const QSize size = menu->sizeHint();
+        QPoint at = buCopyAlias->mapToGlobal(QPoint(0, -size.height()));
+        if (at.y() < 0)
+            at = buCopyAlias->mapToGlobal(QPoint(buCopyAlias->width(), 0)), at.setY(10);
+        menu->exec(at);
+    });
 
     wipWizard->SetComments({QStringLiteral("Specify the database host"),
                             QStringLiteral("Specify the connection parameters"),
@@ -348,6 +418,8 @@ void TfmIBRegDBWizard::UpdateButtons()
 void TfmIBRegDBWizard::PageChanged()
 {
     TfmWizard::PageChanged();
+    if (buCopyAlias)
+        buCopyAlias->setVisible(ActivePage() == tsFinish);
     if (ActivePage() == tsFinish) {
         buNext->setText(QStringLiteral("&Finish"));
         EnterFinishPage();
@@ -376,7 +448,9 @@ void TfmIBRegDBWizard::aNextExecute()
             pcConnectionInfo->setCurrentWidget(tsNewHost);
             SetPageHelpContext(begin, 4320);
         }
-        if (FDatabase) {
+        // The given database's name is shown once; a name typed since is kept.
+        if (FDatabase && !FDatabaseShown) {
+            FDatabaseShown = true;
             QSignalBlocker block(cbDBName);
             cbDBName->setEditText(QString::fromUtf8(FDatabase->GetName()));
             edAlias->setText(PresetAlias.isEmpty() ? MakeAlias(cbDBName->currentText()) : PresetAlias);
@@ -412,17 +486,24 @@ void TfmIBRegDBWizard::aBackExecute()
 void TfmIBRegDBWizard::EnterFinishPage()
 {
     AliasesFileName.clear();
+    // The server's kind and root come from identifications already made (the pane's for a
+    // new host); asking a host that is not identified would connect on the GUI thread.
     TIFHost* host = SelectedHost();
     std::unique_ptr<TIFHost> temporary;
-    if (!host) {
+    int kind = frmConnect->GetServerKind();
+    QString root = frmConnect->GetRootDirectory();
+    if (host) {
+        kind = host->IsIdentified() ? host->GetServerKind() : 0;
+        root = host->IsIdentified() ? host->GetRoot() : QString();
+    } else {
         temporary = std::make_unique<TIFHost>();
         ApplyToHost(temporary.get());
         host = temporary.get();
     }
     chAliasEdit->setEnabled(false);
-    if (host->GetServerKind() == skFirebird && host->IsLocalServer()) {
+    if (kind == skFirebird && host->IsLocalServer()) {
         chAliasEdit->show();
-        AliasesFileName = GetAliasesFileName(host);
+        AliasesFileName = FindAliasesFile(root);
         chAliasEdit->setEnabled(!AliasesFileName.isEmpty());
     }
     bBrowse->setEnabled(host->IsLocalServer() || host->GetProtocol() == Local ||
@@ -458,6 +539,16 @@ void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
         database->SetLibraryName(host->GetLibraryName().toUtf8());
         database->SetProtocol(host->GetProtocol());
         database->DBConnectionType = host->GetConnectionType();
+        // A database connects through its own tunnel values: those of its host.
+        if (host->IsSSHConnection()) {
+            database->SetSSHHost(host->GetSSHHost());
+            database->SetSSHPort(host->GetSSHPort());
+            database->SetSSHLogin(host->GetSSHLogin());
+            database->SetSSHPassword(host->GetSSHPassword());
+            database->SetSSHUseKeyFile(host->GetSSHUseKeyFile());
+            database->SetSSHKeyFile(host->GetSSHKeyFile());
+            database->SetSSHKeyPassphrase(host->GetSSHKeyPassphrase());
+        }
     } else {
         frmConnect->SaveToDatabase(database);
         database->SetLibraryName(frmConnect->GetLibraryName().trimmed().toUtf8());
@@ -481,6 +572,126 @@ void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
     database->RefreshOnConnect = chRefreshOnConnect->isChecked();
     database->AskedNotToRefreshOnConnect = false;
     database->SetCharSet(cbDBCharset->currentText().toUtf8());
+    database->MetaLog = chMetaLog->isChecked();
+    database->MetaLogFile = edMetaLog->text().trimmed().toUtf8();
+    database->MetaLogIsUnicode = chUnicodeMetaLog->isChecked();
+    database->SQLLog = chSQLLog->isChecked();
+    database->SQLLogFile = edSQLLog->text().trimmed().toUtf8();
+    database->SQLLogIsUnicode = chUnicodeEditorLog->isChecked();
+}
+
+QMenu* TfmIBRegDBWizard::CreateCopyAliasMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmCopyAlias"));
+    TIFRepository* repository = GlobalRepository();
+    for (int32_t i = 0; repository && i < repository->GetDatabases()->Count(); ++i) {
+        auto* other = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+        if (!other || other == FDatabase)
+            continue;
+        QPointer<TIFDatabase> guard(other);
+        menu->addAction(QString::fromUtf8(other->GetAlias()), this, [this, guard] {
+            if (guard)
+                CopyAliasFrom(guard);
+        });
+    }
+    return menu;
+}
+
+void TfmIBRegDBWizard::CopyAliasFrom(TIFDatabase* other)
+{
+    if (!other)
+        return;
+    cbDBName->setEditText(QString::fromUtf8(other->GetName()));
+    edAlias->setText(MakeAlias(ExtractDatabasePath(cbDBName->currentText())));
+    const QString charset = QString::fromUtf8(other->GetCharSet());
+    if (cbDBCharset->findText(charset) < 0)
+        cbDBCharset->addItem(charset);
+    cbDBCharset->setCurrentText(charset);
+    cbCharset->setCurrentIndex(std::max(0, int(other->DBFontCharSet)));
+    chLoginPrompt->setChecked(other->GetLoginPrompt());
+    chAutoConnect->setChecked(other->AutoConnect);
+    chRefreshOnConnect->setChecked(other->RefreshOnConnect);
+}
+
+struct TfmIBRegDBWizard::TProbeResult {
+    std::atomic<bool> Done{false};
+    bool Connected = false;
+    QStringList Charsets;
+    QString DefaultCharset;
+    std::exception_ptr Error;
+};
+
+int TfmIBRegDBWizard::RunningProbes()
+{
+    return gRunningProbes.load();
+}
+
+std::shared_ptr<TfmIBRegDBWizard::TProbeResult> TfmIBRegDBWizard::RunProbe(bool readCharsets, bool quiet)
+{
+    // The worker connects a copy made here, so the caller's database and this window are
+    // never touched off the GUI thread; nothing in the worker asks or shows anything.
+    TIFDatabase* probe = CreateMetaObject<TIFDatabase>(nullptr);
+    ApplyToDatabase(probe, true);
+    probe->SetLoginPrompt(false);
+    probe->RaiseConnectErrors = true;
+    probe->RefreshOnConnect = false;
+    auto result = std::make_shared<TProbeResult>();
+    ++gRunningProbes;
+    QThread* worker = QThread::create([probe, result, readCharsets] {
+        try {
+            result->Connected = probe->Connect() && probe->GetConnected();
+            if (result->Connected && readCharsets) {
+                result->Charsets = probe->Charsets();
+                result->DefaultCharset = probe->DefaultCharset();
+            }
+        } catch (...) {
+            result->Error = std::current_exception();
+        }
+        // An attachment that arrives after a cancel is detached here, in the worker.
+        try {
+            if (probe->GetConnected())
+                probe->Disconnect();
+        } catch (...) {
+        }
+        delete probe;
+        result->Done = true;
+    });
+    probe->moveToThread(worker);
+    QObject::connect(worker, &QThread::finished, worker, [worker] {
+        --gRunningProbes;
+        worker->deleteLater();
+    });
+
+    QPointer<TfmIBRegDBWizard> self(this);
+    FProbing = true;
+    QEventLoop loop;
+    // Owned by the window: a window closed meanwhile takes its box along.
+    QPointer<QProgressDialog> box = new QProgressDialog(
+        readCharsets ? LocalizeString(QStringLiteral("sReadingCharsets"), QStringLiteral("Reading the character sets..."))
+                     : LocalizeString(QStringLiteral("sConnecting"), QStringLiteral("Connecting to the server...")),
+        QStringLiteral("Cancel"), 0, 0, this);
+    box->setObjectName(QStringLiteral("fmProbeWait"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setMinimumDuration(quiet ? 800 : 0);
+    bool cancelled = false;
+    QObject::connect(box, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    if (!quiet)
+        box->show();
+    loop.exec();
+    delete box;
+    if (!self)
+        return {};
+    FProbing = false;
+    if (cancelled || !result->Done)
+        return {};
+    return result;
 }
 
 void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
@@ -488,14 +699,15 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
     if (quiet && !NameEdited)
         return;
     NameEdited = false;
-    if (!FDatabase || cbDBName->currentText().trimmed().isEmpty())
+    if (FProbing || cbDBName->currentText().trimmed().isEmpty())
         return;
-    TQuietConnectScope hooks(quiet);
-    TWaitScope wait;
+    const std::shared_ptr<TProbeResult> result = RunProbe(true, quiet);
+    if (!result)
+        return;
     try {
-        ApplyToDatabase(FDatabase, true);
-        FDatabase->Connect();
-        const QStringList list = FDatabase->Charsets();
+        if (result->Error)
+            std::rethrow_exception(result->Error);
+        const QStringList& list = result->Charsets;
         if (list.isEmpty()) {
             cbDBCharset->clear();
             cbDBCharset->setEnabled(false);
@@ -503,12 +715,10 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
             cbDBCharset->setEnabled(true);
             cbDBCharset->clear();
             cbDBCharset->addItems(list);
-            const int index = cbDBCharset->findText(FDatabase->DefaultCharset());
+            const int index = cbDBCharset->findText(result->DefaultCharset);
             cbDBCharset->setCurrentIndex(std::max(0, index));
         }
-        FDatabase->Disconnect();
     } catch (const std::exception& error) {
-        FDatabase->Disconnect();
         if (quiet)
             cbDBCharset->setCurrentIndex(0);
         else
@@ -518,20 +728,17 @@ void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
 
 void TfmIBRegDBWizard::TestConnect()
 {
-    if (!FDatabase)
+    if (FProbing)
+        return;
+    const std::shared_ptr<TProbeResult> result = RunProbe(false, false);
+    if (!result)
         return;
     try {
-        {
-            TWaitScope wait;
-            ApplyToDatabase(FDatabase, true);
-            FDatabase->Connect();
-        }
-        const bool connected = FDatabase->GetConnected();
-        FDatabase->Disconnect();
-        if (connected)
+        if (result->Error)
+            std::rethrow_exception(result->Error);
+        if (result->Connected)
             InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
     } catch (const std::exception& error) {
-        FDatabase->Disconnect();
         ShowDatabaseError(error);
     }
 }
@@ -578,9 +785,16 @@ void TfmIBRegDBWizard::done(int result)
     TfmWizard::done(result);
 }
 
+void TfmIBRegDBWizard::InitWizard()
+{
+    pcWizard->setCurrentWidget(tsHost);
+    PageChanged();
+}
+
 bool TfmIBRegDBWizard::Execute(TIFHost* host, TIFDatabase* database, bool& newHost)
 {
     FDatabase = database;
+    SetActivePage(pcWizard->indexOf(tsHost));
     frmDBPlacement->SelectHost(host);
     if (!host && database) {
         const bool store = database->StorePasswords();
@@ -612,7 +826,10 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     TIFRepository* repository = GlobalRepository();
     if (!repository || !wizard)
         return nullptr;
-    TIFDatabase* database = repository->AddIFDatabase();
+    // The database joins the repository only when the wizard ends with OK: while it runs,
+    // another copy's save reloads the registrations, which frees entries it does not know.
+    std::unique_ptr<TIFDatabase> pending(CreateMetaObject<TIFDatabase>(nullptr));
+    TIFDatabase* database = pending.get();
     const QString hostName = wizard->property("HostName").toString();
     const QString file = wizard->property("DatabaseFile").toString();
     TIFHost* host = nullptr;
@@ -629,10 +846,10 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
     if (!alias.isEmpty())
         wizard->PresetAlias = alias;
     bool newHost = false;
-    if (!wizard->Execute(host, database, newHost)) {
-        delete database;
+    if (!wizard->Execute(host, database, newHost))
         return nullptr;
-    }
+    database->SetCollection(repository->GetDatabases());
+    pending.release();
     if (newHost) {
         TIFHost* created = repository->AddHost();
         wizard->ApplyToHost(created);

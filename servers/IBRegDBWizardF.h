@@ -7,9 +7,12 @@
 
 #include "platform/fib/FibProtocol.h"
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -31,6 +34,7 @@ public:
 
     void InitHelpContext() override { HelpContext = 4340; }
     void UpdateButtons() override;
+    void InitWizard() override;
     // Made by the creator (SetRegistersItself), the wizard registers the database itself.
     int exec() override;
     void SetRegistersItself(bool value) { FRegistersItself = value; }
@@ -45,8 +49,15 @@ public:
     // Reads the database's character sets and selects its default one.
     void GetDefaultCharset(bool quiet);
     void TestConnect();
+    // A menu of every other registered database; choosing one copies its settings.
+    QMenu* CreateCopyAliasMenu();
+    void CopyAliasFrom(TIFDatabase* other);
     bool UsesTunnel() const;
     int GetTunnelKind() const;
+    // True while a connection check of the wizard waits for its worker.
+    bool Probing() const { return FProbing; }
+    // Workers of connection checks still running, abandoned ones included.
+    static int RunningProbes();
 
     QWidget* tsHost = nullptr;
     TDBPlacementFrame* frmDBPlacement = nullptr;
@@ -72,6 +83,15 @@ public:
     QCheckBox* chRefreshOnConnect = nullptr;
     QCheckBox* cbCreateTab = nullptr;
     QCheckBox* chAliasEdit = nullptr;
+    QWidget* tsGeneral = nullptr;
+    QWidget* tsLogs = nullptr;
+    QCheckBox* chMetaLog = nullptr;
+    QLineEdit* edMetaLog = nullptr;
+    QCheckBox* chUnicodeMetaLog = nullptr;
+    QCheckBox* chSQLLog = nullptr;
+    QLineEdit* edSQLLog = nullptr;
+    QCheckBox* chUnicodeEditorLog = nullptr;
+    QPushButton* buCopyAlias = nullptr;
     QTimer* CharsetTimer = nullptr;
     bool NameEdited = false;
     QString AliasesFileName;
@@ -88,6 +108,10 @@ protected:
     void done(int result) override;
 
 private:
+    struct TProbeResult;
+    // Connects a copy of the wizard's database in a worker behind a wait box with Cancel;
+    // the copy is detached and freed in the worker, also after a cancel. Empty when cancelled.
+    std::shared_ptr<TProbeResult> RunProbe(bool readCharsets, bool quiet);
     void ConnectionChanged();
     void EnterFinishPage();
     TIFHost* SelectedHost() const;
@@ -98,6 +122,8 @@ private:
     // Made by the creator: the wizard adds the database (and a new host) itself.
     bool FRegistersItself = false;
     bool FRegistering = false;
+    bool FProbing = false;
+    bool FDatabaseShown = false;
 };
 
 // Registers a database through the wizard in the global repository: the database and, for

@@ -1,5 +1,7 @@
 #include "servers/IBRegHostWizardF.h"
 
+#include "servers/IBHostOptionsF.h"
+
 #include "servers/BaseServer.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
@@ -190,37 +192,22 @@ void TfmIBRegHostWizard::done(int result)
     TfmWizard::done(result);
 }
 
+THostOptionControls TfmIBRegHostWizard::OptionControls() const
+{
+    return {cbUseTunneling, frmConnectSSH, frmConnect, chLoginPrompt, chAutoConnect,
+            cbDbToHostConnecting, cbDontShowLibraryWarnings, edUtilites};
+}
+
 void TfmIBRegHostWizard::SaveToHost(TIFHost* host)
 {
-    if (!host)
-        return;
-    host->SetUseSSH(cbUseTunneling->isChecked());
-    frmConnectSSH->SaveToParams(host);
-    frmConnect->SaveToHost(host);
-    host->StorePasswords = !host->GetPassword().isEmpty();
-    host->AutoConnect = chAutoConnect->isChecked();
-    host->LoginPrompt = chLoginPrompt->isChecked();
-    host->ConnectWithDatabase = cbDbToHostConnecting->isChecked();
-    host->SetLibraryWarnings(!cbDontShowLibraryWarnings->isChecked());
-    host->BinDirectory = edUtilites->text();
-    if (host->GetProtocol() == Embedded) {
-        host->StorePasswords = true;
-        host->LoginPrompt = false;
-    }
+    SaveHostOptions(OptionControls(), host);
 }
 
 void TfmIBRegHostWizard::LoadFromHost(TIFHost* host)
 {
     if (!host)
         return;
-    cbUseTunneling->setChecked(host->IsSSHConnection());
-    frmConnectSSH->LoadFromParams(host);
-    frmConnect->LoadFromHost(host);
-    chAutoConnect->setChecked(host->AutoConnect);
-    chLoginPrompt->setChecked(host->LoginPrompt);
-    cbDbToHostConnecting->setChecked(host->ConnectWithDatabase);
-    cbDontShowLibraryWarnings->setChecked(!host->GetLibraryWarnings());
-    edUtilites->setText(host->BinDirectory);
+    LoadHostOptions(OptionControls(), host);
     edUtilitesPropertiesChange();
 }
 

@@ -13,6 +13,7 @@ namespace harlock {
 class TConnectSSHFrame;
 class TIFConnectFrame;
 class TIFHost;
+struct THostOptionControls;
 
 class TfmIBRegHostWizard : public TfmWizard {
     Q_OBJECT
@@ -45,6 +46,7 @@ protected:
     void done(int result) override;
 
 private:
+    THostOptionControls OptionControls() const;
     void edUtilitesPropertiesChange();
     void ServerVersionChange(const QString& serverString);
     // Made by the creator: on OK the wizard adds the host to the repository itself.

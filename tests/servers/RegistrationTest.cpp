@@ -40,11 +40,7 @@ protected:
     void SetUp() override
     {
         ServersTest::SetUp();
-        MessageFormShowHook = [this](QWidget* form) {
-            auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
-            Boxes << (label ? label->text() : QString());
-            QTimer::singleShot(0, form, [form] { form->close(); });
-        };
+        RecordMessageBoxes(Boxes);
     }
     void TearDown() override
     {

@@ -6,10 +6,15 @@
 #include "servers/IFServer.h"
 #include "ibmodel/IBHostMeta.h"
 #include "settings/IBOptions.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
 
 #include <QTemporaryDir>
 
@@ -61,6 +66,25 @@ private:
     std::unique_ptr<TServerKindInstaller> FInstaller;
     QByteArray FSavedRegistry;
 };
+
+// Records the text of every message box as it shows and closes the box; with answerYes a
+// question is answered Yes. MessageFormShowHook = nullptr ends it.
+inline void RecordMessageBoxes(QStringList& boxes, bool answerYes = false)
+{
+    MessageFormShowHook = [&boxes, answerYes](QWidget* form) {
+        auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel"));
+        boxes << (label ? label->text() : QString());
+        QTimer::singleShot(0, form, [form, answerYes] {
+            if (answerYes)
+                for (QPushButton* button : form->findChildren<QPushButton*>())
+                    if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Yes")) {
+                        button->click();
+                        return;
+                    }
+            form->close();
+        });
+    };
+}
 
 // Waits until every host's ping thread has ended and reported.
 inline void WaitForPings(TIFHosts* hosts)

@@ -3,6 +3,7 @@
 
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/SshTestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,13 +41,7 @@ public:
     void SetSSHUseKeyFile(bool v) override { useKey = v; }
 };
 
-struct SshEnv {
-    int port = qEnvironmentVariableIntValue("HARLOCK_TEST_SSH_PORT");
-    QString user = qEnvironmentVariable("HARLOCK_TEST_SSH_USER");
-    QString key = qEnvironmentVariable("HARLOCK_TEST_SSH_KEY");
-    QString hostPub = qEnvironmentVariable("HARLOCK_TEST_SSH_HOST_PUB");
-    bool available() const { return port > 0 && !key.isEmpty(); }
-};
+using SshEnv = test::SshTestEnv;
 
 #define REQUIRE_SSHD()                                                                             \
     do {                                                                                           \

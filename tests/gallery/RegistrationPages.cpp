@@ -1,0 +1,139 @@
+// Gallery pages of the registration windows: the connection pane identified, unreachable
+// and embedded, and the wizards' tunnel and finish pages.
+#include "Gallery.h"
+
+#include "servers/ConnectSSHFm.h"
+#include "servers/DBPlacementFm.h"
+#include "servers/IBConnectFm.h"
+#include "servers/IBRegDBWizardF.h"
+#include "servers/IBRegHostWizardF.h"
+#include "servers/IFServer.h"
+#include "servers/ClassFactory.h"
+
+#include "metamodel/servers/ServerKind.h"
+#include "settings/IBOptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+// The windows read the server kind's lists and the settings.
+void EnsureServerKind()
+{
+    static TIFServer server;
+    static TIBClassFactory factory;
+    static const auto installer = std::make_unique<TServerKindInstaller>(&server, &factory);
+    if (!GetAppSettings())
+        CreateAppSettings();
+}
+
+void FillConnect(TIFConnectFrame* frame)
+{
+    frame->SetProtocol(TCP);
+    frame->SetHostName(QStringLiteral("dbserver"));
+    frame->SetPort(QStringLiteral("3050"));
+    frame->IdentifyTimer->stop();
+}
+
+TIFConnectFrame* NewConnectFrame()
+{
+    EnsureServerKind();
+    auto* frame = new TIFConnectFrame;
+    frame->SetDefaultsQuiet();
+    FillConnect(frame);
+    frame->resize(520, 480);
+    return frame;
+}
+
+void FillSSH(TConnectSSHFrame* frame)
+{
+    frame->SetHost(QStringLiteral("gate.example.org"));
+    frame->SetPort(QStringLiteral("22"));
+    frame->SetLogin(QStringLiteral("dba"));
+    frame->SetUseKeyFile(true);
+    frame->SetKeyFile(QStringLiteral("/home/dba/.ssh/id_ed25519"));
+}
+
+TfmIBRegDBWizard* NewDatabaseWizard(bool toFinish)
+{
+    EnsureServerKind();
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    wizard->frmDBPlacement->SelectHost(nullptr);
+    wizard->Next();
+    FillConnect(wizard->frmConnect);
+    wizard->cbUseTunneling->setChecked(true);
+    wizard->Next();
+    FillSSH(wizard->frmConnectSSH);
+    if (toFinish) {
+        wizard->Next();
+        wizard->cbDBName->setEditText(QStringLiteral("/var/lib/firebird/data/employee.fdb"));
+        wizard->CharsetTimer->stop();
+    }
+    wizard->frmConnect->IdentifyTimer->stop();
+    return wizard;
+}
+
+TfmIBRegHostWizard* NewHostWizard(bool toFinish)
+{
+    EnsureServerKind();
+    auto* wizard = CreateForm<TfmIBRegHostWizard>();
+    FillConnect(wizard->frmConnect);
+    wizard->cbUseTunneling->setChecked(true);
+    wizard->Next();
+    FillSSH(wizard->frmConnectSSH);
+    if (toFinish)
+        wizard->Next();
+    wizard->frmConnect->IdentifyTimer->stop();
+    return wizard;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ConnectFrame", "identified", [] {
+    TIFConnectFrame* frame = NewConnectFrame();
+    frame->ServerString = QStringLiteral("LI-V3.0.11.33703 Firebird 3.0");
+    frame->ClientString = QStringLiteral("LI-V3.0.11.33703 Firebird 3.0");
+    frame->UpdateVersionPanels();
+    return frame;
+});
+
+HARLOCK_GALLERY_PAGE("ConnectFrame", "unreachable", [] {
+    TIFConnectFrame* frame = NewConnectFrame();
+    frame->SetHostName(QStringLiteral("nohost"));
+    frame->IdentifyTimer->stop();
+    frame->ClientString = QStringLiteral("LI-V3.0.11.33703 Firebird 3.0");
+    frame->LastError.Message = QStringLiteral("Unable to complete network request to host \"nohost\".\n"
+                                              "Failed to locate host machine.");
+    frame->LastError.ErrorCode = 335544721;
+    frame->UpdateVersionPanels();
+    return frame;
+});
+
+HARLOCK_GALLERY_PAGE("ConnectFrame", "embedded", [] {
+    TIFConnectFrame* frame = NewConnectFrame();
+    frame->SetProtocol(Embedded);
+    frame->deEmbRoot->setText(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"));
+    frame->IdentifyTimer->stop();
+    return frame;
+});
+
+HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "ssh", [] { return NewDatabaseWizard(false); });
+HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "finish", [] { return NewDatabaseWizard(true); });
+HARLOCK_GALLERY_PAGE("RegisterHostWizard", "ssh", [] { return NewHostWizard(false); });
+HARLOCK_GALLERY_PAGE("RegisterHostWizard", "finish", [] { return NewHostWizard(true); });
+HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "logs", [] {
+    TfmIBRegDBWizard* wizard = NewDatabaseWizard(true);
+    if (auto* options = wizard->findChild<QTabWidget*>(QStringLiteral("pcOptions")))
+        options->setCurrentWidget(wizard->tsLogs);
+    wizard->chMetaLog->setChecked(true);
+    wizard->edMetaLog->setText(QStringLiteral("/home/dba/logs/employee-ddl.sql"));
+    return wizard;
+});

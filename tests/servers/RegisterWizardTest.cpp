@@ -1,0 +1,652 @@
+// The register-database wizard driven as a user would: its connection checks in a worker,
+// a whole registration on the live server, directly and through the test sshd's tunnel.
+#include "ServersTestSupport.h"
+
+#include "servers/ConnectSSHFm.h"
+#include "servers/DBPlacementFm.h"
+#include "servers/IBConnectFm.h"
+#include "servers/DatabaseLoginF.h"
+#include "servers/IBDBConnectFm.h"
+#include "servers/IBHostOptionsF.h"
+#include "servers/IBRegDBWizardF.h"
+#include "servers/IBRegHostWizardF.h"
+#include "servers/IFServerHelpers.h"
+
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "platform/SshForward.h"
+#include "shell/GlobalDm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "tests/support/SshTestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace harlock::test {
+namespace {
+
+// A TCP port that takes connections into its backlog and never answers: a connect through
+// it blocks until the listener is closed.
+class TSilentListener {
+public:
+    TSilentListener()
+    {
+        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(FSocket, 16);
+        socklen_t size = sizeof address;
+        getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
+        FPort = ntohs(address.sin_port);
+    }
+    ~TSilentListener() { Close(); }
+    void Close()
+    {
+        if (FSocket >= 0)
+            ::close(FSocket);
+        FSocket = -1;
+    }
+    int Port() const { return FPort; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
+
+// Clicks Cancel of the first shown wait box of that name.
+bool CancelWaitBox(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->objectName() == name && box->isVisible())
+            if (auto* cancel = box->findChild<QPushButton*>()) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                return true;
+            }
+    return false;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return done();
+}
+
+using SshEnv = SshTestEnv;
+
+class RegisterWizard : public ServersTest {
+protected:
+    void SetUp() override
+    {
+        ServersTest::SetUp();
+        RecordMessageBoxes(Boxes);
+        // A copy of its own: other test processes' saves never reload these registrations.
+        FSavedBaseName = ProgramBaseName();
+        SetProgramBaseName(QStringLiteral("harlock-regwizard-%1").arg(QCoreApplication::applicationPid()));
+        Global = std::make_unique<TdmGlobal>();
+    }
+    void TearDown() override
+    {
+        Global.reset();
+        SetProgramBaseName(FSavedBaseName);
+        MessageFormShowHook = nullptr;
+        ServersTest::TearDown();
+    }
+    TIFRepository* Repository() const { return qobject_cast<TIFRepository*>(Global->Repository()); }
+    // The registrations as another copy reads them from the store.
+    std::unique_ptr<TIFRepository> Stored() const
+    {
+        auto other = std::make_unique<TIFRepository>();
+        GetServerKind()->SetupRepository(other.get());
+        if (!other->OnLoadProperty())
+            other->InstallPropertyHooks();
+        other->SetRootKey(HKEY_CURRENT_USER);
+        other->SetRegistryKey(GetServerKind()->GetRepositoryKey());
+        other->Load();
+        return other;
+    }
+    std::vector<QString> ErrorTexts() const
+    {
+        std::vector<QString> texts;
+        for (const TShownError& e : Errors)
+            texts.push_back(e.Caption + QStringLiteral(": ") + e.Details);
+        return texts;
+    }
+    static void Type(QWidget* edit, const QString& text)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            line->clear();
+        QTest::keyClicks(edit, text);
+    }
+    // Fills the connection page of a new host for the test server.
+    static void FillNewHost(TfmIBRegDBWizard* wizard, const QString& host, const QString& port)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        TIFConnectFrame* frame = wizard->frmConnect;
+        frame->SetProtocol(TCP);
+        frame->cbHost->setEditText(QString());
+        QTest::keyClicks(frame->cbHost->lineEdit(), host);
+        Type(frame->edPort, port);
+        Type(frame->edLogin, env.user);
+        Type(frame->edPassword, env.password);
+        // No background identification outlives the test (through a tunnel it would still
+        // run in the SSH layer when the process ends).
+        frame->IdentifyTimer->stop();
+    }
+    // Runs the wizard through RegisterDatabaseWithWizard with drive run inside its exec.
+    TIFDatabase* Register(TfmIBRegDBWizard* wizard, const std::function<void()>& drive)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, wizard, [&] {
+            drive();
+            ran = true;
+            if (wizard->isVisible()) {
+                ADD_FAILURE() << "the wizard is still open";
+                wizard->reject();
+            }
+        });
+        TIFDatabase* database = RegisterDatabaseWithWizard(wizard);
+        EXPECT_TRUE(ran);
+        return database;
+    }
+
+    QStringList Boxes;
+    std::unique_ptr<TdmGlobal> Global;
+    QString FSavedBaseName;
+};
+
+TEST_F(RegisterWizard, CancelDuringTestConnectionReturnsAtOnceAndTheLateAttachmentNeverReachesTheWizard)
+{
+    TSilentListener listener;
+    // Should Cancel fail, the listener closes and the test fails instead of hanging.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&listener] { listener.Close(); });
+    safety.start(20000);
+
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    QPointer<TfmIBRegDBWizard> guard(wizard);
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    bool newHost = false;
+    const int before = TfmIBRegDBWizard::RunningProbes();
+    qint64 testMs = -1, charsetMs = -1;
+    QTimer::singleShot(0, wizard, [&] {
+        wizard->frmDBPlacement->SelectHost(nullptr);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        FillNewHost(wizard, QStringLiteral("127.0.0.1"), QString::number(listener.Port()));
+        wizard->frmConnect->IdentifyTimer->stop();
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        wizard->CharsetTimer->stop();
+        wizard->cbDBName->setEditText(QStringLiteral("/silent/db.fdb"));
+        wizard->CharsetTimer->stop();
+        for (auto [button, ms] : {std::pair{wizard->buTestConnect, &testMs}, std::pair{wizard->buDefCharSet, &charsetMs}}) {
+            QTimer::singleShot(300, wizard, [] { EXPECT_TRUE(CancelWaitBox(QStringLiteral("fmProbeWait"))); });
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(button, Qt::LeftButton);
+            *ms = timer.elapsed();
+            EXPECT_FALSE(wizard->Probing());
+        }
+        wizard->reject();
+    });
+    EXPECT_FALSE(wizard->Execute(nullptr, database, newHost));
+    EXPECT_LT(testMs, 2000);
+    EXPECT_LT(charsetMs, 2000);
+    // Both workers still wait for the silent listener when the wizard is gone.
+    EXPECT_EQ(TfmIBRegDBWizard::RunningProbes(), before + 2);
+    delete wizard;
+    EXPECT_TRUE(guard.isNull());
+    listener.Close();
+    EXPECT_TRUE(WaitUntil([before] { return TfmIBRegDBWizard::RunningProbes() == before; }, 30000));
+    QTest::qWait(50);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(safety.isActive()) << "Cancel did not end the wait";
+}
+
+TEST_F(RegisterWizard, ConnectionPaneTestConnectionCancelReturnsAtOnce)
+{
+    TSilentListener listener;
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&listener] { listener.Close(); });
+    safety.start(20000);
+    auto frame = std::make_unique<TIFConnectFrame>();
+    frame->SetDefaultsQuiet();
+    frame->SetHostName(QStringLiteral("127.0.0.1"));
+    frame->SetPort(QString::number(listener.Port()));
+    frame->IdentifyTimer->stop();
+    int reports = 0;
+    frame->ReportHook = [&reports](const TIFServerIdent&, bool) { ++reports; };
+    // The database attach waits for the listener's answer (a service attach gives up).
+    frame->IsServiceAllowed = false;
+    frame->SetSecurityDatabase(QStringLiteral("/silent/security.fdb"));
+    // A box's cancel() slot does not emit canceled(): the wait ends only on its button.
+    QTimer::singleShot(0, frame.get(), [] { EXPECT_TRUE(CancelWaitBox(QStringLiteral("fmIdentifyWait"))); });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(frame->TestConnection());
+    EXPECT_LT(timer.elapsed(), 2000);
+    frame.reset();
+    listener.Close();
+    QTest::qWait(500);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(safety.isActive()) << "Cancel did not end the wait";
+}
+
+TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
+{
+    TIFHost* host = Repository()->AddHost();
+    host->SetName("localhost");
+    host->SetProtocol(Embedded);
+    host->SetRoot(QStringLiteral("/usr/lib/firebird"));
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    bool newHost = true;
+    QTimer::singleShot(0, wizard, [&] {
+        EXPECT_EQ(wizard->frmDBPlacement->GetSelectedHost(), host);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        EXPECT_FALSE(wizard->chLoginPrompt->isEnabled());
+        wizard->CharsetTimer->stop();
+        QTest::keyClicks(wizard->cbDBName->lineEdit(), QStringLiteral("/data/local.fdb"));
+        wizard->CharsetTimer->stop();
+        EXPECT_EQ(wizard->edAlias->text(), QStringLiteral("local on localhost"));
+        QTest::mouseClick(wizard->buBack, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsHost);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    });
+    ASSERT_TRUE(wizard->Execute(host, database, newHost));
+    EXPECT_FALSE(newHost);
+    EXPECT_EQ(database->GetName(), QByteArray("/data/local.fdb"));
+    EXPECT_EQ(database->GetProtocol(), Embedded);
+    EXPECT_TRUE(database->StorePasswords());
+    EXPECT_FALSE(database->GetLoginPrompt());
+    EXPECT_EQ(database->GetAlias(), QByteArray("local on localhost"));
+}
+
+TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings)
+{
+    TIFDatabase* other = Repository()->AddIFDatabase();
+    other->SetAlias("other");
+    other->SetName("/d/other.fdb");
+    other->SetCharSet("WIN1252");
+    other->DBFontCharSet = TDatabaseFontCharset(1);
+    other->SetLoginPrompt(true);
+    other->AutoConnect = true;
+    other->RefreshOnConnect = false;
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    bool newHost = false;
+    QTimer::singleShot(0, wizard, [&] {
+        EXPECT_FALSE(wizard->buCopyAlias->isVisible());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        FillNewHost(wizard, QStringLiteral("srv"), QStringLiteral("3050"));
+        wizard->frmConnect->IdentifyTimer->stop();
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        EXPECT_TRUE(wizard->buCopyAlias->isVisible());
+        std::unique_ptr<QMenu> menu(wizard->CreateCopyAliasMenu());
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("other"));
+        menu->actions().first()->trigger();
+        wizard->CharsetTimer->stop();
+        EXPECT_EQ(wizard->cbDBName->currentText(), QStringLiteral("/d/other.fdb"));
+        EXPECT_EQ(wizard->edAlias->text(), QStringLiteral("other on srv"));
+        EXPECT_EQ(wizard->cbDBCharset->currentText(), QStringLiteral("WIN1252"));
+        EXPECT_EQ(wizard->cbCharset->currentIndex(), 1);
+        EXPECT_TRUE(wizard->chLoginPrompt->isChecked());
+        EXPECT_TRUE(wizard->chAutoConnect->isChecked());
+        EXPECT_FALSE(wizard->chRefreshOnConnect->isChecked());
+        EXPECT_FALSE(wizard->edMetaLog->isEnabled());
+        wizard->chMetaLog->setChecked(true);
+        EXPECT_TRUE(wizard->edMetaLog->isEnabled());
+        EXPECT_TRUE(wizard->chUnicodeMetaLog->isEnabled());
+        wizard->edMetaLog->setText(QStringLiteral("/logs/ddl.sql"));
+        wizard->chUnicodeMetaLog->setChecked(false);
+        // An equals sign of the alias is stored as a minus.
+        wizard->edAlias->setText(QStringLiteral("a=b"));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    });
+    ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
+    EXPECT_TRUE(newHost);
+    EXPECT_EQ(database->GetAlias(), QByteArray("a-b"));
+    EXPECT_EQ(database->GetCharSet(), QByteArray("WIN1252"));
+    EXPECT_TRUE(database->MetaLog);
+    EXPECT_EQ(database->MetaLogFile, QByteArray("/logs/ddl.sql"));
+    EXPECT_FALSE(database->MetaLogIsUnicode);
+    EXPECT_FALSE(database->SQLLog);
+    EXPECT_TRUE(database->SQLLogIsUnicode);
+}
+
+TEST_F(RegisterWizard, HostWizardRefusesADuplicateAndAcceptsTheOtherTunnelChoice)
+{
+    TIFHost* existing = Repository()->AddHost();
+    existing->SetName("srv");
+    existing->SetPort("3050");
+    TIFHost* host = Repository()->AddHost();
+    auto* wizard = CreateForm<TfmIBRegHostWizard>();
+    std::unique_ptr<TfmIBRegHostWizard> owner(wizard);
+    bool createTab = false;
+    QTimer::singleShot(0, wizard, [&] {
+        TIFConnectFrame* frame = wizard->frmConnect;
+        frame->IdentifyTimer->stop();
+        frame->SetProtocol(TCP);
+        frame->SetHostName(QStringLiteral("srv"));
+        frame->SetPort(QStringLiteral("3050"));
+        frame->IdentifyTimer->stop();
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        wizard->cbCreateTab->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        EXPECT_EQ(Boxes, QStringList{QStringLiteral("Host 'srv' already exists!")});
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        // The same name and port through a tunnel is another host.
+        QTest::mouseClick(wizard->buBack, Qt::LeftButton);
+        wizard->cbUseTunneling->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        wizard->frmConnectSSH->SetHost(QStringLiteral("gate"));
+        wizard->frmConnectSSH->SetLogin(QStringLiteral("me"));
+        wizard->frmConnectSSH->SetPassword(QStringLiteral("pw"));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    });
+    ASSERT_TRUE(wizard->Execute(host, createTab));
+    EXPECT_TRUE(createTab);
+    EXPECT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(host->GetName(), QByteArray("srv"));
+    EXPECT_EQ(host->GetConnectionType(), dbctSSH);
+    EXPECT_EQ(host->GetSSHHost(), QStringLiteral("gate"));
+    EXPECT_EQ(Repository()->GetIFHosts()->FindHost("srv", "3050", dbctSSH), host);
+}
+
+TEST_F(RegisterWizard, DatabaseLoginStartsWithAnEmptyPassword)
+{
+    for (const bool ssh : {false, true}) {
+        SCOPED_TRACE(ssh);
+        QString login = QStringLiteral("SYSDBA"), password = QStringLiteral("stored");
+        QString sshLogin = QStringLiteral("me"), sshPassword = QStringLiteral("sshpw");
+        DatabaseLoginRunHook = [ssh](TfmDatabaseLogin* dialog) {
+            EXPECT_EQ(dialog->edUserName->text(), QStringLiteral("SYSDBA"));
+            EXPECT_EQ(dialog->edPassword->text(), QString());
+            EXPECT_EQ(dialog->edSSHUserName->isVisibleTo(dialog), ssh);
+            QTest::keyClicks(dialog->edPassword, QStringLiteral("typed"));
+            return int(QDialog::Accepted);
+        };
+        EXPECT_TRUE(ShowDatabaseLogin(QStringLiteral("/d/e.fdb"), ssh, login, password, sshLogin, sshPassword));
+        EXPECT_EQ(password, QStringLiteral("typed"));
+        EXPECT_EQ(sshLogin, QStringLiteral("me"));
+        DatabaseLoginRunHook = [](TfmDatabaseLogin*) { return int(QDialog::Rejected); };
+        password = QStringLiteral("kept");
+        EXPECT_FALSE(ShowDatabaseLogin(QStringLiteral("/d/e.fdb"), ssh, login, password, sshLogin, sshPassword));
+        EXPECT_EQ(password, QStringLiteral("kept"));
+    }
+    DatabaseLoginRunHook = nullptr;
+}
+
+// Starts the holder of a use count in a second process; it runs until the object dies.
+struct TSyncHolder {
+    explicit TSyncHolder(const QStringList& arguments)
+    {
+        Process.start(QStringLiteral(HARLOCK_SYNC_HOLDER), arguments);
+        Held = Process.waitForReadyRead(10000) && Process.readAll().startsWith("held");
+    }
+    ~TSyncHolder()
+    {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+    QProcess Process;
+    bool Held = false;
+};
+
+TEST_F(RegisterWizard, HostDialogRefusesToSaveWhileAnotherCopyHoldsTheHostOrADatabase)
+{
+    // Named after this process: the counts are shared by every process of the user.
+    const QString name = QStringLiteral("srv%1").arg(QCoreApplication::applicationPid());
+    const QString alias = QStringLiteral("emp on ") + name;
+    TIFHost* host = Repository()->AddHost();
+    host->SetName(name.toUtf8());
+    host->SetPort("3050");
+    host->LoginPrompt = true;
+    host->SetLogin(QStringLiteral("SYSDBA"));
+    host->SetLibraryName(QStringLiteral("libfbclient.so.2"));
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    database->SetAlias(alias.toUtf8());
+    database->SetHost(name.toUtf8());
+    database->SetPort("3050");
+    const struct {
+        QStringList holder;
+        QString warning;
+    } cases[] = {
+        {{QStringLiteral("host"), name, QStringLiteral("3050")},
+         QStringLiteral("Registered host '%1' is used or edited").arg(name)},
+        {{QStringLiteral("database"), alias},
+         QStringLiteral("Registered database '%1' is used or edited").arg(alias)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder.join(QLatin1Char(' ')).toStdString());
+        Boxes.clear();
+        {
+            TSyncHolder holder(c.holder);
+            ASSERT_TRUE(holder.Held);
+            bool reconnect = false;
+            bool stayed = false;
+            QTimer::singleShot(0, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<TfmIBRegHostOptions*>(w); dialog && dialog->isVisible()) {
+                        dialog->chLoginPrompt->setChecked(false);
+                        EXPECT_TRUE(dialog->buOK->isEnabled());
+                        QTest::mouseClick(dialog->buOK, Qt::LeftButton);
+                        stayed = dialog->isVisible();
+                        dialog->reject();
+                    }
+            });
+            EXPECT_FALSE(ShowHostRegistrationDialog(host, reconnect));
+            EXPECT_TRUE(stayed);
+            ASSERT_EQ(Boxes.size(), 1);
+            EXPECT_TRUE(Boxes.first().startsWith(c.warning)) << Boxes.first().toStdString();
+            if (c.holder.first() == QStringLiteral("database")) {
+                EXPECT_TRUE(Boxes.first().contains(QStringLiteral("host '%1' properties").arg(name)))
+                    << Boxes.first().toStdString();
+            }
+            EXPECT_TRUE(host->LoginPrompt);
+        }
+    }
+    // With the other copy gone OK saves.
+    Boxes.clear();
+    bool reconnect = true;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TfmIBRegHostOptions*>(w); dialog && dialog->isVisible()) {
+                dialog->chLoginPrompt->setChecked(false);
+                QTest::mouseClick(dialog->buOK, Qt::LeftButton);
+                if (dialog->isVisible())
+                    dialog->reject();
+            }
+    });
+    EXPECT_TRUE(ShowHostRegistrationDialog(host, reconnect));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(reconnect);
+    EXPECT_FALSE(host->LoginPrompt);
+}
+
+class LiveRegisterWizard : public RegisterWizard {
+protected:
+    void SetUp() override
+    {
+        RegisterWizard::SetUp();
+        HARLOCK_REQUIRE_FB_SERVER();
+        const FbTestEnv& env = FbTestEnv::get();
+        Path = env.newDatabasePath(QStringLiteral("regwizard"));
+        ASSERT_TRUE(Server.create(env.remote(Path), QStringLiteral("WIN1251"))) << Server.error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (Server.handle())
+            Server.drop();
+        RegisterWizard::TearDown();
+    }
+    // Finish page: name typed, Test Connection, default charset, Finish.
+    void FinishWithChecks(TfmIBRegDBWizard* wizard)
+    {
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        QTest::keyClicks(wizard->cbDBName->lineEdit(), Path);
+        wizard->CharsetTimer->stop();
+        QTest::mouseClick(wizard->buTestConnect, Qt::LeftButton);
+        EXPECT_EQ(Boxes, QStringList{QStringLiteral("Connected!")}) << ErrorTexts().size();
+        for (const QString& e : ErrorTexts())
+            ADD_FAILURE() << e.toStdString();
+        QTest::mouseClick(wizard->buDefCharSet, Qt::LeftButton);
+        EXPECT_EQ(wizard->cbDBCharset->currentText(), QStringLiteral("WIN1251"));
+        EXPECT_GT(wizard->cbDBCharset->count(), 10);
+        wizard->chAutoConnect->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    }
+    IscTestDb Server;
+    QString Path;
+};
+
+TEST_F(LiveRegisterWizard, RegistersTheDatabaseOnANewHost)
+{
+    const FbTestEnv& env = FbTestEnv::get();
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    TIFDatabase* database = Register(wizard, [&] {
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsHost);
+        EXPECT_TRUE(wizard->frmDBPlacement->rbNewHost->isChecked());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsBegin);
+        FillNewHost(wizard, env.host, QStringLiteral("3050"));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        FinishWithChecks(wizard);
+    });
+    ASSERT_NE(database, nullptr);
+    const QString title = QFileInfo(Path).completeBaseName();
+    const std::unique_ptr<TIFRepository> stored = Stored();
+    ASSERT_EQ(stored->GetIFHosts()->Count(), 1);
+    TIFHost* host = stored->GetIFHosts()->GetItem(0);
+    EXPECT_EQ(host->GetName(), env.host.toUtf8());
+    EXPECT_EQ(host->GetPort(), QByteArray("3050"));
+    EXPECT_EQ(host->GetConnectionType(), dbctDirect);
+    EXPECT_EQ(host->GetLogin(), env.user.toUpper());
+    EXPECT_TRUE(host->StorePasswords);
+    EXPECT_EQ(host->GetPassword(), env.password.toUtf8());
+    ASSERT_EQ(stored->GetDatabases()->Count(), 1);
+    auto* db = qobject_cast<TIFDatabase*>(stored->GetDatabases()->GetItem(0));
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetAlias(), (title + QStringLiteral(" on ") + env.host).toUtf8());
+    EXPECT_EQ(db->GetName(), Path.toUtf8());
+    EXPECT_EQ(db->GetHost(), env.host.toUtf8());
+    EXPECT_EQ(db->GetCharSet(), QByteArray("WIN1251"));
+    EXPECT_TRUE(db->StorePasswords());
+    EXPECT_EQ(db->GetPassword(), env.password.toUtf8());
+    EXPECT_FALSE(db->GetLoginPrompt());
+    // The default folders, named after the alias (the store keeps the script folder).
+    const QString aliasFolder = title + QStringLiteral(" on ") + env.host + QLatin1Char('/');
+    EXPECT_TRUE(QString::fromUtf8(db->ScriptDir).endsWith(QStringLiteral("/Scripts/") + aliasFolder))
+        << db->ScriptDir.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(database->ReportDir).endsWith(QStringLiteral("/Reports/") + aliasFolder))
+        << database->ReportDir.toStdString();
+    EXPECT_TRUE(database->AutoConnect);
+    EXPECT_TRUE(LoadMRUList(QStringLiteral("DBFiles")).contains(Path));
+}
+
+TEST_F(LiveRegisterWizard, RegistersTheDatabaseThroughAnSshTunnel)
+{
+    const SshEnv ssh;
+    if (!ssh.available())
+        GTEST_SKIP() << "HARLOCK_TEST_SSH_* not set: no test sshd";
+    QFile pub(ssh.hostPub);
+    ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
+    const QList<QByteArray> parts = pub.readAll().trimmed().split(' ');
+    const QString knownHosts = FDir.filePath(QStringLiteral("known_hosts"));
+    QFile known(knownHosts);
+    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+    known.write("[127.0.0.1]:" + QByteArray::number(ssh.port) + ' ' + parts[0] + ' ' + parts[1] + '\n');
+    known.close();
+    sshfwd::SetKnownHostsFile(knownHosts);
+    sshfwd::SetHostKeyPrompt({});
+
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    TIFDatabase* database = Register(wizard, [&] {
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        FillNewHost(wizard, QStringLiteral("127.0.0.1"), QStringLiteral("3050"));
+        wizard->cbUseTunneling->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        TConnectSSHFrame* frame = wizard->frmConnectSSH;
+        frame->SetHost(QStringLiteral("127.0.0.1"));
+        frame->SetPort(QString::number(ssh.port));
+        frame->SetLogin(ssh.user);
+        frame->SetUseKeyFile(true);
+        frame->SetKeyFile(ssh.key);
+        EXPECT_TRUE(wizard->buNext->isEnabled());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        FinishWithChecks(wizard);
+    });
+    sshfwd::SetKnownHostsFile({});
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(Repository()->GetIFHosts()->Count(), 1);
+    EXPECT_EQ(Repository()->GetIFHosts()->GetItem(0)->GetConnectionType(), dbctSSH);
+    const std::unique_ptr<TIFRepository> stored = Stored();
+    ASSERT_EQ(stored->GetIFHosts()->Count(), 1);
+    TIFHost* host = stored->GetIFHosts()->GetItem(0);
+    EXPECT_EQ(host->GetSSHHost(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(host->GetSSHPort(), ssh.port);
+    EXPECT_TRUE(host->GetSSHUseKeyFile());
+    EXPECT_EQ(host->GetSSHKeyFile(), ssh.key);
+    ASSERT_EQ(stored->GetDatabases()->Count(), 1);
+    auto* db = qobject_cast<TIFDatabase*>(stored->GetDatabases()->GetItem(0));
+    EXPECT_EQ(db->DBConnectionType, dbctSSH);
+    EXPECT_EQ(db->GetSSHLogin(), ssh.user);
+    EXPECT_EQ(db->GetAlias(),
+              (QFileInfo(Path).completeBaseName() + QStringLiteral(" on 127.0.0.1 (SSH)")).toUtf8());
+}
+
+} // namespace
+} // namespace harlock::test
