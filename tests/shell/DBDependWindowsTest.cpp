@@ -2,6 +2,7 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/Registry.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
 #include "settings/EnvOptions.h"
@@ -15,7 +16,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMenu>
-#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -181,12 +183,23 @@ TEST_F(DBDependWindows, CancelledConnectDetachesTheLateAttachment)
             QThread::msleep(5);
         return db->Connect();
     };
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<QProgressDialog*>(w))
-                emit p->canceled();
+    // The waiting frame covers the window's client panel and keeps other input away;
+    // Cancel ends the wait at once.
+    auto* w = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
+    ASSERT_NE(w, nullptr);
+    bool sawFrame = false;
+    QTimer::singleShot(50, [&] {
+        auto* frame = w->ClientPanel()->findChild<TWaitingFrame*>();
+        sawFrame = frame && !frame->isHidden() && !frame->CancelButton()->isHidden();
+        QTest::keyClick(w->DatabaseCombo(), Qt::Key_Down); // dropped while waiting
+        if (frame)
+            frame->CancelButton()->click();
     });
-    EXPECT_FALSE(ConnectDatabaseInWorker(&B));
+    const int before = w->DatabaseCombo()->currentIndex();
+    EXPECT_FALSE(ConnectDatabaseInWorker(&B, nullptr, w->ClientPanel()));
+    EXPECT_TRUE(sawFrame);
+    EXPECT_EQ(w->DatabaseCombo()->currentIndex(), before);
+    EXPECT_EQ(w->ClientPanel()->findChild<TWaitingFrame*>(), nullptr);
     release = true;
     for (int i = 0; i < 100 && !B.GetConnected(); ++i)
         QThread::msleep(5);
