@@ -480,7 +480,7 @@ void TfmBaseDBDependTool::FormActivate()
 namespace {
 
 // While a wait runs, input outside the waiting frame is dropped (the windows stay as they
-// are until the wait ends) and Escape cancels.
+// are until the wait ends) and Escape cancels; a dialog opened meanwhile gets its input.
 class TWaitInputGuard : public QObject {
 public:
     explicit TWaitInputGuard(TWaitingFrame* frame) : FFrame(frame) { qApp->installEventFilter(this); }
@@ -489,33 +489,34 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!FFrame)
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!FFrame || !widget)
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && FFrame->CancelVisible()) {
-                FFrame->CancelButton()->click();
-                return true;
-            }
-            [[fallthrough]];
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::Close: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && (widget == FFrame || FFrame->isAncestorOf(widget)) && event->type() != QEvent::Close)
-                return false;
-            if (!widget)
-                return false;
-            event->ignore();
-            return true;
-        }
+        case QEvent::Close:
+            break;
         default:
             return false;
         }
+        // A dialog the connect opens (a login prompt) gets its input.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && (widget == modal || modal->isAncestorOf(widget)))
+            return false;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && FFrame->CancelVisible()) {
+            FFrame->CancelButton()->click();
+            return true;
+        }
+        if ((widget == FFrame || FFrame->isAncestorOf(widget)) && event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
     }
 
 private:

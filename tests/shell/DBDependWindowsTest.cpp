@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
@@ -455,4 +457,53 @@ TEST_F(DBDependWindows, AStandaloneToolIsAPlainWindowWithoutStoredLayout)
     TRegistry reg;
     EXPECT_FALSE(reg.OpenKey(w->GetStorageRoot() + "\\" + w->GetStorageSection(0), false));
     EXPECT_FALSE(reg.OpenKey(w->GetNavBarStorageKey() + "\\NavBarSize", false));
+}
+
+TEST_F(DBDependWindows, DuringTheWaitADialogOfTheConnectWorksAndEscapeCancels)
+{
+    // The connect asks on the main thread (as a login prompt does) and gets the answer.
+    bool answered = false;
+    DatabaseConnector = [&answered](TMetaDatabase* db) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&answered] {
+                QDialog prompt;
+                auto* ok = new QPushButton(QStringLiteral("OK"), &prompt);
+                QObject::connect(ok, &QPushButton::clicked, &prompt, &QDialog::accept);
+                prompt.setModal(true);
+                prompt.show();
+                QEventLoop wait;
+                QObject::connect(&prompt, &QDialog::accepted, &wait, &QEventLoop::quit);
+                QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+                QTimer::singleShot(2000, &wait, &QEventLoop::quit); // never hang on a fault
+                wait.exec();
+                answered = prompt.result() == QDialog::Accepted;
+            },
+            Qt::BlockingQueuedConnection);
+        return answered && db->Connect();
+    };
+    EXPECT_TRUE(ConnectDatabaseInWorker(&B));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(B.GetConnected());
+    B.Disconnect();
+
+    // Escape anywhere ends the wait as Cancel does.
+    std::atomic<bool> release{false};
+    DatabaseConnector = [&release](TMetaDatabase* db) {
+        while (!release)
+            QThread::msleep(5);
+        return db->Connect();
+    };
+    auto* w = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
+    ASSERT_NE(w, nullptr);
+    QTimer::singleShot(30, w, [w] { QTest::keyClick(w->DatabaseCombo(), Qt::Key_Escape); });
+    QTimer::singleShot(3000, w, [&release] { release = true; }); // never hang on a fault
+    EXPECT_FALSE(ConnectDatabaseInWorker(&C, nullptr, w->ClientPanel()));
+    release = true;
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(C.GetConnected());
+    DatabaseConnector = nullptr;
 }
