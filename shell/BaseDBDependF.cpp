@@ -90,8 +90,10 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     SetNavBarItemAction(nbiCompile, aCompile);
     nbiPrint = NavBar()->AddItem(QStringLiteral("nbiPrint"), QStringLiteral("Print"));
     SetNavBarItemAction(nbiPrint, aPrint);
+    // The group holding the database combo box shows only its control; the items join the
+    // bar's link group.
     for (TNavBarItem* item : {nbiSQLHelp, nbiCompile, nbiPrint})
-        ngGeneral->AddLink(item);
+        DatabaseGroup()->AddLink(item);
 }
 
 void TfmBaseDBDepend::FormCreate()
