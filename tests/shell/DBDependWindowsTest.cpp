@@ -8,6 +8,7 @@
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Splitter.h"
+#include "tests/shell/helpers/DBDependWindow.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/FakeServerKind.h"
 #include "widgets/core/Actions.h"
@@ -49,14 +50,7 @@ public:
     bool HasConnectionError() const override { return Error; }
 };
 
-class TTestDBWindow : public TfmBaseDBDependTool {
-public:
-    using TfmBaseDBDependTool::TfmBaseDBDependTool;
-    TBarManager* GetToolbars() const override { return nullptr; }
-    int32_t GetObjectKind() const override { return 3; }
-    int Activated = 0;
-    void DatabaseActivated() override { ++Activated; }
-};
+using TTestDBWindow = test::TCountingDBWindow;
 
 // A database-bound window (no tool) with three pages, the second hidden.
 class TPagedWindow : public TfmBaseDBDepend {
@@ -90,6 +84,16 @@ public:
     int32_t GetObjectKind() const override { return 1; }
     bool IsStandaloneTool() const override { return true; }
 };
+
+// The connect in the worker waits until release is set.
+void HoldConnectUntil(std::atomic<bool>& release)
+{
+    DatabaseConnector = [&release](TMetaDatabase* db) {
+        while (!release)
+            QThread::msleep(5);
+        return db->Connect();
+    };
+}
 
 class DBDependWindows : public test::TempRegistryTest {
 protected:
@@ -216,11 +220,7 @@ TEST_F(DBDependWindows, ReuseRestoresAMinimizedWindowAndPlacementsArePerDatabase
 TEST_F(DBDependWindows, CancelledConnectDetachesTheLateAttachment)
 {
     std::atomic<bool> release{false};
-    DatabaseConnector = [&release](TMetaDatabase* db) {
-        while (!release)
-            QThread::msleep(5);
-        return db->Connect();
-    };
+    HoldConnectUntil(release);
     // The waiting frame covers the window's client panel and keeps other input away;
     // Cancel ends the wait at once.
     auto* w = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
@@ -489,11 +489,7 @@ TEST_F(DBDependWindows, DuringTheWaitADialogOfTheConnectWorksAndEscapeCancels)
 
     // Escape anywhere ends the wait as Cancel does.
     std::atomic<bool> release{false};
-    DatabaseConnector = [&release](TMetaDatabase* db) {
-        while (!release)
-            QThread::msleep(5);
-        return db->Connect();
-    };
+    HoldConnectUntil(release);
     auto* w = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
     ASSERT_NE(w, nullptr);
     QTimer::singleShot(30, w, [w] { QTest::keyClick(w->DatabaseCombo(), Qt::Key_Escape); });

@@ -9,6 +9,7 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "tests/shell/helpers/DBDependWindow.h"
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "tests/support/FakeServerKind.h"
@@ -46,14 +47,10 @@ public:
     bool HasConnectionError() const override { return Failed; }
 };
 
-class TLiveWindow : public TfmBaseDBDependTool {
+class TLiveWindow : public TCountingDBWindow {
 public:
-    using TfmBaseDBDependTool::TfmBaseDBDependTool;
-    TBarManager* GetToolbars() const override { return nullptr; }
-    int32_t GetObjectKind() const override { return 3; }
-    int Activated = 0;
+    using TCountingDBWindow::TCountingDBWindow;
     bool SawWaitingFrame = false;
-    void DatabaseActivated() override { ++Activated; }
 };
 
 class LiveDBDependWindows : public TempRegistryTest {
