@@ -256,8 +256,7 @@ void TfmBaseDBDepend::SetDatabase(TMetaDatabase* database)
     TfmBaseChildWithNavBar::SetDatabase(database);
     if (AutoRestoreLayout())
         LoadLayout();
-    IServerKind* kind = GetServerKind();
-    if (kind && database && kind->IsProject(database)) {
+    if (IsProjectDatabase(database)) {
         aCompile->SetCaption(LocalizeMessage(QStringLiteral("sSaveProjectObject"), QStringLiteral("Save changes")));
         aCompile->SetHint(aCompile->Caption());
     } else {
@@ -315,11 +314,19 @@ void TfmBaseDBDepend::SetSaveState(bool loaded)
     UpdateCaption();
 }
 
+bool TfmBaseDBDepend::IsProjectDatabase(TMetaDatabase* database) const
+{
+    IServerKind* kind = GetServerKind();
+    return kind && database && kind->IsProject(database);
+}
+
 void TfmBaseDBDepend::Refresh()
 {
     FRefreshing = true;
     StartWait();
     try {
+        if (IsProjectDatabase(GetDatabase()))
+            BeforeProjectRefresh();
         DatabaseActivated();
         SetModifiedState(false);
     } catch (...) {
@@ -337,9 +344,10 @@ void TfmBaseDBDepend::FillDatabaseCombo()
     const QString current = FDatabases->currentText();
     FDatabases->clear();
     QList<QPair<QString, TMetaDatabase*>> entries;
-    for (TMetaDatabase* db : RegisteredDatabases())
-        if (IsDatabaseListed(db))
-            entries.append({GetDatabaseCaption(db), db});
+    if (!IsProjectDatabase(GetDatabase()))
+        for (TMetaDatabase* db : RegisteredDatabases())
+            if (IsDatabaseListed(db))
+                entries.append({GetDatabaseCaption(db), db});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first.toLower(), b.first.toLower()) < 0;
     });
@@ -368,7 +376,7 @@ void TfmBaseDBDepend::DatabaseSelected(int index)
     if (FFillingCombo || index < 0)
         return;
     auto* db = qobject_cast<TMetaDatabase*>(FDatabases->itemData(index).value<QObject*>());
-    if (!db || !RegisteredDatabases().contains(db)) {
+    if (!db || (!IsProjectDatabase(db) && !RegisteredDatabases().contains(db))) {
         SelectDatabaseInCombo(GetDatabase());
         return;
     }

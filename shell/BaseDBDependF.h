@@ -47,6 +47,11 @@ public:
     virtual TMetaDatabase* GetProject(TMetaDatabase* database) const { return database; }
     virtual bool GetModifiedState() const { return FModifiedState; }
     virtual void DatabaseActivated() {}
+    // Runs first in Refresh when the window's database is a project.
+    virtual void BeforeProjectRefresh() {}
+    virtual QString GetExtraText() const { return {}; }
+    virtual bool IsProjectTool() const { return false; }
+    virtual bool StandardToolHook() const { return true; }
     virtual bool IsRefreshing() const { return FRefreshing; }
     virtual bool CanChangeDatabase() const { return true; }
     virtual void RefreshDatabaseList() { Refresh(); }
@@ -79,6 +84,7 @@ public:
     QComboBox* DatabaseCombo() const { return FDatabases; }
     TNavBarGroup* GeneralGroup() const { return ngGeneral; }
     // Fills the combo box with the listed databases, sorted by caption.
+    // A project window lists nothing.
     void FillDatabaseCombo();
     void SelectDatabaseInCombo(TMetaDatabase* database);
     void SetSkipConnectCheck(bool value) { FSkipConnectCheck = value; }
@@ -101,6 +107,7 @@ protected:
 
 private:
     void DatabaseSelected(int index);
+    bool IsProjectDatabase(TMetaDatabase* database) const;
     void RestoreActivePage();
 
     QComboBox* FDatabases = nullptr;

@@ -68,6 +68,8 @@ public:
     int GetStartPageIndex() const override { return StartPage; }
     bool Compile() override { return ++Compiles, CompileResult; }
     bool CanCompile() const override { return Compilable; }
+    void BeforeProjectRefresh() override { ++ProjectRefreshes; }
+    int ProjectRefreshes = 0;
     void UpdateActions() { ObjectActions()->UpdateActions(); }
 
     TPageControl* Pages;
@@ -372,8 +374,16 @@ TEST_F(DBDependWindows, CompilePrintAndSQLHelpFollowTheWindowAndReachTheirHooks)
     Kind.Kind.Projects = {&B};
     w->SetDatabase(&B);
     EXPECT_EQ(w->CompileAction()->Caption(), "Save changes");
+    w->FillDatabaseCombo(); // a project lists no databases, and refreshes as one
+    EXPECT_EQ(w->DatabaseCombo()->count(), 0);
+    w->Refresh();
+    EXPECT_EQ(w->ProjectRefreshes, 1);
     w->SetDatabase(&A);
     EXPECT_EQ(w->CompileAction()->Caption(), "Compile");
+    w->Refresh();
+    EXPECT_EQ(w->ProjectRefreshes, 1);
+    w->FillDatabaseCombo();
+    EXPECT_EQ(w->DatabaseCombo()->count(), 3);
     auto* tool = static_cast<TTestDBWindow*>(ShowDBDependWindow(3, 0, &A));
     ASSERT_NE(tool, nullptr);
     EXPECT_FALSE(tool->SQLHelpAction()->isVisible());
