@@ -10,6 +10,7 @@
 #include "metamodel/core/MetaRepository.h"
 #include "platform/Registry.h"
 #include "settings/IBOptions.h"
+#include "shell/CommonFunx.h"
 
 #include <QHash>
 #include <QStandardPaths>
@@ -116,22 +117,6 @@ const TCaptionRow* FindBaseCaption(int32_t kind)
                 return &row;
         }
     return nullptr;
-}
-
-// Node kind -> object group of the shared numbering.
-const QHash<int32_t, int32_t>& KindGroups()
-{
-    static const QHash<int32_t, int32_t> table = {
-        {0, 0},     {1, 0},     {330, 0},   {1000, 0},  {2, 1},     {3, 2},     {4, 4},
-        {5, 3},     {125, 3},   {6, 50},    {7, 7},     {10, 5},    {11, 6},    {25, 6},
-        {121, 6},   {215, 6},   {329, 6},   {15, 16},   {16, 11},   {22, 81},   {26, 8},
-        {262, 8},   {27, 9},    {28, 30},   {29, 29},   {30, 31},   {31, 31},   {32, 31},
-        {54, 33},   {59, 38},   {60, 39},   {88, 39},   {62, 40},   {64, 42},   {87, 48},
-        {89, 51},   {108, 77},  {263, 77},  {128, 83},  {140, 87},  {144, 91},  {187, 111},
-        {194, 118}, {367, 118}, {375, 170}, {377, 177}, {393, 177}, {396, 175}, {398, 178},
-        {399, 178}, {61, 52},   {126, 52},  {127, 52},
-    };
-    return table;
 }
 
 } // namespace
@@ -981,7 +966,7 @@ QString TBaseServer::BuildExplorerFullPath(TMetaDatabase* database, const QStrin
     return TExplorerObject::CreateNamed(database, name, nodeKind)->GetFullPath();
 }
 
-int32_t TBaseServer::ObjectKindGroup(int32_t kind) { return KindGroups().value(kind, -1); }
+int32_t TBaseServer::ObjectKindGroup(int32_t kind) { return FindObjectKindGroup(kind); }
 
 int32_t TBaseServer::ObjectGroupKind(int32_t group)
 {

@@ -10,10 +10,13 @@
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "shell/ChildWindowOptions.h"
+#include "shell/ImagesDm.h"
+#include "shell/frames/ObjectKindImages.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/ImageLists.h"
 #include "widgets/core/Splitter.h"
 
 #include <QActionGroup>
@@ -199,6 +202,8 @@ int32_t TfmBaseChild::GetImageIndex() const
 
 void TfmBaseChild::SetWindowIcon()
 {
+    if (const QIcon icon = WindowImageIcon(this); !icon.isNull())
+        setWindowIcon(icon);
     if (gWindowsManager)
         gWindowsManager->UpdateButtons();
 }
@@ -742,6 +747,18 @@ int TWindowsManager::ButtonImageIndex(TfmBaseChild* window) const
     return GetObjectKindImage(window->GetObjectKind(), true) >= 0 ? image : -1;
 }
 
+QIcon WindowImageIcon(TfmBaseChild* window)
+{
+    TdmImages* images = dmImages();
+    const int image = window ? window->GetImageIndex() : -1;
+    if (!images || image < 0)
+        return {};
+    // A background-process window's index is a menu picture already; others name a node kind.
+    if (window->GetChildState() != 0)
+        return images->MenuImages ? images->MenuImages->Icon(image) : QIcon();
+    return images->ImageList ? images->ImageList->Icon(GetObjectImageIndex(image)) : QIcon();
+}
+
 void TWindowsManager::AddWindow(QWidget* form)
 {
     auto* window = qobject_cast<TfmBaseChild*>(form);
@@ -754,6 +771,8 @@ void TWindowsManager::AddWindow(QWidget* form)
         button->setActionGroup(FButtonGroup);
         button->setData(QVariant::fromValue<QObject*>(window));
         button->setProperty("ImageIndex", ButtonImageIndex(window));
+        if (ButtonImageIndex(window) >= 0)
+            button->setIcon(WindowImageIcon(window));
         button->setToolTip(window->GetWindowText());
         connect(button, &QAction::triggered, this, [this, button]() {
             if (auto* w = qobject_cast<TfmBaseChild*>(button->data().value<QObject*>()))
@@ -909,6 +928,7 @@ void TWindowsManager::UpdateButtons()
         FButtons[i]->setText(GetWindowCaption(w, true));
         FButtons[i]->setToolTip(GetWindowCaption(w, false));
         FButtons[i]->setProperty("ImageIndex", ButtonImageIndex(w));
+        FButtons[i]->setIcon(ButtonImageIndex(w) >= 0 ? WindowImageIcon(w) : QIcon());
     }
 }
 

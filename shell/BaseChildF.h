@@ -9,6 +9,7 @@
 #include "widgets/core/ChildHost.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -272,6 +273,10 @@ TWindowsManager* WindowsManager();
 // When the windows options restrict the editors, closes the oldest windows until the
 // count is within the limit; a window that refuses to close is passed over.
 void LimitOpenWindows();
+// The picture of a window's image index (GetImageIndex) from the shell's image lists;
+// null without the lists or an image.
+QIcon WindowImageIcon(TfmBaseChild* window);
+
 // The first top-level or child form of the application of the class (or a descendant).
 template <typename T>
 T* FindFormByClass()

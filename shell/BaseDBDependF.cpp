@@ -2,19 +2,29 @@
 
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
+#include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/ShortCuts.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/Splitter.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
+#include "widgets/pages/PageControl.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEventLoop>
-#include <QProgressDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QHash>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -27,6 +37,12 @@
 namespace harlock {
 
 std::function<bool(TMetaDatabase* database)> DatabaseConnector;
+
+TDBDependWindowHooks& DBDependWindowHooks()
+{
+    static TDBDependWindowHooks hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -56,6 +72,104 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     pmDBList->setObjectName(QStringLiteral("pmDBList"));
     connect(pmDBList, &QMenu::aboutToShow, this, &TfmBaseDBDepend::FillDatabaseListMenu);
     connect(FDatabases, &QComboBox::activated, this, &TfmBaseDBDepend::DatabaseSelected);
+
+    aCompile = ObjectActions()->Add(QStringLiteral("aCompile"), QStringLiteral("Compile"), TextToShortCut(QStringLiteral("Ctrl+F9")));
+    aPrint = ObjectActions()->Add(QStringLiteral("aPrint"), QStringLiteral("Print"));
+    aSQLHelp = ObjectActions()->Add(QStringLiteral("aSQLHelp"), QStringLiteral("Show SQL Help"));
+    for (TAction* a : {aCompile, aPrint, aSQLHelp})
+        a->SetCategory(QStringLiteral("Object"));
+    aCompile->OnExecute = [this](TAction*) {
+        if (!HasVisualState(vsClosing))
+            FLastCompileResult = Compile();
+    };
+    aPrint->OnExecute = [this](TAction*) { Print(); };
+    aSQLHelp->OnExecute = [this](TAction*) { ShowSQLHelp(); };
+    nbiSQLHelp = NavBar()->AddItem(QStringLiteral("nbiSQLHelp"), QStringLiteral("Show SQL help"));
+    SetNavBarItemAction(nbiSQLHelp, aSQLHelp);
+    nbiCompile = NavBar()->AddItem(QStringLiteral("nbiCompile"), QStringLiteral("Compile"));
+    SetNavBarItemAction(nbiCompile, aCompile);
+    nbiPrint = NavBar()->AddItem(QStringLiteral("nbiPrint"), QStringLiteral("Print"));
+    SetNavBarItemAction(nbiPrint, aPrint);
+    // The group holding the database combo box shows only its control; the items join the
+    // bar's link group.
+    for (TNavBarItem* item : {nbiSQLHelp, nbiCompile, nbiPrint})
+        DatabaseGroup()->AddLink(item);
+}
+
+void TfmBaseDBDepend::FormCreate()
+{
+    TfmBaseChildWithNavBar::FormCreate();
+    aSQLHelp->setVisible(HasSQLHelp());
+    FSkipConnectCheck = false;
+}
+
+void TfmBaseDBDepend::ObjectActionsUpdate()
+{
+    TfmBaseChildWithNavBar::ObjectActionsUpdate();
+    FDatabases->setEnabled(CanChangeDatabase());
+    aPrint->setEnabled(FLoaded);
+    aCompile->setEnabled(CanCompile());
+    aSQLHelp->setVisible(HasSQLHelp());
+    for (auto [item, action] : {std::pair{nbiPrint, aPrint}, {nbiCompile, aCompile}, {nbiSQLHelp, aSQLHelp}})
+        item->SetVisible(action->isVisible() && action->isEnabled());
+}
+
+void TfmBaseDBDepend::Print()
+{
+    if (DBDependWindowHooks().Print)
+        DBDependWindowHooks().Print(this);
+}
+
+void TfmBaseDBDepend::ShowSQLHelp()
+{
+    if (DBDependWindowHooks().ShowSQLHelp)
+        DBDependWindowHooks().ShowSQLHelp(this);
+}
+
+bool TfmBaseDBDepend::HasSQLHelp() const
+{
+    IServerKind* kind = GetServerKind();
+    return kind && kind->HasSQLHelp(GetObjectKind());
+}
+
+void TfmBaseDBDepend::SelectFirstVisiblePage(bool force)
+{
+    TPageControl* pages = GetPageControl();
+    if (!pages)
+        return;
+    TTabSheet* active = pages->ActivePage();
+    if (force || !active || !active->TabVisible())
+        pages->SelectFirstVisiblePage();
+}
+
+void TfmBaseDBDepend::RestoreLayout()
+{
+    TfmBaseChildWithNavBar::RestoreLayout();
+    if (!FPageRestoreSuppressed)
+        RestoreActivePage();
+}
+
+void TfmBaseDBDepend::RestoreActivePage()
+{
+    TPageControl* pages = GetPageControl();
+    if (!pages)
+        return;
+    const int start = GetStartPageIndex();
+    if (start >= 0 && start < pages->PageCount() && pages->Page(start)->TabVisible()) {
+        pages->SetActivePage(pages->Page(start));
+        return;
+    }
+    if (FLoaded && FormStorage()) {
+        const QString stored = FormStorage()->ReadString(QStringLiteral("ActivePage"), QString());
+        for (int i = 0; !stored.isEmpty() && i < pages->PageCount(); ++i) {
+            TTabSheet* page = pages->Page(i);
+            if (page->TabVisible() && page->objectName().compare(stored, Qt::CaseInsensitive) == 0) {
+                pages->SetActivePage(page);
+                return;
+            }
+        }
+    }
+    SelectFirstVisiblePage(true);
 }
 
 QString TfmBaseDBDepend::DatabaseMenuCaption(TMetaDatabase* database) const
@@ -142,6 +256,13 @@ void TfmBaseDBDepend::SetDatabase(TMetaDatabase* database)
     TfmBaseChildWithNavBar::SetDatabase(database);
     if (AutoRestoreLayout())
         LoadLayout();
+    if (IsProjectDatabase(database)) {
+        aCompile->SetCaption(LocalizeMessage(QStringLiteral("sSaveProjectObject"), QStringLiteral("Save changes")));
+        aCompile->SetHint(aCompile->Caption());
+    } else {
+        aCompile->SetCaption(LocalizeMessage(QStringLiteral("sCompile"), QStringLiteral("Compile")));
+        aCompile->SetHint(aCompile->Caption());
+    }
     SelectDatabaseInCombo(database);
     DatabaseChanged();
 }
@@ -160,7 +281,7 @@ bool TfmBaseDBDepend::EnsureConnected(TMetaDatabase* database)
     if (!yes)
         return false;
     QString error;
-    const bool connected = ConnectDatabaseInWorker(project, &error) && project->GetConnected();
+    const bool connected = ConnectDatabaseInWorker(project, &error, ClientPanel()) && project->GetConnected();
     if (!connected && !error.isEmpty())
         ShowMessageDialog(error, mtError, MsgButton(mbOK));
     return connected;
@@ -193,11 +314,19 @@ void TfmBaseDBDepend::SetSaveState(bool loaded)
     UpdateCaption();
 }
 
+bool TfmBaseDBDepend::IsProjectDatabase(TMetaDatabase* database) const
+{
+    IServerKind* kind = GetServerKind();
+    return kind && database && kind->IsProject(database);
+}
+
 void TfmBaseDBDepend::Refresh()
 {
     FRefreshing = true;
     StartWait();
     try {
+        if (IsProjectDatabase(GetDatabase()))
+            BeforeProjectRefresh();
         DatabaseActivated();
         SetModifiedState(false);
     } catch (...) {
@@ -215,9 +344,10 @@ void TfmBaseDBDepend::FillDatabaseCombo()
     const QString current = FDatabases->currentText();
     FDatabases->clear();
     QList<QPair<QString, TMetaDatabase*>> entries;
-    for (TMetaDatabase* db : RegisteredDatabases())
-        if (IsDatabaseListed(db))
-            entries.append({GetDatabaseCaption(db), db});
+    if (!IsProjectDatabase(GetDatabase()))
+        for (TMetaDatabase* db : RegisteredDatabases())
+            if (IsDatabaseListed(db))
+                entries.append({GetDatabaseCaption(db), db});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first.toLower(), b.first.toLower()) < 0;
     });
@@ -246,7 +376,7 @@ void TfmBaseDBDepend::DatabaseSelected(int index)
     if (FFillingCombo || index < 0)
         return;
     auto* db = qobject_cast<TMetaDatabase*>(FDatabases->itemData(index).value<QObject*>());
-    if (!db || !RegisteredDatabases().contains(db)) {
+    if (!db || (!IsProjectDatabase(db) && !RegisteredDatabases().contains(db))) {
         SelectDatabaseInCombo(GetDatabase());
         return;
     }
@@ -265,8 +395,13 @@ void TfmBaseDBDepend::DatabaseSelected(int index)
 
 void TfmBaseDBDepend::SaveLayout()
 {
+    if (SaveLayoutNeedsLoadedState() && !FLoaded)
+        return;
     TfmBaseChildWithNavBar::SaveLayout();
     try {
+        TPageControl* pages = GetPageControl();
+        if (TTabSheet* page = pages ? pages->ActivePage() : nullptr; page && FormStorage())
+            FormStorage()->WriteString(QStringLiteral("ActivePage"), page->objectName());
         const QString root = GetStorageRoot();
         const QString section = GetStorageSection(0);
         if (root.isEmpty() || section.isEmpty())
@@ -282,9 +417,125 @@ void TfmBaseDBDepend::SaveLayout()
     }
 }
 
+// ---- Tool windows ----
+
+void TfmBaseDBDependTool::FormCreate()
+{
+    TfmBaseDBDepend::FormCreate();
+    if (!IsStandaloneTool())
+        return;
+    setWindowFlags((windowFlags() | Qt::Window) & ~Qt::WindowMinimizeButtonHint);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        setGeometry(frame);
+    }
+    SetWindowIcon();
+    if (TBarManager* bars = GetToolbars(); bars && !bars->Bars().isEmpty())
+        bars->Bars().first()->SetBarVisible(false);
+    NavBar()->hide();
+    NavBarSplitter()->hide();
+}
+
+void TfmBaseDBDependTool::InitFormStyle()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::InitFormStyle();
+}
+
+void TfmBaseDBDependTool::RestoreLayout()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::RestoreLayout();
+}
+
+void TfmBaseDBDependTool::SaveLayout()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::SaveLayout();
+}
+
+void TfmBaseDBDependTool::LayoutRestored()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::LayoutRestored();
+}
+
+void TfmBaseDBDependTool::BeginVisualChange()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::BeginVisualChange();
+}
+
+void TfmBaseDBDependTool::EndVisualChange()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::EndVisualChange();
+}
+
+void TfmBaseDBDependTool::FormShow()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::FormShow();
+}
+
+void TfmBaseDBDependTool::FormActivate()
+{
+    if (!IsStandaloneTool())
+        TfmBaseDBDepend::FormActivate();
+}
+
 // ---- Connecting in a worker ----
 
-bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error)
+namespace {
+
+// While a wait runs, input outside the waiting frame is dropped (the windows stay as they
+// are until the wait ends) and Escape cancels; a dialog opened meanwhile gets its input.
+class TWaitInputGuard : public QObject {
+public:
+    explicit TWaitInputGuard(TWaitingFrame* frame) : FFrame(frame) { qApp->installEventFilter(this); }
+    ~TWaitInputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!FFrame || !widget)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        // A dialog the connect opens (a login prompt) gets its input.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && (widget == modal || modal->isAncestorOf(widget)))
+            return false;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && FFrame->CancelVisible()) {
+            FFrame->CancelButton()->click();
+            return true;
+        }
+        if ((widget == FFrame || FFrame->isAncestorOf(widget)) && event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<TWaitingFrame> FFrame;
+};
+
+} // namespace
+
+bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* waitOn)
 {
     struct TResult {
         std::atomic<bool> done{false};
@@ -300,21 +551,37 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error)
         }
         result->done = true;
     });
-    QProgressDialog wait(QStringLiteral("Connecting to %1...").arg(QString::fromUtf8(database->GetAlias())),
-                         QStringLiteral("Cancel"), 0, 0);
-    wait.setWindowModality(Qt::ApplicationModal);
-    wait.setMinimumDuration(300);
+
+    // The waiting frame covers the window that connects, or stands alone without one.
+    std::unique_ptr<QWidget> standalone;
+    QWidget* place = waitOn;
+    if (!place) {
+        standalone = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+        standalone->setObjectName(QStringLiteral("ConnectWaiting"));
+        standalone->setWindowTitle(QString::fromUtf8(database->GetAlias()));
+        standalone->resize(320, 160);
+        place = standalone.get();
+    }
+    QPointer<TWaitingFrame> frame = new TWaitingFrame(place);
+    const auto dropFrame = qScopeGuard([&frame] { delete frame.data(); });
     QEventLoop loop;
+    frame->OnCancel = [&loop](TWaitingFrame*) { loop.quit(); };
+    frame->SetCancelVisible(true);
+    frame->ShowWaiting();
+    if (standalone)
+        standalone->show();
+    TWaitInputGuard guard(frame);
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&wait, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
+    if (frame)
+        frame->HideWaiting();
     if (!result->done) {
         // Cancelled: stop waiting; an attachment that still arrives is detached.
-        QPointer<TMetaDatabase> guard(database);
-        QObject::connect(worker, &QThread::finished, worker, [worker, guard, result]() {
-            if (guard && result->connected && guard->GetConnected())
-                guard->Disconnect();
+        QPointer<TMetaDatabase> target(database);
+        QObject::connect(worker, &QThread::finished, worker, [worker, target, result]() {
+            if (target && result->connected && target->GetConnected())
+                target->Disconnect();
             worker->deleteLater();
         });
         return false;
@@ -400,7 +667,10 @@ QWidget* OpenDBDependWindow(int32_t kind, int searchMode, TMetaDatabase* databas
             delete window;
             throw;
         }
-        if (WindowsManager() && WindowsManager()->Host())
+        auto* tool = qobject_cast<TfmBaseDBDependTool*>(window);
+        if (tool && tool->IsStandaloneTool())
+            window->show();
+        else if (WindowsManager() && WindowsManager()->Host())
             WindowsManager()->Host()->ShowChild(window);
         else
             window->show();

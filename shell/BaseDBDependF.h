@@ -11,6 +11,19 @@ class QMenu;
 
 namespace harlock {
 
+class TfmBaseDBDepend;
+class TPageControl;
+
+// What database-bound windows reach of higher parts while their owners are missing here;
+// app/ installs them.
+struct TDBDependWindowHooks {
+    // Prints the window's object (a window without its own printing).
+    std::function<void(TfmBaseDBDepend* window)> Print;
+    // Shows the SQL help of the window's object kind.
+    std::function<void(TfmBaseDBDepend* window)> ShowSQLHelp;
+};
+TDBDependWindowHooks& DBDependWindowHooks();
+
 class TfmBaseDBDepend : public TfmBaseChildWithNavBar {
     Q_OBJECT
 public:
@@ -22,8 +35,10 @@ public:
     bool AutoRestoreLayout() const override { return GetDatabase() != nullptr; }
     bool IsModified() const override { return GetModifiedState(); }
     void SaveLayout() override;
+    void RestoreLayout() override;
 
     virtual void DatabaseChanged() {}
+    virtual int GetStartPageIndex() const { return -1; }
     virtual void SetModifiedState(bool modified);
     virtual void SetSaveState(bool loaded);
     // True when the database is (now) connected; asks to connect an inactive one.
@@ -32,6 +47,11 @@ public:
     virtual TMetaDatabase* GetProject(TMetaDatabase* database) const { return database; }
     virtual bool GetModifiedState() const { return FModifiedState; }
     virtual void DatabaseActivated() {}
+    // Runs first in Refresh when the window's database is a project.
+    virtual void BeforeProjectRefresh() {}
+    virtual QString GetExtraText() const { return {}; }
+    virtual bool IsProjectTool() const { return false; }
+    virtual bool StandardToolHook() const { return true; }
     virtual bool IsRefreshing() const { return FRefreshing; }
     virtual bool CanChangeDatabase() const { return true; }
     virtual void RefreshDatabaseList() { Refresh(); }
@@ -39,10 +59,32 @@ public:
     virtual QString GetDatabaseCaption(TMetaDatabase* database) const;
     virtual void Refresh();
 
+    // ---- Compile, Print and SQL help ----
+    virtual bool CanCompile() const { return true; }
+    virtual bool Compile() { return true; }
+    // The installed print hook; a window that prints its content overrides it.
+    virtual void Print();
+    // The installed SQL help hook; a window with its own help overrides it.
+    virtual void ShowSQLHelp();
+    // The server kind's SQL-help test for the window's object kind.
+    virtual bool HasSQLHelp() const;
+    virtual bool SaveLayoutNeedsLoadedState() const { return true; }
+    bool LastCompileResult() const { return FLastCompileResult; }
+    TAction* CompileAction() const { return aCompile; }
+    TAction* PrintAction() const { return aPrint; }
+    TAction* SQLHelpAction() const { return aSQLHelp; }
+
+    // ---- Tab pages ----
+    virtual TPageControl* GetPageControl() const { return nullptr; }
+    // With force, or without a shown active page, the first visible page becomes active.
+    void SelectFirstVisiblePage(bool force);
+    void SetPageRestoreSuppressed(bool value) { FPageRestoreSuppressed = value; }
+
     bool IsLoaded() const { return FLoaded; }
     QComboBox* DatabaseCombo() const { return FDatabases; }
     TNavBarGroup* GeneralGroup() const { return ngGeneral; }
     // Fills the combo box with the listed databases, sorted by caption.
+    // A project window lists nothing.
     void FillDatabaseCombo();
     void SelectDatabaseInCombo(TMetaDatabase* database);
     void SetSkipConnectCheck(bool value) { FSkipConnectCheck = value; }
@@ -59,18 +101,32 @@ public:
     // The question before connecting; a test or a caller may answer it (Yes: true).
     std::function<bool(TMetaDatabase* database)> OnAskConnect;
 
+protected:
+    void FormCreate() override;
+    void ObjectActionsUpdate() override;
+
 private:
     void DatabaseSelected(int index);
+    bool IsProjectDatabase(TMetaDatabase* database) const;
+    void RestoreActivePage();
 
     QComboBox* FDatabases = nullptr;
     TNavBarGroup* ngGeneral = nullptr;
     QMenu* pmDBList = nullptr;
+    TAction* aCompile = nullptr;
+    TAction* aPrint = nullptr;
+    TAction* aSQLHelp = nullptr;
+    TNavBarItem* nbiCompile = nullptr;
+    TNavBarItem* nbiPrint = nullptr;
+    TNavBarItem* nbiSQLHelp = nullptr;
     bool FModifiedState = false;
     bool FLoaded = false;
     bool FRefreshing = false;
     bool FOpenedAsNew = false;
     bool FFillingCombo = false;
     bool FSkipConnectCheck = false;
+    bool FPageRestoreSuppressed = false;
+    bool FLastCompileResult = false;
 };
 
 // The base of database-bound tool windows.
@@ -79,12 +135,30 @@ class TfmBaseDBDependTool : public TfmBaseDBDepend {
 public:
     using TfmBaseDBDepend::TfmBaseDBDepend;
     virtual bool IsStandaloneTool() const { return false; }
+    void Print() override {}
+    void ShowSQLHelp() override {}
+    bool SaveLayoutNeedsLoadedState() const override { return false; }
+
+    // A stand-alone tool is a plain centred window: no MDI child, no stored placement or
+    // bars, no navigation bar; the layout, redraw and activation steps do nothing.
+    void InitFormStyle() override;
+    void RestoreLayout() override;
+    void SaveLayout() override;
+    void LayoutRestored() override;
+    void BeginVisualChange() override;
+    void EndVisualChange() override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+    bool FormCloseQuery() override { return true; }
 };
 
-// Connects the database in a worker behind a cancellable wait. False when the user
-// cancelled (the attachment, when it still arrives, is detached) or connecting failed
-// (error then holds the message).
-bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error = nullptr);
+// Connects the database in a worker behind the waiting frame with Cancel, laid over waitOn
+// (a window of its own without one). False when the user cancelled (the attachment, when
+// it still arrives, is detached) or connecting failed (error then holds the message).
+bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error = nullptr, QWidget* waitOn = nullptr);
 // What runs in the worker to connect (the database's Connect when not set).
 extern std::function<bool(TMetaDatabase* database)> DatabaseConnector;
 

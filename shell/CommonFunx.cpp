@@ -75,11 +75,11 @@ constexpr TKindPair kNodeToWindowKind[] = {
     {10, 5}, {11, 6}, {13, 12}, {14, 13}, {15, 16}, {16, 11}, {17, 14}, {18, 10},
     {20, 18}, {22, 81}, {23, 19}, {24, 20}, {25, 6}, {26, 8}, {27, 9}, {28, 30},
     {29, 29}, {30, 31}, {31, 31}, {32, 31}, {33, 31}, {35, 17}, {53, 32}, {54, 33},
-    {55, 34}, {56, 35}, {57, 36}, {58, 37}, {59, 38}, {60, 39}, {62, 40}, {63, 41},
+    {55, 34}, {56, 35}, {57, 36}, {58, 37}, {59, 38}, {60, 39}, {61, 52}, {62, 40}, {63, 41},
     {64, 42}, {65, 43}, {66, 46}, {67, 47}, {81, 69}, {85, 59}, {87, 48}, {88, 39},
     {89, 51}, {93, 63}, {94, 64}, {95, 65}, {96, 66}, {97, 67}, {98, 68}, {102, 73},
     {103, 60}, {105, 74}, {107, 76}, {108, 77}, {109, 78}, {110, 79}, {119, 80}, {120, 82},
-    {121, 6}, {125, 3}, {128, 83}, {134, 84}, {135, 54}, {137, 85}, {139, 86}, {140, 87},
+    {121, 6}, {125, 3}, {126, 52}, {127, 52}, {128, 83}, {134, 84}, {135, 54}, {137, 85}, {139, 86}, {140, 87},
     {141, 88}, {142, 89}, {143, 90}, {144, 91}, {145, 92}, {146, 94}, {147, 95}, {148, 96},
     {149, 97}, {150, 98}, {151, 99}, {152, 100}, {153, 101}, {154, 102}, {155, 103}, {156, 104},
     {157, 105}, {177, 106}, {179, 107}, {181, 93}, {183, 108}, {184, 109}, {187, 111}, {188, 112},
@@ -186,10 +186,16 @@ int32_t GetObjectKindImage(int32_t windowKind, bool asImage)
     return asImage ? GetObjectImageIndex(nodeKind) : nodeKind;
 }
 
-int32_t GetObjectKindGroup(int32_t nodeKind)
+int32_t FindObjectKindGroup(int32_t nodeKind)
 {
     int32_t windowKind = -1;
-    if (FindPair(kNodeToWindowKind, nodeKind, windowKind))
+    FindPair(kNodeToWindowKind, nodeKind, windowKind);
+    return windowKind;
+}
+
+int32_t GetObjectKindGroup(int32_t nodeKind)
+{
+    if (const int32_t windowKind = FindObjectKindGroup(nodeKind); windowKind >= 0)
         return windowKind;
     const int32_t base = GetBaseNodeKind(nodeKind);
     if (base != nodeKind && GetBaseNodeKind(base) == base)

@@ -43,6 +43,8 @@ public:
 int32_t GetObjectKindImage(int32_t windowKind, bool asImage = false);
 // The window kind of a node kind; a derived node kind answers for its base kind; else −1.
 int32_t GetObjectKindGroup(int32_t nodeKind);
+// The window kind listed for exactly this node kind (no base-kind step); else −1.
+int32_t FindObjectKindGroup(int32_t nodeKind);
 // The node kind a derived node kind stands for; any other kind is its own base.
 int32_t GetBaseNodeKind(int32_t nodeKind);
 bool IsProcedureLikeKind(int32_t nodeKind);

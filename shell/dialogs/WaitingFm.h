@@ -3,6 +3,8 @@
 // The "Please wait..." panel a waiting window lays over its working area, with a turning
 // circle and, when the wait can be cancelled, a Cancel button.
 
+#include "shell/dialogs/BgAnimate.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,8 +14,6 @@ class QLabel;
 class QPushButton;
 
 namespace harlock {
-
-class TBgAnimate;
 
 class TWaitingFrame : public QWidget {
     Q_OBJECT

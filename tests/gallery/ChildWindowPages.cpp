@@ -5,6 +5,8 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/Messages.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "widgets/core/Actions.h"
 #include "shell/SelectWndF.h"
 #include "widgets/core/ChildHost.h"
 
@@ -122,6 +124,24 @@ HARLOCK_GALLERY_PAGE("DBDependWindow", "database-combo", [] {
     w->SetDatabase(&employee);
     w->FillDatabaseCombo();
     w->SelectDatabaseInCombo(&employee);
+    w->ObjectActions()->UpdateActions();
+    return main;
+});
+
+// The look of a connect from the window: the waiting frame with Cancel over its client area.
+HARLOCK_GALLERY_PAGE("DBDependWindow", "connecting", [] {
+    auto* main = new TGalleryMain(true);
+    static TManagerDatabase employee;
+    employee.SetAlias("EMPLOYEE");
+    employee.SetConnected(true);
+    ChildWindowHooks().RegisteredDatabases = [] { return QList<TMetaDatabase*>{&employee}; };
+    auto* w = main->Open<TGalleryDBWindow>(QStringLiteral("SQL Editor - EMPLOYEE"), QRect(10, 10, 500, 300));
+    w->SetSkipConnectCheck(true);
+    w->SetDatabase(&employee);
+    w->ObjectActions()->UpdateActions();
+    auto* frame = new TWaitingFrame(w->ClientPanel());
+    frame->SetCancelVisible(true);
+    frame->ShowWaiting();
     return main;
 });
 

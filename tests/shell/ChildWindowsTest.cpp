@@ -1,4 +1,5 @@
 #include "shell/BaseChildF.h"
+#include "shell/ImagesDm.h"
 #include "shell/SelectWndF.h"
 #include "shell/TaskbarList.h"
 
@@ -8,6 +9,7 @@
 #include "tests/support/FakeServerKind.h"
 #include "widgets/core/ChildHost.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -287,6 +289,31 @@ TEST_P(ChildWindows, FindObjectWindowAndBroadcast)
     Manager->BroadcastObjectChange("Y", {}, 1, -1, nullptr, &db2, {});
     EXPECT_EQ(v->LastChanged, "Y");
     EXPECT_EQ(u->Changes, 1);
+}
+
+TEST_P(ChildWindows, ButtonsAndWindowsShowTheirKindsPicture)
+{
+    TdmImages images;
+    TTestChild* table = Open("table", 1);
+    TTestChild* none = Open("none", 45); // a kind without a picture of its own
+    ASSERT_GE(table->GetImageIndex(), 0);
+    EXPECT_EQ(none->GetImageIndex(), -1);
+    const QList<QAction*> buttons = Manager->Buttons();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_FALSE(buttons[0]->icon().isNull());
+    EXPECT_TRUE(buttons[1]->icon().isNull());
+    const QImage expected = WindowImageIcon(table).pixmap(16).toImage();
+    EXPECT_EQ(buttons[0]->icon().pixmap(16).toImage(), expected);
+    table->SetWindowIcon();
+    EXPECT_EQ(table->windowIcon().pixmap(16).toImage(), expected);
+
+    // A change of kind follows on the next button update.
+    none->Kind = 1;
+    Manager->UpdateButtons();
+    EXPECT_EQ(buttons[1]->icon().pixmap(16).toImage(), expected);
+    table->Kind = 45;
+    Manager->UpdateButtons();
+    EXPECT_TRUE(buttons[0]->icon().isNull());
 }
 
 TEST_P(ChildWindows, LayoutIsStoredPerKindAndStyle)

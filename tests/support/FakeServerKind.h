@@ -23,6 +23,8 @@ public:
     bool ReplaceOwnerName = false;
     std::function<TMetaRepository*(QObject*)> OnCreateRepository;
     std::function<TMetaDatabase*()> OnCreateDatabase;
+    QSet<int32_t> SQLHelpKinds;
+    QSet<const TMetaDatabase*> Projects;
     mutable int OptionsDialogCalls = 0;
     mutable int32_t LastOptionsKind = -1;
 
@@ -31,6 +33,8 @@ public:
     QString GetHelpFileName() const override { return HelpFileName; }
     QString GetProductName() const override { return ProductName; }
     QSet<int32_t> GetEditableKinds(int32_t) const override { return EditableKinds; }
+    bool HasSQLHelp(int32_t kind) const override { return SQLHelpKinds.contains(kind); }
+    bool IsProject(TMetaDatabase* database) const override { return Projects.contains(database); }
     bool RestrictsShortcuts() const override { return Restricts; }
     bool RestrictsShortcutsMore() const override { return RestrictsMore; }
     TMetaRepository* CreateRepository(QObject* owner) const override
