@@ -88,7 +88,10 @@ public:
     using TBarController::TBarController;
     ~TNavBarNestedController() override;
 
-    QString GetInterfaceID() const override { return QStringLiteral(INavBarControllerInterface_iid); }
+    QString GetInterfaceID() const override
+    {
+        return QStringLiteral(INavBarControllerInterface_iid);
+    }
     // The frame moves into its group as the group's control, as high as the frame; with
     // UsesCustomGroupHeight the host answers the group's height.
     void SetNavBar(TNavBar* navBar) override;
@@ -106,7 +109,8 @@ public:
 
     TNestedController* CreateController() override;
     // Attach, then the tool bar manager and the navigation bar when given.
-    virtual void AttachControllers(QWidget* parent, TBarManager* toolbars, TNavBar* navBar = nullptr);
+    virtual void AttachControllers(QWidget* parent, TBarManager* toolbars,
+                                   TNavBar* navBar = nullptr);
     void SetToolbars(TBarManager* toolbars);
     void SetNavBar(TNavBar* navBar);
     void SetGroupVisible(bool visible);

@@ -38,7 +38,10 @@ public:
     // Looks the host's interface up by GetInterfaceID (after construction).
     virtual void AfterConstruction();
     // The identifier of the interface the controller asks its host for.
-    virtual QString GetInterfaceID() const { return QStringLiteral(INestedControllerInterface_iid); }
+    virtual QString GetInterfaceID() const
+    {
+        return QStringLiteral(INestedControllerInterface_iid);
+    }
     virtual void SetDatabase(TMetaDatabase* database) { FDatabase = database; }
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}

@@ -89,7 +89,8 @@ int MulDiv(int number, int numerator, int denominator)
 struct TDialogUnits {
     explicit TDialogUnits(const QFontMetrics& metrics)
     {
-        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const QString letters =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         BaseX = metrics.horizontalAdvance(letters) / 52;
         BaseY = metrics.height();
     }
@@ -178,8 +179,7 @@ public:
         if (withDetails) {
             const QRect detailsRect = Metrics->boundingRect(
                 QRect(0, 0, half, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Details);
-            TextWidth =
-                std::max(TextWidth, std::min(detailsRect.width() + 18, screen.width() / 4));
+            TextWidth = std::max(TextWidth, std::min(detailsRect.width() + 18, screen.width() / 4));
         }
         HasIcon = Kind != mtCustom;
         BlockWidth = TextWidth + (HasIcon ? HSpacing + 32 : 0);
@@ -226,9 +226,10 @@ public:
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setPlainText(Details);
         const int width = ClientWidth - 2 * HMargin;
-        const int textHeight =
-            Metrics->boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Details)
-                .height();
+        const int textHeight = Metrics
+                                   ->boundingRect(QRect(0, 0, width, 0),
+                                                  Qt::TextWordWrap | Qt::TextExpandTabs, Details)
+                                   .height();
         const int scrollBar = Form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int height = std::min(textHeight, screen.height() / 4) + 2 * scrollBar;
         memo->setGeometry(HMargin, ClientHeight, width, height);
@@ -334,8 +335,8 @@ TMessageForm* CreateMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgB
             continue;
         if (gButtonWidths[bit] == 0)
             gButtonWidths[bit] =
-                LineWidth(*builder.Metrics,
-                          WithoutAccelerator(ReplacedText(QString::fromLatin1(kButtons[bit].Caption)))) +
+                LineWidth(*builder.Metrics, WithoutAccelerator(ReplacedText(
+                                                QString::fromLatin1(kButtons[bit].Caption)))) +
                 8;
         width = std::max(width, gButtonWidths[bit]);
     }
@@ -370,10 +371,12 @@ TMessageForm* CreateMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgB
                              [form] { ShowHelpTopic(form->HelpContext); });
         } else if (bit == mbDetails) {
             button->setEnabled(!details.isEmpty());
-            QObject::connect(button, &QPushButton::clicked, form, [form] { form->ToggleDetails(); });
+            QObject::connect(button, &QPushButton::clicked, form,
+                             [form] { form->ToggleDetails(); });
         } else {
             const int result = info.Result;
-            QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
+            QObject::connect(button, &QPushButton::clicked, form,
+                             [form, result] { form->done(result); });
         }
     }
     return builder.Finish();
@@ -400,7 +403,8 @@ TMessageForm* CreateButtonsDialog(const QString& msg, TMsgDlgType kind, const QS
     for (int i = 0; i < shown.size(); ++i) {
         QPushButton* button = builder.AddButton(shown.at(i), i);
         const int result = mrFirstCaption + i;
-        QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
+        QObject::connect(button, &QPushButton::clicked, form,
+                         [form, result] { form->done(result); });
         if (i == 1) {
             button->setDefault(true);
             form->SetButtons(button, nullptr);
@@ -424,10 +428,11 @@ int ShowMessageDialogPosHelp(const QString& msg, TMsgDlgType kind, TMsgDlgButton
     return form->exec();
 }
 
-int ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
-                      int helpContext, const QString& details, bool expandDetails)
+int ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
+                      const QString& details, bool expandDetails)
 {
-    return ShowMessageDialogPosHelp(msg, kind, buttons, helpContext, -1, -1, details, expandDetails);
+    return ShowMessageDialogPosHelp(msg, kind, buttons, helpContext, -1, -1, details,
+                                    expandDetails);
 }
 
 int ShowMessageDialogWithCheck(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
@@ -547,8 +552,8 @@ TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, c
         label->setWordWrap(true);
         clientWidth = std::max(clientWidth, labelRect.right() + 1 + 5);
     } else {
-        labelRect = QRect(units.H(4), units.V(4), metrics.horizontalAdvance(prompt) + 2,
-                          metrics.height());
+        labelRect =
+            QRect(units.H(4), units.V(4), metrics.horizontalAdvance(prompt) + 2, metrics.height());
         if (metrics.horizontalAdvance(prompt) > clientWidth)
             clientWidth = metrics.horizontalAdvance(prompt) + 10;
     }
@@ -567,20 +572,20 @@ TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, c
 
     // Half the growth, rounded to even as the design's Round does.
     const int shift = int(std::nearbyint(growth / 2.0));
-    const int buttonTop =
-        wrapped ? edit->height() + labelRect.bottom() + 1 + 20 : units.V(37);
+    const int buttonTop = wrapped ? edit->height() + labelRect.bottom() + 1 + 20 : units.V(37);
     auto addButton = [&](const QString& name, const QString& text, int left, int result) {
         auto* button = new QPushButton(ReplacedText(text), form);
         button->setObjectName(name);
         button->setAutoDefault(false);
         button->setGeometry(left + shift, buttonTop, units.H(50), units.V(14));
-        QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
+        QObject::connect(button, &QPushButton::clicked, form,
+                         [form, result] { form->done(result); });
         return button;
     };
     QPushButton* ok = addButton(QStringLiteral("OK"), QStringLiteral("OK"), units.H(38), mrOk);
     ok->setDefault(true);
-    form->SetButtons(ok, addButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"),
-                                   units.H(92), mrCancel));
+    form->SetButtons(
+        ok, addButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"), units.H(92), mrCancel));
     const int clientHeight = buttonTop + units.V(14) + 10;
     form->SetClientSize(QSize(clientWidth, clientHeight));
     CenterOnScreen(form, clientWidth, clientHeight);
@@ -617,13 +622,13 @@ QString ReplacedText(const QString& text)
 void LocalizeDialogTexts()
 {
     for (const TKindInfo& kind : kKinds)
-        RegisterReplacedText(QString::fromLatin1(kind.Caption),
-                             LocalizeMessage(QString::fromLatin1(kind.Key),
-                                             QString::fromLatin1(kind.Default)));
+        RegisterReplacedText(
+            QString::fromLatin1(kind.Caption),
+            LocalizeMessage(QString::fromLatin1(kind.Key), QString::fromLatin1(kind.Default)));
     for (const TButtonInfo& button : kButtons)
-        RegisterReplacedText(QString::fromLatin1(button.Caption),
-                             LocalizeMessage(QString::fromLatin1(button.Key),
-                                             QString::fromLatin1(button.Default)));
+        RegisterReplacedText(
+            QString::fromLatin1(button.Caption),
+            LocalizeMessage(QString::fromLatin1(button.Key), QString::fromLatin1(button.Default)));
 }
 
 } // namespace harlock

@@ -1,5 +1,7 @@
 #include "shell/dialogs/dnDialogs.h"
 
+#include "tests/shell/helpers/WhenModal.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -18,21 +20,7 @@
 namespace harlock {
 namespace {
 
-// Runs action on the modal box as soon as it shows.
-void WhenModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
+using test::WhenModal;
 
 QList<QPushButton*> ButtonsLeftToRight(QWidget* form)
 {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace harlock {
 
@@ -50,8 +51,9 @@ TcxButtonEdit::TcxButtonEdit(QWidget* parent, const QString& name) : TcxTextEdit
 
 QAction* TcxButtonEdit::AddButton(const QIcon& icon, const QString& hint)
 {
-    QAction* action = addAction(icon.isNull() ? QIcon::fromTheme(QStringLiteral("document-open")) : icon,
-                                QLineEdit::TrailingPosition);
+    QAction* action =
+        addAction(icon.isNull() ? QIcon::fromTheme(QStringLiteral("document-open")) : icon,
+                  QLineEdit::TrailingPosition);
     action->setToolTip(hint);
     const int index = int(FButtons.size());
     FButtons.append(action);
@@ -60,6 +62,15 @@ QAction* TcxButtonEdit::AddButton(const QIcon& icon, const QString& hint)
             OnButtonClick(this, index);
     });
     return action;
+}
+
+void TcxButtonEdit::ClearButtons()
+{
+    const QList<QAction*> buttons = std::exchange(FButtons, {});
+    for (QAction* action : buttons) {
+        removeAction(action);
+        delete action;
+    }
 }
 
 TcxMemo::TcxMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent)
@@ -369,14 +380,16 @@ void TcxDateEdit::Now()
 {
     if (isReadOnly())
         return;
-    SetEditValue(FShowTime ? QDateTime::currentDateTime() : QDateTime(QDate::currentDate(), QTime(0, 0)));
+    SetEditValue(FShowTime ? QDateTime::currentDateTime()
+                           : QDateTime(QDate::currentDate(), QTime(0, 0)));
     EditValueChanged();
 }
 
 void TcxDateEdit::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
-        (lineEdit()->selectedText() == lineEdit()->text() || event->modifiers() & Qt::ControlModifier)) {
+        (lineEdit()->selectedText() == lineEdit()->text() ||
+         event->modifiers() & Qt::ControlModifier)) {
         Clear();
         event->accept();
         return;
@@ -390,7 +403,8 @@ void TcxDateEdit::keyPressEvent(QKeyEvent* event)
 
 // --- check box
 
-TcxCheckBox::TcxCheckBox(QWidget* parent, const QString& name, const QString& caption) : QCheckBox(caption, parent)
+TcxCheckBox::TcxCheckBox(QWidget* parent, const QString& name, const QString& caption)
+    : QCheckBox(caption, parent)
 {
     setObjectName(name);
     connect(this, &QCheckBox::stateChanged, this, [this] {
@@ -498,8 +512,8 @@ void TcxComboBox::mousePressEvent(QMouseEvent* event)
 
 void TcxComboBox::keyPressEvent(QKeyEvent* event)
 {
-    if (FReadOnly && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_F4 ||
-                      !event->text().isEmpty()))
+    if (FReadOnly && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                      event->key() == Qt::Key_F4 || !event->text().isEmpty()))
         return;
     QComboBox::keyPressEvent(event);
 }
@@ -510,7 +524,10 @@ void TcxComboBox::wheelEvent(QWheelEvent* event)
         QComboBox::wheelEvent(event);
 }
 
-TcxImageComboBox::TcxImageComboBox(QWidget* parent, const QString& name) : TcxComboBox(parent, name, true) {}
+TcxImageComboBox::TcxImageComboBox(QWidget* parent, const QString& name)
+    : TcxComboBox(parent, name, true)
+{
+}
 
 int TcxImageComboBox::AddImageItem(const TImageComboItem& item)
 {
@@ -539,7 +556,8 @@ int TcxImageComboBox::IndexOfValue(const QVariant& value) const
         return -1;
     for (int i = 0; i < count(); ++i) {
         const QVariant v = itemData(i);
-        if (v.metaType().id() == QMetaType::QObjectStar || value.metaType().id() == QMetaType::QObjectStar) {
+        if (v.metaType().id() == QMetaType::QObjectStar ||
+            value.metaType().id() == QMetaType::QObjectStar) {
             if (v.value<QObject*>() == value.value<QObject*>())
                 return i;
         } else if (v == value) {
@@ -617,8 +635,9 @@ void TcxRadioGroup::SetItems(const QStringList& captions)
     FCaptions = captions;
     FGroup->setExclusive(Exclusive());
     for (int i = 0; i < captions.size(); ++i) {
-        QAbstractButton* b = Exclusive() ? static_cast<QAbstractButton*>(new QRadioButton(captions[i], this))
-                                         : static_cast<QAbstractButton*>(new QCheckBox(captions[i], this));
+        QAbstractButton* b =
+            Exclusive() ? static_cast<QAbstractButton*>(new QRadioButton(captions[i], this))
+                        : static_cast<QAbstractButton*>(new QCheckBox(captions[i], this));
         FGroup->addButton(b, i);
         FButtons.append(b);
     }

@@ -72,6 +72,8 @@ class TcxButtonEdit : public TcxTextEdit {
 public:
     explicit TcxButtonEdit(QWidget* parent = nullptr, const QString& name = {});
     QAction* AddButton(const QIcon& icon, const QString& hint = {});
+    // Removes every button.
+    void ClearButtons();
     int ButtonCount() const { return int(FButtons.size()); }
     QAction* Button(int index) const { return FButtons.value(index); }
     std::function<void(TcxButtonEdit*, int buttonIndex)> OnButtonClick;

@@ -1,0 +1,84 @@
+#pragma once
+
+// The category dialog: a tree of categories on the left built from the pages' tags, the
+// pages with hidden tabs on the right under a caption bar, and OK, Cancel and Help below.
+
+#include "shell/dialogs/DialogF.h"
+
+#include <functional>
+
+class QLabel;
+
+namespace harlock {
+
+class TImageList;
+class TOkCancelFrame;
+class TPageControl;
+class TTabSheet;
+class TcxTreeList;
+class TcxTreeListNode;
+struct TFoundOption;
+
+// Makes the option search frame on the "Find Option" page (installed by the options
+// dialogs; without it the page stays empty).
+std::function<QWidget*(QWidget* page)>& FindOptionFrameCreator();
+// The one option search frame the "Find Option" page of any category dialog shows.
+QWidget* CurrentFindOptionFrame();
+
+class TfmDialogTree : public TfmDialog {
+    Q_OBJECT
+public:
+    static constexpr int FindOptionTag = 100000;
+    static constexpr int MinRowHeight = 18;
+
+    explicit TfmDialogTree(QWidget* parent = nullptr);
+    ~TfmDialogTree() override;
+
+    virtual void BuildCategoryTree();
+    virtual int GetCategoryImage();
+    // The page index kept in the node; 0 when it is outside the pages.
+    virtual int GetNodePageIndex(const TcxTreeListNode* node) const;
+    // The caption without "&" ("&&" leaves one); empty outside the pages.
+    virtual QString GetPageCaption(int pageIndex) const;
+    // Modal; true when closed with OK.
+    virtual bool Execute();
+    virtual bool ExecuteWithFoundOption(const TFoundOption& option);
+    virtual bool HasFindOptionPage() const { return false; }
+
+    bool ExecuteAtPage(int pageIndex);
+    bool GoToOption(const TFoundOption& option);
+    void ApplyFoundOption(const TFoundOption& option);
+    void SelectPage(TTabSheet* sheet);
+    static TTabSheet* FindParentTabSheet(QWidget* control);
+    // The node that shows the page, or null.
+    TcxTreeListNode* FindPageNode(int pageIndex) const;
+
+    void LayoutRestored() override;
+    void LanguageChanged() override;
+
+    // A page of the dialog's page control with its tag (and help context when not 0).
+    TTabSheet* AddPage(const QString& name, const QString& caption, int tag, int imageIndex = -1,
+                       int helpContext = 0);
+
+    TImageList* Images = nullptr;
+    QWidget* paTree = nullptr;
+    TcxTreeList* tlCategories = nullptr;
+    QWidget* paLabel = nullptr;
+    QLabel* laCaption = nullptr;
+    QLabel* imCaption = nullptr;
+    TPageControl* pcPages = nullptr;
+    QWidget* paButtons = nullptr;
+    TOkCancelFrame* frmOkCancel = nullptr;
+    TTabSheet* tsFindOption = nullptr;
+
+protected:
+    void FormCreate() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FocusPageNode(int pageIndex);
+    void NodeFocused(TcxTreeListNode* node);
+    void ShowPage(TTabSheet* sheet);
+};
+
+} // namespace harlock
