@@ -1,4 +1,5 @@
 #include "servers/BaseServer.h"
+#include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
                    : QString();
     };
     InstallRegistrationCreators();
+    InstallOptionsExportCreator();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv)
         result = startUp.Run();
     }
     RemoveRegistrationCreators();
+    RemoveOptionsExportCreator();
     ServerUIHooks() = {};
     return result;
 }
