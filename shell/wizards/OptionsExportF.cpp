@@ -217,8 +217,12 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     edFileName->SetFilter(QStringLiteral("Registry files (*.reg)|*.reg|All files (*.*)|*.*"));
     edFileName->SetTitle(QStringLiteral("Select file for export to"));
     edFileName->setText(QStringLiteral("Settings.reg"));
-    tsBegin->layout()->addWidget(laFileName);
-    tsBegin->layout()->addWidget(edFileName);
+    if (auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout())) {
+        // Below the welcome texts, above the page's closing stretch.
+        begin->insertSpacing(begin->count() - 1, 12);
+        begin->insertWidget(begin->count() - 1, laFileName);
+        begin->insertWidget(begin->count() - 1, edFileName);
+    }
     connect(edFileName, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
 
     tsSettings = new QWidget;
