@@ -271,6 +271,38 @@ TEST_F(OptionsExport, TheExportImportsIntoAFreshStoreAsTheSameSettingsAndTemplat
     EXPECT_EQ(templates->GetItem(1)->Name, QByteArray("nil"));
 }
 
+TEST_F(OptionsExport, ProjectAndFavouriteKeysUseTheAliasAsTheStoreNamesIt)
+{
+    {
+        std::unique_ptr<TIFRepository> r(static_cast<TIFRepository*>(Server.CreateRepository(nullptr)));
+        r->SetRegistryKey(kBranch + QStringLiteral("\\Repository"));
+        Server.SetupRepository(r.get());
+        TIFDatabase* db = r->AddIFDatabase();
+        db->SetAlias("Dev#1\\x");
+        db->SetName("/db/dev.fdb");
+        ASSERT_TRUE(r->Save());
+        TRegistry reg;
+        for (const char* key : {"\\Projects\\Dev##1#5Cx", "\\Favorites2\\Dev##1#5Cx"}) {
+            ASSERT_TRUE(reg.OpenKey(kBranch + QLatin1String(key), true));
+            reg.WriteInteger(QStringLiteral("ID"), 7);
+            reg.CloseKey();
+        }
+    }
+    Make();
+    Choose({Wizard->chEnvOptions, Wizard->chEditorOptions, Wizard->chVisualOptions, Wizard->chExtTools,
+            Wizard->chKeyTemplates, Wizard->chObjTemplates, Wizard->chForms, Wizard->chMRU, Wizard->cbTabs});
+    Wizard->dlDatabases->AddItems(true);
+    Wizard->edFileName->setText(Target());
+    RunToEnd();
+    const QString text = Utf16Text(ReadFile(Target()));
+    EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Projects\\Dev##1#5Cx]\r\n\"ID\"=dword:00000007")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Favorites2\\Dev##1#5Cx]")));
+    // Every database selected: the repository's own databases key goes along.
+    EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Repository\\Databases]")));
+    EXPECT_EQ(Wizard->ProgressFrame->LogLines().count(QStringLiteral("Done!")), 2);
+}
+
 TEST_F(OptionsExport, TemplatesKeepTheChoicesAndSkipDatabasesNoLongerRegistered)
 {
     SeedRepository();
