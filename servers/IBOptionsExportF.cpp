@@ -17,12 +17,15 @@ void TIBOptionsExportThread::ExportDatabase(const TOptionsExportDatabase* databa
         return;
     const TOptionsExportChoice& c = Choice();
     if (database->HostIndex >= 0 && !FWrittenHosts.contains(database->HostIndex)) {
-        WriteKey(c.RepositoryKey + QStringLiteral("\\Hosts\\Item%1").arg(database->HostIndex), true);
+        WriteKey(c.RepositoryKey + QStringLiteral("\\Hosts\\Item%1").arg(database->HostIndex),
+                 true);
         FWrittenHosts.insert(database->HostIndex);
     }
     WriteKey(c.RepositoryKey + QStringLiteral("\\Databases\\Item%1").arg(database->Index), true);
     if (c.FavoriteObjects)
-        WriteKey(c.ProductBranch + QStringLiteral("\\Projects\\") + EncodeRegistryKeyName(database->Alias), true);
+        WriteKey(c.ProductBranch + QStringLiteral("\\Projects\\") +
+                     EncodeRegistryKeyName(database->Alias),
+                 true);
 }
 
 TfmIBOptionsExport::TfmIBOptionsExport(QWidget* parent) : TfmOptionsExport(parent)
@@ -36,7 +39,8 @@ QString TfmIBOptionsExport::GetFavoritesKey() const
     return server ? server->GetFavoritesKey() : QString();
 }
 
-void TfmIBOptionsExport::DescribeDatabase(TMetaDatabase* database, TOptionsExportDatabase& entry) const
+void TfmIBOptionsExport::DescribeDatabase(TMetaDatabase* database,
+                                          TOptionsExportDatabase& entry) const
 {
     TfmOptionsExport::DescribeDatabase(database, entry);
     if (auto* ifDatabase = qobject_cast<TIFDatabase*>(database))
@@ -51,9 +55,8 @@ TOptionsExportThread* TfmIBOptionsExport::CreateExportThread(TOptionsExportChoic
 
 void InstallOptionsExportCreator()
 {
-    RegisterFormCreator(QStringLiteral("CreateOptionsExportWizard"), [](QObject*) -> QObject* {
-        return CreateForm<TfmIBOptionsExport>();
-    });
+    RegisterFormCreator(QStringLiteral("CreateOptionsExportWizard"),
+                        [](QObject*) -> QObject* { return CreateForm<TfmIBOptionsExport>(); });
 }
 
 void RemoveOptionsExportCreator()

@@ -36,10 +36,9 @@ namespace harlock {
 
 namespace {
 
-const char* const kOptionIdents[] = {"RegInfo",      "FavoriteObjects", "Tabs",     "Environment",
-                                     "Editor",       "Visual",          "KeyTemplates",
-                                     "ObjTemplates", "ExtTools",         "FormPlacmnts",
-                                     "MRUs",         "Favorite Queries"};
+const char* const kOptionIdents[] = {
+    "RegInfo",      "FavoriteObjects", "Tabs",     "Environment",  "Editor", "Visual",
+    "KeyTemplates", "ObjTemplates",    "ExtTools", "FormPlacmnts", "MRUs",   "Favorite Queries"};
 
 QString Loc(const char* id, const char* text)
 {
@@ -73,8 +72,8 @@ TOptionsExportThread::~TOptionsExportThread()
 void TOptionsExportThread::FilterTemplateValue(TRegistry* registry, const QString& valueName,
                                                bool& handled, QString& text, uint32_t type)
 {
-    if (valueName.compare(QLatin1String("Value"), Qt::CaseInsensitive) != 0
-        || (type != REG_SZ && type != REG_EXPAND_SZ))
+    if (valueName.compare(QLatin1String("Value"), Qt::CaseInsensitive) != 0 ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
         return;
     // The macro form keeps line breaks and quotes out of the file's text, so the file
     // imports back to the same templates.
@@ -132,28 +131,34 @@ void TOptionsExportThread::Execute()
     const QString& branch = c.ProductBranch;
     const QString& settings = c.SettingsKey;
 
-    RunSection(c.Forms, QStringLiteral("sExportingFormPlacements"), QStringLiteral("Saving form placements..."),
+    RunSection(c.Forms, QStringLiteral("sExportingFormPlacements"),
+               QStringLiteral("Saving form placements..."),
                [&] { WriteKey(branch + QStringLiteral("\\Forms"), true); });
     RunSection(c.KeyTemplates, QStringLiteral("sExportingKeyTemplates"),
                QStringLiteral("Saving keyboard templates..."),
                [&] { WriteKey(settings + QStringLiteral("\\KeyTemplates"), true, true); });
     RunSection(c.MRUs, QStringLiteral("sExportingMRULists"), QStringLiteral("Saving MRU lists..."),
                [&] { WriteKey(branch + QStringLiteral("\\MRU"), true); });
-    RunSection(c.ObjTemplates && !c.ObjTemplatesKey.isEmpty(), QStringLiteral("sExportingObjTemplates"),
-               QStringLiteral("Saving object templates..."), [&] { WriteKey(c.ObjTemplatesKey, true, true); });
-    RunSection(c.Visual, QStringLiteral("sExportingVisualOptions"), QStringLiteral("Saving visual options..."),
+    RunSection(c.ObjTemplates && !c.ObjTemplatesKey.isEmpty(),
+               QStringLiteral("sExportingObjTemplates"),
+               QStringLiteral("Saving object templates..."),
+               [&] { WriteKey(c.ObjTemplatesKey, true, true); });
+    RunSection(c.Visual, QStringLiteral("sExportingVisualOptions"),
+               QStringLiteral("Saving visual options..."),
                [&] { WriteKey(settings + QStringLiteral("\\Preferences\\Appearance"), true); });
-    RunSection(c.Editor, QStringLiteral("sExportingEditorOptions"), QStringLiteral("Saving editor options..."), [&] {
-        WriteKey(settings + QStringLiteral("\\Preferences\\Editor2"), true);
-        WriteKey(settings + QStringLiteral("\\Preferences\\Formatter"), true);
-    });
+    RunSection(c.Editor, QStringLiteral("sExportingEditorOptions"),
+               QStringLiteral("Saving editor options..."), [&] {
+                   WriteKey(settings + QStringLiteral("\\Preferences\\Editor2"), true);
+                   WriteKey(settings + QStringLiteral("\\Preferences\\Formatter"), true);
+               });
     RunSection(c.Environment, QStringLiteral("sExportingEnvOptions"),
                QStringLiteral("Saving environment options..."), [&] {
                    WriteKey(settings + QStringLiteral("\\Preferences\\Environment"), true);
                    WriteKey(settings + QStringLiteral("\\Preferences\\GlobalShortCuts"), true);
                    WriteKey(settings, false);
                });
-    RunSection(c.ExtTools, QStringLiteral("sExportingExtToolsList"), QStringLiteral("Saving external tools list..."),
+    RunSection(c.ExtTools, QStringLiteral("sExportingExtToolsList"),
+               QStringLiteral("Saving external tools list..."),
                [&] { WriteKey(settings + QStringLiteral("\\Preferences\\ExtTools"), true); });
     RunSection(c.RegInfo, QStringLiteral("sExportingRegInfo"),
                QStringLiteral("Saving database registration info and database projects..."),
@@ -193,7 +198,8 @@ void TOptionsExportThread::ExportFavoriteQueries()
         if (Terminated())
             return;
         if (entry.Found)
-            WriteKey(FChoice.FavoritesKey + QLatin1Char('\\') + EncodeRegistryKeyName(entry.Alias), true);
+            WriteKey(FChoice.FavoritesKey + QLatin1Char('\\') + EncodeRegistryKeyName(entry.Alias),
+                     true);
     }
 }
 
@@ -206,9 +212,11 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     TemplateExtension = QStringLiteral("omt");
     TemplateFilter = QStringLiteral("Save Settings Templates (*.omt);;All Files (*)");
 
-    laWelcome->setText(QStringLiteral("Welcome to the Save Settings Wizard!\nThis wizard allows you to save "
-                                      "program settings into a file."));
-    laWill->setText(QStringLiteral("The wizard will help you to select file name and settings to save."));
+    laWelcome->setText(
+        QStringLiteral("Welcome to the Save Settings Wizard!\nThis wizard allows you to save "
+                       "program settings into a file."));
+    laWill->setText(
+        QStringLiteral("The wizard will help you to select file name and settings to save."));
     laFileName = new QLabel(QStringLiteral("Filename"), tsBegin);
     laFileName->setObjectName(QStringLiteral("laFileName"));
     edFileName = new TcxFilenameEdit(tsBegin, QStringLiteral("edFileName"));
@@ -242,14 +250,15 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     chExtTools = NewCheck(gbExportOptions, "chExtTools", "External tools list");
     chForms = NewCheck(gbExportOptions, "chForms", "Form placements");
     chMRU = NewCheck(gbExportOptions, "chMRU", "MRU lists");
-    chFavoriteQueries = NewCheck(gbExportOptions, "chFavoriteQueries", "Favorite queries stored in registry");
+    chFavoriteQueries =
+        NewCheck(gbExportOptions, "chFavoriteQueries", "Favorite queries stored in registry");
     int row = 0;
     grid->addWidget(chDBRegInfo, row++, 0, 1, 2);
     for (QCheckBox* indented : {chFavoriteObjects, cbTabs}) {
         grid->addWidget(indented, row++, 1);
     }
-    for (QCheckBox* box : {chEnvOptions, chEditorOptions, chVisualOptions, chKeyTemplates, chObjTemplates,
-                           chExtTools, chForms})
+    for (QCheckBox* box : {chEnvOptions, chEditorOptions, chVisualOptions, chKeyTemplates,
+                           chObjTemplates, chExtTools, chForms})
         grid->addWidget(box, row++, 0, 1, 2);
     grid->addWidget(chMRU, 0, 2);
     grid->addWidget(chFavoriteQueries, 1, 2);
@@ -265,9 +274,9 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     dlDatabases = new TExtraDualList(tsDatabases, QStringLiteral("dlDatabases"));
     dlDatabases->SetLeftCaption(QStringLiteral("Available Databases"));
     dlDatabases->SetRightCaption(QStringLiteral("Selected Databases"));
-    dlDatabases->SetButtonCaptions(
-        {QStringLiteral("Add all"), QStringLiteral("Add selected"), QStringLiteral("Remove selected"),
-         QStringLiteral("Remove all")});
+    dlDatabases->SetButtonCaptions({QStringLiteral("Add all"), QStringLiteral("Add selected"),
+                                    QStringLiteral("Remove selected"),
+                                    QStringLiteral("Remove all")});
     dlDatabases->SetCenterAlign(true);
     dlDatabases->SetSortEnabled(true);
     dlDatabases->SetReorderEnabled(true);
@@ -278,7 +287,8 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     dlDatabases->AfterItemAdded = listChanged;
     dlDatabases->AfterItemRemoved = listChanged;
 
-    laReadyIntro = new QLabel(QStringLiteral("Wizard is now ready to save program settings into a file"), tsFinish);
+    laReadyIntro = new QLabel(
+        QStringLiteral("Wizard is now ready to save program settings into a file"), tsFinish);
     laReadyIntro->setObjectName(QStringLiteral("laReadyIntro"));
     laReadyIntro->hide();
     laReady->setText(QStringLiteral("Click \"Run\" to start saving."));
@@ -308,7 +318,8 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     });
     for (QCheckBox* box : SectionOptions())
         if (box != chDBRegInfo)
-            connect(box, &QCheckBox::toggled, this, [this, box](bool checked) { chPropertiesChange(box, checked); });
+            connect(box, &QCheckBox::toggled, this,
+                    [this, box](bool checked) { chPropertiesChange(box, checked); });
     StepCount = int32_t(SectionOptions().size());
 }
 
@@ -318,6 +329,13 @@ QList<QCheckBox*> TfmOptionsExport::SectionOptions() const
 {
     return {chDBRegInfo, chEnvOptions, chEditorOptions, chVisualOptions, chForms,
             chMRU,       chExtTools,   chKeyTemplates,  chObjTemplates,  chFavoriteQueries};
+}
+
+QList<QCheckBox*> TfmOptionsExport::TemplateOptions() const
+{
+    return {chDBRegInfo,     chFavoriteObjects, cbTabs,         chEnvOptions,
+            chEditorOptions, chVisualOptions,   chKeyTemplates, chObjTemplates,
+            chExtTools,      chForms,           chMRU,          chFavoriteQueries};
 }
 
 void TfmOptionsExport::AfterConstruction()
@@ -389,13 +407,13 @@ QStringList TfmOptionsExport::DatabaseEntries(QList<TMetaDatabase*>* databases)
     TIBAppSettings* settings = GetAppSettings();
     if (settings && settings->GetDBExplorer()->SortByAliases)
         std::stable_sort(list.begin(), list.end(), [](TMetaDatabase* a, TMetaDatabase* b) {
-            return QString::fromUtf8(a->GetAlias()).compare(QString::fromUtf8(b->GetAlias()), Qt::CaseInsensitive)
-                   < 0;
+            return QString::fromUtf8(a->GetAlias())
+                       .compare(QString::fromUtf8(b->GetAlias()), Qt::CaseInsensitive) < 0;
         });
     QStringList entries;
     for (TMetaDatabase* database : list)
-        entries << QString::fromUtf8(database->GetAlias()) + QStringLiteral(" [")
-                       + QString::fromUtf8(database->GetName()) + QLatin1Char(']');
+        entries << QString::fromUtf8(database->GetAlias()) + QStringLiteral(" [") +
+                       QString::fromUtf8(database->GetName()) + QLatin1Char(']');
     if (databases)
         *databases = list;
     return entries;
@@ -434,7 +452,8 @@ bool TfmOptionsExport::CanGoNext() const
     if (page == tsSettings) {
         const QList<QCheckBox*> options = SectionOptions();
         return std::any_of(options.cbegin(), options.cend(), [this](QCheckBox* box) {
-            return box != chFavoriteQueries && box->isChecked() && (box != chObjTemplates || !box->isHidden());
+            return box != chFavoriteQueries && box->isChecked() &&
+                   (box != chObjTemplates || !box->isHidden());
         });
     }
     if (page == tsDatabases)
@@ -458,10 +477,11 @@ void TfmOptionsExport::aNextExecute()
         if (QFileInfo::exists(fileName)) {
             bool timestamp = true;
             const int answer = ShowButtonsDialogWithCheck(
-                LocalizeFormat(QStringLiteral("sFileExists"), QStringLiteral("The file '%s' already exists."),
-                               {fileName}),
+                LocalizeFormat(QStringLiteral("sFileExists"),
+                               QStringLiteral("The file '%s' already exists."), {fileName}),
                 mtWarning,
-                {Loc("sOverWrite", "Overwrite"), Loc("sMakeUnique", "Make Unique"), Loc("sCancel", "Cancel")},
+                {Loc("sOverWrite", "Overwrite"), Loc("sMakeUnique", "Make Unique"),
+                 Loc("sCancel", "Cancel")},
                 Loc("sAddTimeStamp", "Add timestamp to filename"), timestamp);
             if (answer == mrFirstCaption + 1) {
                 edFileName->setText(MakeUniqueFileName(fileName, timestamp));
@@ -480,10 +500,8 @@ void TfmOptionsExport::SaveTemplate(const QString& fileName)
         throw Exception(Loc("sFileWriteError", "File write error!"));
     TMemIniFile ini(fileName);
     ini.WriteString("General", "FileName", edFileName->text().toUtf8());
-    const QCheckBox* boxes[] = {chDBRegInfo,     chFavoriteObjects, cbTabs,     chEnvOptions,
-                                chEditorOptions, chVisualOptions,   chKeyTemplates, chObjTemplates,
-                                chExtTools,      chForms,           chMRU,      chFavoriteQueries};
-    for (int i = 0; i < 12; ++i)
+    const QList<QCheckBox*> boxes = TemplateOptions();
+    for (int i = 0; i < boxes.size(); ++i)
         ini.WriteString("Options", kOptionIdents[i], boxes[i]->isChecked() ? "1" : "0");
     TcxTreeList* selected = dlDatabases->SelectedList();
     ini.WriteInteger("Databases", "Count", selected->Count());
@@ -497,16 +515,17 @@ void TfmOptionsExport::LoadTemplate(const QString& fileName)
 {
     if (!QFileInfo::exists(fileName))
         throw Exception(LocalizeFormat(QStringLiteral("sCouldNotFindTemplate"),
-                                       QStringLiteral("Could not find the template file %s!"), {fileName}));
+                                       QStringLiteral("Could not find the template file %s!"),
+                                       {fileName}));
     TMemIniFile ini(fileName);
     TemplateFileName = fileName;
     LanguageChanged();
-    edFileName->setText(QString::fromUtf8(ini.ReadString("General", "FileName", edFileName->text().toUtf8())));
-    QCheckBox* boxes[] = {chDBRegInfo,     chFavoriteObjects, cbTabs,         chEnvOptions,
-                          chEditorOptions, chVisualOptions,   chKeyTemplates, chObjTemplates,
-                          chExtTools,      chForms,           chMRU,          chFavoriteQueries};
-    for (int i = 0; i < 12; ++i) {
-        const QByteArray value = ini.ReadString("Options", kOptionIdents[i], "1").trimmed().toLower();
+    edFileName->setText(
+        QString::fromUtf8(ini.ReadString("General", "FileName", edFileName->text().toUtf8())));
+    const QList<QCheckBox*> boxes = TemplateOptions();
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QByteArray value =
+            ini.ReadString("Options", kOptionIdents[i], "1").trimmed().toLower();
         const bool checked = !(value == "0" || value == "false");
         if (boxes[i] != chDBRegInfo || chDBRegInfo->isEnabled())
             boxes[i]->setChecked(checked);
@@ -514,8 +533,8 @@ void TfmOptionsExport::LoadTemplate(const QString& fileName)
     dlDatabases->BeginUpdate();
     const int count = ini.ReadInteger("Databases", "Count", 0);
     for (int i = 0; i < count; ++i) {
-        const QString text =
-            QString::fromUtf8(ini.ReadString("Databases", QStringLiteral("Database_%1").arg(i).toUtf8(), {}));
+        const QString text = QString::fromUtf8(
+            ini.ReadString("Databases", QStringLiteral("Database_%1").arg(i).toUtf8(), {}));
         if (!text.isEmpty())
             dlDatabases->IncludeItem(text);
     }
@@ -524,7 +543,8 @@ void TfmOptionsExport::LoadTemplate(const QString& fileName)
     UpdateButtons();
 }
 
-void TfmOptionsExport::DescribeDatabase(TMetaDatabase* database, TOptionsExportDatabase& entry) const
+void TfmOptionsExport::DescribeDatabase(TMetaDatabase* database,
+                                        TOptionsExportDatabase& entry) const
 {
     entry.Found = true;
     entry.Alias = QString::fromUtf8(database->GetAlias());
@@ -578,7 +598,8 @@ TWizardThread* TfmOptionsExport::CreateThread()
     TOptionsExportChoice choice = TakeChoice();
     // The stores are brought up to date here, on the thread that owns the settings and the
     // model; the worker only reads the registry.
-    if (choice.Environment || choice.Editor || choice.Visual || choice.ExtTools || choice.KeyTemplates)
+    if (choice.Environment || choice.Editor || choice.Visual || choice.ExtTools ||
+        choice.KeyTemplates)
         if (TIBAppSettings* settings = GetAppSettings())
             settings->Save();
     if (choice.RegInfo)

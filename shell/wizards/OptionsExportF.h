@@ -68,7 +68,8 @@ class TfmOptionsExport;
 class TOptionsExportThread : public TWizardThread {
     Q_OBJECT
 public:
-    TOptionsExportThread(TfmOptionsExport* wizard, TProgressFrame* frame, TOptionsExportChoice choice);
+    TOptionsExportThread(TfmOptionsExport* wizard, TProgressFrame* frame,
+                         TOptionsExportChoice choice);
     ~TOptionsExportThread() override;
 
     // The serializer's value filter of the template keys: a "Value" string is written as
@@ -164,6 +165,8 @@ private:
     void chDBRegInfoPropertiesChange();
     void chPropertiesChange(QCheckBox* sender, bool checked);
     QList<QCheckBox*> SectionOptions() const;
+    // The check boxes in the order of the template's "Options" idents.
+    QList<QCheckBox*> TemplateOptions() const;
     bool FHasDatabases = false;
 };
 

@@ -51,7 +51,8 @@ QByteArray ReadFile(const QString& name)
 
 QString Utf16Text(const QByteArray& bytes)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
 }
 
 struct OptionsExport : ServersTest {
@@ -69,7 +70,8 @@ struct OptionsExport : ServersTest {
     // Two databases on host "alpha", one on "beta"; the first keeps its password.
     void SeedRepository()
     {
-        std::unique_ptr<TIFRepository> r(static_cast<TIFRepository*>(Server.CreateRepository(nullptr)));
+        std::unique_ptr<TIFRepository> r(
+            static_cast<TIFRepository*>(Server.CreateRepository(nullptr)));
         r->SetRegistryKey(kBranch + QStringLiteral("\\Repository"));
         Server.SetupRepository(r.get());
         for (const char* name : {"alpha", "beta"}) {
@@ -103,9 +105,10 @@ struct OptionsExport : ServersTest {
         ASSERT_TRUE(reg.OpenKey(kBranch + QStringLiteral("\\Forms\\fmTest"), true));
         reg.WriteString(QStringLiteral("Caption"), QStringLiteral("C:\\Temp \"quoted\""));
         reg.WriteInteger(QStringLiteral("Width"), 640);
-        reg.WriteBinaryData(QStringLiteral("Layout"), QByteArray::fromHex(QByteArray(
-                                                          "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d"
-                                                          "1e1f202122232425262728292a2b2c2d2e2f")));
+        reg.WriteBinaryData(QStringLiteral("Layout"),
+                            QByteArray::fromHex(QByteArray(
+                                "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d"
+                                "1e1f202122232425262728292a2b2c2d2e2f")));
         reg.WriteMultiSz(QStringLiteral("Columns"), {QStringLiteral("ID"), QStringLiteral("NAME")});
         reg.CloseKey();
         ASSERT_TRUE(reg.OpenKey(kBranch + QStringLiteral("\\Forms\\DBExplorer\\Tabs\\Tab0"), true));
@@ -169,7 +172,10 @@ struct OptionsExport : ServersTest {
         QTest::qWait(20);
     }
 
-    QString Target(const char* name = "settings.reg") const { return FOut.filePath(QString::fromLatin1(name)); }
+    QString Target(const char* name = "settings.reg") const
+    {
+        return FOut.filePath(QString::fromLatin1(name));
+    }
 
     std::unique_ptr<TdmGlobal> Global;
     TfmIBOptionsExport* Wizard = nullptr;
@@ -184,14 +190,15 @@ TEST_F(OptionsExport, TheFileMatchesTheCheckedInExportAndHoldsNoPassword)
     SeedKeyTemplates();
     Make();
     EXPECT_EQ(Wizard->dlDatabases->AvailableList()->Count(), 3);
-    Choose({Wizard->chEnvOptions, Wizard->chEditorOptions, Wizard->chVisualOptions, Wizard->chExtTools,
-            Wizard->chObjTemplates});
+    Choose({Wizard->chEnvOptions, Wizard->chEditorOptions, Wizard->chVisualOptions,
+            Wizard->chExtTools, Wizard->chObjTemplates});
     EXPECT_EQ(Wizard->StepCount, 5);
     ASSERT_TRUE(Wizard->dlDatabases->IncludeItem(QStringLiteral("Main [/db/main.fdb]")));
     ASSERT_TRUE(Wizard->dlDatabases->IncludeItem(QStringLiteral("Second [/db/second.fdb]")));
     Wizard->edFileName->setText(Target());
     RunToEnd();
-    EXPECT_EQ(Wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"));
+    EXPECT_EQ(Wizard->ProgressFrame->StatusText(),
+              QStringLiteral("Process completed successfully!"));
     EXPECT_EQ(Wizard->ProgressFrame->ProgressBar->value(), 5);
     EXPECT_EQ(Wizard->ProgressFrame->LogLines().count(QStringLiteral("Done!")), 5);
 
@@ -228,7 +235,8 @@ TEST_F(OptionsExport, TheExportImportsIntoAFreshStoreAsTheSameSettingsAndTemplat
     Wizard->dlDatabases->AddItems(true);
     Wizard->edFileName->setText(Target());
     RunToEnd();
-    ASSERT_EQ(Wizard->ProgressFrame->StatusText(), QStringLiteral("Process completed successfully!"));
+    ASSERT_EQ(Wizard->ProgressFrame->StatusText(),
+              QStringLiteral("Process completed successfully!"));
     const QByteArray exported = ReadFile(Target());
     EXPECT_TRUE(Utf16Text(exported).contains(QStringLiteral("\"Value\"=\"\"\r\n")));
 
@@ -245,19 +253,21 @@ TEST_F(OptionsExport, TheExportImportsIntoAFreshStoreAsTheSameSettingsAndTemplat
         // Templates compare in the file's form: the store keeps their line breaks either
         // as they are or as macros.
         for (TRegistrySerializer* s : {&writer, &original})
-            s->OnGetValueText = [](TRegistry* registry, const QString& name, bool& handled, QString& text,
-                                   uint32_t type, int) {
+            s->OnGetValueText = [](TRegistry* registry, const QString& name, bool& handled,
+                                   QString& text, uint32_t type, int) {
                 TOptionsExportThread::FilterTemplateValue(registry, name, handled, text, type);
             };
         for (const QString& key : {kBranch + QStringLiteral("\\KeyTemplates"),
                                    kBranch + QStringLiteral("\\Preferences\\Editor2"),
                                    kBranch + QStringLiteral("\\Preferences\\Environment"),
-                                   kBranch + QStringLiteral("\\Repository\\Hosts"), kBranch + QStringLiteral("\\Forms")}) {
+                                   kBranch + QStringLiteral("\\Repository\\Hosts"),
+                                   kBranch + QStringLiteral("\\Forms")}) {
             writer.ExportKey(HKEY_CURRENT_USER, key, true);
             original.ExportKey(HKEY_CURRENT_USER, key, true);
         }
     }
-    EXPECT_EQ(Utf16Text(ReadFile(again)).toStdString(), Utf16Text(ReadFile(Target("original.reg"))).toStdString());
+    EXPECT_EQ(Utf16Text(ReadFile(again)).toStdString(),
+              Utf16Text(ReadFile(Target("original.reg"))).toStdString());
 
     std::unique_ptr<TIBAppSettings> loaded(NewAppSettings());
     loaded->Storage().RegistryFile = fresh;
@@ -274,7 +284,8 @@ TEST_F(OptionsExport, TheExportImportsIntoAFreshStoreAsTheSameSettingsAndTemplat
 TEST_F(OptionsExport, ProjectAndFavouriteKeysUseTheAliasAsTheStoreNamesIt)
 {
     {
-        std::unique_ptr<TIFRepository> r(static_cast<TIFRepository*>(Server.CreateRepository(nullptr)));
+        std::unique_ptr<TIFRepository> r(
+            static_cast<TIFRepository*>(Server.CreateRepository(nullptr)));
         r->SetRegistryKey(kBranch + QStringLiteral("\\Repository"));
         Server.SetupRepository(r.get());
         TIFDatabase* db = r->AddIFDatabase();
@@ -289,17 +300,22 @@ TEST_F(OptionsExport, ProjectAndFavouriteKeysUseTheAliasAsTheStoreNamesIt)
         }
     }
     Make();
-    Choose({Wizard->chEnvOptions, Wizard->chEditorOptions, Wizard->chVisualOptions, Wizard->chExtTools,
-            Wizard->chKeyTemplates, Wizard->chObjTemplates, Wizard->chForms, Wizard->chMRU, Wizard->cbTabs});
+    Choose({Wizard->chEnvOptions, Wizard->chEditorOptions, Wizard->chVisualOptions,
+            Wizard->chExtTools, Wizard->chKeyTemplates, Wizard->chObjTemplates, Wizard->chForms,
+            Wizard->chMRU, Wizard->cbTabs});
     Wizard->dlDatabases->AddItems(true);
     Wizard->edFileName->setText(Target());
     RunToEnd();
     const QString text = Utf16Text(ReadFile(Target()));
-    EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Projects\\Dev##1#5Cx]\r\n\"ID\"=dword:00000007")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Projects\\Dev##"
+                                     "1#5Cx]\r\n\"ID\"=dword:00000007")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Favorites2\\Dev##1#5Cx]")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Favorites2\\Dev##1#5Cx]")));
     // Every database selected: the repository's own databases key goes along.
-    EXPECT_TRUE(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Repository\\Databases]")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Tolv\\Fenwold4\\Repository\\Databases]")));
     EXPECT_EQ(Wizard->ProgressFrame->LogLines().count(QStringLiteral("Done!")), 2);
 }
 
@@ -320,7 +336,8 @@ TEST_F(OptionsExport, TemplatesKeepTheChoicesAndSkipDatabasesNoLongerRegistered)
         EXPECT_EQ(ini.ReadString("Options", "MRUs", {}), QByteArray("0"));
         EXPECT_EQ(ini.ReadString("Options", "Favorite Queries", {}), QByteArray("1"));
         EXPECT_EQ(ini.ReadInteger("Databases", "Count", -1), 2);
-        EXPECT_EQ(ini.ReadString("Databases", "Database_0", {}), QByteArray("Other [/db/other.fdb]"));
+        EXPECT_EQ(ini.ReadString("Databases", "Database_0", {}),
+                  QByteArray("Other [/db/other.fdb]"));
         // A database that is no longer registered, and an empty entry.
         ini.WriteString("Databases", "Database_1", "Gone [/db/gone.fdb]");
         ini.WriteString("Databases", "Database_2", "");
@@ -343,7 +360,8 @@ TEST_F(OptionsExport, TemplatesKeepTheChoicesAndSkipDatabasesNoLongerRegistered)
     ASSERT_EQ(selected->Count(), 2);
     EXPECT_EQ(selected->Items(0)->Texts(0), QStringLiteral("Other [/db/other.fdb]"));
     EXPECT_EQ(selected->Items(1)->Texts(0), QStringLiteral("Main [/db/main.fdb]"));
-    EXPECT_EQ(Wizard->windowTitle(), QStringLiteral("Save Settings Wizard - [Template file: choice.omt]"));
+    EXPECT_EQ(Wizard->windowTitle(),
+              QStringLiteral("Save Settings Wizard - [Template file: choice.omt]"));
 
     EXPECT_THROW(Wizard->LoadTemplate(Target("none.omt")), Exception);
 }
@@ -415,7 +433,9 @@ TEST_F(OptionsExport, AnUnwritableTargetFailsTheRunAndKeepsTheWizardOpen)
     RunToEnd();
     EXPECT_TRUE(Wizard->RunFailed);
     EXPECT_TRUE(Wizard->isVisible());
-    EXPECT_TRUE(WaitFor([&] { return Wizard->ProgressFrame->StatusText().startsWith(QStringLiteral("Failed: ")); }, 2000))
+    EXPECT_TRUE(WaitFor(
+        [&] { return Wizard->ProgressFrame->StatusText().startsWith(QStringLiteral("Failed: ")); },
+        2000))
         << Wizard->ProgressFrame->StatusText().toStdString();
 }
 
