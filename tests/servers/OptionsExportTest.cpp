@@ -105,6 +105,7 @@ struct OptionsExport : ServersTest {
         ASSERT_TRUE(reg.OpenKey(kBranch + QStringLiteral("\\Forms\\fmTest"), true));
         reg.WriteString(QStringLiteral("Caption"), QStringLiteral("C:\\Temp \"quoted\""));
         reg.WriteInteger(QStringLiteral("Width"), 640);
+        reg.WriteString(QStringLiteral("SSHKeyPassphrase"), QStringLiteral("secret-phrase"));
         reg.WriteBinaryData(QStringLiteral("Layout"),
                             QByteArray::fromHex(QByteArray(
                                 "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d"
