@@ -55,8 +55,13 @@ TOptionsExportThread* TfmIBOptionsExport::CreateExportThread(TOptionsExportChoic
 
 void InstallOptionsExportCreator()
 {
-    RegisterFormCreator(QStringLiteral("CreateOptionsExportWizard"),
-                        [](QObject*) -> QObject* { return CreateForm<TfmIBOptionsExport>(); });
+    // The caller owns what it gets (a caller that exec()s the wizard deletes it afterwards);
+    // ShowSettingsExportWizard makes it free itself on close.
+    RegisterFormCreator(QStringLiteral("CreateOptionsExportWizard"), [](QObject*) -> QObject* {
+        auto* wizard = CreateForm<TfmIBOptionsExport>();
+        wizard->setAttribute(Qt::WA_DeleteOnClose, false);
+        return wizard;
+    });
 }
 
 void RemoveOptionsExportCreator()

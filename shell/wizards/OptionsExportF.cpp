@@ -629,6 +629,7 @@ QWidget* ShowSettingsExportWizard()
         delete created;
         return nullptr;
     }
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
     wizard->show();
     return wizard;
 }

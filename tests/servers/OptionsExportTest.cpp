@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -450,8 +451,15 @@ TEST_F(OptionsExport, TheCommandReusesAnOpenWizard)
     EXPECT_EQ(ShowSettingsExportWizard(), first.data());
     first->close();
     QTest::qWait(10);
-    RemoveOptionsExportCreator();
     EXPECT_FALSE(first);
+
+    // A caller that runs the factory's wizard as a dialog owns it and deletes it.
+    auto* dialog = qobject_cast<QDialog*>(GetClassFactory()->CreateOptionsExportWizard(nullptr));
+    ASSERT_TRUE(dialog);
+    WhenModal([](QWidget* modal) { modal->close(); });
+    dialog->exec();
+    delete dialog;
+    RemoveOptionsExportCreator();
 }
 
 } // namespace
