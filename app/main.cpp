@@ -1,13 +1,16 @@
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
+#include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/BaseMainF.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "shell/wizards/VuriRideru.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -80,6 +83,8 @@ int main(int argc, char** argv)
             explorer->UnregisterDatabase(database, ask);
     };
     InstallExplorerCreators();
+    InstallOptionsExportCreator();
+    MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
@@ -92,6 +97,7 @@ int main(int argc, char** argv)
         result = startUp.Run();
     }
     RemoveRegistrationCreators();
+    RemoveOptionsExportCreator();
     ServerUIHooks() = {};
     return result;
 }

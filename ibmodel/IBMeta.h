@@ -129,6 +129,8 @@ public:
     explicit TIFDatabase(TCollection* collection = nullptr);
     ~TIFDatabase() override;
 
+    TMetaDatabase* NewOfSameClass() const override { return CreateMetaObject<TIFDatabase>(nullptr); }
+
     // Registration. The login, password, role and character set live in the
     // connection's parameters.
     QByteArray GetPort() const override { return FPort; }

@@ -92,8 +92,12 @@ void TThread::run()
 
 void TThread::DoTerminate()
 {
+    // The owner may clear the handler while the call waits for the main thread.
     if (OnTerminate)
-        Synchronize([this] { OnTerminate(this); });
+        Synchronize([this] {
+            if (OnTerminate)
+                OnTerminate(this);
+        });
 }
 
 void TThread::Synchronize(const std::function<void()>& fn)

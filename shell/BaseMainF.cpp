@@ -1,4 +1,5 @@
 #include "shell/BaseMainF.h"
+#include "shell/wizards/OptionsExportF.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/locale/ProductConsts.h"
@@ -533,8 +534,10 @@ void TfmBaseMain::CreateMainActions()
                      creators::kObjectTemplates);
     AddCreatorAction(QStringLiteral("aFindOption"), options, QStringLiteral("&Find Option..."),
                      creators::kFindOption, QStringLiteral("edit-find"));
+    // A non-modal wizard, reused while open; enabled while its creator is installed.
     AddCreatorAction(QStringLiteral("aSaveSettings"), options, QStringLiteral("&Save Settings..."),
-                     creators::kSaveSettings, QStringLiteral("document-save"));
+                     creators::kSaveSettings, QStringLiteral("document-save"))
+        ->OnExecute = [](TAction*) { ShowSettingsExportWizard(); };
     AddCreatorAction(QStringLiteral("aSelectLanguage"), options, QStringLiteral("Select Program &Language..."),
                      creators::kSelectLanguage)
         ->OnExecute = [this](TAction*) {

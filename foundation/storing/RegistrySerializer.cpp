@@ -134,6 +134,9 @@ void TRegistrySerializer::WriteKey(const QString& keyPath, const QString& shownP
 
 bool TRegistrySerializer::IsPasswordValue(const QString& name)
 {
+    // A key's pass phrase is as secret as a password.
+    if (name.endsWith(QLatin1String("Passphrase"), Qt::CaseInsensitive))
+        return true;
     if (!IsPasswordName(name))
         return false;
     // Numbers and the True/False of flags such as "SavePassword" are no secrets.

@@ -35,7 +35,7 @@ public:
 
     TGetValueTextEvent OnGetValueText;
     // Values named like passwords (IsPasswordName: stored passwords, enciphered or
-    // not) are left out of the text unless the caller asks for them.
+    // not) and pass phrases are left out of the text unless the caller asks for them.
     bool ExportPasswords = false;
     TRegistry& Registry() { return *FRegistry; }
 

@@ -212,6 +212,26 @@ void ImportRegText(const QByteArray& data, TRegistry* registry)
             if (!ok)
                 throw Exception(QStringLiteral("'%1' is not a valid dword value").arg(rest));
             registry->WriteInteger(name, int32_t(v));
+        } else if (type.compare(QLatin1String("HEX"), Qt::CaseInsensitive) == 0) {
+            QString digits = rest;
+            digits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+            registry->WriteBinaryData(name, QByteArray::fromHex(digits.toLatin1()));
+        } else if (type.compare(QLatin1String("HEX(7)"), Qt::CaseInsensitive) == 0) {
+            QString digits = rest;
+            digits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+            const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
+            // UTF-16LE strings (8-bit ones in the old format), each ended by a zero.
+            QStringList strings;
+            if (utf16) {
+                QString all = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                                 bytes.size() / 2);
+                strings = all.split(QChar(0), Qt::SkipEmptyParts);
+            } else {
+                for (const QByteArray& part : bytes.split('\0'))
+                    if (!part.isEmpty())
+                        strings << QString::fromUtf8(part);
+            }
+            registry->WriteMultiSz(name, strings);
         } else if (type.compare(QLatin1String("HEX(2)"), Qt::CaseInsensitive) == 0) {
             const QByteArray bytes = decodeHex2(rest, utf16);
             registry->WriteString(

@@ -63,6 +63,10 @@ public:
     explicit TMetaDatabase(TCollection* collection = nullptr);
     ~TMetaDatabase() override;
 
+    // A new database object of this object's own class, in no collection (each class
+    // of database makes its own).
+    virtual TMetaDatabase* NewOfSameClass() const { return CreateMetaObject<TMetaDatabase>(nullptr); }
+
     void InitMetaObject(TCollection* collection) override;
     void Assign(TPersistent* source) override;
     bool IsModified() const override;
@@ -209,6 +213,8 @@ class TManagerDatabase : public TMetaDatabase {
 public:
     explicit TManagerDatabase(TCollection* collection = nullptr);
     ~TManagerDatabase() override;
+
+    TMetaDatabase* NewOfSameClass() const override { return CreateMetaObject<TManagerDatabase>(nullptr); }
 
     void InitMetaObject(TCollection* collection) override;
     void BeforeDestruction() override;

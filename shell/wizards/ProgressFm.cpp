@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "platform/Messages.h"
+#include "shell/TaskbarList.h"
 
 #include <QLabel>
 #include <QMutexLocker>
@@ -168,6 +169,8 @@ void TProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString
             const int percent = FMaximum > 0 ? int(int64_t(std::min(FPosition, FMaximum)) * 100 / FMaximum) : 0;
             SetCaption(FSavedCaption + QStringLiteral(" - %1%").arg(percent));
         }
+        if (gTaskbarOwner == this)
+            SetTaskbarProgress(std::min(FPosition, FMaximum), FMaximum);
         if (FPosition == 0)
             Completed = false;
         break;
@@ -215,6 +218,8 @@ void TProgressFrame::ProgressMessage(int32_t code, intptr_t value, const QString
         FPendingStatus.clear();
         tiWriteProgMsgStatus->stop();
         laStatus->setText(LocalizeString(QStringLiteral("sErrorOccured"), QStringLiteral("Error occured during process!")));
+        if (gTaskbarOwner == this)
+            SetTaskbarProgressState(tpsError);
         Completed = true;
         RestoreCaption();
         AddLogLine(LogBanner(LocalizeString(QStringLiteral("sEndOfLog"), QStringLiteral("END OF LOG"))));
@@ -434,6 +439,7 @@ void TProgressFrame::RestoreCaption()
 void TProgressFrame::ClaimTaskbar()
 {
     Completed = false;
+    SetTaskbarProgressState(tpsNormal);
     if (!gTaskbarOwner || gTaskbarOwner == this || gTaskbarOwner->Completed) {
         if (gTaskbarOwner && gTaskbarOwner != this)
             gTaskbarOwner->ReleaseTaskbar();
@@ -443,8 +449,10 @@ void TProgressFrame::ClaimTaskbar()
 
 void TProgressFrame::ReleaseTaskbar()
 {
-    if (gTaskbarOwner == this)
+    if (gTaskbarOwner == this) {
+        SetTaskbarProgressState(tpsNoProgress);
         gTaskbarOwner = nullptr;
+    }
 }
 
 } // namespace harlock

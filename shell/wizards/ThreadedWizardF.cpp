@@ -6,6 +6,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Exception.h"
+#include "metamodel/core/MetaDatabases.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,6 +22,30 @@ TWizardThread::~TWizardThread()
 {
     requestInterruption();
     wait();
+    DatabaseCopy.reset();
+}
+
+void TWizardThread::CopyDatabase(TMetaDatabase* database)
+{
+    DatabaseCopy.reset();
+    if (!database)
+        return;
+    std::unique_ptr<TMetaDatabase> copy(database->NewOfSameClass());
+    copy->AssignSettings(database);
+    copy->ClearModifications(false);
+    if (copy->GetLoginPromptSetting()) {
+        if (database->GetConnected()) {
+            copy->SetLogin(database->GetLogin());
+            copy->SetPassword(database->GetPassword());
+        } else {
+            const TDatabaseLoginCallback ask = DatabaseLoginCallback();
+            const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (!mainThread || !ask || !ask(copy.get()))
+                return;
+        }
+        copy->SetLoginPrompt(false);
+    }
+    DatabaseCopy = std::move(copy);
 }
 
 void TWizardThread::SetFreeOnTerminate(bool value)

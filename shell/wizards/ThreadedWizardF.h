@@ -10,10 +10,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace harlock {
 
 class TfmThreadedWizard;
+class TMetaDatabase;
 class TProgressFrame;
 
 class TWizardThread : public QThread {
@@ -37,9 +39,16 @@ public:
     void WizardGone() { FWizardAlive.store(false); }
     bool WizardAlive() const { return FWizardAlive.load(); }
 
+    // The worker's own database object with the registration of the given one (none for
+    // nullptr). A connected database lends its login and password, in memory only;
+    // otherwise, when the copy would ask for a login, the login dialog asks (on the main
+    // thread only) and Cancel leaves DatabaseCopy empty.
+    void CopyDatabase(TMetaDatabase* database);
+
     TfmThreadedWizard* Wizard = nullptr;
     void* Data = nullptr;
     std::atomic<bool> Paused{false};
+    std::unique_ptr<TMetaDatabase> DatabaseCopy;
 
 private:
     std::atomic<bool> FWizardAlive{true};

@@ -239,8 +239,19 @@ void TProductUpgrader::CheckLine(const TUpdateInfo& info)
 
 } // namespace harlock
 
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/dnDialogs.h"
+
+#include "foundation/locale/VersionInfo.h"
 #include "foundation/util/HttpRequests.h"
+#include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
+#include "settings/IBOptions.h"
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -372,6 +383,14 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     });
     connect(sbuUpdate, &QToolButton::clicked, this, [this] { Update(); });
     connect(chAutoPoll, &QCheckBox::toggled, edPollInterval, &QWidget::setEnabled);
+    connect(chAutoPoll, &QCheckBox::toggled, this, [this](bool checked) {
+        if (TIBAppSettings* settings = GetAppSettings(); settings && !FLoadingSettings)
+            settings->GetInfoDirect()->AutoPoll = checked;
+    });
+    connect(edPollInterval, &QSpinBox::valueChanged, this, [this](int value) {
+        if (TIBAppSettings* settings = GetAppSettings(); settings && !FLoadingSettings)
+            settings->GetInfoDirect()->PollInterval = uint8_t(value);
+    });
     connect(cancel, &QPushButton::clicked, this, [this] { CancelWaiting(); });
 }
 
@@ -382,6 +401,18 @@ TfmVuriRideru::~TfmVuriRideru()
     for (const QPointer<QThread>& thread : std::as_const(FThreads))
         if (thread)
             thread->wait();
+}
+
+void TfmVuriRideru::LoadPollSettings()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    if (!settings)
+        return;
+    FLoadingSettings = true;
+    chAutoPoll->setChecked(settings->GetInfoDirect()->AutoPoll);
+    edPollInterval->setValue(settings->GetInfoDirect()->PollInterval);
+    edPollInterval->setEnabled(chAutoPoll->isEnabled() && chAutoPoll->isChecked());
+    FLoadingSettings = false;
 }
 
 QString TfmVuriRideru::CacheFileName() const
@@ -514,6 +545,11 @@ void TfmVuriRideru::FetchDone(const QByteArray& data, const QString& error, bool
         ProcessDocument({});
     } else {
         ProcessDocument(data);
+        if (TIBAppSettings* settings = GetAppSettings()) {
+            const QDateTime now = QDateTime::currentDateTime();
+            settings->GetInfoDirect()->LastUpdate =
+                double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+        }
     }
 }
 
@@ -554,6 +590,7 @@ void TfmVuriRideru::ProcessDocument(const QByteArray& data)
         }
     }
     ShowWaiting(false);
+    emit DocumentReady();
 }
 
 void TfmVuriRideru::FormShow()
@@ -583,6 +620,158 @@ bool TfmVuriRideru::event(QEvent* event)
         return true;
     }
     return TBaseForm::event(event);
+}
+
+// ---------------------------------------------------------------------------------------
+
+int64_t TVuriRideruProductInfo::GetVersion() const
+{
+    return VersionStringToNumber(GetAppFileVersion());
+}
+
+bool TVuriRideruProductInfo::Confirm(const QString& text)
+{
+    return ConfirmMessage(text);
+}
+
+void TVuriRideruProductInfo::OpenUrl(const QString& url)
+{
+    const QUrl address(url);
+    if (address.scheme() == QStringLiteral("https") || address.scheme() == QStringLiteral("http"))
+        QDesktopServices::openUrl(address);
+}
+
+namespace {
+TVuriRideruController* gController = nullptr;
+}
+
+TVuriRideruController::TVuriRideruController(TfmVuriRideru* window) : FWindow(window)
+{
+    gController = this;
+    window->Upgrader = std::make_unique<TProductUpgrader>(&FProduct, &FProduct);
+    if (window->NewsUrl.isEmpty())
+        if (IServerKind* kind = GetServerKind())
+            window->NewsUrl = kind->GetNewsAddress();
+    window->LoadPollSettings();
+    connect(window, &TfmVuriRideru::DocumentReady, this, [this] {
+        if (FWindow && !FWindow->isVisible())
+            FWindow->show();
+    });
+    connect(window, &QObject::destroyed, this, [this] { WindowClosing(); });
+}
+
+TVuriRideruController::~TVuriRideruController()
+{
+    if (gController == this)
+        gController = nullptr;
+    if (FWindow) {
+        // The upgrader refers to this controller's product information.
+        disconnect(FWindow, nullptr, this, nullptr);
+        FWindow->Upgrader.reset();
+    }
+}
+
+TVuriRideruController* TVuriRideruController::Instance()
+{
+    return gController;
+}
+
+void TVuriRideruController::Update()
+{
+    if (FWindow)
+        FWindow->Update();
+}
+
+void TVuriRideruController::WindowClosing()
+{
+    if (gController == this)
+        gController = nullptr;
+    deleteLater();
+}
+
+TfmVuriRideru* ShowNewsWindow(bool fetchFirst)
+{
+    if (TVuriRideruController* controller = TVuriRideruController::Instance(); controller && controller->Window()) {
+        controller->Update();
+        return controller->Window();
+    }
+    TfmVuriRideru* window = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if ((window = qobject_cast<TfmVuriRideru*>(widget)))
+            break;
+    if (!window) {
+        window = new TfmVuriRideru;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    delete TVuriRideruController::Instance();
+    new TVuriRideruController(window);
+    window->Start(fetchFirst);
+    return window;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TNetDetector::TNetDetector(QObject* parent) : QObject(parent), FTimer(new QTimer(this))
+{
+    connect(FTimer, &QTimer::timeout, this, [this] {
+        try {
+            Check();
+        } catch (const std::exception& error) {
+            ShowErrorText(QString::fromUtf8(error.what()));
+        }
+    });
+    Addresses = [] {
+        QStringList list;
+        for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+            if (!(face.flags() & QNetworkInterface::IsUp) || !(face.flags() & QNetworkInterface::IsRunning))
+                continue;
+            for (const QNetworkAddressEntry& entry : face.addressEntries())
+                list << entry.ip().toString();
+        }
+        return list;
+    };
+}
+
+TNetDetector::~TNetDetector()
+{
+    FTimer->stop();
+}
+
+void TNetDetector::SetEnabled(bool value)
+{
+    FEnabled = value;
+    Restart();
+}
+
+void TNetDetector::SetInterval(int value)
+{
+    FInterval = value;
+    Restart();
+}
+
+void TNetDetector::Restart()
+{
+    FTimer->stop();
+    if (FEnabled && FInterval > 0)
+        FTimer->start(FInterval);
+}
+
+void TNetDetector::Check()
+{
+    bool online = false;
+    for (const QString& text : Addresses ? Addresses() : QStringList()) {
+        const QHostAddress address(text);
+        if (!address.isNull() && !address.isLoopback() && !address.isLinkLocal()) {
+            online = true;
+            break;
+        }
+    }
+    const bool cameOnline = online && !FOnline;
+    FOnline = online;
+    if ((cameOnline || FCheckRequested) && OnNetAvailable) {
+        FCheckRequested = false;
+        OnNetAvailable(this);
+    }
 }
 
 } // namespace harlock

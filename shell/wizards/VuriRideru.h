@@ -94,6 +94,7 @@ private:
 #include <QTextBrowser>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -102,6 +103,7 @@ class QProgressBar;
 class QSpinBox;
 class QStackedWidget;
 class QThread;
+class QTimer;
 class QToolButton;
 
 namespace harlock {
@@ -140,7 +142,15 @@ public:
     QString DocumentHtml() const { return FDocumentHtml; }
     // The progress maximum of the last progress message, in bytes.
     int64_t ProgressMaximum() const { return FProgressMaximum; }
+    // The check box and the spin edit take the settings' AutoPoll and PollInterval; their
+    // changes go back to the settings.
+    void LoadPollSettings();
 
+signals:
+    // A document is shown (fetched, cached, built-in or after an error).
+    void DocumentReady();
+
+public:
     QToolButton* sbuBack = nullptr;
     QToolButton* sbuForward = nullptr;
     QToolButton* sbuUpdate = nullptr;
@@ -167,12 +177,81 @@ private:
     void CancelFetch();
     QString FCacheFile() const;
 
+    bool FLoadingSettings = false;
     QThread* FThread = nullptr;
     // Every fetch thread started, so that the window outlives none of them.
     QList<QPointer<QThread>> FThreads;
     std::shared_ptr<std::atomic<bool>> FCancel;
     QString FDocumentHtml;
     int64_t FProgressMaximum = 0;
+};
+
+// The running program and the user, as the upgrade check sees them.
+class TVuriRideruProductInfo : public IProductInfo, public IUiOperations {
+public:
+    int64_t GetVersion() const override;
+    QString GetUpdateArchiveName() const override { return UpdateArchiveName; }
+    bool Confirm(const QString& text) override;
+    void OpenUrl(const QString& url) override;
+    // The archive name the update lines must end with.
+    QString UpdateArchiveName = QStringLiteral("harlock_exe.zip");
+};
+
+// Binds one news window to the program: one controller at a time, made by ShowNewsWindow
+// and gone when its window closes.
+class TVuriRideruController : public QObject {
+    Q_OBJECT
+public:
+    explicit TVuriRideruController(TfmVuriRideru* window);
+    ~TVuriRideruController() override;
+
+    static TVuriRideruController* Instance();
+    TfmVuriRideru* Window() const { return FWindow; }
+    // Fetches the document again.
+    void Update();
+    // Forgets the window; the next ShowNewsWindow builds everything anew.
+    void WindowClosing();
+
+private:
+    QPointer<TfmVuriRideru> FWindow;
+    TVuriRideruProductInfo FProduct;
+};
+
+// The news window: with a controller its Update runs; otherwise a controller is made for
+// the open news window (or a new one), which starts by fetching (fetchFirst) or by the
+// cached document. The window shows as soon as a document is ready.
+TfmVuriRideru* ShowNewsWindow(bool fetchFirst);
+
+// Notices when the machine gets a network address: every Interval milliseconds while
+// Enabled, the addresses of the interfaces that are up are read; online means one that is
+// not a loopback or link-local address. OnNetAvailable fires when the state turns from offline to
+// online, or at the next check after RequestCheck.
+class TNetDetector : public QObject {
+    Q_OBJECT
+public:
+    explicit TNetDetector(QObject* parent = nullptr);
+    ~TNetDetector() override;
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    int Interval() const { return FInterval; }
+    void SetInterval(int value);
+    void RequestCheck() { FCheckRequested = true; }
+    bool IsOnline() const { return FOnline; }
+    // One check now (the timer's tick).
+    void Check();
+
+    std::function<void(QObject* sender)> OnNetAvailable;
+    // The addresses of the machine (tests replace it); the interfaces' by default.
+    std::function<QStringList()> Addresses;
+
+private:
+    void Restart();
+    QTimer* FTimer;
+    bool FEnabled = false;
+    int FInterval = 1000;
+    bool FOnline = false;
+    bool FCheckRequested = false;
 };
 
 } // namespace harlock

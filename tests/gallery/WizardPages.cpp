@@ -70,3 +70,48 @@ HARLOCK_GALLERY_PAGE("News", "built-in", [] {
 });
 
 } // namespace
+
+#include "shell/controls/cxDvsEdit.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/wizards/OptionsExportF.h"
+
+namespace {
+
+class TfmGalleryOptionsExport : public TfmOptionsExport {
+public:
+    QString GetFilePrefix() const override { return QStringLiteral("Fenwold"); }
+    QString GetObjTemplatesKey() const override { return QStringLiteral("\\Software\\Tolv\\Fenwold4\\ObjTemplates"); }
+};
+
+QWidget* SettingsExport(int page)
+{
+    auto* wizard = CreateForm<TfmGalleryOptionsExport>();
+    wizard->edFileName->setText(QStringLiteral("/home/user/Documents/FenwoldSettings.reg"));
+    const char* databases[] = {"Employee [/srv/db/employee.fdb]", "Stock [/srv/db/stock.fdb]",
+                               "Archive [/srv/db/archive.fdb]"};
+    for (int i = 0; i < 3; ++i)
+        wizard->dlDatabases->AddSourceItem(QString::fromLatin1(databases[i]), 0, i);
+    wizard->dlDatabases->IncludeItem(QString::fromLatin1(databases[0]));
+    wizard->chDBRegInfo->setEnabled(true);
+    wizard->chDBRegInfo->setChecked(true);
+    wizard->SetActivePage(page);
+    if (page == wizard->PageCount() - 1) {
+        TProgressFrame* frame = wizard->ProgressFrame;
+        frame->ProgressMessage(pmStart, 10, {});
+        for (const char* line : {"Saving form placements...", "Saving keyboard templates...", "Saving MRU lists..."}) {
+            frame->ProgressMessage(pmStatusAndLog, 0, QString::fromLatin1(line));
+            frame->ProgressMessage(pmStatusAndLog, 0, QStringLiteral("Done!"));
+            frame->ProgressMessage(pmStep, -1, {});
+        }
+        frame->ProgressMessage(pmCompleted, 0, {});
+        wizard->SetFinished();
+    }
+    return wizard;
+}
+
+HARLOCK_GALLERY_PAGE("SettingsExport", "file-name", [] { return SettingsExport(0); });
+HARLOCK_GALLERY_PAGE("SettingsExport", "settings", [] { return SettingsExport(1); });
+HARLOCK_GALLERY_PAGE("SettingsExport", "databases", [] { return SettingsExport(2); });
+HARLOCK_GALLERY_PAGE("SettingsExport", "completed", [] { return SettingsExport(3); });
+
+} // namespace

@@ -1,10 +1,14 @@
 #include "shell/wizards/VuriRideru.h"
 
+#include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
+#include "tests/shell/helpers/TempRegistry.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -218,6 +222,111 @@ TEST(NewsWindow, CancelShowsTheBuiltInDocument)
     window->findChild<QPushButton*>(QStringLiteral("buCancelWaiting"))->click();
     EXPECT_FALSE(window->IsWaiting());
     EXPECT_EQ(window->DocumentHtml(), MimeHtmlPart(BuiltInNewsDocument()));
+}
+
+TEST(NetDetector, FiresWhenTheMachineComesOnlineAndWhenAsked)
+{
+    const struct {
+        QStringList Addresses;
+        bool Request;
+        bool Fires;
+        bool Online;
+    } steps[] = {
+        {{QStringLiteral("127.0.0.1")}, false, false, false},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("fe80::1")}, false, false, false},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.5")}, false, true, true},
+        {{QStringLiteral("192.168.1.5")}, false, false, true},
+        {{QStringLiteral("192.168.1.5")}, true, true, true},
+        {{}, false, false, false},
+        {{QStringLiteral("2001:db8::5")}, false, true, true},
+    };
+    TNetDetector detector;
+    EXPECT_EQ(detector.Interval(), 1000);
+    int fired = 0;
+    detector.OnNetAvailable = [&](QObject* sender) {
+        EXPECT_EQ(sender, &detector);
+        ++fired;
+    };
+    for (const auto& step : steps) {
+        detector.Addresses = [&] { return step.Addresses; };
+        if (step.Request)
+            detector.RequestCheck();
+        const int before = fired;
+        detector.Check();
+        EXPECT_EQ(fired - before, step.Fires ? 1 : 0) << step.Addresses.join(',').toStdString();
+        EXPECT_EQ(detector.IsOnline(), step.Online) << step.Addresses.join(',').toStdString();
+    }
+}
+
+TEST(NetDetector, TicksOnlyWhileEnabled)
+{
+    TNetDetector detector;
+    int checks = 0;
+    detector.Addresses = [&] {
+        ++checks;
+        return QStringList();
+    };
+    detector.SetInterval(10);
+    QTest::qWait(50);
+    EXPECT_EQ(checks, 0);
+    detector.SetEnabled(true);
+    EXPECT_TRUE(WaitUntil([&] { return checks >= 2; }));
+    detector.SetEnabled(false);
+    const int stopped = checks;
+    QTest::qWait(50);
+    EXPECT_EQ(checks, stopped);
+}
+
+class NewsController : public test::TempRegistryTest {
+protected:
+    void SetUp() override
+    {
+        test::TempRegistryTest::SetUp();
+        CreateAppSettings();
+    }
+    void TearDown() override
+    {
+        delete TVuriRideruController::Instance();
+        FreeAppSettings();
+        test::TempRegistryTest::TearDown();
+    }
+    QTemporaryDir Cache;
+};
+
+TEST_F(NewsController, ShowNewsWindowReusesTheOpenWindowAndTheSettingsFollowItsControls)
+{
+    TBaseInfoDirect* direct = GetAppSettings()->GetInfoDirect();
+    direct->AutoPoll = false;
+    direct->PollInterval = 12;
+    QPointer<TfmVuriRideru> open = new TfmVuriRideru;
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    open->CacheFolders = {Cache.path()};
+    TfmVuriRideru* shown = ShowNewsWindow(false);
+    EXPECT_EQ(shown, open.data());
+    ASSERT_TRUE(TVuriRideruController::Instance());
+    EXPECT_TRUE(open->isVisible()); // the built-in document is ready at once
+    EXPECT_FALSE(open->chAutoPoll->isChecked());
+    EXPECT_EQ(open->edPollInterval->value(), 12);
+    EXPECT_FALSE(open->edPollInterval->isEnabled());
+
+    open->chAutoPoll->setChecked(true);
+    EXPECT_TRUE(direct->AutoPoll);
+    EXPECT_TRUE(open->edPollInterval->isEnabled());
+    open->edPollInterval->setValue(3);
+    EXPECT_EQ(direct->PollInterval, 3);
+
+    EXPECT_EQ(ShowNewsWindow(false), open.data()); // the controller updates its window
+    open->close();
+    QTest::qWait(20);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(TVuriRideruController::Instance());
+
+    TfmVuriRideru* fresh = ShowNewsWindow(false);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->chAutoPoll->isChecked());
+    EXPECT_EQ(fresh->edPollInterval->value(), 3);
+    fresh->close();
+    QTest::qWait(20);
 }
 
 } // namespace

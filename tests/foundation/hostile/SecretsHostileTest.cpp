@@ -80,6 +80,7 @@ TEST(SecretsHostile, RegistryExportLeavesPasswordsOutAndIsPrivate)
         reg.WriteString(QStringLiteral("EncryptedSSHPassword"), QStringLiteral("secret2"));
         reg.WriteString(QStringLiteral("Password"), QStringLiteral("secret3"));
         reg.WriteBinaryData(QStringLiteral("SEC$PASSWORD"), QByteArray("secret4"));
+        reg.WriteString(QStringLiteral("SSHKeyPassphrase"), QStringLiteral("secret5"));
         reg.WriteString(QStringLiteral("SavePassword"), QStringLiteral("True"));
         reg.WriteInteger(QStringLiteral("AskPassword"), 1);
         reg.WriteString(QStringLiteral("StorePasswords"), QStringLiteral("True"));
@@ -103,6 +104,7 @@ TEST(SecretsHostile, RegistryExportLeavesPasswordsOutAndIsPrivate)
     EXPECT_TRUE(text.contains(QStringLiteral("\"StorePasswords\"=\"True\"")));
     EXPECT_FALSE(text.contains(QStringLiteral("secret")));
     EXPECT_FALSE(text.contains(QStringLiteral("EncryptedPassword")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Passphrase")));
     EXPECT_FALSE(text.contains(QStringLiteral("73,65,63"))); // "sec" as hex bytes
 
     // Asked for, they are written.

@@ -84,14 +84,18 @@ TEST_F(RegistryTextTest, ExportWritesTheTextFormByteForByte)
     EXPECT_EQ(out.data(), utf16File(expected));
 }
 
-TEST_F(RegistryTextTest, ExportThenImportRestoresStringsAndDwords)
+TEST_F(RegistryTextTest, ExportThenImportRestoresStringsDwordsBinaryAndMultiStrings)
 {
+    const QByteArray binary = QByteArray::fromHex("00ff10203040506070809000a0b0c0d0e0f0ff00112233445566778899aabbccddeeff0102");
+    const QStringList strings{QStringLiteral("ID"), QStringLiteral("NÄME")};
     {
         TRegistry reg(store);
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Tolv\\Src\\Sub"), true));
         reg.WriteString(QStringLiteral("Text"), QStringLiteral("back\\slash \"quote\" ü"));
         reg.WriteInteger(QStringLiteral("Num"), -2);
         reg.WriteExpandString(QStringLiteral("Exp"), QStringLiteral("%PATH%"));
+        reg.WriteBinaryData(QStringLiteral("Bin"), binary);
+        reg.WriteMultiSz(QStringLiteral("Multi"), strings);
     }
     QBuffer out;
     out.open(QIODevice::ReadWrite);
@@ -106,6 +110,9 @@ TEST_F(RegistryTextTest, ExportThenImportRestoresStringsAndDwords)
     EXPECT_EQ(reg.ReadWideString(QStringLiteral("Text")), QStringLiteral("back\\slash \"quote\" ü"));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Num")), -2);
     EXPECT_EQ(reg.GetDataType(QStringLiteral("Exp")), rdString); // comes back as a plain string
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("Bin")), rdBinary);
+    EXPECT_EQ(reg.ReadRawData(QStringLiteral("Bin")), binary); // its hex lines are wrapped
+    EXPECT_EQ(reg.ReadMultiSz(QStringLiteral("Multi")), strings);
 }
 
 TEST_F(RegistryTextTest, Regedit4AndItsUtf16TwinImportAlike)
