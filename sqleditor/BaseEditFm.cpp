@@ -1098,7 +1098,7 @@ bool TBaseEditFrame::ExtraCommand(int command)
         CorrectMisprintWith();
         return true;
     default:
-        return false;
+        return FlavourCommand(command);
     }
 }
 
@@ -1751,6 +1751,8 @@ bool TBaseEditFrame::LoadFromFile(QString& fileName, bool ask, const QString& de
         manual = caption == QLatin1String(TEditorProperties::SelectCharsetManually);
         if (!caption.isEmpty() && settings)
             settings->SetLastOpenFileCharsetName(caption.toUtf8());
+    } else {
+        BeforeLoadFile(fileName);
     }
     if (OnChanging && FUpdateCount == 0)
         OnChanging(this);

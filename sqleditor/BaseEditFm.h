@@ -259,6 +259,11 @@ protected:
     virtual void GetCompletionItems(QStringList& items) {}
     // Shows an error box; tests replace it.
     virtual void ShowError(const QString& message);
+    // Editor commands of 1000 and above that the base does not handle; false when unknown.
+    virtual bool FlavourCommand(int command) { return false; }
+    // The word at the caret and its replacement.
+    QString CaretWord() const { return WordAtCaret(); }
+    void ReplaceCaretWord(const QString& word) { ReplaceWordAtCaret(word); }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
