@@ -5,6 +5,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "sqleditor/BaseInsertF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
                    : QString();
     };
     InstallRegistrationCreators();
+    InstallTextFrameHooks();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
