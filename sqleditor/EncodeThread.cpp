@@ -137,8 +137,10 @@ void SaveCompressedEditorFile(const QString& fileName, const QString& text, TCha
     int32_t volumes = 1;
     try {
         TCompressedFileStream stream(first, level, volumeSize);
+        // The text is recoded here, with the program's own tables, into the bytes the stream
+        // compresses; the stream only records the charset.
         stream.CharsetId = uint8_t(charset);
-        stream.Recode = recode;
+        stream.Recode = false;
         if (!recode)
             stream.write("\xFF\xFE", 2);
         qsizetype start = 0;
@@ -151,8 +153,9 @@ void SaveCompressedEditorFile(const QString& fileName, const QString& text, TCha
             if (end > start && text.at(end - 1) == QLatin1Char('\r'))
                 --end;
             const QString line = text.mid(start, end - start) + lineBreak;
-            const qint64 size = line.size() * 2;
-            if (stream.write(reinterpret_cast<const char*>(line.utf16()), size) != size)
+            const QByteArray bytes = recode ? EncodeText(line, charset)
+                                            : QByteArray(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+            if (stream.write(bytes) != bytes.size())
                 throw EEditorFileError(FileError(fileName, stream.errorString()));
             start = next;
         }

@@ -176,6 +176,13 @@ TEST(EditorFilesTest, CompressedScriptsReadBackAcrossVolumes)
     EXPECT_EQ(plain, QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14));
     EXPECT_EQ(load(name).Text, QStringLiteral("a\r\nb\r\n"));
 
+    // Another charset: the volume holds the text's bytes in it, without a mark.
+    SaveCompressedEditorFile(name, QStringLiteral("Жук"), ctCp1251, 1, DefaultCompressedVolumeSize);
+    const QByteArray cyr = readAll(name);
+    ASSERT_EQ(InflateBounded(cyr.constData() + 9, cyr.size() - 9, 1 << 20, plain), TInflateResult::Done);
+    EXPECT_EQ(plain, QByteArray("\xC6\xF3\xEA\r\n"));
+    EXPECT_EQ(load(name, ctCp1251).Text, QStringLiteral("Жук\r\n"));
+
     // Random text compresses badly: small volumes give a chain.
     QString big;
     uint32_t seed = 7;
