@@ -259,6 +259,12 @@ QMenu* TEditFrame::QuickCodeMenu() const
 
 bool TEditFrame::IsCommandAvailable(int command) const
 {
+    if (command == 1018) {
+        // Save as Favorite: only for a connected database, with the explorer there.
+        TMetaDatabase* database = GetDatabase();
+        if (!database || !database->GetConnected() || !EditFrameHooks().AddFavoriteQuery)
+            return false;
+    }
     IServerKind* kind = GetServerKind();
     return !kind || kind->IsActionAvailable(command);
 }
@@ -382,9 +388,7 @@ void TEditFrame::EditorMenuPopup(QMenu* menu)
         {1019, "sqlBreakpointToggle"}, {1020, "sqlBreakpointStyleToggle"}};
     for (const auto& [command, name] : texts)
         AddCommandShortcutText(command, action(name));
-    TMetaDatabase* database = GetDatabase();
-    action("sqlSaveAsFavorite")->setEnabled(database && database->GetConnected() &&
-                                            bool(EditFrameHooks().AddFavoriteQuery));
+    action("sqlSaveAsFavorite")->setEnabled(IsCommandAvailable(1018));
     if (OnCompletionPopupShown)
         OnCompletionPopupShown();
     if (OnContextMenuShown)
