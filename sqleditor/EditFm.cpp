@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -655,19 +656,165 @@ void TEditFrame::EditBreakpointProperties()
         EditFrameHooks().BreakpointProperties(this, smmEdit()->CaretLine());
 }
 
+QHash<QString, QString> StatementAliases(const QString& statement)
+{
+    static const QRegularExpression source(
+        QStringLiteral("\\b(?:from|join|update|into)\\s+(\"[^\"]+\"|[\\w$]+)(?:\\s+as)?(?:\\s+(?!(?:where|join|left|right|"
+                       "inner|outer|full|cross|on|set|order|group|having|union|values|plan|rows)\\b)(\"[^\"]+\"|[\\w$]+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> aliases;
+    for (auto it = source.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString alias = match.captured(2);
+        if (!alias.isEmpty())
+            aliases.insert(alias.toUpper(), match.captured(1));
+    }
+    return aliases;
+}
+
+QStringList TEditFrame::ObjectNames(int kind) const
+{
+    QStringList names;
+    IServerKind* serverKind = GetServerKind();
+    TMetaDatabase* database = GetDatabase();
+    TMetaItemsCollection* collection = serverKind && database ? serverKind->GetCollection(kind, database, false) : nullptr;
+    if (!collection)
+        return names;
+    for (int32_t i = 0; i < collection->Count(); ++i)
+        if (TMetaObject* item = collection->GetItem(i))
+            names << QString::fromUtf8(item->GetName());
+    return names;
+}
+
+QStringList TEditFrame::QualifierMembers(const QString& name) const
+{
+    QStringList members;
+    IServerKind* serverKind = GetServerKind();
+    TMetaDatabase* database = GetDatabase();
+    if (!serverKind || !database)
+        return members;
+    for (int kind : {2, 28}) {
+        TMetaItem* item = serverKind->FindItemByName(kind, database, name);
+        if (!item)
+            continue;
+        if (TMetaItemsCollection* fields = serverKind->GetSubItems(item, FieldKind))
+            for (int32_t i = 0; i < fields->Count(); ++i)
+                if (TMetaObject* field = fields->GetItem(i))
+                    members << QString::fromUtf8(field->GetName());
+        break;
+    }
+    return members;
+}
+
+QList<TCompletionEntry> TEditFrame::CompletionEntries() const
+{
+    QList<TCompletionEntry> entries;
+    if (FCodeFeaturesDisabled)
+        return entries;
+    IServerKind* serverKind = GetServerKind();
+    const auto prefix = [serverKind](int kind) {
+        const QString caption = serverKind ? serverKind->GetKindCaption(kind) : QString();
+        return caption.isEmpty() ? QString() : caption.toLower() + QLatin1Char(' ');
+    };
+    TSQLUniMemo* memo = smmEdit();
+    const int64_t caret = memo->CaretOffset();
+    const int64_t lineStart = memo->LineOffset(memo->OffsetToLine(caret));
+    const QString head = memo->TextRange(lineStart, caret);
+    qsizetype wordStart = head.size();
+    while (wordStart > 0 && IsCompletionWordChar(head.at(wordStart - 1), false))
+        --wordStart;
+    if (RequestedKind >= 0) {
+        for (const QString& name : ObjectNames(RequestedKind))
+            entries << TCompletionEntry{name, prefix(RequestedKind) + name, RequestedKind};
+        return entries;
+    }
+    if (wordStart > 0 && head.at(wordStart - 1) == QLatin1Char('.')) {
+        // After "qualifier.": the members of the table, view or alias.
+        qsizetype qualifierStart = wordStart - 1;
+        const bool quoted = qualifierStart > 0 && head.at(qualifierStart - 1) == QLatin1Char('"');
+        if (quoted) {
+            const qsizetype open = head.lastIndexOf(QLatin1Char('"'), qualifierStart - 2);
+            qualifierStart = open < 0 ? qualifierStart : open;
+        } else {
+            while (qualifierStart > 0 && IsCompletionWordChar(head.at(qualifierStart - 1), false))
+                --qualifierStart;
+        }
+        QString qualifier = head.mid(qualifierStart, wordStart - 1 - qualifierStart);
+        if (qualifier.isEmpty())
+            return entries;
+        // The statement around the caret: between the semicolons before and after it.
+        const QString text = GetText();
+        const qsizetype begin = text.lastIndexOf(QLatin1Char(';'), std::max<qsizetype>(caret - 1, 0)) + 1;
+        qsizetype end = text.indexOf(QLatin1Char(';'), caret);
+        if (end < 0)
+            end = text.size();
+        const QHash<QString, QString> aliases = StatementAliases(text.mid(begin, end - begin));
+        const QString unquoted = serverKind ? serverKind->UnquoteName(qualifier) : qualifier;
+        QString target = aliases.value(unquoted.toUpper(), unquoted);
+        if (serverKind)
+            target = serverKind->UnquoteName(target);
+        const QStringList members = QualifierMembers(target);
+        if (members.isEmpty())
+            return entries;
+        entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
+        for (const QString& member : members)
+            entries << TCompletionEntry{member, prefix(FieldKind) + member, FieldKind};
+        return entries;
+    }
+    // Elsewhere only at a line start or after a blank or a delimiter.
+    const QChar before = wordStart > 0 ? head.at(wordStart - 1) : QChar();
+    if (!before.isNull() && !before.isSpace() && QStringLiteral(",;()=<>+-*/|").indexOf(before) < 0)
+        return entries;
+    QStringList names;
+    QStringList captions;
+    for (const auto& [keyword, kind] : KeywordList) {
+        const int shownKind = kind == 0 ? KeywordKind : kind;
+        names << keyword;
+        captions << prefix(shownKind) + keyword;
+    }
+    QHash<QString, int> kindOf;
+    for (const auto& [keyword, kind] : KeywordList)
+        kindOf.insert(keyword, kind == 0 ? KeywordKind : kind);
+    const TEditorProperties* settings = GetEditorProperties();
+    const bool byName = !settings || settings->QuickCode.ListSort == TEditorQuickCode::qsByName;
+    SortByListOrder(names, captions, byName);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        entries << TCompletionEntry{names.at(i), captions.at(i), kindOf.value(names.at(i))};
+    return entries;
+}
+
 void TEditFrame::GetCompletionItems(QStringList& items)
 {
-    if (FCodeFeaturesDisabled)
-        return;
-    QStringList names;
-    QStringList shown;
-    for (const auto& [keyword, kind] : KeywordList) {
-        names << keyword;
-        shown << keyword;
+    FCompletion.clear();
+    for (const TCompletionEntry& entry : CompletionEntries()) {
+        FCompletion.insert(entry.Name, entry);
+        items << entry.Name;
     }
-    SortByListOrder(names, shown, true);
-    items << names;
     RequestedKind = -1;
+}
+
+QString TEditFrame::CompletionCaption(const QString& item) const
+{
+    const auto it = FCompletion.constFind(item);
+    return it == FCompletion.constEnd() ? item : it->Caption;
+}
+
+QString TEditFrame::CompletionInsertText(const QString& item, const QString& token)
+{
+    const auto it = FCompletion.constFind(item);
+    const int kind = it == FCompletion.constEnd() ? 0 : it->Kind;
+    if (item.isEmpty() || item == QLatin1String("*") || kind == 128)
+        return item;
+    IServerKind* serverKind = GetServerKind();
+    QString text = serverKind ? serverKind->QuoteForEditor(kind, item) : item;
+    if (serverKind && token.size() >= 2 && serverKind->IsQuoteChar(token.at(0))) {
+        text = serverKind->UnquoteName(text);
+        if (!serverKind->IsClosingQuote(token.back()))
+            text += serverKind->GetClosingQuote();
+    }
+    if (kind == 27 || kind == FunctionKind)
+        text += QStringLiteral("()");
+    return text;
 }
 
 // -- drops -----------------------------------------------------------------------------------

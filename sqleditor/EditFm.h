@@ -5,6 +5,7 @@
 
 #include "sqleditor/BaseEditFm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -52,12 +53,28 @@ void BringParentFormToFront(QWidget* control);
 // Files above this size (50 MiB) offer to switch the code features off.
 constexpr qint64 LargeScriptFileSize = 52428800;
 
+// One entry of the completion list: what is inserted, what is shown, its object kind.
+struct TCompletionEntry {
+    QString Name;
+    QString Caption;
+    int Kind = 0;
+};
+
+// The table aliases of a statement: alias (upper case) to the table or view name, from the
+// FROM, JOIN, UPDATE and INTO clauses.
+QHash<QString, QString> StatementAliases(const QString& statement);
+
 // Prints the text with a title and page numbers on A4, or on Letter when paperSize is 1.
 void PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize);
 
 class TEditFrame : public TBaseEditFrame {
     Q_OBJECT
 public:
+    // Kinds of completion entries: fields, keywords, functions, the "all fields" entry.
+    static constexpr int FieldKind = 203;
+    static constexpr int KeywordKind = 200;
+    static constexpr int FunctionKind = 202;
+
     explicit TEditFrame(QWidget* parent = nullptr, TSQLUniSyn* syn = nullptr);
     ~TEditFrame() override;
 
@@ -97,6 +114,9 @@ public:
     std::function<void()> OnCompletionPopupShown;
     std::function<void(QMenu* menu)> OnContextMenuShown;
 
+    // The entries the completion list shows for the caret now.
+    QList<TCompletionEntry> CompletionEntries() const;
+
     // Drops an explorer object at the caret (what a drop from the explorer does).
     void InsertExplorerObject(QObject* explorerObject);
     // Selected query to the export wizard; the information box when it is no query.
@@ -119,6 +139,12 @@ protected:
     void SetupEditor() override;
     void AddToFavorites() override;
     void GetCompletionItems(QStringList& items) override;
+    QString CompletionCaption(const QString& item) const override;
+    QString CompletionInsertText(const QString& item, const QString& token) override;
+    // The members (fields) of a table or view; empty when it is neither.
+    virtual QStringList QualifierMembers(const QString& name) const;
+    // The names of one object kind in the bound database.
+    virtual QStringList ObjectNames(int kind) const;
     bool FlavourCommand(int command) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -144,6 +170,7 @@ private:
     QMenu* FMarkersMenu = nullptr;
     QMenu* FDebugMenu = nullptr;
     QPoint FPopupPoint{-1, -1};
+    QHash<QString, TCompletionEntry> FCompletion;
 };
 
 } // namespace harlock

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QMenu>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -32,6 +33,16 @@ public:
     int Saves = 0;
 
     void CheckBeforeLoad(const QString& fileName) { BeforeLoadFile(fileName); }
+    QString Caption(const QString& item) const { return CompletionCaption(item); }
+    QString Insert(const QString& item, const QString& token = {}) { return CompletionInsertText(item, token); }
+    QStringList Items()
+    {
+        QStringList items;
+        GetCompletionItems(items);
+        return items;
+    }
+    QHash<QString, QStringList> Tables;
+    QStringList Asked;
     void AddToDictionary() { AddMisprintToDictionary(); }
     void CorrectWith() { CorrectMisprintWith(); }
 
@@ -54,6 +65,11 @@ protected:
     }
     void ShowInformation(const QString& text) override { Informations << text; }
     void SaveAutoCorrection() override { ++Saves; }
+    QStringList QualifierMembers(const QString& name) const override
+    {
+        const_cast<TTestEditFrame*>(this)->Asked << name;
+        return Tables.value(name.toUpper());
+    }
 };
 
 class TextEditFrameTest : public ::testing::Test {
@@ -337,6 +353,72 @@ TEST(TextEditFrameHelpers, PrintedTextHasAPagePerScreenful)
         EXPECT_EQ(pages >= 2, c.Lines > 100) << c.Lines << " lines, " << pages << " pages";
         EXPECT_GE(pages, 1);
     }
+}
+
+TEST_F(TextEditFrameTest, CompletionAfterAQualifierListsAllFieldsFirst)
+{
+    test::TFakeServerKindScope scope;
+    Frame->Tables.insert("EMPLOYEE", {"EMP_NO", "FIRST_NAME"});
+    Frame->Tables.insert("DEPARTMENT", {"DEPT_NO"});
+    struct Case {
+        const char* Text; // the caret at the end of the first line
+        QStringList Items;
+        const char* Asked;
+    } cases[] = {
+        {"select e.", {"*", "EMP_NO", "FIRST_NAME"}, "EMPLOYEE"}, // by the alias
+        {"select employee.", {"*", "EMP_NO", "FIRST_NAME"}, "employee"},
+        {"select d.", {"*", "DEPT_NO"}, "DEPARTMENT"},
+        {"select x.", {}, "x"}, // neither alias nor table
+    };
+    for (const Case& c : cases) {
+        const QString first = QString::fromLatin1(c.Text);
+        Frame->SetText(first + "\nfrom EMPLOYEE e join DEPARTMENT as d on d.DEPT_NO = e.DEPT_NO;\nselect 1 from T x2");
+        memo()->SetCaretPos(QPoint(int(first.size()), 0));
+        Frame->Asked.clear();
+        EXPECT_EQ(Frame->Items(), c.Items) << c.Text;
+        EXPECT_EQ(Frame->Asked, QStringList{c.Asked}) << c.Text;
+    }
+    Frame->SetText("select e.\nfrom EMPLOYEE e");
+    memo()->SetCaretPos(QPoint(9, 0));
+    Frame->Items();
+    // Captioned with the caption prefix of kind 4.
+    EXPECT_EQ(Frame->Caption("*"), scope.Kind.GetKindCaption(4).toLower() + " <ALL>");
+    EXPECT_EQ(Frame->Insert("*"), "*");
+    EXPECT_EQ(Frame->Insert("EMP_NO"), "EMP_NO");
+}
+
+TEST_F(TextEditFrameTest, CompletionOfKeywordsAndFunctions)
+{
+    test::TFakeServerKindScope scope;
+    Frame->KeywordList = {{"SUBSTRING", TEditFrame::FunctionKind}, {"SELECT", 0}, {"COALESCE", TEditFrame::FunctionKind}};
+    Frame->SetText("x = ");
+    memo()->SetCaretPos(QPoint(4, 0));
+    EXPECT_EQ(Frame->Items(), (QStringList{"COALESCE", "SELECT", "SUBSTRING"}));
+    // A function is inserted with its parentheses, a keyword as it stands.
+    EXPECT_EQ(Frame->Insert("COALESCE"), "COALESCE()");
+    EXPECT_EQ(Frame->Insert("SELECT"), "SELECT");
+    // A word after a character that is no delimiter gets nothing.
+    Frame->SetText("x:y");
+    memo()->SetCaretPos(QPoint(3, 0));
+    EXPECT_TRUE(Frame->Items().isEmpty());
+    // Without code features nothing at all.
+    Frame->SetText("x = ");
+    memo()->SetCaretPos(QPoint(4, 0));
+    Frame->SetEditFrameOption(true);
+    EXPECT_TRUE(Frame->Items().isEmpty());
+}
+
+TEST(TextEditFrameHelpers, StatementAliases)
+{
+    const QHash<QString, QString> aliases = StatementAliases(
+        "select * from EMPLOYEE e join \"Dept\" as d on d.ID = e.DEPT left join JOB where 1=1 "
+        "union select 1 from RDB$DATABASE r");
+    EXPECT_EQ(aliases.value("E"), "EMPLOYEE");
+    EXPECT_EQ(aliases.value("D"), "\"Dept\"");
+    EXPECT_EQ(aliases.value("R"), "RDB$DATABASE");
+    EXPECT_FALSE(aliases.contains("WHERE"));
+    EXPECT_FALSE(aliases.contains("ON"));
+    EXPECT_EQ(aliases.size(), 3);
 }
 
 TEST(TextEditFrameHelpers, ColourElementCaptions)
