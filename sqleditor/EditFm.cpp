@@ -10,6 +10,7 @@
 #include "settings/IBOptions.h"
 #include "settings/ToolGroupOptions.h"
 #include "shell/BaseF.h"
+#include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/FindTextF.h"
 #include "sqleditor/ReplaceTextF.h"
@@ -691,13 +692,37 @@ QStringList TEditFrame::QualifierMembers(const QString& name) const
     QStringList members;
     IServerKind* serverKind = GetServerKind();
     TMetaDatabase* database = GetDatabase();
-    if (!serverKind || !database)
+    if (!serverKind || !database || name.isEmpty())
         return members;
-    for (int kind : {2, 28}) {
-        TMetaItem* item = serverKind->FindItemByName(kind, database, name);
-        if (!item)
+    const QByteArray wanted = name.toUtf8();
+    // Tables, then views (window kinds 1 and 30); their fields are kind 4. The name as
+    // typed first, then without case.
+    for (int kind : {1, 30}) {
+        TMetaItemsCollection* collection = serverKind->GetCollection(kind, database, false);
+        if ((!collection || collection->Count() == 0) && database->GetConnected()) {
+            // Names not read yet: read them now, under the wait cursor.
+            StartWait();
+            try {
+                collection = serverKind->GetCollection(kind, database, true);
+            } catch (...) {
+                StopWait();
+                throw;
+            }
+            StopWait();
+        }
+        if (!collection)
             continue;
-        if (TMetaItemsCollection* fields = serverKind->GetSubItems(item, FieldKind))
+        TMetaItem* found = nullptr;
+        for (int pass = 0; pass < 2 && !found; ++pass)
+            for (int32_t i = 0; i < collection->Count() && !found; ++i) {
+                auto* item = qobject_cast<TMetaItem*>(collection->GetItem(i));
+                if (item && (pass == 0 ? item->GetName() == wanted
+                                       : QString::fromUtf8(item->GetName()).compare(name, Qt::CaseInsensitive) == 0))
+                    found = item;
+            }
+        if (!found)
+            continue;
+        if (TMetaItemsCollection* fields = serverKind->GetSubItems(found, 4))
             for (int32_t i = 0; i < fields->Count(); ++i)
                 if (TMetaObject* field = fields->GetItem(i))
                     members << QString::fromUtf8(field->GetName());
