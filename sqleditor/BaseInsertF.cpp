@@ -1,6 +1,6 @@
 #include "sqleditor/BaseInsertF.h"
 
-#include "foundation/locale/LanguageSource.h"
+#include "sqleditor/SqlFrameTexts.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -22,10 +22,6 @@ namespace harlock {
 
 namespace {
 
-QString loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
 
 bool hasBit(uint32_t mask, int32_t type)
 {
@@ -38,7 +34,7 @@ QString InsertStatementCaption(int32_t type)
 {
     switch (type) {
     case istName:
-        return loc("sName", "Name");
+        return SqlFrameText("sName", "Name");
     case istSelect:
         return QStringLiteral("SELECT");
     case istSelectInto:
@@ -60,11 +56,11 @@ QString InsertStatementCaption(int32_t type)
     case istDrop:
         return QStringLiteral("DROP");
     case istFieldsList:
-        return loc("sFieldsList", "Fields list");
+        return SqlFrameText("sFieldsList", "Fields list");
     case istParamsList:
-        return loc("sParamsList", "Params list");
+        return SqlFrameText("sParamsList", "Params list");
     case istNameAndType:
-        return loc("sNameAndType", "Name and Type");
+        return SqlFrameText("sNameAndType", "Name and Type");
     case istExecuteBlock:
         return QStringLiteral("EXECUTE BLOCK");
     default:
@@ -88,7 +84,7 @@ QString GenerateStatementText(int32_t type, QObject* explorerObject, const QStri
 TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
 {
     setObjectName(QStringLiteral("fmBaseInsert"));
-    setWindowTitle(loc("sInsertToEditor", "Insert to Editor:"));
+    setWindowTitle(SqlFrameText("sInsertToEditor", "Insert to Editor:"));
     auto* layout = new QVBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -97,16 +93,16 @@ TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     tlStatement = new QTreeWidget(left);
     tlStatement->setObjectName(QStringLiteral("tlStatement"));
-    tlStatement->setHeaderLabels({loc("sStatement", "Statement")});
+    tlStatement->setHeaderLabels({SqlFrameText("sStatement", "Statement")});
     tlStatement->setRootIsDecorated(false);
     tlStatement->installEventFilter(this);
     leftLayout->addWidget(tlStatement);
     auto* edits = new QGridLayout;
-    auto* aliasLabel = new QLabel(loc("sAlias", "Alias"), left);
+    auto* aliasLabel = new QLabel(SqlFrameText("sAlias", "Alias"), left);
     edAlias = new QLineEdit(left);
     edAlias->setObjectName(QStringLiteral("edAlias"));
     aliasLabel->setBuddy(edAlias);
-    auto* prefixLabel = new QLabel(loc("sPrefixForVariable", "Prefix for variable"), left);
+    auto* prefixLabel = new QLabel(SqlFrameText("sPrefixForVariable", "Prefix for variable"), left);
     edPrefix = new QLineEdit(left);
     edPrefix->setObjectName(QStringLiteral("edPrefix"));
     prefixLabel->setBuddy(edPrefix);

@@ -1,6 +1,6 @@
 #include "sqleditor/EditFm.h"
 
-#include "foundation/locale/LanguageSource.h"
+#include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
@@ -40,10 +40,6 @@ namespace harlock {
 
 namespace {
 
-QString loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
 
 QMenu* subMenuTitled(QMenu* menu, const QString& title)
 {
@@ -105,7 +101,7 @@ QString GetColorElementCaption(int index)
     };
     if (index < 0 || index >= ColorElementCount)
         return {};
-    return loc(elements[index][0], elements[index][1]);
+    return SqlFrameText(elements[index][0], elements[index][1]);
 }
 
 void SortByListOrder(QStringList& target, QStringList& order, bool byName)
@@ -185,7 +181,7 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
         SetEditorProperties(settings->GetEditor());
     FExportSelQuery = new TAction(this, QStringLiteral("aExportSelQuery"));
     FExportSelQuery->SetCategory(QStringLiteral("SQL Miscellaneous"));
-    FExportSelQuery->SetCaption(loc("aExportSelQuery", "Export Data of Selected Query..."));
+    FExportSelQuery->SetCaption(SqlFrameText("aExportSelQuery", "Export Data of Selected Query..."));
     FExportSelQuery->SetImageIndex(51);
     FExportSelQuery->OnExecute = [this](TAction*) { ExportSelectedQuery(); };
     FrameActions()->Append(FExportSelQuery);
@@ -241,22 +237,22 @@ void TEditFrame::SetupEditor()
 
 QString TEditFrame::EffectiveReportTitle() const
 {
-    return ReportTitle.isEmpty() ? loc("sContentOfSQLEditor", "Content of SQL editor") : ReportTitle;
+    return ReportTitle.isEmpty() ? SqlFrameText("sContentOfSQLEditor", "Content of SQL editor") : ReportTitle;
 }
 
 QMenu* TEditFrame::ToggleBookmarksMenu() const
 {
-    return subMenuTitled(EditorMenu(), loc("sToggleBookmarks", "Toggle Bookmarks"));
+    return subMenuTitled(EditorMenu(), SqlFrameText("sToggleBookmarks", "Toggle Bookmarks"));
 }
 
 QMenu* TEditFrame::GotoBookmarksMenu() const
 {
-    return subMenuTitled(EditorMenu(), loc("sGotoBookmarks", "Go to Bookmarks"));
+    return subMenuTitled(EditorMenu(), SqlFrameText("sGotoBookmarks", "Go to Bookmarks"));
 }
 
 QMenu* TEditFrame::QuickCodeMenu() const
 {
-    return subMenuTitled(EditorMenu(), loc("sQuickCode", "Quick Code"));
+    return subMenuTitled(EditorMenu(), SqlFrameText("sQuickCode", "Quick Code"));
 }
 
 bool TEditFrame::IsCommandAvailable(int command) const
@@ -289,7 +285,7 @@ void TEditFrame::BuildEditorMenu()
     TBaseEditFrame::BuildEditorMenu();
     QMenu* menu = EditorMenu();
     const auto action = [this](const char* name) { return FindFrameAction(QString::fromLatin1(name)); };
-    FMarkersMenu = subMenuTitled(menu, loc("sMarkers", "Markers"));
+    FMarkersMenu = subMenuTitled(menu, SqlFrameText("sMarkers", "Markers"));
     QAction* first = FMarkersMenu ? FMarkersMenu->menuAction() : menu->actions().value(0);
     // The misprint actions lead the menu.
     for (const char* name : {"sqlSkip", "sqlSkipAll", "sqlCorrectAll"})
@@ -299,7 +295,7 @@ void TEditFrame::BuildEditorMenu()
     menu->insertAction(first, action("sqlCorrectWith"));
     menu->insertSeparator(first);
     // The debug sub-menu after Go to Line.
-    FDebugMenu = new QMenu(loc("sDebug", "Debug"), menu);
+    FDebugMenu = new QMenu(SqlFrameText("sDebug", "Debug"), menu);
     FDebugMenu->addAction(action("sqlBreakpointToggle"));
     FDebugMenu->addAction(action("sqlBreakpointStyleToggle"));
     FDebugMenu->addAction(action("sqlBreakpointProperties"));
@@ -468,11 +464,11 @@ void TEditFrame::AddMisprintToDictionary()
         if (!confirm || confirm->RemoveMisprint) {
             bool withoutAsking = false;
             remove = AskQuestionWithCheck(
-                loc("sDeleteMisprintFmt",
+                SqlFrameText("sDeleteMisprintFmt",
                     "Substitution '%s' was found in the dictionary as misprint.\r\nDo you wish to delete it from "
                     "misprints?")
                     .replace(QStringLiteral("%s"), QString::fromUtf8(word)),
-                loc("sDeleteWithoutConfirmation", "Delete without confirmation"), withoutAsking);
+                SqlFrameText("sDeleteWithoutConfirmation", "Delete without confirmation"), withoutAsking);
             if (withoutAsking && confirm)
                 confirm->RemoveMisprint = false;
         }
@@ -492,7 +488,7 @@ void TEditFrame::CorrectMisprintWith()
     if (!settings || misprint.isEmpty())
         return;
     QString answer;
-    if (!AskText(loc("sAddSubstitution", "Add Substitution"), loc("sName", "Name"), answer))
+    if (!AskText(SqlFrameText("sAddSubstitution", "Add Substitution"), SqlFrameText("sName", "Name"), answer))
         return;
     const QByteArray correct = answer.trimmed().toUtf8();
     if (correct.isEmpty() || correct == misprint)
@@ -500,8 +496,8 @@ void TEditFrame::CorrectMisprintWith()
     if (TBaseConfirmations* confirm = confirmations(); confirm && confirm->AddToDictionary) {
         bool withoutAsking = false;
         const bool yes = AskQuestionWithCheck(
-            loc("sAddCorrectionToDictionary", "Do you wish to add this correction to the dictionary?"),
-            loc("sAddWithoutConfirmation", "Add without confirmation"), withoutAsking);
+            SqlFrameText("sAddCorrectionToDictionary", "Do you wish to add this correction to the dictionary?"),
+            SqlFrameText("sAddWithoutConfirmation", "Add without confirmation"), withoutAsking);
         if (withoutAsking)
             confirm->AddToDictionary = false;
         if (!yes)
@@ -563,7 +559,7 @@ void TEditFrame::CheckFileSize(const QString& fileName)
     const QFileInfo info(fileName);
     if (!info.isFile() || info.size() <= LargeScriptFileSize)
         return;
-    if (AskQuestion(loc("sFileTooLarge",
+    if (AskQuestion(SqlFrameText("sFileTooLarge",
                         "File size is too large for comfortable script editing. Disable all code features?")))
         SetEditFrameOption(true);
 }
@@ -636,7 +632,7 @@ void TEditFrame::ExportSelectedQuery()
     if (kind && kind->IsSelectStatement(GetDatabase(), query))
         EditFrameHooks().ExportQueryData(GetDatabase(), query, QStringLiteral("Query_Result"));
     else
-        ShowInformation(loc("sNotAQuery", "The selected text is not a query."));
+        ShowInformation(SqlFrameText("sNotAQuery", "The selected text is not a query."));
 }
 
 void TEditFrame::AddToFavorites()

@@ -1,6 +1,6 @@
 #include "sqleditor/FindTextF.h"
 
-#include "foundation/locale/LanguageSource.h"
+#include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -25,10 +25,6 @@ namespace harlock {
 
 namespace {
 
-QString loc(const char* key, const char* text)
-{
-    return LocalizeString(QString::fromLatin1(key), QString::fromUtf8(text));
-}
 
 TMetadataSearchOpener& searchOpener()
 {
@@ -42,15 +38,6 @@ TSearchDialogPreparer& dialogPreparer()
     return preparer;
 }
 
-void fillBox(QComboBox* box, const QStringList& texts)
-{
-    const QString current = box->currentText();
-    const QSignalBlocker blocker(box);
-    box->clear();
-    box->addItems(texts);
-    box->setCurrentIndex(-1);
-    box->setEditText(current);
-}
 
 const QString findTextSuffix = QStringLiteral("\\FindText");
 const QString findMetaSuffix = QStringLiteral("\\FindMeta");
@@ -126,7 +113,7 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
     setObjectName(QStringLiteral("fmFindText"));
     AdjustControlsToServer(this, nullptr, false);
     tsSimpleText = pcPages->widget(0);
-    pcPages->setTabText(0, loc("sFind", "Find"));
+    pcPages->setTabText(0, SqlFrameText("sFind", "Find"));
     FOptionsGroup = qobject_cast<QGroupBox*>(chCase->parentWidget());
     for (QLabel* label : tsSimpleText->findChildren<QLabel*>())
         if (label->buddy() == cbFind)
@@ -135,20 +122,20 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
     tsFindInMetadata = new QWidget(pcPages);
     tsFindInMetadata->setObjectName(QStringLiteral("tsFindInMetadata"));
     auto* grid = new QGridLayout(tsFindInMetadata);
-    laDatabase = new QLabel(loc("sDatabase", "Database"), tsFindInMetadata);
+    laDatabase = new QLabel(SqlFrameText("sDatabase", "Database"), tsFindInMetadata);
     laDatabase->setObjectName(QStringLiteral("laDatabase"));
     icbDatabases = new QComboBox(tsFindInMetadata);
     icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
     icbDatabases->setEditable(false);
     laDatabase->setBuddy(icbDatabases);
-    laTextToSearch = new QLabel(loc("sTextToSearch", "&Text to search"), tsFindInMetadata);
+    laTextToSearch = new QLabel(SqlFrameText("sTextToSearch", "&Text to search"), tsFindInMetadata);
     laTextToSearch->setObjectName(QStringLiteral("laTextToSearch"));
     laTextToSearch->hide();
     grid->addWidget(laDatabase, 0, 0);
     grid->addWidget(icbDatabases, 0, 1);
     grid->addWidget(laTextToSearch, 1, 0);
     grid->setRowStretch(3, 1);
-    pcPages->addTab(tsFindInMetadata, loc("sSearchMetadata", "Search in Metadata"));
+    pcPages->addTab(tsFindInMetadata, SqlFrameText("sSearchMetadata", "Search in Metadata"));
 
     rgOrigin->SetItemIndex(FindsFromCursor(editor) ? 0 : 1);
     connect(pcPages, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
@@ -216,14 +203,14 @@ void TfmFindText::SaveSearchOptions()
     MetaSearchOptions().Database = SelectedDatabase();
     MetaSearchOptions().InMetadata = MetadataPageActive();
     const QStringList list = SaveSearchHistory(ActiveHistorySuffix(), cbFind->currentText());
-    fillBox(cbFind, list);
+    FillRecentTextBox(cbFind, list);
 }
 
 void TfmFindText::done(int result)
 {
     if ((result == 1 || result == 8) && MetadataPageActive()) {
         if (!SelectedDatabase()) {
-            ShowInformation(loc("sSelectDatabase", "Please select a database"));
+            ShowInformation(SqlFrameText("sSelectDatabase", "Please select a database"));
             return;
         }
         result = MetadataResult;
@@ -253,7 +240,7 @@ QString TfmFindText::ActiveHistorySuffix() const
 
 void TfmFindText::LoadHistory(const QString& suffix)
 {
-    fillBox(cbFind, LoadSearchHistory(suffix));
+    FillRecentTextBox(cbFind, LoadSearchHistory(suffix));
 }
 
 void TfmFindText::MoveControls(bool toMetadata)
@@ -314,7 +301,7 @@ void TfmFindText::PageChanged(int index)
             buAll->show();
         } else {
             buAll->hide();
-            rgScope->SetItems({rgScope->Items().value(0), loc("sSelection", "Selection")});
+            rgScope->SetItems({rgScope->Items().value(0), SqlFrameText("sSelection", "Selection")});
         }
     }
     if (cbFind->isEnabled() && cbFind->isVisibleTo(this))
@@ -327,10 +314,10 @@ void TfmFindText::SetFindObjectMode(bool metadata)
     laTextToSearch->setVisible(metadata);
     if (metadata) {
         FHelpContext = MetadataHelpContext;
-        setWindowTitle(loc("sSearchMetadata", "Search in Metadata"));
+        setWindowTitle(SqlFrameText("sSearchMetadata", "Search in Metadata"));
     } else {
         FFindObjectMode = true;
-        setWindowTitle(loc("sFindObject", "Find Object"));
+        setWindowTitle(SqlFrameText("sFindObject", "Find Object"));
     }
     // The page is chosen again so that the single-page rules apply.
     FLastPage = -1;

@@ -1,5 +1,6 @@
 #include "sqleditor/ReplaceTextF.h"
 
+#include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "shell/BaseF.h"
 #include "sqleditor/FindTextF.h"
@@ -21,15 +22,6 @@ QPointer<TfmReplaceText>& activeDialog()
     return dialog;
 }
 
-void fillBox(QComboBox* box, const QStringList& texts)
-{
-    const QString current = box->currentText();
-    const QSignalBlocker blocker(box);
-    box->clear();
-    box->addItems(texts);
-    box->setCurrentIndex(-1);
-    box->setEditText(current);
-}
 
 } // namespace
 
@@ -44,16 +36,16 @@ TfmReplaceText::~TfmReplaceText() = default;
 
 void TfmReplaceText::LoadReplaceOptions()
 {
-    fillBox(cbFind, LoadSearchHistory(findTextSuffix));
-    fillBox(cbReplace, LoadSearchHistory(replaceTextSuffix));
+    FillRecentTextBox(cbFind, LoadSearchHistory(findTextSuffix));
+    FillRecentTextBox(cbReplace, LoadSearchHistory(replaceTextSuffix));
     TfmBaseReplaceText::LoadReplaceOptions();
 }
 
 void TfmReplaceText::done(int result)
 {
     if (result == 1 || result == 8) {
-        fillBox(cbFind, SaveSearchHistory(findTextSuffix, cbFind->currentText()));
-        fillBox(cbReplace, SaveSearchHistory(replaceTextSuffix, cbReplace->currentText()));
+        FillRecentTextBox(cbFind, SaveSearchHistory(findTextSuffix, cbFind->currentText()));
+        FillRecentTextBox(cbReplace, SaveSearchHistory(replaceTextSuffix, cbReplace->currentText()));
     }
     TfmBaseReplaceText::done(result);
 }
