@@ -1,7 +1,7 @@
 // The text frame's completion list after "T." in a database of many tables (the 500-table
 // database of read_tables_bench), with the table names already read.
 //
-//   completion_bench <host:/database path> [table] [rounds]
+//   completion_bench <host:/database path | local file> [table] [rounds]
 //
 // The login comes from ISC_USER and ISC_PASSWORD. Runs offscreen.
 
@@ -41,6 +41,12 @@ int main(int argc, char** argv)
         CreateAppSettings();
         InstallEditorKeyMapping(nullptr);
         std::unique_ptr<TIFDatabase> db = registration(connection);
+        if (!connection.contains(QLatin1Char(':'))) {
+            // A local file: the embedded engine.
+            db->SetHost(QByteArray());
+            db->SetProtocol(Embedded);
+            db->SetName(connection.toUtf8());
+        }
         if (!db->Connect()) {
             std::fprintf(stderr, "cannot connect\n");
             return 1;
