@@ -185,6 +185,7 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
     FExportSelQuery->SetImageIndex(51);
     FExportSelQuery->OnExecute = [this](TAction*) { ExportSelectedQuery(); };
     FrameActions()->Append(FExportSelQuery);
+    smmEdit()->OnLink = [this](TSQLUniMemo*, const QString& name, int64_t offset) { LinkClicked(name, offset); };
     smmEdit()->setAcceptDrops(true);
     smmEdit()->viewport()->setAcceptDrops(true);
     smmEdit()->viewport()->installEventFilter(this);
@@ -836,6 +837,34 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
     if (kind == 27 || kind == FunctionKind)
         text += QStringLiteral("()");
     return text;
+}
+
+// -- links ---------------------------------------------------------------------------------
+
+void TEditFrame::LinkClicked(const QString& name, int64_t offset)
+{
+    TMetaDatabase* database = GetDatabase();
+    if (!database || name.isEmpty())
+        return;
+    IServerKind* serverKind = GetServerKind();
+    if (IsDebugMode() && serverKind) {
+        TSQLUniMemo* memo = smmEdit();
+        const int line = memo->OffsetToLine(offset);
+        const QPoint pos(int(offset - memo->LineOffset(line)), line);
+        for (int32_t kind : serverKind->GetDataKinds()) {
+            TMetaItemsCollection* collection = serverKind->GetCollection(kind, database, true);
+            for (int32_t i = 0; collection && i < collection->Count(); ++i) {
+                TMetaObject* item = collection->GetItem(i);
+                if (item && QString::fromUtf8(item->GetName()).compare(name, Qt::CaseInsensitive) == 0) {
+                    if (OnLinkClicked)
+                        OnLinkClicked(pos, QString::fromUtf8(item->GetName()), kind);
+                    return;
+                }
+            }
+        }
+    }
+    if (EditFrameHooks().LocateObject)
+        EditFrameHooks().LocateObject(database, name);
 }
 
 // -- drops -----------------------------------------------------------------------------------

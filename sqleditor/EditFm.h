@@ -117,6 +117,10 @@ public:
     // The entries the completion list shows for the caret now.
     QList<TCompletionEntry> CompletionEntries() const;
 
+    // A click on the identifier link name at offset: in debug mode the owner hears of a data
+    // object of that name; otherwise the explorer is asked to locate it.
+    void LinkClicked(const QString& name, int64_t offset);
+
     // Drops an explorer object at the caret (what a drop from the explorer does).
     void InsertExplorerObject(QObject* explorerObject);
     // Selected query to the export wizard; the information box when it is no query.

@@ -3,6 +3,7 @@
 #include "sqleditor/EditFm.h"
 
 #include "foundation/util/CommonClasses.h"
+#include "ibmodel/IBMeta.h"
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/FakeServerKind.h"
@@ -406,6 +407,32 @@ TEST_F(TextEditFrameTest, CompletionOfKeywordsAndFunctions)
     memo()->SetCaretPos(QPoint(4, 0));
     Frame->SetEditFrameOption(true);
     EXPECT_TRUE(Frame->Items().isEmpty());
+}
+
+TEST_F(TextEditFrameTest, LinksAskTheExplorerToLocateTheObject)
+{
+    test::TFakeServerKindScope scope;
+    QStringList located;
+    EditFrameHooks().LocateObject = [&](TMetaDatabase* database, const QString& name) {
+        located << QString::fromUtf8(database->GetAlias()) + ":" + name;
+    };
+    Frame->SetText("select * from EMPLOYEE");
+    Frame->LinkClicked("EMPLOYEE", 14); // no database: nothing
+    EXPECT_TRUE(located.isEmpty());
+    TIFRepository repository;
+    TIFDatabase* database = repository.AddIFDatabase();
+    database->SetAlias("staff");
+    Frame->SetDatabase(database);
+    Frame->LinkClicked("EMPLOYEE", 14);
+    EXPECT_EQ(located, QStringList{"staff:EMPLOYEE"});
+    // In debug mode without a data object of that name the explorer is asked as well.
+    int heard = 0;
+    Frame->OnLinkClicked = [&](const QPoint&, const QString&, int) { ++heard; };
+    Frame->SetDebugMode(true);
+    Frame->LinkClicked("EMPLOYEE", 14);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(located.size(), 2);
+    Frame->SetDatabase(nullptr);
 }
 
 TEST(TextEditFrameHelpers, StatementAliases)
