@@ -214,6 +214,24 @@ void TEditFrame::SetDatabase(TMetaDatabase* database)
         return;
     AdjustControlsToServer(this, database, false);
     smmEdit()->viewport()->update();
+    const TEditorProperties* settings = GetEditorProperties();
+    IServerKind* serverKind = GetServerKind();
+    if (serverKind && database->GetConnected() && settings && settings->QuickCode.RefreshCodeComplitionsNames)
+        ReadCompletionNames(serverKind, database);
+}
+
+void TEditFrame::ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* database)
+{
+    // The names of tables and views, read under the wait cursor.
+    StartWait();
+    try {
+        for (int kind : {1, 30})
+            serverKind->GetCollection(kind, database, true);
+    } catch (...) {
+        StopWait();
+        throw;
+    }
+    StopWait();
 }
 
 void TEditFrame::SetEditFrameOption(bool disableCodeFeatures)
@@ -697,15 +715,9 @@ QStringList TEditFrame::QualifierMembers(const QString& name) const
     for (int kind : {1, 30}) {
         TMetaItemsCollection* collection = serverKind->GetCollection(kind, database, false);
         if ((!collection || collection->Count() == 0) && database->GetConnected()) {
-            // Names not read yet: read them now, under the wait cursor.
-            StartWait();
-            try {
-                collection = serverKind->GetCollection(kind, database, true);
-            } catch (...) {
-                StopWait();
-                throw;
-            }
-            StopWait();
+            // Names not read yet: read them now.
+            ReadCompletionNames(serverKind, database);
+            collection = serverKind->GetCollection(kind, database, false);
         }
         if (!collection)
             continue;

@@ -16,6 +16,7 @@ class QPrinter;
 
 namespace harlock {
 
+class IServerKind;
 class TMetaDatabase;
 
 // What the frame asks of the libraries above it; app/ installs them. While one is missing
@@ -164,6 +165,7 @@ protected:
 
 private:
     void CheckFileSize(const QString& fileName);
+    static void ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* database);
     void RemoveMisprintEverywhere(const QByteArray& word);
     TSubstitution* FindSubstitution(const QByteArray& word) const;
     bool IsKnownMisprint(const QByteArray& word) const;
