@@ -11,6 +11,7 @@
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
 #include "shell/wizards/VuriRideru.h"
+#include "sqleditor/BaseInsertF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     InstallExplorerCreators();
     InstallOptionsExportCreator();
     MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
+    InstallTextFrameHooks();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 

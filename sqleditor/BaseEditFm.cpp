@@ -766,7 +766,7 @@ void TBaseEditFrame::ShowCompletionList()
     }
     FCompletionList->clear();
     for (const QString& item : items) {
-        FCompletionList->addAction(item, this, [this, item] {
+        FCompletionList->addAction(CompletionCaption(item), this, [this, item] {
             // The word before the caret is replaced by the choice.
             const int64_t end = FMemo->CaretOffset();
             const int64_t lineStart = FMemo->LineOffset(FMemo->OffsetToLine(end));
@@ -774,8 +774,9 @@ void TBaseEditFrame::ShowCompletionList()
             qsizetype begin = head.size();
             while (begin > 0 && IsCompletionWordChar(head.at(begin - 1), false))
                 --begin;
+            const QString token = head.mid(begin);
             FMemo->SelectRange(lineStart + begin, end);
-            FMemo->ReplaceSelText(item);
+            FMemo->ReplaceSelText(CompletionInsertText(item, token));
         });
     }
     const QPoint caret = FMemo->mapToGlobal(QPoint(
@@ -1098,7 +1099,7 @@ bool TBaseEditFrame::ExtraCommand(int command)
         CorrectMisprintWith();
         return true;
     default:
-        return false;
+        return FlavourCommand(command);
     }
 }
 
@@ -1751,6 +1752,8 @@ bool TBaseEditFrame::LoadFromFile(QString& fileName, bool ask, const QString& de
         manual = caption == QLatin1String(TEditorProperties::SelectCharsetManually);
         if (!caption.isEmpty() && settings)
             settings->SetLastOpenFileCharsetName(caption.toUtf8());
+    } else {
+        BeforeLoadFile(fileName);
     }
     if (OnChanging && FUpdateCount == 0)
         OnChanging(this);

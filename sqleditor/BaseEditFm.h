@@ -257,8 +257,17 @@ protected:
                                    QString& charsetCaption, bool& dontAddBOM);
     // Completion items of the list; the base has none.
     virtual void GetCompletionItems(QStringList& items) {}
+    // How a completion item shows in the list and what choosing it inserts in place of the
+    // word before the caret (token); the base shows and inserts the item.
+    virtual QString CompletionCaption(const QString& item) const { return item; }
+    virtual QString CompletionInsertText(const QString& item, const QString& token) { return item; }
     // Shows an error box; tests replace it.
     virtual void ShowError(const QString& message);
+    // Editor commands of 1000 and above that the base does not handle; false when unknown.
+    virtual bool FlavourCommand(int command) { return false; }
+    // The word at the caret and its replacement.
+    QString CaretWord() const { return WordAtCaret(); }
+    void ReplaceCaretWord(const QString& word) { ReplaceWordAtCaret(word); }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,935 @@
+#include "sqleditor/EditFm.h"
+
+#include "sqleditor/SqlFrameTexts.h"
+#include "foundation/util/CommonClasses.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/ServerKind.h"
+#include "settings/BaseOptions.h"
+#include "settings/EnvOptions.h"
+#include "settings/IBOptions.h"
+#include "settings/ToolGroupOptions.h"
+#include "shell/BaseF.h"
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "sqleditor/FindTextF.h"
+#include "sqleditor/ReplaceTextF.h"
+#include "sqleditor/SQLActns.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/DragRegistry.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <numeric>
+
+namespace harlock {
+
+namespace {
+
+
+QMenu* subMenuTitled(QMenu* menu, const QString& title)
+{
+    for (QAction* item : menu->actions())
+        if (item->menu() && item->text() == title)
+            return item->menu();
+    return nullptr;
+}
+
+// The item after which to insert, found by the action it shows.
+QAction* itemAfter(QMenu* menu, QAction* action)
+{
+    const QList<QAction*> items = menu->actions();
+    const qsizetype index = items.indexOf(action);
+    return index >= 0 ? items.value(index + 1) : nullptr;
+}
+
+TBaseConfirmations* confirmations()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetConfirmations() : nullptr;
+}
+
+} // namespace
+
+TEditFrameHooks& EditFrameHooks()
+{
+    static TEditFrameHooks hooks;
+    return hooks;
+}
+
+QString GetColorElementCaption(int index)
+{
+    static const char* const elements[ColorElementCount][2] = {
+        {"sDefault", "Default"},
+        {"sString", "String"},
+        {"sNumber", "Number"},
+        {"sSQLKeyword", "SQL keyword"},
+        {"sSymbol", "Symbol"},
+        {"sComment", "Comment"},
+        {"sIdentifierLink", "Identifier link"},
+        {"sHighlightedLink", "Highlighted link"},
+        {"sTableAlias", "Table alias"},
+        {"sSQLDatatype", "SQL datatype"},
+        {"sSQLVariable", "SQL variable"},
+        {"sSQLFunction", "SQL function"},
+        {"sWrongSymbol", "Wrong symbol"},
+        {"sException", "Exception"},
+        {"sParenthesisMatching", "Parenthesis matching"},
+        {"sCurrentLine", "Current line"},
+        {"sSelectedText", "Selected text"},
+        {"sSearchMark", "Search mark"},
+        {"sBreakpoint", "Breakpoint"},
+        {"sDisabledBreakpoint", "Disabled breakpoint"},
+        {"sAvailableBreakpoint", "Available breakpoint"},
+        {"sDebugLine", "Debug line"},
+        {"sConditionalDirective", "Conditional directive"},
+        {"sCollation", "Collation"},
+    };
+    if (index < 0 || index >= ColorElementCount)
+        return {};
+    return SqlFrameText(elements[index][0], elements[index][1]);
+}
+
+void SortByListOrder(QStringList& target, QStringList& order, bool byName)
+{
+    const qsizetype count = std::min(target.size(), order.size());
+    std::vector<qsizetype> positions(static_cast<size_t>(count));
+    std::iota(positions.begin(), positions.end(), 0);
+    const QStringList& keys = byName ? target : order;
+    std::stable_sort(positions.begin(), positions.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys.at(a).compare(keys.at(b), Qt::CaseInsensitive) < 0;
+    });
+    QStringList sortedTarget;
+    QStringList sortedOrder;
+    for (qsizetype i : positions) {
+        sortedTarget << target.at(i);
+        sortedOrder << order.at(i);
+    }
+    target = sortedTarget + target.mid(count);
+    order = sortedOrder + order.mid(count);
+}
+
+void BringParentFormToFront(QWidget* control)
+{
+    if (!control)
+        return;
+    QWidget* form = control->window();
+    form->raise();
+    form->activateWindow();
+    control->setFocus();
+}
+
+void PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize)
+{
+    printer->setPageSize(QPageSize(paperSize == 1 ? QPageSize::Letter : QPageSize::A4));
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(9);
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    const qreal lineHeight = QFontMetricsF(font, printer).height();
+    const qreal header = lineHeight * 2;
+    const qreal footer = lineHeight * 2;
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setPlainText(text);
+    document.setPageSize(QSizeF(page.width(), page.height() - header - footer));
+    document.documentLayout()->setPaintDevice(printer);
+    document.setPageSize(QSizeF(page.width(), page.height() - header - footer));
+    const int pages = std::max(1, document.pageCount());
+    for (int number = 0; number < pages; ++number) {
+        if (number > 0)
+            printer->newPage();
+        painter.setFont(titleFont);
+        painter.drawText(QRectF(0, 0, page.width(), header), Qt::AlignLeft | Qt::AlignTop, title);
+        painter.save();
+        painter.translate(0, header - number * document.pageSize().height());
+        document.drawContents(&painter, QRectF(0, number * document.pageSize().height(), page.width(),
+                                               document.pageSize().height()));
+        painter.restore();
+        painter.setFont(font);
+        painter.drawText(QRectF(0, page.height() - footer, page.width(), footer), Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("%1 / %2").arg(number + 1).arg(pages));
+    }
+    painter.end();
+}
+
+// -- frame -----------------------------------------------------------------------------------
+
+TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent, syn)
+{
+    setObjectName(QStringLiteral("EditFrame"));
+    if (TIBAppSettings* settings = GetAppSettings())
+        SetEditorProperties(settings->GetEditor());
+    FExportSelQuery = new TAction(this, QStringLiteral("aExportSelQuery"));
+    FExportSelQuery->SetCategory(QStringLiteral("SQL Miscellaneous"));
+    FExportSelQuery->SetCaption(SqlFrameText("aExportSelQuery", "Export Data of Selected Query..."));
+    FExportSelQuery->SetImageIndex(51);
+    FExportSelQuery->OnExecute = [this](TAction*) { ExportSelectedQuery(); };
+    FrameActions()->Append(FExportSelQuery);
+    smmEdit()->OnLink = [this](TSQLUniMemo*, const QString& name, int64_t offset) { LinkClicked(name, offset); };
+    smmEdit()->setAcceptDrops(true);
+    smmEdit()->viewport()->setAcceptDrops(true);
+    smmEdit()->viewport()->installEventFilter(this);
+}
+
+TEditFrame::~TEditFrame() = default;
+
+void TEditFrame::AfterConstruction()
+{
+    TBaseEditFrame::AfterConstruction();
+    SetEditFrameOption(false);
+}
+
+TMetaDatabase* TEditFrame::GetDatabase() const
+{
+    return FIFDatabase;
+}
+
+void TEditFrame::SetDatabase(TMetaDatabase* database)
+{
+    if (FIFDatabase == database && Database() == database)
+        return;
+    FIFDatabase = database;
+    TBaseEditFrame::SetDatabase(database, database ? QString::fromUtf8(database->GetLogin()) : QString());
+    if (!database)
+        return;
+    AdjustControlsToServer(this, database, false);
+    smmEdit()->viewport()->update();
+    const TEditorProperties* settings = GetEditorProperties();
+    IServerKind* serverKind = GetServerKind();
+    if (serverKind && database->GetConnected() && settings && settings->QuickCode.RefreshCodeComplitionsNames)
+        ReadCompletionNames(serverKind, database);
+}
+
+void TEditFrame::ReadCompletionNames(IServerKind* serverKind, TMetaDatabase* database)
+{
+    // The names of tables and views, read under the wait cursor.
+    StartWait();
+    try {
+        for (int kind : {1, 30})
+            serverKind->GetCollection(kind, database, true);
+    } catch (...) {
+        StopWait();
+        throw;
+    }
+    StopWait();
+}
+
+void TEditFrame::SetEditFrameOption(bool disableCodeFeatures)
+{
+    const bool enabling = FCodeFeaturesDisabled && !disableCodeFeatures;
+    FCodeFeaturesDisabled = disableCodeFeatures;
+    SetupEditor();
+    if (enabling)
+        Reanalyze();
+}
+
+void TEditFrame::SetupEditor()
+{
+    TBaseEditFrame::SetupEditor();
+    // Without code features nothing the analyser found is marked: no misprints, aliases or
+    // variables, and the completion lists stay empty.
+    if (FCodeFeaturesDisabled) {
+        AliasNames().clear();
+        VariableNames().clear();
+    }
+}
+
+QString TEditFrame::EffectiveReportTitle() const
+{
+    return ReportTitle.isEmpty() ? SqlFrameText("sContentOfSQLEditor", "Content of SQL editor") : ReportTitle;
+}
+
+QMenu* TEditFrame::ToggleBookmarksMenu() const
+{
+    return subMenuTitled(EditorMenu(), SqlFrameText("sToggleBookmarks", "Toggle Bookmarks"));
+}
+
+QMenu* TEditFrame::GotoBookmarksMenu() const
+{
+    return subMenuTitled(EditorMenu(), SqlFrameText("sGotoBookmarks", "Go to Bookmarks"));
+}
+
+QMenu* TEditFrame::QuickCodeMenu() const
+{
+    return subMenuTitled(EditorMenu(), SqlFrameText("sQuickCode", "Quick Code"));
+}
+
+bool TEditFrame::IsCommandAvailable(int command) const
+{
+    if (command == 1018) {
+        // Save as Favorite: only for a connected database, with the explorer there.
+        TMetaDatabase* database = GetDatabase();
+        if (!database || !database->GetConnected() || !EditFrameHooks().AddFavoriteQuery)
+            return false;
+    }
+    IServerKind* kind = GetServerKind();
+    return !kind || kind->IsActionAvailable(command);
+}
+
+bool TEditFrame::ShowFindDialog()
+{
+    PrepareSearchDialog(nullptr);
+    return harlock::ShowFindDialog(this, GetEditorProperties());
+}
+
+bool TEditFrame::ShowReplaceDialog(const QString& findText, bool selectionOnly)
+{
+    return harlock::ShowReplaceDialog(this, findText, selectionOnly, GetEditorProperties());
+}
+
+// -- context menu ----------------------------------------------------------------------------
+
+void TEditFrame::BuildEditorMenu()
+{
+    TBaseEditFrame::BuildEditorMenu();
+    QMenu* menu = EditorMenu();
+    const auto action = [this](const char* name) { return FindFrameAction(QString::fromLatin1(name)); };
+    FMarkersMenu = subMenuTitled(menu, SqlFrameText("sMarkers", "Markers"));
+    QAction* first = FMarkersMenu ? FMarkersMenu->menuAction() : menu->actions().value(0);
+    // The misprint actions lead the menu.
+    for (const char* name : {"sqlSkip", "sqlSkipAll", "sqlCorrectAll"})
+        menu->insertAction(first, action(name));
+    menu->insertSeparator(first);
+    menu->insertAction(first, action("sqlAddToDictionary"));
+    menu->insertAction(first, action("sqlCorrectWith"));
+    menu->insertSeparator(first);
+    // The debug sub-menu after Go to Line.
+    FDebugMenu = new QMenu(SqlFrameText("sDebug", "Debug"), menu);
+    FDebugMenu->addAction(action("sqlBreakpointToggle"));
+    FDebugMenu->addAction(action("sqlBreakpointStyleToggle"));
+    FDebugMenu->addAction(action("sqlBreakpointProperties"));
+    QAction* afterGoto = itemAfter(menu, action("sqlGotoLine"));
+    menu->insertSeparator(afterGoto);
+    menu->insertMenu(afterGoto, FDebugMenu);
+    // Favourites, export and printing after Save to File.
+    QAction* afterSave = itemAfter(menu, action("sqlSaveToFile"));
+    menu->insertAction(afterSave, action("sqlSaveAsFavorite"));
+    menu->insertSeparator(afterSave);
+    menu->insertAction(afterSave, FExportSelQuery);
+    menu->insertSeparator(afterSave);
+    menu->insertAction(afterSave, action("sqlExternalPreview"));
+    menu->insertAction(afterSave, action("sqlExternalPrint"));
+    menu->addSeparator();
+    menu->addAction(action("sqlExternalProperties"));
+}
+
+int TEditFrame::MisprintCount() const
+{
+    if (FCodeFeaturesDisabled)
+        return 0;
+    static const QRegularExpression word(QStringLiteral("[\\w@#$%]+"));
+    int count = 0;
+    const QString text = GetText();
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        if (IsMisprint(it.next().captured()))
+            ++count;
+    return count;
+}
+
+void TEditFrame::EditorMenuPopup(QMenu* menu)
+{
+    TBaseEditFrame::EditorMenuPopup(menu);
+    const auto action = [this](const char* name) { return FindFrameAction(QString::fromLatin1(name)); };
+    TSQLUniMemo* memo = smmEdit();
+    const bool debug = IsDebugMode();
+    FExportSelQuery->setEnabled(FExportSelQuery->isVisible() && memo->SelLength() > 0 &&
+                                bool(EditFrameHooks().ExportQueryData));
+
+    // Misprints and the breakpoint items at the top.
+    QList<QAction*> misprintItems;
+    for (const char* name : {"sqlSkip", "sqlSkipAll", "sqlCorrectAll", "sqlAddToDictionary", "sqlCorrectWith"})
+        misprintItems << action(name);
+    for (QAction* item : misprintItems)
+        item->setVisible(false);
+    for (QAction* item : FDebugMenu->actions())
+        if (menu->actions().contains(item))
+            menu->removeAction(item);
+    TEditorProperties* settings = GetEditorProperties();
+    const bool corrections = !FCodeFeaturesDisabled && settings &&
+                             settings->AutoCorrection.Mode != TEditorAutoCorrection::scmdNone;
+    const bool inFirstBand = FPopupPoint.x() >= 0 && memo->GutterBandAt(FPopupPoint.x()) == 0;
+    bool breakpointsOnTop = false;
+    if (corrections) {
+        if (debug && inFirstBand) {
+            breakpointsOnTop = true;
+            QAction* top = menu->actions().value(0);
+            for (QAction* item : FDebugMenu->actions())
+                menu->insertAction(top, item);
+            // The suggestions of a misprint make no sense on the gutter.
+            for (QAction* item : menu->actions())
+                if (item->data().toInt() == 1000)
+                    item->setVisible(false);
+        } else {
+            const bool misprints = MisprintCount() > 0;
+            action("sqlCorrectAll")->setVisible(misprints);
+            action("sqlSkipAll")->setVisible(misprints);
+            const QByteArray word = CaretWord().toUtf8();
+            const bool known = !word.isEmpty() && FindSubstitution(word);
+            action("sqlAddToDictionary")->setVisible(!word.isEmpty() && !known);
+            action("sqlCorrectWith")->setVisible(!word.isEmpty() && !known);
+            action("sqlSkip")->setVisible(IsMisprintAtCaret());
+        }
+    }
+    // Debug sub-menu: only in debug mode and with items; style and properties only for a
+    // breakpoint other than the plain kind.
+    TBreakpoint* breakpoint = debug ? memo->GetBreakpointAt(memo->CaretLine()) : nullptr;
+    const bool special = breakpoint && breakpoint->State != bsAvailable && breakpoint->State != bsNone;
+    action("sqlBreakpointStyleToggle")->setVisible(special);
+    action("sqlBreakpointProperties")->setVisible(special);
+    action("sqlBreakpointStyleToggle")->setChecked(breakpoint && breakpoint->State == bsEnabled);
+    FDebugMenu->menuAction()->setVisible(debug && !breakpointsOnTop && !FDebugMenu->actions().isEmpty());
+
+    static const std::pair<int, const char*> texts[] = {
+        {1005, "sqlExternalPreview"}, {1004, "sqlExternalPrint"}, {1018, "sqlSaveAsFavorite"},
+        {1015, "sqlSkip"},            {1016, "sqlSkipAll"},       {1017, "sqlCorrectAll"},
+        {1019, "sqlBreakpointToggle"}, {1020, "sqlBreakpointStyleToggle"}};
+    for (const auto& [command, name] : texts)
+        AddCommandShortcutText(command, action(name));
+    action("sqlSaveAsFavorite")->setEnabled(IsCommandAvailable(1018));
+    if (OnCompletionPopupShown)
+        OnCompletionPopupShown();
+    if (OnContextMenuShown)
+        OnContextMenuShown(menu);
+    FPopupPoint = QPoint(-1, -1);
+}
+
+void TEditFrame::DisableFrameActions()
+{
+    TBaseEditFrame::DisableFrameActions();
+    if (OnCharPopupClosed)
+        OnCharPopupClosed();
+}
+
+// -- comments and dictionary -----------------------------------------------------------------
+
+void TEditFrame::GetCommentSyntax(TCommentSyntax& syntax)
+{
+    IServerKind* kind = GetServerKind();
+    TEditorProperties* settings = GetEditorProperties();
+    if (!kind || kind->GetCommentStyleCount() <= 0)
+        return;
+    const int index = settings ? settings->General.CommentIndex : 0;
+    QString opening;
+    QString closing;
+    bool lineStyle = false;
+    if (!kind->GetCommentStyle(std::clamp(index, 0, kind->GetCommentStyleCount() - 1), opening, closing, lineStyle))
+        return;
+    syntax.BeginMarker = opening;
+    syntax.EndMarker = closing;
+    syntax.Style = lineStyle ? 1 : 0;
+}
+
+TSubstitution* TEditFrame::FindSubstitution(const QByteArray& word) const
+{
+    TEditorProperties* settings = GetEditorProperties();
+    if (!settings)
+        return nullptr;
+    const int32_t index = settings->AutoCorrection.Substitutions.IndexOfName(word);
+    return index >= 0 ? settings->AutoCorrection.Substitutions.GetItem(index) : nullptr;
+}
+
+bool TEditFrame::IsKnownMisprint(const QByteArray& word) const
+{
+    TEditorProperties* settings = GetEditorProperties();
+    if (!settings)
+        return false;
+    const TSubstitutions& list = settings->AutoCorrection.Substitutions;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i)->Misprints.IndexOfName(word) >= 0)
+            return true;
+    return false;
+}
+
+void TEditFrame::RemoveMisprintEverywhere(const QByteArray& word)
+{
+    TEditorProperties* settings = GetEditorProperties();
+    TSubstitutions& list = settings->AutoCorrection.Substitutions;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TMisprints& misprints = list.GetItem(i)->Misprints;
+        for (int32_t at = misprints.IndexOfName(word); at >= 0; at = misprints.IndexOfName(word))
+            misprints.Delete(at);
+    }
+}
+
+void TEditFrame::AddMisprintToDictionary()
+{
+    TEditorProperties* settings = GetEditorProperties();
+    const QByteArray word = CaretWord().toUtf8();
+    if (!settings || word.isEmpty())
+        return;
+    if (IsKnownMisprint(word)) {
+        TBaseConfirmations* confirm = confirmations();
+        bool remove = true;
+        if (!confirm || confirm->RemoveMisprint) {
+            bool withoutAsking = false;
+            remove = AskQuestionWithCheck(
+                SqlFrameText("sDeleteMisprintFmt",
+                    "Substitution '%s' was found in the dictionary as misprint.\r\nDo you wish to delete it from "
+                    "misprints?")
+                    .replace(QStringLiteral("%s"), QString::fromUtf8(word)),
+                SqlFrameText("sDeleteWithoutConfirmation", "Delete without confirmation"), withoutAsking);
+            if (withoutAsking && confirm)
+                confirm->RemoveMisprint = false;
+        }
+        if (remove)
+            RemoveMisprintEverywhere(word);
+    }
+    if (!FindSubstitution(word))
+        settings->AutoCorrection.Substitutions.Add()->Name = word;
+    SaveAutoCorrection();
+    HighlightWords();
+}
+
+void TEditFrame::CorrectMisprintWith()
+{
+    TEditorProperties* settings = GetEditorProperties();
+    const QByteArray misprint = CaretWord().toUtf8();
+    if (!settings || misprint.isEmpty())
+        return;
+    QString answer;
+    if (!AskText(SqlFrameText("sAddSubstitution", "Add Substitution"), SqlFrameText("sName", "Name"), answer))
+        return;
+    const QByteArray correct = answer.trimmed().toUtf8();
+    if (correct.isEmpty() || correct == misprint)
+        return;
+    if (TBaseConfirmations* confirm = confirmations(); confirm && confirm->AddToDictionary) {
+        bool withoutAsking = false;
+        const bool yes = AskQuestionWithCheck(
+            SqlFrameText("sAddCorrectionToDictionary", "Do you wish to add this correction to the dictionary?"),
+            SqlFrameText("sAddWithoutConfirmation", "Add without confirmation"), withoutAsking);
+        if (withoutAsking)
+            confirm->AddToDictionary = false;
+        if (!yes)
+            return;
+    }
+    RemoveMisprintEverywhere(correct);
+    TSubstitution* substitution = FindSubstitution(correct);
+    if (!substitution) {
+        substitution = settings->AutoCorrection.Substitutions.Add();
+        substitution->Name = correct;
+    }
+    if (substitution->Misprints.IndexOfName(misprint) < 0)
+        substitution->Misprints.Add()->Name = misprint;
+    SaveAutoCorrection();
+    HighlightWords();
+}
+
+void TEditFrame::SaveAutoCorrection()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    if (settings && settings->GetEditor() == GetEditorProperties())
+        settings->Save();
+}
+
+// -- boxes -----------------------------------------------------------------------------------
+
+bool TEditFrame::AskQuestion(const QString& text)
+{
+    return ConfirmMessage(text);
+}
+
+bool TEditFrame::AskQuestionWithCheck(const QString& text, const QString& checkCaption, bool& checked)
+{
+    return ShowMessageDialogWithCheck(text, mtConfirmation, TMsgDlgButtons(mbYes | mbNo), 0, checkCaption,
+                                      checked) == mrYes;
+}
+
+bool TEditFrame::AskText(const QString& caption, const QString& prompt, QString& value)
+{
+    return InputQueryText(caption, prompt, value);
+}
+
+void TEditFrame::ShowInformation(const QString& text)
+{
+    InformationMessage(text);
+}
+
+// -- files -----------------------------------------------------------------------------------
+
+void TEditFrame::BeforeLoadFile(const QString& fileName)
+{
+    CheckFileSize(fileName);
+}
+
+void TEditFrame::CheckFileSize(const QString& fileName)
+{
+    if (FCodeFeaturesDisabled)
+        return;
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() <= LargeScriptFileSize)
+        return;
+    if (AskQuestion(SqlFrameText("sFileTooLarge",
+                        "File size is too large for comfortable script editing. Disable all code features?")))
+        SetEditFrameOption(true);
+}
+
+// -- commands --------------------------------------------------------------------------------
+
+bool TEditFrame::FlavourCommand(int command)
+{
+    switch (command) {
+    case 1004:
+        PrintOrPreview(false);
+        return true;
+    case 1005:
+        PrintOrPreview(true);
+        return true;
+    case 1006:
+        if (EditFrameHooks().EditorOptions)
+            EditFrameHooks().EditorOptions(this);
+        return true;
+    case 1007: {
+        IServerKind* kind = GetServerKind();
+        const QString text = smmEdit()->SelLength() > 0 ? smmEdit()->selectedText() : CaretWord();
+        return kind && kind->ExecuteEditorCommand(command, text);
+    }
+    default: {
+        IServerKind* kind = GetServerKind();
+        return kind && kind->ExecuteEditorCommand(command, QString());
+    }
+    }
+}
+
+void TEditFrame::PrintOrPreview(bool preview)
+{
+    const QString text = GetText();
+    if (preview && text.trimmed().isEmpty())
+        return;
+    const QString title = EffectiveReportTitle();
+    if (EditFrameHooks().PrintText && EditFrameHooks().PrintText(title, GetDatabase(), text, preview))
+        return;
+    TIBAppSettings* settings = GetAppSettings();
+    const TBaseReportOptions* reports = settings ? settings->GetReports() : nullptr;
+    const int paper = reports ? reports->PaperSize : 0;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(paper == 1 ? QPageSize::Letter : QPageSize::A4));
+    printer.setDocName(title);
+    if (preview) {
+        QPrintPreviewDialog dialog(&printer, this);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+                [&](QPrinter* target) { PrintEditorText(target, title, text, paper); });
+        RunPreview(&printer) || dialog.exec();
+        return;
+    }
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintEditorText(&printer, title, text, paper);
+}
+
+bool TEditFrame::RunPreview(QPrinter*)
+{
+    return false;
+}
+
+void TEditFrame::ExportSelectedQuery()
+{
+    TSQLUniMemo* memo = smmEdit();
+    if (memo->SelLength() <= 0 || !EditFrameHooks().ExportQueryData)
+        return;
+    const QString query = memo->selectedText();
+    IServerKind* kind = GetServerKind();
+    if (kind && kind->IsSelectStatement(GetDatabase(), query))
+        EditFrameHooks().ExportQueryData(GetDatabase(), query, QStringLiteral("Query_Result"));
+    else
+        ShowInformation(SqlFrameText("sNotAQuery", "The selected text is not a query."));
+}
+
+void TEditFrame::AddToFavorites()
+{
+    TBaseEditFrame::AddToFavorites();
+    if (!EditFrameHooks().AddFavoriteQuery)
+        return;
+    const bool fromSelection = smmEdit()->SelLength() > 0;
+    const QString text = fromSelection ? smmEdit()->selectedText() : GetText();
+    QObject* node = EditFrameHooks().AddFavoriteQuery(GetDatabase(), text);
+    if (OnFavoriteAdded)
+        OnFavoriteAdded(node, fromSelection);
+}
+
+void TEditFrame::EditBreakpointProperties()
+{
+    if (IsDebugMode() && EditFrameHooks().BreakpointProperties)
+        EditFrameHooks().BreakpointProperties(this, smmEdit()->CaretLine());
+}
+
+QHash<QString, QString> StatementAliases(const QString& statement)
+{
+    static const QRegularExpression source(
+        QStringLiteral("\\b(?:from|join|update|into)\\s+(\"[^\"]+\"|[\\w$]+)(?:\\s+as)?(?:\\s+(?!(?:where|join|left|right|"
+                       "inner|outer|full|cross|on|set|order|group|having|union|values|plan|rows)\\b)(\"[^\"]+\"|[\\w$]+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> aliases;
+    for (auto it = source.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString alias = match.captured(2);
+        if (!alias.isEmpty())
+            aliases.insert(alias.toUpper(), match.captured(1));
+    }
+    return aliases;
+}
+
+QStringList TEditFrame::ObjectNames(int kind) const
+{
+    QStringList names;
+    IServerKind* serverKind = GetServerKind();
+    TMetaDatabase* database = GetDatabase();
+    TMetaItemsCollection* collection = serverKind && database ? serverKind->GetCollection(kind, database, false) : nullptr;
+    if (!collection)
+        return names;
+    for (int32_t i = 0; i < collection->Count(); ++i)
+        if (TMetaObject* item = collection->GetItem(i))
+            names << QString::fromUtf8(item->GetName());
+    return names;
+}
+
+QStringList TEditFrame::QualifierMembers(const QString& name) const
+{
+    QStringList members;
+    IServerKind* serverKind = GetServerKind();
+    TMetaDatabase* database = GetDatabase();
+    if (!serverKind || !database || name.isEmpty())
+        return members;
+    const QByteArray wanted = name.toUtf8();
+    // Tables, then views (window kinds 1 and 30); their fields are kind 4. The name as
+    // typed first, then without case.
+    for (int kind : {1, 30}) {
+        TMetaItemsCollection* collection = serverKind->GetCollection(kind, database, false);
+        if ((!collection || collection->Count() == 0) && database->GetConnected()) {
+            // Names not read yet: read them now.
+            ReadCompletionNames(serverKind, database);
+            collection = serverKind->GetCollection(kind, database, false);
+        }
+        if (!collection)
+            continue;
+        TMetaItem* found = nullptr;
+        for (int pass = 0; pass < 2 && !found; ++pass)
+            for (int32_t i = 0; i < collection->Count() && !found; ++i) {
+                auto* item = qobject_cast<TMetaItem*>(collection->GetItem(i));
+                if (item && (pass == 0 ? item->GetName() == wanted
+                                       : QString::fromUtf8(item->GetName()).compare(name, Qt::CaseInsensitive) == 0))
+                    found = item;
+            }
+        if (!found)
+            continue;
+        if (TMetaItemsCollection* fields = serverKind->GetSubItems(found, 4))
+            for (int32_t i = 0; i < fields->Count(); ++i)
+                if (TMetaObject* field = fields->GetItem(i))
+                    members << QString::fromUtf8(field->GetName());
+        break;
+    }
+    return members;
+}
+
+QList<TCompletionEntry> TEditFrame::CompletionEntries() const
+{
+    QList<TCompletionEntry> entries;
+    if (FCodeFeaturesDisabled)
+        return entries;
+    IServerKind* serverKind = GetServerKind();
+    const auto prefix = [serverKind](int kind) {
+        const QString caption = serverKind ? serverKind->GetKindCaption(kind) : QString();
+        return caption.isEmpty() ? QString() : caption.toLower() + QLatin1Char(' ');
+    };
+    TSQLUniMemo* memo = smmEdit();
+    const int64_t caret = memo->CaretOffset();
+    const int64_t lineStart = memo->LineOffset(memo->OffsetToLine(caret));
+    const QString head = memo->TextRange(lineStart, caret);
+    qsizetype wordStart = head.size();
+    while (wordStart > 0 && IsCompletionWordChar(head.at(wordStart - 1), false))
+        --wordStart;
+    if (RequestedKind >= 0) {
+        for (const QString& name : ObjectNames(RequestedKind))
+            entries << TCompletionEntry{name, prefix(RequestedKind) + name, RequestedKind};
+        return entries;
+    }
+    if (wordStart > 0 && head.at(wordStart - 1) == QLatin1Char('.')) {
+        // After "qualifier.": the members of the table, view or alias.
+        qsizetype qualifierStart = wordStart - 1;
+        const bool quoted = qualifierStart > 0 && head.at(qualifierStart - 1) == QLatin1Char('"');
+        if (quoted) {
+            const qsizetype open = head.lastIndexOf(QLatin1Char('"'), qualifierStart - 2);
+            qualifierStart = open < 0 ? qualifierStart : open;
+        } else {
+            while (qualifierStart > 0 && IsCompletionWordChar(head.at(qualifierStart - 1), false))
+                --qualifierStart;
+        }
+        QString qualifier = head.mid(qualifierStart, wordStart - 1 - qualifierStart);
+        if (qualifier.isEmpty())
+            return entries;
+        // The statement around the caret: between the semicolons before and after it.
+        const QString text = GetText();
+        const qsizetype begin = text.lastIndexOf(QLatin1Char(';'), std::max<qsizetype>(caret - 1, 0)) + 1;
+        qsizetype end = text.indexOf(QLatin1Char(';'), caret);
+        if (end < 0)
+            end = text.size();
+        const QHash<QString, QString> aliases = StatementAliases(text.mid(begin, end - begin));
+        const QString unquoted = serverKind ? serverKind->UnquoteName(qualifier) : qualifier;
+        QString target = aliases.value(unquoted.toUpper(), unquoted);
+        if (serverKind)
+            target = serverKind->UnquoteName(target);
+        const QStringList members = QualifierMembers(target);
+        if (members.isEmpty())
+            return entries;
+        entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
+        for (const QString& member : members)
+            entries << TCompletionEntry{member, prefix(FieldKind) + member, FieldKind};
+        return entries;
+    }
+    // Elsewhere only at a line start or after a blank or a delimiter.
+    const QChar before = wordStart > 0 ? head.at(wordStart - 1) : QChar();
+    if (!before.isNull() && !before.isSpace() && QStringLiteral(",;()=<>+-*/|").indexOf(before) < 0)
+        return entries;
+    QStringList names;
+    QStringList captions;
+    for (const auto& [keyword, kind] : KeywordList) {
+        const int shownKind = kind == 0 ? KeywordKind : kind;
+        names << keyword;
+        captions << prefix(shownKind) + keyword;
+    }
+    QHash<QString, int> kindOf;
+    for (const auto& [keyword, kind] : KeywordList)
+        kindOf.insert(keyword, kind == 0 ? KeywordKind : kind);
+    const TEditorProperties* settings = GetEditorProperties();
+    const bool byName = !settings || settings->QuickCode.ListSort == TEditorQuickCode::qsByName;
+    SortByListOrder(names, captions, byName);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        entries << TCompletionEntry{names.at(i), captions.at(i), kindOf.value(names.at(i))};
+    return entries;
+}
+
+void TEditFrame::GetCompletionItems(QStringList& items)
+{
+    FCompletion.clear();
+    for (const TCompletionEntry& entry : CompletionEntries()) {
+        FCompletion.insert(entry.Name, entry);
+        items << entry.Name;
+    }
+    RequestedKind = -1;
+}
+
+QString TEditFrame::CompletionCaption(const QString& item) const
+{
+    const auto it = FCompletion.constFind(item);
+    return it == FCompletion.constEnd() ? item : it->Caption;
+}
+
+QString TEditFrame::CompletionInsertText(const QString& item, const QString& token)
+{
+    const auto it = FCompletion.constFind(item);
+    const int kind = it == FCompletion.constEnd() ? 0 : it->Kind;
+    if (item.isEmpty() || item == QLatin1String("*") || kind == 128)
+        return item;
+    IServerKind* serverKind = GetServerKind();
+    QString text = serverKind ? serverKind->QuoteForEditor(kind, item) : item;
+    if (serverKind && token.size() >= 2 && serverKind->IsQuoteChar(token.at(0))) {
+        text = serverKind->UnquoteName(text);
+        if (!serverKind->IsClosingQuote(token.back()))
+            text += serverKind->GetClosingQuote();
+    }
+    if (kind == 27 || kind == FunctionKind)
+        text += QStringLiteral("()");
+    return text;
+}
+
+// -- links ---------------------------------------------------------------------------------
+
+void TEditFrame::LinkClicked(const QString& name, int64_t offset)
+{
+    TMetaDatabase* database = GetDatabase();
+    if (!database || name.isEmpty())
+        return;
+    IServerKind* serverKind = GetServerKind();
+    if (IsDebugMode() && serverKind) {
+        TSQLUniMemo* memo = smmEdit();
+        const int line = memo->OffsetToLine(offset);
+        const QPoint pos(int(offset - memo->LineOffset(line)), line);
+        for (int32_t kind : serverKind->GetDataKinds()) {
+            TMetaItemsCollection* collection = serverKind->GetCollection(kind, database, true);
+            for (int32_t i = 0; collection && i < collection->Count(); ++i) {
+                TMetaObject* item = collection->GetItem(i);
+                if (item && QString::fromUtf8(item->GetName()).compare(name, Qt::CaseInsensitive) == 0) {
+                    if (OnLinkClicked)
+                        OnLinkClicked(pos, QString::fromUtf8(item->GetName()), kind);
+                    return;
+                }
+            }
+        }
+    }
+    if (EditFrameHooks().LocateObject)
+        EditFrameHooks().LocateObject(database, name);
+}
+
+// -- drops -----------------------------------------------------------------------------------
+
+void TEditFrame::InsertExplorerObject(QObject* explorerObject)
+{
+    if (ReadOnly() || !explorerObject || !EditFrameHooks().DropText)
+        return;
+    const QString text = EditFrameHooks().DropText(explorerObject, GetDatabase(), this);
+    if (!text.isEmpty())
+        smmEdit()->ReplaceSelText(text);
+    smmEdit()->setFocus();
+}
+
+bool TEditFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    TSQLUniMemo* memo = smmEdit();
+    if (memo && watched == memo->viewport()) {
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+            FPopupPoint = static_cast<QContextMenuEvent*>(event)->pos();
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            const TDragPayload* payload = TDragRegistry::Find(drag->mimeData());
+            if (payload && payload->Data.value<QObject*>() && !ReadOnly()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const TDragPayload* payload = TDragRegistry::Find(drop->mimeData());
+            QObject* object = payload ? payload->Data.value<QObject*>() : nullptr;
+            if (!object)
+                break;
+            drop->acceptProposedAction();
+            const int64_t position = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                                                         drop->position().toPoint().x(), drop->position().toPoint().y());
+            memo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+            BringParentFormToFront(memo);
+            // The insert dialog runs after the drag has ended.
+            QPointer<QObject> guard(object);
+            QMetaObject::invokeMethod(this, [this, guard] { InsertExplorerObject(guard); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return TBaseEditFrame::eventFilter(watched, event);
+}
+
+} // namespace harlock

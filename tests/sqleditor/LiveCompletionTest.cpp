@@ -1,0 +1,80 @@
+// Completion of the text frame against a live database through the program's server object.
+#include "sqleditor/EditFm.h"
+
+#include "sqleditor/control/KeyMapping.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/servers/ServersTestSupport.h"
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE EMPLOYEE (EMP_NO INTEGER NOT NULL, FIRST_NAME VARCHAR(20), DEPT_NO INTEGER)",
+    "CREATE VIEW V_NAMES (EMP_NO, FIRST_NAME) AS SELECT EMP_NO, FIRST_NAME FROM EMPLOYEE",
+};
+
+struct LiveCompletion : ServersTest {
+    struct TFixture : LiveDatabaseTest {
+        TFixture() : LiveDatabaseTest("sqleditor_completion", "completion", kSchema) {}
+        void TestBody() override {}
+    };
+    std::unique_ptr<TFixture> Fixture;
+
+    void SetUp() override
+    {
+        ServersTest::SetUp();
+        HARLOCK_REQUIRE_FB_SERVER();
+        InstallEditorKeyMapping(nullptr);
+        Fixture = std::make_unique<TFixture>();
+        Fixture->SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Fixture->db.Connect());
+    }
+    void TearDown() override
+    {
+        if (Fixture)
+            Fixture->TearDown();
+        Fixture.reset();
+        ServersTest::TearDown();
+    }
+};
+
+TEST_F(LiveCompletion, AfterAnAliasTheFieldsFollowTheAllEntry)
+{
+    std::unique_ptr<TEditFrame> frame(CreateForm<TEditFrame>(nullptr));
+    frame->SetDatabase(&Fixture->db);
+    struct Case {
+        const char* Text;
+        int Column;
+        QStringList Names;
+    } cases[] = {
+        {"select e.\nfrom EMPLOYEE e", 9, {"*", "EMP_NO", "FIRST_NAME", "DEPT_NO"}},
+        {"select v.\nfrom V_NAMES v", 9, {"*", "EMP_NO", "FIRST_NAME"}},
+        {"select n.\nfrom NOSUCH n", 9, {}},
+    };
+    for (const Case& c : cases) {
+        frame->SetText(QString::fromLatin1(c.Text));
+        frame->smmEdit()->SetCaretPos(QPoint(c.Column, 0));
+        QStringList names;
+        QString allCaption;
+        for (const TCompletionEntry& entry : frame->CompletionEntries()) {
+            names << entry.Name;
+            if (entry.Name == QLatin1String("*"))
+                allCaption = entry.Caption;
+        }
+        QStringList sortedExpected = c.Names.mid(1);
+        QStringList sortedNames = names.mid(1);
+        sortedExpected.sort();
+        sortedNames.sort();
+        EXPECT_EQ(names.value(0), c.Names.value(0)) << c.Text;
+        EXPECT_EQ(sortedNames, sortedExpected) << c.Text;
+        if (!c.Names.isEmpty())
+            EXPECT_TRUE(allCaption.endsWith("<ALL>")) << allCaption.toStdString();
+    }
+}
+
+} // namespace
