@@ -530,8 +530,22 @@ void TKeyMapping::Assign(const TKeyMapping& source)
     OnGetExtraCommands = source.OnGetExtraCommands;
 }
 
+namespace {
+QPointer<TKeyMapping>& installedMapping()
+{
+    static QPointer<TKeyMapping> mapping;
+    return mapping;
+}
+} // namespace
+
+TKeyMapping* EditorKeyMapping()
+{
+    return installedMapping();
+}
+
 void InstallEditorKeyMapping(TKeyMapping* mapping)
 {
+    installedMapping() = mapping;
     QPointer<TKeyMapping> guarded(mapping);
     TSyntaxMemo::SetDefaultKeyToCommand([guarded](uint32_t pair) {
         if (guarded && guarded->ActiveScheme())

@@ -203,5 +203,7 @@ private:
 // Routes the key presses of every memo without a lookup of its own to the active scheme of
 // the mapping, or to the default command table while there is no mapping (app/ installs it).
 void InstallEditorKeyMapping(TKeyMapping* mapping);
+// The mapping installed last; nullptr while there is none.
+TKeyMapping* EditorKeyMapping();
 
 } // namespace harlock

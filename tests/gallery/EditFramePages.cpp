@@ -1,0 +1,105 @@
+// Gallery pages of the SQL edit frame: the frame with its status panels, the find and replace
+// dialogs, and the code-page dialog with a preview.
+#include "tests/gallery/Gallery.h"
+
+#include "foundation/util/CommonClasses.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/BaseFindTextF.h"
+#include "sqleditor/BaseReplaceTextF.h"
+#include "sqleditor/BaseSelectCodePageF.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/StatusBar.h"
+#include "widgets/editors/Editors.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+using namespace harlock;
+
+namespace {
+
+TEditorProperties* gallerySettings()
+{
+    static TEditorProperties* settings = [] {
+        auto* s = new TEditorProperties;
+        s->SetDefaults();
+        s->General.ShowLineNumbers = true;
+        s->Display.VisibleGutter = true;
+        s->Display.DisplayLineState = true;
+        return s;
+    }();
+    return settings;
+}
+
+QWidget* frameWithPanels()
+{
+    auto* window = new QWidget;
+    window->resize(700, 380);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* frame = new TBaseEditFrame(window);
+    frame->SetEditorProperties(gallerySettings());
+    frame->AfterConstruction();
+    auto* bar = new TStatusBar(window);
+    bar->SetPanelWidths({80, 90, 70, 60, 90, 130, 200});
+    layout->addWidget(frame, 1);
+    layout->addWidget(bar);
+    frame->SetText(QStringLiteral("select o.ID, o.CREATED, c.NAME\n"
+                                  "from ORDERS o\n"
+                                  "join CUSTOMER c on c.ID = o.CUSTOMER_ID\n"
+                                  "where o.CREATED > current_date - 7\n"
+                                  "order by o.CREATED desc;\n"));
+    frame->SetStatusBar(bar);
+    frame->SetCharset(ctUtf8);
+    frame->smmEdit()->SetBookmark(1, 1);
+    return window;
+}
+
+void typeIntoFrame(QWidget* window)
+{
+    auto* frame = window->findChild<TBaseEditFrame*>();
+    frame->smmEdit()->SetCaretPos(QPoint(34, 3));
+    frame->smmEdit()->ReplaceSelText(QStringLiteral("0"));
+    frame->smmEdit()->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
+}
+
+QWidget* findDialog()
+{
+    FindInfo().FindText = QStringLiteral("CUSTOMER_ID");
+    FindInfo().Options = TSearchInfo::soCaseSensitive;
+    return new TfmBaseFindText;
+}
+
+QWidget* replaceDialog()
+{
+    ReplaceInfo().FindText = QStringLiteral("ORDERS");
+    ReplaceInfo().ReplaceText = QStringLiteral("SALES_ORDERS");
+    ReplaceInfo().SelectedOnly = 1;
+    ReplaceInfo().Options = TSearchInfo::soRegularExpression | TSearchInfo::soPrompt;
+    return new TfmBaseReplaceText;
+}
+
+QWidget* codePageDialog()
+{
+    static QByteArray script("-- \xCE\xF2\xF7\xE5\xF2 \xEF\xEE \xE7\xE0\xEA\xE0\xE7\xE0\xEC\n"
+                             "select \xD4\xC8\xCE, \xC0\xC4\xD0\xC5\xD1 from \xCA\xCB\xC8\xC5\xCD\xD2\xDB;\n");
+    static QBuffer stream(&script);
+    if (!stream.isOpen())
+        stream.open(QIODevice::ReadOnly);
+    auto* dialog = new TfmBaseSelectCodePage;
+    dialog->SetStream(&stream);
+    const auto items = dialog->lbEncodings->findItems(GetCharsetTypeCaption(ctCp1251), Qt::MatchFixedString);
+    if (!items.isEmpty())
+        dialog->lbEncodings->setCurrentItem(items.front());
+    return dialog;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("SQLEditFrame", "status-panels", frameWithPanels, typeIntoFrame);
+HARLOCK_GALLERY_PAGE("FindText", "case-sensitive", findDialog);
+HARLOCK_GALLERY_PAGE("ReplaceText", "selected-text", replaceDialog);
+HARLOCK_GALLERY_PAGE("SelectCodePage", "cp1251-preview", codePageDialog);

@@ -1,0 +1,773 @@
+// The SQL edit frame offscreen: completion triggers, text and modified mark, read-only
+// actions, comments, misprints, the replace dialog, command actions, menus, macros, go to
+// line and files loaded on the worker.
+#include "sqleditor/BaseEditFm.h"
+
+#include "sqleditor/BaseReplaceTextF.h"
+#include "sqleditor/SQLActns.h"
+#include "sqleditor/control/KeyMapping.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/editors/Editors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+// A frame whose boxes and dialogs answer from the test.
+class TTestFrame : public TBaseEditFrame {
+public:
+    using TBaseEditFrame::TBaseEditFrame;
+    QString LineAnswer;
+    bool LineAnswered = true;
+    int FindDialogs = 0;
+    QStringList Errors;
+    std::function<void(QWidget*)> OnPrepare;
+    std::function<bool(QIODevice*, TCharsetType&)> OnSelect;
+
+    bool SelectCodePage(QIODevice* stream, QObject* database, bool acceptUnicode, TCharsetType& charset) override
+    {
+        return OnSelect ? OnSelect(stream, charset) : false;
+    }
+
+protected:
+    bool AskLineNumber(const QString&, QString& value) override
+    {
+        value = LineAnswer;
+        return LineAnswered;
+    }
+    bool ShowFindDialog() override
+    {
+        ++FindDialogs;
+        return false;
+    }
+    void PrepareSearchDialog(QWidget* dialog) override
+    {
+        if (OnPrepare)
+            OnPrepare(dialog);
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->done(2); });
+    }
+    void ShowError(const QString& message) override { Errors << message; }
+};
+
+class EditFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallEditorKeyMapping(nullptr);
+        Settings.SetDefaults();
+        Frame = std::make_unique<TTestFrame>();
+        Frame->SetEditorProperties(&Settings);
+        Frame->AfterConstruction();
+        Frame->resize(600, 400);
+        Frame->show();
+        Frame->smmEdit()->setFocus();
+        QApplication::setActiveWindow(Frame.get());
+        Bar.SetPanelWidths({20, 80, 60, 60, 80, 100, 200, 60});
+    }
+    TSQLUniMemo* memo() const { return Frame->smmEdit(); }
+    // Lends the frame the status bar and a progress bar.
+    void lendBars()
+    {
+        Frame->SetStatusBar(&Bar);
+        Frame->SetProgressBar(&Progress);
+    }
+    bool waitLoaded()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Frame->IsLoading() && timer.elapsed() < 60000)
+            QTest::qWait(5);
+        QCoreApplication::sendPostedEvents();
+        return !Frame->IsLoading();
+    }
+    TEditorProperties Settings;
+    std::unique_ptr<TTestFrame> Frame;
+    TStatusBar Bar;
+    QProgressBar Progress;
+};
+
+} // namespace
+
+TEST(EditFrameHelpersTest, CompletionTriggers)
+{
+    TCompletionState on;
+    on.CodeCompletion = true;
+    on.CodeSensitivity = 3;
+    on.TypedCount = 3;
+    TCompletionState few = on;
+    few.TypedCount = 2;
+    TCompletionState templates = on;
+    templates.UseKeyboardTemplate = true;
+    TCompletionState showing = on;
+    showing.ListShowing = true;
+    struct Case {
+        const char* Text; // after the change
+        int64_t Position;
+        int64_t Count;
+        TCompletionState State;
+        TCompletionTrigger Expected;
+    } cases[] = {
+        {"select abc from t", 7, 1, few, ctNone},           // second letter typed: below the sensitivity
+        {"select abc from t", 9, 1, on, ctStartDelay},      // third letter ends the word
+        {"select abc from t", 8, 1, on, ctNone},            // inside the word: no word end
+        {"select abc from t", 9, 1, showing, ctNone},       // list already up
+        {"select ab  from t", 9, 1, on, ctCloseList},       // a blank closes
+        {"select ab  from t", 9, 1, templates, ctCloseAndTemplate},
+        {"select ab from t", 9, -1, on, ctStartDelay},      // deleted the word's last letter
+        {"select a.b from t", 9, 1, on, ctStartDelay},      // dot counts as a word character
+        {"abc from t", 0, 1, on, ctNone},                   // offset 0 never opens
+        {"abc from t", 0, -1, on, ctCloseList},
+        {"select abc", 9, 1, on, ctNone},                   // the very end never opens
+        {"select ab", 9, -1, on, ctNone},
+        {"select abc", -1, 0, on, ctCloseList},
+        {"select (abc from", 7, 1, on, ctCloseList},        // no word character typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Text << " @" << c.Position << " " << c.Count);
+        EXPECT_EQ(CompletionTrigger(QString::fromLatin1(c.Text), c.Position, c.Count, c.State), c.Expected);
+    }
+}
+
+TEST(EditFrameHelpersTest, CommentToggleTable)
+{
+    const TCommentSyntax block;
+    TCommentSyntax line;
+    line.BeginMarker = QStringLiteral("--");
+    line.Style = 1;
+    struct Case {
+        const TCommentSyntax* Syntax;
+        QString Text;
+        QString Expected;
+    } cases[] = {
+        {&block, QStringLiteral("select 1"), QStringLiteral("/*select 1*/")},
+        {&block, QStringLiteral("/*select 1*/"), QStringLiteral("select 1")},
+        {&block, QStringLiteral("select 1 */"), QStringLiteral("select 1 */")},
+        {&block, QStringLiteral("/* a */ b /* c */"), QStringLiteral(" a  b  c ")},
+        {&line, QStringLiteral("  --select"), QStringLiteral("  select")},
+        {&line, QStringLiteral("x --select"), QStringLiteral("--x --select")},
+        {&line, QStringLiteral("a\n--b\n"), QStringLiteral("--a\nb\n")},
+        {&line, QStringLiteral("a\r\n  --b"), QStringLiteral("--a\r\n  b\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        EXPECT_EQ(ToggleCommentText(c.Text, *c.Syntax), c.Expected);
+    }
+    // Toggling twice gives the text back.
+    EXPECT_EQ(ToggleCommentText(ToggleCommentText(QStringLiteral("x"), block), block), QStringLiteral("x"));
+}
+
+TEST(EditFrameHelpersTest, LineNumbersNamesAndTemplates)
+{
+    int line = 0;
+    EXPECT_TRUE(ClampLineNumber(QStringLiteral("0"), 10, line));
+    EXPECT_EQ(line, 1);
+    EXPECT_TRUE(ClampLineNumber(QStringLiteral("99"), 10, line));
+    EXPECT_EQ(line, 10);
+    EXPECT_TRUE(ClampLineNumber(QStringLiteral(" 4 "), 10, line));
+    EXPECT_EQ(line, 4);
+    EXPECT_FALSE(ClampLineNumber(QStringLiteral("four"), 10, line));
+
+    EXPECT_EQ(ChangeSaveFileType(QStringLiteral("name.second.sql"), QStringLiteral("*.zsql")), QStringLiteral("name.zsql"));
+    EXPECT_EQ(ChangeSaveFileType(QStringLiteral("name.sql"), QStringLiteral("*.*")), QStringLiteral("name"));
+    EXPECT_EQ(ChangeSaveFileType(QStringLiteral("/a.b/name.sql"), QStringLiteral("*.txt")), QStringLiteral("/a.b/name.txt"));
+
+    EXPECT_EQ(TemplateInsertText(QStringLiteral("select\r\n\n"), false, QStringLiteral("SYSDBA")), QStringLiteral("select"));
+    EXPECT_EQ(TemplateInsertText(QStringLiteral("select"), true, QStringLiteral("SYSDBA")), QStringLiteral("SYSDBA"));
+    EXPECT_FALSE(CurrentUserName().isEmpty());
+    EXPECT_EQ(ActionShortHint(QStringLiteral("Cu&t")), QStringLiteral("Cut"));
+    EXPECT_EQ(ActionShortHint(QStringLiteral("&Save && Close")), QStringLiteral("Save & Close"));
+}
+
+TEST_F(EditFrameTest, SetTextModifiedMarkAndUpdates)
+{
+    Frame->SetStatusBar(&Bar);
+    int changes = 0;
+    Frame->OnChange = [&](TBaseEditFrame*) { ++changes; };
+    Frame->SetText(QStringLiteral("select 1 from t"));
+    EXPECT_FALSE(Frame->Modified());
+    EXPECT_EQ(Bar.PanelText(2), QString());
+    memo()->SetCaretPos(QPoint(8, 0));
+    QTest::keyClicks(memo(), QStringLiteral("x"));
+    QTest::qWait(20); // the caret report comes with the control's next update
+    EXPECT_TRUE(Frame->Modified());
+    EXPECT_EQ(Bar.PanelText(2), QStringLiteral("Modified"));
+    EXPECT_EQ(Bar.PanelText(1), QStringLiteral("   10:    1"));
+    Frame->SetText(QStringLiteral("other"));
+    EXPECT_FALSE(Frame->Modified());
+    const int before = changes;
+    Frame->BeginUpdate();
+    Frame->SetText(QStringLiteral("third"));
+    QTest::keyClicks(memo(), QStringLiteral("y"));
+    EXPECT_FALSE(Frame->Modified());
+    EXPECT_EQ(changes, before);
+    Frame->EndUpdate();
+    Frame->EndUpdate(); // never below 0
+    EXPECT_EQ(Frame->UpdateCount(), 0);
+    EXPECT_EQ(Bar.PanelText(5), QStringLiteral("Unicode (UCS-2)"));
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Insert"));
+}
+
+TEST_F(EditFrameTest, TypingStartsTheCompletionDelayByTheRules)
+{
+    Settings.QuickCode.CodeCompletion = true;
+    Settings.QuickCode.CodeSensitivity = 3;
+    Settings.QuickCode.CodeDelay = 5000;
+    Settings.QuickCode.UseKeyboardTemplate = true;
+    Frame->SetText(QStringLiteral("select  from t"));
+    Frame->CloseCompletionList();
+    memo()->SetCaretPos(QPoint(7, 0));
+    QTest::keyClicks(memo(), QStringLiteral("ab"));
+    EXPECT_FALSE(Frame->CompletionDelayActive());
+    QTest::keyClicks(memo(), QStringLiteral("c"));
+    EXPECT_TRUE(Frame->CompletionDelayActive());
+    QTest::keyClicks(memo(), QStringLiteral(" "));
+    EXPECT_FALSE(Frame->CompletionDelayActive());
+    EXPECT_EQ(Frame->TemplateRuns(), 1);
+    EXPECT_EQ(Frame->TypedCount(), 0);
+    // Deleting the last letter of a word counts and triggers too.
+    memo()->SetCaretPos(QPoint(10, 0));
+    QTest::keyClick(memo(), Qt::Key_Backspace);
+    QTest::keyClick(memo(), Qt::Key_Backspace);
+    EXPECT_FALSE(Frame->CompletionDelayActive());
+    QTest::keyClicks(memo(), QStringLiteral("q"));
+    EXPECT_TRUE(Frame->CompletionDelayActive());
+    // The base lists nothing: the delay ends without a list.
+    Frame->CloseCompletionList();
+    EXPECT_FALSE(Frame->CompletionListShowing());
+}
+
+TEST_F(EditFrameTest, ReadOnlyHidesEditingActionsAndKeepsTheCharset)
+{
+    Frame->SetStatusBar(&Bar);
+    Frame->SetCharset(ctCp1251);
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    Frame->SetReadOnly(true);
+    Frame->FrameActionsUpdate();
+    for (const char* name : {"sqlCut", "sqlPaste", "sqlLoadFromFile", "sqlReplace"})
+        EXPECT_FALSE(Frame->FindFrameAction(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_FALSE(Frame->FindFrameAction(QStringLiteral("sqlFormatSQL"))->isVisible());
+    EXPECT_TRUE(Frame->FindFrameAction(QStringLiteral("sqlCopy"))->isVisible());
+    Frame->SetCharset(ctUtf8);
+    EXPECT_EQ(Frame->Charset(), ctCp1251);
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    Frame->SetReadOnly(false);
+    Frame->FrameActionsUpdate();
+    EXPECT_TRUE(Frame->FindFrameAction(QStringLiteral("sqlCut"))->isVisible());
+}
+
+TEST_F(EditFrameTest, ToggleCommentOnTheLineAndTheSelection)
+{
+    Frame->SetText(QStringLiteral("select 1\nselect 2"));
+    memo()->SetCaretPos(QPoint(3, 0));
+    Frame->ToggleComment();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("/*select 1*/\nselect 2"));
+    EXPECT_EQ(Frame->GetCaretPos(), QPoint(0, 1));
+    memo()->SelectRange(13, 21);
+    ASSERT_TRUE(memo()->ExecCommand(1011));
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("/*select 1*/\n/*select 2*/"));
+}
+
+TEST_F(EditFrameTest, TheSkipListBeatsTheDictionary)
+{
+    TSubstitution* substitution = Settings.AutoCorrection.Substitutions.Add();
+    substitution->Name = "SELECT";
+    substitution->Misprints.Add()->Name = "SELCET";
+    EXPECT_TRUE(Frame->IsMisprint(QStringLiteral("SELCET")));
+    EXPECT_EQ(Frame->Corrections(QStringLiteral("SELCET")), QStringList{QStringLiteral("SELECT")});
+    EXPECT_FALSE(Frame->IsMisprint(QStringLiteral("SELECT")));
+    Frame->SetText(QStringLiteral("SELCET 1"));
+    memo()->SetCaretPos(QPoint(2, 0));
+    EXPECT_TRUE(Frame->IsMisprintAtCaret());
+    EXPECT_FALSE(Frame->MisprintHighlighting()); // off until the text settled
+    Frame->HighlightWords();
+    EXPECT_TRUE(Frame->MisprintHighlighting());
+    EXPECT_TRUE(memo()->HasRangeStyle(2, Frame->MisprintRangeStyle()));
+    EXPECT_FALSE(memo()->HasRangeStyle(7, Frame->MisprintRangeStyle()));
+    // Suggestions come first in the editor menu.
+    Frame->PrepareEditorMenu();
+    EXPECT_EQ(Frame->EditorMenu()->actions().value(0)->text(), QStringLiteral("SELECT"));
+    ASSERT_TRUE(memo()->ExecCommand(1015));
+    EXPECT_FALSE(Frame->IsMisprint(QStringLiteral("SELCET")));
+    EXPECT_FALSE(memo()->HasRangeStyle(2, Frame->MisprintRangeStyle()));
+    Frame->PrepareEditorMenu();
+    EXPECT_NE(Frame->EditorMenu()->actions().value(0)->text(), QStringLiteral("SELECT"));
+}
+
+TEST_F(EditFrameTest, VariablesAreMarkedOnlyWhenListed)
+{
+    Settings.General.SeekVariables = true;
+    Settings.AutoCorrection.Mode = TEditorAutoCorrection::scmdNone;
+    Frame->SetText(QStringLiteral("select :N, M from t"));
+    Frame->HighlightWords();
+    EXPECT_FALSE(memo()->HasRangeStyle(8, Frame->VariableRangeStyle()));
+    Frame->VariableNames() << QStringLiteral("N");
+    Frame->HighlightWords();
+    EXPECT_TRUE(memo()->HasRangeStyle(8, Frame->VariableRangeStyle()));
+    EXPECT_FALSE(memo()->HasRangeStyle(11, Frame->VariableRangeStyle()));
+    EXPECT_FALSE(Frame->MisprintHighlighting());
+    Frame->Reanalyze();
+    EXPECT_TRUE(Frame->VariableNames().isEmpty());
+    EXPECT_FALSE(memo()->HasRangeStyle(8, Frame->VariableRangeStyle()));
+}
+
+TEST_F(EditFrameTest, ReplaceDialogForASelection)
+{
+    bool seen = false;
+    Frame->OnPrepare = [&](QWidget* dialog) {
+        auto* replace = qobject_cast<TfmBaseReplaceText*>(dialog);
+        ASSERT_NE(replace, nullptr);
+        seen = true;
+        EXPECT_EQ(replace->GetFindText(), QStringLiteral("abc abc")); // the selection
+        EXPECT_EQ(replace->rgScope->ItemIndex(), 1);
+        EXPECT_EQ(replace->rgOrigin->ItemIndex(), 1);
+        EXPECT_FALSE(replace->rgOrigin->isEnabled());
+        // Regular expressions: whole words off and disabled, templates enabled; and back.
+        replace->chWhole->setChecked(true);
+        replace->chReg->setChecked(true);
+        EXPECT_FALSE(replace->chWhole->isChecked());
+        EXPECT_FALSE(replace->chWhole->isEnabled());
+        EXPECT_TRUE(replace->cbReplaceWithTempl->isEnabled());
+        replace->cbReplaceWithTempl->setChecked(true);
+        replace->chReg->setChecked(false);
+        EXPECT_FALSE(replace->cbReplaceWithTempl->isChecked());
+        EXPECT_FALSE(replace->cbReplaceWithTempl->isEnabled());
+        replace->rgScope->ItemButton(0)->click();
+        EXPECT_TRUE(replace->rgOrigin->isEnabled());
+        EXPECT_EQ(replace->rgOrigin->ItemIndex(), 1);
+    };
+    ReplaceInfo().Action = 5;
+    ReplaceInfo().Options = 0;
+    const TSearchInfo before = ReplaceInfo();
+    Frame->SetText(QStringLiteral("abc abc"));
+    memo()->SelectRange(0, 7);
+    ReplaceInfo().FindText = QStringLiteral("abc");
+    Frame->SearchEngine()->Info = &ReplaceInfo();
+    ASSERT_TRUE(memo()->ExecCommand(1014));
+    EXPECT_TRUE(seen);
+    // Cancelled: the text and the request stay, but the result was reset.
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("abc abc"));
+    EXPECT_EQ(ReplaceInfo().Action, 0);
+    EXPECT_EQ(ReplaceInfo().Options, before.Options);
+}
+
+TEST_F(EditFrameTest, CommandActionsFollowTheCommandTable)
+{
+    TsqlCommandAction action(nullptr, QStringLiteral("bookmark"));
+    action.SetCommand(411);
+    EXPECT_EQ(action.Command(), 411);
+    EXPECT_EQ(action.Caption(), QStringLiteral("Bookmark 0"));
+    EXPECT_EQ(action.Hint(), QStringLiteral("Bookmark 0|Toggle bookmark 0"));
+    EXPECT_EQ(action.Tag(), 411);
+    action.SetCommand(999);
+    EXPECT_EQ(action.Command(), 411);
+    EXPECT_EQ(action.Caption(), QStringLiteral("Bookmark 0"));
+    action.SetCaption(QStringLiteral("Mine"));
+    action.SetCommand(412);
+    EXPECT_EQ(action.Caption(), QStringLiteral("Bookmark 1"));
+
+    // Key mapping sync: the first binding is the shortcut, the others key texts.
+    TsqlCopy copy(nullptr, QStringLiteral("copy"));
+    copy.SetKeyMappingSync(true);
+    copy.SetSyntMemo(memo());
+    Frame->SetText(QStringLiteral("abc"));
+    memo()->SelectRange(0, 3);
+    copy.Refresh();
+    EXPECT_TRUE(copy.isEnabled());
+    EXPECT_EQ(copy.ShortCut(), int(scCtrl | 'C'));
+    EXPECT_TRUE(copy.SecondaryShortCutTexts().contains(QStringLiteral("Ctrl+Ins")));
+    memo()->SetSelStart(0);
+    copy.Refresh();
+    EXPECT_FALSE(copy.isEnabled());
+
+    // Unbound: the focused editor runs the command; none focused, disabled.
+    TsqlCodeCompletion completion(nullptr, QStringLiteral("completion"));
+    int ran = 0;
+    Frame->OnExtraCommand = [&](int command, bool& result, bool& handled) {
+        if (command == 1009) {
+            ++ran;
+            handled = true;
+        }
+    };
+    completion.Refresh();
+    EXPECT_TRUE(completion.isEnabled());
+    EXPECT_TRUE(completion.Run());
+    EXPECT_EQ(ran, 1);
+    memo()->clearFocus();
+    Frame->setFocus();
+    completion.Refresh();
+    EXPECT_FALSE(completion.isEnabled());
+    EXPECT_FALSE(completion.Run());
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(EditFrameTest, BookmarksSubmenuShowsTheSetBookmarks)
+{
+    Frame->SetText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
+    Frame->PrepareEditorMenu();
+    QMenu* gotoMenu = nullptr;
+    for (QAction* item : Frame->EditorMenu()->actions())
+        if (item->menu() && item->text() == QStringLiteral("Go to Bookmarks"))
+            gotoMenu = item->menu();
+    ASSERT_NE(gotoMenu, nullptr);
+    EXPECT_FALSE(gotoMenu->menuAction()->isVisible());
+    memo()->SetBookmark(2, 1);
+    memo()->SetBookmark(5, 4);
+    Frame->PrepareEditorMenu();
+    EXPECT_TRUE(gotoMenu->menuAction()->isVisible());
+    QStringList texts;
+    for (QAction* item : gotoMenu->actions())
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Goto Next Bookmark"), QStringLiteral("Goto Previous Bookmark"),
+                                  QStringLiteral("-"), QStringLiteral("Bookmark 2"), QStringLiteral("Bookmark 5")}));
+    EXPECT_TRUE(Frame->FindBookmarkAction(2, true)->isChecked());
+    EXPECT_FALSE(Frame->FindBookmarkAction(3, true)->isChecked());
+    EXPECT_EQ(Frame->FindBookmarkAction(10, true), nullptr);
+}
+
+TEST_F(EditFrameTest, CtrlFReachesTheKeySchemeAfterTheMenuClosed)
+{
+    TAction* find = Frame->FindFrameAction(QStringLiteral("sqlSearch"));
+    EXPECT_EQ(find->ShortCut(), 0);
+    Frame->PrepareEditorMenu();
+    auto* sqlFind = qobject_cast<TsqlBaseAction*>(find);
+    ASSERT_NE(sqlFind, nullptr);
+    EXPECT_TRUE(sqlFind->SecondaryShortCutTexts().contains(QStringLiteral("Ctrl+F")));
+    emit Frame->EditorMenu()->aboutToHide();
+    EXPECT_EQ(find->ShortCut(), 0);
+    EXPECT_TRUE(find->SecondaryShortCuts().isEmpty());
+    EXPECT_TRUE(sqlFind->SecondaryShortCutTexts().isEmpty());
+    Frame->SetText(QStringLiteral("select 1"));
+    memo()->setFocus();
+    QTest::keyClick(memo(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(Frame->FindDialogs, 1);
+}
+
+TEST_F(EditFrameTest, GoToLineClampsAndCancels)
+{
+    Frame->SetText(QStringLiteral("a\nb\nc\nd"));
+    struct Case {
+        const char* Answer;
+        bool Answered;
+        int Line; // expected caret line, 0-based
+    } cases[] = {{"0", true, 0}, {"99", true, 3}, {"3", true, 2}, {"x", true, 2}, {"1", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        Frame->LineAnswer = QString::fromLatin1(c.Answer);
+        Frame->LineAnswered = c.Answered;
+        Frame->FindFrameAction(QStringLiteral("sqlGotoLine"))->Execute();
+        EXPECT_EQ(Frame->GetCaretPos().y(), c.Line);
+    }
+    // Alt+G through the key scheme.
+    Frame->LineAnswer = QStringLiteral("2");
+    Frame->LineAnswered = true;
+    QTest::keyClick(memo(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(Frame->GetCaretPos().y(), 1);
+}
+
+TEST_F(EditFrameTest, MacroRecordAndPlay)
+{
+    Frame->SetText(QString());
+    EXPECT_FALSE(Frame->aMacroExecute()->isEnabled());
+    Frame->aMacroRecord()->Execute();
+    EXPECT_TRUE(memo()->MacroRecording());
+    QTest::keyClicks(memo(), QStringLiteral("ab"));
+    // Playing is refused while recording.
+    Frame->aMacroExecute()->Execute();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("ab"));
+    Frame->aMacroRecord()->Execute();
+    EXPECT_FALSE(memo()->MacroRecording());
+    EXPECT_TRUE(Frame->aMacroExecute()->isEnabled());
+    Frame->aMacroExecute()->Execute();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("abab"));
+    // A new recording drops the old macro.
+    Frame->aMacroRecord()->Execute();
+    Frame->aMacroRecord()->Execute();
+    EXPECT_FALSE(memo()->HasMacro());
+    // With a status bar the tool bar sits in panel 0 with the key in its hints.
+    Frame->SetStatusBar(&Bar);
+    EXPECT_EQ(Bar.PanelControl(0), static_cast<QWidget*>(Frame->tbMacroState()));
+    EXPECT_EQ(Frame->tbMacroState()->actions().at(1)->toolTip(),
+              QStringLiteral("Record Macro (") + ShortCutToText(scCtrl | scShift | 'R') + QLatin1Char(')'));
+}
+
+TEST_F(EditFrameTest, FilesLoadOnTheWorkerAndSaveSafely)
+{
+    QTemporaryDir dir;
+    lendBars();
+    const QString utf8 = dir.filePath(QStringLiteral("a.sql"));
+    {
+        QFile f(utf8);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFselect '\xC3\xA9'");
+    }
+    QString name = utf8;
+    Frame->SetText(QStringLiteral("old"));
+    ASSERT_TRUE(Frame->LoadFromFile(name, false));
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("select 'é'"));
+    EXPECT_EQ(Frame->Charset(), ctUtf8);
+    EXPECT_FALSE(Frame->Modified());
+
+    // Manual choice: the dialog sees the file; Cancel leaves the text.
+    int asked = 0;
+    Frame->OnSelect = [&](QIODevice* stream, TCharsetType&) {
+        ++asked;
+        return false;
+    };
+    Frame->SetText(QStringLiteral("kept"));
+    // The manual path is taken when the open dialog says so.
+    {
+        struct TManualFrame : TTestFrame {
+            using TTestFrame::TTestFrame;
+            bool ExecuteOpenDialog(QString& fileName, const QString&, QString& caption) override
+            {
+                caption = QString::fromLatin1(TEditorProperties::SelectCharsetManually);
+                return true;
+            }
+        } manual;
+        manual.SetEditorProperties(&Settings);
+        manual.AfterConstruction();
+        manual.SetText(QStringLiteral("kept"));
+        manual.OnSelect = Frame->OnSelect;
+        QString n = utf8;
+        ASSERT_TRUE(manual.LoadFromFile(n, true));
+        QElapsedTimer t;
+        t.start();
+        while (manual.IsLoading() && t.elapsed() < 10000)
+            QTest::qWait(5);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(manual.GetText(), QStringLiteral("kept"));
+        EXPECT_FALSE(manual.LoadFailed());
+    }
+
+    // A missing file: error in the panel and the box, text kept.
+    name = dir.filePath(QStringLiteral("missing.sql"));
+    Frame->LoadFromFile(name, false, {}, ctUtf8);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_TRUE(Frame->LoadFailed());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("kept"));
+    EXPECT_EQ(Frame->Errors.size(), 1);
+    EXPECT_TRUE(Bar.PanelText(6).startsWith(QStringLiteral("Error: ")));
+
+    // Saving: a compressed name remembers level 1 and the full volume size per name.
+    QString zsql = dir.filePath(QStringLiteral("s.zsql"));
+    ASSERT_TRUE(Frame->SaveToFile(zsql, false));
+    EXPECT_EQ(Frame->CompressedFileName(), zsql);
+    EXPECT_EQ(Frame->CompressedHeader().Level, 1);
+    EXPECT_EQ(Frame->CompressedHeader().VolumeSize, DefaultCompressedVolumeSize);
+    QString other = dir.filePath(QStringLiteral("t.zsql"));
+    ASSERT_TRUE(Frame->SaveToFile(other, false));
+    EXPECT_EQ(Frame->CompressedFileName(), other);
+    ASSERT_TRUE(Frame->SaveToFile(zsql, false));
+    EXPECT_EQ(Frame->CompressedFileName(), zsql);
+    EXPECT_EQ(Frame->CompressedHeader().VolumeSize, DefaultCompressedVolumeSize);
+    ASSERT_TRUE(Frame->LoadFromFile(zsql, false));
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("kept\r\n"));
+    EXPECT_FALSE(Frame->TempFileName().isEmpty());
+    const QString temp = Frame->TempFileName();
+    EXPECT_TRUE(QFile::exists(temp));
+    EXPECT_EQ(QFile::permissions(temp) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    name = utf8;
+    ASSERT_TRUE(Frame->LoadFromFile(name, false));
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_FALSE(QFile::exists(temp));
+
+    // A character the charset cannot write: false, the old file and the modified mark stay.
+    Frame->SetCharset(ctCp1251);
+    memo()->ReplaceSelText(QStringLiteral("日"));
+    ASSERT_TRUE(Frame->Modified());
+    const int errors = Frame->Errors.size();
+    EXPECT_FALSE(Frame->SaveToFile(name = utf8, false));
+    EXPECT_EQ(Frame->Errors.size(), errors + 1);
+    EXPECT_TRUE(Frame->Modified());
+    QFile f(utf8);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBFselect '\xC3\xA9'"));
+}
+
+TEST_F(EditFrameTest, StopAndLargeLoadsKeepTheGuiServing)
+{
+    QTemporaryDir dir;
+    lendBars();
+    const QString big = dir.filePath(QStringLiteral("big.sql"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray("select * from employee where id = 12345;\n");
+        QByteArray block;
+        for (int i = 0; i < 1000; ++i)
+            block += line;
+        while (f.size() < 50 * 1000 * 1000)
+            f.write(block);
+    }
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QString name = big;
+    ASSERT_TRUE(Frame->LoadFromFile(name, false, {}, ctUtf8));
+    const int before = ticks;
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_GT(ticks - before, 3) << "the GUI thread served events while loading";
+    EXPECT_EQ(Frame->GetText().size(), QFileInfo(big).size());
+    EXPECT_FALSE(Progress.isVisible());
+
+    // A stop: the text stays and the panel says so.
+    Frame->SetText(QStringLiteral("before"));
+    ASSERT_TRUE(Frame->LoadFromFile(name, false, {}, ctUtf8));
+    Frame->StopLoading(true);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_TRUE(Frame->Interrupted());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("before"));
+    EXPECT_EQ(Bar.PanelText(6), QStringLiteral("Interrupted by user!"));
+}
+
+TEST_F(EditFrameTest, TabIndentsASelectionAndInsertTogglesTheModePanel)
+{
+    Frame->SetStatusBar(&Bar);
+    Frame->SetText(QStringLiteral("select 1\nfrom t"));
+    memo()->SelectRange(0, 15);
+    QTest::keyClick(memo(), Qt::Key_Tab);
+    // Both lines are indented (by the control's indentation), nothing replaced the selection.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\s+select 1\n\\s+from t$")).match(Frame->GetText()).hasMatch())
+        << Frame->GetText().toStdString();
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Insert"));
+    QTest::keyClick(memo(), Qt::Key_Insert);
+    EXPECT_TRUE(Settings.General.ReplaceMode);
+    EXPECT_TRUE(memo()->overwriteMode());
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Overwrite"));
+    QTest::keyClick(memo(), Qt::Key_Insert);
+    EXPECT_FALSE(Settings.General.ReplaceMode);
+    EXPECT_EQ(Bar.PanelText(3), QStringLiteral("Insert"));
+    // A plain editing command clears the command flag, any other sets it.
+    QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(Frame->FCommandFlag);
+    QTest::keyClick(memo(), Qt::Key_End);
+    EXPECT_TRUE(Frame->FCommandFlag);
+}
+
+TEST_F(EditFrameTest, TemplatesExpandFromTheKeyboardAndThePopup)
+{
+    Settings.QuickCode.UseKeyboardTemplate = true;
+    Frame->CodeTemplates() << TCodeTemplate{QStringLiteral("sf"), QStringLiteral("select from"),
+                                            QStringLiteral("select * from \r\n"), false}
+                           << TCodeTemplate{QStringLiteral("me"), QStringLiteral("login"), QStringLiteral("ignored"), true};
+    Frame->SetText(QStringLiteral("x  y"));
+    memo()->SetCaretPos(QPoint(1, 0));
+    QTest::keyClicks(memo(), QStringLiteral(" sf "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("x select * from    y"));
+    // An Advanced template inserts the bound database's login, without one the user's.
+    QObject database;
+    Frame->SetDatabase(&database, QStringLiteral("SYSDBA"));
+    Frame->SetText(QStringLiteral("a  b"));
+    memo()->SetCaretPos(QPoint(1, 0));
+    QTest::keyClicks(memo(), QStringLiteral(" me "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("a SYSDBA   b"));
+    Frame->SetDatabase(nullptr);
+    Frame->SetText(QStringLiteral("me"));
+    memo()->SetCaretPos(QPoint(2, 0));
+    ASSERT_TRUE(memo()->ExecCommand(1003));
+    ASSERT_NE(Frame->TemplatePopup(), nullptr);
+    ASSERT_EQ(Frame->TemplatePopup()->actions().size(), 1);
+    Frame->TemplatePopup()->actions().front()->trigger();
+    EXPECT_EQ(Frame->GetText(), CurrentUserName());
+}
+
+TEST_F(EditFrameTest, GutterBagMenuAndHiddenPages)
+{
+    Frame->SetText(QStringLiteral("a\nb\nc"));
+    Frame->PrepareGutterBagMenu({}, false);
+    for (QAction* item : Frame->GutterBagMenu()->actions())
+        EXPECT_FALSE(item->isVisible()) << item->text().toStdString();
+    Frame->PrepareGutterBagMenu({3, 7}, true);
+    QMenu* toggle = Frame->GutterBagMenu()->actions().at(0)->menu();
+    QMenu* go = Frame->GutterBagMenu()->actions().at(1)->menu();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(toggle->menuAction()->isVisible());
+    EXPECT_EQ(toggle->actions().size(), 2);
+    EXPECT_TRUE(toggle->actions().at(0)->isChecked());
+    QStringList texts;
+    for (QAction* item : go->actions())
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Goto Next Bookmark"), QStringLiteral("Goto Previous Bookmark"),
+                                  QStringLiteral("-"), QStringLiteral("Bookmark 3"), QStringLiteral("Bookmark 7")}));
+    EXPECT_TRUE(Frame->FindFrameAction(QStringLiteral("sqlCut"))->isVisible());
+
+    // A frame on a hidden page records no macros.
+    QStackedWidget pages;
+    auto* first = new QWidget;
+    pages.addWidget(first);
+    auto* frame = new TBaseEditFrame;
+    pages.addWidget(frame);
+    frame->AfterConstruction();
+    pages.setCurrentIndex(0);
+    frame->FrameActionsUpdate();
+    EXPECT_FALSE(frame->aMacroRecord()->isEnabled());
+    pages.setCurrentIndex(1);
+    frame->FrameActionsUpdate();
+    EXPECT_TRUE(frame->aMacroRecord()->isEnabled());
+}
+
+TEST_F(EditFrameTest, ASharedStatusBarShowsTheFocusedEditor)
+{
+    TTestFrame second;
+    second.SetEditorProperties(&Settings);
+    second.AfterConstruction();
+    second.show();
+    Frame->SetStatusBar(&Bar);
+    second.SetStatusBar(&Bar); // the last lent owns the bar
+    second.SetCharset(ctCp1251);
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    Frame->SetCharset(ctUtf8); // not the owner: the bar keeps the owner's text
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(memo(), &focusIn);
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
+}
+
+TEST_F(EditFrameTest, MisprintsAreCorrectedAllAtOnceOrWhileTyping)
+{
+    TSubstitution* substitution = Settings.AutoCorrection.Substitutions.Add();
+    substitution->Name = "SELECT";
+    substitution->Misprints.Add()->Name = "SELCET";
+    substitution->Misprints.Add()->Name = "SLEECT";
+    Frame->SetText(QStringLiteral("SELCET 1; SLEECT 2; SELCET 3"));
+    Frame->SkippedMisprints() << QStringLiteral("SLEECT");
+    ASSERT_TRUE(memo()->ExecCommand(1017));
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELECT 1; SLEECT 2; SELECT 3"));
+    memo()->Undo();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELCET 1; SLEECT 2; SELCET 3"));
+
+    Settings.AutoCorrection.Mode = TEditorAutoCorrection::scmdAuto;
+    Frame->SetText(QString());
+    QTest::keyClicks(memo(), QStringLiteral("SELCET "));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(memo(), QStringLiteral("x"));
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELECT x"));
+    // Only in the auto-correction mode.
+    Settings.AutoCorrection.Mode = TEditorAutoCorrection::scmdHighlight;
+    Frame->SetText(QString());
+    QTest::keyClicks(memo(), QStringLiteral("SELCET "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("SELCET "));
+}
