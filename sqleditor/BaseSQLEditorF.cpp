@@ -98,7 +98,7 @@ TfmBaseSQLEditor::~TfmBaseSQLEditor()
         tcHistory->OnTabMoved = nullptr;
     }
     if (Pages)
-        Pages->OnChange = nullptr;
+        Pages->disconnect(this);
 }
 
 void TfmBaseSQLEditor::BuildControls()
@@ -320,7 +320,7 @@ void TfmBaseSQLEditor::FormCreate()
         TabChanged();
     };
     tcHistory->OnEmptyDoubleClick = [this] { aNewQuery->trigger(); };
-    Pages->OnChange = [this](TPageControl*) { PagesChanged(); };
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int) { PagesChanged(); });
     spResults->OnMoved = [this](TSplitter*) { ResultsSplitterMoved(); };
     frmEdit->OnExtraCommand = [this](int command, bool& result, bool& handled) {
         if (command == 1001) {
@@ -382,7 +382,8 @@ void TfmBaseSQLEditor::UpdateCaption()
             caption += file.size() <= room ? file : QStringLiteral("...") + file.right(room - 3);
         }
     }
-    SetCaption(caption);
+    setWindowTitle(caption);
+    TfmBaseDBDependTool::UpdateCaption();
 }
 
 void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
