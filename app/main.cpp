@@ -6,6 +6,7 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "sqleditor/BaseSQLEditorF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
                    : QString();
     };
     InstallRegistrationCreators();
+    InstallSQLEditorCreators();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 

@@ -2,6 +2,8 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/TolvBaseF.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
@@ -332,6 +334,7 @@ void TfmBaseSQLEditor::FormCreate()
         }
     };
     UpdateDeleteShortcut();
+    UpdateRunActions();
     if (FSharedQueries)
         LoadQueries(false);
 }
@@ -388,7 +391,7 @@ void TfmBaseSQLEditor::UpdateCaption()
 
 void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
 {
-    if (database == GetDatabase() && FStoreLoaded)
+    if (database && database == GetDatabase())
         return;
     TMetaDatabase* old = GetDatabase();
     if (FSharedQueries)
@@ -399,6 +402,7 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
     }
     HideResultsPane();
     Pages->SetActivePage(tsEdit);
+    FSeparateWindow = IsOpenedAsNew();
     TfmBaseDBDependTool::SetDatabase(database);
     CreateResultsFrame();
     mmMessage->clear();
@@ -557,8 +561,15 @@ void TfmBaseSQLEditor::UpdateDeleteShortcut()
                                                              : QKeySequence());
 }
 
+void TfmBaseSQLEditor::UpdateRunActions()
+{
+    aRunQuery->setEnabled(bool(OnRunQuery));
+    aRunSelected->setEnabled(bool(OnRunQuery));
+}
+
 void TfmBaseSQLEditor::PagesChanged()
 {
+    UpdateRunActions();
     UpdateDeleteShortcut();
     if (Pages->ActivePage() == tsEdit && frmEdit->smmEdit())
         frmEdit->setFocus();
@@ -1061,6 +1072,37 @@ void TfmBaseSQLEditor::dropEvent(QDropEvent* event)
     QString file = urls.first().toLocalFile();
     frmEdit->LoadFromFile(file, false);
     event->acceptProposedAction();
+}
+
+void InstallSQLEditorCreators()
+{
+    RegisterFormCreator(DatabaseWindowCreatorName(kSQLEditorWindowKind),
+                        [](QObject*) -> QObject* { return CreateForm<TfmBaseSQLEditor>(); });
+}
+
+void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,
+                             const QString& folderPath, const QString& text)
+{
+    static bool running = false;
+    if (running || !database)
+        return;
+    running = true;
+    try {
+        TfmBaseDBDepend* found =
+            FindDBDependWindow(kSQLEditorWindowKind, 1, database, false, true);
+        auto* editor = qobject_cast<TfmBaseSQLEditor*>(found);
+        if (!editor)
+            editor = qobject_cast<TfmBaseSQLEditor*>(
+                ShowDBDependWindow(kSQLEditorWindowKind, 0, database));
+        if (editor) {
+            editor->raise();
+            editor->OpenFavoriteQuery(name, kind, folderPath, text);
+        }
+    } catch (...) {
+        running = false;
+        throw;
+    }
+    running = false;
 }
 
 } // namespace harlock

@@ -107,7 +107,6 @@ public:
     virtual bool SaveQueryToFile();
     virtual bool SaveAllQueriesToFiles();
     bool IsSeparateWindow() const { return FSeparateWindow; }
-    void SetSeparateWindow(bool value) { FSeparateWindow = value; }
     bool SharedQueries() const { return FSharedQueries; }
 
     // The questions of the window; tests answer them (the default shows a box).
@@ -168,6 +167,7 @@ private:
     void BuildControls();
     void CreateActions();
     void PagesChanged();
+    void UpdateRunActions();
     void ResultsSplitterMoved();
     int Ask(const QString& message, int buttons);
     void ShowError(const QString& message);
@@ -194,5 +194,14 @@ private:
     bool FDeleteShortCutTaken = false;
     int FActiveTab = -1;
 };
+
+// The SQL editor window kind of the database windows (ShowDBDependWindow).
+constexpr int32_t kSQLEditorWindowKind = 3;
+// Registers the SQL editor under its database-window creator name (app/ calls it).
+void InstallSQLEditorCreators();
+// Brings the SQL editor of the database to the front (opening one when there is none) and
+// opens the favourite query in it.
+void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,
+                             const QString& folderPath, const QString& text);
 
 } // namespace harlock

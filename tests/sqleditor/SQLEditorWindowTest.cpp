@@ -42,7 +42,7 @@ protected:
     TfmBaseSQLEditor* Open(bool separate = false, TMetaDatabase* db = nullptr)
     {
         Editor = CreateForm<TfmBaseSQLEditor>();
-        Editor->SetSeparateWindow(separate);
+        Editor->SetOpenedAsNew(separate);
         Editor->SetSkipConnectCheck(true);
         Editor->OnAsk = [this](const QString& message, int) {
             Questions << message;
@@ -52,6 +52,7 @@ protected:
         Editor->resize(800, 600);
         if (db)
             Editor->SetDatabase(db);
+        Editor->SetOpenedAsNew(false);
         Editor->show();
         QApplication::processEvents();
         return Editor;
