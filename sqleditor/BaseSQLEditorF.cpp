@@ -551,6 +551,45 @@ bool TfmBaseSQLEditor::IsResultsPaneVisible() const
     return tsResults->TabVisible() || !paResults->isHidden();
 }
 
+void TfmBaseSQLEditor::ApplyResultsOnSameTab(bool on)
+{
+    if (!FResultsFrame)
+        return;
+    const bool visible = IsResultsPaneVisible();
+    const bool wasOnResults = Pages->ActivePage() == tsResults;
+    const bool focused = FResultsFrame->hasFocus() || FResultsFrame->isAncestorOf(focusWidget());
+    if (on && FResultsFrame->parentWidget() != paResults) {
+        FResultsFrame->setParent(paResults);
+        Place(paResults, FResultsFrame, alClient);
+        FResultsFrame->show();
+        if (visible) {
+            tsResults->SetTabVisible(false);
+            paResults->setVisible(true);
+            spResults->setVisible(true);
+            spResults->OpenSplitter();
+            ApplyResultsHeight();
+            if (wasOnResults)
+                Pages->SetActivePage(tsEdit);
+        }
+        if (focused && Pages->ActivePage() == tsEdit)
+            frmEdit->setFocus();
+    } else if (!on && FResultsFrame->parentWidget() != tsResults) {
+        FResultsFrame->setParent(tsResults);
+        Place(tsResults, FResultsFrame, alClient);
+        FResultsFrame->show();
+        if (visible) {
+            paResults->setVisible(false);
+            spResults->setVisible(false);
+            tsResults->SetTabVisible(true);
+            if (focused) {
+                Pages->SetActivePage(tsResults);
+                FResultsFrame->setFocus();
+            }
+        }
+    }
+    UpdateDeleteShortcut();
+}
+
 void TfmBaseSQLEditor::UpdateDeleteShortcut()
 {
     if (!FDeleteShortCutTaken) {

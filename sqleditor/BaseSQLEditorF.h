@@ -81,6 +81,8 @@ public:
     virtual void ShowResultsPane();
     virtual void HideResultsPane();
     virtual bool IsResultsPaneVisible() const;
+    // Moves the results grid to the Edit page (on) or to its own page.
+    void ApplyResultsOnSameTab(bool on);
     void UpdateDeleteShortcut();
 
     // ---- Query tabs ----

@@ -92,6 +92,14 @@ TEST_F(SQLEditorWindowTest, ResultsHeightFollowsThePerMilleValue)
         const int room = Editor->tsEdit->height() - Editor->spResults->height();
         EXPECT_NEAR(double(Editor->paResults->height()) / room, c.Share, 0.01);
     }
+    // Off the Edit page the grid gets its own page's tab.
+    Editor->ApplyResultsOnSameTab(false);
+    EXPECT_EQ(Editor->ResultsFrame()->parentWidget(), Editor->tsResults);
+    EXPECT_TRUE(Editor->tsResults->TabVisible());
+    EXPECT_TRUE(Editor->paResults->isHidden());
+    Editor->ApplyResultsOnSameTab(true);
+    EXPECT_EQ(Editor->ResultsFrame()->parentWidget(), Editor->paResults);
+    EXPECT_FALSE(Editor->tsResults->TabVisible());
     Editor->SetDatabase(nullptr);
 }
 
