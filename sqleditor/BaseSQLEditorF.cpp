@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Messages.h"
 #include "shell/TolvBaseF.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -66,12 +67,6 @@ QString Msg(const char* key, const char* text)
 }
 
 } // namespace
-
-QEvent::Type TRunQueryEvent::EventType()
-{
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
 
 std::function<TBaseEditFrame*(QWidget*)>& TfmBaseSQLEditor::EditFrameCreator()
 {
@@ -1059,8 +1054,8 @@ void TfmBaseSQLEditor::QueryTooLarge(int index, bool& proceed)
 
 bool TfmBaseSQLEditor::event(QEvent* event)
 {
-    if (event->type() == TRunQueryEvent::EventType()) {
-        const int code = static_cast<TRunQueryEvent*>(event)->Code;
+    if (event->type() == MessageEventType(WM_SQLEDITORRUN)) {
+        const intptr_t code = static_cast<TMessageEvent*>(event)->WParam;
         if (code == 1 || code == 2) {
             if (OnRunQuery)
                 OnRunQuery(this, code == 1);
@@ -1068,6 +1063,14 @@ bool TfmBaseSQLEditor::event(QEvent* event)
             aRunQuery->trigger();
         }
         return true;
+    }
+    if (event->type() == MessageEventType(WM_DATABASESWITCHED)) {
+        // A database notice with a text goes to the Logs page.
+        auto* message = static_cast<TMessageEvent*>(event);
+        if (message->WParam != 0 && !message->Text.isEmpty()) {
+            frmLog->smmEdit()->append(message->Text);
+            return true;
+        }
     }
     return TfmBaseDBDependTool::event(event);
 }

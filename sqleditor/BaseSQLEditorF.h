@@ -36,15 +36,6 @@ public:
                                    const QString& text) = 0;
 };
 
-// The run request a window posts to an SQL editor: code 1 runs the selection, 2 the whole
-// text, anything else the Execute action.
-class TRunQueryEvent : public QEvent {
-public:
-    static QEvent::Type EventType();
-    explicit TRunQueryEvent(int code) : QEvent(EventType()), Code(code) {}
-    int Code;
-};
-
 class TfmBaseSQLEditor : public TfmBaseDBDependTool, public ISQLEditorTarget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "foundation/util/Classes.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
+#include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -217,4 +218,20 @@ TEST_F(SQLEditorWindowTest, SeparateWindowLeavesTheStoreAloneAndAsksOnClosing)
     Open(false, db.get());
     EXPECT_EQ(Editor->frmEdit->GetText(), "stored text");
     Editor->SetDatabase(nullptr);
+}
+
+TEST_F(SQLEditorWindowTest, RunMessagesReachTheRunner)
+{
+    Open();
+    EXPECT_FALSE(Editor->aRunQuery->isEnabled());
+    QList<bool> runs;
+    Editor->OnRunQuery = [&](TfmBaseSQLEditor*, bool selectedOnly) { runs << selectedOnly; };
+    for (intptr_t code : {1, 2})
+        QCoreApplication::postEvent(Editor, new TMessageEvent(WM_SQLEDITORRUN, code));
+    QCoreApplication::sendPostedEvents(Editor);
+    EXPECT_EQ(runs, QList<bool>({true, false}));
+
+    TMessageEvent notice(WM_DATABASESWITCHED, 1, 0, QStringLiteral("logged line"));
+    QCoreApplication::sendEvent(Editor, &notice);
+    EXPECT_TRUE(Editor->frmLog->GetText().contains("logged line"));
 }
