@@ -46,6 +46,9 @@ protected:
     void SetUp() override
     {
         ServersTest::SetUp();
+        // The store's locks of this test and its second copies only (tests run in parallel).
+        FSavedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
         FSavedUI = EditorQueriesUI();
         EditorQueriesUI().AskMerge = [this](const QString& name, const QString& other,
                                             bool nameConflict, QString& newName,
@@ -68,6 +71,10 @@ protected:
     void TearDown() override
     {
         EditorQueriesUI() = FSavedUI;
+        if (FSavedRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", FSavedRuntime);
         ServersTest::TearDown();
     }
 
@@ -91,6 +98,7 @@ protected:
 
 private:
     TEditorQueriesUI FSavedUI;
+    QByteArray FSavedRuntime;
 };
 
 QString ErrorOfSave(TEditorQueries& queries, bool force = false)
