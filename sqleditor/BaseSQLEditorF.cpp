@@ -61,6 +61,20 @@ void Place(QWidget* parent, QWidget* child, TAlign align)
     static_cast<TAlignLayout*>(parent->layout())->AddControl(child, align);
 }
 
+// A panel on a side of its parent with the splitter that sizes it.
+QWidget* MakeSplitPanel(QWidget* parent, const QString& name, TAlign align, int extent,
+                        const QString& splitterName, TSplitter** splitter)
+{
+    QWidget* panel = MakePanel(parent, name);
+    Place(parent, panel, align);
+    if (extent > 0)
+        SetAlignedExtent(panel, align, extent);
+    *splitter = new TSplitter(parent, splitterName);
+    Place(parent, *splitter, align);
+    (*splitter)->SetControl(panel);
+    return panel;
+}
+
 QString Msg(const char* key, const char* text)
 {
     return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
@@ -111,12 +125,8 @@ void TfmBaseSQLEditor::BuildControls()
     paClient = MakePanel(client, QStringLiteral("paClient"));
     Place(client, paClient, alClient);
 
-    paMessage = MakePanel(paClient, QStringLiteral("paMessage"));
-    Place(paClient, paMessage, alBottom);
-    SetAlignedExtent(paMessage, alBottom, 120);
-    spMessage = new TSplitter(paClient, QStringLiteral("spMessage"));
-    Place(paClient, spMessage, alBottom);
-    spMessage->SetControl(paMessage);
+    paMessage = MakeSplitPanel(paClient, QStringLiteral("paMessage"), alBottom, 120,
+                               QStringLiteral("spMessage"), &spMessage);
     pcMessage = new TPageControl(paMessage, QStringLiteral("pcMessage"));
     pcMessage->SetHideTabs(true);
     Place(paMessage, pcMessage, alClient);
@@ -137,11 +147,8 @@ void TfmBaseSQLEditor::BuildControls()
 
     // Edit page: the results panel below the editor with the tabs at its bottom.
     new TAlignLayout(tsEdit);
-    paResults = MakePanel(tsEdit, QStringLiteral("paResults"));
-    Place(tsEdit, paResults, alBottom);
-    spResults = new TSplitter(tsEdit, QStringLiteral("spResults"));
-    Place(tsEdit, spResults, alBottom);
-    spResults->SetControl(paResults);
+    paResults = MakeSplitPanel(tsEdit, QStringLiteral("paResults"), alBottom, 0,
+                               QStringLiteral("spResults"), &spResults);
     paEditor = MakePanel(tsEdit, QStringLiteral("paEditor"));
     Place(tsEdit, paEditor, alClient);
     tcHistory = new TTabControl(paEditor, QStringLiteral("tcHistory"));
@@ -154,18 +161,10 @@ void TfmBaseSQLEditor::BuildControls()
 
     // Plan page.
     new TAlignLayout(tsDiagram);
-    paDiagramPanel = MakePanel(tsDiagram, QStringLiteral("paDiagramPanel"));
-    Place(tsDiagram, paDiagramPanel, alLeft);
-    SetAlignedExtent(paDiagramPanel, alLeft, 200);
-    spHorDiagram = new TSplitter(tsDiagram, QStringLiteral("spHorDiagram"));
-    Place(tsDiagram, spHorDiagram, alLeft);
-    spHorDiagram->SetControl(paDiagramPanel);
-    paDiagramTree = MakePanel(paDiagramPanel, QStringLiteral("paDiagramTree"));
-    Place(paDiagramPanel, paDiagramTree, alTop);
-    SetAlignedExtent(paDiagramTree, alTop, 200);
-    spVertDiagram = new TSplitter(paDiagramPanel, QStringLiteral("spVertDiagram"));
-    Place(paDiagramPanel, spVertDiagram, alTop);
-    spVertDiagram->SetControl(paDiagramTree);
+    paDiagramPanel = MakeSplitPanel(tsDiagram, QStringLiteral("paDiagramPanel"), alLeft, 200,
+                                    QStringLiteral("spHorDiagram"), &spHorDiagram);
+    paDiagramTree = MakeSplitPanel(paDiagramPanel, QStringLiteral("paDiagramTree"), alTop, 200,
+                                   QStringLiteral("spVertDiagram"), &spVertDiagram);
     paDiagram = MakePanel(tsDiagram, QStringLiteral("paDiagram"));
     Place(tsDiagram, paDiagram, alClient);
     ptDiagram = new TPlanTree(paDiagram);
@@ -677,6 +676,8 @@ void TfmBaseSQLEditor::TabChanged()
     frmEdit->SetText(q->SQL);
     frmEdit->SetModified(q->IsModified());
     if (TSQLUniMemo* memo = frmEdit->smmEdit()) {
+        // Undo never reaches into another tab's text.
+        memo->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
         if (q->TopLine < 0 || q->SelStart < 0 || q->SelEnd < 0) {
             memo->setFirstVisibleLine(0);
             memo->setCursorPosition(0, 0);
@@ -775,10 +776,15 @@ void TfmBaseSQLEditor::AddQueryTab(const QString& text, const QString& name, int
     }
     TEditorQuery* q = FQueries->Add(text, name);
     q->ImageIndex = -1;
+    AppendTab(q->Name, -1);
+}
+
+void TfmBaseSQLEditor::AppendTab(const QString& caption, int imageIndex)
+{
     FTabEventsDetached = true;
     FChangingDetached = true;
-    const int index = tcHistory->addTab(q->Name);
-    tcHistory->SetTabImage(index, -1);
+    const int index = tcHistory->addTab(caption);
+    tcHistory->SetTabImage(index, imageIndex);
     tcHistory->setCurrentIndex(index);
     FChangingDetached = false;
     FTabEventsDetached = false;
@@ -801,15 +807,7 @@ void TfmBaseSQLEditor::OpenFavoriteQuery(const QString& name, int32_t kind,
     q->MarkStored();
     q->ImageIndex = kind;
     q->FavPath = folderPath;
-    FTabEventsDetached = true;
-    FChangingDetached = true;
-    const int index = tcHistory->addTab(name);
-    tcHistory->SetTabImage(index, kind);
-    tcHistory->setCurrentIndex(index);
-    FChangingDetached = false;
-    FTabEventsDetached = false;
-    TabChanged();
-    Pages->SetActivePage(tsEdit);
+    AppendTab(name, kind);
 }
 
 void TfmBaseSQLEditor::DeleteTab(int index)

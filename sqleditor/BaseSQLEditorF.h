@@ -160,6 +160,8 @@ private:
     void BuildControls();
     void CreateActions();
     void PagesChanged();
+    // Adds a tab for the last query and enters it.
+    void AppendTab(const QString& caption, int imageIndex);
     void UpdateRunActions();
     void ResultsSplitterMoved();
     int Ask(const QString& message, int buttons);

@@ -8,6 +8,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
 #include "tests/servers/ServersTestSupport.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/FormStorage.h"
@@ -158,6 +159,9 @@ TEST_F(SQLEditorWindowTest, TabsAddRemoveMoveAndRename)
     EXPECT_EQ(Editor->ActiveTab(), 0);
     EXPECT_EQ(Editor->frmEdit->GetText(), "fourth");
     Editor->SelectTab(1);
+    EXPECT_EQ(Editor->frmEdit->GetText(), "first");
+    // Undo stays within the tab.
+    Editor->frmEdit->smmEdit()->undo();
     EXPECT_EQ(Editor->frmEdit->GetText(), "first");
 
     // Renaming onto another tab's name asks; No keeps the old name.
