@@ -609,6 +609,21 @@ void TEditorQueries::Save(TMetaDatabase* database, bool force, QString& errorTex
     const QString key = StoreKeys(database).Current;
     if (key.isEmpty())
         return;
+    // The questions (favourites, texts too large) come before the rewrite, so no dialog
+    // waits while the store is locked for reading or the registry store for writing.
+    std::vector<char> skipped(size_t(Count()), 0);
+    for (int i = 0; i < Count(); ++i) {
+        TEditorQuery* q = Items(i);
+        if (q->IsFavorite()) {
+            if (FEditor)
+                SyncFavorite(i, q->SaveFavoriteSilently);
+        } else if (q->SQL.size() > kMaxStoredQueryLength) {
+            bool proceed = false;
+            if (OnQueryTooLarge)
+                OnQueryTooLarge(i, proceed);
+            skipped[size_t(i)] = !proceed;
+        }
+    }
     TStoreLock readLock(ReadLockName(), ReadLockTimeout);
     if (!readLock.Owned())
         throw EEditorQueriesLocked(LockedText());
@@ -627,9 +642,9 @@ void TEditorQueries::Save(TMetaDatabase* database, bool force, QString& errorTex
         for (int i = 0; i < Count(); ++i) {
             TEditorQuery* q = Items(i);
             QString queryError;
+            if (skipped[size_t(i)])
+                continue;
             if (q->IsFavorite()) {
-                if (FEditor)
-                    SyncFavorite(i, q->SaveFavoriteSilently);
                 reg.OpenKey(key, false);
                 reg.WriteMultiSz(q->RegName, {});
             } else if (q->SQL.size() <= kMaxStoredQueryLength) {
@@ -643,12 +658,6 @@ void TEditorQueries::Save(TMetaDatabase* database, bool force, QString& errorTex
                                                     "the query is too large."))
                                      .replace(QStringLiteral("%s"), q->Name);
                 }
-            } else {
-                bool proceed = false;
-                if (OnQueryTooLarge)
-                    OnQueryTooLarge(i, proceed);
-                if (!proceed)
-                    continue;
             }
             if (!queryError.isEmpty()) {
                 if (!errorText.isEmpty())

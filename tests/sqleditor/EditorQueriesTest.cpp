@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 using namespace harlock;
@@ -134,15 +136,22 @@ TEST_F(EditorQueriesCopy, Run)
     TEditorQueries queries(nullptr);
     UseTestKeys(queries);
     queries.Load(nullptr);
-    if (queries.Count() == 0)
+    if (queries.Count() == 0 && verb != QLatin1String("killrewrite"))
         _exit(4);
     if (verb == QLatin1String("rename"))
         queries[0]->Name = arg;
     else if (verb == QLatin1String("edit"))
         queries[0]->SQL = arg;
     else if (verb == QLatin1String("killrewrite")) {
-        queries.Add(QString(kMaxStoredQueryLength + 1, QLatin1Char('x')), QStringLiteral("big"));
-        queries.OnQueryTooLarge = [](int, bool&) { _exit(3); };
+        // A rewrite long enough for the first copy to kill this one inside it.
+        for (int i = 0; i < 100000; ++i)
+            queries.Add(QStringLiteral("select %1 from rdb$database").arg(i),
+                        QStringLiteral("q%1").arg(i), QStringLiteral("x%1").arg(i));
+        std::fputs("saving\n", stdout);
+        std::fflush(stdout);
+        QString error;
+        queries.Save(nullptr, true, error, true);
+        _exit(0);
     }
     QString error;
     queries.Save(nullptr, true, error, false);
@@ -464,7 +473,27 @@ TEST_F(EditorQueriesTest, WriterKilledInsideTheRewriteLeavesThePreviousStore)
     own.Add(QStringLiteral("kept 1"));
     own.Add(QStringLiteral("kept 2"));
     ASSERT_TRUE(ErrorOfSave(own).isEmpty());
-    EXPECT_EQ(RunCopy("killrewrite"), 3);
+
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARLOCK_QSTORE_CHILD"), QStringLiteral("killrewrite"));
+    env.insert(QStringLiteral("HARLOCK_QSTORE_REGISTRY"), RegistryFileName());
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=EditorQueriesCopy.Run")});
+    QByteArray out;
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains("saving") && wait.elapsed() < 60000 && writer.state() != QProcess::NotRunning) {
+        writer.waitForReadyRead(100);
+        out += writer.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("saving"));
+    QThread::msleep(300);
+    writer.kill();
+    writer.waitForFinished();
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the rewrite ended before the kill";
+
     TEditorQueries check(nullptr);
     UseTestKeys(check);
     check.Load(nullptr);
