@@ -4,6 +4,8 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
+#include "platform/Registry.h"
+#include "servers/BaseServer.h"
 #include "shell/TolvBaseF.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -753,11 +755,14 @@ void TfmBaseSQLEditor::LoadQueries(bool askIfNone)
     }
     if (askIfNone) {
         TMetaDatabase* db = GetDatabase();
-        InformationMessage(Msg("sNoSavedQueries",
-                               "There are no queries saved on the previous session for '%s' "
-                               "database.")
-                               .replace(QStringLiteral("%s"),
-                                        db ? QString::fromUtf8(db->GetAlias()) : QString()));
+        const QString text =
+            Msg("sNoSavedQueries",
+                "There are no queries saved on the previous session for '%s' database.")
+                .replace(QStringLiteral("%s"), db ? QString::fromUtf8(db->GetAlias()) : QString());
+        if (OnInform)
+            OnInform(text, {});
+        else
+            InformationMessage(text);
         FQueries->Assign(*keep);
         return;
     }
@@ -897,9 +902,40 @@ bool TfmBaseSQLEditor::IsUntouched() const
 
 bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 {
-    Q_UNUSED(showErrors);
     TIBAppSettings* settings = GetAppSettings();
     TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseSQLEditorOptions* options = EditorOptions();
+    TBaseServer* server = GetBaseServer();
+    if (!FSharedQueries && options && options->SameQueriesForAllDb && server) {
+        // The queries of this window may seed the store shared by all databases, once.
+        const QString marker = server->GetQueriesKey(GetDatabase(), true);
+        TRegistry reg;
+        if (!reg.KeyExists(marker)) {
+            const int answer = Ask(Msg("sSaveCurrentQueriesForAllDb",
+                                       "Copy current queries to query repository for all databases?"),
+                                   MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel));
+            if (answer == mrCancel)
+                return false;
+            if (answer == mrYes) {
+                QString error;
+                FQueries->SharedFlag = 1;
+                try {
+                    FQueries->Save(GetDatabase(), true, error, true);
+                } catch (const Exception& e) {
+                    error = e.Message();
+                }
+                FQueries->SharedFlag = 0;
+                if (showErrors && !error.isEmpty())
+                    ShowError(error);
+            } else {
+                try {
+                    reg.CreateKey(marker);
+                } catch (const ERegistryException&) {
+                }
+            }
+            return true;
+        }
+    }
     if (!KeepContents() && confirmations && confirmations->NotSaveQueries &&
         (FQueries->HasChanges() || frmEdit->Modified()) && !IsUntouched()) {
         const int answer = Ask(

@@ -107,6 +107,7 @@ public:
     std::function<bool(QString& value)> OnAskName;
     std::function<bool(QString& fileName, bool save)> OnAskFileName;
     std::function<void(const QString& message)> OnShowError;
+    std::function<void(const QString& message, const QString& details)> OnInform;
 
     // ---- Controls ----
     TPageControl* Pages = nullptr;

@@ -239,3 +239,62 @@ TEST_F(SQLEditorWindowTest, RunMessagesReachTheRunner)
     QCoreApplication::sendEvent(Editor, &notice);
     EXPECT_TRUE(Editor->frmLog->GetText().contains("logged line"));
 }
+
+TEST_F(SQLEditorWindowTest, RestoringWithNothingStoredKeepsTheTabs)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("empty");
+    // Restoring is offered while queries are not kept automatically.
+    Settings()->GetTools()->GetSQLEditor()->SQLEditorKeepContents = false;
+    Open(false, db.get());
+    QStringList informed;
+    Editor->OnInform = [&](const QString& text, const QString&) { informed << text; };
+    Editor->frmEdit->SetText(QStringLiteral("kept"));
+    Editor->aNewQuery->trigger();
+    Editor->LoadQueries(true);
+    EXPECT_EQ(informed, QStringList({"There are no queries saved on the previous session for "
+                                     "'empty' database."}));
+    EXPECT_EQ(Tabs(), QStringList({"&1", "&2"}));
+    EXPECT_EQ(Editor->tcHistory->count(), 2);
+    EXPECT_EQ(Editor->Queries()->Items(0)->SQL, "kept");
+    Editor->SetDatabase(nullptr);
+}
+
+TEST_F(SQLEditorWindowTest, ClosingOffersTheStoreForAllDatabasesOnce)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("seed");
+    Open(false, db.get());
+    Editor->frmEdit->SetText(QStringLiteral("select 'seed'"));
+    Settings()->GetTools()->GetSQLEditor()->SameQueriesForAllDb = true;
+    const QString shared = QueryStoreKeys(db.get(), true).Current;
+
+    struct TCase {
+        int Answer;
+        bool Closes;
+        bool SharedWritten;
+    } cases[] = {{mrCancel, false, false}, {mrYes, true, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        Questions.clear();
+        Answer = c.Answer;
+        EXPECT_EQ(Editor->FormCloseQuery(), c.Closes);
+        EXPECT_EQ(Questions.value(0), "Copy current queries to query repository for all databases?");
+        TRegistry reg;
+        EXPECT_EQ(reg.KeyExists(shared), c.SharedWritten);
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(shared));
+    EXPECT_EQ(reg.ReadMultiSz(reg.GetValueNames().value(0)), QStringList({"select 'seed'"}));
+
+    // No leaves a mark, so the question does not come again.
+    reg.DeleteKey(shared);
+    Answer = mrNo;
+    Questions.clear();
+    Editor->FormCloseQuery();
+    EXPECT_EQ(Questions.size(), 1);
+    Questions.clear();
+    EXPECT_TRUE(Editor->FormCloseQuery());
+    EXPECT_TRUE(Questions.isEmpty());
+    Editor->SetDatabase(nullptr);
+}
