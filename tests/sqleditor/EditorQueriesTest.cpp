@@ -80,16 +80,21 @@ protected:
         ServersTest::TearDown();
     }
 
-    // Runs a second copy of the program on the same store.
-    int RunCopy(const QString& action, int timeoutMs = 30000)
+    // Starts a second copy of the program on the same store.
+    static void StartCopy(QProcess& process, const QString& action)
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HARLOCK_QSTORE_CHILD"), action);
         env.insert(QStringLiteral("HARLOCK_QSTORE_REGISTRY"), RegistryFileName());
         process.setProcessEnvironment(env);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_filter=EditorQueriesCopy.Run")});
+    }
+    // Runs a second copy to its end.
+    int RunCopy(const QString& action, int timeoutMs = 30000)
+    {
+        QProcess process;
+        StartCopy(process, action);
         EXPECT_TRUE(process.waitForFinished(timeoutMs));
         return process.exitCode();
     }
@@ -102,6 +107,15 @@ private:
     TEditorQueriesUI FSavedUI;
     QByteArray FSavedRuntime;
 };
+
+// What the store holds now, read by a fresh collection.
+std::unique_ptr<TEditorQueries> LoadStore()
+{
+    auto store = std::make_unique<TEditorQueries>(nullptr);
+    UseTestKeys(*store);
+    store->Load(nullptr);
+    return store;
+}
 
 QString ErrorOfSave(TEditorQueries& queries, bool force = false)
 {
@@ -356,13 +370,11 @@ TEST_F(EditorQueriesTest, BothCopiesRenameAQuery)
         ASSERT_TRUE(ErrorOfSave(own).isEmpty());
         EXPECT_EQ(Asked.Names, 1);
         EXPECT_EQ(Asked.Merges, 0);
-        TEditorQueries check(nullptr);
-        UseTestKeys(check);
-        check.Load(nullptr);
+        auto store = LoadStore();
+        TEditorQueries& check = *store;
         ASSERT_EQ(check.Count(), 1);
         EXPECT_EQ(check[0]->Name, c.Expected);
         // Back to a common name for the next round.
-        ASSERT_TRUE(check.Count() == 1);
         check[0]->Name = QStringLiteral("Base");
         ASSERT_TRUE(ErrorOfSave(check).isEmpty());
     }
@@ -384,9 +396,8 @@ TEST_F(EditorQueriesTest, BothCopiesEditAQuery)
     EXPECT_FALSE(Asked.NameConflict);
     EXPECT_EQ(Asked.ProposedName, "Q_2");
 
-    TEditorQueries check(nullptr);
-    UseTestKeys(check);
-    check.Load(nullptr);
+    auto store = LoadStore();
+    TEditorQueries& check = *store;
     ASSERT_EQ(check.Count(), 3);
     EXPECT_EQ(check[0]->SQL, "select 2");
     EXPECT_EQ(check[1]->Name, "Q_2");
@@ -416,9 +427,8 @@ TEST_F(EditorQueriesTest, RemovedHereAndEditedThereSurvives)
     ASSERT_EQ(own.Removed.size(), 2u);
     ASSERT_TRUE(ErrorOfSave(own).isEmpty());
     EXPECT_TRUE(own.Removed.empty());
-    TEditorQueries check(nullptr);
-    UseTestKeys(check);
-    check.Load(nullptr);
+    auto store = LoadStore();
+    TEditorQueries& check = *store;
     ASSERT_EQ(check.Count(), 1);
     EXPECT_EQ(check[0]->Name, "A");
     EXPECT_EQ(check[0]->SQL, "changed there");
@@ -431,11 +441,7 @@ TEST_F(EditorQueriesTest, LockTimeoutsAndADeadHolder)
     own.Add(QStringLiteral("one"));
     const QString ready = FDir.filePath("ready");
     QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HARLOCK_QSTORE_CHILD"), "hold:" + ready);
-    holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=EditorQueriesCopy.Run")});
+    StartCopy(holder, "hold:" + ready);
     QElapsedTimer wait;
     wait.start();
     while (!QFile::exists(ready) && wait.elapsed() < 20000)
@@ -475,12 +481,7 @@ TEST_F(EditorQueriesTest, WriterKilledInsideTheRewriteLeavesThePreviousStore)
     ASSERT_TRUE(ErrorOfSave(own).isEmpty());
 
     QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HARLOCK_QSTORE_CHILD"), QStringLiteral("killrewrite"));
-    env.insert(QStringLiteral("HARLOCK_QSTORE_REGISTRY"), RegistryFileName());
-    writer.setProcessEnvironment(env);
-    writer.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=EditorQueriesCopy.Run")});
+    StartCopy(writer, QStringLiteral("killrewrite"));
     QByteArray out;
     QElapsedTimer wait;
     wait.start();
@@ -494,9 +495,8 @@ TEST_F(EditorQueriesTest, WriterKilledInsideTheRewriteLeavesThePreviousStore)
     writer.waitForFinished();
     ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the rewrite ended before the kill";
 
-    TEditorQueries check(nullptr);
-    UseTestKeys(check);
-    check.Load(nullptr);
+    auto store = LoadStore();
+    TEditorQueries& check = *store;
     ASSERT_EQ(check.Count(), 2);
     EXPECT_EQ(check[1]->SQL, "kept 2");
     // The dead writer's locks went with it.
@@ -512,9 +512,8 @@ TEST_F(EditorQueriesTest, SingleQuerySaveStopsOnAnotherCopysChange)
     ASSERT_TRUE(ErrorOfSave(own).isEmpty());
     own[0]->SQL = QStringLiteral("mine");
     own.SaveQuery(own[0], kKey);
-    TEditorQueries check(nullptr);
-    UseTestKeys(check);
-    check.Load(nullptr);
+    auto store = LoadStore();
+    TEditorQueries& check = *store;
     EXPECT_EQ(check[0]->SQL, "mine");
 
     ASSERT_EQ(RunCopy("edit:theirs"), 0);
