@@ -12,6 +12,8 @@
 #include "shell/StartUp.h"
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
+#include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditFm.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -87,6 +89,10 @@ int main(int argc, char** argv)
     InstallOptionsExportCreator();
     MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
     InstallTextFrameHooks();
+    InstallSQLEditorCreators();
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
+        return new TEditFrame(parent);
+    };
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 

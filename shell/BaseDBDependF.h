@@ -89,6 +89,8 @@ public:
     void SelectDatabaseInCombo(TMetaDatabase* database);
     void SetSkipConnectCheck(bool value) { FSkipConnectCheck = value; }
     void SetOpenedAsNew(bool value) { FOpenedAsNew = value; }
+    // True while the window is being opened as an additional window.
+    bool IsOpenedAsNew() const { return FOpenedAsNew; }
 
     // The Databases drop-down: rebuilt each time it opens with the listed databases, by host
     // when the explorer shows hosts; picking one switches the window to it.
