@@ -216,6 +216,8 @@ class TIFHost : public TMetaHost, public ISSHTunnel {
     Q_PROPERTY(bool ConnectWithDatabase MEMBER ConnectWithDatabase)
     Q_PROPERTY(bool LoginPrompt MEMBER LoginPrompt)
     Q_PROPERTY(bool LibraryWarnings READ GetLibraryWarnings WRITE SetLibraryWarnings)
+    Q_PROPERTY(harlock::TMetaEnums::TDBConnectionType ConnectionType READ GetConnectionType WRITE
+                   SetConnectionType)
     Q_PROPERTY(QString DBName READ GetDBName WRITE SetDBName)
     Q_PROPERTY(QString Login READ GetLogin WRITE SetLogin)
     Q_PROPERTY(bool StorePasswords MEMBER StorePasswords)

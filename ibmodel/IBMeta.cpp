@@ -196,6 +196,16 @@ void TIFDatabase::AssignSettings(TMetaDatabase* database)
         GetDefaults = source->GetDefaults;
         GetRecordCountBeforeHand = source->GetRecordCountBeforeHand;
         ProtectedEdit = source->ProtectedEdit;
+        ExtractDirectory = source->ExtractDirectory;
+        VCSProjectId = source->VCSProjectId;
+        SupportIB6 = source->SupportIB6;
+        EditTrSystemTables = source->EditTrSystemTables;
+        SortByPrimaryKey = source->SortByPrimaryKey;
+        DetectErroneousObjects = source->DetectErroneousObjects;
+        QuickSaveEnabled = source->QuickSaveEnabled;
+        QuickSavePeriod = source->QuickSavePeriod;
+        DisconnectWithHost = source->DisconnectWithHost;
+        SSHLoginPrompt = source->SSHLoginPrompt;
         FDataTransact = source->FDataTransact;
         FDataTransactProps = source->FDataTransactProps;
         FMetaTransact = source->FMetaTransact;

@@ -103,13 +103,48 @@ class TIFDatabase : public TManagerDatabase,
     Q_PROPERTY(QByteArray Name READ GetName WRITE SetName)
     Q_PROPERTY(QByteArray Role READ GetRole WRITE SetRole)
     Q_PROPERTY(QByteArray CharSet READ GetCharSet WRITE SetCharSet)
+    Q_PROPERTY(harlock::TMetaEnums::TDatabaseFontCharset DBFontCharSet MEMBER DBFontCharSet)
     Q_PROPERTY(QByteArray LibraryName READ GetLibraryName WRITE SetLibraryName)
+    Q_PROPERTY(QByteArray MetaDir MEMBER MetaDir)
+    Q_PROPERTY(QByteArray ExportDir MEMBER ExportDir)
+    Q_PROPERTY(QByteArray ImportDir MEMBER ImportDir)
+    Q_PROPERTY(QByteArray ExportLastDir MEMBER ExportLastDir)
+    Q_PROPERTY(QByteArray ImportLastDir MEMBER ImportLastDir)
+    Q_PROPERTY(QByteArray HTMLDir MEMBER HTMLDir)
+    Q_PROPERTY(QByteArray BackupDir MEMBER BackupDir)
+    Q_PROPERTY(QByteArray ReportDir MEMBER ReportDir)
+    Q_PROPERTY(QByteArray ReportLastDir MEMBER ReportLastDir)
+    Q_PROPERTY(QByteArray QuickSaveDirectory MEMBER QuickSaveDirectory)
+    Q_PROPERTY(QByteArray ExtractDirectory MEMBER ExtractDirectory)
+    Q_PROPERTY(bool MetaLog MEMBER MetaLog)
+    Q_PROPERTY(QByteArray MetaLogFile MEMBER MetaLogFile)
+    Q_PROPERTY(bool SQLLog MEMBER SQLLog)
+    Q_PROPERTY(QByteArray SQLLogFile MEMBER SQLLogFile)
+    Q_PROPERTY(bool AutoConnect MEMBER AutoConnect)
+    Q_PROPERTY(harlock::TToDoItems* ToDoItems READ GetToDoItems CONSTANT)
+    Q_PROPERTY(int VCSProjectId MEMBER VCSProjectId)
+    Q_PROPERTY(bool SupportIB6 MEMBER SupportIB6)
     Q_PROPERTY(bool QuoteReserved READ QuoteReserved WRITE SetQuoteReserved)
     Q_PROPERTY(bool CapitalizeNames READ CapitalizeNames WRITE SetCapitalizeNames)
+    Q_PROPERTY(bool EditTrSystemTables MEMBER EditTrSystemTables)
+    Q_PROPERTY(bool SortByPrimaryKey MEMBER SortByPrimaryKey)
+    Q_PROPERTY(bool TrimCharFields MEMBER TrimCharFields)
+    Q_PROPERTY(bool UseBoolean MEMBER UseBoolean)
+    Q_PROPERTY(bool SetRequired MEMBER SetRequired)
+    Q_PROPERTY(bool SetReadOnly MEMBER SetReadOnly)
+    Q_PROPERTY(bool GetDefaults MEMBER GetDefaults)
+    Q_PROPERTY(bool GetRecordCountBeforeHand MEMBER GetRecordCountBeforeHand)
+    Q_PROPERTY(bool ProtectedEdit MEMBER ProtectedEdit)
     Q_PROPERTY(int DataTransact READ DataTransact WRITE SetDataTransact)
     Q_PROPERTY(QStringList DataTransactProps READ DataTransactProps WRITE SetDataTransactProps)
     Q_PROPERTY(
         int SystemObjectOptions READ SystemObjectOptionsValue WRITE SetSystemObjectOptionsValue)
+    Q_PROPERTY(bool DetectErroneousObjects MEMBER DetectErroneousObjects)
+    Q_PROPERTY(bool QuickSaveEnabled MEMBER QuickSaveEnabled)
+    Q_PROPERTY(int QuickSavePeriod MEMBER QuickSavePeriod)
+    Q_PROPERTY(bool DisconnectWithHost MEMBER DisconnectWithHost)
+    Q_PROPERTY(QStringList Events READ GetEvents WRITE SetEvents)
+    Q_PROPERTY(bool EventsRegistered READ EventsRegistered WRITE SetEventsRegistered)
     Q_PROPERTY(
         bool IsArgOfColumnSupported READ GetIsArgOfColumnSupported WRITE SetIsArgOfColumnSupported)
     Q_PROPERTY(bool IsParamDefaultSupported READ GetIsParamDefaultSupported WRITE
@@ -119,8 +154,27 @@ class TIFDatabase : public TManagerDatabase,
     Q_PROPERTY(QString SSHHost READ GetSSHHost WRITE SetSSHHost)
     Q_PROPERTY(QString SSHKeyFile READ GetSSHKeyFile WRITE SetSSHKeyFile)
     Q_PROPERTY(QString SSHLogin READ GetSSHLogin WRITE SetSSHLogin)
+    Q_PROPERTY(bool SSHLoginPrompt MEMBER SSHLoginPrompt)
     Q_PROPERTY(int SSHPort READ GetSSHPort WRITE SetSSHPort)
     Q_PROPERTY(bool SSHUseKeyFile READ GetSSHUseKeyFile WRITE SetSSHUseKeyFile)
+    Q_PROPERTY(QByteArray CVSExecutablePath MEMBER CVSExecutablePath)
+    Q_PROPERTY(QByteArray CVSRoot MEMBER CVSRoot)
+    Q_PROPERTY(QByteArray SVNLibPath MEMBER SVNLibPath)
+    Q_PROPERTY(QByteArray VSSDbFilename MEMBER VSSDbFilename)
+    Q_PROPERTY(QByteArray TFSServer MEMBER TFSServer)
+    Q_PROPERTY(QByteArray TFSWorkspace MEMBER TFSWorkspace)
+    Q_PROPERTY(QByteArray VCUsername MEMBER VCUsername)
+    Q_PROPERTY(QByteArray VCEncryptedPassword READ GetVCEncryptedPassword WRITE
+                   SetVCEncryptedPassword)
+    Q_PROPERTY(harlock::TMetaEnums::TSVCType VCProvider MEMBER VCProvider)
+    Q_PROPERTY(QByteArray VCWorkingFolder MEMBER VCWorkingFolder)
+    Q_PROPERTY(QByteArray VCProject MEMBER VCProject)
+    Q_PROPERTY(QByteArray VCBranch MEMBER VCBranch)
+    Q_PROPERTY(bool VCEnabled MEMBER VCEnabled)
+    Q_PROPERTY(harlock::TVCExecScriptOptions* VCSqlScriptOptions READ VCSqlScriptOptions CONSTANT)
+    Q_PROPERTY(harlock::TVCExecScriptOptions* VCSqlEditorOptions READ VCSqlEditorOptions CONSTANT)
+    Q_PROPERTY(
+        harlock::TVCExecScriptOptions* VCSqlBuilderOptions READ VCSqlBuilderOptions CONSTANT)
     Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
     Q_PROPERTY(uint DefinitionOptions READ DefinitionOptionsValue WRITE SetDefinitionOptionsValue)
     Q_PROPERTY(
@@ -281,6 +335,18 @@ public:
     bool GetDefaults = true;
     bool GetRecordCountBeforeHand = false;
     bool ProtectedEdit = false;
+
+    // Registration settings kept for the tools of the database.
+    QByteArray ExtractDirectory;
+    int VCSProjectId = -1;
+    bool SupportIB6 = true;
+    bool EditTrSystemTables = false;
+    bool SortByPrimaryKey = false;
+    bool DetectErroneousObjects = false;
+    bool QuickSaveEnabled = false;
+    int QuickSavePeriod = 1;
+    bool DisconnectWithHost = true;
+    bool SSHLoginPrompt = false;
 
     // What connecting read.
     const QStringList& Charsets() const { return FCharsets; }
