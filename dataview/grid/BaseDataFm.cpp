@@ -532,7 +532,7 @@ void TBaseDataFrame::UnhookDataSetEvents(TDataSet* dataSet)
 
 void TBaseDataFrame::CheckCanModify(TDataSet& ds)
 {
-    if (ds.ReadOnly()) {
+    if (ds.ReadOnly() || (ds.Tag() & 2) != 0) {
         QApplication::beep();
         throw EAbort();
     }
@@ -584,6 +584,7 @@ void TBaseDataFrame::OpenQuery()
     TGridUpdate update(FGrid);
     std::unique_ptr<TWaitCursor> wait = std::make_unique<TWaitCursor>();
     FResultSets.clear();
+    FTransactionUsed = UsesOwnTransaction();
     HookDataSetEvents(ds, true);
     FDS->SetDataSet(ds);
     FOpening = true;
@@ -670,8 +671,6 @@ void TBaseDataFrame::AfterOpen(TDataSet* dataSet)
 void TBaseDataFrame::FinishOpen()
 {
     TFlagScope busy(FBusy);
-    for (TGridView* v : FGrid->Views())
-        v->Refresh();
     UpdateStatus();
     UpdateModifiedPanel();
     UpdateFilterPanel();
@@ -909,7 +908,7 @@ void TBaseDataFrame::UpdateStatus()
     SetPanel(1, text);
     TGridView* v = FocusedView();
     TDataSet* ds = v ? v->DataSet() : nullptr;
-    SetPanel(3, ds && ds->ReadOnly() ? tr("Read Only") : QString());
+    SetPanel(3, ds && (ds->ReadOnly() || (ds->Tag() & 2) != 0) ? tr("Read Only") : QString());
     if (v && v != RootView() && v->Level()) {
         SetPanel(5, QStringLiteral("%1 (%2 - %3)")
                         .arg(v->Level()->Caption(), v->MasterKeyFieldNames, v->DetailKeyFieldNames));

@@ -284,7 +284,7 @@ TEST(DataFrame, ReadOnlyDataRefusesEdits)
 {
     TMemDataFrame frame;
     frame.OpenQuery();
-    frame.Data.SetReadOnly(true);
+    frame.Data.SetTag(frame.Data.Tag() | 2); // the frame's read-only mark
     frame.Grid()->SetFocusedView(frame.RootView());
     frame.SetTotalRecordCount(3);
     EXPECT_EQ(frame.StatusText(3), QStringLiteral("Read Only"));
@@ -434,9 +434,11 @@ TEST(DataFrame, RecordLimitPages)
     EXPECT_EQ(frame.PageOffset, 0);
     frame.TakeTypedLimit(0);
     EXPECT_EQ(frame.Limit(), 1);
+    frame.TakeTypedLimit(100);
     frame.LimitNext();
-    frame.TakeTypedLimit(240); // offset 1 + 240 > 250: back to the last full page
-    EXPECT_EQ(frame.Offset(), 240);
+    frame.TakeTypedLimit(200); // offset 100 + 200 > 250: back to the last full page
+    EXPECT_EQ(frame.Offset(), 200);
+    EXPECT_EQ(frame.PageOffset, 200);
     // The reload message starts again at the first page.
     QCoreApplication::sendEvent(&frame, new TDataFrameReloadEvent);
     EXPECT_EQ(frame.PageOffset, 0);
@@ -539,8 +541,9 @@ TEST(DataFrame, LevelsFromTableQueryAndDeletion)
     EXPECT_EQ(notes->KeyFieldNames, QStringLiteral("NOTES_ID"));
     EXPECT_EQ(notes->MasterKeyFieldNames, QStringLiteral("ID"));
     EXPECT_TRUE(notes->DataSet()->Active());
-    // Load-all (the default) takes the plain statement and no master source.
-    EXPECT_EQ(notes->DataSet()->property("sql").toString(), table.Sql);
+    // Grid mode (the default) takes the parameterized statement and the master source.
+    EXPECT_EQ(notes->DataSet()->property("sql").toString(), table.SqlPar);
+    EXPECT_TRUE(notes->DataSet()->property("master").toBool());
 
     // A query level: key fields that cannot be found leave the level without them.
     TAddLevelResult query = table;
@@ -603,11 +606,15 @@ TEST(DataFrame, FindInGridByFieldType)
         {"LAST NAME", "O'Brien", "([LAST NAME] LIKE '%O''Brien%')"},
     };
     for (const auto& c : cases) {
+        root->Filter()->Clear();
+        root->SetFocusedRecordIndex(0);
         root->SetFocusedColumn(root->ColumnByFieldName(QString::fromLatin1(c.Field)));
         frame.FindEdit()->setText(QString::fromLatin1(c.Text));
         frame.FindInGrid();
         EXPECT_EQ(RootFilterText(frame), QString::fromLatin1(c.Filter)) << c.Text;
     }
+    root->Filter()->Clear();
+    root->SetFocusedRecordIndex(0);
     root->SetFocusedColumn(root->ColumnByFieldName(QStringLiteral("ID")));
     frame.FindEdit()->setText(QStringLiteral("twelve"));
     EXPECT_THROW(frame.FindInGrid(), Exception);
@@ -622,18 +629,23 @@ TEST(DataFrame, QuickFiltersFromTheFocusedRecord)
     TGridColumn* id = root->ColumnByFieldName(QStringLiteral("ID"));
     const char* expected[] = {"", "(ID = 1)", "(ID <> 1)", "(ID < 1)", "(ID > 1)", "(ID <= 1)", "(ID >= 1)"};
     for (int op = 1; op <= 6; ++op) {
+        root->Filter()->Clear();
+        root->SetFocusedRecordIndex(0);
         frame.QuickFilter(op, id);
         EXPECT_EQ(RootFilterText(frame), QString::fromLatin1(expected[op])) << op;
     }
+    root->Filter()->Clear();
+    root->SetFocusedRecordIndex(0);
     frame.QuickFilter(qfLike, root->ColumnByFieldName(QStringLiteral("NAME")));
     EXPECT_EQ(RootFilterText(frame), QStringLiteral("(NAME LIKE '%Name 1%')"));
-    EXPECT_EQ(frame.StatusText(4), QStringLiteral("Records filtered: 0"));
+    EXPECT_EQ(frame.StatusText(4), QStringLiteral("Filtered")); // grid mode: not counted
     frame.QuickFilter(qfClear, id);
     EXPECT_TRUE(root->Filter()->IsEmpty());
     EXPECT_EQ(frame.StatusText(4), QString());
 
     // A NULL cell: the display text is NULL and the condition IS NULL.
     root->SetFocusedRecordIndex(1);
+    ASSERT_EQ(root->RecordCount(), 3);
     frame.QuickFilter(qfEqual, root->ColumnByFieldName(QStringLiteral("LAST NAME")));
     EXPECT_EQ(root->Filter()->Root().Children.at(0).DisplayText, QStringLiteral("NULL"));
     EXPECT_EQ(RootFilterText(frame), QStringLiteral("([LAST NAME] IS NULL)"));
