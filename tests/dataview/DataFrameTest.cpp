@@ -70,6 +70,17 @@ public:
     int PageOffset = -1, PageLimit = -1;
     bool PageAll = false;
 
+    // A table editor's frame on the table PEOPLE with `rows` rows, `total` counted.
+    void OpenTable(TManagerDatabase& database, int rows, int total)
+    {
+        SetHost(hkTableEditor, nullptr);
+        SetDatabase(&database);
+        SetTableName(QStringLiteral("PEOPLE"));
+        Rows = rows;
+        Total = total;
+        ReopenTableData(false);
+    }
+
     using TBaseDataFrame::FormatFilterValue;
     using TBaseDataFrame::QuoteFilterFieldNames;
 
@@ -138,6 +149,18 @@ protected:
             fields << QStringLiteral("PERSON_ID");
             masters << field;
         }
+    }
+};
+
+// A placement storage in a store of its own.
+struct TTempStorage {
+    QTemporaryDir Dir;
+    TFormStorage Storage;
+    TTempStorage()
+    {
+        Storage.SetRegistryFile(Dir.filePath(QStringLiteral("registry.sqlite")));
+        Storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
+        Storage.SetIniSection(QStringLiteral("Frame"));
     }
 };
 
@@ -402,14 +425,9 @@ TEST(DataFrame, RecordLimitPages)
     } lastCases[] = {{250, 200, false}, {300, 200, false}, {-1, 0, true}};
     for (const auto& c : lastCases) {
         TMemDataFrame frame;
-        frame.SetHost(hkTableEditor, nullptr);
-        frame.SetDatabase(&database);
-        frame.SetTableName(QStringLiteral("PEOPLE"));
+        frame.OpenTable(database, c.Total < 0 ? 500 : c.Total, c.Total);
         ASSERT_TRUE(frame.LimitOn());
         EXPECT_EQ(frame.Limit(), 100);
-        frame.Rows = c.Total < 0 ? 500 : c.Total;
-        frame.Total = c.Total;
-        frame.ReopenTableData(false);
         EXPECT_EQ(frame.TotalCount(), c.Total);
         frame.LimitLast();
         EXPECT_EQ(frame.PageAll, c.All) << c.Total;
@@ -418,12 +436,7 @@ TEST(DataFrame, RecordLimitPages)
     }
 
     TMemDataFrame frame;
-    frame.SetHost(hkTableEditor, nullptr);
-    frame.SetDatabase(&database);
-    frame.SetTableName(QStringLiteral("PEOPLE"));
-    frame.Rows = 250;
-    frame.Total = 250;
-    frame.ReopenTableData(false);
+    frame.OpenTable(database, 250, 250);
     EXPECT_FALSE(frame.CanLimitFirst());
     EXPECT_TRUE(frame.CanLimitNext());
     frame.LimitNext();
@@ -452,11 +465,8 @@ TEST(DataFrame, RecordLimitPages)
 
 TEST(DataFrame, GridModeStoredAndApplied)
 {
-    QTemporaryDir dir;
-    TFormStorage storage;
-    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
-    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
-    storage.SetIniSection(QStringLiteral("Frame"));
+    TTempStorage temp;
+    TFormStorage& storage = temp.Storage;
     TManagerDatabase database;
     database.LoadAllRowsMode = true;
     TMemDataFrame frame;
@@ -482,12 +492,7 @@ TEST(DataFrame, ServerSortingGoesToTheFirstPage)
     database.SQLSort = true;
     database.LimitRecords = 10;
     TMemDataFrame frame;
-    frame.SetHost(hkTableEditor, nullptr);
-    frame.SetDatabase(&database);
-    frame.SetTableName(QStringLiteral("PEOPLE"));
-    frame.Rows = 50;
-    frame.Total = 50;
-    frame.ReopenTableData(false);
+    frame.OpenTable(database, 50, 50);
     frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")), false);
     EXPECT_EQ(frame.Sorts, 1);
     ASSERT_EQ(frame.SortedFields().Count(), 1);
@@ -682,11 +687,8 @@ TEST(DataFrame, ServerFilterTextIsQuotedSafely)
 
 TEST(DataFrame, SummariesAskForLoadAllRows)
 {
-    QTemporaryDir dir;
-    TFormStorage storage;
-    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
-    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
-    storage.SetIniSection(QStringLiteral("Frame"));
+    TTempStorage temp;
+    TFormStorage& storage = temp.Storage;
     storage.WriteString(QStringLiteral("GridMode"), QStringLiteral("Load Visible Rows"));
     TMemDataFrame frame;
     frame.SetHost(hkSQLEditor, &storage);
