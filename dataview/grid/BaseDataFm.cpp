@@ -1,5 +1,7 @@
 #include "dataview/grid/BaseDataFm.h"
 
+#include "dataview/grid/BaseAddGridLevelF.h"
+
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Fields.h"
@@ -223,6 +225,19 @@ QString FindStatementTable(const QString& sql)
             return t.toUpper();
         }
     return {};
+}
+
+QString QuoteSQLName(const QString& name)
+{
+    bool plain = !name.isEmpty() && name[0].isLetter();
+    for (QChar c : name)
+        plain = plain && ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit() || c == QLatin1Char('_') ||
+                          c == QLatin1Char('$'));
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // ---------------------------------------------------------------- options, params, sort list
@@ -1379,7 +1394,10 @@ void TBaseDataFrame::AddLevelCommand()
         return;
     TAddLevelResult result;
     result.ParentLevel = focused->Level();
-    if (!OnAddLevelDialog || !OnAddLevelDialog(result))
+    const bool chosen = OnAddLevelDialog ? OnAddLevelDialog(result)
+                                         : ExecuteAddGridLevel([this] { return CreateAddLevelDialog(); }, FDatabase,
+                                                               FGrid->RootLevel(), &FLevelInfos, result);
+    if (!chosen)
         return;
     try {
         AddLevel(result);
@@ -1702,15 +1720,7 @@ QString TBaseDataFrame::FormatFilterValue(const TGridFilterNode& item, const QVa
 
 QString TBaseDataFrame::QuoteObjectName(const QString& name) const
 {
-    bool plain = !name.isEmpty() && name[0].isLetter();
-    for (QChar c : name)
-        plain = plain && ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit() || c == QLatin1Char('_') ||
-                          c == QLatin1Char('$'));
-    if (plain)
-        return name;
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QuoteSQLName(name);
 }
 
 QString TBaseDataFrame::QuoteFilterFieldNames(TGridView* view, const QString& text)

@@ -30,6 +30,7 @@ class QStatusBar;
 namespace harlock {
 
 class TBaseDataFrame;
+class TfmBaseAddGridLevel;
 class TFormStorage;
 class TManagerDatabase;
 
@@ -72,6 +73,10 @@ QString DateTimeToSQLText(const QVariant& value);
 // True when the statement reads rows with a plain SELECT ... FROM: upper-cased,
 // line breaks as blanks, "SELECT " before " FROM ".
 bool IsSimpleSelectText(const QString& sql);
+
+// A name as a statement needs it: unchanged when it is an upper-case plain
+// identifier, else in double quotes with inner quotes doubled.
+QString QuoteSQLName(const QString& name);
 
 // The identifier after the first FROM keyword outside comments and literals.
 QString FindStatementTable(const QString& sql);
@@ -308,6 +313,7 @@ public:
     // A question: (text, kind 0-3, captions) -> index of the button or -1.
     std::function<int(const QString& text, const QStringList& captions)> OnAsk;
     std::function<void(const QString& text)> OnShowError;
+    // Replaces the wizard (CreateAddLevelDialog) when set.
     std::function<bool(TAddLevelResult& result)> OnAddLevelDialog;
     std::function<void(TGridView& view)> OnSummaryDialog;
     // Called once a frame is laid out after an open.
@@ -324,6 +330,8 @@ protected:
     virtual void ApplySorting() = 0;
     virtual TDataSet* CreateLevelDataSet(const QString& sql) = 0;
     virtual void FreeLevelDataSet(TDataSet* dataSet);
+    // The add-level wizard of the server kind (none: levels cannot be added).
+    virtual TfmBaseAddGridLevel* CreateAddLevelDialog() { return nullptr; }
     virtual QString GetTableKeyFields(const QString& table) = 0;
     virtual QString GetQueryKeyFields(const QString& sql) { return {}; }
     virtual void SetMasterSource(TDataSet* dataSet, TDataSource* source) = 0;
