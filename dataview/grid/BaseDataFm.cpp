@@ -1033,9 +1033,12 @@ void TBaseDataFrame::SetupViewOptions(TGridView* view)
 void TBaseDataFrame::WatchFocusedColumn(TGridView* view)
 {
     auto* table = qobject_cast<TGridTableView*>(view);
-    if (table && table->Table()->selectionModel())
-        connect(table->Table()->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
-                [this, view] { FocusedItemChanged(view, view->FocusedColumn()); }, Qt::UniqueConnection);
+    QItemSelectionModel* model = table ? table->Table()->selectionModel() : nullptr;
+    if (!model || model->property("WatchedByFrame").toBool())
+        return;
+    model->setProperty("WatchedByFrame", true);
+    connect(model, &QItemSelectionModel::currentColumnChanged, this,
+            [this, view] { FocusedItemChanged(view, view->FocusedColumn()); });
 }
 
 void TBaseDataFrame::BestFitAll()
