@@ -2,6 +2,7 @@
 
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
+#include "shell/wizards/dnWInfoPanel.h"
 #include "shell/dialogs/dnDialogs.h"
 
 #include <QCheckBox>
@@ -67,6 +68,7 @@ constexpr int kCardRole = Qt::UserRole + 1;
 TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
 {
     setWindowTitle(tr("Create Grid Level Wizard"));
+    wipWizard->SetCaption(tr("Create Grid Level Wizard"));
     laWelcome->setText(tr("Welcome to Create Grid Level Wizard!\r\nThis wizard allows you to add a new detail level "
                           "to a grid in order to get master-detail representation of your data."));
     laWill->setText(tr("This wizard will guide you through the process of choosing destination (master) level to "
