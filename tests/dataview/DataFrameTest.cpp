@@ -728,3 +728,52 @@ TEST(GridSummaryDialog, KindsFollowTheFieldType)
     dialog.reject(); // changes stay
     EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->FooterSummary.Kind, skSum);
 }
+
+// ---------------------------------------------------------------- exact editors
+
+TEST(DataFrame, BigIntAndDecimalEditorsHoldExactValues)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TdxMemData data;
+    data.AddField(QStringLiteral("BIG"), ftLargeint);
+    TField* amount = data.AddField(QStringLiteral("AMOUNT"), ftBCD, 4);
+    amount->SetPrecision(18);
+    data.Open();
+    data.Append();
+    data.FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(9007199254740993LL);
+    amount->SetAsBCD(QStringLiteral("12345678901234.5678"));
+    data.Post();
+    TGridView* view = frame.GetResultView(&data, 1);
+    frame.SetupViewColumns(view);
+    auto* table = qobject_cast<TGridTableView*>(view);
+    ASSERT_NE(table, nullptr);
+    const struct {
+        const char* Field;
+        const char* Typed;
+        const char* Stored;
+    } cases[] = {
+        {"BIG", "9007199254740995", "9007199254740995"},
+        {"AMOUNT", "-99999999999999.0001", "-99999999999999.0001"},
+    };
+    for (const auto& c : cases) {
+        TGridColumn* column = view->ColumnByFieldName(QString::fromLatin1(c.Field));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->EditorClass(), gecSpinEdit) << c.Field;
+        const QModelIndex index = table->Table()->model()->index(0, column->Index());
+        std::unique_ptr<QWidget> editor(
+            table->Delegate()->createEditor(table->Table()->viewport(), QStyleOptionViewItem(), index));
+        ASSERT_NE(editor, nullptr);
+        table->Delegate()->setEditorData(editor.get(), index);
+        QLineEdit* line = editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), data.FieldByName(QString::fromLatin1(c.Field))->AsWideString()) << c.Field;
+        line->setText(QString::fromLatin1(c.Typed));
+        data.First();
+        data.Edit();
+        table->Delegate()->setModelData(editor.get(), table->Table()->model(), index);
+        data.Post();
+        EXPECT_EQ(data.FieldByName(QString::fromLatin1(c.Field))->AsWideString(), QString::fromLatin1(c.Stored))
+            << c.Field;
+    }
+}
