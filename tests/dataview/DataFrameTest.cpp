@@ -37,11 +37,13 @@ void FillPeople(TdxMemData& ds, int count, int offset = 0, int limit = 0)
     ds.AddField(QStringLiteral("NAME"), ftString, 30);
     ds.AddField(QStringLiteral("ACTIVE"), ftBoolean);
     ds.AddField(QStringLiteral("LAST NAME"), ftString, 30);
+    ds.AddField(QStringLiteral("BORN"), ftDate);
     ds.Open();
     const int end = limit > 0 ? std::min(count, offset + limit) : count;
     for (int i = offset; i < end; ++i)
         ds.AppendRecord({QVariant(), i + 1, QStringLiteral("Name %1").arg(i + 1), i % 2 == 0,
-                         i == 1 ? QVariant() : QVariant(QStringLiteral("O'Brien"))});
+                         i == 1 ? QVariant() : QVariant(QStringLiteral("O'Brien")),
+                         i == 1 ? QVariant() : QVariant(QDate(1990, 1, 1 + i))});
 }
 
 class TMemDataFrame : public TBaseDataFrame {
@@ -776,4 +778,41 @@ TEST(DataFrame, BigIntAndDecimalEditorsHoldExactValues)
         EXPECT_EQ(data.FieldByName(QString::fromLatin1(c.Field))->AsWideString(), QString::fromLatin1(c.Stored))
             << c.Field;
     }
+}
+
+TEST(DataFrame, NullTextAndBestFitInTheViews)
+{
+    TMemDataFrame frame;
+    frame.ViewOptions.NullText = QStringLiteral("(nothing)");
+    frame.resize(900, 400);
+    frame.show();
+    frame.OpenQuery();
+    auto* table = qobject_cast<TGridTableView*>(frame.RootView());
+    ASSERT_NE(table, nullptr);
+    frame.BestFitAll();
+    QFont bold = table->Table()->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    for (TGridColumn* c : table->Columns())
+        if (c->Visible())
+            EXPECT_GE(c->Width(), fm.horizontalAdvance(c->FieldName()) + 40) << c->FieldName().toStdString();
+
+    // Row 2 holds a NULL date: painted with the NULL text in the NULL colour.
+    TGridColumn* last = table->ColumnByFieldName(QStringLiteral("BORN"));
+    EXPECT_EQ(last->EditorClass(), gecDateEdit);
+    const QModelIndex index = table->Table()->model()->index(1, last->Index());
+    QStyleOptionViewItem option;
+    option.initFrom(table->Table());
+    const auto look = table->Delegate()->CellLook(option, index);
+    EXPECT_TRUE(look.Null);
+    EXPECT_EQ(look.DisplayText, QStringLiteral("(nothing)"));
+    EXPECT_EQ(look.Text, frame.ViewOptions.NullColor);
+    const QImage picture = table->Table()->viewport()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QRect cell = table->Table()->visualRect(index);
+    bool nullColour = false;
+    for (int x = cell.left(); x <= cell.right() && !nullColour; ++x)
+        for (int y = cell.top(); y <= cell.bottom() && !nullColour; ++y)
+            nullColour = picture.pixelColor(x, y) == frame.ViewOptions.NullColor;
+    EXPECT_TRUE(nullColour) << "the NULL text is drawn in its colour";
 }
