@@ -354,8 +354,7 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     FGrid->OnFocusedViewChanged = [this](TGridView*) {
         UpdateStatus();
         TGridView* v = FocusedView();
-        const TGridColumn* c = v ? v->FocusedColumn() : nullptr;
-        FFindEdit->setToolTip(tr("Find in '%1'").arg(c ? c->Caption() : QString()));
+        UpdateFindHint(v ? v->FocusedColumn() : nullptr);
     };
     FGrid->OnLoadFinished = [this](TGridView& view, int count) {
         if (&view == RootView()) {
@@ -690,8 +689,12 @@ void TBaseDataFrame::FinishOpen()
     UpdateModifiedPanel();
     UpdateFilterPanel();
     TGridView* v = FocusedView();
-    const TGridColumn* c = v ? v->FocusedColumn() : nullptr;
-    FFindEdit->setToolTip(tr("Find in '%1'").arg(c ? c->Caption() : QString()));
+    UpdateFindHint(v ? v->FocusedColumn() : nullptr);
+}
+
+void TBaseDataFrame::UpdateFindHint(const TGridColumn* focused)
+{
+    FFindEdit->setToolTip(tr("Find in '%1'").arg(focused ? focused->Caption() : QString()));
 }
 
 void TBaseDataFrame::RefreshData()
@@ -777,7 +780,7 @@ void TBaseDataFrame::CloseData(bool keepLayout)
 
 // ---------------------------------------------------------------- edits and transactions
 
-bool TBaseDataFrame::PostEdits(bool ask)
+std::vector<TDataSet*> TBaseDataFrame::GridDataSets() const
 {
     std::vector<TDataSet*> sets;
     if (TDataSet* ds = GetDataSet())
@@ -785,6 +788,12 @@ bool TBaseDataFrame::PostEdits(bool ask)
     for (const TLevelInfo& info : FLevelInfos)
         if (info.DataSet && info.DataSet != GetDataSet())
             sets.push_back(info.DataSet);
+    return sets;
+}
+
+bool TBaseDataFrame::PostEdits(bool ask)
+{
+    const std::vector<TDataSet*> sets = GridDataSets();
     auto editing = [](TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; };
     if (ask && std::any_of(sets.begin(), sets.end(), editing)) {
         const int answer =
@@ -811,13 +820,7 @@ bool TBaseDataFrame::PostEdits(bool ask)
 
 void TBaseDataFrame::CancelEdits()
 {
-    std::vector<TDataSet*> sets;
-    if (TDataSet* ds = GetDataSet())
-        sets.push_back(ds);
-    for (const TLevelInfo& info : FLevelInfos)
-        if (info.DataSet)
-            sets.push_back(info.DataSet);
-    for (TDataSet* ds : sets)
+    for (TDataSet* ds : GridDataSets())
         try {
             if (ds->State() == dsEdit || ds->State() == dsInsert)
                 ds->Cancel();
@@ -1518,7 +1521,7 @@ void TBaseDataFrame::RemoveLinkedLevels()
 
 void TBaseDataFrame::FocusedItemChanged(TGridView* view, TGridColumn* focused)
 {
-    FFindEdit->setToolTip(tr("Find in '%1'").arg(focused ? focused->Caption() : QString()));
+    UpdateFindHint(focused);
     FFindEdit->setEnabled(!focused || focused->AllowFiltering());
     if (!FShowFKDetails || FLevelOp || view != RootView() || !focused || !focused->Field() ||
         !IsLinkedDetailsSource(view, focused->Field()))

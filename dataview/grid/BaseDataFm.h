@@ -385,6 +385,9 @@ private:
     void SetPanel(int panel, const QString& text);
     void ApplyModeToView(TGridView* view, bool loadAll);
     void WatchFocusedColumn(TGridView* view);
+    void UpdateFindHint(const TGridColumn* focused);
+    // The main dataset first, then those of the levels.
+    std::vector<TDataSet*> GridDataSets() const;
     void ApplyModeToAllViews();
     void RequeryDetail(TGridLevel* level, bool loadAll);
     void InstallServerFilter(TGridView* view, bool install);
