@@ -1354,6 +1354,10 @@ TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet
         view->SetDataSet(dataSet);
         WatchFocusedColumn(view);
         ApplyModeToView(view, LoadAllHolds());
+        view->OnSortingChanged = [this](TGridView& v) {
+            if (FSortLock == 0 && v.GridMode() && AllowsDetailSorting())
+                QCoreApplication::postEvent(this, new TDataFrameEvent(8, QVariant::fromValue<QObject*>(&v)));
+        };
         TLevelInfo info;
         info.Level = level;
         info.DataSet = dataSet;
@@ -1875,6 +1879,27 @@ bool TBaseDataFrame::event(QEvent* e)
                 break;
             case 6:
                 AddLevelCommand();
+                break;
+            case 7:
+                if (const int count = FGrid->LevelCount(); count > 1) {
+                    const int at = FGrid->ActiveLevel() ? FGrid->ActiveLevel()->Index() : 0;
+                    FGrid->SetActiveLevel(FGrid->Level((at + (de->Arg.toInt() > 0 ? 1 : count - 1)) % count));
+                }
+                break;
+            case 8:
+                if (auto* view = qobject_cast<TGridView*>(de->Arg.value<QObject*>())) {
+                    TWaitCursor wait;
+                    if (view->DataSet() && !view->DataSet()->Active())
+                        view->DataSet()->Open();
+                    try {
+                        DetailSortingChanged(*view);
+                    } catch (const EDatabaseError&) {
+                        ++FSortLock;
+                        view->ClearSorting();
+                        --FSortLock;
+                        throw;
+                    }
+                }
                 break;
             case 9:
                 SetShowFKDetails(de->Arg.toBool());

@@ -360,6 +360,9 @@ protected:
     virtual void FinishOpen();
     virtual void LimitChanged() {}
     virtual void RootSortingChanged(TGridView& view) {}
+    // A detail view in grid mode changed its sort order: the descendant re-queries it.
+    virtual void DetailSortingChanged(TGridView& view) {}
+    virtual bool AllowsDetailSorting() const { return true; }
     virtual void GroupingChanged() {}
     virtual bool RebuildsColumnsOnModeChange() const { return false; }
     virtual bool ReportsAllRows() const { return false; }

@@ -63,7 +63,7 @@ public:
     int Rows = 3;
     int Total = -1; // what the server would count
     bool Transaction = false;
-    int Commits = 0, Rollbacks = 0, Sorts = 0;
+    int Commits = 0, Rollbacks = 0, Sorts = 0, DetailSorts = 0;
     QList<int> Answers;
     QStringList Questions, Errors;
     std::vector<QPointer<TdxMemData>> LevelSets;
@@ -108,6 +108,7 @@ protected:
         FinishOpen();
     }
     void ApplySorting() override { ++Sorts; }
+    void DetailSortingChanged(TGridView&) override { ++DetailSorts; }
     TDataSet* CreateLevelDataSet(const QString& sql) override
     {
         auto* ds = new TdxMemData(this);
@@ -561,6 +562,12 @@ TEST(DataFrame, LevelsFromTableQueryAndDeletion)
     EXPECT_TRUE(sub->KeyFieldNames.isEmpty());
     EXPECT_EQ(sub->Name(), QStringLiteral("View_0_0_0T"));
     EXPECT_EQ(frame.LevelInfos().size(), 3u);
+
+    // A grid-mode detail's sort order goes to the descendant once the event arrives.
+    notes->SortByColumn(notes->ColumnByFieldName(QStringLiteral("NOTE")), false);
+    EXPECT_EQ(frame.DetailSorts, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.DetailSorts, 1);
 
     EXPECT_FALSE(frame.DeleteLevel(frame.RootView()->Level()));
     EXPECT_TRUE(frame.DeleteLevel(notes->Level()));
