@@ -69,13 +69,16 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
 {
     setWindowTitle(tr("Create Grid Level Wizard"));
     wipWizard->SetCaption(tr("Create Grid Level Wizard"));
-    laWelcome->setText(tr("Welcome to Create Grid Level Wizard!\r\nThis wizard allows you to add a new detail level "
-                          "to a grid in order to get master-detail representation of your data."));
-    laWill->setText(tr("This wizard will guide you through the process of choosing destination (master) level to "
-                       "which a new level will be added, specifying source of the new level data and binding the "
-                       "created level to the existing ones."));
+    laWelcome->setText(tr(
+        "Welcome to Create Grid Level Wizard!\r\nThis wizard allows you to add a new detail level "
+        "to a grid in order to get master-detail representation of your data."));
+    laWill->setText(tr(
+        "This wizard will guide you through the process of choosing destination (master) level to "
+        "which a new level will be added, specifying source of the new level data and binding the "
+        "created level to the existing ones."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    begin->addWidget(new QLabel(tr("Select master level to which a new level will be added"), tsBegin));
+    begin->addWidget(
+        new QLabel(tr("Select master level to which a new level will be added"), tsBegin));
     peMasterLevel = new QLineEdit(tsBegin);
     peMasterLevel->setReadOnly(true);
     begin->addWidget(peMasterLevel);
@@ -115,9 +118,12 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
     connect(chByForeignKeys, &QCheckBox::toggled, this, [this] { RefreshTableList(); });
 
     tsQuery = NewPage("tsQuery");
-    AddLabel(tsQuery, tr("Input SQL query that will be a data source of new grid level. NOTE that the query should be "
-                         "ordered by columns that will be bound to columns of the master level plus any other "
-                         "columns."));
+    AddLabel(
+        tsQuery,
+        tr("Input SQL query that will be a data source of new grid level. NOTE that the query "
+           "should be "
+           "ordered by columns that will be bound to columns of the master level plus any other "
+           "columns."));
     frmEdit = new QPlainTextEdit(tsQuery);
     frmEdit->setObjectName(QStringLiteral("frmEdit"));
     tsQuery->layout()->addWidget(frmEdit);
@@ -160,10 +166,14 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
 
     tsParQuery = NewPage("tsParQuery");
     AddLabel(tsParQuery,
-             tr("At this step you need to transform your query to a parameterized form. It will be used when Grid "
-                "Mode is 'Load Visible Rows'.\nNOTE that you need to add conditions to WHERE parts of the query "
-                "that bind the query columns to the columns of the master level. The master column names should be "
-                "written as query parameters (started with ':' symbol). \nPlease correct the WHERE part that is "
+             tr("At this step you need to transform your query to a parameterized form. It will be "
+                "used when Grid "
+                "Mode is 'Load Visible Rows'.\nNOTE that you need to add conditions to WHERE parts "
+                "of the query "
+                "that bind the query columns to the columns of the master level. The master column "
+                "names should be "
+                "written as query parameters (started with ':' symbol). \nPlease correct the WHERE "
+                "part that is "
                 "added to the end of the query.\nAlso you can edit or remove ORDER BY clause."));
     frmEdit2 = new QPlainTextEdit(tsParQuery);
     frmEdit2->setObjectName(QStringLiteral("frmEdit2"));
@@ -172,11 +182,12 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
 
     laReady->setText(tr("Click \"Run\" to create new grid level."));
     auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
-    finish->insertWidget(0, new QLabel(tr("You have completed the steps required to create a grid level. \nNow set "
-                                          "caption of the level that will be displayed at the top of the level data "
-                                          "if the corresponding option is on. Also select a type of the level: "
-                                          "table or card view."),
-                                       tsFinish));
+    finish->insertWidget(
+        0, new QLabel(tr("You have completed the steps required to create a grid level. \nNow set "
+                         "caption of the level that will be displayed at the top of the level data "
+                         "if the corresponding option is on. Also select a type of the level: "
+                         "table or card view."),
+                      tsFinish));
     finish->addWidget(new QLabel(tr("Level caption"), tsFinish));
     edLevelCapt = new QLineEdit(tsFinish);
     finish->addWidget(edLevelCapt);
@@ -207,8 +218,8 @@ TfmBaseAddGridLevel::TfmBaseAddGridLevel(QWidget* parent) : TfmWizard(parent)
     OnError = [](const QString& text) { ShowErrorText(text); };
 }
 
-void TfmBaseAddGridLevel::Setup(TManagerDatabase* database, TGridLevel* rootLevel, TGridLevel* masterLevel,
-                                const std::vector<TLevelInfo>* levelInfos)
+void TfmBaseAddGridLevel::Setup(TManagerDatabase* database, TGridLevel* rootLevel,
+                                TGridLevel* masterLevel, const std::vector<TLevelInfo>* levelInfos)
 {
     FDatabase = database;
     FLevelInfos = levelInfos;
@@ -225,7 +236,8 @@ void TfmBaseAddGridLevel::Setup(TManagerDatabase* database, TGridLevel* rootLeve
     UpdateButtons();
 }
 
-void TfmBaseAddGridLevel::FillLevelNode(QTreeWidgetItem* node, TGridLevel* level, TGridLevel* master)
+void TfmBaseAddGridLevel::FillLevelNode(QTreeWidgetItem* node, TGridLevel* level,
+                                        TGridLevel* master)
 {
     node->setText(0, level->Caption().isEmpty() ? tr("Unnamed") : level->Caption());
     node->setData(0, kLevelRole, QVariant::fromValue<QObject*>(level));
@@ -295,7 +307,8 @@ void TfmBaseAddGridLevel::aNextExecute()
 
 bool TfmBaseAddGridLevel::PageChanging(QWidget* from, QWidget* to)
 {
-    if (from == tsBegin && tlLevels->currentItem() && tlLevels->currentItem()->data(0, kCardRole).toBool()) {
+    if (from == tsBegin && tlLevels->currentItem() &&
+        tlLevels->currentItem()->data(0, kCardRole).toBool()) {
         OnError(tr("A new level can't be added to a card view."));
         return false;
     }
@@ -324,9 +337,10 @@ bool TfmBaseAddGridLevel::PageChanging(QWidget* from, QWidget* to)
                 FillDetailFieldsFromQuery(sql);
             const QString upper = frmEdit->toPlainText().toUpper();
             if (!upper.contains(QLatin1String("ORDER")) || !upper.contains(QLatin1String("BY"))) {
-                if (!OnConfirm(tr("The query doesn't contain ORDER BY clause. The query should be ordered by "
-                                  "columns that will be used to link the query with the master level data.\n"
-                                  "Continue?")))
+                if (!OnConfirm(tr(
+                        "The query doesn't contain ORDER BY clause. The query should be ordered by "
+                        "columns that will be used to link the query with the master level data.\n"
+                        "Continue?")))
                     return false;
             }
             buFromFK->setVisible(false);
@@ -354,8 +368,9 @@ bool TfmBaseAddGridLevel::PageChanging(QWidget* from, QWidget* to)
             if (master.isEmpty())
                 continue;
             if (!upper.contains(QLatin1Char(':') + master.toUpper())) {
-                return OnConfirm(tr("The query doesn't contain all parameters that will be used to link the query "
-                                    "with the master level data.\nContinue?"));
+                return OnConfirm(tr(
+                    "The query doesn't contain all parameters that will be used to link the query "
+                    "with the master level data.\nContinue?"));
             }
         }
     }
@@ -478,7 +493,8 @@ QString TfmBaseAddGridLevel::OrderByList() const
 QString TfmBaseAddGridLevel::ProposedParamQuery() const
 {
     return frmEdit->toPlainText() + QStringLiteral("\r\n/* ") +
-           tr("Correct the WHERE clause below and move \r\n   it to appropriate places of \r\n   the query code") +
+           tr("Correct the WHERE clause below and move \r\n   it to appropriate places of \r\n   "
+              "the query code") +
            QStringLiteral(" */\r\nWHERE ") + WhereList();
 }
 
@@ -522,9 +538,9 @@ void TfmBaseAddGridLevel::aReadyExecute()
     done(QDialog::Accepted);
 }
 
-bool ExecuteAddGridLevel(const std::function<TfmBaseAddGridLevel*()>& create, TManagerDatabase* database,
-                         TGridLevel* rootLevel, const std::vector<TLevelInfo>* levelInfos,
-                         TAddLevelResult& result)
+bool ExecuteAddGridLevel(const std::function<TfmBaseAddGridLevel*()>& create,
+                         TManagerDatabase* database, TGridLevel* rootLevel,
+                         const std::vector<TLevelInfo>* levelInfos, TAddLevelResult& result)
 {
     std::unique_ptr<TfmBaseAddGridLevel> dialog(create());
     if (!dialog)

@@ -111,8 +111,8 @@ private:
 };
 
 // Runs the wizard made by `create`; true and the result on OK.
-bool ExecuteAddGridLevel(const std::function<TfmBaseAddGridLevel*()>& create, TManagerDatabase* database,
-                         TGridLevel* rootLevel, const std::vector<TLevelInfo>* levelInfos,
-                         TAddLevelResult& result);
+bool ExecuteAddGridLevel(const std::function<TfmBaseAddGridLevel*()>& create,
+                         TManagerDatabase* database, TGridLevel* rootLevel,
+                         const std::vector<TLevelInfo>* levelInfos, TAddLevelResult& result);
 
 } // namespace harlock

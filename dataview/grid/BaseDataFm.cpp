@@ -203,7 +203,8 @@ QString FindStatementTable(const QString& sql)
         } else if (c == QLatin1Char('\'')) {
             flush();
             ++i;
-            while (i < n && !(sql[i] == QLatin1Char('\'') && !(i + 1 < n && sql[i + 1] == QLatin1Char('\''))))
+            while (i < n && !(sql[i] == QLatin1Char('\'') &&
+                              !(i + 1 < n && sql[i + 1] == QLatin1Char('\''))))
                 i += sql[i] == QLatin1Char('\'') ? 2 : 1;
         } else if (c == QLatin1Char('"')) {
             flush();
@@ -231,8 +232,8 @@ QString QuoteSQLName(const QString& name)
 {
     bool plain = !name.isEmpty() && name[0].isLetter();
     for (QChar c : name)
-        plain = plain && ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit() || c == QLatin1Char('_') ||
-                          c == QLatin1Char('$'));
+        plain = plain && ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit() ||
+                          c == QLatin1Char('_') || c == QLatin1Char('$'));
     if (plain)
         return name;
     QString quoted = name;
@@ -343,7 +344,8 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     FStatusInUse = FStatus;
 
     connect(FFindEdit, &QLineEdit::returnPressed, this, [this] {
-        if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        if (QGuiApplication::keyboardModifiers() &
+            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             return;
         try {
             FindInGrid();
@@ -369,7 +371,9 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
             UpdateStatus();
         }
     };
-    FGrid->OnLoadError = [this](TGridView&, const QString& message) { HandleAsyncException(message); };
+    FGrid->OnLoadError = [this](TGridView&, const QString& message) {
+        HandleAsyncException(message);
+    };
 
     OnAsk = [](const QString& text, const QStringList& captions) {
         return ShowButtonsDialog(text, TMsgDlgType(3), captions);
@@ -518,13 +522,15 @@ void TBaseDataFrame::HookDataSetEvents(TDataSet* dataSet, bool main)
                                     MarkDataModified();
                                     FNewRecordPending = true;
                                 })});
+        hooks.Notify.push_back({&dataSet->AfterPost, dataSet->AfterPost.Add([this](TDataSet& ds) {
+                                    DataSetAfterPost(ds);
+                                })});
         hooks.Notify.push_back(
-            {&dataSet->AfterPost, dataSet->AfterPost.Add([this](TDataSet& ds) { DataSetAfterPost(ds); })});
-        hooks.Notify.push_back(
-            {&dataSet->AfterDelete, dataSet->AfterDelete.Add([this](TDataSet& ds) { DataSetAfterDelete(ds); })});
+            {&dataSet->AfterDelete,
+             dataSet->AfterDelete.Add([this](TDataSet& ds) { DataSetAfterDelete(ds); })});
     } else {
-        hooks.Notify.push_back(
-            {&dataSet->AfterPost, dataSet->AfterPost.Add([this](TDataSet&) { MarkDataModified(); })});
+        hooks.Notify.push_back({&dataSet->AfterPost,
+                                dataSet->AfterPost.Add([this](TDataSet&) { MarkDataModified(); })});
     }
     FHooks.push_back(std::move(hooks));
 }
@@ -796,10 +802,10 @@ bool TBaseDataFrame::PostEdits(bool ask)
     const std::vector<TDataSet*> sets = GridDataSets();
     auto editing = [](TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; };
     if (ask && std::any_of(sets.begin(), sets.end(), editing)) {
-        const int answer =
-            OnAsk(tr("The current record is changed.\r\nDo you want to post changes in the record? Click "
-                     "'No' to discard the changes."),
-                  {tr("Yes"), tr("No"), tr("Cancel")});
+        const int answer = OnAsk(
+            tr("The current record is changed.\r\nDo you want to post changes in the record? Click "
+               "'No' to discard the changes."),
+            {tr("Yes"), tr("No"), tr("Cancel")});
         if (answer != 0 && answer != 1)
             return false;
         if (answer == 1) {
@@ -862,8 +868,9 @@ void TBaseDataFrame::CloseTransaction()
         // with an open transaction.
         int answer = -1;
         while (answer != 0 && answer != 1)
-            answer = OnAsk(tr("There is uncommited transaction. Do you want to commit or rollback it?"),
-                           {tr("Commit"), tr("Rollback")});
+            answer =
+                OnAsk(tr("There is uncommited transaction. Do you want to commit or rollback it?"),
+                      {tr("Commit"), tr("Rollback")});
         commit = answer == 0;
     }
     if (!commit) {
@@ -873,8 +880,9 @@ void TBaseDataFrame::CloseTransaction()
     try {
         Commit();
     } catch (const Exception& e) {
-        OnShowError(tr("Errors occured during transaction commit. Transaction will be rolled back") +
-                    QStringLiteral("\r\n") + e.Message());
+        OnShowError(
+            tr("Errors occured during transaction commit. Transaction will be rolled back") +
+            QStringLiteral("\r\n") + e.Message());
         Rollback();
     }
 }
@@ -898,7 +906,8 @@ void TBaseDataFrame::SetPanel(int panel, const QString& text)
 QString TBaseDataFrame::StatusText(int panel) const
 {
     if (FStatusInUse == FStatus)
-        return panel >= 1 && panel <= int(FPanels.size()) ? FPanels[size_t(panel - 1)]->text() : QString();
+        return panel >= 1 && panel <= int(FPanels.size()) ? FPanels[size_t(panel - 1)]->text()
+                                                          : QString();
     if (!FStatusInUse)
         return {};
     const auto labels = FStatusInUse->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
@@ -928,8 +937,9 @@ void TBaseDataFrame::UpdateStatus()
     TDataSet* ds = v ? v->DataSet() : nullptr;
     SetPanel(3, ds && (ds->ReadOnly() || (ds->Tag() & 2) != 0) ? tr("Read Only") : QString());
     if (v && v != RootView() && v->Level()) {
-        SetPanel(5, QStringLiteral("%1 (%2 - %3)")
-                        .arg(v->Level()->Caption(), v->MasterKeyFieldNames, v->DetailKeyFieldNames));
+        SetPanel(5,
+                 QStringLiteral("%1 (%2 - %3)")
+                     .arg(v->Level()->Caption(), v->MasterKeyFieldNames, v->DetailKeyFieldNames));
     } else if (FTimer.isValid()) {
         SetPanel(5, FormatDuration(FFetchTime > 0 ? FFetchTime : FOpenTime));
     }
@@ -996,12 +1006,14 @@ QString TBaseDataFrame::GetViewName(TGridLevel* level, TGridViewKind kind) const
     for (int i = 0; i < parent->Count(); ++i)
         if (parent->Item(i) != level && parent->Item(i)->View())
             siblings << parent->Item(i)->View()->Name();
-    return GridViewName(parent->View() ? parent->View()->Name() : QString(), level->Index(), siblings, kind);
+    return GridViewName(parent->View() ? parent->View()->Name() : QString(), level->Index(),
+                        siblings, kind);
 }
 
 TGridView* TBaseDataFrame::GetResultView(TDataSet* dataSet, int index)
 {
-    TGridLevel* level = index < FGrid->LevelCount() ? FGrid->Level(index) : FGrid->RootLevel()->Add();
+    TGridLevel* level =
+        index < FGrid->LevelCount() ? FGrid->Level(index) : FGrid->RootLevel()->Add();
     TGridView* view = level->View();
     if (!view)
         view = level->CreateView(gvkTable, GetViewName(level, gvkTable));
@@ -1013,7 +1025,8 @@ TGridView* TBaseDataFrame::GetResultView(TDataSet* dataSet, int index)
     ApplyModeToView(view, LoadAllHolds());
     if (index == 0) {
         view->OnSortingChanged = [this](TGridView& v) { SortingChanged(v); };
-        connect(view->Filter(), &TGridFilterCriteria::changed, this, [this] { UpdateFilterPanel(); });
+        connect(view->Filter(), &TGridFilterCriteria::changed, this,
+                [this] { UpdateFilterPanel(); });
     }
     return view;
 }
@@ -1070,7 +1083,8 @@ TGridMode TBaseDataFrame::StoredGridMode() const
 {
     if (!FFormStorage)
         return gmDefault;
-    return GridModeFromText(FFormStorage->ReadString(QStringLiteral("GridMode"), QStringLiteral("Default")));
+    return GridModeFromText(
+        FFormStorage->ReadString(QStringLiteral("GridMode"), QStringLiteral("Default")));
 }
 
 bool TBaseDataFrame::LoadAllHolds() const
@@ -1106,8 +1120,9 @@ void TBaseDataFrame::ApplyGridMode(TGridMode mode)
 void TBaseDataFrame::ApplyModeToView(TGridView* view, bool loadAll)
 {
     view->SetGridMode(!loadAll);
-    const bool root = view == RootView() || (view->Level() && view->Level()->ParentLevel() == FGrid->RootLevel() &&
-                                             view->Level()->Index() == 0);
+    const bool root = view == RootView() ||
+                      (view->Level() && view->Level()->ParentLevel() == FGrid->RootLevel() &&
+                       view->Level()->Index() == 0);
     if (root)
         view->SetSortedByServer(IsServerSortEnabled());
     const bool topLevel = view->Level() && view->Level()->ParentLevel() == FGrid->RootLevel();
@@ -1317,7 +1332,8 @@ void TBaseDataFrame::RestoreSorting()
         if (i < 0)
             i = FSortedFields.IndexOfFieldName(c->FieldName());
         if (i >= 0)
-            c->SetSortOrder(i, FSortedFields.Items(i).Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            c->SetSortOrder(i, FSortedFields.Items(i).Descending ? Qt::DescendingOrder
+                                                                 : Qt::AscendingOrder);
     }
     --FSortLock;
 }
@@ -1332,10 +1348,12 @@ TLevelInfo* TBaseDataFrame::InfoOf(TGridLevel* level)
     return nullptr;
 }
 
-TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet, const QString& keyFields,
-                                        const QString& detailFields, const QString& masterFields,
-                                        const QString& sqlPar, const QString& sql, const QString& tableName,
-                                        const QString& caption, const QString& viewName, bool asTable)
+TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet,
+                                        const QString& keyFields, const QString& detailFields,
+                                        const QString& masterFields, const QString& sqlPar,
+                                        const QString& sql, const QString& tableName,
+                                        const QString& caption, const QString& viewName,
+                                        bool asTable)
 {
     TGridLevel* parentLevel = parentView ? parentView->Level() : FGrid->RootLevel();
     TDataSource* parentSource = nullptr;
@@ -1356,7 +1374,8 @@ TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet
         ApplyModeToView(view, LoadAllHolds());
         view->OnSortingChanged = [this](TGridView& v) {
             if (FSortLock == 0 && v.GridMode() && AllowsDetailSorting())
-                QCoreApplication::postEvent(this, new TDataFrameEvent(8, QVariant::fromValue<QObject*>(&v)));
+                QCoreApplication::postEvent(
+                    this, new TDataFrameEvent(8, QVariant::fromValue<QObject*>(&v)));
         };
         TLevelInfo info;
         info.Level = level;
@@ -1388,13 +1407,16 @@ TGridView* TBaseDataFrame::AddLevel(const TAddLevelResult& choice)
     TDataSet* ds = CreateLevelDataSet(LoadAllHolds() ? choice.Sql : choice.SqlPar);
     QString keys;
     try {
-        keys = !choice.TableName.isEmpty() ? GetTableKeyFields(choice.TableName) : GetQueryKeyFields(choice.Sql);
+        keys = !choice.TableName.isEmpty() ? GetTableKeyFields(choice.TableName)
+                                           : GetQueryKeyFields(choice.Sql);
     } catch (const Exception&) {
         keys.clear();
     }
-    TGridLevel* parent = choice.ParentLevel ? choice.ParentLevel : (FocusedView() ? FocusedView()->Level() : nullptr);
-    return AddLevelView(parent ? parent->View() : nullptr, ds, keys, choice.DetailFields, choice.MasterFields,
-                        choice.SqlPar, choice.Sql, choice.TableName, choice.Caption, QString(), choice.AsTable);
+    TGridLevel* parent = choice.ParentLevel ? choice.ParentLevel
+                                            : (FocusedView() ? FocusedView()->Level() : nullptr);
+    return AddLevelView(parent ? parent->View() : nullptr, ds, keys, choice.DetailFields,
+                        choice.MasterFields, choice.SqlPar, choice.Sql, choice.TableName,
+                        choice.Caption, QString(), choice.AsTable);
 }
 
 void TBaseDataFrame::AddLevelCommand()
@@ -1404,9 +1426,10 @@ void TBaseDataFrame::AddLevelCommand()
         return;
     TAddLevelResult result;
     result.ParentLevel = focused->Level();
-    const bool chosen = OnAddLevelDialog ? OnAddLevelDialog(result)
-                                         : ExecuteAddGridLevel([this] { return CreateAddLevelDialog(); }, FDatabase,
-                                                               FGrid->RootLevel(), &FLevelInfos, result);
+    const bool chosen =
+        OnAddLevelDialog ? OnAddLevelDialog(result)
+                         : ExecuteAddGridLevel([this] { return CreateAddLevelDialog(); }, FDatabase,
+                                               FGrid->RootLevel(), &FLevelInfos, result);
     if (!chosen)
         return;
     try {
@@ -1418,7 +1441,8 @@ void TBaseDataFrame::AddLevelCommand()
 
 bool TBaseDataFrame::DeleteLevel(TGridLevel* level)
 {
-    if (!level || level == FGrid->RootLevel() || (!FLevelInfos.empty() && level == FLevelInfos[0].Level) ||
+    if (!level || level == FGrid->RootLevel() ||
+        (!FLevelInfos.empty() && level == FLevelInfos[0].Level) ||
         level->ParentLevel() == FGrid->RootLevel())
         return false;
     DeleteLevelRec(level);
@@ -1468,8 +1492,8 @@ void TBaseDataFrame::FreeLevelDataSet(TDataSet*)
     throw Exception(QStringLiteral("Not implemented"));
 }
 
-void TBaseDataFrame::GetLinkedTables(const QString&, const QString&, QStringList& tables, QStringList& fields,
-                                     QStringList& masterFields)
+void TBaseDataFrame::GetLinkedTables(const QString&, const QString&, QStringList& tables,
+                                     QStringList& fields, QStringList& masterFields)
 {
     tables.clear();
     fields.clear();
@@ -1545,8 +1569,8 @@ void TBaseDataFrame::FocusedItemChanged(TGridView* view, TGridColumn* focused)
         } catch (const Exception&) {
         }
         try {
-            AddLevelView(view, ds, keys, fields.value(i), masters.value(i), sqlPar, sql, tables[i], tables[i],
-                         QString(), true);
+            AddLevelView(view, ds, keys, fields.value(i), masters.value(i), sqlPar, sql, tables[i],
+                         tables[i], QString(), true);
         } catch (const Exception& e) {
             HandleAsyncException(e.Message());
         }
@@ -1625,7 +1649,8 @@ void TBaseDataFrame::FindInGrid()
         // An explicit NULL: the quick filter must not take the focused value.
         view->Filter()->BeginUpdate();
         view->Filter()->Clear();
-        view->Filter()->AddItem(column->FieldName(), QuickFilterOperator(op), QVariant(), QStringLiteral("NULL"));
+        view->Filter()->AddItem(column->FieldName(), QuickFilterOperator(op), QVariant(),
+                                QStringLiteral("NULL"));
         view->Filter()->SetActive(true);
         view->Filter()->EndUpdate();
         return;
@@ -1650,7 +1675,8 @@ void TBaseDataFrame::QuickFilter(int operation, TGridColumn* item, const QVarian
             v = item->Field()->IsNull() ? QVariant() : item->Field()->Value();
         }
     }
-    const bool isNull = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    const bool isNull =
+        !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
     QString display = isNull ? QStringLiteral("NULL") : v.toString();
     if (operation == qfLike) {
         display = QLatin1Char('%') + (isNull ? QString() : v.toString()) + QLatin1Char('%');
@@ -1663,8 +1689,8 @@ void TBaseDataFrame::QuickFilter(int operation, TGridColumn* item, const QVarian
     TGridFilterCriteria* f = view->Filter();
     f->BeginUpdate();
     f->Clear();
-    f->AddItem(item->FieldName(), QuickFilterOperator(operation), isNull && operation != qfLike ? QVariant() : v,
-               display);
+    f->AddItem(item->FieldName(), QuickFilterOperator(operation),
+               isNull && operation != qfLike ? QVariant() : v, display);
     f->SetActive(true);
     f->Changed();
     f->EndUpdate();
@@ -1673,7 +1699,8 @@ void TBaseDataFrame::QuickFilter(int operation, TGridColumn* item, const QVarian
 bool TBaseDataFrame::CanQuickFilter() const
 {
     TGridView* v = FocusedView();
-    return HasData() && FocusedField() && v && v->FocusedRecordIndex() >= 0 && FFindEdit->isEnabled();
+    return HasData() && FocusedField() && v && v->FocusedRecordIndex() >= 0 &&
+           FFindEdit->isEnabled();
 }
 
 QString TBaseDataFrame::FormatFilterValue(const TGridFilterNode& item, const QVariant& value)
@@ -1742,7 +1769,8 @@ QString TBaseDataFrame::QuoteFilterFieldNames(TGridView* view, const QString& te
         const QString grid = FormatFilterFieldName(c->FieldName());
         const QString quoted = QuoteObjectName(c->FieldName());
         if (grid != quoted)
-            result.replace(QLatin1Char('(') + grid + QLatin1Char(' '), QLatin1Char('(') + quoted + QLatin1Char(' '));
+            result.replace(QLatin1Char('(') + grid + QLatin1Char(' '),
+                           QLatin1Char('(') + quoted + QLatin1Char(' '));
     }
     return result;
 }
@@ -1766,7 +1794,8 @@ void TBaseDataFrame::ServerFilter(TGridView& view, const QString& text)
     ApplyFilterToDataSet(view.Filter(), view.DataSet(), text);
 }
 
-void TBaseDataFrame::ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet, const QString& text)
+void TBaseDataFrame::ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
+                                          const QString& text)
 {
     TGridView* view = nullptr;
     for (TGridView* v : FGrid->Views())
@@ -1815,10 +1844,12 @@ void TBaseDataFrame::ShowSummaries()
     if (!view || view->Kind() != gvkTable)
         return;
     if (!LoadAllHolds()) {
-        QString text = tr("Grid summary works in grid mode Load All Rows only. Do you want to change grid mode?");
+        QString text = tr(
+            "Grid summary works in grid mode Load All Rows only. Do you want to change grid mode?");
         TDataSet* ds = GetDataSet();
         const int count = FTotal;
-        if (count < 0 || count >= FOptions->SwitchToGridModeRecs || (ds && ds->RecordCount() >= FOptions->SwitchToGridModeRecs))
+        if (count < 0 || count >= FOptions->SwitchToGridModeRecs ||
+            (ds && ds->RecordCount() >= FOptions->SwitchToGridModeRecs))
             text += QStringLiteral("\r\n") + tr("Note that it may take much time.");
         if (OnAsk(text, {tr("Yes"), tr("No")}) != 0)
             return;
@@ -1834,7 +1865,8 @@ void TBaseDataFrame::ShowSummaries()
 void TBaseDataFrame::HandleAsyncException(const QString& message)
 {
     FErrors.push_back(message);
-    QMetaObject::invokeMethod(this, [this] { ShowNextError(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ShowNextError(); }, Qt::QueuedConnection);
 }
 
 void TBaseDataFrame::ShowNextError()
@@ -1883,7 +1915,8 @@ bool TBaseDataFrame::event(QEvent* e)
             case 7:
                 if (const int count = FGrid->LevelCount(); count > 1) {
                     const int at = FGrid->ActiveLevel() ? FGrid->ActiveLevel()->Index() : 0;
-                    FGrid->SetActiveLevel(FGrid->Level((at + (de->Arg.toInt() > 0 ? 1 : count - 1)) % count));
+                    FGrid->SetActiveLevel(
+                        FGrid->Level((at + (de->Arg.toInt() > 0 ? 1 : count - 1)) % count));
                 }
                 break;
             case 8:
@@ -1922,7 +1955,8 @@ void SetDataFrameFactory(TDataFrameFactory factory)
     Factory() = std::move(factory);
 }
 
-void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent, TManagerDatabase* database)
+void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
+                     TManagerDatabase* database)
 {
     if (frame || !Factory())
         return;

@@ -167,7 +167,9 @@ struct TAddLevelResult {
 class TDataFrameEvent : public QEvent {
 public:
     static QEvent::Type EventType();
-    TDataFrameEvent(int code, QVariant arg) : QEvent(EventType()), Code(code), Arg(std::move(arg)) {}
+    TDataFrameEvent(int code, QVariant arg) : QEvent(EventType()), Code(code), Arg(std::move(arg))
+    {
+    }
     int Code;
     QVariant Arg;
 };
@@ -299,7 +301,8 @@ public:
     QString FormatFilterValue(const TGridFilterNode& item, const QVariant& value);
     // The criteria's text with the grid's field names replaced by quoted ones.
     QString QuoteFilterFieldNames(TGridView* view, const QString& text);
-    void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet, const QString& text);
+    void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
+                              const QString& text);
     int GetFilteredRecordCount();
     bool IsDataSetFiltered() const;
     void ShowSummaries();
@@ -444,11 +447,13 @@ private:
 };
 
 // Makes the concrete frame for a database (the server kind registers it).
-using TDataFrameFactory = std::function<TBaseDataFrame*(QWidget* owner, TManagerDatabase* database)>;
+using TDataFrameFactory =
+    std::function<TBaseDataFrame*(QWidget* owner, TManagerDatabase* database)>;
 void SetDataFrameFactory(TDataFrameFactory factory);
 // Nothing when `frame` already holds one; otherwise the factory's frame, bound
 // to the database and placed in `parent`.
-void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent, TManagerDatabase* database);
+void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
+                     TManagerDatabase* database);
 // Nothing for none or a busy frame; settles the transaction, then frees it.
 void FreeDataFrame(TBaseDataFrame*& frame);
 

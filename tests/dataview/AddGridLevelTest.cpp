@@ -49,7 +49,10 @@ protected:
     {
         tlDetailFields->addItems({QStringLiteral("CUSTOMER_ID"), QStringLiteral("NOTE")});
     }
-    void AddForeignKeyItems(const QString&, const QString&) override { AddForeignKeyItem(QStringLiteral("FK_1")); }
+    void AddForeignKeyItems(const QString&, const QString&) override
+    {
+        AddForeignKeyItem(QStringLiteral("FK_1"));
+    }
     void CheckParamQuery(const QString& sql) override
     {
         Checked << sql;
@@ -59,7 +62,8 @@ protected:
     QStringList GetTableColumns(const QString& table) override
     {
         if (table == QLatin1String("CUSTOMER_ORDERS"))
-            return {QStringLiteral("CUSTOMER_ID"), QStringLiteral("REGION_CODE"), QStringLiteral("AMOUNT")};
+            return {QStringLiteral("CUSTOMER_ID"), QStringLiteral("REGION_CODE"),
+                    QStringLiteral("AMOUNT")};
         return {};
     }
     bool TableExists(const QString& table) override { return table == QLatin1String("CUSTOMERS"); }
@@ -100,8 +104,10 @@ struct TGridFixture {
 
 void Bind(TTestAddGridLevel& w, const QString& master, const QString& detail)
 {
-    w.tlMasterFields->setCurrentItem(w.tlMasterFields->findItems(master, Qt::MatchExactly).value(0));
-    w.tlDetailFields->setCurrentItem(w.tlDetailFields->findItems(detail, Qt::MatchExactly).value(0));
+    w.tlMasterFields->setCurrentItem(
+        w.tlMasterFields->findItems(master, Qt::MatchExactly).value(0));
+    w.tlDetailFields->setCurrentItem(
+        w.tlDetailFields->findItems(detail, Qt::MatchExactly).value(0));
     w.buAdd->click();
 }
 
@@ -158,9 +164,12 @@ TEST(AddGridLevel, TableRoadLinksAndStatements)
     EXPECT_EQ(r.TableName, QStringLiteral("CUSTOMER_ORDERS"));
     EXPECT_EQ(r.MasterFields, QStringLiteral("ID;REGION"));
     EXPECT_EQ(r.DetailFields, QStringLiteral("CUSTOMER_ID;REGION_CODE"));
-    EXPECT_EQ(r.Sql, QStringLiteral("SELECT * FROM CUSTOMER_ORDERS ORDER BY CUSTOMER_ID, REGION_CODE"));
-    EXPECT_EQ(r.SqlPar, QStringLiteral("SELECT * FROM CUSTOMER_ORDERS WHERE CUSTOMER_ID = :ID AND REGION_CODE = "
-                                       ":REGION ORDER BY CUSTOMER_ID, REGION_CODE"));
+    EXPECT_EQ(r.Sql,
+              QStringLiteral("SELECT * FROM CUSTOMER_ORDERS ORDER BY CUSTOMER_ID, REGION_CODE"));
+    EXPECT_EQ(
+        r.SqlPar,
+        QStringLiteral("SELECT * FROM CUSTOMER_ORDERS WHERE CUSTOMER_ID = :ID AND REGION_CODE = "
+                       ":REGION ORDER BY CUSTOMER_ID, REGION_CODE"));
 
     // Back to the links and over the table page again: they are made afresh.
     w->Back();
@@ -189,7 +198,8 @@ TEST(AddGridLevel, QueryRoadAndParameterChecks)
     w->Next();
     EXPECT_EQ(w->ActivePage(), w->tsQuery);
     ASSERT_EQ(w->Confirms.size(), 1);
-    EXPECT_TRUE(w->Confirms[0].startsWith(QStringLiteral("The query doesn't contain ORDER BY clause.")));
+    EXPECT_TRUE(
+        w->Confirms[0].startsWith(QStringLiteral("The query doesn't contain ORDER BY clause.")));
     w->frmEdit->setPlainText(QStringLiteral("select * from notes order by customer_id"));
     w->Next();
     ASSERT_EQ(w->ActivePage(), w->tsBindFields);
@@ -198,11 +208,15 @@ TEST(AddGridLevel, QueryRoadAndParameterChecks)
     Bind(*w, QStringLiteral("ID"), QStringLiteral("CUSTOMER_ID"));
     w->Next();
     ASSERT_EQ(w->ActivePage(), w->tsParQuery);
-    EXPECT_EQ(w->frmEdit2->toPlainText(),
-              QStringLiteral("select * from notes order by customer_id\n/* Correct the WHERE clause below and move \n"
-                             "   it to appropriate places of \n   the query code */\nWHERE CUSTOMER_ID = :ID"));
+    EXPECT_EQ(
+        w->frmEdit2->toPlainText(),
+        QStringLiteral(
+            "select * from notes order by customer_id\n/* Correct the WHERE clause below and move "
+            "\n"
+            "   it to appropriate places of \n   the query code */\nWHERE CUSTOMER_ID = :ID"));
     // The caret stands at the line break before the last line.
-    EXPECT_EQ(w->frmEdit2->toPlainText().mid(w->frmEdit2->textCursor().position(), 1), QStringLiteral("\n"));
+    EXPECT_EQ(w->frmEdit2->toPlainText().mid(w->frmEdit2->textCursor().position(), 1),
+              QStringLiteral("\n"));
 
     // A failing test run stays and shows the error.
     w->ParamError = QStringLiteral("Column unknown");
@@ -215,7 +229,8 @@ TEST(AddGridLevel, QueryRoadAndParameterChecks)
     w->Answers = {false, true};
     w->Next();
     EXPECT_EQ(w->ActivePage(), w->tsParQuery);
-    EXPECT_TRUE(w->Confirms.last().startsWith(QStringLiteral("The query doesn't contain all parameters")));
+    EXPECT_TRUE(
+        w->Confirms.last().startsWith(QStringLiteral("The query doesn't contain all parameters")));
     w->Next();
     ASSERT_EQ(w->ActivePage(), w->tsFinish);
     EXPECT_EQ(w->Checked.size(), 3);
@@ -253,5 +268,6 @@ TEST(AddGridLevel, SplitLinkAndQuotedNames)
     QString sql, par;
     w->BuildTableSql(QStringLiteral("Order \"Lines\""), sql, par);
     EXPECT_EQ(sql, QStringLiteral("SELECT * FROM \"Order \"\"Lines\"\"\" ORDER BY \"Order Id\""));
-    EXPECT_EQ(par, QStringLiteral("SELECT * FROM \"Order \"\"Lines\"\"\" WHERE \"Order Id\" = :ID ORDER BY \"Order Id\""));
+    EXPECT_EQ(par, QStringLiteral("SELECT * FROM \"Order \"\"Lines\"\"\" WHERE \"Order Id\" = :ID "
+                                  "ORDER BY \"Order Id\""));
 }

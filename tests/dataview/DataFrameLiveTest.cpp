@@ -23,8 +23,8 @@ public:
     TFibDataFrame(TpFIBDatabase* db, QWidget* owner = nullptr) : TBaseDataFrame(owner), FDb(db)
     {
         Tr.SetDefaultDatabase(db);
-        Tr.SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"), QStringLiteral("read_committed"),
-                        QStringLiteral("rec_version")});
+        Tr.SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"),
+                        QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         DS.SetDatabase(db);
         DS.SetTransaction(&Tr);
         OnAsk = [this](const QString& text, const QStringList&) {
@@ -180,11 +180,13 @@ TEST(DataFrameLive, OpenPostCloseAndFree)
         ASSERT_TRUE(WaitLoaded(*frame));
         ASSERT_TRUE(frame->HasData());
         EXPECT_EQ(frame->StatementTableName(), QStringLiteral("PEOPLE"));
-        EXPECT_EQ(frame->StatusText(1), QStringLiteral("Fetched: %1").arg(c.Rows - (c.Rows > 3 ? 1 : 0)));
+        EXPECT_EQ(frame->StatusText(1),
+                  QStringLiteral("Fetched: %1").arg(c.Rows - (c.Rows > 3 ? 1 : 0)));
         bool header = false;
         QString text;
         frame->GetResultMessage(header, text);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Open Time: "))) << text.toStdString(); // not counted
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Open Time: ")))
+            << text.toStdString(); // not counted
 
         frame->RefreshData();
         ASSERT_TRUE(WaitLoaded(*frame));

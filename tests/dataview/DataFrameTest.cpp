@@ -123,9 +123,18 @@ protected:
         ++FreedLevelSets;
         delete ds;
     }
-    QString GetTableKeyFields(const QString& table) override { return table + QStringLiteral("_ID"); }
-    QString GetQueryKeyFields(const QString&) override { throw Exception(QStringLiteral("no keys")); }
-    void SetMasterSource(TDataSet* ds, TDataSource* source) override { ds->setProperty("master", source != nullptr); }
+    QString GetTableKeyFields(const QString& table) override
+    {
+        return table + QStringLiteral("_ID");
+    }
+    QString GetQueryKeyFields(const QString&) override
+    {
+        throw Exception(QStringLiteral("no keys"));
+    }
+    void SetMasterSource(TDataSet* ds, TDataSource* source) override
+    {
+        ds->setProperty("master", source != nullptr);
+    }
     QString GetSQLText(TDataSet*) override { return Sql; }
     void SetSQLText(TDataSet*, const QString& text) override { Sql = text; }
     bool InTransaction() override { return Transaction; }
@@ -142,8 +151,8 @@ protected:
         TBaseDataFrame::Rollback();
     }
     void FinishTransactionSilently() override { Transaction = false; }
-    void GetLinkedTables(const QString&, const QString& field, QStringList& tables, QStringList& fields,
-                         QStringList& masters) override
+    void GetLinkedTables(const QString&, const QString& field, QStringList& tables,
+                         QStringList& fields, QStringList& masters) override
     {
         tables = Links.value(field);
         fields.clear();
@@ -182,9 +191,9 @@ TEST(DataFrameHelpers, GridModeTextsMatchExactly)
         const char* Text;
         TGridMode Mode;
     } cases[] = {
-        {"Load All Rows", gmLoadAllRows},    {"Load Visible Rows", gmLoadVisibleRows},
-        {"Default", gmDefault},              {"Load All Rows ", gmDefault},
-        {"load all rows", gmDefault},        {"", gmDefault},
+        {"Load All Rows", gmLoadAllRows}, {"Load Visible Rows", gmLoadVisibleRows},
+        {"Default", gmDefault},           {"Load All Rows ", gmDefault},
+        {"load all rows", gmDefault},     {"", gmDefault},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GridModeFromText(QString::fromLatin1(c.Text)), c.Mode) << c.Text;
@@ -209,7 +218,8 @@ TEST(DataFrameHelpers, SimpleSelectAndStatementTable)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSimpleSelectText(QString::fromLatin1(c.Sql)), c.Simple) << c.Sql;
-        EXPECT_EQ(FindStatementTable(QString::fromLatin1(c.Sql)), QString::fromLatin1(c.Table)) << c.Sql;
+        EXPECT_EQ(FindStatementTable(QString::fromLatin1(c.Sql)), QString::fromLatin1(c.Table))
+            << c.Sql;
     }
 }
 
@@ -231,8 +241,8 @@ TEST(DataFrameHelpers, DateTimeToSQLTextKeepsEveryTimePart)
 
 TEST(DataFrameHelpers, QuickFilterOperatorsAndSummaryKinds)
 {
-    const TGridFilterOperator ops[] = {foEqual, foEqual, foNotEqual, foLess, foGreater,
-                                       foLessEqual, foGreaterEqual, foLike, foEqual};
+    const TGridFilterOperator ops[] = {foEqual,     foEqual,        foNotEqual, foLess, foGreater,
+                                       foLessEqual, foGreaterEqual, foLike,     foEqual};
     for (int code = 0; code <= 8; ++code)
         EXPECT_EQ(QuickFilterOperator(code), ops[code]) << code;
 
@@ -240,9 +250,10 @@ TEST(DataFrameHelpers, QuickFilterOperatorsAndSummaryKinds)
         TFieldType Type;
         bool Sum, Min, Average;
     } cases[] = {
-        {ftString, false, false, false}, {ftMemo, false, false, false},   {ftInteger, true, true, true},
-        {ftDate, false, true, true},     {ftTimeStamp, false, true, true}, {ftFMTBcd, true, true, true},
-        {ftLargeint, true, true, true},  {ftBlob, false, false, false},
+        {ftString, false, false, false},  {ftMemo, false, false, false},
+        {ftInteger, true, true, true},    {ftDate, false, true, true},
+        {ftTimeStamp, false, true, true}, {ftFMTBcd, true, true, true},
+        {ftLargeint, true, true, true},   {ftBlob, false, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(IsSummaryKindAllowed(skNone, c.Type));
@@ -303,7 +314,8 @@ TEST(DataFrame, OpenStatusAndResultMessages)
     frame.CloseData();
     frame.Data.Close();
     frame.GetResultMessage(header, text);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, 7 rows affected ("))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, 7 rows affected (")))
+        << text.toStdString();
 }
 
 TEST(DataFrame, ReadOnlyDataRefusesEdits)
@@ -340,7 +352,8 @@ TEST(DataFrame, PostEditsAsksAndPostsOrDiscards)
             EXPECT_EQ(frame.Data.State(), dsEdit);
             frame.Data.Cancel();
         }
-        EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(), QString::fromLatin1(c.Name));
+        EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(),
+                  QString::fromLatin1(c.Name));
     }
 }
 
@@ -370,7 +383,8 @@ TEST(DataFrame, FreeWithPendingChangesAsksUntilCommitOrRollback)
         TBaseDataFrame* base = frame;
         frame->OnAsk = [&, frame](const QString&, const QStringList& captions) {
             ++questions;
-            EXPECT_EQ(captions, (QStringList{QStringLiteral("Commit"), QStringLiteral("Rollback")}));
+            EXPECT_EQ(captions,
+                      (QStringList{QStringLiteral("Commit"), QStringLiteral("Rollback")}));
             return frame->Answers.empty() ? -1 : frame->Answers.takeFirst();
         };
         auto countCommits = [&] {
@@ -480,7 +494,8 @@ TEST(DataFrame, GridModeStoredAndApplied)
     EXPECT_TRUE(frame.LoadAllHolds());
     EXPECT_FALSE(frame.RootView()->GridMode());
     frame.ApplyGridMode(gmLoadVisibleRows);
-    EXPECT_EQ(storage.ReadString(QStringLiteral("GridMode"), {}), QStringLiteral("Load Visible Rows"));
+    EXPECT_EQ(storage.ReadString(QStringLiteral("GridMode"), {}),
+              QStringLiteral("Load Visible Rows"));
     EXPECT_TRUE(frame.RootView()->GridMode());
     frame.ApplyGridMode(gmLoadAllRows);
     EXPECT_EQ(storage.ReadString(QStringLiteral("GridMode"), {}), QStringLiteral("Load All Rows"));
@@ -496,14 +511,16 @@ TEST(DataFrame, ServerSortingGoesToTheFirstPage)
     database.LimitRecords = 10;
     TMemDataFrame frame;
     frame.OpenTable(database, 50, 50);
-    frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")), false);
+    frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")),
+                                   false);
     EXPECT_EQ(frame.Sorts, 1);
     ASSERT_EQ(frame.SortedFields().Count(), 1);
     EXPECT_EQ(frame.SortedFields().Items(0).FieldName, QStringLiteral("NAME"));
     frame.LimitNext();
     frame.LimitNext();
     EXPECT_EQ(frame.PageOffset, 20);
-    frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("ID")), false);
+    frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("ID")),
+                                   false);
     EXPECT_EQ(frame.PageOffset, 0);
     EXPECT_EQ(frame.Sorts, 1); // the first page re-queried with the order instead
 }
@@ -580,7 +597,8 @@ TEST(DataFrame, LinkedDetailsFollowTheFocusedColumn)
 {
     TMemDataFrame frame;
     frame.SetTableName(QStringLiteral("PEOPLE"));
-    frame.Links[QStringLiteral("ID")] = QStringList{QStringLiteral("ORDERS"), QStringLiteral("NOTES")};
+    frame.Links[QStringLiteral("ID")] =
+        QStringList{QStringLiteral("ORDERS"), QStringLiteral("NOTES")};
     frame.OpenQuery();
     TGridView* root = frame.RootView();
     root->SetFocusedColumn(root->ColumnByFieldName(QStringLiteral("ID")));
@@ -641,7 +659,8 @@ TEST(DataFrame, QuickFiltersFromTheFocusedRecord)
     TGridView* root = frame.RootView();
     root->SetFocusedRecordIndex(0);
     TGridColumn* id = root->ColumnByFieldName(QStringLiteral("ID"));
-    const char* expected[] = {"", "(ID = 1)", "(ID <> 1)", "(ID < 1)", "(ID > 1)", "(ID <= 1)", "(ID >= 1)"};
+    const char* expected[] = {"",         "(ID = 1)",  "(ID <> 1)", "(ID < 1)",
+                              "(ID > 1)", "(ID <= 1)", "(ID >= 1)"};
     for (int op = 1; op <= 6; ++op) {
         root->Filter()->Clear();
         root->SetFocusedRecordIndex(0);
@@ -677,11 +696,13 @@ TEST(DataFrame, ServerFilterTextIsQuotedSafely)
     TGridView* root = frame.RootView();
     TGridFilterNode item;
     item.FieldName = QStringLiteral("LAST NAME");
-    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral("O'Brien")),
+              QStringLiteral("'O''Brien'"));
     item.FieldName = QStringLiteral("ID");
     // Typed text for a number field is written as a number or not at all unquoted.
     EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral(" 12 ")), QStringLiteral("12"));
-    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral("1 OR 1=1")), QStringLiteral("'1 OR 1=1'"));
+    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral("1 OR 1=1")),
+              QStringLiteral("'1 OR 1=1'"));
     EXPECT_EQ(frame.FormatFilterValue(item, QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0, 500))),
               QStringLiteral("'2020-01-01 00:00:00.5000'"));
     EXPECT_EQ(frame.FormatFilterValue(item, 2.5), QStringLiteral("2.5"));
@@ -733,7 +754,8 @@ TEST(GridSummaryDialog, KindsFollowTheFieldType)
     dialog.Radio(0, skSum)->click();
     EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->FooterSummary.Kind, skSum);
     dialog.FormatEdit(2)->setText(QStringLiteral("0.00"));
-    EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->GroupSummary.Format, QStringLiteral("0.00"));
+    EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->GroupSummary.Format,
+              QStringLiteral("0.00"));
     dialog.reject(); // changes stay
     EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->FooterSummary.Kind, skSum);
 }
@@ -770,19 +792,21 @@ TEST(DataFrame, BigIntAndDecimalEditorsHoldExactValues)
         ASSERT_NE(column, nullptr);
         EXPECT_EQ(column->EditorClass(), gecSpinEdit) << c.Field;
         const QModelIndex index = table->Table()->model()->index(0, column->Index());
-        std::unique_ptr<QWidget> editor(
-            table->Delegate()->createEditor(table->Table()->viewport(), QStyleOptionViewItem(), index));
+        std::unique_ptr<QWidget> editor(table->Delegate()->createEditor(
+            table->Table()->viewport(), QStyleOptionViewItem(), index));
         ASSERT_NE(editor, nullptr);
         table->Delegate()->setEditorData(editor.get(), index);
         QLineEdit* line = editor->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(), data.FieldByName(QString::fromLatin1(c.Field))->AsWideString()) << c.Field;
+        EXPECT_EQ(line->text(), data.FieldByName(QString::fromLatin1(c.Field))->AsWideString())
+            << c.Field;
         line->setText(QString::fromLatin1(c.Typed));
         data.First();
         data.Edit();
         table->Delegate()->setModelData(editor.get(), table->Table()->model(), index);
         data.Post();
-        EXPECT_EQ(data.FieldByName(QString::fromLatin1(c.Field))->AsWideString(), QString::fromLatin1(c.Stored))
+        EXPECT_EQ(data.FieldByName(QString::fromLatin1(c.Field))->AsWideString(),
+                  QString::fromLatin1(c.Stored))
             << c.Field;
     }
 }
@@ -802,7 +826,8 @@ TEST(DataFrame, NullTextAndBestFitInTheViews)
     const QFontMetrics fm(bold);
     for (TGridColumn* c : table->Columns())
         if (c->Visible())
-            EXPECT_GE(c->Width(), fm.horizontalAdvance(c->FieldName()) + 40) << c->FieldName().toStdString();
+            EXPECT_GE(c->Width(), fm.horizontalAdvance(c->FieldName()) + 40)
+                << c->FieldName().toStdString();
 
     // Row 2 holds a NULL date: painted with the NULL text in the NULL colour.
     TGridColumn* last = table->ColumnByFieldName(QStringLiteral("BORN"));

@@ -42,9 +42,10 @@ protected:
         ds->Open();
         if (ds == &Data && Data.IsEmpty())
             for (int i = 1; i <= 40; ++i)
-                Data.AppendRecord({QVariant(), i, QStringLiteral("Customer %1").arg(i),
-                                   i % 4 == 0 ? QVariant() : QVariant(QDate(1960 + i, 1 + i % 12, 1 + i % 27)),
-                                   i % 3 != 0});
+                Data.AppendRecord(
+                    {QVariant(), i, QStringLiteral("Customer %1").arg(i),
+                     i % 4 == 0 ? QVariant() : QVariant(QDate(1960 + i, 1 + i % 12, 1 + i % 27)),
+                     i % 3 != 0});
         Data.First();
     }
     void ExecuteQuery(TDataSet* ds) override { DoOpenDataSet(ds); }
@@ -121,7 +122,10 @@ HARLOCK_GALLERY_PAGE("DataFrame", "summary-dialog", [] {
 class TGalleryAddGridLevel : public TfmBaseAddGridLevel {
 protected:
     void ApplyForeignKey(const QString&) override {}
-    void FillTableList() override { cbDetailTable->addItems({QStringLiteral("ORDERS"), QStringLiteral("NOTES")}); }
+    void FillTableList() override
+    {
+        cbDetailTable->addItems({QStringLiteral("ORDERS"), QStringLiteral("NOTES")});
+    }
     void FillDetailFieldsFromQuery(const QString&) override {}
     void AddForeignKeyItems(const QString&, const QString&) override {}
     void CheckParamQuery(const QString&) override {}
