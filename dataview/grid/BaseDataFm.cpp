@@ -1024,7 +1024,7 @@ TGridView* TBaseDataFrame::GetResultView(TDataSet* dataSet, int index)
     WatchFocusedColumn(view);
     ApplyModeToView(view, LoadAllHolds());
     if (index == 0) {
-        view->OnSortingChanged = [this](TGridView& v) { SortingChanged(v); };
+        WatchRootView(view);
         connect(view->Filter(), &TGridFilterCriteria::changed, this,
                 [this] { UpdateFilterPanel(); });
     }
@@ -1073,7 +1073,7 @@ TGridView* TBaseDataFrame::SwitchLevelView(TGridLevel* level)
     SetupViewOptions(view);
     WatchFocusedColumn(view);
     if (view == RootView())
-        view->OnSortingChanged = [this](TGridView& v) { SortingChanged(v); };
+        WatchRootView(view);
     return view;
 }
 
@@ -1317,6 +1317,28 @@ void TBaseDataFrame::SortingChanged(TGridView& view)
             throw;
         }
     }
+}
+
+void TBaseDataFrame::WatchRootView(TGridView* view)
+{
+    view->OnSortingChanged = [this](TGridView& v) { SortingChanged(v); };
+    view->OnGroupingChanged = [this](TGridView& v) { RootGroupingChanged(v); };
+}
+
+void TBaseDataFrame::RootGroupingChanged(TGridView& view)
+{
+    if (FGroupingChange || FSortLock > 0)
+        return;
+    TFlagScope change(FGroupingChange);
+    // Grouping on the server needs the rows in group order.
+    if (view.GridMode() || IsServerSortEnabled()) {
+        const std::vector<TGridColumn*> grouped = view.GroupedColumns();
+        for (size_t i = 0; i < grouped.size(); ++i)
+            grouped[i]->SetSortOrder(int(i), grouped[i]->Sorted() ? grouped[i]->SortOrder()
+                                                                  : Qt::AscendingOrder);
+    }
+    FGroupedColumns = !view.GroupedColumns().empty();
+    GroupingChanged();
 }
 
 void TBaseDataFrame::RestoreSorting()

@@ -324,6 +324,7 @@ public:
 
     // --- the grid's hooks
     bool SuppressSorting() const { return FSortLock > 0; }
+    bool HasGroupedColumns() const { return FGroupedColumns; }
 
 protected:
     // --- data access, implemented by descendants
@@ -391,6 +392,8 @@ private:
     void SetPanel(int panel, const QString& text);
     void ApplyModeToView(TGridView* view, bool loadAll);
     void WatchFocusedColumn(TGridView* view);
+    void WatchRootView(TGridView* view);
+    void RootGroupingChanged(TGridView& view);
     void UpdateFindHint(const TGridColumn* focused);
     // The main dataset first, then those of the levels.
     std::vector<TDataSet*> GridDataSets() const;
@@ -436,6 +439,7 @@ private:
     bool FRebuildForced = false, FNewRecordPending = false, FModified = false;
     bool FTransactionUsed = false, FDestroying = false, FFreeing = false;
     bool FModeApplying = false, FShowFKDetails = false;
+    bool FGroupingChange = false, FGroupedColumns = false;
     std::deque<QString> FErrors;
     bool FShowingError = false;
     struct THooks {

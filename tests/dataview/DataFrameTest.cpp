@@ -523,6 +523,14 @@ TEST(DataFrame, ServerSortingGoesToTheFirstPage)
                                    false);
     EXPECT_EQ(frame.PageOffset, 0);
     EXPECT_EQ(frame.Sorts, 1); // the first page re-queried with the order instead
+
+    // Grouping with server sorting puts the grouped columns first in the sort order.
+    TGridColumn* name = frame.RootView()->ColumnByFieldName(QStringLiteral("NAME"));
+    name->SetGroupIndex(0);
+    frame.RootView()->GroupingChanged();
+    EXPECT_TRUE(frame.HasGroupedColumns());
+    EXPECT_EQ(name->SortIndex(), 0);
+    EXPECT_EQ(name->SortOrder(), Qt::AscendingOrder);
 }
 
 // ---------------------------------------------------------------- views and levels
