@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/db/DBTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +77,26 @@ TEST(Editors, SpinTypedTextNullAndClamp)
     spin.SetFloatValue(true);
     spin.SetEditValue(2.5);
     EXPECT_DOUBLE_EQ(spin.EditValue().toDouble(), 2.5);
+}
+
+TEST(Editors, SpinKeepsExactBigIntAndDecimalValues)
+{
+    TcxSpinEdit spin;
+    const qlonglong big = 9007199254740993LL; // not a double
+    spin.SetEditValue(big);
+    EXPECT_EQ(spin.EditValue(), QVariant(big));
+    spin.SetFloatValue(true);
+    const TDecimal d = TDecimal::FromString(QStringLiteral("12345678901234.5678"));
+    spin.SetEditValue(QVariant::fromValue(d));
+    const QVariant back = spin.EditValue();
+    ASSERT_EQ(back.metaType().id(), qMetaTypeId<TDecimal>());
+    EXPECT_EQ(back.value<TDecimal>().ToString(), QStringLiteral("12345678901234.5678"));
+    spin.findChild<QLineEdit*>()->setText(QStringLiteral("-99999999999999.0001"));
+    EXPECT_EQ(spin.EditValue().value<TDecimal>().ToString(), QStringLiteral("-99999999999999.0001"));
+    TEditProperties p;
+    p.Kind = ekSpin;
+    p.FloatValue = true;
+    EXPECT_EQ(EditDisplayText(p, QVariant::fromValue(d)), QStringLiteral("12345678901234.5678"));
 }
 
 TEST(Editors, DateClearPostsNullThroughTheField)

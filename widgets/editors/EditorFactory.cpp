@@ -1,5 +1,7 @@
 #include "widgets/editors/EditorFactory.h"
 
+#include "platform/db/DBTypes.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "widgets/core/ImageLists.h"
@@ -179,6 +181,8 @@ QString EditDisplayText(const TEditProperties& p, const QVariant& value)
         return p.Items.value(value.toInt());
     case ekSpin:
     case ekCurrency:
+        if (value.metaType().id() == qMetaTypeId<TDecimal>())
+            return value.value<TDecimal>().ToString();
         if (p.FloatValue || p.Kind == ekCurrency)
             return QLocale::c().toString(value.toDouble(), 'g', 15);
         return QString::number(value.toLongLong());
@@ -269,6 +273,9 @@ QVariant EditValueFromField(const TField& field, TEditKind kind, bool floatValue
         return DayNumberToDateTime(field.AsDateTime());
     case ekSpin:
     case ekCurrency:
+        // Decimals go to the editor exact, never as a double.
+        if (field.DataType() == ftBCD || field.DataType() == ftFMTBcd)
+            return QVariant::fromValue(TDecimal::FromString(field.AsBCD()));
         if (floatValue || kind == ekCurrency)
             return field.AsFloat();
         return qlonglong(field.AsLargeInt());
@@ -296,7 +303,9 @@ void SetFieldFromEditValue(TField& field, const QVariant& v, TEditKind kind, boo
         break;
     case ekSpin:
     case ekCurrency:
-        if (floatValue || kind == ekCurrency)
+        if (v.metaType().id() == qMetaTypeId<TDecimal>())
+            field.SetAsBCD(v.value<TDecimal>().ToString());
+        else if (floatValue || kind == ekCurrency)
             field.SetAsFloat(v.toDouble());
         else
             field.SetAsLargeInt(v.toLongLong());

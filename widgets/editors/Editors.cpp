@@ -1,6 +1,7 @@
 #include "widgets/editors/Editors.h"
 
 #include "widgets/core/ImageLists.h"
+#include "platform/db/DBTypes.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -182,6 +183,21 @@ QVariant TcxSpinEdit::EditValue() const
 {
     if (IsNull())
         return QVariant();
+    // Exact values where the text holds them: 64-bit integers and decimals
+    // never pass through a double.
+    const QString text = lineEdit()->text().trimmed();
+    if (!HasBounds()) {
+        bool ok = false;
+        if (!FFloat) {
+            const qlonglong n = text.toLongLong(&ok);
+            if (ok)
+                return n;
+        } else if (FDecimal) {
+            const TDecimal d = TDecimal::FromString(text);
+            if (d.IsValid())
+                return QVariant::fromValue(d);
+        }
+    }
     const double v = Clamp(Value());
     if (FFloat)
         return v;
@@ -190,8 +206,15 @@ QVariant TcxSpinEdit::EditValue() const
 
 void TcxSpinEdit::SetEditValue(const QVariant& value)
 {
+    FDecimal = value.metaType().id() == qMetaTypeId<TDecimal>();
+    const int id = value.metaType().id();
     if (value.isNull() || !value.isValid())
         lineEdit()->clear();
+    else if (FDecimal && !HasBounds())
+        lineEdit()->setText(value.value<TDecimal>().ToString());
+    else if ((id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::Int) && !FFloat &&
+             !HasBounds())
+        lineEdit()->setText(QString::number(value.toLongLong()));
     else
         SetValue(value.toDouble());
     update();

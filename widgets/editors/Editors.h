@@ -151,6 +151,8 @@ private:
     void Step(double delta);
     double FMin = 0, FMax = 0;
     bool FFloat = false;
+    // Set by a decimal value: EditValue answers the typed text as that exact decimal.
+    bool FDecimal = false;
 };
 
 // Date or date-time edit: time shown only for date-times; the popup calendar has
