@@ -26,13 +26,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
+        FSavedRegistry = qgetenv("HARLOCK_REGISTRY_FILE");
         qputenv("HARLOCK_REGISTRY_FILE", FDir.filePath("registry.sqlite").toLocal8Bit());
         FParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
     }
     void TearDown() override
     {
         InputParamsDialogHook = nullptr;
-        qunsetenv("HARLOCK_REGISTRY_FILE");
+        qputenv("HARLOCK_REGISTRY_FILE", FSavedRegistry);
     }
     TIFParameter* Add(const char* name, TIFFieldType type, const QVariant& value = {})
     {
@@ -59,6 +60,7 @@ protected:
     }
 
     QTemporaryDir FDir;
+    QByteArray FSavedRegistry;
     test::TFakeServerKindScope FKind;
     std::unique_ptr<TIFParameters> FParams;
 };
@@ -155,6 +157,7 @@ TEST(InputParamsLiveTest, ExactValuesArriveAndANameUsedTwiceIsAskedOnce)
 {
     HARLOCK_REQUIRE_FB_SERVER();
     QTemporaryDir dir;
+    const QByteArray savedRegistry = qgetenv("HARLOCK_REGISTRY_FILE");
     qputenv("HARLOCK_REGISTRY_FILE", dir.filePath("registry.sqlite").toLocal8Bit());
     test::TFakeServerKindScope kind;
     test::FibTestDb db(QStringLiteral("inparams"));
@@ -194,7 +197,7 @@ TEST(InputParamsLiveTest, ExactValuesArriveAndANameUsedTwiceIsAskedOnce)
     EXPECT_TRUE(query.Fields(2).IsNull());
     query.Close();
     db.tr->Rollback();
-    qunsetenv("HARLOCK_REGISTRY_FILE");
+    qputenv("HARLOCK_REGISTRY_FILE", savedRegistry);
 }
 
 } // namespace

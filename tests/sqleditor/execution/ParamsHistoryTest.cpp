@@ -20,9 +20,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
+        FSavedRegistry = qgetenv("HARLOCK_REGISTRY_FILE");
         qputenv("HARLOCK_REGISTRY_FILE", FDir.filePath("registry.sqlite").toLocal8Bit());
     }
-    void TearDown() override { qunsetenv("HARLOCK_REGISTRY_FILE"); }
+    void TearDown() override { qputenv("HARLOCK_REGISTRY_FILE", FSavedRegistry); }
 
     QString Root() const { return FKind.Kind.GetRegistryRoot(); }
 
@@ -35,6 +36,7 @@ protected:
     }
 
     QTemporaryDir FDir;
+    QByteArray FSavedRegistry;
     test::TFakeServerKindScope FKind;
 };
 
