@@ -93,10 +93,10 @@ bool IsGroupWord(const TPlanLexer& lex)
     return lex.Is("JOIN") || lex.Is("SORT") || lex.Is("MERGE") || lex.Is("HASH");
 }
 
-void ParseExpr(TPlanLexer& lex, TPlanNode* parent);
+void ParseExpr(TPlanLexer& lex, TPlanOperation* parent);
 
 // "(" expr {"," expr} ")" into parent.
-void ParseList(TPlanLexer& lex, TPlanNode* parent)
+void ParseList(TPlanLexer& lex, TPlanOperation* parent)
 {
     lex.Expect("(");
     ParseExpr(lex, parent);
@@ -124,19 +124,19 @@ QStringList ParseNames(TPlanLexer& lex)
     return names;
 }
 
-TPlanNode* AddChild(TPlanNode* parent)
+TPlanOperation* AddChild(TPlanOperation* parent)
 {
-    parent->Children.push_back(std::make_unique<TPlanNode>());
+    parent->Children.push_back(std::make_unique<TPlanOperation>());
     parent->Children.back()->Parent = parent;
     return parent->Children.back().get();
 }
 
-void ParseExpr(TPlanLexer& lex, TPlanNode* parent)
+void ParseExpr(TPlanLexer& lex, TPlanOperation* parent)
 {
     if (lex.AtEnd())
         throw EIBPlanParser(QStringLiteral("Plan Parser. Unexpected end of plan"));
     if (IsGroupWord(lex)) {
-        TPlanNode* node = AddChild(parent);
+        TPlanOperation* node = AddChild(parent);
         node->Operation = lex.Token().toUpper();
         lex.Next();
         ParseList(lex, node);
@@ -144,13 +144,13 @@ void ParseExpr(TPlanLexer& lex, TPlanNode* parent)
     }
     if (lex.Token() == QLatin1String("(")) {
         // A bracketed list: one stream stays itself, several are joined.
-        TPlanNode group;
+        TPlanOperation group;
         ParseList(lex, &group);
         if (group.Children.size() == 1) {
             group.Children.front()->Parent = parent;
             parent->Children.push_back(std::move(group.Children.front()));
         } else {
-            TPlanNode* node = AddChild(parent);
+            TPlanOperation* node = AddChild(parent);
             node->Operation = QStringLiteral("JOIN");
             for (auto& child : group.Children) {
                 child->Parent = node;
@@ -171,7 +171,7 @@ void ParseExpr(TPlanLexer& lex, TPlanNode* parent)
     }
     if (alias.isEmpty() || lex.AtEnd())
         throw EIBPlanParser(QStringLiteral("Plan Parser. Stream expected"));
-    TPlanNode* node = AddChild(parent);
+    TPlanOperation* node = AddChild(parent);
     node->Alias = alias.join(QLatin1Char(' '));
     node->ObjectType = QStringLiteral("Table");
     node->ObjectName = node->Alias;
@@ -196,7 +196,7 @@ void ParseExpr(TPlanLexer& lex, TPlanNode* parent)
     }
 }
 
-void Resolve(TPlanNode* node, const TPlanItem* scope, const TIBPlanParser* parser)
+void Resolve(TPlanOperation* node, const TPlanItem* scope, const TIBPlanParser* parser)
 {
     if (!node->Alias.isEmpty()) {
         const QByteArray alias = SqlTo8Bit(node->Alias);
@@ -210,7 +210,7 @@ void Resolve(TPlanNode* node, const TPlanItem* scope, const TIBPlanParser* parse
         Resolve(child.get(), scope, parser);
 }
 
-void AddTreeNodes(TcxTreeListNode* treeNode, const TPlanNode* node)
+void AddTreeNodes(TcxTreeListNode* treeNode, const TPlanOperation* node)
 {
     treeNode->SetTexts(0, node->Operation);
     treeNode->SetTexts(1, node->ObjectType);
@@ -240,9 +240,9 @@ void ForEachTreeNode(TcxTreeList* tree, const std::function<void(TcxTreeListNode
 
 } // namespace
 
-std::vector<std::unique_ptr<TPlanNode>> ParsePlanText(const QString& planText)
+std::vector<std::unique_ptr<TPlanOperation>> ParsePlanText(const QString& planText)
 {
-    std::vector<std::unique_ptr<TPlanNode>> roots;
+    std::vector<std::unique_ptr<TPlanOperation>> roots;
     TPlanLexer lex(planText);
     if (lex.AtEnd())
         return roots;
@@ -251,7 +251,7 @@ std::vector<std::unique_ptr<TPlanNode>> ParsePlanText(const QString& planText)
             throw EIBPlanParser(
                 QStringLiteral("Plan Parser. \"PLAN\" expected but \"%1\" found").arg(lex.Token()));
         lex.Next();
-        auto root = std::make_unique<TPlanNode>();
+        auto root = std::make_unique<TPlanOperation>();
         root->Operation = QStringLiteral("PLAN");
         ParseExpr(lex, root.get());
         roots.push_back(std::move(root));
@@ -259,15 +259,15 @@ std::vector<std::unique_ptr<TPlanNode>> ParsePlanText(const QString& planText)
     return roots;
 }
 
-const TPlanNode* PlanNodeOf(const TcxTreeListNode* node)
+const TPlanOperation* PlanNodeOf(const TcxTreeListNode* node)
 {
-    return node ? reinterpret_cast<const TPlanNode*>(node->data(0, Qt::UserRole).value<quintptr>())
+    return node ? reinterpret_cast<const TPlanOperation*>(node->data(0, Qt::UserRole).value<quintptr>())
                 : nullptr;
 }
 
 void FillPlanViews(const QString& statement, const QString& planText, TcxTreeList* treeList,
                    const IPlanParserDatabase* database, IPlanDiagram* diagram,
-                   std::vector<std::unique_ptr<TPlanNode>>& nodes)
+                   std::vector<std::unique_ptr<TPlanOperation>>& nodes)
 {
     if (treeList)
         treeList->Clear();
@@ -414,7 +414,7 @@ void TIBPlanFrame::SetDiagram(IPlanDiagram* diagram, QWidget* widget)
 {
     FDiagram = diagram;
     if (diagram)
-        diagram->OnSelection = [this](const TPlanNode* item, bool selected) {
+        diagram->OnSelection = [this](const TPlanOperation* item, bool selected) {
             DiagramSelection(item, selected);
         };
     if (widget) {
@@ -544,7 +544,7 @@ void TIBPlanFrame::TreeSelectionChanged()
     FCoupling = false;
 }
 
-void TIBPlanFrame::DiagramSelection(const TPlanNode* item, bool selected)
+void TIBPlanFrame::DiagramSelection(const TPlanOperation* item, bool selected)
 {
     if (FCoupling)
         return;

@@ -22,7 +22,7 @@ class TpFIBDatabase;
 
 // One operation of a server plan: a PLAN part, a JOIN/SORT/MERGE/HASH group or
 // the access of one stream (NATURAL, INDEX, ORDER).
-struct TPlanNode {
+struct TPlanOperation {
     QString Operation;
     QString ObjectType;
     QString ObjectName;
@@ -30,24 +30,24 @@ struct TPlanNode {
     QStringList Indices;
     // The index ORDER walks.
     QString OrderIndex;
-    TPlanNode* Parent = nullptr;
-    std::vector<std::unique_ptr<TPlanNode>> Children;
+    TPlanOperation* Parent = nullptr;
+    std::vector<std::unique_ptr<TPlanOperation>> Children;
 };
 
 // The parts of a plan text, one root ("PLAN") per part; raises EIBPlanParser
 // when the text is no plan.
-std::vector<std::unique_ptr<TPlanNode>> ParsePlanText(const QString& planText);
+std::vector<std::unique_ptr<TPlanOperation>> ParsePlanText(const QString& planText);
 
 // What shows a plan as a diagram; the diagram control implements it.
 class IPlanDiagram {
 public:
     virtual ~IPlanDiagram() = default;
     virtual void ClearPlan() = 0;
-    virtual void AddPlan(const TPlanNode* root) = 0;
+    virtual void AddPlan(const TPlanOperation* root) = 0;
     // Selects the diagram nodes of item (none when nullptr); scroll brings them into view.
-    virtual void SelectItem(const TPlanNode* item, bool scroll) = 0;
+    virtual void SelectItem(const TPlanOperation* item, bool scroll) = 0;
     // Set by the host: a diagram node of item was selected (or deselected).
-    std::function<void(const TPlanNode* item, bool selected)> OnSelection;
+    std::function<void(const TPlanOperation* item, bool selected)> OnSelection;
 };
 
 // The plan of a statement in the tree list (and the diagram when given): one
@@ -55,9 +55,9 @@ public:
 // The nodes stay owned by `nodes`, which the caller keeps while the views show them.
 void FillPlanViews(const QString& statement, const QString& planText, TcxTreeList* treeList,
                    const IPlanParserDatabase* database, IPlanDiagram* diagram,
-                   std::vector<std::unique_ptr<TPlanNode>>& nodes);
+                   std::vector<std::unique_ptr<TPlanOperation>>& nodes);
 // The plan item a tree-list node shows.
-const TPlanNode* PlanNodeOf(const TcxTreeListNode* node);
+const TPlanOperation* PlanNodeOf(const TcxTreeListNode* node);
 
 // The plan with each system index name ("(RDB$...") replaced by the name of the
 // constraint that owns it; names without a constraint stay.
@@ -115,7 +115,7 @@ public:
 private:
     void ReportError(const QString& message, const QString& sql, int line, int column);
     void TreeSelectionChanged();
-    void DiagramSelection(const TPlanNode* item, bool selected);
+    void DiagramSelection(const TPlanOperation* item, bool selected);
 
     QString FPlanText;
     QString FAdaptedPlanText;
@@ -124,7 +124,7 @@ private:
     TcxTreeList* FTree;
     QLabel* FInternalError;
     IPlanDiagram* FDiagram = nullptr;
-    std::vector<std::unique_ptr<TPlanNode>> FNodes;
+    std::vector<std::unique_ptr<TPlanOperation>> FNodes;
     bool FCoupling = false;
 };
 

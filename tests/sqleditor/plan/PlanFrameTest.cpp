@@ -13,7 +13,7 @@ namespace harlock {
 namespace {
 
 // The tree as text: "OP[type name alias fields]" with children in parentheses.
-QString Shape(const TPlanNode* node)
+QString Shape(const TPlanOperation* node)
 {
     QString s = node->Operation;
     if (!node->Alias.isEmpty())
@@ -30,7 +30,7 @@ QString Shape(const TPlanNode* node)
     return s;
 }
 
-QString Shapes(const std::vector<std::unique_ptr<TPlanNode>>& roots)
+QString Shapes(const std::vector<std::unique_ptr<TPlanOperation>>& roots)
 {
     QStringList parts;
     for (const auto& r : roots)
@@ -86,12 +86,12 @@ public:
 
 class FakeDiagram : public IPlanDiagram {
 public:
-    QList<const TPlanNode*> roots;
-    const TPlanNode* selected = nullptr;
+    QList<const TPlanOperation*> roots;
+    const TPlanOperation* selected = nullptr;
     int selections = 0;
     void ClearPlan() override { roots.clear(); }
-    void AddPlan(const TPlanNode* root) override { roots << root; }
-    void SelectItem(const TPlanNode* item, bool) override
+    void AddPlan(const TPlanOperation* root) override { roots << root; }
+    void SelectItem(const TPlanOperation* item, bool) override
     {
         selected = item;
         ++selections;
@@ -106,7 +106,7 @@ TEST(FillPlanViews, ResolvesAliasesPerPartAndFillsBothViews)
     for (const char* c : {"Operation", "Object type", "Object name", "Alias", "Fields"})
         tree.CreateColumn(QString::fromLatin1(c));
     FakeDiagram diagram;
-    std::vector<std::unique_ptr<TPlanNode>> nodes;
+    std::vector<std::unique_ptr<TPlanOperation>> nodes;
     FillPlanViews(QStringLiteral("select * from EMPLOYEE E join DEPARTMENT D on D.ID = E.DEPT "
                                  "union select * from V"),
                   QStringLiteral("PLAN JOIN (E NATURAL, D INDEX (RDB$PRIMARY5))\nPLAN (V T NATURAL)"),
@@ -136,7 +136,7 @@ TEST(PlanFrame, DiagramAndTreeSelectionsFollowEachOther)
     EXPECT_EQ(diagram.selected, PlanNodeOf(b));
     const int before = diagram.selections;
     // The diagram selects A: the tree list follows without echoing back.
-    const TPlanNode* a = PlanNodeOf(tree->Items(0)->Items(0)->Items(0));
+    const TPlanOperation* a = PlanNodeOf(tree->Items(0)->Items(0)->Items(0));
     diagram.OnSelection(a, true);
     EXPECT_EQ(PlanNodeOf(tree->FocusedNode()), a);
     EXPECT_EQ(diagram.selections, before);
