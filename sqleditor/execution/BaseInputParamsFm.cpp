@@ -23,25 +23,13 @@ enum TEditorKind { ekText, ekNumeric, ekCheck, ekDateTime };
 
 TEditorKind KindOf(TFieldType type)
 {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
+    if (IsNumericFieldType(type))
         return ekNumeric;
-    case ftBoolean:
+    if (type == ftBoolean)
         return ekCheck;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
+    if (type == ftDate || type == ftTime || type == ftDateTime)
         return ekDateTime;
-    default:
-        return ekText;
-    }
+    return ekText;
 }
 
 bool IsEmptyValue(const QVariant& value)

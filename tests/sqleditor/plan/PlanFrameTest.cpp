@@ -159,16 +159,8 @@ protected:
         Exec(QStringLiteral("create table EMP (ID integer not null primary key, DEPT integer)"));
         Exec(QStringLiteral("create index EMP_DEPT on EMP (DEPT)"));
     }
-    void Exec(const QString& sql)
-    {
-        TFIBQuery q;
-        q.SetDatabase(FDb->db.get());
-        q.SetTransaction(FDb->tr.get());
-        FDb->tr->StartTransaction();
-        q.SetSQLText(sql);
-        q.ExecQuery();
-        FDb->tr->Commit();
-    }
+    void Exec(const QString& sql) { Value(sql); }
+    // Runs a statement in a transaction of its own; the first value of its first row.
     QString Value(const QString& sql)
     {
         TFIBQuery q;
@@ -177,7 +169,7 @@ protected:
         FDb->tr->StartTransaction();
         q.SetSQLText(sql);
         q.ExecQuery();
-        const QString v = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
+        const QString v = q.IsSelect() && !q.Eof() ? q.Fields(0).AsString().trimmed() : QString();
         q.Close();
         FDb->tr->Commit();
         return v;
