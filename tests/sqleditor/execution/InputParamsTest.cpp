@@ -151,6 +151,18 @@ TEST_F(InputParamsTest, HistoryIsOfferedAndApplied)
     TParamsHistory history;
     LoadParamsHistory(QStringLiteral("Employee"), StatementHistoryKey(sql), QStringLiteral("SqlHistory"), &history);
     EXPECT_EQ(history.Count(), 1); // the same values again only renew the date
+
+    // Clearing empties the list and the stored history; the entry stays.
+    ASSERT_FALSE(Run(sql, [](TfmIBInputParams* d) {
+        d->ClearHistory(false);
+        EXPECT_EQ(d->HistoryList()->topLevelItemCount(), 0);
+    }, false));
+    TStorableParamsHistory stored;
+    ASSERT_TRUE(stored.Load());
+    TObjectParams* entry = stored.GetObjectParamsList()->Find(
+        "Employee", StatementHistoryKey(sql).toLatin1(), "SqlHistory");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetParamsHistory()->Count(), 0);
 }
 
 TEST(InputParamsLiveTest, ExactValuesArriveAndANameUsedTwiceIsAskedOnce)
