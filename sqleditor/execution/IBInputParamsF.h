@@ -1,0 +1,90 @@
+#pragma once
+
+#include "sqleditor/execution/BaseInputParamsFm.h"
+#include "sqleditor/execution/BaseParamsHistory.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+
+namespace harlock {
+
+class TIFParameters;
+
+// Rows for the parameters of an InterBase/Firebird statement or module. A
+// parameter's Value is a null QVariant for NULL (std::nullptr_t), invalid for
+// "unassigned"; exact numerics hold their decimal text.
+class TIBInputParamsFrame : public TBaseInputParamsFrame {
+    Q_OBJECT
+public:
+    explicit TIBInputParamsFrame(QWidget* parent = nullptr) : TBaseInputParamsFrame(parent) {}
+
+    TIFParameters* Parameters = nullptr;
+
+    int32_t GetParamCount() const override;
+    TFieldType GetParamDataType(int32_t index) const override;
+    QString GetParamName(int32_t index) const override;
+    QString GetParamTypeText(int32_t index) const override;
+    QVariant GetParamValue(int32_t index) const override;
+    void SetParamValue(int32_t index, const QVariant& value) override;
+    bool IsExactNumeric(int32_t index) const override;
+};
+
+// The modal input parameters dialog with the values used before.
+class TfmIBInputParams : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmIBInputParams(QWidget* parent = nullptr);
+
+    TIBInputParamsFrame* Frame() const { return FFrame; }
+    QTreeWidget* HistoryList() const { return FHistoryList; }
+    QPushButton* ClearHistoryButton() const { return FClearHistory; }
+    QString HistoryKey() const { return FHistoryKey; }
+
+    // Keys the history by the statement text (no history for an empty text).
+    void LoadHistory(const QString& dbCaption, const QString& statementText);
+    // Applies the focused history row to the editors.
+    void UseHistoryRow();
+    // Remembers the values now in the parameters.
+    void SaveHistory();
+    // Asks, then empties the history (its entry stays stored).
+    void ClearHistory(bool ask = true);
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TIBInputParamsFrame* FFrame;
+    QTreeWidget* FHistoryList;
+    QSplitter* FSplitter;
+    QPushButton* FClearHistory;
+    QString FDBCaption;
+    QString FHistoryKey;
+    TParamsHistory FHistory;
+    bool FBuilt = false;
+};
+
+// Asks for the values of parameters; true at once when there are none, true on
+// OK (the values written into the parameters, the history saved), false on Cancel.
+bool EditInputParams(TIFParameters* parameters, bool showTypes, const QString& statementText,
+                     const QString& dbCaption, QWidget* parent = nullptr);
+// Runs before the dialog shows (tests drive the dialog through it).
+extern std::function<void(TfmIBInputParams*)> InputParamsDialogHook;
+
+// The editor type of a parameter's InterBase/Firebird data type.
+TFieldType InputParamFieldType(int ibType);
+
+} // namespace harlock
+
+namespace harlock {
+class TFIBQuery;
+// One input parameter per distinct parameter name of a prepared query, typed as
+// the server described it (a name used twice is asked once).
+void FillStatementParams(TFIBQuery& query, TIFParameters* parameters);
+// Binds the values to the query: NULL, exact numerics through their decimal text.
+void BindStatementParams(TIFParameters* parameters, TFIBQuery& query);
+} // namespace harlock

@@ -1,0 +1,130 @@
+#include "sqleditor/window/ParserThread.h"
+
+#include "sqlparse/script/IBParser.h"
+
+namespace harlock {
+
+TParserThread::TParserThread(const QString& text, TRepositoryFactory repositoryFactory)
+    : Text(text), FParser(std::make_unique<TIBParser>()),
+      FRepositoryFactory(std::move(repositoryFactory))
+{
+}
+
+TParserThread::~TParserThread()
+{
+    Stop();
+    wait();
+    FParser.reset();
+}
+
+std::unique_ptr<TScriptRepository> TParserThread::CreateRepository()
+{
+    return FRepositoryFactory ? FRepositoryFactory() : nullptr;
+}
+
+void TParserThread::Stop()
+{
+    FTerminated = true;
+    requestInterruption();
+    TBaseParserThread::Stop();
+}
+
+void TParserThread::Execute()
+{
+    TBaseParserThread::Execute();
+    if (FTerminated)
+        FStop = true; // told before it started: the base cleared the flag
+    try {
+        if (!Stopped())
+            FParser->ParseText(Text, this);
+    } catch (...) {
+        // The next run parses in the main thread and reports there.
+    }
+    ParseResult = 0;
+    if (FTerminated)
+        FParser.reset();
+    FDone = true;
+}
+
+TBaseStatement* TParserThread::FindStatementAt(int64_t offset) const
+{
+    if (!FDone || !FParser)
+        return nullptr;
+    const int64_t count = FParser->GetStatementCount();
+    if (count == 0)
+        return nullptr;
+    const int64_t p = offset + 1;
+    for (int64_t i = 0; i < count; ++i) {
+        TBaseStatement* s = FParser->GetStatement(i);
+        if (s->StartPosition > p || s->EndPosition >= p)
+            return s;
+    }
+    return FParser->GetStatement(count - 1);
+}
+
+TBackgroundParser::TBackgroundParser(QObject* parent) : QObject(parent), FTimer(new QTimer(this))
+{
+    FTimer->setSingleShot(true);
+    FTimer->setInterval(kDelayMs);
+    connect(FTimer, &QTimer::timeout, this, [this] { ThreadTimerTimer(); });
+}
+
+TBackgroundParser::~TBackgroundParser() { StopParserThread(); }
+
+void TBackgroundParser::TextChanging()
+{
+    if (FParserThread)
+        FParserThread->Stop();
+}
+
+void TBackgroundParser::TextChanged()
+{
+    if (FParserThread)
+        FParserThread->Stop();
+    FTimer->stop();
+    FTimer->start();
+}
+
+void TBackgroundParser::ThreadTimerTimer()
+{
+    FTimer->stop();
+    StopParserThread();
+    auto* thread = new TParserThread(GetText ? GetText() : QString(), RepositoryFactory);
+    thread->Initialize();
+    if (GetDatabase)
+        if (TScriptDatabase* db = GetDatabase())
+            thread->PrepareDatabase(db);
+    FParserThread = thread;
+    thread->start(QThread::LowPriority);
+    if (OnParseStarted)
+        OnParseStarted();
+}
+
+void TBackgroundParser::StopParserThread()
+{
+    TParserThread* thread = FParserThread;
+    if (!thread)
+        return;
+    FParserThread = nullptr;
+    thread->Stop();
+    if (thread->wait(StopWaitMs)) {
+        delete thread;
+        return;
+    }
+    // Forgotten: it frees itself once it ends, on the main thread's loop.
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        thread->deleteLater();
+}
+
+bool TBackgroundParser::CanRunUnderCursor() const
+{
+    return FParserThread && !FParserThread->Terminated();
+}
+
+TBaseStatement* TBackgroundParser::FindStatementAt(int64_t offset) const
+{
+    return CanRunUnderCursor() ? FParserThread->FindStatementAt(offset) : nullptr;
+}
+
+} // namespace harlock

@@ -1,0 +1,102 @@
+#include "sqleditor/window/ParserThread.h"
+
+#include "sqlparse/script/BaseCompileSequence.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+void WaitDone(TParserThread* thread)
+{
+    ASSERT_TRUE(thread->wait(10000));
+}
+
+TEST(ParserThread, FindStatementAtTakesTheStatementAfterAGapAndTheLastAtTheEnd)
+{
+    //                      0         1         2         3
+    //                      0123456789012345678901234567890123456
+    const QString text = QStringLiteral("select 1 from a;\n\nselect 2 from b;\n  ");
+    TParserThread thread(text);
+    thread.Initialize();
+    thread.start();
+    WaitDone(&thread);
+    struct Case {
+        int offset;
+        const char* statement; // nullptr: none
+    };
+    const Case cases[] = {
+        {0, "select 1 from a"},  {5, "select 1 from a"},  {15, "select 1 from a"},
+        {17, "select 2 from b"}, {18, "select 2 from b"}, {30, "select 2 from b"},
+        {36, "select 2 from b"}, {100, "select 2 from b"},
+    };
+    for (const Case& c : cases) {
+        TBaseStatement* s = thread.FindStatementAt(c.offset);
+        ASSERT_NE(s, nullptr) << c.offset;
+        EXPECT_TRUE(text.mid(int(s->StartPosition) - 1, int(s->EndPosition - s->StartPosition + 1))
+                        .startsWith(QString::fromLatin1(c.statement)))
+            << c.offset;
+    }
+    TParserThread empty{QString()};
+    empty.Initialize();
+    empty.start();
+    WaitDone(&empty);
+    EXPECT_EQ(empty.FindStatementAt(0), nullptr);
+}
+
+TEST(BackgroundParser, ParsesOnlyOneSecondAfterTheLastChange)
+{
+    TBackgroundParser parser;
+    QString text = QStringLiteral("select 1 from rdb$database;");
+    parser.GetText = [&] { return text; };
+    int starts = 0;
+    parser.OnParseStarted = [&] { ++starts; };
+    // Typing every 200 ms for two seconds never starts a parse.
+    for (int i = 0; i < 10; ++i) {
+        text += QLatin1Char(' ');
+        parser.TextChanged();
+        EXPECT_FALSE(parser.CanRunUnderCursor());
+        QTest::qWait(200);
+    }
+    EXPECT_EQ(starts, 0);
+    QElapsedTimer timer;
+    timer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(starts, 1, 3000);
+    EXPECT_GE(timer.elapsed() + 200, TBackgroundParser::kDelayMs - 50);
+    EXPECT_TRUE(parser.CanRunUnderCursor());
+    ASSERT_TRUE(parser.Thread()->wait(10000));
+    EXPECT_NE(parser.FindStatementAt(0), nullptr);
+    // A change disables "Execute under Cursor" until the next parse.
+    parser.TextChanging();
+    EXPECT_FALSE(parser.CanRunUnderCursor());
+    EXPECT_EQ(parser.FindStatementAt(0), nullptr);
+    parser.TextChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(starts, 2, 3000);
+    EXPECT_TRUE(parser.CanRunUnderCursor());
+}
+
+TEST(BackgroundParser, ALookupWhileParsingFindsNothingAndAForgottenThreadFreesItself)
+{
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("select %1 from rdb$database;\n").arg(i);
+    QPointer<TParserThread> thread;
+    {
+        TBackgroundParser parser;
+        parser.StopWaitMs = 0; // never waited for: the window forgets it at once
+        parser.GetText = [&] { return text; };
+        parser.ThreadTimerTimer();
+        thread = parser.Thread();
+        ASSERT_TRUE(thread);
+        if (thread->isRunning())
+            EXPECT_EQ(parser.FindStatementAt(10), nullptr);
+    } // the window goes: the thread is told to stop and waited for or forgotten
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+}
+
+} // namespace
+} // namespace harlock
