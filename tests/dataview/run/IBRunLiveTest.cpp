@@ -182,5 +182,45 @@ TEST_F(IBRunLive, AFrameLetGoMidRunLeavesNothingBehindAndTheConnectionRunsTheNex
     EXPECT_EQ(selectOne(), 1);
 }
 
+TEST_F(IBRunLive, ACancelOnASharedConnectionSparesAnotherFramesStatement)
+{
+    // Two frames on one connection: their own locks and run lists.
+    TAsyncRunList otherRuns;
+    auto otherDs = dataSet(QStringLiteral("select 5 from rdb$database"));
+    otherDs->Prepare();
+    auto longDs = dataSet(LongBlock);
+    TResult longResult;
+    TIBAsyncRunThread* longRun = start(longDs.get(), 1, longResult);
+    ASSERT_TRUE(pumpUntil([&] { return longRun->StatementHandle() != 0 &&
+                                       db.GetFIBDatabase()->CallInProgress() ==
+                                           longRun->StatementHandle(); },
+                          5000));
+    TResult otherResult;
+    auto state = std::make_shared<TRunState>(otherDs.get(), std::make_shared<std::mutex>());
+    state->DoneHandler = [&](TBaseAsyncRunThread* t, TDataSet*, const QString& e, const QString&) {
+        otherRuns.Remove(t);
+        otherResult.done = true;
+        otherResult.error = e;
+    };
+    auto* otherRun = new TIBAsyncRunThread(state, 0);
+    otherRuns.Start(otherRun);
+    // The other frame's statement waits for the attachment; its cancel sends nothing.
+    QThread::msleep(100);
+    EXPECT_FALSE(db.CancelOperation(*otherDs->SelectQuery()->Handle()));
+    EXPECT_FALSE(otherRuns.Cancel(
+        [this](TBaseAsyncRunThread* t, bool& failed) { return cancelByDatabase(t, failed); }, 3,
+        100));
+    QThread::msleep(300);
+    EXPECT_FALSE(longResult.done) << "another frame's cancel stopped this statement";
+
+    EXPECT_TRUE(runs.Cancel(
+        [this](TBaseAsyncRunThread* t, bool& failed) { return cancelByDatabase(t, failed); }));
+    EXPECT_TRUE(longResult.cancelledByServer);
+    ASSERT_TRUE(pumpUntil([&] { return otherResult.done; }, 5000));
+    EXPECT_TRUE(otherResult.error.isEmpty()) << otherResult.error.toStdString();
+    EXPECT_TRUE(otherDs->Active());
+    EXPECT_EQ(otherDs->Fields()[0]->AsInteger(), 5);
+}
+
 } // namespace
 } // namespace harlock
