@@ -1,0 +1,730 @@
+// The data grid frame through a small descendant over the memory dataset:
+// opening and status texts, edits and transactions, limits and modes, levels,
+// find and filters.
+#include "dataview/grid/BaseDataFm.h"
+#include "dataview/grid/GridSummaryF.h"
+
+#include "metamodel/core/MetaDatabases.h"
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
+#include "widgets/core/FormStorage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// Rows of a "table": ID, NAME, with `count` rows.
+void FillPeople(TdxMemData& ds, int count, int offset = 0, int limit = 0)
+{
+    ds.Close();
+    ds.ClearFields();
+    ds.AddField(QStringLiteral("ID"), ftInteger);
+    ds.AddField(QStringLiteral("NAME"), ftString, 30);
+    ds.AddField(QStringLiteral("ACTIVE"), ftBoolean);
+    ds.AddField(QStringLiteral("LAST NAME"), ftString, 30);
+    ds.Open();
+    const int end = limit > 0 ? std::min(count, offset + limit) : count;
+    for (int i = offset; i < end; ++i)
+        ds.AppendRecord({QVariant(), i + 1, QStringLiteral("Name %1").arg(i + 1), i % 2 == 0,
+                         i == 1 ? QVariant() : QVariant(QStringLiteral("O'Brien"))});
+}
+
+class TMemDataFrame : public TBaseDataFrame {
+public:
+    explicit TMemDataFrame(QWidget* owner = nullptr) : TBaseDataFrame(owner)
+    {
+        OnAsk = [this](const QString& text, const QStringList& captions) {
+            Questions << text;
+            return Answers.empty() ? -1 : Answers.takeFirst();
+        };
+        OnShowError = [this](const QString& text) { Errors << text; };
+    }
+    ~TMemDataFrame() override { DestroyData(); }
+
+    TdxMemData Data;
+    QString Sql;
+    int Rows = 3;
+    int Total = -1; // what the server would count
+    bool Transaction = false;
+    int Commits = 0, Rollbacks = 0, Sorts = 0;
+    QList<int> Answers;
+    QStringList Questions, Errors;
+    std::vector<QPointer<TdxMemData>> LevelSets;
+    int FreedLevelSets = 0;
+    QMap<QString, QStringList> Links; // field -> referencing tables
+    int PageOffset = -1, PageLimit = -1;
+    bool PageAll = false;
+
+    // A table editor's frame on the table PEOPLE with `rows` rows, `total` counted.
+    void OpenTable(TManagerDatabase& database, int rows, int total)
+    {
+        SetHost(hkTableEditor, nullptr);
+        SetDatabase(&database);
+        SetTableName(QStringLiteral("PEOPLE"));
+        Rows = rows;
+        Total = total;
+        ReopenTableData(false);
+    }
+
+    using TBaseDataFrame::FormatFilterValue;
+    using TBaseDataFrame::QuoteFilterFieldNames;
+
+protected:
+    TDataSet* GetDataSet() const override { return const_cast<TdxMemData*>(&Data); }
+    void DoOpenDataSet(TDataSet* ds) override
+    {
+        if (ds == &Data) {
+            FillPeople(Data, Rows);
+            return;
+        }
+        ds->Open();
+    }
+    void ExecuteQuery(TDataSet* ds) override { DoOpenDataSet(ds); }
+    void OpenTableQuery(bool selectAll) override
+    {
+        PageAll = selectAll;
+        PageOffset = Offset();
+        PageLimit = Limit();
+        HookDataSetEvents(&Data, true);
+        FillPeople(Data, Rows, selectAll ? 0 : Offset(), selectAll ? 0 : Limit());
+        AfterOpen(&Data);
+        FinishOpen();
+    }
+    void ApplySorting() override { ++Sorts; }
+    TDataSet* CreateLevelDataSet(const QString& sql) override
+    {
+        auto* ds = new TdxMemData(this);
+        ds->AddField(QStringLiteral("PERSON_ID"), ftInteger);
+        ds->AddField(QStringLiteral("NOTE"), ftString, 20);
+        ds->setProperty("sql", sql);
+        LevelSets.push_back(ds);
+        return ds;
+    }
+    void FreeLevelDataSet(TDataSet* ds) override
+    {
+        ++FreedLevelSets;
+        delete ds;
+    }
+    QString GetTableKeyFields(const QString& table) override { return table + QStringLiteral("_ID"); }
+    QString GetQueryKeyFields(const QString&) override { throw Exception(QStringLiteral("no keys")); }
+    void SetMasterSource(TDataSet* ds, TDataSource* source) override { ds->setProperty("master", source != nullptr); }
+    QString GetSQLText(TDataSet*) override { return Sql; }
+    void SetSQLText(TDataSet*, const QString& text) override { Sql = text; }
+    bool InTransaction() override { return Transaction; }
+    int GetRowsAffected() override { return 7; }
+    int GetRecordCount() override { return Total; }
+    void Commit() override
+    {
+        ++Commits;
+        TBaseDataFrame::Commit();
+    }
+    void Rollback() override
+    {
+        ++Rollbacks;
+        TBaseDataFrame::Rollback();
+    }
+    void FinishTransactionSilently() override { Transaction = false; }
+    void GetLinkedTables(const QString&, const QString& field, QStringList& tables, QStringList& fields,
+                         QStringList& masters) override
+    {
+        tables = Links.value(field);
+        fields.clear();
+        masters.clear();
+        for (int i = 0; i < tables.size(); ++i) {
+            fields << QStringLiteral("PERSON_ID");
+            masters << field;
+        }
+    }
+};
+
+// A placement storage in a store of its own.
+struct TTempStorage {
+    QTemporaryDir Dir;
+    TFormStorage Storage;
+    TTempStorage()
+    {
+        Storage.SetRegistryFile(Dir.filePath(QStringLiteral("registry.sqlite")));
+        Storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
+        Storage.SetIniSection(QStringLiteral("Frame"));
+    }
+};
+
+QString RootFilterText(TBaseDataFrame& frame)
+{
+    return frame.RootView()->Filter()->FilterText();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+
+TEST(DataFrameHelpers, GridModeTextsMatchExactly)
+{
+    const struct {
+        const char* Text;
+        TGridMode Mode;
+    } cases[] = {
+        {"Load All Rows", gmLoadAllRows},    {"Load Visible Rows", gmLoadVisibleRows},
+        {"Default", gmDefault},              {"Load All Rows ", gmDefault},
+        {"load all rows", gmDefault},        {"", gmDefault},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GridModeFromText(QString::fromLatin1(c.Text)), c.Mode) << c.Text;
+    for (TGridMode m : {gmLoadAllRows, gmLoadVisibleRows, gmDefault})
+        EXPECT_EQ(GridModeFromText(GridModeText(m)), m);
+}
+
+TEST(DataFrameHelpers, SimpleSelectAndStatementTable)
+{
+    const struct {
+        const char* Sql;
+        bool Simple;
+        const char* Table;
+    } cases[] = {
+        {"select * from people", true, "PEOPLE"},
+        {"/* note */ SELECT id\r\nFROM people where 1=1", true, "PEOPLE"},
+        {"-- FROM nowhere\nselect a from \"Mixed Case\"", true, "Mixed Case"},
+        {"select 'from x' as a from rdb$database", true, "RDB$DATABASE"},
+        {"execute procedure p", false, ""},
+        {"insert into t select * from s", true, "S"},
+        {"selectfrom", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSimpleSelectText(QString::fromLatin1(c.Sql)), c.Simple) << c.Sql;
+        EXPECT_EQ(FindStatementTable(QString::fromLatin1(c.Sql)), QString::fromLatin1(c.Table)) << c.Sql;
+    }
+}
+
+TEST(DataFrameHelpers, DateTimeToSQLTextKeepsEveryTimePart)
+{
+    const struct {
+        QDateTime Value;
+        const char* Text;
+    } cases[] = {
+        {QDateTime(QDate(2020, 1, 1), QTime(0, 0)), "2020-01-01"},
+        {QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0, 500)), "2020-01-01 00:00:00.5000"},
+        {QDateTime(QDate(2020, 1, 1), QTime(13, 5, 9)), "2020-01-01 13:05:09.0000"},
+        {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)), "1999-12-31 23:59:59.9990"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTimeToSQLText(c.Value), QString::fromLatin1(c.Text));
+    EXPECT_EQ(DateTimeToSQLText(QDate(2021, 2, 3)), QStringLiteral("2021-02-03"));
+}
+
+TEST(DataFrameHelpers, QuickFilterOperatorsAndSummaryKinds)
+{
+    const TGridFilterOperator ops[] = {foEqual, foEqual, foNotEqual, foLess, foGreater,
+                                       foLessEqual, foGreaterEqual, foLike, foEqual};
+    for (int code = 0; code <= 8; ++code)
+        EXPECT_EQ(QuickFilterOperator(code), ops[code]) << code;
+
+    const struct {
+        TFieldType Type;
+        bool Sum, Min, Average;
+    } cases[] = {
+        {ftString, false, false, false}, {ftMemo, false, false, false},   {ftInteger, true, true, true},
+        {ftDate, false, true, true},     {ftTimeStamp, false, true, true}, {ftFMTBcd, true, true, true},
+        {ftLargeint, true, true, true},  {ftBlob, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(IsSummaryKindAllowed(skNone, c.Type));
+        EXPECT_TRUE(IsSummaryKindAllowed(skCount, c.Type));
+        EXPECT_EQ(IsSummaryKindAllowed(skSum, c.Type), c.Sum) << int(c.Type);
+        EXPECT_EQ(IsSummaryKindAllowed(skMin, c.Type), c.Min) << int(c.Type);
+        EXPECT_EQ(IsSummaryKindAllowed(skAverage, c.Type), c.Average) << int(c.Type);
+    }
+}
+
+// ---------------------------------------------------------------- open, status, edits
+
+TEST(DataFrame, OpenStatusAndResultMessages)
+{
+    TMemDataFrame frame;
+    frame.SetSQL(QStringLiteral("select * from people"));
+    EXPECT_EQ(frame.StatementTableName(), QStringLiteral("PEOPLE"));
+    frame.OpenQuery();
+    ASSERT_TRUE(frame.HasData());
+    ASSERT_NE(frame.RootView(), nullptr);
+    EXPECT_EQ(frame.RootView()->Name(), QStringLiteral("View_0T"));
+    EXPECT_EQ(frame.StatusText(1), QStringLiteral("Fetched: 3"));
+    EXPECT_EQ(frame.StatusText(2), QString());
+    EXPECT_EQ(frame.StatusText(3), QString());
+    EXPECT_EQ(frame.StatusText(4), QString());
+    EXPECT_FALSE(frame.StatusText(5).isEmpty());
+
+    bool header = true;
+    QString text;
+    frame.GetResultMessage(header, text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Open Time: "))) << text.toStdString();
+    EXPECT_FALSE(header);
+
+    // Insert and post raise both numbers; delete lowers them.
+    frame.SetTotalRecordCount(3);
+    frame.GetResultMessage(header, text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("3 rows fetched ("))) << text.toStdString();
+    EXPECT_EQ(frame.StatusText(1), QStringLiteral("Fetched: 3/3"));
+    frame.Data.Append();
+    frame.Data.FieldByName(QStringLiteral("ID"))->SetValue(10);
+    frame.Data.Post();
+    EXPECT_EQ(frame.StatusText(1), QStringLiteral("Fetched: 4/4"));
+    EXPECT_TRUE(frame.DataModified());
+    frame.Data.Delete();
+    EXPECT_EQ(frame.StatusText(1), QStringLiteral("Fetched: 3/3"));
+
+    // Empty and uncounted results; a closed dataset reports the rows affected.
+    frame.Rows = 0;
+    frame.Total = 0;
+    frame.RefreshData();
+    frame.GetResultMessage(header, text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Empty set ("))) << text.toStdString();
+    EXPECT_EQ(frame.StatusText(1), QStringLiteral("Fetched: 0/0"));
+    frame.Total = -1;
+    frame.RefreshData();
+    frame.GetResultMessage(header, text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Open Time: "))) << text.toStdString();
+    frame.CloseData();
+    frame.Data.Close();
+    frame.GetResultMessage(header, text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, 7 rows affected ("))) << text.toStdString();
+}
+
+TEST(DataFrame, ReadOnlyDataRefusesEdits)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    frame.Data.SetTag(frame.Data.Tag() | 2); // the frame's read-only mark
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.SetTotalRecordCount(3);
+    EXPECT_EQ(frame.StatusText(3), QStringLiteral("Read Only"));
+    for (auto action : {&TDataSet::Edit, &TDataSet::Insert, &TDataSet::Delete}) {
+        EXPECT_THROW((frame.Data.*action)(), EAbort);
+        EXPECT_EQ(frame.Data.State(), dsBrowse);
+    }
+    EXPECT_EQ(frame.Data.RecordCount(), 3);
+}
+
+TEST(DataFrame, PostEditsAsksAndPostsOrDiscards)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    const struct {
+        int Answer;
+        bool Result;
+        const char* Name;
+    } cases[] = {{2, false, "Name 1"}, {1, true, "Name 1"}, {0, true, "Changed"}};
+    for (const auto& c : cases) {
+        frame.Data.First();
+        frame.Data.Edit();
+        frame.Data.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("Changed"));
+        frame.Answers = {c.Answer};
+        EXPECT_EQ(frame.PostEdits(true), c.Result);
+        if (!c.Result) {
+            EXPECT_EQ(frame.Data.State(), dsEdit);
+            frame.Data.Cancel();
+        }
+        EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(), QString::fromLatin1(c.Name));
+    }
+}
+
+TEST(DataFrame, FreeWithPendingChangesAsksUntilCommitOrRollback)
+{
+    TManagerDatabase database;
+    // Closing the question any other way asks again; then the choice holds.
+    const struct {
+        bool AutoCommit;
+        QList<int> Answers;
+        int Questions, Commits, Rollbacks;
+    } cases[] = {
+        {false, {-1, -1, 0}, 3, 1, 0},
+        {false, {1}, 1, 0, 1},
+        {true, {}, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        database.SetAutoCommit(c.AutoCommit);
+        auto* frame = new TMemDataFrame;
+        int commits = 0, rollbacks = 0, questions = 0;
+        frame->SetDatabase(&database);
+        frame->OpenQuery();
+        frame->Transaction = true;
+        frame->Data.Append();
+        frame->Data.Post();
+        frame->Answers = c.Answers;
+        TBaseDataFrame* base = frame;
+        frame->OnAsk = [&, frame](const QString&, const QStringList& captions) {
+            ++questions;
+            EXPECT_EQ(captions, (QStringList{QStringLiteral("Commit"), QStringLiteral("Rollback")}));
+            return frame->Answers.empty() ? -1 : frame->Answers.takeFirst();
+        };
+        auto countCommits = [&] {
+            commits = frame->Commits;
+            rollbacks = frame->Rollbacks;
+        };
+        frame->CloseTransaction();
+        countCommits();
+        FreeDataFrame(base);
+        EXPECT_EQ(base, nullptr);
+        EXPECT_EQ(questions, c.Questions);
+        EXPECT_EQ(commits, c.Commits);
+        EXPECT_EQ(rollbacks, c.Rollbacks);
+    }
+}
+
+TEST(DataFrame, CreateAndFreeThroughTheFactory)
+{
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) { return new TMemDataFrame(owner); });
+    QWidget host;
+    TBaseDataFrame* frame = nullptr;
+    CreateDataFrame(frame, &host, &host, nullptr);
+    ASSERT_NE(frame, nullptr);
+    TBaseDataFrame* first = frame;
+    CreateDataFrame(frame, &host, &host, nullptr);
+    EXPECT_EQ(frame, first);
+    EXPECT_EQ(frame->parentWidget(), &host);
+    FreeDataFrame(frame);
+    EXPECT_EQ(frame, nullptr);
+    SetDataFrameFactory({});
+}
+
+TEST(DataFrame, WorkerErrorsAreShownOneByOne)
+{
+    TMemDataFrame frame;
+    frame.HandleAsyncException(QStringLiteral("first"));
+    frame.HandleAsyncException(QStringLiteral("second"));
+    EXPECT_TRUE(frame.Errors.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.Errors, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(frame.PendingErrorCount(), 0);
+}
+
+// ---------------------------------------------------------------- limit and modes
+
+TEST(DataFrame, RecordLimitPages)
+{
+    TManagerDatabase database;
+    database.SelectAll = false;
+    database.LimitRecords = 100;
+    const struct {
+        int Total;
+        int Offset;
+        bool All;
+    } lastCases[] = {{250, 200, false}, {300, 200, false}, {-1, 0, true}};
+    for (const auto& c : lastCases) {
+        TMemDataFrame frame;
+        frame.OpenTable(database, c.Total < 0 ? 500 : c.Total, c.Total);
+        ASSERT_TRUE(frame.LimitOn());
+        EXPECT_EQ(frame.Limit(), 100);
+        EXPECT_EQ(frame.TotalCount(), c.Total);
+        frame.LimitLast();
+        EXPECT_EQ(frame.PageAll, c.All) << c.Total;
+        if (!c.All)
+            EXPECT_EQ(frame.PageOffset, c.Offset) << c.Total;
+    }
+
+    TMemDataFrame frame;
+    frame.OpenTable(database, 250, 250);
+    EXPECT_FALSE(frame.CanLimitFirst());
+    EXPECT_TRUE(frame.CanLimitNext());
+    frame.LimitNext();
+    EXPECT_EQ(frame.PageOffset, 100);
+    EXPECT_EQ(frame.Data.RecordCount(), 100);
+    EXPECT_TRUE(frame.CanLimitFirst());
+    frame.LimitPrev();
+    EXPECT_EQ(frame.PageOffset, 0);
+    frame.TakeTypedLimit(0);
+    EXPECT_EQ(frame.Limit(), 1);
+    frame.TakeTypedLimit(100);
+    frame.LimitNext();
+    frame.TakeTypedLimit(200); // offset 100 + 200 > 250: back to the last full page
+    EXPECT_EQ(frame.Offset(), 200);
+    EXPECT_EQ(frame.PageOffset, 200);
+    // The reload message starts again at the first page.
+    QCoreApplication::sendEvent(&frame, new TDataFrameReloadEvent);
+    EXPECT_EQ(frame.PageOffset, 0);
+
+    // Other hosts have no limit.
+    TMemDataFrame editor;
+    editor.SetHost(hkSQLEditor, nullptr);
+    editor.SetDatabase(&database);
+    EXPECT_FALSE(editor.LimitOn());
+}
+
+TEST(DataFrame, GridModeStoredAndApplied)
+{
+    TTempStorage temp;
+    TFormStorage& storage = temp.Storage;
+    TManagerDatabase database;
+    database.LoadAllRowsMode = true;
+    TMemDataFrame frame;
+    frame.SetHost(hkSQLEditor, &storage);
+    frame.SetDatabase(&database);
+    frame.OpenQuery();
+    EXPECT_EQ(frame.StoredGridMode(), gmDefault);
+    EXPECT_TRUE(frame.LoadAllHolds());
+    EXPECT_FALSE(frame.RootView()->GridMode());
+    frame.ApplyGridMode(gmLoadVisibleRows);
+    EXPECT_EQ(storage.ReadString(QStringLiteral("GridMode"), {}), QStringLiteral("Load Visible Rows"));
+    EXPECT_TRUE(frame.RootView()->GridMode());
+    frame.ApplyGridMode(gmLoadAllRows);
+    EXPECT_EQ(storage.ReadString(QStringLiteral("GridMode"), {}), QStringLiteral("Load All Rows"));
+    EXPECT_FALSE(frame.RootView()->GridMode());
+    storage.WriteString(QStringLiteral("GridMode"), QStringLiteral("Load Visible Rows "));
+    EXPECT_EQ(frame.StoredGridMode(), gmDefault);
+}
+
+TEST(DataFrame, ServerSortingGoesToTheFirstPage)
+{
+    TManagerDatabase database;
+    database.SQLSort = true;
+    database.LimitRecords = 10;
+    TMemDataFrame frame;
+    frame.OpenTable(database, 50, 50);
+    frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")), false);
+    EXPECT_EQ(frame.Sorts, 1);
+    ASSERT_EQ(frame.SortedFields().Count(), 1);
+    EXPECT_EQ(frame.SortedFields().Items(0).FieldName, QStringLiteral("NAME"));
+    frame.LimitNext();
+    frame.LimitNext();
+    EXPECT_EQ(frame.PageOffset, 20);
+    frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("ID")), false);
+    EXPECT_EQ(frame.PageOffset, 0);
+    EXPECT_EQ(frame.Sorts, 1); // the first page re-queried with the order instead
+}
+
+// ---------------------------------------------------------------- views and levels
+
+TEST(DataFrame, ViewNamesAndTableCardSwitch)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TGridLevel* main = frame.RootView()->Level();
+    TGridLevel* a = main->Add();
+    a->CreateView(gvkTable, QStringLiteral("View_0_0T"));
+    TGridLevel* b = main->Add();
+    b->CreateView(gvkCard, QStringLiteral("View_0_4C"));
+    TGridLevel* c = main->Add();
+    EXPECT_EQ(frame.GetViewName(c, gvkTable), QStringLiteral("View_0_5T"));
+
+    frame.RootView()->ColumnByFieldName(QStringLiteral("NAME"))->SetVisible(false);
+    TGridView* card = frame.SwitchLevelView(main);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Kind(), gvkCard);
+    EXPECT_EQ(card->Name(), QStringLiteral("View_0C"));
+    EXPECT_FALSE(card->ColumnByFieldName(QStringLiteral("NAME"))->Visible());
+    EXPECT_TRUE(card->ColumnByFieldName(QStringLiteral("ID"))->Visible());
+}
+
+TEST(DataFrame, LevelsFromTableQueryAndDeletion)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TAddLevelResult table;
+    table.Caption = QStringLiteral("Notes");
+    table.TableName = QStringLiteral("NOTES");
+    table.MasterFields = QStringLiteral("ID");
+    table.DetailFields = QStringLiteral("PERSON_ID");
+    table.Sql = QStringLiteral("select * from NOTES");
+    table.SqlPar = QStringLiteral("select * from NOTES where PERSON_ID = ?ID");
+    table.ParentLevel = frame.RootView()->Level();
+    TGridView* notes = frame.AddLevel(table);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->Name(), QStringLiteral("View_0_0T"));
+    EXPECT_EQ(notes->KeyFieldNames, QStringLiteral("NOTES_ID"));
+    EXPECT_EQ(notes->MasterKeyFieldNames, QStringLiteral("ID"));
+    EXPECT_TRUE(notes->DataSet()->Active());
+    // Grid mode (the default) takes the parameterized statement and the master source.
+    EXPECT_EQ(notes->DataSet()->property("sql").toString(), table.SqlPar);
+    EXPECT_TRUE(notes->DataSet()->property("master").toBool());
+
+    // A query level: key fields that cannot be found leave the level without them.
+    TAddLevelResult query = table;
+    query.TableName.clear();
+    query.Caption = QStringLiteral("Query");
+    query.ParentLevel = notes->Level();
+    TGridView* sub = frame.AddLevel(query);
+    EXPECT_TRUE(sub->KeyFieldNames.isEmpty());
+    EXPECT_EQ(sub->Name(), QStringLiteral("View_0_0_0T"));
+    EXPECT_EQ(frame.LevelInfos().size(), 3u);
+
+    EXPECT_FALSE(frame.DeleteLevel(frame.RootView()->Level()));
+    EXPECT_TRUE(frame.DeleteLevel(notes->Level()));
+    EXPECT_EQ(frame.FreedLevelSets, 2);
+    EXPECT_EQ(frame.LevelInfos().size(), 1u);
+    EXPECT_EQ(frame.RootView()->Level()->Count(), 0);
+}
+
+TEST(DataFrame, LinkedDetailsFollowTheFocusedColumn)
+{
+    TMemDataFrame frame;
+    frame.SetTableName(QStringLiteral("PEOPLE"));
+    frame.Links[QStringLiteral("ID")] = QStringList{QStringLiteral("ORDERS"), QStringLiteral("NOTES")};
+    frame.OpenQuery();
+    TGridView* root = frame.RootView();
+    root->SetFocusedColumn(root->ColumnByFieldName(QStringLiteral("ID")));
+    frame.SetShowFKDetails(true);
+    TGridLevel* main = root->Level();
+    ASSERT_EQ(main->Count(), 2);
+    EXPECT_EQ(main->Item(0)->Caption(), QStringLiteral("ORDERS"));
+    EXPECT_EQ(main->Item(1)->Caption(), QStringLiteral("NOTES"));
+    EXPECT_EQ(main->Item(0)->View()->DetailKeyFieldNames, QStringLiteral("PERSON_ID"));
+    frame.FocusedItemChanged(root, root->ColumnByFieldName(QStringLiteral("NAME")));
+    EXPECT_EQ(main->Count(), 0);
+    EXPECT_EQ(frame.FreedLevelSets, 2);
+    frame.FocusedItemChanged(root, root->ColumnByFieldName(QStringLiteral("ID")));
+    EXPECT_EQ(main->Count(), 2);
+    frame.SetShowFKDetails(false);
+    EXPECT_EQ(main->Count(), 0);
+}
+
+// ---------------------------------------------------------------- find and filters
+
+TEST(DataFrame, FindInGridByFieldType)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TGridView* root = frame.RootView();
+    const struct {
+        const char* Field;
+        const char* Text;
+        const char* Filter;
+    } cases[] = {
+        {"ACTIVE", "yes", "(ACTIVE = TRUE)"},
+        {"ACTIVE", "No", "(ACTIVE = FALSE)"},
+        {"ID", "2", "(ID = 2)"},
+        {"ID", "null", "(ID IS NULL)"},
+        {"ID", "NOT NULL", "(ID IS NOT NULL)"},
+        {"NAME", "abc", "(NAME LIKE '%abc%')"},
+        {"LAST NAME", "O'Brien", "([LAST NAME] LIKE '%O''Brien%')"},
+    };
+    for (const auto& c : cases) {
+        root->Filter()->Clear();
+        root->SetFocusedRecordIndex(0);
+        root->SetFocusedColumn(root->ColumnByFieldName(QString::fromLatin1(c.Field)));
+        frame.FindEdit()->setText(QString::fromLatin1(c.Text));
+        frame.FindInGrid();
+        EXPECT_EQ(RootFilterText(frame), QString::fromLatin1(c.Filter)) << c.Text;
+    }
+    root->Filter()->Clear();
+    root->SetFocusedRecordIndex(0);
+    root->SetFocusedColumn(root->ColumnByFieldName(QStringLiteral("ID")));
+    frame.FindEdit()->setText(QStringLiteral("twelve"));
+    EXPECT_THROW(frame.FindInGrid(), Exception);
+}
+
+TEST(DataFrame, QuickFiltersFromTheFocusedRecord)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TGridView* root = frame.RootView();
+    root->SetFocusedRecordIndex(0);
+    TGridColumn* id = root->ColumnByFieldName(QStringLiteral("ID"));
+    const char* expected[] = {"", "(ID = 1)", "(ID <> 1)", "(ID < 1)", "(ID > 1)", "(ID <= 1)", "(ID >= 1)"};
+    for (int op = 1; op <= 6; ++op) {
+        root->Filter()->Clear();
+        root->SetFocusedRecordIndex(0);
+        frame.QuickFilter(op, id);
+        EXPECT_EQ(RootFilterText(frame), QString::fromLatin1(expected[op])) << op;
+    }
+    root->Filter()->Clear();
+    root->SetFocusedRecordIndex(0);
+    frame.QuickFilter(qfLike, root->ColumnByFieldName(QStringLiteral("NAME")));
+    EXPECT_EQ(RootFilterText(frame), QStringLiteral("(NAME LIKE '%Name 1%')"));
+    EXPECT_EQ(frame.StatusText(4), QStringLiteral("Filtered")); // grid mode: not counted
+    frame.QuickFilter(qfClear, id);
+    EXPECT_TRUE(root->Filter()->IsEmpty());
+    EXPECT_EQ(frame.StatusText(4), QString());
+
+    // A NULL cell: the display text is NULL and the condition IS NULL.
+    root->SetFocusedRecordIndex(1);
+    ASSERT_EQ(root->RecordCount(), 3);
+    frame.QuickFilter(qfEqual, root->ColumnByFieldName(QStringLiteral("LAST NAME")));
+    EXPECT_EQ(root->Filter()->Root().Children.at(0).DisplayText, QStringLiteral("NULL"));
+    EXPECT_EQ(RootFilterText(frame), QStringLiteral("([LAST NAME] IS NULL)"));
+}
+
+TEST(DataFrame, ServerFilterTextIsQuotedSafely)
+{
+    TManagerDatabase database;
+    database.SQLFilter = true;
+    TMemDataFrame frame;
+    frame.SetDatabase(&database);
+    frame.SetSQL(QStringLiteral("select * from people"));
+    frame.OpenQuery();
+    ASSERT_TRUE(frame.IsServerFilterEnabled());
+    TGridView* root = frame.RootView();
+    TGridFilterNode item;
+    item.FieldName = QStringLiteral("LAST NAME");
+    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    item.FieldName = QStringLiteral("ID");
+    // Typed text for a number field is written as a number or not at all unquoted.
+    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral(" 12 ")), QStringLiteral("12"));
+    EXPECT_EQ(frame.FormatFilterValue(item, QStringLiteral("1 OR 1=1")), QStringLiteral("'1 OR 1=1'"));
+    EXPECT_EQ(frame.FormatFilterValue(item, QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0, 500))),
+              QStringLiteral("'2020-01-01 00:00:00.5000'"));
+    EXPECT_EQ(frame.FormatFilterValue(item, 2.5), QStringLiteral("2.5"));
+
+    const QString text = QStringLiteral("([LAST NAME] = 'O''Brien') AND (ID = 1)");
+    EXPECT_EQ(frame.QuoteFilterFieldNames(root, text),
+              QStringLiteral("(\"LAST NAME\" = 'O''Brien') AND (ID = 1)"));
+    EXPECT_EQ(frame.GetFilteredRecordCount(), -1);
+}
+
+// ---------------------------------------------------------------- summaries
+
+TEST(DataFrame, SummariesAskForLoadAllRows)
+{
+    TTempStorage temp;
+    TFormStorage& storage = temp.Storage;
+    storage.WriteString(QStringLiteral("GridMode"), QStringLiteral("Load Visible Rows"));
+    TMemDataFrame frame;
+    frame.SetHost(hkSQLEditor, &storage);
+    frame.OpenQuery();
+    int dialogs = 0;
+    frame.OnSummaryDialog = [&](TGridView&) { ++dialogs; };
+    frame.Answers = {1};
+    frame.ShowSummaries();
+    ASSERT_EQ(frame.Questions.size(), 1);
+    EXPECT_TRUE(frame.Questions[0].endsWith(QStringLiteral("Note that it may take much time.")));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(frame.StoredGridMode(), gmLoadVisibleRows);
+    frame.Answers = {0};
+    frame.ShowSummaries();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame.StoredGridMode(), gmLoadAllRows);
+}
+
+TEST(GridSummaryDialog, KindsFollowTheFieldType)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TGridView* root = frame.RootView();
+    root->ColumnByFieldName(QStringLiteral("NAME"))->FooterSummary.Kind = skSum;
+    TfmGridSummary dialog(root);
+    dialog.FocusColumn(root->ColumnByFieldName(QStringLiteral("NAME")));
+    EXPECT_TRUE(dialog.Radio(0, skNone)->isChecked());
+    EXPECT_TRUE(dialog.Radio(0, skCount)->isEnabled());
+    EXPECT_FALSE(dialog.Radio(0, skSum)->isEnabled());
+    EXPECT_FALSE(dialog.Radio(0, skAverage)->isEnabled());
+    dialog.FocusColumn(root->ColumnByFieldName(QStringLiteral("ID")));
+    EXPECT_TRUE(dialog.Radio(0, skSum)->isEnabled());
+    dialog.Radio(0, skSum)->click();
+    EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->FooterSummary.Kind, skSum);
+    dialog.FormatEdit(2)->setText(QStringLiteral("0.00"));
+    EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->GroupSummary.Format, QStringLiteral("0.00"));
+    dialog.reject(); // changes stay
+    EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("ID"))->FooterSummary.Kind, skSum);
+}

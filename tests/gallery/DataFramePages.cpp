@@ -1,0 +1,161 @@
+// Gallery pages of the data grid frame: table and card views, a detail level,
+// the column summary dialog and the Create Grid Level wizard's pages, over
+// memory datasets.
+#include "tests/gallery/Gallery.h"
+
+#include "dataview/grid/BaseAddGridLevelF.h"
+#include "dataview/grid/BaseDataFm.h"
+#include "dataview/grid/GridSummaryF.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
+#include "shell/TolvBaseF.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace harlock;
+
+namespace {
+
+// The frame over two memory tables: CUSTOMERS and their ORDERS.
+class TGalleryDataFrame : public TBaseDataFrame {
+public:
+    TGalleryDataFrame()
+    {
+        Data.AddField(QStringLiteral("ID"), ftInteger);
+        Data.AddField(QStringLiteral("NAME"), ftString, 30);
+        Data.AddField(QStringLiteral("BORN"), ftDate);
+        Data.AddField(QStringLiteral("ACTIVE"), ftBoolean);
+        resize(760, 420);
+    }
+    ~TGalleryDataFrame() override { DestroyData(); }
+    TdxMemData Data;
+
+protected:
+    TDataSet* GetDataSet() const override { return const_cast<TdxMemData*>(&Data); }
+    void DoOpenDataSet(TDataSet* ds) override
+    {
+        ds->Open();
+        if (ds == &Data && Data.IsEmpty())
+            for (int i = 1; i <= 40; ++i)
+                Data.AppendRecord({QVariant(), i, QStringLiteral("Customer %1").arg(i),
+                                   i % 4 == 0 ? QVariant() : QVariant(QDate(1960 + i, 1 + i % 12, 1 + i % 27)),
+                                   i % 3 != 0});
+        Data.First();
+    }
+    void ExecuteQuery(TDataSet* ds) override { DoOpenDataSet(ds); }
+    void OpenTableQuery(bool) override {}
+    void ApplySorting() override {}
+    TDataSet* CreateLevelDataSet(const QString&) override
+    {
+        auto* ds = new TdxMemData(this);
+        ds->AddField(QStringLiteral("CUSTOMER_ID"), ftInteger);
+        ds->AddField(QStringLiteral("ORDERED"), ftDate);
+        ds->AddField(QStringLiteral("AMOUNT"), ftFloat);
+        ds->Open();
+        for (int i = 1; i <= 6; ++i)
+            ds->AppendRecord({QVariant(), 1, QDate(2024, i, 3), i * 12.5});
+        return ds;
+    }
+    void FreeLevelDataSet(TDataSet* ds) override { delete ds; }
+    QString GetTableKeyFields(const QString&) override { return QStringLiteral("ID"); }
+    void SetMasterSource(TDataSet*, TDataSource*) override {}
+    QString GetSQLText(TDataSet*) override { return FSql; }
+    void SetSQLText(TDataSet*, const QString& text) override { FSql = text; }
+    bool InTransaction() override { return false; }
+    int GetRowsAffected() override { return 0; }
+    int GetRecordCount() override { return 40; }
+
+private:
+    QString FSql;
+};
+
+TGalleryDataFrame* MakeFrame()
+{
+    auto* frame = new TGalleryDataFrame;
+    frame->SetSQL(QStringLiteral("select * from CUSTOMERS"));
+    frame->ViewOptions.StripyGrid = true;
+    frame->OpenQuery();
+    return frame;
+}
+
+HARLOCK_GALLERY_PAGE("DataFrame", "table", [] { return MakeFrame(); });
+
+HARLOCK_GALLERY_PAGE("DataFrame", "card", [] {
+    TGalleryDataFrame* frame = MakeFrame();
+    frame->SwitchLevelView(frame->RootView()->Level());
+    return frame;
+});
+
+HARLOCK_GALLERY_PAGE(
+    "DataFrame", "detail-level",
+    [] {
+        TGalleryDataFrame* frame = MakeFrame();
+        TAddLevelResult level;
+        level.Caption = QStringLiteral("ORDERS");
+        level.TableName = QStringLiteral("ORDERS");
+        level.MasterFields = QStringLiteral("ID");
+        level.DetailFields = QStringLiteral("CUSTOMER_ID");
+        level.ParentLevel = frame->RootView()->Level();
+        frame->AddLevel(level);
+        return frame;
+    },
+    [](QWidget* w) {
+        auto* frame = static_cast<TGalleryDataFrame*>(w);
+        if (auto* table = qobject_cast<TGridTableView*>(frame->RootView()))
+            table->SetMasterRowExpanded(0, true);
+    });
+
+HARLOCK_GALLERY_PAGE("DataFrame", "summary-dialog", [] {
+    static TGalleryDataFrame* frame = MakeFrame();
+    auto* dialog = new TfmGridSummary(frame->RootView());
+    dialog->FocusColumn(frame->RootView()->ColumnByFieldName(QStringLiteral("BORN")));
+    return dialog;
+});
+
+// The wizard over a frame's grid, with a fixed table list.
+class TGalleryAddGridLevel : public TfmBaseAddGridLevel {
+protected:
+    void ApplyForeignKey(const QString&) override {}
+    void FillTableList() override { cbDetailTable->addItems({QStringLiteral("ORDERS"), QStringLiteral("NOTES")}); }
+    void FillDetailFieldsFromQuery(const QString&) override {}
+    void AddForeignKeyItems(const QString&, const QString&) override {}
+    void CheckParamQuery(const QString&) override {}
+    QStringList GetTableColumns(const QString&) override
+    {
+        return {QStringLiteral("CUSTOMER_ID"), QStringLiteral("ORDERED"), QStringLiteral("AMOUNT")};
+    }
+    bool TableExists(const QString&) override { return false; }
+};
+
+QWidget* MakeWizard(int step)
+{
+    static TGalleryDataFrame* frame = MakeFrame();
+    static std::vector<TLevelInfo> infos;
+    static TManagerDatabase database;
+    auto* w = CreateForm<TGalleryAddGridLevel>();
+    w->Setup(&database, frame->Grid()->RootLevel(), frame->RootView()->Level(), &infos);
+    if (step == 0)
+        return w;
+    w->Next();
+    if (step == 1)
+        return w;
+    w->SetTableName(QStringLiteral("ORDERS"));
+    w->Next();
+    w->AddLink(QStringLiteral("ID"), QStringLiteral("CUSTOMER_ID"));
+    if (step == 2)
+        return w;
+    w->Next();
+    return w;
+}
+
+HARLOCK_GALLERY_PAGE("AddGridLevel", "begin", [] { return MakeWizard(0); });
+HARLOCK_GALLERY_PAGE("AddGridLevel", "table", [] { return MakeWizard(1); });
+HARLOCK_GALLERY_PAGE("AddGridLevel", "bind-fields", [] { return MakeWizard(2); });
+HARLOCK_GALLERY_PAGE("AddGridLevel", "finish", [] { return MakeWizard(3); });
+
+} // namespace
