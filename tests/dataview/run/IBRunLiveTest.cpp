@@ -1,5 +1,6 @@
 // InterBase/Firebird run threads against the live server: cancel, errors, a frame let go.
 #include "dataview/run/IBDataFm.h"
+#include "tests/dataview/run/PumpUntil.h"
 
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibErrors.h"
@@ -19,16 +20,7 @@ const QString LongBlock = QStringLiteral(
     "execute block returns (n bigint) as declare i bigint = 0; "
     "begin while (i < 4000000000) do i = i + 1; n = i; end");
 
-template <typename Pred> bool pumpUntil(Pred pred, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return pred();
-}
+using test::pumpUntil;
 
 struct IBRunLive : test::LiveDatabaseTest {
     IBRunLive() : LiveDatabaseTest("ib_runs", "RUNS") {}

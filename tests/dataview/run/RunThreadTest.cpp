@@ -1,5 +1,6 @@
 // Run threads without a server: hand-back, cancel wait and a frame let go mid-run.
 #include "dataview/run/ThreadedDataFm.h"
+#include "tests/dataview/run/PumpUntil.h"
 
 #include "platform/db/DataSet.h"
 
@@ -41,16 +42,7 @@ private:
     QString FError;
 };
 
-template <typename Pred> bool pumpUntil(Pred pred, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return pred();
-}
+using test::pumpUntil;
 
 TEST(RunThread, TheDoneHandlerRunsOnTheMainThreadWithTheTextsAndRestoresControls)
 {
