@@ -157,9 +157,12 @@ TEST_F(IBRunLive, AFrameLetGoMidRunLeavesNothingBehindAndTheConnectionRunsTheNex
         dsAlive = ds.get();
         TResult result;
         TIBAsyncRunThread* thread = start(ds.get(), 1, result);
-        ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() != 0; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() != 0 &&
+                                           db.GetFIBDatabase()->CallInProgress() ==
+                                               thread->StatementHandle(); },
+                              5000));
         // The frame goes: its cancel is sent, but it does not wait; the run keeps the dataset.
-        db.CancelOperation(thread->StatementHandle());
+        EXPECT_TRUE(db.CancelOperation(thread->StatementHandle()));
         std::vector<std::unique_ptr<QObject>> handOver;
         handOver.push_back(std::move(ds));
         runs.DetachAll(std::move(handOver));
