@@ -1493,15 +1493,15 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     bool finished = false;
     bool cancelled = false;
     std::thread watchdog;
-    TFIBClientLibrary* client = db.Client();
-    const isc_db_handle handle = db.HandleValue();
+    // Only the count's own call is stopped, never another statement of the attachment.
+    const isc_stmt_handle countHandle = *counter.Handle();
     if (latencyMs > 0) {
         watchdog = std::thread([&] {
             std::unique_lock<std::mutex> lock(m);
             if (!cv.wait_for(lock, std::chrono::milliseconds(latencyMs),
                              [&] { return finished; })) {
                 cancelled = true;
-                TpFIBDatabase::CancelOperation(client, handle);
+                db.CancelStatement(countHandle);
             }
         });
     }
