@@ -3,11 +3,38 @@
 #include "platform/db/DataSet.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 namespace harlock {
 
 namespace {
+
+// A call handed from a worker to the main thread. Qt's event queue locks with
+// futexes that ThreadSanitizer does not see, so the hand-off also passes
+// through this mutex: the worker releases it after building the call, the
+// main thread takes it before running it.
+std::mutex HandOffLock;
+
+class THandOffEvent : public QEvent {
+public:
+    static QEvent::Type EventType()
+    {
+        static const int type = QEvent::registerEventType();
+        return QEvent::Type(type);
+    }
+    explicit THandOffEvent(std::function<void()> fn) : QEvent(EventType()), Fn(std::move(fn)) {}
+    std::function<void()> Fn;
+};
+
+void PostHandOff(QObject* receiver, std::function<void()> fn)
+{
+    auto* event = new THandOffEvent(std::move(fn));
+    {
+        std::lock_guard<std::mutex> lock(HandOffLock);
+    }
+    QCoreApplication::postEvent(receiver, event);
+}
 
 // Objects handed over by a frame, freed last first.
 struct THandedOver {
@@ -42,7 +69,22 @@ TBaseAsyncRunThread::TBaseAsyncRunThread(std::shared_ptr<TRunState> state, int m
     PrepareControls();
 }
 
-TBaseAsyncRunThread::~TBaseAsyncRunThread() = default;
+TBaseAsyncRunThread::~TBaseAsyncRunThread()
+{
+    // Freed after its end was signalled; the last steps of the thread are done.
+    wait();
+}
+
+bool TBaseAsyncRunThread::event(QEvent* event)
+{
+    {
+        std::lock_guard<std::mutex> lock(HandOffLock);
+    }
+    if (event->type() != THandOffEvent::EventType())
+        return TSafeThread::event(event);
+    static_cast<THandOffEvent*>(event)->Fn();
+    return true;
+}
 
 void TBaseAsyncRunThread::PrepareControls()
 {
@@ -81,29 +123,23 @@ void TBaseAsyncRunThread::ExecuteRun()
 void TBaseAsyncRunThread::PostToMain(std::function<void()> fn)
 {
     std::shared_ptr<TRunState> state = FState;
-    QMetaObject::invokeMethod(
-        this,
-        [state, fn = std::move(fn)] {
-            if (!state->Detached())
-                fn();
-        },
-        Qt::QueuedConnection);
+    PostHandOff(this, [state, fn = std::move(fn)] {
+        if (!state->Detached())
+            fn();
+    });
 }
 
 void TBaseAsyncRunThread::DoTerminate()
 {
     // Queued before the thread's end frees it, so it runs while the object lives.
     std::shared_ptr<TRunState> state = FState;
-    QMetaObject::invokeMethod(
-        this,
-        [this, state] {
-            if (state->Detached())
-                return;
-            RestoreControls();
-            if (state->DoneHandler)
-                state->DoneHandler(this, state->DataSet(), FErrorText, FExtraText);
-        },
-        Qt::QueuedConnection);
+    PostHandOff(this, [this, state] {
+        if (state->Detached())
+            return;
+        RestoreControls();
+        if (state->DoneHandler)
+            state->DoneHandler(this, state->DataSet(), FErrorText, FExtraText);
+    });
 }
 
 TAsyncRunList::~TAsyncRunList()

@@ -87,6 +87,7 @@ public:
     const QString& ExtraText() const { return FExtraText; }
 
 protected:
+    bool event(QEvent* event) override;
     void Execute() override;
     // Main thread, before the done handler / at construction.
     virtual void RestoreControls();

@@ -23,12 +23,13 @@ public:
         : TBaseAsyncRunThread(std::move(state), 0), FGate(gate), FError(std::move(error))
     {
     }
-    std::atomic<bool> runningOnWorker{false};
+    // Outlives the thread, which frees itself.
+    std::shared_ptr<std::atomic<bool>> runningOnWorker = std::make_shared<std::atomic<bool>>(false);
 
 protected:
     void Run(QString& errorText, QString& extraText) override
     {
-        runningOnWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        *runningOnWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
         State()->SetStatementHandle(7);
         while (!FGate.load())
             QThread::msleep(2);
@@ -62,13 +63,14 @@ TEST(RunThread, TheDoneHandlerRunsOnTheMainThreadWithTheTextsAndRestoresControls
         runs.Remove(t);
     };
     auto* thread = new TGateThread(state, gate, QStringLiteral("boom"));
+    const auto onWorker = thread->runningOnWorker;
     QPointer<QObject> alive(thread);
     EXPECT_TRUE(ds.ControlsDisabled()) << "controls are off while the worker runs";
     runs.Start(thread);
     EXPECT_FALSE(runs.IsEmpty());
     gate = true;
     ASSERT_TRUE(pumpUntil([&] { return runs.IsEmpty(); }, 5000));
-    EXPECT_TRUE(thread->runningOnWorker.load());
+    EXPECT_TRUE(onWorker->load());
     EXPECT_TRUE(onMain);
     EXPECT_EQ(error, QStringLiteral("boom"));
     EXPECT_EQ(extra, QStringLiteral("extra"));
