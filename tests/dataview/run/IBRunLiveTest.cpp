@@ -72,6 +72,16 @@ struct IBRunLive : test::LiveDatabaseTest {
         runs.Start(thread);
         return thread;
     }
+    // The run's statement call is the one the attachment runs now.
+    bool callInProgress(TBaseAsyncRunThread* thread)
+    {
+        return pumpUntil(
+            [&] {
+                return thread->StatementHandle() != 0 &&
+                       db.GetFIBDatabase()->CallInProgress() == thread->StatementHandle();
+            },
+            5000);
+    }
     bool cancelByDatabase(TBaseAsyncRunThread* thread, bool&)
     {
         return db.CancelOperation(thread->StatementHandle());
@@ -91,10 +101,7 @@ TEST_F(IBRunLive, CancelOfALongExecuteBlockEndsCancelledAndTheAttachmentAnswersA
     auto ds = dataSet(LongBlock);
     TResult result;
     TIBAsyncRunThread* thread = start(ds.get(), 1, result);
-    ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() != 0 &&
-                                       db.GetFIBDatabase()->CallInProgress() ==
-                                           thread->StatementHandle(); },
-                          5000));
+    ASSERT_TRUE(callInProgress(thread));
     QThread::msleep(200);
     EXPECT_FALSE(result.done);
     QElapsedTimer timer;
@@ -157,10 +164,7 @@ TEST_F(IBRunLive, AFrameLetGoMidRunLeavesNothingBehindAndTheConnectionRunsTheNex
         dsAlive = ds.get();
         TResult result;
         TIBAsyncRunThread* thread = start(ds.get(), 1, result);
-        ASSERT_TRUE(pumpUntil([&] { return thread->StatementHandle() != 0 &&
-                                           db.GetFIBDatabase()->CallInProgress() ==
-                                               thread->StatementHandle(); },
-                              5000));
+        ASSERT_TRUE(callInProgress(thread));
         // The frame goes: its cancel is sent, but it does not wait; the run keeps the dataset.
         EXPECT_TRUE(db.CancelOperation(thread->StatementHandle()));
         std::vector<std::unique_ptr<QObject>> handOver;
@@ -186,10 +190,7 @@ TEST_F(IBRunLive, ACancelOnASharedConnectionSparesAnotherFramesStatement)
     auto longDs = dataSet(LongBlock);
     TResult longResult;
     TIBAsyncRunThread* longRun = start(longDs.get(), 1, longResult);
-    ASSERT_TRUE(pumpUntil([&] { return longRun->StatementHandle() != 0 &&
-                                       db.GetFIBDatabase()->CallInProgress() ==
-                                           longRun->StatementHandle(); },
-                          5000));
+    ASSERT_TRUE(callInProgress(longRun));
     TResult otherResult;
     auto state = std::make_shared<TRunState>(otherDs.get(), std::make_shared<std::mutex>());
     state->DoneHandler = [&](TBaseAsyncRunThread* t, TDataSet*, const QString& e, const QString&) {
