@@ -376,6 +376,11 @@ TpFIBDatabase* TIFDatabase::GetSecondDatabase() const
 {
     return FController ? FController->GetSecondDatabase() : nullptr;
 }
+bool TIFDatabase::CancelOperation(uint32_t statementHandle)
+{
+    TpFIBDatabase* db = GetFIBDatabase();
+    return db && statementHandle && db->CancelStatement(statementHandle);
+}
 bool TIFDatabase::GetConnected() const
 {
     return GetFIBDatabase() && GetFIBDatabase()->Connected();

@@ -301,6 +301,11 @@ public:
     // HandleError and propagate unless it takes them.
     virtual void OpenQuery(const QString& sql);
     void ExecuteSQL(const QString& sql);
+    // Asks the server to stop the statement (its handle) while its call is the
+    // one in progress on the attachment, so that another window's statement on
+    // a shared connection is never stopped; any thread. False when nothing was
+    // sent (not connected, no handle, the statement not running).
+    virtual bool CancelOperation(uint32_t statementHandle);
     TFIBQuery* Query() const { return FQuery.get(); }
 
     bool IsLoginPromptNeeded() const;

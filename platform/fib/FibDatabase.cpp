@@ -480,6 +480,56 @@ void TpFIBDatabase::CancelOperation()
     CancelOperation(Client(), FHandle);
 }
 
+bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement)
+{
+    if (!statement)
+        return false;
+    std::lock_guard<std::mutex> guard(FCallLock);
+    if (FCallStatement != statement || !FHandle)
+        return false;
+    TFIBClientLibrary* client = Client();
+    if (!client->CanCancel())
+        return false;
+    CancelOperation(client, FHandle);
+    FCallCancelSent = true;
+    return true;
+}
+
+isc_stmt_handle TpFIBDatabase::CallInProgress() const
+{
+    std::lock_guard<std::mutex> guard(FCallLock);
+    return FCallStatement;
+}
+
+TpFIBDatabase::TCallInProgress::TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement)
+    : FDB(db)
+{
+    std::lock_guard<std::mutex> guard(FDB.FCallLock);
+    FDB.FCallStatement = statement;
+    FDB.FCallCancelSent = false;
+}
+
+TpFIBDatabase::TCallInProgress::~TCallInProgress()
+{
+    std::lock_guard<std::mutex> guard(FDB.FCallLock);
+    FDB.FCallStatement = 0;
+    if (!FDB.FCallCancelSent)
+        return;
+    FDB.FCallCancelSent = false;
+    // A cancel that arrived after the server ended the call would stay pending
+    // on the attachment; turning cancel off and on again drops it.
+    if (!FDB.FHandle)
+        return;
+    TFIBClientLibrary* client = FDB.Client();
+    if (!client->CanCancel())
+        return;
+    auto cancel = client->api().fb_cancel_operation;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = FDB.FHandle;
+    cancel(status, &handle, fb_cancel_disable);
+    cancel(status, &handle, fb_cancel_enable);
+}
+
 QByteArray TpFIBDatabase::DatabaseInfo(const QByteArray& items)
 {
     QMutexLocker lock(&FLock);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <ibase.h>
 
@@ -111,6 +112,24 @@ public:
     // Cancels the statement running on the attachment (any thread).
     void CancelOperation();
     static void CancelOperation(TFIBClientLibrary* client, isc_db_handle handle);
+    // Asks the server to stop the statement's call, only while that call is the
+    // one in progress on the attachment (any thread); false when nothing was sent.
+    bool CancelStatement(isc_stmt_handle statement);
+    // The statement whose execute or fetch runs on the attachment (0 when none).
+    isc_stmt_handle CallInProgress() const;
+    // Marks a statement's call in progress for its lifetime; taken under Lock().
+    // A cancel that reached the attachment while the call ended is withdrawn, so
+    // it never stops the next call.
+    class TCallInProgress {
+    public:
+        TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement);
+        ~TCallInProgress();
+        TCallInProgress(const TCallInProgress&) = delete;
+        TCallInProgress& operator=(const TCallInProgress&) = delete;
+
+    private:
+        TpFIBDatabase& FDB;
+    };
 
     isc_db_handle* Handle() { return &FHandle; }
     isc_db_handle HandleValue() const { return FHandle; }
@@ -222,6 +241,9 @@ private:
     isc_db_handle FHandle = 0;
     int FCharsetId = 0;
     QRecursiveMutex FLock;
+    mutable std::mutex FCallLock;
+    isc_stmt_handle FCallStatement = 0;
+    bool FCallCancelSent = false;
     TFIBClientLibrary* FClient = nullptr;
     bool FConnectionLost = false;
     bool FSuppressErrors = false;

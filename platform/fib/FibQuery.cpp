@@ -1223,7 +1223,10 @@ void TFIBQuery::ExecQuery()
             p->ApplyPending();
         XSQLDA* in = FParams.empty() ? nullptr : FIn.Sqlda();
         if (IsSelect()) {
-            e.isc_dsql_execute(status, TR().Handle(), &FHandle, dialect, in);
+            {
+                TpFIBDatabase::TCallInProgress call(db, FHandle);
+                e.isc_dsql_execute(status, TR().Handle(), &FHandle, dialect, in);
+            }
             if (CheckStatus(status))
                 return;
             FOpen = true;
@@ -1236,7 +1239,10 @@ void TFIBQuery::ExecQuery()
                 Next();
         } else {
             XSQLDA* out = FFields.empty() ? nullptr : FOut.Sqlda();
-            e.isc_dsql_execute2(status, TR().Handle(), &FHandle, dialect, in, out);
+            {
+                TpFIBDatabase::TCallInProgress call(db, FHandle);
+                e.isc_dsql_execute2(status, TR().Handle(), &FHandle, dialect, in, out);
+            }
             if (CheckStatus(status))
                 return;
             // A procedure's output row (or RETURNING) is the one current row.
@@ -1261,8 +1267,12 @@ bool TFIBQuery::FetchRow()
     QMutexLocker lock(&db.Lock());
     ISC_STATUS_ARRAY status{};
     const auto start = std::chrono::steady_clock::now();
-    const ISC_STATUS rc = db.api().isc_dsql_fetch(
-        status, &FHandle, static_cast<unsigned short>(db.SQLDialect()), FOut.Sqlda());
+    ISC_STATUS rc = 0;
+    {
+        TpFIBDatabase::TCallInProgress call(db, FHandle);
+        rc = db.api().isc_dsql_fetch(status, &FHandle, static_cast<unsigned short>(db.SQLDialect()),
+                                     FOut.Sqlda());
+    }
     FFetchNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::steady_clock::now() - start)
                        .count();
@@ -1483,15 +1493,15 @@ int64_t TFIBQuery::RecordCount(int latencyMs)
     bool finished = false;
     bool cancelled = false;
     std::thread watchdog;
-    TFIBClientLibrary* client = db.Client();
-    const isc_db_handle handle = db.HandleValue();
+    // Only the count's own call is stopped, never another statement of the attachment.
+    const isc_stmt_handle countHandle = *counter.Handle();
     if (latencyMs > 0) {
         watchdog = std::thread([&] {
             std::unique_lock<std::mutex> lock(m);
             if (!cv.wait_for(lock, std::chrono::milliseconds(latencyMs),
                              [&] { return finished; })) {
                 cancelled = true;
-                TpFIBDatabase::CancelOperation(client, handle);
+                db.CancelStatement(countHandle);
             }
         });
     }

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "foundation/util/SafeThread.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace harlock {
+
+class TDataSet;
+class TBaseAsyncRunThread;
+
+// What one run of a data frame works on, owned jointly by the frame and the run
+// thread. A frame destroyed mid-run detaches its handlers and hands over the
+// objects it owned for the run (Adopt); the run frees them when it ends, so the
+// worker never reaches a freed frame, dataset or lock.
+class TRunState {
+public:
+    // Called on the main thread at the end of the run (thread, dataset, error, extra).
+    using TDoneHandler = std::function<void(TBaseAsyncRunThread* thread, TDataSet* dataSet,
+                                            const QString& errorText, const QString& extraText)>;
+
+    TRunState(TDataSet* dataSet, std::shared_ptr<std::mutex> frameLock);
+    ~TRunState();
+    TRunState(const TRunState&) = delete;
+    TRunState& operator=(const TRunState&) = delete;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    // The frame's critical section, held by every run of the frame.
+    std::mutex& FrameLock() const { return *FFrameLock; }
+
+    // Main thread only.
+    TDoneHandler DoneHandler;
+    // Takes a share of objects the frame owned for the run; they are freed
+    // when the last run holding them ends.
+    void Adopt(std::shared_ptr<void> objects) { FAdopted.push_back(std::move(objects)); }
+    // The frame lets go: no handler of it is called any more.
+    void Detach();
+    bool Detached() const { return FDetached; }
+
+    // The statement of the call in progress (0 when none); any thread.
+    uint32_t StatementHandle() const { return FStatement.load(); }
+    void SetStatementHandle(uint32_t handle) { FStatement.store(handle); }
+    // Set by the worker when Run has returned.
+    bool Finished() const { return FFinished.load(); }
+    void SetFinished() { FFinished.store(true); }
+    // The run's call ended with the server's cancel error.
+    bool CancelledByServer() const { return FCancelledByServer.load(); }
+    void SetCancelledByServer() { FCancelledByServer.store(true); }
+
+private:
+    TDataSet* FDataSet;
+    std::shared_ptr<std::mutex> FFrameLock;
+    std::vector<std::shared_ptr<void>> FAdopted;
+    bool FDetached = false;
+    std::atomic<uint32_t> FStatement{0};
+    std::atomic<bool> FFinished{false};
+    std::atomic<bool> FCancelledByServer{false};
+};
+
+// The worker of one run: created suspended, frees itself when done. Execute runs
+// Run in the worker; the done notification reaches the main thread by a queued
+// call (controls re-enabled, then the done handler unless detached). The
+// worker never waits for the main thread.
+class TBaseAsyncRunThread : public TSafeThread {
+    Q_OBJECT
+public:
+    // mode: 0 opens the dataset, 1 executes its statement.
+    TBaseAsyncRunThread(std::shared_ptr<TRunState> state, int mode);
+    ~TBaseAsyncRunThread() override;
+
+    const std::shared_ptr<TRunState>& State() const { return FState; }
+    TDataSet* DataSet() const { return FState->DataSet(); }
+    int Mode() const { return FMode; }
+    bool Finished() const { return FState->Finished(); }
+    uint32_t StatementHandle() const { return FState->StatementHandle(); }
+    // Set on the worker before the done notification; read them in the handler.
+    const QString& ErrorText() const { return FErrorText; }
+    const QString& ExtraText() const { return FExtraText; }
+
+protected:
+    bool event(QEvent* event) override;
+    void Execute() override;
+    // Main thread, before the done handler / at construction.
+    virtual void RestoreControls();
+    virtual void PrepareControls();
+    virtual bool CanRun() { return true; }
+    virtual void RunFinished() {}
+    virtual void Run(QString& errorText, QString& extraText) = 0;
+    // The base Execute; a subclass may wrap it.
+    void ExecuteRun();
+    // Queues fn onto the main thread; it is dropped when the state was detached.
+    void PostToMain(std::function<void()> fn);
+
+private:
+    void DoTerminate() override;
+
+    std::shared_ptr<TRunState> FState;
+    int FMode;
+    QString FErrorText;
+    QString FExtraText;
+};
+
+// The run threads a frame started and that have not handed back yet.
+class TAsyncRunList {
+public:
+    // How the frame asks the server to stop one run; failed reports an error.
+    using TCancelStatement = std::function<bool(TBaseAsyncRunThread* thread, bool& failed)>;
+
+    ~TAsyncRunList();
+
+    // Appends the thread and starts it.
+    void Start(TBaseAsyncRunThread* thread);
+    // The done handler removes its thread.
+    void Remove(TBaseAsyncRunThread* thread);
+    bool IsEmpty() const { return FThreads.isEmpty(); }
+    int Count() const { return int(FThreads.size()); }
+    const QList<TBaseAsyncRunThread*>& Threads() const { return FThreads; }
+
+    // Asks the server to stop the running threads (last first, until one
+    // counts as cancelled), then waits up to waitCount × waitMs for their done
+    // notifications. True when no run is left.
+    bool Cancel(const TCancelStatement& cancelStatement, int waitCount = 70, int waitMs = 100);
+    // Lets go of every run left: their handlers are detached and the given
+    // objects of the frame are freed (last first) when the last of them ends,
+    // at once when none is left.
+    void DetachAll(std::vector<std::unique_ptr<QObject>> handOver = {});
+
+private:
+    QList<TBaseAsyncRunThread*> FThreads;
+};
+
+} // namespace harlock

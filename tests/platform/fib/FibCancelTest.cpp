@@ -1,0 +1,147 @@
+// Cancelling one statement's call on a shared attachment against the live server.
+#include "tests/platform/fib/FibTestDb.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace harlock {
+namespace {
+
+using test::FibTestDb;
+
+constexpr int CancelledCode = 335544794; // isc_cancelled
+
+// Runs for minutes unless stopped.
+const QString LongBlock = QStringLiteral(
+    "execute block returns (n bigint) as declare i bigint = 0; "
+    "begin while (i < 4000000000) do i = i + 1; n = i; end");
+
+template <typename Pred> bool waitUntil(Pred pred, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms)
+        QThread::msleep(5);
+    return pred();
+}
+
+// A statement executed in a worker thread, with the error it ended with.
+struct TBackgroundCall {
+    TFIBQuery& query;
+    std::atomic<bool> done{false};
+    int errorCode = 0;
+    std::thread worker;
+
+    explicit TBackgroundCall(TFIBQuery& q) : query(q)
+    {
+        worker = std::thread([this] {
+            try {
+                query.ExecQuery();
+            } catch (const EFIBError& e) {
+                errorCode = e.IBErrorCode();
+            }
+            done = true;
+        });
+    }
+    ~TBackgroundCall()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+int selectOne(FibTestDb& t)
+{
+    auto q = t.query(QStringLiteral("select 1 from rdb$database"));
+    q->ExecQuery();
+    const int value = q->Fields(0).AsInteger();
+    q->Close();
+    return value;
+}
+
+TEST(FibCancelStatement, StopsTheRunningCallAndTheAttachmentAnswersAtOnce)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cancel"));
+    auto block = t.query(LongBlock);
+    block->Prepare();
+    const isc_stmt_handle handle = *block->Handle();
+    ASSERT_NE(handle, 0u);
+    EXPECT_FALSE(t.db->CancelStatement(handle)) << "nothing runs yet";
+
+    TBackgroundCall call(*block);
+    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000));
+    QThread::msleep(200);
+    ASSERT_FALSE(call.done.load());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(t.db->CancelStatement(handle));
+    ASSERT_TRUE(waitUntil([&] { return call.done.load(); }, 5000));
+    call.worker.join();
+    EXPECT_EQ(call.errorCode, CancelledCode);
+    EXPECT_EQ(t.db->CallInProgress(), 0u);
+    EXPECT_EQ(selectOne(t), 1);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(t.db->CancelStatement(handle)) << "the call has ended";
+}
+
+TEST(FibCancelStatement, ACancelForAnotherStatementSparesTheOneRunning)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cancel_shared"));
+    auto idle = t.query(QStringLiteral("select 2 from rdb$database"));
+    idle->Prepare();
+    auto block = t.query(LongBlock);
+    block->Prepare();
+    const isc_stmt_handle running = *block->Handle();
+    const isc_stmt_handle other = *idle->Handle();
+    ASSERT_NE(running, other);
+
+    TBackgroundCall call(*block);
+    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == running; }, 3000));
+    EXPECT_FALSE(t.db->CancelStatement(other));
+    EXPECT_FALSE(t.db->CancelStatement(0));
+    QThread::msleep(500);
+    EXPECT_FALSE(call.done.load()) << "the running statement was stopped by another's cancel";
+    EXPECT_TRUE(t.db->CancelStatement(running));
+    ASSERT_TRUE(waitUntil([&] { return call.done.load(); }, 5000));
+    call.worker.join();
+    EXPECT_EQ(call.errorCode, CancelledCode);
+
+    // The spared statement and the next ones run normally.
+    idle->ExecQuery();
+    EXPECT_EQ(idle->Fields(0).AsInteger(), 2);
+    idle->Close();
+    EXPECT_EQ(selectOne(t), 1);
+}
+
+TEST(FibCancelStatement, ASelectWaitingForItsFirstRowIsStopped)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cancel_fetch"));
+    // Opening the cursor is quick; the first fetch runs the loop.
+    auto rows = t.query(QStringLiteral(
+        "execute block returns (n bigint) as declare i bigint = 0; "
+        "begin while (i < 4000000000) do i = i + 1; n = i; suspend; end"));
+    rows->Prepare();
+    ASSERT_TRUE(rows->IsSelect());
+    const isc_stmt_handle handle = *rows->Handle();
+    TBackgroundCall call(*rows);
+    ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000));
+    QThread::msleep(200);
+    ASSERT_FALSE(call.done.load());
+    EXPECT_TRUE(t.db->CancelStatement(handle));
+    ASSERT_TRUE(waitUntil([&] { return call.done.load(); }, 5000));
+    call.worker.join();
+    EXPECT_EQ(call.errorCode, CancelledCode);
+    rows->Close();
+    EXPECT_EQ(selectOne(t), 1);
+}
+
+} // namespace
+} // namespace harlock
