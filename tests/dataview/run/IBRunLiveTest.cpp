@@ -165,6 +165,10 @@ TEST_F(IBRunLive, AFrameLetGoMidRunLeavesNothingBehindAndTheConnectionRunsTheNex
         TResult result;
         TIBAsyncRunThread* thread = start(ds.get(), 1, result);
         ASSERT_TRUE(callInProgress(thread));
+        // Past the quick execute call: the cancel must meet the long fetch, not the
+        // moment between the two calls (a cancel there is withdrawn).
+        QThread::msleep(200);
+        ASSERT_TRUE(callInProgress(thread));
         // The frame goes: its cancel is sent, but it does not wait; the run keeps the dataset.
         EXPECT_TRUE(db.CancelOperation(thread->StatementHandle()));
         std::vector<std::unique_ptr<QObject>> handOver;
