@@ -204,10 +204,12 @@ TEST_F(ExplorerWindowTest, UnregisterAsksRemovesAndSaves)
 
 TEST_F(ExplorerWindowTest, UnregisterHostAsksOnceAndSavesOnce)
 {
-    AddDatabase("a", "db1", "3051");
-    AddDatabase("b", "db1", "3051");
-    AddDatabase("other", "db2");
-    AddDatabase("c", "db1", "3051");
+    // Aliases of their own: the use counts are shared with the other test processes, and
+    // the two-process test below holds "a" in another one.
+    AddDatabase("host_once_a", "db1", "3051");
+    AddDatabase("host_once_b", "db1", "3051");
+    AddDatabase("host_once_other", "db2");
+    AddDatabase("host_once_c", "db1", "3051");
     MakeExplorer();
     Explorer->SelectNode(Explorer->MainTree()->Items(0));
     Explorer->aUnregisterHost->trigger();
