@@ -68,8 +68,8 @@ public:
     TExplorerObject() = default;
     virtual ~TExplorerObject() = default;
 
-    // The constructors of the design; each builds the payload class that the
-    // server object names.
+    // The payload constructors; each builds the payload class that the server
+    // object names.
     static std::unique_ptr<TExplorerObject> CreateForNode(TMetaDatabase* database, int32_t kind,
                                                           const QString& name,
                                                           const QString& parentName = {},

@@ -162,7 +162,7 @@ public:
     void InitFormStyle() override;
     void LayoutRestored() override;
 
-    // ---- Parts ----
+    // ---- Components ----
     bool IsMDI() const { return FMDI; }
     TBarManager* BarManager() const { return bmMain; }
     TActionList* MainActions() const { return alMain; }

@@ -43,7 +43,7 @@ struct TKindPair {
     int16_t Value;
 };
 
-// Generated from the kind tables of the design; keep sorted by the first code.
+// Kind mapping tables; keep each sorted by its first code.
 
 // Window kind -> node kind.
 constexpr TKindPair kWindowToNodeKind[] = {

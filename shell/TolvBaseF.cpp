@@ -43,7 +43,7 @@ void SetMainForm(QWidget* form)
     MainForm() = form;
 }
 
-// The forms see keys before their controls (the design's KeyPreview).
+// Key preview: a form sees keys before its controls do.
 class TFormKeyPreview : public QObject {
 public:
     static void Install()

@@ -15,8 +15,8 @@ class TQFormLocalizer;
 class TAction;
 class TActionList;
 
-// Makes a form or frame and finishes it: the design's creation handlers run once the
-// object of the final class exists (AfterConstruction). A form or frame made with plain
+// Makes a form or frame and finishes it: its creation handlers run once the object
+// of the final class exists (AfterConstruction). A form or frame made with plain
 // new finishes when it is first polished.
 template <typename T, typename... Args>
 T* CreateForm(Args&&... args)
@@ -53,8 +53,8 @@ public:
     TAction* aLocalize() const { return FLocalize; }
     TAction* aReloadLocalization() const { return FReloadLocalization; }
 
-    // The language-file section of the form's texts: the design class name without its
-    // first letter ("fmAbout"). The base derives it from the class name.
+    // The language-file section of the form's texts: the form's class name without its
+    // leading "T" ("fmAbout"). The base derives it from the class name.
     virtual QString GetLocalizationSection() const;
     // False refuses Ctrl+W.
     virtual bool CanCloseByShortcut() const { return true; }

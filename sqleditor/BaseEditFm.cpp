@@ -407,7 +407,7 @@ void TBaseEditFrame::AfterConstruction()
     RefreshStatusPanels();
 }
 
-struct TActionSpec {
+struct TActionEntry {
     const char* Name;
     std::function<TsqlCustomCommandAction*(QObject*, const QString&)> Make;
     const char* Caption;
@@ -432,7 +432,7 @@ void TBaseEditFrame::CreateActions()
     static const char* kConfig = "SQL Configuration";
     static const char* kCorrection = "SQL Auto Correction";
     static const char* kDebug = "SQL Debug";
-    const TActionSpec specs[] = {
+    const TActionEntry entries[] = {
         {"sqlCopy", MakeAction<TsqlCopy>(), "&Copy", kEditor, "Copy|Copy selection to clipboard", true},
         {"sqlCut", MakeAction<TsqlCut>(), "Cu&t", kEditor, "Cut|Cut selection to clipboard", true},
         {"sqlPaste", MakeAction<TsqlPaste>(), "&Paste", kEditor, "Paste|Paste text from clipboard", true},
@@ -478,12 +478,12 @@ void TBaseEditFrame::CreateActions()
         {"sqlBreakpointStyleToggle", MakeAction<TsqlBreakpointStyleToggle>(), "Breakpoint Enabled", kDebug, "Breakpoint Enabled", true},
         {"sqlBreakpointProperties", MakeAction<TsqlBreakpointProperties>(), "Breakpoint Properties...", kDebug, "Breakpoint Properties", true},
     };
-    for (const TActionSpec& spec : specs) {
-        TsqlCustomCommandAction* action = spec.Make(this, QString::fromLatin1(spec.Name));
-        action->SetCaption(Loc(spec.Name, spec.Caption));
-        action->SetCategory(QString::fromLatin1(spec.Category));
-        action->SetHint(QString::fromUtf8(spec.Hint));
-        if (spec.Bound)
+    for (const TActionEntry& entry : entries) {
+        TsqlCustomCommandAction* action = entry.Make(this, QString::fromLatin1(entry.Name));
+        action->SetCaption(Loc(entry.Name, entry.Caption));
+        action->SetCategory(QString::fromLatin1(entry.Category));
+        action->SetHint(QString::fromUtf8(entry.Hint));
+        if (entry.Bound)
             action->SetSyntMemo(FMemo);
         CopyCommandKeys(action, action->Command(), nullptr);
         FrameActions()->Append(action);

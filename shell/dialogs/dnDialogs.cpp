@@ -570,7 +570,7 @@ TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, c
     edit->setGeometry(labelRect.left(), editTop, units.H(172) + growth, edit->sizeHint().height());
     edit->selectAll();
 
-    // Half the growth, rounded to even as the design's Round does.
+    // Half the growth, rounded half to even (banker's rounding).
     const int shift = int(std::nearbyint(growth / 2.0));
     const int buttonTop = wrapped ? edit->height() + labelRect.bottom() + 1 + 20 : units.V(37);
     auto addButton = [&](const QString& name, const QString& text, int left, int result) {

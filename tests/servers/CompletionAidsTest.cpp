@@ -26,10 +26,10 @@ const char* const kSchema[] = {
 // by name, the caret on a token.
 class TFakeAnalysis : public ISQLNamedRules {
 public:
-    explicit TFakeAnalysis(const QStringList& spec)
+    explicit TFakeAnalysis(const QStringList& tokens)
     {
         int64_t position = 0;
-        for (const QString& item : spec) {
+        for (const QString& item : tokens) {
             const qsizetype slash = item.lastIndexOf(QLatin1Char('/'));
             TSQLNamedToken token;
             token.Text = slash > 0 ? item.left(slash) : item;

@@ -108,7 +108,7 @@ TEST_F(DialogStorageTest, DialogWithoutSectionStoresOnlyItsValuesUnderItsClassNa
 }
 
 // A category dialog with pages (caption, tag, tab visible) and controls on them.
-struct TPageSpec {
+struct TTestPage {
     QString Caption;
     int Tag;
     bool Visible = true;
@@ -116,7 +116,7 @@ struct TPageSpec {
 
 class TfmTestCategories : public TfmDialogTree {
 public:
-    explicit TfmTestCategories(const QList<TPageSpec>& pages, bool findOption = false)
+    explicit TfmTestCategories(const QList<TTestPage>& pages, bool findOption = false)
         : FFindOption(findOption)
     {
         for (int i = 0; i < pages.size(); ++i) {
@@ -158,9 +158,9 @@ QString TreeText(const TcxTreeList* tree)
     return roots.join(QLatin1Char(' '));
 }
 
-QList<TPageSpec> Pages(std::initializer_list<int> tags)
+QList<TTestPage> Pages(std::initializer_list<int> tags)
 {
-    QList<TPageSpec> pages;
+    QList<TTestPage> pages;
     for (int tag : tags)
         pages.append({QString::number(tag), tag});
     return pages;
@@ -175,10 +175,10 @@ TEST_F(CategoryDialogTest, TagsBuildTheCategoryTree)
 {
     const struct {
         const char* Name;
-        QList<TPageSpec> Pages;
+        QList<TTestPage> Pages;
         QString Tree;
     } cases[] = {
-        {"designed example", Pages({1000, 2001, 2010, 2020, 2502, 3000}),
+        {"page-tag example", Pages({1000, 2001, 2010, 2020, 2502, 3000}),
          "1000 2001(2010 2020 2502) 3000"},
         {"a parent and its children", Pages({1001, 1010, 1020, 2000}), "1001(1010 1020 2000)"},
         {"ending in 2 climbs", Pages({1001, 1010, 1022, 2000}), "1001(1010 1022) 2000"},
@@ -234,7 +234,7 @@ TEST_F(CategoryDialogTest, PasswordBoxesAreLeftOutOfTheLanguageFile)
 TEST_F(CategoryDialogTest, FocusedCategoryShowsItsPageCaptionAndHelp)
 {
     std::unique_ptr<TfmTestCategories> dialog(CreateForm<TfmTestCategories>(
-        QList<TPageSpec>{{QStringLiteral("&General"), 1000}, {QStringLiteral("&Fonts"), 2000}}));
+        QList<TTestPage>{{QStringLiteral("&General"), 1000}, {QStringLiteral("&Fonts"), 2000}}));
     // The first page (index 0 is the hidden "Find Option" page) is shown at first.
     EXPECT_EQ(dialog->laCaption->text(), QStringLiteral(" General"));
     TcxTreeListNode* fonts = dialog->tlCategories->Items(1);
@@ -334,7 +334,7 @@ TEST_F(CategoryDialogTest, FoundOptionInAFrameSwitchesTheFramesPages)
 TEST_F(CategoryDialogTest, ControlOnAHiddenPageIsNotSupported)
 {
     std::unique_ptr<TfmTestCategories> dialog(CreateForm<TfmTestCategories>(
-        QList<TPageSpec>{{QStringLiteral("A"), 1000}, {QStringLiteral("B"), 2000, false}}));
+        QList<TTestPage>{{QStringLiteral("A"), 1000}, {QStringLiteral("B"), 2000, false}}));
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edName1"));
     QString message;
     WhenModal([&](QWidget* modal) {

@@ -37,7 +37,7 @@ QByteArray List(const char* kind, const QByteArray& body)
 
 // A small 8-bit AVI: frames are given top-down, one byte per pixel, stored uncompressed
 // (or run-length encoded when rle holds the frame's encoded bytes instead).
-struct TAviSpec {
+struct TAviLayout {
     int Width = 4, Height = 2;
     QList<QByteArray> Frames;
     bool Video = true;
@@ -47,34 +47,34 @@ struct TAviSpec {
     QList<QRgb> Palette{qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)};
 };
 
-QByteArray BuildAvi(const TAviSpec& spec, QList<QByteArray> encoded = {})
+QByteArray BuildAvi(const TAviLayout& avi, QList<QByteArray> encoded = {})
 {
-    const int stride = ((spec.Width * 8 + 31) / 32) * 4;
+    const int stride = ((avi.Width * 8 + 31) / 32) * 4;
     QByteArray avih;
-    for (uint32_t v : {50000u, 0u, 0u, 0x10u, uint32_t(spec.Frames.size()), spec.InitialFrames, 1u,
-                       0u, uint32_t(spec.Width), uint32_t(spec.Height), 0u, 0u, 0u, 0u})
+    for (uint32_t v : {50000u, 0u, 0u, 0x10u, uint32_t(avi.Frames.size()), avi.InitialFrames, 1u,
+                       0u, uint32_t(avi.Width), uint32_t(avi.Height), 0u, 0u, 0u, 0u})
         avih += Le32(v);
-    QByteArray strh = QByteArray(spec.Video ? "vids" : "auds", 4) + QByteArray(4, '\0') +
-                      Le32(spec.StreamFlags) + QByteArray(44, '\0');
-    QByteArray strf = Le32(spec.HeaderSize) + Le32(spec.Width) + Le32(spec.Height);
+    QByteArray strh = QByteArray(avi.Video ? "vids" : "auds", 4) + QByteArray(4, '\0') +
+                      Le32(avi.StreamFlags) + QByteArray(44, '\0');
+    QByteArray strf = Le32(avi.HeaderSize) + Le32(avi.Width) + Le32(avi.Height);
     strf += QByteArray("\x01\x00\x08\x00", 4);
     strf += Le32(encoded.isEmpty() ? 0 : 1) + Le32(0) + Le32(0) + Le32(0) + Le32(256) + Le32(0);
     for (int i = 0; i < 256; ++i) {
-        const QRgb c = spec.Palette.value(i, qRgb(0, 0, 0));
+        const QRgb c = avi.Palette.value(i, qRgb(0, 0, 0));
         strf += char(qBlue(c));
         strf += char(qGreen(c));
         strf += char(qRed(c));
         strf += '\0';
     }
     QByteArray movie, index;
-    for (int f = 0; f < spec.Frames.size(); ++f) {
+    for (int f = 0; f < avi.Frames.size(); ++f) {
         QByteArray data;
         if (!encoded.isEmpty()) {
             data = encoded.value(f);
         } else {
-            for (int y = spec.Height - 1; y >= 0; --y)
-                data += spec.Frames[f].mid(y * spec.Width, spec.Width) +
-                        QByteArray(stride - spec.Width, '\0');
+            for (int y = avi.Height - 1; y >= 0; --y)
+                data += avi.Frames[f].mid(y * avi.Width, avi.Width) +
+                        QByteArray(stride - avi.Width, '\0');
         }
         index += QByteArray("00dc", 4) + Le32(0x10) + Le32(uint32_t(4 + movie.size())) +
                  Le32(uint32_t(data.size()));
@@ -138,12 +138,12 @@ TEST(BgAnimateTest, CircleResourceIsTwelveFramesThatTurnAndWrap)
 
 TEST(BgAnimateTest, UncompressedAndRunLengthFramesDecode)
 {
-    TAviSpec spec;
-    spec.Frames = {QByteArray("\x01\x00\x00\x02\x02\x02\x00\x01", 8),
+    TAviLayout avi;
+    avi.Frames = {QByteArray("\x01\x00\x00\x02\x02\x02\x00\x01", 8),
                    QByteArray("\x02\x02\x02\x02\x01\x01\x01\x01", 8)};
     TBgAnimate animate;
     animate.SetTransparent(false);
-    animate.LoadFromData(BuildAvi(spec));
+    animate.LoadFromData(BuildAvi(avi));
     EXPECT_EQ(animate.Rate(), 50);
     EXPECT_EQ(animate.size(), QSize(4, 2));
     QImage image = animate.FrameImage();
@@ -158,7 +158,7 @@ TEST(BgAnimateTest, UncompressedAndRunLengthFramesDecode)
     QList<QByteArray> rle{
         QByteArray("\x04\x01\x00\x00\x01\x02\x00\x03\x01\x02\x01\x00\x00\x01", 14),
         QByteArray("\x01\x02\x00\x02\x01\x01\x01\x01\x00\x01", 10)};
-    animate.LoadFromData(BuildAvi(spec, rle));
+    animate.LoadFromData(BuildAvi(avi, rle));
     image = animate.FrameImage();
     EXPECT_EQ(image.pixel(0, 1), qRgb(255, 0, 0)); // bottom row
     EXPECT_EQ(image.pixel(3, 1), qRgb(255, 0, 0));
@@ -176,13 +176,13 @@ TEST(BgAnimateTest, UncompressedAndRunLengthFramesDecode)
 
 TEST(BgAnimateTest, TransparentReplacesTheBackgroundEntries)
 {
-    TAviSpec spec;
-    spec.Frames = {QByteArray("\x01\x00\x00\x00\x00\x00\x00\x02", 8)};
+    TAviLayout avi;
+    avi.Frames = {QByteArray("\x01\x00\x00\x00\x00\x00\x00\x02", 8)};
     TBgAnimate animate;
     QPalette palette = animate.palette();
     palette.setColor(animate.backgroundRole(), QColor(10, 20, 30));
     animate.setPalette(palette);
-    animate.LoadFromData(BuildAvi(spec));
+    animate.LoadFromData(BuildAvi(avi));
     QImage image = animate.FrameImage();
     EXPECT_EQ(image.pixel(0, 1), qRgb(10, 20, 30)); // bottom-left was white
     EXPECT_EQ(image.pixel(1, 0), qRgb(10, 20, 30));
@@ -193,16 +193,16 @@ TEST(BgAnimateTest, BrokenStreamsRaiseAviLoadingError)
 {
     const QByteArray circle = CircleResource();
     ASSERT_GT(circle.size(), 1000);
-    TAviSpec audio;
+    TAviLayout audio;
     audio.Frames = {QByteArray(8, '\0')};
     audio.Video = false;
-    TAviSpec paletteChanges = audio;
+    TAviLayout paletteChanges = audio;
     paletteChanges.Video = true;
     paletteChanges.StreamFlags = 0x10000;
-    TAviSpec badHeader = paletteChanges;
+    TAviLayout badHeader = paletteChanges;
     badHeader.StreamFlags = 0;
     badHeader.HeaderSize = 12;
-    TAviSpec initialFrames = badHeader;
+    TAviLayout initialFrames = badHeader;
     initialFrames.HeaderSize = 40;
     initialFrames.InitialFrames = 1;
     QByteArray bigSize = circle;

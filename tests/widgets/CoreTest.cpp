@@ -104,13 +104,13 @@ TEST(Fonts, DesignFontsAreSubstitutedAndSizesKept)
     EXPECT_EQ(back.Size, 8);
 }
 
-TEST(Properties, TagAndSpecClassName)
+TEST(Properties, TagAndControlClassName)
 {
     QWidget w;
     SetTag(&w, 2147483647);
     EXPECT_EQ(GetTag(&w), 2147483647);
     TAction action(nullptr, QStringLiteral("aRefresh"));
-    EXPECT_EQ(SpecClassName(&action), QStringLiteral("TAction"));
+    EXPECT_EQ(ControlClassName(&action), QStringLiteral("TAction"));
     // The localizer reaches Caption and Hint by name.
     action.setProperty("Caption", QStringLiteral("&Refresh"));
     action.setProperty("Hint", QStringLiteral("Refresh"));

@@ -152,7 +152,7 @@ class TBarPopupMenu;
 // Button: plain, checked (Down, GroupIndex: an exclusive group per index) or drop-down.
 class TBarButton : public TBarItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarButton")
+    Q_CLASSINFO("ControlClassName", "TdxBarButton")
     Q_PROPERTY(bool Down READ Down WRITE SetDown)
     Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
     Q_PROPERTY(int ButtonStyle READ ButtonStyle WRITE SetButtonStyle)
@@ -183,7 +183,7 @@ private:
 // A sub-menu with its own links, rebuilt when it opens.
 class TBarSubItem : public TBarItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarSubItem")
+    Q_CLASSINFO("ControlClassName", "TdxBarSubItem")
 public:
     TBarSubItem(TBarManager* manager, const QString& name);
     ~TBarSubItem() override;
@@ -228,7 +228,7 @@ public:
 
 class TBarEdit : public TBarWidgetItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarEdit")
+    Q_CLASSINFO("ControlClassName", "TdxBarEdit")
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TBarEdit(TBarManager* manager, const QString& name);
@@ -242,7 +242,7 @@ public:
 
 class TBarSpinEdit : public TBarWidgetItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarSpinEdit")
+    Q_CLASSINFO("ControlClassName", "TdxBarSpinEdit")
     Q_PROPERTY(int Value READ Value WRITE SetValue)
 public:
     TBarSpinEdit(TBarManager* manager, const QString& name);
@@ -256,7 +256,7 @@ public:
 // Combo box, with pictures of the manager's images for an image combo.
 class TBarCombo : public TBarWidgetItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarCombo")
+    Q_CLASSINFO("ControlClassName", "TdxBarCombo")
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
 public:
@@ -274,7 +274,7 @@ public:
 // The control goes back to the parent it had when the item is freed.
 class TBarControlContainerItem : public TBarWidgetItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarControlContainerItem")
+    Q_CLASSINFO("ControlClassName", "TdxBarControlContainerItem")
 public:
     TBarControlContainerItem(TBarManager* manager, const QString& name);
     ~TBarControlContainerItem() override;
@@ -286,7 +286,7 @@ private:
 
 class TBarStatic : public TBarWidgetItem {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarStatic")
+    Q_CLASSINFO("ControlClassName", "TdxBarStatic")
 public:
     TBarStatic(TBarManager* manager, const QString& name);
     void SetText(const QString& text);
@@ -295,7 +295,7 @@ public:
 // A popup menu built from links when it shows; OnPopup may abort.
 class TBarPopupMenu : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarPopupMenu")
+    Q_CLASSINFO("ControlClassName", "TdxBarPopupMenu")
 public:
     TBarPopupMenu(TBarManager* manager, const QString& name);
     TBarItemLinks& ItemLinks() { return FLinks; }
@@ -315,7 +315,7 @@ private:
 // A toolbar rebuilt from its links; docked in a dock control or floating.
 class TBar : public QToolBar {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBar")
+    Q_CLASSINFO("ControlClassName", "TdxBar")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int Row READ Row WRITE SetRow)
     Q_PROPERTY(int DockedLeft READ DockedLeft WRITE SetDockedLeft)
@@ -387,7 +387,7 @@ private:
 // A side of a form where bars dock, in rows ordered by row and then by position.
 class TBarDockControl : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarDockControl")
+    Q_CLASSINFO("ControlClassName", "TdxBarDockControl")
 public:
     TBarDockControl(TBarManager* manager, QWidget* parent, const QString& name, TBarDockingStyle style);
     ~TBarDockControl() override;
@@ -422,7 +422,7 @@ private:
 // rectangle and links ("item name" lines with begin-group and visible marks).
 class TBarManager : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxBarManager")
+    Q_CLASSINFO("ControlClassName", "TdxBarManager")
     Q_PROPERTY(bool ShowRecentItemsFirst MEMBER ShowRecentItemsFirst)
     Q_PROPERTY(bool ShowFullMenusAfterDelay MEMBER ShowFullMenusAfterDelay)
     Q_PROPERTY(bool ShowShortCutInHint MEMBER ShowShortCutInHint)

@@ -17,7 +17,7 @@ namespace harlock {
 
 class TFrameAnimation : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TBgAnimate")
+    Q_CLASSINFO("ControlClassName", "TBgAnimate")
     Q_PROPERTY(int Rate READ Rate WRITE SetRate)
     Q_PROPERTY(int FrameIndex READ FrameIndex WRITE SetFrameIndex)
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
@@ -61,7 +61,7 @@ QList<QImage> TurningCircleFrames(int size = 34, int count = 12);
 // a status text, and a close button enabled after CloseDelay ms.
 class TSplashWidget : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TfmSplash")
+    Q_CLASSINFO("ControlClassName", "TfmSplash")
 
 public:
     static constexpr int CloseDelay = 20000;

@@ -15,7 +15,7 @@ namespace harlock {
 
 class TCanvasScrollArea : public QAbstractScrollArea {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TCanvasScrollArea")
+    Q_CLASSINFO("ControlClassName", "TCanvasScrollArea")
     Q_PROPERTY(int Zoom READ Zoom WRITE SetZoom)
 
 public:

@@ -156,12 +156,12 @@ void SetTag(QObject* object, int32_t tag)
         object->setProperty("Tag", tag);
 }
 
-QString SpecClassName(const QObject* object)
+QString ControlClassName(const QObject* object)
 {
     if (!object)
         return {};
     const QMetaObject* mo = object->metaObject();
-    const int index = mo->indexOfClassInfo("SpecClassName");
+    const int index = mo->indexOfClassInfo("ControlClassName");
     if (index >= 0)
         return QString::fromLatin1(mo->classInfo(index).value());
     QString name = QString::fromLatin1(mo->className());

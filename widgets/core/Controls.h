@@ -43,8 +43,8 @@ int32_t GetTag(const QObject* object);
 void SetTag(QObject* object, int32_t tag);
 
 // The class name the option search and the localization editor know a control by:
-// the control's "SpecClassName" class info, else its meta-object class name.
-QString SpecClassName(const QObject* object);
+// the control's "ControlClassName" class info, else its meta-object class name.
+QString ControlClassName(const QObject* object);
 
 // Raises EControlThread unless called on the application's thread.
 void CheckMainThread(const char* where);

@@ -33,7 +33,7 @@ struct TFormPlacement {
 // "Height" and "State" of that section, next to the named values.
 class TFormStorage : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TFormStorage")
+    Q_CLASSINFO("ControlClassName", "TFormStorage")
     Q_PROPERTY(bool Active MEMBER FActive)
     Q_PROPERTY(QString IniFileName MEMBER FIniFileName)
     Q_PROPERTY(QString IniSection MEMBER FIniSection)

@@ -18,7 +18,7 @@ int NodeHintHideTime(int controlHidePause);
 // MaxWidth wide, hidden after a time or on request.
 class THintWindow : public QLabel {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "THintWindow")
+    Q_CLASSINFO("ControlClassName", "THintWindow")
 public:
     explicit THintWindow(QWidget* parent = nullptr);
     // Shows text at a global position; hideAfter <= 0 keeps it until HideHint.

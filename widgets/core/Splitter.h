@@ -15,7 +15,7 @@ namespace harlock {
 // its open size; opening can be refused by BeforeOpen.
 class TSplitter : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxSplitter")
+    Q_CLASSINFO("ControlClassName", "TcxSplitter")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(int MinSize READ MinSize WRITE SetMinSize)

@@ -20,7 +20,7 @@ struct TStatusPanel {
 // so a frame can write into a bar a host lends it whatever its size.
 class TStatusBar : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxStatusBar")
+    Q_CLASSINFO("ControlClassName", "TdxStatusBar")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(bool SizeGrip MEMBER FSizeGrip)

@@ -47,7 +47,7 @@ TEditValue* EditValueOf(QWidget* widget);
 
 class TcxTextEdit : public QLineEdit, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxTextEdit")
+    Q_CLASSINFO("ControlClassName", "TcxTextEdit")
     Q_PROPERTY(QString Text READ text WRITE setText)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(bool AutoSelect MEMBER FAutoSelect)
@@ -67,7 +67,7 @@ protected:
 // the button's index.
 class TcxButtonEdit : public TcxTextEdit {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxButtonEdit")
+    Q_CLASSINFO("ControlClassName", "TcxButtonEdit")
 
 public:
     explicit TcxButtonEdit(QWidget* parent = nullptr, const QString& name = {});
@@ -84,7 +84,7 @@ private:
 
 class TcxMemo : public QPlainTextEdit, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxMemo")
+    Q_CLASSINFO("ControlClassName", "TcxMemo")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 
 public:
@@ -106,7 +106,7 @@ protected:
 // the number it reads as. An empty text is NULL.
 class TcxSpinEdit : public QAbstractSpinBox, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxSpinEdit")
+    Q_CLASSINFO("ControlClassName", "TcxSpinEdit")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(double MinValue READ MinValue WRITE SetMinValue)
     Q_PROPERTY(double MaxValue READ MaxValue WRITE SetMaxValue)
@@ -160,7 +160,7 @@ private:
 // text) makes the value NULL.
 class TcxDateEdit : public QDateTimeEdit, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxDateEdit")
+    Q_CLASSINFO("ControlClassName", "TcxDateEdit")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(bool ShowTime READ ShowTime WRITE SetShowTime)
 
@@ -191,7 +191,7 @@ private:
 // Check box; with AllowGrayed the third (grayed) state is a value of its own: NULL.
 class TcxCheckBox : public QCheckBox, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxCheckBox")
+    Q_CLASSINFO("ControlClassName", "TcxCheckBox")
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(bool AllowGrayed READ isTristate WRITE setTristate)
@@ -222,7 +222,7 @@ struct TImageComboItem {
 // objects. Its value is the text for an editable list, the item index for a fixed one.
 class TcxComboBox : public QComboBox, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxComboBox")
+    Q_CLASSINFO("ControlClassName", "TcxComboBox")
     Q_PROPERTY(QString Text READ currentText WRITE setCurrentText)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int ItemIndex READ currentIndex WRITE setCurrentIndex)
@@ -249,7 +249,7 @@ private:
 // selected item's value (NULL for none).
 class TcxImageComboBox : public TcxComboBox {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxImageComboBox")
+    Q_CLASSINFO("ControlClassName", "TcxImageComboBox")
 
 public:
     explicit TcxImageComboBox(QWidget* parent = nullptr, const QString& name = {});
@@ -277,7 +277,7 @@ QObject* GetImageComboObject(const TcxImageComboBox* box);
 // Radio group: captions in columns; its value is the item index (-1: none).
 class TcxRadioGroup : public QGroupBox, public TEditValue {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxRadioGroup")
+    Q_CLASSINFO("ControlClassName", "TcxRadioGroup")
     Q_PROPERTY(QString Caption READ title WRITE setTitle)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
@@ -309,7 +309,7 @@ protected:
 // Check group: its value is the list of the ticked item indexes.
 class TcxCheckGroup : public TcxRadioGroup {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxCheckGroup")
+    Q_CLASSINFO("ControlClassName", "TcxCheckGroup")
 
 public:
     explicit TcxCheckGroup(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});

@@ -399,7 +399,7 @@ private:
 // The Qt table of a table view.
 class TGridTable : public QTableView {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxGridDBTableView")
+    Q_CLASSINFO("ControlClassName", "TcxGridDBTableView")
 
 public:
     explicit TGridTable(TGridTableView* view, QWidget* parent);

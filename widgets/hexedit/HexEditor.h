@@ -15,7 +15,7 @@ namespace harlock {
 
 class THexEditor : public QAbstractScrollArea {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "THexEditor")
+    Q_CLASSINFO("ControlClassName", "THexEditor")
     Q_PROPERTY(bool ReadOnlyView READ ReadOnlyView WRITE SetReadOnlyView)
     Q_PROPERTY(bool InsertMode READ InsertMode WRITE SetInsertMode)
     Q_PROPERTY(bool Modified READ Modified WRITE SetModified)

@@ -23,7 +23,7 @@ class TNavBar;
 // action is visible and enabled, with the action's caption.
 class TNavBarItem : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxNavBarItem")
+    Q_CLASSINFO("ControlClassName", "TdxNavBarItem")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(int SmallImageIndex READ SmallImageIndex WRITE SetSmallImageIndex)
@@ -62,7 +62,7 @@ private:
 // A group: a header and either links or a control of its own with a stored height.
 class TNavBarGroup : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxNavBarGroup")
+    Q_CLASSINFO("ControlClassName", "TdxNavBarGroup")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int SmallImageIndex READ SmallImageIndex WRITE SetSmallImageIndex)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
@@ -120,7 +120,7 @@ private:
 // at most NavigationPaneMaxVisibleGroups of them large, the rest small).
 class TNavBar : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TdxNavBar")
+    Q_CLASSINFO("ControlClassName", "TdxNavBar")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(int NavigationPaneMaxVisibleGroups READ MaxVisibleGroups WRITE SetMaxVisibleGroups)

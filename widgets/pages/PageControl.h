@@ -16,7 +16,7 @@ class TPageControl;
 // A page of a page control.
 class TTabSheet : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxTabSheet")
+    Q_CLASSINFO("ControlClassName", "TcxTabSheet")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
@@ -76,7 +76,7 @@ private:
 // OnChange follows a user's change (and SetActivePage when asked to fire).
 class TPageControl : public QTabWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxPageControl")
+    Q_CLASSINFO("ControlClassName", "TcxPageControl")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(int ActivePageIndex READ ActivePageIndex WRITE SetActivePageIndex)
@@ -141,7 +141,7 @@ private:
 // A tab strip without pages: tabs with images, drag reorder, empty-strip double click.
 class TTabControl : public TVetoTabBar {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxTabControl")
+    Q_CLASSINFO("ControlClassName", "TcxTabControl")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(QStringList Tabs READ Tabs WRITE SetTabs)

@@ -83,7 +83,7 @@ private:
 // or to a PDF file. Out-of-range zooms are clamped with a beep.
 class TPrintPreview : public QWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TPrintPreview")
+    Q_CLASSINFO("ControlClassName", "TPrintPreview")
     Q_PROPERTY(int Zoom READ Zoom WRITE SetZoom)
     Q_PROPERTY(int PageNumber READ PageNumber WRITE SetPageNumber)
 

@@ -13,7 +13,7 @@ namespace harlock {
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TRxRichEdit")
+    Q_CLASSINFO("ControlClassName", "TRxRichEdit")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(bool Modified READ Modified WRITE SetModified)
 

@@ -92,7 +92,7 @@ private:
 
 class TcxTreeListColumn : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxTreeListColumn")
+    Q_CLASSINFO("ControlClassName", "TcxTreeListColumn")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(int MinWidth MEMBER FMinWidth)
@@ -153,7 +153,7 @@ struct TcxTreeListHitTest {
 
 class TcxTreeList : public QTreeWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxTreeList")
+    Q_CLASSINFO("ControlClassName", "TcxTreeList")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(bool ShowRoot READ rootIsDecorated WRITE setRootIsDecorated)

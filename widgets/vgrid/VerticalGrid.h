@@ -49,7 +49,7 @@ private:
 
 class TcxVerticalGrid : public QTreeWidget {
     Q_OBJECT
-    Q_CLASSINFO("SpecClassName", "TcxVerticalGrid")
+    Q_CLASSINFO("ControlClassName", "TcxVerticalGrid")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(int Tag MEMBER FTag)
     Q_PROPERTY(int HeaderWidth READ HeaderWidth WRITE SetHeaderWidth)

@@ -932,7 +932,7 @@ TEST(GridCards, SwitchingKindKeepsNameDataAndVisibleColumns)
     EXPECT_EQ(back->Name(), "View_0T");
     EXPECT_FALSE(back->ColumnByFieldName("NAME")->Visible());
     EXPECT_STREQ(TGridTable::staticMetaObject.classInfo(
-                     TGridTable::staticMetaObject.indexOfClassInfo("SpecClassName")).value(),
+                     TGridTable::staticMetaObject.indexOfClassInfo("ControlClassName")).value(),
                  "TcxGridDBTableView");
 }
 
