@@ -310,18 +310,6 @@ HARLOCK_GALLERY_PAGE("Splash", "loading at 60 %", [] {
     splash->SetStatus(QStringLiteral("Loading the database explorer..."));
     return splash;
 });
-HARLOCK_GALLERY_PAGE("WaitingFrame", "turning circle frames", [] {
-    auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
-    for (int i = 0; i < 12; ++i) {
-        auto* frame = new TFrameAnimation(strip);
-        frame->SetFrameIndex(i);
-        row->addWidget(frame);
-    }
-    strip->setAutoFillBackground(true);
-    return strip;
-});
-
 HARLOCK_GALLERY_PAGE("Charts", "horizontal bars and a pie", [] {
     auto* form = new QWidget;
     auto* row = new QHBoxLayout(form);
