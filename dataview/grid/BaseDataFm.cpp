@@ -228,19 +228,6 @@ QString FindStatementTable(const QString& sql)
     return {};
 }
 
-QString QuoteSQLName(const QString& name)
-{
-    bool plain = !name.isEmpty() && name[0].isLetter();
-    for (QChar c : name)
-        plain = plain && ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c.isDigit() ||
-                          c == QLatin1Char('_') || c == QLatin1Char('$'));
-    if (plain)
-        return name;
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 // ---------------------------------------------------------------- options, params, sort list
 
 void TDataStaticOptions::Load(const TManagerDatabase* database)

@@ -74,8 +74,8 @@ QString DateTimeToSQLText(const QVariant& value);
 // line breaks as blanks, "SELECT " before " FROM ".
 bool IsSimpleSelectText(const QString& sql);
 
-// A name as a statement needs it: unchanged when it is an upper-case plain
-// identifier, else in double quotes with inner quotes doubled.
+// A name as a statement needs it, by dialect-3 rules (reserved words quoted too): the
+// model's quoting without a database.
 QString QuoteSQLName(const QString& name);
 
 // The identifier after the first FROM keyword outside comments and literals.
