@@ -456,7 +456,8 @@ public:
     void PasteRecords();
     // The text of a value as copied.
     QString GetFieldCopyText(TField* field) const;
-    // Pairs clipboard columns with field indexes (-1: unpaired); false cancels.
+    // Pairs clipboard columns with the fields offered (indexes into `fields`, -1:
+    // unpaired) and says whether the first row is a header; false cancels.
     std::function<bool(const QStringList& clipColumns, const QStringList& fields,
                        std::vector<int>& pairing, bool& header)>
         OnAssociateColumns;
@@ -630,7 +631,7 @@ private:
     void ShowBlobView();
     void RefreshBlobView();
     void AddFormViewField(TField* field, int& top);
-    void FormNullBoxClicked(QCheckBox* box);
+    void FormNullBoxClicked(QCheckBox* box, bool checked);
     void RefreshFormNullBoxes();
     QByteArray FieldBytesForFile(TField* field) const;
     void RestoreLevels(const QString& gridKey);

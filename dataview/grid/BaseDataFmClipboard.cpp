@@ -261,14 +261,15 @@ void TBaseDataFrame::PasteRecords()
     for (const QString& c : first)
         allNames = allNames && ds->FindField(c) != nullptr;
     bool header = allFields || allNames;
+    // Paired by candidate position for the dialog, then by field index.
     std::vector<int> pairing(size_t(first.size()), -1);
     if (header)
-        for (int i = 0; i < first.size(); ++i) {
-            const int at = int(candidates.indexOf(first[i]));
-            pairing[size_t(i)] = at < 0 ? -1 : candidateIndexes[size_t(at)];
-        }
+        for (int i = 0; i < first.size(); ++i)
+            pairing[size_t(i)] = int(candidates.indexOf(first[i]));
     if (OnAssociateColumns && !OnAssociateColumns(first, candidates, pairing, header))
         return;
+    for (int& p : pairing)
+        p = p >= 0 && p < int(candidateIndexes.size()) ? candidateIndexes[size_t(p)] : -1;
     if (!header)
         pos = 0;
 

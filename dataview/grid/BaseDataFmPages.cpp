@@ -238,9 +238,10 @@ void TBaseDataFrame::AddFormViewField(TField* field, int& top)
     box->setEnabled(ds->CanModify() && !field->ReadOnly() && !ReadOnlyMarked(ds));
     box->setCursor(Qt::PointingHandCursor);
     box->setProperty("field", field->FieldName());
-    connect(box, &QCheckBox::clicked, this, [this, box] {
+    // Programmatic changes are made with the box's signals blocked.
+    connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
         try {
-            FormNullBoxClicked(box);
+            FormNullBoxClicked(box, checked);
         } catch (const Exception& e) {
             ShowError(e.Message());
         }
@@ -310,7 +311,7 @@ void TBaseDataFrame::AddFormViewField(TField* field, int& top)
     top = editorTop + height + 5;
 }
 
-void TBaseDataFrame::FormNullBoxClicked(QCheckBox* box)
+void TBaseDataFrame::FormNullBoxClicked(QCheckBox* box, bool checked)
 {
     TDataSet* ds = FocusedDataSet();
     TField* f = ds ? ds->FindField(box->property("field").toString()) : nullptr;
@@ -318,7 +319,8 @@ void TBaseDataFrame::FormNullBoxClicked(QCheckBox* box)
         return;
     if (ds->State() != dsEdit && ds->State() != dsInsert)
         ds->Edit();
-    if (box->isChecked()) {
+    // Going into edit mode refreshes the boxes: the state clicked is the one passed.
+    if (checked) {
         f->Clear();
     } else if (f->IsNull()) {
         switch (f->DataType()) {
