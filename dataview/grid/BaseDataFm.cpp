@@ -693,6 +693,8 @@ void TBaseDataFrame::AfterOpen(TDataSet* dataSet)
         }
     if (dataSet == GetDataSet()) {
         FNavigator->SetDataSet(dataSet);
+        if (FBarNavigator)
+            FBarNavigator->SetDataSet(dataSet);
         RestoreLayoutAfterOpen();
         FPages->setTabVisible(fpBlob, FBarManager && HasBlobFields());
         if (ActivePage() == fpForm)

@@ -42,6 +42,7 @@ class TBar;
 class TBarButton;
 class TBarControlContainerItem;
 class TBarDockControl;
+class TBarEdit;
 class TBarManager;
 class TBarPopupMenu;
 class TBarSpinEdit;
@@ -198,7 +199,8 @@ struct TDataTransferRequest {
     QString FileStem;
     bool FromStatement = false;
 };
-using TDataTransferHandler = std::function<void(TBaseDataFrame& frame, const TDataTransferRequest&)>;
+using TDataTransferHandler =
+    std::function<void(TBaseDataFrame& frame, const TDataTransferRequest&)>;
 // The wizards' entry, installed from app/ (without it the commands are disabled).
 void SetDataTransferHandler(TDataTransferHandler handler);
 
@@ -363,7 +365,6 @@ public:
     // The options dialog at the grid page (installed by the host).
     std::function<void()> OnProperties;
 
-
     // ================================================================ commands and pages
     // The settings the commands and the record form follow (read from the
     // application settings when the frame is made).
@@ -391,10 +392,9 @@ public:
             *aQFilterGreaterEquals = nullptr, *aDisableFilter = nullptr;
     TAction *aCopy = nullptr, *aPaste = nullptr, *aCopyAll = nullptr, *aCopySelected = nullptr,
             *aPasteRecs = nullptr, *aCopyFormView = nullptr, *aPasteFormView = nullptr;
-    TAction *aAddLevel = nullptr, *aDeleteLevel = nullptr, *aSummary = nullptr,
-            *aBestFit = nullptr, *aProperties = nullptr, *aExpandAll = nullptr,
-            *aCollapseAll = nullptr, *aNextTab = nullptr, *aPrevTab = nullptr,
-            *aShowFKDetails = nullptr;
+    TAction *aAddLevel = nullptr, *aDeleteLevel = nullptr, *aSummary = nullptr, *aBestFit = nullptr,
+            *aProperties = nullptr, *aExpandAll = nullptr, *aCollapseAll = nullptr,
+            *aNextTab = nullptr, *aPrevTab = nullptr, *aShowFKDetails = nullptr;
     TAction *aLimitFirst = nullptr, *aLimitPrev = nullptr, *aLimitNext = nullptr,
             *aLimitLast = nullptr;
     TAction *aReopenData = nullptr, *aClearSorting = nullptr;
@@ -430,6 +430,8 @@ public:
     TBar* PrintBar() const { return FPrintBar; }
     TBarSpinEdit* LimitEdit() const { return FLimitEdit; }
     TGridNavigator* Navigator() const { return FNavigator; }
+    // The find edit in the data toolbar (none without a bar manager).
+    QLineEdit* BarFindEdit() const;
     int FindEditWidth() const { return FFindWidth; }
     void UpdateBarsForPage();
 
@@ -546,7 +548,6 @@ protected:
     // The name as the server quotes it in a statement.
     virtual QString QuoteObjectName(const QString& name) const;
 
-
     // --- commands and pages: descendants
     virtual bool CanExport() const;
     // The linked-details button and menu entry are offered (the server kind says so).
@@ -616,7 +617,6 @@ private:
     void CheckCanModify(TDataSet& ds);
     void ReloadData();
 
-
     // --- commands and pages
     void CreateActions();
     void BuildFramePages();
@@ -628,6 +628,7 @@ private:
     void FillDataBar();
     void FillLimitBar();
     void FreeBar(TBar*& bar);
+    void FillPrintBar();
     void ShowBlobView();
     void RefreshBlobView();
     void AddFormViewField(TField* field, int& top);
@@ -648,7 +649,9 @@ private:
     QPointer<TBarDockControl> FDataDock;
     QPointer<TBar> FDataBar, FLimitBar, FPrintBar;
     QPointer<TBarSpinEdit> FLimitEdit;
-    QPointer<TBarControlContainerItem> FNavigatorItem, FFindItem;
+    QPointer<TBarControlContainerItem> FNavigatorItem;
+    QPointer<TBarEdit> FFindItem;
+    QPointer<TGridNavigator> FBarNavigator;
     std::vector<QPointer<TBarButton>> FLimitButtons;
     std::function<void(TBar*, TBarDockControl*, bool&)> FPrevDocking;
     bool FLimitBarWasVisible = true;

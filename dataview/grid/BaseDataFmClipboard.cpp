@@ -57,8 +57,8 @@ QString TBaseDataFrame::GetFieldCopyText(TField* field) const
         const QVariant v = field->Value();
         QDateTime dt = v.canConvert<QDateTime>() ? v.toDateTime() : QDateTime();
         if (!dt.isValid())
-            dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(
-                qint64(field->AsDateTime() * 86400000.0));
+            dt = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+                     .addMSecs(qint64(field->AsDateTime() * 86400000.0));
         return DateTimeText(dt);
     }
     QString t = field->AsWideString();
@@ -88,8 +88,7 @@ void TBaseDataFrame::CopyCell(TField* field)
     if (!ds || !ds->Active() || ds->IsEmpty())
         return;
     std::optional<TDataSet::TReadScope> scope;
-    if (view && view->DataSet() == ds && view->FocusedRecordIndex() >= 0 &&
-        ds->State() == dsBrowse)
+    if (view && view->DataSet() == ds && view->FocusedRecordIndex() >= 0 && ds->State() == dsBrowse)
         scope.emplace(*ds, view->FocusedRecordIndex());
     if (IsBlobLike(field)) {
         CopyBlob(field);

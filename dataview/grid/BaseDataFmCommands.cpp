@@ -95,10 +95,10 @@ void TBaseDataFrame::CreateActions()
             }
         };
     };
-    const QString exportCat = QStringLiteral("Export/Import"), valueCat = QStringLiteral("Set Field Value"),
-                  blobCat = QStringLiteral("Blob"), filterCat = QStringLiteral("Filter"),
-                  clipCat = QStringLiteral("Copy/Paste"), gridCat = QStringLiteral("Grid"),
-                  limitCat = QStringLiteral("Limit");
+    const QString exportCat = QStringLiteral("Export/Import"),
+                  valueCat = QStringLiteral("Set Field Value"), blobCat = QStringLiteral("Blob"),
+                  filterCat = QStringLiteral("Filter"), clipCat = QStringLiteral("Copy/Paste"),
+                  gridCat = QStringLiteral("Grid"), limitCat = QStringLiteral("Limit");
     add(aExportData, "aExportData", exportCat, tr("&Export Data..."), Key(scCtrl, 'E'), 51,
         [this] { ExportData(); });
     add(aExportAsInsert, "aExportAsInsert", exportCat, tr("Export as &SQL Script..."), scNone, 52,
@@ -264,8 +264,8 @@ bool TBaseDataFrame::CanExport() const
 
 bool TBaseDataFrame::CanEditField(const TField* field) const
 {
-    return field && (field->IsBlob() || field->DataType() == ftVarBytes ||
-                     field->DataType() == ftBytes);
+    return field &&
+           (field->IsBlob() || field->DataType() == ftVarBytes || field->DataType() == ftBytes);
 }
 
 void TBaseDataFrame::UpdateActions()
@@ -319,6 +319,10 @@ void TBaseDataFrame::UpdateActions()
     aSummary->setEnabled(table);
     TGridColumn* column = view ? view->FocusedColumn() : nullptr;
     FFindEdit->setEnabled(column && column->AllowFiltering());
+    if (FFindItem) {
+        FFindItem->Edit()->setEnabled(FFindEdit->isEnabled());
+        FFindItem->Edit()->setToolTip(FFindEdit->toolTip());
+    }
     aDisableFilter->setEnabled(view && view->Filter() && !view->Filter()->IsEmpty());
     aClearSorting->setEnabled(view != nullptr);
 
@@ -407,10 +411,10 @@ void TBaseDataFrame::BuildDataMenu()
     links.Add(button(aCopySelected));
     links.Add(button(aPasteRecs));
     links.Add(sub(tr("&Data Manipulation"), {aExportData, aExportAsInsert, aImportData}), true);
-    links.Add(sub(tr("Quick &Filter"), {aQFilterEquals, aQFilterNotEquals, aQFilterSmaller,
-                                         aQFilterGreater, aQFilterSmallerEquals,
-                                         aQFilterGreaterEquals}),
-              true);
+    links.Add(
+        sub(tr("Quick &Filter"), {aQFilterEquals, aQFilterNotEquals, aQFilterSmaller,
+                                  aQFilterGreater, aQFilterSmallerEquals, aQFilterGreaterEquals}),
+        true);
     links.Add(button(aDisableFilter));
     links.Add(button(aClearSorting));
     links.Add(sub(tr("Set &Value"), {aSetToNull, aSetToEmptyString, aSetToNow, aSetToGUID}), true);
@@ -450,7 +454,8 @@ void TBaseDataFrame::BuildDataMenu()
     auto* modes = FMenuManager->AddItem<TBarSubItem>(QString());
     modes->SetCaption(tr("Grid &Mode"));
     FSubMenus.push_back(modes);
-    const QString modeCaptions[3] = {tr("Load &All Rows"), tr("Load &Visible Rows"), tr("&Default")};
+    const QString modeCaptions[3] = {tr("Load &All Rows"), tr("Load &Visible Rows"),
+                                     tr("&Default")};
     for (int i = 0; i < 3; ++i) {
         auto* b = FMenuManager->AddItem<TBarButton>(QString());
         b->SetCaption(modeCaptions[i]);
@@ -572,20 +577,29 @@ void TBaseDataFrame::FillDataBar()
 {
     int category = 0;
     FDataBar = GetOrCreateBar(tr("Data"), category, 0, 0);
+    // The bar items show controls of their own, kept in step with the frame's
+    // (a bar may be freed with its manager at any time).
     if (!FNavigatorItem) {
         FNavigatorItem = FBarManager->AddItem<TBarControlContainerItem>(
             objectName() + QStringLiteral("NavigatorItem"), category);
         FNavigatorItem->SetCaption(tr("Navigator"));
-        FNavigatorItem->SetHostedControl(FNavigator);
-        FNavigatorItem->SetWidth(FNavigator->sizeHint().width());
+        auto* navigator = new TGridNavigator(nullptr, QStringLiteral("BarNavigator"));
+        navigator->SetDataSet(FNavigator->DataSet());
+        navigator->OnButtonClick = FNavigator->OnButtonClick;
+        FNavigatorItem->SetHostedControl(navigator);
+        FNavigatorItem->SetWidth(navigator->sizeHint().width());
+        FBarNavigator = navigator;
     }
     if (!FFindItem) {
-        FFindItem = FBarManager->AddItem<TBarControlContainerItem>(
-            objectName() + QStringLiteral("FindItem"), category);
+        FFindItem =
+            FBarManager->AddItem<TBarEdit>(objectName() + QStringLiteral("FindItem"), category);
         FFindItem->SetCaption(tr("Find:"));
         FFindItem->SetShowCaption(true);
-        FFindItem->SetHostedControl(FFindEdit);
         FFindItem->SetWidth(FFindWidth);
+        QLineEdit* edit = FFindItem->Edit();
+        edit->setText(FFindEdit->text());
+        connect(edit, &QLineEdit::textChanged, FFindEdit, &QLineEdit::setText);
+        connect(edit, &QLineEdit::returnPressed, FFindEdit, &QLineEdit::returnPressed);
     }
     TBarItemLinks& links = FDataBar->ItemLinks();
     links.BeginUpdate();
@@ -593,9 +607,11 @@ void TBaseDataFrame::FillDataBar()
     links.Add(FNavigatorItem);
     links.Add(FFindItem, true);
     if (ShowsLinkedDetailsItem()) {
-        auto* fk = qobject_cast<TBarButton*>(FBarManager->FindItemByCaption(category, aShowFKDetails->Caption()));
+        auto* fk = qobject_cast<TBarButton*>(
+            FBarManager->FindItemByCaption(category, aShowFKDetails->Caption()));
         if (!fk) {
-            fk = FBarManager->AddItem<TBarButton>(objectName() + QStringLiteral("FKDetailsItem"), category);
+            fk = FBarManager->AddItem<TBarButton>(objectName() + QStringLiteral("FKDetailsItem"),
+                                                  category);
             fk->SetButtonStyle(TBarButton::bsChecked);
             fk->SetAction(aShowFKDetails);
         }
@@ -608,8 +624,8 @@ void TBaseDataFrame::FillDataBar()
 void TBaseDataFrame::FillLimitBar()
 {
     int category = 0;
-    FLimitBar = GetOrCreateBar(tr("Limit"), category, 0,
-                               (FDataBar ? FDataBar->DockedLeft() : 0) + 10);
+    FLimitBar =
+        GetOrCreateBar(tr("Limit"), category, 0, (FDataBar ? FDataBar->DockedLeft() : 0) + 10);
     TAction* actions[4] = {aLimitFirst, aLimitPrev, aLimitNext, aLimitLast};
     FLimitButtons.resize(4);
     for (int i = 0; i < 4; ++i)
@@ -620,7 +636,8 @@ void TBaseDataFrame::FillLimitBar()
             FLimitButtons[size_t(i)] = b;
         }
     if (!FLimitEdit) {
-        FLimitEdit = qobject_cast<TBarSpinEdit*>(FBarManager->FindItemByCaption(category, tr("Record Limit")));
+        FLimitEdit = qobject_cast<TBarSpinEdit*>(
+            FBarManager->FindItemByCaption(category, tr("Record Limit")));
         if (!FLimitEdit) {
             FLimitEdit = FBarManager->AddItem<TBarSpinEdit>(
                 objectName() + QStringLiteral("LimitEdit"), category);
@@ -668,6 +685,7 @@ void TBaseDataFrame::AttachBars(TBarManager* manager)
         FFindBar->show();
         return;
     }
+    connect(manager, &QObject::destroyed, this, [this] { FFindBar->show(); });
     FDataDock = new TBarDockControl(manager, this, objectName() + QStringLiteral("dcData"), dsTop);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, FDataDock);
     FPrevDocking = manager->OnBarDocking;
@@ -705,8 +723,7 @@ void TBaseDataFrame::RecreateDataBars()
         FLimitBar->SetBarVisible(FLimitBarWasVisible && FDataBar->BarVisible());
     }
     if (FPreview && !FPrintBar) {
-        int category = 0;
-        FPrintBar = GetOrCreateBar(tr("Print Data"), category, 0, 0);
+        FillPrintBar();
         FPrintBar->SetBarVisible(ActivePage() == fpPrint);
     }
 }
@@ -724,12 +741,10 @@ void TBaseDataFrame::SaveLayout()
         return;
     FFindWidth = FFindItem ? FFindItem->Width() : FFindWidth;
     FBarManager->BeginUpdate();
-    // The hosted controls go back to the frame before their items go.
-    for (QPointer<TBarControlContainerItem>* item : {&FNavigatorItem, &FFindItem}) {
-        if (*item)
-            FBarManager->DeleteItem(*item);
-        *item = nullptr;
-    }
+    if (FNavigatorItem)
+        FBarManager->DeleteItem(FNavigatorItem);
+    if (FFindItem)
+        FBarManager->DeleteItem(FFindItem);
     TBar* bar = FDataBar;
     FreeBar(bar);
     FDataBar = nullptr;
@@ -750,12 +765,12 @@ void TBaseDataFrame::SaveLayout()
     FreeBar(bar);
     FPrintBar = nullptr;
     FBarManager->EndUpdate();
-    for (QWidget* w : {static_cast<QWidget*>(FNavigator), static_cast<QWidget*>(FFindEdit)})
-        if (w->parentWidget() != FFindBar) {
-            w->setParent(FFindBar);
-            FFindBar->layout()->addWidget(w);
-        }
     FFindBar->show();
+}
+
+QLineEdit* TBaseDataFrame::BarFindEdit() const
+{
+    return FFindItem ? FFindItem->Edit() : nullptr;
 }
 
 void TBaseDataFrame::UpdateBarsForPage()
@@ -781,9 +796,9 @@ bool TBaseDataFrame::ConfirmDeleteRecords()
         return true;
     TGridView* view = FocusedView();
     const int selected = view ? view->SelectedRecordCount() : 0;
-    const QString text = selected > 1
-                             ? tr("Do you really want to delete all selected records (%1)?").arg(selected)
-                             : tr("Delete record?");
+    const QString text =
+        selected > 1 ? tr("Do you really want to delete all selected records (%1)?").arg(selected)
+                     : tr("Delete record?");
     bool dontAsk = false;
     bool yes = false;
     if (OnConfirmDelete) {

@@ -86,9 +86,8 @@ void TBaseDataFrame::SaveViews()
 
 void TBaseDataFrame::SaveView(TGridView* view, const QString& gridKey)
 {
-    const QString name = view->objectName().isEmpty()
-                             ? GetViewName(view->Level(), view->Kind())
-                             : view->objectName();
+    const QString name = view->objectName().isEmpty() ? GetViewName(view->Level(), view->Kind())
+                                                      : view->objectName();
     const QString viewKey = GridViewKey(gridKey, objectName(), GetViewStorageName(name));
     auto reg = OpenStore(FFormStorage);
     if (reg->KeyExists(Abs(viewKey)))
@@ -256,9 +255,9 @@ void TBaseDataFrame::RestoreView(TGridView* view, const QString& gridKey)
             for (int which = 0; which < 3; ++which)
                 if (reg->ValueExists(QString::fromLatin1(lists[which]))) {
                     try {
-                        ApplySummaryList(view, which,
-                                         QString::fromUtf8(reg->ReadString(
-                                             QString::fromLatin1(lists[which]))));
+                        ApplySummaryList(
+                            view, which,
+                            QString::fromUtf8(reg->ReadString(QString::fromLatin1(lists[which]))));
                     } catch (const Exception&) {
                     }
                 }

@@ -211,7 +211,8 @@ void TBaseDataFrame::BuildFormView()
             AddFormViewField(f, top);
     FFormPanel->setMinimumHeight(top + 10);
     FFormScroll->setWidget(FFormPanel);
-    const int id = source->OnDataChange.Add([this](TDataSource&, TField*) { RefreshFormNullBoxes(); });
+    const int id =
+        source->OnDataChange.Add([this](TDataSource&, TField*) { RefreshFormNullBoxes(); });
     QPointer<TDataSource> guard(source);
     connect(FFormPanel, &QObject::destroyed, this, [guard, id] {
         if (guard)
@@ -283,13 +284,14 @@ void TBaseDataFrame::AddFormViewField(TField* field, int& top)
     int editorTop = top, height = editor->sizeHint().height();
     const bool big = props.Kind == ekMemo && IsBigMemo(field) && Settings.FVBigMemo;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
-        const bool wrap = IsBigMemo(field) ? Settings.FormColMemoWordWrap : Settings.FormColStringWordWrap;
+        const bool wrap =
+            IsBigMemo(field) ? Settings.FormColMemoWordWrap : Settings.FormColStringWordWrap;
         memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         if (big) {
             height = Settings.FVMemoLines * 13 * fontSize / 8 + 9;
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            memo->setHorizontalScrollBarPolicy(Settings.FormColMemoWordWrap ? Qt::ScrollBarAlwaysOff
-                                                                            : Qt::ScrollBarAsNeeded);
+            memo->setHorizontalScrollBarPolicy(
+                Settings.FormColMemoWordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         } else {
             height = fontSize * 21 / 8 + 16;
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -378,8 +380,9 @@ void TBaseDataFrame::RefreshFormNullBoxes()
         const QSignalBlocker block(box);
         box->setChecked(f && f->IsNull());
         QPalette pal = box->palette();
-        pal.setColor(QPalette::WindowText,
-                     box->isChecked() ? ViewOptions.NullColor : palette().color(QPalette::WindowText));
+        pal.setColor(QPalette::WindowText, box->isChecked()
+                                               ? ViewOptions.NullColor
+                                               : palette().color(QPalette::WindowText));
         box->setPalette(pal);
     }
     FFormSync = false;
@@ -609,6 +612,34 @@ void TBaseDataFrame::LoadBlobFromFile(const QString& fileName)
 
 // ---------------------------------------------------------------- print page
 
+void TBaseDataFrame::FillPrintBar()
+{
+    if (!FBarManager || !FPreview)
+        return;
+    int category = 0;
+    FPrintBar = GetOrCreateBar(tr("Print Data"), category, 0, 0);
+    const struct {
+        const char* Caption;
+        void (TPrintPreview::*Work)();
+    } buttons[] = {{"&Print...", &TPrintPreview::PrintAll},
+                   {"Page &Setup...", &TPrintPreview::PageSetup},
+                   {"Zoom &In", &TPrintPreview::ZoomIn},
+                   {"Zoom &Out", &TPrintPreview::ZoomOut}};
+    FPrintBar->ItemLinks().BeginUpdate();
+    for (const auto& b : buttons) {
+        auto* item = FBarManager->AddItem<TBarButton>(QString(), category);
+        item->setParent(FPrintBar);
+        item->SetCaption(tr(b.Caption));
+        QPointer<TPrintPreview> preview(FPreview);
+        item->OnClick = [preview, work = b.Work](TBarItem*) {
+            if (preview)
+                (preview.data()->*work)();
+        };
+        FPrintBar->ItemLinks().Add(item);
+    }
+    FPrintBar->ItemLinks().EndUpdate();
+}
+
 void TBaseDataFrame::PrintData()
 {
     TGridView* view = FocusedView();
@@ -617,10 +648,7 @@ void TBaseDataFrame::PrintData()
     if (!FPreview) {
         FPreview = new TPrintPreview(FPrintPage, QStringLiteral("PrintPreview"));
         FPrintPage->layout()->addWidget(FPreview);
-        if (FBarManager) {
-            int category = 0;
-            FPrintBar = GetOrCreateBar(tr("Print Data"), category, 0, 0);
-        }
+        FillPrintBar();
     }
     FPrintEscape = false;
     TGridReportOptions options;

@@ -116,7 +116,8 @@ TClipCell ReadClipCell(const QString& text, int& pos)
         return cell;
     }
     auto atCrLf = [&](int at) {
-        return at + 1 < n && text.at(at) == QLatin1Char('\r') && text.at(at + 1) == QLatin1Char('\n');
+        return at + 1 < n && text.at(at) == QLatin1Char('\r') &&
+               text.at(at + 1) == QLatin1Char('\n');
     };
     if (text.at(pos) == QLatin1Char('"')) {
         int i = pos + 1;

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -66,7 +67,8 @@ QString FieldTexts(TDataSet& ds, const QString& name)
     ds.First();
     while (!ds.Eof()) {
         TField* f = ds.FieldByName(name);
-        out << (f->IsNull() ? QStringLiteral("<null>") : QLatin1Char('[') + f->AsWideString() + QLatin1Char(']'));
+        out << (f->IsNull() ? QStringLiteral("<null>")
+                            : QLatin1Char('[') + f->AsWideString() + QLatin1Char(']'));
         ds.Next();
     }
     return out.join(QLatin1Char(','));
@@ -175,8 +177,8 @@ TEST(DataFrameClipboard, PastedRecordsComeBackUnchanged)
     const QString before = FieldTexts(frame.Data, QStringLiteral("TXT"));
     std::vector<int> pairingSeen;
     bool headerSeen = false;
-    frame.OnAssociateColumns = [&](const QStringList&, const QStringList&, std::vector<int>& pairing,
-                                   bool& header) {
+    frame.OnAssociateColumns = [&](const QStringList&, const QStringList&,
+                                   std::vector<int>& pairing, bool& header) {
         pairingSeen = pairing;
         headerSeen = header;
         return true;
@@ -190,8 +192,9 @@ TEST(DataFrameClipboard, PastedRecordsComeBackUnchanged)
     EXPECT_EQ(frame.RootView()->SelectedRecordCount(), 7);
     // The pasted seven read as the copied seven, except for the cut trailing blanks.
     const QString after = FieldTexts(frame.Data, QStringLiteral("TXT"));
-    EXPECT_EQ(after, before + QStringLiteral(",") +
-                         QString(before).replace(QStringLiteral("[trail  ]"), QStringLiteral("[trail]")));
+    EXPECT_EQ(after,
+              before + QStringLiteral(",") +
+                  QString(before).replace(QStringLiteral("[trail  ]"), QStringLiteral("[trail]")));
 
     // One record stays in insert mode for the user to finish.
     TClipboardCache::Instance()->SetText(QStringLiteral("\"ID\"\t\"TXT\"\r\n\"99\"\t\"one\""));
@@ -263,7 +266,8 @@ TEST(DataFrameClipboard, CellCopyAndPaste)
     view->SetFocusedRecordIndex(2);
     frame.aPaste->Execute();
     EXPECT_EQ(frame.Data.State(), dsEdit);
-    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(), QStringLiteral("Name 1"));
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(),
+              QStringLiteral("Name 1"));
     frame.Data.Post();
 
     // Ctrl+C: one selected record copies the cell, two copy the records.
@@ -334,18 +338,19 @@ TEST(DataFrameCommands, DataMenuEntriesAndVisibleColumns)
             captions << QString(links[i].BeginGroup ? QStringLiteral("-") : QString()) +
                             links[i].Item->Caption();
     EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("Copy Cell"), QStringLiteral("Paste Cell"),
-                           QStringLiteral("Copy All &Records"), QStringLiteral("Copy &Selected Records"),
-                           QStringLiteral("Paste Records"), QStringLiteral("-&Data Manipulation"),
-                           QStringLiteral("-Quick &Filter"), QStringLiteral("Disable Filter"),
-                           QStringLiteral("Clear Sorting"), QStringLiteral("-Set &Value"),
-                           QStringLiteral("-Edit BLOB..."), QStringLiteral("Save BLOB to File..."),
-                           QStringLiteral("-Reopen Data"), QStringLiteral("-E&xpand All"),
-                           QStringLiteral("C&ollapse All"), QStringLiteral("Next Tab"),
-                           QStringLiteral("Previous Tab"), QStringLiteral("-Grid &Levels"),
-                           QStringLiteral("-Column S&ummary..."), QStringLiteral("Visible &Columns"),
-                           QStringLiteral("Fit Columns &Widths"), QStringLiteral("Grid &Mode"),
-                           QStringLiteral("&Properties...")}));
+              (QStringList{
+                  QStringLiteral("Copy Cell"),           QStringLiteral("Paste Cell"),
+                  QStringLiteral("Copy All &Records"),   QStringLiteral("Copy &Selected Records"),
+                  QStringLiteral("Paste Records"),       QStringLiteral("-&Data Manipulation"),
+                  QStringLiteral("-Quick &Filter"),      QStringLiteral("Disable Filter"),
+                  QStringLiteral("Clear Sorting"),       QStringLiteral("-Set &Value"),
+                  QStringLiteral("-Edit BLOB..."),       QStringLiteral("Save BLOB to File..."),
+                  QStringLiteral("-Reopen Data"),        QStringLiteral("-E&xpand All"),
+                  QStringLiteral("C&ollapse All"),       QStringLiteral("Next Tab"),
+                  QStringLiteral("Previous Tab"),        QStringLiteral("-Grid &Levels"),
+                  QStringLiteral("-Column S&ummary..."), QStringLiteral("Visible &Columns"),
+                  QStringLiteral("Fit Columns &Widths"), QStringLiteral("Grid &Mode"),
+                  QStringLiteral("&Properties...")}));
     // A grid without views refuses the popup.
     EXPECT_FALSE(frame.DataMenuPopup());
 
@@ -388,7 +393,8 @@ TEST(DataFrameCommands, DeleteKeyAsksWithTheSelectedCount)
     for (int r : {0, 1, 2})
         view->SelectRecord(r);
     PressKey(ViewWidget(view), Qt::Key_Delete, Qt::NoModifier);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Do you really want to delete all selected records (3)?")});
+    EXPECT_EQ(asked, QStringList{
+                         QStringLiteral("Do you really want to delete all selected records (3)?")});
     EXPECT_EQ(frame.Data.RecordCount(), 6);
 
     answer = true;
@@ -427,7 +433,8 @@ TEST(DataFrameCommands, DeleteKeyAsksWithTheSelectedCount)
 TEST(DataFrameCommands, ExportCaptionsAndRequests)
 {
     std::vector<TDataTransferRequest> requests;
-    SetDataTransferHandler([&](TBaseDataFrame&, const TDataTransferRequest& r) { requests.push_back(r); });
+    SetDataTransferHandler(
+        [&](TBaseDataFrame&, const TDataTransferRequest& r) { requests.push_back(r); });
     TMemDataFrame frame;
     frame.OpenQuery();
     TAddLevelResult level;
@@ -443,7 +450,8 @@ TEST(DataFrameCommands, ExportCaptionsAndRequests)
     frame.Grid()->SetFocusedView(second);
     frame.UpdateExportCaptions();
     EXPECT_EQ(frame.aExportData->Caption(), QStringLiteral("&Export Data of 'Level 2'..."));
-    EXPECT_EQ(frame.aExportAsInsert->Caption(), QStringLiteral("Export 'Level 2' as &SQL Script..."));
+    EXPECT_EQ(frame.aExportAsInsert->Caption(),
+              QStringLiteral("Export 'Level 2' as &SQL Script..."));
     EXPECT_EQ(frame.aImportData->Caption(), QStringLiteral("&Import Data to 'Level 2'..."));
     frame.Grid()->SetFocusedView(frame.RootView());
     frame.UpdateActions();
@@ -514,6 +522,8 @@ TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
 
     frame.SetActivePage(TBaseDataFrame::fpPrint);
     ASSERT_NE(frame.PrintBar(), nullptr);
+    EXPECT_EQ(frame.PrintBar()->Caption(), QStringLiteral("Print Data"));
+    EXPECT_EQ(frame.PrintBar()->ItemLinks().Count(), 4);
     EXPECT_TRUE(frame.PrintBar()->BarVisible());
     EXPECT_FALSE(frame.DataBar()->BarVisible());
     EXPECT_FALSE(frame.LimitBar()->BarVisible());
@@ -527,7 +537,7 @@ TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
     frame.SaveLayout();
     EXPECT_EQ(frame.DataBar(), nullptr);
     EXPECT_EQ(frame.LimitEdit(), nullptr);
-    EXPECT_EQ(frame.FindEdit()->parentWidget()->isVisible(), frame.isVisible());
+    EXPECT_EQ(frame.BarFindEdit(), nullptr);
     frame.RecreateDataBars();
     ASSERT_NE(frame.LimitBar(), nullptr);
     EXPECT_FALSE(frame.LimitBar()->BarVisible());
@@ -543,6 +553,22 @@ TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
     query.AttachBars(&manager);
     EXPECT_NE(query.DataBar(), nullptr);
     EXPECT_EQ(query.LimitBar(), nullptr);
+
+    // The toolbar's find edit finds; a host whose bar manager goes before the
+    // frame leaves the frame working.
+    auto* host = new QWidget;
+    auto* first = new TBarManager(host);
+    auto* inner = new TMemDataFrame(host);
+    inner->OpenQuery();
+    inner->AttachBars(first);
+    host->show();
+    ASSERT_NE(inner->BarFindEdit(), nullptr);
+    inner->BarFindEdit()->setText(QStringLiteral("Name 2"));
+    EXPECT_EQ(inner->FindEdit()->text(), QStringLiteral("Name 2"));
+    delete first;
+    EXPECT_EQ(inner->BarFindEdit(), nullptr);
+    inner->UpdateActions();
+    delete host;
 }
 
 // ---------------------------------------------------------------- record form and values
@@ -610,7 +636,8 @@ TEST(DataFrameForm, ValueSettersOverTheSelection)
               QStringLiteral("<null>,[Name 2],<null>,[Name 4],<null>"));
     EXPECT_EQ(frame.Data.State(), dsBrowse);
     frame.SetFocusedValue(TBaseDataFrame::vsEmpty);
-    EXPECT_EQ(FieldTexts(frame.Data, QStringLiteral("NAME")), QStringLiteral("[],[Name 2],[],[Name 4],[]"));
+    EXPECT_EQ(FieldTexts(frame.Data, QStringLiteral("NAME")),
+              QStringLiteral("[],[Name 2],[],[Name 4],[]"));
 
     view->ClearSelection();
     view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("BORN")));
@@ -764,9 +791,9 @@ TEST(DataFrameLayout, ViewsAndLevelsSurviveReopening)
         frame.SwitchLevelView(root->Level());
         frame.CloseData();
     }
-    EXPECT_EQ(SubKeys(temp), (QStringList{QStringLiteral("DataFrame.View_0C"),
-                                          QStringLiteral("DataFrame.View_0T"),
-                                          QStringLiteral("DataFrame.View_0_0T")}));
+    EXPECT_EQ(SubKeys(temp),
+              (QStringList{QStringLiteral("DataFrame.View_0C"), QStringLiteral("DataFrame.View_0T"),
+                           QStringLiteral("DataFrame.View_0_0T")}));
     {
         TRegistry reg(temp.Storage.RegistryFile());
         EXPECT_TRUE(ReadViewActive(reg, ViewKeyOf(temp, QStringLiteral("View_0C"))));
@@ -798,13 +825,14 @@ TEST(DataFrameLayout, SortingAndHostsWithoutStorage)
         {
             TMemDataFrame frame;
             open(frame, hkTableEditor, dontRestore);
-            frame.RootView()->SortByColumn(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")),
-                                           false);
+            frame.RootView()->SortByColumn(
+                frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")), false);
             frame.CloseData();
         }
         TMemDataFrame frame;
         open(frame, hkTableEditor, dontRestore);
-        EXPECT_EQ(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME"))->Sorted(), !dontRestore)
+        EXPECT_EQ(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME"))->Sorted(),
+                  !dontRestore)
             << dontRestore;
     }
     TTempStorage other;
