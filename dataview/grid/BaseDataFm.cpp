@@ -393,6 +393,7 @@ TBaseDataFrame::~TBaseDataFrame()
     FGrid->StopLoading();
     SaveLayout();
     ClearFormView();
+    UnwatchBlobRecord();
     for (THooks& h : FHooks)
         if (h.DataSet)
             UnhookDataSetEvents(h.DataSet);

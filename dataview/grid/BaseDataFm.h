@@ -548,21 +548,6 @@ protected:
     // The name as the server quotes it in a statement.
     virtual QString QuoteObjectName(const QString& name) const;
 
-    // --- commands and pages: descendants
-    virtual bool CanExport() const;
-    // The linked-details button and menu entry are offered (the server kind says so).
-    virtual bool ShowsLinkedDetailsItem() const;
-    virtual bool CanImport() const { return CanExport(); }
-    virtual bool IsTableExport() const { return !FTableName.isEmpty(); }
-    virtual QString GetExportSQL(bool loadAll, bool forImport);
-    virtual bool IsFieldShown(const TField* field) const;
-    // BLOB bytes through the program's own clipboard format.
-    virtual void CopyBlob(TField* field);
-    virtual void PasteBlob(TField* field);
-    virtual void AfterPasteRecords(const QStringList& columns) {}
-    virtual bool CanEditField(const TField* field) const;
-    void PagesChange();
-
     // --- hooks and steps
     virtual void DoOpenDataSet(TDataSet* dataSet) { dataSet->Open(); }
     virtual void OpenDataSet(TDataSet* dataSet);
@@ -578,6 +563,21 @@ protected:
     virtual bool ReportsAllRows() const { return false; }
     virtual bool HasUncommittedChanges();
     virtual bool IsLinkedDetailsSource(TGridView* view, TField* field);
+
+    // --- commands and pages: descendants
+    virtual bool CanExport() const;
+    // The linked-details button and menu entry are offered (the server kind says so).
+    virtual bool ShowsLinkedDetailsItem() const;
+    virtual bool CanImport() const { return CanExport(); }
+    virtual bool IsTableExport() const { return !FTableName.isEmpty(); }
+    virtual QString GetExportSQL(bool loadAll, bool forImport);
+    virtual bool IsFieldShown(const TField* field) const;
+    // BLOB bytes through the program's own clipboard format.
+    virtual void CopyBlob(TField* field);
+    virtual void PasteBlob(TField* field);
+    virtual void AfterPasteRecords(const QStringList& columns) {}
+    virtual bool CanEditField(const TField* field) const;
+    void PagesChange();
     void MarkDataModified() { FModified = true; }
     // Closes everything; descendants call it first in their destructor.
     void DestroyData();
@@ -631,6 +631,7 @@ private:
     void FillPrintBar();
     void ShowBlobView();
     void RefreshBlobView();
+    void UnwatchBlobRecord();
     void AddFormViewField(TField* field, int& top);
     void FormNullBoxClicked(QCheckBox* box, bool checked);
     void RefreshFormNullBoxes();
@@ -668,6 +669,9 @@ private:
     QWidget* FBlobPage = nullptr;
     QPointer<QWidget> FBlobFrame;
     QString FBlobField, FShownBlobField;
+    QPointer<TDataSet> FBlobWatched;
+    int FBlobWatchId = 0, FBlobSaveId = 0;
+    bool FBlobRefreshing = false;
     QWidget* FPrintPage = nullptr;
     QPointer<TPrintPreview> FPreview;
     std::unique_ptr<TTablePrintDocument> FPrintDoc;

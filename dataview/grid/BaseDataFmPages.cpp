@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QUuid>
@@ -106,8 +107,10 @@ void TBaseDataFrame::PagesChange()
     const TFramePage page = ActivePage();
     if (TFramePage(FLastPage) == fpForm && page != fpForm)
         ClearFormView();
-    if (TFramePage(FLastPage) == fpBlob && page != fpBlob && FBlobFrame)
+    if (TFramePage(FLastPage) == fpBlob && page != fpBlob && FBlobFrame) {
         static_cast<TBlobViewFrame*>(FBlobFrame.data())->Deactivate();
+        UnwatchBlobRecord();
+    }
     switch (page) {
     case fpForm:
         BuildFormView();
@@ -547,18 +550,50 @@ void TBaseDataFrame::ShowBlobView()
                 if (CanEditField(f) && FBlobField.isEmpty())
                     FBlobField = f->FieldName();
     }
-    if (view->FocusedRecordIndex() >= 0 && ds->CurrentRow() != view->FocusedRecordIndex())
+    if (!FBlobRefreshing && view->FocusedRecordIndex() >= 0 &&
+        ds->CurrentRow() != view->FocusedRecordIndex())
         ds->GotoRow(view->FocusedRecordIndex());
+    // While the page is shown it follows the current record.
+    if (FBlobWatched != ds) {
+        UnwatchBlobRecord();
+        FBlobWatched = ds;
+        FBlobWatchId = ds->AfterScroll.Add([this](TDataSet&) {
+            if (!FBlobRefreshing)
+                RefreshBlobView();
+        });
+        // Text typed for a record goes into that record, posted as any edit is
+        // before a move, before another one is current.
+        FBlobSaveId = ds->BeforeScroll.Add([this](TDataSet& moving) {
+            auto* blob = static_cast<TBlobViewFrame*>(FBlobFrame.data());
+            if (!blob || FBlobRefreshing || !blob->Modified())
+                return;
+            blob->SaveChanges();
+            if (moving.State() == dsEdit || moving.State() == dsInsert)
+                moving.Post();
+        });
+    }
     auto* frame = static_cast<TBlobViewFrame*>(FBlobFrame.data());
+    const QScopedValueRollback<bool> refreshing(FBlobRefreshing, true);
     frame->ShowField(ds, FBlobField, FBlobField != FShownBlobField,
                      ReadOnlyMarked(GetDataSet()) || ReadOnlyMarked(ds));
     FShownBlobField = FBlobField;
 }
 
+void TBaseDataFrame::UnwatchBlobRecord()
+{
+    if (FBlobWatched) {
+        FBlobWatched->AfterScroll.Remove(FBlobWatchId);
+        FBlobWatched->BeforeScroll.Remove(FBlobSaveId);
+    }
+    FBlobWatched = nullptr;
+}
+
 void TBaseDataFrame::RefreshBlobView()
 {
-    if (FBlobFrame && ActivePage() == fpBlob)
+    if (FBlobFrame && ActivePage() == fpBlob) {
+        const QScopedValueRollback<bool> refreshing(FBlobRefreshing, true);
         ShowBlobView();
+    }
 }
 
 QByteArray TBaseDataFrame::FieldBytesForFile(TField* field) const

@@ -686,6 +686,21 @@ TEST(DataFrameForm, BlobFilesAndPage)
     EXPECT_EQ(frame.Pages()->currentIndex(), int(TBaseDataFrame::fpBlob));
     EXPECT_EQ(frame.BlobFieldName(), QStringLiteral("B"));
     ASSERT_NE(frame.BlobFrame(), nullptr);
+    auto* text = frame.BlobFrame()->findChild<QPlainTextEdit*>(QStringLiteral("BlobText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    // The page follows the current record.
+    frame.Data.AppendRecord({QVariant(), QStringLiteral("b"), QByteArray("second")});
+    frame.Data.First();
+    frame.Data.Last();
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("second"));
+    // Typed text stays with its record when another becomes current.
+    text->setPlainText(QStringLiteral("typed"));
+    frame.Data.First();
+    EXPECT_EQ(frame.Data.State(), dsBrowse);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    frame.Data.Last();
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("typed"));
 
     // A level without BLOB fields refuses the page.
     TMemDataFrame plain;
