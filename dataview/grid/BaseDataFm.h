@@ -628,6 +628,8 @@ private:
     void FillDataBar();
     void FillLimitBar();
     void FreeBar(TBar*& bar);
+    void BuildDataBars(bool limitVisible);
+    void RequestExport(TDataTransferKind kind);
     void FillPrintBar();
     void ShowBlobView();
     void RefreshBlobView();

@@ -699,16 +699,21 @@ void TBaseDataFrame::AttachBars(TBarManager* manager)
     CreateDataBars();
 }
 
-void TBaseDataFrame::CreateDataBars()
+void TBaseDataFrame::BuildDataBars(bool limitVisible)
 {
-    if (!FBarManager)
-        return;
     FillDataBar();
     FDataBar->SetBarVisible(ActivePage() != fpPrint);
     if (SupportsRecordLimit()) {
         FillLimitBar();
-        FLimitBar->SetBarVisible(false);
+        FLimitBar->SetBarVisible(limitVisible && FDataBar->BarVisible());
     }
+}
+
+void TBaseDataFrame::CreateDataBars()
+{
+    if (!FBarManager)
+        return;
+    BuildDataBars(false);
     UpdateBarsForPage();
 }
 
@@ -716,12 +721,7 @@ void TBaseDataFrame::RecreateDataBars()
 {
     if (!FBarManager)
         return;
-    FillDataBar();
-    FDataBar->SetBarVisible(ActivePage() != fpPrint);
-    if (SupportsRecordLimit()) {
-        FillLimitBar();
-        FLimitBar->SetBarVisible(FLimitBarWasVisible && FDataBar->BarVisible());
-    }
+    BuildDataBars(FLimitBarWasVisible);
     if (FPreview && !FPrintBar) {
         FillPrintBar();
         FPrintBar->SetBarVisible(ActivePage() == fpPrint);
@@ -893,15 +893,15 @@ int TopLevelIndex(TGridView* view)
 }
 } // namespace
 
-void TBaseDataFrame::ExportData()
+void TBaseDataFrame::RequestExport(TDataTransferKind kind)
 {
     const int answer = AskLoadAllRows();
     if (answer == 2 || !TransferHandler())
         return;
     PrepareQueryParams();
     TDataTransferRequest r;
-    r.Kind = dtExportData;
-    r.TableName = FTableName;
+    r.Kind = kind;
+    r.TableName = kind == dtExportData || IsTableExport() ? FTableName : QString();
     r.Sql = GetExportSQL(answer == 0, false);
     const int count = RootView() ? RootView()->RecordCount() : 0;
     r.GridSource = answer != 0 && count >= 1 && count <= 20000;
@@ -914,24 +914,14 @@ void TBaseDataFrame::ExportData()
     TransferHandler()(*this, r);
 }
 
+void TBaseDataFrame::ExportData()
+{
+    RequestExport(dtExportData);
+}
+
 void TBaseDataFrame::ExportAsInsert()
 {
-    const int answer = AskLoadAllRows();
-    if (answer == 2 || !TransferHandler())
-        return;
-    PrepareQueryParams();
-    TDataTransferRequest r;
-    r.Kind = dtExportScript;
-    r.TableName = IsTableExport() ? FTableName : QString();
-    r.Sql = GetExportSQL(answer == 0, false);
-    const int count = RootView() ? RootView()->RecordCount() : 0;
-    r.GridSource = answer != 0 && count >= 1 && count <= 20000;
-    r.SourceView = FocusedView();
-    r.LevelIndex = TopLevelIndex(r.SourceView);
-    r.Params = GetQueryParams();
-    r.TotalCount = FTotal;
-    r.FileStem = FTableName.isEmpty() ? QStringLiteral("Query_Result") : FTableName;
-    TransferHandler()(*this, r);
+    RequestExport(dtExportScript);
 }
 
 void TBaseDataFrame::ImportData()
