@@ -860,3 +860,30 @@ TEST(DataFrameLayout, SortingAndHostsWithoutStorage)
     }
     EXPECT_TRUE(SubKeys(other).isEmpty());
 }
+
+TEST(DataFrameCommands, ReopenKeepsTheRecordAndFormCopiesItsField)
+{
+    TMemDataFrame frame;
+    frame.Rows = 5;
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.Data.GotoRow(3);
+    frame.aReopenData->Execute();
+    EXPECT_TRUE(frame.Data.Active());
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    EXPECT_TRUE(frame.Errors.isEmpty());
+
+    // The record form's Copy Cell copies the field of the focused editor.
+    frame.RootView()->SetFocusedRecordIndex(3);
+    frame.show();
+    frame.SetActivePage(TBaseDataFrame::fpForm);
+    QWidget* editor = frame.FormEditor(QStringLiteral("NAME"));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QApplication::processEvents();
+    TClipboardCache::Instance()->SetText(QString());
+    frame.aCopy->Execute();
+    EXPECT_EQ(TClipboardCache::Instance()->Text(), QStringLiteral("Name 4"));
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.aPaste->isEnabled());
+}
