@@ -8,6 +8,7 @@
 #include "foundation/util/SysErrors.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/grid/GridNavigator.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -310,6 +311,9 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(2, 2, 2, 2);
+    FFindBar = bar;
+    FNavigator = new TGridNavigator(bar, QStringLiteral("Navigator"));
+    barLayout->addWidget(FNavigator);
     barLayout->addWidget(new QLabel(tr("Find:"), bar));
     FFindEdit = new QLineEdit(bar);
     FFindEdit->setObjectName(QStringLiteral("FindEdit"));
@@ -318,7 +322,8 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     barLayout->addStretch();
     layout->addWidget(bar);
     FGrid = new TGridControl(this, QStringLiteral("dgData"));
-    layout->addWidget(FGrid, 1);
+    BuildFramePages();
+    layout->addWidget(FPages, 1);
     FStatus = new QStatusBar(this);
     FStatus->setSizeGripEnabled(false);
     for (int w : {170, 90, 90, 120, 120, 150}) {
@@ -341,6 +346,10 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
         }
     });
     FGrid->OnFocusedViewChanged = [this](TGridView*) {
+        if (aExportData)
+            UpdateExportCaptions();
+        if (ActivePage() == fpForm)
+            BuildFormView();
         UpdateStatus();
         TGridView* v = FocusedView();
         UpdateFindHint(v ? v->FocusedColumn() : nullptr);
@@ -367,6 +376,13 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     };
     OnShowError = [](const QString& text) { ErrorMessage(text); };
     FTotal = -1;
+    FNavigator->OnButtonClick = [this](TGridNavigator&, int index, bool& handled) {
+        if (index == nbDelete && !ConfirmDeleteRecords())
+            handled = true;
+    };
+    CreateActions();
+    BuildDataMenu();
+    FLayoutPending = true;
 }
 
 TBaseDataFrame::~TBaseDataFrame()
@@ -375,6 +391,9 @@ TBaseDataFrame::~TBaseDataFrame()
     // theirs); here only what is left is let go.
     FDestroying = true;
     FGrid->StopLoading();
+    SaveLayout();
+    ClearFormView();
+    UnwatchBlobRecord();
     for (THooks& h : FHooks)
         if (h.DataSet)
             UnhookDataSetEvents(h.DataSet);
@@ -673,6 +692,15 @@ void TBaseDataFrame::AfterOpen(TDataSet* dataSet)
             TGridView* rv = GetResultView(FResultSets[i], int(i) + 1);
             SetupViewColumns(rv);
         }
+    if (dataSet == GetDataSet()) {
+        FNavigator->SetDataSet(dataSet);
+        if (FBarNavigator)
+            FBarNavigator->SetDataSet(dataSet);
+        RestoreLayoutAfterOpen();
+        FPages->setTabVisible(fpBlob, FBarManager && HasBlobFields());
+        if (ActivePage() == fpForm)
+            BuildFormView();
+    }
 }
 
 void TBaseDataFrame::FinishOpen()
@@ -750,8 +778,18 @@ void TBaseDataFrame::ReopenTableData(bool selectAll)
 
 void TBaseDataFrame::CloseData(bool keepLayout)
 {
-    Q_UNUSED(keepLayout);
     FGrid->StopLoading();
+    if (TDataSet* main = GetDataSet(); main && main->Active() && Settings.SaveGridView &&
+                                       (ActivePage() == fpGrid || ActivePage() == fpForm)) {
+        try {
+            SaveViews();
+        } catch (const Exception& e) {
+            ShowError(e.Message());
+        }
+    }
+    if (!keepLayout)
+        FLayoutPending = true;
+    ClearFormView();
     TGridUpdate update(FGrid);
     std::vector<TGridView*> views = FGrid->Views();
     for (auto it = views.rbegin(); it != views.rend(); ++it)
@@ -1028,6 +1066,7 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
 void TBaseDataFrame::SetupViewOptions(TGridView* view)
 {
     view->SetOptions(ViewOptions);
+    ViewCreated(view);
     view->Filter()->FormatFilterValue = [this](const TGridFilterNode& item, const QVariant& value) {
         return FormatFilterValue(item, value);
     };

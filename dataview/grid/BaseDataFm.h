@@ -7,9 +7,13 @@
 
 #include "platform/db/DataSet.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
+#include "widgets/print/PrintPreview.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -23,13 +27,30 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStatusBar;
+class QTabWidget;
 
 namespace harlock {
 
+class TAction;
+class TActionList;
+class TBar;
+class TBarButton;
+class TBarControlContainerItem;
+class TBarDockControl;
+class TBarEdit;
+class TBarManager;
+class TBarPopupMenu;
+class TBarSpinEdit;
+class TBarSubItem;
 class TBaseDataFrame;
+class TGridNavigator;
+class TPrintPreview;
+class TTablePrintDocument;
 class TfmBaseAddGridLevel;
 class TFormStorage;
 class TManagerDatabase;
@@ -162,6 +183,26 @@ struct TAddLevelResult {
     QString Sql, SqlPar;
     QString TableName;
 };
+
+// What the export and import commands hand to the wizards.
+enum TDataTransferKind : int { dtExportData = 0, dtExportScript = 1, dtImportData = 2 };
+struct TDataTransferRequest {
+    TDataTransferKind Kind = dtExportData;
+    QString TableName;
+    QString Sql;
+    // The grid's loaded rows are the source (a small result, all rows not requested).
+    bool GridSource = false;
+    TGridView* SourceView = nullptr;
+    int LevelIndex = 0;
+    TQueryParams* Params = nullptr;
+    int TotalCount = -1;
+    QString FileStem;
+    bool FromStatement = false;
+};
+using TDataTransferHandler =
+    std::function<void(TBaseDataFrame& frame, const TDataTransferRequest&)>;
+// The wizards' entry, installed from app/ (without it the commands are disabled).
+void SetDataTransferHandler(TDataTransferHandler handler);
 
 // Work the frame posts to itself so that a menu has closed first.
 class TDataFrameEvent : public QEvent {
@@ -321,6 +362,156 @@ public:
     std::function<void(TGridView& view)> OnSummaryDialog;
     // Called once a frame is laid out after an open.
     std::function<void()> OnLayoutDone;
+    // The options dialog at the grid page (installed by the host).
+    std::function<void()> OnProperties;
+
+    // ================================================================ commands and pages
+    // The settings the commands and the record form follow (read from the
+    // application settings when the frame is made).
+    struct TFrameSettings {
+        bool SaveGridView = true;
+        bool CellSelect = false;
+        bool ConfirmDeleting = true;
+        bool FVBigMemo = true;
+        int FVMemoLines = 10;
+        bool FormColMemoWordWrap = false;
+        bool FormColStringWordWrap = false;
+    };
+    TFrameSettings Settings;
+    // Re-reads the settings and re-captions what depends on them.
+    void SettingsChanged();
+
+    // --- actions
+    TActionList* FrameActions() const { return FActions; }
+    TAction *aExportData = nullptr, *aExportAsInsert = nullptr, *aImportData = nullptr;
+    TAction *aSetToNull = nullptr, *aSetToEmptyString = nullptr, *aSetToNow = nullptr,
+            *aSetToGUID = nullptr;
+    TAction *aEditBlob = nullptr, *aSaveBlob = nullptr, *aLoadBlob = nullptr;
+    TAction *aQFilterEquals = nullptr, *aQFilterNotEquals = nullptr, *aQFilterSmaller = nullptr,
+            *aQFilterGreater = nullptr, *aQFilterSmallerEquals = nullptr,
+            *aQFilterGreaterEquals = nullptr, *aDisableFilter = nullptr;
+    TAction *aCopy = nullptr, *aPaste = nullptr, *aCopyAll = nullptr, *aCopySelected = nullptr,
+            *aPasteRecs = nullptr, *aCopyFormView = nullptr, *aPasteFormView = nullptr;
+    TAction *aAddLevel = nullptr, *aDeleteLevel = nullptr, *aSummary = nullptr, *aBestFit = nullptr,
+            *aProperties = nullptr, *aExpandAll = nullptr, *aCollapseAll = nullptr,
+            *aNextTab = nullptr, *aPrevTab = nullptr, *aShowFKDetails = nullptr;
+    TAction *aLimitFirst = nullptr, *aLimitPrev = nullptr, *aLimitNext = nullptr,
+            *aLimitLast = nullptr;
+    TAction *aReopenData = nullptr, *aClearSorting = nullptr;
+    // The enabling rules (also run by the idle updater).
+    virtual void UpdateActions();
+    // Paste and view-kind states, run when the data menu pops up.
+    virtual void UpdateMenuStates();
+
+    // --- menus (built once when the frame is made)
+    virtual void BuildDataMenu();
+    TBarPopupMenu* DataMenu() const { return FDataMenu; }
+    TBarPopupMenu* FormMenu() const { return FFormMenu; }
+    // A submenu of the data menu by its caption ("Grid &Mode"...).
+    TBarSubItem* DataSubMenu(const QString& caption) const;
+    TBarButton* TableViewItem() const { return FTableViewItem; }
+    TBarButton* CardViewItem() const { return FCardViewItem; }
+    TBarButton* GridModeItem(TGridMode mode) const { return FModeItems[int(mode)]; }
+    // The data menu's popup handler: false when the popup is aborted.
+    bool DataMenuPopup();
+
+    // --- toolbars in the bound bar manager (docked in the frame's own dock)
+    void AttachBars(TBarManager* manager);
+    TBarManager* BarManager() const { return FBarManager; }
+    TBarDockControl* DataDock() const { return FDataDock; }
+    virtual void CreateDataBars();
+    virtual void RecreateDataBars();
+    // Stores the find edit's width and frees the frame's toolbars.
+    void SaveLayout();
+    bool IsOwnBarItem(const TBar* bar) const;
+    TBar* GetOrCreateBar(const QString& caption, int& category, int row, int left);
+    TBar* DataBar() const { return FDataBar; }
+    TBar* LimitBar() const { return FLimitBar; }
+    TBar* PrintBar() const { return FPrintBar; }
+    TBarSpinEdit* LimitEdit() const { return FLimitEdit; }
+    TGridNavigator* Navigator() const { return FNavigator; }
+    // The find edit in the data toolbar (none without a bar manager).
+    QLineEdit* BarFindEdit() const;
+    int FindEditWidth() const { return FFindWidth; }
+    void UpdateBarsForPage();
+
+    // --- commands
+    bool ConfirmDeleteRecords();
+    // The delete question with its "Delete without confirmation" box: true for Yes.
+    std::function<bool(const QString& text, bool& dontAskAgain)> OnConfirmDelete;
+    void UpdateExportCaptions();
+    void ExportData();
+    void ExportAsInsert();
+    void ImportData();
+    void ReopenMainData();
+    void ExpandAll(bool expand);
+    // The load-all question before copying or exporting: 0 Yes, 1 No, 2 Cancel
+    // (no question: 1).
+    int AskLoadAllRows();
+    void HandleViewKey(TGridView& view, QKeyEvent* event, bool& handled);
+
+    // --- clipboard
+    void CopyCell(TField* field);
+    void PasteCell(TField* field);
+    void CopyAllRecords();
+    void CopyRecords(bool selectedOnly);
+    void PasteRecords();
+    // The text of a value as copied.
+    QString GetFieldCopyText(TField* field) const;
+    // Pairs clipboard columns with the fields offered (indexes into `fields`, -1:
+    // unpaired) and says whether the first row is a header; false cancels.
+    std::function<bool(const QStringList& clipColumns, const QStringList& fields,
+                       std::vector<int>& pairing, bool& header)>
+        OnAssociateColumns;
+
+    // --- value setting
+    enum TValueSetting { vsNull, vsEmpty, vsNow, vsGuid };
+    void SetFocusedValue(TValueSetting what);
+    static void SetFieldToNow(TField* field);
+    static void SetFieldToEmpty(TField* field);
+    bool CanSetNull(const TField* field) const;
+    static bool IsStringField(const TField* field);
+    static bool IsDateTimeField(const TField* field);
+    static bool IsGuidType(const TField* field);
+
+    // --- pages
+    enum TFramePage { fpGrid = 0, fpForm, fpPrint, fpBlob };
+    QTabWidget* Pages() const { return FPages; }
+    TFramePage ActivePage() const;
+    void SetActivePage(TFramePage page);
+    // The record form of the focused record.
+    void BuildFormView();
+    void ClearFormView();
+    QWidget* FormPanel() const;
+    QCheckBox* FormNullBox(const QString& fieldName) const;
+    QWidget* FormEditor(const QString& fieldName) const;
+    // BLOB page
+    bool HasBlobFields() const;
+    void RequestBlobView(const QString& fieldName);
+    QString BlobFieldName() const { return FBlobField; }
+    QWidget* BlobFrame() const { return FBlobFrame; }
+    void LoadBlobFromFile(const QString& fileName);
+    void SaveBlobToFile(const QString& fileName);
+    // File dialogs (tests answer them).
+    std::function<QString(bool save)> OnBlobFileDialog;
+    // Print page
+    virtual void PrintData();
+    TPrintPreview* PrintPreview() const { return FPreview; }
+    TTablePrintDocument* PrintDocument() const { return FPrintDoc.get(); }
+
+    // --- stored layout (per host placement storage)
+    virtual bool HasLayoutStorage() const;
+    bool RestoresLayoutOnOpen() const;
+    void GetLayoutKey(QString& key) const;
+    QString GridKey(bool forSaving) const;
+    virtual QString GetViewStorageName(const QString& name) const { return name; }
+    virtual bool ViewNeedsRebuild(TGridView* view, TDataSet* dataSet) { return false; }
+    virtual QString GetCustomQueryText() const { return {}; }
+    void SaveViews();
+    void SaveView(TGridView* view, const QString& gridKey);
+    void RestoreViews();
+    void RestoreView(TGridView* view, const QString& gridKey);
+    void RestoreLayoutAfterOpen();
 
     // --- the grid's hooks
     bool SuppressSorting() const { return FSortLock > 0; }
@@ -372,6 +563,21 @@ protected:
     virtual bool ReportsAllRows() const { return false; }
     virtual bool HasUncommittedChanges();
     virtual bool IsLinkedDetailsSource(TGridView* view, TField* field);
+
+    // --- commands and pages: descendants
+    virtual bool CanExport() const;
+    // The linked-details button and menu entry are offered (the server kind says so).
+    virtual bool ShowsLinkedDetailsItem() const;
+    virtual bool CanImport() const { return CanExport(); }
+    virtual bool IsTableExport() const { return !FTableName.isEmpty(); }
+    virtual QString GetExportSQL(bool loadAll, bool forImport);
+    virtual bool IsFieldShown(const TField* field) const;
+    // BLOB bytes through the program's own clipboard format.
+    virtual void CopyBlob(TField* field);
+    virtual void PasteBlob(TField* field);
+    virtual void AfterPasteRecords(const QStringList& columns) {}
+    virtual bool CanEditField(const TField* field) const;
+    void PagesChange();
     void MarkDataModified() { FModified = true; }
     // Closes everything; descendants call it first in their destructor.
     void DestroyData();
@@ -410,6 +616,71 @@ private:
     void DataSetAfterDelete(TDataSet& ds);
     void CheckCanModify(TDataSet& ds);
     void ReloadData();
+
+    // --- commands and pages
+    void CreateActions();
+    void BuildFramePages();
+    void ViewCreated(TGridView* view);
+    TDataSet* FocusedDataSet() const;
+    bool FieldWritable(const TField* field) const;
+    void ApplyToSelection(TGridView* view, const std::function<void()>& work);
+    QStringList ClipColumnsOfRow(const QString& text, int& pos, bool& ok);
+    void FillDataBar();
+    void FillLimitBar();
+    void FreeBar(TBar*& bar);
+    void BuildDataBars(bool limitVisible);
+    void RequestExport(TDataTransferKind kind);
+    void FillPrintBar();
+    void ShowBlobView();
+    void RefreshBlobView();
+    void UnwatchBlobRecord();
+    void AddFormViewField(TField* field, int& top);
+    void FormNullBoxClicked(QCheckBox* box, bool checked);
+    void RefreshFormNullBoxes();
+    QByteArray FieldBytesForFile(TField* field) const;
+    void RestoreLevels(const QString& gridKey);
+    TActionList* FActions = nullptr;
+    TBarManager* FMenuManager = nullptr;
+    TBarPopupMenu* FDataMenu = nullptr;
+    TBarPopupMenu* FFormMenu = nullptr;
+    std::vector<TBarSubItem*> FSubMenus;
+    TBarSubItem* FColumnsMenu = nullptr;
+    TBarButton* FTableViewItem = nullptr;
+    TBarButton* FCardViewItem = nullptr;
+    TBarButton* FModeItems[3] = {};
+    QPointer<TBarManager> FBarManager;
+    QPointer<TBarDockControl> FDataDock;
+    QPointer<TBar> FDataBar, FLimitBar, FPrintBar;
+    QPointer<TBarSpinEdit> FLimitEdit;
+    QPointer<TBarControlContainerItem> FNavigatorItem;
+    QPointer<TBarEdit> FFindItem;
+    QPointer<TGridNavigator> FBarNavigator;
+    std::vector<QPointer<TBarButton>> FLimitButtons;
+    std::function<void(TBar*, TBarDockControl*, bool&)> FPrevDocking;
+    bool FLimitBarWasVisible = true;
+    bool FLimitBarVisibleBeforePrint = false;
+    int FFindWidth = 150;
+    QWidget* FFindBar = nullptr;
+    TGridNavigator* FNavigator = nullptr;
+    QTabWidget* FPages = nullptr;
+    QScrollArea* FFormScroll = nullptr;
+    QPointer<QWidget> FFormPanel;
+    QMap<QString, QPointer<QCheckBox>> FNullBoxes;
+    QMap<QString, QPointer<QWidget>> FFormEditors;
+    bool FFormSync = false;
+    QWidget* FBlobPage = nullptr;
+    QPointer<QWidget> FBlobFrame;
+    QString FBlobField, FShownBlobField;
+    QPointer<TDataSet> FBlobWatched;
+    int FBlobWatchId = 0, FBlobSaveId = 0;
+    bool FBlobRefreshing = false;
+    QWidget* FPrintPage = nullptr;
+    QPointer<TPrintPreview> FPreview;
+    std::unique_ptr<TTablePrintDocument> FPrintDoc;
+    bool FPrintEscape = false;
+    int FLastPage = 0;
+    bool FLayoutPending = false;
+    QString FOpenLayoutKey;
 
     TManagerDatabase* FDatabase = nullptr;
     int FHostKind = hkNone;

@@ -1,6 +1,6 @@
 // Gallery pages of the data grid frame: table and card views, a detail level,
-// the column summary dialog and the Create Grid Level wizard's pages, over
-// memory datasets.
+// the toolbars and the data menu, the record form, the BLOB page, the column
+// summary dialog and the Create Grid Level wizard's pages, over memory datasets.
 #include "tests/gallery/Gallery.h"
 
 #include "dataview/grid/BaseAddGridLevelF.h"
@@ -10,6 +10,10 @@
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/bars/BarManager.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <QComboBox>
 #include <QDate>
@@ -24,12 +28,14 @@ namespace {
 // The frame over two memory tables: CUSTOMERS and their ORDERS.
 class TGalleryDataFrame : public TBaseDataFrame {
 public:
-    TGalleryDataFrame()
+    explicit TGalleryDataFrame(bool withNotes = false)
     {
         Data.AddField(QStringLiteral("ID"), ftInteger);
         Data.AddField(QStringLiteral("NAME"), ftString, 30);
         Data.AddField(QStringLiteral("BORN"), ftDate);
         Data.AddField(QStringLiteral("ACTIVE"), ftBoolean);
+        if (withNotes)
+            Data.AddField(QStringLiteral("NOTES"), ftBlob);
         resize(760, 420);
     }
     ~TGalleryDataFrame() override { DestroyData(); }
@@ -41,11 +47,15 @@ protected:
     {
         ds->Open();
         if (ds == &Data && Data.IsEmpty())
-            for (int i = 1; i <= 40; ++i)
-                Data.AppendRecord(
-                    {QVariant(), i, QStringLiteral("Customer %1").arg(i),
-                     i % 4 == 0 ? QVariant() : QVariant(QDate(1960 + i, 1 + i % 12, 1 + i % 27)),
-                     i % 3 != 0});
+            for (int i = 1; i <= 40; ++i) {
+                QVariantList row{QVariant(), i, QStringLiteral("Customer %1").arg(i),
+                                 i % 4 == 0 ? QVariant()
+                                            : QVariant(QDate(1960 + i, 1 + i % 12, 1 + i % 27)),
+                                 i % 3 != 0};
+                if (Data.FieldCount() > 5)
+                    row << QByteArray("Called on Monday.\nWants the spring catalogue.\n");
+                Data.AppendRecord(row);
+            }
         Data.First();
     }
     void ExecuteQuery(TDataSet* ds) override { DoOpenDataSet(ds); }
@@ -75,9 +85,9 @@ private:
     QString FSql;
 };
 
-TGalleryDataFrame* MakeFrame()
+TGalleryDataFrame* MakeFrame(bool withNotes = false)
 {
-    auto* frame = new TGalleryDataFrame;
+    auto* frame = new TGalleryDataFrame(withNotes);
     frame->SetSQL(QStringLiteral("select * from CUSTOMERS"));
     frame->ViewOptions.StripyGrid = true;
     frame->OpenQuery();
@@ -110,6 +120,63 @@ HARLOCK_GALLERY_PAGE(
         if (auto* table = qobject_cast<TGridTableView*>(frame->RootView()))
             table->SetMasterRowExpanded(0, true);
     });
+
+// A table editor's frame with its toolbars docked in a host's bar manager.
+QWidget* MakeBarsHost(bool withNotes)
+{
+    auto* host = new QWidget;
+    host->resize(780, 460);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* manager = new TBarManager(host, QStringLiteral("BarManager"));
+    auto* frame = new TGalleryDataFrame(withNotes);
+    frame->setObjectName(QStringLiteral("DataFrame"));
+    layout->addWidget(frame);
+    frame->SetHost(hkTableEditor, nullptr);
+    frame->SetTableName(QStringLiteral("CUSTOMERS"));
+    frame->ViewOptions.StripyGrid = true;
+    frame->AttachBars(manager);
+    frame->SetSQL(QStringLiteral("select * from CUSTOMERS"));
+    frame->OpenQuery();
+    return host;
+}
+
+TGalleryDataFrame* FrameOf(QWidget* host)
+{
+    return host->findChild<TGalleryDataFrame*>();
+}
+
+HARLOCK_GALLERY_PAGE("DataFrame", "toolbars", [] { return MakeBarsHost(false); });
+
+HARLOCK_GALLERY_PAGE(
+    "DataFrame", "data-menu", [] { return MakeBarsHost(false); },
+    [](QWidget* host) {
+        TGalleryDataFrame* frame = FrameOf(host);
+        frame->RootView()->SetFocusedRecordIndex(2);
+        frame->RootView()->SetFocusedColumn(
+            frame->RootView()->ColumnByFieldName(QStringLiteral("NAME")));
+        frame->DataMenu()->Popup(frame->mapToGlobal(QPoint(160, 120)));
+    });
+
+HARLOCK_GALLERY_PAGE(
+    "DataFrame", "record-form", [] { return MakeBarsHost(false); },
+    [](QWidget* host) {
+        TGalleryDataFrame* frame = FrameOf(host);
+        frame->RootView()->SetFocusedRecordIndex(3);
+        frame->SetActivePage(TBaseDataFrame::fpForm);
+    });
+
+HARLOCK_GALLERY_PAGE(
+    "DataFrame", "blob-page", [] { return MakeBarsHost(true); },
+    [](QWidget* host) {
+        TGalleryDataFrame* frame = FrameOf(host);
+        frame->RootView()->SetFocusedRecordIndex(0);
+        frame->RequestBlobView(QStringLiteral("NOTES"));
+    });
+
+HARLOCK_GALLERY_PAGE(
+    "DataFrame", "print-page", [] { return MakeBarsHost(false); },
+    [](QWidget* host) { FrameOf(host)->SetActivePage(TBaseDataFrame::fpPrint); });
 
 HARLOCK_GALLERY_PAGE("DataFrame", "summary-dialog", [] {
     static TGalleryDataFrame* frame = MakeFrame();

@@ -56,6 +56,7 @@ public:
     void SetVersion(int value) { FVersion = value; }
     // The store file (the user's store when empty).
     void SetRegistryFile(const QString& fileName) { FRegistryFile = fileName; }
+    QString RegistryFile() const { return FRegistryFile; }
 
     // "object.property" paths below the form, stored as their text.
     QStringList StoredProps() const { return FStoredProps; }

@@ -1,0 +1,699 @@
+// The data frame's pages and single-value work: the record form, the value
+// setters, the BLOB page and the print page.
+#include "dataview/grid/BaseDataFm.h"
+
+#include "dataview/grid/BlobViewFm.h"
+#include "foundation/util/Exception.h"
+#include "platform/db/Fields.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/editors/EditorFactory.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/grid/GridNavigator.h"
+#include "widgets/grid/GridPrint.h"
+#include "widgets/print/PrintPreview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QScrollArea>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+bool ReadOnlyMarked(const TDataSet* ds)
+{
+    return !ds || (ds->Tag() & 2) != 0;
+}
+
+bool IsBigMemo(const TField* f)
+{
+    const TFieldType t = f->DataType();
+    return t == ftMemo || t == ftOraClob || t == ftWideMemo ||
+           ((t == ftString || t == ftWideString) && f->Size() >= 80);
+}
+
+bool IsMemoType(TFieldType t)
+{
+    return t == ftString || t == ftMemo || t == ftWideString || t == ftOraClob || t == ftWideMemo;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pages
+
+void TBaseDataFrame::BuildFramePages()
+{
+    FPages = new QTabWidget(this);
+    FPages->setObjectName(QStringLiteral("Pages"));
+    FPages->setTabPosition(QTabWidget::South);
+    FPages->addTab(FGrid, tr("&Grid View"));
+    FFormScroll = new QScrollArea;
+    FFormScroll->setObjectName(QStringLiteral("paForm"));
+    FFormScroll->setWidgetResizable(true);
+    FPages->addTab(FFormScroll, tr("For&m View"));
+    FPrintPage = new QWidget;
+    FPrintPage->setObjectName(QStringLiteral("tsPrint"));
+    new QVBoxLayout(FPrintPage);
+    FPrintPage->layout()->setContentsMargins(0, 0, 0, 0);
+    FPages->addTab(FPrintPage, tr("P&rint Data"));
+    FBlobPage = new QWidget;
+    FBlobPage->setObjectName(QStringLiteral("tsBlobView"));
+    new QVBoxLayout(FBlobPage);
+    FBlobPage->layout()->setContentsMargins(0, 0, 0, 0);
+    FPages->addTab(FBlobPage, tr("&Blob View"));
+    FPages->setTabVisible(fpBlob, false);
+    connect(FPages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == fpBlob && !HasBlobFields()) {
+            ShowError(tr("The current level has no BLOB fields"));
+            const QSignalBlocker block(FPages);
+            FPages->setCurrentIndex(FLastPage);
+            return;
+        }
+        try {
+            PagesChange();
+        } catch (const Exception& e) {
+            ShowError(e.Message());
+        }
+        FLastPage = index;
+    });
+}
+
+TBaseDataFrame::TFramePage TBaseDataFrame::ActivePage() const
+{
+    return FPages ? TFramePage(FPages->currentIndex()) : fpGrid;
+}
+
+void TBaseDataFrame::SetActivePage(TFramePage page)
+{
+    FPages->setCurrentIndex(int(page));
+}
+
+void TBaseDataFrame::PagesChange()
+{
+    if (FGrid->Views().empty() && ActivePage() != fpGrid)
+        return;
+    const TFramePage page = ActivePage();
+    if (TFramePage(FLastPage) == fpForm && page != fpForm)
+        ClearFormView();
+    if (TFramePage(FLastPage) == fpBlob && page != fpBlob && FBlobFrame) {
+        static_cast<TBlobViewFrame*>(FBlobFrame.data())->Deactivate();
+        UnwatchBlobRecord();
+    }
+    switch (page) {
+    case fpForm:
+        BuildFormView();
+        if (FFormPanel)
+            for (QWidget* w : FFormPanel->findChildren<QWidget*>())
+                if (w->focusPolicy() & Qt::TabFocus && w->isEnabled()) {
+                    w->setFocus();
+                    break;
+                }
+        break;
+    case fpPrint:
+        FLimitBarVisibleBeforePrint = FLimitBar && FLimitBar->BarVisible();
+        PrintData();
+        break;
+    case fpBlob:
+        ShowBlobView();
+        break;
+    default:
+        break;
+    }
+    UpdateBarsForPage();
+}
+
+void TBaseDataFrame::ViewCreated(TGridView* view)
+{
+    view->OnKeyDown = [this](TGridView& v, QKeyEvent* event, bool& handled) {
+        try {
+            HandleViewKey(v, event, handled);
+        } catch (const Exception& e) {
+            handled = true;
+            ShowError(e.Message());
+        }
+    };
+    view->OnCellDblClick = [this](TGridView&, int record, TGridColumn*) {
+        if (record >= 0 && aEditBlob) {
+            UpdateActions();
+            if (aEditBlob->isEnabled() && aEditBlob->isVisible())
+                aEditBlob->Execute();
+        }
+    };
+}
+
+// ---------------------------------------------------------------- record form
+
+QWidget* TBaseDataFrame::FormPanel() const
+{
+    return FFormPanel;
+}
+
+QCheckBox* TBaseDataFrame::FormNullBox(const QString& fieldName) const
+{
+    return FNullBoxes.value(fieldName);
+}
+
+QWidget* TBaseDataFrame::FormEditor(const QString& fieldName) const
+{
+    return FFormEditors.value(fieldName);
+}
+
+void TBaseDataFrame::ClearFormView()
+{
+    FNullBoxes.clear();
+    FFormEditors.clear();
+    if (FFormPanel) {
+        FFormScroll->takeWidget();
+        delete FFormPanel;
+    }
+}
+
+bool TBaseDataFrame::IsFieldShown(const TField* field) const
+{
+    return field && field->Visible();
+}
+
+void TBaseDataFrame::BuildFormView()
+{
+    ClearFormView();
+    TGridView* view = FocusedView();
+    TDataSet* ds = view ? view->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return;
+    if (view->FocusedRecordIndex() >= 0 && ds->CurrentRow() != view->FocusedRecordIndex())
+        ds->GotoRow(view->FocusedRecordIndex());
+    FFormPanel = new QWidget;
+    FFormPanel->setObjectName(QStringLiteral("paFormPanel"));
+    QFont font = QApplication::font();
+    font.setBold(false);
+    FFormPanel->setFont(font);
+    TDataSource* source = nullptr;
+    for (const TLevelInfo& info : FLevelInfos)
+        if (info.DataSet == ds)
+            source = info.Source;
+    if (!source) {
+        source = new TDataSource(FFormPanel);
+        source->SetDataSet(ds);
+    }
+    FFormPanel->setProperty("source", QVariant::fromValue<QObject*>(source));
+    int top = 10;
+    for (TField* f : ds->Fields())
+        if (IsFieldShown(f))
+            AddFormViewField(f, top);
+    FFormPanel->setMinimumHeight(top + 10);
+    FFormScroll->setWidget(FFormPanel);
+    const int id =
+        source->OnDataChange.Add([this](TDataSource&, TField*) { RefreshFormNullBoxes(); });
+    QPointer<TDataSource> guard(source);
+    connect(FFormPanel, &QObject::destroyed, this, [guard, id] {
+        if (guard)
+            guard->OnDataChange.Remove(id);
+    });
+    RefreshFormNullBoxes();
+}
+
+void TBaseDataFrame::AddFormViewField(TField* field, int& top)
+{
+    const QFont font = FFormPanel->font();
+    const int fontSize = std::max(font.pointSize(), 8);
+    auto* label = new QLabel(field->FieldName(), FFormPanel);
+    QFont bold = font;
+    bold.setBold(true);
+    label->setFont(bold);
+    label->adjustSize();
+    label->setGeometry(7, top, std::min(label->width(), 220), label->height());
+
+    TDataSet* ds = field->DataSet();
+    auto* box = new QCheckBox(tr("Null"), FFormPanel);
+    box->setObjectName(QStringLiteral("Null_") + field->FieldName());
+    box->setGeometry(229, top, 53, 21);
+    box->setEnabled(ds->CanModify() && !field->ReadOnly() && !ReadOnlyMarked(ds));
+    box->setCursor(Qt::PointingHandCursor);
+    box->setProperty("field", field->FieldName());
+    // Programmatic changes are made with the box's signals blocked.
+    connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
+        try {
+            FormNullBoxClicked(box, checked);
+        } catch (const Exception& e) {
+            ShowError(e.Message());
+        }
+    });
+    FNullBoxes.insert(field->FieldName(), box);
+
+    TEditProperties props = EditPropertiesForField(*field);
+    const TFieldType t = field->DataType();
+    bool wide = false;
+    if (IsMemoType(t)) {
+        props.Kind = ekMemo;
+        wide = true;
+    } else if (t == ftBoolean) {
+        props.Kind = ekCheckBox;
+        wide = true;
+    } else if (t == ftGuid) {
+        props.Kind = ekText;
+        wide = true;
+    } else if (t == ftFMTBcd) {
+        props.Kind = ekText;
+        props.MaxLength = field->Precision() + 2;
+    } else if (t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftFmtMemo || t == ftOraBlob) {
+        props.Kind = ekButton;
+        props.OnButtonClick = [this, name = field->FieldName()](TcxButtonEdit*, int) {
+            RequestBlobView(name);
+        };
+    }
+    props.ReadOnly = ReadOnlyMarked(ds);
+    QWidget* editor = CreateEditor(props, FFormPanel, QStringLiteral("Edit_") + field->FieldName());
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& pos) {
+        editor->setFocus();
+        FFormMenu->Popup(editor->mapToGlobal(pos));
+    });
+    auto* source = qobject_cast<TDataSource*>(FFormPanel->property("source").value<QObject*>());
+    new TDBEditLink(editor, source, field->FieldName());
+    const int scroll = FFormScroll->verticalScrollBar()->sizeHint().width();
+    const int panelWidth = std::max(FFormScroll->viewport()->width(), 300);
+    int editorTop = top, height = editor->sizeHint().height();
+    const bool big = props.Kind == ekMemo && IsBigMemo(field) && Settings.FVBigMemo;
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        const bool wrap =
+            IsBigMemo(field) ? Settings.FormColMemoWordWrap : Settings.FormColStringWordWrap;
+        memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        if (big) {
+            height = Settings.FVMemoLines * 13 * fontSize / 8 + 9;
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            memo->setHorizontalScrollBarPolicy(
+                Settings.FormColMemoWordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        } else {
+            height = fontSize * 21 / 8 + 16;
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+    } else if (t == ftBoolean) {
+        height = (fontSize * 11 + 4) / 8 + 10;
+    }
+    if (big) {
+        editorTop = top + fontSize * 21 / 8;
+        editor->setGeometry(7, editorTop, panelWidth - 7 - scroll - 7, height);
+    } else {
+        int width = t == ftBoolean ? 154 : 150;
+        if (wide && panelWidth >= scroll + 285 + 157)
+            width = panelWidth - 285 - scroll - 7;
+        editor->setGeometry(285, editorTop, width, height);
+    }
+    FFormEditors.insert(field->FieldName(), editor);
+    top = editorTop + height + 5;
+}
+
+void TBaseDataFrame::FormNullBoxClicked(QCheckBox* box, bool checked)
+{
+    TDataSet* ds = FocusedDataSet();
+    TField* f = ds ? ds->FindField(box->property("field").toString()) : nullptr;
+    if (!f)
+        return;
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    // Going into edit mode refreshes the boxes: the state clicked is the one passed.
+    if (checked) {
+        f->Clear();
+    } else if (f->IsNull()) {
+        switch (f->DataType()) {
+        case ftString:
+        case ftWideString:
+        case ftWideMemo:
+        case ftBlob:
+        case ftMemo:
+        case ftOraBlob:
+        case ftOraClob:
+            SetFieldToEmpty(f);
+            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            f->SetValue(0);
+            break;
+        case ftTime:
+            f->SetValue(QTime(0, 0));
+            break;
+        case ftBoolean:
+            f->SetValue(false);
+            break;
+        case ftDate:
+        case ftDateTime:
+            f->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            break;
+        case ftFMTBcd:
+            f->SetText(QStringLiteral("0"));
+            break;
+        default:
+            break;
+        }
+    }
+    RefreshFormNullBoxes();
+}
+
+void TBaseDataFrame::RefreshFormNullBoxes()
+{
+    if (FFormSync)
+        return;
+    TDataSet* ds = FocusedDataSet();
+    if (!ds || !ds->Active())
+        return;
+    FFormSync = true;
+    for (auto it = FNullBoxes.cbegin(); it != FNullBoxes.cend(); ++it) {
+        QCheckBox* box = it.value();
+        TField* f = ds->FindField(it.key());
+        if (!box)
+            continue;
+        const QSignalBlocker block(box);
+        box->setChecked(f && f->IsNull());
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, box->isChecked()
+                                               ? ViewOptions.NullColor
+                                               : palette().color(QPalette::WindowText));
+        box->setPalette(pal);
+    }
+    FFormSync = false;
+}
+
+// ---------------------------------------------------------------- value setting
+
+bool TBaseDataFrame::CanSetNull(const TField* field) const
+{
+    return field && !field->ReadOnly();
+}
+
+bool TBaseDataFrame::IsStringField(const TField* field)
+{
+    if (!field)
+        return false;
+    switch (field->DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+    case ftBlob:
+    case ftOraBlob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TBaseDataFrame::IsDateTimeField(const TField* field)
+{
+    return field && (field->DataType() == ftDate || field->DataType() == ftTime ||
+                     field->DataType() == ftDateTime || field->DataType() == ftTimeStamp);
+}
+
+bool TBaseDataFrame::IsGuidType(const TField* field)
+{
+    return field && field->DataType() == ftGuid;
+}
+
+void TBaseDataFrame::SetFieldToNow(TField* field)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (field->DataType() == ftTime)
+        field->SetValue(now.time());
+    else if (field->DataType() == ftDate)
+        field->SetValue(QDateTime(now.date(), QTime(0, 0)));
+    else
+        field->SetValue(now);
+}
+
+void TBaseDataFrame::SetFieldToEmpty(TField* field)
+{
+    if (field->IsBlob()) {
+        field->SetAsBytes(QByteArray(" "));
+        field->SetAsBytes(QByteArray(""));
+    } else {
+        field->SetAsWideString(QString());
+    }
+}
+
+void TBaseDataFrame::ApplyToSelection(TGridView* view, const std::function<void()>& work)
+{
+    std::vector<int> rows = view->SelectedRecordIndexes();
+    if (rows.empty())
+        rows.push_back(view->FocusedRecordIndex());
+    TDataSet* ds = view->DataSet();
+    std::vector<TDataSet::TBookmark> marks;
+    for (int r : rows)
+        if (r >= 0)
+            marks.push_back(ds->RowBookmark(r));
+    for (const auto& m : marks) {
+        if (marks.size() > 1 || (ds->State() != dsEdit && ds->State() != dsInsert)) {
+            ds->CheckBrowseMode();
+            if (!ds->BookmarkValid(m))
+                continue;
+            ds->GotoBookmark(m);
+        }
+        work();
+    }
+}
+
+void TBaseDataFrame::SetFocusedValue(TValueSetting what)
+{
+    TGridView* view = FocusedView();
+    TField* field = FocusedField();
+    if (!view || !field || !view->DataSet())
+        return;
+    TDataSet* ds = view->DataSet();
+    ApplyToSelection(view, [&] {
+        const bool wasEditing = ds->State() == dsEdit || ds->State() == dsInsert;
+        try {
+            if (!wasEditing)
+                ds->Edit();
+            switch (what) {
+            case vsNull:
+                field->Clear();
+                break;
+            case vsEmpty:
+                SetFieldToEmpty(field);
+                break;
+            case vsNow:
+                SetFieldToNow(field);
+                break;
+            case vsGuid:
+                field->SetText(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+                break;
+            }
+            if (!wasEditing || what == vsGuid)
+                ds->Post();
+        } catch (const Exception& e) {
+            ds->Cancel();
+            HandleAsyncException(e.Message());
+        }
+    });
+}
+
+// ---------------------------------------------------------------- BLOB page
+
+bool TBaseDataFrame::HasBlobFields() const
+{
+    TDataSet* ds = FocusedDataSet();
+    if (!ds)
+        return false;
+    for (TField* f : ds->Fields())
+        if (CanEditField(f))
+            return true;
+    return false;
+}
+
+void TBaseDataFrame::RequestBlobView(const QString& fieldName)
+{
+    FBlobField = fieldName;
+    if (!FBarManager && !FPages->isTabVisible(fpBlob))
+        FPages->setTabVisible(fpBlob, HasBlobFields());
+    if (ActivePage() == fpBlob)
+        ShowBlobView();
+    else
+        SetActivePage(fpBlob);
+}
+
+void TBaseDataFrame::ShowBlobView()
+{
+    TGridView* view = FocusedView();
+    TDataSet* ds = view ? view->DataSet() : nullptr;
+    if (!ds)
+        return;
+    if (!FBlobFrame) {
+        auto* frame = new TBlobViewFrame(FBlobPage);
+        FBlobPage->layout()->addWidget(frame);
+        FBlobFrame = frame;
+    }
+    if (FBlobField.isEmpty() || !ds->FindField(FBlobField)) {
+        if (TField* f = FocusedField(); f && CanEditField(f))
+            FBlobField = f->FieldName();
+        else
+            for (TField* f : ds->Fields())
+                if (CanEditField(f) && FBlobField.isEmpty())
+                    FBlobField = f->FieldName();
+    }
+    if (!FBlobRefreshing && view->FocusedRecordIndex() >= 0 &&
+        ds->CurrentRow() != view->FocusedRecordIndex())
+        ds->GotoRow(view->FocusedRecordIndex());
+    // While the page is shown it follows the current record.
+    if (FBlobWatched != ds) {
+        UnwatchBlobRecord();
+        FBlobWatched = ds;
+        FBlobWatchId = ds->AfterScroll.Add([this](TDataSet&) {
+            if (!FBlobRefreshing)
+                RefreshBlobView();
+        });
+        // Text typed for a record goes into that record, posted as any edit is
+        // before a move, before another one is current.
+        FBlobSaveId = ds->BeforeScroll.Add([this](TDataSet& moving) {
+            auto* blob = static_cast<TBlobViewFrame*>(FBlobFrame.data());
+            if (!blob || FBlobRefreshing || !blob->Modified())
+                return;
+            blob->SaveChanges();
+            if (moving.State() == dsEdit || moving.State() == dsInsert)
+                moving.Post();
+        });
+    }
+    auto* frame = static_cast<TBlobViewFrame*>(FBlobFrame.data());
+    const QScopedValueRollback<bool> refreshing(FBlobRefreshing, true);
+    frame->ShowField(ds, FBlobField, FBlobField != FShownBlobField,
+                     ReadOnlyMarked(GetDataSet()) || ReadOnlyMarked(ds));
+    FShownBlobField = FBlobField;
+}
+
+void TBaseDataFrame::UnwatchBlobRecord()
+{
+    if (FBlobWatched) {
+        FBlobWatched->AfterScroll.Remove(FBlobWatchId);
+        FBlobWatched->BeforeScroll.Remove(FBlobSaveId);
+    }
+    FBlobWatched = nullptr;
+}
+
+void TBaseDataFrame::RefreshBlobView()
+{
+    if (FBlobFrame && ActivePage() == fpBlob) {
+        const QScopedValueRollback<bool> refreshing(FBlobRefreshing, true);
+        ShowBlobView();
+    }
+}
+
+QByteArray TBaseDataFrame::FieldBytesForFile(TField* field) const
+{
+    if (field->IsNull())
+        return {};
+    if (field->IsBlob() || field->DataType() == ftBytes || field->DataType() == ftVarBytes)
+        return field->AsBytes();
+    if (field->DataType() == ftWideString || field->DataType() == ftFixedWideChar ||
+        field->DataType() == ftWideMemo) {
+        const QString text = field->AsWideString();
+        QByteArray bytes;
+        bytes.reserve(text.size() * 2);
+        for (QChar c : text) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        return bytes;
+    }
+    return field->AsString();
+}
+
+void TBaseDataFrame::SaveBlobToFile(const QString& fileName)
+{
+    TField* field = FocusedField();
+    if (!field)
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(tr("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = FieldBytesForFile(field);
+    if (file.write(bytes) != bytes.size())
+        throw Exception(tr("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void TBaseDataFrame::LoadBlobFromFile(const QString& fileName)
+{
+    TField* field = FocusedField();
+    if (!field || !field->IsBlob())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(tr("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    TDataSet* ds = field->DataSet();
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    field->SetAsBytes(bytes);
+    ds->Post();
+}
+
+// ---------------------------------------------------------------- print page
+
+void TBaseDataFrame::FillPrintBar()
+{
+    if (!FBarManager || !FPreview)
+        return;
+    int category = 0;
+    FPrintBar = GetOrCreateBar(tr("Print Data"), category, 0, 0);
+    const struct {
+        const char* Caption;
+        void (TPrintPreview::*Work)();
+    } buttons[] = {{"&Print...", &TPrintPreview::PrintAll},
+                   {"Page &Setup...", &TPrintPreview::PageSetup},
+                   {"Zoom &In", &TPrintPreview::ZoomIn},
+                   {"Zoom &Out", &TPrintPreview::ZoomOut}};
+    FPrintBar->ItemLinks().BeginUpdate();
+    for (const auto& b : buttons) {
+        auto* item = FBarManager->AddItem<TBarButton>(QString(), category);
+        item->setParent(FPrintBar);
+        item->SetCaption(tr(b.Caption));
+        QPointer<TPrintPreview> preview(FPreview);
+        item->OnClick = [preview, work = b.Work](TBarItem*) {
+            if (preview)
+                (preview.data()->*work)();
+        };
+        FPrintBar->ItemLinks().Add(item);
+    }
+    FPrintBar->ItemLinks().EndUpdate();
+}
+
+void TBaseDataFrame::PrintData()
+{
+    TGridView* view = FocusedView();
+    if (!view)
+        return;
+    if (!FPreview) {
+        FPreview = new TPrintPreview(FPrintPage, QStringLiteral("PrintPreview"));
+        FPrintPage->layout()->addWidget(FPreview);
+        FillPrintBar();
+    }
+    FPrintEscape = false;
+    TGridReportOptions options;
+    options.Title = FTableName;
+    FPreview->SetDocument(nullptr);
+    FPrintDoc = MakeGridReportLink(view, options);
+    FPreview->SetDocument(FPrintDoc.get());
+    FPreview->UpdatePreview();
+    if (FPreview->PreviewWidget())
+        FPreview->PreviewWidget()->setFocus();
+}
+
+} // namespace harlock

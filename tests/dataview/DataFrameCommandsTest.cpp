@@ -1,0 +1,889 @@
+// The data frame's commands over the memory dataset: the clipboard text in
+// both directions, action enabling, the data menu, the views' keys, the
+// toolbars with the record limit, the record form, value setting, the BLOB
+// file commands and the stored grid layout.
+#include "MemDataFrame.h"
+
+#include "dataview/grid/DataClipboard.h"
+#include "dataview/layout/StoredGridLayout.h"
+#include "platform/Registry.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/ClipboardCache.h"
+#include "widgets/grid/GridStorage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A frame over rows the test lays out itself.
+class TTypedFrame : public TMemDataFrame {
+public:
+    std::function<void(TdxMemData&)> Fill;
+
+protected:
+    void DoOpenDataSet(TDataSet* ds) override
+    {
+        if (ds == &Data && Fill) {
+            Fill(Data);
+            return;
+        }
+        TMemDataFrame::DoOpenDataSet(ds);
+    }
+};
+
+// ID, TXT (NULL, empty, quotes, TAB and CR LF, character 0, "#$" text).
+void FillTexts(TdxMemData& ds)
+{
+    ds.Close();
+    ds.ClearFields();
+    ds.AddField(QStringLiteral("ID"), ftInteger);
+    ds.AddField(QStringLiteral("TXT"), ftWideString, 40);
+    ds.Open();
+    const QVariant texts[] = {QVariant(),
+                              QString(),
+                              QStringLiteral("say \"hi\""),
+                              QStringLiteral("a\tb\r\nc"),
+                              QString(QStringLiteral("x")) + QChar(0) + QStringLiteral("y"),
+                              QStringLiteral("#$00 stays"),
+                              QStringLiteral("trail  ")};
+    int id = 1;
+    for (const QVariant& t : texts)
+        ds.AppendRecord({QVariant(), id++, t});
+}
+
+QString FieldTexts(TDataSet& ds, const QString& name)
+{
+    QStringList out;
+    ds.First();
+    while (!ds.Eof()) {
+        TField* f = ds.FieldByName(name);
+        out << (f->IsNull() ? QStringLiteral("<null>")
+                            : QLatin1Char('[') + f->AsWideString() + QLatin1Char(']'));
+        ds.Next();
+    }
+    return out.join(QLatin1Char(','));
+}
+
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+}
+
+QWidget* ViewWidget(TGridView* view)
+{
+    return view->ItemView();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- clipboard text
+
+TEST(DataClipboard, BufferGrowsAndCutsParts)
+{
+    TClipExportBuff buff;
+    buff.Add(QStringLiteral("abc"));
+    EXPECT_EQ(buff.Capacity(), TClipExportBuff::GrowBy);
+    buff.AddTab();
+    buff.AddPart(QStringLiteral("012345"), 2, 4);
+    buff.AddPart(QStringLiteral("012345"), 4, 4);
+    buff.AddCrLf();
+    EXPECT_EQ(buff.Text(), QStringLiteral("abc\t23\r\n"));
+    EXPECT_EQ(buff.Length(), 8);
+    // A text longer than one step grows the buffer by its own length.
+    const QString big(TClipExportBuff::GrowBy + 5, QLatin1Char('z'));
+    buff.Add(big);
+    EXPECT_EQ(buff.Capacity(), TClipExportBuff::GrowBy * 2 + 5);
+    EXPECT_EQ(buff.Finish().size(), 8 + big.size());
+    buff.Clear();
+    EXPECT_EQ(buff.Length(), 0);
+}
+
+TEST(DataClipboard, CellsReadAsWritten)
+{
+    const struct {
+        const char* Text;
+        // cells as "text|flags" with flags E (end of row), 0 (empty), F (format error)
+        const char* Cells;
+    } cases[] = {
+        {"", "|E0"},
+        {"a\tb", "a|;b|E"},
+        {"a\tb\r\nc", "a|;b|E;c|E"},
+        {"\"x\"\"y\"\t\"\"", "x\"y|;|E"},
+        {"\"t\tab\r\nx\"\r\n1", "t\tab\r\nx|E;1|E"},
+        {"\t\"q\"", "|0;q|E"},
+        {"\"open", "open|F"},
+        {"\"a\"b", "a|F;b|E"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        QStringList got;
+        int pos = 0;
+        for (int guard = 0; guard < 10; ++guard) {
+            const TClipCell cell = ReadClipCell(text, pos);
+            QString flags;
+            if (cell.EndOfRow)
+                flags += QLatin1Char('E');
+            if (cell.Empty)
+                flags += QLatin1Char('0');
+            if (cell.FormatError)
+                flags += QLatin1Char('F');
+            got << cell.Text + QLatin1Char('|') + flags;
+            if (pos >= text.size())
+                break;
+        }
+        EXPECT_EQ(got.join(QLatin1Char(';')), QString::fromLatin1(c.Cells)) << c.Text;
+    }
+    EXPECT_EQ(QuoteClipCell(QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("#$b\"")),
+              QStringLiteral("\"a#$00#$23$b\"\"\""));
+    EXPECT_EQ(UnescapeClipCell(QStringLiteral("a#$00#$23$b")),
+              QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("#$b"));
+}
+
+TEST(DataFrameClipboard, CopyAllRecordsText)
+{
+    TTypedFrame frame;
+    frame.Fill = FillTexts;
+    frame.OpenQuery();
+    frame.aCopyAll->Execute();
+    const QString expected = QStringLiteral("\"ID\"\t\"TXT\"\r\n"
+                                            "\"1\"\t\r\n"
+                                            "\"2\"\t\"\"\r\n"
+                                            "\"3\"\t\"say \"\"hi\"\"\"\r\n"
+                                            "\"4\"\t\"a\tb\r\nc\"\r\n"
+                                            "\"5\"\t\"x#$00y\"\r\n"
+                                            "\"6\"\t\"#$23$00 stays\"\r\n"
+                                            "\"7\"\t\"trail\"");
+    EXPECT_EQ(TClipboardCache::Instance()->Text(), expected);
+}
+
+TEST(DataFrameClipboard, PastedRecordsComeBackUnchanged)
+{
+    TTypedFrame frame;
+    frame.Fill = FillTexts;
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.aCopyAll->Execute();
+    const QString before = FieldTexts(frame.Data, QStringLiteral("TXT"));
+    std::vector<int> pairingSeen;
+    bool headerSeen = false;
+    frame.OnAssociateColumns = [&](const QStringList&, const QStringList&,
+                                   std::vector<int>& pairing, bool& header) {
+        pairingSeen = pairing;
+        headerSeen = header;
+        return true;
+    };
+    frame.PasteRecords();
+    EXPECT_TRUE(headerSeen);
+    EXPECT_EQ(pairingSeen, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(frame.Errors.isEmpty()) << frame.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frame.Data.RecordCount(), 14);
+    EXPECT_EQ(frame.Data.State(), dsBrowse);
+    EXPECT_EQ(frame.RootView()->SelectedRecordCount(), 7);
+    // The pasted seven read as the copied seven, except for the cut trailing blanks.
+    const QString after = FieldTexts(frame.Data, QStringLiteral("TXT"));
+    EXPECT_EQ(after,
+              before + QStringLiteral(",") +
+                  QString(before).replace(QStringLiteral("[trail  ]"), QStringLiteral("[trail]")));
+
+    // One record stays in insert mode for the user to finish.
+    TClipboardCache::Instance()->SetText(QStringLiteral("\"ID\"\t\"TXT\"\r\n\"99\"\t\"one\""));
+    frame.PasteRecords();
+    EXPECT_EQ(frame.Data.State(), dsInsert);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("TXT"))->AsWideString(), QStringLiteral("one"));
+    frame.Data.Cancel();
+
+    // Without a header the columns start unpaired and the first row is data.
+    TClipboardCache::Instance()->SetText(QStringLiteral("\"7\"\t\"x\"\r\n\"8\"\t\"y\""));
+    frame.OnAssociateColumns = [&](const QStringList& clip, const QStringList& fields,
+                                   std::vector<int>& pairing, bool& header) {
+        EXPECT_FALSE(header);
+        EXPECT_EQ(clip, (QStringList{QStringLiteral("7"), QStringLiteral("x")}));
+        EXPECT_EQ(fields, (QStringList{QStringLiteral("ID"), QStringLiteral("TXT")}));
+        EXPECT_EQ(pairing, (std::vector<int>{-1, -1}));
+        pairing = {0, 1};
+        return true;
+    };
+    const int count = frame.Data.RecordCount();
+    frame.PasteRecords();
+    EXPECT_EQ(frame.Data.RecordCount(), count + 2);
+}
+
+TEST(DataFrameClipboard, PasteErrors)
+{
+    TTypedFrame frame;
+    frame.Fill = FillTexts;
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&,
+                                  bool&) { return true; };
+    for (const char* bad : {"\"open", "a\t\tb", "\"a\"b"}) {
+        frame.Errors.clear();
+        TClipboardCache::Instance()->SetText(QString::fromLatin1(bad));
+        frame.PasteRecords();
+        EXPECT_EQ(frame.Errors, QStringList{QStringLiteral("Wrong record format")}) << bad;
+    }
+    // Fifteen rows whose ID is no number and a short last row: ten messages and
+    // "...", the good row stays.
+    QString text = QStringLiteral("\"ID\"\t\"TXT\"");
+    for (int i = 0; i < 15; ++i)
+        text += QStringLiteral("\r\n\"x%1\"\t\"t\"").arg(i);
+    text += QStringLiteral("\r\n\"50\"\t\"good\"\r\n\"51\"");
+    TClipboardCache::Instance()->SetText(text);
+    frame.Errors.clear();
+    const int count = frame.Data.RecordCount();
+    frame.PasteRecords();
+    ASSERT_EQ(frame.Errors.size(), 1);
+    const QStringList lines = frame.Errors.first().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("There were errors (16) on pasting records."))
+        << frame.Errors.first().toStdString();
+    EXPECT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.last(), QStringLiteral("..."));
+    EXPECT_EQ(lines.at(1), QStringLiteral("'x0' is not a valid value for field 'ID'"));
+    EXPECT_EQ(frame.Data.RecordCount(), count + 1);
+}
+
+TEST(DataFrameClipboard, CellCopyAndPaste)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TGridView* view = frame.RootView();
+    frame.Grid()->SetFocusedView(view);
+    view->SetFocusedRecordIndex(0);
+    view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("NAME")));
+    frame.aCopy->Execute();
+    EXPECT_EQ(TClipboardCache::Instance()->Text(), QStringLiteral("Name 1"));
+    view->SetFocusedRecordIndex(2);
+    frame.aPaste->Execute();
+    EXPECT_EQ(frame.Data.State(), dsEdit);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(),
+              QStringLiteral("Name 1"));
+    frame.Data.Post();
+
+    // Ctrl+C: one selected record copies the cell, two copy the records.
+    TClipboardCache::Instance()->SetText(QString());
+    PressKey(ViewWidget(view), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(TClipboardCache::Instance()->Text(), QStringLiteral("Name 1"));
+    view->ClearSelection();
+    view->SelectRecord(0);
+    view->SelectRecord(1);
+    PressKey(ViewWidget(view), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(TClipboardCache::Instance()->Text().startsWith(QStringLiteral("\"ID\"\t\"NAME\"")));
+    EXPECT_EQ(TClipboardCache::Instance()->Text().count(QStringLiteral("\r\n")), 2);
+}
+
+// ---------------------------------------------------------------- actions and menu
+
+TEST(DataFrameCommands, ActionsFollowTheFocusedCell)
+{
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TGridView* view = frame.RootView();
+    frame.Grid()->SetFocusedView(view);
+    view->SetFocusedRecordIndex(1); // LAST NAME and BORN are NULL here
+    const struct {
+        const char* Field;
+        bool Copy, Null, Empty, Now;
+    } cases[] = {
+        {"NAME", true, true, true, false},
+        {"LAST NAME", false, false, true, false},
+        {"BORN", false, false, false, true},
+        {"ID", true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        view->SetFocusedColumn(view->ColumnByFieldName(QString::fromLatin1(c.Field)));
+        frame.UpdateActions();
+        EXPECT_EQ(frame.aCopy->isEnabled(), c.Copy) << c.Field;
+        EXPECT_EQ(frame.aSetToNull->isEnabled(), c.Null) << c.Field;
+        EXPECT_EQ(frame.aSetToEmptyString->isEnabled(), c.Empty) << c.Field;
+        EXPECT_EQ(frame.aSetToNow->isEnabled(), c.Now) << c.Field;
+        EXPECT_FALSE(frame.aEditBlob->isEnabled()) << c.Field;
+    }
+    EXPECT_FALSE(frame.aSetToGUID->isVisible());
+    EXPECT_FALSE(frame.aDeleteLevel->isEnabled());
+    EXPECT_TRUE(frame.aBestFit->isEnabled());
+    EXPECT_FALSE(frame.aExportData->isEnabled()); // no wizard installed
+
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aQFilterEquals->isEnabled());
+    view->SelectRecord(0);
+    view->SelectRecord(2);
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.aQFilterEquals->isEnabled());
+    EXPECT_TRUE(frame.aCopySelected->isEnabled());
+
+    frame.Data.SetTag(frame.Data.Tag() | 2);
+    frame.UpdateActions();
+    EXPECT_EQ(frame.aEditBlob->Caption(), QStringLiteral("&View BLOB..."));
+    EXPECT_FALSE(frame.aSetToNull->isEnabled());
+}
+
+TEST(DataFrameCommands, DataMenuEntriesAndVisibleColumns)
+{
+    TMemDataFrame frame;
+    QStringList captions;
+    TBarItemLinks& links = frame.DataMenu()->ItemLinks();
+    for (int i = 0; i < links.Count(); ++i)
+        if (links[i].Visible)
+            captions << QString(links[i].BeginGroup ? QStringLiteral("-") : QString()) +
+                            links[i].Item->Caption();
+    EXPECT_EQ(captions,
+              (QStringList{
+                  QStringLiteral("Copy Cell"),           QStringLiteral("Paste Cell"),
+                  QStringLiteral("Copy All &Records"),   QStringLiteral("Copy &Selected Records"),
+                  QStringLiteral("Paste Records"),       QStringLiteral("-&Data Manipulation"),
+                  QStringLiteral("-Quick &Filter"),      QStringLiteral("Disable Filter"),
+                  QStringLiteral("Clear Sorting"),       QStringLiteral("-Set &Value"),
+                  QStringLiteral("-Edit BLOB..."),       QStringLiteral("Save BLOB to File..."),
+                  QStringLiteral("-Reopen Data"),        QStringLiteral("-E&xpand All"),
+                  QStringLiteral("C&ollapse All"),       QStringLiteral("Next Tab"),
+                  QStringLiteral("Previous Tab"),        QStringLiteral("-Grid &Levels"),
+                  QStringLiteral("-Column S&ummary..."), QStringLiteral("Visible &Columns"),
+                  QStringLiteral("Fit Columns &Widths"), QStringLiteral("Grid &Mode"),
+                  QStringLiteral("&Properties...")}));
+    // A grid without views refuses the popup.
+    EXPECT_FALSE(frame.DataMenuPopup());
+
+    frame.OpenQuery();
+    TGridView* view = frame.RootView();
+    for (TGridColumn* c : view->Columns())
+        c->SetVisible(c->FieldName() == QStringLiteral("NAME"));
+    ASSERT_TRUE(frame.DataMenuPopup());
+    TBarSubItem* columns = frame.DataSubMenu(QStringLiteral("Visible &Columns"));
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->ItemLinks().Count(), view->ColumnCount());
+    for (int i = 0; i < view->ColumnCount(); ++i) {
+        auto* item = static_cast<TBarButton*>(columns->ItemLinks()[i].Item.data());
+        EXPECT_EQ(item->Caption(), view->Column(i)->Caption());
+        EXPECT_EQ(item->Down(), view->Column(i)->Visible());
+        EXPECT_EQ(item->Enabled(), !view->Column(i)->Visible());
+    }
+    // Ticking an item shows its column.
+    auto* id = static_cast<TBarButton*>(columns->ItemLinks()[0].Item.data());
+    id->ItemAction()->trigger();
+    EXPECT_TRUE(view->Column(0)->Visible());
+    EXPECT_TRUE(frame.TableViewItem()->Down());
+    EXPECT_TRUE(frame.GridModeItem(gmDefault)->Down());
+}
+
+TEST(DataFrameCommands, DeleteKeyAsksWithTheSelectedCount)
+{
+    TMemDataFrame frame;
+    frame.Rows = 6;
+    frame.OpenQuery();
+    TGridView* view = frame.RootView();
+    frame.Grid()->SetFocusedView(view);
+    QStringList asked;
+    bool answer = false, dontAsk = false;
+    frame.OnConfirmDelete = [&](const QString& text, bool& box) {
+        asked << text;
+        box = dontAsk;
+        return answer;
+    };
+    for (int r : {0, 1, 2})
+        view->SelectRecord(r);
+    PressKey(ViewWidget(view), Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(asked, QStringList{
+                         QStringLiteral("Do you really want to delete all selected records (3)?")});
+    EXPECT_EQ(frame.Data.RecordCount(), 6);
+
+    answer = true;
+    dontAsk = true;
+    PressKey(ViewWidget(view), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(frame.Data.RecordCount(), 3);
+    EXPECT_FALSE(frame.Settings.ConfirmDeleting);
+    view->SetFocusedRecordIndex(0);
+    PressKey(ViewWidget(view), Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(frame.Data.RecordCount(), 2);
+
+    frame.Settings.ConfirmDeleting = true;
+    view->ClearSelection();
+    view->SetFocusedRecordIndex(0);
+    answer = false;
+    PressKey(ViewWidget(view), Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(asked.last(), QStringLiteral("Delete record?"));
+    EXPECT_EQ(frame.Data.RecordCount(), 2);
+
+    // Ctrl+Enter posts an edit and passes on otherwise.
+    bool passed = false;
+    frame.Data.Edit();
+    frame.Data.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("posted"));
+    bool handled = false;
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    frame.HandleViewKey(*view, &ctrlEnter, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(frame.Data.State(), dsBrowse);
+    handled = false;
+    frame.HandleViewKey(*view, &ctrlEnter, handled);
+    passed = !handled;
+    EXPECT_TRUE(passed);
+}
+
+TEST(DataFrameCommands, ExportCaptionsAndRequests)
+{
+    std::vector<TDataTransferRequest> requests;
+    SetDataTransferHandler(
+        [&](TBaseDataFrame&, const TDataTransferRequest& r) { requests.push_back(r); });
+    TMemDataFrame frame;
+    frame.OpenQuery();
+    TAddLevelResult level;
+    level.ParentLevel = frame.RootView()->Level();
+    level.MasterFields = QStringLiteral("ID");
+    level.DetailFields = QStringLiteral("PERSON_ID");
+    level.Sql = level.SqlPar = QStringLiteral("select * from NOTES");
+    TGridView* first = frame.AddLevel(level);
+    TGridView* second = frame.AddLevel(level);
+    ASSERT_NE(second, nullptr);
+    first->Level()->SetCaption(QStringLiteral("Notes"));
+    second->Level()->SetCaption(QString());
+    frame.Grid()->SetFocusedView(second);
+    frame.UpdateExportCaptions();
+    EXPECT_EQ(frame.aExportData->Caption(), QStringLiteral("&Export Data of 'Level 2'..."));
+    EXPECT_EQ(frame.aExportAsInsert->Caption(),
+              QStringLiteral("Export 'Level 2' as &SQL Script..."));
+    EXPECT_EQ(frame.aImportData->Caption(), QStringLiteral("&Import Data to 'Level 2'..."));
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aExportData->isEnabled());
+    frame.aExportData->Execute();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].FileStem, QStringLiteral("Query_Result"));
+    EXPECT_TRUE(requests[0].GridSource);
+
+    TManagerDatabase database;
+    TMemDataFrame table;
+    table.OpenTable(database, 10, 10);
+    table.Grid()->SetFocusedView(table.RootView());
+    table.UpdateExportCaptions();
+    EXPECT_EQ(table.aExportData->Caption(), QStringLiteral("&Export Data of 'PEOPLE'..."));
+    table.Answers = {2}; // Cancel the load-all question
+    table.aExportAsInsert->Execute();
+    EXPECT_EQ(requests.size(), 1u);
+    table.Answers = {1};
+    table.aExportAsInsert->Execute();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Kind, dtExportScript);
+    EXPECT_EQ(requests[1].FileStem, QStringLiteral("PEOPLE"));
+    EXPECT_EQ(requests[1].TableName, QStringLiteral("PEOPLE"));
+    SetDataTransferHandler({});
+}
+
+// ---------------------------------------------------------------- toolbars
+
+TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
+{
+    TBarManager manager;
+    TManagerDatabase database;
+    database.LimitRecords = 4;
+    TMemDataFrame frame;
+    frame.setObjectName(QStringLiteral("DataFrame"));
+    frame.OpenTable(database, 10, 10);
+    frame.AttachBars(&manager);
+    ASSERT_NE(frame.DataBar(), nullptr);
+    ASSERT_NE(frame.LimitBar(), nullptr);
+    EXPECT_EQ(frame.DataBar()->Caption(), QStringLiteral("Data"));
+    EXPECT_EQ(frame.LimitBar()->Caption(), QStringLiteral("Limit"));
+    EXPECT_EQ(frame.DataBar()->DockControl(), frame.DataDock());
+    EXPECT_EQ(frame.LimitBar()->ItemLinks().Count(), 5);
+    EXPECT_TRUE(frame.LimitBar()->ItemLinks()[0].BeginGroup);
+    EXPECT_EQ(frame.LimitBar()->ItemLinks()[2].Item, frame.LimitEdit());
+    ASSERT_TRUE(frame.LimitOn());
+    EXPECT_TRUE(frame.DataBar()->BarVisible());
+    EXPECT_TRUE(frame.LimitBar()->BarVisible());
+
+    // The spin edit takes a typed limit; the page buttons step.
+    frame.LimitEdit()->SetValue(3);
+    EXPECT_EQ(frame.Limit(), 3);
+    EXPECT_EQ(frame.PageLimit, 3);
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.aLimitFirst->isEnabled());
+    EXPECT_TRUE(frame.aLimitNext->isEnabled());
+    frame.aLimitNext->Execute();
+    EXPECT_EQ(frame.PageOffset, 3);
+    frame.LimitEdit()->SetValue(0);
+    EXPECT_EQ(frame.Limit(), 1);
+    EXPECT_EQ(frame.LimitEdit()->Value(), 1);
+
+    // Own bars dock only in the frame's dock.
+    TBarDockControl other(&manager, nullptr, QStringLiteral("dcOther"), dsTop);
+    EXPECT_FALSE(manager.CanDock(frame.DataBar(), &other));
+    EXPECT_TRUE(manager.CanDock(frame.DataBar(), frame.DataDock()));
+
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    ASSERT_NE(frame.PrintBar(), nullptr);
+    EXPECT_EQ(frame.PrintBar()->Caption(), QStringLiteral("Print Data"));
+    EXPECT_EQ(frame.PrintBar()->ItemLinks().Count(), 4);
+    EXPECT_TRUE(frame.PrintBar()->BarVisible());
+    EXPECT_FALSE(frame.DataBar()->BarVisible());
+    EXPECT_FALSE(frame.LimitBar()->BarVisible());
+    ASSERT_NE(frame.PrintDocument(), nullptr);
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    EXPECT_FALSE(frame.PrintBar()->BarVisible());
+    EXPECT_TRUE(frame.LimitBar()->BarVisible());
+
+    // A hidden limit bar stays hidden across a bar reload.
+    frame.LimitBar()->SetBarVisible(false);
+    frame.SaveLayout();
+    EXPECT_EQ(frame.DataBar(), nullptr);
+    EXPECT_EQ(frame.LimitEdit(), nullptr);
+    EXPECT_EQ(frame.BarFindEdit(), nullptr);
+    frame.RecreateDataBars();
+    ASSERT_NE(frame.LimitBar(), nullptr);
+    EXPECT_FALSE(frame.LimitBar()->BarVisible());
+    EXPECT_TRUE(frame.DataBar()->BarVisible());
+    frame.AttachBars(nullptr);
+    EXPECT_TRUE(manager.Bars().isEmpty() ||
+                std::none_of(manager.Bars().begin(), manager.Bars().end(),
+                             [](TBar* b) { return b->Caption() == QStringLiteral("Data"); }));
+
+    // A statement result has no limit bar.
+    TMemDataFrame query;
+    query.OpenQuery();
+    query.AttachBars(&manager);
+    EXPECT_NE(query.DataBar(), nullptr);
+    EXPECT_EQ(query.LimitBar(), nullptr);
+
+    // The toolbar's find edit finds; a host whose bar manager goes before the
+    // frame leaves the frame working.
+    auto* host = new QWidget;
+    auto* first = new TBarManager(host);
+    auto* inner = new TMemDataFrame(host);
+    inner->OpenQuery();
+    inner->AttachBars(first);
+    host->show();
+    ASSERT_NE(inner->BarFindEdit(), nullptr);
+    inner->BarFindEdit()->setText(QStringLiteral("Name 2"));
+    EXPECT_EQ(inner->FindEdit()->text(), QStringLiteral("Name 2"));
+    delete first;
+    EXPECT_EQ(inner->BarFindEdit(), nullptr);
+    inner->UpdateActions();
+    delete host;
+}
+
+// ---------------------------------------------------------------- record form and values
+
+TEST(DataFrameForm, EditorsAndNullBoxes)
+{
+    TTypedFrame frame;
+    frame.resize(800, 600);
+    frame.Fill = [](TdxMemData& ds) {
+        ds.Close();
+        ds.ClearFields();
+        ds.AddField(QStringLiteral("ID"), ftInteger);
+        ds.AddField(QStringLiteral("LONG"), ftString, 100);
+        ds.AddField(QStringLiteral("SHORT"), ftString, 79);
+        ds.AddField(QStringLiteral("DAY"), ftDate);
+        ds.Open();
+        ds.AppendRecord({QVariant(), 1, QStringLiteral("l"), QStringLiteral("s"), QVariant()});
+    };
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.RootView()->SetFocusedRecordIndex(0);
+    frame.SetActivePage(TBaseDataFrame::fpForm);
+    ASSERT_NE(frame.FormPanel(), nullptr);
+    auto* longMemo = qobject_cast<QPlainTextEdit*>(frame.FormEditor(QStringLiteral("LONG")));
+    auto* shortMemo = qobject_cast<QPlainTextEdit*>(frame.FormEditor(QStringLiteral("SHORT")));
+    ASSERT_TRUE(longMemo && shortMemo);
+    const int fontSize = std::max(frame.FormPanel()->font().pointSize(), 8);
+    EXPECT_EQ(longMemo->height(), 10 * 13 * fontSize / 8 + 9);
+    EXPECT_EQ(longMemo->x(), 7);
+    EXPECT_EQ(shortMemo->height(), fontSize * 21 / 8 + 16);
+    EXPECT_EQ(shortMemo->x(), 285);
+
+    QCheckBox* dayNull = frame.FormNullBox(QStringLiteral("DAY"));
+    ASSERT_NE(dayNull, nullptr);
+    EXPECT_TRUE(dayNull->isChecked());
+    EXPECT_EQ(dayNull->geometry(), QRect(229, dayNull->y(), 53, 21));
+    EXPECT_FALSE(frame.FormNullBox(QStringLiteral("ID"))->isChecked());
+    dayNull->click();
+    TField* day = frame.Data.FieldByName(QStringLiteral("DAY"));
+    EXPECT_EQ(frame.Data.State(), dsEdit);
+    EXPECT_EQ(day->Value().toDateTime().date(), QDate::currentDate());
+    EXPECT_FALSE(dayNull->isChecked());
+    frame.FormNullBox(QStringLiteral("SHORT"))->click();
+    EXPECT_TRUE(frame.Data.FieldByName(QStringLiteral("SHORT"))->IsNull());
+    frame.Data.Post();
+
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    EXPECT_EQ(frame.FormPanel(), nullptr);
+}
+
+TEST(DataFrameForm, ValueSettersOverTheSelection)
+{
+    TMemDataFrame frame;
+    frame.Rows = 5;
+    frame.OpenQuery();
+    TGridView* view = frame.RootView();
+    frame.Grid()->SetFocusedView(view);
+    view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("NAME")));
+    view->SetFocusedRecordIndex(0);
+    view->ClearSelection();
+    for (int r : {0, 2, 4})
+        view->SelectRecord(r);
+    frame.SetFocusedValue(TBaseDataFrame::vsNull);
+    EXPECT_EQ(FieldTexts(frame.Data, QStringLiteral("NAME")),
+              QStringLiteral("<null>,[Name 2],<null>,[Name 4],<null>"));
+    EXPECT_EQ(frame.Data.State(), dsBrowse);
+    frame.SetFocusedValue(TBaseDataFrame::vsEmpty);
+    EXPECT_EQ(FieldTexts(frame.Data, QStringLiteral("NAME")),
+              QStringLiteral("[],[Name 2],[],[Name 4],[]"));
+
+    view->ClearSelection();
+    view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("BORN")));
+    view->SetFocusedRecordIndex(1);
+    frame.SetFocusedValue(TBaseDataFrame::vsNow);
+    frame.Data.GotoRow(1);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("BORN"))->Value().toDateTime().date(),
+              QDate::currentDate());
+}
+
+TEST(DataFrameForm, BlobFilesAndPage)
+{
+    TTypedFrame frame;
+    frame.Fill = [](TdxMemData& ds) {
+        ds.Close();
+        ds.ClearFields();
+        ds.AddField(QStringLiteral("W"), ftWideString, 10);
+        ds.AddField(QStringLiteral("B"), ftBlob);
+        ds.Open();
+        ds.AppendRecord({QVariant(), QStringLiteral("a\u00e9"), QByteArray("blob bytes")});
+    };
+    frame.OpenQuery();
+    TGridView* view = frame.RootView();
+    frame.Grid()->SetFocusedView(view);
+    view->SetFocusedRecordIndex(0);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.bin"));
+    view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("W")));
+    frame.SaveBlobToFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("a\0\xe9\0", 4));
+    f.close();
+
+    view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("B")));
+    frame.UpdateActions();
+    EXPECT_TRUE(frame.aEditBlob->isEnabled());
+    EXPECT_TRUE(frame.aLoadBlob->isEnabled());
+    frame.LoadBlobFromFile(file);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("a\0\xe9\0", 4));
+    frame.SetFocusedValue(TBaseDataFrame::vsEmpty);
+    EXPECT_FALSE(frame.Data.FieldByName(QStringLiteral("B"))->IsNull());
+    EXPECT_TRUE(frame.Data.FieldByName(QStringLiteral("B"))->AsBytes().isEmpty());
+
+    frame.aEditBlob->Execute();
+    EXPECT_EQ(frame.Pages()->currentIndex(), int(TBaseDataFrame::fpBlob));
+    EXPECT_EQ(frame.BlobFieldName(), QStringLiteral("B"));
+    ASSERT_NE(frame.BlobFrame(), nullptr);
+    auto* text = frame.BlobFrame()->findChild<QPlainTextEdit*>(QStringLiteral("BlobText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    // The page follows the current record.
+    frame.Data.AppendRecord({QVariant(), QStringLiteral("b"), QByteArray("second")});
+    frame.Data.First();
+    frame.Data.Last();
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("second"));
+    // Typed text stays with its record when another becomes current.
+    text->setPlainText(QStringLiteral("typed"));
+    frame.Data.First();
+    EXPECT_EQ(frame.Data.State(), dsBrowse);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    frame.Data.Last();
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("typed"));
+
+    // A level without BLOB fields refuses the page.
+    TMemDataFrame plain;
+    plain.OpenQuery();
+    plain.Pages()->setTabVisible(TBaseDataFrame::fpBlob, true);
+    plain.Pages()->setCurrentIndex(TBaseDataFrame::fpBlob);
+    EXPECT_EQ(plain.Pages()->currentIndex(), int(TBaseDataFrame::fpGrid));
+    EXPECT_EQ(plain.Errors, QStringList{QStringLiteral("The current level has no BLOB fields")});
+}
+
+// ---------------------------------------------------------------- stored layout
+
+namespace {
+
+QString GridKeyOf(TTempStorage& temp)
+{
+    return GridLayoutKey(temp.Storage.IniFileName(), temp.Storage.IniSection());
+}
+
+QString ViewKeyOf(TTempStorage& temp, const QString& view)
+{
+    return GridViewKey(GridKeyOf(temp), QStringLiteral("DataFrame"), view);
+}
+
+QStringList SubKeys(TTempStorage& temp)
+{
+    TRegistry reg(temp.Storage.RegistryFile());
+    if (!reg.OpenKeyReadOnly(GridKeyOf(temp)))
+        return {};
+    QStringList names = reg.GetKeyNames();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(DataFrameLayout, ViewsAndLevelsSurviveReopening)
+{
+    TTempStorage temp;
+    TManagerDatabase database;
+    database.LoadAllRowsMode = true;
+    auto open = [&](TMemDataFrame& frame) {
+        frame.setObjectName(QStringLiteral("DataFrame"));
+        frame.SetHost(hkTableEditor, &temp.Storage);
+        frame.SetDatabase(&database);
+        frame.SetTableName(QStringLiteral("PEOPLE"));
+        frame.Rows = 3;
+        frame.ReopenTableData(false);
+    };
+    const QString sql = QStringLiteral("select *\r\nfrom NOTES\twhere 1=1");
+    {
+        TMemDataFrame frame;
+        open(frame);
+        TGridView* root = frame.RootView();
+        root->ColumnByFieldName(QStringLiteral("ACTIVE"))->SetVisible(false);
+        root->ColumnByFieldName(QStringLiteral("NAME"))->SetWidth(211);
+        TAddLevelResult level;
+        level.ParentLevel = root->Level();
+        level.Caption = QStringLiteral("Notes");
+        level.TableName = QStringLiteral("NOTES");
+        level.MasterFields = QStringLiteral("ID");
+        level.DetailFields = QStringLiteral("PERSON_ID");
+        level.Sql = sql;
+        level.SqlPar = sql + QStringLiteral(" and PERSON_ID = ?ID");
+        ASSERT_NE(frame.AddLevel(level), nullptr);
+        level.Caption = QStringLiteral("Gone");
+        TGridView* gone = frame.AddLevel(level);
+        ASSERT_NE(gone, nullptr);
+        frame.CloseData();
+    }
+    EXPECT_EQ(SubKeys(temp), (QStringList{QStringLiteral("DataFrame.View_0T"),
+                                          QStringLiteral("DataFrame.View_0_0T"),
+                                          QStringLiteral("DataFrame.View_0_1T")}));
+    {
+        // The stored texts, byte for byte.
+        TRegistry reg(temp.Storage.RegistryFile());
+        ASSERT_TRUE(reg.OpenKeyReadOnly(ViewKeyOf(temp, QStringLiteral("View_0_0T"))));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("LevelSql")),
+                  QByteArray("select *#$0D#$0Afrom NOTES#$09where 1=1"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("MasterFields")), QByteArray("ID"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("DetailFields")), QByteArray("PERSON_ID"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("TableName")), QByteArray("NOTES"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("LevelCapt")), QByteArray("Notes"));
+        EXPECT_TRUE(reg.ReadBool(QStringLiteral("Active")));
+        reg.CloseKey();
+        ASSERT_TRUE(reg.OpenKeyReadOnly(GridKeyOf(temp)));
+        EXPECT_FALSE(reg.ReadBool(QStringLiteral("ShowFKDetails")));
+    }
+    {
+        TMemDataFrame frame;
+        open(frame);
+        TGridView* root = frame.RootView();
+        EXPECT_FALSE(root->ColumnByFieldName(QStringLiteral("ACTIVE"))->Visible());
+        EXPECT_EQ(root->ColumnByFieldName(QStringLiteral("NAME"))->Width(), 211);
+        ASSERT_EQ(root->Level()->Count(), 2);
+        TGridView* notes = root->Level()->Item(0)->View();
+        EXPECT_EQ(notes->Name(), QStringLiteral("View_0_0T"));
+        EXPECT_EQ(notes->Level()->Caption(), QStringLiteral("Notes"));
+        ASSERT_EQ(frame.LevelInfos().size(), 3u);
+        EXPECT_EQ(frame.LevelInfos()[1].Sql, sql);
+        // Deleting a level removes its key at the next save; the main view goes card.
+        frame.DeleteLevel(root->Level()->Item(1));
+        frame.SwitchLevelView(root->Level());
+        frame.CloseData();
+    }
+    EXPECT_EQ(SubKeys(temp),
+              (QStringList{QStringLiteral("DataFrame.View_0C"), QStringLiteral("DataFrame.View_0T"),
+                           QStringLiteral("DataFrame.View_0_0T")}));
+    {
+        TRegistry reg(temp.Storage.RegistryFile());
+        EXPECT_TRUE(ReadViewActive(reg, ViewKeyOf(temp, QStringLiteral("View_0C"))));
+        EXPECT_FALSE(ReadViewActive(reg, ViewKeyOf(temp, QStringLiteral("View_0T"))));
+    }
+    TMemDataFrame frame;
+    open(frame);
+    EXPECT_EQ(frame.RootView()->Kind(), gvkCard);
+}
+
+TEST(DataFrameLayout, SortingAndHostsWithoutStorage)
+{
+    TTempStorage temp;
+    TManagerDatabase database;
+    database.LoadAllRowsMode = true;
+    auto open = [&](TMemDataFrame& frame, int host, bool dontRestoreSorting) {
+        frame.setObjectName(QStringLiteral("DataFrame"));
+        frame.SetHost(host, &temp.Storage);
+        frame.SetDatabase(&database);
+        frame.StaticOptions().DontRestoreSorting = dontRestoreSorting;
+        if (host == hkSQLEditor) {
+            frame.OpenQuery();
+        } else {
+            frame.SetTableName(QStringLiteral("PEOPLE"));
+            frame.ReopenTableData(false);
+        }
+    };
+    for (bool dontRestore : {true, false}) {
+        {
+            TMemDataFrame frame;
+            open(frame, hkTableEditor, dontRestore);
+            frame.RootView()->SortByColumn(
+                frame.RootView()->ColumnByFieldName(QStringLiteral("NAME")), false);
+            frame.CloseData();
+        }
+        TMemDataFrame frame;
+        open(frame, hkTableEditor, dontRestore);
+        EXPECT_EQ(frame.RootView()->ColumnByFieldName(QStringLiteral("NAME"))->Sorted(),
+                  !dontRestore)
+            << dontRestore;
+    }
+    TTempStorage other;
+    {
+        TMemDataFrame frame;
+        frame.setObjectName(QStringLiteral("DataFrame"));
+        frame.SetHost(hkSQLEditor, &other.Storage);
+        frame.OpenQuery();
+        frame.CloseData();
+    }
+    EXPECT_TRUE(SubKeys(other).isEmpty());
+}
+
+TEST(DataFrameCommands, ReopenKeepsTheRecordAndFormCopiesItsField)
+{
+    TMemDataFrame frame;
+    frame.Rows = 5;
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.Data.GotoRow(3);
+    frame.aReopenData->Execute();
+    EXPECT_TRUE(frame.Data.Active());
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    EXPECT_TRUE(frame.Errors.isEmpty());
+
+    // The record form's Copy Cell copies the field of the focused editor.
+    frame.RootView()->SetFocusedRecordIndex(3);
+    frame.show();
+    frame.SetActivePage(TBaseDataFrame::fpForm);
+    QWidget* editor = frame.FormEditor(QStringLiteral("NAME"));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QApplication::processEvents();
+    TClipboardCache::Instance()->SetText(QString());
+    frame.aCopy->Execute();
+    EXPECT_EQ(TClipboardCache::Instance()->Text(), QStringLiteral("Name 4"));
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.aPaste->isEnabled());
+}
