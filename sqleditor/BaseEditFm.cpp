@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -313,6 +314,11 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
         if (IsDebugMode() && band == 0)
             FMemo->ToggleBreakpoint(line);
     });
+    // Incremental search follows the shared find options' direction and case.
+    FMemo->OnIncrementalSearchStart = [](TSyntaxMemo*, bool& backward, bool& caseSensitive) {
+        backward = FindInfo().Backward != 0;
+        caseSensitive = (FindInfo().Options & TSearchInfo::soCaseSensitive) != 0;
+    };
     connect(FMemo, &TSyntaxMemo::IncrementalSearchChanged, this, [this] {
         if (FMemo->IncrementalSearchActive())
             SetEditStatusPanel(FMessagePanel,
@@ -320,6 +326,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
         else
             SetEditStatusPanel(FMessagePanel, QString(), true);
     });
+    connect(FMemo, &TSyntaxMemo::CommandExecuted, this, &TBaseEditFrame::CommandExecuted);
     FMemo->OnCheckCommand = [this](int command, void*) { return CheckCommand(command); };
     FMemo->OnExtraCommand = [this](int command, void*) { return ExtraCommand(command); };
 
@@ -1112,10 +1119,24 @@ void TBaseEditFrame::CommandExecuted(int command)
         bool& replace = settings->General.ReplaceMode;
         replace = command == 371 ? false : command == 372 ? true : !replace;
     }
-    static const QList<int> modeRefresh = {301, 302, 303, 304, 305, 331, 332, 352, 360, 361, 362,
+    if (command == 117 && TakeStatusBar())
+        return;
+    static const QList<int> modeRefresh = {117, 301, 302, 303, 304, 305, 331, 332, 352, 360, 361, 362,
                                            365, 366, 367, 371, 372, 373};
     if (modeRefresh.contains(command))
         RefreshModePanels();
+}
+
+bool TBaseEditFrame::TakeStatusBar()
+{
+    if (!FStatusBar || barTag(FStatusBar) == FMemo->Tag())
+        return false;
+    // A bar shared by several editors shows the one the user works in.
+    setBarTag(FStatusBar, FMemo->Tag());
+    if (TEditorProperties* settings = GetEditorProperties())
+        FMemo->setOverwriteMode(settings->General.ReplaceMode);
+    RefreshStatusPanels();
+    return true;
 }
 
 // -- comments and misprints ------------------------------------------------------------------
@@ -1597,17 +1618,15 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
                 if (command == 352 && FMemo->SelLength() > 0) {
                     // Tab with a selection indents it.
                     FMemo->ExecCommand(350);
-                    CommandExecuted(350);
                     return true;
                 }
-                CommandExecuted(command);
             }
-        } else if (event->type() == QEvent::FocusIn && FStatusBar && barTag(FStatusBar) != FMemo->Tag()) {
-            // A bar shared by several editors shows the one the user works in.
-            setBarTag(FStatusBar, FMemo->Tag());
-            if (TEditorProperties* settings = GetEditorProperties())
-                FMemo->setOverwriteMode(settings->General.ReplaceMode);
-            RefreshStatusPanels();
+        } else if (event->type() == QEvent::FocusIn) {
+            TakeStatusBar();
+        } else if (event->type() == QEvent::MouseButtonPress && watched == FMemo->viewport() &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // The caret moved by the mouse.
+            CommandExecuted(117);
         } else if (event->type() == QEvent::ContextMenu && FEditorMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             FrameActionsUpdate();

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -416,6 +417,63 @@ TEST_F(EditFrameTest, CommandActionsFollowTheCommandTable)
     EXPECT_EQ(ran, 1);
 }
 
+TEST_F(EditFrameTest, WordWrapAndPrintActions)
+{
+    TsqlToggleWordWrap wrap(nullptr, QStringLiteral("wrap"));
+    wrap.SetSyntMemo(memo());
+    int done = 0;
+    wrap.OnExecuteOK = [&](TsqlBaseAction*) { ++done; };
+    wrap.Refresh();
+    EXPECT_TRUE(wrap.isEnabled());
+    EXPECT_FALSE(wrap.isChecked());
+    ASSERT_TRUE(wrap.Run());
+    EXPECT_EQ(memo()->wrapMode(), QsciScintilla::WrapWord);
+    wrap.Refresh();
+    EXPECT_TRUE(wrap.isChecked());
+    ASSERT_TRUE(wrap.Run());
+    EXPECT_EQ(memo()->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(done, 2);
+
+    // Print to a PDF file: Cancel prints nothing; a chosen range prints those pages.
+    QTemporaryDir dir;
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("select %1 from rdb$database;\n").arg(i);
+    Frame->SetText(text);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const struct {
+        bool Accept;
+        int From, To; // 0: all pages
+        bool Printed;
+    } cases[] = {{false, 0, 0, false}, {true, 0, 0, true}, {true, 2, 2, true}};
+    int allPages = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("p%1%2.pdf").arg(c.Accept).arg(c.From));
+        TsqlPrintAction print(nullptr, QStringLiteral("print"));
+        print.SetSyntMemo(memo());
+        print.SetSyntPrinter(&printer);
+        int fired = 0;
+        int offered = 0;
+        print.OnExecuteOK = [&](TsqlBaseAction*) { ++fired; };
+        print.OnPrintDialog = [&](QPrinter* p, int pages) {
+            offered = pages;
+            p->setOutputFileName(file);
+            p->setFromTo(c.From, c.To);
+            return c.Accept;
+        };
+        ASSERT_TRUE(print.Run());
+        EXPECT_GT(offered, 1);
+        EXPECT_EQ(fired, c.Printed ? 2 : 1);
+        EXPECT_EQ(QFileInfo::exists(file), c.Printed) << file.toStdString();
+        if (c.From == 0 && c.Printed)
+            allPages = print.PrintedPages();
+        else if (c.Printed)
+            EXPECT_EQ(print.PrintedPages(), 1);
+    }
+    EXPECT_GT(allPages, 1);
+}
+
 TEST_F(EditFrameTest, BookmarksSubmenuShowsTheSetBookmarks)
 {
     Frame->SetText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
@@ -743,6 +801,53 @@ TEST_F(EditFrameTest, ASharedStatusBarShowsTheFocusedEditor)
     QFocusEvent focusIn(QEvent::FocusIn);
     QCoreApplication::sendEvent(memo(), &focusIn);
     EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
+}
+
+TEST_F(EditFrameTest, CommandsNotifyTheFrameFromAnySource)
+{
+    // A mode command run by a caller, not a key, moves the setting and the mode panel.
+    lendBars();
+    Frame->SetText(QStringLiteral("select 1"));
+    Settings.General.ReplaceMode = false;
+    ASSERT_TRUE(memo()->ExecCommand(373));
+    EXPECT_TRUE(Settings.General.ReplaceMode);
+    ASSERT_TRUE(memo()->ExecCommand(371));
+    EXPECT_FALSE(Settings.General.ReplaceMode);
+    EXPECT_TRUE(memo()->ExecCommand(306));
+    EXPECT_TRUE(Frame->FCommandFlag);
+    EXPECT_TRUE(memo()->ExecCommand(301));
+    EXPECT_FALSE(Frame->FCommandFlag); // plain editing
+
+    // A mouse press in an editor whose bar another editor owns takes the bar over.
+    TTestFrame second;
+    second.SetEditorProperties(&Settings);
+    second.AfterConstruction();
+    second.show();
+    second.SetStatusBar(&Bar);
+    second.SetCharset(ctCp1251);
+    Frame->SetCharset(ctUtf8);
+    ASSERT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    QTest::mousePress(memo()->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
+    QTest::mouseRelease(memo()->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+}
+
+TEST_F(EditFrameTest, IncrementalSearchTakesTheFindOptions)
+{
+    const TSearchInfo saved = FindInfo();
+    const struct {
+        uint8_t Backward, Options;
+    } cases[] = {{0, 0}, {1, TSearchInfo::soCaseSensitive}, {1, 0}, {0, TSearchInfo::soCaseSensitive}};
+    for (const auto& c : cases) {
+        FindInfo().Backward = c.Backward;
+        FindInfo().Options = c.Options;
+        Frame->SetText(QStringLiteral("select 1"));
+        ASSERT_TRUE(memo()->ExecCommand(550));
+        EXPECT_EQ(memo()->IncrementalSearchBackward(), c.Backward != 0);
+        EXPECT_EQ(memo()->IncrementalSearchCaseSensitive(), c.Options != 0);
+        memo()->StopIncrementalSearch();
+    }
+    FindInfo() = saved;
 }
 
 TEST_F(EditFrameTest, MisprintsAreCorrectedAllAtOnceOrWhileTyping)

@@ -274,6 +274,11 @@ public:
     bool IncrementalSearchActive() const { return FIncSearch; }
     QString IncrementalSearchText() const { return FIncSearchText; }
     bool IncrementalSearchFound() const { return FIncSearchFound; }
+    // Asked as an incremental search starts: its direction and case (forward, ignoring case
+    // unless the hook says otherwise).
+    std::function<void(TSyntaxMemo* memo, bool& backward, bool& caseSensitive)> OnIncrementalSearchStart;
+    bool IncrementalSearchBackward() const { return FIncSearchBackward; }
+    bool IncrementalSearchCaseSensitive() const { return FIncSearchCaseSensitive; }
 
     // Folding over ranges the caller marks.
     void SetFoldRanges(const std::vector<std::pair<int, int>>& ranges);
@@ -297,6 +302,8 @@ signals:
     void GutterClick(int band, int line, Qt::KeyboardModifiers modifiers);
     void GutterDblClick(int band, int line, Qt::KeyboardModifiers modifiers);
     void IncrementalSearchChanged();
+    // One of the memo's own commands (1-999) ran, from a key, an action or a caller.
+    void CommandExecuted(int commandId);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -344,6 +351,8 @@ private:
     bool FIncSearchFound = false;
     QString FIncSearchText;
     int64_t FIncSearchStart = 0;
+    bool FIncSearchBackward = false;
+    bool FIncSearchCaseSensitive = false;
     std::vector<uint8_t> FLineChanged;
     int FTag = 0;
     std::atomic<uint64_t> FChangeCount{0};
