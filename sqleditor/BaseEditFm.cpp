@@ -279,6 +279,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     }
     FMemo = new TSQLUniMemo(syn, this);
     FMemo->setObjectName(QStringLiteral("smmEdit"));
+    NoParamStr = Loc("sTTNoParamsExpected", "** No parameters expected **");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -308,6 +309,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
         SetEditStatusPanel(1, QString::asprintf("%5d:%5d", pos.x() + 1, pos.y() + 1), false);
         CaretPosChanged(pos);
     });
+    connect(FMemo, &TSyntaxMemo::CaretMoved, this, [this] { RefreshParameterHint(); });
     connect(FMemo, &TSyntaxMemo::GutterClick, this,
             [this](int band, int line, Qt::KeyboardModifiers) { GutterClicked(band, line); });
     connect(FMemo, &TSyntaxMemo::GutterDblClick, this, [this](int band, int line, Qt::KeyboardModifiers) {
@@ -711,6 +713,13 @@ void TBaseEditFrame::EditMChange(int64_t position, int64_t count, int lineChange
         if (!typed.isEmpty() && !IsSearchWordChar(typed.at(0)))
             AutoCorrectBefore(position);
     }
+    if (count == 1 && !FReadOnly && GetEditorProperties() && GetEditorProperties()->QuickCode.CodeParameters &&
+        FMemo->TextRange(position, position + 1) == QLatin1String("(")) {
+        // Typing "(" opens the hint once the caret stands after it.
+        QMetaObject::invokeMethod(this, [this] { ShowParameterHint(); }, Qt::QueuedConnection);
+    } else if (ParameterHintShowing()) {
+        QMetaObject::invokeMethod(this, [this] { RefreshParameterHint(); }, Qt::QueuedConnection);
+    }
     FTypedCount += int(std::abs(count));
     TEditorProperties* settings = GetEditorProperties();
     TCompletionState state;
@@ -783,14 +792,101 @@ void TBaseEditFrame::ShowCompletionList()
                 --begin;
             const QString token = head.mid(begin);
             FMemo->SelectRange(lineStart + begin, end);
-            FMemo->ReplaceSelText(CompletionInsertText(item, token));
+            const QString inserted = CompletionInsertText(item, token);
+            FMemo->ReplaceSelText(inserted);
+            if (inserted.endsWith(QLatin1String("()"))) {
+                // A routine: the caret goes between the parentheses, the hint may open.
+                FMemo->SetSelStart(FMemo->CaretOffset() - 1);
+                if (GetEditorProperties() && GetEditorProperties()->QuickCode.CodeParameters)
+                    ShowParameterHint();
+            }
         });
     }
-    const QPoint caret = FMemo->mapToGlobal(QPoint(
-        int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(FMemo->OffsetToPosition(FMemo->CaretOffset())))),
-        int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, long(FMemo->OffsetToPosition(FMemo->CaretOffset())))) +
-            FMemo->fontMetrics().height()));
-    FCompletionList->popup(caret);
+    FCompletionList->popup(CaretScreenPoint());
+}
+
+QPoint TBaseEditFrame::CaretScreenPoint() const
+{
+    const long position = long(FMemo->OffsetToPosition(FMemo->CaretOffset()));
+    return FMemo->mapToGlobal(
+        QPoint(int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, position)),
+               int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, position)) +
+                   FMemo->fontMetrics().height()));
+}
+
+// -- parameter hint and character picker -----------------------------------------------------
+
+void TBaseEditFrame::ShowParameterHint()
+{
+    const int64_t caret = FMemo->CaretOffset();
+    constexpr int64_t Window = 8192;
+    const int64_t start = std::max<int64_t>(0, caret - Window);
+    const QString head = FMemo->TextRange(start, caret);
+    TParameterContext context = FindParameterContext(head, head.size(), Window);
+    QStringList signatures;
+    if (context.Routine.isEmpty() || !GetParameterHint(context.Routine, signatures) || signatures.isEmpty()) {
+        CloseParameterHint();
+        return;
+    }
+    context.OpenParen += start;
+    FHintContext = context;
+    if (!FParamHint)
+        FParamHint = new TParameterHintPopup(this);
+    FParamHint->setFont(FMemo->font());
+    FParamHint->setProperty("signatures", signatures);
+    FParamHint->ShowHint(ParameterHintHtml(signatures, context.Index, NoParamStr), CaretScreenPoint());
+}
+
+void TBaseEditFrame::RefreshParameterHint()
+{
+    if (!ParameterHintShowing())
+        return;
+    const int64_t caret = FMemo->CaretOffset();
+    if (caret <= FHintContext.OpenParen) {
+        CloseParameterHint();
+        return;
+    }
+    const int64_t start = FHintContext.OpenParen - FHintContext.Routine.size() - 64 > 0
+                              ? FHintContext.OpenParen - FHintContext.Routine.size() - 64
+                              : 0;
+    const QString part = FMemo->TextRange(start, caret);
+    TParameterContext context = FindParameterContext(part, part.size(), part.size());
+    if (context.Routine.isEmpty() || context.OpenParen + start != FHintContext.OpenParen) {
+        CloseParameterHint();
+        return;
+    }
+    if (context.Index == FHintContext.Index)
+        return;
+    FHintContext.Index = context.Index;
+    FParamHint->ShowHint(ParameterHintHtml(FParamHint->property("signatures").toStringList(), context.Index, NoParamStr),
+                         FParamHint->pos());
+}
+
+void TBaseEditFrame::CloseParameterHint()
+{
+    FHintContext = TParameterContext{};
+    if (FParamHint)
+        FParamHint->hide();
+}
+
+bool TBaseEditFrame::ParameterHintShowing() const
+{
+    return FParamHint && FParamHint->isVisible();
+}
+
+void TBaseEditFrame::ShowSelectCharacter()
+{
+    if (!FCharPopup) {
+        FCharPopup = new TSelectCharacterPopup(this);
+        FCharPopup->OnSelect = [this](QChar c) {
+            if (!FReadOnly)
+                FMemo->ReplaceSelText(QString(c));
+            FMemo->setFocus();
+        };
+        FCharPopup->OnClose = [this] { CharPopupClosed(); };
+    }
+    // The font of the editor's default text.
+    FCharPopup->Popup(FMemo->font(), CaretScreenPoint());
 }
 
 void TBaseEditFrame::ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd)
@@ -1069,6 +1165,12 @@ bool TBaseEditFrame::ExtraCommand(int command)
     }
     case 1009:
         ShowCompletionList();
+        return true;
+    case 1010:
+    case 703:
+        if (!CheckCommand(command))
+            return false;
+        command == 703 ? ShowSelectCharacter() : ShowParameterHint();
         return true;
     case 1011:
         ToggleComment();
@@ -1608,6 +1710,10 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::KeyPress && !FMemo->ChordPending()) {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && ParameterHintShowing()) {
+                CloseParameterHint();
+                return true;
+            }
             const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
             const int command = shortCut ? FMemo->KeyToCommand(shortCut) : 0;
             if (command > 0 && command < 1000) {
@@ -1623,6 +1729,8 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::FocusIn) {
             TakeStatusBar();
+        } else if (event->type() == QEvent::FocusOut) {
+            CloseParameterHint();
         } else if (event->type() == QEvent::MouseButtonPress && watched == FMemo->viewport() &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             // The caret moved by the mouse.

@@ -4,6 +4,7 @@
 #include "foundation/util/CommonClasses.h"
 #include "foundation/util/ShortCuts.h"
 #include "shell/BaseFm.h"
+#include "sqleditor/EditFramePopups.h"
 #include "sqleditor/EncodeThread.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/memo/SyntaxMemo.h"
@@ -227,7 +228,26 @@ public:
     void ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd);
     QMenu* TemplatePopup() const { return FTemplatePopup; }
 
+    // Parameter hint (command 1010, or typing "(" with automatic hints on): the signatures
+    // of the routine whose argument list holds the caret, the caret's argument in bold; it
+    // follows the caret and closes when the caret leaves the list, on Escape or focus loss.
+    void ShowParameterHint();
+    void CloseParameterHint();
+    bool ParameterHintShowing() const;
+    TParameterHintPopup* ParamCompletion() const { return FParamHint; }
+    const TParameterContext& ParameterHintContext() const { return FHintContext; }
+    // Shown for a routine without parameters.
+    QString NoParamStr;
+    // Select-character popup (command 703): the chosen character is typed at the caret.
+    void ShowSelectCharacter();
+    TSelectCharacterPopup* SelectCharacterPopup() const { return FCharPopup; }
+
 protected:
+    // The parameter signatures of a routine, one per overload (an empty one: no parameters);
+    // false when the routine is unknown. The base knows none.
+    virtual bool GetParameterHint(const QString& routine, QStringList& signatures) { return false; }
+    // The select-character popup closed.
+    virtual void CharPopupClosed() {}
     // Virtual operations of the frame.
     virtual void PrepareSearchDialog(QWidget* dialog) {}
     virtual bool IsEditorKeyAction(TAction* action) const;
@@ -299,6 +319,9 @@ private:
     QString WordAtCaret() const;
     void ReplaceWordAtCaret(const QString& word);
     void GutterClicked(int band, int line);
+    // Below the caret, in global coordinates.
+    QPoint CaretScreenPoint() const;
+    void RefreshParameterHint();
 
     std::unique_ptr<TSQLUniSyn> FOwnSyn;
     TSQLUniMemo* FMemo = nullptr;
@@ -349,6 +372,9 @@ private:
     int FTemplateRuns = 0;
     QList<TCodeTemplate> FTemplates;
     QMenu* FTemplatePopup = nullptr;
+    TParameterHintPopup* FParamHint = nullptr;
+    TParameterContext FHintContext;
+    TSelectCharacterPopup* FCharPopup = nullptr;
     std::unique_ptr<TEncodeThread> FEncodeThread;
     std::unique_ptr<QTemporaryFile> FTempFile;
     bool FLoadFinished = true;

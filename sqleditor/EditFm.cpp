@@ -5,6 +5,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ServerKind.h"
+#include "servers/IFServer.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
@@ -849,6 +850,27 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
     if (kind == 27 || kind == FunctionKind)
         text += QStringLiteral("()");
     return text;
+}
+
+bool TEditFrame::GetParameterHint(const QString& routine, QStringList& signatures)
+{
+    auto* server = dynamic_cast<TIFServer*>(GetServerKind());
+    if (FCodeFeaturesDisabled || !server)
+        return false;
+    // The server's editor aids look at the editor's database: this frame's for the call.
+    std::function<TMetaDatabase*()>& hook = EditorDatabaseHook();
+    const std::function<TMetaDatabase*()> saved = hook;
+    QPointer<TMetaDatabase> database = GetDatabase();
+    hook = [database] { return database.data(); };
+    server->GetParamCompletionText(&signatures, routine);
+    hook = saved;
+    return !signatures.isEmpty();
+}
+
+void TEditFrame::CharPopupClosed()
+{
+    if (OnCharPopupClosed)
+        OnCharPopupClosed();
 }
 
 // -- links ---------------------------------------------------------------------------------

@@ -152,6 +152,9 @@ protected:
     virtual QStringList ObjectNames(int kind) const;
     bool FlavourCommand(int command) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The server object's signatures of a built-in function or a routine of the database.
+    bool GetParameterHint(const QString& routine, QStringList& signatures) override;
+    void CharPopupClosed() override;
 
     // Boxes; tests replace them.
     virtual bool AskQuestion(const QString& text);

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QTableWidget>
+#include <QMap>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,8 +47,16 @@ public:
     {
         return OnSelect ? OnSelect(stream, charset) : false;
     }
+    QMap<QString, QStringList> Signatures;
+    int CharPopupsClosed = 0;
 
 protected:
+    bool GetParameterHint(const QString& routine, QStringList& signatures) override
+    {
+        signatures = Signatures.value(routine.toUpper());
+        return Signatures.contains(routine.toUpper());
+    }
+    void CharPopupClosed() override { ++CharPopupsClosed; }
     bool AskLineNumber(const QString&, QString& value) override
     {
         value = LineAnswer;
@@ -171,6 +181,42 @@ TEST(EditFrameHelpersTest, CommentToggleTable)
     }
     // Toggling twice gives the text back.
     EXPECT_EQ(ToggleCommentText(ToggleCommentText(QStringLiteral("x"), block), block), QStringLiteral("x"));
+}
+
+TEST(EditFrameHelpersTest, ParameterContextAroundTheCaret)
+{
+    const struct {
+        const char* Text; // "|" marks the caret
+        const char* Routine;
+        int Index;
+    } cases[] = {
+        {"select substring(|", "substring", 0},
+        {"select substring(a, |", "substring", 1},
+        {"select substring(a, b|, c)", "substring", 1},
+        {"select f(a, g(1, 2), |", "f", 2},          // a closed inner call is one argument
+        {"select f(a, g(1, |", "g", 1},              // the innermost open list
+        {"select f('a,(b', |", "f", 1},              // literals hide commas and parentheses
+        {"select f(/* ( , */ x, |", "f", 1},         // so do block comments
+        {"select pkg.proc (x, |", "pkg.proc", 1},    // blanks before "(" and qualified names
+        {"select \"My Fn\"(|", "\"My Fn\"", 0},
+        {"select f(1); select |", "", 0},            // another statement
+        {"select 1 + (2 * |", "", 0},                // no routine before "("
+        {"select f(1)|", "", 0},
+        {"|", "", 0},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf8(c.Text);
+        const qsizetype caret = text.indexOf(QLatin1Char('|'));
+        text.remove(caret, 1);
+        const TParameterContext context = FindParameterContext(text, caret);
+        EXPECT_EQ(context.Routine, QString::fromUtf8(c.Routine)) << c.Text;
+        if (!context.Routine.isEmpty()) {
+            EXPECT_EQ(context.Index, c.Index) << c.Text;
+            EXPECT_EQ(text.at(context.OpenParen), QLatin1Char('(')) << c.Text;
+        }
+    }
+    EXPECT_EQ(ParameterHintHtml({QStringLiteral("A, B<1>, C"), QString()}, 1, QStringLiteral("none")),
+              QStringLiteral("A, <b>B&lt;1&gt;</b>, C<br>none"));
 }
 
 TEST(EditFrameHelpersTest, LineNumbersNamesAndTemplates)
@@ -472,6 +518,85 @@ TEST_F(EditFrameTest, WordWrapAndPrintActions)
             EXPECT_EQ(print.PrintedPages(), 1);
     }
     EXPECT_GT(allPages, 1);
+}
+
+TEST_F(EditFrameTest, ParameterHintFollowsTheCaret)
+{
+    Frame->Signatures.insert(QStringLiteral("SUBSTRING"), {QStringLiteral("VALUE, FROM, FOR")});
+    Frame->Signatures.insert(QStringLiteral("NOW"), {QString()});
+    Frame->SetText(QStringLiteral("select substring(x, 1, 2) from t"));
+    memo()->SetSelStart(17);
+    ASSERT_TRUE(memo()->ExecCommand(1010));
+    ASSERT_TRUE(Frame->ParameterHintShowing());
+    EXPECT_EQ(Frame->ParamCompletion()->Html(), QStringLiteral("<b>VALUE</b>, FROM, FOR"));
+    memo()->SetSelStart(21);
+    QCoreApplication::processEvents();
+    Frame->ShowParameterHint();
+    EXPECT_EQ(Frame->ParameterHintContext().Index, 1);
+    EXPECT_EQ(Frame->ParamCompletion()->Html(), QStringLiteral("VALUE, <b>FROM</b>, FOR"));
+    QTest::keyClick(memo(), Qt::Key_Escape);
+    EXPECT_FALSE(Frame->ParameterHintShowing());
+    // An unknown routine shows nothing; one without parameters says so.
+    Frame->SetText(QStringLiteral("select nosuch("));
+    memo()->SetSelStart(14);
+    memo()->ExecCommand(1010);
+    EXPECT_FALSE(Frame->ParameterHintShowing());
+    Frame->SetText(QStringLiteral("select now("));
+    memo()->SetSelStart(11);
+    memo()->ExecCommand(1010);
+    ASSERT_TRUE(Frame->ParameterHintShowing());
+    EXPECT_EQ(Frame->ParamCompletion()->Html(), QStringLiteral("** No parameters expected **"));
+    Frame->CloseParameterHint();
+
+    // Typing "(" opens it when automatic hints are on, and not when they are off.
+    for (const bool automatic : {true, false}) {
+        Settings.QuickCode.CodeParameters = automatic;
+        Frame->SetText(QString());
+        QTest::keyClicks(memo(), QStringLiteral("select substring("));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frame->ParameterHintShowing(), automatic);
+        if (automatic) {
+            // Leaving the list closes it.
+            QTest::keyClick(memo(), Qt::Key_Left);
+            QCoreApplication::processEvents();
+            memo()->SetSelStart(3);
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+            EXPECT_FALSE(Frame->ParameterHintShowing());
+        }
+        Frame->CloseParameterHint();
+    }
+    // Read-only: refused.
+    Frame->SetReadOnly(true);
+    EXPECT_FALSE(memo()->ExecCommand(1010));
+    Frame->SetReadOnly(false);
+}
+
+TEST_F(EditFrameTest, SelectCharacterPopupTypesTheChosenCharacter)
+{
+    Frame->SetText(QStringLiteral("ab"));
+    memo()->SetSelStart(1);
+    ASSERT_TRUE(memo()->IsCommandEnabled(703));
+    ASSERT_TRUE(memo()->ExecCommand(703));
+    TSelectCharacterPopup* popup = Frame->SelectCharacterPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Grid()->rowCount() * TSelectCharacterPopup::Columns, 0x100 - 0x20);
+    EXPECT_EQ(popup->Grid()->font(), memo()->font());
+    // U+00E9 is at 0xE9 - 0x20 = 201: row 12, column 9.
+    popup->Choose(12, 9);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("a\u00E9b"));
+    EXPECT_EQ(Frame->CharPopupsClosed, 1);
+    // Escape closes without typing.
+    memo()->ExecCommand(703);
+    QTest::keyClick(popup->Grid(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("a\u00E9b"));
+    // Not in a read-only frame.
+    Frame->SetReadOnly(true);
+    EXPECT_FALSE(memo()->IsCommandEnabled(703));
+    EXPECT_FALSE(memo()->ExecCommand(703));
 }
 
 TEST_F(EditFrameTest, BookmarksSubmenuShowsTheSetBookmarks)
