@@ -352,6 +352,11 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     variable.Color = QColor(Qt::red);
     variable.Underline = true;
     FVariableStyle = FMemo->AddRangeStyle(variable);
+    TMemoStyle alias;
+    alias.Name = QStringLiteral("Alias");
+    alias.Bold = true;
+    alias.Color = palette().color(QPalette::Active, QPalette::Highlight);
+    FAliasStyle = FMemo->AddRangeStyle(alias);
     FHighlightTimer.setSingleShot(true);
     FHighlightTimer.setInterval(300);
     connect(&FHighlightTimer, &QTimer::timeout, this, [this] { HighlightWords(); });
@@ -1291,6 +1296,17 @@ bool TBaseEditFrame::IsVariableMarked(const QString& word) const
     return !FVariableNames.isEmpty() && FVariableNames.contains(word, Qt::CaseInsensitive);
 }
 
+bool TBaseEditFrame::IsAliasMarked(const QString& word) const
+{
+    return !FAliasNames.isEmpty() && FAliasNames.contains(word, Qt::CaseInsensitive);
+}
+
+void TBaseEditFrame::SetAliasRange(int64_t start, int64_t end)
+{
+    FAliasRangeStart = start;
+    FAliasRangeEnd = end;
+}
+
 QString TBaseEditFrame::WordAtCaret() const
 {
     return FSearchMemo->WordAtCaret();
@@ -1382,8 +1398,10 @@ void TBaseEditFrame::HighlightWords()
     TEditorProperties* settings = GetEditorProperties();
     FMisprintsOn = settings && settings->AutoCorrection.Mode != TEditorAutoCorrection::scmdNone && !FReadOnly;
     FVariablesOn = settings && settings->General.SeekVariables;
+    FAliasesOn = settings && settings->General.ResolveAliases;
     std::vector<TStyledRange> ranges;
-    if (FMisprintsOn || (FVariablesOn && !FVariableNames.isEmpty())) {
+    const bool aliases = FAliasesOn && !FAliasNames.isEmpty() && FAliasRangeEnd > FAliasRangeStart;
+    if (FMisprintsOn || (FVariablesOn && !FVariableNames.isEmpty()) || aliases) {
         const int first = int(FMemo->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
                                                    FMemo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)));
         const int shown = int(FMemo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) + 1;
@@ -1395,6 +1413,9 @@ void TBaseEditFrame::HighlightWords()
                 const QString word = text.mid(i, end - i);
                 if (FMisprintsOn && IsMisprint(word))
                     ranges.push_back({start + i, end - i, FMisprintStyle});
+                else if (aliases && start + i >= FAliasRangeStart && start + end <= FAliasRangeEnd &&
+                         IsAliasMarked(word))
+                    ranges.push_back({start + i, end - i, FAliasStyle});
                 else if (FVariablesOn && IsVariableMarked(word))
                     ranges.push_back({start + i, end - i, FVariableStyle});
             });

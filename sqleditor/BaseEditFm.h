@@ -154,6 +154,10 @@ public:
     // Marks the misprints and variables of the lines in view (after the text settled).
     void HighlightWords();
     int MisprintRangeStyle() const { return FMisprintStyle; }
+    // Aliases are marked only in the statement they were read from.
+    void SetAliasRange(int64_t start, int64_t end);
+    int AliasRangeStyle() const { return FAliasStyle; }
+    bool IsAliasMarked(const QString& word) const;
     int VariableRangeStyle() const { return FVariableStyle; }
     // Clears the resolutions and analyses the text again.
     void Reanalyze();
@@ -367,6 +371,9 @@ private:
     QTimer FHighlightTimer;
     int FMisprintStyle = -1;
     int FVariableStyle = -1;
+    int FAliasStyle = -1;
+    int64_t FAliasRangeStart = 0;
+    int64_t FAliasRangeEnd = -1;
     std::vector<TStyledRange> FWordRanges;
     class QMenu* FCompletionList = nullptr;
     int FTemplateRuns = 0;

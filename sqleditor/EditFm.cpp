@@ -689,6 +689,145 @@ QHash<QString, QString> StatementAliases(const QString& statement)
     return aliases;
 }
 
+TTextSpan StatementSpanAround(TSyntaxMemo* memo, int64_t offset, int maxLines)
+{
+    TTextSpan span{0, memo->TextLength()};
+    const int caretLine = memo->OffsetToLine(offset);
+    for (int line = caretLine, n = 0; line >= 0 && n < maxLines; --line, ++n) {
+        const int64_t lineStart = memo->LineOffset(line);
+        QString text = memo->LineText(line);
+        if (line == caretLine)
+            text.truncate(qsizetype(offset - lineStart));
+        const qsizetype semicolon = text.lastIndexOf(QLatin1Char(';'));
+        if (semicolon >= 0) {
+            span.Start = lineStart + semicolon + 1;
+            break;
+        }
+        if (n + 1 == maxLines)
+            span.Start = lineStart;
+    }
+    for (int line = caretLine, n = 0; line < memo->LineCount() && n < maxLines; ++line, ++n) {
+        const int64_t lineStart = memo->LineOffset(line);
+        const QString text = memo->LineText(line);
+        const qsizetype from = line == caretLine ? qsizetype(offset - lineStart) : 0;
+        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), from);
+        if (semicolon >= 0) {
+            span.End = lineStart + semicolon;
+            break;
+        }
+        if (n + 1 == maxLines)
+            span.End = lineStart + text.size();
+    }
+    return span;
+}
+
+namespace {
+
+// The first identifier of every top-level entry of the parenthesised list opening at open.
+void AddListNames(const QString& text, qsizetype open, QStringList& names)
+{
+    static const QRegularExpression name(QStringLiteral("^\\s*(\"[^\"]+\"|[A-Za-z_][\\w$]*)"));
+    int depth = 0;
+    qsizetype entry = open + 1;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth > 0)
+            --depth;
+        else if ((c == QLatin1Char(',') && depth == 0) || (c == QLatin1Char(')') && depth == 0)) {
+            const QRegularExpressionMatch match = name.match(text.mid(entry, i - entry));
+            if (match.hasMatch())
+                names << match.captured(1);
+            entry = i + 1;
+            if (c == QLatin1Char(')'))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+QStringList PsqlVariableNames(const QString& text)
+{
+    static const QRegularExpression declare(
+        QStringLiteral("\\bDECLARE\\s+(?:VARIABLE\\s+)?(\"[^\"]+\"|[A-Za-z_][\\w$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression header(
+        QStringLiteral("\\b(?:PROCEDURE|FUNCTION)\\s+(?:\"[^\"]+\"|[\\w$]+)\\s*\\(|\\bEXECUTE\\s+BLOCK\\s*\\(|\\bRETURNS\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto it = header.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        AddListNames(text, match.capturedEnd() - 1, names);
+    }
+    for (auto it = declare.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    return names;
+}
+
+QString TriggerTableOfText(const QString& text)
+{
+    static const QRegularExpression trigger(
+        QStringLiteral("\\bTRIGGER\\s+(?:\"[^\"]+\"|[\\w$]+)\\s+(?:FOR\\s+|(?:ACTIVE|INACTIVE|BEFORE|AFTER|INSERT|UPDATE|"
+                       "DELETE|OR|POSITION|\\d+|\\s)*\\bON\\s+)(\"[^\"]+\"|[\\w$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = trigger.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void TEditFrame::CaretPosChanged(QPoint pos)
+{
+    TBaseEditFrame::CaretPosChanged(pos);
+    RefreshWordHighlights(false);
+}
+
+void TEditFrame::RefreshWordHighlights(bool force)
+{
+    const TEditorProperties* settings = GetEditorProperties();
+    if (!settings || FCodeFeaturesDisabled)
+        return;
+    TSQLUniMemo* memo = smmEdit();
+    const uint64_t revision = memo->ChangeCount();
+    const int64_t caret = memo->CaretOffset();
+    bool changed = false;
+    if (settings->General.ResolveAliases) {
+        if (force || revision != FAliasRevision || caret < FAliasSpan.Start || caret > FAliasSpan.End) {
+            FAliasRevision = revision;
+            FAliasSpan = StatementSpanAround(memo, caret);
+            QStringList aliases = StatementAliases(memo->TextRange(FAliasSpan.Start, FAliasSpan.End)).keys();
+            aliases.sort();
+            SetAliasRange(FAliasSpan.Start, FAliasSpan.End);
+            if (aliases != AliasNames() || !aliases.isEmpty()) {
+                AliasNames() = aliases;
+                changed = true;
+            }
+        }
+    } else if (!AliasNames().isEmpty()) {
+        AliasNames().clear();
+        changed = true;
+    }
+    // Variables belong to the whole text (a procedure, a trigger or a block); read again
+    // after changes, and only for texts of ordinary size.
+    constexpr int64_t VariableTextLimit = 256 * 1024;
+    if (settings->General.SeekVariables && memo->TextLength() <= VariableTextLimit) {
+        if (force || revision != FVariableRevision) {
+            FVariableRevision = revision;
+            const QStringList variables = PsqlVariableNames(GetText());
+            if (variables != VariableNames()) {
+                VariableNames() = variables;
+                changed = true;
+            }
+        }
+    } else if (!VariableNames().isEmpty()) {
+        VariableNames().clear();
+        changed = true;
+    }
+    if (changed)
+        HighlightWords();
+}
+
 QStringList TEditFrame::ObjectNames(int kind) const
 {
     QStringList names;
@@ -786,12 +925,21 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
         const QHash<QString, QString> aliases = StatementAliases(text.mid(begin, end - begin));
         const QString unquoted = serverKind ? serverKind->UnquoteName(qualifier) : qualifier;
         QString target = aliases.value(unquoted.toUpper(), unquoted);
+        // In a trigger OLD and NEW stand for its table's row.
+        const bool triggerRow = unquoted.compare(QLatin1String("OLD"), Qt::CaseInsensitive) == 0 ||
+                                unquoted.compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
+        if (triggerRow && !aliases.contains(unquoted.toUpper())) {
+            const QString table = TriggerTableName.isEmpty() ? TriggerTableOfText(text) : TriggerTableName;
+            if (!table.isEmpty())
+                target = table;
+        }
         if (serverKind)
             target = serverKind->UnquoteName(target);
         const QStringList members = QualifierMembers(target);
         if (members.isEmpty())
             return entries;
-        entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
+        if (!triggerRow)
+            entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
         for (const QString& member : members)
             entries << TCompletionEntry{member, prefix(FieldKind) + member, FieldKind};
         return entries;

@@ -65,6 +65,21 @@ struct TCompletionEntry {
 // FROM, JOIN, UPDATE and INTO clauses.
 QHash<QString, QString> StatementAliases(const QString& statement);
 
+// A stretch of a memo's text, in characters.
+struct TTextSpan {
+    int64_t Start = 0;
+    int64_t End = 0;
+};
+// The statement around offset: after the last ";" before it up to the next ";" (or the
+// text's ends), looked for over at most maxLines lines each way.
+TTextSpan StatementSpanAround(TSyntaxMemo* memo, int64_t offset, int maxLines = 2000);
+// The PSQL variables and parameters a text declares: DECLARE [VARIABLE] names and the
+// parameters of a procedure, function or EXECUTE BLOCK header and of its RETURNS list.
+QStringList PsqlVariableNames(const QString& text);
+// The table of the trigger a text creates or alters ("TRIGGER name FOR table" or "... ON
+// table"); empty when it holds none.
+QString TriggerTableOfText(const QString& text);
+
 // Prints the text with a title and page numbers on A4, or on Letter when paperSize is 1.
 void PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize);
 
@@ -94,6 +109,11 @@ public:
     QString EffectiveReportTitle() const;
     // Object kind whose names the next completion list shows alone; -1 none.
     int RequestedKind = -1;
+    // The table OLD and NEW stand for in completion; empty: the trigger the text defines.
+    QString TriggerTableName;
+    // Re-reads the aliases of the caret's statement and the text's variables for their
+    // highlighting; without force only when the caret left the statement or the text changed.
+    void RefreshWordHighlights(bool force);
     // Keywords added to every completion list, each with its object kind (0 plain keyword).
     QList<QPair<QString, int>> KeywordList;
 
@@ -155,6 +175,7 @@ protected:
     // The server object's signatures of a built-in function or a routine of the database.
     bool GetParameterHint(const QString& routine, QStringList& signatures) override;
     void CharPopupClosed() override;
+    void CaretPosChanged(QPoint pos) override;
 
     // Boxes; tests replace them.
     virtual bool AskQuestion(const QString& text);
@@ -180,6 +201,9 @@ private:
     QMenu* FDebugMenu = nullptr;
     QPoint FPopupPoint{-1, -1};
     QHash<QString, TCompletionEntry> FCompletion;
+    TTextSpan FAliasSpan{0, -1};
+    uint64_t FAliasRevision = ~uint64_t(0);
+    uint64_t FVariableRevision = ~uint64_t(0);
 };
 
 } // namespace harlock

@@ -388,6 +388,75 @@ TEST_F(TextEditFrameTest, CompletionAfterAQualifierListsAllFieldsFirst)
     EXPECT_EQ(Frame->Insert("EMP_NO"), "EMP_NO");
 }
 
+TEST_F(TextEditFrameTest, OldAndNewCompleteToTheTriggerTable)
+{
+    test::TFakeServerKindScope scope;
+    Frame->Tables.insert("EMPLOYEE", {"EMP_NO", "FIRST_NAME"});
+    Frame->Tables.insert("SALES", {"PO_NUMBER"});
+    const struct {
+        const char* Head; // the text before the caret
+        const char* Table;  // the trigger table set by the owner; empty: none
+        QStringList Items;
+    } cases[] = {
+        {"create trigger t_bi for EMPLOYEE before insert as begin new.", "", {"EMP_NO", "FIRST_NAME"}},
+        {"create trigger t_bu for EMPLOYEE before update as begin if (old.", "", {"EMP_NO", "FIRST_NAME"}},
+        {"create trigger t2 active before insert or update position 3 on SALES as begin new.", "", {"PO_NUMBER"}},
+        {"begin new.", "SALES", {"PO_NUMBER"}},  // the owner names the table
+        {"begin new.", "", {}},                  // no trigger, nothing
+    };
+    for (const auto& c : cases) {
+        const QString head = QString::fromLatin1(c.Head);
+        Frame->TriggerTableName = QString::fromLatin1(c.Table);
+        Frame->SetText(head + " end");
+        memo()->SetSelStart(head.size());
+        EXPECT_EQ(Frame->Items(), c.Items) << c.Head;
+    }
+    Frame->TriggerTableName.clear();
+    EXPECT_EQ(TriggerTableOfText(QStringLiteral("CREATE OR ALTER TRIGGER \"Tr\" FOR \"My Table\" ACTIVE")),
+              QStringLiteral("\"My Table\""));
+}
+
+TEST_F(TextEditFrameTest, AliasesAndVariablesAreMarkedAroundTheCaret)
+{
+    Settings.General.ResolveAliases = true;
+    Settings.General.SeekVariables = true;
+    const QString first = QStringLiteral("select e.EMP_NO, d.X from EMPLOYEE e join DEPT d on d.ID = e.DEPT;");
+    const QString second = QStringLiteral("\nselect q.A from T q where e.B = 1;");
+    Frame->SetText(first + second);
+    memo()->SetSelStart(3);
+    Frame->RefreshWordHighlights(true);
+    EXPECT_EQ(Frame->AliasNames(), (QStringList{"D", "E"}));
+    const int alias = Frame->AliasRangeStyle();
+    EXPECT_TRUE(memo()->HasRangeStyle(first.indexOf("e.EMP_NO"), alias));
+    EXPECT_TRUE(memo()->HasRangeStyle(first.indexOf("d.ID"), alias));
+    // The second statement has other aliases: its "e" is no alias there.
+    EXPECT_FALSE(memo()->HasRangeStyle(first.size() + second.indexOf("q.A"), alias));
+    EXPECT_FALSE(memo()->HasRangeStyle(first.size() + second.indexOf("e.B"), alias));
+    // A caret move into the second statement re-reads the aliases there.
+    memo()->SetSelStart(first.size() + 5);
+    Frame->RefreshWordHighlights(false);
+    EXPECT_EQ(Frame->AliasNames(), QStringList{"Q"});
+    EXPECT_TRUE(memo()->HasRangeStyle(first.size() + second.indexOf("q.A"), alias));
+    EXPECT_FALSE(memo()->HasRangeStyle(first.indexOf("e.EMP_NO"), alias));
+
+    // Variables of the whole text, marked wherever they stand.
+    const QString block = QStringLiteral(
+        "execute block (a integer = ?, \"Mixed\" varchar(5) = ?) returns (total numeric(18, 2))\n"
+        "as\ndeclare variable counter integer;\ndeclare x integer;\nbegin\n  total = a + counter + x;\nend");
+    Frame->SetText(block);
+    memo()->SetSelStart(block.indexOf("total ="));
+    Frame->RefreshWordHighlights(true);
+    EXPECT_EQ(Frame->VariableNames(), (QStringList{"a", "\"Mixed\"", "total", "counter", "x"}));
+    EXPECT_TRUE(memo()->HasRangeStyle(block.indexOf("counter +"), Frame->VariableRangeStyle()));
+    // Switched off: nothing read, nothing marked.
+    Settings.General.ResolveAliases = false;
+    Settings.General.SeekVariables = false;
+    Frame->RefreshWordHighlights(true);
+    EXPECT_TRUE(Frame->AliasNames().isEmpty());
+    EXPECT_TRUE(Frame->VariableNames().isEmpty());
+    EXPECT_FALSE(memo()->HasRangeStyle(block.indexOf("counter +"), Frame->VariableRangeStyle()));
+}
+
 TEST_F(TextEditFrameTest, CompletionOfKeywordsAndFunctions)
 {
     test::TFakeServerKindScope scope;
