@@ -190,9 +190,33 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
     smmEdit()->setAcceptDrops(true);
     smmEdit()->viewport()->setAcceptDrops(true);
     smmEdit()->viewport()->installEventFilter(this);
+    // Gutter pictures from the icon theme; an animation where a marker or bookmark is set.
+    TSQLUniMemo* memo = smmEdit();
+    memo->SetLineMarkImage(lmDebug, GutterPicture(gpDebugLine));
+    memo->SetLineMarkImage(lmBreakpoint, GutterPicture(gpBreakpoint));
+    memo->SetLineMarkImage(lmDisabledBreakpoint, GutterPicture(gpDisabledBreakpoint));
+    memo->SetLineMarkImage(lmError, GutterPicture(gpErrorLine));
+    for (int n = 0; n <= 9; ++n)
+        memo->SetBookmarkImage(n, BookmarkPicture(n));
+    connect(memo, &TSyntaxMemo::CommandExecuted, this, [this](int command) {
+        if (command == 430 || (command >= 411 && command <= 420 && smmEdit()->HasBookmark(command - 411)))
+            AnimateMarker();
+    });
 }
 
 TEditFrame::~TEditFrame() = default;
+
+void TEditFrame::AnimateMarker()
+{
+    TSQLUniMemo* memo = smmEdit();
+    const long position = long(memo->OffsetToPosition(memo->CaretOffset()));
+    const QPoint point(int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, position)),
+                       int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, position)) +
+                           memo->textHeight(memo->CaretLine()) / 2);
+    if (FAnimation)
+        FAnimation->deleteLater();
+    FAnimation = new TMarkerAnimation(memo->viewport(), point);
+}
 
 void TEditFrame::AfterConstruction()
 {

@@ -135,6 +135,10 @@ public:
     std::function<void()> OnCompletionPopupShown;
     std::function<void(QMenu* menu)> OnContextMenuShown;
 
+    // The animation of the marker or bookmark last set while it runs.
+    TMarkerAnimation* MarkerAnimation() const { return FAnimation; }
+    void AnimateMarker();
+
     // The entries the completion list shows for the caret now.
     QList<TCompletionEntry> CompletionEntries() const;
 
@@ -201,6 +205,7 @@ private:
     QMenu* FDebugMenu = nullptr;
     QPoint FPopupPoint{-1, -1};
     QHash<QString, TCompletionEntry> FCompletion;
+    QPointer<TMarkerAnimation> FAnimation;
     TTextSpan FAliasSpan{0, -1};
     uint64_t FAliasRevision = ~uint64_t(0);
     uint64_t FVariableRevision = ~uint64_t(0);

@@ -1,6 +1,11 @@
 #include "sqleditor/EditFramePopups.h"
 
+#include "widgets/core/ImageLists.h"
+
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
@@ -191,6 +196,72 @@ bool TSelectCharacterPopup::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+QPixmap GutterPicture(TGutterPicture kind, int size)
+{
+    static const char* const names[] = {"go-next", "media-record", "media-record", "dialog-error", "bookmark-new",
+                                        "edit-find"};
+    const QString file = FindThemeIcon(QString::fromLatin1(names[kind]), size);
+    QIcon icon = file.isEmpty() ? QIcon::fromTheme(QString::fromLatin1(names[kind])) : QIcon(file);
+    QPixmap picture = icon.pixmap(QSize(size, size), kind == gpDisabledBreakpoint ? QIcon::Disabled : QIcon::Normal);
+    if (picture.isNull())
+        picture = GeneratedGlyph(QSize(size, size), QString::fromLatin1(names[kind]).left(1).toUpper(), int(kind));
+    return picture;
+}
+
+QPixmap BookmarkPicture(int number, int size)
+{
+    QPixmap picture = GutterPicture(gpBookmark, size);
+    QPainter p(&picture);
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, size * 9 / 14));
+    font.setBold(true);
+    p.setFont(font);
+    const QRect corner(size / 3, size / 3, size - size / 3, size - size / 3);
+    p.setPen(Qt::white);
+    for (const QPoint& d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+        p.drawText(corner.translated(d), Qt::AlignCenter, QString::number(number));
+    p.setPen(Qt::black);
+    p.drawText(corner, Qt::AlignCenter, QString::number(number));
+    return picture;
+}
+
+TMarkerAnimation::TMarkerAnimation(QWidget* parent, const QPoint& center) : QWidget(parent), FTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("MarkerAnimation"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    for (const int size : {10, 16, 22, 28})
+        FPictures << GutterPicture(gpMarker, size);
+    constexpr int Side = 28;
+    setGeometry(center.x() - Side / 2, center.y() - Side / 2, Side, Side);
+    FTimer->setInterval(FrameMs);
+    connect(FTimer, &QTimer::timeout, this, [this] {
+        if (++FStep >= int(std::size(Frames))) {
+            FTimer->stop();
+            hide();
+            emit Finished();
+            deleteLater();
+            return;
+        }
+        update();
+    });
+    FTimer->start();
+    show();
+    raise();
+}
+
+void TMarkerAnimation::paintEvent(QPaintEvent*)
+{
+    if (FStep >= int(std::size(Frames)))
+        return;
+    QPainter p(this);
+    const QPixmap& picture = FPictures.at(Frames[FStep]);
+    const QSizeF size = picture.deviceIndependentSize();
+    p.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), picture);
 }
 
 } // namespace harlock

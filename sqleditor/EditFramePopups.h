@@ -4,6 +4,8 @@
 // whose argument list holds the caret, and the character picker.
 
 #include <QFrame>
+#include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,7 @@
 
 class QLabel;
 class QTableWidget;
+class QTimer;
 
 namespace harlock {
 
@@ -67,6 +70,39 @@ protected:
 
 private:
     QTableWidget* FGrid;
+};
+
+// The gutter's pictures, from the icon theme (a drawn stand-in where the theme lacks one).
+enum TGutterPicture { gpDebugLine, gpBreakpoint, gpDisabledBreakpoint, gpErrorLine, gpBookmark, gpMarker };
+QPixmap GutterPicture(TGutterPicture kind, int size = 14);
+// Bookmark number's picture: the bookmark picture with the number in its corner.
+QPixmap BookmarkPicture(int number, int size = 14);
+
+// The animation shown where a marker or bookmark was set: the marker picture growing and
+// shrinking over the text (frames 1, 2, 3, 4, 3, 2, each FrameMs), drawn by an overlay that
+// lets the mouse through and goes away at the end.
+class TMarkerAnimation : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int FrameMs = 100;
+    static constexpr int Frames[] = {0, 1, 2, 3, 2, 1};
+
+    // center: in the parent's coordinates.
+    TMarkerAnimation(QWidget* parent, const QPoint& center);
+    int Step() const { return FStep; }
+    // The frame pictures (four sizes).
+    const QList<QPixmap>& Pictures() const { return FPictures; }
+
+signals:
+    void Finished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<QPixmap> FPictures;
+    int FStep = 0;
+    QTimer* FTimer;
 };
 
 } // namespace harlock

@@ -8,9 +8,13 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/FakeServerKind.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMenu>
 #include <QPrinter>
@@ -455,6 +459,42 @@ TEST_F(TextEditFrameTest, AliasesAndVariablesAreMarkedAroundTheCaret)
     EXPECT_TRUE(Frame->AliasNames().isEmpty());
     EXPECT_TRUE(Frame->VariableNames().isEmpty());
     EXPECT_FALSE(memo()->HasRangeStyle(block.indexOf("counter +"), Frame->VariableRangeStyle()));
+}
+
+TEST_F(TextEditFrameTest, MarkersAndBookmarksAnimateWhereTheyAreSet)
+{
+    Frame->SetText(QStringLiteral("select 1\nfrom rdb$database"));
+    memo()->SetCaretPos(QPoint(4, 1));
+    for (const int command : {430, 413}) {
+        ASSERT_TRUE(memo()->ExecCommand(command));
+        QPointer<TMarkerAnimation> animation = Frame->MarkerAnimation();
+        ASSERT_TRUE(animation) << command;
+        EXPECT_EQ(animation->parentWidget(), memo()->viewport());
+        EXPECT_TRUE(animation->isVisible());
+        EXPECT_TRUE(animation->testAttribute(Qt::WA_TransparentForMouseEvents));
+        ASSERT_EQ(animation->Pictures().size(), 4);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_GT(animation->Pictures().at(i).width(), animation->Pictures().at(i - 1).width());
+        // Six frames of 100 ms, then it is gone.
+        QList<int> steps;
+        QElapsedTimer timer;
+        timer.start();
+        while (animation && timer.elapsed() < 3000) {
+            if (steps.isEmpty() || steps.back() != animation->Step())
+                steps << animation->Step();
+            QTest::qWait(10);
+        }
+        EXPECT_FALSE(animation) << command;
+        EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4, 5})) << command;
+    }
+    // Clearing a bookmark shows nothing.
+    ASSERT_TRUE(memo()->ExecCommand(413));
+    EXPECT_FALSE(Frame->MarkerAnimation());
+    // Every gutter picture is there, the bookmarks each its own.
+    for (const TGutterPicture kind : {gpDebugLine, gpBreakpoint, gpDisabledBreakpoint, gpErrorLine, gpBookmark, gpMarker})
+        EXPECT_FALSE(GutterPicture(kind).isNull()) << int(kind);
+    EXPECT_NE(BookmarkPicture(1).toImage(), BookmarkPicture(2).toImage());
+    EXPECT_FALSE(FindThemeIcon(QStringLiteral("media-record"), 16).isEmpty());
 }
 
 TEST_F(TextEditFrameTest, CompletionOfKeywordsAndFunctions)

@@ -832,6 +832,12 @@ void TSyntaxMemo::SetLineMarkImage(TLineMark mark, const QPixmap& picture)
     markerDefine(picture, kMarkPicture + mark);
 }
 
+void TSyntaxMemo::SetBookmarkImage(int number, const QPixmap& picture)
+{
+    if (number >= 0 && number <= 9)
+        markerDefine(picture, number);
+}
+
 void TSyntaxMemo::SetGutterObjects(const std::vector<TGutterObject>& objects)
 {
     FGutterObjects = objects;

@@ -212,6 +212,8 @@ public:
     void RemoveLineMark(TLineMark mark, int line);
     bool HasLineMark(TLineMark mark, int line) const;
     void SetLineMarkImage(TLineMark mark, const QPixmap& picture);
+    // The picture of bookmark number (0-9) in the bookmark band.
+    void SetBookmarkImage(int number, const QPixmap& picture);
     void SetGutterObjects(const std::vector<TGutterObject>& objects);
     const std::vector<TGutterObject>& GutterObjects() const { return FGutterObjects; }
     // Pictures of gutter objects by image index (the shared image list's pictures).
