@@ -126,7 +126,11 @@ TSelectCharacterPopup::TSelectCharacterPopup(QWidget* parent)
 {
     setObjectName(QStringLiteral("scEdit"));
     setFrameShape(QFrame::Box);
-    const int count = Last - First + 1;
+    QList<QChar> characters;
+    for (char16_t u = First; u <= Last; ++u)
+        if (QChar(u).isPrint())
+            characters << QChar(u);
+    const int count = int(characters.size());
     FGrid->setColumnCount(Columns);
     FGrid->setRowCount((count + Columns - 1) / Columns);
     FGrid->horizontalHeader()->hide();
@@ -136,7 +140,7 @@ TSelectCharacterPopup::TSelectCharacterPopup(QWidget* parent)
     FGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < count; ++i) {
-        const QChar c(char16_t(First + i));
+        const QChar c = characters.at(i);
         auto* item = new QTableWidgetItem(c == QChar(0xA0) ? QStringLiteral("\u00B7") : QString(c));
         item->setData(Qt::UserRole, QVariant::fromValue(c));
         item->setTextAlignment(Qt::AlignCenter);
@@ -162,6 +166,15 @@ void TSelectCharacterPopup::Popup(const QFont& font, const QPoint& globalPos)
     FGrid->setCurrentCell(0, 0);
     show();
     FGrid->setFocus();
+}
+
+QPoint TSelectCharacterPopup::CellOf(QChar c) const
+{
+    for (int row = 0; row < FGrid->rowCount(); ++row)
+        for (int column = 0; column < Columns; ++column)
+            if (const QTableWidgetItem* item = FGrid->item(row, column); item && item->data(Qt::UserRole).value<QChar>() == c)
+                return QPoint(column, row);
+    return QPoint(-1, -1);
 }
 
 void TSelectCharacterPopup::Choose(int row, int column)

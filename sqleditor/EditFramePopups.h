@@ -46,8 +46,8 @@ private:
     QString FHtml;
 };
 
-// The character picker: a grid of the printable characters U+0020 to U+00FF; a click or Enter
-// chooses the character under the cursor, Escape closes.
+// The character picker: a grid of the printable characters of U+0020 to U+00FF (the control
+// characters left out); a click or Enter chooses the character under the cursor, Escape closes.
 class TSelectCharacterPopup : public QFrame {
     Q_OBJECT
 public:
@@ -58,6 +58,8 @@ public:
     explicit TSelectCharacterPopup(QWidget* parent);
     void Popup(const QFont& font, const QPoint& globalPos);
     QTableWidget* Grid() const { return FGrid; }
+    // The cell of a character; (-1, -1) when the grid does not hold it.
+    QPoint CellOf(QChar c) const;
     // Chooses the character of a cell, as a click does.
     void Choose(int row, int column);
 

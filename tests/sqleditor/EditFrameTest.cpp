@@ -581,10 +581,14 @@ TEST_F(EditFrameTest, SelectCharacterPopupTypesTheChosenCharacter)
     TSelectCharacterPopup* popup = Frame->SelectCharacterPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->Grid()->rowCount() * TSelectCharacterPopup::Columns, 0x100 - 0x20);
     EXPECT_EQ(popup->Grid()->font(), memo()->font());
-    // U+00E9 is at 0xE9 - 0x20 = 201: row 12, column 9.
-    popup->Choose(12, 9);
+    // The printable characters only: no DEL, no C1 controls.
+    EXPECT_EQ(popup->CellOf(QChar(u'A')), QPoint(1, 2));
+    EXPECT_EQ(popup->CellOf(QChar(0x7F)), QPoint(-1, -1));
+    EXPECT_EQ(popup->CellOf(QChar(0x85)), QPoint(-1, -1));
+    const QPoint acute = popup->CellOf(QChar(0xE9));
+    ASSERT_NE(acute, QPoint(-1, -1));
+    popup->Choose(acute.y(), acute.x());
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(Frame->GetText(), QStringLiteral("a\u00E9b"));
     EXPECT_EQ(Frame->CharPopupsClosed, 1);
