@@ -85,7 +85,22 @@ QString ParameterHintHtml(const QStringList& signatures, int index, const QStrin
             lines << noParams.toHtmlEscaped();
             continue;
         }
-        QStringList parts = signature.split(QStringLiteral(", "));
+        // The arguments: split at the commas outside parentheses ("NUMERIC(5, 2)" is one type).
+        QStringList parts;
+        int depth = 0;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < signature.size(); ++i) {
+            const QChar c = signature.at(i);
+            if (c == QLatin1Char('(') || c == QLatin1Char('['))
+                ++depth;
+            else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+                --depth;
+            else if (c == QLatin1Char(',') && depth == 0) {
+                parts << signature.mid(from, i - from).trimmed();
+                from = i + 1;
+            }
+        }
+        parts << signature.mid(from).trimmed();
         for (qsizetype i = 0; i < parts.size(); ++i) {
             parts[i] = parts.at(i).toHtmlEscaped();
             if (i == index)

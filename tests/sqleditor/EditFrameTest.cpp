@@ -217,6 +217,9 @@ TEST(EditFrameHelpersTest, ParameterContextAroundTheCaret)
     }
     EXPECT_EQ(ParameterHintHtml({QStringLiteral("A, B<1>, C"), QString()}, 1, QStringLiteral("none")),
               QStringLiteral("A, <b>B&lt;1&gt;</b>, C<br>none"));
+    // Commas inside a type's parentheses do not part arguments.
+    EXPECT_EQ(ParameterHintHtml({QStringLiteral("A : NUMERIC(5, 2), B : INTEGER")}, 1, QString()),
+              QStringLiteral("A : NUMERIC(5, 2), <b>B : INTEGER</b>"));
 }
 
 TEST(EditFrameHelpersTest, LineNumbersNamesAndTemplates)

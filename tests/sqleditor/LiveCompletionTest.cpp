@@ -93,7 +93,7 @@ TEST_F(LiveCompletion, ParameterHintsOfFunctionsAndProcedures)
         bool Shown;
         const char* Bold; // the argument in bold; empty: the no-parameters text
     } cases[] = {
-        {"execute procedure P_RAISE(1, ", true, "PCT : NUMERIC(5,2)"},
+        {"execute procedure P_RAISE(1, ", true, "PCT : NUMERIC(5, 2)"},
         {"execute procedure p_raise(", true, "EMP : INTEGER"},
         {"execute procedure P_NONE(", true, ""},
         {"select NO_SUCH_ROUTINE(", false, ""},
