@@ -1039,6 +1039,13 @@ bool TEditFrame::GetParameterHint(const QString& routine, QStringList& signature
     return !signatures.isEmpty();
 }
 
+bool TEditFrame::SelectCodePage(QIODevice* stream, QObject* database, bool acceptUnicode, TCharsetType& charset)
+{
+    if (EditFrameHooks().SelectCodePage)
+        return EditFrameHooks().SelectCodePage(stream, qobject_cast<TMetaDatabase*>(database), acceptUnicode, charset);
+    return TBaseEditFrame::SelectCodePage(stream, database, acceptUnicode, charset);
+}
+
 void TEditFrame::CharPopupClosed()
 {
     if (OnCharPopupClosed)

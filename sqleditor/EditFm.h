@@ -35,6 +35,10 @@ struct TEditFrameHooks {
     std::function<void(QWidget* frame, int line)> BreakpointProperties;
     // The editor options dialog.
     std::function<void(QWidget* frame)> EditorOptions;
+    // The import support's code-page choice for a script stream; false when cancelled.
+    // Without it the frame shows its own code-page dialog.
+    std::function<bool(QIODevice* stream, TMetaDatabase* database, bool acceptUnicode, TCharsetType& charset)>
+        SelectCodePage;
     // The text an explorer object dropped on the frame inserts (the insert-statement dialog).
     std::function<QString(QObject* explorerObject, TMetaDatabase* database, QWidget* frame)> DropText;
 };
@@ -152,6 +156,8 @@ public:
     void ExportSelectedQuery();
     // Prints or previews the text.
     void PrintOrPreview(bool preview);
+
+    bool SelectCodePage(QIODevice* stream, QObject* database, bool acceptUnicode, TCharsetType& charset) override;
 
 protected:
     bool IsCommandAvailable(int command) const override;

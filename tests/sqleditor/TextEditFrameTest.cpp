@@ -11,6 +11,7 @@
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QTest>
 #include <QPointer>
@@ -495,6 +496,26 @@ TEST_F(TextEditFrameTest, MarkersAndBookmarksAnimateWhereTheyAreSet)
         EXPECT_FALSE(GutterPicture(kind).isNull()) << int(kind);
     EXPECT_NE(BookmarkPicture(1).toImage(), BookmarkPicture(2).toImage());
     EXPECT_FALSE(FindThemeIcon(QStringLiteral("media-record"), 16).isEmpty());
+}
+
+TEST_F(TextEditFrameTest, CodePageChoiceGoesToTheImportSupport)
+{
+    QByteArray bytes("select 1");
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    int asked = 0;
+    EditFrameHooks().SelectCodePage = [&](QIODevice* s, TMetaDatabase*, bool acceptUnicode, TCharsetType& charset) {
+        ++asked;
+        EXPECT_EQ(s, &stream);
+        EXPECT_TRUE(acceptUnicode);
+        charset = ctCp1251;
+        return asked == 1; // the second time cancelled
+    };
+    TCharsetType charset = ctUndefined;
+    EXPECT_TRUE(Frame->SelectCodePage(&stream, nullptr, true, charset));
+    EXPECT_EQ(charset, ctCp1251);
+    EXPECT_FALSE(Frame->SelectCodePage(&stream, nullptr, true, charset));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(TextEditFrameTest, CompletionOfKeywordsAndFunctions)
