@@ -852,6 +852,41 @@ void TEditFrame::RefreshWordHighlights(bool force)
         HighlightWords();
 }
 
+namespace {
+
+// The frame as the server object's editor aids see it.
+class TFrameAidsView : public ISQLEditFrame {
+public:
+    explicit TFrameAidsView(TMetaDatabase* database) : FDatabase(database) {}
+    TMetaDatabase* FrameDatabase() const override { return FDatabase; }
+    void SetCompletionKind(int32_t) override {}
+    void ExecuteEditorCommand(int32_t) override {}
+    QString TokenAtCaret() const override { return {}; }
+
+private:
+    TMetaDatabase* FDatabase;
+};
+
+} // namespace
+
+QList<TCompletionEntry> TEditFrame::PackageMembers(const QString& name) const
+{
+    QList<TCompletionEntry> entries;
+    auto* server = dynamic_cast<TIFServer*>(GetServerKind());
+    TMetaDatabase* database = GetDatabase();
+    if (!server || !database || name.isEmpty())
+        return entries;
+    TFrameAidsView view(database);
+    QStringList names;
+    QStringList images;
+    if (!server->FillProcedureCompletion(&view, 0, name, &names, &images))
+        return entries;
+    const QString functionPrefix = GetCompletionImagePrefix(27);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        entries << TCompletionEntry{names.at(i), names.at(i), images.value(i).startsWith(functionPrefix) ? 27 : 26};
+    return entries;
+}
+
 QStringList TEditFrame::ObjectNames(int kind) const
 {
     QStringList names;
@@ -960,8 +995,15 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
         if (serverKind)
             target = serverKind->UnquoteName(target);
         const QStringList members = QualifierMembers(target);
-        if (members.isEmpty())
+        if (members.isEmpty()) {
+            // A package: its procedures and functions.
+            if (!triggerRow && !aliases.contains(unquoted.toUpper()))
+                for (TCompletionEntry entry : PackageMembers(target)) {
+                    entry.Caption = prefix(entry.Kind) + entry.Name;
+                    entries << entry;
+                }
             return entries;
+        }
         if (!triggerRow)
             entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
         for (const QString& member : members)

@@ -178,6 +178,9 @@ protected:
     QString CompletionInsertText(const QString& item, const QString& token) override;
     // The members (fields) of a table or view; empty when it is neither.
     virtual QStringList QualifierMembers(const QString& name) const;
+    // The procedures (kind 26) and functions (kind 27) of a package of the bound database;
+    // empty when there is no such package.
+    virtual QList<TCompletionEntry> PackageMembers(const QString& name) const;
     // The names of one object kind in the bound database.
     virtual QStringList ObjectNames(int kind) const;
     bool FlavourCommand(int command) override;

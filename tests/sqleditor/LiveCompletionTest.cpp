@@ -18,6 +18,9 @@ const char* const kSchema[] = {
     "CREATE VIEW V_NAMES (EMP_NO, FIRST_NAME) AS SELECT EMP_NO, FIRST_NAME FROM EMPLOYEE",
     "CREATE PROCEDURE P_RAISE (EMP INTEGER, PCT NUMERIC(5,2)) AS BEGIN END",
     "CREATE PROCEDURE P_NONE AS BEGIN END",
+    "CREATE PACKAGE PKG AS BEGIN PROCEDURE PKG_PROC (A INTEGER); FUNCTION PKG_FUNC RETURNS INTEGER; END",
+    "CREATE PACKAGE BODY PKG AS BEGIN PROCEDURE PKG_PROC (A INTEGER) AS BEGIN END "
+    "FUNCTION PKG_FUNC RETURNS INTEGER AS BEGIN RETURN 1; END END",
 };
 
 struct LiveCompletion : ServersTest {
@@ -59,6 +62,7 @@ TEST_F(LiveCompletion, AfterAnAliasTheFieldsFollowTheAllEntry)
         {"select e.\nfrom EMPLOYEE e", 9, {"*", "EMP_NO", "FIRST_NAME", "DEPT_NO"}},
         {"select v.\nfrom V_NAMES v", 9, {"*", "EMP_NO", "FIRST_NAME"}},
         {"select n.\nfrom NOSUCH n", 9, {}},
+        {"select PKG.\nfrom RDB$DATABASE", 11, {"PKG_PROC", "PKG_FUNC"}}, // procedures, then functions
     };
     for (const Case& c : cases) {
         frame->SetText(QString::fromLatin1(c.Text));
@@ -76,7 +80,7 @@ TEST_F(LiveCompletion, AfterAnAliasTheFieldsFollowTheAllEntry)
         sortedNames.sort();
         EXPECT_EQ(names.value(0), c.Names.value(0)) << c.Text;
         EXPECT_EQ(sortedNames, sortedExpected) << c.Text;
-        if (!c.Names.isEmpty())
+        if (c.Names.value(0) == QLatin1String("*"))
             EXPECT_TRUE(allCaption.endsWith("<ALL>")) << allCaption.toStdString();
     }
 }

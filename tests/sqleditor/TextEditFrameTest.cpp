@@ -48,6 +48,7 @@ public:
         return items;
     }
     QHash<QString, QStringList> Tables;
+    QHash<QString, QList<TCompletionEntry>> Packages;
     QStringList Asked;
     void AddToDictionary() { AddMisprintToDictionary(); }
     void CorrectWith() { CorrectMisprintWith(); }
@@ -71,6 +72,10 @@ protected:
     }
     void ShowInformation(const QString& text) override { Informations << text; }
     void SaveAutoCorrection() override { ++Saves; }
+    QList<TCompletionEntry> PackageMembers(const QString& name) const override
+    {
+        return Packages.value(name.toUpper());
+    }
     QStringList QualifierMembers(const QString& name) const override
     {
         const_cast<TTestEditFrame*>(this)->Asked << name;
@@ -419,6 +424,33 @@ TEST_F(TextEditFrameTest, OldAndNewCompleteToTheTriggerTable)
     Frame->TriggerTableName.clear();
     EXPECT_EQ(TriggerTableOfText(QStringLiteral("CREATE OR ALTER TRIGGER \"Tr\" FOR \"My Table\" ACTIVE")),
               QStringLiteral("\"My Table\""));
+}
+
+TEST_F(TextEditFrameTest, APackageQualifierListsItsRoutines)
+{
+    test::TFakeServerKindScope scope;
+    Frame->Tables.insert("EMPLOYEE", {"EMP_NO"});
+    Frame->Packages.insert("PKG", {{"RAISE_SALARY", "RAISE_SALARY", 26}, {"BONUS", "BONUS", 27}});
+    Frame->Packages.insert("EMPLOYEE", {{"NEVER", "NEVER", 26}}); // a table wins
+    const struct {
+        const char* Text;
+        QStringList Items;
+    } cases[] = {
+        {"execute procedure pkg.", {"RAISE_SALARY", "BONUS"}},
+        {"select employee.", {"*", "EMP_NO"}},
+        {"select nopkg.", {}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        Frame->SetText(text);
+        memo()->SetSelStart(text.size());
+        EXPECT_EQ(Frame->Items(), c.Items) << c.Text;
+    }
+    Frame->SetText(QStringLiteral("select pkg."));
+    memo()->SetSelStart(11);
+    Frame->Items();
+    EXPECT_EQ(Frame->Insert("BONUS"), "BONUS()"); // a function gets its parentheses
+    EXPECT_EQ(Frame->Insert("RAISE_SALARY"), "RAISE_SALARY");
 }
 
 TEST_F(TextEditFrameTest, AliasesAndVariablesAreMarkedAroundTheCaret)
