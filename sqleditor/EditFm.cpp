@@ -1072,12 +1072,14 @@ bool TEditFrame::GetParameterHint(const QString& routine, QStringList& signature
     if (FCodeFeaturesDisabled || !server)
         return false;
     // The server's editor aids look at the editor's database: this frame's for the call.
-    std::function<TMetaDatabase*()>& hook = EditorDatabaseHook();
-    const std::function<TMetaDatabase*()> saved = hook;
+    struct TRestore {
+        std::function<TMetaDatabase*()>& Hook;
+        std::function<TMetaDatabase*()> Saved;
+        ~TRestore() { Hook = std::move(Saved); }
+    } restore{EditorDatabaseHook(), EditorDatabaseHook()};
     QPointer<TMetaDatabase> database = GetDatabase();
-    hook = [database] { return database.data(); };
+    EditorDatabaseHook() = [database] { return database.data(); };
     server->GetParamCompletionText(&signatures, routine);
-    hook = saved;
     return !signatures.isEmpty();
 }
 
