@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -278,6 +279,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     }
     FMemo = new TSQLUniMemo(syn, this);
     FMemo->setObjectName(QStringLiteral("smmEdit"));
+    NoParamStr = Loc("sTTNoParamsExpected", "** No parameters expected **");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -307,12 +309,18 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
         SetEditStatusPanel(1, QString::asprintf("%5d:%5d", pos.x() + 1, pos.y() + 1), false);
         CaretPosChanged(pos);
     });
+    connect(FMemo, &TSyntaxMemo::CaretMoved, this, [this] { RefreshParameterHint(); });
     connect(FMemo, &TSyntaxMemo::GutterClick, this,
             [this](int band, int line, Qt::KeyboardModifiers) { GutterClicked(band, line); });
     connect(FMemo, &TSyntaxMemo::GutterDblClick, this, [this](int band, int line, Qt::KeyboardModifiers) {
         if (IsDebugMode() && band == 0)
             FMemo->ToggleBreakpoint(line);
     });
+    // Incremental search follows the shared find options' direction and case.
+    FMemo->OnIncrementalSearchStart = [](TSyntaxMemo*, bool& backward, bool& caseSensitive) {
+        backward = FindInfo().Backward != 0;
+        caseSensitive = (FindInfo().Options & TSearchInfo::soCaseSensitive) != 0;
+    };
     connect(FMemo, &TSyntaxMemo::IncrementalSearchChanged, this, [this] {
         if (FMemo->IncrementalSearchActive())
             SetEditStatusPanel(FMessagePanel,
@@ -320,6 +328,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
         else
             SetEditStatusPanel(FMessagePanel, QString(), true);
     });
+    connect(FMemo, &TSyntaxMemo::CommandExecuted, this, &TBaseEditFrame::CommandExecuted);
     FMemo->OnCheckCommand = [this](int command, void*) { return CheckCommand(command); };
     FMemo->OnExtraCommand = [this](int command, void*) { return ExtraCommand(command); };
 
@@ -343,6 +352,11 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     variable.Color = QColor(Qt::red);
     variable.Underline = true;
     FVariableStyle = FMemo->AddRangeStyle(variable);
+    TMemoStyle alias;
+    alias.Name = QStringLiteral("Alias");
+    alias.Bold = true;
+    alias.Color = palette().color(QPalette::Active, QPalette::Highlight);
+    FAliasStyle = FMemo->AddRangeStyle(alias);
     FHighlightTimer.setSingleShot(true);
     FHighlightTimer.setInterval(300);
     connect(&FHighlightTimer, &QTimer::timeout, this, [this] { HighlightWords(); });
@@ -704,6 +718,13 @@ void TBaseEditFrame::EditMChange(int64_t position, int64_t count, int lineChange
         if (!typed.isEmpty() && !IsSearchWordChar(typed.at(0)))
             AutoCorrectBefore(position);
     }
+    if (count == 1 && !FReadOnly && GetEditorProperties() && GetEditorProperties()->QuickCode.CodeParameters &&
+        FMemo->TextRange(position, position + 1) == QLatin1String("(")) {
+        // Typing "(" opens the hint once the caret stands after it.
+        QMetaObject::invokeMethod(this, [this] { ShowParameterHint(); }, Qt::QueuedConnection);
+    } else if (ParameterHintShowing()) {
+        QMetaObject::invokeMethod(this, [this] { RefreshParameterHint(); }, Qt::QueuedConnection);
+    }
     FTypedCount += int(std::abs(count));
     TEditorProperties* settings = GetEditorProperties();
     TCompletionState state;
@@ -776,14 +797,101 @@ void TBaseEditFrame::ShowCompletionList()
                 --begin;
             const QString token = head.mid(begin);
             FMemo->SelectRange(lineStart + begin, end);
-            FMemo->ReplaceSelText(CompletionInsertText(item, token));
+            const QString inserted = CompletionInsertText(item, token);
+            FMemo->ReplaceSelText(inserted);
+            if (inserted.endsWith(QLatin1String("()"))) {
+                // A routine: the caret goes between the parentheses, the hint may open.
+                FMemo->SetSelStart(FMemo->CaretOffset() - 1);
+                if (GetEditorProperties() && GetEditorProperties()->QuickCode.CodeParameters)
+                    ShowParameterHint();
+            }
         });
     }
-    const QPoint caret = FMemo->mapToGlobal(QPoint(
-        int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, long(FMemo->OffsetToPosition(FMemo->CaretOffset())))),
-        int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, long(FMemo->OffsetToPosition(FMemo->CaretOffset())))) +
-            FMemo->fontMetrics().height()));
-    FCompletionList->popup(caret);
+    FCompletionList->popup(CaretScreenPoint());
+}
+
+QPoint TBaseEditFrame::CaretScreenPoint() const
+{
+    const long position = long(FMemo->OffsetToPosition(FMemo->CaretOffset()));
+    return FMemo->mapToGlobal(
+        QPoint(int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, position)),
+               int(FMemo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, position)) +
+                   FMemo->fontMetrics().height()));
+}
+
+// -- parameter hint and character picker -----------------------------------------------------
+
+void TBaseEditFrame::ShowParameterHint()
+{
+    const int64_t caret = FMemo->CaretOffset();
+    constexpr int64_t Window = 8192;
+    const int64_t start = std::max<int64_t>(0, caret - Window);
+    const QString head = FMemo->TextRange(start, caret);
+    TParameterContext context = FindParameterContext(head, head.size(), Window);
+    QStringList signatures;
+    if (context.Routine.isEmpty() || !GetParameterHint(context.Routine, signatures) || signatures.isEmpty()) {
+        CloseParameterHint();
+        return;
+    }
+    context.OpenParen += start;
+    FHintContext = context;
+    if (!FParamHint)
+        FParamHint = new TParameterHintPopup(this);
+    FParamHint->setFont(FMemo->font());
+    FParamHint->setProperty("signatures", signatures);
+    FParamHint->ShowHint(ParameterHintHtml(signatures, context.Index, NoParamStr), CaretScreenPoint());
+}
+
+void TBaseEditFrame::RefreshParameterHint()
+{
+    if (!ParameterHintShowing())
+        return;
+    const int64_t caret = FMemo->CaretOffset();
+    if (caret <= FHintContext.OpenParen) {
+        CloseParameterHint();
+        return;
+    }
+    const int64_t start = FHintContext.OpenParen - FHintContext.Routine.size() - 64 > 0
+                              ? FHintContext.OpenParen - FHintContext.Routine.size() - 64
+                              : 0;
+    const QString part = FMemo->TextRange(start, caret);
+    TParameterContext context = FindParameterContext(part, part.size(), part.size());
+    if (context.Routine.isEmpty() || context.OpenParen + start != FHintContext.OpenParen) {
+        CloseParameterHint();
+        return;
+    }
+    if (context.Index == FHintContext.Index)
+        return;
+    FHintContext.Index = context.Index;
+    FParamHint->ShowHint(ParameterHintHtml(FParamHint->property("signatures").toStringList(), context.Index, NoParamStr),
+                         FParamHint->pos());
+}
+
+void TBaseEditFrame::CloseParameterHint()
+{
+    FHintContext = TParameterContext{};
+    if (FParamHint)
+        FParamHint->hide();
+}
+
+bool TBaseEditFrame::ParameterHintShowing() const
+{
+    return FParamHint && FParamHint->isVisible();
+}
+
+void TBaseEditFrame::ShowSelectCharacter()
+{
+    if (!FCharPopup) {
+        FCharPopup = new TSelectCharacterPopup(this);
+        FCharPopup->OnSelect = [this](QChar c) {
+            if (!FReadOnly)
+                FMemo->ReplaceSelText(QString(c));
+            FMemo->setFocus();
+        };
+        FCharPopup->OnClose = [this] { CharPopupClosed(); };
+    }
+    // The font of the editor's default text.
+    FCharPopup->Popup(FMemo->font(), CaretScreenPoint());
 }
 
 void TBaseEditFrame::ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd)
@@ -1063,6 +1171,12 @@ bool TBaseEditFrame::ExtraCommand(int command)
     case 1009:
         ShowCompletionList();
         return true;
+    case 1010:
+    case 703:
+        if (!CheckCommand(command))
+            return false;
+        command == 703 ? ShowSelectCharacter() : ShowParameterHint();
+        return true;
     case 1011:
         ToggleComment();
         return true;
@@ -1112,10 +1226,24 @@ void TBaseEditFrame::CommandExecuted(int command)
         bool& replace = settings->General.ReplaceMode;
         replace = command == 371 ? false : command == 372 ? true : !replace;
     }
-    static const QList<int> modeRefresh = {301, 302, 303, 304, 305, 331, 332, 352, 360, 361, 362,
+    if (command == 117 && TakeStatusBar())
+        return;
+    static const QList<int> modeRefresh = {117, 301, 302, 303, 304, 305, 331, 332, 352, 360, 361, 362,
                                            365, 366, 367, 371, 372, 373};
     if (modeRefresh.contains(command))
         RefreshModePanels();
+}
+
+bool TBaseEditFrame::TakeStatusBar()
+{
+    if (!FStatusBar || barTag(FStatusBar) == FMemo->Tag())
+        return false;
+    // A bar shared by several editors shows the one the user works in.
+    setBarTag(FStatusBar, FMemo->Tag());
+    if (TEditorProperties* settings = GetEditorProperties())
+        FMemo->setOverwriteMode(settings->General.ReplaceMode);
+    RefreshStatusPanels();
+    return true;
 }
 
 // -- comments and misprints ------------------------------------------------------------------
@@ -1166,6 +1294,17 @@ bool TBaseEditFrame::IsMisprint(const QString& word) const
 bool TBaseEditFrame::IsVariableMarked(const QString& word) const
 {
     return !FVariableNames.isEmpty() && FVariableNames.contains(word, Qt::CaseInsensitive);
+}
+
+bool TBaseEditFrame::IsAliasMarked(const QString& word) const
+{
+    return !FAliasNames.isEmpty() && FAliasNames.contains(word, Qt::CaseInsensitive);
+}
+
+void TBaseEditFrame::SetAliasRange(int64_t start, int64_t end)
+{
+    FAliasRangeStart = start;
+    FAliasRangeEnd = end;
 }
 
 QString TBaseEditFrame::WordAtCaret() const
@@ -1259,8 +1398,10 @@ void TBaseEditFrame::HighlightWords()
     TEditorProperties* settings = GetEditorProperties();
     FMisprintsOn = settings && settings->AutoCorrection.Mode != TEditorAutoCorrection::scmdNone && !FReadOnly;
     FVariablesOn = settings && settings->General.SeekVariables;
+    FAliasesOn = settings && settings->General.ResolveAliases;
     std::vector<TStyledRange> ranges;
-    if (FMisprintsOn || (FVariablesOn && !FVariableNames.isEmpty())) {
+    const bool aliases = FAliasesOn && !FAliasNames.isEmpty() && FAliasRangeEnd > FAliasRangeStart;
+    if (FMisprintsOn || (FVariablesOn && !FVariableNames.isEmpty()) || aliases) {
         const int first = int(FMemo->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
                                                    FMemo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)));
         const int shown = int(FMemo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) + 1;
@@ -1272,6 +1413,9 @@ void TBaseEditFrame::HighlightWords()
                 const QString word = text.mid(i, end - i);
                 if (FMisprintsOn && IsMisprint(word))
                     ranges.push_back({start + i, end - i, FMisprintStyle});
+                else if (aliases && start + i >= FAliasRangeStart && start + end <= FAliasRangeEnd &&
+                         IsAliasMarked(word))
+                    ranges.push_back({start + i, end - i, FAliasStyle});
                 else if (FVariablesOn && IsVariableMarked(word))
                     ranges.push_back({start + i, end - i, FVariableStyle});
             });
@@ -1587,6 +1731,10 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::KeyPress && !FMemo->ChordPending()) {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && ParameterHintShowing()) {
+                CloseParameterHint();
+                return true;
+            }
             const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
             const int command = shortCut ? FMemo->KeyToCommand(shortCut) : 0;
             if (command > 0 && command < 1000) {
@@ -1597,17 +1745,17 @@ bool TBaseEditFrame::eventFilter(QObject* watched, QEvent* event)
                 if (command == 352 && FMemo->SelLength() > 0) {
                     // Tab with a selection indents it.
                     FMemo->ExecCommand(350);
-                    CommandExecuted(350);
                     return true;
                 }
-                CommandExecuted(command);
             }
-        } else if (event->type() == QEvent::FocusIn && FStatusBar && barTag(FStatusBar) != FMemo->Tag()) {
-            // A bar shared by several editors shows the one the user works in.
-            setBarTag(FStatusBar, FMemo->Tag());
-            if (TEditorProperties* settings = GetEditorProperties())
-                FMemo->setOverwriteMode(settings->General.ReplaceMode);
-            RefreshStatusPanels();
+        } else if (event->type() == QEvent::FocusIn) {
+            TakeStatusBar();
+        } else if (event->type() == QEvent::FocusOut) {
+            CloseParameterHint();
+        } else if (event->type() == QEvent::MouseButtonPress && watched == FMemo->viewport() &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // The caret moved by the mouse.
+            CommandExecuted(117);
         } else if (event->type() == QEvent::ContextMenu && FEditorMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             FrameActionsUpdate();

@@ -4,6 +4,7 @@
 #include "foundation/util/CommonClasses.h"
 #include "foundation/util/ShortCuts.h"
 #include "shell/BaseFm.h"
+#include "sqleditor/EditFramePopups.h"
 #include "sqleditor/EncodeThread.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/memo/SyntaxMemo.h"
@@ -153,6 +154,10 @@ public:
     // Marks the misprints and variables of the lines in view (after the text settled).
     void HighlightWords();
     int MisprintRangeStyle() const { return FMisprintStyle; }
+    // Aliases are marked only in the statement they were read from.
+    void SetAliasRange(int64_t start, int64_t end);
+    int AliasRangeStyle() const { return FAliasStyle; }
+    bool IsAliasMarked(const QString& word) const;
     int VariableRangeStyle() const { return FVariableStyle; }
     // Clears the resolutions and analyses the text again.
     void Reanalyze();
@@ -227,7 +232,26 @@ public:
     void ApplyTemplate(const TCodeTemplate& codeTemplate, int64_t wordStart, int64_t wordEnd);
     QMenu* TemplatePopup() const { return FTemplatePopup; }
 
+    // Parameter hint (command 1010, or typing "(" with automatic hints on): the signatures
+    // of the routine whose argument list holds the caret, the caret's argument in bold; it
+    // follows the caret and closes when the caret leaves the list, on Escape or focus loss.
+    void ShowParameterHint();
+    void CloseParameterHint();
+    bool ParameterHintShowing() const;
+    TParameterHintPopup* ParamCompletion() const { return FParamHint; }
+    const TParameterContext& ParameterHintContext() const { return FHintContext; }
+    // Shown for a routine without parameters.
+    QString NoParamStr;
+    // Select-character popup (command 703): the chosen character is typed at the caret.
+    void ShowSelectCharacter();
+    TSelectCharacterPopup* SelectCharacterPopup() const { return FCharPopup; }
+
 protected:
+    // The parameter signatures of a routine, one per overload (an empty one: no parameters);
+    // false when the routine is unknown. The base knows none.
+    virtual bool GetParameterHint(const QString& routine, QStringList& signatures) { return false; }
+    // The select-character popup closed.
+    virtual void CharPopupClosed() {}
     // Virtual operations of the frame.
     virtual void PrepareSearchDialog(QWidget* dialog) {}
     virtual bool IsEditorKeyAction(TAction* action) const;
@@ -281,6 +305,8 @@ private:
     bool CheckCommand(int command) const;
     bool ExtraCommand(int command);
     void CommandExecuted(int command);
+    // Makes this editor the owner of a shared status bar; false when it already was.
+    bool TakeStatusBar();
     void ShowCompletionList();
     // The keyboard run expands a template whose name stands before the typed blank; the
     // command shows the popup of the templates starting with the word before the caret.
@@ -297,6 +323,9 @@ private:
     QString WordAtCaret() const;
     void ReplaceWordAtCaret(const QString& word);
     void GutterClicked(int band, int line);
+    // Below the caret, in global coordinates.
+    QPoint CaretScreenPoint() const;
+    void RefreshParameterHint();
 
     std::unique_ptr<TSQLUniSyn> FOwnSyn;
     TSQLUniMemo* FMemo = nullptr;
@@ -342,11 +371,17 @@ private:
     QTimer FHighlightTimer;
     int FMisprintStyle = -1;
     int FVariableStyle = -1;
+    int FAliasStyle = -1;
+    int64_t FAliasRangeStart = 0;
+    int64_t FAliasRangeEnd = -1;
     std::vector<TStyledRange> FWordRanges;
     class QMenu* FCompletionList = nullptr;
     int FTemplateRuns = 0;
     QList<TCodeTemplate> FTemplates;
     QMenu* FTemplatePopup = nullptr;
+    TParameterHintPopup* FParamHint = nullptr;
+    TParameterContext FHintContext;
+    TSelectCharacterPopup* FCharPopup = nullptr;
     std::unique_ptr<TEncodeThread> FEncodeThread;
     std::unique_ptr<QTemporaryFile> FTempFile;
     bool FLoadFinished = true;

@@ -121,6 +121,11 @@ TfmBaseFindText::TfmBaseFindText(QWidget* parent, TSearchInfo* info)
     buHelp->setObjectName(QStringLiteral("buHelp"));
     for (QPushButton* button : {buNext, buAll, buCancel, buHelp})
         buttons->addWidget(button);
+    // Help shows the topic of the dialog's help context.
+    connect(buHelp, &QPushButton::clicked, this, [this] {
+        if (HelpContext > 0)
+            ShowHelpTopic(HelpContext);
+    });
     layout->addLayout(buttons);
 
     connect(buNext, &QPushButton::clicked, this, [this] { Confirm(1); });

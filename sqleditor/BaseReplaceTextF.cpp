@@ -93,6 +93,11 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
     buHelp->setObjectName(QStringLiteral("buHelp"));
     for (QPushButton* button : {buOK, buAll, buCancel, buHelp})
         buttons->addWidget(button);
+    // Help shows the topic of the dialog's help context.
+    connect(buHelp, &QPushButton::clicked, this, [this] {
+        if (HelpContext > 0)
+            ShowHelpTopic(HelpContext);
+    });
     layout->addLayout(buttons);
 
     connect(buOK, &QPushButton::clicked, this, [this] { Confirm(1); });

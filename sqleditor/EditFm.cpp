@@ -5,6 +5,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ServerKind.h"
+#include "servers/IFServer.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
@@ -189,9 +190,33 @@ TEditFrame::TEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseEditFrame(parent
     smmEdit()->setAcceptDrops(true);
     smmEdit()->viewport()->setAcceptDrops(true);
     smmEdit()->viewport()->installEventFilter(this);
+    // Gutter pictures from the icon theme; an animation where a marker or bookmark is set.
+    TSQLUniMemo* memo = smmEdit();
+    memo->SetLineMarkImage(lmDebug, GutterPicture(gpDebugLine));
+    memo->SetLineMarkImage(lmBreakpoint, GutterPicture(gpBreakpoint));
+    memo->SetLineMarkImage(lmDisabledBreakpoint, GutterPicture(gpDisabledBreakpoint));
+    memo->SetLineMarkImage(lmError, GutterPicture(gpErrorLine));
+    for (int n = 0; n <= 9; ++n)
+        memo->SetBookmarkImage(n, BookmarkPicture(n));
+    connect(memo, &TSyntaxMemo::CommandExecuted, this, [this](int command) {
+        if (command == 430 || (command >= 411 && command <= 420 && smmEdit()->HasBookmark(command - 411)))
+            AnimateMarker();
+    });
 }
 
 TEditFrame::~TEditFrame() = default;
+
+void TEditFrame::AnimateMarker()
+{
+    TSQLUniMemo* memo = smmEdit();
+    const long position = long(memo->OffsetToPosition(memo->CaretOffset()));
+    const QPoint point(int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, position)),
+                       int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, position)) +
+                           memo->textHeight(memo->CaretLine()) / 2);
+    if (FAnimation)
+        FAnimation->deleteLater();
+    FAnimation = new TMarkerAnimation(memo->viewport(), point);
+}
 
 void TEditFrame::AfterConstruction()
 {
@@ -688,6 +713,180 @@ QHash<QString, QString> StatementAliases(const QString& statement)
     return aliases;
 }
 
+TTextSpan StatementSpanAround(TSyntaxMemo* memo, int64_t offset, int maxLines)
+{
+    TTextSpan span{0, memo->TextLength()};
+    const int caretLine = memo->OffsetToLine(offset);
+    for (int line = caretLine, n = 0; line >= 0 && n < maxLines; --line, ++n) {
+        const int64_t lineStart = memo->LineOffset(line);
+        QString text = memo->LineText(line);
+        if (line == caretLine)
+            text.truncate(qsizetype(offset - lineStart));
+        const qsizetype semicolon = text.lastIndexOf(QLatin1Char(';'));
+        if (semicolon >= 0) {
+            span.Start = lineStart + semicolon + 1;
+            break;
+        }
+        if (n + 1 == maxLines)
+            span.Start = lineStart;
+    }
+    for (int line = caretLine, n = 0; line < memo->LineCount() && n < maxLines; ++line, ++n) {
+        const int64_t lineStart = memo->LineOffset(line);
+        const QString text = memo->LineText(line);
+        const qsizetype from = line == caretLine ? qsizetype(offset - lineStart) : 0;
+        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), from);
+        if (semicolon >= 0) {
+            span.End = lineStart + semicolon;
+            break;
+        }
+        if (n + 1 == maxLines)
+            span.End = lineStart + text.size();
+    }
+    return span;
+}
+
+namespace {
+
+// The first identifier of every top-level entry of the parenthesised list opening at open.
+void AddListNames(const QString& text, qsizetype open, QStringList& names)
+{
+    static const QRegularExpression name(QStringLiteral("^\\s*(\"[^\"]+\"|[A-Za-z_][\\w$]*)"));
+    int depth = 0;
+    qsizetype entry = open + 1;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth > 0)
+            --depth;
+        else if ((c == QLatin1Char(',') && depth == 0) || (c == QLatin1Char(')') && depth == 0)) {
+            const QRegularExpressionMatch match = name.match(text.mid(entry, i - entry));
+            if (match.hasMatch())
+                names << match.captured(1);
+            entry = i + 1;
+            if (c == QLatin1Char(')'))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+QStringList PsqlVariableNames(const QString& text)
+{
+    static const QRegularExpression declare(
+        QStringLiteral("\\bDECLARE\\s+(?:VARIABLE\\s+)?(\"[^\"]+\"|[A-Za-z_][\\w$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression header(
+        QStringLiteral("\\b(?:PROCEDURE|FUNCTION)\\s+(?:\"[^\"]+\"|[\\w$]+)\\s*\\(|\\bEXECUTE\\s+BLOCK\\s*\\(|\\bRETURNS\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto it = header.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        AddListNames(text, match.capturedEnd() - 1, names);
+    }
+    for (auto it = declare.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    return names;
+}
+
+QString TriggerTableOfText(const QString& text)
+{
+    static const QRegularExpression trigger(
+        QStringLiteral("\\bTRIGGER\\s+(?:\"[^\"]+\"|[\\w$]+)\\s+(?:FOR\\s+|(?:ACTIVE|INACTIVE|BEFORE|AFTER|INSERT|UPDATE|"
+                       "DELETE|OR|POSITION|\\d+|\\s)*\\bON\\s+)(\"[^\"]+\"|[\\w$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = trigger.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void TEditFrame::CaretPosChanged(QPoint pos)
+{
+    TBaseEditFrame::CaretPosChanged(pos);
+    RefreshWordHighlights(false);
+}
+
+void TEditFrame::RefreshWordHighlights(bool force)
+{
+    const TEditorProperties* settings = GetEditorProperties();
+    if (!settings || FCodeFeaturesDisabled)
+        return;
+    TSQLUniMemo* memo = smmEdit();
+    const uint64_t revision = memo->ChangeCount();
+    const int64_t caret = memo->CaretOffset();
+    bool changed = false;
+    if (settings->General.ResolveAliases) {
+        if (force || revision != FAliasRevision || caret < FAliasSpan.Start || caret > FAliasSpan.End) {
+            FAliasRevision = revision;
+            FAliasSpan = StatementSpanAround(memo, caret);
+            QStringList aliases = StatementAliases(memo->TextRange(FAliasSpan.Start, FAliasSpan.End)).keys();
+            aliases.sort();
+            SetAliasRange(FAliasSpan.Start, FAliasSpan.End);
+            if (aliases != AliasNames() || !aliases.isEmpty()) {
+                AliasNames() = aliases;
+                changed = true;
+            }
+        }
+    } else if (!AliasNames().isEmpty()) {
+        AliasNames().clear();
+        changed = true;
+    }
+    // Variables belong to the whole text (a procedure, a trigger or a block); read again
+    // after changes, and only for texts of ordinary size.
+    constexpr int64_t VariableTextLimit = 256 * 1024;
+    if (settings->General.SeekVariables && memo->TextLength() <= VariableTextLimit) {
+        if (force || revision != FVariableRevision) {
+            FVariableRevision = revision;
+            const QStringList variables = PsqlVariableNames(GetText());
+            if (variables != VariableNames()) {
+                VariableNames() = variables;
+                changed = true;
+            }
+        }
+    } else if (!VariableNames().isEmpty()) {
+        VariableNames().clear();
+        changed = true;
+    }
+    if (changed)
+        HighlightWords();
+}
+
+namespace {
+
+// The frame as the server object's editor aids see it.
+class TFrameAidsView : public ISQLEditFrame {
+public:
+    explicit TFrameAidsView(TMetaDatabase* database) : FDatabase(database) {}
+    TMetaDatabase* FrameDatabase() const override { return FDatabase; }
+    void SetCompletionKind(int32_t) override {}
+    void ExecuteEditorCommand(int32_t) override {}
+    QString TokenAtCaret() const override { return {}; }
+
+private:
+    TMetaDatabase* FDatabase;
+};
+
+} // namespace
+
+QList<TCompletionEntry> TEditFrame::PackageMembers(const QString& name) const
+{
+    QList<TCompletionEntry> entries;
+    auto* server = dynamic_cast<TIFServer*>(GetServerKind());
+    TMetaDatabase* database = GetDatabase();
+    if (!server || !database || name.isEmpty())
+        return entries;
+    TFrameAidsView view(database);
+    QStringList names;
+    QStringList images;
+    if (!server->FillProcedureCompletion(&view, 0, name, &names, &images))
+        return entries;
+    const QString functionPrefix = GetCompletionImagePrefix(27);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        entries << TCompletionEntry{names.at(i), names.at(i), images.value(i).startsWith(functionPrefix) ? 27 : 26};
+    return entries;
+}
+
 QStringList TEditFrame::ObjectNames(int kind) const
 {
     QStringList names;
@@ -785,12 +984,28 @@ QList<TCompletionEntry> TEditFrame::CompletionEntries() const
         const QHash<QString, QString> aliases = StatementAliases(text.mid(begin, end - begin));
         const QString unquoted = serverKind ? serverKind->UnquoteName(qualifier) : qualifier;
         QString target = aliases.value(unquoted.toUpper(), unquoted);
+        // In a trigger OLD and NEW stand for its table's row.
+        const bool triggerRow = unquoted.compare(QLatin1String("OLD"), Qt::CaseInsensitive) == 0 ||
+                                unquoted.compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
+        if (triggerRow && !aliases.contains(unquoted.toUpper())) {
+            const QString table = TriggerTableName.isEmpty() ? TriggerTableOfText(text) : TriggerTableName;
+            if (!table.isEmpty())
+                target = table;
+        }
         if (serverKind)
             target = serverKind->UnquoteName(target);
         const QStringList members = QualifierMembers(target);
-        if (members.isEmpty())
+        if (members.isEmpty()) {
+            // A package: its procedures and functions.
+            if (!triggerRow && !aliases.contains(unquoted.toUpper()))
+                for (TCompletionEntry entry : PackageMembers(target)) {
+                    entry.Caption = prefix(entry.Kind) + entry.Name;
+                    entries << entry;
+                }
             return entries;
-        entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
+        }
+        if (!triggerRow)
+            entries << TCompletionEntry{QStringLiteral("*"), prefix(4) + QStringLiteral("<ALL>"), 4};
         for (const QString& member : members)
             entries << TCompletionEntry{member, prefix(FieldKind) + member, FieldKind};
         return entries;
@@ -849,6 +1064,36 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
     if (kind == 27 || kind == FunctionKind)
         text += QStringLiteral("()");
     return text;
+}
+
+bool TEditFrame::GetParameterHint(const QString& routine, QStringList& signatures)
+{
+    auto* server = dynamic_cast<TIFServer*>(GetServerKind());
+    if (FCodeFeaturesDisabled || !server)
+        return false;
+    // The server's editor aids look at the editor's database: this frame's for the call.
+    struct TRestore {
+        std::function<TMetaDatabase*()>& Hook;
+        std::function<TMetaDatabase*()> Saved;
+        ~TRestore() { Hook = std::move(Saved); }
+    } restore{EditorDatabaseHook(), EditorDatabaseHook()};
+    QPointer<TMetaDatabase> database = GetDatabase();
+    EditorDatabaseHook() = [database] { return database.data(); };
+    server->GetParamCompletionText(&signatures, routine);
+    return !signatures.isEmpty();
+}
+
+bool TEditFrame::SelectCodePage(QIODevice* stream, QObject* database, bool acceptUnicode, TCharsetType& charset)
+{
+    if (EditFrameHooks().SelectCodePage)
+        return EditFrameHooks().SelectCodePage(stream, qobject_cast<TMetaDatabase*>(database), acceptUnicode, charset);
+    return TBaseEditFrame::SelectCodePage(stream, database, acceptUnicode, charset);
+}
+
+void TEditFrame::CharPopupClosed()
+{
+    if (OnCharPopupClosed)
+        OnCharPopupClosed();
 }
 
 // -- links ---------------------------------------------------------------------------------

@@ -35,6 +35,10 @@ struct TEditFrameHooks {
     std::function<void(QWidget* frame, int line)> BreakpointProperties;
     // The editor options dialog.
     std::function<void(QWidget* frame)> EditorOptions;
+    // The import support's code-page choice for a script stream; false when cancelled.
+    // Without it the frame shows its own code-page dialog.
+    std::function<bool(QIODevice* stream, TMetaDatabase* database, bool acceptUnicode, TCharsetType& charset)>
+        SelectCodePage;
     // The text an explorer object dropped on the frame inserts (the insert-statement dialog).
     std::function<QString(QObject* explorerObject, TMetaDatabase* database, QWidget* frame)> DropText;
 };
@@ -65,6 +69,21 @@ struct TCompletionEntry {
 // FROM, JOIN, UPDATE and INTO clauses.
 QHash<QString, QString> StatementAliases(const QString& statement);
 
+// A stretch of a memo's text, in characters.
+struct TTextSpan {
+    int64_t Start = 0;
+    int64_t End = 0;
+};
+// The statement around offset: after the last ";" before it up to the next ";" (or the
+// text's ends), looked for over at most maxLines lines each way.
+TTextSpan StatementSpanAround(TSyntaxMemo* memo, int64_t offset, int maxLines = 2000);
+// The PSQL variables and parameters a text declares: DECLARE [VARIABLE] names and the
+// parameters of a procedure, function or EXECUTE BLOCK header and of its RETURNS list.
+QStringList PsqlVariableNames(const QString& text);
+// The table of the trigger a text creates or alters ("TRIGGER name FOR table" or "... ON
+// table"); empty when it holds none.
+QString TriggerTableOfText(const QString& text);
+
 // Prints the text with a title and page numbers on A4, or on Letter when paperSize is 1.
 void PrintEditorText(QPrinter* printer, const QString& title, const QString& text, int paperSize);
 
@@ -94,6 +113,11 @@ public:
     QString EffectiveReportTitle() const;
     // Object kind whose names the next completion list shows alone; -1 none.
     int RequestedKind = -1;
+    // The table OLD and NEW stand for in completion; empty: the trigger the text defines.
+    QString TriggerTableName;
+    // Re-reads the aliases of the caret's statement and the text's variables for their
+    // highlighting; without force only when the caret left the statement or the text changed.
+    void RefreshWordHighlights(bool force);
     // Keywords added to every completion list, each with its object kind (0 plain keyword).
     QList<QPair<QString, int>> KeywordList;
 
@@ -115,6 +139,10 @@ public:
     std::function<void()> OnCompletionPopupShown;
     std::function<void(QMenu* menu)> OnContextMenuShown;
 
+    // The animation of the marker or bookmark last set while it runs.
+    TMarkerAnimation* MarkerAnimation() const { return FAnimation; }
+    void AnimateMarker();
+
     // The entries the completion list shows for the caret now.
     QList<TCompletionEntry> CompletionEntries() const;
 
@@ -128,6 +156,8 @@ public:
     void ExportSelectedQuery();
     // Prints or previews the text.
     void PrintOrPreview(bool preview);
+
+    bool SelectCodePage(QIODevice* stream, QObject* database, bool acceptUnicode, TCharsetType& charset) override;
 
 protected:
     bool IsCommandAvailable(int command) const override;
@@ -148,10 +178,17 @@ protected:
     QString CompletionInsertText(const QString& item, const QString& token) override;
     // The members (fields) of a table or view; empty when it is neither.
     virtual QStringList QualifierMembers(const QString& name) const;
+    // The procedures (kind 26) and functions (kind 27) of a package of the bound database;
+    // empty when there is no such package.
+    virtual QList<TCompletionEntry> PackageMembers(const QString& name) const;
     // The names of one object kind in the bound database.
     virtual QStringList ObjectNames(int kind) const;
     bool FlavourCommand(int command) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The server object's signatures of a built-in function or a routine of the database.
+    bool GetParameterHint(const QString& routine, QStringList& signatures) override;
+    void CharPopupClosed() override;
+    void CaretPosChanged(QPoint pos) override;
 
     // Boxes; tests replace them.
     virtual bool AskQuestion(const QString& text);
@@ -177,6 +214,10 @@ private:
     QMenu* FDebugMenu = nullptr;
     QPoint FPopupPoint{-1, -1};
     QHash<QString, TCompletionEntry> FCompletion;
+    QPointer<TMarkerAnimation> FAnimation;
+    TTextSpan FAliasSpan{0, -1};
+    uint64_t FAliasRevision = ~uint64_t(0);
+    uint64_t FVariableRevision = ~uint64_t(0);
 };
 
 } // namespace harlock

@@ -314,6 +314,7 @@ void TfmFindText::SetFindObjectMode(bool metadata)
     laTextToSearch->setVisible(metadata);
     if (metadata) {
         FHelpContext = MetadataHelpContext;
+        TTolvBaseForm::HelpContext = FHelpContext;
         setWindowTitle(SqlFrameText("sSearchMetadata", "Search in Metadata"));
     } else {
         FFindObjectMode = true;

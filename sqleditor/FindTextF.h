@@ -72,6 +72,7 @@ public:
     void SetMetadataPageActive(bool value);
     TMetaDatabase* SelectedDatabase() const;
     int HelpContext() const { return FHelpContext; }
+    void InitHelpContext() override { TTolvBaseForm::HelpContext = FHelpContext; }
 
     void done(int result) override;
 

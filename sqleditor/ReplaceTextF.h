@@ -12,8 +12,11 @@ class TEditorProperties;
 class TfmReplaceText : public TfmBaseReplaceText {
     Q_OBJECT
 public:
+    static constexpr int DialogHelpContext = 17;
+
     explicit TfmReplaceText(QWidget* parent = nullptr);
     ~TfmReplaceText() override;
+    void InitHelpContext() override { HelpContext = DialogHelpContext; }
 
     void done(int result) override;
 

@@ -4,6 +4,8 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace harlock {
 
@@ -243,6 +245,76 @@ TsqlUnCommentLines::TsqlUnCommentLines(QObject* parent, const QString& name)
     : TsqlCustomCommandAction(parent, name)
 {
     SetCommandDirectly(561);
+}
+
+// -- word wrap and print ------------------------------------------------------------------
+
+TsqlToggleWordWrap::TsqlToggleWordWrap(QObject* parent, const QString& name) : TsqlBaseMemoAction(parent, name)
+{
+    setCheckable(true);
+}
+
+void TsqlToggleWordWrap::DoExecute()
+{
+    if (TSQLUniMemo* memo = CurrentTarget()) {
+        memo->setWrapMode(memo->wrapMode() == QsciScintilla::WrapNone ? QsciScintilla::WrapWord
+                                                                       : QsciScintilla::WrapNone);
+        setChecked(memo->wrapMode() != QsciScintilla::WrapNone);
+    }
+    TsqlBaseMemoAction::DoExecute();
+}
+
+void TsqlToggleWordWrap::UpdateState(TSQLUniMemo* memo)
+{
+    TsqlBaseMemoAction::UpdateState(memo);
+    setChecked(memo && memo->wrapMode() != QsciScintilla::WrapNone);
+}
+
+TsqlBasePrintAction::TsqlBasePrintAction(QObject* parent, const QString& name) : TsqlBaseMemoAction(parent, name) {}
+
+QPrinter* TsqlBasePrintAction::CurrentPrinter()
+{
+    QPrinter* printer = FPrinter;
+    if (OnGetPrinter)
+        OnGetPrinter(this, printer);
+    return printer;
+}
+
+TsqlPrintAction::TsqlPrintAction(QObject* parent, const QString& name) : TsqlBasePrintAction(parent, name) {}
+
+TsqlPrintAction::~TsqlPrintAction() = default;
+
+void TsqlPrintAction::DoExecute()
+{
+    FPrinted = 0;
+    TsqlBaseAction::DoExecute();
+    TSQLUniMemo* memo = CurrentTarget();
+    if (!memo)
+        return;
+    QPrinter* printer = CurrentPrinter();
+    if (!printer) {
+        if (!FOwnPrinter)
+            FOwnPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = FOwnPrinter.get();
+    }
+    // The page count the dialog offers: the lines over the lines that fit a page.
+    const int perPage = std::max(1, int(printer->pageLayout().paintRectPixels(printer->resolution()).height() /
+                                        std::max(1, memo->textHeight(0))));
+    const int pageCount = std::max(1, (memo->lines() + perPage - 1) / perPage);
+    printer->setFromTo(0, 0);
+    bool accepted = false;
+    if (OnPrintDialog) {
+        accepted = OnPrintDialog(printer, pageCount);
+    } else {
+        QPrintDialog dialog(printer, memo->window());
+        dialog.setMinMax(1, pageCount);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return;
+    FPrinted = memo->Print(*printer);
+    TsqlBaseAction::DoExecute();
 }
 
 } // namespace harlock

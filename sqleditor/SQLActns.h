@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QPrinter;
 
 namespace harlock {
 
@@ -163,6 +166,58 @@ HARLOCK_SQL_COMMAND_ACTION(TsqlBreakpointStyleToggle, 1020)
 HARLOCK_SQL_COMMAND_ACTION(TsqlBreakpointProperties, 1021)
 
 #undef HARLOCK_SQL_COMMAND_ACTION
+
+// Flips the editor's word wrap; the check mark shows whether it wraps.
+class TsqlToggleWordWrap : public TsqlBaseMemoAction {
+    Q_OBJECT
+public:
+    explicit TsqlToggleWordWrap(QObject* parent = nullptr, const QString& name = {});
+
+protected:
+    void DoExecute() override;
+    void UpdateState(TSQLUniMemo* memo) override;
+};
+
+// Prints the editor's text on a printer: the one set, or what OnGetPrinter hands (a printer
+// of its own for the run when neither gives one).
+class TsqlBasePrintAction : public TsqlBaseMemoAction {
+    Q_OBJECT
+public:
+    explicit TsqlBasePrintAction(QObject* parent = nullptr, const QString& name = {});
+
+    QPrinter* SyntPrinter() const { return FPrinter; }
+    void SetSyntPrinter(QPrinter* printer) { FPrinter = printer; }
+    // May replace the printer before use.
+    std::function<void(TsqlBasePrintAction* sender, QPrinter*& printer)> OnGetPrinter;
+
+protected:
+    // The printer for this run; nullptr when there is none.
+    QPrinter* CurrentPrinter();
+
+private:
+    QPrinter* FPrinter = nullptr;
+};
+
+// Print with the print dialog: fires OnExecuteOK, asks for printer, page range and copies,
+// prints, and fires OnExecuteOK once more when something was printed.
+class TsqlPrintAction : public TsqlBasePrintAction {
+    Q_OBJECT
+public:
+    explicit TsqlPrintAction(QObject* parent = nullptr, const QString& name = {});
+    ~TsqlPrintAction() override;
+
+    // The print dialog; false cancels. The base shows the platform's dialog.
+    std::function<bool(QPrinter* printer, int pageCount)> OnPrintDialog;
+    // Pages printed by the last run.
+    int PrintedPages() const { return FPrinted; }
+
+protected:
+    void DoExecute() override;
+
+private:
+    std::unique_ptr<QPrinter> FOwnPrinter;
+    int FPrinted = 0;
+};
 
 // Actions whose commands the default table does not hold: they set them directly.
 class TsqlGotoLine : public TsqlCustomCommandAction {

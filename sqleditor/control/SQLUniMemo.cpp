@@ -832,4 +832,18 @@ int32_t TSQLUniMemo::KeyToCommand(uint32_t pair) const
     return command;
 }
 
+bool TSQLUniMemo::IsCommandEnabled(int commandId) const
+{
+    if (commandId != 703)
+        return TSyntaxMemo::IsCommandEnabled(commandId);
+    return OnExtraCommand && !isReadOnly() && (!OnCheckCommand || OnCheckCommand(commandId, nullptr));
+}
+
+bool TSQLUniMemo::ExecCommand(int commandId)
+{
+    if (commandId != 703)
+        return TSyntaxMemo::ExecCommand(commandId);
+    return IsCommandEnabled(commandId) && OnExtraCommand(commandId, nullptr);
+}
+
 } // namespace harlock

@@ -197,6 +197,9 @@ public:
     // Layout code the guard uses (1050 Croatian, 1045 Polish); 0 follows the input method.
     void SetKeyboardLayout(int layout) { FKeyboardLayout = layout; }
     int32_t KeyToCommand(uint32_t pair) const override;
+    // 703 (select character) goes to the owner like the commands above 1000.
+    bool ExecCommand(int commandId) override;
+    bool IsCommandEnabled(int commandId) const override;
 
 signals:
     // An analysis of the text near the view was applied.

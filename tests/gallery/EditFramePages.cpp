@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace harlock;
@@ -97,9 +98,56 @@ QWidget* codePageDialog()
     return dialog;
 }
 
+// A frame that knows one routine's signatures.
+class THintFrame : public TBaseEditFrame {
+public:
+    using TBaseEditFrame::TBaseEditFrame;
+
+protected:
+    bool GetParameterHint(const QString& routine, QStringList& signatures) override
+    {
+        if (routine.compare(QLatin1String("substring"), Qt::CaseInsensitive) != 0)
+            return false;
+        signatures = {QStringLiteral("VALUE : VARCHAR(32765), START : INTEGER, LENGTH : INTEGER")};
+        return true;
+    }
+};
+
+QWidget* frameForPopups()
+{
+    auto* frame = new THintFrame;
+    frame->resize(620, 300);
+    frame->SetEditorProperties(gallerySettings());
+    frame->AfterConstruction();
+    frame->SetText(QStringLiteral("select substring(c.NAME, 1, 20)\n"
+                                  "from CUSTOMER c\n"
+                                  "where c.NAME like 'A%';\n"));
+    return frame;
+}
+
+void showParameterHint(QWidget* window)
+{
+    auto* frame = static_cast<THintFrame*>(window);
+    frame->smmEdit()->setFocus();
+    frame->smmEdit()->SetSelStart(27);
+    frame->ShowParameterHint();
+}
+
+void showSelectCharacter(QWidget* window)
+{
+    auto* frame = static_cast<THintFrame*>(window);
+    frame->smmEdit()->setFocus();
+    frame->smmEdit()->SetSelStart(62);
+    frame->ShowSelectCharacter();
+    const QPoint cell = frame->SelectCharacterPopup()->CellOf(QChar(0xE9));
+    frame->SelectCharacterPopup()->Grid()->setCurrentCell(cell.y(), cell.x());
+}
+
 } // namespace
 
 HARLOCK_GALLERY_PAGE("SQLEditFrame", "status-panels", frameWithPanels, typeIntoFrame);
+HARLOCK_GALLERY_PAGE("SQLEditFrame", "parameter-hint", frameForPopups, showParameterHint);
+HARLOCK_GALLERY_PAGE("SQLEditFrame", "select-character", frameForPopups, showSelectCharacter);
 HARLOCK_GALLERY_PAGE("FindText", "case-sensitive", findDialog);
 HARLOCK_GALLERY_PAGE("ReplaceText", "selected-text", replaceDialog);
 HARLOCK_GALLERY_PAGE("SelectCodePage", "cp1251-preview", codePageDialog);

@@ -14,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QTableWidget>
+#include <QMap>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -44,8 +47,16 @@ public:
     {
         return OnSelect ? OnSelect(stream, charset) : false;
     }
+    QMap<QString, QStringList> Signatures;
+    int CharPopupsClosed = 0;
 
 protected:
+    bool GetParameterHint(const QString& routine, QStringList& signatures) override
+    {
+        signatures = Signatures.value(routine.toUpper());
+        return Signatures.contains(routine.toUpper());
+    }
+    void CharPopupClosed() override { ++CharPopupsClosed; }
     bool AskLineNumber(const QString&, QString& value) override
     {
         value = LineAnswer;
@@ -170,6 +181,45 @@ TEST(EditFrameHelpersTest, CommentToggleTable)
     }
     // Toggling twice gives the text back.
     EXPECT_EQ(ToggleCommentText(ToggleCommentText(QStringLiteral("x"), block), block), QStringLiteral("x"));
+}
+
+TEST(EditFrameHelpersTest, ParameterContextAroundTheCaret)
+{
+    const struct {
+        const char* Text; // "|" marks the caret
+        const char* Routine;
+        int Index;
+    } cases[] = {
+        {"select substring(|", "substring", 0},
+        {"select substring(a, |", "substring", 1},
+        {"select substring(a, b|, c)", "substring", 1},
+        {"select f(a, g(1, 2), |", "f", 2},          // a closed inner call is one argument
+        {"select f(a, g(1, |", "g", 1},              // the innermost open list
+        {"select f('a,(b', |", "f", 1},              // literals hide commas and parentheses
+        {"select f(/* ( , */ x, |", "f", 1},         // so do block comments
+        {"select pkg.proc (x, |", "pkg.proc", 1},    // blanks before "(" and qualified names
+        {"select \"My Fn\"(|", "\"My Fn\"", 0},
+        {"select f(1); select |", "", 0},            // another statement
+        {"select 1 + (2 * |", "", 0},                // no routine before "("
+        {"select f(1)|", "", 0},
+        {"|", "", 0},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf8(c.Text);
+        const qsizetype caret = text.indexOf(QLatin1Char('|'));
+        text.remove(caret, 1);
+        const TParameterContext context = FindParameterContext(text, caret);
+        EXPECT_EQ(context.Routine, QString::fromUtf8(c.Routine)) << c.Text;
+        if (!context.Routine.isEmpty()) {
+            EXPECT_EQ(context.Index, c.Index) << c.Text;
+            EXPECT_EQ(text.at(context.OpenParen), QLatin1Char('(')) << c.Text;
+        }
+    }
+    EXPECT_EQ(ParameterHintHtml({QStringLiteral("A, B<1>, C"), QString()}, 1, QStringLiteral("none")),
+              QStringLiteral("A, <b>B&lt;1&gt;</b>, C<br>none"));
+    // Commas inside a type's parentheses do not part arguments.
+    EXPECT_EQ(ParameterHintHtml({QStringLiteral("A : NUMERIC(5, 2), B : INTEGER")}, 1, QString()),
+              QStringLiteral("A : NUMERIC(5, 2), <b>B : INTEGER</b>"));
 }
 
 TEST(EditFrameHelpersTest, LineNumbersNamesAndTemplates)
@@ -414,6 +464,146 @@ TEST_F(EditFrameTest, CommandActionsFollowTheCommandTable)
     EXPECT_FALSE(completion.isEnabled());
     EXPECT_FALSE(completion.Run());
     EXPECT_EQ(ran, 1);
+}
+
+TEST_F(EditFrameTest, WordWrapAndPrintActions)
+{
+    TsqlToggleWordWrap wrap(nullptr, QStringLiteral("wrap"));
+    wrap.SetSyntMemo(memo());
+    int done = 0;
+    wrap.OnExecuteOK = [&](TsqlBaseAction*) { ++done; };
+    wrap.Refresh();
+    EXPECT_TRUE(wrap.isEnabled());
+    EXPECT_FALSE(wrap.isChecked());
+    ASSERT_TRUE(wrap.Run());
+    EXPECT_EQ(memo()->wrapMode(), QsciScintilla::WrapWord);
+    wrap.Refresh();
+    EXPECT_TRUE(wrap.isChecked());
+    ASSERT_TRUE(wrap.Run());
+    EXPECT_EQ(memo()->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(done, 2);
+
+    // Print to a PDF file: Cancel prints nothing; a chosen range prints those pages.
+    QTemporaryDir dir;
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("select %1 from rdb$database;\n").arg(i);
+    Frame->SetText(text);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const struct {
+        bool Accept;
+        int From, To; // 0: all pages
+        bool Printed;
+    } cases[] = {{false, 0, 0, false}, {true, 0, 0, true}, {true, 2, 2, true}};
+    int allPages = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("p%1%2.pdf").arg(c.Accept).arg(c.From));
+        TsqlPrintAction print(nullptr, QStringLiteral("print"));
+        print.SetSyntMemo(memo());
+        print.SetSyntPrinter(&printer);
+        int fired = 0;
+        int offered = 0;
+        print.OnExecuteOK = [&](TsqlBaseAction*) { ++fired; };
+        print.OnPrintDialog = [&](QPrinter* p, int pages) {
+            offered = pages;
+            p->setOutputFileName(file);
+            p->setFromTo(c.From, c.To);
+            return c.Accept;
+        };
+        ASSERT_TRUE(print.Run());
+        EXPECT_GT(offered, 1);
+        EXPECT_EQ(fired, c.Printed ? 2 : 1);
+        EXPECT_EQ(QFileInfo::exists(file), c.Printed) << file.toStdString();
+        if (c.From == 0 && c.Printed)
+            allPages = print.PrintedPages();
+        else if (c.Printed)
+            EXPECT_EQ(print.PrintedPages(), 1);
+    }
+    EXPECT_GT(allPages, 1);
+}
+
+TEST_F(EditFrameTest, ParameterHintFollowsTheCaret)
+{
+    Frame->Signatures.insert(QStringLiteral("SUBSTRING"), {QStringLiteral("VALUE, FROM, FOR")});
+    Frame->Signatures.insert(QStringLiteral("NOW"), {QString()});
+    Frame->SetText(QStringLiteral("select substring(x, 1, 2) from t"));
+    memo()->SetSelStart(17);
+    ASSERT_TRUE(memo()->ExecCommand(1010));
+    ASSERT_TRUE(Frame->ParameterHintShowing());
+    EXPECT_EQ(Frame->ParamCompletion()->Html(), QStringLiteral("<b>VALUE</b>, FROM, FOR"));
+    memo()->SetSelStart(21);
+    QCoreApplication::processEvents();
+    Frame->ShowParameterHint();
+    EXPECT_EQ(Frame->ParameterHintContext().Index, 1);
+    EXPECT_EQ(Frame->ParamCompletion()->Html(), QStringLiteral("VALUE, <b>FROM</b>, FOR"));
+    QTest::keyClick(memo(), Qt::Key_Escape);
+    EXPECT_FALSE(Frame->ParameterHintShowing());
+    // An unknown routine shows nothing; one without parameters says so.
+    Frame->SetText(QStringLiteral("select nosuch("));
+    memo()->SetSelStart(14);
+    memo()->ExecCommand(1010);
+    EXPECT_FALSE(Frame->ParameterHintShowing());
+    Frame->SetText(QStringLiteral("select now("));
+    memo()->SetSelStart(11);
+    memo()->ExecCommand(1010);
+    ASSERT_TRUE(Frame->ParameterHintShowing());
+    EXPECT_EQ(Frame->ParamCompletion()->Html(), QStringLiteral("** No parameters expected **"));
+    Frame->CloseParameterHint();
+
+    // Typing "(" opens it when automatic hints are on, and not when they are off.
+    for (const bool automatic : {true, false}) {
+        Settings.QuickCode.CodeParameters = automatic;
+        Frame->SetText(QString());
+        QTest::keyClicks(memo(), QStringLiteral("select substring("));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frame->ParameterHintShowing(), automatic);
+        if (automatic) {
+            // Leaving the list closes it.
+            QTest::keyClick(memo(), Qt::Key_Left);
+            QCoreApplication::processEvents();
+            memo()->SetSelStart(3);
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+            EXPECT_FALSE(Frame->ParameterHintShowing());
+        }
+        Frame->CloseParameterHint();
+    }
+    // Read-only: refused.
+    Frame->SetReadOnly(true);
+    EXPECT_FALSE(memo()->ExecCommand(1010));
+    Frame->SetReadOnly(false);
+}
+
+TEST_F(EditFrameTest, SelectCharacterPopupTypesTheChosenCharacter)
+{
+    Frame->SetText(QStringLiteral("ab"));
+    memo()->SetSelStart(1);
+    ASSERT_TRUE(memo()->IsCommandEnabled(703));
+    ASSERT_TRUE(memo()->ExecCommand(703));
+    TSelectCharacterPopup* popup = Frame->SelectCharacterPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Grid()->font(), memo()->font());
+    // The printable characters only: no DEL, no C1 controls.
+    EXPECT_EQ(popup->CellOf(QChar(u'A')), QPoint(1, 2));
+    EXPECT_EQ(popup->CellOf(QChar(0x7F)), QPoint(-1, -1));
+    EXPECT_EQ(popup->CellOf(QChar(0x85)), QPoint(-1, -1));
+    const QPoint acute = popup->CellOf(QChar(0xE9));
+    ASSERT_NE(acute, QPoint(-1, -1));
+    popup->Choose(acute.y(), acute.x());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("a\u00E9b"));
+    EXPECT_EQ(Frame->CharPopupsClosed, 1);
+    // Escape closes without typing.
+    memo()->ExecCommand(703);
+    QTest::keyClick(popup->Grid(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(Frame->GetText(), QStringLiteral("a\u00E9b"));
+    // Not in a read-only frame.
+    Frame->SetReadOnly(true);
+    EXPECT_FALSE(memo()->IsCommandEnabled(703));
+    EXPECT_FALSE(memo()->ExecCommand(703));
 }
 
 TEST_F(EditFrameTest, BookmarksSubmenuShowsTheSetBookmarks)
@@ -743,6 +933,53 @@ TEST_F(EditFrameTest, ASharedStatusBarShowsTheFocusedEditor)
     QFocusEvent focusIn(QEvent::FocusIn);
     QCoreApplication::sendEvent(memo(), &focusIn);
     EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
+}
+
+TEST_F(EditFrameTest, CommandsNotifyTheFrameFromAnySource)
+{
+    // A mode command run by a caller, not a key, moves the setting and the mode panel.
+    lendBars();
+    Frame->SetText(QStringLiteral("select 1"));
+    Settings.General.ReplaceMode = false;
+    ASSERT_TRUE(memo()->ExecCommand(373));
+    EXPECT_TRUE(Settings.General.ReplaceMode);
+    ASSERT_TRUE(memo()->ExecCommand(371));
+    EXPECT_FALSE(Settings.General.ReplaceMode);
+    EXPECT_TRUE(memo()->ExecCommand(306));
+    EXPECT_TRUE(Frame->FCommandFlag);
+    EXPECT_TRUE(memo()->ExecCommand(301));
+    EXPECT_FALSE(Frame->FCommandFlag); // plain editing
+
+    // A mouse press in an editor whose bar another editor owns takes the bar over.
+    TTestFrame second;
+    second.SetEditorProperties(&Settings);
+    second.AfterConstruction();
+    second.show();
+    second.SetStatusBar(&Bar);
+    second.SetCharset(ctCp1251);
+    Frame->SetCharset(ctUtf8);
+    ASSERT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctCp1251));
+    QTest::mousePress(memo()->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(Bar.PanelText(5), GetCharsetTypeCaption(ctUtf8));
+    QTest::mouseRelease(memo()->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+}
+
+TEST_F(EditFrameTest, IncrementalSearchTakesTheFindOptions)
+{
+    const TSearchInfo saved = FindInfo();
+    const struct {
+        uint8_t Backward, Options;
+    } cases[] = {{0, 0}, {1, TSearchInfo::soCaseSensitive}, {1, 0}, {0, TSearchInfo::soCaseSensitive}};
+    for (const auto& c : cases) {
+        FindInfo().Backward = c.Backward;
+        FindInfo().Options = c.Options;
+        Frame->SetText(QStringLiteral("select 1"));
+        ASSERT_TRUE(memo()->ExecCommand(550));
+        EXPECT_EQ(memo()->IncrementalSearchBackward(), c.Backward != 0);
+        EXPECT_EQ(memo()->IncrementalSearchCaseSensitive(), c.Options != 0);
+        memo()->StopIncrementalSearch();
+    }
+    FindInfo() = saved;
 }
 
 TEST_F(EditFrameTest, MisprintsAreCorrectedAllAtOnceOrWhileTyping)

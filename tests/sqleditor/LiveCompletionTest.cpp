@@ -6,6 +6,8 @@
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "tests/servers/ServersTestSupport.h"
 
+#include <QApplication>
+
 using namespace harlock;
 using namespace harlock::test;
 
@@ -14,6 +16,11 @@ namespace {
 const char* const kSchema[] = {
     "CREATE TABLE EMPLOYEE (EMP_NO INTEGER NOT NULL, FIRST_NAME VARCHAR(20), DEPT_NO INTEGER)",
     "CREATE VIEW V_NAMES (EMP_NO, FIRST_NAME) AS SELECT EMP_NO, FIRST_NAME FROM EMPLOYEE",
+    "CREATE PROCEDURE P_RAISE (EMP INTEGER, PCT NUMERIC(5,2)) AS BEGIN END",
+    "CREATE PROCEDURE P_NONE AS BEGIN END",
+    "CREATE PACKAGE PKG AS BEGIN PROCEDURE PKG_PROC (A INTEGER); FUNCTION PKG_FUNC RETURNS INTEGER; END",
+    "CREATE PACKAGE BODY PKG AS BEGIN PROCEDURE PKG_PROC (A INTEGER) AS BEGIN END "
+    "FUNCTION PKG_FUNC RETURNS INTEGER AS BEGIN RETURN 1; END END",
 };
 
 struct LiveCompletion : ServersTest {
@@ -55,6 +62,7 @@ TEST_F(LiveCompletion, AfterAnAliasTheFieldsFollowTheAllEntry)
         {"select e.\nfrom EMPLOYEE e", 9, {"*", "EMP_NO", "FIRST_NAME", "DEPT_NO"}},
         {"select v.\nfrom V_NAMES v", 9, {"*", "EMP_NO", "FIRST_NAME"}},
         {"select n.\nfrom NOSUCH n", 9, {}},
+        {"select PKG.\nfrom RDB$DATABASE", 11, {"PKG_PROC", "PKG_FUNC"}}, // procedures, then functions
     };
     for (const Case& c : cases) {
         frame->SetText(QString::fromLatin1(c.Text));
@@ -72,9 +80,50 @@ TEST_F(LiveCompletion, AfterAnAliasTheFieldsFollowTheAllEntry)
         sortedNames.sort();
         EXPECT_EQ(names.value(0), c.Names.value(0)) << c.Text;
         EXPECT_EQ(sortedNames, sortedExpected) << c.Text;
-        if (!c.Names.isEmpty())
+        if (c.Names.value(0) == QLatin1String("*"))
             EXPECT_TRUE(allCaption.endsWith("<ALL>")) << allCaption.toStdString();
     }
+}
+
+TEST_F(LiveCompletion, ParameterHintsOfFunctionsAndProcedures)
+{
+    std::unique_ptr<TEditFrame> frame(CreateForm<TEditFrame>(nullptr));
+    frame->SetDatabase(&Fixture->db);
+    frame->show();
+    frame->smmEdit()->setFocus();
+    QApplication::setActiveWindow(frame.get());
+    const struct {
+        const char* Text; // the caret at the end
+        bool Shown;
+        const char* Bold; // the argument in bold; empty: the no-parameters text
+    } cases[] = {
+        {"execute procedure P_RAISE(1, ", true, "PCT : NUMERIC(5, 2)"},
+        {"execute procedure p_raise(", true, "EMP : INTEGER"},
+        {"execute procedure P_NONE(", true, ""},
+        {"select NO_SUCH_ROUTINE(", false, ""},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        frame->SetText(text);
+        frame->smmEdit()->SetSelStart(text.size());
+        frame->smmEdit()->ExecCommand(1010);
+        ASSERT_EQ(frame->ParameterHintShowing(), c.Shown) << c.Text;
+        if (!c.Shown)
+            continue;
+        const QString html = frame->ParamCompletion()->Html();
+        if (*c.Bold)
+            EXPECT_TRUE(html.contains(QStringLiteral("<b>") + QString::fromLatin1(c.Bold) + QStringLiteral("</b>")))
+                << html.toStdString();
+        else
+            EXPECT_EQ(html, frame->NoParamStr);
+        frame->CloseParameterHint();
+    }
+    // A built-in function, and the hint after choosing it from the list.
+    frame->SetText(QStringLiteral("select substring("));
+    frame->smmEdit()->SetSelStart(17);
+    frame->smmEdit()->ExecCommand(1010);
+    ASSERT_TRUE(frame->ParameterHintShowing());
+    EXPECT_TRUE(frame->ParamCompletion()->Html().startsWith(QLatin1String("<b>"))) << frame->ParamCompletion()->Html().toStdString();
 }
 
 } // namespace

@@ -228,6 +228,16 @@ TEST_F(SearchDialogsTest, FindObjectModes)
         EXPECT_TRUE(dialog.laTextToSearch->isVisibleTo(&dialog));
         EXPECT_EQ(dialog.windowTitle(), "Search in Metadata");
         EXPECT_EQ(dialog.HelpContext(), TfmFindText::MetadataHelpContext);
+        EXPECT_EQ(static_cast<TTolvBaseForm&>(dialog).HelpContext, TfmFindText::MetadataHelpContext);
+    }
+    {
+        // The help contexts the Help buttons show.
+        TTestFindText find(&Editor, Databases);
+        find.AfterConstruction();
+        EXPECT_EQ(static_cast<TTolvBaseForm&>(find).HelpContext, 16);
+        TfmReplaceText replace;
+        replace.AfterConstruction();
+        EXPECT_EQ(replace.HelpContext, 17);
     }
     TTestFindText dialog(&Editor, Databases);
     dialog.SetFindObjectMode(false);

@@ -8,9 +8,14 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/FakeServerKind.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QTest>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMenu>
 #include <QPrinter>
@@ -43,6 +48,7 @@ public:
         return items;
     }
     QHash<QString, QStringList> Tables;
+    QHash<QString, QList<TCompletionEntry>> Packages;
     QStringList Asked;
     void AddToDictionary() { AddMisprintToDictionary(); }
     void CorrectWith() { CorrectMisprintWith(); }
@@ -66,6 +72,10 @@ protected:
     }
     void ShowInformation(const QString& text) override { Informations << text; }
     void SaveAutoCorrection() override { ++Saves; }
+    QList<TCompletionEntry> PackageMembers(const QString& name) const override
+    {
+        return Packages.value(name.toUpper());
+    }
     QStringList QualifierMembers(const QString& name) const override
     {
         const_cast<TTestEditFrame*>(this)->Asked << name;
@@ -386,6 +396,158 @@ TEST_F(TextEditFrameTest, CompletionAfterAQualifierListsAllFieldsFirst)
     EXPECT_EQ(Frame->Caption("*"), scope.Kind.GetKindCaption(4).toLower() + " <ALL>");
     EXPECT_EQ(Frame->Insert("*"), "*");
     EXPECT_EQ(Frame->Insert("EMP_NO"), "EMP_NO");
+}
+
+TEST_F(TextEditFrameTest, OldAndNewCompleteToTheTriggerTable)
+{
+    test::TFakeServerKindScope scope;
+    Frame->Tables.insert("EMPLOYEE", {"EMP_NO", "FIRST_NAME"});
+    Frame->Tables.insert("SALES", {"PO_NUMBER"});
+    const struct {
+        const char* Head; // the text before the caret
+        const char* Table;  // the trigger table set by the owner; empty: none
+        QStringList Items;
+    } cases[] = {
+        {"create trigger t_bi for EMPLOYEE before insert as begin new.", "", {"EMP_NO", "FIRST_NAME"}},
+        {"create trigger t_bu for EMPLOYEE before update as begin if (old.", "", {"EMP_NO", "FIRST_NAME"}},
+        {"create trigger t2 active before insert or update position 3 on SALES as begin new.", "", {"PO_NUMBER"}},
+        {"begin new.", "SALES", {"PO_NUMBER"}},  // the owner names the table
+        {"begin new.", "", {}},                  // no trigger, nothing
+    };
+    for (const auto& c : cases) {
+        const QString head = QString::fromLatin1(c.Head);
+        Frame->TriggerTableName = QString::fromLatin1(c.Table);
+        Frame->SetText(head + " end");
+        memo()->SetSelStart(head.size());
+        EXPECT_EQ(Frame->Items(), c.Items) << c.Head;
+    }
+    Frame->TriggerTableName.clear();
+    EXPECT_EQ(TriggerTableOfText(QStringLiteral("CREATE OR ALTER TRIGGER \"Tr\" FOR \"My Table\" ACTIVE")),
+              QStringLiteral("\"My Table\""));
+}
+
+TEST_F(TextEditFrameTest, APackageQualifierListsItsRoutines)
+{
+    test::TFakeServerKindScope scope;
+    Frame->Tables.insert("EMPLOYEE", {"EMP_NO"});
+    Frame->Packages.insert("PKG", {{"RAISE_SALARY", "RAISE_SALARY", 26}, {"BONUS", "BONUS", 27}});
+    Frame->Packages.insert("EMPLOYEE", {{"NEVER", "NEVER", 26}}); // a table wins
+    const struct {
+        const char* Text;
+        QStringList Items;
+    } cases[] = {
+        {"execute procedure pkg.", {"RAISE_SALARY", "BONUS"}},
+        {"select employee.", {"*", "EMP_NO"}},
+        {"select nopkg.", {}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        Frame->SetText(text);
+        memo()->SetSelStart(text.size());
+        EXPECT_EQ(Frame->Items(), c.Items) << c.Text;
+    }
+    Frame->SetText(QStringLiteral("select pkg."));
+    memo()->SetSelStart(11);
+    Frame->Items();
+    EXPECT_EQ(Frame->Insert("BONUS"), "BONUS()"); // a function gets its parentheses
+    EXPECT_EQ(Frame->Insert("RAISE_SALARY"), "RAISE_SALARY");
+}
+
+TEST_F(TextEditFrameTest, AliasesAndVariablesAreMarkedAroundTheCaret)
+{
+    Settings.General.ResolveAliases = true;
+    Settings.General.SeekVariables = true;
+    const QString first = QStringLiteral("select e.EMP_NO, d.X from EMPLOYEE e join DEPT d on d.ID = e.DEPT;");
+    const QString second = QStringLiteral("\nselect q.A from T q where e.B = 1;");
+    Frame->SetText(first + second);
+    memo()->SetSelStart(3);
+    Frame->RefreshWordHighlights(true);
+    EXPECT_EQ(Frame->AliasNames(), (QStringList{"D", "E"}));
+    const int alias = Frame->AliasRangeStyle();
+    EXPECT_TRUE(memo()->HasRangeStyle(first.indexOf("e.EMP_NO"), alias));
+    EXPECT_TRUE(memo()->HasRangeStyle(first.indexOf("d.ID"), alias));
+    // The second statement has other aliases: its "e" is no alias there.
+    EXPECT_FALSE(memo()->HasRangeStyle(first.size() + second.indexOf("q.A"), alias));
+    EXPECT_FALSE(memo()->HasRangeStyle(first.size() + second.indexOf("e.B"), alias));
+    // A caret move into the second statement re-reads the aliases there.
+    memo()->SetSelStart(first.size() + 5);
+    Frame->RefreshWordHighlights(false);
+    EXPECT_EQ(Frame->AliasNames(), QStringList{"Q"});
+    EXPECT_TRUE(memo()->HasRangeStyle(first.size() + second.indexOf("q.A"), alias));
+    EXPECT_FALSE(memo()->HasRangeStyle(first.indexOf("e.EMP_NO"), alias));
+
+    // Variables of the whole text, marked wherever they stand.
+    const QString block = QStringLiteral(
+        "execute block (a integer = ?, \"Mixed\" varchar(5) = ?) returns (total numeric(18, 2))\n"
+        "as\ndeclare variable counter integer;\ndeclare x integer;\nbegin\n  total = a + counter + x;\nend");
+    Frame->SetText(block);
+    memo()->SetSelStart(block.indexOf("total ="));
+    Frame->RefreshWordHighlights(true);
+    EXPECT_EQ(Frame->VariableNames(), (QStringList{"a", "\"Mixed\"", "total", "counter", "x"}));
+    EXPECT_TRUE(memo()->HasRangeStyle(block.indexOf("counter +"), Frame->VariableRangeStyle()));
+    // Switched off: nothing read, nothing marked.
+    Settings.General.ResolveAliases = false;
+    Settings.General.SeekVariables = false;
+    Frame->RefreshWordHighlights(true);
+    EXPECT_TRUE(Frame->AliasNames().isEmpty());
+    EXPECT_TRUE(Frame->VariableNames().isEmpty());
+    EXPECT_FALSE(memo()->HasRangeStyle(block.indexOf("counter +"), Frame->VariableRangeStyle()));
+}
+
+TEST_F(TextEditFrameTest, MarkersAndBookmarksAnimateWhereTheyAreSet)
+{
+    Frame->SetText(QStringLiteral("select 1\nfrom rdb$database"));
+    memo()->SetCaretPos(QPoint(4, 1));
+    for (const int command : {430, 413}) {
+        ASSERT_TRUE(memo()->ExecCommand(command));
+        QPointer<TMarkerAnimation> animation = Frame->MarkerAnimation();
+        ASSERT_TRUE(animation) << command;
+        EXPECT_EQ(animation->parentWidget(), memo()->viewport());
+        EXPECT_TRUE(animation->isVisible());
+        EXPECT_TRUE(animation->testAttribute(Qt::WA_TransparentForMouseEvents));
+        ASSERT_EQ(animation->Pictures().size(), 4);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_GT(animation->Pictures().at(i).width(), animation->Pictures().at(i - 1).width());
+        // Six frames of 100 ms, then it is gone.
+        QList<int> steps;
+        QElapsedTimer timer;
+        timer.start();
+        while (animation && timer.elapsed() < 3000) {
+            if (steps.isEmpty() || steps.back() != animation->Step())
+                steps << animation->Step();
+            QTest::qWait(10);
+        }
+        EXPECT_FALSE(animation) << command;
+        EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4, 5})) << command;
+    }
+    // Clearing a bookmark shows nothing.
+    ASSERT_TRUE(memo()->ExecCommand(413));
+    EXPECT_FALSE(Frame->MarkerAnimation());
+    // Every gutter picture is there, the bookmarks each its own.
+    for (const TGutterPicture kind : {gpDebugLine, gpBreakpoint, gpDisabledBreakpoint, gpErrorLine, gpBookmark, gpMarker})
+        EXPECT_FALSE(GutterPicture(kind).isNull()) << int(kind);
+    EXPECT_NE(BookmarkPicture(1).toImage(), BookmarkPicture(2).toImage());
+    EXPECT_FALSE(FindThemeIcon(QStringLiteral("media-record"), 16).isEmpty());
+}
+
+TEST_F(TextEditFrameTest, CodePageChoiceGoesToTheImportSupport)
+{
+    QByteArray bytes("select 1");
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    int asked = 0;
+    EditFrameHooks().SelectCodePage = [&](QIODevice* s, TMetaDatabase*, bool acceptUnicode, TCharsetType& charset) {
+        ++asked;
+        EXPECT_EQ(s, &stream);
+        EXPECT_TRUE(acceptUnicode);
+        charset = ctCp1251;
+        return asked == 1; // the second time cancelled
+    };
+    TCharsetType charset = ctUndefined;
+    EXPECT_TRUE(Frame->SelectCodePage(&stream, nullptr, true, charset));
+    EXPECT_EQ(charset, ctCp1251);
+    EXPECT_FALSE(Frame->SelectCodePage(&stream, nullptr, true, charset));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(TextEditFrameTest, CompletionOfKeywordsAndFunctions)

@@ -178,6 +178,7 @@ bool TSyntaxMemo::ExecCommand(int id)
     const auto message = messageCommands().find(id);
     if (message != messageCommands().end()) {
         SendScintilla(*message);
+        emit CommandExecuted(id);
         return true;
     }
     const int onScreen = int(SendScintilla(SCI_LINESONSCREEN));
@@ -268,6 +269,7 @@ bool TSyntaxMemo::ExecCommand(int id)
         else
             return false;
     }
+    emit CommandExecuted(id);
     return true;
 }
 

@@ -832,6 +832,12 @@ void TSyntaxMemo::SetLineMarkImage(TLineMark mark, const QPixmap& picture)
     markerDefine(picture, kMarkPicture + mark);
 }
 
+void TSyntaxMemo::SetBookmarkImage(int number, const QPixmap& picture)
+{
+    if (number >= 0 && number <= 9)
+        markerDefine(picture, number);
+}
+
 void TSyntaxMemo::SetGutterObjects(const std::vector<TGutterObject>& objects)
 {
     FGutterObjects = objects;
@@ -1116,6 +1122,10 @@ void TSyntaxMemo::StartIncrementalSearch()
     FIncSearchText.clear();
     FIncSearchFound = true;
     FIncSearchStart = CaretOffset();
+    FIncSearchBackward = false;
+    FIncSearchCaseSensitive = false;
+    if (OnIncrementalSearchStart)
+        OnIncrementalSearchStart(this, FIncSearchBackward, FIncSearchCaseSensitive);
     emit IncrementalSearchChanged();
 }
 
@@ -1134,7 +1144,11 @@ void TSyntaxMemo::extendIncrementalSearch(const QString& value)
         FIncSearchFound = true;
         SetSelStart(FIncSearchStart);
     } else {
-        const qsizetype at = Text().indexOf(value, qsizetype(FIncSearchStart), Qt::CaseInsensitive);
+        const Qt::CaseSensitivity cs = FIncSearchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        // Backward: the nearest match that starts before the search's start.
+        const qsizetype at = !FIncSearchBackward ? Text().indexOf(value, qsizetype(FIncSearchStart), cs)
+                             : FIncSearchStart > 0 ? Text().lastIndexOf(value, qsizetype(FIncSearchStart) - 1, cs)
+                                                   : -1;
         FIncSearchFound = at >= 0;
         if (FIncSearchFound)
             SelectRange(at, at + value.size());
@@ -1226,6 +1240,9 @@ int TSyntaxMemo::Print(QPrinter& printer, bool selectionOnly)
     memoPrinter.setOutputFileName(printer.outputFileName());
     memoPrinter.setPageLayout(printer.pageLayout());
     memoPrinter.setWrapMode(wrapMode());
+    memoPrinter.setCopyCount(printer.copyCount());
+    if (printer.fromPage() > 0)
+        memoPrinter.setFromTo(printer.fromPage(), printer.toPage());
     int from = -1;
     int to = -1;
     if (selectionOnly && hasSelectedText()) {

@@ -212,6 +212,8 @@ public:
     void RemoveLineMark(TLineMark mark, int line);
     bool HasLineMark(TLineMark mark, int line) const;
     void SetLineMarkImage(TLineMark mark, const QPixmap& picture);
+    // The picture of bookmark number (0-9) in the bookmark band.
+    void SetBookmarkImage(int number, const QPixmap& picture);
     void SetGutterObjects(const std::vector<TGutterObject>& objects);
     const std::vector<TGutterObject>& GutterObjects() const { return FGutterObjects; }
     // Pictures of gutter objects by image index (the shared image list's pictures).
@@ -274,6 +276,11 @@ public:
     bool IncrementalSearchActive() const { return FIncSearch; }
     QString IncrementalSearchText() const { return FIncSearchText; }
     bool IncrementalSearchFound() const { return FIncSearchFound; }
+    // Asked as an incremental search starts: its direction and case (forward, ignoring case
+    // unless the hook says otherwise).
+    std::function<void(TSyntaxMemo* memo, bool& backward, bool& caseSensitive)> OnIncrementalSearchStart;
+    bool IncrementalSearchBackward() const { return FIncSearchBackward; }
+    bool IncrementalSearchCaseSensitive() const { return FIncSearchCaseSensitive; }
 
     // Folding over ranges the caller marks.
     void SetFoldRanges(const std::vector<std::pair<int, int>>& ranges);
@@ -297,6 +304,8 @@ signals:
     void GutterClick(int band, int line, Qt::KeyboardModifiers modifiers);
     void GutterDblClick(int band, int line, Qt::KeyboardModifiers modifiers);
     void IncrementalSearchChanged();
+    // One of the memo's own commands (1-999) ran, from a key, an action or a caller.
+    void CommandExecuted(int commandId);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -344,6 +353,8 @@ private:
     bool FIncSearchFound = false;
     QString FIncSearchText;
     int64_t FIncSearchStart = 0;
+    bool FIncSearchBackward = false;
+    bool FIncSearchCaseSensitive = false;
     std::vector<uint8_t> FLineChanged;
     int FTag = 0;
     std::atomic<uint64_t> FChangeCount{0};

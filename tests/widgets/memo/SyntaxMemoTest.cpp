@@ -421,6 +421,40 @@ TEST(SyntaxMemo, IncrementalSearch)
     EXPECT_GE(changes.count(), 6);
 }
 
+TEST(SyntaxMemo, IncrementalSearchDirectionAndCase)
+{
+    const QString text = QStringLiteral("select a;\nSELECT b;\nselect c;\nSELECT d");
+    const struct {
+        bool Backward, CaseSensitive;
+        const char* Typed;
+        int Start; // caret at the search's start
+        int Found; // -1 none
+    } cases[] = {
+        {false, false, "select", 12, 20},
+        {false, true, "SELECT", 12, 30},
+        {true, false, "select", 25, 20},
+        {true, true, "SELECT", 25, 10},
+        {true, false, "select", 0, -1},
+        {true, true, "Select", 40, -1},
+    };
+    for (const auto& c : cases) {
+        auto memo = shownMemo(text);
+        memo->OnIncrementalSearchStart = [&](TSyntaxMemo*, bool& backward, bool& caseSensitive) {
+            backward = c.Backward;
+            caseSensitive = c.CaseSensitive;
+        };
+        memo->SetSelStart(c.Start);
+        memo->ExecCommand(550);
+        EXPECT_EQ(memo->IncrementalSearchBackward(), c.Backward);
+        QTest::keyClicks(memo.get(), QString::fromLatin1(c.Typed));
+        EXPECT_EQ(memo->IncrementalSearchFound(), c.Found >= 0) << c.Typed << c.Start;
+        if (c.Found >= 0)
+            EXPECT_EQ(memo->SelStart(), c.Found) << c.Typed << c.Start;
+        QTest::keyClick(memo.get(), Qt::Key_Escape);
+        EXPECT_EQ(memo->Text(), text);
+    }
+}
+
 TEST(SyntaxMemo, FoldAndUnfold)
 {
     TSyntaxMemo memo;
