@@ -1505,13 +1505,9 @@ void TDecompressor::Restore(QFile& output)
             throw ECompressedFileError(
                 QStringLiteral("Cannot open file \"%1\": %2").arg(name, volume.errorString()));
         FVolumeSize = volume.size();
-        const QByteArray start = volume.read(4096);
-        const int dataOffset = CompressedDataOffset(start);
-        const QByteArray header = start.left(dataOffset);
-        std::fill(std::begin(FHeaderRecord.Bytes), std::end(FHeaderRecord.Bytes), uint8_t(0));
+        const QByteArray header = volume.read(9);
         std::copy_n(header.constData(), header.size(), FHeaderRecord.Bytes);
-        volume.seek(dataOffset);
-        if (FVolumeSize >= 10 && FVolumeSize > dataOffset) {
+        if (FVolumeSize >= 10) {
             if (OnProgress)
                 OnProgress(this, FFileName, FVolumeSize, -1);
             z_stream z{};

@@ -974,9 +974,7 @@ private:
 
 // The header of the volume being read, and the names of a decompression.
 struct TCompressedFileHeader {
-    // The volume's header: 9 bytes from older writers, 16 (the last seven the
-    // volume size's upper bytes) from the whole-header layout; the rest stays zero.
-    uint8_t Bytes[16] = {};
+    uint8_t Bytes[9] = {};
     int64_t Counter = 0;
     QString SourceName;
     QString OutputName;

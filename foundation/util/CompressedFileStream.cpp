@@ -67,43 +67,6 @@ TInflateResult InflateBounded(const char* data, uint64_t size, uint64_t limit, Q
     return result;
 }
 
-namespace {
-
-// Whether a zlib stream could start at offset: a valid stream header and no
-// error in inflating what start holds after it.
-bool ZlibStreamAt(const QByteArray& start, int offset)
-{
-    if (start.size() < offset + 2)
-        return false;
-    const auto cmf = uint8_t(start[offset]);
-    const auto flg = uint8_t(start[offset + 1]);
-    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20) != 0)
-        return false;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(start.constData() + offset));
-    z.avail_in = uInt(start.size() - offset);
-    char out[4096];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(out);
-        z.avail_out = sizeof out;
-        rc = inflate(&z, Z_NO_FLUSH);
-    }
-    inflateEnd(&z);
-    return rc == Z_STREAM_END || rc == Z_BUF_ERROR;
-}
-
-} // namespace
-
-int CompressedDataOffset(const QByteArray& start)
-{
-    if (!ZlibStreamAt(start, 9) && ZlibStreamAt(start, 16))
-        return 16;
-    return 9;
-}
-
 int ZlibLevel(uint8_t level)
 {
     switch (level) {
@@ -161,7 +124,7 @@ void TCompressedFileStream::OpenVolume(const QString& name)
     if (!FFileStream->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ECompressedFileError(
             QStringLiteral("Cannot create file \"%1\": %2").arg(name, FFileStream->errorString()));
-    if (FFileStream->write(FHeader) != FHeader.size())
+    if (FFileStream->write(FHeader.constData(), 9) != 9)
         throw ECompressedFileError(
             QStringLiteral("Cannot write file \"%1\": %2").arg(name, FFileStream->errorString()));
     FCompressor = std::make_unique<TZStream>();

@@ -32,11 +32,6 @@ enum class TInflateResult { Done, Damaged, TooLarge };
 // more answers TooLarge, a damaged or cut one Damaged (out is then undefined).
 TInflateResult InflateBounded(const char* data, uint64_t size, uint64_t limit, QByteArray& out);
 
-// Length of the header a volume's zlib stream follows: 9 in files of older
-// writers, 16 in the whole-header layout. start holds the volume's first bytes
-// (at least 18 when the volume has them).
-int CompressedDataOffset(const QByteArray& start);
-
 // zlib level of a compression level 0 none, 1 fastest, 2 default, 3 maximum.
 int ZlibLevel(uint8_t level);
 
@@ -44,9 +39,7 @@ int ZlibLevel(uint8_t level);
 QString CompressedVolumeName(const QString& fileName, int32_t number);
 
 // Write-only stream of a compressed script: a set of volume files, each a
-// 16-byte header (level, seven zero bytes, the 64-bit volume size) and one zlib
-// stream of its part of the text. Older writers kept only the first 9 header
-// bytes; CompressedDataOffset tells the two layouts apart.
+// 9-byte header and one zlib stream of its part of the text.
 class TCompressedFileStream : public QIODevice {
     Q_OBJECT
 public:

@@ -169,18 +169,17 @@ TEST(EditorFilesTest, CompressedScriptsReadBackAcrossVolumes)
     // One volume, level 1, the default size: the header holds the level; lines end in CR LF.
     SaveCompressedEditorFile(name, QStringLiteral("a\nb"), ctUnicode, 1, DefaultCompressedVolumeSize);
     const QByteArray one = readAll(name);
-    ASSERT_GT(one.size(), 16);
+    ASSERT_GT(one.size(), 9);
     EXPECT_EQ(uint8_t(one[0]), 1);
-    EXPECT_EQ(one.mid(8, 8), QByteArray("\xFF\xFF\xFF\xFF\0\0\0\0", 8)); // the whole volume size
     QByteArray plain;
-    ASSERT_EQ(InflateBounded(one.constData() + 16, one.size() - 16, 1 << 20, plain), TInflateResult::Done);
+    ASSERT_EQ(InflateBounded(one.constData() + 9, one.size() - 9, 1 << 20, plain), TInflateResult::Done);
     EXPECT_EQ(plain, QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14));
     EXPECT_EQ(load(name).Text, QStringLiteral("a\r\nb\r\n"));
 
     // Another charset: the volume holds the text's bytes in it, without a mark.
     SaveCompressedEditorFile(name, QStringLiteral("Жук"), ctCp1251, 1, DefaultCompressedVolumeSize);
     const QByteArray cyr = readAll(name);
-    ASSERT_EQ(InflateBounded(cyr.constData() + 16, cyr.size() - 16, 1 << 20, plain), TInflateResult::Done);
+    ASSERT_EQ(InflateBounded(cyr.constData() + 9, cyr.size() - 9, 1 << 20, plain), TInflateResult::Done);
     EXPECT_EQ(plain, QByteArray("\xC6\xF3\xEA\r\n"));
     EXPECT_EQ(load(name, ctCp1251).Text, QStringLiteral("Жук\r\n"));
 

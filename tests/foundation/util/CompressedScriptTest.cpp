@@ -28,7 +28,7 @@ QByteArray PythonInflate(const QString& path)
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sys, zlib; d = open(sys.argv[1], 'rb').read(); "
-                                 "sys.stdout.buffer.write(zlib.decompress(d[16:]))"),
+                                 "sys.stdout.buffer.write(zlib.decompress(d[9:]))"),
                   path});
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
         return QByteArray("python failed: ") + python.readAllStandardError();
@@ -67,11 +67,10 @@ TEST(CompressedScript, OneVolumeFormat)
         }
     }
     const QByteArray file = ReadAll(name);
-    ASSERT_GT(file.size(), 16);
+    ASSERT_GT(file.size(), 9);
     EXPECT_EQ(uint8_t(file[0]), 3);
     EXPECT_EQ(file.mid(1, 7), QByteArray(7, '\0'));
-    // The whole 64-bit volume size, little-endian.
-    EXPECT_EQ(file.mid(8, 8), QByteArray("\x47\x42\x0F\0\0\0\0\0", 8));
+    EXPECT_EQ(uint8_t(file[8]), (1000 * 1000 + 7) % 256);
     EXPECT_EQ(PythonInflate(name), text);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 
@@ -127,53 +126,6 @@ TEST(CompressedScript, VolumesInflateAndReadBackByteForByte)
     ASSERT_TRUE(QFile::rename(dir.filePath("moved"), dir.filePath("report.ZSQ01")));
     TDecompressor first(name, nullptr, dir.filePath("first.sql"), {});
     EXPECT_EQ(ReadAll(first.Decompress()), PythonInflate(name));
-}
-
-// Volumes of older writers carry only the first 9 header bytes; a set may mix both layouts.
-TEST(CompressedScript, NineByteHeaderVolumesStillRead)
-{
-    QTemporaryDir dir;
-    const QString name = dir.filePath("old.ZSQL");
-    const QByteArray first = MixedText(5000);
-    const QByteArray second = "SELECT 2 FROM RDB$DATABASE;\n";
-    const auto packed = [](const QByteArray& text) {
-        QByteArray z = qCompress(text, 6);
-        return z.mid(4); // qCompress puts the length before the zlib stream
-    };
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    // Volume sizes whose upper bytes could pass for a zlib stream header at offset 9.
-    const struct {
-        QByteArray Header;
-    } cases[] = {
-        {QByteArray("\x02\0\0\0\0\0\0\0\xFF", 9)},
-        {QByteArray("\x02\0\0\0\0\0\0\0\x00", 9)},
-        {QByteArray("\x01\0\0\0\0\0\0\0\x78", 9)},
-    };
-    for (const auto& c : cases) {
-        write(name, c.Header + packed(first));
-        {
-            TCompressedFileStream stream(CompressedVolumeName(name, 1), 2, 1 << 30);
-            stream.write(second);
-        }
-        TDecompressor reader(name, nullptr, dir.filePath("old.sql"), {});
-        EXPECT_EQ(ReadAll(reader.Decompress()), first + second);
-        EXPECT_EQ(reader.HeaderRecord().Bytes[0], 2); // the last volume read is the new layout
-        EXPECT_EQ(reader.HeaderRecord().Bytes[11], 0x40);
-    }
-    // A 16-byte header whose volume size bytes 9 and 10 form a valid zlib header.
-    for (const int64_t size : {int64_t(0x9C7800), int64_t(0x019C7800), int64_t(0xDA7801)}) {
-        QFile::remove(CompressedVolumeName(name, 1));
-        {
-            TCompressedFileStream stream(name, 1, size);
-            stream.write(first);
-        }
-        TDecompressor reader(name, nullptr, dir.filePath("new.sql"), {});
-        EXPECT_EQ(ReadAll(reader.Decompress()), first) << size;
-    }
 }
 
 TEST(CompressedScript, EmptyLastVolumeIsDeleted)
