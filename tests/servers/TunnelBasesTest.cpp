@@ -2,6 +2,7 @@
 // driven through host classes of a made-up server kind that offer the SSH tunnel, the HTTP
 // tunnel or both.
 #include "ServersTestSupport.h"
+#include "TunnelTestParts.h"
 
 #include "servers/BaseConnectFm.h"
 #include "servers/BaseRegHostOptionsF.h"
@@ -29,98 +30,6 @@
 
 namespace harlock::test {
 namespace {
-
-// The SSH settings of a test host; the tunnel is in use while the host's connection type
-// is SSH, and switching it off resets only an SSH type.
-template <class THostClass>
-class TSSHPart : public ISSHTunnel {
-public:
-    QString GetSSHLogin() const override { return Login; }
-    void SetSSHLogin(const QString& v) override { Login = v; }
-    QString GetSSHPassword() const override { return Password; }
-    void SetSSHPassword(const QString& v) override { Password = v; }
-    QString GetSSHHost() const override { return Host; }
-    void SetSSHHost(const QString& v) override { Host = v; }
-    int32_t GetSSHPort() const override { return Port; }
-    void SetSSHPort(int32_t v) override { Port = v; }
-    QString GetSSHKeyFile() const override { return {}; }
-    void SetSSHKeyFile(const QString&) override {}
-    QString GetSSHKeyPassphrase() const override { return {}; }
-    void SetSSHKeyPassphrase(const QString&) override {}
-    int32_t GetSSHLocalPort() const override { return 0; }
-    void SetSSHLocalPort(int32_t) override {}
-    bool GetTunnelInUse() const override { return Self()->GetConnectionType() == dbctSSH; }
-    void SetTunnelInUse(bool on) override
-    {
-        if (on)
-            Self()->SetConnectionType(dbctSSH);
-        else if (Self()->GetConnectionType() == dbctSSH)
-            Self()->SetConnectionType(dbctDirect);
-    }
-    bool GetSSHUseKeyFile() const override { return false; }
-    void SetSSHUseKeyFile(bool) override {}
-
-    QString Login, Password, Host;
-    int32_t Port = 0;
-
-private:
-    TMetaHost* Self() { return static_cast<THostClass*>(this); }
-    const TMetaHost* Self() const { return static_cast<const THostClass*>(this); }
-};
-
-template <class THostClass>
-class THTTPPart : public IHTTPTunnel {
-public:
-    QString GetURL() const override { return URL; }
-    void SetURL(const QString& v) override { URL = v; }
-    bool GetUseHTTP() const override { return Self()->GetConnectionType() == dbctHTTP; }
-    void SetUseHTTP(bool on) override
-    {
-        if (on)
-            Self()->SetConnectionType(dbctHTTP);
-        else if (Self()->GetConnectionType() == dbctHTTP)
-            Self()->SetConnectionType(dbctDirect);
-    }
-    QString URL;
-
-private:
-    TMetaHost* Self() { return static_cast<THostClass*>(this); }
-    const TMetaHost* Self() const { return static_cast<const THostClass*>(this); }
-};
-
-// Hosts start direct (a host outside a repository has no connection type yet).
-class TSSHHost : public TMetaHost, public TSSHPart<TSSHHost> {
-public:
-    TSSHHost() { SetConnectionType(dbctDirect); }
-};
-class THTTPHost : public TMetaHost, public THTTPPart<THTTPHost> {
-public:
-    THTTPHost() { SetConnectionType(dbctDirect); }
-};
-class TBothHost : public TMetaHost, public TSSHPart<TBothHost>, public THTTPPart<TBothHost> {
-public:
-    TBothHost() { SetConnectionType(dbctDirect); }
-};
-
-// A connection pane of the made-up server kind: the host name only.
-class TTestConnectFrame : public TBaseConnectFrame {
-public:
-    explicit TTestConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        edHost = new QLineEdit(this);
-        layout->addWidget(edHost);
-        connect(edHost, &QLineEdit::textChanged, this, &TBaseConnectFrame::PropertiesChange);
-    }
-    QString GetHostName() const override { return edHost->text().trimmed(); }
-    void SetHostName(const QString& text) override { edHost->setText(text); }
-    QString GetLogin() const override { return {}; }
-    void SetLogin(const QString&) override {}
-    QString GetPassword() const override { return {}; }
-    void SetPassword(const QString&) override {}
-    void SetDefaults() override { edHost->setText(QStringLiteral("db.example")); }
-    QLineEdit* edHost = nullptr;
-};
 
 template <class THostClass>
 class TTestHostWizard : public TfmBaseRegHostWizard {
