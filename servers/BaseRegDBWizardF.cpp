@@ -4,6 +4,7 @@
 #include "servers/BaseServer.h"
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/TunnelChoice.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -139,40 +140,23 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     auto* bottom = new QVBoxLayout(paHostInfoBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     cbRegisterSingle = Check(paHostInfoBottom, "cbRegisterSingle", QStringLiteral("Register a &single database"), true);
-    cbUseTunneling = Check(paHostInfoBottom, "cbUseTunneling", QStringLiteral("Use &tunneling"));
-    gbTunneling = new QGroupBox(QStringLiteral(" Tunneling "), paHostInfoBottom);
-    gbTunneling->setObjectName(QStringLiteral("gbTunneling"));
-    auto* group = new QHBoxLayout(gbTunneling);
-    rbSSHTunneling = new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling);
-    rbSSHTunneling->setObjectName(QStringLiteral("rbSSHTunneling"));
-    rbSSHTunneling->setChecked(true);
-    rbHTTPTunneling = new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling);
-    rbHTTPTunneling->setObjectName(QStringLiteral("rbHTTPTunneling"));
-    group->addWidget(rbSSHTunneling);
-    group->addWidget(rbHTTPTunneling);
     bottom->addWidget(cbRegisterSingle);
-    bottom->addWidget(cbUseTunneling);
-    bottom->addWidget(gbTunneling);
+    const TTunnelChoice choice = AddTunnelChoice(paHostInfoBottom, bottom);
+    cbUseTunneling = choice.Use;
+    gbTunneling = choice.Group;
+    rbSSHTunneling = choice.SSH;
+    rbHTTPTunneling = choice.HTTP;
     cbUseTunneling->hide();
     gbTunneling->hide();
     begin->insertWidget(2, paHostInfoBottom);
 
     tsTunneling = new QWidget;
     tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    auto* tunnel = new QVBoxLayout(tsTunneling);
-    paSSH = new QWidget(tsTunneling);
-    paSSH->setObjectName(QStringLiteral("paSSH"));
-    (new QVBoxLayout(paSSH))->setContentsMargins(0, 0, 0, 0);
-    frmConnectSSH = new TConnectSSHFrame(paSSH);
-    paSSH->layout()->addWidget(frmConnectSSH);
-    paHTTP = new QWidget(tsTunneling);
-    paHTTP->setObjectName(QStringLiteral("paHTTP"));
-    (new QVBoxLayout(paHTTP))->setContentsMargins(0, 0, 0, 0);
-    frmConnectHTTP = new TConnectHTTPFrame(paHTTP);
-    paHTTP->layout()->addWidget(frmConnectHTTP);
-    tunnel->addWidget(paSSH);
-    tunnel->addWidget(paHTTP);
-    tunnel->addStretch();
+    const TTunnelPanels panels = AddTunnelPanels(tsTunneling);
+    paSSH = panels.SSHPanel;
+    frmConnectSSH = panels.SSH;
+    paHTTP = panels.HTTPPanel;
+    frmConnectHTTP = panels.HTTP;
     InsertPage(tsTunneling);
 
     tsDatabases = new QWidget;

@@ -4,6 +4,7 @@
 #include "servers/BaseServer.h"
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/TunnelChoice.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -315,12 +316,7 @@ void TfmBaseRegHostOptions::done(int result)
     if (result == QDialog::Accepted) {
         if (!CloseQuery())
             return;
-        if (TBaseConnectFrame* frame = GetConnectFrame())
-            frame->SaveHistory();
-        if (SSHOffered)
-            frmConnectSSH->SaveHistory();
-        if (HTTPOffered)
-            frmConnectHTTP->SaveHistory();
+        SaveConnectHistories(GetConnectFrame(), frmConnectSSH, SSHOffered, frmConnectHTTP, HTTPOffered);
     }
     TBaseForm::done(result);
 }

@@ -3,6 +3,7 @@
 #include "servers/BaseConnectFm.h"
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/TunnelChoice.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaRepository.h"
@@ -37,40 +38,20 @@ TfmBaseRegHostWizard::TfmBaseRegHostWizard(QWidget* parent) : TfmWizard(parent)
     paTunneling->setObjectName(QStringLiteral("paTunneling"));
     auto* tunnelLayout = new QVBoxLayout(paTunneling);
     tunnelLayout->setContentsMargins(0, 0, 0, 0);
-    cbUseTunneling = new QCheckBox(QStringLiteral("Use &tunneling"), paTunneling);
-    cbUseTunneling->setObjectName(QStringLiteral("cbUseTunneling"));
-    gbTunneling = new QGroupBox(QStringLiteral(" Tunneling "), paTunneling);
-    gbTunneling->setObjectName(QStringLiteral("gbTunneling"));
-    auto* group = new QHBoxLayout(gbTunneling);
-    rbSSHTunneling = new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling);
-    rbSSHTunneling->setObjectName(QStringLiteral("rbSSHTunneling"));
-    rbSSHTunneling->setChecked(true);
-    rbHTTPTunneling = new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling);
-    rbHTTPTunneling->setObjectName(QStringLiteral("rbHTTPTunneling"));
-    group->addWidget(rbSSHTunneling);
-    group->addWidget(rbHTTPTunneling);
-    tunnelLayout->addWidget(cbUseTunneling);
-    tunnelLayout->addWidget(gbTunneling);
+    const TTunnelChoice choice = AddTunnelChoice(paTunneling, tunnelLayout);
+    cbUseTunneling = choice.Use;
+    gbTunneling = choice.Group;
+    rbSSHTunneling = choice.SSH;
+    rbHTTPTunneling = choice.HTTP;
     begin->insertWidget(2, paTunneling);
 
     tsTunneling = new QWidget;
     tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    auto* tunnelPage = new QVBoxLayout(tsTunneling);
-    auto panel = [this, tunnelPage](const char* name) {
-        auto* w = new QWidget(tsTunneling);
-        w->setObjectName(QLatin1String(name));
-        auto* l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        tunnelPage->addWidget(w);
-        return w;
-    };
-    paSSH = panel("paSSH");
-    frmConnectSSH = new TConnectSSHFrame(paSSH);
-    paSSH->layout()->addWidget(frmConnectSSH);
-    paHTTP = panel("paHTTP");
-    frmConnectHTTP = new TConnectHTTPFrame(paHTTP);
-    paHTTP->layout()->addWidget(frmConnectHTTP);
-    tunnelPage->addStretch();
+    const TTunnelPanels panels = AddTunnelPanels(tsTunneling);
+    paSSH = panels.SSHPanel;
+    frmConnectSSH = panels.SSH;
+    paHTTP = panels.HTTPPanel;
+    frmConnectHTTP = panels.HTTP;
     InsertPage(tsTunneling);
 
     laReady->hide();
@@ -190,11 +171,7 @@ void TfmBaseRegHostWizard::aNextExecute()
             const bool ssh = SSHOffered && (!HTTPOffered || rbSSHTunneling->isChecked());
             paSSH->setVisible(ssh);
             paHTTP->setVisible(!ssh);
-            SetPageComment(1, ssh ? LocalizeString(QStringLiteral("sSpecifySSHTunnelParams"),
-                                                   QStringLiteral("Specify the Secure Shell (SSH) "
-                                                                  "tunnel parameters"))
-                                  : LocalizeString(QStringLiteral("sSpecifyHTTPTunnelParams"),
-                                                   QStringLiteral("Specify the HTTP tunnel parameters")));
+            SetPageComment(1, TunnelParamsComment(ssh));
         }
     }
     TfmWizard::aNextExecute();
@@ -205,12 +182,7 @@ void TfmBaseRegHostWizard::aReadyExecute() { done(QDialog::Accepted); }
 void TfmBaseRegHostWizard::done(int result)
 {
     if (result == QDialog::Accepted) {
-        if (TBaseConnectFrame* frame = GetConnectFrame())
-            frame->SaveHistory();
-        if (SSHOffered)
-            frmConnectSSH->SaveHistory();
-        if (HTTPOffered)
-            frmConnectHTTP->SaveHistory();
+        SaveConnectHistories(GetConnectFrame(), frmConnectSSH, SSHOffered, frmConnectHTTP, HTTPOffered);
     }
     TfmWizard::done(result);
 }
@@ -227,23 +199,9 @@ bool TfmBaseRegHostWizard::Execute(TMetaHost* host, bool& createTab)
 
 void TfmBaseRegHostWizard::SaveToHost(TMetaHost* host)
 {
-    // The tunnel not chosen is switched off first, so that it cannot reset the chosen one.
-    auto* ssh = SSHOffered ? dynamic_cast<ISSHTunnel*>(host) : nullptr;
-    auto* http = HTTPOffered ? dynamic_cast<IHTTPTunnel*>(host) : nullptr;
-    if (ssh && !UsesSSH())
-        ssh->SetTunnelInUse(false);
-    if (http && !UsesHTTP())
-        http->SetUseHTTP(false);
-    if (ssh) {
-        if (UsesSSH())
-            ssh->SetTunnelInUse(true);
-        frmConnectSSH->SaveToParams(ssh);
-    }
-    if (http) {
-        if (UsesHTTP())
-            http->SetUseHTTP(true);
-        frmConnectHTTP->SaveToParams(http);
-    }
+    WriteTunnelChoice(SSHOffered ? dynamic_cast<ISSHTunnel*>(host) : nullptr,
+                      HTTPOffered ? dynamic_cast<IHTTPTunnel*>(host) : nullptr, UsesSSH(), UsesHTTP(),
+                      frmConnectSSH, frmConnectHTTP);
 }
 
 void TfmBaseRegHostWizard::LoadFromHost(TMetaHost* host)

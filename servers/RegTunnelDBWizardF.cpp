@@ -3,6 +3,7 @@
 #include "servers/BaseConnectFm.h"
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/TunnelChoice.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -95,11 +96,7 @@ void TfmRegTunnelDBWizard::aNextExecute()
         const bool ssh = ShowsSSHPanel();
         paSSH->setVisible(ssh);
         paHTTP->setVisible(!ssh);
-        SetPageComment(1, ssh ? LocalizeString(QStringLiteral("sSpecifySSHTunnelParams"),
-                                               QStringLiteral("Specify the Secure Shell (SSH) tunnel "
-                                                              "parameters"))
-                              : LocalizeString(QStringLiteral("sSpecifyHTTPTunnelParams"),
-                                               QStringLiteral("Specify the HTTP tunnel parameters")));
+        SetPageComment(1, TunnelParamsComment(ssh));
         SetPageHelpContext(1, ssh ? 4010 : 4020);
     }
     TfmBaseRegDBWizard::aNextExecute();
@@ -108,23 +105,9 @@ void TfmRegTunnelDBWizard::aNextExecute()
 void TfmRegTunnelDBWizard::ApplyToDatabase(TManagerDatabase* database, bool multi)
 {
     TfmBaseRegDBWizard::ApplyToDatabase(database, multi);
-    // The tunnel not chosen is switched off first, so that it cannot reset the chosen one.
-    auto* ssh = dynamic_cast<ISSHTunnel*>(database);
-    auto* http = dynamic_cast<IHTTPTunnel*>(database);
-    if (ssh && !UsesSSH())
-        ssh->SetTunnelInUse(false);
-    if (http && !UsesHTTP())
-        http->SetUseHTTP(false);
-    if (ssh && SSHAvailable) {
-        if (UsesSSH())
-            ssh->SetTunnelInUse(true);
-        frmConnectSSH->SaveToParams(ssh);
-    }
-    if (http && HTTPAvailable) {
-        if (UsesHTTP())
-            http->SetUseHTTP(true);
-        frmConnectHTTP->SaveToParams(http);
-    }
+    WriteTunnelChoice(SSHAvailable ? dynamic_cast<ISSHTunnel*>(database) : nullptr,
+                      HTTPAvailable ? dynamic_cast<IHTTPTunnel*>(database) : nullptr, UsesSSH(),
+                      UsesHTTP(), frmConnectSSH, frmConnectHTTP);
 }
 
 void TfmRegTunnelDBWizard::LoadFromDatabase(TManagerDatabase* database)
@@ -149,12 +132,8 @@ void TfmRegTunnelDBWizard::LoadTunnel(TManagerDatabase* database)
 void TfmRegTunnelDBWizard::done(int result)
 {
     if (result == QDialog::Accepted) {
-        if (SSHAvailable)
-            frmConnectSSH->SaveHistory();
-        if (HTTPAvailable)
-            frmConnectHTTP->SaveHistory();
-        if (TBaseConnectFrame* frame = GetConnectFrame())
-            frame->SaveHistory();
+        SaveConnectHistories(GetConnectFrame(), frmConnectSSH, SSHAvailable, frmConnectHTTP,
+                             HTTPAvailable);
     }
     TfmBaseRegDBWizard::done(result);
 }
