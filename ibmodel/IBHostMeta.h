@@ -223,10 +223,10 @@ class TIFHost : public TMetaHost, public ISSHTunnel {
     Q_PROPERTY(bool StorePasswords MEMBER StorePasswords)
     Q_PROPERTY(QByteArray EncryptedPassword READ GetEncryptedPassword WRITE SetEncryptedPassword)
     Q_PROPERTY(QString LibraryName READ GetLibraryName WRITE SetLibraryName)
-    Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
+    Q_PROPERTY(harlock::TFibEnums::TProtocol Protocol READ GetProtocol WRITE SetProtocol)
     Q_PROPERTY(QString Role READ GetRole WRITE SetRole)
     Q_PROPERTY(QByteArray Port READ GetPort WRITE SetPort)
-    Q_PROPERTY(int AuthType READ AuthTypeValue WRITE SetAuthTypeValue)
+    Q_PROPERTY(harlock::TServerIdentEnums::TIFAuthType AuthType READ GetAuthType WRITE SetAuthType)
     Q_PROPERTY(QString ClientString READ GetClientString WRITE SetClientString)
     Q_PROPERTY(QString Root READ GetRoot WRITE SetRoot)
     Q_PROPERTY(QString SSHLogin READ GetSSHLogin WRITE SetSSHLogin)
@@ -272,14 +272,10 @@ public:
     void SetLibraryName(const QString& value);
     TProtocol GetProtocol() const { return FProtocol; }
     void SetProtocol(TProtocol value) { FProtocol = value; }
-    int ProtocolValue() const { return FProtocol; }
-    void SetProtocolValue(int value) { FProtocol = TProtocol(value); }
     QString GetRole() const { return FRole; }
     void SetRole(const QString& value);
     TIFAuthType GetAuthType() const { return FAuthType; }
     void SetAuthType(TIFAuthType value);
-    int AuthTypeValue() const { return FAuthType; }
-    void SetAuthTypeValue(int value) { SetAuthType(TIFAuthType(value)); }
     QString GetClientString() { return IdentifiedText(FClientString); }
     void SetClientString(const QString& value) { FClientString = value; }
     QString GetRoot() { return IdentifiedText(FRoot); }

@@ -135,10 +135,11 @@ class TIFDatabase : public TManagerDatabase,
     Q_PROPERTY(bool GetDefaults MEMBER GetDefaults)
     Q_PROPERTY(bool GetRecordCountBeforeHand MEMBER GetRecordCountBeforeHand)
     Q_PROPERTY(bool ProtectedEdit MEMBER ProtectedEdit)
-    Q_PROPERTY(int DataTransact READ DataTransact WRITE SetDataTransact)
+    Q_PROPERTY(harlock::TIBServerEnums::TEnvTransactKind DataTransact READ DataTransact WRITE
+                   SetDataTransact)
     Q_PROPERTY(QStringList DataTransactProps READ DataTransactProps WRITE SetDataTransactProps)
-    Q_PROPERTY(
-        int SystemObjectOptions READ SystemObjectOptionsValue WRITE SetSystemObjectOptionsValue)
+    Q_PROPERTY(harlock::TIBOptionEnums::TSystemObjectOptions SystemObjectOptions READ
+                   SystemObjectOptions WRITE SetSystemObjectOptions)
     Q_PROPERTY(bool DetectErroneousObjects MEMBER DetectErroneousObjects)
     Q_PROPERTY(bool QuickSaveEnabled MEMBER QuickSaveEnabled)
     Q_PROPERTY(int QuickSavePeriod MEMBER QuickSavePeriod)
@@ -149,7 +150,8 @@ class TIFDatabase : public TManagerDatabase,
         bool IsArgOfColumnSupported READ GetIsArgOfColumnSupported WRITE SetIsArgOfColumnSupported)
     Q_PROPERTY(bool IsParamDefaultSupported READ GetIsParamDefaultSupported WRITE
                    SetIsParamDefaultSupported)
-    Q_PROPERTY(int MetaTransact READ MetaTransact WRITE SetMetaTransact)
+    Q_PROPERTY(harlock::TIBServerEnums::TEnvTransactKind MetaTransact READ MetaTransact WRITE
+                   SetMetaTransact)
     Q_PROPERTY(QStringList MetaTransactProps READ MetaTransactProps WRITE SetMetaTransactProps)
     Q_PROPERTY(QString SSHHost READ GetSSHHost WRITE SetSSHHost)
     Q_PROPERTY(QString SSHKeyFile READ GetSSHKeyFile WRITE SetSSHKeyFile)
@@ -175,8 +177,9 @@ class TIFDatabase : public TManagerDatabase,
     Q_PROPERTY(harlock::TVCExecScriptOptions* VCSqlEditorOptions READ VCSqlEditorOptions CONSTANT)
     Q_PROPERTY(
         harlock::TVCExecScriptOptions* VCSqlBuilderOptions READ VCSqlBuilderOptions CONSTANT)
-    Q_PROPERTY(int Protocol READ ProtocolValue WRITE SetProtocolValue)
-    Q_PROPERTY(uint DefinitionOptions READ DefinitionOptionsValue WRITE SetDefinitionOptionsValue)
+    Q_PROPERTY(harlock::TFibEnums::TProtocol Protocol READ GetProtocol WRITE SetProtocol)
+    Q_PROPERTY(harlock::TIBOptionEnums::TObjectDefinitionOptions DefinitionOptions READ
+                   DefinitionOptions WRITE SetDefinitionOptions)
     Q_PROPERTY(
         QByteArray EncryptedSSHPassword READ GetEncryptedSSHPassword WRITE SetEncryptedSSHPassword)
 public:
@@ -205,15 +208,16 @@ public:
     void SetQuoteReserved(bool value) { FQuoteReserved = value; }
     virtual bool CapitalizeNames() const { return FCapitalizeNames; }
     void SetCapitalizeNames(bool value) { FCapitalizeNames = value; }
-    int DataTransact() const { return FDataTransact; }
+    TEnvTransactKind DataTransact() const { return FDataTransact; }
     void SetDataTransact(int kind);
     QStringList DataTransactProps() const override;
     void SetDataTransactProps(const QStringList& lines) { FDataTransactProps = lines; }
-    int MetaTransact() const { return FMetaTransact; }
+    TEnvTransactKind MetaTransact() const { return FMetaTransact; }
     void SetMetaTransact(int kind);
     QStringList MetaTransactProps() const override;
     void SetMetaTransactProps(const QStringList& lines) { FMetaTransactProps = lines; }
     TSystemObjectOptions SystemObjectOptions() const { return FSystemObjectOptions; }
+    void SetSystemObjectOptions(TSystemObjectOptions value) { FSystemObjectOptions = value; }
     int SystemObjectOptionsValue() const { return int(FSystemObjectOptions); }
     void SetSystemObjectOptionsValue(int value)
     {
@@ -237,8 +241,6 @@ public:
     virtual void SetTerminator(const QString& value) { FTerminator = value; }
     TProtocol GetProtocol() const { return FProtocol; }
     void SetProtocol(TProtocol value) { FProtocol = value; }
-    int ProtocolValue() const { return FProtocol; }
-    void SetProtocolValue(int value) { FProtocol = TProtocol(value); }
     // The folder of the embedded engine (the host's root).
     QString Root() const { return FRoot; }
     void SetRoot(const QString& value) { FRoot = value; }

@@ -3,6 +3,7 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibProtocol.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +12,20 @@ namespace harlock {
 class TFIBXSQLVAR;
 class TpFIBDatabase;
 
-// Transaction kinds of the environment settings.
-enum TEnvTransactKind : int {
-    tpSnapshot,
-    tpReadCommited,
-    tpReadOnlyStability,
-    tpReadWriteStability,
+// Transaction kinds of the environment settings; their value names are stored.
+struct TIBServerEnums {
+    Q_GADGET
+public:
+    enum TEnvTransactKind : int {
+        tpSnapshot,
+        tpReadCommited,
+        tpReadOnlyStability,
+        tpReadWriteStability,
+    };
+    Q_ENUM(TEnvTransactKind)
 };
+using TEnvTransactKind = TIBServerEnums::TEnvTransactKind;
+using enum TIBServerEnums::TEnvTransactKind;
 
 // The parameter lines of a transaction kind joined by ",".
 QString GetTransactionParams(TEnvTransactKind kind);

@@ -81,6 +81,7 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     setObjectName(QStringLiteral("fmIBRegDBWizard"));
     setWindowTitle(QStringLiteral("Register Database Wizard"));
     wipWizard->SetCaption(QStringLiteral("Register Database"));
+    SetWizardPicture(QStringLiteral("drive-harddisk"));
 
     // Host page, first.
     tsHost = new QWidget;

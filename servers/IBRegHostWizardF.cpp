@@ -3,6 +3,7 @@
 #include "servers/IBHostOptionsF.h"
 
 #include "servers/BaseServer.h"
+#include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -12,7 +13,6 @@
 #include "ibmodel/IBMeta.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
-#include "shell/wizards/dnWInfoPanel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,115 +23,64 @@
 
 namespace harlock {
 
-TfmIBRegHostWizard::TfmIBRegHostWizard(QWidget* parent) : TfmWizard(parent)
+TfmIBRegHostWizard::TfmIBRegHostWizard(QWidget* parent) : TfmBaseRegHostWizard(parent)
 {
     setObjectName(QStringLiteral("fmIBRegHostWizard"));
-    setWindowTitle(QStringLiteral("Register Host Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Register Host"));
-    laWelcome->setText(QStringLiteral(
-        "Welcome to the Register Host Wizard!\r\nThis wizard allows you to set the connection "
-        "parameters for the selected host only once, giving you the possibility to connect them "
-        "quickly afterwards."));
-    laWill->setText(QStringLiteral("This wizard will guide you through the process of setting the "
-                                   "connection parameters and customizing specific options."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
     frmConnect = new TIFConnectFrame(tsBegin);
     begin->insertWidget(2, frmConnect);
-    paTunneling = new QWidget(tsBegin);
-    paTunneling->setObjectName(QStringLiteral("paTunneling"));
-    auto* tunnelLayout = new QVBoxLayout(paTunneling);
-    tunnelLayout->setContentsMargins(0, 0, 0, 0);
-    cbUseTunneling = new QCheckBox(
-        LocalizeString(QStringLiteral("sUseSSHTunneling"), QStringLiteral("Use Secure Shell (SSH) tunneling")),
-        paTunneling);
-    cbUseTunneling->setObjectName(QStringLiteral("cbUseTunneling"));
-    tunnelLayout->addWidget(cbUseTunneling);
-    begin->insertWidget(3, paTunneling);
-
-    tsTunneling = new QWidget;
-    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    auto* tunnelPage = new QVBoxLayout(tsTunneling);
-    frmConnectSSH = new TConnectSSHFrame(tsTunneling);
     frmConnectSSH->setEnabled(false);
-    tunnelPage->addWidget(frmConnectSSH);
-    tunnelPage->addStretch();
-    InsertPage(tsTunneling);
+    frmConnectHTTP->setEnabled(false);
 
-    auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
-    laReady->hide();
-    auto check = [this](const char* name, const QString& text) {
-        auto* box = new QCheckBox(text, tsFinish);
-        box->setObjectName(QLatin1String(name));
-        return box;
-    };
-    chLoginPrompt = check("chLoginPrompt", QStringLiteral("Login &prompt before connection"));
-    chAutoConnect = check("chAutoConnect", QStringLiteral("Autoconnect at &startup"));
-    cbCreateTab = check("cbCreateTab", QStringLiteral("&Create new tab for this host"));
     auto* laUtilities = new QLabel(QStringLiteral("Pat&h to database utilities"), tsFinish);
     edUtilites = new QLineEdit(tsFinish);
     edUtilites->setObjectName(QStringLiteral("edUtilites"));
     laUtilities->setBuddy(edUtilites);
-    cbDbToHostConnecting = check("cbDbToHostConnecting",
-                                 QStringLiteral("Connect to the host automatically when connecting "
-                                                "to any of its databases"));
+    AddFinishWidget(laUtilities);
+    AddFinishWidget(edUtilites);
+    cbDbToHostConnecting = AddFinishCheck("cbDbToHostConnecting",
+                                          QStringLiteral("Connect to the host automatically when "
+                                                         "connecting to any of its databases"));
     cbDontShowLibraryWarnings =
-        check("cbDontShowLibraryWarnings", QStringLiteral("Don't show client library warnings"));
-    for (QWidget* w : std::initializer_list<QWidget*>{chLoginPrompt, chAutoConnect, cbCreateTab,
-                                                      laUtilities, edUtilites, cbDbToHostConnecting,
-                                                      cbDontShowLibraryWarnings})
-        finish->addWidget(w);
-    finish->addStretch();
-
-    wipWizard->SetComments({QStringLiteral("Specify the connection parameters"),
-                            QStringLiteral("Specify the Secure Shell (SSH) tunnel parameters"),
-                            QStringLiteral("Set some specific options for registered host and click "
-                                           "the \"Finish\" button")});
-    SetPageHelpContext(0, 4110);
+        AddFinishCheck("cbDontShowLibraryWarnings", QStringLiteral("Don't show client library warnings"));
     SetPageHelpContext(1, 4010);
-    SetPageHelpContext(2, 4130);
+    connect(edUtilites, &QLineEdit::textChanged, this, [this] { edUtilitesPropertiesChange(); });
+    SetWizardPicture(QStringLiteral("network-server"));
+    // The wizard's fixed least size is below what the longest option text needs.
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+    resize(size().expandedTo(minimumSize()));
+}
 
-    frmConnect->SetDefaultsQuiet();
+void TfmIBRegHostWizard::InitWizard()
+{
+    TfmBaseRegHostWizard::InitWizard();
     frmConnect->SSHFrame = frmConnectSSH;
+    frmConnect->HTTPFrame = frmConnectHTTP;
     frmConnect->OnChange = [this](QObject*, QObject*) { edUtilitesPropertiesChange(); };
     frmConnect->OnServerVersionChange = [this](const QString& text, int, double) {
         ServerVersionChange(text);
     };
-    frmConnectSSH->InitDefaults();
-    frmConnectSSH->OnChange = [this](QObject*) { UpdateButtons(); };
-    connect(cbUseTunneling, &QCheckBox::toggled, this, [this](bool on) {
-        frmConnectSSH->setEnabled(on);
-        frmConnectSSH->UpdateEnabledState();
-        UpdateButtons();
-    });
-    connect(edUtilites, &QLineEdit::textChanged, this, [this] { edUtilitesPropertiesChange(); });
     edUtilitesPropertiesChange();
 }
 
-void TfmIBRegHostWizard::PageChanged()
+std::unique_ptr<TMetaHost> TfmIBRegHostWizard::NewHostOfKind() const
 {
-    TfmWizard::PageChanged();
-    if (ActivePage() == tsFinish)
-        buNext->setText(QStringLiteral("&Finish"));
+    return std::make_unique<TIFHost>();
 }
+
+TBaseConnectFrame* TfmIBRegHostWizard::GetConnectFrame() const { return frmConnect; }
 
 void TfmIBRegHostWizard::UpdateButtons()
 {
-    TfmWizard::UpdateButtons();
-    if (!frmConnect)
-        return;
-    if (ActivePage() == tsBegin)
-        buNext->setEnabled(frmConnect->IsValid());
-    else if (ActivePage() == tsTunneling)
-        buNext->setEnabled(frmConnectSSH->IsValid());
-    else
+    TfmBaseRegHostWizard::UpdateButtons();
+    if (frmConnect && ActivePage() != tsBegin && ActivePage() != tsTunneling)
         buNext->setEnabled(true);
 }
 
-void TfmIBRegHostWizard::aNextExecute()
+void TfmIBRegHostWizard::cbUseTunnelingPropertiesChange()
 {
-    if (ActivePage() == tsBegin)
-        SetTabVisible(pcWizard->indexOf(tsTunneling), cbUseTunneling->isChecked());
-    TfmWizard::aNextExecute();
+    frmConnectSSH->setEnabled(cbUseTunneling->isChecked());
+    frmConnectSSH->UpdateEnabledState();
 }
 
 void TfmIBRegHostWizard::edUtilitesPropertiesChange()
@@ -141,6 +90,7 @@ void TfmIBRegHostWizard::edUtilitesPropertiesChange()
         cbUseTunneling->setChecked(false);
     for (QCheckBox* box : {cbUseTunneling, chLoginPrompt, chAutoConnect, cbDbToHostConnecting})
         box->setEnabled(!embedded);
+    HostInfoChange(frmConnect);
     UpdateButtons();
 }
 
@@ -168,57 +118,51 @@ void TfmIBRegHostWizard::aReadyExecute()
             return;
         }
     }
-    done(QDialog::Accepted);
+    TfmBaseRegHostWizard::aReadyExecute();
 }
 
 void TfmIBRegHostWizard::done(int result)
 {
-    if (result == QDialog::Accepted) {
-        frmConnect->SaveHistory();
-        frmConnectSSH->SaveHistory();
-        if (RegistersItself()) {
-            auto* repository =
-                dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
-            if (repository) {
-                TIFHost* host = repository->AddHost();
-                SaveToHost(host);
-                dmGlobal()->SaveRepository();
-                if (IExplorerWindow* explorer = GetExplorerWindow())
-                    explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
-            }
+    if (result == QDialog::Accepted && RegistersItself()) {
+        auto* repository = dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
+        if (repository) {
+            TIFHost* host = repository->AddHost();
+            SaveToHost(host);
+            dmGlobal()->SaveRepository();
+            if (IExplorerWindow* explorer = GetExplorerWindow())
+                explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
         }
     }
     frmConnect->StopIdentification();
-    TfmWizard::done(result);
+    TfmBaseRegHostWizard::done(result);
 }
 
 THostOptionControls TfmIBRegHostWizard::OptionControls() const
 {
-    return {cbUseTunneling, frmConnectSSH, frmConnect, chLoginPrompt, chAutoConnect,
-            cbDbToHostConnecting, cbDontShowLibraryWarnings, edUtilites};
+    return {frmConnect, chLoginPrompt, chAutoConnect, cbDbToHostConnecting,
+            cbDontShowLibraryWarnings, edUtilites};
 }
 
-void TfmIBRegHostWizard::SaveToHost(TIFHost* host)
+void TfmIBRegHostWizard::SaveToHost(TMetaHost* host)
 {
-    SaveHostOptions(OptionControls(), host);
+    TfmBaseRegHostWizard::SaveToHost(host);
+    SaveHostOptions(OptionControls(), qobject_cast<TIFHost*>(host));
 }
 
-void TfmIBRegHostWizard::LoadFromHost(TIFHost* host)
+void TfmIBRegHostWizard::LoadFromHost(TMetaHost* host)
 {
-    if (!host)
+    TfmBaseRegHostWizard::LoadFromHost(host);
+    auto* ifHost = qobject_cast<TIFHost*>(host);
+    if (!ifHost)
         return;
-    LoadHostOptions(OptionControls(), host);
+    LoadHostOptions(OptionControls(), ifHost);
     edUtilitesPropertiesChange();
 }
 
 bool TfmIBRegHostWizard::Execute(TIFHost* host, bool& createTab)
 {
     FHost = host;
-    if (exec() != QDialog::Accepted)
-        return false;
-    SaveToHost(host);
-    createTab = cbCreateTab->isChecked();
-    return true;
+    return TfmBaseRegHostWizard::Execute(host, createTab);
 }
 
 bool RegisterHostWizard(TIFHost* host, bool& createTab)

@@ -1,49 +1,41 @@
 #pragma once
 
-// The register-host wizard: connection parameters with the choice of a tunnel, the tunnel
-// parameters, and the host's options.
+// The InterBase/Firebird register-host wizard: the server-independent steps with the
+// InterBase/Firebird connection frame and options and the duplicate check.
 
-#include "shell/wizards/WizardF.h"
+#include "servers/BaseRegHostWizardF.h"
 
-class QCheckBox;
 class QLineEdit;
 
 namespace harlock {
 
-class TConnectSSHFrame;
 class TIFConnectFrame;
 class TIFHost;
 struct THostOptionControls;
 
-class TfmIBRegHostWizard : public TfmWizard {
+class TfmIBRegHostWizard : public TfmBaseRegHostWizard {
     Q_OBJECT
 public:
     explicit TfmIBRegHostWizard(QWidget* parent = nullptr);
 
-    void InitHelpContext() override { HelpContext = 4100; }
     void UpdateButtons() override;
-    void LoadFromHost(TIFHost* host);
-    void SaveToHost(TIFHost* host);
+    void InitWizard() override;
+    TBaseConnectFrame* GetConnectFrame() const override;
+    void LoadFromHost(TMetaHost* host) override;
+    void SaveToHost(TMetaHost* host) override;
     // Runs the wizard for a host; on OK the host takes the settings.
     bool Execute(TIFHost* host, bool& createTab);
 
     TIFConnectFrame* frmConnect = nullptr;
-    QWidget* paTunneling = nullptr;
-    QCheckBox* cbUseTunneling = nullptr;
-    QWidget* tsTunneling = nullptr;
-    TConnectSSHFrame* frmConnectSSH = nullptr;
-    QCheckBox* chLoginPrompt = nullptr;
-    QCheckBox* chAutoConnect = nullptr;
-    QCheckBox* cbCreateTab = nullptr;
     QLineEdit* edUtilites = nullptr;
     QCheckBox* cbDbToHostConnecting = nullptr;
     QCheckBox* cbDontShowLibraryWarnings = nullptr;
 
 protected:
-    void aNextExecute() override;
     void aReadyExecute() override;
-    void PageChanged() override;
     void done(int result) override;
+    void cbUseTunnelingPropertiesChange() override;
+    std::unique_ptr<TMetaHost> NewHostOfKind() const override;
 
 private:
     THostOptionControls OptionControls() const;

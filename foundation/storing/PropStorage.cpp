@@ -162,6 +162,8 @@ void SaveProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         break;
     case TPropKind::pkSet: {
         const int64_t flags = GetOrdProp(object, info);
+        if (reg.ValueExists(name))
+            reg.DeleteValue(name); // a number written before options had their own values
         TKeyReturn back(reg);
         if (!reg.OpenKey(name, true)) {
             if (o.Routines)
@@ -269,7 +271,12 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
             if (GetEnumValue(info, AsString(name, type, data), ordinal))
                 SetOrdProp(object, info, ordinal);
         } else if (type == REG_DWORD) {
-            SetOrdProp(object, info, AsDword(name, type, data) != 0 ? 1 : 0);
+            // A number is the value's ordinal, as stores hold it from before value names.
+            const int32_t number = AsDword(name, type, data);
+            if (info.IsBoolean)
+                SetOrdProp(object, info, number != 0 ? 1 : 0);
+            else if (info.Enumerator.isValid() && info.Enumerator.valueToKey(number))
+                SetOrdProp(object, info, number);
         } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
             if (GetEnumValue(info, data, ordinal))
                 SetOrdProp(object, info, ordinal);
@@ -295,6 +302,12 @@ void LoadProperty(TRegistry& reg, QObject* object, const TPropInfo& info, const 
         }
         break;
     case TPropKind::pkSet: {
+        if (!reg.KeyExists(name)) {
+            // Stores from before options had their own values hold the set as one number.
+            if (!o.Routines && ReadValue(reg, name, type, data) && type == REG_DWORD)
+                SetOrdProp(object, info, SetFlagsOf(info, AsDword(name, type, data)));
+            break;
+        }
         TKeyReturn back(reg);
         if (!reg.OpenKey(name, false))
             break;

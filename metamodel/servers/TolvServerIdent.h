@@ -8,6 +8,7 @@
 #include <ibase.h>
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,16 @@ namespace harlock {
 class TFIBClientLibrary;
 class THostPingThread;
 
-enum TIFAuthType : int { atNormal, atWin32, atMixed };
+// Authentication kinds of a server; their value names are stored.
+struct TServerIdentEnums {
+    Q_GADGET
+public:
+    enum TIFAuthType : int { atNormal, atWin32, atMixed };
+    Q_ENUM(TIFAuthType)
+};
+using TIFAuthType = TServerIdentEnums::TIFAuthType;
+using enum TServerIdentEnums::TIFAuthType;
+
 enum TServerPlatform : int { spUnknown, spLinux, spWindows };
 
 // Server kinds read from version texts.

@@ -3,6 +3,7 @@
 #include "shell/wizards/dnWInfoPanel.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -37,6 +38,18 @@ QPushButton* WizardButton(QWidget* parent, const char* name, const QString& text
 
 } // namespace
 
+void TfmWizard::SetWizardPicture(const QString& iconName)
+{
+    QIcon icon = QIcon::fromTheme(iconName);
+    if (icon.isNull())
+        for (int size : {96, 64, 48})
+            if (const QString file = FindThemeIcon(iconName, size); !file.isEmpty()) {
+                icon = QIcon(file);
+                break;
+            }
+    imWizard->setPixmap(icon.pixmap(96, 96));
+}
+
 TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("fmWizard"));
@@ -67,9 +80,7 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     imWizard = new QLabel(paWizardImage);
     imWizard->setObjectName(QStringLiteral("imWizard"));
     imWizard->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    const QIcon logo = QIcon::fromTheme(QStringLiteral("system-run"),
-                                        QIcon::fromTheme(QStringLiteral("applications-system")));
-    imWizard->setPixmap(logo.pixmap(96, 96));
+    SetWizardPicture(QStringLiteral("system-run"));
     imageLayout->addWidget(imWizard);
     imageLayout->addStretch();
     middleLayout->addWidget(paWizardImage);

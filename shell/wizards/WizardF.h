@@ -50,6 +50,9 @@ public:
 
     void SetFinished();
     void SetPageComment(int index, const QString& text);
+    // The picture of the strip, a named icon of the desktop's theme or else of an
+    // icon theme the system has installed.
+    void SetWizardPicture(const QString& iconName);
 
     void Next() { aNextExecute(); }
     void Back() { aBackExecute(); }

@@ -2,7 +2,9 @@
 // and embedded, and the wizards' tunnel and finish pages.
 #include "Gallery.h"
 
+#include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/IBHostOptionsF.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -136,4 +139,32 @@ HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "logs", [] {
     wizard->chMetaLog->setChecked(true);
     wizard->edMetaLog->setText(QStringLiteral("/home/dba/logs/employee-ddl.sql"));
     return wizard;
+});
+
+HARLOCK_GALLERY_PAGE("ConnectHTTPFrame", "default", [] {
+    EnsureServerKind();
+    auto* frame = new TConnectHTTPFrame;
+    frame->InitDefaults();
+    frame->resize(420, 60);
+    return frame;
+});
+
+HARLOCK_GALLERY_PAGE("HostRegistrationDialog", "ssh", [] {
+    EnsureServerKind();
+    auto* dialog = CreateForm<TfmIBRegHostOptions>();
+    FillConnect(dialog->frmConnect);
+    dialog->cbSSHTunneling->setChecked(true);
+    FillSSH(dialog->frmConnectSSH);
+    dialog->tvCategories->setCurrentRow(2);
+    dialog->frmConnect->IdentifyTimer->stop();
+    return dialog;
+});
+
+HARLOCK_GALLERY_PAGE("HostRegistrationDialog", "options", [] {
+    EnsureServerKind();
+    auto* dialog = CreateForm<TfmIBRegHostOptions>();
+    FillConnect(dialog->frmConnect);
+    dialog->tvCategories->setCurrentRow(1);
+    dialog->frmConnect->IdentifyTimer->stop();
+    return dialog;
 });

@@ -650,3 +650,26 @@ TEST_F(LiveRegisterWizard, RegistersTheDatabaseThroughAnSshTunnel)
 
 } // namespace
 } // namespace harlock::test
+
+namespace harlock::test {
+
+// Every option text of the registration wizards shows whole at the default size, and the
+// picture strip holds a picture.
+TEST_F(RegisterWizard, WizardsShowTheirOptionsWholeAndAPicture)
+{
+    std::unique_ptr<TfmIBRegHostWizard> host(CreateForm<TfmIBRegHostWizard>());
+    host->frmConnect->IdentifyTimer->stop();
+    host->show();
+    host->Next();
+    ASSERT_EQ(host->ActivePage(), host->tsFinish);
+    QApplication::processEvents();
+    for (QCheckBox* box : host->tsFinish->findChildren<QCheckBox*>())
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+    EXPECT_FALSE(host->imWizard->pixmap().isNull());
+    host->reject();
+
+    std::unique_ptr<TfmIBRegDBWizard> database(CreateForm<TfmIBRegDBWizard>());
+    EXPECT_FALSE(database->imWizard->pixmap().isNull());
+}
+
+} // namespace harlock::test

@@ -140,7 +140,7 @@ std::vector<TStoredValue> DatabaseValues()
         {"GetDefaults", false, "False"},
         {"GetRecordCountBeforeHand", true, "True"},
         {"ProtectedEdit", true, "True"},
-        {"DataTransact", int(tpSnapshot)},
+        {"DataTransact", int(tpSnapshot), "tpSnapshot"},
         {"SystemObjectOptions", 0},
         {"DetectErroneousObjects", true, "True"},
         {"QuickSaveEnabled", true, "True"},
@@ -152,7 +152,7 @@ std::vector<TStoredValue> DatabaseValues()
         {"IsParamOfColumnSupported", true, "True"},
         {"IsArgOfColumnSupported", true, "True"},
         {"IsParamDefaultSupported", true, "True"},
-        {"MetaTransact", int(tpSnapshot)},
+        {"MetaTransact", int(tpSnapshot), "tpSnapshot"},
         {"SSHHost", QString("gate.example"), "gate.example"},
         {"SSHKeyFile", QString("/home/u/.ssh/id_ed25519"), "/home/u/.ssh/id_ed25519"},
         {"SSHLogin", QString("tunnel"), "tunnel"},
@@ -214,7 +214,7 @@ std::vector<THostCase> HostCases()
         {"StorePasswords", true, "True"},
         {"LibraryName", QString("/opt/fb/lib/libfbclient.so"), "/opt/fb/lib/libfbclient.so"},
         {"Role", QString("RDB$ADMIN"), "RDB$ADMIN"},
-        {"AuthType", int(atMixed)},
+        {"AuthType", int(atMixed), "atMixed"},
         {"ClientString", QString("LI-V3.0.12 Firebird 3.0"), "LI-V3.0.12 Firebird 3.0"},
         {"ServerString", QString("LI-V3.0.12 Firebird 3.0"), "LI-V3.0.12 Firebird 3.0"},
         {"IsSecurityAllowed", true, "True"},
@@ -227,12 +227,12 @@ std::vector<THostCase> HostCases()
          {{"Name", QByteArray("db.example"), "db.example"},
           {"NameSpace", QByteArray("3050"), "3050"},
           {"ConnectionType", int(dbctDirect), "dbctDirect"},
-          {"Protocol", int(TCP)}}},
+          {"Protocol", int(TCP), "TCP"}}},
         {"SSH tunnel",
          {{"Name", QByteArray("inner.example"), "inner.example"},
           {"NameSpace", QByteArray("3055"), "3055"},
           {"ConnectionType", int(dbctSSH), "dbctSSH"},
-          {"Protocol", int(TCP)},
+          {"Protocol", int(TCP), "TCP"},
           {"SSHLogin", QString("tunnel"), "tunnel"},
           {"SSHLoginPrompt", true, "True"},
           {"SSHPort", 2222, {}, true},
@@ -243,7 +243,7 @@ std::vector<THostCase> HostCases()
          {{"Name", QByteArray("embedded"), "embedded"},
           {"NameSpace", QByteArray("0"), "0"},
           {"ConnectionType", int(dbctDirect), "dbctDirect"},
-          {"Protocol", int(Embedded)},
+          {"Protocol", int(Embedded), "Embedded"},
           {"Root", QString("/opt/fb-embedded \u00fc"), "/opt/fb-embedded \xc3\xbc"}}},
     };
     for (THostCase& c : cases)
@@ -374,4 +374,144 @@ TEST_F(RegistrationStore, PasswordsStayOutOfTheStoreUnlessStoringIsChosen)
     ASSERT_TRUE(r->Load());
     EXPECT_TRUE(r->GetDatabases()->GetItem(0)->GetPassword().isEmpty());
     EXPECT_TRUE(r->GetIFHosts()->GetItem(0)->GetPassword().isEmpty());
+}
+
+// Stores written before value names hold enumerations and option sets as numbers;
+// both forms read back the same settings, and a save writes the named forms.
+TEST_F(RegistrationStore, NumberedAndNamedEncodingsReadBackAlike)
+{
+    const TObjectDefinitionOptions definition = odoShowPrivileges | odoSkipTriggers | odoCreateOrAlter;
+    const TSystemObjectOptions system = sooTables | sooRoles;
+    // Property, its named form, and the number an older store holds.
+    struct TEncoded {
+        const char* Key;
+        const char* Name;
+        const char* Stored;
+        int32_t Number;
+    };
+    const std::vector<TEncoded> enums = {
+        {"\\Databases\\Item0", "Protocol", "Local", int(Local)},
+        {"\\Databases\\Item0", "DataTransact", "tpReadWriteStability", int(tpReadWriteStability)},
+        {"\\Databases\\Item0", "MetaTransact", "tpReadOnlyStability", int(tpReadOnlyStability)},
+        {"\\Hosts\\Item0", "Protocol", "Embedded", int(Embedded)},
+        {"\\Hosts\\Item0", "AuthType", "atWin32", int(atWin32)},
+        {"\\Hosts\\Item1", "Protocol", "NamedPipe", int(NamedPipe)},
+        {"\\Hosts\\Item1", "AuthType", "atMixed", int(atMixed)},
+    };
+    {
+        auto r = Make();
+        TIFDatabase* db = r->AddIFDatabase();
+        db->SetAlias("Encodings");
+        db->SetProtocol(Local);
+        db->SetDataTransact(tpReadWriteStability);
+        db->SetMetaTransact(tpReadOnlyStability);
+        db->SetDefinitionOptions(definition);
+        db->SetSystemObjectOptions(system);
+        TIFHost* embedded = r->AddHost();
+        embedded->SetName("embedded");
+        embedded->SetProtocol(Embedded);
+        embedded->SetAuthType(atWin32);
+        TIFHost* pipe = r->AddHost();
+        pipe->SetName("pipe.example");
+        pipe->SetProtocol(NamedPipe);
+        pipe->SetAuthType(atMixed);
+        for (TIFHost* host : {embedded, pipe}) {
+            host->SetServerString("LI-V3.0.12 Firebird 3.0");
+            host->SetClientString("LI-V3.0.12 Firebird 3.0");
+        }
+        ASSERT_TRUE(r->Save());
+    }
+    const auto expectLoaded = [&] {
+        auto r = Make();
+        ASSERT_TRUE(r->Load());
+        ASSERT_EQ(r->GetDatabases()->Count(), 1);
+        TIFDatabase* db = r->GetDatabases()->GetItem(0);
+        EXPECT_EQ(db->GetProtocol(), Local);
+        EXPECT_EQ(db->DataTransact(), tpReadWriteStability);
+        EXPECT_EQ(db->MetaTransact(), tpReadOnlyStability);
+        EXPECT_EQ(db->DataTransactProps(), GetTransactionParamLines(tpReadWriteStability));
+        EXPECT_EQ(db->DefinitionOptions(), definition);
+        EXPECT_EQ(db->SystemObjectOptions(), system);
+        ASSERT_EQ(r->GetIFHosts()->Count(), 2);
+        TIFHost* embedded = r->GetIFHosts()->GetItem(0);
+        EXPECT_EQ(embedded->GetProtocol(), Embedded);
+        EXPECT_TRUE(embedded->IsEmbedded());
+        EXPECT_EQ(embedded->GetAuthType(), atWin32);
+        EXPECT_EQ(r->GetIFHosts()->GetItem(1)->GetProtocol(), NamedPipe);
+        EXPECT_EQ(r->GetIFHosts()->GetItem(1)->GetAuthType(), atMixed);
+    };
+    const auto expectNamed = [&] {
+        TRegistry reg;
+        for (const TEncoded& e : enums) {
+            SCOPED_TRACE(std::string(e.Key) + " " + e.Name);
+            ASSERT_TRUE(reg.OpenKey(RepositoryKey + e.Key, false));
+            ASSERT_EQ(reg.GetRegType(e.Name), uint32_t(REG_SZ));
+            EXPECT_EQ(reg.ReadString(e.Name), QByteArray(e.Stored));
+        }
+        // One value per option, 1 for the chosen ones; no number left beside them.
+        const QString item = RepositoryKey + "\\Databases\\Item0";
+        ASSERT_TRUE(reg.OpenKey(item, false));
+        EXPECT_FALSE(reg.ValueExists("DefinitionOptions"));
+        EXPECT_FALSE(reg.ValueExists("SystemObjectOptions"));
+        ASSERT_TRUE(reg.OpenKey(item + "\\DefinitionOptions", false));
+        EXPECT_EQ(reg.GetValueNames().size(), 29);
+        EXPECT_EQ(reg.ReadInteger("odoShowPrivileges"), 1);
+        EXPECT_EQ(reg.ReadInteger("odoCreateOrAlter"), 1);
+        EXPECT_EQ(reg.ReadInteger("odoRefreshGrants"), 0);
+        ASSERT_TRUE(reg.OpenKey(item + "\\SystemObjectOptions", false));
+        EXPECT_EQ(reg.GetValueNames().size(), 8);
+        EXPECT_EQ(reg.ReadInteger("sooTables"), 1);
+        EXPECT_EQ(reg.ReadInteger("sooDomains"), 0);
+    };
+    {
+        SCOPED_TRACE("named");
+        expectNamed();
+        expectLoaded();
+    }
+    {
+        // Rewritten as an older program stored them.
+        TRegistry reg;
+        for (const TEncoded& e : enums) {
+            ASSERT_TRUE(reg.OpenKey(RepositoryKey + e.Key, false));
+            reg.WriteInteger(e.Name, e.Number);
+        }
+        ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Databases\\Item0", false));
+        ASSERT_TRUE(reg.DeleteKey("DefinitionOptions"));
+        ASSERT_TRUE(reg.DeleteKey("SystemObjectOptions"));
+        reg.WriteInteger("DefinitionOptions", int32_t(uint32_t(definition)));
+        reg.WriteInteger("SystemObjectOptions", int32_t(uint32_t(system)));
+    }
+    {
+        SCOPED_TRACE("numbered");
+        expectLoaded();
+        auto r = Make();
+        ASSERT_TRUE(r->Load());
+        ASSERT_TRUE(r->Save());
+        SCOPED_TRACE("numbered, saved again");
+        expectNamed();
+        expectLoaded();
+    }
+}
+
+// A number no value of the enumeration carries leaves the setting as it was.
+TEST_F(RegistrationStore, UnknownStoredNumberKeepsTheDefault)
+{
+    {
+        auto r = Make();
+        TIFHost* host = r->AddHost();
+        host->SetName("db.example");
+        host->SetServerString("LI-V3.0.12 Firebird 3.0");
+        host->SetClientString("LI-V3.0.12 Firebird 3.0");
+        ASSERT_TRUE(r->Save());
+    }
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(RepositoryKey + "\\Hosts\\Item0", false));
+        reg.WriteInteger("Protocol", 9);
+        reg.WriteInteger("AuthType", -1);
+    }
+    auto r = Make();
+    ASSERT_TRUE(r->Load());
+    EXPECT_EQ(r->GetIFHosts()->GetItem(0)->GetProtocol(), TCP);
+    EXPECT_EQ(r->GetIFHosts()->GetItem(0)->GetAuthType(), atNormal);
 }

@@ -1,0 +1,92 @@
+#pragma once
+
+// The server-independent host registration dialog: its pages, the SSH and HTTP tunnel
+// pages, the cross-process locking and reconnection rules and the close check. A server
+// kind's dialog adds its connection frame and options.
+
+#include "shell/BaseF.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+namespace harlock {
+
+class TBaseConnectFrame;
+class TConnectHTTPFrame;
+class TConnectSSHFrame;
+class TMetaHost;
+
+class TfmBaseRegHostOptions : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmBaseRegHostOptions(QWidget* parent = nullptr);
+    ~TfmBaseRegHostOptions() override;
+
+    void InitHelpContext() override { HelpContext = 4700; }
+
+    virtual bool NeedsReconnect() = 0;
+    // The entered values are complete.
+    virtual bool CanSave() const;
+    virtual TBaseConnectFrame* GetConnectFrame() const = 0;
+    virtual void LoadFromHost(TMetaHost* host);
+    virtual void SaveToHost(TMetaHost* host);
+    virtual bool TestConnection() { return true; }
+    virtual bool CheckUniqueHost() = 0;
+
+    // The close check of OK; false keeps the dialog open.
+    bool CloseQuery();
+    // Runs the dialog for a host under one count of its sync semaphore. On OK, when a
+    // reconnect is needed, the explorer disconnects the host first (false when it
+    // refuses); then the host takes the settings.
+    bool EditHostHere(TMetaHost* host, bool& reconnect);
+    template <class TDialog>
+    static bool EditHost(TMetaHost* host, bool& reconnect)
+    {
+        reconnect = false;
+        if (!host)
+            return false;
+        std::unique_ptr<TDialog> dialog(CreateForm<TDialog>());
+        return dialog->EditHostHere(host, reconnect);
+    }
+
+    TMetaHost* EditedHost = nullptr;
+    bool SSHOffered = false;
+    bool HTTPOffered = false;
+    bool Reconnect = false;
+
+    QListWidget* tvCategories = nullptr;
+    QStackedWidget* pcPages = nullptr;
+    QWidget* tsConnection = nullptr;
+    QWidget* tsOptions = nullptr;
+    QWidget* tsSSHTunneling = nullptr;
+    QWidget* tsHTTPTunneling = nullptr;
+    QCheckBox* chLoginPrompt = nullptr;
+    QCheckBox* chAutoConnect = nullptr;
+    QCheckBox* cbSSHTunneling = nullptr;
+    TConnectSSHFrame* frmConnectSSH = nullptr;
+    QLabel* laSSHNote = nullptr;
+    QCheckBox* cbHTTPTunneling = nullptr;
+    TConnectHTTPFrame* frmConnectHTTP = nullptr;
+    QLabel* laHTTPNote = nullptr;
+    QLabel* laHTTPAttension = nullptr;
+    QPushButton* buTestConnect = nullptr;
+    QPushButton* buOK = nullptr;
+    QPushButton* buCancel = nullptr;
+
+protected:
+    void FormCreate() override;
+    void done(int result) override;
+    // A new, free host of the server kind: which tunnel interfaces its class offers.
+    virtual std::unique_ptr<TMetaHost> NewHostOfKind() const = 0;
+    virtual void ActionListUpdate();
+    virtual void aTestConnectExecute();
+    void cbSSHTunnelingPropertiesChange();
+    void cbHTTPTunnelingPropertiesChange();
+    // A check box on a page's layout.
+    static QCheckBox* AddCheck(QWidget* page, const char* name, const QString& text);
+};
+
+} // namespace harlock
