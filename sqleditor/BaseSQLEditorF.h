@@ -155,7 +155,7 @@ public:
 
     // ---- Runs, messages, log and transactions ----
     // The results frame's run interface, or nullptr.
-    IResultsGrid* ResultsGrid() const;
+    virtual IResultsGrid* ResultsGrid() const;
     virtual void RunQuery(bool selectedOnly);
     // Runs the statement under the caret that the background parse found.
     void RunUnderCursor();
@@ -237,6 +237,8 @@ protected:
     void TakeStatementPosition(int index);
     QString PendingLog() const { return FPendingLog; }
     void WritePendingLog();
+    // Writes the kept statement text as a failure would (unforced) and forgets it.
+    void DropPendingLog();
 
     bool FExecuting = false;
     bool FRunFailed = false;

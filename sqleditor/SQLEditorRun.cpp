@@ -477,6 +477,13 @@ void TfmBaseSQLEditor::WritePendingLog()
     }
 }
 
+void TfmBaseSQLEditor::DropPendingLog()
+{
+    if (!FPendingLog.isEmpty())
+        WriteLog(FPendingLog, false);
+    FPendingLog.clear();
+}
+
 void TfmBaseSQLEditor::ShowResultMessage(const QString& text)
 {
     AddMessage(text);

@@ -242,6 +242,19 @@ public:
     void GetResultMessage(bool& hasHeader, QString& text);
     QString GetOpenTimeText() const;
 
+    // --- what a host window asks of the frame's statement and its transaction
+    bool IsDataActive() const
+    {
+        TDataSet* ds = GetDataSet();
+        return ds && ds->Active();
+    }
+    bool IsInTransaction() { return InTransaction(); }
+    int RowsAffected() { return GetRowsAffected(); }
+    void CommitWork() { Commit(); }
+    void RollbackWork() { Rollback(); }
+    // Ms the last open or execute took (or has run so far).
+    qint64 LastRunMs() const { return ElapsedRunTime(); }
+
     // --- views
     QString GetViewName(TGridLevel* level, TGridViewKind kind) const;
     TGridView* GetResultView(TDataSet* dataSet, int index);
