@@ -17,6 +17,8 @@
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/bars/BarManager.h"
+#include "sqleditor/window/ParserThread.h"
+#include "sqlparse/script/BaseParser.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
 #include "widgets/core/FormStorage.h"
@@ -105,10 +107,17 @@ TfmBaseSQLEditor::TfmBaseSQLEditor(QWidget* parent) : TfmBaseDBDependTool(parent
     BuildControls();
     CreateActions();
     BuildFavoriteActions();
+    BuildRunControls();
 }
 
 TfmBaseSQLEditor::~TfmBaseSQLEditor()
 {
+    if (FBackgroundParser)
+        FBackgroundParser->StopParserThread();
+    if (frmEdit) {
+        frmEdit->OnChange = nullptr;
+        frmEdit->OnChanging = nullptr;
+    }
     if (tcHistory) {
         tcHistory->OnChanging = nullptr;
         tcHistory->OnChange = nullptr;
@@ -201,13 +210,19 @@ void TfmBaseSQLEditor::CreateActions()
         return action;
     };
     aRunQuery = add("aRunQuery", "Execute", QKeySequence(Qt::Key_F9), [this] {
+        bool selection = false;
+        GetQueryText(&selection);
         if (OnRunQuery)
             OnRunQuery(this, false);
+        else
+            RunQuery(selection);
     });
     aRunSelected = add("aRunSelected", "Execute Selected Only", QKeySequence(Qt::ALT | Qt::Key_F9),
                        [this] {
                            if (OnRunQuery)
                                OnRunQuery(this, true);
+                           else
+                               RunQuery(true);
                        });
     aNewQuery = add("aNewQuery", "Add New Query", QKeySequence(Qt::CTRL | Qt::Key_N),
                     [this] { AddQueryTab(QString(), QString(), 21); });
@@ -410,6 +425,8 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
 {
     if (database && database == GetDatabase())
         return;
+    if (!AskEndTransaction())
+        return;
     TMetaDatabase* old = GetDatabase();
     if (FSharedQueries)
         RemoveFavoriteTabs();
@@ -429,7 +446,9 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
         FQueries->Add(QString());
     frmLog->Clear();
     ApplyPlanColumnRules();
+    LoadLogFile();
     UpdateCaption();
+    UpdateEditorActions();
 }
 
 // ---------------------------------------------------------------- layout
@@ -619,11 +638,7 @@ void TfmBaseSQLEditor::UpdateDeleteShortcut()
                                                              : QKeySequence());
 }
 
-void TfmBaseSQLEditor::UpdateRunActions()
-{
-    aRunQuery->setEnabled(bool(OnRunQuery));
-    aRunSelected->setEnabled(bool(OnRunQuery));
-}
+void TfmBaseSQLEditor::UpdateRunActions() { UpdateEditorActions(); }
 
 void TfmBaseSQLEditor::PagesChanged()
 {
@@ -979,6 +994,8 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 
 bool TfmBaseSQLEditor::FormCloseQuery()
 {
+    if (!AskEndTransaction())
+        return false;
     if (!FSeparateWindow) {
         if (GetDatabase() && KeepContents()) {
             StoreTabState(false, ActiveTab());
@@ -1120,6 +1137,8 @@ bool TfmBaseSQLEditor::event(QEvent* event)
         if (code == 1 || code == 2) {
             if (OnRunQuery)
                 OnRunQuery(this, code == 1);
+            else
+                RunQuery(code == 1);
         } else {
             aRunQuery->trigger();
         }

@@ -183,6 +183,7 @@ void TfmBaseSQLEditor::BuildBars()
 
     bbSwitch = toggle("bbSwitch", "Switch to Results Tab", nullptr, runCategory);
     bbSwitch->SetDown(true);
+    bbSwitch->OnClick = [this](TBarItem*) { FSwitchToResults = bbSwitch->Down(); };
     bbExplainOnExec = toggle("bbExplainOnExec", "Explain Query on Execution",
                              "Show Execution Plan on Query Execution", runCategory);
     bbExplainOnExec->OnClick = [this](TBarItem*) {
@@ -346,7 +347,7 @@ void TfmBaseSQLEditor::BuildNavBarGroups()
                    {"nbiClearLogs", "Clear logs", FindObjectAction("aClearLogs")}});
 }
 
-bool TfmBaseSQLEditor::SwitchToResultsDown() const { return !bbSwitch || bbSwitch->Down(); }
+bool TfmBaseSQLEditor::SwitchToResultsDown() const { return FSwitchToResults; }
 
 void TfmBaseSQLEditor::ToggleResultsOnSameTab()
 {

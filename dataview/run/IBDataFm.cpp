@@ -3,6 +3,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibSQLMonitor.h"
@@ -53,14 +54,13 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             }
             if (fib) {
                 fib->Prepare();
-                State()->SetStatementHandle(*fib->SelectQuery()->Handle());
+                Publish(fib);
             }
             ds->Open();
         } else if (fib) {
             fib->Prepare();
-            TFIBQuery* query = fib->SelectQuery();
-            State()->SetStatementHandle(*query->Handle());
-            query->ExecQuery();
+            Publish(fib);
+            fib->SelectQuery()->ExecQuery();
         }
     } catch (const EAbort&) {
     } catch (const EFIBError& e) {
@@ -70,10 +70,27 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
     } catch (const Exception& e) {
         errorText = e.Message();
     } catch (...) {
+        Unpublish(fib);
         ds->AfterFetchRecord = afterFetch;
         throw;
     }
+    Unpublish(fib);
     ds->AfterFetchRecord = afterFetch;
+}
+
+void TIBAsyncRunThread::Unpublish(TpFIBDataSet* fib)
+{
+    const uint32_t handle = State()->StatementHandle();
+    State()->PublishStatement(0);
+    if (fib && handle && fib->Database())
+        fib->Database()->WithdrawCancel(handle);
+}
+
+void TIBAsyncRunThread::Publish(TpFIBDataSet* fib)
+{
+    const uint32_t handle = *fib->SelectQuery()->Handle();
+    if (State()->PublishStatement(handle) && fib->Database())
+        fib->Database()->CancelStatement(handle, true);
 }
 
 } // namespace harlock

@@ -7,6 +7,7 @@
 namespace harlock {
 
 class EFIBError;
+class TpFIBDataSet;
 
 // "%sSQL Code: %d\r\nIB Error Number: %d": the server message (the exception's
 // when the server gave none) and CR LF, then the codes.
@@ -27,10 +28,16 @@ public:
     int64_t CountedValue() const { return FCounted.load(); }
 
 protected:
+    bool HonoursCancelRequest() const override { return true; }
     void Execute() override;
     void Run(QString& errorText, QString& extraText) override;
 
 private:
+    // Publishes the dataset's statement; a cancel asked before is sent now
+    // (kept for the statement's next call when none is in progress).
+    void Publish(TpFIBDataSet* fib);
+    // The statement is let go: no cancel request of it outlives the run.
+    void Unpublish(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
 

@@ -415,15 +415,15 @@ TEST_F(SQLEditorWindowTest, ToolbarMenusAndNavigationGroupsAsDesigned)
     EXPECT_EQ(LinkNames(Editor->barTools->ItemLinks()),
               QStringList({"bbDBList", "|bbLoadFile", "bbSaveFileMenu", "bbSaveAllToFile",
                            "|bsiQuery", "|bbAddToFavorites", "bbSaveChangesToFavorite",
-                           "|bbRunQueryMenu", "|bbResultsOnSameTab", "bbDisableAllCodeFeatures",
-                           "|bbFindText", "|bbExportData", "bbExportAsInsert", "bbImportData",
+                           "|bbRunQueryMenu", "bbExplainQuery", "|bbResultsOnSameTab",
+                           "bbDisableAllCodeFeatures", "|bbCommit", "bbRollback", "|bbFindText", "|bbExportData", "bbExportAsInsert", "bbImportData",
                            "|bbVisualBuilder", "|bbShowOptions", "bbSQLHelp", "bbDefaultSize"}));
     EXPECT_FALSE(Editor->barTools->property("AllowClose").toBool());
     EXPECT_EQ(LinkNames(Editor->bsiQuery->ItemLinks()),
               QStringList({"bbNewQuery", "bbDeleteQuery", "bbClearHistory", "bbRenameQuery",
                            "|bbSaveHistory", "bbRestoreHistory"}));
     EXPECT_EQ(LinkNames(Editor->pmRun->ItemLinks()),
-              QStringList({"bbRunSelected", "|bbSwitch", "bbExplainOnExec"}));
+              QStringList({"bbRunSelected", "bbRunUnderCursor", "|bbSwitch", "bbExplainOnExec"}));
     EXPECT_EQ(LinkNames(Editor->pmSaveFile->ItemLinks()),
               QStringList({"bbSaveFile", "bbSaveAllToFile", "bbSaveAs"}));
     EXPECT_EQ(LinkNames(Editor->pmHistory->ItemLinks()),
@@ -438,6 +438,8 @@ TEST_F(SQLEditorWindowTest, ToolbarMenusAndNavigationGroupsAsDesigned)
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(Editor->bbSwitch->Down());
     EXPECT_TRUE(Editor->SwitchToResultsDown());
+    Editor->bbSwitch->ItemAction()->trigger();
+    EXPECT_FALSE(Editor->SwitchToResultsDown());
 
     // Every group has a caption of its own: the database list is not a second "General".
     EXPECT_EQ(GroupCaptions(Editor->NavBar()),
@@ -447,7 +449,8 @@ TEST_F(SQLEditorWindowTest, ToolbarMenusAndNavigationGroupsAsDesigned)
     QStringList general;
     for (TNavBarItem* item : Editor->DatabaseGroup()->Links())
         general << item->Caption();
-    EXPECT_EQ(general, QStringList({"Execute", "Execute selected only", "Run query builder",
+    EXPECT_EQ(general, QStringList({"Execute", "Explain query", "Execute selected only",
+                                    "Execute under cursor", "Run query builder",
                                     "Results on Edit tab", "Disable all code features",
                                     "Restore default size", "Options", "Show sql help",
                                     "Compile", "Print"}));
