@@ -356,6 +356,7 @@ void TfmBaseSQLEditor::FormCreate()
     // Bars, navigation groups and menus take every action made so far.
     BuildBars();
     BuildNavBarGroups();
+    BuildFrameMenus();
     if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
         frame->OnFavoriteAdded = [this](QObject* node, bool fromSelection) {
             FavoriteAdded(node, fromSelection);

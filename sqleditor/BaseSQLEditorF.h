@@ -235,6 +235,7 @@ protected:
 private:
     void BuildBars();
     void BuildNavBarGroups();
+    void BuildFrameMenus();
     void BuildFavoriteActions();
     TAction* FindObjectAction(const char* name) const;
     // The results grid's own action of that name; nullptr without grid or action.

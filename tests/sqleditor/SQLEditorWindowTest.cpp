@@ -8,6 +8,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/EditFm.h"
 #include "sqleditor/FavoriteObserver.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/servers/ServersTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -454,6 +456,33 @@ TEST_F(SQLEditorWindowTest, ToolbarMenusAndNavigationGroupsAsDesigned)
                                     "Results on Edit tab", "Disable all code features",
                                     "Restore default size", "Options", "Show sql help",
                                     "Compile", "Print"}));
+}
+
+TEST_F(SQLEditorWindowTest, EditorAndLogMenusCarryTheWindowsCommands)
+{
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
+        return new TEditFrame(parent);
+    };
+    Open();
+    TfmBaseSQLEditor::EditFrameCreator() = nullptr;
+    auto* edit = qobject_cast<TEditFrame*>(Editor->frmEdit);
+    ASSERT_NE(edit, nullptr);
+    QMenu menu;
+    menu.addAction(edit->FindFrameAction("sqlCopy"));
+    menu.addAction(edit->FindFrameAction("sqlLoadFromFile"));
+    menu.addAction(edit->FindFrameAction("sqlSaveAsFavorite"));
+    // Shown twice, the items are there once.
+    for (int i = 0; i < 2; ++i)
+        edit->OnContextMenuShown(&menu);
+    QStringList names;
+    for (QAction* a : menu.actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, QStringList({"aRunQuery", "aResetExecPoint", "-", "sqlCopy"}));
+    QMenu logMenu;
+    logMenu.addAction(edit->FindFrameAction("sqlCopy"));
+    qobject_cast<TEditFrame*>(Editor->frmLog)->OnContextMenuShown(&logMenu);
+    EXPECT_EQ(logMenu.actions().value(0)->objectName(), "aClearLogs");
+    EXPECT_TRUE(logMenu.actions().value(1)->isSeparator());
 }
 
 TEST_F(SQLEditorWindowTest, NavigationGroupsFollowThePageAndTheirActions)
