@@ -415,6 +415,9 @@ private:
 constexpr int32_t kSQLEditorWindowKind = 3;
 // Registers the SQL editor under its database-window creator name (app/ calls it).
 void InstallSQLEditorCreators();
+// The opener "OpenFavoriteQuery" of the creator table: the explorer's favourite-query nodes
+// open in the SQL editor of their database (part of InstallSQLEditorCreators).
+void InstallFavoriteQueryOpener();
 // Brings the SQL editor of the database to the front (opening one when there is none) and
 // opens the favourite query in it.
 void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,

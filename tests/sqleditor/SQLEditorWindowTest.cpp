@@ -3,6 +3,7 @@
 #include "foundation/util/Classes.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "shell/TolvBaseF.h"
@@ -687,6 +688,30 @@ TEST_F(SQLEditorWindowTest, FavouriteCommandsLinkTabsToFavourites)
     EXPECT_EQ(favorites.Items[0].Name, "Sums_1");
     EXPECT_EQ(Editor->Queries()->Items(0)->RegName, "Sums_1");
     SetEditorFavorites(nullptr);
+    Editor->SetDatabase(nullptr);
+}
+
+TEST_F(SQLEditorWindowTest, TheExplorersFavouriteOpenerOpensATabInTheDatabasesEditor)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("opened");
+    Open(false, db.get());
+    // The mark ShowDBDependWindow gives the windows it opens.
+    Editor->setProperty("DBDependKind", kSQLEditorWindowKind);
+    InstallFavoriteQueryOpener();
+    const TFormCreator* opener = FindFormCreator(QStringLiteral("OpenFavoriteQuery"));
+    ASSERT_TRUE(opener && *opener);
+    QObject request;
+    request.setProperty("Name", QStringLiteral("Open orders"));
+    request.setProperty("Text", QStringLiteral("select * from orders where open = 1"));
+    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(db.get())));
+    // Twice: the second call selects the tab the first one made.
+    (*opener)(&request);
+    (*opener)(&request);
+    EXPECT_EQ(Tabs(), QStringList({"&1", "Open orders"}));
+    EXPECT_EQ(Editor->ActiveTab(), 1);
+    EXPECT_EQ(Editor->tcHistory->TabImage(1), kLocalFavoriteImage);
+    EXPECT_EQ(Editor->frmEdit->GetText(), "select * from orders where open = 1");
     Editor->SetDatabase(nullptr);
 }
 
