@@ -244,7 +244,6 @@ private:
 
     TcxTreeList* FPlanList = nullptr;
     QList<int> FHiddenPlanColumns;
-    bool FCodeFeaturesShown = false;
     int FCodeFeaturesState = -1;
 
 public:

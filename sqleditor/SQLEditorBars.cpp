@@ -423,7 +423,7 @@ void TfmBaseSQLEditor::UpdateCodeFeaturesItems()
 
 void TfmBaseSQLEditor::UpdateBarsState()
 {
-    if (!bm)
+    if (!bm || !nbiResultsOnEditTab)
         return;
     const bool onEdit = FResultsFrame && FResultsFrame->parentWidget() == paResults;
     TBaseSQLEditorOptions* options = SQLEditorOptions();
@@ -442,7 +442,8 @@ void TfmBaseSQLEditor::UpdateBarsState()
 void TfmBaseSQLEditor::ObjectActionsUpdate()
 {
     TfmBaseDBDependTool::ObjectActionsUpdate();
-    if (!bm)
+    // Nothing to follow before the bars and groups are built.
+    if (!bm || !ngLog)
         return;
     TTabSheet* page = Pages->ActivePage();
     aFindText->setEnabled(page == tsEdit || page == tsLogs);
