@@ -1,3 +1,4 @@
+#include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
     TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
         return new TEditFrame(parent);
     };
+    // The SQL editor that opens is the Firebird one, its results on the data frame.
+    InstallIBSQLEditorCreators();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 

@@ -165,15 +165,19 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
     // The plan page: the plan frame's tree list beside the diagram.
     frmPlan = new TIBPlanFrame(paDiagram);
     frmPlan->setObjectName(QStringLiteral("frmPlan"));
-    auto* diagram = new TPlanTreeDiagram(ptDiagram);
-    frmPlan->SetDiagram(diagram, ptDiagram);
+    FDiagram = std::make_unique<TPlanTreeDiagram>(ptDiagram);
+    frmPlan->SetDiagram(FDiagram.get(), ptDiagram);
     static_cast<TAlignLayout*>(paDiagram->layout())->AddControl(frmPlan, alClient);
-    connect(frmPlan, &QObject::destroyed, frmPlan, [diagram] { delete diagram; });
     paDiagramPanel->hide();
     spHorDiagram->hide();
 }
 
-TfmIBSQLEditor::~TfmIBSQLEditor() = default;
+TfmIBSQLEditor::~TfmIBSQLEditor()
+{
+    // The diagram goes before the plan controls it serves.
+    ptDiagram->OnSelection = nullptr;
+    frmPlan->SetDiagram(nullptr, nullptr);
+}
 
 TIFDatabase* TfmIBSQLEditor::IBDatabase() const { return qobject_cast<TIFDatabase*>(GetDatabase()); }
 
@@ -212,8 +216,10 @@ bool TfmIBSQLEditor::CanControlTransaction() const
 void TfmIBSQLEditor::UpdateEditorActions()
 {
     TfmThreadedSQLEditor::UpdateEditorActions();
-    if (aPrepare)
-        aPrepare->setEnabled(aExplainQuery->isEnabled());
+    if (aPrepare) {
+        TThreadedDataFrame* frame = DataFrame();
+        aPrepare->setEnabled(GetDatabase() && !(frame && frame->IsRunning()));
+    }
 }
 
 // ---------------------------------------------------------------- AutoDDL

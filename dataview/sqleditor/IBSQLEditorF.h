@@ -12,6 +12,7 @@
 namespace harlock {
 
 class TFIBQuery;
+class IPlanDiagram;
 class TIBPlanFrame;
 class TIFDatabase;
 class TIFParameters;
@@ -83,6 +84,7 @@ private:
     void UpdateAutoDDLCaption();
     void ClearParams();
 
+    std::unique_ptr<IPlanDiagram> FDiagram;
     std::unique_ptr<TIFParameters> FInputParams;
     std::unique_ptr<TIFParameters> FStoredParams;
     QString FPlanText;
