@@ -1,3 +1,4 @@
+#include "dataview/run/IBDataFm.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
@@ -93,6 +94,10 @@ int main(int argc, char** argv)
     TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
         return new TEditFrame(parent);
     };
+    // Every data grid frame the program makes is the Firebird one.
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
@@ -106,6 +111,7 @@ int main(int argc, char** argv)
     }
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
+    SetDataFrameFactory(nullptr);
     ServerUIHooks() = {};
     return result;
 }
