@@ -1,5 +1,8 @@
 #include "dataview/run/IBDataFm.h"
 
+#include "dataview/run/IBAddGridLevelF.h"
+#include "shell/TolvBaseF.h"
+
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
@@ -262,6 +265,103 @@ bool IsDbKeyName(const QString& name)
 }
 
 } // namespace
+
+QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QStringList& params)
+{
+    QList<QStringList> rows;
+    if (!database || !database->GetFIBDatabase() || !database->GetFIBDatabase()->Connected())
+        return rows;
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(database->GetFIBDatabase());
+    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                    QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    TFIBQuery q;
+    q.SetDatabase(database->GetFIBDatabase());
+    q.SetTransaction(&tr);
+    q.SetSQLText(sql);
+    tr.StartTransaction();
+    try {
+        for (int i = 0; i < params.size(); ++i)
+            q.ParamByName(QStringLiteral("P%1").arg(i)).SetAsString(params[i]);
+        q.ExecQuery();
+        while (!q.Eof()) {
+            QStringList row;
+            for (int c = 0; c < q.FieldCount(); ++c)
+                row << q.Fields(c).AsString().trimmed();
+            rows << row;
+            q.Next();
+        }
+        q.Close();
+        tr.Commit();
+    } catch (...) {
+        if (tr.Active())
+            tr.Rollback();
+        throw;
+    }
+    return rows;
+}
+
+QString ZeroRowsProbe(const QString& sql)
+{
+    const QString blanked = Blanked(sql).toUpper();
+    // Words at parenthesis depth 0, in order.
+    struct TWord {
+        QString Text;
+        qsizetype Pos;
+    };
+    std::vector<TWord> words;
+    int depth = 0;
+    for (qsizetype i = 0; i < blanked.size();) {
+        const QChar c = blanked[i];
+        if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < blanked.size() && (blanked[j].isLetterOrNumber() ||
+                                          blanked[j] == QLatin1Char('_') ||
+                                          blanked[j] == QLatin1Char('$')))
+                ++j;
+            if (depth == 0)
+                words.push_back({blanked.mid(i, j - i), i});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    qsizetype where = -1, clause = -1, end = sql.size();
+    for (size_t k = 0; k < words.size(); ++k) {
+        const QString& w = words[k].Text;
+        const QString next = k + 1 < words.size() ? words[k + 1].Text : QString();
+        if (w == QLatin1String("UNION")) {
+            end = words[k].Pos;
+            if (clause < 0)
+                clause = end;
+            break;
+        }
+        if (w == QLatin1String("WHERE"))
+            where = words[k].Pos + 5;
+        else if (clause < 0 &&
+                 (w == QLatin1String("HAVING") || w == QLatin1String("PLAN") ||
+                  (w == QLatin1String("FOR") && next == QLatin1String("UPDATE")) ||
+                  (w == QLatin1String("GROUP") && next == QLatin1String("BY")) ||
+                  (w == QLatin1String("ORDER") && next == QLatin1String("BY"))))
+            clause = words[k].Pos;
+    }
+    QString text = sql.left(end);
+    if (where >= 0 && clause < 0)
+        return text.insert(where, QStringLiteral(" (0 = 1) AND"));
+    if (where >= 0) {
+        text.insert(clause, QStringLiteral(") "));
+        return text.insert(where, QStringLiteral(" (0 = 1) AND ("));
+    }
+    if (clause >= 0)
+        return text.insert(clause, QStringLiteral("WHERE (0 = 1) "));
+    return text + QStringLiteral(" WHERE (0 = 1) ");
+}
 
 QString TrimStatementText(const QString& text)
 {
@@ -593,33 +693,8 @@ QString TIBDataFrame::QuoteObjectName(const QString& name) const
 QStringList TIBDataFrame::QueryColumn(const QString& sql, const QStringList& params, int column)
 {
     QStringList values;
-    TIFDatabase* work = GetWorkDatabase();
-    if (!work || !work->GetFIBDatabase() || !work->GetFIBDatabase()->Connected())
-        return values;
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(work->GetFIBDatabase());
-    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"),
-                    QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    TFIBQuery q;
-    q.SetDatabase(work->GetFIBDatabase());
-    q.SetTransaction(&tr);
-    q.SetSQLText(sql);
-    tr.StartTransaction();
-    try {
-        for (int i = 0; i < params.size(); ++i)
-            q.ParamByName(QStringLiteral("P%1").arg(i)).SetAsString(params[i]);
-        q.ExecQuery();
-        while (!q.Eof()) {
-            values << q.Fields(column).AsString().trimmed();
-            q.Next();
-        }
-        q.Close();
-        tr.Commit();
-    } catch (...) {
-        if (tr.Active())
-            tr.Rollback();
-        throw;
-    }
+    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, params))
+        values << row.value(column);
     return values;
 }
 
@@ -1073,6 +1148,11 @@ bool TIBDataFrame::RebuildsColumnsOnModeChange() const
     const int kind = GetHostKind();
     return AsyncEnabled() && (kind == hkTableEditor || kind == hkProcedureEditor ||
                               kind == hkSQLEditor || kind == hkQueryBuilder || kind == hkViewEditor);
+}
+
+TfmBaseAddGridLevel* TIBDataFrame::CreateAddLevelDialog()
+{
+    return CreateForm<TfmIBAddGridLevel>();
 }
 
 TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> state, int mode)

@@ -74,6 +74,16 @@ bool IsCommonTableSelect(const QString& sql);
 // its own FIRST or ROWS keeps it within n rows (bounded).
 QString LargeResultProbe(const QString& sql, int skip, bool& bounded);
 
+// The statement with the same columns and no rows: "(0 = 1)" joined to its
+// WHERE condition, or a WHERE of its own before its first clause (GROUP BY,
+// HAVING, PLAN, ORDER BY, FOR UPDATE) or the end; only the part before a
+// UNION is kept.
+QString ZeroRowsProbe(const QString& sql);
+// The rows of a statement run on the database's connection in a read-only
+// transaction of its own (parameters :P0, :P1, ... as texts), trimmed.
+QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql,
+                             const QStringList& params = {});
+
 // The grid frame of InterBase/Firebird windows: its dataset on the database's
 // connection (or a separate connection of its own), table rows with the
 // server's sort and filter, results editable when their rows can be
@@ -139,6 +149,7 @@ protected:
     bool RebuildsColumnsOnModeChange() const override;
     TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override;
     bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override;
+    TfmBaseAddGridLevel* CreateAddLevelDialog() override;
 
 private:
     void AttachDataSet(TpFIBDataSet* dataSet);

@@ -2,17 +2,23 @@
 // the server's sort and filter, the large-result probe, runs with cancel and
 // errors, a frame let go mid-run, cached updates, count modes and details.
 #include "dataview/run/IBDataFm.h"
+#include "dataview/run/IBAddGridLevelF.h"
 #include "tests/dataview/run/PumpUntil.h"
 
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
+#include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "ibmodel/IBNames.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPointer>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -399,6 +405,85 @@ TEST_F(IBDataFrameLive, TheForeignKeyLookupFindsBothDirections)
     EXPECT_EQ(tables, QStringList{QStringLiteral("T_PK")});
     EXPECT_EQ(fields, QStringList{QStringLiteral("ID")});
     EXPECT_EQ(own, QStringList{QStringLiteral("PK_ID")});
+}
+
+TEST(IBStatementTexts, TheZeroRowsProbeAndTheSourceTable)
+{
+    struct Case {
+        const char* sql;
+        const char* probe;
+    } probes[] = {
+        {"select * from T", "select * from T WHERE (0 = 1) "},
+        {"select * from T where A = 1", "select * from T where (0 = 1) AND A = 1"},
+        {"select * from T where A = 1 or B = 2 order by A",
+         "select * from T where (0 = 1) AND ( A = 1 or B = 2 ) order by A"},
+        {"select A, count(*) from T group by A", "select A, count(*) from T WHERE (0 = 1) group by A"},
+        {"select A from T union select B from U", "select A from T WHERE (0 = 1) "},
+        {"select A from T where A in (select B from U where C = 1)",
+         "select A from T where (0 = 1) AND A in (select B from U where C = 1)"},
+        {"select 'where' from T", "select 'where' from T WHERE (0 = 1) "},
+    };
+    for (const Case& c : probes)
+        EXPECT_EQ(ZeroRowsProbe(QString::fromLatin1(c.sql)), QString::fromLatin1(c.probe)) << c.sql;
+
+    struct Source {
+        const char* sql;
+        const char* table;
+    } sources[] = {
+        {"select * from t_pk where id = 1", "T_PK"},
+        {"select * from \"Mixed Case\" order by 1", "\"Mixed Case\""},
+        {"select * from a, b", ""},
+        {"select * from a join b on b.id = a.id", ""},
+        {"select * from (select * from a)", ""},
+        {"select x from t_pk\r\nwhere x > 0;", "T_PK"},
+    };
+    for (const Source& c : sources)
+        EXPECT_EQ(SelectSourceTable(QString::fromLatin1(c.sql)), QString::fromLatin1(c.table))
+            << c.sql;
+    EXPECT_EQ(TrimStatementText(QStringLiteral("select 1 from rdb$database; \r\n")),
+              QStringLiteral("select 1 from rdb$database"));
+    EXPECT_EQ(TrimStatementText(QStringLiteral("a;;")), QStringLiteral("a;"));
+}
+
+class TTestIBAddGridLevel : public TfmIBAddGridLevel {
+public:
+    using TfmIBAddGridLevel::CheckParamQuery;
+    using TfmIBAddGridLevel::FillDetailFieldsFromQuery;
+    using TfmIBAddGridLevel::FillTableList;
+    using TfmIBAddGridLevel::AddForeignKeyItems;
+};
+
+TEST_F(IBDataFrameLive, TheWizardListsReferencingTablesReadsQueryColumnsAndChecksTheQuery)
+{
+    auto f = table(QStringLiteral("T_PK"));
+    ASSERT_NE(f->RootView(), nullptr);
+    std::unique_ptr<TTestIBAddGridLevel> w(CreateForm<TTestIBAddGridLevel>());
+    w->Setup(&db, f->Grid()->RootLevel(), f->RootView()->Level(), &f->LevelInfos());
+    ASSERT_NE(w->tlLevels->currentItem(), nullptr);
+
+    w->chByForeignKeys->setEnabled(true);
+    w->chByForeignKeys->setChecked(true);
+    w->FillTableList();
+    QStringList items;
+    for (int i = 0; i < w->cbDetailTable->count(); ++i)
+        items << w->cbDetailTable->itemText(i);
+    EXPECT_EQ(items, QStringList{QStringLiteral("T_REF")});
+    w->chByForeignKeys->setChecked(false);
+    w->FillTableList();
+    EXPECT_EQ(w->cbDetailTable->findText(QStringLiteral("T_PK")), -1) << "the master is left out";
+    EXPECT_GE(w->cbDetailTable->findText(QStringLiteral("T_NONE")), 0);
+
+    w->SetTableName(QStringLiteral("T_REF"));
+    w->AddForeignKeyItems(QString(), QStringLiteral("T_REF"));
+    ASSERT_EQ(w->tlLinks->count(), 1);
+    EXPECT_EQ(w->tlLinks->item(0)->text(), QStringLiteral("ID = PK_ID"));
+
+    w->FillDetailFieldsFromQuery(QStringLiteral("select rid, pk_id from T_REF where rid > 0 order by rid"));
+    ASSERT_EQ(w->tlDetailFields->count(), 2);
+    EXPECT_EQ(w->tlDetailFields->item(1)->text(), QStringLiteral("PK_ID"));
+
+    EXPECT_NO_THROW(w->CheckParamQuery(QStringLiteral("select * from T_REF where PK_ID = :ID")));
+    EXPECT_THROW(w->CheckParamQuery(QStringLiteral("select * from T_NOWHERE")), Exception);
 }
 
 } // namespace
