@@ -1,3 +1,4 @@
+#include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -94,6 +95,10 @@ int main(int argc, char** argv)
     TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
         return new TEditFrame(parent);
     };
+    // Every data grid frame the program makes is the Firebird one.
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
     // The SQL editor that opens is the Firebird one, its results on the data frame.
     InstallIBSQLEditorCreators();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
@@ -109,6 +114,7 @@ int main(int argc, char** argv)
     }
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
+    SetDataFrameFactory(nullptr);
     ServerUIHooks() = {};
     return result;
 }
