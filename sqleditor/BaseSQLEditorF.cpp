@@ -12,8 +12,11 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/FavoriteObserver.h"
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/bars/BarManager.h"
 #include "sqleditor/window/ParserThread.h"
 #include "sqlparse/script/BaseParser.h"
 #include "widgets/core/Actions.h"
@@ -103,6 +106,7 @@ TfmBaseSQLEditor::TfmBaseSQLEditor(QWidget* parent) : TfmBaseDBDependTool(parent
 {
     BuildControls();
     CreateActions();
+    BuildFavoriteActions();
     BuildRunControls();
 }
 
@@ -348,6 +352,23 @@ void TfmBaseSQLEditor::FormCreate()
     UpdateRunActions();
     if (FSharedQueries)
         LoadQueries(false);
+
+    // Bars, navigation groups and menus take every action made so far.
+    BuildBars();
+    BuildNavBarGroups();
+    if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
+        frame->OnFavoriteAdded = [this](QObject* node, bool fromSelection) {
+            FavoriteAdded(node, fromSelection);
+        };
+    // Ctrl+D puts the results on the Edit page or on their own (not the default size here).
+    if (TAction* defaultSize = ObjectActions()->Find(QStringLiteral("aDefaultSize")))
+        defaultSize->setShortcut(QKeySequence());
+    QAction* sameTab = bbResultsOnSameTab->ItemAction();
+    sameTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    sameTab->setShortcutContext(Qt::WindowShortcut);
+    addAction(sameTab);
+    UpdateBarsState();
+    UpdateCodeFeaturesItems();
 }
 
 // ---------------------------------------------------------------- state
@@ -424,6 +445,7 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
     if (FSeparateWindow && FQueries->Count() < tcHistory->count())
         FQueries->Add(QString());
     frmLog->Clear();
+    ApplyPlanColumnRules();
     LoadLogFile();
     UpdateCaption();
     UpdateEditorActions();
@@ -603,6 +625,7 @@ void TfmBaseSQLEditor::ApplyResultsOnSameTab(bool on)
         }
     }
     UpdateDeleteShortcut();
+    UpdateBarsState();
 }
 
 void TfmBaseSQLEditor::UpdateDeleteShortcut()
@@ -888,7 +911,11 @@ void TfmBaseSQLEditor::RenameQuery(const QString& newName)
             return;
         }
         tcHistory->setTabText(tab, newName);
-        FQueries->Items(tab)->Name = newName;
+        TEditorQuery* q = FQueries->Items(tab);
+        q->Name = newName;
+        // A linked favourite takes the name too (unique among its siblings).
+        if (q->IsFavorite())
+            FavoriteObserver()->QueryRenamed(q, GetDatabase());
         frmEdit->SetModified(true);
     }
     tcHistory->update();

@@ -18,10 +18,18 @@ class QPlainTextEdit;
 namespace harlock {
 
 class TAction;
+class IResultsGrid;
 class TBackgroundParser;
+class TBar;
+class TBarButton;
+class TBarDockControl;
+class TBarPopupMenu;
+class TBarSubItem;
 class TBaseEditFrame;
 class TBaseParser;
-class IResultsGrid;
+class TcxTreeList;
+class TNavBarGroup;
+class TNavBarItem;
 class TPageControl;
 class TPlanTree;
 class TSplitter;
@@ -57,7 +65,7 @@ public:
     std::function<void(TfmBaseSQLEditor* editor, bool selectedOnly)> OnRunQuery;
 
     // ---- Child-window interface ----
-    TBarManager* GetToolbars() const override { return nullptr; }
+    TBarManager* GetToolbars() const override { return bm; }
     int32_t GetObjectKind() const override { return 10; }
     bool IsModified() const override;
     void SetDatabase(TMetaDatabase* database) override;
@@ -153,6 +161,92 @@ public:
     TAction* aRunQuery = nullptr;
     TAction* aRunSelected = nullptr;
 
+    // ---- Bars, navigation groups and menus ----
+    TBarManager* bm = nullptr;
+    TBarDockControl* dcTop = nullptr;
+    TBar* barTools = nullptr;
+    TBarPopupMenu* pmRun = nullptr;
+    TBarPopupMenu* pmSaveFile = nullptr;
+    TBarPopupMenu* pmPlan = nullptr;
+    TBarPopupMenu* pmHistory = nullptr;
+    TBarButton* bbDBList = nullptr;
+    TBarButton* bbSwitch = nullptr;
+    TBarButton* bbExplainOnExec = nullptr;
+    TBarButton* bbExportPlan = nullptr;
+    TBarButton* bbResultsOnSameTab = nullptr;
+    TBarButton* bbDisableAllCodeFeatures = nullptr;
+    TBarSubItem* bsiQuery = nullptr;
+    TBarSubItem* bsiVisiblePlanColumns = nullptr;
+    TBarSubItem* bsiVisiblePlanBands = nullptr;
+    TNavBarGroup* ngQueries = nullptr;
+    TNavBarGroup* ngEdit = nullptr;
+    TNavBarGroup* ngDataManagment = nullptr;
+    TNavBarGroup* ngLog = nullptr;
+    TNavBarItem* nbiResultsOnEditTab = nullptr;
+    TNavBarItem* nbiDisableAllCodeFeatures = nullptr;
+    TAction* aAddToFavorites = nullptr;
+    TAction* aSaveChangesToFavorite = nullptr;
+    TAction* aFindText = nullptr;
+    TAction* aExportData = nullptr;
+    TAction* aExportAsInsert = nullptr;
+    TAction* aImportData = nullptr;
+    TAction* aVisualBuilder = nullptr;
+    // The run button: true while a row set switches to the Results page.
+    bool SwitchToResultsDown() const;
+    // Results on the Edit page (button, navigation item, Ctrl+D): the setting is stored
+    // toggled and applied.
+    void ToggleResultsOnSameTab();
+    // Stores DisableLexer, applies it to every open edit frame and retitles its items.
+    void SetCodeFeaturesDisabled(bool disabled);
+    void UpdateCodeFeaturesItems();
+    // The plan tree list whose columns and bands the plan menu shows; its columns are
+    // restored from and stored under the tools key + GetPlanLayoutKey.
+    void SetPlanTreeList(TcxTreeList* list);
+    TcxTreeList* PlanTreeList() const { return FPlanList; }
+    void BuildPlanMenus();
+    // Before "Visible Columns" opens: each button down as its column shows, hidden when the
+    // database does not offer the column.
+    void UpdatePlanColumnButtons();
+    void UpdatePlanBandButtons();
+    // Hides the visible columns the database does not offer (remembered to show them again).
+    void ApplyPlanColumnRules();
+    void StorePlanColumns();
+    virtual QString GetPlanLayoutKey() const { return QStringLiteral("\\SQLEditor\\SQLPlan"); }
+    virtual bool IsPlanColumnAllowed(int index) const { return true; }
+    // The data export wizard for the plan tree list (installed by the export library).
+    static std::function<void(TfmBaseSQLEditor* editor, TcxTreeList* list)>& PlanExporter();
+    // Opens the query builder on the text (installed by the query builder).
+    static std::function<void(TfmBaseSQLEditor* editor, const QString& text)>& QueryBuilderOpener();
+
+    // ---- Favourite queries in tabs ----
+    // The edit frame adds the selection or the whole text as a favourite query.
+    void AddToFavorites();
+    // A favourite was added from this window's editor.
+    void FavoriteAdded(QObject* node, bool fromSelection);
+    // Writes the editor's text into the active tab's favourite (recreating it on request).
+    void SaveChangesToFavorite();
+    // Shows the caption and image of the query at index on its tab.
+    void ShowTabOf(int index);
+
+protected:
+    void ObjectActionsUpdate() override;
+    void FormClose() override;
+
+private:
+    void BuildBars();
+    void BuildNavBarGroups();
+    void BuildFavoriteActions();
+    TAction* FindObjectAction(const char* name) const;
+    // The results grid's own action of that name; nullptr without grid or action.
+    QAction* ResultsAction(const char* name) const;
+    void UpdateBarsState();
+
+    TcxTreeList* FPlanList = nullptr;
+    QList<int> FHiddenPlanColumns;
+    bool FCodeFeaturesShown = false;
+    int FCodeFeaturesState = -1;
+
+public:
     // ---- Runs, messages, log and transactions ----
     // The results frame's run interface, or nullptr.
     virtual IResultsGrid* ResultsGrid() const;
