@@ -137,17 +137,18 @@ void TfmBaseSQLEditor::BuildRunControls()
     };
     aRunUnderCursor = add("aRunUnderCursor", "Execute under Cursor",
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9), [this] { RunUnderCursor(); });
-    aExplainQuery = add("aExplainQuery", "Explain Query", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+    aExplainQuery = add("aExplainQuery", "Explain Query", {},
                         [this] { ExplainCurrentQuery(); });
-    aResetExecPoint = add("aResetExecPoint", "Reset Execution Point", {}, [this] {
+    aResetExecPoint = add("aResetExecPoint", "Reset Execution Point",
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F2), [this] {
         FExecPointLine = -1;
         if (frmEdit->smmEdit())
             frmEdit->smmEdit()->ShowDebugLine(-1, -1);
         SetBatchMode(false);
     });
-    aCommit = add("aCommit", "Commit", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
+    aCommit = add("aCommit", "Commit Transaction", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
                   [this] { CommitTransaction(); });
-    aRollback = add("aRollback", "Rollback", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R),
+    aRollback = add("aRollback", "Rollback Transaction", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R),
                     [this] { RollbackTransaction(); });
     aClearLogs = add("aClearLogs", "Clear Logs", {}, [this] { ClearLogs(); });
 
@@ -183,7 +184,7 @@ void TfmBaseSQLEditor::UpdateEditorActions()
     aRunSelected->setEnabled(canRun);
     aRunUnderCursor->setEnabled(canRun && FBackgroundParser->CanRunUnderCursor());
     aExplainQuery->setEnabled(canRun);
-    const bool inTransaction = gridIdle && GridInTransaction();
+    const bool inTransaction = gridIdle && CanControlTransaction() && GridInTransaction();
     aCommit->setEnabled(inTransaction);
     aRollback->setEnabled(inTransaction);
 }

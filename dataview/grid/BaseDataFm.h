@@ -315,9 +315,9 @@ public:
     bool CanQuickFilter() const;
     QString FormatFilterValue(const TGridFilterNode& item, const QVariant& value);
     // The criteria's text with the grid's field names replaced by quoted ones.
-    QString QuoteFilterFieldNames(TGridView* view, const QString& text);
-    void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
-                              const QString& text);
+    virtual QString QuoteFilterFieldNames(TGridView* view, const QString& text);
+    virtual void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
+                                      const QString& text);
     int GetFilteredRecordCount();
     bool IsDataSetFiltered() const;
     void ShowSummaries();

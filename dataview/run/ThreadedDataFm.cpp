@@ -245,13 +245,6 @@ bool TThreadedDataFrame::LetGoOfRuns(std::vector<std::unique_ptr<QObject>> handO
 {
     FDestroying = true;
     const bool running = !FRuns.IsEmpty();
-    if (running && CanCancel()) {
-        FCancelRequested = true;
-        // Sent, not waited for: the runs end on their own and free what they hold.
-        FRuns.Cancel([this](TBaseAsyncRunThread* t, bool& failed) {
-            return CancelRunStatement(t, failed);
-        }, 0, 0);
-    }
     FRuns.DetachAll(std::move(handOver));
     return running;
 }
@@ -575,6 +568,9 @@ bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)
     if (ask && OnAsk && OnAsk(tr("Cancel execution?"), {tr("&Yes"), tr("&No")}) != 0)
         return false;
     FCancelRequested = true;
+    // A frame being destroyed takes no hand-back any more.
+    if (destroying)
+        FDestroying = true;
     return FRuns.Cancel(
         [this](TBaseAsyncRunThread* t, bool& failed) { return CancelRunStatement(t, failed); },
         destroying ? 0 : 70, 100);

@@ -228,8 +228,9 @@ protected:
     void AfterOpen(TDataSet* dataSet) override;
     // The critical section every run of the frame holds.
     const std::shared_ptr<std::mutex>& FrameLock() const { return FFrameLock; }
-    // A descendant's destructor: cancels what runs (without waiting) and hands
-    // the objects the runs use over to them; true when runs were left going.
+    // A descendant's destructor, after CancelRun(false, true) (which sends the
+    // cancel without waiting): hands the objects the runs use over to them;
+    // true when runs were left going.
     bool LetGoOfRuns(std::vector<std::unique_ptr<QObject>> handOver);
 
 private:

@@ -4,6 +4,7 @@
 // run in the grid's worker while the window stays responsive, the elapsed time ticks in
 // the status bar, the run can be cancelled, and each finished statement starts the next.
 
+#include "dataview/run/ThreadedDataFm.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "sqleditor/window/ResultsGrid.h"
 
@@ -11,7 +12,6 @@
 
 namespace harlock {
 
-class TThreadedDataFrame;
 
 // The run interface of the window over a threaded data frame.
 class TThreadedResultsGrid : public IResultsGrid {

@@ -90,6 +90,7 @@ public:
     }
     ~TStandInFrame() override
     {
+        CancelRun(false, true);
         std::vector<std::unique_ptr<QObject>> handOver;
         handOver.push_back(std::move(FData));
         LetGoOfRuns(std::move(handOver));
