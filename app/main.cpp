@@ -1,3 +1,5 @@
+#include "dataview/run/IBDataFm.h"
+#include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "servers/BaseServer.h"
@@ -93,6 +95,12 @@ int main(int argc, char** argv)
     TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
         return new TEditFrame(parent);
     };
+    // Every data grid frame the program makes is the Firebird one.
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
+    // The SQL editor that opens is the Firebird one, its results on the data frame.
+    InstallIBSQLEditorCreators();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
@@ -106,6 +114,7 @@ int main(int argc, char** argv)
     }
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
+    SetDataFrameFactory(nullptr);
     ServerUIHooks() = {};
     return result;
 }

@@ -376,10 +376,10 @@ TpFIBDatabase* TIFDatabase::GetSecondDatabase() const
 {
     return FController ? FController->GetSecondDatabase() : nullptr;
 }
-bool TIFDatabase::CancelOperation(uint32_t statementHandle)
+bool TIFDatabase::CancelOperation(uint32_t statementHandle, bool remember)
 {
     TpFIBDatabase* db = GetFIBDatabase();
-    return db && statementHandle && db->CancelStatement(statementHandle);
+    return db && statementHandle && db->CancelStatement(statementHandle, remember);
 }
 bool TIFDatabase::GetConnected() const
 {

@@ -306,8 +306,9 @@ public:
     // Asks the server to stop the statement (its handle) while its call is the
     // one in progress on the attachment, so that another window's statement on
     // a shared connection is never stopped; any thread. False when nothing was
-    // sent (not connected, no handle, the statement not running).
-    virtual bool CancelOperation(uint32_t statementHandle);
+    // sent (not connected, no handle, the statement not running). With remember,
+    // a statement between calls has its next call stopped instead.
+    virtual bool CancelOperation(uint32_t statementHandle, bool remember = false);
     TFIBQuery* Query() const { return FQuery.get(); }
 
     bool IsLoginPromptNeeded() const;

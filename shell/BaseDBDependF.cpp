@@ -58,8 +58,9 @@ QList<TMetaDatabase*> RegisteredDatabases()
 
 TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(parent)
 {
-    // The database combo box is the control of the navigation group "General".
-    ngGeneral = NavBar()->AddGroup(QStringLiteral("ngGeneral"), QStringLiteral("General"));
+    // The database combo box is the control of its own group "Database"; the commands stay
+    // in the bar's "General" group.
+    ngDatabaseList = NavBar()->AddGroup(QStringLiteral("ngDatabaseList"), QStringLiteral("Database"));
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("paDatabases"));
     auto* holderLayout = new QVBoxLayout(holder);
@@ -67,7 +68,7 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     FDatabases = new QComboBox(holder);
     FDatabases->setObjectName(QStringLiteral("icbDatabases"));
     holderLayout->addWidget(FDatabases);
-    ngGeneral->SetControl(holder, 32);
+    ngDatabaseList->SetControl(holder, 32);
     pmDBList = new QMenu(this);
     pmDBList->setObjectName(QStringLiteral("pmDBList"));
     connect(pmDBList, &QMenu::aboutToShow, this, &TfmBaseDBDepend::FillDatabaseListMenu);

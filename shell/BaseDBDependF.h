@@ -82,7 +82,8 @@ public:
 
     bool IsLoaded() const { return FLoaded; }
     QComboBox* DatabaseCombo() const { return FDatabases; }
-    TNavBarGroup* GeneralGroup() const { return ngGeneral; }
+    // The group whose control is the database combo box ("Database").
+    TNavBarGroup* DatabaseListGroup() const { return ngDatabaseList; }
     // Fills the combo box with the listed databases, sorted by caption.
     // A project window lists nothing.
     void FillDatabaseCombo();
@@ -113,7 +114,7 @@ private:
     void RestoreActivePage();
 
     QComboBox* FDatabases = nullptr;
-    TNavBarGroup* ngGeneral = nullptr;
+    TNavBarGroup* ngDatabaseList = nullptr;
     QMenu* pmDBList = nullptr;
     TAction* aCompile = nullptr;
     TAction* aPrint = nullptr;

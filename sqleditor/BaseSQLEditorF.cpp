@@ -12,8 +12,13 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/FavoriteObserver.h"
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/bars/BarManager.h"
+#include "sqleditor/window/ParserThread.h"
+#include "sqlparse/script/BaseParser.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
 #include "widgets/core/FormStorage.h"
@@ -101,10 +106,18 @@ TfmBaseSQLEditor::TfmBaseSQLEditor(QWidget* parent) : TfmBaseDBDependTool(parent
 {
     BuildControls();
     CreateActions();
+    BuildFavoriteActions();
+    BuildRunControls();
 }
 
 TfmBaseSQLEditor::~TfmBaseSQLEditor()
 {
+    if (FBackgroundParser)
+        FBackgroundParser->StopParserThread();
+    if (frmEdit) {
+        frmEdit->OnChange = nullptr;
+        frmEdit->OnChanging = nullptr;
+    }
     if (tcHistory) {
         tcHistory->OnChanging = nullptr;
         tcHistory->OnChange = nullptr;
@@ -197,13 +210,19 @@ void TfmBaseSQLEditor::CreateActions()
         return action;
     };
     aRunQuery = add("aRunQuery", "Execute", QKeySequence(Qt::Key_F9), [this] {
+        bool selection = false;
+        GetQueryText(&selection);
         if (OnRunQuery)
             OnRunQuery(this, false);
+        else
+            RunQuery(selection);
     });
     aRunSelected = add("aRunSelected", "Execute Selected Only", QKeySequence(Qt::ALT | Qt::Key_F9),
                        [this] {
                            if (OnRunQuery)
                                OnRunQuery(this, true);
+                           else
+                               RunQuery(true);
                        });
     aNewQuery = add("aNewQuery", "Add New Query", QKeySequence(Qt::CTRL | Qt::Key_N),
                     [this] { AddQueryTab(QString(), QString(), 21); });
@@ -333,6 +352,24 @@ void TfmBaseSQLEditor::FormCreate()
     UpdateRunActions();
     if (FSharedQueries)
         LoadQueries(false);
+
+    // Bars, navigation groups and menus take every action made so far.
+    BuildBars();
+    BuildNavBarGroups();
+    BuildFrameMenus();
+    if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
+        frame->OnFavoriteAdded = [this](QObject* node, bool fromSelection) {
+            FavoriteAdded(node, fromSelection);
+        };
+    // Ctrl+D puts the results on the Edit page or on their own (not the default size here).
+    if (TAction* defaultSize = ObjectActions()->Find(QStringLiteral("aDefaultSize")))
+        defaultSize->setShortcut(QKeySequence());
+    QAction* sameTab = bbResultsOnSameTab->ItemAction();
+    sameTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    sameTab->setShortcutContext(Qt::WindowShortcut);
+    addAction(sameTab);
+    UpdateBarsState();
+    UpdateCodeFeaturesItems();
 }
 
 // ---------------------------------------------------------------- state
@@ -389,6 +426,8 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
 {
     if (database && database == GetDatabase())
         return;
+    if (!AskEndTransaction())
+        return;
     TMetaDatabase* old = GetDatabase();
     if (FSharedQueries)
         RemoveFavoriteTabs();
@@ -407,7 +446,10 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
     if (FSeparateWindow && FQueries->Count() < tcHistory->count())
         FQueries->Add(QString());
     frmLog->Clear();
+    ApplyPlanColumnRules();
+    LoadLogFile();
     UpdateCaption();
+    UpdateEditorActions();
 }
 
 // ---------------------------------------------------------------- layout
@@ -584,6 +626,7 @@ void TfmBaseSQLEditor::ApplyResultsOnSameTab(bool on)
         }
     }
     UpdateDeleteShortcut();
+    UpdateBarsState();
 }
 
 void TfmBaseSQLEditor::UpdateDeleteShortcut()
@@ -596,11 +639,7 @@ void TfmBaseSQLEditor::UpdateDeleteShortcut()
                                                              : QKeySequence());
 }
 
-void TfmBaseSQLEditor::UpdateRunActions()
-{
-    aRunQuery->setEnabled(bool(OnRunQuery));
-    aRunSelected->setEnabled(bool(OnRunQuery));
-}
+void TfmBaseSQLEditor::UpdateRunActions() { UpdateEditorActions(); }
 
 void TfmBaseSQLEditor::PagesChanged()
 {
@@ -873,7 +912,11 @@ void TfmBaseSQLEditor::RenameQuery(const QString& newName)
             return;
         }
         tcHistory->setTabText(tab, newName);
-        FQueries->Items(tab)->Name = newName;
+        TEditorQuery* q = FQueries->Items(tab);
+        q->Name = newName;
+        // A linked favourite takes the name too (unique among its siblings).
+        if (q->IsFavorite())
+            FavoriteObserver()->QueryRenamed(q, GetDatabase());
         frmEdit->SetModified(true);
     }
     tcHistory->update();
@@ -952,6 +995,8 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 
 bool TfmBaseSQLEditor::FormCloseQuery()
 {
+    if (!AskEndTransaction())
+        return false;
     if (!FSeparateWindow) {
         if (GetDatabase() && KeepContents()) {
             StoreTabState(false, ActiveTab());
@@ -1093,6 +1138,8 @@ bool TfmBaseSQLEditor::event(QEvent* event)
         if (code == 1 || code == 2) {
             if (OnRunQuery)
                 OnRunQuery(this, code == 1);
+            else
+                RunQuery(code == 1);
         } else {
             aRunQuery->trigger();
         }
@@ -1154,6 +1201,24 @@ void InstallSQLEditorCreators()
 {
     RegisterFormCreator(DatabaseWindowCreatorName(kSQLEditorWindowKind),
                         [](QObject*) -> QObject* { return CreateForm<TfmBaseSQLEditor>(); });
+    InstallFavoriteQueryOpener();
+}
+
+void InstallFavoriteQueryOpener()
+{
+    // The explorer's request: "Name", "Text", "Database", and "Kind" and "Path" when known.
+    RegisterFormCreator(QStringLiteral("OpenFavoriteQuery"), [](QObject* request) -> QObject* {
+        if (!request)
+            return nullptr;
+        auto* database =
+            qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+        const QVariant kind = request->property("Kind");
+        OpenFavoriteInSQLEditor(database, request->property("Name").toString(),
+                                kind.isValid() ? kind.toInt() : kLocalFavoriteImage,
+                                request->property("Path").toString(),
+                                request->property("Text").toString());
+        return nullptr;
+    });
 }
 
 void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,

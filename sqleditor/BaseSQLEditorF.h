@@ -10,13 +10,26 @@
 #include <QKeySequence>
 
 #include <functional>
+#include <memory>
 
+class QLabel;
 class QPlainTextEdit;
 
 namespace harlock {
 
 class TAction;
+class IResultsGrid;
+class TBackgroundParser;
+class TBar;
+class TBarButton;
+class TBarDockControl;
+class TBarPopupMenu;
+class TBarSubItem;
 class TBaseEditFrame;
+class TBaseParser;
+class TcxTreeList;
+class TNavBarGroup;
+class TNavBarItem;
 class TPageControl;
 class TPlanTree;
 class TSplitter;
@@ -52,7 +65,7 @@ public:
     std::function<void(TfmBaseSQLEditor* editor, bool selectedOnly)> OnRunQuery;
 
     // ---- Child-window interface ----
-    TBarManager* GetToolbars() const override { return nullptr; }
+    TBarManager* GetToolbars() const override { return bm; }
     int32_t GetObjectKind() const override { return 10; }
     bool IsModified() const override;
     void SetDatabase(TMetaDatabase* database) override;
@@ -148,6 +161,212 @@ public:
     TAction* aRunQuery = nullptr;
     TAction* aRunSelected = nullptr;
 
+    // ---- Bars, navigation groups and menus ----
+    TBarManager* bm = nullptr;
+    TBarDockControl* dcTop = nullptr;
+    TBar* barTools = nullptr;
+    TBarPopupMenu* pmRun = nullptr;
+    TBarPopupMenu* pmSaveFile = nullptr;
+    TBarPopupMenu* pmPlan = nullptr;
+    TBarPopupMenu* pmHistory = nullptr;
+    TBarButton* bbDBList = nullptr;
+    TBarButton* bbSwitch = nullptr;
+    TBarButton* bbExplainOnExec = nullptr;
+    TBarButton* bbExportPlan = nullptr;
+    TBarButton* bbResultsOnSameTab = nullptr;
+    TBarButton* bbDisableAllCodeFeatures = nullptr;
+    TBarSubItem* bsiQuery = nullptr;
+    TBarSubItem* bsiVisiblePlanColumns = nullptr;
+    TBarSubItem* bsiVisiblePlanBands = nullptr;
+    TNavBarGroup* ngQueries = nullptr;
+    TNavBarGroup* ngEdit = nullptr;
+    TNavBarGroup* ngDataManagment = nullptr;
+    TNavBarGroup* ngLog = nullptr;
+    TNavBarItem* nbiResultsOnEditTab = nullptr;
+    TNavBarItem* nbiDisableAllCodeFeatures = nullptr;
+    TAction* aAddToFavorites = nullptr;
+    TAction* aSaveChangesToFavorite = nullptr;
+    TAction* aFindText = nullptr;
+    TAction* aExportData = nullptr;
+    TAction* aExportAsInsert = nullptr;
+    TAction* aImportData = nullptr;
+    TAction* aVisualBuilder = nullptr;
+    // The run button: true while a row set switches to the Results page.
+    bool SwitchToResultsDown() const;
+    // Results on the Edit page (button, navigation item, Ctrl+D): the setting is stored
+    // toggled and applied.
+    void ToggleResultsOnSameTab();
+    // Stores DisableLexer, applies it to every open edit frame and retitles its items.
+    void SetCodeFeaturesDisabled(bool disabled);
+    void UpdateCodeFeaturesItems();
+    // The plan tree list whose columns and bands the plan menu shows; its columns are
+    // restored from and stored under the tools key + GetPlanLayoutKey.
+    void SetPlanTreeList(TcxTreeList* list);
+    TcxTreeList* PlanTreeList() const { return FPlanList; }
+    void BuildPlanMenus();
+    // Before "Visible Columns" opens: each button down as its column shows, hidden when the
+    // database does not offer the column.
+    void UpdatePlanColumnButtons();
+    void UpdatePlanBandButtons();
+    // Hides the visible columns the database does not offer (remembered to show them again).
+    void ApplyPlanColumnRules();
+    void StorePlanColumns();
+    virtual QString GetPlanLayoutKey() const { return QStringLiteral("\\SQLEditor\\SQLPlan"); }
+    virtual bool IsPlanColumnAllowed(int index) const { return true; }
+    // The data export wizard for the plan tree list (installed by the export library).
+    static std::function<void(TfmBaseSQLEditor* editor, TcxTreeList* list)>& PlanExporter();
+    // Opens the query builder on the text (installed by the query builder).
+    static std::function<void(TfmBaseSQLEditor* editor, const QString& text)>& QueryBuilderOpener();
+
+    // ---- Favourite queries in tabs ----
+    // The edit frame adds the selection or the whole text as a favourite query.
+    void AddToFavorites();
+    // A favourite was added from this window's editor.
+    void FavoriteAdded(QObject* node, bool fromSelection);
+    // Writes the editor's text into the active tab's favourite (recreating it on request).
+    void SaveChangesToFavorite();
+    // Shows the caption and image of the query at index on its tab.
+    void ShowTabOf(int index);
+
+protected:
+    void ObjectActionsUpdate() override;
+    void FormClose() override;
+
+private:
+    void BuildBars();
+    void BuildNavBarGroups();
+    void BuildFrameMenus();
+    void BuildFavoriteActions();
+    TAction* FindObjectAction(const char* name) const;
+    // The results grid's own action of that name; nullptr without grid or action.
+    QAction* ResultsAction(const char* name) const;
+    void UpdateBarsState();
+
+    TcxTreeList* FPlanList = nullptr;
+    QList<int> FHiddenPlanColumns;
+    int FCodeFeaturesState = -1;
+
+public:
+    // ---- Runs, messages, log and transactions ----
+    // The results frame's run interface, or nullptr.
+    virtual IResultsGrid* ResultsGrid() const;
+    virtual void RunQuery(bool selectedOnly);
+    // Runs the statement under the caret that the background parse found.
+    void RunUnderCursor();
+    // The selection when one is to be run (ExecuteSelText), else the whole text.
+    QString GetQueryText(bool* selection = nullptr) const;
+    virtual void ExecuteQuery(bool selectedOnly);
+    virtual bool PrepareStatementForRun(int index);
+    virtual void ExecuteStatement(int index, bool selectedOnly, bool& stop);
+    bool HasMoreNonEmptyStatements(int index) const;
+    TBaseParser* Parser() const { return FParser.get(); }
+    bool Executing() const { return FExecuting; }
+    bool RunFailed() const { return FRunFailed; }
+    void SetExecutionPoint(int line, const QString& caption = {});
+    void ClearExecutionPoint();
+    int ExecPointLine() const { return FExecPointLine; }
+    void SetBatchMode(bool on);
+    void RememberExecutedStatement(int32_t kind);
+    const QList<int32_t>& ExecutedKinds() const { return FExecutedKinds; }
+    virtual void RefreshExplorerObjects();
+    virtual int32_t GetStatementObjectKind(int32_t kind) const { return -1; }
+    void AddMessage(const QString& text);
+    void ShowResultMessage(const QString& text);
+    virtual void ShowStatementError(const QString& message, bool showPosition,
+                                    const QString& prefix, int line, int64_t endPos,
+                                    int64_t startPos);
+    void ShowWarningIcon();
+    void ClearWarningIcon(bool clearErrorLine);
+    bool WarningIconShown() const { return FWarningIcon != nullptr; }
+    void ClearMessages(bool collapse);
+    void ResetPlanTabs(bool hideDiagram);
+    void ShowMessageTab();
+    virtual void ShowPlan();
+    virtual bool HasPlanDiagram() const { return false; }
+    // Appends to the database's SQL log file (when on) and to the Logs page.
+    void WriteLog(const QString& text, bool force);
+    void ClearLogs();
+    void ExplainCurrentQuery();
+    virtual void ExplainQuery(const QString& text);
+    virtual bool PreparePlan(const QString& text) { return false; }
+    void CommitTransaction();
+    void RollbackTransaction();
+    void EndTransactionAndLog(bool commit, bool closing);
+    virtual void EndTransaction(bool commit, bool refresh);
+    // Asks about the grid's open transaction; false when the user cancelled.
+    bool AskEndTransaction();
+    bool GridInTransaction() const;
+    virtual bool AsksTransactionOnClose() const { return true; }
+    virtual bool ClearsResultsOnTransactionEnd() const { return false; }
+    virtual bool CanControlTransaction() const { return GetDatabase() != nullptr; }
+    TBackgroundParser* BackgroundParser() const { return FBackgroundParser; }
+    // Database errors stop a run and are shown in the message pane; others pass on.
+    virtual bool IsDatabaseError(const std::exception& error) const;
+    // The confirmation with a check box (commit, rollback); tests answer it.
+    std::function<int(const QString& message, const QString& checkText, bool& checked)>
+        OnConfirmWithCheck;
+    // The three-button question (Commit, Rollback, Cancel); answers 0, 1 or 2.
+    std::function<int(const QString& message)> OnAskTransaction;
+    TAction* aRunUnderCursor = nullptr;
+    TAction* aExplainQuery = nullptr;
+    TAction* aResetExecPoint = nullptr;
+    TAction* aCommit = nullptr;
+    TAction* aRollback = nullptr;
+    TAction* aClearLogs = nullptr;
+
+protected:
+    virtual std::unique_ptr<TBaseParser> CreateParser() const;
+    virtual void BeforeRun() {}
+    virtual void AfterParse() {}
+    virtual void AfterBatchExecuted(bool failed) {}
+    virtual void AfterExecution(bool failed) {}
+    virtual void AfterExecuted(bool failed) {}
+    virtual void AfterTransactionEnd(bool commit, bool closing) {}
+    virtual void CloseTransactionCancelled() {}
+    virtual void UpdateEditorActions();
+    // The current statement's error position.
+    int ErrorLine() const { return FErrorLine; }
+    int64_t ErrorStart() const { return FErrorStart; }
+    int64_t ErrorEnd() const { return FErrorEnd; }
+    void TakeStatementPosition(int index);
+    QString PendingLog() const { return FPendingLog; }
+    void WritePendingLog();
+    // Writes the kept statement text as a failure would (unforced) and forgets it.
+    void DropPendingLog();
+
+    bool FExecuting = false;
+    bool FRunFailed = false;
+    bool FRunSelectedOnly = false;
+    bool FPlanExplained = false;
+    bool FExplaining = false;
+    bool FSwitchToResults = true;
+
+private:
+    void BuildRunControls();
+    // The Logs page shows the database's SQL log file.
+    void LoadLogFile();
+    void EditTextChanged();
+    void MarkErrorPosition(const QString& message, int line, int64_t startPos);
+    QString TransactionEndText(bool commit) const;
+
+    std::unique_ptr<TBaseParser> FParser;
+    TBackgroundParser* FBackgroundParser = nullptr;
+    QLabel* FWarningIcon = nullptr;
+    bool FSelectedOnly = false;
+    int64_t FSelStartOffset = 1;
+    int FSelStartLine = 0;
+    int FStatementLine = 1;
+    int64_t FStatementStart = 1;
+    int64_t FStatementEnd = -1;
+    int FErrorLine = 1;
+    int64_t FErrorStart = 1;
+    int64_t FErrorEnd = -1;
+    QString FPendingLog;
+    QString FLogHeader;
+    QString FLastError;
+    bool FBatchMode = false;
+    QList<int32_t> FExecutedKinds;
+
 protected:
     void FormCreate() override;
     bool event(QEvent* event) override;
@@ -195,6 +414,9 @@ private:
 constexpr int32_t kSQLEditorWindowKind = 3;
 // Registers the SQL editor under its database-window creator name (app/ calls it).
 void InstallSQLEditorCreators();
+// The opener "OpenFavoriteQuery" of the creator table: the explorer's favourite-query nodes
+// open in the SQL editor of their database (part of InstallSQLEditorCreators).
+void InstallFavoriteQueryOpener();
 // Brings the SQL editor of the database to the front (opening one when there is none) and
 // opens the favourite query in it.
 void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,

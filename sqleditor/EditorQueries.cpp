@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/AskMergeQueryF.h"
+#include "sqleditor/FavoriteObserver.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/ServerKind.h"
@@ -1057,7 +1058,8 @@ void TEditorQueries::RecreateFavorite(int index)
 bool TEditorQueries::SyncFavorite(int index, bool force)
 {
     IEditorFavorites* favorites = GetEditorFavorites();
-    if (!favorites || !IsFavoriteAt(index))
+    // While the favourites change the tabs, the tabs do not write back into them.
+    if (!favorites || !IsFavoriteAt(index) || TFavoriteObserver::Busy())
         return false;
     TEditorQuery* q = Items(index);
     QString text;

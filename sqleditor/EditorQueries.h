@@ -9,6 +9,7 @@
 #include "foundation/util/Exception.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -115,6 +116,21 @@ public:
     // Adds a favourite under the folder (the favourites root when the folder is missing).
     virtual bool AddFavorite(TMetaDatabase* database, const QString& name, const QString& path,
                              int32_t kind, const QString& text)
+    {
+        return false;
+    }
+    // The database has a favourites store at all.
+    virtual bool HasFavorites(TMetaDatabase* database) { return database != nullptr; }
+    // Name, kind, folder path and text of a favourite-query node the explorer handed out.
+    virtual bool DescribeFavorite(QObject* node, QString* name, int32_t* kind, QString* path,
+                                  QString* text)
+    {
+        return false;
+    }
+    // Gives the favourite a new name, made unique among its siblings of its kind; the name
+    // given is in newName. False when the favourite is not found.
+    virtual bool RenameFavorite(TMetaDatabase* database, const QString& oldName,
+                                const QString& path, int32_t kind, QString* newName)
     {
         return false;
     }

@@ -609,14 +609,7 @@ void TBaseDataFrame::OpenQuery()
         return;
     TGridUpdate update(FGrid);
     std::unique_ptr<TWaitCursor> wait = std::make_unique<TWaitCursor>();
-    FResultSets.clear();
-    FTransactionUsed = UsesOwnTransaction();
-    HookDataSetEvents(ds, true);
-    FDS->SetDataSet(ds);
-    FOpening = true;
-    UpdateStatus();
-    FOpenTime = 0;
-    FTimer.start();
+    BeforeOpenQuery(ds);
     try {
         DoOpenDataSet(ds);
     } catch (...) {
@@ -625,6 +618,23 @@ void TBaseDataFrame::OpenQuery()
         UpdateStatus();
         throw;
     }
+    CompleteOpenQuery(ds);
+}
+
+void TBaseDataFrame::BeforeOpenQuery(TDataSet* ds)
+{
+    FResultSets.clear();
+    FTransactionUsed = UsesOwnTransaction();
+    HookDataSetEvents(ds, true);
+    FDS->SetDataSet(ds);
+    FOpening = true;
+    UpdateStatus();
+    FOpenTime = 0;
+    FTimer.start();
+}
+
+void TBaseDataFrame::CompleteOpenQuery(TDataSet* ds)
+{
     FOpenTime = FTimer.elapsed();
     if (ds->Active()) {
         AfterOpen(ds);
@@ -633,20 +643,40 @@ void TBaseDataFrame::OpenQuery()
     FOpening = false;
 }
 
+qint64 TBaseDataFrame::ElapsedRunTime() const
+{
+    return FTimer.isValid() ? FTimer.elapsed() : 0;
+}
+
+void TBaseDataFrame::ShowElapsedTime()
+{
+    SetPanel(5, FormatDuration(ElapsedRunTime()));
+}
+
 void TBaseDataFrame::OpenData()
 {
     TDataSet* ds = GetDataSet();
     if (!ds)
         return;
-    CloseData();
-    FTransactionUsed = UsesOwnTransaction();
-    MarkDataModified();
-    FTimer.start();
+    BeforeOpenData(ds);
     struct TStop {
         TBaseDataFrame* F;
         ~TStop() { F->FOpenTime = F->FTimer.elapsed(); }
     } stop{this};
     ExecuteQuery(ds);
+}
+
+void TBaseDataFrame::BeforeOpenData(TDataSet*)
+{
+    CloseData();
+    FTransactionUsed = UsesOwnTransaction();
+    MarkDataModified();
+    FTimer.start();
+}
+
+void TBaseDataFrame::SetOpenTime(qint64 ms)
+{
+    FOpenTime = ms;
 }
 
 void TBaseDataFrame::AfterOpen(TDataSet* dataSet)

@@ -257,7 +257,8 @@ public:
     void CloseTransaction();
 
     // --- state
-    bool IsBusy() const { return FBusy; }
+    // Busy with an operation of its own; a threaded frame also while it runs.
+    virtual bool IsBusy() const { return FBusy; }
     bool IsOpening() const { return FOpening; }
     int FetchedCount() const { return FFetched; }
     int TotalCount() const { return FTotal; }
@@ -282,6 +283,19 @@ public:
     void GetResultMessage(bool& hasHeader, QString& text);
     QString GetOpenTimeText() const;
 
+    // --- what a host window asks of the frame's statement and its transaction
+    bool IsDataActive() const
+    {
+        TDataSet* ds = GetDataSet();
+        return ds && ds->Active();
+    }
+    bool IsInTransaction() { return InTransaction(); }
+    int RowsAffected() { return GetRowsAffected(); }
+    void CommitWork() { Commit(); }
+    void RollbackWork() { Rollback(); }
+    // Ms the last open or execute took (or has run so far).
+    qint64 LastRunMs() const { return ElapsedRunTime(); }
+
     // --- views
     QString GetViewName(TGridLevel* level, TGridViewKind kind) const;
     TGridView* GetResultView(TDataSet* dataSet, int index);
@@ -294,7 +308,8 @@ public:
 
     // --- grid modes, limit, sorting
     TGridMode StoredGridMode() const;
-    bool LoadAllHolds() const;
+    // "Load All Rows" in effect: the stored mode, Default by the database's option.
+    virtual bool LoadAllHolds() const;
     void ApplyGridMode(TGridMode mode);
     bool LimitOn() const { return FLimitOn; }
     int Limit() const { return FLimit; }
@@ -341,9 +356,9 @@ public:
     bool CanQuickFilter() const;
     QString FormatFilterValue(const TGridFilterNode& item, const QVariant& value);
     // The criteria's text with the grid's field names replaced by quoted ones.
-    QString QuoteFilterFieldNames(TGridView* view, const QString& text);
-    void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
-                              const QString& text);
+    virtual QString QuoteFilterFieldNames(TGridView* view, const QString& text);
+    virtual void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
+                                      const QString& text);
     int GetFilteredRecordCount();
     bool IsDataSetFiltered() const;
     void ShowSummaries();
@@ -547,6 +562,18 @@ protected:
                                            const QString& masterFields);
     // The name as the server quotes it in a statement.
     virtual QString QuoteObjectName(const QString& name) const;
+
+    // --- steps of an open that a threaded frame splits around its run
+    // What opening a statement's rows does before the dataset opens.
+    void BeforeOpenQuery(TDataSet* ds);
+    // After the dataset opened (or did not): open time, views, status.
+    void CompleteOpenQuery(TDataSet* ds);
+    // What executing a statement does before it runs.
+    void BeforeOpenData(TDataSet* ds);
+    void SetOpenTime(qint64 ms);
+    // Ms since the last open or execute began; the status bar shows it.
+    qint64 ElapsedRunTime() const;
+    void ShowElapsedTime();
 
     // --- hooks and steps
     virtual void DoOpenDataSet(TDataSet* dataSet) { dataSet->Open(); }

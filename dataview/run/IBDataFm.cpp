@@ -1,13 +1,26 @@
 #include "dataview/run/IBDataFm.h"
 
+#include "dataview/run/IBAddGridLevelF.h"
+#include "shell/TolvBaseF.h"
+
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibSQLMonitor.h"
 
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "platform/fib/FibTransaction.h"
+#include "widgets/grid/Grid.h"
+
 #include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
 
 namespace harlock {
 
@@ -53,14 +66,13 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             }
             if (fib) {
                 fib->Prepare();
-                State()->SetStatementHandle(*fib->SelectQuery()->Handle());
+                Publish(fib);
             }
             ds->Open();
         } else if (fib) {
             fib->Prepare();
-            TFIBQuery* query = fib->SelectQuery();
-            State()->SetStatementHandle(*query->Handle());
-            query->ExecQuery();
+            Publish(fib);
+            fib->SelectQuery()->ExecQuery();
         }
     } catch (const EAbort&) {
     } catch (const EFIBError& e) {
@@ -70,10 +82,1121 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
     } catch (const Exception& e) {
         errorText = e.Message();
     } catch (...) {
+        Unpublish(fib);
         ds->AfterFetchRecord = afterFetch;
         throw;
     }
+    Unpublish(fib);
     ds->AfterFetchRecord = afterFetch;
+}
+
+void TIBAsyncRunThread::Unpublish(TpFIBDataSet* fib)
+{
+    const uint32_t handle = State()->StatementHandle();
+    State()->PublishStatement(0);
+    if (fib && handle && fib->Database())
+        fib->Database()->WithdrawCancel(handle);
+}
+
+void TIBAsyncRunThread::Publish(TpFIBDataSet* fib)
+{
+    const uint32_t handle = *fib->SelectQuery()->Handle();
+    if (State()->PublishStatement(handle) && fib->Database())
+        fib->Database()->CancelStatement(handle, true);
+}
+
+} // namespace harlock
+
+// ---------------------------------------------------------------- statement texts
+
+namespace harlock {
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n') || c.unicode() < 32;
+}
+
+// The text with comments and literals blanked out (same length), so that
+// keywords are found only in the statement itself.
+QString Blanked(const QString& sql)
+{
+    QString out = sql;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                out[i++] = QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            for (; i < stop; ++i)
+                out[i] = QLatin1Char(' ');
+            --i;
+        } else if (c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            for (qsizetype k = i + 1; k < j && k < n; ++k)
+                out[k] = QLatin1Char('x');
+            i = j;
+        } else if (c == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? n : end;
+        }
+    }
+    return out;
+}
+
+// The position of the keyword as a word at parenthesis depth 0, or -1.
+qsizetype FindTopLevelWord(const QString& blanked, const QString& word, qsizetype from = 0)
+{
+    const QString upper = blanked.toUpper();
+    int depth = 0;
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        const QChar c = upper[i];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (i < from || depth != 0 || !upper.mid(i).startsWith(word))
+            continue;
+        const bool startOk = i == 0 || !(upper[i - 1].isLetterOrNumber() ||
+                                         upper[i - 1] == QLatin1Char('_') ||
+                                         upper[i - 1] == QLatin1Char('$'));
+        const qsizetype after = i + word.size();
+        const bool endOk = after >= upper.size() ||
+                           !(upper[after].isLetterOrNumber() || upper[after] == QLatin1Char('_') ||
+                             upper[after] == QLatin1Char('$'));
+        if (startOk && endOk)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype FirstWordStart(const QString& blanked)
+{
+    qsizetype i = 0;
+    while (i < blanked.size() && IsBlank(blanked[i]))
+        ++i;
+    return i;
+}
+
+// "FIRST n" / "SKIP n" at the start of a select list: the numbers (-1 when
+// absent, -2 when not a plain number) and where the list itself begins.
+struct TRowLimits {
+    int64_t First = -1, Skip = -1;
+    qsizetype ListStart = 0;
+};
+
+TRowLimits ReadRowLimits(const QString& sql, qsizetype start)
+{
+    TRowLimits limits;
+    qsizetype i = start;
+    for (;;) {
+        while (i < sql.size() && IsBlank(sql[i]))
+            ++i;
+        const QString rest = sql.mid(i, 5).toUpper();
+        int64_t* target = nullptr;
+        qsizetype len = 0;
+        if (rest.startsWith(QStringLiteral("FIRST")) &&
+            (i + 5 >= sql.size() || IsBlank(sql[i + 5]) || sql[i + 5] == QLatin1Char('('))) {
+            target = &limits.First;
+            len = 5;
+        } else if (rest.startsWith(QStringLiteral("SKIP")) &&
+                   (i + 4 >= sql.size() || IsBlank(sql[i + 4]) || sql[i + 4] == QLatin1Char('('))) {
+            target = &limits.Skip;
+            len = 4;
+        }
+        if (!target)
+            break;
+        i += len;
+        while (i < sql.size() && IsBlank(sql[i]))
+            ++i;
+        qsizetype end = i;
+        if (end < sql.size() && sql[end] == QLatin1Char('(')) {
+            int depth = 0;
+            for (; end < sql.size(); ++end) {
+                if (sql[end] == QLatin1Char('('))
+                    ++depth;
+                else if (sql[end] == QLatin1Char(')') && --depth == 0) {
+                    ++end;
+                    break;
+                }
+            }
+        } else {
+            while (end < sql.size() && !IsBlank(sql[end]))
+                ++end;
+        }
+        QString value = sql.mid(i, end - i);
+        if (value.startsWith(QLatin1Char('(')) && value.endsWith(QLatin1Char(')')))
+            value = value.mid(1, value.size() - 2).trimmed();
+        bool ok = false;
+        const int64_t number = value.toLongLong(&ok);
+        *target = ok && number >= 0 ? number : -2;
+        i = end;
+    }
+    limits.ListStart = i;
+    return limits;
+}
+
+QString UnquotedName(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name.toUpper();
+}
+
+bool IsDbKeyName(const QString& name)
+{
+    return name.compare(QStringLiteral("DB_KEY"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QStringLiteral("RDB$DB_KEY"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql, const QStringList& params)
+{
+    QList<QStringList> rows;
+    if (!database || !database->GetFIBDatabase() || !database->GetFIBDatabase()->Connected())
+        return rows;
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(database->GetFIBDatabase());
+    tr.SetTRParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                    QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    TFIBQuery q;
+    q.SetDatabase(database->GetFIBDatabase());
+    q.SetTransaction(&tr);
+    q.SetSQLText(sql);
+    tr.StartTransaction();
+    try {
+        for (int i = 0; i < params.size(); ++i)
+            q.ParamByName(QStringLiteral("P%1").arg(i)).SetAsString(params[i]);
+        q.ExecQuery();
+        while (!q.Eof()) {
+            QStringList row;
+            for (int c = 0; c < q.FieldCount(); ++c)
+                row << q.Fields(c).AsString().trimmed();
+            rows << row;
+            q.Next();
+        }
+        q.Close();
+        tr.Commit();
+    } catch (...) {
+        if (tr.Active())
+            tr.Rollback();
+        throw;
+    }
+    return rows;
+}
+
+QString ZeroRowsProbe(const QString& sql)
+{
+    const QString blanked = Blanked(sql).toUpper();
+    // Words at parenthesis depth 0, in order.
+    struct TWord {
+        QString Text;
+        qsizetype Pos;
+    };
+    std::vector<TWord> words;
+    int depth = 0;
+    for (qsizetype i = 0; i < blanked.size();) {
+        const QChar c = blanked[i];
+        if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < blanked.size() && (blanked[j].isLetterOrNumber() ||
+                                          blanked[j] == QLatin1Char('_') ||
+                                          blanked[j] == QLatin1Char('$')))
+                ++j;
+            if (depth == 0)
+                words.push_back({blanked.mid(i, j - i), i});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    qsizetype where = -1, clause = -1, end = sql.size();
+    for (size_t k = 0; k < words.size(); ++k) {
+        const QString& w = words[k].Text;
+        const QString next = k + 1 < words.size() ? words[k + 1].Text : QString();
+        if (w == QLatin1String("UNION")) {
+            end = words[k].Pos;
+            if (clause < 0)
+                clause = end;
+            break;
+        }
+        if (w == QLatin1String("WHERE"))
+            where = words[k].Pos + 5;
+        else if (clause < 0 &&
+                 (w == QLatin1String("HAVING") || w == QLatin1String("PLAN") ||
+                  (w == QLatin1String("FOR") && next == QLatin1String("UPDATE")) ||
+                  (w == QLatin1String("GROUP") && next == QLatin1String("BY")) ||
+                  (w == QLatin1String("ORDER") && next == QLatin1String("BY"))))
+            clause = words[k].Pos;
+    }
+    QString text = sql.left(end);
+    if (where >= 0 && clause < 0)
+        return text.insert(where, QStringLiteral(" (0 = 1) AND"));
+    if (where >= 0) {
+        text.insert(clause, QStringLiteral(") "));
+        return text.insert(where, QStringLiteral(" (0 = 1) AND ("));
+    }
+    if (clause >= 0)
+        return text.insert(clause, QStringLiteral("WHERE (0 = 1) "));
+    return text + QStringLiteral(" WHERE (0 = 1) ");
+}
+
+QString TrimStatementText(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    if (end > 0 && text[end - 1] == QLatin1Char(';'))
+        --end;
+    return text.left(end);
+}
+
+bool IsCommonTableSelect(const QString& sql)
+{
+    const QString blanked = Blanked(sql);
+    const qsizetype start = FirstWordStart(blanked);
+    return FindTopLevelWord(blanked, QStringLiteral("WITH"), start) == start;
+}
+
+QString SelectSourceTable(const QString& sql)
+{
+    const QString blanked = Blanked(sql);
+    const qsizetype from = FindTopLevelWord(blanked, QStringLiteral("FROM"));
+    if (from < 0)
+        return {};
+    qsizetype start = from + 4;
+    while (start < blanked.size() && IsBlank(blanked[start]))
+        ++start;
+    qsizetype cut = blanked.size();
+    static const QStringList clauses = {QStringLiteral("WHERE"), QStringLiteral("GROUP BY"),
+                                        QStringLiteral("HAVING"), QStringLiteral("UNION"),
+                                        QStringLiteral("PLAN"), QStringLiteral("ORDER BY"),
+                                        QStringLiteral("ROWS")};
+    for (const QString& word : clauses) {
+        const qsizetype at = FindTopLevelWord(blanked, word, start);
+        if (at >= 0) {
+            cut = std::min(cut, at);
+        }
+    }
+    const QString part = blanked.mid(start, cut - start);
+    const QString upperPart = part.toUpper();
+    if (part.contains(QLatin1Char(',')) || part.contains(QLatin1Char('(')) ||
+        FindTopLevelWord(upperPart, QStringLiteral("JOIN")) >= 0)
+        return {};
+    const QString original = sql.mid(start, cut - start);
+    if (original.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = original.indexOf(QLatin1Char('"'), 1);
+        qsizetype end = close;
+        while (end > 0 && end + 1 < original.size() && original[end + 1] == QLatin1Char('"'))
+            end = original.indexOf(QLatin1Char('"'), end + 2);
+        return end < 0 ? QString() : original.left(end + 1);
+    }
+    qsizetype end = 0;
+    while (end < original.size() && !IsBlank(original[end]) && original[end] != QLatin1Char(';'))
+        ++end;
+    return original.left(end).trimmed().toUpper();
+}
+
+QStringList SelectColumns(const QString& sql, bool& failed)
+{
+    failed = false;
+    const QString blanked = Blanked(sql);
+    const qsizetype select = FindTopLevelWord(blanked, QStringLiteral("SELECT"));
+    const qsizetype from = FindTopLevelWord(blanked, QStringLiteral("FROM"));
+    if (select < 0 || from < 0 || from < select) {
+        failed = true;
+        return {};
+    }
+    const TRowLimits limits = ReadRowLimits(blanked, select + 6);
+    qsizetype start = limits.ListStart;
+    const QString head = blanked.mid(start, 9).toUpper();
+    if (head.startsWith(QStringLiteral("DISTINCT")))
+        start += 8;
+    QStringList columns;
+    int depth = 0;
+    qsizetype itemStart = start;
+    auto take = [&](qsizetype end) {
+        QString item = sql.mid(itemStart, end - itemStart).trimmed();
+        const QString itemBlanked = blanked.mid(itemStart, end - itemStart);
+        const qsizetype as = FindTopLevelWord(itemBlanked, QStringLiteral("AS"));
+        if (as >= 0)
+            item = sql.mid(itemStart, as).trimmed();
+        const qsizetype dot = item.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && !item.endsWith(QLatin1Char('"')))
+            item = item.mid(dot + 1);
+        else if (dot >= 0 && item.indexOf(QStringLiteral(".\"")) >= 0)
+            item = item.mid(item.indexOf(QStringLiteral(".\"")) + 1);
+        item = item.trimmed();
+        const bool quoted = item.startsWith(QLatin1Char('"'));
+        for (QChar c : item)
+            if (!quoted && !(c.isLetterOrNumber() || c == QLatin1Char('_') ||
+                             c == QLatin1Char('$') || c == QLatin1Char('*')))
+                failed = true;
+        if (item.isEmpty())
+            failed = true;
+        columns << (item == QStringLiteral("*") ? item : UnquotedName(item));
+    };
+    for (qsizetype i = start; i < from; ++i) {
+        const QChar c = blanked[i];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            take(i);
+            itemStart = i + 1;
+        }
+    }
+    take(from);
+    if (failed)
+        columns.clear();
+    return columns;
+}
+
+QString LargeResultProbe(const QString& sql, int skip, bool& bounded)
+{
+    bounded = false;
+    const QString blanked = Blanked(sql);
+    const qsizetype start = FirstWordStart(blanked);
+    if (FindTopLevelWord(blanked, QStringLiteral("SELECT"), start) != start)
+        return {};
+    if (FindTopLevelWord(blanked, QStringLiteral("UNION")) >= 0 &&
+        FindTopLevelWord(blanked, QStringLiteral("FROM")) < 0)
+        return {};
+    const qsizetype from = FindTopLevelWord(blanked, QStringLiteral("FROM"));
+    if (from < 0)
+        return {};
+    qsizetype end = blanked.size();
+    for (const QString& word : {QStringLiteral("ORDER BY"), QStringLiteral("ROWS")}) {
+        const qsizetype at = FindTopLevelWord(blanked, word, from);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    const TRowLimits limits = ReadRowLimits(sql, start + 6);
+    // The statement's own FIRST, SKIP and ROWS still bound its result: the
+    // probe looks past the switch limit within them.
+    int64_t probeSkip = skip;
+    if (limits.Skip >= 0)
+        probeSkip += limits.Skip;
+    int64_t most = limits.First;
+    if (const qsizetype rows = FindTopLevelWord(blanked, QStringLiteral("ROWS"), from); rows >= 0) {
+        const QStringList words =
+            sql.mid(rows + 4).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool okA = false, okB = false;
+        const int64_t a = words.value(0).toLongLong(&okA);
+        const int64_t b = words.value(1).compare(QStringLiteral("TO"), Qt::CaseInsensitive) == 0
+                              ? words.value(2).toLongLong(&okB)
+                              : 0;
+        if (okA)
+            most = okB ? std::max<int64_t>(0, b - a + 1) : a;
+        if (okA && okB && a > 1)
+            probeSkip += a - 1;
+    }
+    if (most >= 0 && most <= skip) {
+        bounded = true;
+        return {};
+    }
+    const QString list = sql.mid(limits.ListStart, from - limits.ListStart);
+    QString tail = sql.mid(from, end - from);
+    while (!tail.isEmpty() && IsBlank(tail.back()))
+        tail.chop(1);
+    return QStringLiteral("SELECT FIRST 1 SKIP %1 \r\n").arg(probeSkip) + list.trimmed() +
+           QLatin1Char(' ') + tail;
+}
+
+} // namespace harlock
+
+// ---------------------------------------------------------------- the Firebird frame
+
+namespace harlock {
+
+namespace {
+
+constexpr int BlobType = 261;
+
+} // namespace
+
+TIBDataFrame::TIBDataFrame(QWidget* owner)
+    : TThreadedDataFrame(owner), FTransaction(std::make_unique<TFIBTransaction>()),
+      FData(std::make_unique<TpFIBDataSet>()), FExec(std::make_unique<TFIBQuery>())
+{
+    setObjectName(QStringLiteral("IBDataFrame"));
+    FTransaction->SetTimeoutAction(0);
+    FData->setObjectName(QStringLiteral("qData"));
+    FData->SetCachedUpdates(true);
+    TAutoUpdateOptions& au = FData->AutoUpdateOptions();
+    au.AutoReWriteSqls = true;
+    au.CanChangeSQLs = true;
+    au.UpdateOnlyModifiedFields = true;
+    FData->SetStatistics(true);
+    FData->SetDateTimeDisplayFormat(QStringLiteral("dd MM yyyy"));
+    FData->SetDateDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    FData->SetTransaction(FTransaction.get());
+    FExec->SetGoToFirstRecordOnExecute(false);
+    FExec->SetTransaction(FTransaction.get());
+}
+
+TIBDataFrame::~TIBDataFrame()
+{
+    if (IsRunning() && !CancelRun(false, true)) {
+        // The worker still uses the dataset, its transaction and connection: no
+        // control may reach them, and the run frees them when it ends.
+        TDataSet* ds = FData.get();
+        for (TGridView* v : Grid()->Views())
+            if (v->DataSet() == ds)
+                v->SetDataSet(nullptr);
+        FDS->SetDataSet(nullptr);
+        UnhookDataSetEvents(ds);
+        std::vector<std::unique_ptr<QObject>> handOver;
+        if (FSeparate)
+            handOver.push_back(std::move(FSeparate));
+        handOver.push_back(std::move(FTransaction));
+        handOver.push_back(std::move(FExec));
+        handOver.push_back(std::move(FData));
+        LetGoOfRuns(std::move(handOver));
+    }
+    DestroyData();
+    try {
+        if (FTransaction && FTransaction->Active())
+            FTransaction->Rollback();
+    } catch (const Exception&) {
+    }
+    if (FSeparate && FSeparate->GetConnected())
+        FSeparate->Disconnect();
+}
+
+TIFDatabase* TIBDataFrame::GetWorkDatabase() const
+{
+    if (FSeparate)
+        return FSeparate.get();
+    return FDatabase;
+}
+
+void TIBDataFrame::SetDatabase(TManagerDatabase* database)
+{
+    FAsync = database ? database->AsyncQueryExecution : true;
+    if (database && database == Database())
+        return;
+    auto* ib = qobject_cast<TIFDatabase*>(database);
+    if (database && !ib)
+        return;
+    TThreadedDataFrame::SetDatabase(database);
+    FDatabase = ib;
+    FSeparate.reset();
+    if (ib && !ib->SharedConnection) {
+        std::unique_ptr<TIFDatabase> copy(CreateMetaObject<TIFDatabase>(nullptr));
+        // The registration's own settings, its enciphered password included.
+        copy->AssignSettings(ib);
+        copy->SetLoginPrompt(false);
+        if (ib->GetConnected()) {
+            bool connected = false;
+            try {
+                connected = copy->Connect();
+            } catch (const Exception&) {
+            }
+            if (!connected)
+                throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+        }
+        FSeparate = std::move(copy);
+    }
+    TIFDatabase* work = GetWorkDatabase();
+    if (!work)
+        return;
+    FTransaction->SetTRParams(work->DataTransactProps());
+    FTransaction->SetDefaultDatabase(work->GetFIBDatabase());
+    AttachDataSet(FData.get());
+    FExec->SetDatabase(work->GetFIBDatabase());
+    for (TLevelInfo& info : LevelInfos())
+        if (auto* fib = qobject_cast<TpFIBDataSet*>(info.DataSet.data()); fib && fib != FData.get())
+            AttachDataSet(fib);
+}
+
+void TIBDataFrame::AttachDataSet(TpFIBDataSet* dataSet)
+{
+    TIFDatabase* work = GetWorkDatabase();
+    if (!dataSet || dataSet->Active() || !work)
+        return;
+    dataSet->SetDatabase(work->GetFIBDatabase());
+    dataSet->SetTransaction(FTransaction.get());
+    dataSet->SetAutoCommit(work->GetAutoCommit());
+}
+
+TDataSet* TIBDataFrame::GetDataSet() const
+{
+    return FData.get();
+}
+
+void TIBDataFrame::StartTransactionIfNeeded()
+{
+    TIFDatabase* work = GetWorkDatabase();
+    if (!work)
+        throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+    if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected()) {
+        bool connected = false;
+        try {
+            connected = FSeparate->Connect();
+        } catch (const Exception&) {
+        }
+        if (!connected)
+            throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+    }
+    if (!FTransaction->Active())
+        FTransaction->StartTransaction();
+}
+
+QString TIBDataFrame::GetSQLText(TDataSet* dataSet)
+{
+    if (auto* fib = qobject_cast<TpFIBDataSet*>(dataSet))
+        return fib->SelectSQL().join(QLatin1Char('\n'));
+    return {};
+}
+
+void TIBDataFrame::SetSQLText(TDataSet* dataSet, const QString& text)
+{
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
+    if (!fib)
+        return;
+    const QString trimmed = TrimStatementText(text);
+    if (GetSQLText(fib) != trimmed)
+        fib->SetSelectSQLText(trimmed);
+}
+
+QString TIBDataFrame::QuoteObjectName(const QString& name) const
+{
+    if (TIFDatabase* work = GetWorkDatabase())
+        return QuoteName(work, name);
+    return TThreadedDataFrame::QuoteObjectName(name);
+}
+
+QStringList TIBDataFrame::QueryColumn(const QString& sql, const QStringList& params, int column)
+{
+    QStringList values;
+    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, params))
+        values << row.value(column);
+    return values;
+}
+
+QStringList TIBDataFrame::TableColumns(const QString& table, QStringList* blobColumns)
+{
+    const QString name = UnquotedName(table);
+    const QString sql = QStringLiteral(
+        "select rf.rdb$field_name, f.rdb$field_type from rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where rf.rdb$relation_name = :P0 order by rf.rdb$field_position");
+    const QStringList names = QueryColumn(sql, {name}, 0);
+    if (blobColumns) {
+        const QStringList types = QueryColumn(sql, {name}, 1);
+        for (int i = 0; i < names.size() && i < types.size(); ++i)
+            if (types[i].toInt() == BlobType)
+                *blobColumns << names[i];
+    }
+    return names;
+}
+
+QStringList TIBDataFrame::KeyColumns(const QString& table)
+{
+    const QString name = UnquotedName(table);
+    const QString base = QStringLiteral(
+        "select s.rdb$field_name, c.rdb$constraint_name from rdb$relation_constraints c "
+        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        "where c.rdb$relation_name = :P0 and c.rdb$constraint_type = :P1 "
+        "order by c.rdb$constraint_name, s.rdb$field_position");
+    QStringList columns = QueryColumn(base, {name, QStringLiteral("PRIMARY KEY")});
+    if (!columns.isEmpty())
+        return columns;
+    const QStringList fields = QueryColumn(base, {name, QStringLiteral("UNIQUE")}, 0);
+    const QStringList owners = QueryColumn(base, {name, QStringLiteral("UNIQUE")}, 1);
+    for (int i = 0; i < fields.size() && i < owners.size(); ++i)
+        if (owners[i] == owners.first())
+            columns << fields[i];
+    return columns;
+}
+
+bool TIBDataFrame::IsView(const QString& name)
+{
+    return !QueryColumn(QStringLiteral("select rdb$relation_name from rdb$relations "
+                                       "where rdb$relation_name = :P0 and rdb$view_blr is not null"),
+                        {UnquotedName(name)})
+                .isEmpty();
+}
+
+QString TIBDataFrame::OrderByPart()
+{
+    if (GetHostKind() != hkTableEditor)
+        return {};
+    QStringList blobs;
+    const QStringList columns = TableColumns(TableName(), &blobs);
+    // The sort the grid shows: each sorted column names the table column of
+    // its field's name (the table's columns need not be in field order).
+    if (TGridView* root = RootView(); root && !StaticOptions().DontRestoreSorting) {
+        std::vector<std::pair<QString, bool>> sorted;
+        for (TGridColumn* c : root->SortedColumns())
+            if (columns.contains(c->FieldName()))
+                sorted.emplace_back(c->FieldName(), c->SortOrder() == Qt::DescendingOrder);
+        if (!sorted.empty() || SortedFields().Count() == 0) {
+            SortedFields().Clear();
+            for (const auto& [name, descending] : sorted)
+                SortedFields().Add(FData->FindField(name), descending).FieldName = name;
+        }
+    }
+    QStringList parts;
+    for (int i = 0; i < SortedFields().Count(); ++i) {
+        const TSortedFieldItem& item = SortedFields().Items(i);
+        if (blobs.contains(item.FieldName) || item.FieldName.isEmpty())
+            continue;
+        parts << QuoteObjectName(item.FieldName) +
+                     (item.Descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (!parts.isEmpty())
+        return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+    TIFDatabase* work = GetWorkDatabase();
+    if (!work || !work->SortByPrimaryKey || IsView(TableName()))
+        return {};
+    QStringList key;
+    for (const QString& column : KeyColumns(TableName())) {
+        if (column.contains(QLatin1Char(' ')) || column.contains(QLatin1Char(',')) ||
+            column.contains(QLatin1Char('"')))
+            key << QLatin1Char('"') + QString(column).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                       QLatin1Char('"');
+        else
+            key << column;
+    }
+    return key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + key.join(QLatin1Char(','));
+}
+
+QString TIBDataFrame::BuildTableSelect()
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + QuoteObjectName(TableName());
+    if (IsServerFilterEnabled() && GetHostKind() == hkTableEditor && !FSQLFilter.isEmpty())
+        sql += QStringLiteral(" WHERE ") + FSQLFilter;
+    return sql + OrderByPart();
+}
+
+void TIBDataFrame::OpenTableQuery(bool)
+{
+    Grid()->StopLoading();
+    FData->Close();
+    SetSQLText(FData.get(), BuildTableSelect());
+    OpenQuery();
+}
+
+void TIBDataFrame::OpenQuery()
+{
+    const QString sql = GetSQLText(FData.get());
+    if (sql.trimmed().isEmpty())
+        throw EIBDataFrameEmptySql(tr("Empty SQL"));
+    if (!TableName().isEmpty()) {
+        TAutoUpdateOptions& au = FData->AutoUpdateOptions();
+        au.UpdateTableName = QuoteObjectName(TableName());
+        au.AutoReWriteSqls = true;
+        au.CanChangeSQLs = true;
+        FData->SetTag(FData->Tag() & ~2);
+    } else {
+        LoadLookupInfo(FData.get());
+    }
+    StartTransactionIfNeeded();
+    try {
+        TThreadedDataFrame::OpenQuery();
+    } catch (const EAbort&) {
+    }
+}
+
+void TIBDataFrame::LoadLookupInfo(TDataSet* dataSet)
+{
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
+    if (!fib)
+        return;
+    const QString sql = GetSQLText(fib);
+    QString table;
+    bool readOnly = true;
+    try {
+        bool failed = false;
+        QStringList columns = SelectColumns(sql, failed);
+        table = SelectSourceTable(sql);
+        if (failed && fib->Active())
+            for (TField* f : fib->Fields())
+                columns << f->FieldName();
+        // Columns that cannot be read as names (expressions, aggregates) do not
+        // identify rows.
+        bool identified = !table.isEmpty() && !columns.isEmpty();
+        if (identified) {
+            const QString name = UnquotedName(table);
+            identified = columns.contains(QStringLiteral("*")) ||
+                         std::any_of(columns.begin(), columns.end(), IsDbKeyName);
+            if (!identified) {
+                const QStringList all = TableColumns(name);
+                if (!all.isEmpty()) {
+                    const QStringList key = KeyColumns(name);
+                    auto within = [&](const QStringList& need) {
+                        return !need.isEmpty() &&
+                               std::all_of(need.begin(), need.end(),
+                                           [&](const QString& c) { return columns.contains(c); });
+                    };
+                    identified = within(key) || within(all);
+                    if (IsView(name))
+                        identified = true;
+                }
+            }
+        }
+        if (!identified || UnquotedName(table).startsWith(QStringLiteral("RDB$"),
+                                                          Qt::CaseInsensitive))
+            table.clear();
+        readOnly = table.isEmpty() || IsCommonTableSelect(sql);
+    } catch (const Exception&) {
+        table.clear();
+        readOnly = true;
+    }
+    TAutoUpdateOptions& au = fib->AutoUpdateOptions();
+    au.UpdateTableName = readOnly ? QString() : table;
+    au.AutoReWriteSqls = true;
+    au.CanChangeSQLs = true;
+    fib->SetTag(readOnly ? (fib->Tag() | 2) : (fib->Tag() & ~2));
+}
+
+void TIBDataFrame::DoOpenDataSet(TDataSet* dataSet)
+{
+    StartTransactionIfNeeded();
+    dataSet->Open();
+}
+
+void TIBDataFrame::ExecuteQuery(TDataSet*)
+{
+    TIFDatabase* work = GetWorkDatabase();
+    if (!work)
+        return;
+    StartTransactionIfNeeded();
+    FExec->SetDatabase(work->GetFIBDatabase());
+    FExec->SetTransaction(FTransaction.get());
+    FExec->SetSQLText(GetSQLText(FData.get()));
+    struct TFree {
+        TFIBQuery* Q;
+        ~TFree() { Q->FreeHandle(); }
+    } free{FExec.get()};
+    FExec->ExecQuery();
+}
+
+void TIBDataFrame::RefreshData()
+{
+    FSQLFilter.clear();
+    try {
+        TThreadedDataFrame::RefreshData();
+    } catch (const EIBDataFrameEmptySql&) {
+    }
+}
+
+void TIBDataFrame::CloseData(bool keepLayout)
+{
+    TThreadedDataFrame::CloseData(keepLayout);
+    if (FData && FData->Active())
+        FData->Close();
+}
+
+void TIBDataFrame::ApplySorting()
+{
+    Grid()->StopLoading();
+    if (!HasGroupedColumns() && IsServerSortEnabled() && GetHostKind() == hkTableEditor) {
+        FData->Close();
+        OpenTableQuery(AllRowsRequested());
+    }
+}
+
+QString TIBDataFrame::QuoteFilterFieldNames(TGridView* view, const QString& text)
+{
+    QString result = TThreadedDataFrame::QuoteFilterFieldNames(view, text);
+    if (view && view->DataSet() == FData.get() && IsServerFilterEnabled()) {
+        static const QRegularExpression isNull(QStringLiteral(" = NULL\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression notNull(QStringLiteral(" <> NULL\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        result.replace(isNull, QStringLiteral(" IS NULL"));
+        result.replace(notNull, QStringLiteral(" IS NOT NULL"));
+    }
+    return result;
+}
+
+void TIBDataFrame::ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
+                                        const QString& text)
+{
+    if (dataSet != FData.get() || !IsServerFilterEnabled() || GetHostKind() != hkTableEditor) {
+        TThreadedDataFrame::ApplyFilterToDataSet(criteria, dataSet, text);
+        return;
+    }
+    TGridView* view = RootView();
+    const QString quoted = QuoteFilterFieldNames(view, text);
+    const QString filter = criteria->Active() ? quoted.trimmed() : QString();
+    if (filter == FSQLFilter)
+        return;
+    FSQLFilter = filter;
+    // The rows are read again with the new WHERE part once the filter's own
+    // handling has finished.
+    QMetaObject::invokeMethod(
+        this,
+        [this, keep = FSQLFilter] {
+            if (IsBusy())
+                return;
+            FSQLFilter = keep;
+            try {
+                ReopenTableData(true);
+            } catch (const Exception& e) {
+                ShowError(e.Message());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+TDataSet* TIBDataFrame::CreateLevelDataSet(const QString& sql)
+{
+    auto* ds = new TpFIBDataSet(this);
+    ds->setObjectName(QStringLiteral("SomeName%1").arg(FLevelCounter++));
+    ds->SetStatistics(true);
+    AttachDataSet(ds);
+    ds->SetTransaction(FTransaction.get());
+    ds->SetSelectSQLText(sql);
+    const QString table = SelectSourceTable(sql);
+    if (!table.isEmpty())
+        ds->AutoUpdateOptions().UpdateTableName = table;
+    LoadLookupInfo(ds);
+    return ds;
+}
+
+void TIBDataFrame::FreeLevelDataSet(TDataSet* dataSet)
+{
+    if (dataSet != FData.get())
+        delete dataSet;
+}
+
+QString TIBDataFrame::GetTableKeyFields(const QString& table)
+{
+    try {
+        return KeyColumns(table).join(QLatin1Char(';'));
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+void TIBDataFrame::SetMasterSource(TDataSet* dataSet, TDataSource* source)
+{
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
+    if (!fib)
+        return;
+    fib->SetDataSource(source);
+    TpFIBDataSetOptions options = fib->Options();
+    options.setFlag(poFetchAll, source != nullptr);
+    fib->SetOptions(options);
+}
+
+bool TIBDataFrame::InTransaction()
+{
+    return FTransaction && FTransaction->Active();
+}
+
+bool TIBDataFrame::UsesOwnTransaction() const
+{
+    TIFDatabase* work = GetWorkDatabase();
+    return work && !work->GetAutoCommit();
+}
+
+int TIBDataFrame::GetRecordCountOf(TDataSet* dataSet)
+{
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
+    if (!fib)
+        return dataSet ? dataSet->RecordCount() : -1;
+    TIFDatabase* work = GetWorkDatabase();
+    const TGetRecordsCountMode mode = work ? work->GetRecordsCountMode : grcNever;
+    if (mode == grcNever)
+        return -1;
+    const int latency = mode == grcSometimes ? int(work->QuickQueryLatency) : -1;
+    return int(std::min<int64_t>(fib->RecordCountFromSrv(latency), INT_MAX));
+}
+
+int TIBDataFrame::GetRecordCount()
+{
+    return GetRecordCountOf(FData.get());
+}
+
+bool TIBDataFrame::IsLargeResult(TDataSet* dataSet)
+{
+    auto* fib = qobject_cast<TpFIBDataSet*>(dataSet);
+    if (!fib)
+        return false;
+    bool bounded = false;
+    const QString probe =
+        LargeResultProbe(GetSQLText(fib), StaticOptions().SwitchToGridModeRecs, bounded);
+    if (probe.isEmpty())
+        return false;
+    try {
+        return !QueryColumn(probe, {}).isEmpty();
+    } catch (const Exception&) {
+        return true;
+    }
+}
+
+void TIBDataFrame::EndTransaction(bool commit)
+{
+    if (!InTransaction())
+        return;
+    Grid()->StopLoading();
+    Grid()->BeginUpdate();
+    struct TUnlock {
+        TGridControl* G;
+        ~TUnlock() { G->EndUpdate(); }
+    } unlock{Grid()};
+    if (commit) {
+        if (FData->State() == dsEdit || FData->State() == dsInsert)
+            FData->Post();
+        if (FData->Active() && FData->UpdatesPending())
+            FData->ApplyUpdates();
+        FTransaction->Commit();
+        TThreadedDataFrame::Commit();
+    } else {
+        if (FData->Active() && FData->UpdatesPending())
+            FData->CancelUpdates();
+        FTransaction->Rollback();
+        TThreadedDataFrame::Rollback();
+    }
+    if (FSeparate && FSeparate->GetConnected()) {
+        FSeparate->Disconnect();
+        FSeparate->Connect();
+    }
+}
+
+void TIBDataFrame::Commit()
+{
+    EndTransaction(true);
+}
+
+void TIBDataFrame::Rollback()
+{
+    EndTransaction(false);
+}
+
+void TIBDataFrame::FinishTransactionSilently()
+{
+    TIFDatabase* work = GetWorkDatabase();
+    EndTransaction(work && work->GetAutoCommit());
+}
+
+void TIBDataFrame::GetLinkedTables(const QString& table, const QString& field,
+                                   QStringList& tables, QStringList& fields,
+                                   QStringList& masterFields)
+{
+    const QString sql = QStringLiteral(
+        "select a.rdb$relation_name as owner, c.rdb$relation_name as ref_table, "
+        "d.rdb$field_name as ref_field, e.rdb$field_name as on_field "
+        "from rdb$ref_constraints b, rdb$relation_constraints a, rdb$relation_constraints c, "
+        "rdb$index_segments d, rdb$index_segments e "
+        "where (a.rdb$constraint_type = 'FOREIGN KEY') and "
+        "(a.rdb$constraint_name = b.rdb$constraint_name) and "
+        "(b.rdb$const_name_uq=c.rdb$constraint_name) and (c.rdb$index_name=d.rdb$index_name) and "
+        "(a.rdb$index_name=e.rdb$index_name)");
+    const QStringList owner = QueryColumn(sql, {}, 0), refTable = QueryColumn(sql, {}, 1),
+                      refField = QueryColumn(sql, {}, 2), onField = QueryColumn(sql, {}, 3);
+    const QString t = UnquotedName(table), f = UnquotedName(field);
+    for (int i = 0; i < owner.size(); ++i) {
+        if (owner[i] == t && onField.value(i) == f) {
+            tables << refTable.value(i);
+            fields << refField.value(i);
+            masterFields << onField.value(i);
+        }
+        if (refTable.value(i) == t && refField.value(i) == f) {
+            tables << owner[i];
+            fields << onField.value(i);
+            masterFields << refField.value(i);
+        }
+    }
+}
+
+QString TIBDataFrame::BuildLinkedSelect(const QString& table, const QString& fields)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + QuoteObjectName(table);
+    if (!fields.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + QuoteObjectName(fields);
+    return sql;
+}
+
+QString TIBDataFrame::BuildLinkedParamSelect(const QString& table, const QString& fields,
+                                             const QString& masterFields)
+{
+    return QStringLiteral("select * from %1 where %2= :%3 ORDER BY %2")
+        .arg(QuoteObjectName(table), QuoteObjectName(fields), masterFields);
+}
+
+bool TIBDataFrame::RebuildsColumnsOnModeChange() const
+{
+    const int kind = GetHostKind();
+    return AsyncEnabled() && (kind == hkTableEditor || kind == hkProcedureEditor ||
+                              kind == hkSQLEditor || kind == hkQueryBuilder || kind == hkViewEditor);
+}
+
+TfmBaseAddGridLevel* TIBDataFrame::CreateAddLevelDialog()
+{
+    return CreateForm<TfmIBAddGridLevel>();
+}
+
+TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> state, int mode)
+{
+    // The fields are objects of the dataset: they are made here, on its thread,
+    // not by the open in the worker.
+    if (auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
+        fib && mode == 0 && !fib->Active() && fib->Fields().empty()) {
+        try {
+            fib->FieldDefs().Clear();
+            fib->DescribeFields(fib->FieldDefs());
+            fib->CreateDefaultFields();
+        } catch (const Exception&) {
+            // The run's own prepare reports the error as its text.
+            fib->FieldDefs().Clear();
+        }
+    }
+    auto* thread = new TIBAsyncRunThread(std::move(state), mode);
+    TIFDatabase* work = GetWorkDatabase();
+    const TGetRecordsCountMode count = work ? work->GetRecordsCountMode : grcNever;
+    if (count != grcNever) {
+        thread->RecordCountLatency = count == grcSometimes ? int(work->QuickQueryLatency) : -1;
+        QPointer<TIBDataFrame> self(this);
+        thread->RecordCountHandler = [self](int64_t value) {
+            if (self)
+                self->SetTotalRecordCount(int(std::min<int64_t>(value, INT_MAX)));
+        };
+    }
+    return thread;
+}
+
+bool TIBDataFrame::CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed)
+{
+    TIFDatabase* work = GetWorkDatabase();
+    if (!work || !thread->StatementHandle())
+        return false;
+    try {
+        // A request that meets the run between two calls stops its next call.
+        return work->CancelOperation(thread->StatementHandle(), true);
+    } catch (const Exception& e) {
+        failed = true;
+        ShowError(e.Message());
+        return false;
+    }
 }
 
 } // namespace harlock

@@ -2,11 +2,19 @@
 
 #include "dataview/run/ThreadedDataFm.h"
 
+#include <QPointer>
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 
 namespace harlock {
 
 class EFIBError;
+class TFIBQuery;
+class TFIBTransaction;
+class TIFDatabase;
+class TpFIBDataSet;
 
 // "%sSQL Code: %d\r\nIB Error Number: %d": the server message (the exception's
 // when the server gave none) and CR LF, then the codes.
@@ -27,11 +35,143 @@ public:
     int64_t CountedValue() const { return FCounted.load(); }
 
 protected:
+    bool HonoursCancelRequest() const override { return true; }
     void Execute() override;
     void Run(QString& errorText, QString& extraText) override;
 
 private:
+    // Publishes the dataset's statement; a cancel asked before is sent now
+    // (kept for the statement's next call when none is in progress).
+    void Publish(TpFIBDataSet* fib);
+    // The statement is let go: no cancel request of it outlives the run.
+    void Unpublish(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
+};
+
+class EIBDataFrameEmptySql : public Exception {
+public:
+    using Exception::Exception;
+};
+class EIBDataFrameConnectionFail : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A statement's text as the frame keeps it: trailing blanks, tabs, CR and LF
+// and then one trailing ";" removed.
+QString TrimStatementText(const QString& text);
+// The table a statement reads when that is one plain table (no join, list or
+// derived table): after FROM, cut at the first clause word; empty otherwise.
+// A quoted name is taken as written, others upper-cased.
+QString SelectSourceTable(const QString& sql);
+// The columns of the select list, aliases and "table." qualifiers removed;
+// empty when the list holds an expression that cannot be read as a name.
+QStringList SelectColumns(const QString& sql, bool& failed);
+// The statement starts with WITH (a common-table select).
+bool IsCommonTableSelect(const QString& sql);
+// The Firebird probe of a large result: ORDER BY and ROWS removed, the select
+// list behind "FIRST 1 SKIP n"; empty when the text is not one SELECT, or when
+// its own FIRST or ROWS keeps it within n rows (bounded).
+QString LargeResultProbe(const QString& sql, int skip, bool& bounded);
+
+// The statement with the same columns and no rows: "(0 = 1)" joined to its
+// WHERE condition, or a WHERE of its own before its first clause (GROUP BY,
+// HAVING, PLAN, ORDER BY, FOR UPDATE) or the end; only the part before a
+// UNION is kept.
+QString ZeroRowsProbe(const QString& sql);
+// The rows of a statement run on the database's connection in a read-only
+// transaction of its own (parameters :P0, :P1, ... as texts), trimmed.
+QList<QStringList> QueryRows(TIFDatabase* database, const QString& sql,
+                             const QStringList& params = {});
+
+// The grid frame of InterBase/Firebird windows: its dataset on the database's
+// connection (or a separate connection of its own), table rows with the
+// server's sort and filter, results editable when their rows can be
+// identified, edits kept as cached updates until Commit, record counts by the
+// database's mode, and runs in the worker with the server-side cancel.
+class TIBDataFrame : public TThreadedDataFrame {
+    Q_OBJECT
+
+public:
+    explicit TIBDataFrame(QWidget* owner = nullptr);
+    ~TIBDataFrame() override;
+
+    void SetDatabase(TManagerDatabase* database) override;
+    // Where every statement of the frame runs.
+    TIFDatabase* GetWorkDatabase() const;
+    TIFDatabase* SeparateDatabase() const { return FSeparate.get(); }
+    TpFIBDataSet* qData() const { return FData.get(); }
+    TFIBTransaction* trData() const { return FTransaction.get(); }
+
+    bool AsyncEnabled() const override { return FAsync; }
+    void OpenQuery() override;
+    void RefreshData() override;
+    void CloseData(bool keepLayout = false) override;
+    bool SupportsRecordLimit() const override { return false; }
+
+    // The SELECT of the table with the WHERE and ORDER BY parts.
+    QString BuildTableSelect();
+    QString SQLFilterText() const { return FSQLFilter; }
+    // Decides whether the dataset's rows can be written and to which table.
+    void LoadLookupInfo(TDataSet* dataSet);
+    // More rows than SwitchToGridModeRecs (a failed probe counts as more).
+    bool IsLargeResult(TDataSet* dataSet);
+    int GetRecordCountOf(TDataSet* dataSet);
+    void ApplyFilterToDataSet(TGridFilterCriteria* criteria, TDataSet* dataSet,
+                              const QString& text) override;
+    QString QuoteFilterFieldNames(TGridView* view, const QString& text) override;
+
+protected:
+    TDataSet* GetDataSet() const override;
+    void DoOpenDataSet(TDataSet* dataSet) override;
+    void ExecuteQuery(TDataSet* dataSet) override;
+    void OpenTableQuery(bool selectAll) override;
+    void ApplySorting() override;
+    TDataSet* CreateLevelDataSet(const QString& sql) override;
+    void FreeLevelDataSet(TDataSet* dataSet) override;
+    QString GetTableKeyFields(const QString& table) override;
+    void SetMasterSource(TDataSet* dataSet, TDataSource* source) override;
+    QString GetSQLText(TDataSet* dataSet) override;
+    void SetSQLText(TDataSet* dataSet, const QString& text) override;
+    bool InTransaction() override;
+    int GetRowsAffected() override { return -1; }
+    int GetRecordCount() override;
+    void Commit() override;
+    void Rollback() override;
+    void FinishTransactionSilently() override;
+    bool UsesOwnTransaction() const override;
+    void GetLinkedTables(const QString& table, const QString& field, QStringList& tables,
+                         QStringList& fields, QStringList& masterFields) override;
+    QString BuildLinkedSelect(const QString& table, const QString& fields) override;
+    QString BuildLinkedParamSelect(const QString& table, const QString& fields,
+                                   const QString& masterFields) override;
+    QString QuoteObjectName(const QString& name) const override;
+    bool RebuildsColumnsOnModeChange() const override;
+    TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override;
+    bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override;
+    TfmBaseAddGridLevel* CreateAddLevelDialog() override;
+
+private:
+    void AttachDataSet(TpFIBDataSet* dataSet);
+    void StartTransactionIfNeeded();
+    void EndTransaction(bool commit);
+    QString OrderByPart();
+    // The table's columns by their SQL name, BLOB columns marked.
+    QStringList TableColumns(const QString& table, QStringList* blobColumns = nullptr);
+    // The primary key's columns, else the first unique constraint's.
+    QStringList KeyColumns(const QString& table);
+    bool IsView(const QString& name);
+    // A query of the work database's connection on a transaction of its own.
+    QStringList QueryColumn(const QString& sql, const QStringList& params, int column = 0);
+
+    QPointer<TIFDatabase> FDatabase;
+    std::unique_ptr<TIFDatabase> FSeparate;
+    std::unique_ptr<TFIBTransaction> FTransaction;
+    std::unique_ptr<TpFIBDataSet> FData;
+    std::unique_ptr<TFIBQuery> FExec;
+    QString FSQLFilter;
+    int FLevelCounter = 0;
+    bool FAsync = false;
 };
 
 } // namespace harlock

@@ -1,9 +1,12 @@
 #include "dataview/run/ThreadedDataFm.h"
 
+#include "dataview/run/TimerDm.h"
 #include "platform/db/DataSet.h"
+#include "shell/dialogs/WaitingFm.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QThread>
 
 namespace harlock {
@@ -54,6 +57,22 @@ TRunState::TRunState(TDataSet* dataSet, std::shared_ptr<std::mutex> frameLock)
 }
 
 TRunState::~TRunState() = default;
+
+bool TRunState::RequestCancel(bool keptWithoutStatement, const std::function<bool()>& send)
+{
+    std::lock_guard<std::mutex> lock(FCancelLock);
+    FCancelRequested.store(true);
+    if (!FStatement.load())
+        return keptWithoutStatement;
+    return send();
+}
+
+bool TRunState::PublishStatement(uint32_t handle)
+{
+    std::lock_guard<std::mutex> lock(FCancelLock);
+    FStatement.store(handle);
+    return handle && FCancelRequested.load();
+}
 
 void TRunState::Detach()
 {
@@ -162,15 +181,15 @@ bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCoun
 {
     bool failed = false;
     bool cancelled = false;
-    for (qsizetype i = FThreads.size() - 1; i >= 0; --i) {
+    for (qsizetype i = FThreads.size() - 1; i >= 0 && !cancelled; --i) {
         TBaseAsyncRunThread* thread = FThreads[i];
-        if (thread->Finished() || !thread->StatementHandle())
+        const bool kept = thread->HonoursCancelRequest();
+        if (thread->Finished() || (!kept && !thread->StatementHandle()))
             continue;
-        if (!cancelled) {
-            bool itFailed = false;
-            cancelled = cancelStatement(thread, itFailed);
-            failed |= itFailed;
-        }
+        bool itFailed = false;
+        cancelled = thread->State()->RequestCancel(
+            kept, [&] { return cancelStatement(thread, itFailed); });
+        failed |= itFailed;
     }
     if (failed || !cancelled)
         return false;
@@ -195,6 +214,396 @@ void TAsyncRunList::DetachAll(std::vector<std::unique_ptr<QObject>> handOver)
         state->Adopt(held);
     }
     FThreads.clear();
+}
+
+// ---------------------------------------------------------------- the threaded frame
+
+TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
+    : TBaseDataFrame(owner), FFrameLock(std::make_shared<std::mutex>())
+{
+    frmWaiting = new TWaitingFrame(this);
+    frmWaiting->SetCancelVisible(true);
+    frmWaiting->OnCancel = [this](TWaitingFrame*) { buCancelClick(); };
+    auto baseFinished = Grid()->OnLoadFinished;
+    Grid()->OnLoadFinished = [this, baseFinished](TGridView& view, int count) {
+        if (baseFinished)
+            baseFinished(view, count);
+        GridLoadFinished(view);
+    };
+}
+
+TThreadedDataFrame::~TThreadedDataFrame()
+{
+    FDestroying = true;
+    Grid()->StopLoading();
+    Unsubscribe();
+    if (!FRuns.IsEmpty())
+        LetGoOfRuns({});
+}
+
+bool TThreadedDataFrame::LetGoOfRuns(std::vector<std::unique_ptr<QObject>> handOver)
+{
+    FDestroying = true;
+    const bool running = !FRuns.IsEmpty();
+    FRuns.DetachAll(std::move(handOver));
+    return running;
+}
+
+bool TThreadedDataFrame::IsRunning() const
+{
+    return FStarting || !FRuns.IsEmpty();
+}
+
+bool TThreadedDataFrame::IsBusy() const
+{
+    return TBaseDataFrame::IsBusy() || IsRunning();
+}
+
+void TThreadedDataFrame::OpenWithCallback(TProgressTick progressTick, TCompletion completion)
+{
+    if (IsRunning() || TBaseDataFrame::IsBusy())
+        return;
+    if (AsyncEnabled()) {
+        FCompletion = std::move(completion);
+        FProgressTick = std::move(progressTick);
+    } else {
+        FCompletion = nullptr;
+        FProgressTick = nullptr;
+    }
+    OpenData();
+}
+
+void TThreadedDataFrame::OpenWithResultCallback(TProgressTick progressTick,
+                                                TCompletion completion, TOpened opened)
+{
+    if (IsRunning() || TBaseDataFrame::IsBusy())
+        return;
+    if (AsyncEnabled()) {
+        FCompletion = std::move(completion);
+        FProgressTick = std::move(progressTick);
+        FOpened = IsGridAsync() ? std::move(opened) : nullptr;
+    } else {
+        FCompletion = nullptr;
+        FProgressTick = nullptr;
+        FOpened = nullptr;
+    }
+    RefreshData();
+}
+
+void TThreadedDataFrame::ShowExecuting()
+{
+    QString text = tr("A query is being executed now.");
+    if (CanCancel())
+        text += QLatin1Char(' ') +
+                tr("Press the %1 button to stop the query execution").arg(tr("Cancel"));
+    frmWaiting->SetCancelVisible(CanCancel());
+    frmWaiting->ShowWaiting(text);
+}
+
+void TThreadedDataFrame::LockGrid()
+{
+    if (FGridLocked)
+        return;
+    Grid()->BeginUpdate();
+    FGridLocked = true;
+}
+
+void TThreadedDataFrame::UnlockGrid()
+{
+    if (!FGridLocked)
+        return;
+    FGridLocked = false;
+    Grid()->EndUpdate();
+}
+
+void TThreadedDataFrame::Subscribe()
+{
+    dmTimer()->Subscribe(this, &TThreadedDataFrame::TimerTick);
+}
+
+void TThreadedDataFrame::Unsubscribe()
+{
+    dmTimer()->Unsubscribe(this, &TThreadedDataFrame::TimerTick);
+}
+
+void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind kind)
+{
+    auto state = std::make_shared<TRunState>(dataSet, FFrameLock);
+    state->DoneHandler = [this, kind](TBaseAsyncRunThread* thread, TDataSet* ds,
+                                      const QString& errorText, const QString& extraText) {
+        ThreadDone(kind, thread, ds, errorText, extraText);
+    };
+    TBaseAsyncRunThread* thread = CreateRunThread(std::move(state), mode);
+    FRuns.Start(thread);
+    Subscribe();
+}
+
+void TThreadedDataFrame::OpenQuery()
+{
+    FCancelled = FCancelRequested = FStarting = FCancelClicked = false;
+    FVisibleRowsSwitch = false;
+    TDataSet* ds = GetDataSet();
+    if (!AsyncEnabled() || !ds) {
+        try {
+            TBaseDataFrame::OpenQuery();
+        } catch (...) {
+            AfterRun(false);
+            throw;
+        }
+        AfterRun(true);
+        return;
+    }
+    if (!FRuns.IsEmpty())
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
+    if (ds->Active())
+        ds->Close();
+    LockGrid();
+    FStarting = true;
+    ShowExecuting();
+    try {
+        BeforeOpenQuery(ds);
+        StartRunThread(ds, 0, rkQuery);
+    } catch (...) {
+        FStarting = !FRuns.IsEmpty();
+        if (!FStarting) {
+            UnlockGrid();
+            frmWaiting->HideWaiting();
+        }
+        throw;
+    }
+}
+
+void TThreadedDataFrame::OpenData()
+{
+    if (IsRunning() || TBaseDataFrame::IsBusy())
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
+    FStarting = FCancelled = FCancelRequested = false;
+    FFetched = -1;
+    TDataSet* ds = GetDataSet();
+    if (AsyncEnabled() && ds) {
+        FStarting = true;
+        try {
+            BeforeOpenData(ds);
+            ShowExecuting();
+            StartRunThread(ds, 1, rkExecute);
+        } catch (...) {
+            FStarting = !FRuns.IsEmpty();
+            if (!FStarting)
+                frmWaiting->HideWaiting();
+            throw;
+        }
+        return;
+    }
+    try {
+        TBaseDataFrame::OpenData();
+    } catch (...) {
+        AfterRun(false);
+        throw;
+    }
+    AfterRun(true);
+}
+
+void TThreadedDataFrame::RefreshData()
+{
+    if (IsRunning() || TBaseDataFrame::IsBusy())
+        return;
+    Grid()->StopLoading();
+    FVisibleRowsSwitch = false;
+    try {
+        TBaseDataFrame::RefreshData();
+    } catch (...) {
+        FStarting = !FRuns.IsEmpty();
+        if (!FStarting) {
+            UnlockGrid();
+            frmWaiting->HideWaiting();
+            if (TDataSet* ds = GetDataSet(); ds && ds->ControlsDisabled())
+                ds->EnableControls();
+        }
+        throw;
+    }
+}
+
+void TThreadedDataFrame::ReopenTableData(bool selectAll)
+{
+    if (AsyncEnabled() && IsRunning())
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
+    FCancelRequested = false;
+    TBaseDataFrame::ReopenTableData(selectAll);
+}
+
+void TThreadedDataFrame::CloseData(bool keepLayout)
+{
+    // The worker may be opening the dataset: it is stopped first.
+    if (!FRuns.IsEmpty() && !CancelRun(false, false))
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
+    TBaseDataFrame::CloseData(keepLayout);
+}
+
+bool TThreadedDataFrame::LoadAllHolds() const
+{
+    if (FVisibleRowsSwitch && StoredGridMode() == gmDefault)
+        return false;
+    return TBaseDataFrame::LoadAllHolds();
+}
+
+void TThreadedDataFrame::AfterOpen(TDataSet* dataSet)
+{
+    FVisibleRowsSwitch = false;
+    if (AsyncEnabled() && IsGridAsync() && StoredGridMode() == gmDefault &&
+        TBaseDataFrame::LoadAllHolds() && !HasGroupedColumns()) {
+        const int total = TotalCount();
+        FVisibleRowsSwitch = total < 0 || total > StaticOptions().SwitchToGridModeRecs;
+    }
+    TBaseDataFrame::AfterOpen(dataSet);
+}
+
+void TThreadedDataFrame::ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread,
+                                    TDataSet* dataSet, const QString& errorText,
+                                    const QString& extraText)
+{
+    FRuns.Remove(thread);
+    if (FDestroying)
+        return;
+    FCancelled = thread->State()->CancelledByServer();
+    SetOpenTime(ElapsedRunTime());
+    try {
+        if (kind == rkQuery)
+            QueryRunDone(dataSet, errorText, extraText);
+        else
+            ExecuteRunDone(dataSet, errorText, extraText);
+    } catch (const Exception& e) {
+        if (FRuns.IsEmpty())
+            frmWaiting->HideWaiting();
+        HandleAsyncException(e.Message());
+    }
+}
+
+void TThreadedDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText,
+                                      const QString& extraText)
+{
+    FStarting = false;
+    bool success = !FCancelled && dataSet && dataSet->Active();
+    if (FCancelled && !KeepsErrorAfterCancel())
+        errorText.clear();
+    try {
+        if (success) {
+            CompleteOpenQuery(dataSet);
+            if (IsGridAsync() && FOpened)
+                FOpened(this);
+        } else {
+            if (dataSet && dataSet->Active())
+                dataSet->Close();
+            CompleteOpenQuery(dataSet);
+        }
+    } catch (const Exception& e) {
+        if (!errorText.isEmpty())
+            errorText += QStringLiteral("\r\n");
+        errorText += e.Message();
+        success = false;
+    }
+    if (success && IsGridAsync() && Grid()->Loading()) {
+        // The completion follows once the grid holds every record.
+        FAwaitingGridLoad = true;
+        return;
+    }
+    FinishRun(success, errorText, extraText);
+}
+
+void TThreadedDataFrame::GridLoadFinished(TGridView& view)
+{
+    if (!FAwaitingGridLoad || &view != RootView())
+        return;
+    FAwaitingGridLoad = false;
+    FinishRun(true, {}, {});
+}
+
+void TThreadedDataFrame::FinishRun(bool success, const QString& errorText,
+                                   const QString& extraText)
+{
+    FAwaitingGridLoad = false;
+    Unsubscribe();
+    AfterRun(success);
+    UnlockGrid();
+    frmWaiting->HideWaiting();
+    TCompletion completion = std::move(FCompletion);
+    FCompletion = nullptr;
+    FProgressTick = nullptr;
+    FOpened = nullptr;
+    if (completion)
+        completion(FCancelled, errorText, extraText);
+    else if (!errorText.isEmpty())
+        ShowError(errorText);
+}
+
+void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QString& extraText)
+{
+    FStarting = false;
+    Unsubscribe();
+    const bool success = !FCancelled && errorText.isEmpty();
+    if (FCancelled && !KeepsErrorAfterCancel())
+        errorText.clear();
+    AfterRun(success);
+    frmWaiting->HideWaiting();
+    TCompletion completion = std::move(FCompletion);
+    FCompletion = nullptr;
+    FProgressTick = nullptr;
+    if (completion) {
+        try {
+            completion(FCancelled, errorText, extraText);
+        } catch (const Exception&) {
+        }
+    } else if (!errorText.isEmpty()) {
+        ShowError(errorText);
+    }
+}
+
+bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)
+{
+    if (!IsRunning()) {
+        FCancelled = true;
+        return true;
+    }
+    if (!CanCancel())
+        return false;
+    if (ask && OnAsk && OnAsk(tr("Cancel execution?"), {tr("&Yes"), tr("&No")}) != 0)
+        return false;
+    FCancelRequested = true;
+    // A frame being destroyed takes no hand-back any more.
+    if (destroying)
+        FDestroying = true;
+    return FRuns.Cancel(
+        [this](TBaseAsyncRunThread* t, bool& failed) { return CancelRunStatement(t, failed); },
+        destroying ? 0 : 70, 100);
+}
+
+void TThreadedDataFrame::buCancelClick()
+{
+    FCancelClicked = true;
+    Grid()->StopLoading();
+    if (IsRunning())
+        CancelRun(false, false);
+    if (FAwaitingGridLoad) {
+        Grid()->StopLoading();
+        FCancelled = true;
+        FinishRun(false, {}, {});
+    }
+    AfterCancelClick();
+}
+
+void TThreadedDataFrame::TimerTick()
+{
+    if (!IsRunning() && !TBaseDataFrame::IsBusy() && !Grid()->Loading()) {
+        Unsubscribe();
+        return;
+    }
+    if (frmWaiting->IsShowing())
+        ShowElapsedTime();
+    if (FProgressTick) {
+        try {
+            FProgressTick(double(ElapsedRunTime()) / 1000.0 / 86400.0);
+        } catch (...) {
+        }
+    }
 }
 
 } // namespace harlock

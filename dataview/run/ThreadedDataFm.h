@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataview/grid/BaseDataFm.h"
+#include "foundation/util/Exception.h"
 #include "foundation/util/SafeThread.h"
 
 #include <QList>
@@ -17,6 +19,7 @@ namespace harlock {
 
 class TDataSet;
 class TBaseAsyncRunThread;
+class TWaitingFrame;
 
 // What one run of a data frame works on, owned jointly by the frame and the run
 // thread. A frame destroyed mid-run detaches its handlers and hands over the
@@ -49,6 +52,15 @@ public:
     // The statement of the call in progress (0 when none); any thread.
     uint32_t StatementHandle() const { return FStatement.load(); }
     void SetStatementHandle(uint32_t handle) { FStatement.store(handle); }
+    // The user asked to stop the run. With a statement published, send asks the
+    // server (under the state's lock, so the statement cannot be let go in
+    // between); without one the request stays for the worker, and counts as
+    // accepted when keptWithoutStatement. True when the run may count as stopped.
+    bool RequestCancel(bool keptWithoutStatement, const std::function<bool()>& send);
+    bool CancelRequested() const { return FCancelRequested.load(); }
+    // Worker: publishes the statement (0: none any more); true when a cancel
+    // was asked before and is to be sent for it now.
+    bool PublishStatement(uint32_t handle);
     // Set by the worker when Run has returned.
     bool Finished() const { return FFinished.load(); }
     void SetFinished() { FFinished.store(true); }
@@ -64,6 +76,8 @@ private:
     std::atomic<uint32_t> FStatement{0};
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FCancelledByServer{false};
+    std::atomic<bool> FCancelRequested{false};
+    std::mutex FCancelLock;
 };
 
 // The worker of one run: created suspended, frees itself when done. Execute runs
@@ -72,6 +86,8 @@ private:
 // worker never waits for the main thread.
 class TBaseAsyncRunThread : public TSafeThread {
     Q_OBJECT
+    friend class TAsyncRunList;
+
 public:
     // mode: 0 opens the dataset, 1 executes its statement.
     TBaseAsyncRunThread(std::shared_ptr<TRunState> state, int mode);
@@ -95,6 +111,8 @@ protected:
     virtual bool CanRun() { return true; }
     virtual void RunFinished() {}
     virtual void Run(QString& errorText, QString& extraText) = 0;
+    // Sends a cancel asked before its statement was published (see RequestCancel).
+    virtual bool HonoursCancelRequest() const { return false; }
     // The base Execute; a subclass may wrap it.
     void ExecuteRun();
     // Queues fn onto the main thread; it is dropped when the state was detached.
@@ -136,6 +154,108 @@ public:
 
 private:
     QList<TBaseAsyncRunThread*> FThreads;
+};
+
+// A second run asked for while one goes on.
+class EAsyncRunInProgress : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The grid frame that runs its statement in a worker: the waiting panel with
+// the elapsed time and Cancel covers the grid while a run goes on, and the
+// result is handed back on the main thread. A descendant makes the run thread
+// and says whether runs are asynchronous at all; when they are not, every
+// operation runs synchronously through the base frame.
+class TThreadedDataFrame : public TBaseDataFrame {
+    Q_OBJECT
+
+public:
+    // (cancelled, error text, extra text)
+    using TCompletion = std::function<void(bool cancelled, const QString& errorText,
+                                           const QString& extraText)>;
+    // The elapsed run time in days.
+    using TProgressTick = std::function<void(double elapsed)>;
+    using TOpened = std::function<void(TThreadedDataFrame* frame)>;
+
+    explicit TThreadedDataFrame(QWidget* owner = nullptr);
+    ~TThreadedDataFrame() override;
+
+    // Executes the statement (no result set); nothing while a run or an
+    // operation goes on. The events are kept only for an asynchronous run.
+    void OpenWithCallback(TProgressTick progressTick, TCompletion completion);
+    // Opens the statement's rows the same way; opened is kept only when the
+    // grid loads in the background.
+    void OpenWithResultCallback(TProgressTick progressTick, TCompletion completion,
+                                TOpened opened);
+    // Stops the runs (asking first when ask); true when nothing runs any more.
+    virtual bool CancelRun(bool ask, bool destroying);
+    virtual bool IsRunning() const;
+    bool IsExecuting() const { return IsRunning(); }
+    bool IsBusy() const override;
+    virtual bool AsyncEnabled() const = 0;
+    virtual bool CanCancel() const { return true; }
+    virtual bool KeepsErrorAfterCancel() const { return false; }
+    virtual bool IsGridAsync() const { return AsyncEnabled(); }
+    // The last run ended by a cancel.
+    bool Cancelled() const { return FCancelled; }
+    int RunCount() const { return FRuns.Count(); }
+
+    void OpenQuery() override;
+    void OpenData() override;
+    void RefreshData() override;
+    void ReopenTableData(bool selectAll) override;
+    void CloseData(bool keepLayout = false) override;
+    bool LoadAllHolds() const override;
+
+    // The waiting panel's Cancel.
+    void buCancelClick();
+    // The shared timer's tick: elapsed time and the caller's progress event.
+    void TimerTick();
+
+    TWaitingFrame* frmWaiting;
+
+protected:
+    // The run thread (created suspended) for mode 0 (open) or 1 (execute).
+    virtual TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) = 0;
+    // Asks the server to stop the thread's statement; true when the run may
+    // count as cancelled.
+    virtual bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) = 0;
+    virtual void QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText);
+    virtual void ExecuteRunDone(TDataSet* dataSet, QString errorText, const QString& extraText);
+    virtual void AfterRun(bool success) { Q_UNUSED(success); }
+    virtual void AfterCancelClick() {}
+    void AfterOpen(TDataSet* dataSet) override;
+    // The critical section every run of the frame holds.
+    const std::shared_ptr<std::mutex>& FrameLock() const { return FFrameLock; }
+    // A descendant's destructor, after CancelRun(false, true) (which sends the
+    // cancel without waiting): hands the objects the runs use over to them;
+    // true when runs were left going.
+    bool LetGoOfRuns(std::vector<std::unique_ptr<QObject>> handOver);
+
+private:
+    enum TRunKind { rkQuery, rkExecute };
+    void StartRunThread(TDataSet* dataSet, int mode, TRunKind kind);
+    void ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
+                    const QString& errorText, const QString& extraText);
+    void FinishRun(bool success, const QString& errorText, const QString& extraText);
+    void ShowExecuting();
+    void LockGrid();
+    void UnlockGrid();
+    void Subscribe();
+    void Unsubscribe();
+    void GridLoadFinished(TGridView& view);
+
+    TAsyncRunList FRuns;
+    std::shared_ptr<std::mutex> FFrameLock;
+    TCompletion FCompletion;
+    TProgressTick FProgressTick;
+    TOpened FOpened;
+    bool FStarting = false, FCancelled = false, FCancelRequested = false;
+    bool FCancelClicked = false, FRunCancelled = false;
+    bool FAwaitingGridLoad = false, FGridLocked = false;
+    bool FVisibleRowsSwitch = false;
+    bool FDestroying = false;
 };
 
 } // namespace harlock

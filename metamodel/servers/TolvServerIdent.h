@@ -31,8 +31,11 @@ using enum TServerIdentEnums::TIFAuthType;
 
 enum TServerPlatform : int { spUnknown, spLinux, spWindows };
 
-// Server kinds read from version texts.
+// Server kinds read from version texts. Their own inline namespace lets a unit
+// that also sees the grid's summary kinds (skNone there too) include both.
+inline namespace server_kinds {
 constexpr uint8_t skNone = 0, skInterBase = 1, skFirebird = 2, skYaffil = 3;
+}
 
 // The last failure of an identification.
 struct TConnectionError {

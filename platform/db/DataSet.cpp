@@ -144,6 +144,14 @@ void TDataSet::SetUnidirectional(bool value)
     FUnidirectional = value;
 }
 
+void TDataSet::CreateDefaultFields()
+{
+    if (FActive || !FFields.empty())
+        return;
+    CreateFields();
+    FDefaultFields = true;
+}
+
 void TDataSet::Open()
 {
     if (FActive)

@@ -100,6 +100,9 @@ public:
     std::vector<TField*> GetFieldList(const QString& names) const;
     // Makes one field per definition (done by Open when no fields exist).
     void CreateFields();
+    // The fields Open would make, made now (on the dataset's own thread, when
+    // another thread is to open it); Close frees them as Open's own.
+    void CreateDefaultFields();
     // The fields made by Open from the definitions are freed by Close.
     bool DefaultFields() const { return FDefaultFields; }
     // Replaces a field by another kept at the same position with the same

@@ -480,13 +480,19 @@ void TpFIBDatabase::CancelOperation()
     CancelOperation(Client(), FHandle);
 }
 
-bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement)
+bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement, bool remember)
 {
     if (!statement)
         return false;
     std::lock_guard<std::mutex> guard(FCallLock);
-    if (FCallStatement != statement || !FHandle)
+    if (!FHandle)
         return false;
+    if (FCallStatement != statement) {
+        if (!remember)
+            return false;
+        FKeptCancel = statement;
+        return true;
+    }
     TFIBClientLibrary* client = Client();
     if (!client->CanCancel())
         return false;
@@ -501,12 +507,34 @@ isc_stmt_handle TpFIBDatabase::CallInProgress() const
     return FCallStatement;
 }
 
+void TpFIBDatabase::WithdrawCancel(isc_stmt_handle statement)
+{
+    std::lock_guard<std::mutex> guard(FCallLock);
+    if (statement && FKeptCancel == statement)
+        FKeptCancel = 0;
+}
+
 TpFIBDatabase::TCallInProgress::TCallInProgress(TpFIBDatabase& db, isc_stmt_handle statement)
     : FDB(db)
 {
     std::lock_guard<std::mutex> guard(FDB.FCallLock);
-    FDB.FCallStatement = statement;
     FDB.FCallCancelSent = false;
+    if (statement && FDB.FKeptCancel == statement) {
+        FDB.FKeptCancel = 0;
+        FWithheld = true;
+        return;
+    }
+    FDB.FCallStatement = statement;
+}
+
+bool TpFIBDatabase::TCallInProgress::Withheld(ISC_STATUS* status) const
+{
+    if (!FWithheld)
+        return false;
+    status[0] = isc_arg_gds;
+    status[1] = isc_cancelled;
+    status[2] = isc_arg_end;
+    return true;
 }
 
 TpFIBDatabase::TCallInProgress::~TCallInProgress()

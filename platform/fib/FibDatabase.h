@@ -114,7 +114,12 @@ public:
     static void CancelOperation(TFIBClientLibrary* client, isc_db_handle handle);
     // Asks the server to stop the statement's call, only while that call is the
     // one in progress on the attachment (any thread); false when nothing was sent.
-    bool CancelStatement(isc_stmt_handle statement);
+    // With remember, a request that finds no call of the statement in progress
+    // is kept: the statement's next call then ends at once with the server's
+    // cancel error, never reaching the server (true: stopped or kept).
+    bool CancelStatement(isc_stmt_handle statement, bool remember = false);
+    // Drops a kept request of the statement (its run has ended).
+    void WithdrawCancel(isc_stmt_handle statement);
     // The statement whose execute or fetch runs on the attachment (0 when none).
     isc_stmt_handle CallInProgress() const;
     // Marks a statement's call in progress for its lifetime; taken under Lock().
@@ -126,9 +131,13 @@ public:
         ~TCallInProgress();
         TCallInProgress(const TCallInProgress&) = delete;
         TCallInProgress& operator=(const TCallInProgress&) = delete;
+        // A kept cancel request took this call: the status holds the server's
+        // cancel error and the call is not to be made.
+        bool Withheld(ISC_STATUS* status) const;
 
     private:
         TpFIBDatabase& FDB;
+        bool FWithheld = false;
     };
 
     isc_db_handle* Handle() { return &FHandle; }
@@ -244,6 +253,7 @@ private:
     mutable std::mutex FCallLock;
     isc_stmt_handle FCallStatement = 0;
     bool FCallCancelSent = false;
+    isc_stmt_handle FKeptCancel = 0;
     TFIBClientLibrary* FClient = nullptr;
     bool FConnectionLost = false;
     bool FSuppressErrors = false;

@@ -1225,7 +1225,8 @@ void TFIBQuery::ExecQuery()
         if (IsSelect()) {
             {
                 TpFIBDatabase::TCallInProgress call(db, FHandle);
-                e.isc_dsql_execute(status, TR().Handle(), &FHandle, dialect, in);
+                if (!call.Withheld(status))
+                    e.isc_dsql_execute(status, TR().Handle(), &FHandle, dialect, in);
             }
             if (CheckStatus(status))
                 return;
@@ -1241,7 +1242,8 @@ void TFIBQuery::ExecQuery()
             XSQLDA* out = FFields.empty() ? nullptr : FOut.Sqlda();
             {
                 TpFIBDatabase::TCallInProgress call(db, FHandle);
-                e.isc_dsql_execute2(status, TR().Handle(), &FHandle, dialect, in, out);
+                if (!call.Withheld(status))
+                    e.isc_dsql_execute2(status, TR().Handle(), &FHandle, dialect, in, out);
             }
             if (CheckStatus(status))
                 return;
@@ -1270,7 +1272,7 @@ bool TFIBQuery::FetchRow()
     ISC_STATUS rc = 0;
     {
         TpFIBDatabase::TCallInProgress call(db, FHandle);
-        rc = db.api().isc_dsql_fetch(status, &FHandle, static_cast<unsigned short>(db.SQLDialect()),
+        rc = call.Withheld(status) ? status[1] : db.api().isc_dsql_fetch(status, &FHandle, static_cast<unsigned short>(db.SQLDialect()),
                                      FOut.Sqlda());
     }
     FFetchNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -160,6 +160,29 @@ void TfmIBInputParams::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+namespace {
+
+// A stored date, time or timestamp is its day number; the list shows it as the editor does.
+QString HistoryValueText(TFieldType type, const QString& value)
+{
+    if (type != ftDate && type != ftTime && type != ftDateTime)
+        return value;
+    bool ok = false;
+    const double days = value.toDouble(&ok);
+    if (!ok)
+        return value;
+    QDate date;
+    QTime time;
+    DateTimeToQt(days, date, time);
+    if (type == ftDate)
+        return QLocale().toString(date, QLocale::ShortFormat);
+    if (type == ftTime)
+        return QLocale().toString(time, QLocale::LongFormat);
+    return QLocale().toString(QDateTime(date, time), QLocale::ShortFormat);
+}
+
+} // namespace
+
 void TfmIBInputParams::LoadHistory(const QString& dbCaption, const QString& statementText)
 {
     FDBCaption = dbCaption;
@@ -188,7 +211,10 @@ void TfmIBInputParams::LoadHistory(const QString& dbCaption, const QString& stat
         row->setData(0, Qt::UserRole + 1, i);
         const TParamValues* values = item->GetParamValues();
         for (int32_t v = 0; v < values->Count() && v + 1 < headers.size(); ++v)
-            row->setText(v + 1, values->Item(v)->IsNull ? tr("Null") : values->Item(v)->ParamValue);
+            row->setText(v + 1, values->Item(v)->IsNull
+                                    ? tr("Null")
+                                    : HistoryValueText(FFrame->GetParamDataType(v),
+                                                       values->Item(v)->ParamValue));
     }
     FHistoryList->sortItems(0, Qt::DescendingOrder);
     // Sort by the stored date, not its text.

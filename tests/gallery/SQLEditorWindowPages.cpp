@@ -8,7 +8,10 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "sqleditor/PlanTree.h"
+#include "widgets/bars/BarManager.h"
+#include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -47,7 +50,10 @@ TfmBaseSQLEditor* MakeEditor()
     auto* editor = CreateForm<TfmBaseSQLEditor>();
     editor->SetSkipConnectCheck(true);
     editor->resize(760, 520);
+    // An additional window: the pages neither read nor write the stored queries.
+    editor->SetOpenedAsNew(true);
     editor->SetDatabase(GalleryDatabase());
+    editor->SetOpenedAsNew(false);
     editor->frmEdit->SetText(QStringLiteral("select emp_no, first_name, last_name\r\nfrom employee\r\n"
                                             "where dept_no = 600"));
     editor->AddQueryTab(QStringLiteral("select * from department"), QString(), -1);
@@ -99,6 +105,51 @@ HARLOCK_GALLERY_PAGE("SQLEditorWindow", "logs", [] {
     editor->Pages->SetActivePage(editor->tsLogs);
     return editor;
 });
+
+// A popup of the window opened below its toolbar.
+void OpenPopup(QWidget* window, TBarPopupMenu* popup)
+{
+    auto* editor = static_cast<TfmBaseSQLEditor*>(window);
+    popup->Popup(editor->mapToGlobal(QPoint(120, 60)));
+}
+
+HARLOCK_GALLERY_PAGE(
+    "SQLEditorWindow", "run-menu", [] { return MakeEditor(); },
+    [](QWidget* w) { OpenPopup(w, static_cast<TfmBaseSQLEditor*>(w)->pmRun); });
+
+HARLOCK_GALLERY_PAGE(
+    "SQLEditorWindow", "save-menu", [] { return MakeEditor(); },
+    [](QWidget* w) { OpenPopup(w, static_cast<TfmBaseSQLEditor*>(w)->pmSaveFile); });
+
+HARLOCK_GALLERY_PAGE(
+    "SQLEditorWindow", "query-tab-menu", [] { return MakeEditor(); },
+    [](QWidget* w) { OpenPopup(w, static_cast<TfmBaseSQLEditor*>(w)->pmHistory); });
+
+HARLOCK_GALLERY_PAGE(
+    "SQLEditorWindow", "query-operations-menu", [] { return MakeEditor(); },
+    [](QWidget* w) {
+        auto* editor = static_cast<TfmBaseSQLEditor*>(w);
+        editor->bsiQuery->Rebuild();
+        editor->bsiQuery->Menu()->popup(editor->mapToGlobal(QPoint(160, 60)));
+    });
+
+HARLOCK_GALLERY_PAGE(
+    "SQLEditorWindow", "plan-visible-columns-menu",
+    [] {
+        auto* editor = MakeEditor();
+        auto* list = new TcxTreeList(editor->paDiagram);
+        for (const char* c : {"Operation", "Object type", "Object name", "Alias", "Fields"})
+            list->CreateColumn(QString::fromLatin1(c));
+        editor->SetPlanTreeList(list);
+        list->Columns(4)->SetVisible(false);
+        return editor;
+    },
+    [](QWidget* w) {
+        auto* editor = static_cast<TfmBaseSQLEditor*>(w);
+        editor->UpdatePlanColumnButtons();
+        editor->bsiVisiblePlanColumns->Rebuild();
+        editor->bsiVisiblePlanColumns->Menu()->popup(editor->mapToGlobal(QPoint(160, 60)));
+    });
 
 HARLOCK_GALLERY_PAGE("PlanTree", "compact-with-hint-caption", [] {
     auto* tree = new TPlanTree;

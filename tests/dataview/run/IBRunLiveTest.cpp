@@ -222,5 +222,61 @@ TEST_F(IBRunLive, ACancelOnASharedConnectionSparesAnotherFramesStatement)
     EXPECT_EQ(otherDs->Fields()[0]->AsInteger(), 5);
 }
 
+TEST_F(IBRunLive, ACancelBetweenTwoCallsOfARunStopsItsNextCallAndNoOtherStatement)
+{
+    // Between calls: nothing is in progress, so the request is kept for the statement.
+    auto ds = dataSet(QStringLiteral("select rdb$relation_name from rdb$relations"));
+    ds->Prepare();
+    const uint32_t handle = *ds->SelectQuery()->Handle();
+    auto other = dataSet(QStringLiteral("select 2 from rdb$database"));
+    EXPECT_FALSE(db.CancelOperation(handle)) << "without remember nothing is sent";
+    EXPECT_TRUE(db.CancelOperation(handle, true));
+    other->Open();
+    EXPECT_EQ(other->Fields()[0]->AsInteger(), 2) << "another statement is spared";
+    other->Close();
+    try {
+        ds->Open();
+        ADD_FAILURE() << "the kept cancel did not stop the statement's next call";
+    } catch (const EFIBError& e) {
+        EXPECT_EQ(e.IBErrorCode(), 335544794);
+    }
+    EXPECT_FALSE(ds->Active());
+    ds->Open();
+    EXPECT_TRUE(ds->Active()) << "the request is used up by the call it stopped";
+    ds->Close();
+
+    // Withdrawn when its run ends without another call.
+    EXPECT_TRUE(db.CancelOperation(handle, true));
+    db.GetFIBDatabase()->WithdrawCancel(handle);
+    ds->Open();
+    EXPECT_TRUE(ds->Active());
+    ds->Close();
+}
+
+TEST_F(IBRunLive, ACancelAskedBeforeTheRunPublishedItsStatementStillStopsTheRun)
+{
+    auto ds = dataSet(LongBlock);
+    TResult result;
+    auto state = std::make_shared<TRunState>(ds.get(), frameLock);
+    state->DoneHandler = [&](TBaseAsyncRunThread* t, TDataSet*, const QString& e,
+                             const QString&) {
+        runs.Remove(t);
+        result.done = true;
+        result.error = e;
+        result.cancelledByServer = t->State()->CancelledByServer();
+    };
+    // The frame's lock is held: the run cannot start its statement yet.
+    std::unique_lock<std::mutex> hold(*frameLock);
+    auto* thread = new TIBAsyncRunThread(state, 1);
+    runs.Start(thread);
+    EXPECT_EQ(thread->StatementHandle(), 0u);
+    EXPECT_TRUE(state->RequestCancel(true, [] { return false; }))
+        << "a request before the statement counts as accepted";
+    hold.unlock();
+    ASSERT_TRUE(pumpUntil([&] { return result.done; }, 10000));
+    EXPECT_TRUE(result.cancelledByServer) << result.error.toStdString();
+    EXPECT_EQ(selectOne(), 1);
+}
+
 } // namespace
 } // namespace harlock

@@ -214,3 +214,29 @@ TEST(InputParamsLiveTest, ExactValuesArriveAndANameUsedTwiceIsAskedOnce)
 
 } // namespace
 } // namespace harlock
+
+namespace harlock {
+namespace {
+
+TEST_F(InputParamsTest, HistoryListShowsDatesAsTheEditorDoes)
+{
+    Add("D", ibftDate, 46017.0);
+    Add("TS", ibftTimeStamp, 46017.5);
+    const QString sql = QStringLiteral("select :D, :TS from rdb$database");
+    ASSERT_TRUE(Run(sql, {}));
+    ASSERT_TRUE(Run(sql, [](TfmIBInputParams* d) {
+        QTreeWidget* list = d->HistoryList();
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        const QDate day(2025, 12, 26);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), QLocale().toString(day, QLocale::ShortFormat));
+        EXPECT_EQ(list->topLevelItem(0)->text(2),
+                  QLocale().toString(QDateTime(day, QTime(12, 0)), QLocale::ShortFormat));
+        // The row still gives the editor its value.
+        list->setCurrentItem(list->topLevelItem(0));
+        d->UseHistoryRow();
+    }));
+    EXPECT_DOUBLE_EQ(FParams->GetItem(0)->GetValue().toDouble(), 46017.0);
+}
+
+} // namespace
+} // namespace harlock

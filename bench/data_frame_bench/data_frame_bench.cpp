@@ -1,0 +1,142 @@
+// data_frame_bench DB ROWS: the Firebird data frame over the 10-column table of
+// dataset_bench (made and filled when asked), the whole path of a run: the run
+// thread, the record count and the views. Prints the ms from the open to the
+// first painted screen in "Load Visible Rows" and "Load All Rows", and the
+// seconds to load every row against the dataset walk of the same rows.
+#include "bench/common/BenchTiming.h"
+#include "bench/dataset_bench/DsBenchTable.h"
+#include "dataview/run/IBDataFm.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBMetaItems.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace harlock;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 1800000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return done();
+}
+
+// The registration of the bench database ("host:/path" or a local path).
+void Register(TIFDatabase& model, const QString& name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon > 1) {
+        model.SetHost(name.left(colon).toUtf8());
+        model.SetName(name.mid(colon + 1).toUtf8());
+    } else {
+        model.SetName(name.toUtf8());
+    }
+    model.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
+    model.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
+    model.SetCharSet("UTF8");
+    model.SetLoginPrompt(false);
+    model.SharedConnection = true;
+    model.AsyncQueryExecution = true;
+    model.ClearModifications(false);
+}
+
+struct TOpenResult {
+    double FirstScreenMs = 0;
+    double AllRowsS = 0;
+    int Rows = 0;
+};
+
+// One open of the frame: the first painted screen, then (load all) every row.
+TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll)
+{
+    model.LoadAllRowsMode = loadAll;
+    model.SwitchToGridModeRecs = loadAll ? int(rows) + 1 : 3000;
+    model.GetRecordsCountMode = loadAll ? grcAlways : grcNever;
+    TIBDataFrame frame;
+    frame.SetHost(hkSQLEditor, nullptr);
+    frame.SetDatabase(&model);
+    frame.resize(1200, 800);
+    frame.show();
+    frame.SetSQL(bench::dsBenchSelect(rows));
+    const int screenRows = 25;
+    QElapsedTimer t;
+    t.start();
+    frame.RefreshData();
+    waitFor([&] {
+        return !frame.IsRunning() && frame.RootView() &&
+               frame.RootView()->RecordCount() >= std::min<int64_t>(screenRows, rows);
+    });
+    frame.repaint();
+    TOpenResult r;
+    r.FirstScreenMs = bench::ms(t);
+    if (loadAll) {
+        waitFor([&] { return !frame.Grid()->Loading(); });
+        r.AllRowsS = bench::ms(t) / 1000;
+    }
+    r.Rows = frame.RootView() ? frame.RootView()->RecordCount() : 0;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        int64_t rows = 0;
+        {
+            TpFIBDatabase db;
+            if (!bench::openDsBench(argc, argv, "data_frame_bench", db, rows))
+                return 2;
+            int64_t walked = 0;
+            double perRow = 0;
+            bench::walkDsBenchTable(db, rows, walked, perRow);
+            double walk = 1e300;
+            for (int i = 0; i < 2; ++i)
+                walk = std::min(walk, bench::walkDsBenchTable(db, rows, walked, perRow));
+            std::printf("rows: %lld\n", static_cast<long long>(walked));
+            std::printf("dataset walk s: %.3f\n", walk);
+
+            std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
+            Register(*model, QString::fromLocal8Bit(argv[1]));
+            if (!model->Connect()) {
+                std::fprintf(stderr, "cannot connect %s\n", argv[1]);
+                return 1;
+            }
+            for (bool loadAll : {false, true}) {
+                std::vector<double> screens, alls;
+                int shown = 0;
+                OpenOnce(*model, rows, loadAll); // warm-up
+                for (int run = 0; run < 3; ++run) {
+                    const TOpenResult r = OpenOnce(*model, rows, loadAll);
+                    screens.push_back(r.FirstScreenMs);
+                    alls.push_back(r.AllRowsS);
+                    shown = r.Rows;
+                }
+                const char* mode = loadAll ? "Load All Rows" : "Load Visible Rows";
+                std::printf("%s: open to first painted screen ms: %.1f\n", mode,
+                            bench::median(screens));
+                if (loadAll) {
+                    const double all = bench::median(alls);
+                    std::printf("%s: all rows s: %.3f (%d rows)\n", mode, all, shown);
+                    std::printf("%s: all rows / walk: %.3f\n", mode, all / walk);
+                }
+            }
+            model->Disconnect();
+        }
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,525 @@
+#include "dataview/sqleditor/IBSQLEditorF.h"
+
+#include "dataview/grid/BaseDataFm.h"
+#include "dataview/run/ThreadedDataFm.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/Classes.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "ibmodel/IBQueryBrackets.h"
+#include "metamodel/servers/ServerKind.h"
+#include "platform/fib/FibErrors.h"
+#include "platform/fib/FibQuery.h"
+#include "settings/IBOptions.h"
+#include "sqleditor/PlanTree.h"
+#include "sqleditor/execution/IBInputParamsF.h"
+#include "sqleditor/execution/PerformanceFm.h"
+#include "sqleditor/plan/IBPlanFm.h"
+#include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/BaseParser.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/AlignLayout.h"
+#include "widgets/core/Splitter.h"
+#include "widgets/core/StatusBar.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace harlock {
+
+namespace {
+
+QString IBMsg(const char* key, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+TIBSQLEditorOptions* IBEditorOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetSQLEditorOptions() : nullptr;
+}
+
+bool InRanges(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
+{
+    for (const auto& [low, high] : ranges)
+        if (kind >= low && kind <= high)
+            return true;
+    return false;
+}
+
+// The plan diagram control as the plan frame's diagram.
+class TPlanTreeDiagram : public IPlanDiagram {
+public:
+    explicit TPlanTreeDiagram(TPlanTree* tree) : FTree(tree)
+    {
+        FTree->OnSelection = [this](TCustomPlanTree*, TPlanNode* node, bool selected) {
+            if (FSelecting || !OnSelection)
+                return;
+            auto it = FItems.find(node);
+            OnSelection(it != FItems.end() ? it->second : nullptr, selected);
+        };
+    }
+    void ClearPlan() override
+    {
+        FTree->Clear();
+        FItems.clear();
+    }
+    void AddPlan(const TPlanOperation* root) override
+    {
+        FTree->BeginUpdate();
+        Add(nullptr, root);
+        FTree->EndUpdate();
+    }
+    void SelectItem(const TPlanOperation* item, bool scroll) override
+    {
+        Q_UNUSED(scroll);
+        FSelecting = true;
+        TPlanNode* found = nullptr;
+        for (const auto& [node, op] : FItems)
+            if (op == item)
+                found = node;
+        FTree->SetSelected(found);
+        FSelecting = false;
+    }
+
+private:
+    void Add(TPlanNode* parent, const TPlanOperation* op)
+    {
+        TPlanNode* node = FTree->AddChild(parent);
+        QString text = op->Operation;
+        if (!op->ObjectName.isEmpty())
+            text += QLatin1Char('\n') + op->ObjectName;
+        node->SetText(text);
+        FItems[node] = op;
+        for (const auto& child : op->Children)
+            Add(node, child.get());
+    }
+
+    TPlanTree* FTree;
+    std::map<TPlanNode*, const TPlanOperation*> FItems;
+    bool FSelecting = false;
+};
+
+} // namespace
+
+bool IsAutoDDLStatementKind(int32_t kind)
+{
+    if (kind > 183)
+        return false;
+    return InRanges(kind, {{11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},
+                           {64, 65},   {68, 73},   {75, 78},   {80, 82},   {84, 102},
+                           {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}});
+}
+
+bool IsUnpreparedStatementKind(int32_t kind)
+{
+    switch (kind) {
+    case 58: case 60: case 61: case 62: case 68: case 71: case 72: case 73: case 75:
+    case 76: case 77: case 78: case 104: case 106: case 109: case 134: case 136:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
+{
+    TActionList* list = ObjectActions();
+    auto add = [&](const char* name, const char* caption, const QKeySequence& keys,
+                   std::function<void()> run) {
+        TAction* action = list->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        action->OnExecute = [run](TAction*) { run(); };
+        return action;
+    };
+    aPrepare = add("aPrepare", "Prepare Query", QKeySequence(Qt::CTRL | Qt::Key_F9),
+                   [this] { PrepareAll(); });
+    aAutoDDL = add("aAutoDDL", "Disable AutoDDL", {}, [this] { ToggleAutoDDL(); });
+    aAutoDDL->SetHint(QStringLiteral("Toggle AutoDDL"));
+    // The debugger and the view and procedure makers register their entry points with
+    // the class factory; until then the actions stay disabled.
+    aDebug = add("aDebug", "Debug Query", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), [] {});
+    aCreateView = add("aCreateView", "Create View", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
+                      [] {});
+    aCreateProc = add("aCreateProc", "Create Procedure",
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [] {});
+    for (TAction* action : {aDebug, aCreateView, aCreateProc})
+        action->setEnabled(false);
+
+    FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+
+    tsPerformance = Pages->AddPage(QStringLiteral("tsPerformance"), QStringLiteral("Performance &Analysis"));
+    tsPerformance->SetTabVisible(false);
+    frmPerformance = new TfrmPerformance(tsPerformance);
+    auto* box = new QVBoxLayout(tsPerformance);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(frmPerformance);
+
+    // The plan page: the plan frame's tree list beside the diagram.
+    frmPlan = new TIBPlanFrame(paDiagram);
+    frmPlan->setObjectName(QStringLiteral("frmPlan"));
+    FDiagram = std::make_unique<TPlanTreeDiagram>(ptDiagram);
+    frmPlan->SetDiagram(FDiagram.get(), ptDiagram);
+    static_cast<TAlignLayout*>(paDiagram->layout())->AddControl(frmPlan, alClient);
+    paDiagramPanel->hide();
+    spHorDiagram->hide();
+}
+
+TfmIBSQLEditor::~TfmIBSQLEditor()
+{
+    // The diagram goes before the plan controls it serves.
+    ptDiagram->OnSelection = nullptr;
+    frmPlan->SetDiagram(nullptr, nullptr);
+}
+
+TIFDatabase* TfmIBSQLEditor::IBDatabase() const { return qobject_cast<TIFDatabase*>(GetDatabase()); }
+
+void TfmIBSQLEditor::FormCreate()
+{
+    TfmThreadedSQLEditor::FormCreate();
+    // The plan menu's visible columns are those of the plan frame's tree list.
+    SetPlanTreeList(frmPlan->PlanTree());
+    TIBSQLEditorOptions* options = IBEditorOptions();
+    SetAutoDDL(!options || !options->AutoDDLOff);
+    while (stEditor->PanelCount() <= kAutoDDLPanel)
+        stEditor->AddPanel(90);
+    ShowAutoDDLStatus();
+}
+
+void TfmIBSQLEditor::SetDatabase(TMetaDatabase* database)
+{
+    if (database && database == GetDatabase())
+        return;
+    TfmThreadedSQLEditor::SetDatabase(database);
+    if (GetDatabase() != database)
+        return;
+    ClearParams();
+}
+
+void TfmIBSQLEditor::ClearParams()
+{
+    FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+}
+
+bool TfmIBSQLEditor::CanControlTransaction() const
+{
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    return db && !db->GetAutoCommit();
+}
+
+void TfmIBSQLEditor::UpdateEditorActions()
+{
+    TfmThreadedSQLEditor::UpdateEditorActions();
+    if (aPrepare) {
+        TThreadedDataFrame* frame = DataFrame();
+        aPrepare->setEnabled(GetDatabase() && !(frame && frame->IsRunning()));
+    }
+}
+
+// ---------------------------------------------------------------- AutoDDL
+
+void TfmIBSQLEditor::SetAutoDDL(bool on)
+{
+    FAutoDDL = on;
+    UpdateAutoDDLCaption();
+    ShowAutoDDLStatus();
+}
+
+void TfmIBSQLEditor::ToggleAutoDDL() { SetAutoDDL(!FAutoDDL); }
+
+void TfmIBSQLEditor::UpdateAutoDDLCaption()
+{
+    if (aAutoDDL)
+        aAutoDDL->setText(FAutoDDL ? IBMsg("sDisableAutoDDL", "Disable AutoDDL")
+                                   : IBMsg("sEnableAutoDDL", "Enable AutoDDL"));
+}
+
+void TfmIBSQLEditor::ShowAutoDDLStatus()
+{
+    if (!stEditor || stEditor->PanelCount() <= kAutoDDLPanel)
+        return;
+    stEditor->SetPanelText(kAutoDDLPanel, FAutoDDL ? IBMsg("sAutoDDLOn", "AutoDDL On")
+                                                   : IBMsg("sAutoDDLOff", "AutoDDL Off"));
+}
+
+// ---------------------------------------------------------------- panes
+
+void TfmIBSQLEditor::HideResultsPane()
+{
+    TfmThreadedSQLEditor::HideResultsPane();
+    if (tsPerformance)
+        tsPerformance->SetTabVisible(false);
+}
+
+bool TfmIBSQLEditor::IsResultsPaneVisible() const
+{
+    return TfmThreadedSQLEditor::IsResultsPaneVisible() && tsPerformance &&
+           tsPerformance->TabVisible();
+}
+
+void TfmIBSQLEditor::ShowPlan()
+{
+    pcMessage->Page(1)->SetTabVisible(false);
+    ShowPlanText(true);
+}
+
+void TfmIBSQLEditor::ShowStatementError(const QString& message, bool showPosition,
+                                        const QString& prefix, int line, int64_t endPos,
+                                        int64_t startPos)
+{
+    TfmThreadedSQLEditor::ShowStatementError(message, showPosition, prefix, line, endPos, startPos);
+}
+
+void TfmIBSQLEditor::ShowPerformanceTab(TIFDatabase* database)
+{
+    if (!database || !frmPerformance)
+        return;
+    frmPerformance->ShowPerformance(database);
+    if (const TFIBPerformance* counters = database->GetPerformance(); counters && counters->Available)
+        tsPerformance->SetTabVisible(true);
+}
+
+// ---------------------------------------------------------------- plans
+
+void TfmIBSQLEditor::ResetPlanViews()
+{
+    frmPlan->ClearPlan();
+    tsDiagram->SetTabVisible(false);
+}
+
+void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, const QString& plan)
+{
+    tsDiagram->SetTabVisible(true);
+    try {
+        frmPlan->DrawPlan(sql, plan);
+    } catch (const EFIBError& e) {
+        ResetPlanViews();
+        ShowStatementError(e.Message(), true, {}, ErrorLine(), ErrorEnd(), ErrorStart());
+    } catch (const Exception& e) {
+        ptDiagram->hide();
+        paDiagram->setToolTip(e.Message());
+    }
+}
+
+void TfmIBSQLEditor::ShowPlanText(bool clearMessages)
+{
+    TIBSQLEditorOptions* options = IBEditorOptions();
+    if (FPlanText.isEmpty() || !options || !options->ShowStrPlan)
+        return;
+    if (clearMessages)
+        mmMessage->clear();
+    QString text = IBMsg("sPlan", "Plan") + QStringLiteral(":\n") + FPlanText;
+    if (options->SubstConstraints && !FAdaptedPlanText.isEmpty())
+        text += QStringLiteral("\n") + IBMsg("sAdaptedPlan", "Adapted plan") + QStringLiteral(":\n") +
+                FAdaptedPlanText;
+    if (!mmMessage->toPlainText().isEmpty())
+        text.prepend(QLatin1Char('\n'));
+    AddMessage(text);
+}
+
+bool TfmIBSQLEditor::PreparePlan(const QString& text) { return PrepareStatement(text, true); }
+
+// ---------------------------------------------------------------- prepare
+
+void TfmIBSQLEditor::BuildInputParameters(TFIBQuery& query)
+{
+    FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    FillStatementParams(query, FInputParams.get());
+    for (int32_t i = 0; i < FInputParams->Count(); ++i) {
+        TIFParameter* p = FInputParams->GetItem(i);
+        if (p->GetName().trimmed().isEmpty())
+            continue;
+        // A value given before for the name is offered again; an unusable one is dropped.
+        if (TIFParameter* stored = FStoredParams->FindByName(p->GetName()))
+            p->SetValue(stored->GetValue());
+    }
+}
+
+bool TfmIBSQLEditor::PrepareStatement(const QString& text, bool withPlan)
+{
+    ResetPlanViews();
+    FPlanText.clear();
+    FAdaptedPlanText.clear();
+    TIFDatabase* db = IBDatabase();
+    if (!db || !db->GetFIBDatabase())
+        return false;
+    bool ok = true;
+    QString error;
+    try {
+        InDatabaseBrackets(db, [&] {
+            TFIBQuery query;
+            UseInternalTransaction(query, db);
+            query.SetParamCheck(FAllowParams);
+            query.SetSQLText(text);
+            try {
+                query.Prepare();
+            } catch (const EFIBError& e) {
+                ok = false;
+                error = e.Message();
+                return;
+            }
+            if (query.ParamCount() == 0) {
+                FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+                FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+            } else {
+                BuildInputParameters(query);
+            }
+            if (!withPlan)
+                return;
+            try {
+                FPlanText = query.Plan().trimmed();
+            } catch (const std::exception&) {
+                FPlanText.clear();
+            }
+            if (FPlanText.isEmpty())
+                return;
+            frmPlan->Database = db->GetFIBDatabase();
+            frmPlan->Transaction = db->GetInternalTransaction();
+            ShowPlanDiagram(text, FPlanText);
+            TIBSQLEditorOptions* options = IBEditorOptions();
+            if (options && options->SubstConstraints) {
+                try {
+                    FAdaptedPlanText = GetAdaptedPlan(db->GetFIBDatabase(),
+                                                      db->GetInternalTransaction(), FPlanText);
+                } catch (const std::exception&) {
+                    FAdaptedPlanText.clear();
+                }
+            }
+        });
+    } catch (const EFIBError& e) {
+        ok = false;
+        error = e.Message();
+    }
+    frmPlan->Database = nullptr;
+    frmPlan->Transaction = nullptr;
+    if (!ok)
+        ShowStatementError(error, true, {}, ErrorLine(), ErrorEnd(), ErrorStart());
+    return ok;
+}
+
+bool TfmIBSQLEditor::PrepareStatementOfKind(const QString& text, int32_t kind)
+{
+    if (IsUnpreparedStatementKind(kind))
+        return true;
+    TBaseSQLEditorOptions* options = IBEditorOptions();
+    const bool explain = options && options->ExplainQuery;
+    const bool ok = PrepareStatement(text, explain);
+    if (ok && explain)
+        ShowPlanText(true);
+    return ok;
+}
+
+void TfmIBSQLEditor::PrepareAll()
+{
+    bool selection = false;
+    const QString text = GetQueryText(&selection);
+    Parser()->ParseText(text, nullptr);
+    ClearWarningIcon(true);
+    ClearMessages(true);
+    const int count = int(Parser()->GetStatementCount());
+    for (int i = 0; i < count; ++i) {
+        TBaseStatement* statement = Parser()->GetStatement(i);
+        if (statement->IsEmpty() || statement->IsTerminatorChange())
+            continue;
+        TakeStatementPosition(i);
+        if (!PrepareStatementOfKind(statement->GetSQLText(), statement->GetKind()))
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- running
+
+void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
+{
+    Q_UNUSED(selectedOnly);
+    FCurrentStatement = index;
+    TBaseStatement* statement = Parser()->GetStatement(index);
+    if (!statement || statement->GetKind() == 172)
+        return;
+    const QString text = statement->GetSQLText();
+    if (!PrepareStatementOfKind(text, statement->GetKind())) {
+        stop = true;
+        return;
+    }
+    if (FInputParams->Count() > 0) {
+        TIFDatabase* db = IBDatabase();
+        const bool given = OnEditParams ? OnEditParams(FInputParams.get(), text)
+                                        : EditInputParams(FInputParams.get(), true, text,
+                                                          db ? QString::fromUtf8(db->GetAlias()) : QString(),
+                                                          this);
+        if (!given) {
+            stop = true;
+            return;
+        }
+    }
+    FStoredParams->Assign(FInputParams.get());
+    StartStatement(index, text, statement->IsExecuteStatement(), stop);
+}
+
+void TfmIBSQLEditor::BeforeStatementStart(TThreadedDataFrame* frame)
+{
+    frame->PrepareQueryParams();
+    TQueryParams* params = frame->GetQueryParams();
+    for (int32_t i = 0; i < FInputParams->Count(); ++i) {
+        TIFParameter* p = FInputParams->GetItem(i);
+        const int type = p->GetDataType() ? int(p->GetDataType()->DataType()) : -1;
+        params->Add(QString::fromUtf8(p->GetName()), p->GetValue(), type);
+    }
+}
+
+void TfmIBSQLEditor::EndTransaction(bool commit, bool refresh)
+{
+    TfmThreadedSQLEditor::EndTransaction(commit, refresh);
+    if (!FAutoDDL)
+        RefreshExplorerObjects();
+}
+
+void TfmIBSQLEditor::ExecutionDone(bool cancelled, const QString& errorText, const QString& extra)
+{
+    if (!cancelled && errorText.isEmpty()) {
+        ShowPerformanceTab(IBDatabase());
+        TBaseStatement* statement = Parser()->GetStatement(FCurrentStatement);
+        auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+        const int32_t kind = statement ? statement->GetKind() : -1;
+        const bool autoCommit = db && db->GetAutoCommit() && statement && !statement->IsExecuteStatement();
+        if ((FAutoDDL && IsAutoDDLStatementKind(kind)) || autoCommit) {
+            try {
+                EndTransaction(true, ClearsResultsOnTransactionEnd());
+            } catch (const std::exception& error) {
+                // The commit failed: shown at the statement, and the run ends here.
+                const auto* e = dynamic_cast<const Exception*>(&error);
+                FExecuting = false;
+                ShowStatementError(e ? e->Message() : QString::fromUtf8(error.what()), true, {},
+                                   ErrorLine(), ErrorEnd(), ErrorStart());
+                FRunFailed = true;
+                UpdateEditorActions();
+                return;
+            }
+        }
+    }
+    TfmThreadedSQLEditor::ExecutionDone(cancelled, errorText, extra);
+}
+
+// ---------------------------------------------------------------- creators
+
+void InstallIBSQLEditorCreators()
+{
+    RegisterFormCreator(DatabaseWindowCreatorName(kSQLEditorWindowKind),
+                        [](QObject*) -> QObject* { return CreateForm<TfmIBSQLEditor>(); });
+    TfmBaseSQLEditor::ResultsFrameCreator() = [](TfmBaseSQLEditor* editor, QWidget* parent,
+                                                 TMetaDatabase* database) -> QWidget* {
+        TBaseDataFrame* frame = nullptr;
+        CreateDataFrame(frame, editor, parent, qobject_cast<TManagerDatabase*>(database));
+        return frame;
+    };
+}
+
+} // namespace harlock

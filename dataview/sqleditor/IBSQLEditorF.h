@@ -1,0 +1,100 @@
+#pragma once
+
+// The InterBase/Firebird SQL editor: every statement is prepared before it runs, its input
+// parameters asked with the values given before, data-definition statements committed
+// when AutoDDL is on, the plan shown as text, tree list and diagram, and the server's
+// counters on the performance tab.
+
+#include "dataview/sqleditor/ThreadedSQLEditorF.h"
+
+#include <memory>
+
+namespace harlock {
+
+class TFIBQuery;
+class IPlanDiagram;
+class TIBPlanFrame;
+class TIFDatabase;
+class TIFParameters;
+class TfrmPerformance;
+
+// Statement kinds of the script parser's classification.
+bool IsAutoDDLStatementKind(int32_t kind);
+bool IsUnpreparedStatementKind(int32_t kind);
+
+class TfmIBSQLEditor : public TfmThreadedSQLEditor {
+    Q_OBJECT
+public:
+    explicit TfmIBSQLEditor(QWidget* parent = nullptr);
+    ~TfmIBSQLEditor() override;
+
+    void SetDatabase(TMetaDatabase* database) override;
+    TIFDatabase* IBDatabase() const;
+    bool HasPlanDiagram() const override { return true; }
+    void ShowPlan() override;
+    void ShowStatementError(const QString& message, bool showPosition, const QString& prefix,
+                            int line, int64_t endPos, int64_t startPos) override;
+    void HideResultsPane() override;
+    bool IsResultsPaneVisible() const override;
+    void ExecuteStatement(int index, bool selectedOnly, bool& stop) override;
+    bool PreparePlan(const QString& text) override;
+    void EndTransaction(bool commit, bool refresh) override;
+    bool CanControlTransaction() const override;
+    void ExecutionDone(bool cancelled, const QString& errorText, const QString& extra) override;
+
+    // Prepares the text on the database's metadata transaction; errors go to the message
+    // pane at the current statement's position.
+    bool PrepareStatement(const QString& text, bool withPlan);
+    bool PrepareStatementOfKind(const QString& text, int32_t kind);
+    void ShowPlanText(bool clearMessages);
+    void ResetPlanViews();
+    void ShowPlanDiagram(const QString& sql, const QString& plan);
+    void ShowPerformanceTab(TIFDatabase* database);
+    void PrepareAll();
+    void ToggleAutoDDL();
+    bool AutoDDL() const { return FAutoDDL; }
+    void SetAutoDDL(bool on);
+    QString PlanText() const { return FPlanText; }
+    QString AdaptedPlanText() const { return FAdaptedPlanText; }
+    TIFParameters* InputParams() const { return FInputParams.get(); }
+    TIFParameters* StoredParams() const { return FStoredParams.get(); }
+
+    // The values of the input parameters (tests answer it; the default shows the dialog).
+    std::function<bool(TIFParameters* parameters, const QString& statementText)> OnEditParams;
+
+    TAction* aPrepare = nullptr;
+    TAction* aAutoDDL = nullptr;
+    TAction* aDebug = nullptr;
+    TAction* aCreateView = nullptr;
+    TAction* aCreateProc = nullptr;
+    TTabSheet* tsPerformance = nullptr;
+    TfrmPerformance* frmPerformance = nullptr;
+    TIBPlanFrame* frmPlan = nullptr;
+
+    static constexpr int kAutoDDLPanel = 6;
+
+protected:
+    void FormCreate() override;
+    void BeforeStatementStart(TThreadedDataFrame* frame) override;
+    void UpdateEditorActions() override;
+
+private:
+    void BuildInputParameters(TFIBQuery& query);
+    void ShowAutoDDLStatus();
+    void UpdateAutoDDLCaption();
+    void ClearParams();
+
+    std::unique_ptr<IPlanDiagram> FDiagram;
+    std::unique_ptr<TIFParameters> FInputParams;
+    std::unique_ptr<TIFParameters> FStoredParams;
+    QString FPlanText;
+    QString FAdaptedPlanText;
+    bool FAutoDDL = true;
+    bool FPrepared = false;
+};
+
+// Registers the Firebird SQL editor under the SQL editor's database-window name and the
+// results grid it runs on (app/ calls it).
+void InstallIBSQLEditorCreators();
+
+} // namespace harlock

@@ -1,0 +1,416 @@
+#include "dataview/sqleditor/ThreadedSQLEditorF.h"
+
+#include "dataview/run/ThreadedDataFm.h"
+#include "foundation/locale/LanguageSource.h"
+#include "settings/BaseOptions.h"
+#include "settings/IBOptions.h"
+#include "settings/SQLToolOptions.h"
+#include "shell/CommonFunx.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/BaseParser.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/StatusBar.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QTime>
+
+namespace harlock {
+
+namespace {
+
+QString ThreadedMsg(const char* key, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+bool EachResult()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
+    return tools && tools->GetSQLEditor() && tools->GetSQLEditor()->ShowEachResult;
+}
+
+bool AllowParamsOption()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return !settings || !settings->GetTools() || settings->GetTools()->AllowParams;
+}
+
+// Trailing blanks and leading empty lines removed.
+QString TidyError(const QString& text)
+{
+    QString out = text;
+    while (out.startsWith(QLatin1String("\r\n")) || out.startsWith(QLatin1Char('\n')))
+        out.remove(0, out.startsWith(QLatin1Char('\r')) ? 2 : 1);
+    qsizetype n = out.size();
+    while (n > 0 && out.at(n - 1).isSpace())
+        --n;
+    out.truncate(n);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- grid adapter
+
+bool TThreadedResultsGrid::IsBusy() const { return !Frame || Frame->IsBusy(); }
+void TThreadedResultsGrid::CloseData()
+{
+    if (Frame)
+        Frame->CloseData(false);
+}
+void TThreadedResultsGrid::SetStatement(const QString& sql, const QString&)
+{
+    if (Frame)
+        Frame->SetSQL(sql);
+}
+void TThreadedResultsGrid::OpenRows()
+{
+    if (Frame)
+        Frame->RefreshData();
+}
+void TThreadedResultsGrid::ExecuteStatement()
+{
+    if (Frame)
+        Frame->OpenData();
+}
+bool TThreadedResultsGrid::HasData() const { return Frame && Frame->HasData(); }
+int TThreadedResultsGrid::RecordCount() { return Frame ? Frame->TotalCount() : 0; }
+int TThreadedResultsGrid::FetchedCount() { return Frame ? Frame->FetchedCount() : 0; }
+int TThreadedResultsGrid::RowsAffected() { return Frame ? Frame->RowsAffected() : 0; }
+int64_t TThreadedResultsGrid::ElapsedMs() const { return Frame ? Frame->LastRunMs() : 0; }
+QString TThreadedResultsGrid::ElapsedText() const
+{
+    return Frame ? Frame->GetOpenTimeText() : QString();
+}
+bool TThreadedResultsGrid::IsDataActive() const { return Frame && Frame->IsDataActive(); }
+bool TThreadedResultsGrid::InTransaction() { return Frame && Frame->IsInTransaction(); }
+bool TThreadedResultsGrid::PostEdits(bool ask) { return !Frame || Frame->PostEdits(ask); }
+void TThreadedResultsGrid::CancelEdits()
+{
+    if (Frame)
+        Frame->CancelEdits();
+}
+void TThreadedResultsGrid::Commit()
+{
+    if (Frame)
+        Frame->CommitWork();
+}
+void TThreadedResultsGrid::Rollback()
+{
+    if (Frame)
+        Frame->RollbackWork();
+}
+void TThreadedResultsGrid::CloseAllData()
+{
+    if (Frame)
+        Frame->CloseAllData();
+}
+void TThreadedResultsGrid::RefreshData()
+{
+    if (Frame)
+        Frame->RefreshData();
+}
+
+// ---------------------------------------------------------------- window
+
+TfmThreadedSQLEditor::TfmThreadedSQLEditor(QWidget* parent) : TfmBaseSQLEditor(parent)
+{
+    aCancel = ObjectActions()->Add(QStringLiteral("aCancel"), QStringLiteral("Cancel"));
+    aCancel->SetHint(QStringLiteral("Cancel Query Execution"));
+    aCancel->setEnabled(false);
+    addAction(aCancel);
+    aCancel->OnExecute = [this](TAction*) { CancelExecution(); };
+}
+
+TfmThreadedSQLEditor::~TfmThreadedSQLEditor() = default;
+
+TThreadedDataFrame* TfmThreadedSQLEditor::DataFrame() const
+{
+    return qobject_cast<TThreadedDataFrame*>(ResultsFrame());
+}
+
+IResultsGrid* TfmThreadedSQLEditor::ResultsGrid() const
+{
+    FGrid.Frame = DataFrame();
+    return FGrid.Frame ? &FGrid : nullptr;
+}
+
+void TfmThreadedSQLEditor::FormCreate()
+{
+    TfmBaseSQLEditor::FormCreate();
+    FAllowParams = AllowParamsOption();
+}
+
+void TfmThreadedSQLEditor::SetDatabase(TMetaDatabase* database)
+{
+    if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsBusy())
+        return;
+    TfmBaseSQLEditor::SetDatabase(database);
+}
+
+bool TfmThreadedSQLEditor::CanChangeDatabase() const
+{
+    if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsBusy())
+        return false;
+    return TfmBaseSQLEditor::CanChangeDatabase();
+}
+
+bool TfmThreadedSQLEditor::FormCloseQuery()
+{
+    if (TThreadedDataFrame* frame = DataFrame()) {
+        if (frame->IsRunning()) {
+            if (!frame->CancelRun(!IsCloseRequested(), false))
+                return false;
+        } else if (frame->IsBusy()) {
+            return false;
+        }
+    }
+    return TfmBaseSQLEditor::FormCloseQuery();
+}
+
+void TfmThreadedSQLEditor::CancelExecution()
+{
+    if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsRunning())
+        frame->CancelRun(false, false);
+}
+
+void TfmThreadedSQLEditor::UpdateEditorActions()
+{
+    TfmBaseSQLEditor::UpdateEditorActions();
+    TThreadedDataFrame* frame = DataFrame();
+    const bool running = frame && frame->IsRunning();
+    if (aCancel)
+        aCancel->setEnabled(running && frame->CanCancel());
+    if (running) {
+        aRunQuery->setEnabled(false);
+        aRunSelected->setEnabled(false);
+        aRunUnderCursor->setEnabled(false);
+        aExplainQuery->setEnabled(false);
+        aCommit->setEnabled(false);
+        aRollback->setEnabled(false);
+    }
+}
+
+void TfmThreadedSQLEditor::ExecuteQuery(bool selectedOnly)
+{
+    TThreadedDataFrame* frame = DataFrame();
+    if (frame && frame->IsBusy())
+        return;
+    const int tab = ActiveTab();
+    FRunTabCaption = tab >= 0 ? tcHistory->tabText(tab) : QString();
+    FAsyncRun = frame && frame->AsyncEnabled();
+    FStopTimeDisplay = false;
+    if (FAsyncRun)
+        HideResultsPane();
+    TfmBaseSQLEditor::ExecuteQuery(selectedOnly);
+}
+
+void TfmThreadedSQLEditor::AfterBatchExecuted(bool failed)
+{
+    if (FAsyncRun)
+        return;
+    TfmBaseSQLEditor::AfterBatchExecuted(FStopTimeDisplay || failed);
+}
+
+void TfmThreadedSQLEditor::ExplainQuery(const QString& text)
+{
+    FPlanExplained = true;
+    const bool wait = !FAsyncRun;
+    if (wait)
+        StartWait(true);
+    struct Done {
+        bool wait;
+        ~Done()
+        {
+            if (wait)
+                StopWait();
+        }
+    } done{wait};
+    if (PreparePlan(text))
+        ShowPlan();
+    else
+        ResetPlanTabs(true);
+}
+
+void TfmThreadedSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
+{
+    Q_UNUSED(selectedOnly);
+    FCurrentStatement = index;
+    TBaseStatement* statement = Parser()->GetStatement(index);
+    if (!statement || statement->IsTerminatorChange())
+        return;
+    TBaseSQLEditorOptions* options = nullptr;
+    if (TIBAppSettings* settings = GetAppSettings(); settings && settings->GetTools())
+        options = settings->GetTools()->GetSQLEditor();
+    if (options && options->ExplainQuery && !FPlanExplained)
+        ExplainQuery(statement->GetSQLText());
+    StartStatement(index, statement->GetSQLText(), statement->IsExecuteStatement(), stop);
+}
+
+void TfmThreadedSQLEditor::StartStatement(int index, const QString& text, bool returnsRows,
+                                          bool& stop)
+{
+    TThreadedDataFrame* frame = DataFrame();
+    if (!frame)
+        return;
+    if (frame->IsGridAsync() != frame->AsyncEnabled())
+        ResultsGridModeChanged();
+    QString errorText;
+    try {
+        frame->CloseData(false);
+        frame->ApplyGridMode(frame->StoredGridMode());
+        frame->SetTableName(QString());
+        frame->SetSQL(text);
+        BeforeStatementStart(frame);
+        auto tick = [this](double elapsed) { ShowElapsedTime(elapsed); };
+        auto done = [this](bool cancelled, const QString& error, const QString& extra) {
+            ExecutionDone(cancelled, error, extra);
+        };
+        if (returnsRows)
+            frame->OpenWithResultCallback(tick, done, [this](TThreadedDataFrame*) {
+                FirstResultsArrived();
+            });
+        else
+            frame->OpenWithCallback(tick, done);
+        if (FAsyncRun)
+            stop = true;
+        else if (EachResult() && returnsRows && HasMoreNonEmptyStatements(index))
+            stop = true;
+    } catch (const std::exception& error) {
+        if (!IsDatabaseError(error))
+            throw;
+        if (frame->IsInTransaction())
+            frame->RollbackWork();
+        HideResultsPane();
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        errorText = e ? e->Message() : QString::fromUtf8(error.what());
+        stop = true;
+        // An asynchronous start that failed ends the run without a message.
+        if (FAsyncRun) {
+            FStopTimeDisplay = true;
+            DropPendingLog();
+            return;
+        }
+    }
+    UpdateEditorActions();
+    if (!FAsyncRun)
+        ExecutionDone(false, errorText, {});
+}
+
+void TfmThreadedSQLEditor::ShowElapsedTime(double elapsed)
+{
+    if (FStopTimeDisplay)
+        return;
+    const QTime time = QTime(0, 0).addMSecs(int(elapsed * 86400000.0 + 0.5));
+    if (stEditor && stEditor->PanelCount() > kElapsedPanel)
+        stEditor->SetPanelText(kElapsedPanel, time.toString(QStringLiteral("hh:mm:ss")));
+}
+
+void TfmThreadedSQLEditor::RestoreCharsetPanel()
+{
+    if (frmEdit)
+        frmEdit->ShowCharsetPanel();
+}
+
+void TfmThreadedSQLEditor::ReportRunFailure(const QString& errorText)
+{
+    FStopTimeDisplay = true;
+    DropPendingLog();
+    TThreadedDataFrame* frame = DataFrame();
+    if (frame && frame->IsDataActive())
+        ShowResultsPane();
+    else
+        HideResultsPane();
+    QString text;
+    if (errorText.isEmpty())
+        text = ThreadedMsg("sCanceledByUser", "Query execution was canceled by user request.");
+    ShowStatementError(TidyError(errorText), true, text, ErrorLine(), ErrorEnd(), ErrorStart());
+}
+
+bool TfmThreadedSQLEditor::ShowStatementDone()
+{
+    TThreadedDataFrame* frame = DataFrame();
+    bool batch = false;
+    if (frame && frame->IsDataActive()) {
+        ShowResultsPane();
+        if (FSwitchToResults && frame->parentWidget() == tsResults)
+            Pages->SetActivePage(tsResults);
+        if (frame->HasData() && EachResult() && HasMoreNonEmptyStatements(FCurrentStatement)) {
+            SetExecutionPoint(ErrorLine(), FRunTabCaption);
+            SetBatchMode(true);
+            batch = true;
+        }
+    } else {
+        HideResultsPane();
+    }
+    if (frame) {
+        bool hasHeader = false;
+        QString text;
+        frame->GetResultMessage(hasHeader, text);
+        if (hasHeader)
+            ShowWarningIcon();
+        ShowResultMessage(text);
+    }
+    if (TBaseStatement* statement = Parser()->GetStatement(FCurrentStatement))
+        RememberExecutedStatement(statement->GetKind());
+    return batch;
+}
+
+bool TfmThreadedSQLEditor::StartNextStatement()
+{
+    const int count = int(Parser()->GetStatementCount());
+    for (int i = FCurrentStatement + 1; i < count; ++i) {
+        if (!PrepareStatementForRun(i))
+            continue;
+        bool stop = false;
+        FExecuting = true;
+        ExecuteStatement(i, FRunSelectedOnly, stop);
+        return true;
+    }
+    return false;
+}
+
+void TfmThreadedSQLEditor::ExecutionDone(bool cancelled, const QString& errorText,
+                                         const QString& extra)
+{
+    Q_UNUSED(extra);
+    const bool failed = cancelled || !errorText.isEmpty();
+    FRunFailed = failed;
+    ClearExecutionPoint();
+    RestoreCharsetPanel();
+    if (failed) {
+        FExecuting = false;
+        ReportRunFailure(cancelled ? QString() : errorText);
+        if (FAsyncRun)
+            AfterExecution(true);
+        UpdateEditorActions();
+        return;
+    }
+    const bool batch = ShowStatementDone();
+    if (FAsyncRun && !batch && StartNextStatement())
+        return;
+    if (FAsyncRun) {
+        FExecuting = false;
+        AfterExecution(false);
+        RefreshExplorerObjects();
+    }
+    UpdateEditorActions();
+}
+
+void TfmThreadedSQLEditor::FirstResultsArrived()
+{
+    TThreadedDataFrame* frame = DataFrame();
+    TBaseStatement* statement = Parser()->GetStatement(FCurrentStatement);
+    if (!frame || !statement || !statement->IsExecuteStatement() || !frame->HasData())
+        return;
+    if (!EachResult() && Parser()->HasExecutableStatementAfter(FCurrentStatement))
+        return;
+    ShowResultsPane();
+    FExecuting = false;
+    if (FSwitchToResults && frame->parentWidget() == tsResults)
+        Pages->SetActivePage(tsResults);
+}
+
+} // namespace harlock

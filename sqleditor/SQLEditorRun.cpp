@@ -1,0 +1,896 @@
+// The SQL editor window's runs: statements one by one, the message pane, the SQL log,
+// the execution point of a paused batch, the plan tabs and the grid's transaction.
+
+#include "sqleditor/BaseSQLEditorF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "platform/PasswordMask.h"
+#include "platform/fib/FibErrors.h"
+#include "settings/BaseOptions.h"
+#include "settings/EnvOptions.h"
+#include "settings/IBOptions.h"
+#include "settings/SQLToolOptions.h"
+#include "shell/CommonFunx.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "sqleditor/window/ParserThread.h"
+#include "sqleditor/window/ResultsGrid.h"
+#include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/IBParser.h"
+#include "widgets/core/Actions.h"
+#include "widgets/core/Splitter.h"
+#include "widgets/pages/PageControl.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStyle>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace harlock {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString RunMsg(const char* key, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
+}
+
+TBaseSQLEditorOptions* RunOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
+}
+
+bool DontLogErrors()
+{
+    TBaseSQLEditorOptions* options = RunOptions();
+    return !options || options->DontLogQueriesWithError;
+}
+
+bool ShowEachResult()
+{
+    TBaseSQLEditorOptions* options = RunOptions();
+    return options && options->ShowEachResult;
+}
+
+QString TrimRight(QString text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1).isSpace())
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+QString Now()
+{
+    return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+QString StatementHeader()
+{
+    return kCRLF + QStringLiteral("/*------ ") + Now() + QStringLiteral(" --------*/") + kCRLF;
+}
+
+// Creates a missing log file for the owner only, starting with FF FE when Unicode.
+void CreateLogFile(const QString& fileName, bool unicode)
+{
+    if (QFile::exists(fileName))
+        return;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (unicode) {
+        const char bom[2] = {'\xFF', '\xFE'};
+        [[maybe_unused]] const auto written = ::write(fd, bom, 2);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+IResultsGrid* TfmBaseSQLEditor::ResultsGrid() const
+{
+    return dynamic_cast<IResultsGrid*>(FResultsFrame);
+}
+
+std::unique_ptr<TBaseParser> TfmBaseSQLEditor::CreateParser() const
+{
+    auto parser = std::make_unique<TIBParser>();
+    parser->ClientDirectives = true;
+    return parser;
+}
+
+bool TfmBaseSQLEditor::IsDatabaseError(const std::exception& error) const
+{
+    return dynamic_cast<const EFIBError*>(&error) != nullptr;
+}
+
+void TfmBaseSQLEditor::BuildRunControls()
+{
+    TActionList* list = ObjectActions();
+    auto add = [&](const char* name, const char* caption, const QKeySequence& keys,
+                   std::function<void()> run) {
+        TAction* action = list->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        action->OnExecute = [run](TAction*) { run(); };
+        return action;
+    };
+    aRunUnderCursor = add("aRunUnderCursor", "Execute under Cursor",
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9), [this] { RunUnderCursor(); });
+    aExplainQuery = add("aExplainQuery", "Explain Query", {},
+                        [this] { ExplainCurrentQuery(); });
+    aResetExecPoint = add("aResetExecPoint", "Reset Execution Point",
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F2), [this] {
+        FExecPointLine = -1;
+        if (frmEdit->smmEdit())
+            frmEdit->smmEdit()->ShowDebugLine(-1, -1);
+        SetBatchMode(false);
+    });
+    aCommit = add("aCommit", "Commit Transaction", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
+                  [this] { CommitTransaction(); });
+    aRollback = add("aRollback", "Rollback Transaction", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R),
+                    [this] { RollbackTransaction(); });
+    aClearLogs = add("aClearLogs", "Clear Logs", {}, [this] { ClearLogs(); });
+
+    FParser = CreateParser();
+    FBackgroundParser = new TBackgroundParser(this);
+    FBackgroundParser->GetText = [this] { return frmEdit->GetText(); };
+    FBackgroundParser->OnParseStarted = [this] { UpdateEditorActions(); };
+    frmEdit->OnChanging = [this](TBaseEditFrame*) {
+        FBackgroundParser->TextChanging();
+        UpdateEditorActions();
+    };
+    frmEdit->OnChange = [this](TBaseEditFrame*) { EditTextChanged(); };
+    connect(mmMessage, &QPlainTextEdit::textChanged, this, [this] {
+        if (!mmMessage->toPlainText().isEmpty())
+            ShowMessageTab();
+    });
+}
+
+void TfmBaseSQLEditor::EditTextChanged()
+{
+    if (TSQLUniMemo* memo = frmEdit->smmEdit(); memo && memo->ErrorLineVisible())
+        memo->ClearErrorLine();
+    FBackgroundParser->TextChanged();
+    UpdateEditorActions();
+}
+
+void TfmBaseSQLEditor::UpdateEditorActions()
+{
+    IResultsGrid* grid = ResultsGrid();
+    const bool gridIdle = grid && !grid->IsBusy();
+    const bool canRun = bool(OnRunQuery) || (GetDatabase() && gridIdle && !FExecuting);
+    aRunQuery->setEnabled(canRun);
+    aRunSelected->setEnabled(canRun);
+    aRunUnderCursor->setEnabled(canRun && FBackgroundParser->CanRunUnderCursor());
+    aExplainQuery->setEnabled(canRun);
+    const bool inTransaction = gridIdle && CanControlTransaction() && GridInTransaction();
+    aCommit->setEnabled(inTransaction);
+    aRollback->setEnabled(inTransaction);
+}
+
+// ---------------------------------------------------------------- runs
+
+void TfmBaseSQLEditor::RunQuery(bool selectedOnly)
+{
+    IResultsGrid* grid = ResultsGrid();
+    if (!grid || grid->IsBusy() || FExecuting)
+        return;
+    BeforeRun();
+    FRunFailed = false;
+    ExecuteQuery(selectedOnly);
+    UpdateEditorActions();
+}
+
+QString TfmBaseSQLEditor::GetQueryText(bool* selection) const
+{
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    TBaseSQLEditorOptions* options = RunOptions();
+    const bool selected = memo && memo->SelLength() > 0 && (!options || options->ExecuteSelText);
+    if (selection)
+        *selection = selected;
+    return selected ? memo->SelText() : frmEdit->GetText();
+}
+
+void TfmBaseSQLEditor::RunUnderCursor()
+{
+    IResultsGrid* grid = ResultsGrid();
+    if (!grid || grid->IsBusy() || !FBackgroundParser->CanRunUnderCursor())
+        return;
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    TBaseStatement* statement = memo ? FBackgroundParser->FindStatementAt(memo->CaretOffset()) : nullptr;
+    if (!statement) {
+        const QString text = RunMsg("sCantFindCurrentStatement", "Can't find a statement under cursor.");
+        if (OnInform)
+            OnInform(text, {});
+        else
+            ShowMessageText(text);
+        return;
+    }
+    memo->SelectRange(statement->StartPosition - 1, statement->EndPosition);
+    RunQuery(true);
+}
+
+void TfmBaseSQLEditor::TakeStatementPosition(int index)
+{
+    TBaseStatement* statement = FParser->GetStatement(index);
+    if (statement) {
+        FStatementLine = statement->StartLine;
+        FStatementStart = statement->StartPosition;
+        FStatementEnd = statement->EndPosition;
+    }
+    FErrorLine = FStatementLine;
+    FErrorStart = FStatementStart;
+    FErrorEnd = FStatementEnd;
+    if (FSelectedOnly) {
+        FErrorStart += FSelStartOffset - 1;
+        if (FErrorEnd > 0)
+            FErrorEnd += FSelStartOffset - 1;
+        FErrorLine += FSelStartLine;
+    }
+}
+
+void TfmBaseSQLEditor::ExecuteQuery(bool selectedOnly)
+{
+    FPlanExplained = false;
+    FExecuting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FExecuting};
+    StoreTabState(true, ActiveTab());
+    FRunSelectedOnly = selectedOnly;
+
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    const QString text = selectedOnly && memo ? memo->SelText() : frmEdit->GetText();
+    mmMessage->clear();
+    const int64_t selStart = memo ? memo->SelStart() : 0;
+    FSelStartOffset = selStart + 1;
+    FSelectedOnly = selectedOnly;
+    FSelStartLine = selectedOnly && memo ? memo->OffsetToLine(selStart) : 0;
+    const int baseLine = selectedOnly ? FSelStartLine + 1 : 1;
+
+    bool failed = false;
+    try {
+        FParser->ParseText(text, nullptr);
+        ClearWarningIcon(true);
+        ResetPlanTabs(false);
+        FStatementLine = 1;
+        FStatementStart = 1;
+        FStatementEnd = -1;
+        TakeStatementPosition(-1);
+
+        int first = 0;
+        const int count = int(FParser->GetStatementCount());
+        if (FExecPointLine >= 0) {
+            first = 0;
+            for (int i = 0; i < count; ++i)
+                if (baseLine + FParser->GetStatement(i)->StartLine - 2 > FExecPointLine) {
+                    first = i;
+                    break;
+                }
+        }
+        AfterParse();
+        for (int i = first; i < count; ++i) {
+            bool stop = false;
+            if (PrepareStatementForRun(i))
+                ExecuteStatement(i, selectedOnly, stop);
+            if (stop)
+                break;
+        }
+    } catch (const std::exception& error) {
+        if (!IsDatabaseError(error))
+            throw;
+        FRunFailed = true;
+        failed = true;
+        // The failed statement's text stays out of the log.
+        FPendingLog.clear();
+        HideResultsPane();
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        ShowStatementError(e ? e->Message() : QString::fromUtf8(error.what()), true, {},
+                           FErrorLine, FErrorEnd, FErrorStart);
+    }
+    AfterBatchExecuted(failed);
+    AfterExecution(failed);
+    AfterExecuted(failed);
+    RefreshExplorerObjects();
+}
+
+bool TfmBaseSQLEditor::PrepareStatementForRun(int index)
+{
+    TBaseStatement* statement = FParser->GetStatement(index);
+    if (!statement || statement->IsEmpty()) {
+        FLastError.clear();
+        return false;
+    }
+    TakeStatementPosition(index);
+    if (statement->IsTerminatorChange())
+        return false;
+    FLogHeader = StatementHeader();
+    const QString sql = statement->GetSQLText();
+    if (!sql.trimmed().isEmpty())
+        FPendingLog += sql + kCRLF;
+    if (!DontLogErrors()) {
+        WriteLog(StatementHeader() + FPendingLog, true);
+        FPendingLog.clear();
+    }
+    return true;
+}
+
+bool TfmBaseSQLEditor::HasMoreNonEmptyStatements(int index) const
+{
+    return FParser->HasRealStatementAfter(index);
+}
+
+void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
+{
+    Q_UNUSED(selectedOnly);
+    IResultsGrid* grid = ResultsGrid();
+    TBaseStatement* statement = FParser->GetStatement(index);
+    if (!grid || !statement)
+        return;
+    const QString title = QStringLiteral("Line %1").arg(FErrorLine);
+    QString text;
+    QElapsedTimer timer;
+    if (statement->IsExecuteStatement() &&
+        (ShowEachResult() || !FParser->HasRealStatementAfter(index))) {
+        grid->CloseData();
+        grid->SetStatement(statement->GetHeadText(), title);
+        if (!grid->PrepareStatement())
+            return;
+        TBaseSQLEditorOptions* options = RunOptions();
+        if (options && options->ExplainQuery && !FPlanExplained)
+            ExplainQuery(statement->GetSQLText());
+        timer.start();
+        grid->OpenRows();
+        if (grid->HasData()) {
+            const int count = grid->RecordCount();
+            const QString elapsed = grid->ElapsedText();
+            if (count < 0)
+                text = RunMsg("sOpenTime", "Open Time: %s").replace(QStringLiteral("%s"), elapsed);
+            else if (count == 0)
+                text = RunMsg("sEmptySet", "Empty set (%s)").replace(QStringLiteral("%s"), elapsed);
+            else
+                text = RunMsg("sRowsFetched", "%d rows fetched (%s)")
+                           .replace(QStringLiteral("%d"), QString::number(grid->FetchedCount()))
+                           .replace(QStringLiteral("%s"), elapsed);
+            ShowResultsPane();
+            if (FSwitchToResults && FResultsFrame->parentWidget() == tsResults)
+                Pages->SetActivePage(tsResults);
+            if (ShowEachResult() && HasMoreNonEmptyStatements(index)) {
+                SetExecutionPoint(FErrorLine);
+                SetBatchMode(true);
+                stop = true;
+            } else {
+                ClearExecutionPoint();
+            }
+        } else {
+            HideResultsPane();
+            text = RunMsg("sQueryOK", "Query OK, %d rows affected (%s)")
+                       .replace(QStringLiteral("%d"), QString::number(grid->RowsAffected()))
+                       .replace(QStringLiteral("%s"), FormatDuration(timer.elapsed()));
+        }
+    } else {
+        HideResultsPane();
+        grid->CloseData();
+        grid->SetStatement(statement->GetSQLText(), title);
+        timer.start();
+        if (grid->PrepareStatement())
+            grid->ExecuteStatement();
+        text = RunMsg("sQueryOK", "Query OK, %d rows affected (%s)")
+                   .replace(QStringLiteral("%d"), QString::number(grid->RowsAffected()))
+                   .replace(QStringLiteral("%s"), FormatDuration(timer.elapsed()));
+    }
+    RememberExecutedStatement(statement->GetKind());
+    text = TrimRight(text);
+    if (const QString status = grid->StatusText(); !status.isEmpty())
+        text += kCRLF + status;
+    ShowResultMessage(text);
+}
+
+// ---------------------------------------------------------------- execution point
+
+void TfmBaseSQLEditor::SetExecutionPoint(int line, const QString& caption)
+{
+    FExecPointLine = line - 1;
+    const int tab = ActiveTab();
+    const QString active = tab >= 0 ? tcHistory->tabText(tab) : QString();
+    FExecPointTab = caption.isEmpty() ? active : caption;
+    if (FExecPointTab == active && frmEdit->smmEdit())
+        frmEdit->smmEdit()->ShowDebugLine(FExecPointLine, -1);
+}
+
+void TfmBaseSQLEditor::ClearExecutionPoint()
+{
+    FExecPointLine = -1;
+    FExecPointTab.clear();
+    if (frmEdit->smmEdit())
+        frmEdit->smmEdit()->ShowDebugLine(-1, -1);
+    SetBatchMode(false);
+}
+
+void TfmBaseSQLEditor::SetBatchMode(bool on)
+{
+    FBatchMode = on;
+    aRunQuery->SetHint(on ? RunMsg("sContinueBatchExecution", "Continue Batch Execution")
+                          : RunMsg("sExecute", "Execute"));
+    aExplainQuery->SetHint(on ? RunMsg("sExplainNextQueryInBatch", "Explain Next Query in Batch")
+                              : RunMsg("sExplainQuery", "Explain Query"));
+}
+
+void TfmBaseSQLEditor::RememberExecutedStatement(int32_t kind)
+{
+    if (!FExecutedKinds.contains(kind))
+        FExecutedKinds.append(kind);
+}
+
+void TfmBaseSQLEditor::RefreshExplorerObjects()
+{
+    // The explorer is refreshed by the server flavours; the base only forgets the kinds.
+    FExecutedKinds.clear();
+}
+
+// ---------------------------------------------------------------- messages
+
+void TfmBaseSQLEditor::AddMessage(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    mmMessage->setVisible(true);
+    QString all = mmMessage->toPlainText();
+    const qsizetype lastBreak = all.lastIndexOf(QLatin1Char('\n'));
+    if (!all.isEmpty() && !all.mid(lastBreak + 1).trimmed().isEmpty())
+        all += QLatin1Char('\n');
+    if (!all.isEmpty())
+        all += QLatin1Char('\n');
+    QString body = TrimRight(text);
+    body.replace(kCRLF, QStringLiteral("\n"));
+    mmMessage->setPlainText(all + MaskPasswords(body));
+    spMessage->OpenSplitter();
+    mmMessage->moveCursor(QTextCursor::Start);
+}
+
+void TfmBaseSQLEditor::WritePendingLog()
+{
+    if (!FPendingLog.isEmpty()) {
+        WriteLog(FPendingLog, true);
+        FPendingLog.clear();
+    }
+}
+
+void TfmBaseSQLEditor::DropPendingLog()
+{
+    if (!FPendingLog.isEmpty())
+        WriteLog(FPendingLog, false);
+    FPendingLog.clear();
+}
+
+void TfmBaseSQLEditor::ShowResultMessage(const QString& text)
+{
+    AddMessage(text);
+    if (DontLogErrors())
+        WriteLog(FLogHeader, true);
+    WritePendingLog();
+    WriteLog(QStringLiteral("/* ") + RunMsg("sResult", "Result") + QStringLiteral(" : \"") + text +
+                 QStringLiteral("\" */") + kCRLF + kCRLF,
+             true);
+}
+
+void TfmBaseSQLEditor::MarkErrorPosition(const QString& message, int line, int64_t startPos)
+{
+    TSQLUniMemo* memo = frmEdit->smmEdit();
+    if (!memo)
+        return;
+    // The server names the line and column inside the statement.
+    static const QRegularExpression at(QStringLiteral("line\\s+(-?\\d+),\\s*column\\s+(-?\\d+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = at.match(message);
+    if (match.hasMatch() && startPos > 0) {
+        const QPoint start = memo->StrPosToCaretPos(startPos - 1);
+        const int errorLine = std::max(1, match.captured(1).toInt());
+        const int errorColumn = std::max(1, match.captured(2).toInt());
+        const int editorLine = start.y() + errorLine - 1;
+        const int column = errorLine == 1 ? start.x() + errorColumn - 1 : errorColumn - 1;
+        memo->ShowErrorLine(editorLine, column);
+        return;
+    }
+    // Else the first line from the statement's on that holds text.
+    int target = std::max(0, line - 1);
+    const int lines = memo->lines();
+    while (target < lines - 1 && memo->text(target).trimmed().isEmpty())
+        ++target;
+    memo->ShowErrorLine(target, 0);
+}
+
+void TfmBaseSQLEditor::ShowStatementError(const QString& message, bool showPosition,
+                                          const QString& prefix, int line, int64_t endPos,
+                                          int64_t startPos)
+{
+    Q_UNUSED(endPos);
+    ClearExecutionPoint();
+    if (showPosition)
+        MarkErrorPosition(message, line, startPos);
+    ResetPlanTabs(false);
+    ShowWarningIcon();
+    QString text = prefix.isEmpty() ? message : prefix + kCRLF + kCRLF + message;
+    FLastError = kCRLF + QStringLiteral("/* ") +
+                 RunMsg("sErrorFmt", "Error: %s")
+                     .replace(QStringLiteral("%s"), QStringLiteral("\"") + text + QStringLiteral("\"")) +
+                 QStringLiteral(" */") + kCRLF + kCRLF;
+    // The error comment is logged also while failing statements are kept out of the log.
+    WriteLog(FLastError, true);
+    if (IResultsGrid* grid = ResultsGrid(); grid && grid->ElapsedMs() >= 300) {
+        if (!text.endsWith(kCRLF))
+            text += kCRLF;
+        text += QStringLiteral("(") + grid->ElapsedText() + QStringLiteral(")");
+    }
+    AddMessage(text);
+}
+
+void TfmBaseSQLEditor::ShowWarningIcon()
+{
+    ClearWarningIcon(false);
+    QWidget* page = mmMessage->parentWidget();
+    FWarningIcon = new QLabel(page);
+    FWarningIcon->setObjectName(QStringLiteral("imgWarning"));
+    FWarningIcon->setFixedWidth(40);
+    FWarningIcon->setAlignment(Qt::AlignCenter);
+    FWarningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    if (auto* box = qobject_cast<QBoxLayout*>(page->layout())) {
+        // The icon stands left of the memo.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        box->removeWidget(mmMessage);
+        row->addWidget(FWarningIcon);
+        row->addWidget(mmMessage);
+        box->addLayout(row);
+    }
+}
+
+void TfmBaseSQLEditor::ClearWarningIcon(bool clearErrorLine)
+{
+    if (FWarningIcon) {
+        delete FWarningIcon;
+        FWarningIcon = nullptr;
+    }
+    if (clearErrorLine && frmEdit->smmEdit())
+        frmEdit->smmEdit()->ClearErrorLine();
+}
+
+void TfmBaseSQLEditor::ClearMessages(bool collapse)
+{
+    mmMessage->clear();
+    if (collapse)
+        spMessage->CloseSplitter();
+}
+
+void TfmBaseSQLEditor::ResetPlanTabs(bool hideDiagram)
+{
+    TBaseSQLEditorOptions* options = RunOptions();
+    if (tsDiagram->TabVisible() && (hideDiagram || !options || !options->ExplainQuery))
+        tsDiagram->SetTabVisible(false);
+    TTabSheet* plan = pcMessage->Page(1);
+    plan->SetTabVisible(false);
+    pcMessage->Page(0)->SetTabVisible(true);
+    pcMessage->SetActivePage(pcMessage->Page(0));
+    pcMessage->SetHideTabs(true);
+}
+
+void TfmBaseSQLEditor::ShowMessageTab()
+{
+    TTabSheet* message = pcMessage->Page(0);
+    message->SetTabVisible(true);
+    pcMessage->SetActivePage(message);
+    pcMessage->SetHideTabs(!pcMessage->Page(1)->TabVisible());
+    spMessage->OpenSplitter();
+}
+
+void TfmBaseSQLEditor::ShowPlan()
+{
+    TTabSheet* plan = pcMessage->Page(1);
+    if (!HasPlanDiagram())
+        plan->SetTabVisible(true);
+    if (HasPlanDiagram())
+        return;
+    pcMessage->SetActivePage(plan);
+    pcMessage->SetHideTabs(!pcMessage->Page(0)->TabVisible());
+    spMessage->OpenSplitter();
+}
+
+// ---------------------------------------------------------------- log
+
+void TfmBaseSQLEditor::WriteLog(const QString& text, bool force)
+{
+    const QString masked = MaskPasswords(text);
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    if (db && db->GetSQLLog() && (force || !DontLogErrors())) {
+        const QString fileName = QFile::decodeName(db->GetSQLLogFile()).trimmed();
+        if (!fileName.isEmpty()) {
+            CreateLogFile(fileName, db->SQLLogIsUnicode);
+            AppendTextToLogFile(fileName, masked, db->SQLLogIsUnicode, false, 0);
+        }
+    }
+    if (TSQLUniMemo* log = frmLog->smmEdit()) {
+        QString lines = masked;
+        lines.replace(kCRLF, QStringLiteral("\n"));
+        log->append(lines);
+    }
+}
+
+void TfmBaseSQLEditor::LoadLogFile()
+{
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    if (!db || !db->GetSQLLog())
+        return;
+    QFile file(QFile::decodeName(db->GetSQLLogFile()).trimmed());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (bytes.startsWith(QByteArray("\xFF\xFE", 2)))
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                  (bytes.size() - 2) / 2);
+    else
+        text = QString::fromLocal8Bit(bytes);
+    text.replace(kCRLF, QStringLiteral("\n"));
+    frmLog->SetText(text);
+}
+
+void TfmBaseSQLEditor::ClearLogs()
+{
+    if (Ask(RunMsg("sAreYouSureClearLogs", "Are you sure that you want to clear logs?"),
+            MsgButton(mbYes) | MsgButton(mbNo)) != mrYes)
+        return;
+    frmLog->Clear();
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    if (db && db->GetSQLLog()) {
+        const QString fileName = QFile::decodeName(db->GetSQLLogFile()).trimmed();
+        if (!fileName.isEmpty() && QFile::exists(fileName))
+            QFile::resize(fileName, 0);
+    }
+}
+
+// ---------------------------------------------------------------- explain
+
+void TfmBaseSQLEditor::ExplainCurrentQuery()
+{
+    FExplaining = true;
+    StartWait(true);
+    struct Done {
+        TfmBaseSQLEditor* self;
+        ~Done()
+        {
+            StopWait();
+            self->FExplaining = false;
+        }
+    } done{this};
+    bool selection = false;
+    const QString text = GetQueryText(&selection);
+    std::unique_ptr<TBaseParser> parser = CreateParser();
+    parser->ParseText(text, nullptr);
+    ClearWarningIcon(true);
+    ClearMessages(HasPlanDiagram());
+    int first = 0;
+    const int count = int(parser->GetStatementCount());
+    if (FExecPointLine >= 0 && !selection) {
+        for (int i = 0; i < count; ++i)
+            if (parser->GetStatement(i)->StartLine - 1 > FExecPointLine) {
+                first = i;
+                break;
+            }
+    }
+    for (int i = first; i < count; ++i) {
+        TBaseStatement* statement = parser->GetStatement(i);
+        if (statement->IsEmpty() || statement->IsTerminatorChange())
+            continue;
+        ExplainQuery(statement->GetSQLText());
+        if (tsDiagram->TabVisible())
+            Pages->SetActivePage(tsDiagram);
+        break;
+    }
+}
+
+void TfmBaseSQLEditor::ExplainQuery(const QString& text)
+{
+    FPlanExplained = true;
+    StartWait(true);
+    struct Done {
+        ~Done() { StopWait(); }
+    } done;
+    if (PreparePlan(text))
+        ShowPlan();
+    else
+        ResetPlanTabs(true);
+}
+
+// ---------------------------------------------------------------- transactions
+
+bool TfmBaseSQLEditor::GridInTransaction() const
+{
+    IResultsGrid* grid = ResultsGrid();
+    return grid && grid->IsDataActive() && grid->InTransaction();
+}
+
+QString TfmBaseSQLEditor::TransactionEndText(bool commit) const
+{
+    return kCRLF + QStringLiteral("/*------ ") + Now() + QStringLiteral(" --------*/") + kCRLF +
+           kCRLF + (commit ? QStringLiteral("COMMIT WORK;") : QStringLiteral("ROLLBACK WORK;")) +
+           kCRLF;
+}
+
+void TfmBaseSQLEditor::CommitTransaction()
+{
+    IResultsGrid* grid = ResultsGrid();
+    if (!grid || grid->IsBusy())
+        return;
+    if (!grid->PostEdits(true))
+        return;
+    ClearExecutionPoint();
+    TIBAppSettings* settings = GetAppSettings();
+    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    if (confirmations && confirmations->TranConfirmations.testFlag(TBaseConfirmations::etcTranCommit)) {
+        bool checked = false;
+        const QString message = RunMsg("sCommitTransaction", "Commit transaction?");
+        const QString check = RunMsg("sCommitWoQuestions", "Commit without confirmation");
+        const int answer = OnConfirmWithCheck
+                               ? OnConfirmWithCheck(message, check, checked)
+                               : ShowMessageDialogWithCheck(message, mtConfirmation,
+                                                            TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
+                                                            0, check, checked);
+        if (checked)
+            confirmations->TranConfirmations.setFlag(TBaseConfirmations::etcTranCommit, false);
+        if (answer != mrOk)
+            return;
+    }
+    try {
+        EndTransactionAndLog(true, false);
+    } catch (const std::exception& error) {
+        if (!IsDatabaseError(error))
+            throw;
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        ShowError(e ? e->Message() : QString::fromUtf8(error.what()));
+        return;
+    }
+    if (ClearsResultsOnTransactionEnd()) {
+        ResetPlanTabs(false);
+        ClearWarningIcon(true);
+        ClearMessages(true);
+    }
+    AfterTransactionEnd(true, false);
+    UpdateEditorActions();
+}
+
+void TfmBaseSQLEditor::RollbackTransaction()
+{
+    IResultsGrid* grid = ResultsGrid();
+    if (!grid || grid->IsBusy())
+        return;
+    ClearExecutionPoint();
+    TIBAppSettings* settings = GetAppSettings();
+    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    if (confirmations &&
+        confirmations->TranConfirmations.testFlag(TBaseConfirmations::etcTranRollback)) {
+        bool checked = false;
+        const QString message = RunMsg("sRollbackTransaction", "Rollback transaction?");
+        const QString check = RunMsg("sRollbackWoQuestions", "Rollback without confirmation");
+        const int answer = OnConfirmWithCheck
+                               ? OnConfirmWithCheck(message, check, checked)
+                               : ShowMessageDialogWithCheck(message, mtConfirmation,
+                                                            TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
+                                                            0, check, checked);
+        if (checked)
+            confirmations->TranConfirmations.setFlag(TBaseConfirmations::etcTranRollback, false);
+        if (answer != mrOk)
+            return;
+    }
+    try {
+        EndTransactionAndLog(false, false);
+    } catch (const std::exception& error) {
+        if (!IsDatabaseError(error))
+            throw;
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        ShowError(e ? e->Message() : QString::fromUtf8(error.what()));
+        return;
+    }
+    if (ClearsResultsOnTransactionEnd()) {
+        ResetPlanTabs(false);
+        ClearWarningIcon(true);
+        ClearMessages(true);
+    }
+    AfterTransactionEnd(false, false);
+    UpdateEditorActions();
+}
+
+void TfmBaseSQLEditor::EndTransactionAndLog(bool commit, bool closing)
+{
+    IResultsGrid* grid = ResultsGrid();
+    if (!grid)
+        return;
+    if (commit)
+        grid->PostEdits(false);
+    else
+        grid->CancelEdits();
+    const bool refresh = closing || ClearsResultsOnTransactionEnd();
+    try {
+        EndTransaction(commit, refresh);
+    } catch (const std::exception& error) {
+        if (IsDatabaseError(error)) {
+            const auto* e = dynamic_cast<const Exception*>(&error);
+            ShowStatementError(e ? e->Message() : QString::fromUtf8(error.what()), false, {},
+                               FStatementLine, FStatementEnd, FStatementStart);
+        }
+        throw;
+    }
+    if (refresh) {
+        HideResultsPane();
+        Pages->SetActivePage(tsEdit);
+    }
+    WriteLog(TransactionEndText(commit), true);
+}
+
+void TfmBaseSQLEditor::EndTransaction(bool commit, bool refresh)
+{
+    IResultsGrid* grid = ResultsGrid();
+    if (!grid)
+        return;
+    if (commit)
+        grid->Commit();
+    else
+        grid->Rollback();
+    if (grid->IsDataActive()) {
+        if (refresh)
+            grid->CloseAllData();
+        else
+            grid->RefreshData();
+    }
+}
+
+bool TfmBaseSQLEditor::AskEndTransaction()
+{
+    if (!GetDatabase() || !GridInTransaction() || !AsksTransactionOnClose())
+        return true;
+    TIBAppSettings* settings = GetAppSettings();
+    TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
+    int answer = 2;
+    if (tools && tools->DisableTransactConfirm) {
+        answer = int(tools->TransactDefaultAction);
+    } else {
+        const QString message =
+            windowTitle() + QStringLiteral(": ") + RunMsg("sCommitTransaction", "Commit transaction?");
+        answer = OnAskTransaction
+                     ? OnAskTransaction(message)
+                     : ShowButtonsDialog(message, mtConfirmation,
+                                         {QStringLiteral("&") + RunMsg("sCommit", "Commit"),
+                                          QStringLiteral("&") + RunMsg("sRollback", "Rollback"),
+                                          RunMsg("sCancel", "Cancel")}) -
+                           mrFirstCaption;
+    }
+    if (answer != 0 && answer != 1) {
+        CloseTransactionCancelled();
+        return false;
+    }
+    EndTransactionAndLog(answer == 0, true);
+    return true;
+}
+
+} // namespace harlock

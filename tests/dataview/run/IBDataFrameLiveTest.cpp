@@ -1,0 +1,490 @@
+// The Firebird data frame on the live server: editability, table SELECT with
+// the server's sort and filter, the large-result probe, runs with cancel and
+// errors, a frame let go mid-run, cached updates, count modes and details.
+#include "dataview/run/IBDataFm.h"
+#include "dataview/run/IBAddGridLevelF.h"
+#include "tests/dataview/run/PumpUntil.h"
+
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/Fields.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "ibmodel/IBNames.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace harlock {
+namespace {
+
+using test::pumpUntil;
+
+const char* const Schema[] = {
+    "create table T_PK (ID integer not null primary key, NAME varchar(20), NOTE blob sub_type text)",
+    "create table T_UQ (A integer not null, B varchar(10), constraint UQ_A unique (A))",
+    "create table T_NONE (X integer, Y integer)",
+    "create table T_REF (RID integer not null primary key, PK_ID integer references T_PK (ID))",
+    "create table T_ORD (A integer, B integer, C integer)",
+    "alter table T_ORD add D integer",
+    "alter table T_ORD alter D position 1",
+    "insert into T_PK values (1, 'one', 'n1')",
+    "insert into T_PK values (2, null, null)",
+    "insert into T_PK values (3, 'three', null)",
+    "insert into T_PK values (4, null, null)",
+    "insert into T_PK values (5, 'five', null)",
+    "insert into T_REF values (10, 1)",
+};
+
+const QString LongBlock = QStringLiteral(
+    "execute block returns (n bigint) as declare i bigint = 0; "
+    "begin while (i < 4000000000) do i = i + 1; n = i; end");
+
+class TTestIBFrame : public TIBDataFrame {
+public:
+    TTestIBFrame()
+    {
+        OnAsk = [this](const QString& text, const QStringList&) {
+            Questions << text;
+            return Answer;
+        };
+        OnShowError = [this](const QString& text) { Errors << text; };
+    }
+    QStringList Questions, Errors;
+    int Answer = 0;
+    using TIBDataFrame::GetLinkedTables;
+    using TIBDataFrame::GetRecordCount;
+    using TIBDataFrame::GetSQLText;
+};
+
+struct IBDataFrameLive : test::LiveDatabaseTest {
+    IBDataFrameLive() : LiveDatabaseTest("ib_frame", "FRAME", Schema) {}
+
+    void SetUp() override
+    {
+        LiveDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(db.Connect());
+    }
+    std::unique_ptr<TTestIBFrame> frame(int host = hkSQLEditor)
+    {
+        auto f = std::make_unique<TTestIBFrame>();
+        f->SetHost(host, nullptr);
+        f->SetDatabase(&db);
+        f->resize(640, 480);
+        return f;
+    }
+    // A table editor's frame on the table, opened and waited for.
+    std::unique_ptr<TTestIBFrame> table(const QString& name)
+    {
+        auto f = frame(hkTableEditor);
+        f->SetTableName(name);
+        f->ReopenTableData(true);
+        EXPECT_TRUE(waitIdle(*f));
+        return f;
+    }
+    static bool waitIdle(TIBDataFrame& f, int ms = 10000)
+    {
+        return pumpUntil([&] { return !f.IsRunning() && !f.Grid()->Loading(); }, ms);
+    }
+    QString scalar(const QString& sql)
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(db.GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(db.GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        const QString v = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
+        q.Close();
+        tr.Commit();
+        return v;
+    }
+};
+
+TEST_F(IBDataFrameLive, AResultIsEditableExactlyWhenItsRowsCanBeIdentified)
+{
+    struct Case {
+        const char* sql;
+        const char* table; // empty: read-only
+    } cases[] = {
+        {"select * from T_PK", "T_PK"},
+        {"select name from T_PK", ""},
+        {"select id, name from T_PK", "T_PK"},
+        {"select t.id as k from T_PK t", "T_PK"},
+        {"select name, rdb$db_key from T_PK", "T_PK"},
+        {"select b from T_UQ", ""},
+        {"select a from T_UQ", "T_UQ"},
+        {"select x, y from T_NONE", "T_NONE"},
+        {"select rdb$relation_name from rdb$relations", ""},
+        {"with c as (select * from T_PK) select * from c", ""},
+        {"select a.id from T_PK a join T_REF b on b.pk_id = a.id", ""},
+        {"select * from T_PK, T_REF", ""},
+        {"select count(*) from T_PK", ""},
+    };
+    auto f = frame();
+    for (const Case& c : cases) {
+        f->SetSQL(QString::fromLatin1(c.sql));
+        f->LoadLookupInfo(f->qData());
+        const bool editable = *c.table != 0;
+        EXPECT_EQ(f->qData()->AutoUpdateOptions().UpdateTableName, QString::fromLatin1(c.table))
+            << c.sql;
+        EXPECT_EQ((f->qData()->Tag() & 2) == 0, editable) << c.sql;
+    }
+    // An editable result opened: the row is posted and read back.
+    f->SetSQL(QStringLiteral("select * from T_PK where id = 3"));
+    f->RefreshData();
+    ASSERT_TRUE(waitIdle(*f));
+    ASSERT_TRUE(f->qData()->Active()) << f->Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f->qData()->CanModify());
+}
+
+TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)
+{
+    db.SortByPrimaryKey = true;
+    struct Case {
+        const char* table;
+        const char* expected;
+    } cases[] = {
+        {"T_PK", "SELECT * FROM T_PK ORDER BY ID"},
+        {"T_UQ", "SELECT * FROM T_UQ ORDER BY A"},
+        {"T_NONE", "SELECT * FROM T_NONE"},
+    };
+    for (const Case& c : cases) {
+        auto f = frame(hkTableEditor);
+        f->SetTableName(QString::fromLatin1(c.table));
+        EXPECT_EQ(f->BuildTableSelect(), QString::fromLatin1(c.expected)) << c.table;
+    }
+    db.SortByPrimaryKey = false;
+    auto f = table(QStringLiteral("T_PK"));
+    ASSERT_NE(f->RootView(), nullptr);
+    // A BLOB column adds nothing; the others keep their order and direction.
+    f->SortedFields().Clear();
+    f->SortedFields().Add(f->qData()->FindField(QStringLiteral("NOTE")), false);
+    f->SortedFields().Add(f->qData()->FindField(QStringLiteral("NAME")), true);
+    EXPECT_EQ(f->BuildTableSelect(), QStringLiteral("SELECT * FROM T_PK ORDER BY ") +
+                                         QuoteName(&db, QStringLiteral("NAME")) +
+                                         QStringLiteral(" DESC"));
+
+    // Columns added and moved: the grid's sorted column names its own table column.
+    auto o = table(QStringLiteral("T_ORD"));
+    ASSERT_NE(o->RootView(), nullptr);
+    EXPECT_EQ(o->qData()->Fields()[0]->FieldName(), QStringLiteral("D"));
+    TGridColumn* b = o->RootView()->ColumnByFieldName(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    b->SetSortOrder(0, Qt::DescendingOrder);
+    ASSERT_TRUE(waitIdle(*o));
+    EXPECT_EQ(o->BuildTableSelect(), QStringLiteral("SELECT * FROM T_ORD ORDER BY B DESC"));
+}
+
+TEST_F(IBDataFrameLive, AGridFilterComparingWithNullReachesTheServerAsIsNull)
+{
+    db.SQLFilter = true;
+    auto f = table(QStringLiteral("T_PK"));
+    ASSERT_NE(f->RootView(), nullptr);
+    ASSERT_TRUE(f->IsServerFilterEnabled());
+    TGridFilterCriteria* criteria = f->RootView()->Filter();
+    criteria->SetActive(true);
+    f->ApplyFilterToDataSet(criteria, f->qData(), QStringLiteral("(NAME = NULL)"));
+    const QString name = QuoteName(&db, QStringLiteral("NAME"));
+    EXPECT_EQ(f->SQLFilterText(), QStringLiteral("(%1 IS NULL)").arg(name));
+    ASSERT_TRUE(pumpUntil([&] { return f->GetSQLText(f->qData()).contains(QStringLiteral("WHERE")); },
+                          5000));
+    ASSERT_TRUE(waitIdle(*f));
+    EXPECT_EQ(f->GetSQLText(f->qData()),
+              QStringLiteral("SELECT * FROM T_PK WHERE (%1 IS NULL)").arg(name));
+    QList<int> ids;
+    for (f->qData()->First(); !f->qData()->Eof(); f->qData()->Next())
+        ids << f->qData()->FieldByName(QStringLiteral("ID"))->AsInteger();
+    EXPECT_EQ(ids, (QList<int>{2, 4}));
+    f->ApplyFilterToDataSet(criteria, f->qData(), QStringLiteral("(NAME <> null)"));
+    EXPECT_EQ(f->SQLFilterText(), QStringLiteral("(%1 IS NOT NULL)").arg(name));
+}
+
+TEST_F(IBDataFrameLive, SetSQLTextDropsTheTrailingSemicolonAndTheLargeResultProbeKeepsRowLimits)
+{
+    auto f = frame();
+    f->SetSQL(QStringLiteral("select * from T_PK;\r\n \t"));
+    EXPECT_EQ(f->GetSQLText(f->qData()), QStringLiteral("select * from T_PK"));
+
+    db.SwitchToGridModeRecs = 3;
+    f->SetDatabase(nullptr);
+    f->SetDatabase(&db);
+    f->StaticOptions().SwitchToGridModeRecs = 3;
+    struct Case {
+        const char* sql;
+        bool large;
+    } cases[] = {
+        {"select * from T_PK", true},
+        {"select * from T_PK order by id desc", true},
+        {"select * from T_PK where id > 3", false},
+        {"select first 3 * from T_PK", false},
+        {"select first 4 skip 1 * from T_PK", true},
+        {"select skip 2 * from T_PK", false},
+        {"select * from T_PK rows 2", false},
+        {"execute block returns (n int) as begin n = 1; suspend; end", false},
+    };
+    for (const Case& c : cases) {
+        f->SetSQL(QString::fromLatin1(c.sql));
+        EXPECT_EQ(f->IsLargeResult(f->qData()), c.large) << c.sql;
+    }
+}
+
+TEST_F(IBDataFrameLive, CancelStopsALongRunAndTheFrameRunsTheNextQuery)
+{
+    auto f = frame();
+    f->SetSQL(LongBlock);
+    bool done = false, cancelled = false;
+    QString error;
+    f->OpenWithResultCallback(nullptr,
+                              [&](bool c, const QString& e, const QString&) {
+                                  done = true;
+                                  cancelled = c;
+                                  error = e;
+                              },
+                              nullptr);
+    ASSERT_TRUE(f->IsRunning());
+    try {
+        f->OpenData();
+        ADD_FAILURE() << "a second run was started";
+    } catch (const EAsyncRunInProgress& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Asynchronous query execution is in progress"));
+    }
+    QThread::msleep(300);
+    f->frmWaiting->CancelButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(f->IsRunning());
+
+    done = false;
+    f->SetSQL(QStringLiteral("select id from T_PK"));
+    f->OpenWithResultCallback(nullptr,
+                              [&](bool c, const QString& e, const QString&) {
+                                  done = true;
+                                  cancelled = c;
+                                  error = e;
+                              },
+                              nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(waitIdle(*f));
+    EXPECT_EQ(f->RootView()->RecordCount(), 5);
+
+    // A server error reaches the completion as its formatted text.
+    done = false;
+    f->SetSQL(QStringLiteral("select no_such_column from T_PK"));
+    f->OpenWithResultCallback(nullptr,
+                              [&](bool, const QString& e, const QString&) {
+                                  done = true;
+                                  error = e;
+                              },
+                              nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 10000));
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(error.contains(QRegularExpression(
+        QStringLiteral("\\r\\nSQL Code: -206\\r\\nIB Error Number: 335544569$"))))
+        << "[" << error.toStdString() << "]";
+}
+
+TEST_F(IBDataFrameLive, AFrameDestroyedMidRunLeavesNothingBehind)
+{
+    QPointer<QObject> data;
+    {
+        auto f = frame();
+        f->SetSQL(LongBlock);
+        f->OpenWithCallback(nullptr, nullptr);
+        ASSERT_TRUE(f->IsRunning());
+        data = f->qData();
+        QThread::msleep(200);
+    }
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return data.isNull();
+        },
+        10000));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_PK")), QStringLiteral("5"));
+    auto next = frame();
+    next->SetSQL(QStringLiteral("select id from T_PK"));
+    next->RefreshData();
+    ASSERT_TRUE(waitIdle(*next));
+    EXPECT_TRUE(next->qData()->Active());
+}
+
+TEST_F(IBDataFrameLive, CachedUpdatesAreWrittenByCommitAndDroppedByRollback)
+{
+    auto f = table(QStringLiteral("T_PK"));
+    ASSERT_TRUE(f->qData()->Active());
+    ASSERT_NE(f->SeparateDatabase(), nullptr) << "the registration does not share its connection";
+
+    auto setName = [&](int id, const QString& name) {
+        TpFIBDataSet* ds = f->qData();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), id));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(name);
+        ds->Post();
+    };
+    setName(1, QStringLiteral("rolled"));
+    EXPECT_TRUE(f->qData()->UpdatesPending());
+    EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("one"));
+    f->Answer = 1; // Rollback
+    f->CloseTransaction();
+    ASSERT_FALSE(f->Questions.isEmpty());
+    f->Questions.clear();
+    EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("one"));
+
+    f->RefreshData();
+    ASSERT_TRUE(waitIdle(*f));
+    setName(1, QStringLiteral("kept"));
+    f->Answer = 0; // Commit
+    f->CloseTransaction();
+    EXPECT_EQ(scalar(QStringLiteral("select name from T_PK where id = 1")), QStringLiteral("kept"));
+    // The separate connection was connected again after the commit.
+    ASSERT_TRUE(f->SeparateDatabase()->GetConnected());
+}
+
+TEST_F(IBDataFrameLive, TheCountModesAndTheSwitchToLoadVisibleRows)
+{
+    struct Case {
+        TGetRecordsCountMode mode;
+        int count;
+    } cases[] = {{grcNever, -1}, {grcAlways, 5}, {grcSometimes, 5}};
+    db.QuickQueryLatency = 60000;
+    for (const Case& c : cases) {
+        db.GetRecordsCountMode = c.mode;
+        auto f = frame();
+        f->SetSQL(QStringLiteral("select * from T_PK"));
+        EXPECT_EQ(f->GetRecordCount(), c.count) << int(c.mode);
+    }
+
+    db.GetRecordsCountMode = grcAlways;
+    db.LoadAllRowsMode = true;
+    db.SwitchToGridModeRecs = 3;
+    auto big = frame();
+    big->SetSQL(QStringLiteral("select * from T_PK"));
+    big->RefreshData();
+    ASSERT_TRUE(waitIdle(*big));
+    EXPECT_EQ(big->TotalCount(), 5);
+    EXPECT_FALSE(big->LoadAllHolds()) << "Default switches above SwitchToGridModeRecs";
+    ASSERT_NE(big->RootView(), nullptr);
+    EXPECT_TRUE(big->RootView()->GridMode());
+
+    db.SwitchToGridModeRecs = 10;
+    auto small = frame();
+    small->SetSQL(QStringLiteral("select * from T_PK"));
+    small->RefreshData();
+    ASSERT_TRUE(waitIdle(*small));
+    EXPECT_TRUE(small->LoadAllHolds());
+    EXPECT_FALSE(small->RootView()->GridMode());
+}
+
+TEST_F(IBDataFrameLive, TheForeignKeyLookupFindsBothDirections)
+{
+    auto f = frame();
+    QStringList tables, fields, own;
+    f->GetLinkedTables(QStringLiteral("T_PK"), QStringLiteral("ID"), tables, fields, own);
+    EXPECT_EQ(tables, QStringList{QStringLiteral("T_REF")});
+    EXPECT_EQ(fields, QStringList{QStringLiteral("PK_ID")});
+    EXPECT_EQ(own, QStringList{QStringLiteral("ID")});
+    tables.clear();
+    fields.clear();
+    own.clear();
+    f->GetLinkedTables(QStringLiteral("T_REF"), QStringLiteral("PK_ID"), tables, fields, own);
+    EXPECT_EQ(tables, QStringList{QStringLiteral("T_PK")});
+    EXPECT_EQ(fields, QStringList{QStringLiteral("ID")});
+    EXPECT_EQ(own, QStringList{QStringLiteral("PK_ID")});
+}
+
+TEST(IBStatementTexts, TheZeroRowsProbeAndTheSourceTable)
+{
+    struct Case {
+        const char* sql;
+        const char* probe;
+    } probes[] = {
+        {"select * from T", "select * from T WHERE (0 = 1) "},
+        {"select * from T where A = 1", "select * from T where (0 = 1) AND A = 1"},
+        {"select * from T where A = 1 or B = 2 order by A",
+         "select * from T where (0 = 1) AND ( A = 1 or B = 2 ) order by A"},
+        {"select A, count(*) from T group by A", "select A, count(*) from T WHERE (0 = 1) group by A"},
+        {"select A from T union select B from U", "select A from T WHERE (0 = 1) "},
+        {"select A from T where A in (select B from U where C = 1)",
+         "select A from T where (0 = 1) AND A in (select B from U where C = 1)"},
+        {"select 'where' from T", "select 'where' from T WHERE (0 = 1) "},
+    };
+    for (const Case& c : probes)
+        EXPECT_EQ(ZeroRowsProbe(QString::fromLatin1(c.sql)), QString::fromLatin1(c.probe)) << c.sql;
+
+    struct Source {
+        const char* sql;
+        const char* table;
+    } sources[] = {
+        {"select * from t_pk where id = 1", "T_PK"},
+        {"select * from \"Mixed Case\" order by 1", "\"Mixed Case\""},
+        {"select * from a, b", ""},
+        {"select * from a join b on b.id = a.id", ""},
+        {"select * from (select * from a)", ""},
+        {"select x from t_pk\r\nwhere x > 0;", "T_PK"},
+    };
+    for (const Source& c : sources)
+        EXPECT_EQ(SelectSourceTable(QString::fromLatin1(c.sql)), QString::fromLatin1(c.table))
+            << c.sql;
+    EXPECT_EQ(TrimStatementText(QStringLiteral("select 1 from rdb$database; \r\n")),
+              QStringLiteral("select 1 from rdb$database"));
+    EXPECT_EQ(TrimStatementText(QStringLiteral("a;;")), QStringLiteral("a;"));
+}
+
+class TTestIBAddGridLevel : public TfmIBAddGridLevel {
+public:
+    using TfmIBAddGridLevel::CheckParamQuery;
+    using TfmIBAddGridLevel::FillDetailFieldsFromQuery;
+    using TfmIBAddGridLevel::FillTableList;
+    using TfmIBAddGridLevel::AddForeignKeyItems;
+};
+
+TEST_F(IBDataFrameLive, TheWizardListsReferencingTablesReadsQueryColumnsAndChecksTheQuery)
+{
+    auto f = table(QStringLiteral("T_PK"));
+    ASSERT_NE(f->RootView(), nullptr);
+    std::unique_ptr<TTestIBAddGridLevel> w(CreateForm<TTestIBAddGridLevel>());
+    w->Setup(&db, f->Grid()->RootLevel(), f->RootView()->Level(), &f->LevelInfos());
+    ASSERT_NE(w->tlLevels->currentItem(), nullptr);
+
+    w->chByForeignKeys->setEnabled(true);
+    w->chByForeignKeys->setChecked(true);
+    w->FillTableList();
+    QStringList items;
+    for (int i = 0; i < w->cbDetailTable->count(); ++i)
+        items << w->cbDetailTable->itemText(i);
+    EXPECT_EQ(items, QStringList{QStringLiteral("T_REF")});
+    w->chByForeignKeys->setChecked(false);
+    w->FillTableList();
+    EXPECT_EQ(w->cbDetailTable->findText(QStringLiteral("T_PK")), -1) << "the master is left out";
+    EXPECT_GE(w->cbDetailTable->findText(QStringLiteral("T_NONE")), 0);
+
+    w->SetTableName(QStringLiteral("T_REF"));
+    w->AddForeignKeyItems(QString(), QStringLiteral("T_REF"));
+    ASSERT_EQ(w->tlLinks->count(), 1);
+    EXPECT_EQ(w->tlLinks->item(0)->text(), QStringLiteral("ID = PK_ID"));
+
+    w->FillDetailFieldsFromQuery(QStringLiteral("select rid, pk_id from T_REF where rid > 0 order by rid"));
+    ASSERT_EQ(w->tlDetailFields->count(), 2);
+    EXPECT_EQ(w->tlDetailFields->item(1)->text(), QStringLiteral("PK_ID"));
+
+    EXPECT_NO_THROW(w->CheckParamQuery(QStringLiteral("select * from T_REF where PK_ID = :ID")));
+    EXPECT_THROW(w->CheckParamQuery(QStringLiteral("select * from T_NOWHERE")), Exception);
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,259 @@
+// The threaded data frame over a memory dataset opened by a stand-in run:
+// the waiting panel, hand-back, a second run refused, cancel, a frame let go.
+#include "dataview/run/ThreadedDataFm.h"
+#include "tests/dataview/run/PumpUntil.h"
+
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
+#include "shell/dialogs/WaitingFm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QPointer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace harlock {
+namespace {
+
+using test::pumpUntil;
+
+// What the stand-in server does: runs until released or told to stop.
+struct TServer {
+    std::atomic<bool> Release{false};
+    std::atomic<bool> StopAsked{false};
+    std::atomic<int> Runs{0};
+    QString Error; // set before the run starts
+};
+
+// The fields are made on the main thread (they are QObjects of the dataset).
+void DefineFields(TdxMemData& ds)
+{
+    ds.AddField(QStringLiteral("ID"), ftInteger);
+    ds.AddField(QStringLiteral("NAME"), ftString, 20);
+}
+
+void FillRows(TdxMemData& ds, int count)
+{
+    ds.Close();
+    ds.Open();
+    for (int i = 0; i < count; ++i)
+        ds.AppendRecord({QVariant(), i + 1, QStringLiteral("row %1").arg(i + 1)});
+}
+
+class TStandInRun : public TBaseAsyncRunThread {
+public:
+    TStandInRun(std::shared_ptr<TRunState> state, int mode, std::shared_ptr<TServer> server)
+        : TBaseAsyncRunThread(std::move(state), mode), FServer(std::move(server))
+    {
+    }
+
+protected:
+    void Run(QString& errorText, QString&) override
+    {
+        ++FServer->Runs;
+        State()->SetStatementHandle(7);
+        while (!FServer->Release.load() && !FServer->StopAsked.load())
+            QThread::msleep(2);
+        State()->SetStatementHandle(0);
+        if (FServer->StopAsked.load()) {
+            State()->SetCancelledByServer();
+            errorText = QStringLiteral("operation was cancelled");
+            return;
+        }
+        if (!FServer->Error.isEmpty()) {
+            errorText = FServer->Error;
+            return;
+        }
+        if (Mode() == 0)
+            FillRows(*static_cast<TdxMemData*>(DataSet()), 3);
+    }
+
+private:
+    std::shared_ptr<TServer> FServer;
+};
+
+class TStandInFrame : public TThreadedDataFrame {
+public:
+    explicit TStandInFrame(std::shared_ptr<TServer> server)
+        : FServer(std::move(server)), FData(std::make_unique<TdxMemData>())
+    {
+        OnAsk = [this](const QString& text, const QStringList&) {
+            Questions << text;
+            return Answer;
+        };
+        OnShowError = [this](const QString& text) { Errors << text; };
+        DefineFields(*FData);
+    }
+    ~TStandInFrame() override
+    {
+        CancelRun(false, true);
+        std::vector<std::unique_ptr<QObject>> handOver;
+        handOver.push_back(std::move(FData));
+        LetGoOfRuns(std::move(handOver));
+        DestroyData();
+    }
+
+    bool Async = true;
+    int Answer = 0;
+    QStringList Questions, Errors;
+    TdxMemData* Data() const { return FData.get(); }
+    bool AsyncEnabled() const override { return Async; }
+
+protected:
+    TDataSet* GetDataSet() const override { return FData.get(); }
+    void DoOpenDataSet(TDataSet* ds) override { FillRows(*static_cast<TdxMemData*>(ds), 3); }
+    void ExecuteQuery(TDataSet*) override {}
+    void OpenTableQuery(bool) override { OpenQuery(); }
+    void ApplySorting() override {}
+    TDataSet* CreateLevelDataSet(const QString&) override { return nullptr; }
+    QString GetTableKeyFields(const QString&) override { return {}; }
+    void SetMasterSource(TDataSet*, TDataSource*) override {}
+    QString GetSQLText(TDataSet*) override { return QStringLiteral("select * from t"); }
+    void SetSQLText(TDataSet*, const QString&) override {}
+    bool InTransaction() override { return false; }
+    int GetRowsAffected() override { return 0; }
+    int GetRecordCount() override { return FData ? FData->RecordCount() : 0; }
+    TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override
+    {
+        return new TStandInRun(std::move(state), mode, FServer);
+    }
+    bool CancelRunStatement(TBaseAsyncRunThread*, bool&) override
+    {
+        FServer->StopAsked = true;
+        return true;
+    }
+
+private:
+    std::shared_ptr<TServer> FServer;
+    std::unique_ptr<TdxMemData> FData;
+};
+
+struct TCompletionSeen {
+    int Calls = 0;
+    bool Cancelled = false;
+    QString Error;
+    TThreadedDataFrame::TCompletion Handler()
+    {
+        return [this](bool cancelled, const QString& error, const QString&) {
+            ++Calls;
+            Cancelled = cancelled;
+            Error = error;
+        };
+    }
+};
+
+TEST(ThreadedFrame, AQueryRunShowsTheWaitingPanelRefusesASecondRunAndHandsTheRowsBack)
+{
+    auto server = std::make_shared<TServer>();
+    TStandInFrame frame(server);
+    frame.resize(600, 400);
+    TCompletionSeen seen, second;
+    int opened = 0;
+    frame.OpenWithResultCallback(nullptr, seen.Handler(),
+                                 [&](TThreadedDataFrame*) { ++opened; });
+    ASSERT_TRUE(frame.IsRunning());
+    EXPECT_TRUE(frame.IsBusy());
+    EXPECT_TRUE(frame.frmWaiting->IsShowing());
+    EXPECT_EQ(frame.frmWaiting->MessageLabel()->text(),
+              QStringLiteral("A query is being executed now. Press the Cancel button to stop "
+                             "the query execution"));
+    EXPECT_TRUE(frame.frmWaiting->CancelVisible());
+
+    // While it runs: another execute is refused, another open does nothing.
+    try {
+        frame.OpenData();
+        ADD_FAILURE() << "a second run was started";
+    } catch (const EAsyncRunInProgress& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Asynchronous query execution is in progress"));
+    }
+    frame.OpenWithResultCallback(nullptr, second.Handler(), nullptr);
+    frame.OpenWithCallback(nullptr, second.Handler());
+    EXPECT_EQ(frame.RunCount(), 1);
+
+    server->Release = true;
+    ASSERT_TRUE(pumpUntil([&] { return seen.Calls > 0; }, 5000));
+    EXPECT_EQ(seen.Calls, 1);
+    EXPECT_FALSE(seen.Cancelled);
+    EXPECT_TRUE(seen.Error.isEmpty());
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(frame.IsRunning());
+    EXPECT_FALSE(frame.frmWaiting->IsShowing());
+    ASSERT_NE(frame.RootView(), nullptr);
+    EXPECT_EQ(frame.RootView()->RecordCount(), 3);
+    EXPECT_FALSE(frame.Data()->ControlsDisabled());
+    pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(second.Calls, 0) << "a refused run kept its events";
+    EXPECT_EQ(server->Runs.load(), 1);
+}
+
+TEST(ThreadedFrame, CancelStopsTheRunWithoutAnErrorAndWithNothingRunningSucceeds)
+{
+    auto server = std::make_shared<TServer>();
+    TStandInFrame frame(server);
+    EXPECT_TRUE(frame.CancelRun(false, false)) << "nothing runs";
+    EXPECT_TRUE(frame.Cancelled());
+
+    TCompletionSeen seen;
+    frame.OpenWithResultCallback(nullptr, seen.Handler(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+    // The user keeps it running.
+    frame.Answer = 1;
+    EXPECT_FALSE(frame.CancelRun(true, false));
+    EXPECT_EQ(frame.Questions, QStringList{QStringLiteral("Cancel execution?")});
+    EXPECT_TRUE(frame.IsRunning());
+
+    frame.frmWaiting->CancelButton()->click();
+    EXPECT_FALSE(frame.IsRunning()) << "the Cancel waits for the run's hand-back";
+    EXPECT_EQ(seen.Calls, 1);
+    EXPECT_TRUE(seen.Cancelled);
+    EXPECT_TRUE(seen.Error.isEmpty()) << seen.Error.toStdString();
+    EXPECT_FALSE(frame.Data()->Active());
+    EXPECT_FALSE(frame.frmWaiting->IsShowing());
+    EXPECT_TRUE(frame.Errors.isEmpty());
+}
+
+TEST(ThreadedFrame, AnExecuteRunsErrorWithoutACompletionIsShownThroughTheFrame)
+{
+    auto server = std::make_shared<TServer>();
+    server->Error = QStringLiteral("no such table");
+    server->Release = true;
+    TStandInFrame frame(server);
+    frame.OpenData();
+    ASSERT_TRUE(pumpUntil([&] { return !frame.IsRunning(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !frame.Errors.isEmpty(); }, 2000));
+    EXPECT_EQ(frame.Errors, QStringList{QStringLiteral("no such table")});
+
+    // Synchronously nothing goes to a worker.
+    frame.Async = false;
+    frame.Errors.clear();
+    frame.RefreshData();
+    EXPECT_EQ(server->Runs.load(), 1);
+    EXPECT_TRUE(frame.Data()->Active());
+}
+
+TEST(ThreadedFrame, AFrameDestroyedMidRunLeavesTheRunToFreeTheDataset)
+{
+    auto server = std::make_shared<TServer>();
+    QPointer<QObject> data;
+    {
+        TStandInFrame frame(server);
+        data = frame.Data();
+        frame.OpenQuery();
+        ASSERT_TRUE(pumpUntil([&] { return server->Runs.load() == 1; }, 5000));
+    }
+    // The frame asked the run to stop and let go without waiting.
+    EXPECT_TRUE(server->StopAsked.load());
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return data.isNull();
+        },
+        5000));
+}
+
+} // namespace
+} // namespace harlock

@@ -1,0 +1,131 @@
+// The Firebird SQL editor's prepare step on the live server: an error stops Prepare at
+// its statement's line and column, a parameter named twice is asked once, the plan fills
+// the text, the tree list and the diagram; the statement kinds that AutoDDL commits.
+#include "dataview/sqleditor/IBSQLEditorF.h"
+
+#include "foundation/util/Classes.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "settings/IBOptions.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/PlanTree.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "sqleditor/plan/IBPlanFm.h"
+#include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/IBParser.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace harlock {
+namespace {
+
+TEST(IBSQLEditorKinds, AutoDDLCommitsDefinitionsOnly)
+{
+    struct Case {
+        const char* sql;
+        bool autoDDL;
+    };
+    const Case cases[] = {
+        {"create table T (A integer)", true},
+        {"alter table T add B integer", true},
+        {"drop table T", true},
+        {"create procedure P as begin end", true},
+        {"insert into T values (1)", false},
+        {"update T set A = 2", false},
+        {"select * from T", false},
+        {"commit", false},
+    };
+    for (const Case& c : cases) {
+        TIBParser parser;
+        parser.ParseText(QString::fromLatin1(c.sql), nullptr);
+        ASSERT_EQ(parser.GetStatementCount(), 1) << c.sql;
+        EXPECT_EQ(IsAutoDDLStatementKind(parser.GetStatement(0)->GetKind()), c.autoDDL)
+            << c.sql << " kind " << parser.GetStatement(0)->GetKind();
+    }
+    TIBParser parser;
+    parser.ClientDirectives = true;
+    parser.ParseText(QStringLiteral("set term ^ ;"), nullptr);
+    ASSERT_EQ(parser.GetStatementCount(), 1);
+    EXPECT_EQ(parser.GetStatement(0)->GetKind(), 172);
+}
+
+constexpr const char* kSchema[] = {
+    "create table DEPT (ID integer not null primary key, NAME varchar(20))",
+};
+
+struct IBSQLEditorLive : test::LiveDatabaseTest {
+    IBSQLEditorLive() : LiveDatabaseTest("sqleditor_live", "SQLED", kSchema) {}
+
+    void SetUp() override
+    {
+        LiveDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(db.Connect());
+        CreateAppSettings();
+        Editor = CreateForm<TfmIBSQLEditor>();
+        Editor->SetSkipConnectCheck(true);
+        Editor->resize(900, 700);
+        Editor->SetDatabase(&db);
+        Editor->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete Editor;
+        FreeAppSettings();
+        LiveDatabaseTest::TearDown();
+    }
+    QString Messages() const { return Editor->mmMessage->toPlainText(); }
+
+    TfmIBSQLEditor* Editor = nullptr;
+};
+
+TEST_F(IBSQLEditorLive, PrepareStopsAtTheFirstErrorWithItsLineAndColumn)
+{
+    Editor->frmEdit->SetText(QStringLiteral("select ID from DEPT;\n"
+                                            "select ID\n"
+                                            "  from NO_SUCH_TABLE;\n"
+                                            "select ID from OTHER_MISSING;"));
+    Editor->aPrepare->trigger();
+    const QString shown = Messages();
+    EXPECT_TRUE(shown.contains("NO_SUCH_TABLE")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("OTHER_MISSING")) << shown.toStdString();
+    EXPECT_TRUE(Editor->WarningIconShown());
+    // "At line 2, column 8" of the statement starting on editor line 1 (zero-based).
+    TSQLUniMemo* memo = Editor->frmEdit->smmEdit();
+    EXPECT_EQ(memo->ErrorLine(), 2);
+    EXPECT_EQ(memo->CaretPos(), QPoint(7, 2));
+}
+
+TEST_F(IBSQLEditorLive, AParameterNamedTwiceIsOneAndThePlanFillsEveryView)
+{
+    GetAppSettings()->GetSQLEditorOptions()->ShowStrPlan = true;
+    ASSERT_TRUE(Editor->PrepareStatement(
+        QStringLiteral("select NAME from DEPT where ID = :A or ID = :A + 1"), true));
+    ASSERT_EQ(Editor->InputParams()->Count(), 1);
+    EXPECT_EQ(Editor->InputParams()->GetItem(0)->GetName(), QByteArray("A"));
+    EXPECT_TRUE(Editor->PlanText().startsWith("PLAN")) << Editor->PlanText().toStdString();
+    EXPECT_TRUE(Editor->tsDiagram->TabVisible());
+    EXPECT_GT(Editor->ptDiagram->NodeCount(), 0);
+    EXPECT_GT(Editor->frmPlan->PlanTree()->Count(), 0);
+    // The primary key's system index reads as its constraint's name in the adapted plan.
+    EXPECT_TRUE(Editor->AdaptedPlanText().contains("INTEG_")) << Editor->AdaptedPlanText().toStdString();
+    Editor->ShowPlanText(true);
+    EXPECT_TRUE(Messages().startsWith("Plan:\nPLAN")) << Messages().toStdString();
+    EXPECT_TRUE(Messages().contains("Adapted plan:")) << Messages().toStdString();
+
+    // A statement without parameters forgets the tab's remembered values.
+    ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT"), false));
+    EXPECT_EQ(Editor->InputParams()->Count(), 0);
+    EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+}
+
+} // namespace
+} // namespace harlock
