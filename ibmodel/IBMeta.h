@@ -661,7 +661,7 @@ private:
     TEnvTransactKind FMetaTransact = tpReadCommited;
     QStringList FDataTransactProps, FMetaTransactProps;
     TSystemObjectOptions FSystemObjectOptions = sooRoles;
-    TObjectDefinitionOptions FDefinitionOptions = odoIncludeComputedBy | odoRefreshGrants;
+    TObjectDefinitionOptions FDefinitionOptions = TObjectDefinitionOptions(odoIncludeComputedBy) | odoRefreshGrants;
     QString FTerminator = QStringLiteral("^");
     QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
     QString FDeferredSSHPassword;
