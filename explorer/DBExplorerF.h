@@ -34,6 +34,8 @@ struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
 class TManagerDatabase;
 class TMetaItemsCollection;
+class TMetaObject;
+struct TNodeFacts;
 class TRefreshableMetaCollection;
 
 // The questions and boxes the explorer shows; tests replace them.
@@ -233,6 +235,17 @@ public:
     void EditFocused();
     void DropFocused();
 
+    // ---- Dropping
+    // Drops the objects of the nodes one after the other with the model's drop statements,
+    // each in a transaction of its own; the first failure is shown and stops. The nodes of
+    // dropped objects go (a table's or view's triggers with it). The number dropped.
+    int DropObjects(const QList<TcxTreeListNode*>& nodes);
+    // The model object of a node's payload (nullptr when the database has none).
+    TMetaObject* FindNodeMetaObject(TExplorerObject* object);
+    // The model's drop text of the object ("" when it has none).
+    QString DropStatementsOf(TExplorerObject* object);
+    bool CanDropFocused(const TNodeFacts& facts) const;
+
     // ---- Interaction
     QString TypeAheadText() const { return FTypeAhead; }
     QLineEdit* SearchEdit() const { return FSearchEdit; }
@@ -303,6 +316,9 @@ private:
     int32_t FCreateKind = 0;
     QHash<int, QMenu*> FMenus;
 };
+
+// The statements of a drop text, split at the semicolons outside quotes.
+QStringList SplitDropStatements(const QString& text);
 
 // Registers the "ExplorerWindow" creator.
 void InstallExplorerCreators();

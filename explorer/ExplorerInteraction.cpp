@@ -216,29 +216,6 @@ void TfmDBExplorer::EditFocused()
     OpenNodeObject(node);
 }
 
-void TfmDBExplorer::DropFocused()
-{
-    QList<TcxTreeListNode*> selection = FMainTree->Selections();
-    if (selection.isEmpty() && FMainTree->FocusedNode())
-        selection << FMainTree->FocusedNode();
-    if (selection.isEmpty() || !HasOpener(QStringLiteral("DropObjects")))
-        return;
-    TExplorerObject* first = NodePayload(selection.first());
-    if (!first || !first->Database)
-        return;
-    QStringList names;
-    for (TcxTreeListNode* node : selection)
-        if (TExplorerObject* payload = NodePayload(node))
-            names << payload->GetPath();
-    if (!ConfirmDropObjects(first->Kind, names.size() > 1, names.value(0)))
-        return;
-    CallOpener(QStringLiteral("DropObjects"),
-               {{QStringLiteral("Names"), names},
-                {QStringLiteral("Kind"), first->Kind},
-                {QStringLiteral("Database"),
-                 QVariant::fromValue(static_cast<QObject*>(first->Database))}});
-}
-
 QMenu* TfmDBExplorer::ContextMenu(int menu)
 {
     if (QMenu* existing = FMenus.value(menu))
@@ -306,8 +283,7 @@ void TfmDBExplorer::UpdateObjectActions()
     const int32_t objectKind = facts.Object ? facts.Object->Kind : facts.Kind;
     aEditObject->setEnabled(!busy && CanEditNodeRule(facts) && CanOpenNodeKind(objectKind));
     aEditObject->setText(EditCaption(facts, false));
-    aDropObject->setEnabled(!busy && CanDropNodeRule(facts) &&
-                            (facts.Class == 2 || HasOpener(QStringLiteral("DropObjects"))));
+    aDropObject->setEnabled(!busy && CanDropFocused(facts));
     aDropObject->setText(DropCaption(facts, ConfirmDropOn()));
 
     int32_t newKind = -1;

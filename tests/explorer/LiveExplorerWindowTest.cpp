@@ -485,3 +485,99 @@ TEST_F(LiveExplorerWindow, KindsWithoutOpenersOpenNothing)
     EXPECT_TRUE(Infos.isEmpty());
     EXPECT_EQ(Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS"), orders);
 }
+
+TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
+{
+    TIFDatabase* db = CreateDatabase("explorer_drop");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    TExplorerTree& tree = Explorer->Tree();
+    auto object = [&](int32_t kind, const char* name) {
+        TcxTreeListNode* folder = Folder(db, kind);
+        Explorer->EnsureNodeLoaded(folder);
+        return folder ? tree.FindChildNode(folder, -1, name) : nullptr;
+    };
+    QStringList asked;
+    bool yes = true;
+    ServerUIHooks().AskYesNo = [&](const QString& text) {
+        asked << text;
+        return yes;
+    };
+    GetAppSettings()->GetConfirmations()->DropObject = true;
+    auto select = [&](const QList<TcxTreeListNode*>& nodes) {
+        Explorer->MainTree()->ClearSelection();
+        Explorer->SelectNode(nodes.first());
+        for (TcxTreeListNode* node : nodes)
+            node->setSelected(true);
+        Explorer->UpdateActions();
+    };
+    auto exists = [&](const QString& sql) {
+        IscTestDb probe;
+        EXPECT_TRUE(probe.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        QList<QStringList> rows;
+        EXPECT_TRUE(probe.query(sql, &rows)) << probe.error().toStdString();
+        probe.detach();
+        return !rows.isEmpty() && rows[0].value(0).toInt() > 0;
+    };
+
+    // No keeps everything.
+    TcxTreeListNode* view = object(28, "V_ORDERS");
+    ASSERT_NE(view, nullptr);
+    select({view});
+    ASSERT_TRUE(Explorer->aDropObject->isEnabled());
+    yes = false;
+    Explorer->aDropObject->trigger();
+    EXPECT_EQ(asked, QStringList{"Are you sure to drop view V_ORDERS?"});
+    EXPECT_EQ(object(28, "V_ORDERS"), view);
+
+    // Yes drops the view: its node goes and the server no longer has it.
+    yes = true;
+    Explorer->aDropObject->trigger();
+    EXPECT_EQ(object(28, "V_ORDERS"), nullptr);
+    EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'V_ORDERS'"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+
+    // A table a procedure depends on: the server's refusal is shown, the node stays.
+    TcxTreeListNode* orders = object(2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    select({orders});
+    Explorer->aDropObject->trigger();
+    ASSERT_EQ(BoxErrors.size(), 1);
+    EXPECT_TRUE(BoxErrors[0].startsWith("Can't drop table 'ORDERS'.\n")) << BoxErrors[0].toStdString();
+    EXPECT_TRUE(BoxErrors[0].contains("dependencies")) << BoxErrors[0].toStdString();
+    EXPECT_EQ(object(2, "ORDERS"), orders);
+
+    // Two objects at once: one question, both go; a table's trigger leaves the triggers folder.
+    BoxErrors.clear();
+    asked.clear();
+    ASSERT_NE(object(60, "TR_ACTIVE"), nullptr);
+    TcxTreeListNode* customers = object(2, "CUSTOMERS");
+    TcxTreeListNode* procedure = object(26, "P_COUNT");
+    ASSERT_TRUE(customers && procedure);
+    select({customers});
+    Explorer->aDropObject->trigger();
+    select({object(87, "E_BAD")});
+    Explorer->aDropObject->trigger();
+    EXPECT_EQ(asked, (QStringList{"Are you sure to drop table CUSTOMERS?",
+                                  "Are you sure to drop exception E_BAD?"}));
+    EXPECT_EQ(object(2, "CUSTOMERS"), nullptr);
+    EXPECT_EQ(object(60, "TR_ACTIVE"), nullptr);
+    EXPECT_EQ(object(87, "E_BAD"), nullptr);
+    EXPECT_NE(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_FALSE(exists("select count(*) from rdb$triggers where rdb$trigger_name = 'TR_ACTIVE'"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+
+    // The procedure first, then the table it held: both selected, both dropped in order.
+    asked.clear();
+    TcxTreeListNode* generator = object(59, "GEN_ORDERS");
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(Explorer->DropObjects({procedure, orders}), 2);
+    EXPECT_EQ(object(26, "P_COUNT"), nullptr);
+    EXPECT_EQ(object(2, "ORDERS"), nullptr);
+    EXPECT_EQ(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+    ServerUIHooks().AskYesNo = nullptr;
+}
