@@ -98,7 +98,7 @@ QStringList SplitDropStatements(const QString& text)
     return statements;
 }
 
-TMetaObject* TfmDBExplorer::FindNodeMetaObject(TExplorerObject* object)
+TMetaObject* FindExplorerMetaObject(TExplorerObject* object)
 {
     auto* db = object ? qobject_cast<TIFDatabase*>(object->Database) : nullptr;
     TIFServer* server = GetIFServer();
@@ -126,9 +126,9 @@ TMetaObject* TfmDBExplorer::FindNodeMetaObject(TExplorerObject* object)
     return qobject_cast<TMetaObject*>(collection->FindByName(object->GetFullPath().toUtf8(), -1));
 }
 
-QString TfmDBExplorer::DropStatementsOf(TExplorerObject* object)
+QString ExplorerDropText(TExplorerObject* object)
 {
-    TMetaObject* item = FindNodeMetaObject(object);
+    TMetaObject* item = FindExplorerMetaObject(object);
     QString text;
     if (auto* field = qobject_cast<TIFField*>(item))
         text = field->GetDropSQL();
@@ -167,8 +167,8 @@ int TfmDBExplorer::DropObjects(const QList<TcxTreeListNode*>& nodes)
             fail({});
             break;
         }
-        TMetaObject* item = FindNodeMetaObject(object.get());
-        const QStringList statements = SplitDropStatements(DropStatementsOf(object.get()));
+        TMetaObject* item = FindExplorerMetaObject(object.get());
+        const QStringList statements = SplitDropStatements(ExplorerDropText(object.get()));
         if (!item || statements.isEmpty()) {
             fail(item ? QString() : Loc("sObjectNotFound", "The object was not found in the database."));
             break;

@@ -9,7 +9,14 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/DragRegistry.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMouseEvent>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -107,15 +114,17 @@ void TfmDBExplorer::BuildObjectActions()
         TIBDBExplorerOptions* options = Options();
         if (options && !options->ShowHint)
             return {};
-        TExplorerObject* payload = NodePayload(node);
-        if (!payload)
-            return {};
-        if (payload->Kind == 187 || payload->Kind == 224)
-            return payload->SourceText;
-        if (payload->Kind == pkDatabase && payload->Database)
-            return GetDatabaseDisplayName(payload->Database);
-        return {};
+        const QString text = GetNodeInfoText(node);
+        if (!text.isEmpty() && node != FHintNode)
+            ShowNodeHint(node);
+        return text;
     };
+    FMainTree->OnDeletion = [this](TcxTreeList*, TcxTreeListNode* node) {
+        if (node == FHintNode)
+            HideNodeHint();
+    };
+    FHintTimer.setSingleShot(true);
+    connect(&FHintTimer, &QTimer::timeout, this, [this] { HideNodeHint(); });
 }
 
 void TfmDBExplorer::MainTreeSelectionChanged()
@@ -135,8 +144,71 @@ void TfmDBExplorer::MainTreeSelectionChanged()
     UpdateActions();
 }
 
+QString TfmDBExplorer::GetNodeInfoText(TcxTreeListNode* node) const
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload)
+        return {};
+    if (payload->Kind == 187 || payload->Kind == 224)
+        return payload->SourceText;
+    if (payload->Kind == pkDatabase && payload->Database)
+        return GetDatabaseDisplayName(payload->Database);
+    return {};
+}
+
+void TfmDBExplorer::ShowNodeHint(TcxTreeListNode* node)
+{
+    if (FHintNode)
+        return;
+    FHintNode = node;
+    // The node's hint stands alone while it shows: no cell hints for cut captions.
+    FMainTree->setProperty("CellHints", false);
+    FHintTimer.start(3 * HintHidePause + HintPause);
+}
+
+void TfmDBExplorer::HideNodeHint()
+{
+    FHintTimer.stop();
+    FHintNode = nullptr;
+    if (FMainTree)
+        FMainTree->setProperty("CellHints", true);
+}
+
+void TfmDBExplorer::StartNodeDrag(TcxTreeListNode* node)
+{
+    TExplorerNodeData* data = node ? qobject_cast<TExplorerNodeData*>(node->Data()) : nullptr;
+    const int32_t cls = FTree.GetNodeClass(node);
+    if (!data || !data->GetPayload() || !(cls == 2 || cls == 4 || cls == 6 || cls == 8))
+        return;
+    auto* drag = new QDrag(FMainTree);
+    QMimeData* mime =
+        TDragRegistry::MakeMimeData(FMainTree, QVariant::fromValue(static_cast<QObject*>(data)));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+    TDragRegistry::Release(mime);
+}
+
 bool TfmDBExplorer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FMainTree && watched == FMainTree->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            FDragStart = mouse->button() == Qt::LeftButton ? mouse->position().toPoint() : QPoint(-1, -1);
+        } else if (event->type() == QEvent::MouseMove) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint pos = mouse->position().toPoint();
+            TcxTreeListNode* over = static_cast<TcxTreeListNode*>(FMainTree->itemAt(pos));
+            if (FHintNode && over != FHintNode)
+                HideNodeHint();
+            if ((mouse->buttons() & Qt::LeftButton) && FDragStart.x() >= 0 &&
+                (pos - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+                TcxTreeListNode* node = static_cast<TcxTreeListNode*>(FMainTree->itemAt(FDragStart));
+                FDragStart = QPoint(-1, -1);
+                StartNodeDrag(node);
+                return true;
+            }
+        }
+    }
     if (FMainTree && watched == FMainTree->viewport() && event->type() == QEvent::Wheel &&
         !FMainTree->hasFocus()) {
         event->accept();
@@ -193,6 +265,12 @@ bool TfmDBExplorer::MainTreeKeyDown(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_F5) {
         aRefresh->trigger();
+        return true;
+    }
+    if ((event->key() == Qt::Key_N || event->key() == Qt::Key_P) &&
+        mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (FNavigationPane && FNavigationPane->ActiveGroup() && FNavigationPane->GroupCount() > 1)
+            FNavigationPane->CycleGroups(event->key() == Qt::Key_N);
         return true;
     }
     if (event->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
