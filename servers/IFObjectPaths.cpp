@@ -21,8 +21,9 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-// The sub-object of a type in the database's light list of that type.
-TMetaObject* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
+// The sub-object of a type in the database's light list of that type (a light entry or a
+// full object).
+TMetaNamedItem* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
 {
     TIFServer* server = GetIFServer();
     int32_t kind = -1;
@@ -58,8 +59,8 @@ TMetaObject* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
         list = db->GetObjectCollection(type);
     if (!list)
         return nullptr;
-    auto find = [&] { return qobject_cast<TMetaObject*>(list->FindByName(name.toUtf8(), -1)); };
-    TMetaObject* found = find();
+    auto find = [&] { return qobject_cast<TMetaNamedItem*>(list->FindByName(name.toUtf8(), -1)); };
+    TMetaNamedItem* found = find();
     if (!found) {
         list->RefreshNames();
         found = find();
@@ -91,15 +92,15 @@ int32_t CaptionKind(int32_t type)
     }
 }
 
-bool NameTaken(const QList<TMetaItemsCollection*>& collections, const QString& name)
+bool NameTaken(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
 {
-    for (TMetaItemsCollection* collection : collections)
+    for (TRefreshableMetaCollection* collection : collections)
         if (collection && collection->FindByName(name.toUtf8(), -1))
             return true;
     return false;
 }
 
-QString MakeUnique(const QList<TMetaItemsCollection*>& collections, const QString& name)
+QString MakeUnique(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
 {
     if (!NameTaken(collections, name))
         return name;
@@ -129,7 +130,7 @@ void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t
     auto* db = qobject_cast<TIFDatabase*>(database);
     const int32_t captionKind = CaptionKind(objectType);
     if (db && server && captionKind >= 0) {
-        if (TMetaObject* found = FindSubObject(db, objectType, name)) {
+        if (TMetaNamedItem* found = FindSubObject(db, objectType, name)) {
             const QString table = QString::fromUtf8(found->property("TableName").toByteArray());
             path = server->BuildCaption(captionKind, 2, QString::fromUtf8(found->GetName()), {},
                                         table, {}, {});
@@ -176,7 +177,9 @@ bool CheckNewObjectName(QString& name, int32_t objectType, TMetaItemsCollection*
     auto* db = collection ? qobject_cast<TIFDatabase*>(collection->GetDatabase()) : nullptr;
     if (!db)
         return true;
-    QList<TMetaItemsCollection*> collections{collection};
+    // The database's light list of the kind too: constraint, index and trigger names are
+    // unique across the tables.
+    QList<TRefreshableMetaCollection*> collections{collection};
     std::unique_ptr<TRefreshableMetaCollection> temporary;
     if ((objectType >= 5 && objectType <= 9) || objectType == 14) {
         TRefreshableMetaCollection* slot = nullptr;
@@ -184,12 +187,12 @@ bool CheckNewObjectName(QString& name, int32_t objectType, TMetaItemsCollection*
         temporary.reset(slot);
         if (temporary) {
             temporary->RefreshNames();
-            collections << qobject_cast<TMetaItemsCollection*>(temporary.get());
+            collections << temporary.get();
         }
         if (objectType == 14)
             if (TRefreshableMetaCollection* ddl = db->GetObjectCollection(ifobDBTrigger)) {
                 ddl->CheckRefreshNames();
-                collections << qobject_cast<TMetaItemsCollection*>(ddl);
+                collections << ddl;
             }
     }
     const QString unique = MakeUnique(collections, name);

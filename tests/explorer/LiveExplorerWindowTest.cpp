@@ -2,6 +2,12 @@
 
 #include "explorer/ExplorerOpeners.h"
 
+#include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBGlobal.h"
+#include "servers/IFObjectPaths.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/ExplorerObjectHooks.h"
+
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
@@ -580,4 +586,167 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'"));
     EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
     ServerUIHooks().AskYesNo = nullptr;
+}
+
+TEST_F(LiveExplorerWindow, ConstraintsAndViewTriggersOpenThroughTheirTables)
+{
+    TIFDatabase* db = CreateDatabase("explorer_subobjects");
+    ASSERT_NE(db, nullptr);
+    {
+        IscTestDb extra;
+        ASSERT_TRUE(extra.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        for (const char* sql :
+             {"ALTER TABLE ORDERS ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) "
+              "REFERENCES CUSTOMERS (ID)",
+              "ALTER TABLE ORDERS ADD CONSTRAINT UQ_ORDERS_AMOUNT UNIQUE (AMOUNT)",
+              "ALTER TABLE ORDERS ADD CONSTRAINT CK_ORDERS_AMOUNT CHECK (AMOUNT >= 0)",
+              "CREATE TRIGGER TR_V_ORDERS FOR V_ORDERS BEFORE INSERT AS BEGIN END"})
+            ASSERT_TRUE(extra.exec(sql)) << extra.error().toStdString() << " " << sql;
+        extra.detach();
+    }
+    TRecordedOpeners openers({"EditConstraint", "EditTrigger"});
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    struct Case {
+        int32_t kind;
+        const char* name;
+        const char* parent;
+        int32_t parentKind;
+        bool opens;
+    };
+    const Case cases[] = {
+        {6, "PK_ORDERS", "ORDERS", 2, true},
+        {7, "FK_ORDERS_CUSTOMER", "ORDERS", 2, true},
+        {22, "UQ_ORDERS_AMOUNT", "ORDERS", 2, true},
+        {62, "CK_ORDERS_AMOUNT", "ORDERS", 2, true},
+        // A primary key asked for as a foreign key is not there.
+        {7, "PK_ORDERS", "ORDERS", 2, false},
+        {60, "TR_V_ORDERS", "V_ORDERS", 28, true},
+        {60, "TR_ORDERS", "ORDERS", 2, true},
+        {60, "NO_SUCH_TRIGGER", "V_ORDERS", 28, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TExplorerObject> object =
+            TExplorerObject::CreateForNode(db, c.kind, c.name, c.parent, {}, {}, {}, c.parentKind);
+        ASSERT_NE(object, nullptr);
+        openers.Calls.clear();
+        EXPECT_EQ(Explorer->EditExplorerObject(object.get()), c.opens);
+        EXPECT_EQ(openers.Calls.size(), c.opens ? 1 : 0);
+        if (c.opens)
+            EXPECT_TRUE(openers.Calls[0].startsWith(c.kind == 60 ? "EditTrigger" : "EditConstraint"))
+                << openers.Calls[0].toStdString();
+    }
+
+    // The explorer path of a primary key names its table.
+    const QString path = GetObjectExplorerPath(db, "PK_ORDERS", ifobPrimary);
+    EXPECT_EQ(path, "PK_ORDERS on ORDERS");
+    EXPECT_EQ(GetObjectExplorerPath(db, "FK_ORDERS_CUSTOMER", ifobForeign),
+              "FK_ORDERS_CUSTOMER on ORDERS");
+    EXPECT_EQ(GetObjectExplorerPath(db, "NO_SUCH_KEY", ifobPrimary), "NO_SUCH_KEY");
+}
+
+TEST_F(LiveExplorerWindow, NewNamesAreOfferedFreeAndUpperCased)
+{
+    TIFDatabase* db = CreateDatabase("explorer_names");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    auto* tables = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable));
+    auto* constraints = db->GetTableConstraints("CUSTOMERS", false);
+    ASSERT_TRUE(tables && constraints);
+    QStringList asked;
+    bool yes = true;
+    NewObjectNameQuestion() = [&](const QString& text) {
+        asked << text;
+        return yes;
+    };
+    struct Case {
+        const char* name;
+        int32_t type;
+        TMetaItemsCollection* collection;
+        bool answer;
+        bool upper;
+        bool result;
+        const char* expected;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"ORDERS", ifobTable, tables, true, false, true, "ORDERS1", true},
+        {"ORDERS", ifobTable, tables, false, false, false, "ORDERS", true},
+        {"new_table", ifobTable, tables, true, true, true, "NEW_TABLE", false},
+        {"new_table", ifobTable, tables, true, false, true, "new_table", false},
+        // Constraint names are unique across the database's tables.
+        {"PK_ORDERS", ifobPrimary, qobject_cast<TMetaItemsCollection*>(static_cast<QObject*>(constraints)),
+         true, false, true, "PK_ORDERS1", true},
+        {"", ifobTable, tables, true, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        yes = c.answer;
+        QString name = c.name;
+        EXPECT_EQ(CheckNewObjectName(name, c.type, c.collection, nullptr, c.upper), c.result);
+        EXPECT_EQ(name, c.expected);
+        EXPECT_EQ(asked.size(), c.asks ? 1 : 0);
+    }
+    asked.clear();
+    yes = true;
+    QString name = "ORDERS";
+    CheckNewObjectName(name, ifobTable, tables, nullptr, false);
+    EXPECT_EQ(asked, QStringList{"Table named ORDERS already exists.\r\nGenerate the unique name "
+                                 "automatically?"});
+    NewObjectNameQuestion() = nullptr;
+}
+
+TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
+{
+    TIFDatabase* db = CreateDatabase("explorer_hooks");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    InstallExplorerTextHooks();
+    TcxTreeListNode* folder = Folder(db, 2);
+    Explorer->EnsureNodeLoaded(folder);
+    TcxTreeListNode* orders = Explorer->Tree().FindChildNode(folder, -1, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    QObject* dragged = ExplorerNode(orders);
+
+    const TExplorerObjectInfo info = DescribeExplorerObject(dragged);
+    EXPECT_EQ(info.Kind, 2);
+    EXPECT_EQ(info.Name, "ORDERS");
+    EXPECT_EQ(info.KindCaption, "Table");
+    EXPECT_EQ(info.Database, db);
+    EXPECT_EQ(DescribeExplorerObject(nullptr).Kind, -1);
+
+    const uint32_t allowed = ExplorerObjectHooks().AllowedActions(dragged);
+    for (int type : {istName, istSelect, istInsert, istUpdate, istDelete, istCreate, istDrop})
+        EXPECT_TRUE(allowed & (1u << type)) << type;
+    EXPECT_EQ(ExplorerObjectHooks().ObjectText(dragged, istDrop), "DROP TABLE ORDERS;");
+    EXPECT_TRUE(ExplorerObjectHooks().ObjectText(dragged, istCreate).startsWith("CREATE TABLE ORDERS"))
+        << ExplorerObjectHooks().ObjectText(dragged, istCreate).toStdString();
+    EXPECT_EQ(ExplorerObjectHooks().WriteDDL(dragged, false),
+              ExplorerObjectHooks().ObjectText(dragged, istCreate));
+    // The data statements come from the server kind's templates.
+    QString select;
+    ASSERT_NE(GetServerKind(), nullptr);
+    EXPECT_TRUE(GetServerKind()->GetObjectDDLEx(dragged, db, select, {}, {}, istSelect));
+    EXPECT_TRUE(select.startsWith("SELECT")) << select.toStdString();
+
+    // An editor's link locates the object in the tree.
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    ASSERT_TRUE(EditFrameHooks().LocateObject);
+    SetExplorerWindow(Explorer.get());
+    EditFrameHooks().LocateObject(db, "P_COUNT");
+    ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "P_COUNT");
+    EXPECT_TRUE(Explorer->LocateObject("owner.\"ORDERS\"", db));
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), orders);
+    EXPECT_FALSE(Explorer->LocateObject("NO_SUCH_OBJECT", db));
+    SetExplorerWindow(nullptr);
+    RemoveExplorerTextHooks();
+    EXPECT_FALSE(EditFrameHooks().LocateObject);
 }
