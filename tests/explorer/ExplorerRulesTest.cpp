@@ -232,7 +232,9 @@ TEST_F(ExplorerRulesTest, OpenersAreNamedByNodeKind)
                           {64, "EditDomain"},     {59, "EditGenerator"},   {87, "EditException"},
                           {89, "EditBlobFilter"}, {108, "EditDBTrigger"},  {396, "EditCollation"},
                           {4, "EditColumn"},      {125, "EditIndex"},      {22, "EditConstraint"},
-                          {88, "EditTrigger"},    {54, "ShowRoleManager"}, {8, ""}};
+                          {88, "EditTrigger"},    {54, "ShowRoleManager"}, {8, ""},
+                          {187, "OpenFavoriteQuery"}, {224, "OpenFavoriteQuery"},
+                          {375, "OpenSQLScriptWindow"}, {393, "OpenSQLScriptWindow"}};
     for (const Case& c : cases)
         EXPECT_EQ(EditOpenerName(c.kind), QString::fromLatin1(c.edit)) << c.kind;
     EXPECT_EQ(NewOpenerName(4, 2), "NewColumn");

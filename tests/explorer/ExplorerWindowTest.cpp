@@ -573,3 +573,46 @@ TEST_F(ExplorerWindowTest, TheWheelDoesNotScrollAnUnfocusedTree)
     wheel(&plain);
     EXPECT_GT(plain.verticalScrollBar()->value(), 0);
 }
+
+TEST_F(ExplorerWindowTest, ScriptsAndFavouriteQueriesOpenInTheirWindows)
+{
+    TIFDatabase* db = AddDatabase("alpha");
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    TcxTreeListNode* databaseNode = Explorer->Tree().FindDatabaseNode(db);
+    TcxTreeListNode* scripts = AddExplorerNode(tree, databaseNode, "Scripts", nkLocalScriptsFolder,
+                                               TExplorerObject::CreateForNode(db, nkLocalScriptsFolder, {}));
+    TcxTreeListNode* script = AddExplorerNode(
+        tree, scripts, "load.sql", nkLocalScript,
+        TExplorerObject::CreateScript(db, nkLocalScript, "load.sql", "/tmp/scripts/load.sql"));
+    TcxTreeListNode* favorites = AddExplorerNode(tree, databaseNode, "Favorite Queries", nkFavoriteQueries,
+                                                 TExplorerObject::CreateForNode(db, nkFavoriteQueries, {}));
+    auto query = TExplorerObject::CreateForNode(db, 187, "Q1");
+    query->SourceText = "select 1 from rdb$database";
+    TcxTreeListNode* favorite = AddExplorerNode(tree, favorites, "Q1", 187, std::move(query));
+
+    QStringList calls;
+    auto record = [&calls](const QString& name) {
+        RegisterFormCreator(name, [&calls, name](QObject* request) -> QObject* {
+            calls << name + ' ' + request->property("Name").toString() + ' ' +
+                         request->property("Text").toString();
+            return nullptr;
+        });
+    };
+    // Without their windows nothing opens and the nodes stay.
+    Explorer->OpenNodeObject(script);
+    Explorer->OpenNodeObject(favorite);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(Infos.isEmpty());
+
+    record("OpenSQLScriptWindow");
+    record("OpenFavoriteQuery");
+    Explorer->OpenNodeObject(script);
+    Explorer->OpenNodeObject(favorite);
+    UnregisterFormCreator("OpenSQLScriptWindow");
+    UnregisterFormCreator("OpenFavoriteQuery");
+    EXPECT_EQ(calls, (QStringList{"OpenSQLScriptWindow /tmp/scripts/load.sql ",
+                                  "OpenFavoriteQuery Q1 select 1 from rdb$database"}));
+    EXPECT_EQ(favorites->Count(), 1);
+    EXPECT_EQ(scripts->Count(), 1);
+}
