@@ -10,6 +10,8 @@
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
+#include "metamodel/servers/TolvServerIdent.h"
+#include "servers/AliasesFile.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
@@ -164,6 +166,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("fmDBExplorer"));
     setWindowTitle(Loc("sDBExplorer", "Database Explorer"));
+    OnDatabaseUnregistered = DeleteDatabaseAliasLine;
     BuildWindow();
     FRefresh.setSingleShot(true);
     FRefresh.setInterval(100);
@@ -1418,6 +1421,8 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
             return;
     }
     const QString alias = AliasOf(database);
+    if (OnDatabaseUnregistered)
+        OnDatabaseUnregistered(database);
     RemoveDatabaseFromExplorer(database);
     if (dmGlobal() && dmGlobal()->GetCurrentDatabase() == database)
         dmGlobal()->SetCurrentDatabase(FirstConnectedDatabase());
@@ -1433,6 +1438,18 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
         StopWait();
     }
     BroadcastObjectChanged(alias, 0, -1, {}, nullptr, nullptr, {});
+}
+
+void DeleteDatabaseAliasLine(TManagerDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    const QString file = db ? GetAliasesFileName(db->GetRegisteredHost()) : QString();
+    if (file.isEmpty())
+        return;
+    // Only the line that names this database's file goes.
+    QString error;
+    DeleteAliasEntry(file, AliasOf(database), ExtractDatabasePath(QString::fromUtf8(db->GetName())),
+                     &error);
 }
 
 void TfmDBExplorer::SaveRepository()

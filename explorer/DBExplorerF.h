@@ -162,6 +162,9 @@ public:
     void UnregisterFocusedDatabase();
     void UnregisterFocusedHost();
     void RemoveDatabaseFromExplorer(TManagerDatabase* database);
+    // Runs for a database being unregistered, before it goes (DeleteDatabaseAliasLine unless
+    // replaced).
+    std::function<void(TManagerDatabase* database)> OnDatabaseUnregistered;
     // Runs the register wizard through the creator table and rebuilds the tree.
     void Register(bool database);
     void JumpToDatabase(int index);
@@ -331,6 +334,10 @@ private:
     QPoint FDragStart{-1, -1};
     QPointer<TNavBar> FNavigationPane;
 };
+
+// Deletes the database's line from its registered host's alias file when that file exists
+// and the line's path is the database's path.
+void DeleteDatabaseAliasLine(TManagerDatabase* database);
 
 // The statements of a drop text, split at the semicolons outside quotes.
 QStringList SplitDropStatements(const QString& text);

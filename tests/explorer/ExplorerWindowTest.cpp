@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -615,4 +616,33 @@ TEST_F(ExplorerWindowTest, ScriptsAndFavouriteQueriesOpenInTheirWindows)
                                   "OpenFavoriteQuery Q1 select 1 from rdb$database"}));
     EXPECT_EQ(favorites->Count(), 1);
     EXPECT_EQ(scripts->Count(), 1);
+}
+
+TEST_F(ExplorerWindowTest, UnregisteringDeletesOnlyTheAliasLineOfTheDatabasesPath)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = root.filePath("databases.conf");
+    const QByteArray original = "# aliases\nalpha = /data/alpha.fdb\nbeta = /elsewhere/beta.fdb\n"
+                                "gamma = /data/gamma.fdb\n";
+    auto write = [&] {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(original);
+    };
+    write();
+    TIFHost* host = Repository->AddHost();
+    host->SetName("db1");
+    host->SetPort("gds_db");
+    host->SetRoot(root.path());
+    AddDatabase("alpha", "db1", "gds_db");
+    AddDatabase("beta", "db1", "gds_db");
+    MakeExplorer();
+    Explorer->UnregisterDatabase(Databases()[0], false);
+    // beta's line names another file than the registration: it stays.
+    Explorer->UnregisterDatabase(Databases()[0], false);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("# aliases\nbeta = /elsewhere/beta.fdb\ngamma = /data/gamma.fdb\n"));
+    EXPECT_TRUE(Databases().isEmpty());
 }
