@@ -310,11 +310,11 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
-        popup->addActions({aDeleteFavorite, aRefresh});
+        popup->addActions({aEditObject, aDeleteFavorite, aRefresh});
         break;
     case emScripts:
         popup->setObjectName(QStringLiteral("pmScripts"));
-        popup->addActions({aRefresh});
+        popup->addActions({aEditObject, aRefresh});
         break;
     case emFavoriteObjects:
         popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
