@@ -239,6 +239,12 @@ public:
     void EditFocused();
     void DropFocused();
 
+    // ---- Tasks
+    // Fills the Tasks sub-menu for the focused node.
+    void FillTasksMenu(QMenu* menu);
+    void RunTaskAction(const QString& action);
+    QMenu* AddTasksMenu(QMenu* popup);
+
     // ---- Dropping
     // Drops the objects of the nodes one after the other with the model's drop statements,
     // each in a transaction of its own; the first failure is shown and stops. The nodes of
@@ -338,6 +344,18 @@ private:
 // Deletes the database's line from its registered host's alias file when that file exists
 // and the line's path is the database's path.
 void DeleteDatabaseAliasLine(TManagerDatabase* database);
+
+// The kind of a node's object: its payload's, else (payloads of light entries carry -1)
+// the node's own kind.
+int32_t NodeObjectKind(const TcxTreeListNode* node);
+// A copy of the node's payload with that kind.
+std::unique_ptr<TExplorerObject> CopyNodeObject(const TcxTreeListNode* node);
+
+// The caption of a task action ("Recompute Index").
+QString TaskActionCaption(const QString& action);
+// The action's work can be done here: its tool's creator is installed, or for a model
+// change the compile executor that applies it.
+bool CanRunTaskAction(const QString& action);
 
 // The statements of a drop text, split at the semicolons outside quotes.
 QStringList SplitDropStatements(const QString& text);

@@ -70,6 +70,24 @@ int32_t ConstraintTypeOf(int32_t kind)
 
 } // namespace
 
+int32_t NodeObjectKind(const TcxTreeListNode* node)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload)
+        return -1;
+    return payload->Kind < 0 ? NodeKind(node) : payload->Kind;
+}
+
+std::unique_ptr<TExplorerObject> CopyNodeObject(const TcxTreeListNode* node)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload)
+        return {};
+    std::unique_ptr<TExplorerObject> copy = TExplorerObject::CreateCopy(payload);
+    copy->Kind = NodeObjectKind(node);
+    return copy;
+}
+
 QStringList SplitDropStatements(const QString& text)
 {
     QStringList statements;
@@ -150,7 +168,7 @@ int TfmDBExplorer::DropObjects(const QList<TcxTreeListNode*>& nodes)
         TExplorerObject* payload = NodePayload(node);
         if (!payload || !payload->Database)
             continue;
-        std::unique_ptr<TExplorerObject> object = TExplorerObject::CreateCopy(payload);
+        std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
         auto* db = qobject_cast<TIFDatabase*>(object->Database);
         TpFIBDatabase* fib = db ? db->GetFIBDatabase() : nullptr;
         TBaseServer* server = GetBaseServer();

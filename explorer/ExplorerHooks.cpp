@@ -119,6 +119,22 @@ void InstallExplorerTextHooks()
     if (HasOpener(QStringLiteral("EditorOptions")))
         frames.EditorOptions = [](QWidget*) { CallOpener(QStringLiteral("EditorOptions"), {}); };
 
+    TExplorerActionHooks& actions = ExplorerActionHooks();
+    actions.NotifyObjectChanged = [](const QString& name, int32_t group, int32_t subGroup,
+                                     TMetaDatabase* database) {
+        if (TfmDBExplorer* explorer = Explorer())
+            explorer->NotifyObjectChanged(name, group, subGroup, {}, explorer, database, {});
+    };
+    actions.RefreshObjects = [](int32_t group, TMetaDatabase* database, const QStringList&) {
+        if (TfmDBExplorer* explorer = Explorer())
+            if (auto* db = qobject_cast<TManagerDatabase*>(database))
+                explorer->RefreshKindFolder(group, db, true, true);
+    };
+    actions.ShowObjectNode = [](const QString& name, int32_t, TMetaDatabase* database) {
+        if (TfmDBExplorer* explorer = Explorer())
+            explorer->LocateObject(name, database);
+    };
+
     SetMetadataSearchOpener([](TMetaDatabase* database, const TSearchInfo& info) {
         CallOpener(QStringLiteral("CreateMetaSearch"),
                    {{QStringLiteral("Database"), AsVariant(database)},
@@ -130,6 +146,7 @@ void InstallExplorerTextHooks()
 void RemoveExplorerTextHooks()
 {
     ExplorerObjectHooks() = {};
+    ExplorerActionHooks() = {};
     TEditFrameHooks& frames = EditFrameHooks();
     frames.LocateObject = nullptr;
     frames.ExportQueryData = nullptr;

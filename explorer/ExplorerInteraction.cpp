@@ -294,6 +294,14 @@ void TfmDBExplorer::EditFocused()
     OpenNodeObject(node);
 }
 
+QMenu* TfmDBExplorer::AddTasksMenu(QMenu* popup)
+{
+    QMenu* tasks = popup->addMenu(Loc("sTasks", "Tasks"));
+    tasks->setObjectName(QStringLiteral("bsiTasks"));
+    connect(tasks, &QMenu::aboutToShow, this, [this, tasks] { FillTasksMenu(tasks); });
+    return tasks;
+}
+
 QMenu* TfmDBExplorer::ContextMenu(int menu)
 {
     if (QMenu* existing = FMenus.value(menu))
@@ -305,6 +313,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         popup->addActions({aConnectToDb, aDisconnectFromDB, aRefresh});
         popup->addSeparator();
         popup->addActions({aNewObject, aObjProps});
+        AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost});
         break;
@@ -329,6 +338,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
     default:
         popup->setObjectName(QStringLiteral("pmOperations"));
         popup->addActions({aNewObject, aEditObject, aDropObject});
+        AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aObjProps, aRefresh});
         break;

@@ -3,7 +3,10 @@
 #include "explorer/ExplorerOpeners.h"
 
 #include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGlobal.h"
+#include "platform/fib/FibDatabase.h"
+#include "sqlparse/script/IFCompileStatements.h"
 #include "servers/IFObjectPaths.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
@@ -749,4 +752,58 @@ TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
     SetExplorerWindow(nullptr);
     RemoveExplorerTextHooks();
     EXPECT_FALSE(EditFrameHooks().LocateObject);
+}
+
+TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
+{
+    TIFDatabase* db = CreateDatabase("explorer_tasks");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    TcxTreeListNode* folder = Folder(db, 60);
+    Explorer->EnsureNodeLoaded(folder);
+    TcxTreeListNode* trigger = Explorer->Tree().FindChildNode(folder, -1, "TR_ORDERS");
+    ASSERT_NE(trigger, nullptr);
+    Explorer->SelectNode(trigger);
+    QMenu tasks;
+    auto item = [&](const char* action) { return tasks.findChild<QAction*>(action); };
+
+    // Without the compile executor a model change would not reach the server: disabled.
+    Explorer->FillTasksMenu(&tasks);
+    ASSERT_NE(item("aActivateTrigger"), nullptr);
+    EXPECT_EQ(item("aActivateTrigger")->text(), "Set Trigger Active");
+    EXPECT_FALSE(item("aActivateTrigger")->isEnabled());
+    // Tools of other libraries show once their creator is there.
+    EXPECT_EQ(item("aDebug"), nullptr);
+
+    // An executor that runs the statements on the attachment, and a stub dependency tree.
+    QStringList ran;
+    CompileExecutorHook() = [&](QObject*, TIFCompileSequence* sequence, QObject*, bool, int32_t,
+                                int32_t, bool) {
+        for (int64_t i = 0; i < sequence->Count(); ++i) {
+            ran << sequence->GetItem(i)->GetSQLText().trimmed();
+            db->GetFIBDatabase()->ExecuteImmediate(sequence->GetItem(i)->GetSQLText());
+        }
+        return true;
+    };
+    TRecordedOpeners openers({"DebugWindow"});
+    Explorer->FillTasksMenu(&tasks);
+    ASSERT_TRUE(item("aActivateTrigger") && item("aDebug"));
+    EXPECT_TRUE(item("aActivateTrigger")->isEnabled());
+    EXPECT_TRUE(item("aDebug")->isEnabled());
+    item("aDebug")->trigger();
+    EXPECT_EQ(openers.Calls, QStringList{"DebugWindow TR_ORDERS on ORDERS"});
+    item("aActivateTrigger")->trigger();
+    CompileExecutorHook() = nullptr;
+    EXPECT_FALSE(ran.isEmpty());
+    IscTestDb probe;
+    ASSERT_TRUE(probe.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    QList<QStringList> rows;
+    ASSERT_TRUE(probe.query("select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                            "'TR_ORDERS'",
+                            &rows));
+    probe.detach();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(0).toInt(), 0) << ran.join('\n').toStdString();
 }
