@@ -22,10 +22,11 @@ namespace harlock {
 
 namespace {
 
-TExplorerObject* PayloadOf(QObject* object)
+// A copy of a dragged node's payload, with the node's kind where the payload has none.
+std::unique_ptr<TExplorerObject> PayloadOf(QObject* object)
 {
     auto* data = qobject_cast<TExplorerNodeData*>(object);
-    return data ? data->GetPayload() : nullptr;
+    return data ? CopyNodeObject(data->Node()) : nullptr;
 }
 
 TfmDBExplorer* Explorer()
@@ -85,7 +86,7 @@ void InstallExplorerTextHooks()
 {
     TExplorerObjectHooks& objects = ExplorerObjectHooks();
     objects.Describe = [](QObject* object, TExplorerObjectInfo& info) {
-        TExplorerObject* payload = PayloadOf(object);
+        std::unique_ptr<TExplorerObject> payload = PayloadOf(object);
         if (!payload)
             return false;
         info.Kind = payload->Kind;
@@ -96,11 +97,13 @@ void InstallExplorerTextHooks()
         return true;
     };
     objects.WriteDDL = [](QObject* object, bool) {
-        return ExplorerObjectText(PayloadOf(object), istCreate);
+        return ExplorerObjectText(PayloadOf(object).get(), istCreate);
     };
-    objects.AllowedActions = [](QObject* object) { return ExplorerAllowedActions(PayloadOf(object)); };
+    objects.AllowedActions = [](QObject* object) {
+        return ExplorerAllowedActions(PayloadOf(object).get());
+    };
     objects.ObjectText = [](QObject* object, int32_t type) {
-        return ExplorerObjectText(PayloadOf(object), type);
+        return ExplorerObjectText(PayloadOf(object).get(), type);
     };
 
     TEditFrameHooks& frames = EditFrameHooks();
