@@ -50,22 +50,6 @@ bool CollectionHolds(TRefreshableMetaCollection* collection, const QString& name
     return collection->FindByName(name.toUtf8(), -1) != nullptr;
 }
 
-int32_t ConstraintTypeOfNode(int32_t kind)
-{
-    switch (kind) {
-    case 6:
-        return ibctPrimary;
-    case 7:
-        return ibctForeign;
-    case 22:
-        return ibctUnique;
-    case 62:
-        return ibctCheck;
-    default:
-        return ibctUnknown;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -88,6 +72,22 @@ bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed
     if (changed)
         *changed = request.property("Changed").toBool();
     return true;
+}
+
+int32_t ConstraintTypeOfNode(int32_t kind)
+{
+    switch (kind) {
+    case 6:
+        return ibctPrimary;
+    case 7:
+        return ibctForeign;
+    case 22:
+        return ibctUnique;
+    case 62:
+        return ibctCheck;
+    default:
+        return ibctUnknown;
+    }
 }
 
 bool IsFavoriteQueryKind(int32_t kind)

@@ -52,22 +52,6 @@ bool IsTriggerKind(int32_t kind)
     return kind == 60 || kind == 88;
 }
 
-int32_t ConstraintTypeOf(int32_t kind)
-{
-    switch (kind) {
-    case 6:
-        return ibctPrimary;
-    case 7:
-        return ibctForeign;
-    case 22:
-        return ibctUnique;
-    case 62:
-        return ibctCheck;
-    default:
-        return ibctUnknown;
-    }
-}
-
 } // namespace
 
 int32_t NodeObjectKind(const TcxTreeListNode* node)
@@ -131,7 +115,7 @@ TMetaObject* FindExplorerMetaObject(TExplorerObject* object)
         return db->FindTableIndex(parent, name, false);
     if (kind == 6 || kind == 7 || kind == 22 || kind == 62)
         return db->FindTableConstraint(parent, name, false,
-                                       TIFConstraintType(ConstraintTypeOf(kind)));
+                                       TIFConstraintType(ConstraintTypeOfNode(kind)));
     if (IsTriggerKind(kind) && !parent.isEmpty())
         if (TMetaItemsCollection* triggers = db->GetRelationTriggers(parent, false))
             if (auto* item = qobject_cast<TMetaObject*>(triggers->FindByName(name, -1)))

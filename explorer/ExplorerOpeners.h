@@ -23,6 +23,8 @@ bool HasOpener(const QString& name);
 // Calls the opener; false when none is installed. changed: the opener's "Changed".
 bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed = nullptr);
 
+// The constraint type of a constraint node kind (6, 7, 22, 62); ibctUnknown otherwise.
+int32_t ConstraintTypeOfNode(int32_t kind);
 bool IsFavoriteQueryKind(int32_t kind);
 bool IsScriptKind(int32_t kind);
 // The opener that edits a node kind ("" when the explorer opens nothing for it): favourite

@@ -131,6 +131,13 @@ protected:
     {
         return Explorer->Tree().FindObjectNode(db, GetObjectKindGroup(itemKind));
     }
+    // An object's node in its (loaded) folder.
+    TcxTreeListNode* ObjectNode(TIFDatabase* db, int32_t itemKind, const char* name)
+    {
+        TcxTreeListNode* folder = Folder(db, itemKind);
+        Explorer->EnsureNodeLoaded(folder);
+        return folder ? Explorer->Tree().FindChildNode(folder, -1, name) : nullptr;
+    }
 
     std::unique_ptr<QWidget> Main;
     std::unique_ptr<TfmDBExplorer> Explorer;
@@ -403,11 +410,7 @@ TEST_F(LiveExplorerWindow, NodesOpenTheirEditorsByKindAndDroppedObjectsGo)
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
     TExplorerTree& tree = Explorer->Tree();
-    auto object = [&](int32_t kind, const char* name) {
-        TcxTreeListNode* folder = Folder(db, kind);
-        Explorer->EnsureNodeLoaded(folder);
-        return folder ? tree.FindChildNode(folder, -1, name) : nullptr;
-    };
+    auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
     TcxTreeListNode* orders = object(2, "ORDERS");
     ASSERT_NE(orders, nullptr);
     TcxTreeListNode* fields = tree.FindChildNode(orders, 43, {});
@@ -503,11 +506,7 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
     TExplorerTree& tree = Explorer->Tree();
-    auto object = [&](int32_t kind, const char* name) {
-        TcxTreeListNode* folder = Folder(db, kind);
-        Explorer->EnsureNodeLoaded(folder);
-        return folder ? tree.FindChildNode(folder, -1, name) : nullptr;
-    };
+    auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
     QStringList asked;
     bool yes = true;
     ServerUIHooks().AskYesNo = [&](const QString& text) {
