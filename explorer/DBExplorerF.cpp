@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
@@ -1656,14 +1657,21 @@ void TfmDBExplorer::RefreshSQLAssistant()
         FAssistant->setPlainText(payload->SourceText);
         return;
     }
+    const TAssistantContent content = FillAssistantContent(FTree, node);
+    QStringList lines;
     if (IsDatabaseNodeKind(NodeKind(node)) && payload->Database) {
         TManagerDatabase* database = payload->Database;
-        FAssistant->setPlainText(QStringLiteral("%1\n%2\n%3")
-                                     .arg(AliasOf(database), GetDatabaseDisplayName(database),
-                                          QString::fromUtf8(database->GetName())));
-        return;
+        lines << AliasOf(database) << GetDatabaseDisplayName(database)
+              << QString::fromUtf8(database->GetName());
+    } else {
+        lines << content.Path;
     }
-    FAssistant->setPlainText(node->Texts(0));
+    if (!content.Rows.isEmpty()) {
+        lines << QString() << content.Columns.join(QLatin1Char('\t'));
+        for (const TAssistantRow& row : content.Rows)
+            lines << (row.Count.isEmpty() ? row.Caption : row.Caption + QLatin1Char('\t') + row.Count);
+    }
+    FAssistant->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------------------------------
