@@ -9,6 +9,7 @@
 #include "servers/IFServer.h"
 
 #include <QComboBox>
+#include <QHash>
 
 #include <memory>
 
@@ -242,10 +243,21 @@ TIFRepository* CreateRepositoryForHost(TMetaDatabase* database)
     return repository;
 }
 
+namespace {
+
+QHash<TIFDatabase*, TIFRepository*>& ClonedRepositories()
+{
+    static QHash<TIFDatabase*, TIFRepository*> repositories;
+    return repositories;
+}
+
+} // namespace
+
 TIFDatabase* CloneDatabase(TMetaDatabase* database)
 {
     TIFRepository* repository = CreateRepositoryForHost(database);
     TIFDatabase* copy = repository->AddIFDatabase();
+    ClonedRepositories().insert(copy, repository);
     if (database)
         copy->AssignSettings(database);
     return copy;
@@ -255,7 +267,9 @@ void FreeClonedDatabase(TIFDatabase*& database)
 {
     if (!database)
         return;
-    TIFRepository* repository = nullptr;
+    // The scratch repository CloneDatabase made for the copy (its list of databases is not
+    // a child of the repository, so the parents do not lead there).
+    TIFRepository* repository = ClonedRepositories().take(database);
     for (QObject* o = database->parent(); o && !repository; o = o->parent())
         repository = qobject_cast<TIFRepository*>(o);
     TIFDatabase* copy = database;
