@@ -91,6 +91,8 @@ int main(int argc, char** argv)
     InstallOptionsExportCreator();
     MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
     InstallTextFrameHooks();
+    // The explorer answers the text frames: objects dragged in, their texts, locating.
+    InstallExplorerTextHooks();
     InstallSQLEditorCreators();
     TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
         return new TEditFrame(parent);
@@ -115,6 +117,7 @@ int main(int argc, char** argv)
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
     SetDataFrameFactory(nullptr);
+    RemoveExplorerTextHooks();
     ServerUIHooks() = {};
     return result;
 }

@@ -1,4 +1,5 @@
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerRules.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
@@ -10,6 +11,8 @@
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
+#include "metamodel/servers/TolvServerIdent.h"
+#include "servers/AliasesFile.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
@@ -164,6 +167,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("fmDBExplorer"));
     setWindowTitle(Loc("sDBExplorer", "Database Explorer"));
+    OnDatabaseUnregistered = DeleteDatabaseAliasLine;
     BuildWindow();
     FRefresh.setSingleShot(true);
     FRefresh.setInterval(100);
@@ -1418,6 +1422,8 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
             return;
     }
     const QString alias = AliasOf(database);
+    if (OnDatabaseUnregistered)
+        OnDatabaseUnregistered(database);
     RemoveDatabaseFromExplorer(database);
     if (dmGlobal() && dmGlobal()->GetCurrentDatabase() == database)
         dmGlobal()->SetCurrentDatabase(FirstConnectedDatabase());
@@ -1433,6 +1439,18 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
         StopWait();
     }
     BroadcastObjectChanged(alias, 0, -1, {}, nullptr, nullptr, {});
+}
+
+void DeleteDatabaseAliasLine(TManagerDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    const QString file = db ? GetAliasesFileName(db->GetRegisteredHost()) : QString();
+    if (file.isEmpty())
+        return;
+    // Only the line that names this database's file goes.
+    QString error;
+    DeleteAliasEntry(file, AliasOf(database), ExtractDatabasePath(QString::fromUtf8(db->GetName())),
+                     &error);
 }
 
 void TfmDBExplorer::SaveRepository()
@@ -1639,14 +1657,21 @@ void TfmDBExplorer::RefreshSQLAssistant()
         FAssistant->setPlainText(payload->SourceText);
         return;
     }
+    const TAssistantContent content = FillAssistantContent(FTree, node);
+    QStringList lines;
     if (IsDatabaseNodeKind(NodeKind(node)) && payload->Database) {
         TManagerDatabase* database = payload->Database;
-        FAssistant->setPlainText(QStringLiteral("%1\n%2\n%3")
-                                     .arg(AliasOf(database), GetDatabaseDisplayName(database),
-                                          QString::fromUtf8(database->GetName())));
-        return;
+        lines << AliasOf(database) << GetDatabaseDisplayName(database)
+              << QString::fromUtf8(database->GetName());
+    } else {
+        lines << content.Path;
     }
-    FAssistant->setPlainText(node->Texts(0));
+    if (!content.Rows.isEmpty()) {
+        lines << QString() << content.Columns.join(QLatin1Char('\t'));
+        for (const TAssistantRow& row : content.Rows)
+            lines << (row.Count.isEmpty() ? row.Caption : row.Caption + QLatin1Char('\t') + row.Count);
+    }
+    FAssistant->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------------------------------

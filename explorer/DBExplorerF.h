@@ -8,6 +8,7 @@
 #include "explorer/ExplorerTree.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "shell/GlobalDm.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QHash>
 #include <QPointer>
@@ -34,6 +35,8 @@ struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
 class TManagerDatabase;
 class TMetaItemsCollection;
+class TMetaObject;
+struct TNodeFacts;
 class TRefreshableMetaCollection;
 
 // The questions and boxes the explorer shows; tests replace them.
@@ -159,6 +162,9 @@ public:
     void UnregisterFocusedDatabase();
     void UnregisterFocusedHost();
     void RemoveDatabaseFromExplorer(TManagerDatabase* database);
+    // Runs for a database being unregistered, before it goes (DeleteDatabaseAliasLine unless
+    // replaced).
+    std::function<void(TManagerDatabase* database)> OnDatabaseUnregistered;
     // Runs the register wizard through the creator table and rebuilds the tree.
     void Register(bool database);
     void JumpToDatabase(int index);
@@ -233,6 +239,22 @@ public:
     void EditFocused();
     void DropFocused();
 
+    // ---- Tasks
+    // Fills the Tasks sub-menu for the focused node.
+    void FillTasksMenu(QMenu* menu);
+    void RunTaskAction(const QString& action);
+    QMenu* AddTasksMenu(QMenu* popup);
+
+    // ---- Dropping
+    // Drops the objects of the nodes one after the other with the model's drop statements,
+    // each in a transaction of its own; the first failure is shown and stops. The nodes of
+    // dropped objects go (a table's or view's triggers with it). The number dropped.
+    int DropObjects(const QList<TcxTreeListNode*>& nodes);
+    bool CanDropFocused(const TNodeFacts& facts) const;
+    // Selects the node of a named object of the database (the current one without), loading
+    // its folder; false when the explorer shows no such object.
+    bool LocateObject(const QString& name, TMetaDatabase* database);
+
     // ---- Interaction
     QString TypeAheadText() const { return FTypeAhead; }
     QLineEdit* SearchEdit() const { return FSearchEdit; }
@@ -247,6 +269,17 @@ public:
     QAction* aQuickJump = nullptr;
     QAction* bbCreateObject = nullptr;
     int32_t CreateKind() const { return FCreateKind; }
+    // The hint text of a node: a database's name, a favourite query's text.
+    QString GetNodeInfoText(TcxTreeListNode* node) const;
+    // The node whose hint shows (nullptr when none); its timer hides it.
+    TcxTreeListNode* HintNode() const { return FHintNode; }
+    const QTimer& HintTimer() const { return FHintTimer; }
+    void ShowNodeHint(TcxTreeListNode* node);
+    void HideNodeHint();
+    // Drags the node's data (the payload's QObject*) to the SQL text frames.
+    void StartNodeDrag(TcxTreeListNode* node);
+    // The navigation pane whose groups Ctrl+Shift+N and Ctrl+Shift+P step through.
+    void SetNavigationPane(TNavBar* pane) { FNavigationPane = pane; }
 
 signals:
     // The registrations changed: child windows refill their database lists.
@@ -302,7 +335,42 @@ private:
     int FLastSelectionCount = 0;
     int32_t FCreateKind = 0;
     QHash<int, QMenu*> FMenus;
+    TcxTreeListNode* FHintNode = nullptr;
+    QTimer FHintTimer;
+    QPoint FDragStart{-1, -1};
+    QPointer<TNavBar> FNavigationPane;
 };
+
+// Deletes the database's line from its registered host's alias file when that file exists
+// and the line's path is the database's path.
+void DeleteDatabaseAliasLine(TManagerDatabase* database);
+
+// The kind of a node's object: its payload's, else (payloads of light entries carry -1)
+// the node's own kind.
+int32_t NodeObjectKind(const TcxTreeListNode* node);
+// A copy of the node's payload with that kind.
+std::unique_ptr<TExplorerObject> CopyNodeObject(const TcxTreeListNode* node);
+
+// The caption of a task action ("Recompute Index").
+QString TaskActionCaption(const QString& action);
+// The action's work can be done here: its tool's creator is installed, or for a model
+// change the compile executor that applies it.
+bool CanRunTaskAction(const QString& action);
+
+// The statements of a drop text, split at the semicolons outside quotes.
+QStringList SplitDropStatements(const QString& text);
+// The model object of a node's payload (nullptr when its database has none).
+TMetaObject* FindExplorerMetaObject(TExplorerObject* object);
+// The model's drop text of the object ("" when it has none).
+QString ExplorerDropText(TExplorerObject* object);
+// The statement kinds the insert dialog offers for the object (bit n: kind n).
+uint32_t ExplorerAllowedActions(TExplorerObject* payload);
+// The create (8), alter (9) or drop (10) text of the object.
+QString ExplorerObjectText(TExplorerObject* payload, int32_t type);
+// The explorer's answers to the SQL text frames: object descriptions and texts, locating
+// objects, the metadata search window; app/ installs them at start-up.
+void InstallExplorerTextHooks();
+void RemoveExplorerTextHooks();
 
 // Registers the "ExplorerWindow" creator.
 void InstallExplorerCreators();

@@ -50,22 +50,6 @@ bool CollectionHolds(TRefreshableMetaCollection* collection, const QString& name
     return collection->FindByName(name.toUtf8(), -1) != nullptr;
 }
 
-int32_t ConstraintTypeOfNode(int32_t kind)
-{
-    switch (kind) {
-    case 6:
-        return ibctPrimary;
-    case 7:
-        return ibctForeign;
-    case 22:
-        return ibctUnique;
-    case 62:
-        return ibctCheck;
-    default:
-        return ibctUnknown;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -90,8 +74,40 @@ bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed
     return true;
 }
 
+int32_t ConstraintTypeOfNode(int32_t kind)
+{
+    switch (kind) {
+    case 6:
+        return ibctPrimary;
+    case 7:
+        return ibctForeign;
+    case 22:
+        return ibctUnique;
+    case 62:
+        return ibctCheck;
+    default:
+        return ibctUnknown;
+    }
+}
+
+bool IsFavoriteQueryKind(int32_t kind)
+{
+    return kind == 187 || kind == 224;
+}
+
+bool IsScriptKind(int32_t kind)
+{
+    return kind == nkLocalScript || kind == nkSharedScript || kind == nkReadOnlySharedScript;
+}
+
 QString EditOpenerName(int32_t kind)
 {
+    if (IsFavoriteQueryKind(kind))
+        return QStringLiteral("OpenFavoriteQuery");
+    if (IsScriptKind(kind))
+        return QStringLiteral("OpenSQLScriptWindow");
+    if (kind >= 0 && GetObjectKindGroup(kind) == 31)
+        return QStringLiteral("OpenReportViewer");
     switch (kind) {
     case 2:
         return QStringLiteral("EditTable");
@@ -410,10 +426,48 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
         return;
     std::unique_ptr<TExplorerObject> object = TExplorerObject::CreateCopy(payload);
     // Without an opener for the kind nothing opens and the node stays.
-    if (!object->Database || !CanOpenNodeKind(object->Kind))
+    if (!CanOpenNodeKind(object->Kind))
         return;
-    if (EditExplorerObject(object.get()))
+    const QString opener = EditOpenerName(object->Kind);
+    if (!object->Database) {
+        // A host-level object: the host is that of the nearest host node above.
+        TcxTreeListNode* host = node->Parent();
+        while (host && !IsHostNodeKind(NodeKind(host)))
+            host = host->Parent();
+        if (TExplorerObject* hostObject = NodePayload(host))
+            CallOpener(opener, {{QStringLiteral("Name"), object->Name},
+                                {QStringLiteral("Kind"), object->Kind},
+                                {QStringLiteral("HostName"), hostObject->Name},
+                                {QStringLiteral("Port"), hostObject->CaptionSuffix},
+                                {QStringLiteral("Flag"), hostObject->ParentKind}});
         return;
+    }
+    const QVariant databaseArgument = AsVariant(object->Database);
+    if (IsFavoriteQueryKind(object->Kind)) {
+        CallOpener(opener, {{QStringLiteral("Name"), object->Name},
+                            {QStringLiteral("Text"), object->SourceText},
+                            {QStringLiteral("Database"), databaseArgument}});
+        return;
+    }
+    if (IsScriptKind(object->Kind)) {
+        CallOpener(opener, {{QStringLiteral("Name"), object->Name},
+                            {QStringLiteral("Database"), databaseArgument},
+                            {QStringLiteral("Flag"), true}});
+        return;
+    }
+    if (GetObjectKindGroup(object->Kind) == 31) {
+        auto* db = qobject_cast<TIFDatabase*>(object->Database);
+        TRefreshableMetaCollection* reports = db ? db->GetObjectCollection(ifobReport) : nullptr;
+        if (reports)
+            reports->CheckRefreshNames();
+        if (reports && reports->FindByName(object->Name.toUtf8(), -1)) {
+            CallOpener(opener, {{QStringLiteral("Name"), object->Name},
+                                {QStringLiteral("Database"), databaseArgument}});
+            return;
+        }
+    } else if (EditExplorerObject(object.get())) {
+        return;
+    }
     if (!object->Database->GetConnected()) {
         FChangeTimer.stop();
         return;

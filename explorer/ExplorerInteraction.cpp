@@ -9,7 +9,14 @@
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/DragRegistry.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMouseEvent>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -107,15 +114,17 @@ void TfmDBExplorer::BuildObjectActions()
         TIBDBExplorerOptions* options = Options();
         if (options && !options->ShowHint)
             return {};
-        TExplorerObject* payload = NodePayload(node);
-        if (!payload)
-            return {};
-        if (payload->Kind == 187 || payload->Kind == 224)
-            return payload->SourceText;
-        if (payload->Kind == pkDatabase && payload->Database)
-            return GetDatabaseDisplayName(payload->Database);
-        return {};
+        const QString text = GetNodeInfoText(node);
+        if (!text.isEmpty() && node != FHintNode)
+            ShowNodeHint(node);
+        return text;
     };
+    FMainTree->OnDeletion = [this](TcxTreeList*, TcxTreeListNode* node) {
+        if (node == FHintNode)
+            HideNodeHint();
+    };
+    FHintTimer.setSingleShot(true);
+    connect(&FHintTimer, &QTimer::timeout, this, [this] { HideNodeHint(); });
 }
 
 void TfmDBExplorer::MainTreeSelectionChanged()
@@ -135,8 +144,71 @@ void TfmDBExplorer::MainTreeSelectionChanged()
     UpdateActions();
 }
 
+QString TfmDBExplorer::GetNodeInfoText(TcxTreeListNode* node) const
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload)
+        return {};
+    if (payload->Kind == 187 || payload->Kind == 224)
+        return payload->SourceText;
+    if (payload->Kind == pkDatabase && payload->Database)
+        return GetDatabaseDisplayName(payload->Database);
+    return {};
+}
+
+void TfmDBExplorer::ShowNodeHint(TcxTreeListNode* node)
+{
+    if (FHintNode)
+        return;
+    FHintNode = node;
+    // The node's hint stands alone while it shows: no cell hints for cut captions.
+    FMainTree->setProperty("CellHints", false);
+    FHintTimer.start(3 * HintHidePause + HintPause);
+}
+
+void TfmDBExplorer::HideNodeHint()
+{
+    FHintTimer.stop();
+    FHintNode = nullptr;
+    if (FMainTree)
+        FMainTree->setProperty("CellHints", true);
+}
+
+void TfmDBExplorer::StartNodeDrag(TcxTreeListNode* node)
+{
+    TExplorerNodeData* data = node ? qobject_cast<TExplorerNodeData*>(node->Data()) : nullptr;
+    const int32_t cls = FTree.GetNodeClass(node);
+    if (!data || !data->GetPayload() || !(cls == 2 || cls == 4 || cls == 6 || cls == 8))
+        return;
+    auto* drag = new QDrag(FMainTree);
+    QMimeData* mime =
+        TDragRegistry::MakeMimeData(FMainTree, QVariant::fromValue(static_cast<QObject*>(data)));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+    TDragRegistry::Release(mime);
+}
+
 bool TfmDBExplorer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FMainTree && watched == FMainTree->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            FDragStart = mouse->button() == Qt::LeftButton ? mouse->position().toPoint() : QPoint(-1, -1);
+        } else if (event->type() == QEvent::MouseMove) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint pos = mouse->position().toPoint();
+            TcxTreeListNode* over = static_cast<TcxTreeListNode*>(FMainTree->itemAt(pos));
+            if (FHintNode && over != FHintNode)
+                HideNodeHint();
+            if ((mouse->buttons() & Qt::LeftButton) && FDragStart.x() >= 0 &&
+                (pos - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+                TcxTreeListNode* node = static_cast<TcxTreeListNode*>(FMainTree->itemAt(FDragStart));
+                FDragStart = QPoint(-1, -1);
+                StartNodeDrag(node);
+                return true;
+            }
+        }
+    }
     if (FMainTree && watched == FMainTree->viewport() && event->type() == QEvent::Wheel &&
         !FMainTree->hasFocus()) {
         event->accept();
@@ -195,6 +267,12 @@ bool TfmDBExplorer::MainTreeKeyDown(QKeyEvent* event)
         aRefresh->trigger();
         return true;
     }
+    if ((event->key() == Qt::Key_N || event->key() == Qt::Key_P) &&
+        mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (FNavigationPane && FNavigationPane->ActiveGroup() && FNavigationPane->GroupCount() > 1)
+            FNavigationPane->CycleGroups(event->key() == Qt::Key_N);
+        return true;
+    }
     if (event->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         if (node && node->Parent()) {
             TcxTreeListNode* parent = node->Parent();
@@ -216,27 +294,12 @@ void TfmDBExplorer::EditFocused()
     OpenNodeObject(node);
 }
 
-void TfmDBExplorer::DropFocused()
+QMenu* TfmDBExplorer::AddTasksMenu(QMenu* popup)
 {
-    QList<TcxTreeListNode*> selection = FMainTree->Selections();
-    if (selection.isEmpty() && FMainTree->FocusedNode())
-        selection << FMainTree->FocusedNode();
-    if (selection.isEmpty() || !HasOpener(QStringLiteral("DropObjects")))
-        return;
-    TExplorerObject* first = NodePayload(selection.first());
-    if (!first || !first->Database)
-        return;
-    QStringList names;
-    for (TcxTreeListNode* node : selection)
-        if (TExplorerObject* payload = NodePayload(node))
-            names << payload->GetPath();
-    if (!ConfirmDropObjects(first->Kind, names.size() > 1, names.value(0)))
-        return;
-    CallOpener(QStringLiteral("DropObjects"),
-               {{QStringLiteral("Names"), names},
-                {QStringLiteral("Kind"), first->Kind},
-                {QStringLiteral("Database"),
-                 QVariant::fromValue(static_cast<QObject*>(first->Database))}});
+    QMenu* tasks = popup->addMenu(Loc("sTasks", "Tasks"));
+    tasks->setObjectName(QStringLiteral("bsiTasks"));
+    connect(tasks, &QMenu::aboutToShow, this, [this, tasks] { FillTasksMenu(tasks); });
+    return tasks;
 }
 
 QMenu* TfmDBExplorer::ContextMenu(int menu)
@@ -250,16 +313,17 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
         popup->addActions({aConnectToDb, aDisconnectFromDB, aRefresh});
         popup->addSeparator();
         popup->addActions({aNewObject, aObjProps});
+        AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aRegisterDB, aRegisterHost, aUnregisterDb, aUnregisterHost});
         break;
     case emFavoriteQueries:
         popup->setObjectName(QStringLiteral("pmFavoriteQueries"));
-        popup->addActions({aDeleteFavorite, aRefresh});
+        popup->addActions({aEditObject, aDeleteFavorite, aRefresh});
         break;
     case emScripts:
         popup->setObjectName(QStringLiteral("pmScripts"));
-        popup->addActions({aRefresh});
+        popup->addActions({aEditObject, aRefresh});
         break;
     case emFavoriteObjects:
         popup->setObjectName(QStringLiteral("pmFavoriteObjects"));
@@ -274,6 +338,7 @@ QMenu* TfmDBExplorer::ContextMenu(int menu)
     default:
         popup->setObjectName(QStringLiteral("pmOperations"));
         popup->addActions({aNewObject, aEditObject, aDropObject});
+        AddTasksMenu(popup);
         popup->addSeparator();
         popup->addActions({aObjProps, aRefresh});
         break;
@@ -306,8 +371,7 @@ void TfmDBExplorer::UpdateObjectActions()
     const int32_t objectKind = facts.Object ? facts.Object->Kind : facts.Kind;
     aEditObject->setEnabled(!busy && CanEditNodeRule(facts) && CanOpenNodeKind(objectKind));
     aEditObject->setText(EditCaption(facts, false));
-    aDropObject->setEnabled(!busy && CanDropNodeRule(facts) &&
-                            (facts.Class == 2 || HasOpener(QStringLiteral("DropObjects"))));
+    aDropObject->setEnabled(!busy && CanDropFocused(facts));
     aDropObject->setText(DropCaption(facts, ConfirmDropOn()));
 
     int32_t newKind = -1;

@@ -23,7 +23,12 @@ bool HasOpener(const QString& name);
 // Calls the opener; false when none is installed. changed: the opener's "Changed".
 bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed = nullptr);
 
-// The opener that edits a node kind ("" when the explorer opens nothing for it).
+// The constraint type of a constraint node kind (6, 7, 22, 62); ibctUnknown otherwise.
+int32_t ConstraintTypeOfNode(int32_t kind);
+bool IsFavoriteQueryKind(int32_t kind);
+bool IsScriptKind(int32_t kind);
+// The opener that edits a node kind ("" when the explorer opens nothing for it): favourite
+// queries "OpenFavoriteQuery", scripts "OpenSQLScriptWindow", reports "OpenReportViewer".
 QString EditOpenerName(int32_t nodeKind);
 // The opener that creates an object of the effective kind (parentKind for columns).
 QString NewOpenerName(int32_t kind, int32_t parentKind, bool hasJournal = false);

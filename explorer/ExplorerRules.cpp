@@ -444,4 +444,62 @@ void DescribeNodeCell(const TExplorerTree& tree, TcxTreeListCustomDrawInfo& info
     }
 }
 
+TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNode* node)
+{
+    TAssistantContent content;
+    if (!node)
+        return content;
+    int32_t cls = tree.GetNodeClass(node);
+    if (cls == 9)
+        cls = 3;
+    if (cls == 2) {
+        content.Path = node->Texts(0);
+    } else {
+        QStringList captions;
+        for (TcxTreeListNode* up = node; up; up = up->Parent())
+            captions.prepend(up->Texts(0));
+        content.Path = captions.join(QLatin1Char('\\'));
+    }
+    content.Tag = NodeKind(node) + cls * 1000;
+    auto copyChildren = [&](TcxTreeListNode* parent, bool counts) {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            TcxTreeListNode* child = parent->Items(i);
+            TAssistantRow row{child->Texts(0), {}, NodeKind(child)};
+            if (counts)
+                row.Count = IsNodeUnloaded(child) ? Loc("sUnknown", "Unknown")
+                                                  : QString::number(child->childCount());
+            content.Rows << row;
+        }
+    };
+    switch (cls) {
+    case 0:
+    case 1: {
+        content.Columns = {Loc("sDatabases", "Databases")};
+        TcxTreeListNode* host = node;
+        while (host && tree.GetNodeClass(host) > 1)
+            host = host->Parent();
+        for (int i = 0; host && i < host->childCount(); ++i) {
+            TcxTreeListNode* child = host->Items(i);
+            if (tree.GetNodeClass(child) == 2)
+                content.Rows << TAssistantRow{child->Texts(0), {}, NodeKind(child)};
+        }
+        break;
+    }
+    case 2:
+        content.Columns = {Loc("sObjects", "Objects"), Loc("sCount", "Count")};
+        copyChildren(node, true);
+        break;
+    case 3:
+    case 5:
+    case 7:
+    case 12:
+        content.Columns = {node->Texts(0)};
+        copyChildren(node, false);
+        break;
+    default:
+        break;
+    }
+    return content;
+}
+
 } // namespace harlock

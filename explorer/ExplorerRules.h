@@ -99,4 +99,25 @@ QColor SelectedSuffixColor(const QColor& color, const QPalette& palette);
 // The number shown after a node's caption: children, or connected databases of a host.
 int NodeChildCount(const TExplorerTree& tree, TcxTreeListNode* node);
 
+// ---- Assistant
+// One row of the assistant list: a copy of a child node's caption and kind, and for a
+// database's folders their count ("Unknown" while not loaded).
+struct TAssistantRow {
+    QString Caption;
+    QString Count;
+    int32_t Kind = -1;
+    bool operator==(const TAssistantRow&) const = default;
+};
+struct TAssistantContent {
+    // The path caption: a database's caption, else the captions from the top joined by "\".
+    QString Path;
+    // The node kind plus its class times 1000.
+    int32_t Tag = 0;
+    QStringList Columns;
+    QList<TAssistantRow> Rows;
+};
+// What the assistant shows for a node: the databases of a host, the folders of a database
+// with their counts, the children of a folder; objects show their own details (none here).
+TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNode* node);
+
 } // namespace harlock

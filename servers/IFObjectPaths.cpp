@@ -9,6 +9,7 @@
 #include "servers/IFServer.h"
 
 #include <QComboBox>
+#include <QHash>
 
 #include <memory>
 
@@ -21,8 +22,9 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-// The sub-object of a type in the database's light list of that type.
-TMetaObject* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
+// The sub-object of a type in the database's light list of that type (a light entry or a
+// full object).
+TMetaNamedItem* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
 {
     TIFServer* server = GetIFServer();
     int32_t kind = -1;
@@ -58,8 +60,8 @@ TMetaObject* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
         list = db->GetObjectCollection(type);
     if (!list)
         return nullptr;
-    auto find = [&] { return qobject_cast<TMetaObject*>(list->FindByName(name.toUtf8(), -1)); };
-    TMetaObject* found = find();
+    auto find = [&] { return qobject_cast<TMetaNamedItem*>(list->FindByName(name.toUtf8(), -1)); };
+    TMetaNamedItem* found = find();
     if (!found) {
         list->RefreshNames();
         found = find();
@@ -91,15 +93,15 @@ int32_t CaptionKind(int32_t type)
     }
 }
 
-bool NameTaken(const QList<TMetaItemsCollection*>& collections, const QString& name)
+bool NameTaken(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
 {
-    for (TMetaItemsCollection* collection : collections)
+    for (TRefreshableMetaCollection* collection : collections)
         if (collection && collection->FindByName(name.toUtf8(), -1))
             return true;
     return false;
 }
 
-QString MakeUnique(const QList<TMetaItemsCollection*>& collections, const QString& name)
+QString MakeUnique(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
 {
     if (!NameTaken(collections, name))
         return name;
@@ -129,7 +131,7 @@ void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t
     auto* db = qobject_cast<TIFDatabase*>(database);
     const int32_t captionKind = CaptionKind(objectType);
     if (db && server && captionKind >= 0) {
-        if (TMetaObject* found = FindSubObject(db, objectType, name)) {
+        if (TMetaNamedItem* found = FindSubObject(db, objectType, name)) {
             const QString table = QString::fromUtf8(found->property("TableName").toByteArray());
             path = server->BuildCaption(captionKind, 2, QString::fromUtf8(found->GetName()), {},
                                         table, {}, {});
@@ -176,7 +178,9 @@ bool CheckNewObjectName(QString& name, int32_t objectType, TMetaItemsCollection*
     auto* db = collection ? qobject_cast<TIFDatabase*>(collection->GetDatabase()) : nullptr;
     if (!db)
         return true;
-    QList<TMetaItemsCollection*> collections{collection};
+    // The database's light list of the kind too: constraint, index and trigger names are
+    // unique across the tables.
+    QList<TRefreshableMetaCollection*> collections{collection};
     std::unique_ptr<TRefreshableMetaCollection> temporary;
     if ((objectType >= 5 && objectType <= 9) || objectType == 14) {
         TRefreshableMetaCollection* slot = nullptr;
@@ -184,12 +188,12 @@ bool CheckNewObjectName(QString& name, int32_t objectType, TMetaItemsCollection*
         temporary.reset(slot);
         if (temporary) {
             temporary->RefreshNames();
-            collections << qobject_cast<TMetaItemsCollection*>(temporary.get());
+            collections << temporary.get();
         }
         if (objectType == 14)
             if (TRefreshableMetaCollection* ddl = db->GetObjectCollection(ifobDBTrigger)) {
                 ddl->CheckRefreshNames();
-                collections << qobject_cast<TMetaItemsCollection*>(ddl);
+                collections << ddl;
             }
     }
     const QString unique = MakeUnique(collections, name);
@@ -239,10 +243,21 @@ TIFRepository* CreateRepositoryForHost(TMetaDatabase* database)
     return repository;
 }
 
+namespace {
+
+QHash<TIFDatabase*, TIFRepository*>& ClonedRepositories()
+{
+    static QHash<TIFDatabase*, TIFRepository*> repositories;
+    return repositories;
+}
+
+} // namespace
+
 TIFDatabase* CloneDatabase(TMetaDatabase* database)
 {
     TIFRepository* repository = CreateRepositoryForHost(database);
     TIFDatabase* copy = repository->AddIFDatabase();
+    ClonedRepositories().insert(copy, repository);
     if (database)
         copy->AssignSettings(database);
     return copy;
@@ -252,7 +267,9 @@ void FreeClonedDatabase(TIFDatabase*& database)
 {
     if (!database)
         return;
-    TIFRepository* repository = nullptr;
+    // The scratch repository CloneDatabase made for the copy (its list of databases is not
+    // a child of the repository, so the parents do not lead there).
+    TIFRepository* repository = ClonedRepositories().take(database);
     for (QObject* o = database->parent(); o && !repository; o = o->parent())
         repository = qobject_cast<TIFRepository*>(o);
     TIFDatabase* copy = database;

@@ -164,6 +164,10 @@ public:
     // parameter names.
     void GetObjectDDLEx(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
                         const QString& alias, const QString& prefix, QString& text) const;
+    // The same for an explorer object handed over as a node's data (an IExplorerNode).
+    bool GetObjectDDLEx(QObject* explorerObject, TMetaDatabase* database, QString& text,
+                        const QString& variablePrefix, const QString& alias,
+                        int32_t statementType) const override;
     void FillQuickCodeCategories(QStringList& list) const override;
     bool IsActionAvailable(int32_t commandId) const override;
     QString GetSampleProcedureText() const override;

@@ -347,6 +347,20 @@ void TIFServer::GetObjectDDL(TExplorerObject* payload, TMetaDatabase* database, 
     GetObjectDDLEx(payload, database, mode, QString(), QString(), text);
 }
 
+bool TIFServer::GetObjectDDLEx(QObject* explorerObject, TMetaDatabase* database, QString& text,
+                               const QString& variablePrefix, const QString& alias,
+                               int32_t statementType) const
+{
+    text.clear();
+    auto* node = dynamic_cast<IExplorerNode*>(explorerObject);
+    TExplorerObject* payload = node ? node->GetPayload() : nullptr;
+    if (!payload || statementType < 0 || statementType > smExecuteBlock)
+        return false;
+    GetObjectDDLEx(payload, database ? database : payload->Database, uint8_t(statementType), alias,
+                   variablePrefix, text);
+    return !text.isEmpty();
+}
+
 void TIFServer::GetObjectDDLEx(TExplorerObject* payload, TMetaDatabase* database, uint8_t mode,
                                const QString& alias, const QString& prefix, QString& text) const
 {

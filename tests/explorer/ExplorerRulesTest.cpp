@@ -232,7 +232,9 @@ TEST_F(ExplorerRulesTest, OpenersAreNamedByNodeKind)
                           {64, "EditDomain"},     {59, "EditGenerator"},   {87, "EditException"},
                           {89, "EditBlobFilter"}, {108, "EditDBTrigger"},  {396, "EditCollation"},
                           {4, "EditColumn"},      {125, "EditIndex"},      {22, "EditConstraint"},
-                          {88, "EditTrigger"},    {54, "ShowRoleManager"}, {8, ""}};
+                          {88, "EditTrigger"},    {54, "ShowRoleManager"}, {8, ""},
+                          {187, "OpenFavoriteQuery"}, {224, "OpenFavoriteQuery"},
+                          {375, "OpenSQLScriptWindow"}, {393, "OpenSQLScriptWindow"}};
     for (const Case& c : cases)
         EXPECT_EQ(EditOpenerName(c.kind), QString::fromLatin1(c.edit)) << c.kind;
     EXPECT_EQ(NewOpenerName(4, 2), "NewColumn");
@@ -276,3 +278,39 @@ TEST_F(ExplorerRulesTest, NewNamesWithoutADatabaseAreTakenAsGiven)
 }
 
 } // namespace
+
+TEST_F(ExplorerRulesTest, TheAssistantShowsDatabasesFoldersAndTheirChildren)
+{
+    // A folder not loaded yet counts as unknown.
+    TcxTreeListNode* domains = AddExplorerNode(Tree.get(), DbNode, "Domains", GetObjectImageIndex(64),
+                                               TExplorerObject::CreateForNode(Db, pkKindFolder, {}));
+    ExplorerNode(domains)->SetHasChildren(true);
+    ASSERT_TRUE(IsNodeUnloaded(domains));
+
+    const TAssistantContent database = FillAssistantContent(*Ops, DbNode);
+    EXPECT_EQ(database.Path, "rules");
+    EXPECT_EQ(database.Columns, (QStringList{"Objects", "Count"}));
+    EXPECT_EQ(database.Rows, (QList<TAssistantRow>{{"Tables", "4", GetObjectImageIndex(2)},
+                                                   {"Views", "1", GetObjectImageIndex(28)},
+                                                   {"Domains", "Unknown", GetObjectImageIndex(64)}}));
+
+    QStringList path;
+    for (TcxTreeListNode* up = Tables; up; up = up->Parent())
+        path.prepend(up->Texts(0));
+    const TAssistantContent folder = FillAssistantContent(*Ops, Tables);
+    EXPECT_EQ(folder.Path, path.join('\\'));
+    EXPECT_TRUE(folder.Path.endsWith("rules\\Tables")) << folder.Path.toStdString();
+    EXPECT_EQ(folder.Columns, QStringList{"Tables"});
+    ASSERT_EQ(folder.Rows.size(), 4);
+    EXPECT_EQ(folder.Rows[0], (TAssistantRow{"ORDERS", {}, 2}));
+    EXPECT_EQ(folder.Tag, GetObjectImageIndex(2) + Ops->GetNodeClass(Tables) * 1000);
+
+    // An object shows its own details, of which the explorer itself knows none.
+    EXPECT_TRUE(FillAssistantContent(*Ops, Table["ORDERS"]).Rows.isEmpty());
+    EXPECT_EQ(FillAssistantContent(*Ops, nullptr).Path, QString());
+    if (TcxTreeListNode* host = DbNode->Parent()) {
+        const TAssistantContent hostContent = FillAssistantContent(*Ops, host);
+        EXPECT_EQ(hostContent.Columns, QStringList{"Databases"});
+        EXPECT_EQ(hostContent.Rows.value(0).Caption, "rules");
+    }
+}

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -572,4 +573,76 @@ TEST_F(ExplorerWindowTest, TheWheelDoesNotScrollAnUnfocusedTree)
     QCoreApplication::processEvents();
     wheel(&plain);
     EXPECT_GT(plain.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ExplorerWindowTest, ScriptsAndFavouriteQueriesOpenInTheirWindows)
+{
+    TIFDatabase* db = AddDatabase("alpha");
+    MakeExplorer();
+    TcxTreeList* tree = Explorer->MainTree();
+    TcxTreeListNode* databaseNode = Explorer->Tree().FindDatabaseNode(db);
+    TcxTreeListNode* scripts = AddExplorerNode(tree, databaseNode, "Scripts", nkLocalScriptsFolder,
+                                               TExplorerObject::CreateForNode(db, nkLocalScriptsFolder, {}));
+    TcxTreeListNode* script = AddExplorerNode(
+        tree, scripts, "load.sql", nkLocalScript,
+        TExplorerObject::CreateScript(db, nkLocalScript, "load.sql", "/tmp/scripts/load.sql"));
+    TcxTreeListNode* favorites = AddExplorerNode(tree, databaseNode, "Favorite Queries", nkFavoriteQueries,
+                                                 TExplorerObject::CreateForNode(db, nkFavoriteQueries, {}));
+    auto query = TExplorerObject::CreateForNode(db, 187, "Q1");
+    query->SourceText = "select 1 from rdb$database";
+    TcxTreeListNode* favorite = AddExplorerNode(tree, favorites, "Q1", 187, std::move(query));
+
+    QStringList calls;
+    auto record = [&calls](const QString& name) {
+        RegisterFormCreator(name, [&calls, name](QObject* request) -> QObject* {
+            calls << name + ' ' + request->property("Name").toString() + ' ' +
+                         request->property("Text").toString();
+            return nullptr;
+        });
+    };
+    // Without their windows nothing opens and the nodes stay.
+    Explorer->OpenNodeObject(script);
+    Explorer->OpenNodeObject(favorite);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(Infos.isEmpty());
+
+    record("OpenSQLScriptWindow");
+    record("OpenFavoriteQuery");
+    Explorer->OpenNodeObject(script);
+    Explorer->OpenNodeObject(favorite);
+    UnregisterFormCreator("OpenSQLScriptWindow");
+    UnregisterFormCreator("OpenFavoriteQuery");
+    EXPECT_EQ(calls, (QStringList{"OpenSQLScriptWindow /tmp/scripts/load.sql ",
+                                  "OpenFavoriteQuery Q1 select 1 from rdb$database"}));
+    EXPECT_EQ(favorites->Count(), 1);
+    EXPECT_EQ(scripts->Count(), 1);
+}
+
+TEST_F(ExplorerWindowTest, UnregisteringDeletesOnlyTheAliasLineOfTheDatabasesPath)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = root.filePath("databases.conf");
+    const QByteArray original = "# aliases\nalpha = /data/alpha.fdb\nbeta = /elsewhere/beta.fdb\n"
+                                "gamma = /data/gamma.fdb\n";
+    auto write = [&] {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(original);
+    };
+    write();
+    TIFHost* host = Repository->AddHost();
+    host->SetName("db1");
+    host->SetPort("gds_db");
+    host->SetRoot(root.path());
+    AddDatabase("alpha", "db1", "gds_db");
+    AddDatabase("beta", "db1", "gds_db");
+    MakeExplorer();
+    Explorer->UnregisterDatabase(Databases()[0], false);
+    // beta's line names another file than the registration: it stays.
+    Explorer->UnregisterDatabase(Databases()[0], false);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("# aliases\nbeta = /elsewhere/beta.fdb\ngamma = /data/gamma.fdb\n"));
+    EXPECT_TRUE(Databases().isEmpty());
 }

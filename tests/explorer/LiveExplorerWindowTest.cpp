@@ -2,6 +2,15 @@
 
 #include "explorer/ExplorerOpeners.h"
 
+#include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBGlobal.h"
+#include "platform/fib/FibDatabase.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "servers/IFObjectPaths.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/ExplorerObjectHooks.h"
+
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
@@ -121,6 +130,13 @@ protected:
     TcxTreeListNode* Folder(TIFDatabase* db, int32_t itemKind)
     {
         return Explorer->Tree().FindObjectNode(db, GetObjectKindGroup(itemKind));
+    }
+    // An object's node in its (loaded) folder.
+    TcxTreeListNode* ObjectNode(TIFDatabase* db, int32_t itemKind, const char* name)
+    {
+        TcxTreeListNode* folder = Folder(db, itemKind);
+        Explorer->EnsureNodeLoaded(folder);
+        return folder ? Explorer->Tree().FindChildNode(folder, -1, name) : nullptr;
     }
 
     std::unique_ptr<QWidget> Main;
@@ -394,11 +410,7 @@ TEST_F(LiveExplorerWindow, NodesOpenTheirEditorsByKindAndDroppedObjectsGo)
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
     TExplorerTree& tree = Explorer->Tree();
-    auto object = [&](int32_t kind, const char* name) {
-        TcxTreeListNode* folder = Folder(db, kind);
-        Explorer->EnsureNodeLoaded(folder);
-        return folder ? tree.FindChildNode(folder, -1, name) : nullptr;
-    };
+    auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
     TcxTreeListNode* orders = object(2, "ORDERS");
     ASSERT_NE(orders, nullptr);
     TcxTreeListNode* fields = tree.FindChildNode(orders, 43, {});
@@ -484,4 +496,313 @@ TEST_F(LiveExplorerWindow, KindsWithoutOpenersOpenNothing)
     Explorer->OpenNodeObject(orders);
     EXPECT_TRUE(Infos.isEmpty());
     EXPECT_EQ(Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS"), orders);
+}
+
+TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
+{
+    TIFDatabase* db = CreateDatabase("explorer_drop");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    TExplorerTree& tree = Explorer->Tree();
+    auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
+    QStringList asked;
+    bool yes = true;
+    ServerUIHooks().AskYesNo = [&](const QString& text) {
+        asked << text;
+        return yes;
+    };
+    GetAppSettings()->GetConfirmations()->DropObject = true;
+    auto select = [&](const QList<TcxTreeListNode*>& nodes) {
+        Explorer->MainTree()->ClearSelection();
+        Explorer->SelectNode(nodes.first());
+        for (TcxTreeListNode* node : nodes)
+            node->setSelected(true);
+        Explorer->UpdateActions();
+    };
+    auto exists = [&](const QString& sql) {
+        IscTestDb probe;
+        EXPECT_TRUE(probe.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        QList<QStringList> rows;
+        EXPECT_TRUE(probe.query(sql, &rows)) << probe.error().toStdString();
+        probe.detach();
+        return !rows.isEmpty() && rows[0].value(0).toInt() > 0;
+    };
+
+    // No keeps everything.
+    TcxTreeListNode* view = object(28, "V_ORDERS");
+    ASSERT_NE(view, nullptr);
+    select({view});
+    ASSERT_TRUE(Explorer->aDropObject->isEnabled());
+    yes = false;
+    Explorer->aDropObject->trigger();
+    EXPECT_EQ(asked, QStringList{"Are you sure to drop view V_ORDERS?"});
+    EXPECT_EQ(object(28, "V_ORDERS"), view);
+
+    // Yes drops the view: its node goes and the server no longer has it.
+    yes = true;
+    Explorer->aDropObject->trigger();
+    EXPECT_EQ(object(28, "V_ORDERS"), nullptr);
+    EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'V_ORDERS'"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+
+    // A table a procedure depends on: the server's refusal is shown, the node stays.
+    TcxTreeListNode* orders = object(2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    select({orders});
+    Explorer->aDropObject->trigger();
+    ASSERT_EQ(BoxErrors.size(), 1);
+    EXPECT_TRUE(BoxErrors[0].startsWith("Can't drop table 'ORDERS'.\n")) << BoxErrors[0].toStdString();
+    EXPECT_TRUE(BoxErrors[0].contains("dependencies")) << BoxErrors[0].toStdString();
+    EXPECT_EQ(object(2, "ORDERS"), orders);
+
+    // Two objects at once: one question, both go; a table's trigger leaves the triggers folder.
+    BoxErrors.clear();
+    asked.clear();
+    ASSERT_NE(object(60, "TR_ACTIVE"), nullptr);
+    TcxTreeListNode* customers = object(2, "CUSTOMERS");
+    TcxTreeListNode* procedure = object(26, "P_COUNT");
+    ASSERT_TRUE(customers && procedure);
+    select({customers});
+    Explorer->aDropObject->trigger();
+    select({object(87, "E_BAD")});
+    Explorer->aDropObject->trigger();
+    EXPECT_EQ(asked, (QStringList{"Are you sure to drop table CUSTOMERS?",
+                                  "Are you sure to drop exception E_BAD?"}));
+    EXPECT_EQ(object(2, "CUSTOMERS"), nullptr);
+    EXPECT_EQ(object(60, "TR_ACTIVE"), nullptr);
+    EXPECT_EQ(object(87, "E_BAD"), nullptr);
+    EXPECT_NE(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_FALSE(exists("select count(*) from rdb$triggers where rdb$trigger_name = 'TR_ACTIVE'"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+
+    // The procedure first, then the table it held: both selected, both dropped in order.
+    asked.clear();
+    TcxTreeListNode* generator = object(59, "GEN_ORDERS");
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(Explorer->DropObjects({procedure, orders}), 2);
+    EXPECT_EQ(object(26, "P_COUNT"), nullptr);
+    EXPECT_EQ(object(2, "ORDERS"), nullptr);
+    EXPECT_EQ(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'"));
+    EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
+    ServerUIHooks().AskYesNo = nullptr;
+}
+
+TEST_F(LiveExplorerWindow, ConstraintsAndViewTriggersOpenThroughTheirTables)
+{
+    TIFDatabase* db = CreateDatabase("explorer_subobjects");
+    ASSERT_NE(db, nullptr);
+    {
+        IscTestDb extra;
+        ASSERT_TRUE(extra.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        for (const char* sql :
+             {"ALTER TABLE ORDERS ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) "
+              "REFERENCES CUSTOMERS (ID)",
+              "ALTER TABLE ORDERS ADD CONSTRAINT UQ_ORDERS_AMOUNT UNIQUE (AMOUNT)",
+              "ALTER TABLE ORDERS ADD CONSTRAINT CK_ORDERS_AMOUNT CHECK (AMOUNT >= 0)",
+              "CREATE TRIGGER TR_V_ORDERS FOR V_ORDERS BEFORE INSERT AS BEGIN END"})
+            ASSERT_TRUE(extra.exec(sql)) << extra.error().toStdString() << " " << sql;
+        extra.detach();
+    }
+    TRecordedOpeners openers({"EditConstraint", "EditTrigger"});
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    struct Case {
+        int32_t kind;
+        const char* name;
+        const char* parent;
+        int32_t parentKind;
+        bool opens;
+    };
+    const Case cases[] = {
+        {6, "PK_ORDERS", "ORDERS", 2, true},
+        {7, "FK_ORDERS_CUSTOMER", "ORDERS", 2, true},
+        {22, "UQ_ORDERS_AMOUNT", "ORDERS", 2, true},
+        {62, "CK_ORDERS_AMOUNT", "ORDERS", 2, true},
+        // A primary key asked for as a foreign key is not there.
+        {7, "PK_ORDERS", "ORDERS", 2, false},
+        {60, "TR_V_ORDERS", "V_ORDERS", 28, true},
+        {60, "TR_ORDERS", "ORDERS", 2, true},
+        {60, "NO_SUCH_TRIGGER", "V_ORDERS", 28, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TExplorerObject> object =
+            TExplorerObject::CreateForNode(db, c.kind, c.name, c.parent, {}, {}, {}, c.parentKind);
+        ASSERT_NE(object, nullptr);
+        openers.Calls.clear();
+        EXPECT_EQ(Explorer->EditExplorerObject(object.get()), c.opens);
+        EXPECT_EQ(openers.Calls.size(), c.opens ? 1 : 0);
+        if (c.opens)
+            EXPECT_TRUE(openers.Calls[0].startsWith(c.kind == 60 ? "EditTrigger" : "EditConstraint"))
+                << openers.Calls[0].toStdString();
+    }
+
+    // The explorer path of a primary key names its table.
+    const QString path = GetObjectExplorerPath(db, "PK_ORDERS", ifobPrimary);
+    EXPECT_EQ(path, "PK_ORDERS on ORDERS");
+    EXPECT_EQ(GetObjectExplorerPath(db, "FK_ORDERS_CUSTOMER", ifobForeign),
+              "FK_ORDERS_CUSTOMER on ORDERS");
+    EXPECT_EQ(GetObjectExplorerPath(db, "NO_SUCH_KEY", ifobPrimary), "NO_SUCH_KEY");
+}
+
+TEST_F(LiveExplorerWindow, NewNamesAreOfferedFreeAndUpperCased)
+{
+    TIFDatabase* db = CreateDatabase("explorer_names");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    auto* tables = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable));
+    auto* constraints = db->GetTableConstraints("CUSTOMERS", false);
+    ASSERT_TRUE(tables && constraints);
+    QStringList asked;
+    bool yes = true;
+    NewObjectNameQuestion() = [&](const QString& text) {
+        asked << text;
+        return yes;
+    };
+    struct Case {
+        const char* name;
+        int32_t type;
+        TMetaItemsCollection* collection;
+        bool answer;
+        bool upper;
+        bool result;
+        const char* expected;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"ORDERS", ifobTable, tables, true, false, true, "ORDERS1", true},
+        {"ORDERS", ifobTable, tables, false, false, false, "ORDERS", true},
+        {"new_table", ifobTable, tables, true, true, true, "NEW_TABLE", false},
+        {"new_table", ifobTable, tables, true, false, true, "new_table", false},
+        // Constraint names are unique across the database's tables.
+        {"PK_ORDERS", ifobPrimary, qobject_cast<TMetaItemsCollection*>(static_cast<QObject*>(constraints)),
+         true, false, true, "PK_ORDERS1", true},
+        {"", ifobTable, tables, true, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        yes = c.answer;
+        QString name = c.name;
+        EXPECT_EQ(CheckNewObjectName(name, c.type, c.collection, nullptr, c.upper), c.result);
+        EXPECT_EQ(name, c.expected);
+        EXPECT_EQ(asked.size(), c.asks ? 1 : 0);
+    }
+    asked.clear();
+    yes = true;
+    QString name = "ORDERS";
+    CheckNewObjectName(name, ifobTable, tables, nullptr, false);
+    EXPECT_EQ(asked, QStringList{"Table named ORDERS already exists.\r\nGenerate the unique name "
+                                 "automatically?"});
+    NewObjectNameQuestion() = nullptr;
+}
+
+TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
+{
+    TIFDatabase* db = CreateDatabase("explorer_hooks");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    InstallExplorerTextHooks();
+    TcxTreeListNode* folder = Folder(db, 2);
+    Explorer->EnsureNodeLoaded(folder);
+    TcxTreeListNode* orders = Explorer->Tree().FindChildNode(folder, -1, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    QObject* dragged = ExplorerNode(orders);
+
+    const TExplorerObjectInfo info = DescribeExplorerObject(dragged);
+    EXPECT_EQ(info.Kind, 2);
+    EXPECT_EQ(info.Name, "ORDERS");
+    EXPECT_EQ(info.KindCaption, "Table");
+    EXPECT_EQ(info.Database, db);
+    EXPECT_EQ(DescribeExplorerObject(nullptr).Kind, -1);
+
+    const uint32_t allowed = ExplorerObjectHooks().AllowedActions(dragged);
+    for (int type : {istName, istSelect, istInsert, istUpdate, istDelete, istCreate, istDrop})
+        EXPECT_TRUE(allowed & (1u << type)) << type;
+    EXPECT_EQ(ExplorerObjectHooks().ObjectText(dragged, istDrop), "DROP TABLE ORDERS;");
+    EXPECT_TRUE(ExplorerObjectHooks().ObjectText(dragged, istCreate).startsWith("CREATE TABLE ORDERS"))
+        << ExplorerObjectHooks().ObjectText(dragged, istCreate).toStdString();
+    EXPECT_EQ(ExplorerObjectHooks().WriteDDL(dragged, false),
+              ExplorerObjectHooks().ObjectText(dragged, istCreate));
+    // The data statements come from the server kind's templates.
+    QString select;
+    ASSERT_NE(GetServerKind(), nullptr);
+    EXPECT_TRUE(GetServerKind()->GetObjectDDLEx(dragged, db, select, {}, {}, istSelect));
+    EXPECT_TRUE(select.startsWith("SELECT")) << select.toStdString();
+
+    // An editor's link locates the object in the tree.
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(db));
+    ASSERT_TRUE(EditFrameHooks().LocateObject);
+    SetExplorerWindow(Explorer.get());
+    EditFrameHooks().LocateObject(db, "P_COUNT");
+    ASSERT_NE(Explorer->MainTree()->FocusedNode(), nullptr);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "P_COUNT");
+    EXPECT_TRUE(Explorer->LocateObject("owner.\"ORDERS\"", db));
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), orders);
+    EXPECT_FALSE(Explorer->LocateObject("NO_SUCH_OBJECT", db));
+    SetExplorerWindow(nullptr);
+    RemoveExplorerTextHooks();
+    EXPECT_FALSE(EditFrameHooks().LocateObject);
+}
+
+TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
+{
+    TIFDatabase* db = CreateDatabase("explorer_tasks");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    TcxTreeListNode* folder = Folder(db, 60);
+    Explorer->EnsureNodeLoaded(folder);
+    TcxTreeListNode* trigger = Explorer->Tree().FindChildNode(folder, -1, "TR_ORDERS");
+    ASSERT_NE(trigger, nullptr);
+    Explorer->SelectNode(trigger);
+    QMenu tasks;
+    auto item = [&](const char* action) { return tasks.findChild<QAction*>(action); };
+
+    // Without the compile executor a model change would not reach the server: disabled.
+    Explorer->FillTasksMenu(&tasks);
+    ASSERT_NE(item("aActivateTrigger"), nullptr);
+    EXPECT_EQ(item("aActivateTrigger")->text(), "Set Trigger Active");
+    EXPECT_FALSE(item("aActivateTrigger")->isEnabled());
+    // Tools of other libraries show once their creator is there.
+    EXPECT_EQ(item("aDebug"), nullptr);
+
+    // An executor that runs the statements on the attachment, and a stub dependency tree.
+    QStringList ran;
+    CompileExecutorHook() = [&](QObject*, TIFCompileSequence* sequence, QObject*, bool, int32_t,
+                                int32_t, bool) {
+        for (int64_t i = 0; i < sequence->Count(); ++i) {
+            ran << sequence->GetItem(i)->GetSQLText().trimmed();
+            db->GetFIBDatabase()->ExecuteImmediate(sequence->GetItem(i)->GetSQLText());
+        }
+        return true;
+    };
+    TRecordedOpeners openers({"DebugWindow"});
+    Explorer->FillTasksMenu(&tasks);
+    ASSERT_TRUE(item("aActivateTrigger") && item("aDebug"));
+    EXPECT_TRUE(item("aActivateTrigger")->isEnabled());
+    EXPECT_TRUE(item("aDebug")->isEnabled());
+    item("aDebug")->trigger();
+    EXPECT_EQ(openers.Calls, QStringList{"DebugWindow TR_ORDERS on ORDERS"});
+    item("aActivateTrigger")->trigger();
+    CompileExecutorHook() = nullptr;
+    EXPECT_FALSE(ran.isEmpty());
+    IscTestDb probe;
+    ASSERT_TRUE(probe.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    QList<QStringList> rows;
+    ASSERT_TRUE(probe.query("select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                            "'TR_ORDERS'",
+                            &rows));
+    probe.detach();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(0).toInt(), 0) << ran.join('\n').toStdString();
 }

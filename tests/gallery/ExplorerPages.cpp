@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerRules.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/ClassFactory.h"
@@ -12,6 +13,9 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolTip>
 #include <QMdiArea>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -130,6 +134,132 @@ QWidget* MakeExplorerPage(bool docked)
     return top;
 }
 
+// A connected database with counted folders, the program's own (greyed) storage table,
+// an inactive trigger with its suffix, scripts and favourite queries.
+struct TConnectedExplorer {
+    TfmDBExplorer* Explorer = nullptr;
+    TcxTreeListNode *Database = nullptr, *Table = nullptr, *Trigger = nullptr, *Script = nullptr,
+                    *Query = nullptr;
+};
+
+TConnectedExplorer MakeConnectedExplorer(QWidget* top, TExplorerScene* scene)
+{
+    TConnectedExplorer made;
+    auto* explorer = new TfmDBExplorer(top);
+    made.Explorer = explorer;
+    top->layout()->addWidget(explorer);
+    TIFDatabase* db = scene->Database(0);
+    scene->AddFolders(explorer, db);
+    TcxTreeList* tree = explorer->MainTree();
+    made.Database = explorer->Tree().FindDatabaseNode(db);
+    TcxTreeListNode* tables = made.Database->Items(1);
+    AddExplorerNode(tree, tables, "TOLV_FAVORITES_STORAGE", 2,
+                    TExplorerObject::CreateForNode(db, 2, "TOLV_FAVORITES_STORAGE"));
+    made.Table = tables->Items(2);
+    TcxTreeListNode* triggers = made.Database->Items(4);
+    auto inactive = TExplorerObject::CreateForNode(db, 263, "TR_ORDERS_AU");
+    inactive->CaptionSuffix = QStringLiteral("(inactive)");
+    made.Trigger = AddExplorerNode(tree, triggers, "TR_ORDERS_AU", 263, std::move(inactive));
+    triggers->SetExpanded(true);
+    TcxTreeListNode* scripts =
+        AddExplorerNode(tree, made.Database, QStringLiteral("Local Scripts"), nkLocalScriptsFolder,
+                        TExplorerObject::CreateForNode(db, nkLocalScriptsFolder, {}));
+    made.Script = AddExplorerNode(
+        tree, scripts, "load_prices.sql", nkLocalScript,
+        TExplorerObject::CreateScript(db, nkLocalScript, "load_prices.sql", "/data/load_prices.sql"));
+    scripts->SetExpanded(true);
+    TcxTreeListNode* favorites =
+        AddExplorerNode(tree, made.Database, QStringLiteral("Favorite Queries"), nkFavoriteQueries,
+                        TExplorerObject::CreateForNode(db, nkFavoriteQueries, {}));
+    auto query = TExplorerObject::CreateForNode(db, 187, "Open orders");
+    query->SourceText = QStringLiteral("select * from ORDERS\nwhere SHIPPED is null");
+    made.Query = AddExplorerNode(tree, favorites, "Open orders", 187, std::move(query));
+    favorites->SetExpanded(true);
+    return made;
+}
+
+QWidget* MakeConnectedPage(const QString& title, const std::function<void(TConnectedExplorer&)>& pose)
+{
+    auto* top = new TExplorerPage;
+    top->Scene = new TExplorerScene(nullptr);
+    top->setWindowTitle(title);
+    top->resize(300, 640);
+    auto* layout = new QHBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TConnectedExplorer made = MakeConnectedExplorer(top, top->Scene);
+    made.Explorer->MainTree()->setFocus();
+    pose(made);
+    made.Explorer->UpdateActions();
+    return top;
+}
+
+// Opens a node's context menu beside it once the page shows.
+void PopupAt(QWidget* window, TcxTreeListNode* (*pick)(TConnectedExplorer&), int menu)
+{
+    auto* explorer = window->findChild<TfmDBExplorer*>();
+    TConnectedExplorer made;
+    made.Explorer = explorer;
+    made.Database = explorer->Tree().FindDatabaseNode(static_cast<TExplorerPage*>(window)->Scene->Database(0));
+    TcxTreeListNode* node = pick(made);
+    explorer->SelectNode(node);
+    explorer->UpdateActions();
+    const QRect rect = explorer->MainTree()->visualItemRect(node);
+    explorer->ContextMenu(menu)->popup(
+        explorer->MainTree()->viewport()->mapToGlobal(rect.bottomLeft() + QPoint(40, 0)));
+}
+
+TcxTreeListNode* PickDatabase(TConnectedExplorer& made) { return made.Database; }
+TcxTreeListNode* PickTable(TConnectedExplorer& made) { return made.Database->Items(1)->Items(2); }
+TcxTreeListNode* PickScript(TConnectedExplorer& made)
+{
+    return made.Explorer->Tree().FindChildNode(made.Database, nkLocalScriptsFolder, {})->Items(0);
+}
+TcxTreeListNode* PickQuery(TConnectedExplorer& made)
+{
+    return made.Explorer->Tree().FindChildNode(made.Database, nkFavoriteQueries, {})->Items(0);
+}
+
+QWidget* MakeMenuPage(const char* title)
+{
+    return MakeConnectedPage(QString::fromLatin1(title), [](TConnectedExplorer&) {});
+}
+
+HARLOCK_GALLERY_PAGE("DBExplorer", "connected", [] {
+    return MakeConnectedPage(QStringLiteral("Database explorer, connected"),
+                             [](TConnectedExplorer& made) { made.Explorer->SelectNode(made.Trigger); });
+});
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-database", [] { return MakeMenuPage("Database menu"); },
+    [](QWidget* window) { PopupAt(window, PickDatabase, emDatabase); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-object", [] { return MakeMenuPage("Object menu"); },
+    [](QWidget* window) { PopupAt(window, PickTable, emOperations); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-scripts", [] { return MakeMenuPage("Scripts menu"); },
+    [](QWidget* window) { PopupAt(window, PickScript, emScripts); });
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "menu-favorites", [] { return MakeMenuPage("Favourite queries menu"); },
+    [](QWidget* window) { PopupAt(window, PickQuery, emFavoriteQueries); });
+// The hint of a favourite query: its text, as the tree's tool tip shows it.
+HARLOCK_GALLERY_PAGE(
+    "DBExplorer", "hint", [] { return MakeMenuPage("Node hint"); },
+    [](QWidget* window) {
+        auto* explorer = window->findChild<TfmDBExplorer*>();
+        TConnectedExplorer made;
+        made.Explorer = explorer;
+        made.Database = explorer->Tree().FindDatabaseNode(static_cast<TExplorerPage*>(window)->Scene->Database(0));
+        TcxTreeListNode* node = PickQuery(made);
+        explorer->SelectNode(node);
+        const QRect rect = explorer->MainTree()->visualItemRect(node);
+        auto* tip = new QLabel(explorer->GetNodeInfoText(node), window, Qt::ToolTip);
+        tip->setPalette(QToolTip::palette());
+        tip->setAutoFillBackground(true);
+        tip->setFrameShape(QFrame::Box);
+        tip->setMargin(3);
+        tip->adjustSize();
+        tip->move(explorer->MainTree()->viewport()->mapToGlobal(rect.center() + QPoint(0, 18)));
+        tip->show();
+    });
 HARLOCK_GALLERY_PAGE("DBExplorer", "docked", [] { return MakeExplorerPage(true); });
 HARLOCK_GALLERY_PAGE("DBExplorer", "free", [] { return MakeExplorerPage(false); });
 

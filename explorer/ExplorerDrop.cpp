@@ -1,0 +1,276 @@
+// Dropping objects from the explorer: the confirmation, the model's drop statements run on
+// the database's attachment, the dropped items leaving their collections and their nodes
+// leaving the tree, and the error of the first statement that failed.
+
+#include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerOpeners.h"
+#include "explorer/ExplorerRules.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBConstraints.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBIndices.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBMetaItems.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "platform/fib/FibDatabase.h"
+#include "servers/IFObjectPaths.h"
+#include "servers/IFServer.h"
+#include "shell/CommonFunx.h"
+#include "shell/BaseChildF.h"
+#include "shell/frames/ObjectKindImages.h"
+#include "widgets/treelist/TreeList.h"
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+bool IsSubObjectKind(int32_t kind)
+{
+    switch (kind) {
+    case 4:
+    case 5:
+    case 125:
+    case 6:
+    case 7:
+    case 22:
+    case 62:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTriggerKind(int32_t kind)
+{
+    return kind == 60 || kind == 88;
+}
+
+} // namespace
+
+int32_t NodeObjectKind(const TcxTreeListNode* node)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload)
+        return -1;
+    return payload->Kind < 0 ? NodeKind(node) : payload->Kind;
+}
+
+std::unique_ptr<TExplorerObject> CopyNodeObject(const TcxTreeListNode* node)
+{
+    TExplorerObject* payload = NodePayload(node);
+    if (!payload)
+        return {};
+    std::unique_ptr<TExplorerObject> copy = TExplorerObject::CreateCopy(payload);
+    copy->Kind = NodeObjectKind(node);
+    return copy;
+}
+
+QStringList SplitDropStatements(const QString& text)
+{
+    QStringList statements;
+    QString current;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            current += c;
+        } else if (c == QLatin1Char(';')) {
+            if (const QString statement = current.trimmed(); !statement.isEmpty())
+                statements << statement;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (const QString statement = current.trimmed(); !statement.isEmpty())
+        statements << statement;
+    return statements;
+}
+
+TMetaObject* FindExplorerMetaObject(TExplorerObject* object)
+{
+    auto* db = object ? qobject_cast<TIFDatabase*>(object->Database) : nullptr;
+    TIFServer* server = GetIFServer();
+    if (!db || !server)
+        return nullptr;
+    const int32_t kind = object->Kind;
+    const QByteArray parent = object->GetOwnerCaption().toUtf8();
+    const QByteArray name = object->Name.toUtf8();
+    if (kind == 4)
+        return db->FindTableField(parent, name, false);
+    if (kind == 5 || kind == 125)
+        return db->FindTableIndex(parent, name, false);
+    if (kind == 6 || kind == 7 || kind == 22 || kind == 62)
+        return db->FindTableConstraint(parent, name, false,
+                                       TIFConstraintType(ConstraintTypeOfNode(kind)));
+    if (IsTriggerKind(kind) && !parent.isEmpty())
+        if (TMetaItemsCollection* triggers = db->GetRelationTriggers(parent, false))
+            if (auto* item = qobject_cast<TMetaObject*>(triggers->FindByName(name, -1)))
+                return item;
+    TRefreshableMetaCollection* collection =
+        server->GetAnyCollection(GetObjectKindGroup(kind), db, false);
+    if (!collection)
+        return nullptr;
+    collection->CheckRefreshNames();
+    return qobject_cast<TMetaObject*>(collection->FindByName(object->GetFullPath().toUtf8(), -1));
+}
+
+QString ExplorerDropText(TExplorerObject* object)
+{
+    TMetaObject* item = FindExplorerMetaObject(object);
+    QString text;
+    if (auto* field = qobject_cast<TIFField*>(item))
+        text = field->GetDropSQL();
+    else if (auto* index = qobject_cast<TIFIndex*>(item))
+        text = index->GetDropSQL();
+    else if (auto* constraint = qobject_cast<TIFConstraint*>(item))
+        text = constraint->GetDropSQL();
+    else if (auto* metaItem = qobject_cast<TIFMetaItem*>(item))
+        metaItem->GetDropSQLFor({}, text);
+    return text;
+}
+
+int TfmDBExplorer::DropObjects(const QList<TcxTreeListNode*>& nodes)
+{
+    int dropped = 0;
+    QList<TcxTreeListNode*> pending = nodes;
+    while (!pending.isEmpty()) {
+        TcxTreeListNode* node = pending.takeFirst();
+        TExplorerObject* payload = NodePayload(node);
+        if (!payload || !payload->Database)
+            continue;
+        std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+        auto* db = qobject_cast<TIFDatabase*>(object->Database);
+        TpFIBDatabase* fib = db ? db->GetFIBDatabase() : nullptr;
+        TBaseServer* server = GetBaseServer();
+        const QString caption = server ? server->GetKindCaption(object->Kind) : QString();
+        const QString path = object->GetPath();
+        auto fail = [&](const QString& details) {
+            QString text = Loc("sCantDropObject", "Can't drop %s '%s'.");
+            for (const QString& part : {caption.toLower(), path})
+                if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
+                    text.replace(at, 2, part);
+            ExplorerDialogs().Error(details.isEmpty() ? text : text + QLatin1Char('\n') + details);
+        };
+        if (!db || !fib || !db->GetConnected() || !fib->Connected()) {
+            fail({});
+            break;
+        }
+        TMetaObject* item = FindExplorerMetaObject(object.get());
+        const QStringList statements = SplitDropStatements(ExplorerDropText(object.get()));
+        if (!item || statements.isEmpty()) {
+            fail(item ? QString() : Loc("sObjectNotFound", "The object was not found in the database."));
+            break;
+        }
+        db->CompileSequence()->Clear();
+        bool ok = true;
+        for (const QString& statement : statements) {
+            try {
+                fib->ExecuteImmediate(statement);
+            } catch (const std::exception& error) {
+                fail(QString::fromUtf8(error.what()));
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            break;
+        ++dropped;
+
+        const bool service = IsServiceObjectNode(node);
+        const int32_t kind = object->Kind;
+        const int32_t group = GetObjectKindGroup(kind);
+        const QString table = object->GetOwnerCaption();
+        // The program's own service objects stay in their collection.
+        if (!service)
+            if (TMetaCollection* collection = item->GetCollection())
+                collection->DeleteItem(collection->IndexOfObject(item), false);
+
+        // A dropped table or view takes its triggers along.
+        QList<TcxTreeListNode*> gone{node};
+        if (kind == 2 || kind == 28)
+            if (TcxTreeListNode* triggers = FTree.FindObjectNode(db, GetObjectKindGroup(60)))
+                for (int i = 0; i < triggers->Count(); ++i)
+                    if (TExplorerObject* trigger = NodePayload(triggers->Items(i));
+                        trigger && trigger->ParentName == object->Name)
+                        gone << triggers->Items(i);
+        if (kind == 2 || kind == 28 || IsTriggerKind(kind))
+            if (TRefreshableMetaCollection* triggers = GetIFServer()->GetAnyCollection(
+                    GetObjectKindGroup(60), db, false)) {
+                try {
+                    triggers->RefreshNames();
+                } catch (const std::exception&) {
+                }
+            }
+        TcxTreeListNode* focus = FTree.GetNodeAfterDelete(node);
+        while (focus && gone.contains(focus))
+            focus = FTree.GetNodeAfterDelete(focus);
+        FMainTree->BeginUpdate();
+        for (TcxTreeListNode* victim : gone) {
+            pending.removeAll(victim);
+            delete victim;
+        }
+        FMainTree->EndUpdate();
+        if (focus)
+            SelectNode(focus);
+
+        if (IsSubObjectKind(kind))
+            NotifyObjectChanged(table, 1, group, {}, this, db, {});
+        else
+            NotifyObjectChanged(path, group, -1, {}, this, db, {});
+        if (!IsSubObjectKind(kind))
+            if (TfmBaseChild* window = FindObjectWindow(path, group, db, false))
+                window->close();
+    }
+    UpdateActions();
+    return dropped;
+}
+
+void TfmDBExplorer::DropFocused()
+{
+    QList<TcxTreeListNode*> selection = FMainTree->Selections();
+    if (selection.isEmpty() && FMainTree->FocusedNode())
+        selection << FMainTree->FocusedNode();
+    const TNodeFacts facts = GetNodeFacts(FTree, FMainTree->FocusedNode(), selection);
+    if (selection.isEmpty() || !CanDropNodeRule(facts))
+        return;
+    TExplorerObject* first = NodePayload(selection.first());
+    if (!first || !first->Database)
+        return;
+    // A database is dropped by its own tool.
+    if (facts.Class == 2) {
+        if (ConfirmDropObjects(first->Kind, false, GetDatabaseDisplayName(first->Database)))
+            CallOpener(QStringLiteral("DropDatabase"),
+                       {{QStringLiteral("Database"),
+                         QVariant::fromValue(static_cast<QObject*>(first->Database))}});
+        return;
+    }
+    if (!ConfirmDropObjects(first->Kind, selection.size() > 1, first->GetPath()))
+        return;
+    DropObjects(selection);
+}
+
+bool TfmDBExplorer::CanDropFocused(const TNodeFacts& facts) const
+{
+    if (!CanDropNodeRule(facts))
+        return false;
+    if (facts.Class == 2)
+        return HasOpener(QStringLiteral("DropDatabase"));
+    return facts.Object && facts.Object->Database && facts.Object->Database->GetConnected() &&
+           (facts.Class == 4 || facts.Class == 6 || facts.Class == 8);
+}
+
+} // namespace harlock

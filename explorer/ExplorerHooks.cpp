@@ -1,0 +1,202 @@
+// What the SQL text frames ask of the explorer: the description, DDL, statement kinds and
+// statement texts of an explorer object (a node's data, as drags carry it), locating an
+// object named in an editor, and the metadata search window.
+
+#include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerOpeners.h"
+
+#include "foundation/util/CommonClasses.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "servers/IFExplorerActions.h"
+#include "servers/IFObjectPaths.h"
+#include "servers/IFServer.h"
+#include "shell/CommonFunx.h"
+#include "shell/BaseChildF.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/ExplorerObjectHooks.h"
+#include "sqleditor/FindTextF.h"
+#include "widgets/treelist/TreeList.h"
+
+namespace harlock {
+
+namespace {
+
+// A copy of a dragged node's payload, with the node's kind where the payload has none.
+std::unique_ptr<TExplorerObject> PayloadOf(QObject* object)
+{
+    auto* data = qobject_cast<TExplorerNodeData*>(object);
+    return data ? CopyNodeObject(data->Node()) : nullptr;
+}
+
+TfmDBExplorer* Explorer()
+{
+    return dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
+}
+
+QVariant AsVariant(TMetaDatabase* database)
+{
+    return QVariant::fromValue(static_cast<QObject*>(database));
+}
+
+} // namespace
+
+uint32_t ExplorerAllowedActions(TExplorerObject* payload)
+{
+    if (!payload)
+        return 0;
+    // The server-neutral statement kinds: a database its name, create and drop; tables and
+    // views name, the data statements, create, alter, drop, field list, name and type.
+    uint32_t base = 0;
+    switch (GetObjectKindGroup(payload->Kind)) {
+    case 0:
+        base = 1281;
+        break;
+    case 1:
+    case 30:
+        base = 12147;
+        break;
+    default:
+        break;
+    }
+    return GetAllowedActions(payload, base);
+}
+
+QString ExplorerObjectText(TExplorerObject* payload, int32_t type)
+{
+    if (!payload)
+        return {};
+    switch (type) {
+    case istCreate: {
+        QString text;
+        if (TMetaObject* item = FindExplorerMetaObject(payload))
+            item->GetDefinitionText(text);
+        return text;
+    }
+    case istAlter:
+        return GetAlterScript(payload);
+    case istDrop:
+        return ExplorerDropText(payload);
+    default:
+        return {};
+    }
+}
+
+void InstallExplorerTextHooks()
+{
+    TExplorerObjectHooks& objects = ExplorerObjectHooks();
+    objects.Describe = [](QObject* object, TExplorerObjectInfo& info) {
+        std::unique_ptr<TExplorerObject> payload = PayloadOf(object);
+        if (!payload)
+            return false;
+        info.Kind = payload->Kind;
+        info.Name = payload->GetPath();
+        TBaseServer* server = GetBaseServer();
+        info.KindCaption = server ? server->GetKindCaption(payload->Kind) : QString();
+        info.Database = payload->Database;
+        return true;
+    };
+    objects.WriteDDL = [](QObject* object, bool) {
+        return ExplorerObjectText(PayloadOf(object).get(), istCreate);
+    };
+    objects.AllowedActions = [](QObject* object) {
+        return ExplorerAllowedActions(PayloadOf(object).get());
+    };
+    objects.ObjectText = [](QObject* object, int32_t type) {
+        return ExplorerObjectText(PayloadOf(object).get(), type);
+    };
+
+    TEditFrameHooks& frames = EditFrameHooks();
+    frames.LocateObject = [](TMetaDatabase* database, const QString& name) {
+        if (TfmDBExplorer* explorer = Explorer())
+            explorer->LocateObject(name, database);
+    };
+    if (HasOpener(QStringLiteral("ExportQueryData")))
+        frames.ExportQueryData = [](TMetaDatabase* database, const QString& query,
+                                    const QString& name) {
+            CallOpener(QStringLiteral("ExportQueryData"),
+                       {{QStringLiteral("Database"), AsVariant(database)},
+                        {QStringLiteral("Text"), query},
+                        {QStringLiteral("Name"), name}});
+        };
+    if (HasOpener(QStringLiteral("EditorOptions")))
+        frames.EditorOptions = [](QWidget*) { CallOpener(QStringLiteral("EditorOptions"), {}); };
+
+    TExplorerActionHooks& actions = ExplorerActionHooks();
+    actions.NotifyObjectChanged = [](const QString& name, int32_t group, int32_t subGroup,
+                                     TMetaDatabase* database) {
+        if (TfmDBExplorer* explorer = Explorer())
+            explorer->NotifyObjectChanged(name, group, subGroup, {}, explorer, database, {});
+    };
+    actions.RefreshObjects = [](int32_t group, TMetaDatabase* database, const QStringList&) {
+        if (TfmDBExplorer* explorer = Explorer())
+            if (auto* db = qobject_cast<TManagerDatabase*>(database))
+                explorer->RefreshKindFolder(group, db, true, true);
+    };
+    actions.ShowObjectNode = [](const QString& name, int32_t, TMetaDatabase* database) {
+        if (TfmDBExplorer* explorer = Explorer())
+            explorer->LocateObject(name, database);
+    };
+
+    SetMetadataSearchOpener([](TMetaDatabase* database, const TSearchInfo& info) {
+        CallOpener(QStringLiteral("CreateMetaSearch"),
+                   {{QStringLiteral("Database"), AsVariant(database)},
+                    {QStringLiteral("Text"), info.FindText},
+                    {QStringLiteral("Flag"), bool(info.Options & TSearchInfo::soCaseSensitive)}});
+    });
+}
+
+void RemoveExplorerTextHooks()
+{
+    ExplorerObjectHooks() = {};
+    ExplorerActionHooks() = {};
+    TEditFrameHooks& frames = EditFrameHooks();
+    frames.LocateObject = nullptr;
+    frames.ExportQueryData = nullptr;
+    frames.EditorOptions = nullptr;
+    SetMetadataSearchOpener(nullptr);
+}
+
+bool TfmDBExplorer::LocateObject(const QString& name, TMetaDatabase* database)
+{
+    if (!database)
+        database = dmGlobal() ? dmGlobal()->GetCurrentDatabase() : nullptr;
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    TIFServer* server = GetIFServer();
+    if (!db || !server || !db->GetConnected())
+        return false;
+    const QString own = NormalizeQualifiedName(name).section(QLatin1Char('.'), -1);
+    QString bare = own;
+    if (bare.size() > 1 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
+        bare = bare.mid(1, bare.size() - 2);
+    else
+        bare = bare.toUpper();
+    static const int32_t kinds[] = {2, 28, 26, 27, 140, 54, 60, 64, 59, 87, 3, 89, 108, 144, 194};
+    for (const int32_t kind : kinds) {
+        const int32_t group = GetObjectKindGroup(kind);
+        TRefreshableMetaCollection* collection = server->GetAnyCollection(group, db, false);
+        if (!collection)
+            continue;
+        collection->CheckRefreshNames();
+        if (!collection->FindByName(bare.toUtf8(), -1))
+            continue;
+        TcxTreeListNode* folder = FTree.FindObjectNode(db, group);
+        if (!folder)
+            return false;
+        EnsureNodeLoaded(folder);
+        TcxTreeListNode* node = FTree.FindChildNode(folder, -1, bare);
+        if (!node)
+            return false;
+        node->MakeVisible();
+        SelectNode(node);
+        if (QWidget* window = this->window()) {
+            window->show();
+            window->raise();
+        }
+        FMainTree->setFocus();
+        return true;
+    }
+    return false;
+}
+
+} // namespace harlock
