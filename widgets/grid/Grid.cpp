@@ -457,41 +457,64 @@ void TGridView::ExpandAllGroups(bool expanded)
     ColumnsChanged();
 }
 
+QString TGridView::RangeSummaryText(const TGridColumn* column, const TGridColumn::TSummary& s, int firstRecord,
+                                    int lastRecord) const
+{
+    TField* f = column->Field();
+    if (s.Kind == skNone || !f || !FDataSet || !FDataSet->Active())
+        return QString();
+    double sum = 0, mn = std::numeric_limits<double>::max(), mx = -std::numeric_limits<double>::max();
+    int count = 0;
+    for (int r = firstRecord; r <= lastRecord && r < FDataSet->RowCount(); ++r) {
+        TDataSet::TReadScope scope(*FDataSet, r);
+        if (f->IsNull())
+            continue;
+        ++count;
+        if (s.Kind == skCount)
+            continue;
+        const double v = f->DataType() == ftBCD || f->DataType() == ftFMTBcd ? f->AsBCD().toDouble() : f->AsFloat();
+        sum += v;
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+    }
+    const double value = s.Kind == skSum ? sum
+                         : s.Kind == skMin ? mn
+                         : s.Kind == skMax ? mx
+                         : s.Kind == skAverage ? (count ? sum / count : 0)
+                                               : count;
+    return SummaryText(s.Kind, s.Format, value, count);
+}
+
 QString TGridView::GroupSummaryText(int firstRecord, int lastRecord) const
 {
-    if (!FDataSet || !FDataSet->Active())
-        return QString();
     QStringList parts;
     for (TGridColumn* c : FColumns) {
         const TGridColumn::TSummary& s = c->GroupSummary;
-        TField* f = c->Field();
-        if (s.Kind == skNone || !f)
-            continue;
-        double sum = 0, mn = std::numeric_limits<double>::max(), mx = -std::numeric_limits<double>::max();
-        int count = 0;
-        for (int r = firstRecord; r <= lastRecord && r < FDataSet->RowCount(); ++r) {
-            TDataSet::TReadScope scope(*FDataSet, r);
-            if (f->IsNull())
-                continue;
-            ++count;
-            if (s.Kind == skCount)
-                continue;
-            const double v = f->DataType() == ftBCD || f->DataType() == ftFMTBcd ? f->AsBCD().toDouble()
-                                                                                  : f->AsFloat();
-            sum += v;
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
-        const double value = s.Kind == skSum ? sum
-                             : s.Kind == skMin ? mn
-                             : s.Kind == skMax ? mx
-                             : s.Kind == skAverage ? (count ? sum / count : 0)
-                                                   : count;
-        const QString text = SummaryText(s.Kind, s.Format, value, count);
+        const QString text = RangeSummaryText(c, s, firstRecord, lastRecord);
         if (!text.isEmpty())
             parts << (s.Format.isEmpty() ? c->Caption() + QStringLiteral(": ") + text : text);
     }
     return parts.isEmpty() ? QString() : QStringLiteral("  (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+void TGridView::GroupSummariesChanged()
+{
+    if (!FGroupModel)
+        return;
+    FGroupModel->GroupFooters = HasGroupFooterSummaries();
+    FGroupModel->Rebuild();
+    ColumnsChanged();
+}
+
+bool TGridView::HasGroupFooterSummaries() const
+{
+    return std::any_of(FColumns.begin(), FColumns.end(),
+                       [](const TGridColumn* c) { return c->GroupFooterSummary.Kind != skNone; });
+}
+
+QString TGridView::GroupFooterText(const TGridColumn* column, int firstRecord, int lastRecord) const
+{
+    return column ? RangeSummaryText(column, column->GroupFooterSummary, firstRecord, lastRecord) : QString();
 }
 
 int TGridView::FocusedRecordIndex() const
@@ -840,7 +863,11 @@ void TGridView::GroupingChanged()
                 FGroupModel->GroupSuffix = [this](int, int first, int last) {
                     return GroupSummaryText(first, last);
                 };
+                FGroupModel->GroupFooterText = [this](int, int first, int last, int column) {
+                    return column < ColumnCount() ? GroupFooterText(Column(column), first, last) : QString();
+                };
             }
+            FGroupModel->GroupFooters = HasGroupFooterSummaries();
             FGroupModel->Paused = FLoading;
             std::vector<int> columns;
             for (TGridColumn* c : grouped)
@@ -1338,6 +1365,11 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         PaintGroupRow(painter, option, index, level.toInt());
         return;
     }
+    if (const QVariant footer = index.data(TGridGroupModel::GroupFooterLevelRole);
+        footer.isValid() && footer.toInt() >= 0) {
+        PaintGroupFooterCell(painter, option, index);
+        return;
+    }
     TCellLook look = CellLook(option, index);
     bool handled = false;
     if (OnCustomDrawCell)
@@ -1412,6 +1444,22 @@ void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewI
     painter->drawText(row.adjusted(indent + 16, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
     painter->restore();
+}
+
+void TGridCellDelegate::PaintGroupFooterCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const
+{
+    painter->fillRect(option.rect, option.palette.color(QPalette::Button));
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    TGridColumn* column = index.column() < FView->ColumnCount() ? FView->Column(index.column()) : nullptr;
+    const Qt::Alignment align = column ? column->Alignment() : (Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect r = option.rect.adjusted(4, 0, -4, 0);
+    painter->setPen(option.palette.color(QPalette::WindowText));
+    painter->drawText(r, int(align) | Qt::TextSingleLine, option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
 }
 
 QWidget* TGridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

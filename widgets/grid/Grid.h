@@ -205,6 +205,12 @@ public:
     TGridDetailModel* DetailModel() const { return FDetailModel.get(); }
     // The group summaries of a group's records, as the group row shows them.
     QString GroupSummaryText(int firstRecord, int lastRecord) const;
+    // Group footers: shown under each expanded group while a column has a group
+    // footer summary; a column's text over a group's records.
+    bool HasGroupFooterSummaries() const;
+    // Group row or group footer summaries changed: the group rows are built again.
+    void GroupSummariesChanged();
+    QString GroupFooterText(const TGridColumn* column, int firstRecord, int lastRecord) const;
     // Makes one column per field (bound by name); keeps columns when they match.
     void SetupColumns(bool force = false);
     const std::vector<TGridColumn*>& Columns() const { return FColumns; }
@@ -328,6 +334,8 @@ protected:
     virtual void FooterChanged() {}
     void NotifyFocusedRecord();
     QString CellCopyText(TField* field) const;
+    QString RangeSummaryText(const TGridColumn* column, const TGridColumn::TSummary& summary, int firstRecord,
+                             int lastRecord) const;
 
     void SetViewModel(QAbstractItemModel* model);
 
@@ -393,6 +401,7 @@ public:
 private:
     void PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                        int level) const;
+    void PaintGroupFooterCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     TGridView* FView;
 };
 

@@ -316,6 +316,8 @@ void ApplySummaryList(TGridView* view, int which, const QString& list)
             s.Format = e[i + 2];
         }
     }
+    if (which != 0)
+        view->GroupSummariesChanged();
 }
 
 } // namespace harlock

@@ -1044,3 +1044,172 @@ TEST(GridFilter, HeaderDropDownAndCustomFilterDialog)
         EXPECT_EQ(FilterValueFromText(f.get(), c.Text), c.Expected) << c.Text.toStdString();
     }
 }
+
+TEST(GridGrouping, GroupFootersUnderExpandedGroupsAndInTheReport)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(700, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridColumn* amount = view->ColumnByFieldName("AMOUNT");
+    view->ColumnByFieldName("NAME")->SetGroupIndex(0);
+    QAbstractItemModel* m = view->ViewModel();
+    EXPECT_EQ(m->rowCount(), 27);
+    // A group footer summary adds a footer row under each expanded group.
+    amount->GroupFooterSummary = {skSum, ""};
+    view->GroupSummariesChanged();
+    TGridGroupModel* groups = view->GroupModel();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(m->rowCount(), 34);
+    // "name 0": records 7 and 14, rows 1-2, the footer at row 3.
+    ASSERT_TRUE(groups->IsGroupFooterRow(3));
+    EXPECT_FALSE(groups->IsGroupRow(3));
+    EXPECT_EQ(view->RecordOfRow(3), -1);
+    EXPECT_EQ(m->index(3, amount->Index()).data().toString(), "42");
+    EXPECT_EQ(m->index(3, 0).data().toString(), "");
+    EXPECT_FALSE(m->flags(m->index(3, 0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(groups->IsGroupRow(4));
+    // A collapsed group shows no footer; selecting all still counts records only.
+    groups->SetExpanded(0, false);
+    EXPECT_EQ(m->rowCount(), 31);
+    EXPECT_TRUE(groups->IsGroupRow(1));
+    groups->SetExpanded(0, true);
+    view->SelectAll();
+    EXPECT_EQ(view->SelectedRecordCount(), 20);
+    // Two levels: inner footers close before the outer one.
+    view->ColumnByFieldName("ID")->SetGroupIndex(1);
+    groups = view->GroupModel();
+    int footers = 0;
+    for (int r = 0; r < view->ViewModel()->rowCount(); ++r)
+        footers += groups->IsGroupFooterRow(r) ? 1 : 0;
+    EXPECT_EQ(footers, 7 + 20);
+    view->ColumnByFieldName("ID")->SetGroupIndex(-1);
+    groups = view->GroupModel();
+    m = view->ViewModel();
+    const QImage shot = view->Table()->viewport()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+
+    // The report: group rows, records and footers; ExpandGroupRows prints a collapsed group's records.
+    TGridReportLinkOptions o;
+    auto doc = MakeGridReportLink(view, o);
+    ASSERT_EQ(doc->RowCount(), 34);
+    const int amountColumn = int(doc->Columns.indexOf("AMOUNT"));
+    EXPECT_EQ(doc->Text(0, 0), "NAME : name 0");
+    EXPECT_EQ(doc->Text(3, amountColumn), "42");
+    o.SetValue(gpoView, "GroupFooters", false);
+    EXPECT_EQ(MakeGridReportLink(view, o)->RowCount(), 27);
+    groups->SetExpanded(0, false);
+    EXPECT_EQ(MakeGridReportLink(view, o)->RowCount(), 25);
+    o.SetValue(gpoExpanding, "ExpandGroupRows", true);
+    EXPECT_EQ(MakeGridReportLink(view, o)->RowCount(), 27);
+}
+
+TEST(GridPrint, OptionGroupsStoredByTheirPartsAndPageNumbers)
+{
+    TGridReportLinkOptions o;
+    EXPECT_EQ(TGridReportLinkOptions::GroupName(gpoCards), "Cards");
+    EXPECT_EQ(TGridReportLinkOptions::GroupName(gpoView), "View");
+    EXPECT_TRUE(o.Bool(gpoPagination, "Row"));
+    EXPECT_FALSE(o.Bool(gpoSelection, "ProcessSelection"));
+    EXPECT_FALSE(o.SetValue(gpoView, "NoSuchOption", true));
+    EXPECT_FALSE(o.Value(gpoView, "NoSuchOption").isValid());
+    for (int g = 0; g < gpoGroupCount; ++g)
+        EXPECT_FALSE(TGridReportLinkOptions::OptionNames(TGridPrintOptionGroup(g)).isEmpty()) << g;
+
+    QTemporaryDir dir;
+    TRegistry reg(dir.filePath("reg.db"));
+    const QString key = "Software\\Test\\Reports";
+    TGridReportLinkOptions changed;
+    changed.SetValue(gpoSelection, "ProcessSelection", true);
+    changed.SetValue(gpoPreview, "MaxLineCount", 3);
+    changed.SetValue(gpoFormatting, "GridLineColor", "#808080");
+    changed.SetValue(gpoPagination, "Row", false);
+    changed.SetValue(gpoView, "Footers", false);
+    changed.PageNumberFormat = pnfUpperRoman;
+    changed.PrinterPage.Orientation = QPageLayout::Landscape;
+    changed.PrinterPage.PaperSize = QPageSize::Letter;
+    changed.ReportTitle.Text = "Orders";
+    // Everything but the view group and the printer page is kept.
+    const unsigned parts = kAllGridPrintParts & ~(1u << gpoView) & ~(1u << gppPrinterPage);
+    ASSERT_TRUE(changed.Save(reg, key, parts));
+    TGridReportLinkOptions loaded;
+    loaded.Load(reg, key, kAllGridPrintParts);
+    EXPECT_TRUE(loaded.Bool(gpoSelection, "ProcessSelection"));
+    EXPECT_EQ(loaded.Value(gpoPreview, "MaxLineCount").toInt(), 3);
+    EXPECT_EQ(loaded.Value(gpoFormatting, "GridLineColor").toString(), "#808080");
+    EXPECT_TRUE(loaded.Bool(gpoPagination, "Row")); // switched on whenever read
+    EXPECT_TRUE(loaded.Bool(gpoView, "Footers"));   // not stored
+    EXPECT_EQ(loaded.PageNumberFormat, pnfUpperRoman);
+    EXPECT_EQ(loaded.PrinterPage.Orientation, QPageLayout::Portrait); // not stored
+    EXPECT_EQ(loaded.ReportTitle.Text, "Orders");
+    // Everything stored comes back equal; a part left out of Load keeps its value.
+    changed.SetValue(gpoPagination, "Row", true);
+    ASSERT_TRUE(changed.Save(reg, key));
+    TGridReportLinkOptions all;
+    all.Load(reg, key);
+    EXPECT_TRUE(all == changed);
+    TGridReportLinkOptions some;
+    some.Load(reg, key, 1u << gpoSelection);
+    EXPECT_TRUE(some.Bool(gpoSelection, "ProcessSelection"));
+    EXPECT_EQ(some.PageNumberFormat, pnfNumeral);
+
+    struct TCase {
+        int Number;
+        TPageNumberFormat Format;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {7, pnfNumeral, "7"},       {1, pnfChars, "a"},          {26, pnfChars, "z"},
+        {27, pnfChars, "aa"},       {28, pnfUpperChars, "AB"},   {4, pnfRoman, "iv"},
+        {1994, pnfUpperRoman, "MCMXCIV"}, {4000, pnfRoman, "4000"}, {0, pnfRoman, "0"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatPageNumber(c.Number, c.Format), c.Text) << c.Number;
+}
+
+TEST(GridPrint, EscAbortsBuildingAndPrintingAndKeysWorkAfterwards)
+{
+    auto ds = MakeRows(5000);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    auto* edit = new QLineEdit(&grid);
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QApplication::setActiveWindow(&grid);
+    edit->setFocus();
+
+    // Building asks the abort query now and then and stops with an empty report.
+    int asked = 0;
+    auto doc = MakeGridReportLink(view, TGridReportLinkOptions(), [&asked] { return ++asked >= 2; });
+    EXPECT_TRUE(doc->Aborted);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(doc->RowCount(), 0);
+    EXPECT_FALSE(MakeGridReportLink(view, TGridReportLinkOptions(), [] { return false; })->Aborted);
+
+    // Esc waiting in the queue cancels; other input waits are held back from the window.
+    {
+        TPrintEscWatch watch;
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_TRUE(watch.Query());
+        EXPECT_EQ(edit->text(), "");
+    }
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("grid.pdf"));
+    bool cancelled = true;
+    const int full = PrintGridReport(view, TGridReportLinkOptions(), printer, &cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_GT(full, 10);
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    printer.setOutputFileName(dir.filePath("cancelled.pdf"));
+    EXPECT_EQ(PrintGridReport(view, TGridReportLinkOptions(), printer, &cancelled), 0);
+    EXPECT_TRUE(cancelled);
+    // Afterwards the window's own keys work again.
+    QTest::keyClicks(edit, "ok");
+    EXPECT_EQ(edit->text(), "ok");
+}
