@@ -1541,6 +1541,33 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        FPressed = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
+        FPressPos = event->position().toPoint();
+        QHeaderView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        // A press dragged up out of the header towards the shown group-by box
+        // becomes a column drag; the header's own move is ended where it began.
+        if (FPressed >= 0 && FPressed < FView->ColumnCount() && (event->buttons() & Qt::LeftButton) &&
+            event->position().y() < -4 && FView->GroupByBox()->isVisible()) {
+            const int section = FPressed;
+            FPressed = -1;
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(FPressPos), mapToGlobal(QPointF(FPressPos)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QHeaderView::mouseReleaseEvent(&release);
+            FView->StartColumnDrag(FView->Column(section));
+            return;
+        }
+        QHeaderView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        FPressed = -1;
+        QHeaderView::mouseReleaseEvent(event);
+    }
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
         const QModelIndex cur = FView->Table()->currentIndex();
@@ -1575,6 +1602,8 @@ protected:
 
 private:
     TGridTableView* FView;
+    int FPressed = -1;
+    QPoint FPressPos;
 };
 
 // The indicator column: a mark at the focused record.
@@ -1753,11 +1782,15 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FGroupBox->setContentsMargins(6, 6, 6, 6);
     FGroupBox->setAutoFillBackground(true);
     FGroupBox->setBackgroundRole(QPalette::Mid);
+    FGroupBox->setAcceptDrops(true);
+    FGroupBox->installEventFilter(this);
     layout->addWidget(FGroupBox);
     FTable = new TGridTable(this, FSite);
     FTable->setObjectName(name);
     FTable->setProperty("harlockGridView", QVariant::fromValue<QObject*>(this));
     FTable->setHorizontalHeader(new TGridHeader(this, FTable));
+    FTable->horizontalHeader()->viewport()->setAcceptDrops(true);
+    FTable->horizontalHeader()->viewport()->installEventFilter(this);
     FTable->setVerticalHeader(new TGridIndicator(this, FTable));
     FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -95,6 +95,9 @@ struct TGridViewOptions {
     int BestFitMaxRecordCount = 200;
     int CardWidth = 200;
     bool CardsVertical = false;
+    // The header drop-down lists the values chosen lately in that column first.
+    bool ColumnMRUItemsList = true;
+    int ColumnMRUItemsListCount = 5;
 };
 
 // A column of a table view (or a row of a card view) bound to a field.
@@ -476,9 +479,26 @@ public:
     // Called with the dialog before it shows (the frame localizes it, tests drive it).
     std::function<void(TGridCustomFilterDialog&)> OnCustomFilterDialog;
 
+    // --- grouping by dragging headers
+    // The drag data of a column header (the column's index as text).
+    static QString ColumnMimeType() { return QStringLiteral("application/x-harlock-grid-column"); }
+    // Groups by the column at a place among the grouped columns (0 = outermost;
+    // beyond the end: innermost); a grouped column moves there.
+    void GroupByColumnAt(TGridColumn* column, int position);
+    void UngroupColumn(TGridColumn* column);
+    // The place among the grouped columns a drop at x in the group-by box goes to.
+    int GroupByBoxPositionAt(int x) const;
+    // Starts dragging a column header (the header does it when a press leaves it
+    // upwards while the group-by box is shown).
+    void StartColumnDrag(TGridColumn* column);
+
+    // --- MRU items of the header drop-down: the display texts, newest first
+    QStringList ColumnMRUTexts(const TGridColumn* column) const;
+
 protected:
     void OptionsChanged() override;
     void FooterChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TGridTable;
@@ -504,6 +524,16 @@ private:
     std::vector<TFilterMRU> FFilterMRU;
     void RememberFilter();
     QPointer<TGridDetailHost> FDetailHost;
+    struct TColumnMRU {
+        QString FieldName;
+        TGridFilterOperator Operator;
+        QVariant Value;
+        QString Text;
+    };
+    std::vector<TColumnMRU> FColumnMRU; // newest first, every column
+    void RememberColumnValue(TGridColumn* column, TGridFilterOperator op, const QVariant& value,
+                             const QString& text);
+    bool GroupBoxEvent(QEvent* event);
 };
 
 // A card view: one card per record, one row per visible column.

@@ -207,6 +207,7 @@ void TGridTableView::ShowFilterDropDown(TGridColumn* column)
     auto replace = [this, col](TGridFilterOperator op, const QVariant& value, const QString& display) {
         if (!col)
             return;
+        RememberColumnValue(col, op, value, display);
         FFilter->BeginUpdate();
         FFilter->RemoveItemsOf(col->FieldName());
         FFilter->AddItem(col->FieldName(), op, value, display);
@@ -229,6 +230,17 @@ void TGridTableView::ShowFilterDropDown(TGridColumn* column)
                                [replace] { replace(foBlanks, QVariant(), QStringLiteral("NULL")); });
         FFilterMenu->addAction(QStringLiteral("(NonBlanks)"), this,
                                [replace] { replace(foNonBlanks, QVariant(), QStringLiteral("NULL")); });
+    }
+    if (Options().ColumnMRUItemsList) {
+        bool any = false;
+        for (const TColumnMRU& m : FColumnMRU) {
+            if (m.FieldName != column->FieldName())
+                continue;
+            if (!any)
+                FFilterMenu->addSeparator();
+            any = true;
+            FFilterMenu->addAction(m.Text, this, [replace, m] { replace(m.Operator, m.Value, m.Text); });
+        }
     }
     FFilterMenu->addSeparator();
     TField* field = column->Field();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1212,4 +1213,110 @@ TEST(GridPrint, EscAbortsBuildingAndPrintingAndKeysWorkAfterwards)
     // Afterwards the window's own keys work again.
     QTest::keyClicks(edit, "ok");
     EXPECT_EQ(edit->text(), "ok");
+}
+
+TEST(GridGrouping, HeadersDroppedOnTheGroupByBoxAndBack)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridViewOptions o = view->Options();
+    o.GroupByBox = true;
+    view->SetOptions(o);
+    grid.resize(700, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QWidget* box = view->GroupByBox();
+    ASSERT_TRUE(box->isVisible());
+    auto drop = [view](QWidget* target, const char* field, int x) {
+        QMimeData data;
+        data.setData(TGridTableView::ColumnMimeType(),
+                     QByteArray::number(view->ColumnByFieldName(field)->Index()));
+        QDragEnterEvent enter(QPoint(x, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent dropEvent(QPointF(x, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropEvent);
+        return enter.isAccepted() && dropEvent.isAccepted();
+    };
+    auto grouped = [view] {
+        QStringList names;
+        for (TGridColumn* c : view->GroupedColumns())
+            names << c->FieldName();
+        return names;
+    };
+    EXPECT_TRUE(drop(box, "NAME", 0));
+    EXPECT_EQ(grouped(), QStringList({"NAME"}));
+    EXPECT_EQ(view->ViewModel()->rowCount(), 27);
+    EXPECT_TRUE(drop(box, "ID", box->width() - 2));
+    EXPECT_EQ(grouped(), QStringList({"NAME", "ID"}));
+    EXPECT_EQ(view->GroupByBoxText(), "NAME  >  ID");
+    // Dropped before the first caption: the grouped column moves to the front.
+    EXPECT_TRUE(drop(box, "ID", 0));
+    EXPECT_EQ(grouped(), QStringList({"ID", "NAME"}));
+    // Dropped on the header: ungrouped, the others close up.
+    QWidget* header = view->Table()->horizontalHeader()->viewport();
+    EXPECT_TRUE(drop(header, "ID", 10));
+    EXPECT_EQ(grouped(), QStringList({"NAME"}));
+    EXPECT_EQ(view->ColumnByFieldName("NAME")->GroupIndex(), 0);
+    // Foreign drag data is refused; an ungrouped column dropped on the header changes nothing.
+    QMimeData text;
+    text.setText("NAME");
+    QDragEnterEvent foreign(QPoint(1, 1), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
+    EXPECT_FALSE(drop(header, "AMOUNT", 10));
+    EXPECT_EQ(grouped(), QStringList({"NAME"}));
+}
+
+TEST(GridFilter, HeaderDropDownListsRecentValuesFirst)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridColumn* name = view->ColumnByFieldName("NAME");
+    // The values listed are those the filtered records hold: (All) first.
+    auto choose = [view, name](const QString& text) {
+        view->ShowFilterDropDown(name);
+        view->FilterMenu()->actions().front()->trigger();
+        view->FilterMenu()->close();
+        view->ShowFilterDropDown(name);
+        QList<QAction*> actions = view->FilterMenu()->actions();
+        // The last action with the text: the value list, not the MRU items.
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+            if ((*it)->text() == text) {
+                (*it)->trigger();
+                break;
+            }
+        view->FilterMenu()->close();
+    };
+    auto items = [view, name] {
+        view->ShowFilterDropDown(name);
+        QStringList texts;
+        for (QAction* a : view->FilterMenu()->actions())
+            texts << a->text();
+        view->FilterMenu()->close();
+        return texts;
+    };
+    choose("name 2");
+    choose("name 5");
+    EXPECT_EQ(view->ColumnMRUTexts(name), QStringList({"name 5", "name 2"}));
+    const QStringList shown = items();
+    ASSERT_GE(shown.size(), 6);
+    EXPECT_EQ(shown.mid(0, 6), QStringList({"(All)", "(Custom...)", "", "name 5", "name 2", ""}));
+    // An MRU item filters like the value itself; chosen again it moves to the top.
+    choose("name 2");
+    EXPECT_EQ(view->Filter()->FilterText(), "(NAME = 'name 2')");
+    EXPECT_EQ(view->ColumnMRUTexts(name), QStringList({"name 2", "name 5"}));
+    EXPECT_TRUE(view->ColumnMRUTexts(view->ColumnByFieldName("ID")).isEmpty());
+    // The count limit, and the switch.
+    TGridViewOptions o = view->Options();
+    o.ColumnMRUItemsListCount = 1;
+    view->SetOptions(o);
+    choose("name 3");
+    EXPECT_EQ(view->ColumnMRUTexts(name), QStringList({"name 3"}));
+    o.ColumnMRUItemsList = false;
+    view->SetOptions(o);
+    EXPECT_EQ(items(), QStringList({"(All)", "(Custom...)", "", "name 3"}));
 }
