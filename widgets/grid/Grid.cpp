@@ -1389,7 +1389,12 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect r = option.rect.adjusted(3, 0, -3, 0);
     // Texts that surely fit are drawn at a point (no line layout); the others are elided.
     const QFontMetrics& fm = option.fontMetrics;
-    if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
+    if (FView->Options().CellAutoHeight && option.rect.height() > fm.lineSpacing() + 6) {
+        painter->save();
+        painter->setClipRect(r);
+        painter->drawText(r, int(align & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap, look.DisplayText);
+        painter->restore();
+    } else if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
         qreal x = r.left();
         if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
             const int w = fm.horizontalAdvance(look.DisplayText);
@@ -1541,8 +1546,54 @@ public:
     }
 
 protected:
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        size.setHeight(size.height() + FView->NewItemRowHeight());
+        return size;
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        const int extra = FView->NewItemRowHeight();
+        if (extra <= 0)
+            return;
+        // The new-item row under the sections: the prompt, or the new record's values.
+        QPainter p(viewport());
+        const QRect strip(0, height() - extra, viewport()->width(), extra);
+        p.fillRect(strip, palette().color(QPalette::Base));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(strip.bottomLeft(), strip.bottomRight());
+        TDataSet* ds = FView->DataSet();
+        if (!ds || ds->State() != dsInsert) {
+            p.setPen(palette().color(QPalette::PlaceholderText));
+            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine, FView->Options().NewItemRowText);
+            return;
+        }
+        for (TGridColumn* c : FView->Columns()) {
+            if (isSectionHidden(c->Index()))
+                continue;
+            const QRect cell(sectionViewportPosition(c->Index()), strip.top(), sectionSize(c->Index()), extra);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.topRight(), cell.bottomRight());
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(c->Alignment()) | Qt::TextSingleLine,
+                       FView->NewItemRowText(c));
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
+        const int extra = FView->NewItemRowHeight();
+        if (extra > 0 && event->position().y() >= height() - extra) {
+            const int section = logicalIndexAt(event->position().toPoint());
+            TGridColumn* column = section >= 0 && section < FView->ColumnCount() ? FView->Column(section) : nullptr;
+            TDataSet* ds = FView->DataSet();
+            if (ds && ds->State() == dsInsert)
+                FView->EditNewItemCell(column);
+            else
+                FView->StartNewItem(column);
+            return;
+        }
         FPressed = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
         FPressPos = event->position().toPoint();
         QHeaderView::mousePressEvent(event);
@@ -1579,7 +1630,7 @@ protected:
         // selected, which walks every row of a large selection.
         QStyleOptionHeader opt;
         initStyleOption(&opt);
-        opt.rect = rect;
+        opt.rect = rect.adjusted(0, 0, 0, -FView->NewItemRowHeight());
         opt.section = logicalIndex;
         opt.fontMetrics = QFontMetrics(f);
         opt.text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
@@ -1704,7 +1755,43 @@ void TGridTable::keyPressEvent(QKeyEvent* event)
     }
     if (state() != EditingState && FView->HandleKey(event))
         return;
+    if (state() != EditingState && FView->Options().AutoSearch) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const QString text = event->text();
+        if (mods == Qt::NoModifier && !text.isEmpty() && text.front().isPrint()) {
+            FView->IncSearch(FView->IncSearchText() + text);
+            return;
+        }
+        if (mods == Qt::NoModifier && event->key() == Qt::Key_Backspace && !FView->IncSearchText().isEmpty()) {
+            const QString shorter = FView->IncSearchText().chopped(1);
+            FView->ClearIncSearch();
+            if (!shorter.isEmpty())
+                FView->IncSearch(shorter);
+            return;
+        }
+        if (mods == Qt::ControlModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+            !FView->IncSearchText().isEmpty()) {
+            FView->IncSearchNext(event->key() == Qt::Key_Down);
+            return;
+        }
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta &&
+            key != Qt::Key_AltGr)
+            FView->ClearIncSearch();
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TGridTable::updateGeometries()
+{
+    QTableView::updateGeometries();
+    FView->PlaceQuickButton();
+}
+
+void TGridTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    ScheduleRowHeights();
 }
 
 void TGridTable::ToggleGroup(int row, bool expand)
@@ -1768,6 +1855,8 @@ void TGridTable::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dx != 0 && FView->Footer())
         FView->Footer()->update();
+    if (dy != 0)
+        ScheduleRowHeights();
 }
 
 TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridView(level, name)
@@ -1798,6 +1887,13 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     FTable->setWordWrap(false);
+    FTable->setCornerButtonEnabled(false);
+    FQuickButton = new QToolButton(FTable);
+    FQuickButton->setObjectName(QStringLiteral("QuickCustomizationButton"));
+    FQuickButton->setAutoRaise(true);
+    FQuickButton->setArrowType(Qt::DownArrow);
+    FQuickButton->setToolTip(QStringLiteral("Columns"));
+    connect(FQuickButton, &QToolButton::clicked, this, [this] { ShowQuickCustomization(); });
     FDelegate = new TGridCellDelegate(this);
     FTable->setItemDelegate(FDelegate);
     layout->addWidget(FTable, 1);
@@ -1874,6 +1970,11 @@ void TGridTableView::OptionsChanged()
                                                                        : QHeaderView::Interactive);
     FNavigator->setVisible(o.ShowNavigator);
     UpdateBoxes();
+    QMetaObject::invokeMethod(FTable, "updateGeometries");
+    FTable->horizontalHeader()->viewport()->update();
+    if (!o.CellAutoHeight)
+        FTable->verticalHeader()->setDefaultSectionSize(FTable->verticalHeader()->defaultSectionSize());
+    FTable->ScheduleRowHeights();
 }
 
 void TGridTableView::ColumnsChanged()

@@ -14,6 +14,8 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QMenu>
@@ -98,6 +100,20 @@ struct TGridViewOptions {
     // The header drop-down lists the values chosen lately in that column first.
     bool ColumnMRUItemsList = true;
     int ColumnMRUItemsListCount = 5;
+    // Typing in a cell (not editing) finds the next record whose text in the
+    // focused column starts with what was typed.
+    bool AutoSearch = false;
+    // Rows as high as their cells' text needs (wrapped), at most that many lines
+    // (0: no limit).
+    bool CellAutoHeight = false;
+    int CellTextMaxLineCount = 0;
+    // A button in the header's corner lists the columns to show or hide (shown
+    // with the indicator).
+    bool QuickCustomization = true;
+    int QuickCustomizationRowCount = 24;
+    // A row under the header to add a record (table views that may append).
+    bool NewItemRow = false;
+    QString NewItemRowText = QStringLiteral("Click here to add a new row");
 };
 
 // A column of a table view (or a row of a card view) bound to a field.
@@ -318,6 +334,15 @@ public:
     std::function<void(TGridView&, int record, TGridColumn* column)> OnCellDblClick;
     std::function<void(TGridView&)> OnFocusedRecordChanged;
 
+    // --- incremental search (AutoSearch): the text typed so far ("" when none)
+    QString IncSearchText() const { return FIncSearchText; }
+    // Focuses the first record from the focused one on (wrapping) whose focused
+    // column's text starts with text, ignoring case; false (nothing moves) when none.
+    bool IncSearch(const QString& text);
+    // The next or previous record matching the search text.
+    bool IncSearchNext(bool forward);
+    void ClearIncSearch() { FIncSearchText.clear(); }
+
     TGridNavigator* Navigator() const { return FNavigator; }
     // The grid's own keys after OnKeyDown: Delete, Ctrl+C, Ctrl+End in grid mode, Ctrl+Enter.
     bool HandleKey(QKeyEvent* event);
@@ -361,6 +386,8 @@ private:
     void LoaderChunk(const QString& error, bool end);
     void EndLoading(bool failed);
 
+    bool IncSearchFrom(int startRow, const QString& text, bool forward);
+    QString FIncSearchText;
     bool FGridMode = false;
     bool FSortedByServer = false;
     bool FLoading = false;
@@ -419,8 +446,15 @@ public:
     // Expands or collapses the group of a group row.
     void ToggleGroup(int row, bool expand);
 
+    // Rows shown on the viewport get the height their text needs (CellAutoHeight);
+    // scheduled: once the event loop runs.
+    void AdjustRowHeights();
+    void ScheduleRowHeights();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -430,6 +464,8 @@ protected:
 private:
     TGridTableView* FView;
     bool FLaidOut = false;
+    bool FAdjustPending = false;
+    bool FAdjusting = false;
 };
 
 // A table view: the table with the group-by box above it, the footer, the filter
@@ -495,6 +531,27 @@ public:
     // --- MRU items of the header drop-down: the display texts, newest first
     QStringList ColumnMRUTexts(const TGridColumn* column) const;
 
+    // --- quick column customization: the corner button and its list of columns
+    // (checked: shown; the last shown column cannot be hidden)
+    QToolButton* QuickCustomizationButton() const { return FQuickButton; }
+    QListWidget* ShowQuickCustomization();
+    QListWidget* QuickCustomizationList() const { return FQuickList; }
+
+    // --- the new-item row
+    bool NewItemRowShown() const;
+    // Height of the row under the header sections (0 when not shown).
+    int NewItemRowHeight() const;
+    // Starts a new record (the hook may do it instead: return true when it did);
+    // the row then shows the new record's values and edits the clicked column.
+    bool StartNewItem(TGridColumn* column);
+    std::function<bool(TGridTableView&, TGridColumn* column)> OnNewItemRow;
+    // The text the row shows in a column: the prompt (first shown column) or,
+    // while a record is inserted, its value.
+    QString NewItemRowText(const TGridColumn* column) const;
+    // The editor of the new record's cell (null when none is open).
+    QLineEdit* NewItemEditor() const { return FNewItemEditor; }
+    void EditNewItemCell(TGridColumn* column);
+
 protected:
     void OptionsChanged() override;
     void FooterChanged() override;
@@ -534,6 +591,12 @@ private:
     void RememberColumnValue(TGridColumn* column, TGridFilterOperator op, const QVariant& value,
                              const QString& text);
     bool GroupBoxEvent(QEvent* event);
+    QToolButton* FQuickButton = nullptr;
+    QPointer<QListWidget> FQuickList;
+    QPointer<QLineEdit> FNewItemEditor;
+    void PlaceQuickButton();
+    void CommitNewItemEditor();
+    bool NewItemEditorKey(QKeyEvent* event);
 };
 
 // A card view: one card per record, one row per visible column.

@@ -6,6 +6,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include <algorithm>
@@ -130,6 +132,13 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FGroupBox)
         return GroupBoxEvent(event) || TGridView::eventFilter(watched, event);
+    if (FNewItemEditor && watched == FNewItemEditor) {
+        if (event->type() == QEvent::KeyPress && NewItemEditorKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::FocusOut)
+            CommitNewItemEditor();
+        return TGridView::eventFilter(watched, event);
+    }
     if (watched == FTable->horizontalHeader()->viewport()) {
         // A grouped column dropped on the header is ungrouped.
         const QEvent::Type t = event->type();

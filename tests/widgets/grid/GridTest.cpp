@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1319,4 +1321,193 @@ TEST(GridFilter, HeaderDropDownListsRecentValuesFirst)
     o.ColumnMRUItemsList = false;
     view->SetOptions(o);
     EXPECT_EQ(items(), QStringList({"(All)", "(Custom...)", "", "name 3"}));
+}
+
+TEST(GridOptions, IncrementalSearchInTheFocusedColumn)
+{
+    auto ds = MakeRows(20); // NAME of record i (1-based) is "name <i % 7>"
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridTable* table = view->Table();
+    QApplication::setActiveWindow(&grid);
+    table->setFocus();
+    const int name = view->ColumnByFieldName("NAME")->Index();
+    table->setCurrentIndex(view->ViewModel()->index(0, name));
+    // Off: typing is left to the table (it opens the editor).
+    QTest::keyClicks(table, "n");
+    EXPECT_EQ(view->IncSearchText(), "");
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor != table)
+        QTest::keyClick(editor, Qt::Key_Escape);
+    table->setFocus();
+    TGridViewOptions o = view->Options();
+    o.AutoSearch = true;
+    view->SetOptions(o);
+    table->setCurrentIndex(view->ViewModel()->index(0, name));
+
+    struct TStep {
+        std::function<void()> Act;
+        const char* Text;
+        int Record;
+    };
+    const TStep steps[] = {
+        {[&] { QTest::keyClicks(table, "NAME 3"); }, "NAME 3", 2},
+        {[&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); }, "NAME 3", 9},
+        {[&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); }, "NAME 3", 16},
+        {[&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); }, "NAME 3", 2}, // wraps
+        {[&] { QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier); }, "NAME 3", 16},
+        {[&] { QTest::keyClick(table, Qt::Key_Backspace); }, "NAME ", 16},
+        {[&] { QTest::keyClicks(table, "x"); }, "NAME ", 16}, // no match: nothing moves
+        {[&] { QTest::keyClicks(table, "6"); }, "NAME 6", 19},
+        {[&] { QTest::keyClick(table, Qt::Key_Up); }, "", 18}, // other keys end the search
+    };
+    for (const TStep& s : steps) {
+        s.Act();
+        EXPECT_EQ(view->IncSearchText(), s.Text);
+        EXPECT_EQ(view->FocusedRecordIndex(), s.Record) << s.Text;
+    }
+    EXPECT_EQ(view->FocusedColumn()->FieldName(), "NAME");
+    EXPECT_EQ(QApplication::focusWidget(), table); // no editor was opened
+}
+
+TEST(GridOptions, CellAutoHeightFollowsTheTextUpToTheLineLimit)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField("ID", ftInteger);
+    ds->AddField("NOTE", ftString, 200);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1, "one line"});
+    ds->AppendRecord({QVariant(), 2, "first\nsecond\nthird"});
+    ds->AppendRecord({QVariant(), 3, QString("word ").repeated(30)});
+    ds->AppendRecord({QVariant(), 4, QVariant()});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridTable* table = view->Table();
+    table->setColumnWidth(1, 200);
+    const int base = table->rowHeight(0);
+    const int line = table->fontMetrics().lineSpacing();
+    EXPECT_EQ(table->rowHeight(1), base); // off: every row alike
+    TGridViewOptions o = view->Options();
+    o.CellAutoHeight = true;
+    view->SetOptions(o);
+    table->AdjustRowHeights();
+    EXPECT_EQ(table->rowHeight(0), base);
+    EXPECT_EQ(table->rowHeight(1), 3 * line + 6);
+    EXPECT_GE(table->rowHeight(2), 3 * line + 6); // wrapped at the column width
+    EXPECT_EQ(table->rowHeight(3), base);         // NULL
+    const QImage shot = table->viewport()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    o.CellTextMaxLineCount = 2;
+    view->SetOptions(o);
+    table->AdjustRowHeights();
+    EXPECT_EQ(table->rowHeight(1), 2 * line + 6);
+    EXPECT_EQ(table->rowHeight(2), 2 * line + 6);
+}
+
+TEST(GridOptions, QuickCustomizationShowsAndHidesColumns)
+{
+    auto ds = MakeRows(5);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QToolButton* button = view->QuickCustomizationButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->height(), view->Table()->horizontalHeader()->height());
+    view->ColumnByFieldName("AMOUNT")->SetPosition(0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QListWidget* list = view->QuickCustomizationList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "AMOUNT"); // in shown order
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+    list->item(1)->setCheckState(Qt::Unchecked); // ID
+    EXPECT_FALSE(view->ColumnByFieldName("ID")->Visible());
+    list->item(2)->setCheckState(Qt::Unchecked); // NAME
+    // The last shown column cannot be hidden.
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(list->item(1)->flags() & Qt::ItemIsEnabled);
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(view->ColumnByFieldName("ID")->Visible());
+    EXPECT_TRUE(list->item(0)->flags() & Qt::ItemIsEnabled);
+    list->close();
+    // The list shows at most its row count at once.
+    TGridViewOptions o = view->Options();
+    o.QuickCustomizationRowCount = 2;
+    view->SetOptions(o);
+    QListWidget* small = view->ShowQuickCustomization();
+    EXPECT_LT(small->height(), 3 * small->sizeHintForRow(0));
+    small->close();
+    o.Indicator = false;
+    view->SetOptions(o);
+    EXPECT_FALSE(button->isVisible());
+}
+
+TEST(GridOptions, NewItemRowAddsRecords)
+{
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = view->Table()->horizontalHeader();
+    const int plain = header->height();
+    EXPECT_EQ(view->NewItemRowHeight(), 0);
+    TGridViewOptions o = view->Options();
+    o.NewItemRow = true;
+    view->SetOptions(o);
+    QCoreApplication::processEvents();
+    const int extra = view->NewItemRowHeight();
+    ASSERT_GT(extra, 0);
+    EXPECT_EQ(header->height(), plain + extra);
+    const QImage prompt = view->Site()->grab().toImage();
+    EXPECT_FALSE(prompt.isNull());
+
+    auto clickRow = [&](const char* field) {
+        const int section = view->ColumnByFieldName(field)->Index();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() - extra / 2));
+    };
+    clickRow("NAME");
+    EXPECT_EQ(ds->State(), dsInsert);
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    QTest::keyClicks(view->NewItemEditor(), "added");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Return); // on to AMOUNT
+    EXPECT_EQ(view->NewItemRowText(view->ColumnByFieldName("NAME")), "added");
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    QTest::keyClicks(view->NewItemEditor(), "7.5");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Return); // the last column: posted
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ASSERT_EQ(view->RecordCount(), 4);
+    {
+        TDataSet::TReadScope scope(*ds, 3);
+        EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "added");
+        EXPECT_DOUBLE_EQ(ds->FieldByName("AMOUNT")->AsFloat(), 7.5);
+        EXPECT_TRUE(ds->FieldByName("ID")->IsNull());
+    }
+    // Esc drops the new record.
+    clickRow("ID");
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    QTest::keyClicks(view->NewItemEditor(), "99");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Escape);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(view->RecordCount(), 4);
+    // The frame may take the click; a read-only result shows no row.
+    int asked = 0;
+    view->OnNewItemRow = [&asked](TGridTableView&, TGridColumn*) { return ++asked > 0; };
+    clickRow("ID");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ds->SetTag(2);
+    view->SetOptions(o);
+    EXPECT_EQ(view->NewItemRowHeight(), 0);
 }
