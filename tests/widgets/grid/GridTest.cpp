@@ -1511,3 +1511,36 @@ TEST(GridOptions, NewItemRowAddsRecords)
     view->SetOptions(o);
     EXPECT_EQ(view->NewItemRowHeight(), 0);
 }
+
+TEST(GridStorage, ResultViewKindAndLinkedDetailsSwitch)
+{
+    QTemporaryDir dir;
+    TRegistry reg(dir.filePath("reg.sqlite"));
+    const QString gridKey = "Software\\Tolv\\T\\cxGrid";
+    auto key = [&](const char* view) { return GridViewKey(gridKey, "frmData", view); };
+    WriteViewActive(reg, key("View_1T"));
+    WriteViewActive(reg, key("View_1C")); // the table twin inactive
+    WriteViewActive(reg, key("View_2T"));
+    ASSERT_TRUE(reg.OpenKey(key("View_3C"), true));
+    reg.WriteString("Active", "garbage");
+    reg.CloseKey();
+    struct TCase {
+        int Index;
+        TGridViewKind Kind;
+    };
+    const TCase cases[] = {{0, gvkTable}, {1, gvkCard}, {2, gvkTable}, {3, gvkTable}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(StoredResultViewKind(reg, gridKey, "frmData", c.Index), c.Kind) << c.Index;
+    EXPECT_EQ(StoredResultViewKind(reg, gridKey, "other", 1), gvkTable);
+
+    bool on = true;
+    EXPECT_FALSE(ReadShowFKDetails(reg, gridKey, on)); // not written yet
+    EXPECT_TRUE(on);
+    ASSERT_TRUE(WriteShowFKDetails(reg, gridKey, false));
+    EXPECT_TRUE(ReadShowFKDetails(reg, gridKey, on));
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(WriteShowFKDetails(reg, "Software\\Fresh\\cxGrid", true));
+    EXPECT_TRUE(ReadShowFKDetails(reg, "Software\\Fresh\\cxGrid", on));
+    EXPECT_TRUE(on);
+    EXPECT_FALSE(WriteShowFKDetails(reg, QString(), true));
+}
