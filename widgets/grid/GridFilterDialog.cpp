@@ -82,6 +82,10 @@ QString TGridCustomFilterDialog::OperatorCaption(TGridFilterOperator op)
     case foNotLike: return QStringLiteral("is not like");
     case foBlanks: return QStringLiteral("is blank");
     case foNonBlanks: return QStringLiteral("is not blank");
+    case foBetween: return QStringLiteral("is between");
+    case foNotBetween: return QStringLiteral("is not between");
+    case foInList: return QStringLiteral("is in list");
+    case foNotInList: return QStringLiteral("is not in list");
     default: return QString();
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/db/MemData.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
+#include "widgets/grid/GridFilterBuilder.h"
 #include "widgets/grid/GridFilterDialog.h"
 #include "widgets/grid/GridNavigator.h"
 #include "widgets/grid/GridPrint.h"
@@ -17,6 +18,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QMimeData>
 #include <QScrollBar>
@@ -1543,4 +1546,60 @@ TEST(GridStorage, ResultViewKindAndLinkedDetailsSwitch)
     EXPECT_TRUE(ReadShowFKDetails(reg, "Software\\Fresh\\cxGrid", on));
     EXPECT_TRUE(on);
     EXPECT_FALSE(WriteShowFKDetails(reg, QString(), true));
+}
+
+TEST(GridFilter, FilterBuilderEditsAppliesSavesAndOpens)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridFilterBuilderDialog builder(view);
+    QTreeWidgetItem* root = builder.RootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(builder.FilterText(), "");
+    // ID between 3 and 12 and (NAME = 'name 1' or AMOUNT in (6, 16)).
+    builder.SetCondition(builder.AddCondition(), "ID", foBetween, "3", "12");
+    QTreeWidgetItem* group = builder.AddGroup();
+    builder.SetGroupOperator(group, fboOr);
+    builder.SetCondition(builder.AddCondition(group), "NAME", foEqual, "name 1");
+    builder.SetCondition(builder.AddCondition(group), "AMOUNT", foInList, "6, 16");
+    QTreeWidgetItem* unfinished = builder.AddCondition(group); // no value: writes nothing
+    builder.AddGroup(root);                                    // empty: writes nothing
+    const QString text = builder.FilterText();
+    EXPECT_EQ(text, "(ID BETWEEN 3 AND 12) AND ((NAME = 'name 1') OR (AMOUNT IN (6, 16)))");
+    builder.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), text);
+    // ID 3..12: NAME "name 1" is ID 8; AMOUNT 6 and 16 are ID 3 and 8.
+    EXPECT_EQ(view->RecordCount(), 2);
+    builder.RemoveRow(unfinished);
+    builder.RemoveRow(root); // the root stays
+    EXPECT_EQ(builder.RootItem(), root);
+
+    // Saved and opened again; a dialog opened on the view shows its criteria.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("orders.flt");
+    ASSERT_TRUE(builder.SaveToFile(file));
+    builder.ClearAll();
+    EXPECT_EQ(builder.FilterText(), "");
+    ASSERT_TRUE(builder.LoadFromFile(file));
+    EXPECT_EQ(builder.FilterText(), text);
+    TGridFilterBuilderDialog again(view);
+    EXPECT_EQ(again.FilterText(), text);
+    // Not a filter file: the error text, the rows unchanged; the Open button reports it.
+    QFile bad(dir.filePath("bad.flt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a filter");
+    bad.close();
+    QString error;
+    EXPECT_FALSE(builder.LoadFromFile(bad.fileName(), &error));
+    EXPECT_EQ(error, "Can't build filter from source");
+    EXPECT_EQ(builder.FilterText(), text);
+    QStringList shown;
+    builder.OnFileName = [&](bool save) { return save ? dir.filePath("saved") : bad.fileName(); };
+    builder.OnError = [&](const QString& e) { shown << e; };
+    for (QPushButton* b : builder.findChildren<QPushButton*>())
+        if (b->text() == "&Open..." || b->text() == "&Save As...")
+            b->click();
+    EXPECT_EQ(shown, QStringList({"Can't build filter from source"}));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("saved.flt")));
 }
