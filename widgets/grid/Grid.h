@@ -545,8 +545,8 @@ public:
     // the row then shows the new record's values and edits the clicked column.
     bool StartNewItem(TGridColumn* column);
     std::function<bool(TGridTableView&, TGridColumn* column)> OnNewItemRow;
-    // The text the row shows in a column: the prompt (first shown column) or,
-    // while a record is inserted, its value.
+    // The text the row shows in a column while a record is inserted: its value
+    // ("" for NULL; the prompt is drawn across the row otherwise).
     QString NewItemRowText(const TGridColumn* column) const;
     // The editor of the new record's cell (null when none is open).
     QLineEdit* NewItemEditor() const { return FNewItemEditor; }

@@ -47,13 +47,17 @@ TGridFilterBuilderDialog::TGridFilterBuilderDialog(TGridView* view, QWidget* par
 {
     setObjectName(QStringLiteral("FilterBuilder"));
     setWindowTitle(QStringLiteral("Filter builder"));
-    resize(640, 360);
+    resize(720, 360);
     auto* layout = new QVBoxLayout(this);
     FTree = new QTreeWidget(this);
     FTree->setColumnCount(4);
     FTree->setHeaderHidden(true);
     FTree->setRootIsDecorated(true);
-    FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows hold their editors: the columns are sized for them.
+    FTree->header()->setStretchLastSection(false);
+    const int widths[] = {240, 190, 130, 90};
+    for (int c = 0; c < 4; ++c)
+        FTree->header()->resizeSection(c, widths[c]);
     layout->addWidget(FTree, 1);
     auto* rowButtons = new QHBoxLayout;
     auto button = [this, rowButtons](const QString& text, auto slot) {
@@ -143,11 +147,11 @@ QTreeWidgetItem* TGridFilterBuilderDialog::MakeConditionRow(QTreeWidgetItem* par
         value2->setVisible(o == foBetween || o == foNotBetween);
     };
     connect(op, &QComboBox::currentIndexChanged, this, enable);
-    enable();
     FTree->setItemWidget(item, 0, field);
     FTree->setItemWidget(item, 1, op);
     FTree->setItemWidget(item, 2, value);
     FTree->setItemWidget(item, 3, value2);
+    enable();
     parent->setExpanded(true);
     return item;
 }

@@ -202,7 +202,7 @@ QString TGridTableView::NewItemRowText(const TGridColumn* column) const
         return QString();
     if (FDataSet->State() == dsInsert) {
         TField* f = column->Field();
-        return !f ? QString() : f->IsNull() ? Options().NullText : f->DisplayText();
+        return !f || f->IsNull() ? QString() : f->DisplayText();
     }
     return QString();
 }
