@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QGlyphRun>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionHeader>
@@ -1376,7 +1378,10 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         OnCustomDrawCell(*FView, painter, option, index, look, handled);
     if (handled)
         return;
-    painter->fillRect(option.rect, look.Brush);
+    // The viewport was filled with its base colour already: most cells need no fill of their own.
+    if (QWidget* viewport = FView->ItemView()->viewport();
+        !viewport->autoFillBackground() || look.Brush != viewport->palette().color(QPalette::Base))
+        painter->fillRect(option.rect, look.Brush);
     TGridColumn* column = index.column() < FView->ColumnCount() ? FView->Column(index.column()) : nullptr;
     if (column && column->EditorClass() == gecCheckBox && !look.Null) {
         QStyleOptionViewItem o(option);
@@ -1394,6 +1399,8 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setClipRect(r);
         painter->drawText(r, int(align & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap, look.DisplayText);
         painter->restore();
+    } else if (DrawPlainText(painter, option.font, r, r.top() + (r.height() - fm.height()) / 2.0 + fm.ascent(), align,
+                             look.DisplayText)) {
     } else if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
         qreal x = r.left();
         if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
@@ -1449,6 +1456,49 @@ void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewI
     painter->drawText(row.adjusted(indent + 16, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
     painter->restore();
+}
+
+bool TGridCellDelegate::DrawPlainText(QPainter* painter, const QFont& font, const QRect& r, qreal baseline,
+                                      Qt::Alignment align, const QString& text) const
+{
+    // Latin text whose every character has its own glyph, when it fits, is drawn
+    // from the font's glyphs and kerned advances directly: no text layout and
+    // shaping per cell.
+    if (text.isEmpty())
+        return true;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x250)
+            return false;
+    if (!FRawFont.isValid() || font != FRawFontFor) {
+        FRawFont = QRawFont::fromFont(font);
+        FRawFontFor = font;
+    }
+    if (!FRawFont.isValid())
+        return false;
+    const QList<quint32> glyphs = FRawFont.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u))
+        return false;
+    const QList<QPointF> advances = FRawFont.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal width = 0;
+    for (const QPointF& a : advances) {
+        positions.append(QPointF(width, 0));
+        width += a.x();
+    }
+    if (width > r.width())
+        return false;
+    qreal x = r.left();
+    if (align & Qt::AlignRight)
+        x = r.right() + 1 - width;
+    else if (align & Qt::AlignHCenter)
+        x = r.left() + (r.width() - width) / 2.0;
+    QGlyphRun run;
+    run.setRawFont(FRawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter->drawGlyphRun(QPointF(x, baseline), run);
+    return true;
 }
 
 void TGridCellDelegate::PaintGroupFooterCell(QPainter* painter, const QStyleOptionViewItem& option,
@@ -1739,7 +1789,31 @@ private:
 
 } // namespace
 
-TGridTable::TGridTable(TGridTableView* view, QWidget* parent) : QTableView(parent), FView(view) {}
+namespace {
+
+// The table's style: cells paint their whole background in the delegate, so the
+// row panel the table asks the style for under every cell is left out (it cost
+// a style call with colour computations per cell of every paint).
+class TGridTableStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelItemViewRow && qobject_cast<const TGridTable*>(widget))
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+TGridTable::TGridTable(TGridTableView* view, QWidget* parent) : QTableView(parent), FView(view)
+{
+    auto* style = new TGridTableStyle;
+    style->setParent(this);
+    setStyle(style);
+}
 
 void TGridTable::keyPressEvent(QKeyEvent* event)
 {

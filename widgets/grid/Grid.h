@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QRawFont>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -432,7 +433,12 @@ private:
     void PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                        int level) const;
     void PaintGroupFooterCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // False when the text needs the full text layout or does not fit.
+    bool DrawPlainText(QPainter* painter, const QFont& font, const QRect& r, qreal baseline, Qt::Alignment align,
+                       const QString& text) const;
     TGridView* FView;
+    mutable QRawFont FRawFont;
+    mutable QFont FRawFontFor;
 };
 
 // The Qt table of a table view.
