@@ -66,6 +66,22 @@ TPage MakePage(TGridViewKind kind = gvkTable, bool navigator = false, int rows =
     return {w, grid, qobject_cast<TGridTableView*>(view)};
 }
 
+// The table view of a page made by MakePage.
+TGridTableView* PageView(QWidget* window)
+{
+    return qobject_cast<TGridTableView*>(window->findChild<TGridControl*>()->Level(0)->View());
+}
+
+TPage MakeNewItemRowPage()
+{
+    TPage p = MakePage();
+    TGridViewOptions o = p.View->Options();
+    o.NewItemRow = true;
+    p.View->SetOptions(o);
+    p.View->BestFit();
+    return p;
+}
+
 } // namespace
 
 HARLOCK_GALLERY_PAGE("Grid", "flat", [] {
@@ -212,7 +228,7 @@ HARLOCK_GALLERY_PAGE(
         return p.Window;
     },
     [](QWidget* w) {
-        auto* view = qobject_cast<TGridTableView*>(w->findChild<TGridControl*>()->Level(0)->View());
+        TGridTableView* view = PageView(w);
         TGridColumn* city = view->ColumnByFieldName("CITY");
         for (const char* value : {"Cork", "Faro"}) {
             view->ShowFilterDropDown(city);
@@ -227,27 +243,12 @@ HARLOCK_GALLERY_PAGE(
         view->ShowFilterDropDown(city);
     });
 
-HARLOCK_GALLERY_PAGE("Grid", "new-item row", [] {
-    TPage p = MakePage();
-    TGridViewOptions o = p.View->Options();
-    o.NewItemRow = true;
-    p.View->SetOptions(o);
-    p.View->BestFit();
-    return p.Window;
-});
+HARLOCK_GALLERY_PAGE("Grid", "new-item row", [] { return MakeNewItemRowPage().Window; });
 
 HARLOCK_GALLERY_PAGE(
-    "Grid", "new-item row adding a record",
-    [] {
-        TPage p = MakePage();
-        TGridViewOptions o = p.View->Options();
-        o.NewItemRow = true;
-        p.View->SetOptions(o);
-        p.View->BestFit();
-        return p.Window;
-    },
+    "Grid", "new-item row adding a record", [] { return MakeNewItemRowPage().Window; },
     [](QWidget* w) {
-        auto* view = qobject_cast<TGridTableView*>(w->findChild<TGridControl*>()->Level(0)->View());
+        TGridTableView* view = PageView(w);
         view->StartNewItem(view->ColumnByFieldName("CUSTOMER"));
         if (QLineEdit* e = view->NewItemEditor()) {
             e->setText(QStringLiteral("Customer 200"));
@@ -294,7 +295,7 @@ HARLOCK_GALLERY_PAGE(
         return p.Window;
     },
     [](QWidget* w) {
-        auto* view = qobject_cast<TGridTableView*>(w->findChild<TGridControl*>()->Level(0)->View());
+        TGridTableView* view = PageView(w);
         view->ShowQuickCustomization();
     });
 
@@ -311,7 +312,7 @@ HARLOCK_GALLERY_PAGE(
         return p.Window;
     },
     [](QWidget* w) {
-        auto* view = qobject_cast<TGridTableView*>(w->findChild<TGridControl*>()->Level(0)->View());
+        TGridTableView* view = PageView(w);
         view->IncSearch(QStringLiteral("Customer 9"));
     });
 

@@ -137,6 +137,15 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
     return done();
 }
 
+// Shows the grid at a width and waits until it is exposed.
+bool ShowGrid(TGridControl& grid, int width = 0)
+{
+    if (width > 0)
+        grid.resize(width, 400);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
 TGridTableView* MakeTableView(TGridControl& grid, TDataSet* ds)
 {
     TGridLevel* level = grid.RootLevel()->Add();
@@ -1056,9 +1065,7 @@ TEST(GridGrouping, GroupFootersUnderExpandedGroupsAndInTheReport)
     auto ds = MakeRows(20);
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
-    grid.resize(700, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 700));
     TGridColumn* amount = view->ColumnByFieldName("AMOUNT");
     view->ColumnByFieldName("NAME")->SetGroupIndex(0);
     QAbstractItemModel* m = view->ViewModel();
@@ -1181,9 +1188,7 @@ TEST(GridPrint, EscAbortsBuildingAndPrintingAndKeysWorkAfterwards)
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
     auto* edit = new QLineEdit(&grid);
-    grid.resize(600, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 600));
     QApplication::setActiveWindow(&grid);
     edit->setFocus();
 
@@ -1228,9 +1233,7 @@ TEST(GridGrouping, HeadersDroppedOnTheGroupByBoxAndBack)
     TGridViewOptions o = view->Options();
     o.GroupByBox = true;
     view->SetOptions(o);
-    grid.resize(700, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 700));
     QWidget* box = view->GroupByBox();
     ASSERT_TRUE(box->isVisible());
     auto drop = [view](QWidget* target, const char* field, int x) {
@@ -1278,8 +1281,7 @@ TEST(GridFilter, HeaderDropDownListsRecentValuesFirst)
     auto ds = MakeRows(20);
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid));
     TGridColumn* name = view->ColumnByFieldName("NAME");
     // The values listed are those the filtered records hold: (All) first.
     auto choose = [view, name](const QString& text) {
@@ -1331,9 +1333,7 @@ TEST(GridOptions, IncrementalSearchInTheFocusedColumn)
     auto ds = MakeRows(20); // NAME of record i (1-based) is "name <i % 7>"
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
-    grid.resize(600, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 600));
     TGridTable* table = view->Table();
     QApplication::setActiveWindow(&grid);
     table->setFocus();
@@ -1387,9 +1387,7 @@ TEST(GridOptions, CellAutoHeightFollowsTheTextUpToTheLineLimit)
     ds->AppendRecord({QVariant(), 4, QVariant()});
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
-    grid.resize(600, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 600));
     TGridTable* table = view->Table();
     table->setColumnWidth(1, 200);
     const int base = table->rowHeight(0);
@@ -1417,9 +1415,7 @@ TEST(GridOptions, QuickCustomizationShowsAndHidesColumns)
     auto ds = MakeRows(5);
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
-    grid.resize(600, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 600));
     QToolButton* button = view->QuickCustomizationButton();
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
@@ -1459,9 +1455,7 @@ TEST(GridOptions, NewItemRowAddsRecords)
     auto ds = MakeRows(3);
     TGridControl grid;
     TGridTableView* view = MakeTableView(grid, ds.get());
-    grid.resize(600, 400);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(ShowGrid(grid, 600));
     QHeaderView* header = view->Table()->horizontalHeader();
     const int plain = header->height();
     EXPECT_EQ(view->NewItemRowHeight(), 0);
