@@ -547,7 +547,8 @@ public:
     bool NewItemRowShown() const;
     // Height of the row under the header sections (0 when not shown).
     int NewItemRowHeight() const;
-    // Starts a new record (the hook may do it instead: return true when it did);
+    // Starts a new record (the hook may do it instead: return true when it did):
+    // appended when every row is fetched, else inserted at the focused record;
     // the row then shows the new record's values and edits the clicked column.
     bool StartNewItem(TGridColumn* column);
     std::function<bool(TGridTableView&, TGridColumn* column)> OnNewItemRow;

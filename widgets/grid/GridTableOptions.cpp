@@ -215,7 +215,12 @@ bool TGridTableView::StartNewItem(TGridColumn* column)
         return true;
     if (FDataSet->State() != dsInsert) {
         try {
-            FDataSet->Append();
+            // Appending fetches every row first: while rows are still to come
+            // (grid mode) the record is inserted where the focus is instead.
+            if (FDataSet->AllFetched())
+                FDataSet->Append();
+            else
+                FDataSet->Insert();
         } catch (const Exception& e) {
             if (TGridControl* control = Control())
                 control->QueueError(this, e.Message());

@@ -84,8 +84,10 @@ int PrintDocument(TPrintDocument& document, QPrinter& printer, int first, int la
     const int to = last < 0 ? count - 1 : std::min(last, count - 1);
     int printed = 0;
     for (int p = from; p <= to; ++p) {
-        if (document.AbortQuery && document.AbortQuery())
+        if (document.AbortQuery && document.AbortQuery()) {
+            printer.abort(); // a printer's job is dropped; a file keeps the pages done
             break;
+        }
         if (printed > 0)
             printer.newPage();
         document.PaintPage(painter, p, body);

@@ -1220,6 +1220,12 @@ TEST(GridPrint, EscAbortsBuildingAndPrintingAndKeysWorkAfterwards)
     printer.setOutputFileName(dir.filePath("cancelled.pdf"));
     EXPECT_EQ(PrintGridReport(view, TGridReportLinkOptions(), printer, &cancelled), 0);
     EXPECT_TRUE(cancelled);
+    // Printing stops at the page where the query first answers true.
+    int pagesAsked = 0;
+    auto stopped = MakeGridReportLink(view, TGridReportLinkOptions());
+    stopped->AbortQuery = [&pagesAsked] { return ++pagesAsked > 2; };
+    printer.setOutputFileName(dir.filePath("stopped.pdf"));
+    EXPECT_EQ(PrintDocument(*stopped, printer), 2);
     // Afterwards the window's own keys work again.
     QTest::keyClicks(edit, "ok");
     EXPECT_EQ(edit->text(), "ok");
@@ -1507,6 +1513,21 @@ TEST(GridOptions, NewItemRowAddsRecords)
     ds->SetTag(2);
     view->SetOptions(o);
     EXPECT_EQ(view->NewItemRowHeight(), 0);
+
+    // Rows still to come (grid mode): the new record is inserted, nothing more is fetched.
+    TLazySource lazy(100000);
+    lazy.Open();
+    TGridTableView* lazyView = MakeTableView(grid, &lazy);
+    lazyView->SetGridMode(true);
+    lazyView->SetOptions(o);
+    QCoreApplication::processEvents();
+    const int fetched = lazy.RowCount();
+    ASSERT_LT(fetched, 100000);
+    ASSERT_TRUE(lazyView->StartNewItem(lazyView->ColumnByFieldName("GRP")));
+    EXPECT_EQ(lazy.State(), dsInsert);
+    EXPECT_EQ(lazy.RowCount(), fetched);
+    EXPECT_FALSE(lazy.AllFetched());
+    lazy.Cancel();
 }
 
 TEST(GridStorage, ResultViewKindAndLinkedDetailsSwitch)
