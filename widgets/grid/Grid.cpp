@@ -1399,7 +1399,7 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setClipRect(r);
         painter->drawText(r, int(align & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap, look.DisplayText);
         painter->restore();
-    } else if (DrawPlainText(painter, option.font, r, r.top() + (r.height() - fm.height()) / 2.0 + fm.ascent(), align,
+    } else if (DrawPlainText(painter, painter->font(), r, r.top() + (r.height() - fm.height()) / 2.0 + fm.ascent(), align,
                              look.DisplayText)) {
     } else if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
         qreal x = r.left();
@@ -1810,7 +1810,8 @@ public:
 
 TGridTable::TGridTable(TGridTableView* view, QWidget* parent) : QTableView(parent), FView(view)
 {
-    auto* style = new TGridTableStyle;
+    // On the style the program runs with (a proxy without a base would take the desktop's).
+    auto* style = new TGridTableStyle(QApplication::style()->name());
     style->setParent(this);
     setStyle(style);
 }
