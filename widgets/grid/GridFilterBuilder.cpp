@@ -43,7 +43,8 @@ QString ValueText(const QVariant& v)
 
 } // namespace
 
-TGridFilterBuilderDialog::TGridFilterBuilderDialog(TGridView* view, QWidget* parent) : QDialog(parent), FView(view)
+TGridFilterBuilderDialog::TGridFilterBuilderDialog(TGridView* view, QWidget* parent)
+    : QDialog(parent), FView(view)
 {
     setObjectName(QStringLiteral("FilterBuilder"));
     setWindowTitle(QStringLiteral("Filter builder"));
@@ -99,7 +100,8 @@ QTreeWidgetItem* TGridFilterBuilderDialog::RootItem() const
     return FTree->topLevelItem(0);
 }
 
-QTreeWidgetItem* TGridFilterBuilderDialog::MakeGroupRow(QTreeWidgetItem* parent, TGridFilterBoolOperator op)
+QTreeWidgetItem* TGridFilterBuilderDialog::MakeGroupRow(QTreeWidgetItem* parent,
+                                                        TGridFilterBoolOperator op)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
     item->setData(0, kKindRole, rkGroup);
@@ -117,7 +119,8 @@ QTreeWidgetItem* TGridFilterBuilderDialog::MakeGroupRow(QTreeWidgetItem* parent,
     return item;
 }
 
-QTreeWidgetItem* TGridFilterBuilderDialog::MakeConditionRow(QTreeWidgetItem* parent, const TGridFilterNode& node)
+QTreeWidgetItem* TGridFilterBuilderDialog::MakeConditionRow(QTreeWidgetItem* parent,
+                                                            const TGridFilterNode& node)
 {
     auto* item = new QTreeWidgetItem(parent);
     item->setData(0, kKindRole, rkCondition);
@@ -178,8 +181,8 @@ void TGridFilterBuilderDialog::ReadNode(QTreeWidgetItem* item, TGridFilterNode& 
 {
     if (item->data(0, kKindRole).toInt() == rkGroup) {
         node.IsGroup = true;
-        node.BoolOperator =
-            TGridFilterBoolOperator(static_cast<QComboBox*>(FTree->itemWidget(item, 0))->currentData().toInt());
+        node.BoolOperator = TGridFilterBoolOperator(
+            static_cast<QComboBox*>(FTree->itemWidget(item, 0))->currentData().toInt());
         for (int i = 0; i < item->childCount(); ++i) {
             TGridFilterNode child;
             ReadNode(item->child(i), child);
@@ -190,7 +193,8 @@ void TGridFilterBuilderDialog::ReadNode(QTreeWidgetItem* item, TGridFilterNode& 
         return;
     }
     const auto* field = static_cast<QComboBox*>(FTree->itemWidget(item, 0));
-    const auto op = TGridFilterOperator(static_cast<QComboBox*>(FTree->itemWidget(item, 1))->currentData().toInt());
+    const auto op = TGridFilterOperator(
+        static_cast<QComboBox*>(FTree->itemWidget(item, 1))->currentData().toInt());
     const QString text = static_cast<QLineEdit*>(FTree->itemWidget(item, 2))->text();
     const QString text2 = static_cast<QLineEdit*>(FTree->itemWidget(item, 3))->text();
     const QString fieldName = field->currentData().toString();
@@ -281,8 +285,9 @@ void TGridFilterBuilderDialog::ClearAll()
     SetCriteria(TGridFilterNode{true});
 }
 
-void TGridFilterBuilderDialog::SetCondition(QTreeWidgetItem* item, const QString& fieldName, TGridFilterOperator op,
-                                            const QString& text, const QString& text2)
+void TGridFilterBuilderDialog::SetCondition(QTreeWidgetItem* item, const QString& fieldName,
+                                            TGridFilterOperator op, const QString& text,
+                                            const QString& text2)
 {
     if (!item || item->data(0, kKindRole).toInt() != rkCondition)
         return;
@@ -346,9 +351,10 @@ void TGridFilterBuilderDialog::ShowError(const QString& text)
 
 void TGridFilterBuilderDialog::OpenFile()
 {
-    const QString name = OnFileName ? OnFileName(false)
-                                    : QFileDialog::getOpenFileName(this, QStringLiteral("Open an existing filter"),
-                                                                   QString(), QStringLiteral("Filters (*.flt)"));
+    const QString name =
+        OnFileName ? OnFileName(false)
+                   : QFileDialog::getOpenFileName(this, QStringLiteral("Open an existing filter"),
+                                                  QString(), QStringLiteral("Filters (*.flt)"));
     QString error;
     if (!name.isEmpty() && !LoadFromFile(name, &error))
         ShowError(error);
@@ -356,9 +362,11 @@ void TGridFilterBuilderDialog::OpenFile()
 
 void TGridFilterBuilderDialog::SaveFile()
 {
-    QString name = OnFileName ? OnFileName(true)
-                              : QFileDialog::getSaveFileName(this, QStringLiteral("Save the active filter to file"),
-                                                             QString(), QStringLiteral("Filters (*.flt)"));
+    QString name =
+        OnFileName
+            ? OnFileName(true)
+            : QFileDialog::getSaveFileName(this, QStringLiteral("Save the active filter to file"),
+                                           QString(), QStringLiteral("Filters (*.flt)"));
     if (name.isEmpty())
         return;
     if (!name.contains(QLatin1Char('.')))

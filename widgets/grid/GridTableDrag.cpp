@@ -156,13 +156,14 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
     return TGridView::eventFilter(watched, event);
 }
 
-void TGridTableView::RememberColumnValue(TGridColumn* column, TGridFilterOperator op, const QVariant& value,
-                                         const QString& text)
+void TGridTableView::RememberColumnValue(TGridColumn* column, TGridFilterOperator op,
+                                         const QVariant& value, const QString& text)
 {
     if (!Options().ColumnMRUItemsList || (op != foEqual && op != foNotEqual) || text.isEmpty())
         return;
     const QString field = column->FieldName();
-    std::erase_if(FColumnMRU, [&](const TColumnMRU& m) { return m.FieldName == field && m.Text == text; });
+    std::erase_if(FColumnMRU,
+                  [&](const TColumnMRU& m) { return m.FieldName == field && m.Text == text; });
     FColumnMRU.insert(FColumnMRU.begin(), {field, op, value, text});
     int kept = 0;
     std::erase_if(FColumnMRU, [&](const TColumnMRU& m) {

@@ -105,8 +105,9 @@ void TGridTable::AdjustRowHeights()
                     const QString text = i.data(Qt::DisplayRole).toString();
                     if (text.isEmpty())
                         continue;
-                    const QRect r = fm.boundingRect(QRect(0, 0, std::max(columnWidth(c->Index()) - 6, 8), 1 << 20),
-                                                    Qt::TextWordWrap, text);
+                    const QRect r = fm.boundingRect(
+                        QRect(0, 0, std::max(columnWidth(c->Index()) - 6, 8), 1 << 20),
+                        Qt::TextWordWrap, text);
                     int lines = std::max(1, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
                     if (maxLines > 0)
                         lines = std::min(lines, maxLines);
@@ -134,7 +135,8 @@ void TGridTableView::PlaceQuickButton()
     if (!shown)
         return;
     const int f = FTable->frameWidth();
-    FQuickButton->setGeometry(f, f, FTable->verticalHeader()->width(), FTable->horizontalHeader()->height());
+    FQuickButton->setGeometry(f, f, FTable->verticalHeader()->width(),
+                              FTable->horizontalHeader()->height());
     FQuickButton->raise();
 }
 
@@ -176,8 +178,10 @@ QListWidget* TGridTableView::ShowQuickCustomization()
     });
     const int rows = std::min(list->count(), std::max(Options().QuickCustomizationRowCount, 1));
     const int rowHeight = std::max(list->sizeHintForRow(0), 1);
-    list->resize(std::max(list->sizeHintForColumn(0) + 24 + list->verticalScrollBar()->sizeHint().width(), 120),
-                 rows * rowHeight + 2 * list->frameWidth());
+    list->resize(
+        std::max(list->sizeHintForColumn(0) + 24 + list->verticalScrollBar()->sizeHint().width(),
+                 120),
+        rows * rowHeight + 2 * list->frameWidth());
     list->move(FQuickButton->mapToGlobal(QPoint(0, FQuickButton->height())));
     list->show();
     return list;
@@ -235,7 +239,8 @@ bool TGridTableView::StartNewItem(TGridColumn* column)
 void TGridTableView::EditNewItemCell(TGridColumn* column)
 {
     CommitNewItemEditor();
-    if (!column || !column->Field() || !FDataSet || FDataSet->State() != dsInsert || column->Field()->ReadOnly())
+    if (!column || !column->Field() || !FDataSet || FDataSet->State() != dsInsert ||
+        column->Field()->ReadOnly())
         return;
     QHeaderView* h = FTable->horizontalHeader();
     const int rowHeight = NewItemRowHeight();
@@ -264,7 +269,8 @@ void TGridTableView::CommitNewItemEditor()
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
-    if (!FDataSet || FDataSet->State() != dsInsert || index < 0 || index >= ColumnCount() || !Column(index)->Field())
+    if (!FDataSet || FDataSet->State() != dsInsert || index < 0 || index >= ColumnCount() ||
+        !Column(index)->Field())
         return;
     TField* f = Column(index)->Field();
     const QString text = editor->text();
@@ -308,8 +314,8 @@ bool TGridTableView::NewItemEditorKey(QKeyEvent* event)
         if (!(event->modifiers() & Qt::ControlModifier))
             for (int v = h->visualIndex(index) + 1; v < h->count() && !next; ++v) {
                 const int logical = h->logicalIndex(v);
-                if (!h->isSectionHidden(logical) && logical < ColumnCount() && Column(logical)->Field() &&
-                    !Column(logical)->Field()->ReadOnly())
+                if (!h->isSectionHidden(logical) && logical < ColumnCount() &&
+                    Column(logical)->Field() && !Column(logical)->Field()->ReadOnly())
                     next = Column(logical);
             }
         if (next) {
