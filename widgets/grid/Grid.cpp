@@ -1363,10 +1363,9 @@ TGridCellDelegate::TCellLook TGridCellDelegate::CellLook(const QStyleOptionViewI
 void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
-    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0) {
-        PaintGroupRow(painter, option, index, level.toInt());
+    // Group rows are drawn by the table over its cells and grid lines (PaintGroupRowOver).
+    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0)
         return;
-    }
     if (const QVariant footer = index.data(TGridGroupModel::GroupFooterLevelRole);
         footer.isValid() && footer.toInt() >= 0) {
         PaintGroupFooterCell(painter, option, index);
@@ -1416,6 +1415,13 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(QPen(look.Text, 1, Qt::DotLine));
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
+}
+
+void TGridCellDelegate::PaintGroupRowOver(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0)
+        PaintGroupRow(painter, option, index, level.toInt());
 }
 
 void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -1915,6 +1921,33 @@ void TGridTable::paintEvent(QPaintEvent* event)
     if (model() && model()->rowCount() > 0)
         FLaidOut = true;
     QTableView::paintEvent(event);
+    TGridGroupModel* groups = FView->GroupModel();
+    if (!groups || model() != groups)
+        return;
+    // Group rows over the cells and the grid lines, each across the whole row.
+    QHeaderView* h = horizontalHeader();
+    int last = -1;
+    for (int v = h->count() - 1; v >= 0 && last < 0; --v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            last = h->logicalIndex(v);
+    const int first = rowAt(event->rect().top());
+    int end = rowAt(event->rect().bottom());
+    if (first < 0 || last < 0)
+        return;
+    if (end < 0)
+        end = groups->rowCount() - 1;
+    QPainter painter(viewport());
+    for (int row = first; row <= end; ++row) {
+        if (!groups->IsGroupRow(row))
+            continue;
+        const QModelIndex index = groups->index(row, last);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        if (selectionModel() && selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        FView->Delegate()->PaintGroupRowOver(&painter, option, index);
+    }
 }
 
 void TGridTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -424,6 +424,8 @@ public:
         bool Null = false;
     };
     TCellLook CellLook(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // A group row across the whole row (the table calls it after its cells and lines).
+    void PaintGroupRowOver(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Draws over the computed look; set handled to skip the grid's drawing.
     std::function<void(TGridView&, QPainter*, const QStyleOptionViewItem&, const QModelIndex&,
                        TCellLook&, bool& handled)>
