@@ -1995,7 +1995,6 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     FTable->setWordWrap(false);
-    FTable->setCornerButtonEnabled(false);
     FQuickButton = new QToolButton(FTable);
     FQuickButton->setObjectName(QStringLiteral("QuickCustomizationButton"));
     FQuickButton->setAutoRaise(true);

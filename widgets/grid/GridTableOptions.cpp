@@ -132,6 +132,8 @@ void TGridTableView::PlaceQuickButton()
         return;
     const bool shown = Options().QuickCustomization && Options().Indicator;
     FQuickButton->setVisible(shown);
+    // Without it the corner selects everything, as a table's corner does.
+    FTable->setCornerButtonEnabled(!shown);
     if (!shown)
         return;
     const int f = FTable->frameWidth();
