@@ -1,4 +1,4 @@
-// grid_bench DB ROWS: the data grid over the 10-column table of dataset_bench,
+// grid_bench DB ROWS [SCREEN_RUNS]: the data grid over the 10-column table of dataset_bench,
 // in one run with that benchmark's walk of the same rows. Prints the first
 // screen against the server's time for 200 rows, load-all against the walk with
 // the longest event-loop stall, the grid's bytes per row on top of the dataset,
@@ -87,8 +87,10 @@ int main(int argc, char** argv)
         std::printf("dataset walk s: %.3f\n", walk);
 
         // The server's time to deliver 200 rows, and the grid's first 200 rows painted.
+        // A third argument repeats this part (for a profile of the first screen).
+        const int screenRuns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
         std::vector<double> server, screen;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < screenRuns; ++run) {
             {
                 TBenchData d(db, rows);
                 QElapsedTimer t;

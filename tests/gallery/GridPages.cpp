@@ -1,12 +1,18 @@
 // Gallery pages of the data grid: flat, grouped with footers, filtered with the
-// filter box, card view and loading in progress, over a memory dataset of 1,000 rows.
+// filter box, card view, loading in progress, group footers, the header drop-down,
+// the new-item row, auto height, quick customization, incremental search and the
+// filter builder, over a memory dataset of 1,000 rows.
 #include "tests/gallery/Gallery.h"
 
 #include "platform/db/MemData.h"
 #include "widgets/grid/Grid.h"
+#include "widgets/grid/GridFilterBuilder.h"
 #include "widgets/grid/GridNavigator.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QThread>
 #include <QVBoxLayout>
@@ -42,7 +48,7 @@ struct TPage {
     TGridTableView* View;
 };
 
-TPage MakePage(TGridViewKind kind = gvkTable, bool navigator = false)
+TPage MakePage(TGridViewKind kind = gvkTable, bool navigator = false, int rows = 1000)
 {
     auto* w = new QWidget;
     w->resize(820, 460);
@@ -56,8 +62,24 @@ TPage MakePage(TGridViewKind kind = gvkTable, bool navigator = false)
     o.ShowNavigator = navigator;
     o.GroupByBox = kind == gvkTable;
     view->SetOptions(o);
-    view->SetDataSet(MakeOrders(w, 1000));
+    view->SetDataSet(MakeOrders(w, rows));
     return {w, grid, qobject_cast<TGridTableView*>(view)};
+}
+
+// The table view of a page made by MakePage.
+TGridTableView* PageView(QWidget* window)
+{
+    return qobject_cast<TGridTableView*>(window->findChild<TGridControl*>()->Level(0)->View());
+}
+
+TPage MakeNewItemRowPage()
+{
+    TPage p = MakePage();
+    TGridViewOptions o = p.View->Options();
+    o.NewItemRow = true;
+    p.View->SetOptions(o);
+    p.View->BestFit();
+    return p;
 }
 
 } // namespace
@@ -180,4 +202,130 @@ HARLOCK_GALLERY_PAGE("Grid", "master row with an expanded detail level", [] {
     p.View->SetFocusedRecordIndex(1);
     p.View->SetMasterRowExpanded(1, true);
     return p.Window;
+});
+
+HARLOCK_GALLERY_PAGE("Grid", "group footers under two grouped columns", [] {
+    TPage p = MakePage(gvkTable, false, 60);
+    p.View->ColumnByFieldName("AMOUNT")->GroupFooterSummary = {skSum, "#,##0.00"};
+    p.View->ColumnByFieldName("ID")->GroupFooterSummary = {skCount, ""};
+    p.View->ColumnByFieldName("AMOUNT")->FooterSummary = {skSum, "#,##0.00"};
+    p.View->GroupByColumnAt(p.View->ColumnByFieldName("CITY"), 0);
+    p.View->GroupByColumnAt(p.View->ColumnByFieldName("PAID"), 1);
+    p.View->BestFit();
+    // The first city's unpaid group open, the rest closed.
+    p.View->ExpandAllGroups(false);
+    p.View->GroupModel()->SetExpanded(0, true);
+    p.View->GroupModel()->SetExpanded(1, true);
+    p.View->Table()->scrollToTop();
+    return p.Window;
+});
+
+HARLOCK_GALLERY_PAGE(
+    "Grid", "header drop-down with recent values",
+    [] {
+        TPage p = MakePage();
+        p.View->BestFit();
+        return p.Window;
+    },
+    [](QWidget* w) {
+        TGridTableView* view = PageView(w);
+        TGridColumn* city = view->ColumnByFieldName("CITY");
+        for (const char* value : {"Cork", "Faro"}) {
+            view->ShowFilterDropDown(city);
+            for (QAction* a : view->FilterMenu()->actions())
+                if (a->text() == QLatin1String(value))
+                    a->trigger();
+            view->FilterMenu()->close();
+            view->Filter()->Clear();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        view->ShowFilterDropDown(city);
+    });
+
+HARLOCK_GALLERY_PAGE("Grid", "new-item row", [] { return MakeNewItemRowPage().Window; });
+
+HARLOCK_GALLERY_PAGE(
+    "Grid", "new-item row adding a record", [] { return MakeNewItemRowPage().Window; },
+    [](QWidget* w) {
+        TGridTableView* view = PageView(w);
+        view->StartNewItem(view->ColumnByFieldName("CUSTOMER"));
+        if (QLineEdit* e = view->NewItemEditor()) {
+            e->setText(QStringLiteral("Customer 200"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(e, &enter);
+        }
+        if (QLineEdit* e = view->NewItemEditor())
+            e->setText(QStringLiteral("Galway"));
+    });
+
+HARLOCK_GALLERY_PAGE("Grid", "cell auto height", [] {
+    auto* w = new QWidget;
+    w->resize(640, 360);
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new TGridControl(w, QStringLiteral("dgData"));
+    layout->addWidget(grid);
+    auto* ds = new TdxMemData(w);
+    ds->AddField("ID", ftInteger);
+    ds->AddField("NOTE", ftString, 300);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1, QStringLiteral("A short note")});
+    ds->AppendRecord({QVariant(), 2, QStringLiteral("Delivery address:\n12 Harbour Road\nAberdeen")});
+    ds->AppendRecord({QVariant(), 3, QStringLiteral("A long note that wraps over several lines of the column "
+                                                    "because it is wider than the column it is shown in, and "
+                                                    "goes on past the line limit")});
+    ds->AppendRecord({QVariant(), 4, QVariant()});
+    auto* view = static_cast<TGridTableView*>(grid->RootLevel()->Add()->CreateView(gvkTable));
+    TGridViewOptions o;
+    o.CellAutoHeight = true;
+    o.CellTextMaxLineCount = 3;
+    view->SetOptions(o);
+    view->SetDataSet(ds);
+    view->Table()->setColumnWidth(1, 300);
+    return w;
+});
+
+HARLOCK_GALLERY_PAGE(
+    "Grid", "quick column customization",
+    [] {
+        TPage p = MakePage();
+        p.View->ColumnByFieldName("NOTE")->SetVisible(false);
+        p.View->BestFit();
+        return p.Window;
+    },
+    [](QWidget* w) {
+        TGridTableView* view = PageView(w);
+        view->ShowQuickCustomization();
+    });
+
+HARLOCK_GALLERY_PAGE(
+    "Grid", "incremental search",
+    [] {
+        TPage p = MakePage();
+        TGridViewOptions o = p.View->Options();
+        o.AutoSearch = true;
+        p.View->SetOptions(o);
+        p.View->BestFit();
+        p.View->SetFocusedColumn(p.View->ColumnByFieldName("CUSTOMER"));
+        p.View->SetFocusedRecordIndex(0);
+        return p.Window;
+    },
+    [](QWidget* w) {
+        TGridTableView* view = PageView(w);
+        view->IncSearch(QStringLiteral("Customer 9"));
+    });
+
+HARLOCK_GALLERY_PAGE("Grid", "filter builder", [] {
+    TPage p = MakePage();
+    auto* builder = new TGridFilterBuilderDialog(p.View);
+    builder->setAttribute(Qt::WA_DeleteOnClose, false);
+    p.Window->setParent(builder, Qt::Window);
+    p.Window->hide();
+    builder->SetCondition(builder->AddCondition(), "CITY", foInList, "Bergen, Cork");
+    QTreeWidgetItem* group = builder->AddGroup();
+    builder->SetGroupOperator(group, fboOr);
+    builder->SetCondition(builder->AddCondition(group), "AMOUNT", foBetween, "100", "200");
+    builder->SetCondition(builder->AddCondition(group), "NOTE", foBlanks, "");
+    return static_cast<QWidget*>(builder);
 });

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QGlyphRun>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionHeader>
@@ -457,41 +459,64 @@ void TGridView::ExpandAllGroups(bool expanded)
     ColumnsChanged();
 }
 
+QString TGridView::RangeSummaryText(const TGridColumn* column, const TGridColumn::TSummary& s, int firstRecord,
+                                    int lastRecord) const
+{
+    TField* f = column->Field();
+    if (s.Kind == skNone || !f || !FDataSet || !FDataSet->Active())
+        return QString();
+    double sum = 0, mn = std::numeric_limits<double>::max(), mx = -std::numeric_limits<double>::max();
+    int count = 0;
+    for (int r = firstRecord; r <= lastRecord && r < FDataSet->RowCount(); ++r) {
+        TDataSet::TReadScope scope(*FDataSet, r);
+        if (f->IsNull())
+            continue;
+        ++count;
+        if (s.Kind == skCount)
+            continue;
+        const double v = f->DataType() == ftBCD || f->DataType() == ftFMTBcd ? f->AsBCD().toDouble() : f->AsFloat();
+        sum += v;
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+    }
+    const double value = s.Kind == skSum ? sum
+                         : s.Kind == skMin ? mn
+                         : s.Kind == skMax ? mx
+                         : s.Kind == skAverage ? (count ? sum / count : 0)
+                                               : count;
+    return SummaryText(s.Kind, s.Format, value, count);
+}
+
 QString TGridView::GroupSummaryText(int firstRecord, int lastRecord) const
 {
-    if (!FDataSet || !FDataSet->Active())
-        return QString();
     QStringList parts;
     for (TGridColumn* c : FColumns) {
         const TGridColumn::TSummary& s = c->GroupSummary;
-        TField* f = c->Field();
-        if (s.Kind == skNone || !f)
-            continue;
-        double sum = 0, mn = std::numeric_limits<double>::max(), mx = -std::numeric_limits<double>::max();
-        int count = 0;
-        for (int r = firstRecord; r <= lastRecord && r < FDataSet->RowCount(); ++r) {
-            TDataSet::TReadScope scope(*FDataSet, r);
-            if (f->IsNull())
-                continue;
-            ++count;
-            if (s.Kind == skCount)
-                continue;
-            const double v = f->DataType() == ftBCD || f->DataType() == ftFMTBcd ? f->AsBCD().toDouble()
-                                                                                  : f->AsFloat();
-            sum += v;
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
-        const double value = s.Kind == skSum ? sum
-                             : s.Kind == skMin ? mn
-                             : s.Kind == skMax ? mx
-                             : s.Kind == skAverage ? (count ? sum / count : 0)
-                                                   : count;
-        const QString text = SummaryText(s.Kind, s.Format, value, count);
+        const QString text = RangeSummaryText(c, s, firstRecord, lastRecord);
         if (!text.isEmpty())
             parts << (s.Format.isEmpty() ? c->Caption() + QStringLiteral(": ") + text : text);
     }
     return parts.isEmpty() ? QString() : QStringLiteral("  (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+void TGridView::GroupSummariesChanged()
+{
+    if (!FGroupModel)
+        return;
+    FGroupModel->GroupFooters = HasGroupFooterSummaries();
+    FGroupModel->Rebuild();
+    ColumnsChanged();
+}
+
+bool TGridView::HasGroupFooterSummaries() const
+{
+    return std::any_of(FColumns.begin(), FColumns.end(),
+                       [](const TGridColumn* c) { return c->GroupFooterSummary.Kind != skNone; });
+}
+
+QString TGridView::GroupFooterText(const TGridColumn* column, int firstRecord, int lastRecord) const
+{
+    return column ? RangeSummaryText(column, column->GroupFooterSummary, firstRecord, lastRecord) : QString();
 }
 
 int TGridView::FocusedRecordIndex() const
@@ -840,7 +865,11 @@ void TGridView::GroupingChanged()
                 FGroupModel->GroupSuffix = [this](int, int first, int last) {
                     return GroupSummaryText(first, last);
                 };
+                FGroupModel->GroupFooterText = [this](int, int first, int last, int column) {
+                    return column < ColumnCount() ? GroupFooterText(Column(column), first, last) : QString();
+                };
             }
+            FGroupModel->GroupFooters = HasGroupFooterSummaries();
             FGroupModel->Paused = FLoading;
             std::vector<int> columns;
             for (TGridColumn* c : grouped)
@@ -1334,8 +1363,12 @@ TGridCellDelegate::TCellLook TGridCellDelegate::CellLook(const QStyleOptionViewI
 void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
-    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0) {
-        PaintGroupRow(painter, option, index, level.toInt());
+    // Group rows are drawn by the table over its cells and grid lines (PaintGroupRowOver).
+    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0)
+        return;
+    if (const QVariant footer = index.data(TGridGroupModel::GroupFooterLevelRole);
+        footer.isValid() && footer.toInt() >= 0) {
+        PaintGroupFooterCell(painter, option, index);
         return;
     }
     TCellLook look = CellLook(option, index);
@@ -1344,7 +1377,10 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         OnCustomDrawCell(*FView, painter, option, index, look, handled);
     if (handled)
         return;
-    painter->fillRect(option.rect, look.Brush);
+    // The viewport was filled with its base colour already: most cells need no fill of their own.
+    if (QWidget* viewport = FView->ItemView()->viewport();
+        !viewport->autoFillBackground() || look.Brush != viewport->palette().color(QPalette::Base))
+        painter->fillRect(option.rect, look.Brush);
     TGridColumn* column = index.column() < FView->ColumnCount() ? FView->Column(index.column()) : nullptr;
     if (column && column->EditorClass() == gecCheckBox && !look.Null) {
         QStyleOptionViewItem o(option);
@@ -1357,7 +1393,14 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect r = option.rect.adjusted(3, 0, -3, 0);
     // Texts that surely fit are drawn at a point (no line layout); the others are elided.
     const QFontMetrics& fm = option.fontMetrics;
-    if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
+    if (FView->Options().CellAutoHeight && option.rect.height() > fm.lineSpacing() + 6) {
+        painter->save();
+        painter->setClipRect(r);
+        painter->drawText(r, int(align & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap, look.DisplayText);
+        painter->restore();
+    } else if (DrawPlainText(painter, painter->font(), r, r.top() + (r.height() - fm.height()) / 2.0 + fm.ascent(), align,
+                             look.DisplayText)) {
+    } else if (look.DisplayText.size() * fm.maxWidth() <= r.width() && !look.DisplayText.contains(QLatin1Char('\n'))) {
         qreal x = r.left();
         if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
             const int w = fm.horizontalAdvance(look.DisplayText);
@@ -1372,6 +1415,13 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(QPen(look.Text, 1, Qt::DotLine));
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
+}
+
+void TGridCellDelegate::PaintGroupRowOver(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    if (const QVariant level = index.data(TGridGroupModel::GroupLevelRole); level.isValid() && level.toInt() >= 0)
+        PaintGroupRow(painter, option, index, level.toInt());
 }
 
 void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -1412,6 +1462,65 @@ void TGridCellDelegate::PaintGroupRow(QPainter* painter, const QStyleOptionViewI
     painter->drawText(row.adjusted(indent + 16, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.sibling(index.row(), 0).data(Qt::DisplayRole).toString());
     painter->restore();
+}
+
+bool TGridCellDelegate::DrawPlainText(QPainter* painter, const QFont& font, const QRect& r, qreal baseline,
+                                      Qt::Alignment align, const QString& text) const
+{
+    // Latin text whose every character has its own glyph, when it fits, is drawn
+    // from the font's glyphs and kerned advances directly: no text layout and
+    // shaping per cell.
+    if (text.isEmpty())
+        return true;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x250)
+            return false;
+    if (!FRawFont.isValid() || font != FRawFontFor) {
+        FRawFont = QRawFont::fromFont(font);
+        FRawFontFor = font;
+    }
+    if (!FRawFont.isValid())
+        return false;
+    const QList<quint32> glyphs = FRawFont.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u))
+        return false;
+    const QList<QPointF> advances = FRawFont.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal width = 0;
+    for (const QPointF& a : advances) {
+        positions.append(QPointF(width, 0));
+        width += a.x();
+    }
+    if (width > r.width())
+        return false;
+    qreal x = r.left();
+    if (align & Qt::AlignRight)
+        x = r.right() + 1 - width;
+    else if (align & Qt::AlignHCenter)
+        x = r.left() + (r.width() - width) / 2.0;
+    QGlyphRun run;
+    run.setRawFont(FRawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter->drawGlyphRun(QPointF(x, baseline), run);
+    return true;
+}
+
+void TGridCellDelegate::PaintGroupFooterCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const
+{
+    painter->fillRect(option.rect, option.palette.color(QPalette::Button));
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    TGridColumn* column = index.column() < FView->ColumnCount() ? FView->Column(index.column()) : nullptr;
+    const Qt::Alignment align = column ? column->Alignment() : (Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect r = option.rect.adjusted(4, 0, -4, 0);
+    painter->setPen(option.palette.color(QPalette::WindowText));
+    painter->drawText(r, int(align) | Qt::TextSingleLine, option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
 }
 
 QWidget* TGridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -1493,6 +1602,79 @@ public:
     }
 
 protected:
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        size.setHeight(size.height() + FView->NewItemRowHeight());
+        return size;
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        const int extra = FView->NewItemRowHeight();
+        if (extra <= 0)
+            return;
+        // The new-item row under the sections: the prompt, or the new record's values.
+        QPainter p(viewport());
+        const QRect strip(0, height() - extra, viewport()->width(), extra);
+        p.fillRect(strip, palette().color(QPalette::Base));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(strip.bottomLeft(), strip.bottomRight());
+        TDataSet* ds = FView->DataSet();
+        if (!ds || ds->State() != dsInsert) {
+            p.setPen(palette().color(QPalette::PlaceholderText));
+            p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine, FView->Options().NewItemRowText);
+            return;
+        }
+        for (TGridColumn* c : FView->Columns()) {
+            if (isSectionHidden(c->Index()))
+                continue;
+            const QRect cell(sectionViewportPosition(c->Index()), strip.top(), sectionSize(c->Index()), extra);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.topRight(), cell.bottomRight());
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(c->Alignment()) | Qt::TextSingleLine,
+                       FView->NewItemRowText(c));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const int extra = FView->NewItemRowHeight();
+        if (extra > 0 && event->position().y() >= height() - extra) {
+            const int section = logicalIndexAt(event->position().toPoint());
+            TGridColumn* column = section >= 0 && section < FView->ColumnCount() ? FView->Column(section) : nullptr;
+            TDataSet* ds = FView->DataSet();
+            if (ds && ds->State() == dsInsert)
+                FView->EditNewItemCell(column);
+            else
+                FView->StartNewItem(column);
+            return;
+        }
+        FPressed = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
+        FPressPos = event->position().toPoint();
+        QHeaderView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        // A press dragged up out of the header towards the shown group-by box
+        // becomes a column drag; the header's own move is ended where it began.
+        if (FPressed >= 0 && FPressed < FView->ColumnCount() && (event->buttons() & Qt::LeftButton) &&
+            event->position().y() < -4 && FView->GroupByBox()->isVisible()) {
+            const int section = FPressed;
+            FPressed = -1;
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(FPressPos), mapToGlobal(QPointF(FPressPos)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QHeaderView::mouseReleaseEvent(&release);
+            FView->StartColumnDrag(FView->Column(section));
+            return;
+        }
+        QHeaderView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        FPressed = -1;
+        QHeaderView::mouseReleaseEvent(event);
+    }
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
         const QModelIndex cur = FView->Table()->currentIndex();
@@ -1504,7 +1686,7 @@ protected:
         // selected, which walks every row of a large selection.
         QStyleOptionHeader opt;
         initStyleOption(&opt);
-        opt.rect = rect;
+        opt.rect = rect.adjusted(0, 0, 0, -FView->NewItemRowHeight());
         opt.section = logicalIndex;
         opt.fontMetrics = QFontMetrics(f);
         opt.text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
@@ -1527,6 +1709,8 @@ protected:
 
 private:
     TGridTableView* FView;
+    int FPressed = -1;
+    QPoint FPressPos;
 };
 
 // The indicator column: a mark at the focused record.
@@ -1611,7 +1795,32 @@ private:
 
 } // namespace
 
-TGridTable::TGridTable(TGridTableView* view, QWidget* parent) : QTableView(parent), FView(view) {}
+namespace {
+
+// The table's style: cells paint their whole background in the delegate, so the
+// row panel the table asks the style for under every cell is left out (it cost
+// a style call with colour computations per cell of every paint).
+class TGridTableStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelItemViewRow && qobject_cast<const TGridTable*>(widget))
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+TGridTable::TGridTable(TGridTableView* view, QWidget* parent) : QTableView(parent), FView(view)
+{
+    // On the style the program runs with (a proxy without a base would take the desktop's).
+    auto* style = new TGridTableStyle(QApplication::style()->name());
+    style->setParent(this);
+    setStyle(style);
+}
 
 void TGridTable::keyPressEvent(QKeyEvent* event)
 {
@@ -1627,7 +1836,43 @@ void TGridTable::keyPressEvent(QKeyEvent* event)
     }
     if (state() != EditingState && FView->HandleKey(event))
         return;
+    if (state() != EditingState && FView->Options().AutoSearch) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const QString text = event->text();
+        if (mods == Qt::NoModifier && !text.isEmpty() && text.front().isPrint()) {
+            FView->IncSearch(FView->IncSearchText() + text);
+            return;
+        }
+        if (mods == Qt::NoModifier && event->key() == Qt::Key_Backspace && !FView->IncSearchText().isEmpty()) {
+            const QString shorter = FView->IncSearchText().chopped(1);
+            FView->ClearIncSearch();
+            if (!shorter.isEmpty())
+                FView->IncSearch(shorter);
+            return;
+        }
+        if (mods == Qt::ControlModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+            !FView->IncSearchText().isEmpty()) {
+            FView->IncSearchNext(event->key() == Qt::Key_Down);
+            return;
+        }
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta &&
+            key != Qt::Key_AltGr)
+            FView->ClearIncSearch();
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TGridTable::updateGeometries()
+{
+    QTableView::updateGeometries();
+    FView->PlaceQuickButton();
+}
+
+void TGridTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    ScheduleRowHeights();
 }
 
 void TGridTable::ToggleGroup(int row, bool expand)
@@ -1676,6 +1921,33 @@ void TGridTable::paintEvent(QPaintEvent* event)
     if (model() && model()->rowCount() > 0)
         FLaidOut = true;
     QTableView::paintEvent(event);
+    TGridGroupModel* groups = FView->GroupModel();
+    if (!groups || model() != groups)
+        return;
+    // Group rows over the cells and the grid lines, each across the whole row.
+    QHeaderView* h = horizontalHeader();
+    int last = -1;
+    for (int v = h->count() - 1; v >= 0 && last < 0; --v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            last = h->logicalIndex(v);
+    const int first = rowAt(event->rect().top());
+    int end = rowAt(event->rect().bottom());
+    if (first < 0 || last < 0)
+        return;
+    if (end < 0)
+        end = groups->rowCount() - 1;
+    QPainter painter(viewport());
+    for (int row = first; row <= end; ++row) {
+        if (!groups->IsGroupRow(row))
+            continue;
+        const QModelIndex index = groups->index(row, last);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        if (selectionModel() && selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        FView->Delegate()->PaintGroupRowOver(&painter, option, index);
+    }
 }
 
 void TGridTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -1691,6 +1963,8 @@ void TGridTable::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dx != 0 && FView->Footer())
         FView->Footer()->update();
+    if (dy != 0)
+        ScheduleRowHeights();
 }
 
 TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridView(level, name)
@@ -1705,11 +1979,15 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FGroupBox->setContentsMargins(6, 6, 6, 6);
     FGroupBox->setAutoFillBackground(true);
     FGroupBox->setBackgroundRole(QPalette::Mid);
+    FGroupBox->setAcceptDrops(true);
+    FGroupBox->installEventFilter(this);
     layout->addWidget(FGroupBox);
     FTable = new TGridTable(this, FSite);
     FTable->setObjectName(name);
     FTable->setProperty("harlockGridView", QVariant::fromValue<QObject*>(this));
     FTable->setHorizontalHeader(new TGridHeader(this, FTable));
+    FTable->horizontalHeader()->viewport()->setAcceptDrops(true);
+    FTable->horizontalHeader()->viewport()->installEventFilter(this);
     FTable->setVerticalHeader(new TGridIndicator(this, FTable));
     FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 6);
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1717,6 +1995,12 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     FTable->setWordWrap(false);
+    FQuickButton = new QToolButton(FTable);
+    FQuickButton->setObjectName(QStringLiteral("QuickCustomizationButton"));
+    FQuickButton->setAutoRaise(true);
+    FQuickButton->setArrowType(Qt::DownArrow);
+    FQuickButton->setToolTip(QStringLiteral("Columns"));
+    connect(FQuickButton, &QToolButton::clicked, this, [this] { ShowQuickCustomization(); });
     FDelegate = new TGridCellDelegate(this);
     FTable->setItemDelegate(FDelegate);
     layout->addWidget(FTable, 1);
@@ -1793,6 +2077,11 @@ void TGridTableView::OptionsChanged()
                                                                        : QHeaderView::Interactive);
     FNavigator->setVisible(o.ShowNavigator);
     UpdateBoxes();
+    QMetaObject::invokeMethod(FTable, "updateGeometries");
+    FTable->horizontalHeader()->viewport()->update();
+    if (!o.CellAutoHeight)
+        FTable->verticalHeader()->setDefaultSectionSize(FTable->verticalHeader()->defaultSectionSize());
+    FTable->ScheduleRowHeights();
 }
 
 void TGridTableView::ColumnsChanged()

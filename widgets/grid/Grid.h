@@ -14,10 +14,13 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QRawFont>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -95,6 +98,23 @@ struct TGridViewOptions {
     int BestFitMaxRecordCount = 200;
     int CardWidth = 200;
     bool CardsVertical = false;
+    // The header drop-down lists the values chosen lately in that column first.
+    bool ColumnMRUItemsList = true;
+    int ColumnMRUItemsListCount = 5;
+    // Typing in a cell (not editing) finds the next record whose text in the
+    // focused column starts with what was typed.
+    bool AutoSearch = false;
+    // Rows as high as their cells' text needs (wrapped), at most that many lines
+    // (0: no limit).
+    bool CellAutoHeight = false;
+    int CellTextMaxLineCount = 0;
+    // A button in the header's corner lists the columns to show or hide (shown
+    // with the indicator).
+    bool QuickCustomization = true;
+    int QuickCustomizationRowCount = 24;
+    // A row under the header to add a record (table views that may append).
+    bool NewItemRow = false;
+    QString NewItemRowText = QStringLiteral("Click here to add a new row");
 };
 
 // A column of a table view (or a row of a card view) bound to a field.
@@ -205,6 +225,12 @@ public:
     TGridDetailModel* DetailModel() const { return FDetailModel.get(); }
     // The group summaries of a group's records, as the group row shows them.
     QString GroupSummaryText(int firstRecord, int lastRecord) const;
+    // Group footers: shown under each expanded group while a column has a group
+    // footer summary; a column's text over a group's records.
+    bool HasGroupFooterSummaries() const;
+    // Group row or group footer summaries changed: the group rows are built again.
+    void GroupSummariesChanged();
+    QString GroupFooterText(const TGridColumn* column, int firstRecord, int lastRecord) const;
     // Makes one column per field (bound by name); keeps columns when they match.
     void SetupColumns(bool force = false);
     const std::vector<TGridColumn*>& Columns() const { return FColumns; }
@@ -309,6 +335,15 @@ public:
     std::function<void(TGridView&, int record, TGridColumn* column)> OnCellDblClick;
     std::function<void(TGridView&)> OnFocusedRecordChanged;
 
+    // --- incremental search (AutoSearch): the text typed so far ("" when none)
+    QString IncSearchText() const { return FIncSearchText; }
+    // Focuses the first record from the focused one on (wrapping) whose focused
+    // column's text starts with text, ignoring case; false (nothing moves) when none.
+    bool IncSearch(const QString& text);
+    // The next or previous record matching the search text.
+    bool IncSearchNext(bool forward);
+    void ClearIncSearch() { FIncSearchText.clear(); }
+
     TGridNavigator* Navigator() const { return FNavigator; }
     // The grid's own keys after OnKeyDown: Delete, Ctrl+C, Ctrl+End in grid mode, Ctrl+Enter.
     bool HandleKey(QKeyEvent* event);
@@ -328,6 +363,8 @@ protected:
     virtual void FooterChanged() {}
     void NotifyFocusedRecord();
     QString CellCopyText(TField* field) const;
+    QString RangeSummaryText(const TGridColumn* column, const TGridColumn::TSummary& summary, int firstRecord,
+                             int lastRecord) const;
 
     void SetViewModel(QAbstractItemModel* model);
 
@@ -350,6 +387,8 @@ private:
     void LoaderChunk(const QString& error, bool end);
     void EndLoading(bool failed);
 
+    bool IncSearchFrom(int startRow, const QString& text, bool forward);
+    QString FIncSearchText;
     bool FGridMode = false;
     bool FSortedByServer = false;
     bool FLoading = false;
@@ -385,6 +424,8 @@ public:
         bool Null = false;
     };
     TCellLook CellLook(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // A group row across the whole row (the table calls it after its cells and lines).
+    void PaintGroupRowOver(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Draws over the computed look; set handled to skip the grid's drawing.
     std::function<void(TGridView&, QPainter*, const QStyleOptionViewItem&, const QModelIndex&,
                        TCellLook&, bool& handled)>
@@ -393,7 +434,13 @@ public:
 private:
     void PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                        int level) const;
+    void PaintGroupFooterCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // False when the text needs the full text layout or does not fit.
+    bool DrawPlainText(QPainter* painter, const QFont& font, const QRect& r, qreal baseline, Qt::Alignment align,
+                       const QString& text) const;
     TGridView* FView;
+    mutable QRawFont FRawFont;
+    mutable QFont FRawFontFor;
 };
 
 // The Qt table of a table view.
@@ -407,8 +454,15 @@ public:
     // Expands or collapses the group of a group row.
     void ToggleGroup(int row, bool expand);
 
+    // Rows shown on the viewport get the height their text needs (CellAutoHeight);
+    // scheduled: once the event loop runs.
+    void AdjustRowHeights();
+    void ScheduleRowHeights();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -418,6 +472,8 @@ protected:
 private:
     TGridTableView* FView;
     bool FLaidOut = false;
+    bool FAdjustPending = false;
+    bool FAdjusting = false;
 };
 
 // A table view: the table with the group-by box above it, the footer, the filter
@@ -467,9 +523,48 @@ public:
     // Called with the dialog before it shows (the frame localizes it, tests drive it).
     std::function<void(TGridCustomFilterDialog&)> OnCustomFilterDialog;
 
+    // --- grouping by dragging headers
+    // The drag data of a column header (the column's index as text).
+    static QString ColumnMimeType() { return QStringLiteral("application/x-harlock-grid-column"); }
+    // Groups by the column at a place among the grouped columns (0 = outermost;
+    // beyond the end: innermost); a grouped column moves there.
+    void GroupByColumnAt(TGridColumn* column, int position);
+    void UngroupColumn(TGridColumn* column);
+    // The place among the grouped columns a drop at x in the group-by box goes to.
+    int GroupByBoxPositionAt(int x) const;
+    // Starts dragging a column header (the header does it when a press leaves it
+    // upwards while the group-by box is shown).
+    void StartColumnDrag(TGridColumn* column);
+
+    // --- MRU items of the header drop-down: the display texts, newest first
+    QStringList ColumnMRUTexts(const TGridColumn* column) const;
+
+    // --- quick column customization: the corner button and its list of columns
+    // (checked: shown; the last shown column cannot be hidden)
+    QToolButton* QuickCustomizationButton() const { return FQuickButton; }
+    QListWidget* ShowQuickCustomization();
+    QListWidget* QuickCustomizationList() const { return FQuickList; }
+
+    // --- the new-item row
+    bool NewItemRowShown() const;
+    // Height of the row under the header sections (0 when not shown).
+    int NewItemRowHeight() const;
+    // Starts a new record (the hook may do it instead: return true when it did):
+    // appended when every row is fetched, else inserted at the focused record;
+    // the row then shows the new record's values and edits the clicked column.
+    bool StartNewItem(TGridColumn* column);
+    std::function<bool(TGridTableView&, TGridColumn* column)> OnNewItemRow;
+    // The text the row shows in a column while a record is inserted: its value
+    // ("" for NULL; the prompt is drawn across the row otherwise).
+    QString NewItemRowText(const TGridColumn* column) const;
+    // The editor of the new record's cell (null when none is open).
+    QLineEdit* NewItemEditor() const { return FNewItemEditor; }
+    void EditNewItemCell(TGridColumn* column);
+
 protected:
     void OptionsChanged() override;
     void FooterChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TGridTable;
@@ -495,6 +590,22 @@ private:
     std::vector<TFilterMRU> FFilterMRU;
     void RememberFilter();
     QPointer<TGridDetailHost> FDetailHost;
+    struct TColumnMRU {
+        QString FieldName;
+        TGridFilterOperator Operator;
+        QVariant Value;
+        QString Text;
+    };
+    std::vector<TColumnMRU> FColumnMRU; // newest first, every column
+    void RememberColumnValue(TGridColumn* column, TGridFilterOperator op, const QVariant& value,
+                             const QString& text);
+    bool GroupBoxEvent(QEvent* event);
+    QToolButton* FQuickButton = nullptr;
+    QPointer<QListWidget> FQuickList;
+    QPointer<QLineEdit> FNewItemEditor;
+    void PlaceQuickButton();
+    void CommitNewItemEditor();
+    bool NewItemEditorKey(QKeyEvent* event);
 };
 
 // A card view: one card per record, one row per visible column.

@@ -82,6 +82,10 @@ QString TGridCustomFilterDialog::OperatorCaption(TGridFilterOperator op)
     case foNotLike: return QStringLiteral("is not like");
     case foBlanks: return QStringLiteral("is blank");
     case foNonBlanks: return QStringLiteral("is not blank");
+    case foBetween: return QStringLiteral("is between");
+    case foNotBetween: return QStringLiteral("is not between");
+    case foInList: return QStringLiteral("is in list");
+    case foNotInList: return QStringLiteral("is not in list");
     default: return QString();
     }
 }
@@ -207,6 +211,7 @@ void TGridTableView::ShowFilterDropDown(TGridColumn* column)
     auto replace = [this, col](TGridFilterOperator op, const QVariant& value, const QString& display) {
         if (!col)
             return;
+        RememberColumnValue(col, op, value, display);
         FFilter->BeginUpdate();
         FFilter->RemoveItemsOf(col->FieldName());
         FFilter->AddItem(col->FieldName(), op, value, display);
@@ -229,6 +234,17 @@ void TGridTableView::ShowFilterDropDown(TGridColumn* column)
                                [replace] { replace(foBlanks, QVariant(), QStringLiteral("NULL")); });
         FFilterMenu->addAction(QStringLiteral("(NonBlanks)"), this,
                                [replace] { replace(foNonBlanks, QVariant(), QStringLiteral("NULL")); });
+    }
+    if (Options().ColumnMRUItemsList) {
+        bool any = false;
+        for (const TColumnMRU& m : FColumnMRU) {
+            if (m.FieldName != column->FieldName())
+                continue;
+            if (!any)
+                FFilterMenu->addSeparator();
+            any = true;
+            FFilterMenu->addAction(m.Text, this, [replace, m] { replace(m.Operator, m.Value, m.Text); });
+        }
     }
     FFilterMenu->addSeparator();
     TField* field = column->Field();

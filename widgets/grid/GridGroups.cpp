@@ -84,6 +84,10 @@ void TGridGroupModel::Rebuild()
         if (GroupSuffix)
             for (TGroup& g : FGroups)
                 g.Suffix = GroupSuffix(g.Level, g.First, g.Last);
+        if (GroupFooters && GroupFooterText)
+            for (TGroup& g : FGroups)
+                for (int c = 0; c < FSource->columnCount(); ++c)
+                    g.FooterTexts << GroupFooterText(g.Level, g.First, g.Last, c);
     }
     Flatten();
     endResetModel();
@@ -102,6 +106,15 @@ void TGridGroupModel::Flatten()
         return;
     }
     const int innermost = int(FGroupColumns.size()) - 1;
+    const bool footers = GroupFooters && GroupFooterText;
+    // Shown expanded groups whose records have not all been placed yet, innermost last.
+    std::vector<int> open;
+    auto closeUpTo = [&](int nextFirst) {
+        while (!open.empty() && FGroups[size_t(open.back())].Last < nextFirst) {
+            FRows.push_back(kFooterBase - open.back());
+            open.pop_back();
+        }
+    };
     for (size_t gi = 0; gi < FGroups.size(); ++gi) {
         const TGroup& g = FGroups[gi];
         bool shown = true;
@@ -109,23 +122,51 @@ void TGridGroupModel::Flatten()
             shown = shown && FGroups[size_t(p)].Expanded;
         if (!shown)
             continue;
+        if (footers)
+            closeUpTo(g.First);
         FRows.push_back(-1 - int(gi));
+        if (footers && g.Expanded)
+            open.push_back(int(gi));
         if (g.Level == innermost && g.Expanded)
             for (int r = g.First; r <= g.Last; ++r) {
                 FRowOfRecord[size_t(r)] = int(FRows.size());
                 FRows.push_back(r);
             }
     }
+    if (footers)
+        closeUpTo(records);
+}
+
+const TGridGroupModel::TGroup* TGridGroupModel::GroupOfRow(int row, bool footer) const
+{
+    if (row < 0 || row >= int(FRows.size()))
+        return nullptr;
+    const int v = FRows[size_t(row)];
+    if (footer)
+        return v <= kFooterBase ? &FGroups[size_t(kFooterBase - v)] : nullptr;
+    return v < 0 && v > kFooterBase ? &FGroups[size_t(-1 - v)] : nullptr;
+}
+
+bool TGridGroupModel::IsGroupFooterRow(int row) const
+{
+    return GroupOfRow(row, true) != nullptr;
+}
+
+int TGridGroupModel::GroupFooterLevel(int row) const
+{
+    const TGroup* g = GroupOfRow(row, true);
+    return g ? g->Level : -1;
 }
 
 bool TGridGroupModel::IsGroupRow(int row) const
 {
-    return row >= 0 && row < int(FRows.size()) && FRows[size_t(row)] < 0;
+    return GroupOfRow(row, false) != nullptr;
 }
 
 int TGridGroupModel::GroupLevel(int row) const
 {
-    return IsGroupRow(row) ? FGroups[size_t(-1 - FRows[size_t(row)])].Level : -1;
+    const TGroup* g = GroupOfRow(row, false);
+    return g ? g->Level : -1;
 }
 
 int TGridGroupModel::RecordOfRow(int row) const
@@ -189,14 +230,30 @@ QVariant TGridGroupModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int v = FRows[size_t(index.row())];
     if (v >= 0) {
-        if (role == GroupLevelRole)
+        if (role == GroupLevelRole || role == GroupFooterLevelRole)
             return -1;
         return FSource->data(FSource->index(v, index.column()), role);
+    }
+    if (const TGroup* footer = GroupOfRow(index.row(), true)) {
+        switch (role) {
+        case GroupLevelRole:
+            return -1;
+        case GroupFooterLevelRole:
+            return footer->Level;
+        case Qt::DisplayRole:
+            return footer->FooterTexts.value(index.column());
+        case TDataSetTableModel::NullRole:
+            return false;
+        default:
+            return QVariant();
+        }
     }
     const TGroup& g = FGroups[size_t(-1 - v)];
     switch (role) {
     case GroupLevelRole:
         return g.Level;
+    case GroupFooterLevelRole:
+        return -1;
     case GroupExpandedRole:
         return g.Expanded;
     case Qt::DisplayRole: {
@@ -225,6 +282,8 @@ Qt::ItemFlags TGridGroupModel::flags(const QModelIndex& index) const
     if (!index.isValid() || !FSource)
         return Qt::NoItemFlags;
     const int v = index.row() < int(FRows.size()) ? FRows[size_t(index.row())] : -1;
+    if (v <= kFooterBase)
+        return Qt::ItemIsEnabled;
     if (v < 0)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return FSource->flags(FSource->index(v, index.column()));

@@ -20,6 +20,7 @@ public:
     enum Role {
         GroupLevelRole = Qt::UserRole + 50, // int: level of a group row, -1 for a record row
         GroupExpandedRole,                  // bool
+        GroupFooterLevelRole,               // int: level of a group footer row, -1 for other rows
     };
 
     explicit TGridGroupModel(TDataSetTableModel* source, QObject* parent = nullptr);
@@ -33,11 +34,18 @@ public:
     // The text after a group row's value (summaries); called per group with its
     // first and last record when the groups are built.
     std::function<QString(int level, int firstRecord, int lastRecord)> GroupSuffix;
+    // Group footers: a row after the records of each expanded group, its cells the
+    // texts of GroupFooterText (computed per group and column when the groups are built).
+    bool GroupFooters = false;
+    std::function<QString(int level, int firstRecord, int lastRecord, int column)> GroupFooterText;
     void Rebuild();
 
     bool IsGroupRow(int row) const;
     int GroupLevel(int row) const;
-    // -1 for group rows.
+    bool IsGroupFooterRow(int row) const;
+    // The level of a group footer row's group (-1 for other rows).
+    int GroupFooterLevel(int row) const;
+    // -1 for group rows and group footer rows.
     int RecordOfRow(int row) const;
     // -1 when the record's group is collapsed.
     int RowOfRecord(int record) const;
@@ -61,6 +69,7 @@ private:
         int First, Last; // records
         QString Text;
         QString Suffix;
+        QStringList FooterTexts;
         bool Expanded = true;
         int Parent = -1;
     };
@@ -69,7 +78,10 @@ private:
     QPointer<TDataSetTableModel> FSource;
     std::vector<int> FGroupColumns;
     std::vector<TGroup> FGroups;
-    // A view row: >= 0 a record, < 0 the group -1 - value.
+    // A view row: >= 0 a record, kFooterBase - g the footer of group g, else (< 0)
+    // the group -1 - value.
+    static constexpr int kFooterBase = -(1 << 29);
+    const TGroup* GroupOfRow(int row, bool footer) const;
     std::vector<int> FRows;
     std::vector<int> FRowOfRecord;
     bool FRebuildPending = false;

@@ -217,6 +217,40 @@ bool ReadViewActive(TRegistry& reg, const QString& viewKey)
     }
 }
 
+TGridViewKind StoredResultViewKind(TRegistry& reg, const QString& gridKey, const QString& frameName, int index)
+{
+    const QString base = GridViewKey(gridKey, frameName, QStringLiteral("View_%1").arg(index));
+    if (ReadViewActive(reg, base + QLatin1Char('T')))
+        return gvkTable;
+    return ReadViewActive(reg, base + QLatin1Char('C')) ? gvkCard : gvkTable;
+}
+
+bool ReadShowFKDetails(TRegistry& reg, const QString& gridKey, bool& value)
+{
+    const QString name = QStringLiteral("ShowFKDetails");
+    try {
+        if (gridKey.isEmpty() || !reg.OpenKeyReadOnly(Abs(gridKey)))
+            return false;
+        const bool present = reg.ValueExists(name);
+        if (present)
+            value = reg.ReadBool(name);
+        reg.CloseKey();
+        return present;
+    } catch (const Exception&) {
+        reg.CloseKey();
+        return false;
+    }
+}
+
+bool WriteShowFKDetails(TRegistry& reg, const QString& gridKey, bool value)
+{
+    if (gridKey.isEmpty() || !reg.OpenKey(Abs(gridKey), true))
+        return false;
+    reg.WriteBool(QStringLiteral("ShowFKDetails"), value);
+    reg.CloseKey();
+    return true;
+}
+
 void WriteViewActive(TRegistry& reg, const QString& viewKey)
 {
     if (reg.OpenKey(Abs(viewKey), true)) {
@@ -316,6 +350,8 @@ void ApplySummaryList(TGridView* view, int which, const QString& list)
             s.Format = e[i + 2];
         }
     }
+    if (which != 0)
+        view->GroupSummariesChanged();
 }
 
 } // namespace harlock

@@ -32,6 +32,17 @@ bool ReadViewActive(TRegistry& reg, const QString& viewKey);
 // (when the twin exists).
 void WriteViewActive(TRegistry& reg, const QString& viewKey);
 
+// The kind of the result view with that index as the stored layout has it: a
+// table when "<frame>.View_<index>T" is active, else a card view when the "C"
+// key is, else a table.
+TGridViewKind StoredResultViewKind(TRegistry& reg, const QString& gridKey, const QString& frameName, int index);
+
+// "ShowFKDetails" of the grid key: false (value untouched) when the key or the
+// value is missing or unreadable.
+bool ReadShowFKDetails(TRegistry& reg, const QString& gridKey, bool& value);
+// Writes it, making the grid key when missing; false when it cannot be made.
+bool WriteShowFKDetails(TRegistry& reg, const QString& gridKey, bool value);
+
 // Deletes the sub-keys of the grid key that belong to no current view: kept are
 // names ending in "C" or "T" that, without the "<frame>." prefix, match a view
 // name in all but the last letter. Returns how many were deleted.

@@ -44,6 +44,16 @@ QRect DocumentBody(QPainter& painter, const QRect& page, const TPageTitles& titl
     return body;
 }
 
+QString ExpandTitle(const TPageTitles& titles, const QString& text, int number, int count)
+{
+    if (!titles.NumberText)
+        return ExpandPageTitle(text, number, count);
+    QString out = text;
+    out.replace(QStringLiteral("#PAGE"), titles.NumberText(number));
+    out.replace(QStringLiteral("#PCOUNT"), titles.NumberText(count));
+    return out;
+}
+
 void PaintTitles(QPainter& painter, const QRect& page, const TPageTitles& titles, int number, int count)
 {
     painter.save();
@@ -52,10 +62,10 @@ void PaintTitles(QPainter& painter, const QRect& page, const TPageTitles& titles
     const int line = painter.fontMetrics().height();
     if (!titles.Header.isEmpty())
         painter.drawText(QRect(page.left(), page.top(), page.width(), line),
-                         titles.HeaderAlignment | Qt::AlignVCenter, ExpandPageTitle(titles.Header, number, count));
+                         titles.HeaderAlignment | Qt::AlignVCenter, ExpandTitle(titles, titles.Header, number, count));
     if (!titles.Footer.isEmpty())
         painter.drawText(QRect(page.left(), page.bottom() - line, page.width(), line),
-                         titles.FooterAlignment | Qt::AlignVCenter, ExpandPageTitle(titles.Footer, number, count));
+                         titles.FooterAlignment | Qt::AlignVCenter, ExpandTitle(titles, titles.Footer, number, count));
     painter.restore();
 }
 
@@ -74,6 +84,10 @@ int PrintDocument(TPrintDocument& document, QPrinter& printer, int first, int la
     const int to = last < 0 ? count - 1 : std::min(last, count - 1);
     int printed = 0;
     for (int p = from; p <= to; ++p) {
+        if (document.AbortQuery && document.AbortQuery()) {
+            printer.abort(); // a printer's job is dropped; a file keeps the pages done
+            break;
+        }
         if (printed > 0)
             printer.newPage();
         document.PaintPage(painter, p, body);

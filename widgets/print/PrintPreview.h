@@ -28,6 +28,8 @@ struct TPageTitles {
     Qt::Alignment HeaderAlignment = Qt::AlignHCenter;
     QString Footer = QStringLiteral("Page #PAGE of #PCOUNT");
     Qt::Alignment FooterAlignment = Qt::AlignRight;
+    // Writes page numbers and counts for #PAGE and #PCOUNT (unset: digits).
+    std::function<QString(int number)> NumberText;
 };
 
 QString ExpandPageTitle(const QString& text, int page, int pageCount);
@@ -41,6 +43,8 @@ public:
     virtual int PageCount() const = 0;
     virtual void PaintPage(QPainter& painter, int page, const QRect& body) = 0;
     TPageTitles Titles;
+    // Asked before every printed page; true stops printing there.
+    std::function<bool()> AbortQuery;
 };
 
 // Lays out and paints a document on the printer (a PDF when the printer's output file is

@@ -5,6 +5,7 @@
 #include "platform/db/MemData.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
+#include "widgets/grid/GridFilterBuilder.h"
 #include "widgets/grid/GridFilterDialog.h"
 #include "widgets/grid/GridNavigator.h"
 #include "widgets/grid/GridPrint.h"
@@ -16,6 +17,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QToolButton>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +135,15 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// Shows the grid at a width and waits until it is exposed.
+bool ShowGrid(TGridControl& grid, int width = 0)
+{
+    if (width > 0)
+        grid.resize(width, 400);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
 }
 
 TGridTableView* MakeTableView(TGridControl& grid, TDataSet* ds)
@@ -1043,4 +1058,563 @@ TEST(GridFilter, HeaderDropDownAndCustomFilterDialog)
         std::unique_ptr<TField> f(CreateField(c.Type));
         EXPECT_EQ(FilterValueFromText(f.get(), c.Text), c.Expected) << c.Text.toStdString();
     }
+}
+
+TEST(GridGrouping, GroupFootersUnderExpandedGroupsAndInTheReport)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 700));
+    TGridColumn* amount = view->ColumnByFieldName("AMOUNT");
+    view->ColumnByFieldName("NAME")->SetGroupIndex(0);
+    QAbstractItemModel* m = view->ViewModel();
+    EXPECT_EQ(m->rowCount(), 27);
+    // A group footer summary adds a footer row under each expanded group.
+    amount->GroupFooterSummary = {skSum, ""};
+    view->GroupSummariesChanged();
+    TGridGroupModel* groups = view->GroupModel();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(m->rowCount(), 34);
+    // "name 0": records 7 and 14, rows 1-2, the footer at row 3.
+    ASSERT_TRUE(groups->IsGroupFooterRow(3));
+    EXPECT_FALSE(groups->IsGroupRow(3));
+    EXPECT_EQ(view->RecordOfRow(3), -1);
+    EXPECT_EQ(m->index(3, amount->Index()).data().toString(), "42");
+    EXPECT_EQ(m->index(3, 0).data().toString(), "");
+    EXPECT_FALSE(m->flags(m->index(3, 0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(groups->IsGroupRow(4));
+    // A collapsed group shows no footer; selecting all still counts records only.
+    groups->SetExpanded(0, false);
+    EXPECT_EQ(m->rowCount(), 31);
+    EXPECT_TRUE(groups->IsGroupRow(1));
+    groups->SetExpanded(0, true);
+    view->SelectAll();
+    EXPECT_EQ(view->SelectedRecordCount(), 20);
+    // Two levels: inner footers close before the outer one.
+    view->ColumnByFieldName("ID")->SetGroupIndex(1);
+    groups = view->GroupModel();
+    int footers = 0;
+    for (int r = 0; r < view->ViewModel()->rowCount(); ++r)
+        footers += groups->IsGroupFooterRow(r) ? 1 : 0;
+    EXPECT_EQ(footers, 7 + 20);
+    view->ColumnByFieldName("ID")->SetGroupIndex(-1);
+    groups = view->GroupModel();
+    m = view->ViewModel();
+    const QImage shot = view->Table()->viewport()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+
+    // The report: group rows, records and footers; ExpandGroupRows prints a collapsed group's records.
+    TGridReportLinkOptions o;
+    auto doc = MakeGridReportLink(view, o);
+    ASSERT_EQ(doc->RowCount(), 34);
+    const int amountColumn = int(doc->Columns.indexOf("AMOUNT"));
+    EXPECT_EQ(doc->Text(0, 0), "NAME : name 0");
+    EXPECT_EQ(doc->Text(3, amountColumn), "42");
+    o.SetValue(gpoView, "GroupFooters", false);
+    EXPECT_EQ(MakeGridReportLink(view, o)->RowCount(), 27);
+    groups->SetExpanded(0, false);
+    EXPECT_EQ(MakeGridReportLink(view, o)->RowCount(), 25);
+    o.SetValue(gpoExpanding, "ExpandGroupRows", true);
+    EXPECT_EQ(MakeGridReportLink(view, o)->RowCount(), 27);
+}
+
+TEST(GridPrint, OptionGroupsStoredByTheirPartsAndPageNumbers)
+{
+    TGridReportLinkOptions o;
+    EXPECT_EQ(TGridReportLinkOptions::GroupName(gpoCards), "Cards");
+    EXPECT_EQ(TGridReportLinkOptions::GroupName(gpoView), "View");
+    EXPECT_TRUE(o.Bool(gpoPagination, "Row"));
+    EXPECT_FALSE(o.Bool(gpoSelection, "ProcessSelection"));
+    EXPECT_FALSE(o.SetValue(gpoView, "NoSuchOption", true));
+    EXPECT_FALSE(o.Value(gpoView, "NoSuchOption").isValid());
+    for (int g = 0; g < gpoGroupCount; ++g)
+        EXPECT_FALSE(TGridReportLinkOptions::OptionNames(TGridPrintOptionGroup(g)).isEmpty()) << g;
+
+    QTemporaryDir dir;
+    TRegistry reg(dir.filePath("reg.db"));
+    const QString key = "Software\\Test\\Reports";
+    TGridReportLinkOptions changed;
+    changed.SetValue(gpoSelection, "ProcessSelection", true);
+    changed.SetValue(gpoPreview, "MaxLineCount", 3);
+    changed.SetValue(gpoFormatting, "GridLineColor", "#808080");
+    changed.SetValue(gpoPagination, "Row", false);
+    changed.SetValue(gpoView, "Footers", false);
+    changed.PageNumberFormat = pnfUpperRoman;
+    changed.PrinterPage.Orientation = QPageLayout::Landscape;
+    changed.PrinterPage.PaperSize = QPageSize::Letter;
+    changed.ReportTitle.Text = "Orders";
+    // Everything but the view group and the printer page is kept.
+    const unsigned parts = kAllGridPrintParts & ~(1u << gpoView) & ~(1u << gppPrinterPage);
+    ASSERT_TRUE(changed.Save(reg, key, parts));
+    TGridReportLinkOptions loaded;
+    loaded.Load(reg, key, kAllGridPrintParts);
+    EXPECT_TRUE(loaded.Bool(gpoSelection, "ProcessSelection"));
+    EXPECT_EQ(loaded.Value(gpoPreview, "MaxLineCount").toInt(), 3);
+    EXPECT_EQ(loaded.Value(gpoFormatting, "GridLineColor").toString(), "#808080");
+    EXPECT_TRUE(loaded.Bool(gpoPagination, "Row")); // switched on whenever read
+    EXPECT_TRUE(loaded.Bool(gpoView, "Footers"));   // not stored
+    EXPECT_EQ(loaded.PageNumberFormat, pnfUpperRoman);
+    EXPECT_EQ(loaded.PrinterPage.Orientation, QPageLayout::Portrait); // not stored
+    EXPECT_EQ(loaded.ReportTitle.Text, "Orders");
+    // Everything stored comes back equal; a part left out of Load keeps its value.
+    changed.SetValue(gpoPagination, "Row", true);
+    ASSERT_TRUE(changed.Save(reg, key));
+    TGridReportLinkOptions all;
+    all.Load(reg, key);
+    EXPECT_TRUE(all == changed);
+    TGridReportLinkOptions some;
+    some.Load(reg, key, 1u << gpoSelection);
+    EXPECT_TRUE(some.Bool(gpoSelection, "ProcessSelection"));
+    EXPECT_EQ(some.PageNumberFormat, pnfNumeral);
+
+    struct TCase {
+        int Number;
+        TPageNumberFormat Format;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {7, pnfNumeral, "7"},       {1, pnfChars, "a"},          {26, pnfChars, "z"},
+        {27, pnfChars, "aa"},       {28, pnfUpperChars, "AB"},   {4, pnfRoman, "iv"},
+        {1994, pnfUpperRoman, "MCMXCIV"}, {4000, pnfRoman, "4000"}, {0, pnfRoman, "0"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatPageNumber(c.Number, c.Format), c.Text) << c.Number;
+}
+
+TEST(GridPrint, EscAbortsBuildingAndPrintingAndKeysWorkAfterwards)
+{
+    auto ds = MakeRows(5000);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    auto* edit = new QLineEdit(&grid);
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    QApplication::setActiveWindow(&grid);
+    edit->setFocus();
+
+    // Building asks the abort query now and then and stops with an empty report.
+    int asked = 0;
+    auto doc = MakeGridReportLink(view, TGridReportLinkOptions(), [&asked] { return ++asked >= 2; });
+    EXPECT_TRUE(doc->Aborted);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(doc->RowCount(), 0);
+    EXPECT_FALSE(MakeGridReportLink(view, TGridReportLinkOptions(), [] { return false; })->Aborted);
+
+    // Esc waiting in the queue cancels; other input waits are held back from the window.
+    {
+        TPrintEscWatch watch;
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_TRUE(watch.Query());
+        EXPECT_EQ(edit->text(), "");
+    }
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("grid.pdf"));
+    bool cancelled = true;
+    const int full = PrintGridReport(view, TGridReportLinkOptions(), printer, &cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_GT(full, 10);
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    printer.setOutputFileName(dir.filePath("cancelled.pdf"));
+    EXPECT_EQ(PrintGridReport(view, TGridReportLinkOptions(), printer, &cancelled), 0);
+    EXPECT_TRUE(cancelled);
+    // Printing stops at the page where the query first answers true.
+    int pagesAsked = 0;
+    auto stopped = MakeGridReportLink(view, TGridReportLinkOptions());
+    stopped->AbortQuery = [&pagesAsked] { return ++pagesAsked > 2; };
+    printer.setOutputFileName(dir.filePath("stopped.pdf"));
+    EXPECT_EQ(PrintDocument(*stopped, printer), 2);
+    // Afterwards the window's own keys work again.
+    QTest::keyClicks(edit, "ok");
+    EXPECT_EQ(edit->text(), "ok");
+}
+
+TEST(GridGrouping, HeadersDroppedOnTheGroupByBoxAndBack)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridViewOptions o = view->Options();
+    o.GroupByBox = true;
+    view->SetOptions(o);
+    ASSERT_TRUE(ShowGrid(grid, 700));
+    QWidget* box = view->GroupByBox();
+    ASSERT_TRUE(box->isVisible());
+    auto drop = [view](QWidget* target, const char* field, int x) {
+        QMimeData data;
+        data.setData(TGridTableView::ColumnMimeType(),
+                     QByteArray::number(view->ColumnByFieldName(field)->Index()));
+        QDragEnterEvent enter(QPoint(x, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent dropEvent(QPointF(x, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropEvent);
+        return enter.isAccepted() && dropEvent.isAccepted();
+    };
+    auto grouped = [view] {
+        QStringList names;
+        for (TGridColumn* c : view->GroupedColumns())
+            names << c->FieldName();
+        return names;
+    };
+    EXPECT_TRUE(drop(box, "NAME", 0));
+    EXPECT_EQ(grouped(), QStringList({"NAME"}));
+    EXPECT_EQ(view->ViewModel()->rowCount(), 27);
+    EXPECT_TRUE(drop(box, "ID", box->width() - 2));
+    EXPECT_EQ(grouped(), QStringList({"NAME", "ID"}));
+    EXPECT_EQ(view->GroupByBoxText(), "NAME  >  ID");
+    // Dropped before the first caption: the grouped column moves to the front.
+    EXPECT_TRUE(drop(box, "ID", 0));
+    EXPECT_EQ(grouped(), QStringList({"ID", "NAME"}));
+    // Dropped on the header: ungrouped, the others close up.
+    QWidget* header = view->Table()->horizontalHeader()->viewport();
+    EXPECT_TRUE(drop(header, "ID", 10));
+    EXPECT_EQ(grouped(), QStringList({"NAME"}));
+    EXPECT_EQ(view->ColumnByFieldName("NAME")->GroupIndex(), 0);
+    // Foreign drag data is refused; an ungrouped column dropped on the header changes nothing.
+    QMimeData text;
+    text.setText("NAME");
+    QDragEnterEvent foreign(QPoint(1, 1), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
+    EXPECT_FALSE(drop(header, "AMOUNT", 10));
+    EXPECT_EQ(grouped(), QStringList({"NAME"}));
+}
+
+TEST(GridFilter, HeaderDropDownListsRecentValuesFirst)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid));
+    TGridColumn* name = view->ColumnByFieldName("NAME");
+    // The values listed are those the filtered records hold: (All) first.
+    auto choose = [view, name](const QString& text) {
+        view->ShowFilterDropDown(name);
+        view->FilterMenu()->actions().front()->trigger();
+        view->FilterMenu()->close();
+        view->ShowFilterDropDown(name);
+        QList<QAction*> actions = view->FilterMenu()->actions();
+        // The last action with the text: the value list, not the MRU items.
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+            if ((*it)->text() == text) {
+                (*it)->trigger();
+                break;
+            }
+        view->FilterMenu()->close();
+    };
+    auto items = [view, name] {
+        view->ShowFilterDropDown(name);
+        QStringList texts;
+        for (QAction* a : view->FilterMenu()->actions())
+            texts << a->text();
+        view->FilterMenu()->close();
+        return texts;
+    };
+    choose("name 2");
+    choose("name 5");
+    EXPECT_EQ(view->ColumnMRUTexts(name), QStringList({"name 5", "name 2"}));
+    const QStringList shown = items();
+    ASSERT_GE(shown.size(), 6);
+    EXPECT_EQ(shown.mid(0, 6), QStringList({"(All)", "(Custom...)", "", "name 5", "name 2", ""}));
+    // An MRU item filters like the value itself; chosen again it moves to the top.
+    choose("name 2");
+    EXPECT_EQ(view->Filter()->FilterText(), "(NAME = 'name 2')");
+    EXPECT_EQ(view->ColumnMRUTexts(name), QStringList({"name 2", "name 5"}));
+    EXPECT_TRUE(view->ColumnMRUTexts(view->ColumnByFieldName("ID")).isEmpty());
+    // The count limit, and the switch.
+    TGridViewOptions o = view->Options();
+    o.ColumnMRUItemsListCount = 1;
+    view->SetOptions(o);
+    choose("name 3");
+    EXPECT_EQ(view->ColumnMRUTexts(name), QStringList({"name 3"}));
+    o.ColumnMRUItemsList = false;
+    view->SetOptions(o);
+    EXPECT_EQ(items(), QStringList({"(All)", "(Custom...)", "", "name 3"}));
+}
+
+TEST(GridOptions, IncrementalSearchInTheFocusedColumn)
+{
+    auto ds = MakeRows(20); // NAME of record i (1-based) is "name <i % 7>"
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    TGridTable* table = view->Table();
+    QApplication::setActiveWindow(&grid);
+    table->setFocus();
+    const int name = view->ColumnByFieldName("NAME")->Index();
+    table->setCurrentIndex(view->ViewModel()->index(0, name));
+    // Off: typing is left to the table (it opens the editor).
+    QTest::keyClicks(table, "n");
+    EXPECT_EQ(view->IncSearchText(), "");
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor != table)
+        QTest::keyClick(editor, Qt::Key_Escape);
+    table->setFocus();
+    TGridViewOptions o = view->Options();
+    o.AutoSearch = true;
+    view->SetOptions(o);
+    table->setCurrentIndex(view->ViewModel()->index(0, name));
+
+    struct TStep {
+        std::function<void()> Act;
+        const char* Text;
+        int Record;
+    };
+    const TStep steps[] = {
+        {[&] { QTest::keyClicks(table, "NAME 3"); }, "NAME 3", 2},
+        {[&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); }, "NAME 3", 9},
+        {[&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); }, "NAME 3", 16},
+        {[&] { QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); }, "NAME 3", 2}, // wraps
+        {[&] { QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier); }, "NAME 3", 16},
+        {[&] { QTest::keyClick(table, Qt::Key_Backspace); }, "NAME ", 16},
+        {[&] { QTest::keyClicks(table, "x"); }, "NAME ", 16}, // no match: nothing moves
+        {[&] { QTest::keyClicks(table, "6"); }, "NAME 6", 19},
+        {[&] { QTest::keyClick(table, Qt::Key_Up); }, "", 18}, // other keys end the search
+    };
+    for (const TStep& s : steps) {
+        s.Act();
+        EXPECT_EQ(view->IncSearchText(), s.Text);
+        EXPECT_EQ(view->FocusedRecordIndex(), s.Record) << s.Text;
+    }
+    EXPECT_EQ(view->FocusedColumn()->FieldName(), "NAME");
+    EXPECT_EQ(QApplication::focusWidget(), table); // no editor was opened
+}
+
+TEST(GridOptions, CellAutoHeightFollowsTheTextUpToTheLineLimit)
+{
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField("ID", ftInteger);
+    ds->AddField("NOTE", ftString, 200);
+    ds->Open();
+    ds->AppendRecord({QVariant(), 1, "one line"});
+    ds->AppendRecord({QVariant(), 2, "first\nsecond\nthird"});
+    ds->AppendRecord({QVariant(), 3, QString("word ").repeated(30)});
+    ds->AppendRecord({QVariant(), 4, QVariant()});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    TGridTable* table = view->Table();
+    table->setColumnWidth(1, 200);
+    const int base = table->rowHeight(0);
+    const int line = table->fontMetrics().lineSpacing();
+    EXPECT_EQ(table->rowHeight(1), base); // off: every row alike
+    TGridViewOptions o = view->Options();
+    o.CellAutoHeight = true;
+    view->SetOptions(o);
+    table->AdjustRowHeights();
+    EXPECT_EQ(table->rowHeight(0), base);
+    EXPECT_EQ(table->rowHeight(1), 3 * line + 6);
+    EXPECT_GE(table->rowHeight(2), 3 * line + 6); // wrapped at the column width
+    EXPECT_EQ(table->rowHeight(3), base);         // NULL
+    const QImage shot = table->viewport()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    o.CellTextMaxLineCount = 2;
+    view->SetOptions(o);
+    table->AdjustRowHeights();
+    EXPECT_EQ(table->rowHeight(1), 2 * line + 6);
+    EXPECT_EQ(table->rowHeight(2), 2 * line + 6);
+}
+
+TEST(GridOptions, QuickCustomizationShowsAndHidesColumns)
+{
+    auto ds = MakeRows(5);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    QToolButton* button = view->QuickCustomizationButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->height(), view->Table()->horizontalHeader()->height());
+    view->ColumnByFieldName("AMOUNT")->SetPosition(0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QListWidget* list = view->QuickCustomizationList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "AMOUNT"); // in shown order
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+    list->item(1)->setCheckState(Qt::Unchecked); // ID
+    EXPECT_FALSE(view->ColumnByFieldName("ID")->Visible());
+    list->item(2)->setCheckState(Qt::Unchecked); // NAME
+    // The last shown column cannot be hidden.
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(list->item(1)->flags() & Qt::ItemIsEnabled);
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(view->ColumnByFieldName("ID")->Visible());
+    EXPECT_TRUE(list->item(0)->flags() & Qt::ItemIsEnabled);
+    list->close();
+    // The list shows at most its row count at once.
+    TGridViewOptions o = view->Options();
+    o.QuickCustomizationRowCount = 2;
+    view->SetOptions(o);
+    QListWidget* small = view->ShowQuickCustomization();
+    EXPECT_LT(small->height(), 3 * small->sizeHintForRow(0));
+    small->close();
+    o.Indicator = false;
+    view->SetOptions(o);
+    EXPECT_FALSE(button->isVisible());
+}
+
+TEST(GridOptions, NewItemRowAddsRecords)
+{
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    QHeaderView* header = view->Table()->horizontalHeader();
+    const int plain = header->height();
+    EXPECT_EQ(view->NewItemRowHeight(), 0);
+    TGridViewOptions o = view->Options();
+    o.NewItemRow = true;
+    view->SetOptions(o);
+    QCoreApplication::processEvents();
+    const int extra = view->NewItemRowHeight();
+    ASSERT_GT(extra, 0);
+    EXPECT_EQ(header->height(), plain + extra);
+    const QImage prompt = view->Site()->grab().toImage();
+    EXPECT_FALSE(prompt.isNull());
+
+    auto clickRow = [&](const char* field) {
+        const int section = view->ColumnByFieldName(field)->Index();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() - extra / 2));
+    };
+    clickRow("NAME");
+    EXPECT_EQ(ds->State(), dsInsert);
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    QTest::keyClicks(view->NewItemEditor(), "added");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Return); // on to AMOUNT
+    EXPECT_EQ(view->NewItemRowText(view->ColumnByFieldName("NAME")), "added");
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    QTest::keyClicks(view->NewItemEditor(), "7.5");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Return); // the last column: posted
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ASSERT_EQ(view->RecordCount(), 4);
+    {
+        TDataSet::TReadScope scope(*ds, 3);
+        EXPECT_EQ(ds->FieldByName("NAME")->AsWideString(), "added");
+        EXPECT_DOUBLE_EQ(ds->FieldByName("AMOUNT")->AsFloat(), 7.5);
+        EXPECT_TRUE(ds->FieldByName("ID")->IsNull());
+    }
+    // Esc drops the new record.
+    clickRow("ID");
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    QTest::keyClicks(view->NewItemEditor(), "99");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Escape);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(view->RecordCount(), 4);
+    // The frame may take the click; a read-only result shows no row.
+    int asked = 0;
+    view->OnNewItemRow = [&asked](TGridTableView&, TGridColumn*) { return ++asked > 0; };
+    clickRow("ID");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ds->SetTag(2);
+    view->SetOptions(o);
+    EXPECT_EQ(view->NewItemRowHeight(), 0);
+
+    // Rows still to come (grid mode): the new record is inserted, nothing more is fetched.
+    TLazySource lazy(100000);
+    lazy.Open();
+    TGridTableView* lazyView = MakeTableView(grid, &lazy);
+    lazyView->SetGridMode(true);
+    lazyView->SetOptions(o);
+    QCoreApplication::processEvents();
+    const int fetched = lazy.RowCount();
+    ASSERT_LT(fetched, 100000);
+    ASSERT_TRUE(lazyView->StartNewItem(lazyView->ColumnByFieldName("GRP")));
+    EXPECT_EQ(lazy.State(), dsInsert);
+    EXPECT_EQ(lazy.RowCount(), fetched);
+    EXPECT_FALSE(lazy.AllFetched());
+    lazy.Cancel();
+}
+
+TEST(GridStorage, ResultViewKindAndLinkedDetailsSwitch)
+{
+    QTemporaryDir dir;
+    TRegistry reg(dir.filePath("reg.sqlite"));
+    const QString gridKey = "Software\\Tolv\\T\\cxGrid";
+    auto key = [&](const char* view) { return GridViewKey(gridKey, "frmData", view); };
+    WriteViewActive(reg, key("View_1T"));
+    WriteViewActive(reg, key("View_1C")); // the table twin inactive
+    WriteViewActive(reg, key("View_2T"));
+    ASSERT_TRUE(reg.OpenKey(key("View_3C"), true));
+    reg.WriteString("Active", "garbage");
+    reg.CloseKey();
+    struct TCase {
+        int Index;
+        TGridViewKind Kind;
+    };
+    const TCase cases[] = {{0, gvkTable}, {1, gvkCard}, {2, gvkTable}, {3, gvkTable}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(StoredResultViewKind(reg, gridKey, "frmData", c.Index), c.Kind) << c.Index;
+    EXPECT_EQ(StoredResultViewKind(reg, gridKey, "other", 1), gvkTable);
+
+    bool on = true;
+    EXPECT_FALSE(ReadShowFKDetails(reg, gridKey, on)); // not written yet
+    EXPECT_TRUE(on);
+    ASSERT_TRUE(WriteShowFKDetails(reg, gridKey, false));
+    EXPECT_TRUE(ReadShowFKDetails(reg, gridKey, on));
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(WriteShowFKDetails(reg, "Software\\Fresh\\cxGrid", true));
+    EXPECT_TRUE(ReadShowFKDetails(reg, "Software\\Fresh\\cxGrid", on));
+    EXPECT_TRUE(on);
+    EXPECT_FALSE(WriteShowFKDetails(reg, QString(), true));
+}
+
+TEST(GridFilter, FilterBuilderEditsAppliesSavesAndOpens)
+{
+    auto ds = MakeRows(20);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    TGridFilterBuilderDialog builder(view);
+    QTreeWidgetItem* root = builder.RootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(builder.FilterText(), "");
+    // ID between 3 and 12 and (NAME = 'name 1' or AMOUNT in (6, 16)).
+    builder.SetCondition(builder.AddCondition(), "ID", foBetween, "3", "12");
+    QTreeWidgetItem* group = builder.AddGroup();
+    builder.SetGroupOperator(group, fboOr);
+    builder.SetCondition(builder.AddCondition(group), "NAME", foEqual, "name 1");
+    builder.SetCondition(builder.AddCondition(group), "AMOUNT", foInList, "6, 16");
+    QTreeWidgetItem* unfinished = builder.AddCondition(group); // no value: writes nothing
+    builder.AddGroup(root);                                    // empty: writes nothing
+    const QString text = builder.FilterText();
+    EXPECT_EQ(text, "(ID BETWEEN 3 AND 12) AND ((NAME = 'name 1') OR (AMOUNT IN (6, 16)))");
+    builder.Apply();
+    EXPECT_EQ(view->Filter()->FilterText(), text);
+    // ID 3..12: NAME "name 1" is ID 8; AMOUNT 6 and 16 are ID 3 and 8.
+    EXPECT_EQ(view->RecordCount(), 2);
+    builder.RemoveRow(unfinished);
+    builder.RemoveRow(root); // the root stays
+    EXPECT_EQ(builder.RootItem(), root);
+
+    // Saved and opened again; a dialog opened on the view shows its criteria.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("orders.flt");
+    ASSERT_TRUE(builder.SaveToFile(file));
+    builder.ClearAll();
+    EXPECT_EQ(builder.FilterText(), "");
+    ASSERT_TRUE(builder.LoadFromFile(file));
+    EXPECT_EQ(builder.FilterText(), text);
+    TGridFilterBuilderDialog again(view);
+    EXPECT_EQ(again.FilterText(), text);
+    // Not a filter file: the error text, the rows unchanged; the Open button reports it.
+    QFile bad(dir.filePath("bad.flt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a filter");
+    bad.close();
+    QString error;
+    EXPECT_FALSE(builder.LoadFromFile(bad.fileName(), &error));
+    EXPECT_EQ(error, "Can't build filter from source");
+    EXPECT_EQ(builder.FilterText(), text);
+    QStringList shown;
+    builder.OnFileName = [&](bool save) { return save ? dir.filePath("saved") : bad.fileName(); };
+    builder.OnError = [&](const QString& e) { shown << e; };
+    for (QPushButton* b : builder.findChildren<QPushButton*>())
+        if (b->text() == "&Open..." || b->text() == "&Save As...")
+            b->click();
+    EXPECT_EQ(shown, QStringList({"Can't build filter from source"}));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("saved.flt")));
 }
