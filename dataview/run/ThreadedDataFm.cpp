@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -193,14 +194,23 @@ bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCoun
     }
     if (failed || !cancelled)
         return false;
+    // Only the runs' own hand-offs are delivered here (their done notifications
+    // remove them from the list); Qt's other events wait for the event loop.
+    auto deliver = [this] {
+        QList<QPointer<TBaseAsyncRunThread>> threads;
+        for (TBaseAsyncRunThread* thread : FThreads)
+            threads << thread;
+        for (const QPointer<TBaseAsyncRunThread>& thread : threads)
+            if (thread)
+                QCoreApplication::sendPostedEvents(thread, THandOffEvent::EventType());
+    };
     for (int round = 0; round < waitCount; ++round) {
-        // The done notifications of finished runs remove them from the list.
-        QCoreApplication::sendPostedEvents();
+        deliver();
         if (FThreads.isEmpty())
             break;
         QThread::msleep(static_cast<unsigned long>(waitMs));
     }
-    QCoreApplication::sendPostedEvents();
+    deliver();
     return FThreads.isEmpty();
 }
 
