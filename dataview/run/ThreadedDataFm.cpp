@@ -370,17 +370,35 @@ void TThreadedDataFrame::OpenQuery()
     LockGrid();
     FStarting = true;
     ShowExecuting();
+    // The views let go of the dataset while the worker opens it (their models
+    // would read it meanwhile); the run's end binds them again.
+    FDetachedViews.clear();
+    for (TGridView* v : Grid()->Views())
+        if (v->DataSet() == ds) {
+            FDetachedViews.push_back(v);
+            v->SetDataSet(nullptr);
+        }
     try {
         BeforeOpenQuery(ds);
         StartRunThread(ds, 0, rkQuery);
     } catch (...) {
         FStarting = !FRuns.IsEmpty();
         if (!FStarting) {
+            RebindViews(ds);
             UnlockGrid();
             frmWaiting->HideWaiting();
         }
         throw;
     }
+}
+
+void TThreadedDataFrame::RebindViews(TDataSet* dataSet)
+{
+    std::vector<QPointer<TGridView>> views;
+    views.swap(FDetachedViews);
+    for (const QPointer<TGridView>& v : views)
+        if (v && dataSet)
+            v->SetDataSet(dataSet);
 }
 
 void TThreadedDataFrame::OpenData()
@@ -492,6 +510,7 @@ void TThreadedDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText,
                                       const QString& extraText)
 {
     FStarting = false;
+    RebindViews(dataSet);
     bool success = !FCancelled && dataSet && dataSet->Active();
     if (FCancelled && !KeepsErrorAfterCancel())
         errorText.clear();
