@@ -738,73 +738,39 @@ QString TfmBaseSQLEditor::TransactionEndText(bool commit) const
            kCRLF;
 }
 
-void TfmBaseSQLEditor::CommitTransaction()
-{
-    IResultsGrid* grid = ResultsGrid();
-    if (!grid || grid->IsBusy())
-        return;
-    if (!grid->PostEdits(true))
-        return;
-    ClearExecutionPoint();
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
-    if (confirmations && confirmations->TranConfirmations.testFlag(TBaseConfirmations::etcTranCommit)) {
-        bool checked = false;
-        const QString message = RunMsg("sCommitTransaction", "Commit transaction?");
-        const QString check = RunMsg("sCommitWoQuestions", "Commit without confirmation");
-        const int answer = OnConfirmWithCheck
-                               ? OnConfirmWithCheck(message, check, checked)
-                               : ShowMessageDialogWithCheck(message, mtConfirmation,
-                                                            TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
-                                                            0, check, checked);
-        if (checked)
-            confirmations->TranConfirmations.setFlag(TBaseConfirmations::etcTranCommit, false);
-        if (answer != mrOk)
-            return;
-    }
-    try {
-        EndTransactionAndLog(true, false);
-    } catch (const std::exception& error) {
-        if (!IsDatabaseError(error))
-            throw;
-        const auto* e = dynamic_cast<const Exception*>(&error);
-        ShowError(e ? e->Message() : QString::fromUtf8(error.what()));
-        return;
-    }
-    if (ClearsResultsOnTransactionEnd()) {
-        ResetPlanTabs(false);
-        ClearWarningIcon(true);
-        ClearMessages(true);
-    }
-    AfterTransactionEnd(true, false);
-    UpdateEditorActions();
-}
+void TfmBaseSQLEditor::CommitTransaction() { EndTransactionCommand(true); }
 
-void TfmBaseSQLEditor::RollbackTransaction()
+void TfmBaseSQLEditor::RollbackTransaction() { EndTransactionCommand(false); }
+
+void TfmBaseSQLEditor::EndTransactionCommand(bool commit)
 {
     IResultsGrid* grid = ResultsGrid();
     if (!grid || grid->IsBusy())
         return;
+    if (commit && !grid->PostEdits(true))
+        return;
     ClearExecutionPoint();
     TIBAppSettings* settings = GetAppSettings();
     TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
-    if (confirmations &&
-        confirmations->TranConfirmations.testFlag(TBaseConfirmations::etcTranRollback)) {
+    const auto flag = commit ? TBaseConfirmations::etcTranCommit : TBaseConfirmations::etcTranRollback;
+    if (confirmations && confirmations->TranConfirmations.testFlag(flag)) {
         bool checked = false;
-        const QString message = RunMsg("sRollbackTransaction", "Rollback transaction?");
-        const QString check = RunMsg("sRollbackWoQuestions", "Rollback without confirmation");
+        const QString message = commit ? RunMsg("sCommitTransaction", "Commit transaction?")
+                                       : RunMsg("sRollbackTransaction", "Rollback transaction?");
+        const QString check = commit ? RunMsg("sCommitWoQuestions", "Commit without confirmation")
+                                     : RunMsg("sRollbackWoQuestions", "Rollback without confirmation");
         const int answer = OnConfirmWithCheck
                                ? OnConfirmWithCheck(message, check, checked)
                                : ShowMessageDialogWithCheck(message, mtConfirmation,
                                                             TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
                                                             0, check, checked);
         if (checked)
-            confirmations->TranConfirmations.setFlag(TBaseConfirmations::etcTranRollback, false);
+            confirmations->TranConfirmations.setFlag(flag, false);
         if (answer != mrOk)
             return;
     }
     try {
-        EndTransactionAndLog(false, false);
+        EndTransactionAndLog(commit, false);
     } catch (const std::exception& error) {
         if (!IsDatabaseError(error))
             throw;
@@ -817,7 +783,7 @@ void TfmBaseSQLEditor::RollbackTransaction()
         ClearWarningIcon(true);
         ClearMessages(true);
     }
-    AfterTransactionEnd(false, false);
+    AfterTransactionEnd(commit, false);
     UpdateEditorActions();
 }
 
