@@ -1193,8 +1193,9 @@ bool TIBDataFrame::CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed)
         // A request that meets the run between two calls stops its next call.
         return work->CancelOperation(thread->StatementHandle(), true);
     } catch (const Exception& e) {
+        // Shown once the cancel has returned: the run's lock is held here.
         failed = true;
-        ShowError(e.Message());
+        HandleAsyncException(e.Message());
         return false;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -193,14 +194,23 @@ bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCoun
     }
     if (failed || !cancelled)
         return false;
+    // Only the runs' own hand-offs are delivered here (their done notifications
+    // remove them from the list); Qt's other events wait for the event loop.
+    auto deliver = [this] {
+        QList<QPointer<TBaseAsyncRunThread>> threads;
+        for (TBaseAsyncRunThread* thread : FThreads)
+            threads << thread;
+        for (const QPointer<TBaseAsyncRunThread>& thread : threads)
+            if (thread)
+                QCoreApplication::sendPostedEvents(thread, THandOffEvent::EventType());
+    };
     for (int round = 0; round < waitCount; ++round) {
-        // The done notifications of finished runs remove them from the list.
-        QCoreApplication::sendPostedEvents();
+        deliver();
         if (FThreads.isEmpty())
             break;
         QThread::msleep(static_cast<unsigned long>(waitMs));
     }
-    QCoreApplication::sendPostedEvents();
+    deliver();
     return FThreads.isEmpty();
 }
 
@@ -360,17 +370,35 @@ void TThreadedDataFrame::OpenQuery()
     LockGrid();
     FStarting = true;
     ShowExecuting();
+    // The views let go of the dataset while the worker opens it (their models
+    // would read it meanwhile); the run's end binds them again.
+    FDetachedViews.clear();
+    for (TGridView* v : Grid()->Views())
+        if (v->DataSet() == ds) {
+            FDetachedViews.push_back(v);
+            v->SetDataSet(nullptr);
+        }
     try {
         BeforeOpenQuery(ds);
         StartRunThread(ds, 0, rkQuery);
     } catch (...) {
         FStarting = !FRuns.IsEmpty();
         if (!FStarting) {
+            RebindViews(ds);
             UnlockGrid();
             frmWaiting->HideWaiting();
         }
         throw;
     }
+}
+
+void TThreadedDataFrame::RebindViews(TDataSet* dataSet)
+{
+    std::vector<QPointer<TGridView>> views;
+    views.swap(FDetachedViews);
+    for (const QPointer<TGridView>& v : views)
+        if (v && dataSet)
+            v->SetDataSet(dataSet);
 }
 
 void TThreadedDataFrame::OpenData()
@@ -482,6 +510,7 @@ void TThreadedDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText,
                                       const QString& extraText)
 {
     FStarting = false;
+    RebindViews(dataSet);
     bool success = !FCancelled && dataSet && dataSet->Active();
     if (FCancelled && !KeepsErrorAfterCancel())
         errorText.clear();

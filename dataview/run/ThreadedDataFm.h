@@ -245,6 +245,7 @@ private:
     void Subscribe();
     void Unsubscribe();
     void GridLoadFinished(TGridView& view);
+    void RebindViews(TDataSet* dataSet);
 
     TAsyncRunList FRuns;
     std::shared_ptr<std::mutex> FFrameLock;
@@ -256,6 +257,7 @@ private:
     bool FAwaitingGridLoad = false, FGridLocked = false;
     bool FVisibleRowsSwitch = false;
     bool FDestroying = false;
+    std::vector<QPointer<TGridView>> FDetachedViews;
 };
 
 } // namespace harlock
