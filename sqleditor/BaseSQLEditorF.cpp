@@ -356,6 +356,7 @@ void TfmBaseSQLEditor::FormCreate()
     // Bars, navigation groups and menus take every action made so far.
     BuildBars();
     BuildNavBarGroups();
+    BuildFrameMenus();
     if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
         frame->OnFavoriteAdded = [this](QObject* node, bool fromSelection) {
             FavoriteAdded(node, fromSelection);
@@ -1200,6 +1201,24 @@ void InstallSQLEditorCreators()
 {
     RegisterFormCreator(DatabaseWindowCreatorName(kSQLEditorWindowKind),
                         [](QObject*) -> QObject* { return CreateForm<TfmBaseSQLEditor>(); });
+    InstallFavoriteQueryOpener();
+}
+
+void InstallFavoriteQueryOpener()
+{
+    // The explorer's request: "Name", "Text", "Database", and "Kind" and "Path" when known.
+    RegisterFormCreator(QStringLiteral("OpenFavoriteQuery"), [](QObject* request) -> QObject* {
+        if (!request)
+            return nullptr;
+        auto* database =
+            qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+        const QVariant kind = request->property("Kind");
+        OpenFavoriteInSQLEditor(database, request->property("Name").toString(),
+                                kind.isValid() ? kind.toInt() : kLocalFavoriteImage,
+                                request->property("Path").toString(),
+                                request->property("Text").toString());
+        return nullptr;
+    });
 }
 
 void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,

@@ -235,6 +235,7 @@ protected:
 private:
     void BuildBars();
     void BuildNavBarGroups();
+    void BuildFrameMenus();
     void BuildFavoriteActions();
     TAction* FindObjectAction(const char* name) const;
     // The results grid's own action of that name; nullptr without grid or action.
@@ -243,7 +244,6 @@ private:
 
     TcxTreeList* FPlanList = nullptr;
     QList<int> FHiddenPlanColumns;
-    bool FCodeFeaturesShown = false;
     int FCodeFeaturesState = -1;
 
 public:
@@ -416,6 +416,9 @@ private:
 constexpr int32_t kSQLEditorWindowKind = 3;
 // Registers the SQL editor under its database-window creator name (app/ calls it).
 void InstallSQLEditorCreators();
+// The opener "OpenFavoriteQuery" of the creator table: the explorer's favourite-query nodes
+// open in the SQL editor of their database (part of InstallSQLEditorCreators).
+void InstallFavoriteQueryOpener();
 // Brings the SQL editor of the database to the front (opening one when there is none) and
 // opens the favourite query in it.
 void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32_t kind,

@@ -24,6 +24,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QCursor>
+#include <QMenu>
 
 namespace harlock {
 
@@ -268,6 +269,35 @@ void TfmBaseSQLEditor::BuildBars()
     links.EndUpdate();
 }
 
+void TfmBaseSQLEditor::BuildFrameMenus()
+{
+    // The editor's menu: Execute and Reset Execution Point lead it; the window has its own
+    // file and favourite commands.
+    if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
+        frame->OnContextMenuShown = [this, frame](QMenu* menu) {
+            for (const char* name : {"sqlLoadFromFile", "sqlSaveToFile", "sqlSaveAsFavorite"})
+                if (TAction* own = frame->FindFrameAction(QString::fromLatin1(name)))
+                    menu->removeAction(own);
+            if (menu->actions().contains(aRunQuery))
+                return;
+            QAction* first = menu->actions().value(0);
+            menu->insertAction(first, aRunQuery);
+            if (TAction* reset = FindObjectAction("aResetExecPoint"))
+                menu->insertAction(first, reset);
+            menu->insertSeparator(first);
+        };
+    // The log's menu begins with Clear Logs.
+    if (auto* log = qobject_cast<TEditFrame*>(frmLog))
+        log->OnContextMenuShown = [this](QMenu* menu) {
+            TAction* clear = FindObjectAction("aClearLogs");
+            if (!clear || menu->actions().contains(clear))
+                return;
+            QAction* first = menu->actions().value(0);
+            menu->insertAction(first, clear);
+            menu->insertSeparator(first);
+        };
+}
+
 void TfmBaseSQLEditor::BuildNavBarGroups()
 {
     TNavBar* bar = NavBar();
@@ -393,7 +423,7 @@ void TfmBaseSQLEditor::UpdateCodeFeaturesItems()
 
 void TfmBaseSQLEditor::UpdateBarsState()
 {
-    if (!bm)
+    if (!bm || !nbiResultsOnEditTab)
         return;
     const bool onEdit = FResultsFrame && FResultsFrame->parentWidget() == paResults;
     TBaseSQLEditorOptions* options = SQLEditorOptions();
@@ -412,7 +442,8 @@ void TfmBaseSQLEditor::UpdateBarsState()
 void TfmBaseSQLEditor::ObjectActionsUpdate()
 {
     TfmBaseDBDependTool::ObjectActionsUpdate();
-    if (!bm)
+    // Nothing to follow before the bars and groups are built.
+    if (!bm || !ngLog)
         return;
     TTabSheet* page = Pages->ActivePage();
     aFindText->setEnabled(page == tsEdit || page == tsLogs);

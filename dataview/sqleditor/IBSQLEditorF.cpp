@@ -186,6 +186,8 @@ TIFDatabase* TfmIBSQLEditor::IBDatabase() const { return qobject_cast<TIFDatabas
 void TfmIBSQLEditor::FormCreate()
 {
     TfmThreadedSQLEditor::FormCreate();
+    // The plan menu's visible columns are those of the plan frame's tree list.
+    SetPlanTreeList(frmPlan->PlanTree());
     TIBSQLEditorOptions* options = IBEditorOptions();
     SetAutoDDL(!options || !options->AutoDDLOff);
     while (stEditor->PanelCount() <= kAutoDDLPanel)

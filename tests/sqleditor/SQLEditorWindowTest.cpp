@@ -3,11 +3,13 @@
 #include "foundation/util/Classes.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/EditFm.h"
 #include "sqleditor/FavoriteObserver.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/servers/ServersTestSupport.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +459,33 @@ TEST_F(SQLEditorWindowTest, ToolbarMenusAndNavigationGroupsAsDesigned)
                                     "Compile", "Print"}));
 }
 
+TEST_F(SQLEditorWindowTest, EditorAndLogMenusCarryTheWindowsCommands)
+{
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
+        return new TEditFrame(parent);
+    };
+    Open();
+    TfmBaseSQLEditor::EditFrameCreator() = nullptr;
+    auto* edit = qobject_cast<TEditFrame*>(Editor->frmEdit);
+    ASSERT_NE(edit, nullptr);
+    QMenu menu;
+    menu.addAction(edit->FindFrameAction("sqlCopy"));
+    menu.addAction(edit->FindFrameAction("sqlLoadFromFile"));
+    menu.addAction(edit->FindFrameAction("sqlSaveAsFavorite"));
+    // Shown twice, the items are there once.
+    for (int i = 0; i < 2; ++i)
+        edit->OnContextMenuShown(&menu);
+    QStringList names;
+    for (QAction* a : menu.actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, QStringList({"aRunQuery", "aResetExecPoint", "-", "sqlCopy"}));
+    QMenu logMenu;
+    logMenu.addAction(edit->FindFrameAction("sqlCopy"));
+    qobject_cast<TEditFrame*>(Editor->frmLog)->OnContextMenuShown(&logMenu);
+    EXPECT_EQ(logMenu.actions().value(0)->objectName(), "aClearLogs");
+    EXPECT_TRUE(logMenu.actions().value(1)->isSeparator());
+}
+
 TEST_F(SQLEditorWindowTest, NavigationGroupsFollowThePageAndTheirActions)
 {
     std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
@@ -658,6 +688,30 @@ TEST_F(SQLEditorWindowTest, FavouriteCommandsLinkTabsToFavourites)
     EXPECT_EQ(favorites.Items[0].Name, "Sums_1");
     EXPECT_EQ(Editor->Queries()->Items(0)->RegName, "Sums_1");
     SetEditorFavorites(nullptr);
+    Editor->SetDatabase(nullptr);
+}
+
+TEST_F(SQLEditorWindowTest, TheExplorersFavouriteOpenerOpensATabInTheDatabasesEditor)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetAlias("opened");
+    Open(false, db.get());
+    // The mark ShowDBDependWindow gives the windows it opens.
+    Editor->setProperty("DBDependKind", kSQLEditorWindowKind);
+    InstallFavoriteQueryOpener();
+    const TFormCreator* opener = FindFormCreator(QStringLiteral("OpenFavoriteQuery"));
+    ASSERT_TRUE(opener && *opener);
+    QObject request;
+    request.setProperty("Name", QStringLiteral("Open orders"));
+    request.setProperty("Text", QStringLiteral("select * from orders where open = 1"));
+    request.setProperty("Database", QVariant::fromValue(static_cast<QObject*>(db.get())));
+    // Twice: the second call selects the tab the first one made.
+    (*opener)(&request);
+    (*opener)(&request);
+    EXPECT_EQ(Tabs(), QStringList({"&1", "Open orders"}));
+    EXPECT_EQ(Editor->ActiveTab(), 1);
+    EXPECT_EQ(Editor->tcHistory->TabImage(1), kLocalFavoriteImage);
+    EXPECT_EQ(Editor->frmEdit->GetText(), "select * from orders where open = 1");
     Editor->SetDatabase(nullptr);
 }
 
