@@ -20,6 +20,7 @@
 #include "sqlparse/script/BaseCompileSequence.h"
 #include "sqlparse/script/IBParser.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/AlignLayout.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/pages/PageControl.h"
 
@@ -35,6 +36,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -467,6 +470,9 @@ void TfmBaseSQLEditor::AddMessage(const QString& text)
     body.replace(kCRLF, QStringLiteral("\n"));
     mmMessage->setPlainText(all + MaskPasswords(body));
     spMessage->OpenSplitter();
+    // A pane squeezed to a line while the window was small gets its stored height back.
+    if (paMessage->height() < 3 * fontMetrics().height())
+        SetAlignedExtent(paMessage, alBottom, std::min(FMessageHeight, std::max(60, paClient->height() / 2)));
     mmMessage->moveCursor(QTextCursor::Start);
 }
 

@@ -300,6 +300,10 @@ void TfmIBSQLEditor::ResetPlanViews()
 void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, const QString& plan)
 {
     tsDiagram->SetTabVisible(true);
+    // The plan frame holds the diagram and the tree list; the side panel stays away.
+    paDiagramPanel->hide();
+    spHorDiagram->hide();
+    ptDiagram->show();
     try {
         frmPlan->DrawPlan(sql, plan);
     } catch (const EFIBError& e) {
