@@ -231,5 +231,31 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
     EXPECT_EQ(Editor->StoredParams()->Count(), 1);
 }
 
+
+TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    Editor->frmEdit->SetText(QStringLiteral(
+        "execute block returns (N bigint) as declare I bigint = 0; "
+        "begin while (I < 4000000000) do I = I + 1; N = I; suspend; end;\n"
+        "select 1 from RDB$DATABASE;"));
+    Editor->RunQuery(false);
+    ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 10000));
+    QTest::qWait(300);
+    // Nothing is said before the server has stopped the statement.
+    EXPECT_FALSE(Messages().contains("canceled by user request"));
+    Editor->aCancel->trigger();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
+    }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(Messages().contains("Query execution was canceled by user request."))
+        << Messages().toStdString();
+    EXPECT_TRUE(Editor->RunFailed());
+    RunText(QStringLiteral("select ID from DEPT;"));
+    EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+}
+
 } // namespace
 } // namespace harlock
