@@ -12,6 +12,7 @@
 #include "platform/fib/FibQuery.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/BaseEditFm.h"
+#include "bench/common/BenchModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,32 +24,6 @@
 using namespace harlock;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 600000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
-
-void Register(TIFDatabase& model, const QString& name)
-{
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon > 1) {
-        model.SetHost(name.left(colon).toUtf8());
-        model.SetName(name.mid(colon + 1).toUtf8());
-    } else {
-        model.SetName(name.toUtf8());
-    }
-    model.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-    model.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-    model.SetCharSet("UTF8");
-    model.SetLoginPrompt(false);
-    model.AsyncQueryExecution = true;
-    model.ClearModifications(false);
-}
 
 // Prepare, execute and the first row on a transaction of its own.
 double BareFirstFetch(TpFIBDatabase& db, const QString& sql)
@@ -85,7 +60,7 @@ double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows)
     QElapsedTimer t;
     t.start();
     editor->RunQuery(false);
-    waitFor([&] {
+    bench::waitFor([&] {
         TThreadedDataFrame* frame = editor->DataFrame();
         return frame && !frame->IsRunning() && frame->RootView() &&
                frame->RootView()->RecordCount() >= screenRows;
@@ -118,7 +93,7 @@ int main(int argc, char** argv)
         });
         InstallIBSQLEditorCreators();
         std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
-        Register(*model, QString::fromLocal8Bit(argv[1]));
+        bench::registerModel(*model, QString::fromLocal8Bit(argv[1]));
         if (!model->Connect()) {
             std::fprintf(stderr, "cannot connect %s\n", argv[1]);
             return 1;
