@@ -348,6 +348,8 @@ private:
     void EditTextChanged();
     void MarkErrorPosition(const QString& message, int line, int64_t startPos);
     QString TransactionEndText(bool commit) const;
+    // aCommit and aRollback: the confirmation, the end and the log.
+    void EndTransactionCommand(bool commit);
 
     std::unique_ptr<TBaseParser> FParser;
     TBackgroundParser* FBackgroundParser = nullptr;

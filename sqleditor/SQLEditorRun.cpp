@@ -20,6 +20,7 @@
 #include "sqlparse/script/BaseCompileSequence.h"
 #include "sqlparse/script/IBParser.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/AlignLayout.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/pages/PageControl.h"
 
@@ -35,6 +36,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -467,6 +470,9 @@ void TfmBaseSQLEditor::AddMessage(const QString& text)
     body.replace(kCRLF, QStringLiteral("\n"));
     mmMessage->setPlainText(all + MaskPasswords(body));
     spMessage->OpenSplitter();
+    // A pane squeezed to a line while the window was small gets its stored height back.
+    if (paMessage->height() < 3 * fontMetrics().height())
+        SetAlignedExtent(paMessage, alBottom, std::min(FMessageHeight, std::max(60, paClient->height() / 2)));
     mmMessage->moveCursor(QTextCursor::Start);
 }
 
@@ -738,73 +744,39 @@ QString TfmBaseSQLEditor::TransactionEndText(bool commit) const
            kCRLF;
 }
 
-void TfmBaseSQLEditor::CommitTransaction()
-{
-    IResultsGrid* grid = ResultsGrid();
-    if (!grid || grid->IsBusy())
-        return;
-    if (!grid->PostEdits(true))
-        return;
-    ClearExecutionPoint();
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
-    if (confirmations && confirmations->TranConfirmations.testFlag(TBaseConfirmations::etcTranCommit)) {
-        bool checked = false;
-        const QString message = RunMsg("sCommitTransaction", "Commit transaction?");
-        const QString check = RunMsg("sCommitWoQuestions", "Commit without confirmation");
-        const int answer = OnConfirmWithCheck
-                               ? OnConfirmWithCheck(message, check, checked)
-                               : ShowMessageDialogWithCheck(message, mtConfirmation,
-                                                            TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
-                                                            0, check, checked);
-        if (checked)
-            confirmations->TranConfirmations.setFlag(TBaseConfirmations::etcTranCommit, false);
-        if (answer != mrOk)
-            return;
-    }
-    try {
-        EndTransactionAndLog(true, false);
-    } catch (const std::exception& error) {
-        if (!IsDatabaseError(error))
-            throw;
-        const auto* e = dynamic_cast<const Exception*>(&error);
-        ShowError(e ? e->Message() : QString::fromUtf8(error.what()));
-        return;
-    }
-    if (ClearsResultsOnTransactionEnd()) {
-        ResetPlanTabs(false);
-        ClearWarningIcon(true);
-        ClearMessages(true);
-    }
-    AfterTransactionEnd(true, false);
-    UpdateEditorActions();
-}
+void TfmBaseSQLEditor::CommitTransaction() { EndTransactionCommand(true); }
 
-void TfmBaseSQLEditor::RollbackTransaction()
+void TfmBaseSQLEditor::RollbackTransaction() { EndTransactionCommand(false); }
+
+void TfmBaseSQLEditor::EndTransactionCommand(bool commit)
 {
     IResultsGrid* grid = ResultsGrid();
     if (!grid || grid->IsBusy())
         return;
+    if (commit && !grid->PostEdits(true))
+        return;
     ClearExecutionPoint();
     TIBAppSettings* settings = GetAppSettings();
     TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
-    if (confirmations &&
-        confirmations->TranConfirmations.testFlag(TBaseConfirmations::etcTranRollback)) {
+    const auto flag = commit ? TBaseConfirmations::etcTranCommit : TBaseConfirmations::etcTranRollback;
+    if (confirmations && confirmations->TranConfirmations.testFlag(flag)) {
         bool checked = false;
-        const QString message = RunMsg("sRollbackTransaction", "Rollback transaction?");
-        const QString check = RunMsg("sRollbackWoQuestions", "Rollback without confirmation");
+        const QString message = commit ? RunMsg("sCommitTransaction", "Commit transaction?")
+                                       : RunMsg("sRollbackTransaction", "Rollback transaction?");
+        const QString check = commit ? RunMsg("sCommitWoQuestions", "Commit without confirmation")
+                                     : RunMsg("sRollbackWoQuestions", "Rollback without confirmation");
         const int answer = OnConfirmWithCheck
                                ? OnConfirmWithCheck(message, check, checked)
                                : ShowMessageDialogWithCheck(message, mtConfirmation,
                                                             TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
                                                             0, check, checked);
         if (checked)
-            confirmations->TranConfirmations.setFlag(TBaseConfirmations::etcTranRollback, false);
+            confirmations->TranConfirmations.setFlag(flag, false);
         if (answer != mrOk)
             return;
     }
     try {
-        EndTransactionAndLog(false, false);
+        EndTransactionAndLog(commit, false);
     } catch (const std::exception& error) {
         if (!IsDatabaseError(error))
             throw;
@@ -817,7 +789,7 @@ void TfmBaseSQLEditor::RollbackTransaction()
         ClearWarningIcon(true);
         ClearMessages(true);
     }
-    AfterTransactionEnd(false, false);
+    AfterTransactionEnd(commit, false);
     UpdateEditorActions();
 }
 

@@ -8,6 +8,7 @@
 #include "dataview/run/IBDataFm.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
+#include "bench/common/BenchModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,34 +20,6 @@
 using namespace harlock;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 1800000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
-
-// The registration of the bench database ("host:/path" or a local path).
-void Register(TIFDatabase& model, const QString& name)
-{
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon > 1) {
-        model.SetHost(name.left(colon).toUtf8());
-        model.SetName(name.mid(colon + 1).toUtf8());
-    } else {
-        model.SetName(name.toUtf8());
-    }
-    model.SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
-    model.SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
-    model.SetCharSet("UTF8");
-    model.SetLoginPrompt(false);
-    model.SharedConnection = true;
-    model.AsyncQueryExecution = true;
-    model.ClearModifications(false);
-}
 
 struct TOpenResult {
     double FirstScreenMs = 0;
@@ -70,7 +43,7 @@ TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll)
     QElapsedTimer t;
     t.start();
     frame.RefreshData();
-    waitFor([&] {
+    bench::waitFor([&] {
         return !frame.IsRunning() && frame.RootView() &&
                frame.RootView()->RecordCount() >= std::min<int64_t>(screenRows, rows);
     });
@@ -78,7 +51,7 @@ TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll)
     TOpenResult r;
     r.FirstScreenMs = bench::ms(t);
     if (loadAll) {
-        waitFor([&] { return !frame.Grid()->Loading(); });
+        bench::waitFor([&] { return !frame.Grid()->Loading(); });
         r.AllRowsS = bench::ms(t) / 1000;
     }
     r.Rows = frame.RootView() ? frame.RootView()->RecordCount() : 0;
@@ -108,7 +81,7 @@ int main(int argc, char** argv)
             std::printf("dataset walk s: %.3f\n", walk);
 
             std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
-            Register(*model, QString::fromLocal8Bit(argv[1]));
+            bench::registerModel(*model, QString::fromLocal8Bit(argv[1]));
             if (!model->Connect()) {
                 std::fprintf(stderr, "cannot connect %s\n", argv[1]);
                 return 1;

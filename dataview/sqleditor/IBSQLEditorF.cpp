@@ -1,6 +1,7 @@
 #include "dataview/sqleditor/IBSQLEditorF.h"
 
 #include "dataview/grid/BaseDataFm.h"
+#include "dataview/run/IBDataFm.h"
 #include "dataview/run/ThreadedDataFm.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Classes.h"
@@ -8,6 +9,7 @@
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBQueryBrackets.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "settings/IBOptions.h"
@@ -298,6 +300,10 @@ void TfmIBSQLEditor::ResetPlanViews()
 void TfmIBSQLEditor::ShowPlanDiagram(const QString& sql, const QString& plan)
 {
     tsDiagram->SetTabVisible(true);
+    // The plan frame holds the diagram and the tree list; the side panel stays away.
+    paDiagramPanel->hide();
+    spHorDiagram->hide();
+    ptDiagram->show();
     try {
         frmPlan->DrawPlan(sql, plan);
     } catch (const EFIBError& e) {
@@ -466,6 +472,11 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
 
 void TfmIBSQLEditor::BeforeStatementStart(TThreadedDataFrame* frame)
 {
+    // The Firebird frame's statement takes the values at once, exact numerics as text.
+    if (auto* ib = qobject_cast<TIBDataFrame*>(frame); ib && ib->qData() && FInputParams->Count() > 0) {
+        ib->qData()->Prepare();
+        BindStatementParams(FInputParams.get(), *ib->qData()->SelectQuery());
+    }
     frame->PrepareQueryParams();
     TQueryParams* params = frame->GetQueryParams();
     for (int32_t i = 0; i < FInputParams->Count(); ++i) {

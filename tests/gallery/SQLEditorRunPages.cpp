@@ -126,8 +126,8 @@ HARLOCK_GALLERY_PAGE("SQLEditorRun", "error-with-warning-icon", [] {
 
 HARLOCK_GALLERY_PAGE("SQLEditorRun", "firebird-plan-page", [] {
     TfmIBSQLEditor* editor = IBEditor();
-    editor->frmPlan->DrawPlan(editor->frmEdit->GetText(),
-                              QStringLiteral("PLAN SORT (JOIN (E NATURAL, D INDEX (RDB$PRIMARY5)))"));
+    editor->ShowPlanDiagram(editor->frmEdit->GetText(),
+                            QStringLiteral("PLAN SORT (JOIN (E NATURAL, D INDEX (RDB$PRIMARY5)))"));
     for (int c = 0; c < 5; ++c)
         editor->frmPlan->PlanTree()->resizeColumnToContents(c);
     editor->tsDiagram->SetTabVisible(true);

@@ -3,9 +3,14 @@
 // the text, the tree list and the diagram; the statement kinds that AutoDDL commits.
 #include "dataview/sqleditor/IBSQLEditorF.h"
 
+#include "dataview/run/IBDataFm.h"
 #include "foundation/util/Classes.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/Fields.h"
+#include "tests/dataview/run/PumpUntil.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "settings/IBOptions.h"
+#include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -19,6 +24,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +131,130 @@ TEST_F(IBSQLEditorLive, AParameterNamedTwiceIsOneAndThePlanFillsEveryView)
     ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT"), false));
     EXPECT_EQ(Editor->InputParams()->Count(), 0);
     EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+}
+
+} // namespace
+} // namespace harlock
+
+namespace harlock {
+namespace {
+
+// Runs on the Firebird data frame, as the program does.
+struct IBSQLEditorRunLive : IBSQLEditorLive {
+    void SetUp() override
+    {
+        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+            return new TIBDataFrame(owner);
+        });
+        InstallIBSQLEditorCreators();
+        IBSQLEditorLive::SetUp();
+        if (!Editor)
+            return;
+        Editor->OnConfirmWithCheck = [](const QString&, const QString&, bool&) { return mrOk; };
+        Editor->OnAskTransaction = [](const QString&) { return 1; };
+        Editor->OnShowError = [this](const QString& message) { Shown << message; };
+        if (TThreadedDataFrame* frame = Editor->DataFrame()) {
+            frame->OnAsk = [this](const QString& text, const QStringList&) {
+                Shown << text;
+                return 1;
+            };
+            frame->OnShowError = [this](const QString& message) { Shown << message; };
+        }
+    }
+    void TearDown() override
+    {
+        // The open transaction ends before the frame goes (no question then).
+        if (Editor) {
+            Settings()->GetTools()->DisableTransactConfirm = true;
+            Settings()->GetTools()->TransactDefaultAction = TBaseToolOptions::tcRollback;
+            Editor->AskEndTransaction();
+        }
+        IBSQLEditorLive::TearDown();
+        TfmBaseSQLEditor::ResultsFrameCreator() = nullptr;
+        SetDataFrameFactory(nullptr);
+    }
+    void RunText(const QString& text)
+    {
+        Editor->frmEdit->SetText(text);
+        Editor->RunQuery(false);
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
+        }, 20000));
+        QTest::qWait(50);
+    }
+    bool TableExists(const char* name)
+    {
+        QList<QStringList> rows;
+        const bool ok = admin.query(QStringLiteral("select count(*) from RDB$RELATIONS where "
+                                                   "RDB$RELATION_NAME = '%1'")
+                                        .arg(QString::fromLatin1(name)),
+                                    &rows);
+        return ok && !rows.empty() && rows.front().value(0).trimmed() == QLatin1String("1");
+    }
+    TIBAppSettings* Settings() const { return GetAppSettings(); }
+    QStringList Shown;
+};
+
+TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    for (const bool autoDDL : {true, false}) {
+        SCOPED_TRACE(autoDDL);
+        Editor->SetAutoDDL(autoDDL);
+        const char* table = autoDDL ? "T_AUTO" : "T_OPEN";
+        RunText(QStringLiteral("create table %1 (A integer);").arg(QString::fromLatin1(table)));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        // Another connection sees the table only when it was committed.
+        EXPECT_EQ(TableExists(table), autoDDL);
+        EXPECT_EQ(Editor->GridInTransaction() || Editor->DataFrame()->IsInTransaction(), !autoDDL);
+    }
+    Editor->RollbackTransaction();
+
+    QStringList asked;
+    Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+        for (int32_t i = 0; i < params->Count(); ++i) {
+            asked << QString::fromUtf8(params->GetItem(i)->GetName());
+            params->GetItem(i)->SetValue(QStringLiteral("9223372036854775807"));
+        }
+        return true;
+    };
+    RunText(QStringLiteral("select cast(:A as bigint) as V, cast(:A as bigint) - 1 as W from RDB$DATABASE;"));
+    EXPECT_EQ(asked, QStringList({"A"}));
+    ASSERT_TRUE(Editor->DataFrame()->HasData()) << Messages().toStdString();
+    TIBDataFrame* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->qData()->FieldByName(QStringLiteral("V"))->AsString(),
+              QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(frame->qData()->FieldByName(QStringLiteral("W"))->AsString(),
+              QStringLiteral("9223372036854775806"));
+    // The tab remembers the values for the next statement with that name.
+    EXPECT_EQ(Editor->StoredParams()->Count(), 1);
+}
+
+
+TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    Editor->frmEdit->SetText(QStringLiteral(
+        "execute block returns (N bigint) as declare I bigint = 0; "
+        "begin while (I < 4000000000) do I = I + 1; N = I; suspend; end;\n"
+        "select 1 from RDB$DATABASE;"));
+    Editor->RunQuery(false);
+    ASSERT_TRUE(test::pumpUntil([&] { return Editor->DataFrame()->IsRunning(); }, 10000));
+    QTest::qWait(300);
+    // Nothing is said before the server has stopped the statement.
+    EXPECT_FALSE(Messages().contains("canceled by user request"));
+    Editor->aCancel->trigger();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return !Editor->DataFrame()->IsBusy() && !Editor->Executing();
+    }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(Messages().contains("Query execution was canceled by user request."))
+        << Messages().toStdString();
+    EXPECT_TRUE(Editor->RunFailed());
+    RunText(QStringLiteral("select ID from DEPT;"));
+    EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
 }
 
 } // namespace

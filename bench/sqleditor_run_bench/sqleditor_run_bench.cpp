@@ -1,0 +1,120 @@
+// sqleditor_run_bench DB ROWS: the Firebird SQL editor running "select *" over the
+// 10-column table of dataset_bench (made and filled when asked). Prints the ms from
+// Execute to the first painted rows in the results grid, and, in the same run, a bare
+// prepare, execute and first fetch of the same statement.
+#include "bench/common/BenchTiming.h"
+#include "bench/dataset_bench/DsBenchTable.h"
+#include "dataview/run/IBDataFm.h"
+#include "dataview/sqleditor/IBSQLEditorF.h"
+#include "foundation/util/Classes.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBMetaItems.h"
+#include "platform/fib/FibQuery.h"
+#include "settings/IBOptions.h"
+#include "sqleditor/BaseEditFm.h"
+#include "bench/common/BenchModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace harlock;
+
+namespace {
+
+// Prepare, execute and the first row on a transaction of its own.
+double BareFirstFetch(TpFIBDatabase& db, const QString& sql)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    TFIBQuery query;
+    query.SetDatabase(&db);
+    query.SetTransaction(&tr);
+    QElapsedTimer t;
+    t.start();
+    tr.StartTransaction();
+    query.SetSQLText(sql);
+    query.Prepare();
+    query.ExecQuery();
+    const bool row = !query.Eof();
+    const double elapsed = bench::ms(t);
+    query.Close();
+    tr.Commit();
+    return row ? elapsed : -1;
+}
+
+// Execute in the editor until the grid shows its first screen of rows, painted.
+double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows)
+{
+    auto* editor = CreateForm<TfmIBSQLEditor>();
+    editor->SetSkipConnectCheck(true);
+    editor->resize(1200, 800);
+    editor->SetDatabase(&model);
+    editor->show();
+    editor->frmEdit->SetText(sql + QStringLiteral(";"));
+    QCoreApplication::processEvents();
+    const int screenRows = int(std::min<int64_t>(25, rows));
+    QElapsedTimer t;
+    t.start();
+    editor->RunQuery(false);
+    bench::waitFor([&] {
+        TThreadedDataFrame* frame = editor->DataFrame();
+        return frame && !frame->IsRunning() && frame->RootView() &&
+               frame->RootView()->RecordCount() >= screenRows;
+    });
+    editor->repaint();
+    const double elapsed = bench::ms(t);
+    TIBAppSettings* settings = GetAppSettings();
+    settings->GetTools()->DisableTransactConfirm = true;
+    settings->GetTools()->TransactDefaultAction = TBaseToolOptions::tcRollback;
+    editor->AskEndTransaction();
+    delete editor;
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        int64_t rows = 0;
+        TpFIBDatabase db;
+        if (!bench::openDsBench(argc, argv, "sqleditor_run_bench", db, rows))
+            return 2;
+        CreateAppSettings();
+        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+            return new TIBDataFrame(owner);
+        });
+        InstallIBSQLEditorCreators();
+        std::unique_ptr<TIFDatabase> model(CreateMetaObject<TIFDatabase>(nullptr));
+        bench::registerModel(*model, QString::fromLocal8Bit(argv[1]));
+        if (!model->Connect()) {
+            std::fprintf(stderr, "cannot connect %s\n", argv[1]);
+            return 1;
+        }
+        const QString sql = bench::dsBenchSelect(rows);
+        std::vector<double> bare, editor;
+        BareFirstFetch(db, sql);
+        EditorFirstRows(*model, sql, rows); // warm-up
+        for (int run = 0; run < 3; ++run) {
+            bare.push_back(BareFirstFetch(db, sql));
+            editor.push_back(EditorFirstRows(*model, sql, rows));
+        }
+        std::printf("rows: %lld\n", static_cast<long long>(rows));
+        std::printf("bare prepare, execute and first fetch ms: %.1f\n", bench::median(bare));
+        std::printf("execute to first painted rows ms: %.1f\n", bench::median(editor));
+        std::printf("over the bare fetch ms: %.1f\n", bench::median(editor) - bench::median(bare));
+        model->Disconnect();
+        FreeAppSettings();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
