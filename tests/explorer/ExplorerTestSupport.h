@@ -27,6 +27,11 @@ protected:
     {
         ServersTest::SetUp();
         if (WithGlobalDm()) {
+            // A private broadcast name: test processes running side by side would
+            // otherwise reload each other's registrations mid-test.
+            FSavedBaseName = ProgramBaseName();
+            SetProgramBaseName(
+                QStringLiteral("harlock-explorer-%1").arg(QCoreApplication::applicationPid()));
             Global = std::make_unique<TdmGlobal>();
             Repository = TIFServer::Repository();
         } else {
@@ -47,6 +52,8 @@ protected:
     {
         ExplorerDialogs() = FDialogs;
         Global.reset();
+        if (WithGlobalDm())
+            SetProgramBaseName(FSavedBaseName);
         OwnRepository.reset();
         Repository = nullptr;
         ServersTest::TearDown();
@@ -87,6 +94,7 @@ protected:
 
 private:
     TExplorerDialogs FDialogs;
+    QString FSavedBaseName;
 };
 
 // The captions of a node's children (the top nodes for nullptr).
