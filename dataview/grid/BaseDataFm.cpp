@@ -371,9 +371,7 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
         HandleAsyncException(message);
     };
 
-    OnAsk = [](const QString& text, const QStringList& captions) {
-        return ShowButtonsDialog(text, TMsgDlgType(3), captions);
-    };
+    OnAsk = &TBaseDataFrame::AskWithButtons;
     OnShowError = [](const QString& text) { ErrorMessage(text); };
     FTotal = -1;
     FNavigator->OnButtonClick = [this](TGridNavigator&, int index, bool& handled) {
@@ -383,6 +381,12 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
     CreateActions();
     BuildDataMenu();
     FLayoutPending = true;
+}
+
+int TBaseDataFrame::AskWithButtons(const QString& text, const QStringList& captions)
+{
+    const int result = ShowButtonsDialog(text, mtConfirmation, captions) - mrFirstCaption;
+    return result >= 0 && result < captions.size() ? result : -1;
 }
 
 TBaseDataFrame::~TBaseDataFrame()
@@ -868,12 +872,15 @@ bool TBaseDataFrame::PostEdits(bool ask)
             return true;
         }
     }
+    // A record the server refuses stays in edit with the error shown, so the
+    // user can correct it; nothing typed is thrown away.
     for (TDataSet* ds : sets)
         if (editing(ds)) {
             try {
                 ds->Post();
-            } catch (const Exception&) {
-                ds->Cancel();
+            } catch (const Exception& e) {
+                OnShowError(e.Message());
+                return false;
             }
         }
     return true;

@@ -371,6 +371,9 @@ public:
     // --- host hooks (tests and hosts replace them)
     // A question: (text, kind 0-3, captions) -> index of the button or -1.
     std::function<int(const QString& text, const QStringList& captions)> OnAsk;
+    // The default of OnAsk: a question box with the captions as its buttons;
+    // answers the index of the pressed one, -1 when none was.
+    static int AskWithButtons(const QString& text, const QStringList& captions);
     std::function<void(const QString& text)> OnShowError;
     // Replaces the wizard (CreateAddLevelDialog) when set.
     std::function<bool(TAddLevelResult& result)> OnAddLevelDialog;

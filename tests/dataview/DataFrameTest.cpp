@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -694,4 +696,38 @@ TEST(DataFrame, NullTextAndBestFitInTheViews)
         for (int y = cell.top(); y <= cell.bottom() && !nullColour; ++y)
             nullColour = picture.pixelColor(x, y) == frame.ViewOptions.NullColor;
     EXPECT_TRUE(nullColour) << "the NULL text is drawn in its colour";
+}
+
+// The frame's own question box answers the index of the pressed caption (its
+// callers post, discard or cancel by it), and -1 when the box is closed.
+TEST(DataFrame, TheQuestionBoxAnswersTheIndexOfThePressedCaption)
+{
+    TMemDataFrame frame;
+    const QStringList captions{QStringLiteral("Yes"), QStringLiteral("No"),
+                               QStringLiteral("Cancel")};
+    auto answerWith = [&](const QString& caption) {
+        auto* timer = new QTimer(&frame);
+        QObject::connect(timer, &QTimer::timeout, [timer, caption] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (caption.isEmpty()) {
+                box->close();
+                return;
+            }
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text().remove(QLatin1Char('&')) == caption)
+                    button->click();
+        });
+        timer->start(10);
+        return TBaseDataFrame::AskWithButtons(QStringLiteral("The current record is changed."),
+                                              captions);
+    };
+    EXPECT_EQ(answerWith(QStringLiteral("Yes")), 0);
+    EXPECT_EQ(answerWith(QStringLiteral("No")), 1);
+    const int cancelled = answerWith(QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancelled == 2 || cancelled == -1) << cancelled;
+    EXPECT_EQ(answerWith(QString()), -1);
 }
