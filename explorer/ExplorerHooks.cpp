@@ -96,8 +96,14 @@ void InstallExplorerTextHooks()
         info.Database = payload->Database;
         return true;
     };
-    objects.WriteDDL = [](QObject* object, bool) {
-        return ExplorerObjectText(PayloadOf(object).get(), istCreate);
+    // refresh: the object is read again from a connected database first, so a text frame
+    // shows what the server holds (and why not, when the object has gone).
+    objects.WriteDDL = [](QObject* object, bool refresh) {
+        std::unique_ptr<TExplorerObject> payload = PayloadOf(object);
+        if (refresh && payload && payload->Database && payload->Database->GetConnected())
+            if (TMetaObject* item = FindExplorerMetaObject(payload.get()))
+                item->Refresh();
+        return ExplorerObjectText(payload.get(), istCreate);
     };
     objects.AllowedActions = [](QObject* object) {
         return ExplorerAllowedActions(PayloadOf(object).get());

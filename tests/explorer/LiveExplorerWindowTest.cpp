@@ -8,6 +8,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "servers/IFObjectPaths.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -751,6 +753,63 @@ TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
     SetExplorerWindow(nullptr);
     RemoveExplorerTextHooks();
     EXPECT_FALSE(EditFrameHooks().LocateObject);
+}
+
+TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
+{
+    TIFDatabase* db = CreateDatabase("explorer_ddl");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    InstallExplorerTextHooks();
+    InstallDDLFrameCreator();
+    QWidget panel;
+    new QVBoxLayout(&panel);
+    TBaseDDLFrame* frame = nullptr;
+    auto show = [&](int32_t kind, const char* name, bool refresh) {
+        TcxTreeListNode* node = ObjectNode(db, kind, name);
+        EXPECT_NE(node, nullptr) << name;
+        TBaseDDLFrame::ShowObjectDDL(frame, Explorer.get(), &panel, false, refresh,
+                                     node ? ExplorerNode(node) : nullptr);
+        return frame ? frame->GetText() : QString();
+    };
+
+    struct Case {
+        int32_t Kind;
+        const char* Name;
+        const char* Starts;
+        const char* Holds;
+    } cases[] = {
+        {2, "ORDERS", "CREATE TABLE ORDERS", "AMOUNT"},
+        {28, "V_ORDERS", "CREATE VIEW V_ORDERS", "FROM ORDERS"},
+        {26, "P_COUNT", "", "P_COUNT"},
+        {87, "E_BAD", "", "'bad'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString text = show(c.Kind, c.Name, true);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.Starts))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.Holds))) << text.toStdString();
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget(), &panel);
+    EXPECT_EQ(frame->frmEdit()->GetDatabase(), db);
+    EXPECT_TRUE(frame->frmEdit()->ReadOnly());
+
+    // Changes made elsewhere show once the object is read again, and an object dropped
+    // elsewhere says so in the frame.
+    ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers[0]->exec("ALTER TABLE CUSTOMERS ADD PHONE VARCHAR(20)"));
+    ASSERT_TRUE(Servers[0]->exec("DROP EXCEPTION E_BAD"));
+    Servers[0]->detach();
+    EXPECT_TRUE(show(2, "CUSTOMERS", true).contains("PHONE"));
+    EXPECT_EQ(show(87, "E_BAD", true),
+              "Can't refresh exception 'E_BAD'.\nItem 'E_BAD' is not found in collection.");
+
+    delete frame;
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
 }
 
 TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
