@@ -184,13 +184,16 @@ bool TfmDBExplorer::LocateObject(const QString& name, TMetaDatabase* database)
         if (!collection)
             continue;
         collection->CheckRefreshNames();
-        if (!collection->FindByName(bare.toUtf8(), -1))
+        QObject* item = collection->FindByName(bare.toUtf8(), -1);
+        if (!item)
             continue;
         TcxTreeListNode* folder = FTree.FindObjectNode(db, group);
         if (!folder)
             return false;
         EnsureNodeLoaded(folder);
-        TcxTreeListNode* node = FTree.FindChildNode(folder, -1, bare);
+        // The node's caption is the item's display text ("TR_A on T" for a trigger).
+        TcxTreeListNode* node =
+            FTree.FindChildNode(folder, -1, TExplorerObject::Create(item)->GetDisplayText());
         if (!node)
             return false;
         node->MakeVisible();

@@ -185,11 +185,15 @@ TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
     // Inactive triggers and indices show it in their kind.
     TcxTreeListNode* triggers = Folder(db, 60);
     ASSERT_NE(triggers, nullptr);
+    // A trigger's node is captioned with its table, its payload carries the node's kind.
     QMap<QString, int32_t> triggerKinds;
-    for (int i = 0; i < triggers->Count(); ++i)
+    for (int i = 0; i < triggers->Count(); ++i) {
         triggerKinds[triggers->Items(i)->Texts(0)] = NodeKind(triggers->Items(i));
-    EXPECT_EQ(triggerKinds.value("TR_ORDERS"), 88);
-    EXPECT_EQ(triggerKinds.value("TR_ACTIVE"), 60);
+        ASSERT_NE(NodePayload(triggers->Items(i)), nullptr);
+        EXPECT_EQ(NodePayload(triggers->Items(i))->Kind, NodeKind(triggers->Items(i)));
+    }
+    EXPECT_EQ(triggerKinds.value("TR_ORDERS on ORDERS"), 88);
+    EXPECT_EQ(triggerKinds.value("TR_ACTIVE on CUSTOMERS"), 60);
     TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS");
     ASSERT_NE(orders, nullptr);
     TcxTreeListNode* indices = Explorer->Tree().FindChildNode(orders, 44, {});
@@ -562,7 +566,7 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     // Two objects at once: one question, both go; a table's trigger leaves the triggers folder.
     BoxErrors.clear();
     asked.clear();
-    ASSERT_NE(object(60, "TR_ACTIVE"), nullptr);
+    ASSERT_NE(object(60, "TR_ACTIVE on CUSTOMERS"), nullptr);
     TcxTreeListNode* customers = object(2, "CUSTOMERS");
     TcxTreeListNode* procedure = object(26, "P_COUNT");
     ASSERT_TRUE(customers && procedure);
@@ -573,9 +577,9 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     EXPECT_EQ(asked, (QStringList{"Are you sure to drop table CUSTOMERS?",
                                   "Are you sure to drop exception E_BAD?"}));
     EXPECT_EQ(object(2, "CUSTOMERS"), nullptr);
-    EXPECT_EQ(object(60, "TR_ACTIVE"), nullptr);
+    EXPECT_EQ(object(60, "TR_ACTIVE on CUSTOMERS"), nullptr);
     EXPECT_EQ(object(87, "E_BAD"), nullptr);
-    EXPECT_NE(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_NE(object(60, "TR_ORDERS on ORDERS"), nullptr);
     EXPECT_FALSE(exists("select count(*) from rdb$triggers where rdb$trigger_name = 'TR_ACTIVE'"));
     EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
 
@@ -586,7 +590,7 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     EXPECT_EQ(Explorer->DropObjects({procedure, orders}), 2);
     EXPECT_EQ(object(26, "P_COUNT"), nullptr);
     EXPECT_EQ(object(2, "ORDERS"), nullptr);
-    EXPECT_EQ(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_EQ(object(60, "TR_ORDERS on ORDERS"), nullptr);
     EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'"));
     EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
     ServerUIHooks().AskYesNo = nullptr;
@@ -749,6 +753,8 @@ TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "P_COUNT");
     EXPECT_TRUE(Explorer->LocateObject("owner.\"ORDERS\"", db));
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), orders);
+    EXPECT_TRUE(Explorer->LocateObject("tr_active", db));
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "TR_ACTIVE on CUSTOMERS");
     EXPECT_FALSE(Explorer->LocateObject("NO_SUCH_OBJECT", db));
     SetExplorerWindow(nullptr);
     RemoveExplorerTextHooks();
@@ -821,7 +827,7 @@ TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
     ASSERT_TRUE(db->GetConnected());
     TcxTreeListNode* folder = Folder(db, 60);
     Explorer->EnsureNodeLoaded(folder);
-    TcxTreeListNode* trigger = Explorer->Tree().FindChildNode(folder, -1, "TR_ORDERS");
+    TcxTreeListNode* trigger = Explorer->Tree().FindChildNode(folder, -1, "TR_ORDERS on ORDERS");
     ASSERT_NE(trigger, nullptr);
     Explorer->SelectNode(trigger);
     QMenu tasks;
