@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -812,8 +813,26 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     EXPECT_TRUE(show(2, "CUSTOMERS", true).contains("PHONE"));
     EXPECT_EQ(show(87, "E_BAD", true),
               "Can't refresh exception 'E_BAD'.\nItem 'E_BAD' is not found in collection.");
-
     delete frame;
+
+    // The assistant shows a focused object in the frame, equal to the model's text, and the
+    // text panel again for a folder.
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() != nullptr, 2000);
+    QString model;
+    TMetaObject* table = FindExplorerMetaObject(CopyNodeObject(orders).get());
+    ASSERT_NE(table, nullptr);
+    table->GetDefinitionText(model);
+    EXPECT_FALSE(model.isEmpty());
+    EXPECT_EQ(Explorer->AssistantFrame()->GetText(), model);
+    EXPECT_FALSE(Explorer->AssistantFrame()->isHidden());
+    EXPECT_TRUE(Explorer->Assistant()->isHidden());
+    Explorer->SelectNode(Folder(db, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() == nullptr, 2000);
+    EXPECT_FALSE(Explorer->Assistant()->isHidden());
+
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
 }
