@@ -23,6 +23,8 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "sqleditor/BaseDDLFm.h"
+#include "sqleditor/ExplorerObjectHooks.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QThread>
@@ -335,10 +338,15 @@ void TfmDBExplorer::BuildWindow()
                                      TcxTreeListCustomDrawInfo& info) {
         DrawObjectCell(tree, info);
     };
-    FAssistant = new QTextBrowser(FSplitter);
-    FAssistant->setObjectName(QStringLiteral("paAssistant"));
+    FAssistantPane = new QWidget(FSplitter);
+    FAssistantPane->setObjectName(QStringLiteral("paAssistant"));
+    auto* assistantLayout = new QVBoxLayout(FAssistantPane);
+    assistantLayout->setContentsMargins(0, 0, 0, 0);
+    FAssistant = new QTextBrowser(FAssistantPane);
+    FAssistant->setObjectName(QStringLiteral("mmAssistant"));
+    assistantLayout->addWidget(FAssistant);
     FSplitter->addWidget(FMainTree);
-    FSplitter->addWidget(FAssistant);
+    FSplitter->addWidget(FAssistantPane);
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
     connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
@@ -454,7 +462,7 @@ void TfmDBExplorer::ShowToolbar(int index, bool visible)
     else if (index == 1)
         FSearchBar->setVisible(visible);
     else if (index == 2)
-        FAssistant->setVisible(visible);
+        FAssistantPane->setVisible(visible);
 }
 
 bool TfmDBExplorer::ToolbarVisible(int index) const
@@ -464,7 +472,7 @@ bool TfmDBExplorer::ToolbarVisible(int index) const
     if (index == 1)
         return !FSearchBar->isHidden();
     if (index == 2)
-        return !FAssistant->isHidden();
+        return !FAssistantPane->isHidden();
     return false;
 }
 
@@ -481,7 +489,7 @@ void TfmDBExplorer::ResetToolbars()
 {
     FToolBar->setVisible(true);
     FSearchBar->setVisible(true);
-    FAssistant->setVisible(true);
+    FAssistantPane->setVisible(true);
 }
 
 QString TfmDBExplorer::SelectedHost() const
@@ -1645,10 +1653,13 @@ void TfmDBExplorer::ChangeTimerTimer()
 
 void TfmDBExplorer::RefreshSQLAssistant()
 {
-    if (FAssistant->isHidden())
+    if (FAssistantPane->isHidden())
         return;
     TcxTreeListNode* node = FMainTree->FocusedNode();
     TExplorerObject* payload = NodePayload(node);
+    if (payload && ShowObjectFrame(node))
+        return;
+    FreeObjectFrame();
     if (!payload) {
         FAssistant->clear();
         return;
@@ -1672,6 +1683,41 @@ void TfmDBExplorer::RefreshSQLAssistant()
             lines << (row.Count.isEmpty() ? row.Caption : row.Caption + QLatin1Char('\t') + row.Count);
     }
     FAssistant->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+bool TfmDBExplorer::ShowObjectFrame(TcxTreeListNode* node)
+{
+    // An object of a connected database that the model knows shows its DDL, read again
+    // from the server first when the option says so; the frame comes from the SQL editor's
+    // library, so without its creator or the DDL writer the text panel stays.
+    const int32_t cls = FTree.GetNodeClass(node);
+    if (cls != 4 && cls != 8)
+        return false;
+    if (!FindFormCreator(QStringLiteral("CreateDDLFrame")) || !ExplorerObjectHooks().WriteDDL)
+        return false;
+    std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+    // Never beside a worker that reads the same attachment.
+    if (!object || !object->Database || !object->Database->GetConnected() ||
+        IsDatabaseBusy(object->Database))
+        return false;
+    static const QSet<int32_t> ownTexts = {187, 224, 375, 377, 393};
+    if (ownTexts.contains(object->Kind) || !FindExplorerMetaObject(object.get()))
+        return false;
+    TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
+    const bool refresh = !options || options->RefreshOnShowInSQLAssistant;
+    TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, refresh, ExplorerNode(node));
+    if (!FAssistantFrame)
+        return false;
+    FAssistant->hide();
+    FAssistantFrame->show();
+    return true;
+}
+
+void TfmDBExplorer::FreeObjectFrame()
+{
+    delete FAssistantFrame;
+    FAssistantFrame = nullptr;
+    FAssistant->show();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ namespace harlock {
 
 class TcxTreeList;
 class TcxTreeListNode;
+class TBaseDDLFrame;
 struct TcxTreeListCustomDrawInfo;
 class TFormStorage;
 class TManagerDatabase;
@@ -195,6 +196,8 @@ public:
     QString LastSelectedDB() const { return FLastSelectedDB; }
     QToolBar* SearchPanel() const { return FSearchBar; }
     QTextBrowser* Assistant() const { return FAssistant; }
+    // The DDL text frame the assistant shows for an object node, else nullptr.
+    TBaseDDLFrame* AssistantFrame() const { return FAssistantFrame; }
     QSplitter* Splitter() const { return FSplitter; }
     void ApplyAssistantHeight(int height);
 
@@ -303,6 +306,8 @@ private:
     void FocusedNodeChanged();
     void RefreshTimer();
     void RefreshSQLAssistant();
+    bool ShowObjectFrame(TcxTreeListNode* node);
+    void FreeObjectFrame();
     void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
     TcxTreeListNode* CreateObjectFolderNode(TManagerDatabase* database, int32_t group);
@@ -315,6 +320,9 @@ private:
     QLineEdit* FSearchEdit = nullptr;
     QSplitter* FSplitter = nullptr;
     QTextBrowser* FAssistant = nullptr;
+    // Holds the text browser and, for an object node, the DDL text frame in its place.
+    QWidget* FAssistantPane = nullptr;
+    TBaseDDLFrame* FAssistantFrame = nullptr;
     QTimer FRefresh;
     QTimer FChangeTimer;
     TObjectChange FPending;

@@ -96,8 +96,14 @@ void InstallExplorerTextHooks()
         info.Database = payload->Database;
         return true;
     };
-    objects.WriteDDL = [](QObject* object, bool) {
-        return ExplorerObjectText(PayloadOf(object).get(), istCreate);
+    // refresh: the object is read again from a connected database first, so a text frame
+    // shows what the server holds (and why not, when the object has gone).
+    objects.WriteDDL = [](QObject* object, bool refresh) {
+        std::unique_ptr<TExplorerObject> payload = PayloadOf(object);
+        if (refresh && payload && payload->Database && payload->Database->GetConnected())
+            if (TMetaObject* item = FindExplorerMetaObject(payload.get()))
+                item->Refresh();
+        return ExplorerObjectText(payload.get(), istCreate);
     };
     objects.AllowedActions = [](QObject* object) {
         return ExplorerAllowedActions(PayloadOf(object).get());
@@ -178,13 +184,16 @@ bool TfmDBExplorer::LocateObject(const QString& name, TMetaDatabase* database)
         if (!collection)
             continue;
         collection->CheckRefreshNames();
-        if (!collection->FindByName(bare.toUtf8(), -1))
+        QObject* item = collection->FindByName(bare.toUtf8(), -1);
+        if (!item)
             continue;
         TcxTreeListNode* folder = FTree.FindObjectNode(db, group);
         if (!folder)
             return false;
         EnsureNodeLoaded(folder);
-        TcxTreeListNode* node = FTree.FindChildNode(folder, -1, bare);
+        // The node's caption is the item's display text ("TR_A on T" for a trigger).
+        TcxTreeListNode* node =
+            FTree.FindChildNode(folder, -1, TExplorerObject::Create(item)->GetDisplayText());
         if (!node)
             return false;
         node->MakeVisible();

@@ -1187,8 +1187,9 @@ bool ConfirmDropObjects(int32_t kind, bool several, const QString& name)
                 text.replace(at, 2, part);
         }
     }
+    // Nobody to ask: a drop does not go ahead unconfirmed.
     const auto& ask = ServerUIHooks().AskYesNo;
-    return ask ? ask(text) : true;
+    return ask && ask(text);
 }
 
 void RaiseInvalidFieldInput(const QString& fieldCaption)

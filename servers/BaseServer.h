@@ -409,7 +409,7 @@ QString BuildExplorerName(TMetaDatabase* database, const QString& caption, int32
 QString GetObjectKindCaption(int32_t group);
 QString GetObjectKindPluralCaption(int32_t group);
 // Asks before dropping one or several objects of a kind (unless the
-// confirmation option is off); true to go on.
+// confirmation option is off); true to go on. Without a question hook the answer is No.
 bool ConfirmDropObjects(int32_t kind, bool several, const QString& name);
 // Raised by entry-field checks.
 class EInvalidInputError : public Exception {

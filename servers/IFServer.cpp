@@ -202,6 +202,8 @@ void TIFExplorerObject::InitFromObject(QObject* object)
         SetDatabase(AsManagerDatabase(entry->GetDatabase()));
         SystemObject = entry->System;
         if (auto* trigger = qobject_cast<TIFTriggerItem*>(entry)) {
+            // A light entry is no model object, so the base left the kind open.
+            Kind = trigger->Inactive ? 88 : 60;
             ParentKind = trigger->OnTable ? 2 : 28;
             Active = !trigger->Inactive;
             if (detect)

@@ -8,6 +8,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "servers/IFObjectPaths.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
 
@@ -22,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
+#include <QVBoxLayout>
 
 using namespace harlock;
 using namespace harlock::test;
@@ -183,11 +186,15 @@ TEST_F(LiveExplorerWindow, ConnectByDoubleClickFillsTheFoldersInOrder)
     // Inactive triggers and indices show it in their kind.
     TcxTreeListNode* triggers = Folder(db, 60);
     ASSERT_NE(triggers, nullptr);
+    // A trigger's node is captioned with its table, its payload carries the node's kind.
     QMap<QString, int32_t> triggerKinds;
-    for (int i = 0; i < triggers->Count(); ++i)
+    for (int i = 0; i < triggers->Count(); ++i) {
         triggerKinds[triggers->Items(i)->Texts(0)] = NodeKind(triggers->Items(i));
-    EXPECT_EQ(triggerKinds.value("TR_ORDERS"), 88);
-    EXPECT_EQ(triggerKinds.value("TR_ACTIVE"), 60);
+        ASSERT_NE(NodePayload(triggers->Items(i)), nullptr);
+        EXPECT_EQ(NodePayload(triggers->Items(i))->Kind, NodeKind(triggers->Items(i)));
+    }
+    EXPECT_EQ(triggerKinds.value("TR_ORDERS on ORDERS"), 88);
+    EXPECT_EQ(triggerKinds.value("TR_ACTIVE on CUSTOMERS"), 60);
     TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS");
     ASSERT_NE(orders, nullptr);
     TcxTreeListNode* indices = Explorer->Tree().FindChildNode(orders, 44, {});
@@ -560,7 +567,7 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     // Two objects at once: one question, both go; a table's trigger leaves the triggers folder.
     BoxErrors.clear();
     asked.clear();
-    ASSERT_NE(object(60, "TR_ACTIVE"), nullptr);
+    ASSERT_NE(object(60, "TR_ACTIVE on CUSTOMERS"), nullptr);
     TcxTreeListNode* customers = object(2, "CUSTOMERS");
     TcxTreeListNode* procedure = object(26, "P_COUNT");
     ASSERT_TRUE(customers && procedure);
@@ -571,9 +578,9 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     EXPECT_EQ(asked, (QStringList{"Are you sure to drop table CUSTOMERS?",
                                   "Are you sure to drop exception E_BAD?"}));
     EXPECT_EQ(object(2, "CUSTOMERS"), nullptr);
-    EXPECT_EQ(object(60, "TR_ACTIVE"), nullptr);
+    EXPECT_EQ(object(60, "TR_ACTIVE on CUSTOMERS"), nullptr);
     EXPECT_EQ(object(87, "E_BAD"), nullptr);
-    EXPECT_NE(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_NE(object(60, "TR_ORDERS on ORDERS"), nullptr);
     EXPECT_FALSE(exists("select count(*) from rdb$triggers where rdb$trigger_name = 'TR_ACTIVE'"));
     EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
 
@@ -584,7 +591,7 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     EXPECT_EQ(Explorer->DropObjects({procedure, orders}), 2);
     EXPECT_EQ(object(26, "P_COUNT"), nullptr);
     EXPECT_EQ(object(2, "ORDERS"), nullptr);
-    EXPECT_EQ(object(60, "TR_ORDERS"), nullptr);
+    EXPECT_EQ(object(60, "TR_ORDERS on ORDERS"), nullptr);
     EXPECT_FALSE(exists("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'"));
     EXPECT_TRUE(BoxErrors.isEmpty()) << BoxErrors.join('\n').toStdString();
     ServerUIHooks().AskYesNo = nullptr;
@@ -747,10 +754,87 @@ TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "P_COUNT");
     EXPECT_TRUE(Explorer->LocateObject("owner.\"ORDERS\"", db));
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), orders);
+    EXPECT_TRUE(Explorer->LocateObject("tr_active", db));
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "TR_ACTIVE on CUSTOMERS");
     EXPECT_FALSE(Explorer->LocateObject("NO_SUCH_OBJECT", db));
     SetExplorerWindow(nullptr);
     RemoveExplorerTextHooks();
     EXPECT_FALSE(EditFrameHooks().LocateObject);
+}
+
+TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
+{
+    TIFDatabase* db = CreateDatabase("explorer_ddl");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected());
+    InstallExplorerTextHooks();
+    InstallDDLFrameCreator();
+    QWidget panel;
+    new QVBoxLayout(&panel);
+    TBaseDDLFrame* frame = nullptr;
+    auto show = [&](int32_t kind, const char* name, bool refresh) {
+        TcxTreeListNode* node = ObjectNode(db, kind, name);
+        EXPECT_NE(node, nullptr) << name;
+        TBaseDDLFrame::ShowObjectDDL(frame, Explorer.get(), &panel, false, refresh,
+                                     node ? ExplorerNode(node) : nullptr);
+        return frame ? frame->GetText() : QString();
+    };
+
+    struct Case {
+        int32_t Kind;
+        const char* Name;
+        const char* Starts;
+        const char* Holds;
+    } cases[] = {
+        {2, "ORDERS", "CREATE TABLE ORDERS", "AMOUNT"},
+        {28, "V_ORDERS", "CREATE VIEW V_ORDERS", "FROM ORDERS"},
+        {26, "P_COUNT", "", "P_COUNT"},
+        {87, "E_BAD", "", "'bad'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString text = show(c.Kind, c.Name, true);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.Starts))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.Holds))) << text.toStdString();
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget(), &panel);
+    EXPECT_EQ(frame->frmEdit()->GetDatabase(), db);
+    EXPECT_TRUE(frame->frmEdit()->ReadOnly());
+
+    // Changes made elsewhere show once the object is read again, and an object dropped
+    // elsewhere says so in the frame.
+    ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers[0]->exec("ALTER TABLE CUSTOMERS ADD PHONE VARCHAR(20)"));
+    ASSERT_TRUE(Servers[0]->exec("DROP EXCEPTION E_BAD"));
+    Servers[0]->detach();
+    EXPECT_TRUE(show(2, "CUSTOMERS", true).contains("PHONE"));
+    EXPECT_EQ(show(87, "E_BAD", true),
+              "Can't refresh exception 'E_BAD'.\nItem 'E_BAD' is not found in collection.");
+    delete frame;
+
+    // The assistant shows a focused object in the frame, equal to the model's text, and the
+    // text panel again for a folder.
+    TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    Explorer->SelectNode(orders);
+    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() != nullptr, 2000);
+    QString model;
+    TMetaObject* table = FindExplorerMetaObject(CopyNodeObject(orders).get());
+    ASSERT_NE(table, nullptr);
+    table->GetDefinitionText(model);
+    EXPECT_FALSE(model.isEmpty());
+    EXPECT_EQ(Explorer->AssistantFrame()->GetText(), model);
+    EXPECT_FALSE(Explorer->AssistantFrame()->isHidden());
+    EXPECT_TRUE(Explorer->Assistant()->isHidden());
+    Explorer->SelectNode(Folder(db, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() == nullptr, 2000);
+    EXPECT_FALSE(Explorer->Assistant()->isHidden());
+
+    UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
+    RemoveExplorerTextHooks();
 }
 
 TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
@@ -762,7 +846,7 @@ TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
     ASSERT_TRUE(db->GetConnected());
     TcxTreeListNode* folder = Folder(db, 60);
     Explorer->EnsureNodeLoaded(folder);
-    TcxTreeListNode* trigger = Explorer->Tree().FindChildNode(folder, -1, "TR_ORDERS");
+    TcxTreeListNode* trigger = Explorer->Tree().FindChildNode(folder, -1, "TR_ORDERS on ORDERS");
     ASSERT_NE(trigger, nullptr);
     Explorer->SelectNode(trigger);
     QMenu tasks;

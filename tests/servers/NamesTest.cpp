@@ -345,6 +345,12 @@ TEST_F(Names, DropQuestionAndEntryFieldError)
     Settings()->GetConfirmations()->DropObject = false;
     EXPECT_TRUE(ConfirmDropObjects(2, false, "ORDERS"));
     EXPECT_EQ(questions.size(), 2);
+    // Without anyone to ask, a drop only goes ahead when asking is switched off.
+    ServerUIHooks().AskYesNo = nullptr;
+    EXPECT_TRUE(ConfirmDropObjects(2, false, "ORDERS"));
+    Settings()->GetConfirmations()->DropObject = true;
+    EXPECT_FALSE(ConfirmDropObjects(2, false, "ORDERS"));
+    EXPECT_FALSE(ConfirmDropObjects(28, true, {}));
 
     auto message = [](const QString& caption) {
         try {
