@@ -47,22 +47,18 @@ public:
     // With a found option the dialog opens at its page and control.
     bool EditHostHere(TMetaHost* host, bool& reconnect, const TFoundOption* option = nullptr);
     template <class TDialog>
-    static bool EditHost(TMetaHost* host, bool& reconnect)
+    static bool EditHost(TMetaHost* host, bool& reconnect, const TFoundOption* option = nullptr)
     {
         reconnect = false;
         if (!host)
             return false;
         std::unique_ptr<TDialog> dialog(CreateForm<TDialog>());
-        return dialog->EditHostHere(host, reconnect);
+        return dialog->EditHostHere(host, reconnect, option);
     }
     template <class TDialog>
     static bool EditHostAtOption(TMetaHost* host, bool& reconnect, const TFoundOption& option)
     {
-        reconnect = false;
-        if (!host)
-            return false;
-        std::unique_ptr<TDialog> dialog(CreateForm<TDialog>());
-        return dialog->EditHostHere(host, reconnect, &option);
+        return EditHost<TDialog>(host, reconnect, &option);
     }
 
     TMetaHost* EditedHost = nullptr;
