@@ -27,6 +27,9 @@ class TfmAliasAction : public QDialog {
 public:
     TfmAliasAction(const QString& alias, bool multiple, QWidget* parent = nullptr);
 
+    // Further databases follow: replace and skip offer to answer for all of them.
+    bool Multiple() const { return FMultiple; }
+
     TAliasConflictAction Action = aaAbort;
     QString NewAlias;
 

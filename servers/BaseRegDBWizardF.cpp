@@ -1,5 +1,7 @@
 #include "servers/BaseRegDBWizardF.h"
 
+#include "servers/AliasQuestF.h"
+
 #include "servers/BaseConnectFm.h"
 #include "servers/BaseServer.h"
 #include "servers/ConnectHTTPFm.h"
@@ -702,6 +704,59 @@ bool TfmBaseRegDBWizard::Execute(TManagerDatabase* templateDatabase, bool regist
             server->MakeDefaultDirectories(database);
     }
     return true;
+}
+
+int RegisterWizardDatabases(TfmBaseRegDBWizard* wizard, TManagerDatabases* registered,
+                            const TWizardRegistration& calls)
+{
+    if (!wizard || !registered)
+        return 0;
+    const int count = wizard->GetDatabaseCount();
+    bool moreToCome = count > 1;
+    TAliasConflictAction forAll = aaNone;
+    int done = 0;
+    for (int i = 0; i < count; ++i) {
+        TManagerDatabase* database = wizard->GetDatabase(i);
+        if (!database)
+            continue;
+        QString alias = QString::fromUtf8(database->GetAlias());
+        for (;;) {
+            TManagerDatabase* taken = registered->FindByAlias(alias.toUtf8(), false);
+            TAliasConflictAction answer = aaNone;
+            if (taken) {
+                answer = forAll != aaNone ? forAll : AskAliasAction(alias, moreToCome && i < count - 1);
+                if (answer == aaAbort) {
+                    database->ClearModifications(false);
+                    return done;
+                }
+                if (answer != aaRename)
+                    moreToCome = false;
+                if (answer == aaReplaceAll || answer == aaSkipAll)
+                    forAll = answer;
+            }
+            if (!taken || answer == aaReplace || answer == aaReplaceAll) {
+                if (taken) {
+                    if (calls.Unregister)
+                        calls.Unregister(taken);
+                    else
+                        delete taken;
+                }
+                TManagerDatabase* added = calls.AddDatabase ? calls.AddDatabase() : registered->Add();
+                if (added) {
+                    added->AssignSettings(database);
+                    added->SetAlias(alias.toUtf8());
+                    added->ClearModifications(false);
+                    ++done;
+                    if (calls.Registered)
+                        calls.Registered(added);
+                }
+            }
+            database->ClearModifications(false);
+            if (answer != aaRename)
+                break;
+        }
+    }
+    return done;
 }
 
 } // namespace harlock

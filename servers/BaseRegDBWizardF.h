@@ -6,6 +6,7 @@
 
 #include "shell/wizards/WizardF.h"
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -26,6 +27,7 @@ class TConnectSSHFrame;
 class TExtraDualList;
 class THost;
 class TManagerDatabase;
+class TManagerDatabases;
 class TMetaDatabase;
 
 class TfmBaseRegDBWizard : public TfmWizard {
@@ -141,5 +143,24 @@ private:
     QWidget* MultiControl(int number) const;
     std::unique_ptr<TManagerDatabase> FSingleDatabase;
 };
+
+// What copying the wizard's databases into the registrations asks of its caller; each call
+// may be left empty.
+struct TWizardRegistration {
+    // A new registration in the repository (else one added to the registrations).
+    std::function<TManagerDatabase*()> AddDatabase;
+    // A registration replaced by one of the same alias goes (else it is freed).
+    std::function<void(TManagerDatabase*)> Unregister;
+    // Every database registered, once (the explorer shows it).
+    std::function<void(TManagerDatabase*)> Registered;
+};
+
+// Registers the databases the wizard produced, in order. A taken alias (compared ignoring
+// case) asks AskAliasAction, marked "more to come" while further databases follow and no
+// answer for all was given: replace unregisters the old registration first, skip leaves
+// the database out, rename asks again with the new alias, abort ends. Answers the number
+// of databases registered.
+int RegisterWizardDatabases(TfmBaseRegDBWizard* wizard, TManagerDatabases* registered,
+                            const TWizardRegistration& calls = {});
 
 } // namespace harlock

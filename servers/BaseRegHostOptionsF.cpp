@@ -13,14 +13,15 @@
 #include "metamodel/servers/TunnelClasses.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "metamodel/servers/ServerKind.h"
+#include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -36,14 +37,6 @@ QLabel* NoteLabel(QWidget* page, const char* name, const QString& text)
     return label;
 }
 
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    new QVBoxLayout(page);
-    return page;
-}
-
 } // namespace
 
 QCheckBox* TfmBaseRegHostOptions::AddCheck(QWidget* page, const char* name, const QString& text)
@@ -54,28 +47,25 @@ QCheckBox* TfmBaseRegHostOptions::AddCheck(QWidget* page, const char* name, cons
     return box;
 }
 
-TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TBaseForm(parent)
+TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TfmDialogTree(parent)
 {
     setObjectName(QStringLiteral("fmBaseRegHostOptions"));
     setWindowTitle(QStringLiteral("Host Registration Info"));
     resize(640, 480);
-    auto* layout = new QVBoxLayout(this);
-    auto* body = new QHBoxLayout;
-    tvCategories = new QListWidget(this);
-    tvCategories->setObjectName(QStringLiteral("tvCategories"));
-    tvCategories->setFixedWidth(150);
-    pcPages = new QStackedWidget(this);
-    pcPages->setObjectName(QStringLiteral("pcPages"));
-    body->addWidget(tvCategories);
-    body->addWidget(pcPages, 1);
-    layout->addLayout(body, 1);
 
-    tsConnection = NewPage("tsConnection");
-    tsOptions = NewPage("tsOptions");
+    tsConnection = AddPage(QStringLiteral("tsConnection"), QStringLiteral("Connection"), 100, -1, 4710);
+    tsOptions = AddPage(QStringLiteral("tsOptions"), QStringLiteral("Options"), 200, -1, 4720);
+    tsSSHTunneling =
+        AddPage(QStringLiteral("tsSSHTunneling"), QStringLiteral("SSH Tunneling"), 300, -1, 4760);
+    tsHTTPTunneling =
+        AddPage(QStringLiteral("tsHTTPTunneling"), QStringLiteral("HTTP Tunneling"), 400, -1, 4770);
+    tsFindOption->setProperty("HelpContext", 3790);
+    for (TTabSheet* page : {tsConnection, tsOptions, tsSSHTunneling, tsHTTPTunneling})
+        new QVBoxLayout(page);
+
     chLoginPrompt = AddCheck(tsOptions, "chLoginPrompt", QStringLiteral("Login &prompt before connection"));
     chAutoConnect = AddCheck(tsOptions, "chAutoConnect", QStringLiteral("Autoconnect at &startup"));
 
-    tsSSHTunneling = NewPage("tsSSHTunneling");
     cbSSHTunneling = AddCheck(tsSSHTunneling, "cbSSHTunneling",
                               QStringLiteral("Connect through the Secure SHell (&SSH) tunnel"));
     frmConnectSSH = new TConnectSSHFrame(tsSSHTunneling);
@@ -86,7 +76,6 @@ TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TBaseForm(parent
                                          "when you select the SSH\r\ntunnel."));
     static_cast<QVBoxLayout*>(tsSSHTunneling->layout())->addStretch();
 
-    tsHTTPTunneling = NewPage("tsHTTPTunneling");
     cbHTTPTunneling = AddCheck(tsHTTPTunneling, "cbHTTPTunneling",
                                QStringLiteral("Connect through the HTTP tunnel"));
     frmConnectHTTP = new TConnectHTTPFrame(tsHTTPTunneling);
@@ -101,28 +90,11 @@ TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TBaseForm(parent
                                                "the application installation directory."));
     static_cast<QVBoxLayout*>(tsHTTPTunneling->layout())->addStretch();
 
-    for (QWidget* page : {tsConnection, tsOptions, tsSSHTunneling, tsHTTPTunneling})
-        pcPages->addWidget(page);
-    connect(tvCategories, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (QListWidgetItem* item = tvCategories->item(row))
-            pcPages->setCurrentIndex(item->data(Qt::UserRole).toInt());
-    });
-
-    auto* buttons = new QHBoxLayout;
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), this);
+    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), paButtons);
     buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
-    buOK->setDefault(true);
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buttons->addWidget(buTestConnect);
-    buttons->addStretch();
-    buttons->addWidget(buOK);
-    buttons->addWidget(buCancel);
-    layout->addLayout(buttons);
-    connect(buOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
+    static_cast<QHBoxLayout*>(paButtons->layout())->insertWidget(0, buTestConnect);
+    buOK = frmOkCancel->buOK;
+    buCancel = frmOkCancel->buCancel;
     connect(buTestConnect, &QPushButton::clicked, this, [this] { aTestConnectExecute(); });
     connect(cbSSHTunneling, &QCheckBox::toggled, this, [this] {
         cbSSHTunnelingPropertiesChange();
@@ -150,19 +122,9 @@ void TfmBaseRegHostOptions::FormCreate()
         frmConnectHTTP->InitDefaults();
     cbSSHTunnelingPropertiesChange();
     cbHTTPTunnelingPropertiesChange();
-    tvCategories->clear();
-    const std::pair<QWidget*, const char*> pages[] = {{tsConnection, "Connection"},
-                                                      {tsOptions, "Options"},
-                                                      {tsSSHTunneling, "SSH Tunneling"},
-                                                      {tsHTTPTunneling, "HTTP Tunneling"}};
-    for (auto [page, caption] : pages) {
-        if ((page == tsSSHTunneling && !SSHOffered) || (page == tsHTTPTunneling && !HTTPOffered))
-            continue;
-        auto* item = new QListWidgetItem(QString::fromLatin1(caption), tvCategories);
-        item->setData(Qt::UserRole, pcPages->indexOf(page));
-    }
-    tvCategories->setCurrentRow(0);
-    TBaseForm::FormCreate();
+    tsSSHTunneling->SetTabVisible(SSHOffered);
+    tsHTTPTunneling->SetTabVisible(HTTPOffered);
+    TfmDialogTree::FormCreate();
     if (TBaseConnectFrame* frame = GetConnectFrame()) {
         frame->SetDefaultsQuiet();
         // The actions follow the entered values (a server kind's dialog may take the event over).
@@ -318,10 +280,11 @@ void TfmBaseRegHostOptions::done(int result)
             return;
         SaveConnectHistories(GetConnectFrame(), frmConnectSSH, SSHOffered, frmConnectHTTP, HTTPOffered);
     }
-    TBaseForm::done(result);
+    TfmDialogTree::done(result);
 }
 
-bool TfmBaseRegHostOptions::EditHostHere(TMetaHost* host, bool& reconnect)
+bool TfmBaseRegHostOptions::EditHostHere(TMetaHost* host, bool& reconnect,
+                                         const TFoundOption* option)
 {
     reconnect = false;
     if (!host)
@@ -329,9 +292,9 @@ bool TfmBaseRegHostOptions::EditHostHere(TMetaHost* host, bool& reconnect)
     EditedHost = host;
     LoadFromHost(host);
     const bool acquired = host->AcquireSync();
-    int result = QDialog::Rejected;
+    bool accepted = false;
     try {
-        result = TBaseForm::exec();
+        accepted = option ? GoToOption(*option) : Execute();
     } catch (...) {
         if (acquired)
             host->ReleaseSync();
@@ -339,7 +302,7 @@ bool TfmBaseRegHostOptions::EditHostHere(TMetaHost* host, bool& reconnect)
     }
     if (acquired)
         host->ReleaseSync();
-    if (result != QDialog::Accepted)
+    if (!accepted)
         return false;
     reconnect = Reconnect;
     if (reconnect) {

@@ -4,13 +4,13 @@
 // pages, the cross-process locking and reconnection rules and the close check. A server
 // kind's dialog adds its connection frame and options.
 
-#include "shell/BaseF.h"
+#include "shell/dialogs/DialogTreeF.h"
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QStackedWidget;
 
 namespace harlock {
 
@@ -18,14 +18,17 @@ class TBaseConnectFrame;
 class TConnectHTTPFrame;
 class TConnectSSHFrame;
 class TMetaHost;
+class TTabSheet;
+struct TFoundOption;
 
-class TfmBaseRegHostOptions : public TBaseForm {
+class TfmBaseRegHostOptions : public TfmDialogTree {
     Q_OBJECT
 public:
     explicit TfmBaseRegHostOptions(QWidget* parent = nullptr);
     ~TfmBaseRegHostOptions() override;
 
     void InitHelpContext() override { HelpContext = 4700; }
+    bool HasFindOptionPage() const override { return true; }
 
     virtual bool NeedsReconnect() = 0;
     // The entered values are complete.
@@ -41,15 +44,21 @@ public:
     // Runs the dialog for a host under one count of its sync semaphore. On OK, when a
     // reconnect is needed, the explorer disconnects the host first (false when it
     // refuses); then the host takes the settings.
-    bool EditHostHere(TMetaHost* host, bool& reconnect);
+    // With a found option the dialog opens at its page and control.
+    bool EditHostHere(TMetaHost* host, bool& reconnect, const TFoundOption* option = nullptr);
     template <class TDialog>
-    static bool EditHost(TMetaHost* host, bool& reconnect)
+    static bool EditHost(TMetaHost* host, bool& reconnect, const TFoundOption* option = nullptr)
     {
         reconnect = false;
         if (!host)
             return false;
         std::unique_ptr<TDialog> dialog(CreateForm<TDialog>());
-        return dialog->EditHostHere(host, reconnect);
+        return dialog->EditHostHere(host, reconnect, option);
+    }
+    template <class TDialog>
+    static bool EditHostAtOption(TMetaHost* host, bool& reconnect, const TFoundOption& option)
+    {
+        return EditHost<TDialog>(host, reconnect, &option);
     }
 
     TMetaHost* EditedHost = nullptr;
@@ -57,12 +66,10 @@ public:
     bool HTTPOffered = false;
     bool Reconnect = false;
 
-    QListWidget* tvCategories = nullptr;
-    QStackedWidget* pcPages = nullptr;
-    QWidget* tsConnection = nullptr;
-    QWidget* tsOptions = nullptr;
-    QWidget* tsSSHTunneling = nullptr;
-    QWidget* tsHTTPTunneling = nullptr;
+    TTabSheet* tsConnection = nullptr;
+    TTabSheet* tsOptions = nullptr;
+    TTabSheet* tsSSHTunneling = nullptr;
+    TTabSheet* tsHTTPTunneling = nullptr;
     QCheckBox* chLoginPrompt = nullptr;
     QCheckBox* chAutoConnect = nullptr;
     QCheckBox* cbSSHTunneling = nullptr;
@@ -73,6 +80,7 @@ public:
     QLabel* laHTTPNote = nullptr;
     QLabel* laHTTPAttension = nullptr;
     QPushButton* buTestConnect = nullptr;
+    // The OK and Cancel buttons of the dialog's button frame.
     QPushButton* buOK = nullptr;
     QPushButton* buCancel = nullptr;
 

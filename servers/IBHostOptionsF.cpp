@@ -11,14 +11,13 @@
 #include "ibmodel/IBMeta.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -242,6 +241,11 @@ int TfmIBRegHostOptions::exec()
 bool ShowHostRegistrationDialog(TIFHost* host, bool& reconnect)
 {
     return TfmBaseRegHostOptions::EditHost<TfmIBRegHostOptions>(host, reconnect);
+}
+
+bool ShowHostRegistrationDialogAt(TIFHost* host, bool& reconnect, const TFoundOption& option)
+{
+    return TfmBaseRegHostOptions::EditHostAtOption<TfmIBRegHostOptions>(host, reconnect, option);
 }
 
 } // namespace harlock

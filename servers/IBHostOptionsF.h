@@ -64,5 +64,7 @@ private:
 };
 
 bool ShowHostRegistrationDialog(TIFHost* host, bool& reconnect);
+// The same, opened at the page and control of a found option.
+bool ShowHostRegistrationDialogAt(TIFHost* host, bool& reconnect, const TFoundOption& option);
 
 } // namespace harlock

@@ -155,7 +155,7 @@ HARLOCK_GALLERY_PAGE("HostRegistrationDialog", "ssh", [] {
     FillConnect(dialog->frmConnect);
     dialog->cbSSHTunneling->setChecked(true);
     FillSSH(dialog->frmConnectSSH);
-    dialog->tvCategories->setCurrentRow(2);
+    dialog->SelectPage(dialog->tsSSHTunneling);
     dialog->frmConnect->IdentifyTimer->stop();
     return dialog;
 });
@@ -164,7 +164,7 @@ HARLOCK_GALLERY_PAGE("HostRegistrationDialog", "options", [] {
     EnsureServerKind();
     auto* dialog = CreateForm<TfmIBRegHostOptions>();
     FillConnect(dialog->frmConnect);
-    dialog->tvCategories->setCurrentRow(1);
+    dialog->SelectPage(dialog->tsOptions);
     dialog->frmConnect->IdentifyTimer->stop();
     return dialog;
 });

@@ -6,6 +6,7 @@
 
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/AliasQuestF.h"
 #include "servers/RegTunnelDBWizardF.h"
 
 #include "metamodel/core/MetaDatabases.h"
@@ -179,6 +180,87 @@ TEST_F(RegisterDatabaseBases, SeveralDatabasesOfOneServerEachWithTheirOwnOptions
     EXPECT_NE(c->MetaLogFile, a->MetaLogFile) << "the other row keeps its own (default) log file";
     EXPECT_TRUE(a->GetLoginPrompt());
     EXPECT_FALSE(c->GetLoginPrompt());
+}
+
+TEST_F(RegisterDatabaseBases, TakenAliasesAreAskedAboutWhileCopyingIntoTheRegistrations)
+{
+    std::unique_ptr<TTestDBWizard> wizard(CreateForm<TTestDBWizard>());
+    ASSERT_TRUE(Run(wizard.get(), nullptr, false, [&] {
+        wizard->frmConnect->SetHostName(QStringLiteral("srv"));
+        Click(wizard->buNext);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsDatabases);
+        for (const char* name : {"/data/a.fdb", "/data/b.fdb", "/data/c.fdb"})
+            ASSERT_TRUE(wizard->dlDatabases->IncludeItem(QString::fromLatin1(name)));
+        Click(wizard->buNext);
+        ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        Click(wizard->buNext);
+    }));
+    ASSERT_EQ(wizard->GetDatabaseCount(), 3);
+
+    struct TAnswer {
+        TAliasConflictAction action;
+        const char* newAlias;
+    };
+    const struct {
+        const char* what;
+        QList<QByteArray> taken; // aliases registered before
+        QList<TAnswer> answers;  // in the order asked
+        QList<bool> moreToCome;  // the mark of each question
+        QList<QByteArray> aliases; // the registrations afterwards, in order
+        int registered;
+    } cases[] = {
+        {"no conflict", {"other"}, {}, {}, {"other", "/data/a.fdb on srv", "/data/b.fdb on srv", "/data/c.fdb on srv"}, 3},
+        {"replace one", {"/data/b.fdb on SRV", "keep"}, {{aaReplace, ""}}, {true},
+         {"keep", "/data/a.fdb on srv", "/data/b.fdb on srv", "/data/c.fdb on srv"}, 3},
+        {"skip, then no more marks", {"/data/a.fdb on srv", "/data/b.fdb on srv"}, {{aaSkip, ""}, {aaSkip, ""}}, {true, false},
+         {"/data/a.fdb on srv", "/data/b.fdb on srv", "/data/c.fdb on srv"}, 1},
+        {"skip all asks once", {"/data/a.fdb on srv", "/data/c.fdb on srv"}, {{aaSkipAll, ""}}, {true},
+         {"/data/a.fdb on srv", "/data/c.fdb on srv", "/data/b.fdb on srv"}, 1},
+        {"replace all asks once", {"/data/a.fdb on srv", "/data/c.fdb on srv"}, {{aaReplaceAll, ""}}, {true},
+         {"/data/a.fdb on srv", "/data/b.fdb on srv", "/data/c.fdb on srv"}, 3},
+        {"rename to a taken alias asks again", {"/data/a.fdb on srv", "x"}, {{aaRename, "X"}, {aaRename, "y"}}, {true, true},
+         {"/data/a.fdb on srv", "x", "y", "/data/b.fdb on srv", "/data/c.fdb on srv"}, 3},
+        {"abort ends", {"/data/b.fdb on srv"}, {{aaAbort, ""}}, {true},
+         {"/data/b.fdb on srv", "/data/a.fdb on srv"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TManagerDatabases registered(nullptr);
+        for (const QByteArray& alias : c.taken) {
+            TManagerDatabase* old = registered.Add();
+            old->SetAlias(alias);
+            old->ClearModifications(false);
+        }
+        QList<bool> marks;
+        int asked = 0;
+        AliasActionRunHook = [&](TfmAliasAction* dialog) {
+            marks << dialog->Multiple();
+            if (asked >= c.answers.size()) {
+                ADD_FAILURE() << "an unexpected question";
+                return int(QDialog::Rejected);
+            }
+            const TAnswer answer = c.answers[asked++];
+            dialog->Action = answer.action;
+            dialog->NewAlias = QString::fromLatin1(answer.newAlias);
+            return int(answer.action == aaAbort ? QDialog::Rejected : QDialog::Accepted);
+        };
+        QList<TManagerDatabase*> shown;
+        TWizardRegistration calls;
+        calls.Registered = [&](TManagerDatabase* db) { shown << db; };
+        EXPECT_EQ(RegisterWizardDatabases(wizard.get(), &registered, calls), c.registered);
+        AliasActionRunHook = nullptr;
+        EXPECT_EQ(asked, c.answers.size());
+        EXPECT_EQ(marks, c.moreToCome);
+        QList<QByteArray> aliases;
+        for (int32_t i = 0; i < registered.Count(); ++i) {
+            aliases << registered.GetItem(i)->GetAlias();
+            EXPECT_FALSE(registered.GetItem(i)->IsModified());
+        }
+        EXPECT_EQ(aliases, c.aliases);
+        EXPECT_EQ(shown.size(), c.registered);
+        for (TManagerDatabase* db : shown)
+            EXPECT_EQ(db->GetHost(), QByteArray("srv")) << "the wizard's settings are taken";
+    }
 }
 
 TEST_F(RegisterDatabaseBases, TheGridFollowsTheSelectionAndAFailedListingKeepsThePage)

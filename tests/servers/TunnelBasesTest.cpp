@@ -15,6 +15,9 @@
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TunnelClasses.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "metamodel/servers/ServerKind.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,11 +74,11 @@ protected:
 
 class TunnelBases : public ServersTest {};
 
-QStringList Categories(QListWidget* list)
+QStringList Categories(TcxTreeList* tree)
 {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
+    for (TcxTreeListNode* node = tree->Items(0); node; node = node->GetNext())
+        texts << node->Texts(0);
     return texts;
 }
 
@@ -256,14 +259,24 @@ TEST_F(TunnelBases, HostWizardWalksToTheChosenTunnelPanel)
 TEST_F(TunnelBases, HostDialogKeepsTheTwoTunnelsApartAndListsOnlyOfferedPages)
 {
     std::unique_ptr<TTestHostOptions<TSSHHost>> sshOnly(CreateForm<TTestHostOptions<TSSHHost>>());
-    EXPECT_EQ(Categories(sshOnly->tvCategories),
-              (QStringList{"Connection", "Options", "SSH Tunneling"}));
+    EXPECT_EQ(Categories(sshOnly->tlCategories),
+              (QStringList{"Connection", "Options", "SSH Tunneling", "Find Option"}));
 
     std::unique_ptr<TTestHostOptions<TBothHost>> dialog(CreateForm<TTestHostOptions<TBothHost>>());
-    EXPECT_EQ(Categories(dialog->tvCategories),
-              (QStringList{"Connection", "Options", "SSH Tunneling", "HTTP Tunneling"}));
-    dialog->tvCategories->setCurrentRow(3);
-    EXPECT_EQ(dialog->pcPages->currentWidget(), dialog->tsHTTPTunneling);
+    EXPECT_EQ(Categories(dialog->tlCategories),
+              (QStringList{"Connection", "Options", "SSH Tunneling", "HTTP Tunneling", "Find Option"}));
+    EXPECT_EQ(dialog->pcPages->ActivePage(), dialog->tsConnection);
+    EXPECT_EQ(dialog->HelpContext, 4710);
+    const std::pair<TTabSheet*, int> helps[] = {{dialog->tsOptions, 4720},
+                                                {dialog->tsSSHTunneling, 4760},
+                                                {dialog->tsFindOption, 3790},
+                                                {dialog->tsHTTPTunneling, 4770}};
+    for (auto [page, help] : helps) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        dialog->FindPageNode(dialog->pcPages->IndexOfPage(page))->SetFocused(true);
+        EXPECT_EQ(dialog->pcPages->ActivePage(), page);
+        EXPECT_EQ(dialog->HelpContext, help);
+    }
     EXPECT_FALSE(dialog->frmConnectSSH->isEnabled());
     EXPECT_FALSE(dialog->frmConnectHTTP->isEnabled());
 
@@ -316,6 +329,32 @@ TEST_F(TunnelBases, HostDialogEditsTheHostOnlyOnOK)
         EXPECT_EQ(host.URL, ok ? QStringLiteral("http://web.example/p.php") : QString());
         EXPECT_EQ(host.SyncUseCount(), 0) << "the use count is given back";
     }
+}
+
+TEST_F(TunnelBases, HostDialogOpensAtAFoundOption)
+{
+    TBothHost host;
+    host.SetName("db.example");
+    bool reconnect = true;
+    TFoundOption option;
+    option.ControlName = QStringLiteral("cbHTTPTunneling");
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<TTestHostOptions<TBothHost>*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            EXPECT_EQ(dialog->pcPages->ActivePage(), dialog->tsHTTPTunneling);
+            EXPECT_EQ(dialog->PendingControl.data(), dialog->cbHTTPTunneling);
+            QTest::mouseClick(dialog->buCancel, Qt::LeftButton);
+        }
+    });
+    std::unique_ptr<TTestHostOptions<TBothHost>> probe(CreateForm<TTestHostOptions<TBothHost>>());
+    option.PageIndex = probe->pcPages->IndexOfPage(probe->tsHTTPTunneling);
+    probe.reset();
+    EXPECT_FALSE(
+        TfmBaseRegHostOptions::EditHostAtOption<TTestHostOptions<TBothHost>>(&host, reconnect, option));
+    EXPECT_FALSE(reconnect);
+    EXPECT_EQ(host.SyncUseCount(), 0);
 }
 
 } // namespace harlock::test
