@@ -513,6 +513,8 @@ public:
     virtual void PrintData();
     TPrintPreview* PrintPreview() const { return FPreview; }
     TTablePrintDocument* PrintDocument() const { return FPrintDoc.get(); }
+    // Whether Esc stopped the building of the last report (the preview shows the rows built).
+    bool PrintCancelled() const { return FPrintEscape; }
 
     // --- stored layout (per host placement storage)
     virtual bool HasLayoutStorage() const;

@@ -689,7 +689,15 @@ void TBaseDataFrame::PrintData()
     TGridReportOptions options;
     options.Title = FTableName;
     FPreview->SetDocument(nullptr);
-    FPrintDoc = MakeGridReportLink(view, options);
+    {
+        // Esc anywhere stops the building; other input waits meanwhile.
+        TPrintEscWatch watch;
+        std::unique_ptr<TGridReportLink> link = MakeGridReportLink(view, options, [&watch] { return watch.Query(); });
+        FPrintEscape = link->Aborted || watch.Cancelled();
+        // The watch ends here: the preview's own printing must not ask it.
+        link->AbortQuery = nullptr;
+        FPrintDoc = std::move(link);
+    }
     FPreview->SetDocument(FPrintDoc.get());
     FPreview->UpdatePreview();
     if (FPreview->PreviewWidget())

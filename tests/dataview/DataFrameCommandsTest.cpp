@@ -573,6 +573,28 @@ TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
 
 // ---------------------------------------------------------------- record form and values
 
+TEST(DataFrameCommands, EscStopsBuildingThePrintReport)
+{
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    frame.OpenTable(database, 5000, 5000);
+    ASSERT_EQ(frame.Data.RecordCount(), 5000);
+    auto builtRows = [&frame] { return frame.PrintDocument()->RowCount(); };
+    // Esc waiting while the report builds stops it; the preview keeps the rows built.
+    QCoreApplication::postEvent(&frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    ASSERT_NE(frame.PrintDocument(), nullptr);
+    EXPECT_TRUE(frame.PrintCancelled());
+    const int stopped = builtRows();
+    EXPECT_LT(stopped, 5000);
+    // Built again without Esc: every row, and the document no longer asks the gone watch.
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    EXPECT_FALSE(frame.PrintCancelled());
+    EXPECT_GT(builtRows(), stopped);
+    EXPECT_FALSE(frame.PrintDocument()->AbortQuery);
+}
+
 TEST(DataFrameForm, EditorsAndNullBoxes)
 {
     TTypedFrame frame;
