@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -545,6 +546,9 @@ protected:
     // The add-level wizard of the server kind (none: levels cannot be added).
     virtual TfmBaseAddGridLevel* CreateAddLevelDialog() { return nullptr; }
     virtual QString GetTableKeyFields(const QString& table) = 0;
+    // The SQL type text of each column of the frame's table by field name (the
+    // record form shows it beside the field's name); empty without table metadata.
+    virtual QHash<QString, QString> GetFieldTypeTexts() { return {}; }
     virtual QString GetQueryKeyFields(const QString& sql) { return {}; }
     virtual void SetMasterSource(TDataSet* dataSet, TDataSource* source) = 0;
     virtual QString GetSQLText(TDataSet* dataSet) = 0;
@@ -663,7 +667,7 @@ private:
     void ShowBlobView();
     void RefreshBlobView();
     void UnwatchBlobRecord();
-    void AddFormViewField(TField* field, int& top);
+    void AddFormViewField(TField* field, int& top, const QString& typeText);
     void FormNullBoxClicked(QCheckBox* box, bool checked);
     void RefreshFormNullBoxes();
     QByteArray FieldBytesForFile(TField* field) const;

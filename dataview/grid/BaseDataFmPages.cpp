@@ -209,9 +209,10 @@ void TBaseDataFrame::BuildFormView()
     }
     FFormPanel->setProperty("source", QVariant::fromValue<QObject*>(source));
     int top = 10;
+    const QHash<QString, QString> typeTexts = ds == GetDataSet() ? GetFieldTypeTexts() : QHash<QString, QString>();
     for (TField* f : ds->Fields())
         if (IsFieldShown(f))
-            AddFormViewField(f, top);
+            AddFormViewField(f, top, typeTexts.value(f->FieldName()));
     FFormPanel->setMinimumHeight(top + 10);
     FFormScroll->setWidget(FFormPanel);
     const int id =
@@ -224,7 +225,7 @@ void TBaseDataFrame::BuildFormView()
     RefreshFormNullBoxes();
 }
 
-void TBaseDataFrame::AddFormViewField(TField* field, int& top)
+void TBaseDataFrame::AddFormViewField(TField* field, int& top, const QString& typeText)
 {
     const QFont font = FFormPanel->font();
     const int fontSize = std::max(font.pointSize(), 8);
@@ -234,6 +235,18 @@ void TBaseDataFrame::AddFormViewField(TField* field, int& top)
     label->setFont(bold);
     label->adjustSize();
     label->setGeometry(7, top, std::min(label->width(), 220), label->height());
+    // The column's type in grey in the rest of the label's 220 pixels.
+    const int gap = fontSize / 2;
+    if (!typeText.isEmpty() && label->width() < 220 - gap) {
+        auto* type = new QLabel(typeText, FFormPanel);
+        type->setObjectName(QStringLiteral("Type_") + field->FieldName());
+        QPalette palette = type->palette();
+        palette.setColor(QPalette::WindowText, Qt::gray);
+        type->setPalette(palette);
+        type->adjustSize();
+        const int left = label->x() + label->width() + gap;
+        type->setGeometry(left, top, 7 + 220 - left, label->height());
+    }
 
     TDataSet* ds = field->DataSet();
     auto* box = new QCheckBox(tr("Null"), FFormPanel);
