@@ -492,6 +492,8 @@ public:
 
     // --- pages
     enum TFramePage { fpGrid = 0, fpForm, fpPrint, fpBlob };
+    // The help topic of the current page (the frame's own without pages).
+    int CurrentHelpContext() const;
     QTabWidget* Pages() const { return FPages; }
     TFramePage ActivePage() const;
     void SetActivePage(TFramePage page);

@@ -5,6 +5,7 @@
 #include "dataview/grid/BlobViewFm.h"
 #include "foundation/util/Exception.h"
 #include "platform/db/Fields.h"
+#include "shell/TolvBaseF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/editors/EditorFactory.h"
@@ -13,6 +14,7 @@
 #include "widgets/grid/GridPrint.h"
 #include "widgets/print/PrintPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -74,6 +76,17 @@ void TBaseDataFrame::BuildFramePages()
     FBlobPage->layout()->setContentsMargins(0, 0, 0, 0);
     FPages->addTab(FBlobPage, tr("&Blob View"));
     FPages->setTabVisible(fpBlob, false);
+    // Help topics: the frame's own and one per page; F1 opens the current page's.
+    setProperty("HelpContext", 7000);
+    const int pageContexts[] = {7110, 7120, 7130, 7140};
+    for (int i = 0; i < FPages->count(); ++i)
+        FPages->widget(i)->setProperty("HelpContext", pageContexts[i]);
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("aFrameHelp"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(CurrentHelpContext()); });
+    addAction(help);
     connect(FPages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == fpBlob && !HasBlobFields()) {
             ShowError(tr("The current level has no BLOB fields"));
@@ -154,6 +167,14 @@ void TBaseDataFrame::ViewCreated(TGridView* view)
 }
 
 // ---------------------------------------------------------------- record form
+
+int TBaseDataFrame::CurrentHelpContext() const
+{
+    if (QWidget* page = FPages ? FPages->currentWidget() : nullptr)
+        if (const QVariant context = page->property("HelpContext"); context.isValid())
+            return context.toInt();
+    return property("HelpContext").toInt();
+}
 
 QWidget* TBaseDataFrame::FormPanel() const
 {

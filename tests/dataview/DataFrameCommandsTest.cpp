@@ -12,6 +12,7 @@
 #include "widgets/core/ClipboardCache.h"
 #include "widgets/grid/GridStorage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -593,6 +594,25 @@ TEST(DataFrameCommands, EscStopsBuildingThePrintReport)
     EXPECT_FALSE(frame.PrintCancelled());
     EXPECT_GT(builtRows(), stopped);
     EXPECT_FALSE(frame.PrintDocument()->AbortQuery);
+}
+
+TEST(DataFrameCommands, HelpTopicsFollowThePage)
+{
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    frame.OpenTable(database, 3, 3);
+    EXPECT_EQ(frame.property("HelpContext").toInt(), 7000);
+    const struct {
+        TBaseDataFrame::TFramePage Page;
+        int Context;
+    } cases[] = {{TBaseDataFrame::fpForm, 7120}, {TBaseDataFrame::fpPrint, 7130}, {TBaseDataFrame::fpGrid, 7110}};
+    for (const auto& c : cases) {
+        frame.SetActivePage(c.Page);
+        EXPECT_EQ(frame.CurrentHelpContext(), c.Context) << c.Page;
+    }
+    auto* help = frame.findChild<QAction*>(QStringLiteral("aFrameHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->shortcut(), QKeySequence(QKeySequence::HelpContents));
 }
 
 TEST(DataFrameForm, EditorsAndNullBoxes)
