@@ -1002,7 +1002,8 @@ QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
 {
     QHash<QString, QString> texts;
     TIFDatabase* work = GetWorkDatabase();
-    if (TableName().isEmpty() || !work || !work->GetConnected())
+    // Never beside a run of this frame on the same attachment.
+    if (TableName().isEmpty() || !work || !work->GetConnected() || IsRunning())
         return texts;
     try {
         TIFFields columns(nullptr);
