@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -494,6 +495,8 @@ public:
 
     // --- pages
     enum TFramePage { fpGrid = 0, fpForm, fpPrint, fpBlob };
+    // The help topic of the current page (the frame's own without pages).
+    int CurrentHelpContext() const;
     QTabWidget* Pages() const { return FPages; }
     TFramePage ActivePage() const;
     void SetActivePage(TFramePage page);
@@ -516,6 +519,8 @@ public:
     virtual void PrintData();
     TPrintPreview* PrintPreview() const { return FPreview; }
     TTablePrintDocument* PrintDocument() const { return FPrintDoc.get(); }
+    // Whether Esc stopped the building of the last report (the preview shows the rows built).
+    bool PrintCancelled() const { return FPrintEscape; }
 
     // --- stored layout (per host placement storage)
     virtual bool HasLayoutStorage() const;
@@ -546,6 +551,9 @@ protected:
     // The add-level wizard of the server kind (none: levels cannot be added).
     virtual TfmBaseAddGridLevel* CreateAddLevelDialog() { return nullptr; }
     virtual QString GetTableKeyFields(const QString& table) = 0;
+    // The SQL type text of each column of the frame's table by field name (the
+    // record form shows it beside the field's name); empty without table metadata.
+    virtual QHash<QString, QString> GetFieldTypeTexts() { return {}; }
     virtual QString GetQueryKeyFields(const QString& sql) { return {}; }
     virtual void SetMasterSource(TDataSet* dataSet, TDataSource* source) = 0;
     virtual QString GetSQLText(TDataSet* dataSet) = 0;
@@ -664,7 +672,7 @@ private:
     void ShowBlobView();
     void RefreshBlobView();
     void UnwatchBlobRecord();
-    void AddFormViewField(TField* field, int& top);
+    void AddFormViewField(TField* field, int& top, const QString& typeText);
     void FormNullBoxClicked(QCheckBox* box, bool checked);
     void RefreshFormNullBoxes();
     QByteArray FieldBytesForFile(TField* field) const;

@@ -5,6 +5,7 @@
 #include "dataview/grid/BlobViewFm.h"
 #include "foundation/util/Exception.h"
 #include "platform/db/Fields.h"
+#include "shell/TolvBaseF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/editors/EditorFactory.h"
@@ -13,6 +14,7 @@
 #include "widgets/grid/GridPrint.h"
 #include "widgets/print/PrintPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -74,6 +76,17 @@ void TBaseDataFrame::BuildFramePages()
     FBlobPage->layout()->setContentsMargins(0, 0, 0, 0);
     FPages->addTab(FBlobPage, tr("&Blob View"));
     FPages->setTabVisible(fpBlob, false);
+    // Help topics: the frame's own and one per page; F1 opens the current page's.
+    setProperty("HelpContext", 7000);
+    const int pageContexts[] = {7110, 7120, 7130, 7140};
+    for (int i = 0; i < FPages->count(); ++i)
+        FPages->widget(i)->setProperty("HelpContext", pageContexts[i]);
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("aFrameHelp"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(CurrentHelpContext()); });
+    addAction(help);
     connect(FPages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == fpBlob && !HasBlobFields()) {
             ShowError(tr("The current level has no BLOB fields"));
@@ -155,6 +168,14 @@ void TBaseDataFrame::ViewCreated(TGridView* view)
 
 // ---------------------------------------------------------------- record form
 
+int TBaseDataFrame::CurrentHelpContext() const
+{
+    if (QWidget* page = FPages ? FPages->currentWidget() : nullptr)
+        if (const QVariant context = page->property("HelpContext"); context.isValid())
+            return context.toInt();
+    return property("HelpContext").toInt();
+}
+
 QWidget* TBaseDataFrame::FormPanel() const
 {
     return FFormPanel;
@@ -209,9 +230,10 @@ void TBaseDataFrame::BuildFormView()
     }
     FFormPanel->setProperty("source", QVariant::fromValue<QObject*>(source));
     int top = 10;
+    const QHash<QString, QString> typeTexts = ds == GetDataSet() ? GetFieldTypeTexts() : QHash<QString, QString>();
     for (TField* f : ds->Fields())
         if (IsFieldShown(f))
-            AddFormViewField(f, top);
+            AddFormViewField(f, top, typeTexts.value(f->FieldName()));
     FFormPanel->setMinimumHeight(top + 10);
     FFormScroll->setWidget(FFormPanel);
     const int id =
@@ -224,7 +246,7 @@ void TBaseDataFrame::BuildFormView()
     RefreshFormNullBoxes();
 }
 
-void TBaseDataFrame::AddFormViewField(TField* field, int& top)
+void TBaseDataFrame::AddFormViewField(TField* field, int& top, const QString& typeText)
 {
     const QFont font = FFormPanel->font();
     const int fontSize = std::max(font.pointSize(), 8);
@@ -234,6 +256,18 @@ void TBaseDataFrame::AddFormViewField(TField* field, int& top)
     label->setFont(bold);
     label->adjustSize();
     label->setGeometry(7, top, std::min(label->width(), 220), label->height());
+    // The column's type in grey in the rest of the label's 220 pixels.
+    const int gap = fontSize / 2;
+    if (!typeText.isEmpty() && label->width() < 220 - gap) {
+        auto* type = new QLabel(typeText, FFormPanel);
+        type->setObjectName(QStringLiteral("Type_") + field->FieldName());
+        QPalette palette = type->palette();
+        palette.setColor(QPalette::WindowText, Qt::gray);
+        type->setPalette(palette);
+        type->adjustSize();
+        const int left = label->x() + label->width() + gap;
+        type->setGeometry(left, top, 7 + 220 - left, label->height());
+    }
 
     TDataSet* ds = field->DataSet();
     auto* box = new QCheckBox(tr("Null"), FFormPanel);
@@ -689,7 +723,15 @@ void TBaseDataFrame::PrintData()
     TGridReportOptions options;
     options.Title = FTableName;
     FPreview->SetDocument(nullptr);
-    FPrintDoc = MakeGridReportLink(view, options);
+    {
+        // Esc anywhere stops the building; other input waits meanwhile.
+        TPrintEscWatch watch;
+        std::unique_ptr<TGridReportLink> link = MakeGridReportLink(view, options, [&watch] { return watch.Query(); });
+        FPrintEscape = link->Aborted || watch.Cancelled();
+        // The watch ends here: the preview's own printing must not ask it.
+        link->AbortQuery = nullptr;
+        FPrintDoc = std::move(link);
+    }
     FPreview->SetDocument(FPrintDoc.get());
     FPreview->UpdatePreview();
     if (FPreview->PreviewWidget())

@@ -46,46 +46,6 @@ QString TClipExportBuff::Finish()
     return out;
 }
 
-bool IsCopyableFieldType(int type)
-{
-    switch (type) {
-    case ftUnknown:
-    case ftBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftCursor:
-    case ftADT:
-    case ftArray:
-    case ftReference:
-    case ftDataSet:
-    case ftOraBlob:
-    case ftInterface:
-    case ftIDispatch:
-        return false;
-    default:
-        return true;
-    }
-}
-
-QString QuoteClipCell(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() == 0)
-            out += QLatin1String("#$00");
-        else if (c == QLatin1Char('"'))
-            out += QLatin1String("\"\"");
-        else if (c == QLatin1Char('#') && text.mid(i + 1, 1) == QLatin1String("$"))
-            out += QLatin1String("#$23");
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
 QString UnescapeClipCell(const QString& text)
 {
     if (!text.contains(QLatin1String("#$")))

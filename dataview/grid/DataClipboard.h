@@ -4,6 +4,7 @@
 // (character 0 as "#$00"; the "#" of a "#$" already in the text as "#$23").
 
 #include "platform/db/DBTypes.h"
+#include "widgets/grid/GridCopy.h"
 
 #include <QString>
 
@@ -32,10 +33,6 @@ private:
     int FPos = 0;
 };
 
-// Whether values of the type travel as text (BLOB-like types do not).
-bool IsCopyableFieldType(int type);
-// A non-NULL value as a cell.
-QString QuoteClipCell(const QString& text);
 // "#$00" back to character 0 and "#$23" back to "#".
 QString UnescapeClipCell(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "dataview/grid/BaseDataFm.h"
 #include "platform/db/Fields.h"
+#include "shell/TolvBaseF.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -59,6 +60,8 @@ TfmGridSummary::TfmGridSummary(TGridView* view, QWidget* parent) : QDialog(paren
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setProperty("HelpContext", 7117);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(7117); });
     right->addWidget(buttons);
 
     if (FView)

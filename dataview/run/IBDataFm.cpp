@@ -11,6 +11,8 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibSQLMonitor.h"
 
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "platform/fib/FibTransaction.h"
@@ -994,6 +996,26 @@ QString TIBDataFrame::GetTableKeyFields(const QString& table)
     } catch (const Exception&) {
         return {};
     }
+}
+
+QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
+{
+    QHash<QString, QString> texts;
+    TIFDatabase* work = GetWorkDatabase();
+    // Never beside a run of this frame on the same attachment.
+    if (TableName().isEmpty() || !work || !work->GetConnected() || IsRunning())
+        return texts;
+    try {
+        TIFFields columns(nullptr);
+        columns.LoadFromDatabase(work, UnquotedName(TableName()).toUtf8());
+        // The type with array bounds, without the character set.
+        for (int i = 0; i < columns.Count(); ++i)
+            if (TIFField* c = columns.GetItem(i); c && c->FieldType())
+                texts.insert(QString::fromUtf8(c->GetName()), c->FieldType()->GetTypeName());
+    } catch (const Exception&) {
+        texts.clear();
+    }
+    return texts;
 }
 
 void TIBDataFrame::SetMasterSource(TDataSet* dataSet, TDataSource* source)

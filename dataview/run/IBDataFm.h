@@ -130,6 +130,7 @@ protected:
     TDataSet* CreateLevelDataSet(const QString& sql) override;
     void FreeLevelDataSet(TDataSet* dataSet) override;
     QString GetTableKeyFields(const QString& table) override;
+    QHash<QString, QString> GetFieldTypeTexts() override;
     void SetMasterSource(TDataSet* dataSet, TDataSource* source) override;
     QString GetSQLText(TDataSet* dataSet) override;
     void SetSQLText(TDataSet* dataSet, const QString& text) override;

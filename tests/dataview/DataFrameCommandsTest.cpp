@@ -12,6 +12,7 @@
 #include "widgets/core/ClipboardCache.h"
 #include "widgets/grid/GridStorage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -572,6 +573,47 @@ TEST(DataFrameCommands, ToolbarsFollowThePageAndTheLimit)
 }
 
 // ---------------------------------------------------------------- record form and values
+
+TEST(DataFrameCommands, EscStopsBuildingThePrintReport)
+{
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    frame.OpenTable(database, 5000, 5000);
+    ASSERT_EQ(frame.Data.RecordCount(), 5000);
+    auto builtRows = [&frame] { return frame.PrintDocument()->RowCount(); };
+    // Esc waiting while the report builds stops it; the preview keeps the rows built.
+    QCoreApplication::postEvent(&frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    ASSERT_NE(frame.PrintDocument(), nullptr);
+    EXPECT_TRUE(frame.PrintCancelled());
+    const int stopped = builtRows();
+    EXPECT_LT(stopped, 5000);
+    // Built again without Esc: every row, and the document no longer asks the gone watch.
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    frame.SetActivePage(TBaseDataFrame::fpPrint);
+    EXPECT_FALSE(frame.PrintCancelled());
+    EXPECT_GT(builtRows(), stopped);
+    EXPECT_FALSE(frame.PrintDocument()->AbortQuery);
+}
+
+TEST(DataFrameCommands, HelpTopicsFollowThePage)
+{
+    TManagerDatabase database;
+    TMemDataFrame frame;
+    frame.OpenTable(database, 3, 3);
+    EXPECT_EQ(frame.property("HelpContext").toInt(), 7000);
+    const struct {
+        TBaseDataFrame::TFramePage Page;
+        int Context;
+    } cases[] = {{TBaseDataFrame::fpForm, 7120}, {TBaseDataFrame::fpPrint, 7130}, {TBaseDataFrame::fpGrid, 7110}};
+    for (const auto& c : cases) {
+        frame.SetActivePage(c.Page);
+        EXPECT_EQ(frame.CurrentHelpContext(), c.Context) << c.Page;
+    }
+    auto* help = frame.findChild<QAction*>(QStringLiteral("aFrameHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->shortcut(), QKeySequence(QKeySequence::HelpContents));
+}
 
 TEST(DataFrameForm, EditorsAndNullBoxes)
 {

@@ -593,6 +593,7 @@ TEST(GridSummaryDialog, KindsFollowTheFieldType)
     TGridView* root = frame.RootView();
     root->ColumnByFieldName(QStringLiteral("NAME"))->FooterSummary.Kind = skSum;
     TfmGridSummary dialog(root);
+    EXPECT_EQ(dialog.property("HelpContext").toInt(), 7117);
     dialog.FocusColumn(root->ColumnByFieldName(QStringLiteral("NAME")));
     EXPECT_TRUE(dialog.Radio(0, skNone)->isChecked());
     EXPECT_TRUE(dialog.Radio(0, skCount)->isEnabled());

@@ -74,6 +74,14 @@ protected:
     }
     void FreeLevelDataSet(TDataSet* ds) override { delete ds; }
     QString GetTableKeyFields(const QString&) override { return QStringLiteral("ID"); }
+    QHash<QString, QString> GetFieldTypeTexts() override
+    {
+        return {{QStringLiteral("ID"), QStringLiteral("INTEGER")},
+                {QStringLiteral("NAME"), QStringLiteral("VARCHAR(30)")},
+                {QStringLiteral("BORN"), QStringLiteral("DATE")},
+                {QStringLiteral("ACTIVE"), QStringLiteral("BOOLEAN")},
+                {QStringLiteral("NOTES"), QStringLiteral("BLOB SUB_TYPE 1")}};
+    }
     void SetMasterSource(TDataSet*, TDataSource*) override {}
     QString GetSQLText(TDataSet*) override { return FSql; }
     void SetSQLText(TDataSet*, const QString& text) override { FSql = text; }

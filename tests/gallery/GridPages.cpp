@@ -10,6 +10,7 @@
 #include "widgets/grid/GridNavigator.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -250,13 +251,17 @@ HARLOCK_GALLERY_PAGE(
     [](QWidget* w) {
         TGridTableView* view = PageView(w);
         view->StartNewItem(view->ColumnByFieldName("CUSTOMER"));
-        if (QLineEdit* e = view->NewItemEditor()) {
-            e->setText(QStringLiteral("Customer 200"));
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QCoreApplication::sendEvent(e, &enter);
-        }
-        if (QLineEdit* e = view->NewItemEditor())
-            e->setText(QStringLiteral("Galway"));
+        // Text columns, then the date column's own editor open on the new record.
+        for (const QVariant& value : {QVariant(QStringLiteral("Customer 200")), QVariant(QStringLiteral("Galway"))})
+            if (QWidget* e = view->NewItemEditor()) {
+                if (TEditValue* ev = EditValueOf(e))
+                    ev->SetEditValue(value);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(e, &enter);
+            }
+        if (QWidget* e = view->NewItemEditor())
+            if (TEditValue* ev = EditValueOf(e))
+                ev->SetEditValue(QDate(2026, 12, 27));
     });
 
 HARLOCK_GALLERY_PAGE("Grid", "cell auto height", [] {

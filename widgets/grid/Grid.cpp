@@ -2,6 +2,7 @@
 
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FilterExpression.h"
+#include "widgets/grid/GridCopy.h"
 #include "widgets/grid/GridNavigator.h"
 
 #include <QApplication>
@@ -1202,53 +1203,6 @@ bool TGridView::DeleteSelectedRecords()
     return true;
 }
 
-namespace {
-
-bool CopyableType(TFieldType t)
-{
-    switch (t) {
-    case ftUnknown:
-    case ftBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftCursor:
-    case ftADT:
-    case ftArray:
-    case ftReference:
-    case ftDataSet:
-    case ftOraBlob:
-    case ftInterface:
-    case ftIDispatch:
-        return false;
-    default:
-        return true;
-    }
-}
-
-QString QuoteCopyCell(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QChar(0))
-            out += QStringLiteral("#$00");
-        else if (c == QLatin1Char('#') && i + 1 < text.size() && text[i + 1] == QLatin1Char('$'))
-            out += QStringLiteral("#$23");
-        else if (c == QLatin1Char('"'))
-            out += QStringLiteral("\"\"");
-        else
-            out += c;
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
-} // namespace
-
 QString TGridView::CellCopyText(TField* field) const
 {
     QString t = field->Text();
@@ -1276,19 +1230,19 @@ QString TGridView::CopyText() const
     std::sort(ordered.begin(), ordered.end(),
               [](TGridColumn* a, TGridColumn* b) { return a->Position() < b->Position(); });
     for (TGridColumn* c : ordered)
-        if (c->Visible() && c->Field() && CopyableType(c->Field()->DataType()))
+        if (c->Visible() && c->Field() && IsCopyableFieldType(c->Field()->DataType()))
             fields.push_back(c->Field());
     QString out;
     QStringList header;
     for (TField* f : fields)
-        header << QuoteCopyCell(f->FieldName());
+        header << QuoteClipCell(f->FieldName());
     out += header.join(QLatin1Char('\t'));
     for (int r : rows) {
         TDataSet::TReadScope scope(*FDataSet, r);
         out += QStringLiteral("\r\n");
         QStringList cells;
         for (TField* f : fields)
-            cells << (f->IsNull() ? QString() : QuoteCopyCell(CellCopyText(f)));
+            cells << (f->IsNull() ? QString() : QuoteClipCell(CellCopyText(f)));
         out += cells.join(QLatin1Char('\t'));
     }
     return out;

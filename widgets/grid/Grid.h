@@ -557,8 +557,9 @@ public:
     // The text the row shows in a column while a record is inserted: its value
     // ("" for NULL; the prompt is drawn across the row otherwise).
     QString NewItemRowText(const TGridColumn* column) const;
-    // The editor of the new record's cell (null when none is open).
-    QLineEdit* NewItemEditor() const { return FNewItemEditor; }
+    // The editor of the new record's cell, made by the column's editor kind as the
+    // cells' editors are (null when none is open).
+    QWidget* NewItemEditor() const { return FNewItemEditor; }
     void EditNewItemCell(TGridColumn* column);
 
 protected:
@@ -602,8 +603,10 @@ private:
     bool GroupBoxEvent(QEvent* event);
     QToolButton* FQuickButton = nullptr;
     QPointer<QListWidget> FQuickList;
-    QPointer<QLineEdit> FNewItemEditor;
+    QPointer<QWidget> FNewItemEditor;
     void PlaceQuickButton();
+    bool IsNewItemEditorPart(QObject* object) const;
+    void CloseNewItemEditor();
     void CommitNewItemEditor();
     bool NewItemEditorKey(QKeyEvent* event);
 };

@@ -345,14 +345,15 @@ bool TPrintEscWatch::eventFilter(QObject*, QEvent* event)
 
 // --- the report link
 
-std::unique_ptr<TTablePrintDocument> MakeGridReportLink(TGridView* view, const TGridReportOptions& options)
+std::unique_ptr<TGridReportLink> MakeGridReportLink(TGridView* view, const TGridReportOptions& options,
+                                                    std::function<bool()> abortQuery)
 {
     TGridReportLinkOptions o;
     o.SetValue(gpoSelection, QStringLiteral("ProcessSelection"), options.SelectedOnly);
     o.SetValue(gpoView, QStringLiteral("Footers"), options.Footer);
     o.SetValue(gpoExpanding, QStringLiteral("ExpandGroupRows"), false);
     o.ReportTitle.Text = options.Title;
-    return MakeGridReportLink(view, o);
+    return MakeGridReportLink(view, o, std::move(abortQuery));
 }
 
 std::unique_ptr<TGridReportLink> MakeGridReportLink(TGridView* view, const TGridReportLinkOptions& options,

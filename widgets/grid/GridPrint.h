@@ -125,7 +125,9 @@ public:
     static QString PrintingStatusText() { return QStringLiteral("Printing report - Press Esc to cancel"); }
 };
 
-std::unique_ptr<TTablePrintDocument> MakeGridReportLink(TGridView* view, const TGridReportOptions& options = {});
+// The link under the plain options; a set abortQuery is asked as below.
+std::unique_ptr<TGridReportLink> MakeGridReportLink(TGridView* view, const TGridReportOptions& options = {},
+                                                    std::function<bool()> abortQuery = {});
 // The link under the option groups: selection (ProcessSelection), expanding
 // (ExpandGroupRows: records of collapsed groups too), view (Caption, Headers,
 // Footers, GroupFooters), on every page (Headers), the page number format, the

@@ -2,6 +2,7 @@
 // grouped columns back onto the header), and the header drop-down's MRU items.
 #include "widgets/grid/Grid.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -132,10 +133,13 @@ bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FGroupBox)
         return GroupBoxEvent(event) || TGridView::eventFilter(watched, event);
-    if (FNewItemEditor && watched == FNewItemEditor) {
+    if (IsNewItemEditorPart(watched)) {
         if (event->type() == QEvent::KeyPress && NewItemEditorKey(static_cast<QKeyEvent*>(event)))
             return true;
-        if (event->type() == QEvent::FocusOut)
+        // Focus moving inside the editor or to its drop-down keeps it open.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            !IsNewItemEditorPart(QApplication::focusWidget()))
             CommitNewItemEditor();
         return TGridView::eventFilter(watched, event);
     }

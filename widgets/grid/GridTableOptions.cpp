@@ -2,6 +2,8 @@
 // the quick column customization list and the new-item row.
 #include "widgets/grid/Grid.h"
 
+#include <QAbstractSpinBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -242,45 +244,71 @@ void TGridTableView::EditNewItemCell(TGridColumn* column)
 {
     CommitNewItemEditor();
     if (!column || !column->Field() || !FDataSet || FDataSet->State() != dsInsert ||
-        column->Field()->ReadOnly())
+        column->Field()->ReadOnly() || column->Properties().ReadOnly)
         return;
     QHeaderView* h = FTable->horizontalHeader();
     const int rowHeight = NewItemRowHeight();
-    auto* editor = new QLineEdit(h->viewport());
+    const TEditProperties& properties = column->Properties();
+    QWidget* editor = CreateEditor(properties, h->viewport());
     FNewItemEditor = editor;
     editor->setObjectName(QStringLiteral("NewItemEditor"));
-    editor->setFrame(false);
+    editor->setAutoFillBackground(true);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setFrame(false);
+    if (auto* d = qobject_cast<QDateTimeEdit*>(editor); d && column->EditorClass() == gecTimeEdit)
+        d->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     editor->setGeometry(h->sectionViewportPosition(column->Index()), h->height() - rowHeight,
                         h->sectionSize(column->Index()), rowHeight);
-    TField* f = column->Field();
-    editor->setText(f->IsNull() ? QString() : f->Text());
+    if (TEditValue* ev = EditValueOf(editor))
+        ev->SetEditValue(EditValueFromField(*column->Field(), properties.Kind, properties.FloatValue));
     editor->setProperty("harlockColumn", column->Index());
+    // Keys typed into an editor's inner parts (a spin edit's text, a list's line) count too.
     editor->installEventFilter(this);
+    for (QWidget* part : editor->findChildren<QWidget*>())
+        part->installEventFilter(this);
     editor->show();
     editor->setFocus();
-    editor->selectAll();
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+        spin->selectAll();
+}
+
+bool TGridTableView::IsNewItemEditorPart(QObject* object) const
+{
+    QWidget* editor = FNewItemEditor;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return editor && widget && (widget == editor || editor->isAncestorOf(widget));
+}
+
+void TGridTableView::CloseNewItemEditor()
+{
+    QWidget* editor = FNewItemEditor;
+    if (!editor)
+        return;
+    FNewItemEditor = nullptr;
+    editor->removeEventFilter(this);
+    for (QWidget* part : editor->findChildren<QWidget*>())
+        part->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
 }
 
 void TGridTableView::CommitNewItemEditor()
 {
-    QLineEdit* editor = FNewItemEditor;
+    QWidget* editor = FNewItemEditor;
     if (!editor)
         return;
-    FNewItemEditor = nullptr;
     const int index = editor->property("harlockColumn").toInt();
-    editor->removeEventFilter(this);
-    editor->hide();
-    editor->deleteLater();
-    if (!FDataSet || FDataSet->State() != dsInsert || index < 0 || index >= ColumnCount() ||
+    CloseNewItemEditor();
+    TEditValue* ev = EditValueOf(editor);
+    if (!ev || !FDataSet || FDataSet->State() != dsInsert || index < 0 || index >= ColumnCount() ||
         !Column(index)->Field())
         return;
-    TField* f = Column(index)->Field();
-    const QString text = editor->text();
+    TGridColumn* column = Column(index);
     try {
-        if (text.isEmpty())
-            f->Clear();
-        else
-            f->SetText(text);
+        SetFieldFromEditValue(*column->Field(), ev->EditValue(), column->Properties().Kind,
+                              column->Properties().FloatValue);
     } catch (const Exception& e) {
         if (TGridControl* control = Control())
             control->QueueError(this, e.Message());
@@ -290,17 +318,14 @@ void TGridTableView::CommitNewItemEditor()
 
 bool TGridTableView::NewItemEditorKey(QKeyEvent* event)
 {
-    QLineEdit* editor = FNewItemEditor;
+    QWidget* editor = FNewItemEditor;
     if (!editor)
         return false;
     const int index = editor->property("harlockColumn").toInt();
     switch (event->key()) {
     case Qt::Key_Escape:
         // Closes the editor and drops the new record.
-        FNewItemEditor = nullptr;
-        editor->removeEventFilter(this);
-        editor->hide();
-        editor->deleteLater();
+        CloseNewItemEditor();
         if (FDataSet && FDataSet->State() == dsInsert)
             FDataSet->Cancel();
         FTable->horizontalHeader()->viewport()->update();

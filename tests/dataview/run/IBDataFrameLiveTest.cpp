@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QTreeWidget>
@@ -33,6 +34,8 @@ const char* const Schema[] = {
     "create table T_NONE (X integer, Y integer)",
     "create table T_REF (RID integer not null primary key, PK_ID integer references T_PK (ID))",
     "create table T_ORD (A integer, B integer, C integer)",
+    "create table T_TYPES (N numeric(9, 2), ARR integer [1:3], U varchar(5) character set UTF8, "
+    "\"LAST NAME\" varchar(12))",
     "alter table T_ORD add D integer",
     "alter table T_ORD alter D position 1",
     "insert into T_PK values (1, 'one', 'n1')",
@@ -185,6 +188,34 @@ TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)
     b->SetSortOrder(0, Qt::DescendingOrder);
     ASSERT_TRUE(waitIdle(*o));
     EXPECT_EQ(o->BuildTableSelect(), QStringLiteral("SELECT * FROM T_ORD ORDER BY B DESC"));
+}
+
+TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
+{
+    auto f = table(QStringLiteral("T_TYPES"));
+    ASSERT_NE(f->RootView(), nullptr);
+    f->SetActivePage(TBaseDataFrame::fpForm);
+    ASSERT_NE(f->FormPanel(), nullptr);
+    // Array bounds kept, the character set left out.
+    const struct {
+        const char* Field;
+        const char* Type;
+    } cases[] = {
+        {"N", "NUMERIC(9, 2)"}, {"ARR", "INTEGER[3]"}, {"U", "VARCHAR(5)"}, {"LAST NAME", "VARCHAR(12)"}};
+    for (const auto& c : cases) {
+        auto* label = f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QString::fromLatin1(c.Field));
+        ASSERT_NE(label, nullptr) << c.Field;
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.Type)) << c.Field;
+        EXPECT_LE(label->geometry().right(), 7 + 220) << c.Field;
+    }
+    // A statement's result has no table: names only.
+    auto q = frame();
+    q->SetSQL(QStringLiteral("select * from T_TYPES"));
+    q->RefreshData();
+    ASSERT_TRUE(waitIdle(*q));
+    q->SetActivePage(TBaseDataFrame::fpForm);
+    ASSERT_NE(q->FormPanel(), nullptr);
+    EXPECT_TRUE(q->FormPanel()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Type_"))).isEmpty());
 }
 
 TEST_F(IBDataFrameLive, AGridFilterComparingWithNullReachesTheServerAsIsNull)

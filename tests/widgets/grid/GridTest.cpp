@@ -1530,6 +1530,63 @@ TEST(GridOptions, NewItemRowAddsRecords)
     lazy.Cancel();
 }
 
+TEST(GridOptions, NewItemRowEditsWithTheCellEditors)
+{
+    TdxMemData ds;
+    ds.AddField("ID", ftInteger);
+    ds.AddField("NAME", ftString, 30);
+    ds.AddField("BORN", ftDate);
+    ds.AddField("AMOUNT", ftFloat);
+    ds.AddField("OK", ftBoolean);
+    ds.Open();
+    ds.AppendRecord({QVariant(), 1, QStringLiteral("first"), 36527.0, 1.5, false});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, &ds);
+    TGridViewOptions o = view->Options();
+    o.NewItemRow = true;
+    view->SetOptions(o);
+    ASSERT_TRUE(ShowGrid(grid, 700));
+    ASSERT_TRUE(view->StartNewItem(view->ColumnByFieldName("ID")));
+    // Each column's editor is the one its cells edit with; Tab commits it and moves on.
+    const struct {
+        const char* Field;
+        QVariant Value;
+    } cases[] = {
+        {"ID", 42},
+        {"NAME", QStringLiteral("typed")},
+        {"BORN", QDate(2026, 12, 27)},
+        {"AMOUNT", 7.25},
+        {"OK", true},
+    };
+    for (const auto& c : cases) {
+        QWidget* editor = view->NewItemEditor();
+        ASSERT_NE(editor, nullptr) << c.Field;
+        TGridColumn* column = view->ColumnByFieldName(c.Field);
+        std::unique_ptr<QWidget> cellEditor(CreateEditor(column->Properties()));
+        EXPECT_STREQ(editor->metaObject()->className(), cellEditor->metaObject()->className()) << c.Field;
+        TEditValue* ev = EditValueOf(editor);
+        ASSERT_NE(ev, nullptr) << c.Field;
+        ev->SetEditValue(c.Value);
+        // Focus moving inside the editor (a spin edit's text part) keeps it open.
+        for (QWidget* part : editor->findChildren<QWidget*>())
+            if (part->focusPolicy() != Qt::NoFocus && part->isVisible()) {
+                part->setFocus();
+                EXPECT_EQ(view->NewItemEditor(), editor) << c.Field;
+                break;
+            }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : editor, Qt::Key_Tab);
+    }
+    EXPECT_EQ(view->NewItemEditor(), nullptr);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    ASSERT_EQ(ds.RecordCount(), 2);
+    TDataSet::TReadScope scope(ds, 1);
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 42);
+    EXPECT_EQ(ds.FieldByName("NAME")->AsWideString(), "typed");
+    EXPECT_EQ(EditValueFromField(*ds.FieldByName("BORN"), ekDate).toDate(), QDate(2026, 12, 27));
+    EXPECT_DOUBLE_EQ(ds.FieldByName("AMOUNT")->AsFloat(), 7.25);
+    EXPECT_TRUE(ds.FieldByName("OK")->AsBoolean());
+}
+
 TEST(GridStorage, ResultViewKindAndLinkedDetailsSwitch)
 {
     QTemporaryDir dir;
