@@ -1,7 +1,9 @@
 #include "widgets/core/Controls.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMetaClassInfo>
 #include <QThread>
 #include <QVariant>
@@ -105,6 +107,28 @@ void InstallFontSubstitutions()
         QFont::insertSubstitution(QString::fromLatin1(name), mono);
 }
 
+// Without a desktop session Qt knows no icon theme, and every themed picture
+// of the program would fall back to its text; the installed breeze theme (then
+// Adwaita) stands in.
+static void InstallIconTheme()
+{
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor"))
+        return;
+    auto installed = [](const QString& theme) {
+        for (const QString& dir : QIcon::themeSearchPaths())
+            if (QFileInfo::exists(dir + QLatin1Char('/') + theme + QStringLiteral("/index.theme")))
+                return true;
+        return false;
+    };
+    for (const char* theme : {"breeze", "Adwaita"})
+        if (installed(QString::fromLatin1(theme))) {
+            QIcon::setThemeName(QString::fromLatin1(theme));
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+}
+
 QFont FontToQFont(const TFont& font)
 {
     QFont f(QString::fromUtf8(font.Name));
@@ -138,6 +162,7 @@ void InitControlLayer()
         return;
     done = true;
     InstallFontSubstitutions();
+    InstallIconTheme();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QFont f(QStringLiteral("MS Sans Serif"));
         f.setPointSize(8);
