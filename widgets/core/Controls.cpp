@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMetaClassInfo>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
 
@@ -115,8 +116,17 @@ static void InstallIconTheme()
     const QString current = QIcon::themeName();
     if (!current.isEmpty() && current != QLatin1String("hicolor"))
         return;
-    auto installed = [](const QString& theme) {
-        for (const QString& dir : QIcon::themeSearchPaths())
+    // Some platforms (offscreen) search only the resources: add the system's
+    // icon folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    auto installed = [&paths](const QString& theme) {
+        for (const QString& dir : paths)
             if (QFileInfo::exists(dir + QLatin1Char('/') + theme + QStringLiteral("/index.theme")))
                 return true;
         return false;
