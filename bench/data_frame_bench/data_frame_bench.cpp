@@ -2,8 +2,7 @@
 // dataset_bench (made and filled when asked), the whole path of a run: the run
 // thread, the record count and the views. Prints the ms from the open to the
 // first painted screen in "Load Visible Rows" and "Load All Rows", and the
-// seconds to load every row against the dataset walk of the same rows; Load All
-// Rows with and without the record count.
+// seconds to load every row against the dataset walk of the same rows.
 #include "bench/common/BenchTiming.h"
 #include "bench/dataset_bench/DsBenchTable.h"
 #include "dataview/run/IBDataFm.h"
@@ -143,15 +142,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             // Load All Rows keeps the grid locked under the waiting panel until
-            // every row is in, so its first screen comes with the last row; the
-            // record count (always-count mode) runs before the open.
+            // every row is in, so its first screen comes with the last row. It
+            // counts first (always-count mode): uncounted, "Default" would
+            // switch to Load Visible Rows.
             struct TMode {
                 bool LoadAll, Count;
                 const char* Name;
             };
             for (const TMode& m :
-                 {TMode{false, false, "Load Visible Rows"}, TMode{true, false, "Load All Rows"},
-                  TMode{true, true, "Load All Rows, counted"}}) {
+                 {TMode{false, false, "Load Visible Rows"}, TMode{true, true, "Load All Rows"}}) {
                 std::vector<double> screens, alls;
                 int shown = 0;
                 OpenOnce(*model, rows, m.LoadAll, m.Count); // warm-up

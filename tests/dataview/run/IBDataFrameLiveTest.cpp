@@ -280,6 +280,8 @@ TEST_F(IBDataFrameLive, CancelStopsALongRunAndTheFrameRunsTheNextQuery)
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(waitIdle(*f));
+    // In grid mode the rows come through the view's own fetch.
+    pumpUntil([&] { return f->RootView()->RecordCount() == 5; }, 10000);
     EXPECT_EQ(f->RootView()->RecordCount(), 5);
 
     // A server error reaches the completion as its formatted text.
