@@ -9,6 +9,8 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBMetaItems.h"
 #include "bench/common/BenchModel.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "widgets/grid/Grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,31 +29,57 @@ struct TOpenResult {
     int Rows = 0;
 };
 
+// Notes the first paint of the main view's rows that a user sees: the grid's
+// updates on, the waiting panel gone and the first screen's rows in.
+class TFirstPaint : public QObject {
+public:
+    TFirstPaint(TIBDataFrame& frame, int64_t rows) : FFrame(frame), FRows(rows)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TFirstPaint() override { qApp->removeEventFilter(this); }
+    bool Seen() const { return FSeen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (FSeen || event->type() != QEvent::Paint)
+            return false;
+        TGridView* view = FFrame.RootView();
+        if (view && view->ItemView() && watched == view->ItemView()->viewport() &&
+            FFrame.Grid()->updatesEnabled() && !FFrame.frmWaiting->IsShowing() &&
+            view->RecordCount() >= std::min<int64_t>(25, FRows))
+            FSeen = true; // the paint itself runs before the waiting loop looks again
+        return false;
+    }
+
+private:
+    TIBDataFrame& FFrame;
+    int64_t FRows;
+    bool FSeen = false;
+};
+
 // One open of the frame: the first painted screen, then (load all) every row.
-TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll)
+TOpenResult OpenOnce(TIFDatabase& model, int64_t rows, bool loadAll, bool count)
 {
     model.LoadAllRowsMode = loadAll;
     model.SwitchToGridModeRecs = loadAll ? int(rows) + 1 : 3000;
-    model.GetRecordsCountMode = loadAll ? grcAlways : grcNever;
+    model.GetRecordsCountMode = count ? grcAlways : grcNever;
     TIBDataFrame frame;
     frame.SetHost(hkSQLEditor, nullptr);
     frame.SetDatabase(&model);
     frame.resize(1200, 800);
     frame.show();
     frame.SetSQL(bench::dsBenchSelect(rows));
-    const int screenRows = 25;
+    TFirstPaint painted(frame, rows);
     QElapsedTimer t;
     t.start();
     frame.RefreshData();
-    bench::waitFor([&] {
-        return !frame.IsRunning() && frame.RootView() &&
-               frame.RootView()->RecordCount() >= std::min<int64_t>(screenRows, rows);
-    });
-    frame.repaint();
+    bench::waitFor([&] { return painted.Seen(); });
     TOpenResult r;
     r.FirstScreenMs = bench::ms(t);
     if (loadAll) {
-        bench::waitFor([&] { return !frame.Grid()->Loading(); });
+        bench::waitFor([&] { return !frame.Grid()->Loading() && !frame.IsRunning(); });
         r.AllRowsS = bench::ms(t) / 1000;
     }
     r.Rows = frame.RootView() ? frame.RootView()->RecordCount() : 0;
@@ -86,23 +114,31 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cannot connect %s\n", argv[1]);
                 return 1;
             }
-            for (bool loadAll : {false, true}) {
+            // Load All Rows keeps the grid locked under the waiting panel until
+            // every row is in, so its first screen comes with the last row. It
+            // counts first (always-count mode): uncounted, "Default" would
+            // switch to Load Visible Rows.
+            struct TMode {
+                bool LoadAll, Count;
+                const char* Name;
+            };
+            for (const TMode& m :
+                 {TMode{false, false, "Load Visible Rows"}, TMode{true, true, "Load All Rows"}}) {
                 std::vector<double> screens, alls;
                 int shown = 0;
-                OpenOnce(*model, rows, loadAll); // warm-up
+                OpenOnce(*model, rows, m.LoadAll, m.Count); // warm-up
                 for (int run = 0; run < 3; ++run) {
-                    const TOpenResult r = OpenOnce(*model, rows, loadAll);
+                    const TOpenResult r = OpenOnce(*model, rows, m.LoadAll, m.Count);
                     screens.push_back(r.FirstScreenMs);
                     alls.push_back(r.AllRowsS);
                     shown = r.Rows;
                 }
-                const char* mode = loadAll ? "Load All Rows" : "Load Visible Rows";
-                std::printf("%s: open to first painted screen ms: %.1f\n", mode,
+                std::printf("%s: open to first painted screen ms: %.1f\n", m.Name,
                             bench::median(screens));
-                if (loadAll) {
+                if (m.LoadAll) {
                     const double all = bench::median(alls);
-                    std::printf("%s: all rows s: %.3f (%d rows)\n", mode, all, shown);
-                    std::printf("%s: all rows / walk: %.3f\n", mode, all / walk);
+                    std::printf("%s: all rows s: %.3f (%d rows)\n", m.Name, all, shown);
+                    std::printf("%s: all rows / walk: %.3f\n", m.Name, all / walk);
                 }
             }
             model->Disconnect();

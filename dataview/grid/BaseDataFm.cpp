@@ -1082,6 +1082,9 @@ TGridView* TBaseDataFrame::GetResultView(TDataSet* dataSet, int index)
     if (level->Caption().isEmpty())
         level->SetCaption(index == 0 ? tr("Result") : tr("Result %1").arg(index + 1));
     SetupViewOptions(view);
+    // In the mode before the rows: bound in load-all mode, the view would start
+    // a background load that grid mode then stops.
+    view->SetGridMode(!LoadAllHolds());
     view->SetDataSet(dataSet);
     WatchFocusedColumn(view);
     ApplyModeToView(view, LoadAllHolds());
@@ -1454,6 +1457,7 @@ TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet
         const TGridViewKind kind = asTable ? gvkTable : gvkCard;
         view = level->CreateView(kind, viewName.isEmpty() ? GetViewName(level, kind) : viewName);
         SetupViewOptions(view);
+        view->SetGridMode(!LoadAllHolds());
         view->SetDataSet(dataSet);
         WatchFocusedColumn(view);
         ApplyModeToView(view, LoadAllHolds());

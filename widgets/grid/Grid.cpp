@@ -725,7 +725,12 @@ void TGridView::FireLayoutAfterOpen()
     auto once = std::move(control->LayoutAfterOpen);
     control->LayoutAfterOpen = nullptr;
     // After the rows were laid out: the queued call runs behind the layout request.
-    QTimer::singleShot(0, control, once);
+    QTimer::singleShot(0, control, [control, once] {
+        for (TGridView* v : control->Views())
+            if (auto* table = qobject_cast<TGridTable*>(v->ItemView()))
+                table->NoteLaidOut();
+        once();
+    });
 }
 
 void TGridView::StopLoading()
@@ -1868,6 +1873,12 @@ void TGridTable::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void TGridTable::NoteLaidOut()
+{
+    if (model() && model()->rowCount() > 0 && isVisible() && !viewport()->size().isEmpty())
+        FLaidOut = true;
 }
 
 void TGridTable::paintEvent(QPaintEvent* event)

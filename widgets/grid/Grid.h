@@ -451,6 +451,8 @@ class TGridTable : public QTableView {
 public:
     explicit TGridTable(TGridTableView* view, QWidget* parent);
     bool LaidOut() const { return FLaidOut; }
+    // A shown table with rows and room for them has them laid out, painted yet or not.
+    void NoteLaidOut();
     // Expands or collapses the group of a group row.
     void ToggleGroup(int row, bool expand);
 

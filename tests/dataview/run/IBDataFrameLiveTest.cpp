@@ -311,6 +311,8 @@ TEST_F(IBDataFrameLive, CancelStopsALongRunAndTheFrameRunsTheNextQuery)
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(waitIdle(*f));
+    // In grid mode the rows come through the view's own fetch.
+    pumpUntil([&] { return f->RootView()->RecordCount() == 5; }, 10000);
     EXPECT_EQ(f->RootView()->RecordCount(), 5);
 
     // A server error reaches the completion as its formatted text.
@@ -419,6 +421,23 @@ TEST_F(IBDataFrameLive, TheCountModesAndTheSwitchToLoadVisibleRows)
     ASSERT_TRUE(waitIdle(*small));
     EXPECT_TRUE(small->LoadAllHolds());
     EXPECT_FALSE(small->RootView()->GridMode());
+}
+
+TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)
+{
+    // A thousand rows in Load Visible Rows: the view fetches its first chunk and
+    // never starts the background load of every row.
+    db.LoadAllRowsMode = false;
+    db.GetRecordsCountMode = grcNever;
+    auto f = frame();
+    f->SetSQL(QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
+                             "select i + 1 from n where i < 1000) select i from n"));
+    f->RefreshData();
+    ASSERT_TRUE(waitIdle(*f));
+    ASSERT_NE(f->RootView(), nullptr);
+    EXPECT_TRUE(f->RootView()->GridMode());
+    EXPECT_TRUE(pumpUntil([&] { return f->RootView()->RecordCount() > 0; }, 10000));
+    EXPECT_LT(f->RootView()->RecordCount(), 1000);
 }
 
 TEST_F(IBDataFrameLive, TheForeignKeyLookupFindsBothDirections)

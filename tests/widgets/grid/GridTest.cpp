@@ -303,6 +303,40 @@ TEST(GridView, BestFitBounds)
     EXPECT_EQ(view->ColumnByFieldName("LONG_TEXT")->Width(), allowed());
 }
 
+TEST(GridView, BestFitAfterOpenMeasuresTheFirstScreenOfAShownTable)
+{
+    // One long text at record 250, past the 200 records a laid-out table measures;
+    // a table never shown has laid out nothing and measures every record.
+    for (const bool shown : {true, false}) {
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField("TEXT", ftString, 200);
+        ds->Open();
+        for (int i = 0; i < 300; ++i)
+            ds->AppendRecord({QVariant(), i == 250 ? QString(60, QLatin1Char('W')) : QStringLiteral("x")});
+        TGridControl grid;
+        grid.resize(1500, 400);
+        TGridLevel* level = grid.RootLevel()->Add();
+        auto* view = static_cast<TGridTableView*>(level->CreateView(gvkTable));
+        if (shown) {
+            grid.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        }
+        bool fitted = false;
+        grid.LayoutAfterOpen = [&] {
+            view->BestFit();
+            fitted = true;
+        };
+        view->SetDataSet(ds.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fitted; }));
+        QFont bold = view->Table()->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const int least = std::max(fm.horizontalAdvance("TEXT") + 40, fm.horizontalAdvance("<null>"));
+        EXPECT_EQ(view->ColumnByFieldName("TEXT")->Width() > least, !shown) << "shown " << shown;
+        EXPECT_EQ(view->Table()->LaidOut(), shown);
+    }
+}
+
 TEST(GridNames, ViewNamesByTheRule)
 {
     struct TCase {
