@@ -12,6 +12,11 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
+#include "foundation/storing/PropRoutines.h"
+#include "ibmodel/IBFieldData.h"
+#include "platform/Registry.h"
+#include "servers/BaseServer.h"
+#include "settings/SQLToolOptions.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/execution/IBInputParamsF.h"
@@ -349,6 +354,70 @@ void TfmIBSQLEditor::BuildInputParameters(TFIBQuery& query)
     }
 }
 
+// ---------------------------------------------------------------- remembered parameters
+
+QString TfmIBSQLEditor::RunTabCaption() const
+{
+    QString caption = FRunTabCaption;
+    if (caption.startsWith(QLatin1Char('&')))
+        caption.remove(0, 1);
+    return caption;
+}
+
+QString TfmIBSQLEditor::StoredParamsKey(const QString& caption, bool legacy) const
+{
+    TBaseServer* server = GetBaseServer();
+    if (!server || !GetDatabase())
+        return {};
+    // A caption is one key name: a backslash in it must not reach another key.
+    const QString tab = TBaseServer::EscapeKeyName(caption);
+    if (!legacy)
+        return server->GetQueriesKey(GetDatabase(), false) + QLatin1Char('\\') + tab +
+               QStringLiteral("\\Params");
+    TIBAppSettings* settings = GetAppSettings();
+    const bool shared = settings && settings->GetTools() && settings->GetTools()->GetSQLEditor() &&
+                        settings->GetTools()->GetSQLEditor()->SameQueriesForAllDb;
+    return server->GetSQLEditorQueriesKey(GetDatabase(), shared) + QLatin1Char('\\') + tab +
+           QStringLiteral("\\Params");
+}
+
+void TfmIBSQLEditor::LoadStoredParams(const QString& caption)
+{
+    const QString key = StoredParamsKey(caption, false);
+    if (key.isEmpty())
+        return;
+    std::unique_ptr<TIFParameters> loaded(TIFParameters::Create<TIFInputParameter>(nullptr));
+    try {
+        if (!LoadCollectionFromRegistry(loaded.get(), HKEY_CURRENT_USER, key) &&
+            !LoadCollectionFromRegistry(loaded.get(), HKEY_CURRENT_USER,
+                                        StoredParamsKey(caption, true)))
+            return;
+    } catch (const std::exception&) {
+        return; // an unreadable store leaves the values of this session
+    }
+    // The store keeps values as texts: an empty one of a non-text type was a null.
+    for (int32_t i = 0; i < loaded->Count(); ++i) {
+        TIFParameter* p = loaded->GetItem(i);
+        const TIFFieldData* type = p->GetDataType();
+        const bool text = type && (type->DataType() == ibftChar || type->DataType() == ibftVarchar);
+        if (!text && p->GetValue().toString().isEmpty())
+            p->SetValue(QVariant());
+    }
+    FStoredParams = std::move(loaded);
+}
+
+void TfmIBSQLEditor::SaveStoredParams(const QString& caption)
+{
+    const QString key = StoredParamsKey(caption, false);
+    if (key.isEmpty())
+        return;
+    try {
+        SaveCollectionToRegistry(FStoredParams.get(), HKEY_CURRENT_USER, key);
+    } catch (const std::exception&) {
+        // The values stay remembered for this session.
+    }
+}
+
 bool TfmIBSQLEditor::PrepareStatement(const QString& text, bool withPlan)
 {
     ResetPlanViews();
@@ -451,6 +520,8 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     if (!statement || statement->GetKind() == 172)
         return;
     const QString text = statement->GetSQLText();
+    const QString caption = RunTabCaption();
+    LoadStoredParams(caption);
     if (!PrepareStatementOfKind(text, statement->GetKind())) {
         stop = true;
         return;
@@ -467,6 +538,7 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
         }
     }
     FStoredParams->Assign(FInputParams.get());
+    SaveStoredParams(caption);
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
 }
 

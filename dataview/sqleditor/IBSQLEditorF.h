@@ -80,6 +80,12 @@ protected:
 
 private:
     void BuildInputParameters(TFIBQuery& query);
+    // The tab a run started on, one leading "&" removed.
+    QString RunTabCaption() const;
+    // The tab's remembered parameter values: the current key, or the older layout's.
+    QString StoredParamsKey(const QString& caption, bool legacy) const;
+    void LoadStoredParams(const QString& caption);
+    void SaveStoredParams(const QString& caption);
     void ShowAutoDDLStatus();
     void UpdateAutoDDLCaption();
     void ClearParams();

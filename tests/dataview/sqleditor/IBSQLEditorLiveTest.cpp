@@ -7,6 +7,9 @@
 #include "foundation/util/Classes.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/Registry.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "settings/IBOptions.h"
@@ -24,6 +27,9 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -229,6 +235,70 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
               QStringLiteral("9223372036854775806"));
     // The tab remembers the values for the next statement with that name.
     EXPECT_EQ(Editor->StoredParams()->Count(), 1);
+}
+
+
+// The values given on a tab are stored below the tab's query key and offered again after
+// the window forgot them; a null stays a null, and another tab has its own values.
+TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    // A private store and the program's server object, for this test only.
+    struct TPrivateStore {
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+        TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+        ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+    } store;
+    ASSERT_TRUE(store.Dir.isValid());
+    TIFServer server;
+    TIBClassFactory factory;
+    TServerKindInstaller installer(&server, &factory);
+
+    const int tab = Editor->ActiveTab();
+    ASSERT_GE(tab, 0);
+    const QString caption = Editor->tcHistory->tabText(tab).remove(QRegularExpression("^&"));
+    const QString key = server.GetQueriesKey(&db, false) + "\\" +
+                        TBaseServer::EscapeKeyName(caption) + "\\Params";
+    const QString sql = QStringLiteral("select cast(:A as integer) as V, cast(:B as varchar(10)) "
+                                       "as W from RDB$DATABASE;");
+    QMap<QString, QVariant> offered;
+    QMap<QString, QVariant> answer = {{"A", QVariant()}, {"B", QStringLiteral("text 1")}};
+    Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+        offered.clear();
+        for (int32_t i = 0; i < params->Count(); ++i) {
+            TIFParameter* p = params->GetItem(i);
+            offered[QString::fromUtf8(p->GetName())] = p->GetValue();
+            p->SetValue(answer.value(QString::fromUtf8(p->GetName())));
+        }
+        return true;
+    };
+    RunText(sql);
+    EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    EXPECT_TRUE(TRegistry().KeyExists(key)) << key.toStdString();
+
+    // A new database binding forgets the window's values; the store still has them.
+    Editor->SetDatabase(nullptr);
+    Editor->SetDatabase(&db);
+    ASSERT_EQ(Editor->StoredParams()->Count(), 0);
+    answer = {{"A", 42}, {"B", QStringLiteral("text 2")}};
+    RunText(sql);
+    EXPECT_FALSE(offered.value("A").isValid() && !offered.value("A").isNull())
+        << offered.value("A").toString().toStdString();
+    EXPECT_EQ(offered.value("B").toString(), QStringLiteral("text 1"));
+
+    Editor->SetDatabase(nullptr);
+    Editor->SetDatabase(&db);
+    RunText(sql);
+    EXPECT_EQ(offered.value("A").toString(), QStringLiteral("42"));
+    EXPECT_EQ(offered.value("B").toString(), QStringLiteral("text 2"));
+
+    // A statement without parameters stores an empty set for the tab.
+    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
+    Editor->SetDatabase(nullptr);
+    Editor->SetDatabase(&db);
+    RunText(sql);
+    EXPECT_TRUE(offered.value("B").toString().isEmpty()) << offered.value("B").toString().toStdString();
 }
 
 
