@@ -16,6 +16,7 @@
 #include "ibmodel/IBFieldData.h"
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
+#include "shell/CommonFunx.h"
 #include "settings/SQLToolOptions.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/PlanTree.h"
@@ -294,6 +295,46 @@ void TfmIBSQLEditor::ShowPerformanceTab(TIFDatabase* database)
         tsPerformance->SetTabVisible(true);
 }
 
+// The counters as the message pane lists them.
+static QString PerformanceReport(const TFIBPerformance& p)
+{
+    QStringList lines;
+    lines << QStringLiteral("------ QUERY PERFORMANCE ------")
+          << QStringLiteral("Prepare       : ") + FormatDuration(p.PrepareTime)
+          << QStringLiteral("Execute       : ") + FormatDuration(p.PrepareTime + p.ExecuteTime)
+          << QStringLiteral("Avg fetch time: ") + FormatDuration(qRound64(p.AvgFetchTime))
+          << QString();
+    lines << QStringLiteral("----------- MEMORY ------------")
+          << QStringLiteral("Current       : ") + FormatByteSize(p.CurrentMemory)
+          << QStringLiteral("Max           : ") + FormatByteSize(p.MaxMemory)
+          << QStringLiteral("Buffers       : ") + QString::number(p.NumBuffers) << QString();
+    lines << QStringLiteral("------ TABLE OPERATIONS -------");
+    for (const TFIBTablePerformance& t : p.Tables)
+        lines << QStringLiteral("Table name    : ") + t.Name
+              << QStringLiteral("Idx reads     : ") + QString::number(t.Counts[1])
+              << QStringLiteral("Non-idx reads : ") + QString::number(t.Counts[0])
+              << QStringLiteral("Updates       : ") + QString::number(t.Counts[3])
+              << QStringLiteral("Deletes       : ") + QString::number(t.Counts[4])
+              << QStringLiteral("Inserts       : ") + QString::number(t.Counts[2]) << QString();
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+void TfmIBSQLEditor::PerformanceReady(TThreadedDataFrame* frame)
+{
+    auto* ib = qobject_cast<TIBDataFrame*>(frame);
+    if (!ib || !ib->qData() || !frmPerformance) {
+        ShowPerformanceTab(IBDatabase());
+        return;
+    }
+    // The grid's dataset measured its statement from the open on.
+    const TFIBPerformance& counters = ib->qData()->Performance();
+    if (!counters.Available)
+        return;
+    frmPerformance->ShowPerformance(&counters);
+    tsPerformance->SetTabVisible(true);
+    AddMessage(PerformanceReport(counters));
+}
+
 // ---------------------------------------------------------------- plans
 
 void TfmIBSQLEditor::ResetPlanViews()
@@ -568,7 +609,7 @@ void TfmIBSQLEditor::EndTransaction(bool commit, bool refresh)
 void TfmIBSQLEditor::ExecutionDone(bool cancelled, const QString& errorText, const QString& extra)
 {
     if (!cancelled && errorText.isEmpty()) {
-        ShowPerformanceTab(IBDatabase());
+        PerformanceReady(DataFrame());
         TBaseStatement* statement = Parser()->GetStatement(FCurrentStatement);
         auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
         const int32_t kind = statement ? statement->GetKind() : -1;

@@ -50,6 +50,9 @@ public:
     void ResetPlanViews();
     void ShowPlanDiagram(const QString& sql, const QString& plan);
     void ShowPerformanceTab(TIFDatabase* database);
+    // After a statement's data arrived: the grid's counters on the performance tab and
+    // as a "QUERY PERFORMANCE" block in the message pane.
+    void PerformanceReady(TThreadedDataFrame* frame);
     void PrepareAll();
     void ToggleAutoDDL();
     bool AutoDDL() const { return FAutoDDL; }

@@ -8,6 +8,8 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/Registry.h"
+#include "platform/fib/FibDatabase.h"
+#include "sqleditor/execution/PerformanceFm.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
 #include "tests/dataview/run/PumpUntil.h"
@@ -299,6 +301,64 @@ TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
     Editor->SetDatabase(&db);
     RunText(sql);
     EXPECT_TRUE(offered.value("B").toString().isEmpty()) << offered.value("B").toString().toStdString();
+}
+
+
+// The table counters the server reports for the grid's connection around a statement
+// are what the performance pane and the message block show.
+TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (1, 'a')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (2, 'b')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (3, 'c')")));
+    // The grid works on a connection of its own; a first run binds it.
+    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    TpFIBDatabase* fib = frame->qData()->Database();
+    ASSERT_NE(fib, nullptr);
+    // Sequential and indexed reads of DEPT on the connection so far.
+    auto deptReads = [&] {
+        std::array<int64_t, 2> reads{};
+        for (const TFIBTableCounts& c : fib->TableCounts())
+            if (fib->RelationName(c.RelationId) == QLatin1String("DEPT"))
+                reads = {c.ReadSeq, c.ReadIdx};
+        return reads;
+    };
+    struct Case {
+        const char* sql;
+        int64_t seq, idx;
+    };
+    const Case cases[] = {
+        {"select * from DEPT;", 3, 0},
+        {"select NAME from DEPT where ID = 2;", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto before = deptReads();
+        RunText(QString::fromLatin1(c.sql));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        const auto after = deptReads();
+        const int64_t seq = after[0] - before[0];
+        const int64_t idx = after[1] - before[1];
+        EXPECT_EQ(seq, c.seq);
+        EXPECT_EQ(idx, c.idx);
+
+        EXPECT_TRUE(Editor->tsPerformance->TabVisible());
+        const QString shown = Messages();
+        EXPECT_TRUE(shown.contains(QStringLiteral("------ QUERY PERFORMANCE ------\nPrepare       : ")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Table name    : DEPT\nIdx reads     : %1\n"
+                                                  "Non-idx reads : %2\nUpdates       : 0\n"
+                                                  "Deletes       : 0\nInserts       : 0")
+                                       .arg(idx)
+                                       .arg(seq)))
+            << shown.toStdString();
+        // The pane's table list holds the same figures.
+        EXPECT_TRUE(Editor->frmPerformance->AnalysisText().contains(QStringLiteral("DEPT")))
+            << Editor->frmPerformance->AnalysisText().toStdString();
+    }
 }
 
 
