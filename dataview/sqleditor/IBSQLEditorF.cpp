@@ -16,6 +16,8 @@
 #include "ibmodel/IBFieldData.h"
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
+#include "servers/IFServer.h"
+#include "shell/GlobalDm.h"
 #include "shell/CommonFunx.h"
 #include "settings/SQLToolOptions.h"
 #include "settings/IBOptions.h"
@@ -34,11 +36,18 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace harlock {
 
 namespace {
+
+const TBaseSQLEditorOptions* SQLEditorOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
+}
 
 QString IBMsg(const char* key, const char* text)
 {
@@ -415,9 +424,8 @@ QString TfmIBSQLEditor::StoredParamsKey(const QString& caption, bool legacy) con
     if (!legacy)
         return server->GetQueriesKey(GetDatabase(), false) + QLatin1Char('\\') + tab +
                QStringLiteral("\\Params");
-    TIBAppSettings* settings = GetAppSettings();
-    const bool shared = settings && settings->GetTools() && settings->GetTools()->GetSQLEditor() &&
-                        settings->GetTools()->GetSQLEditor()->SameQueriesForAllDb;
+    const TBaseSQLEditorOptions* options = SQLEditorOptions();
+    const bool shared = options && options->SameQueriesForAllDb;
     return server->GetSQLEditorQueriesKey(GetDatabase(), shared) + QLatin1Char('\\') + tab +
            QStringLiteral("\\Params");
 }
@@ -604,6 +612,27 @@ void TfmIBSQLEditor::EndTransaction(bool commit, bool refresh)
     TfmThreadedSQLEditor::EndTransaction(commit, refresh);
     if (!FAutoDDL)
         RefreshExplorerObjects();
+}
+
+int32_t TfmIBSQLEditor::GetStatementObjectKind(int32_t kind) const
+{
+    return StatementKindToObjectGroup(kind);
+}
+
+void TfmIBSQLEditor::RefreshExplorerObjects()
+{
+    const TBaseSQLEditorOptions* options = SQLEditorOptions();
+    IExplorerWindow* explorer = GetExplorerWindow();
+    if (options && options->RefreshDBExplorer && explorer && GetDatabase()) {
+        const bool tablesOrViews = std::any_of(ExecutedKinds().begin(), ExecutedKinds().end(),
+                                               [this](int32_t kind) {
+                                                   const int32_t group = GetStatementObjectKind(kind);
+                                                   return group == 1 || group == 30;
+                                               });
+        if (tablesOrViews)
+            explorer->RefreshObjects(39, GetDatabase(), true, true, true, true);
+    }
+    TfmThreadedSQLEditor::RefreshExplorerObjects();
 }
 
 void TfmIBSQLEditor::ExecutionDone(bool cancelled, const QString& errorText, const QString& extra)

@@ -39,6 +39,9 @@ public:
     void ExecuteStatement(int index, bool selectedOnly, bool& stop) override;
     bool PreparePlan(const QString& text) override;
     void EndTransaction(bool commit, bool refresh) override;
+    int32_t GetStatementObjectKind(int32_t kind) const override;
+    // Tables and views changed: their triggers are read again too.
+    void RefreshExplorerObjects() override;
     bool CanControlTransaction() const override;
     void ExecutionDone(bool cancelled, const QString& errorText, const QString& extra) override;
 

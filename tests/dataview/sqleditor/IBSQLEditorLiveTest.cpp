@@ -12,6 +12,8 @@
 #include "sqleditor/execution/PerformanceFm.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
+#include "settings/SQLToolOptions.h"
+#include "shell/GlobalDm.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "settings/IBOptions.h"
@@ -359,6 +361,53 @@ TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
         EXPECT_TRUE(Editor->frmPerformance->AnalysisText().contains(QStringLiteral("DEPT")))
             << Editor->frmPerformance->AnalysisText().toStdString();
     }
+}
+
+
+// Records the explorer refreshes a run asks for.
+struct TRecordingExplorer : IExplorerWindow {
+    TMetaDatabase* SelectedDatabase() const override { return nullptr; }
+    TMetaDatabase* FirstConnectedDatabase() const override { return nullptr; }
+    void PostRepositoryMessage(int, QObject*) override {}
+    void RefreshObjects(int32_t group, TMetaDatabase* database, bool, bool, bool,
+                        bool force) override
+    {
+        Calls << QStringLiteral("%1%2%3").arg(group).arg(force ? "!" : "").arg(database ? "" : "?");
+    }
+    QStringList Calls;
+};
+
+// With the option on, a run's definitions refresh the explorer folders they changed: a
+// table or view reads the triggers again first, a domain only its own folder, data
+// statements nothing; with the option off nothing is refreshed.
+TEST_F(IBSQLEditorRunLive, DefinitionsRefreshTheirExplorerFolders)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    TRecordingExplorer explorer;
+    SetExplorerWindow(&explorer);
+    Editor->SetAutoDDL(true);
+    struct Case {
+        bool option;
+        const char* sql;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {true, "create table T_REF (A integer);", {"39!", "1"}},
+        {true, "create view V_REF as select A from T_REF;", {"39!", "30"}},
+        {true, "create domain D_REF integer;", {"42"}},
+        {true, "insert into T_REF values (1);", {}},
+        {false, "create domain D_REF2 integer;", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Settings()->GetTools()->GetSQLEditor()->RefreshDBExplorer = c.option;
+        explorer.Calls.clear();
+        RunText(QString::fromLatin1(c.sql));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        EXPECT_EQ(explorer.Calls, c.calls) << explorer.Calls.join(' ').toStdString();
+    }
+    Editor->RollbackTransaction();
+    SetExplorerWindow(nullptr);
 }
 
 
