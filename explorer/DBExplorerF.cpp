@@ -1077,6 +1077,20 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
     FRefreshing = saved;
 }
 
+void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool hidePanel,
+                                   bool updateFavoriteCopies, bool reloadContents, bool force)
+{
+    Q_UNUSED(hidePanel);
+    Q_UNUSED(updateFavoriteCopies);
+    auto* managed = dynamic_cast<TManagerDatabase*>(database);
+    if (!managed || !managed->GetConnected() || IsDatabaseBusy(managed))
+        return;
+    if (group == 41)
+        RefreshDatabaseNode(managed, true, force || reloadContents, true);
+    else
+        RefreshKindFolder(group, managed, force || reloadContents, false);
+}
+
 void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database, bool force,
                                       bool fill)
 {

@@ -120,6 +120,8 @@ public:
     void ResetToolbars() override;
     void AdaptAndShow(bool visible) override { setVisible(visible); }
     void RefreshActions() override { UpdateActions(); }
+    void RefreshObjects(int32_t group, TMetaDatabase* database, bool hidePanel,
+                        bool updateFavoriteCopies, bool reloadContents, bool force) override;
     bool OpenObjectByName(const QString& name, TMetaDatabase* database) override;
     void NewDatabase() override { CreateDatabase(); }
 

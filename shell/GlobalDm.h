@@ -79,6 +79,10 @@ public:
     // The script-folder node of a database takes a new folder and reloads.
     virtual void SetScriptFolder(TMetaDatabase* database, const QString& folder) {}
     virtual void RefreshActions() {}
+    // Reads the database's objects of a kind group again (41: the whole database) and
+    // shows them in the tree.
+    virtual void RefreshObjects(int32_t group, TMetaDatabase* database, bool hidePanel,
+                                bool updateFavoriteCopies, bool reloadContents, bool force) {}
     // Opens the editor of a named object of the database (the current one for nullptr).
     virtual bool OpenObjectByName(const QString& name, TMetaDatabase* database) { return false; }
 };

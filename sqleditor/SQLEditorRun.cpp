@@ -12,6 +12,7 @@
 #include "settings/IBOptions.h"
 #include "settings/SQLToolOptions.h"
 #include "shell/CommonFunx.h"
+#include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -38,6 +39,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -449,8 +451,23 @@ void TfmBaseSQLEditor::RememberExecutedStatement(int32_t kind)
 
 void TfmBaseSQLEditor::RefreshExplorerObjects()
 {
-    // The explorer is refreshed by the server flavours; the base only forgets the kinds.
-    FExecutedKinds.clear();
+    const QList<int32_t> kinds = std::exchange(FExecutedKinds, {});
+    TBaseSQLEditorOptions* options = RunOptions();
+    IExplorerWindow* explorer = GetExplorerWindow();
+    if (!options || !options->RefreshDBExplorer || !explorer || !GetDatabase())
+        return;
+    QList<int32_t> groups;
+    for (int32_t kind : kinds) {
+        const int32_t group = GetStatementObjectKind(kind);
+        if (group == 41) {
+            groups = {41};
+            break;
+        }
+        if (group != -1 && !groups.contains(group))
+            groups << group;
+    }
+    for (int32_t group : groups)
+        explorer->RefreshObjects(group, GetDatabase(), true, true, true, false);
 }
 
 // ---------------------------------------------------------------- messages

@@ -12,6 +12,14 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
+#include "foundation/storing/PropRoutines.h"
+#include "ibmodel/IBFieldData.h"
+#include "platform/Registry.h"
+#include "servers/BaseServer.h"
+#include "servers/IFServer.h"
+#include "shell/GlobalDm.h"
+#include "shell/CommonFunx.h"
+#include "settings/SQLToolOptions.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/execution/IBInputParamsF.h"
@@ -28,11 +36,18 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace harlock {
 
 namespace {
+
+const TBaseSQLEditorOptions* SQLEditorOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings && settings->GetTools() ? settings->GetTools()->GetSQLEditor() : nullptr;
+}
 
 QString IBMsg(const char* key, const char* text)
 {
@@ -289,6 +304,46 @@ void TfmIBSQLEditor::ShowPerformanceTab(TIFDatabase* database)
         tsPerformance->SetTabVisible(true);
 }
 
+// The counters as the message pane lists them.
+static QString PerformanceReport(const TFIBPerformance& p)
+{
+    QStringList lines;
+    lines << QStringLiteral("------ QUERY PERFORMANCE ------")
+          << QStringLiteral("Prepare       : ") + FormatDuration(p.PrepareTime)
+          << QStringLiteral("Execute       : ") + FormatDuration(p.PrepareTime + p.ExecuteTime)
+          << QStringLiteral("Avg fetch time: ") + FormatDuration(qRound64(p.AvgFetchTime))
+          << QString();
+    lines << QStringLiteral("----------- MEMORY ------------")
+          << QStringLiteral("Current       : ") + FormatByteSize(p.CurrentMemory)
+          << QStringLiteral("Max           : ") + FormatByteSize(p.MaxMemory)
+          << QStringLiteral("Buffers       : ") + QString::number(p.NumBuffers) << QString();
+    lines << QStringLiteral("------ TABLE OPERATIONS -------");
+    for (const TFIBTablePerformance& t : p.Tables)
+        lines << QStringLiteral("Table name    : ") + t.Name
+              << QStringLiteral("Idx reads     : ") + QString::number(t.Counts[1])
+              << QStringLiteral("Non-idx reads : ") + QString::number(t.Counts[0])
+              << QStringLiteral("Updates       : ") + QString::number(t.Counts[3])
+              << QStringLiteral("Deletes       : ") + QString::number(t.Counts[4])
+              << QStringLiteral("Inserts       : ") + QString::number(t.Counts[2]) << QString();
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+void TfmIBSQLEditor::PerformanceReady(TThreadedDataFrame* frame)
+{
+    auto* ib = qobject_cast<TIBDataFrame*>(frame);
+    if (!ib || !ib->qData() || !frmPerformance) {
+        ShowPerformanceTab(IBDatabase());
+        return;
+    }
+    // The grid's dataset measured its statement from the open on.
+    const TFIBPerformance& counters = ib->qData()->Performance();
+    if (!counters.Available)
+        return;
+    frmPerformance->ShowPerformance(&counters);
+    tsPerformance->SetTabVisible(true);
+    AddMessage(PerformanceReport(counters));
+}
+
 // ---------------------------------------------------------------- plans
 
 void TfmIBSQLEditor::ResetPlanViews()
@@ -346,6 +401,69 @@ void TfmIBSQLEditor::BuildInputParameters(TFIBQuery& query)
         // A value given before for the name is offered again; an unusable one is dropped.
         if (TIFParameter* stored = FStoredParams->FindByName(p->GetName()))
             p->SetValue(stored->GetValue());
+    }
+}
+
+// ---------------------------------------------------------------- remembered parameters
+
+QString TfmIBSQLEditor::RunTabCaption() const
+{
+    QString caption = FRunTabCaption;
+    if (caption.startsWith(QLatin1Char('&')))
+        caption.remove(0, 1);
+    return caption;
+}
+
+QString TfmIBSQLEditor::StoredParamsKey(const QString& caption, bool legacy) const
+{
+    TBaseServer* server = GetBaseServer();
+    if (!server || !GetDatabase())
+        return {};
+    // A caption is one key name: a backslash in it must not reach another key.
+    const QString tab = TBaseServer::EscapeKeyName(caption);
+    if (!legacy)
+        return server->GetQueriesKey(GetDatabase(), false) + QLatin1Char('\\') + tab +
+               QStringLiteral("\\Params");
+    const TBaseSQLEditorOptions* options = SQLEditorOptions();
+    const bool shared = options && options->SameQueriesForAllDb;
+    return server->GetSQLEditorQueriesKey(GetDatabase(), shared) + QLatin1Char('\\') + tab +
+           QStringLiteral("\\Params");
+}
+
+void TfmIBSQLEditor::LoadStoredParams(const QString& caption)
+{
+    const QString key = StoredParamsKey(caption, false);
+    if (key.isEmpty())
+        return;
+    std::unique_ptr<TIFParameters> loaded(TIFParameters::Create<TIFInputParameter>(nullptr));
+    try {
+        if (!LoadCollectionFromRegistry(loaded.get(), HKEY_CURRENT_USER, key) &&
+            !LoadCollectionFromRegistry(loaded.get(), HKEY_CURRENT_USER,
+                                        StoredParamsKey(caption, true)))
+            return;
+    } catch (const std::exception&) {
+        return; // an unreadable store leaves the values of this session
+    }
+    // The store keeps values as texts: an empty one of a non-text type was a null.
+    for (int32_t i = 0; i < loaded->Count(); ++i) {
+        TIFParameter* p = loaded->GetItem(i);
+        const TIFFieldData* type = p->GetDataType();
+        const bool text = type && (type->DataType() == ibftChar || type->DataType() == ibftVarchar);
+        if (!text && p->GetValue().toString().isEmpty())
+            p->SetValue(QVariant());
+    }
+    FStoredParams = std::move(loaded);
+}
+
+void TfmIBSQLEditor::SaveStoredParams(const QString& caption)
+{
+    const QString key = StoredParamsKey(caption, false);
+    if (key.isEmpty())
+        return;
+    try {
+        SaveCollectionToRegistry(FStoredParams.get(), HKEY_CURRENT_USER, key);
+    } catch (const std::exception&) {
+        // The values stay remembered for this session.
     }
 }
 
@@ -451,6 +569,8 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     if (!statement || statement->GetKind() == 172)
         return;
     const QString text = statement->GetSQLText();
+    const QString caption = RunTabCaption();
+    LoadStoredParams(caption);
     if (!PrepareStatementOfKind(text, statement->GetKind())) {
         stop = true;
         return;
@@ -467,6 +587,7 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
         }
     }
     FStoredParams->Assign(FInputParams.get());
+    SaveStoredParams(caption);
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
 }
 
@@ -493,10 +614,31 @@ void TfmIBSQLEditor::EndTransaction(bool commit, bool refresh)
         RefreshExplorerObjects();
 }
 
+int32_t TfmIBSQLEditor::GetStatementObjectKind(int32_t kind) const
+{
+    return StatementKindToObjectGroup(kind);
+}
+
+void TfmIBSQLEditor::RefreshExplorerObjects()
+{
+    const TBaseSQLEditorOptions* options = SQLEditorOptions();
+    IExplorerWindow* explorer = GetExplorerWindow();
+    if (options && options->RefreshDBExplorer && explorer && GetDatabase()) {
+        const bool tablesOrViews = std::any_of(ExecutedKinds().begin(), ExecutedKinds().end(),
+                                               [this](int32_t kind) {
+                                                   const int32_t group = GetStatementObjectKind(kind);
+                                                   return group == 1 || group == 30;
+                                               });
+        if (tablesOrViews)
+            explorer->RefreshObjects(39, GetDatabase(), true, true, true, true);
+    }
+    TfmThreadedSQLEditor::RefreshExplorerObjects();
+}
+
 void TfmIBSQLEditor::ExecutionDone(bool cancelled, const QString& errorText, const QString& extra)
 {
     if (!cancelled && errorText.isEmpty()) {
-        ShowPerformanceTab(IBDatabase());
+        PerformanceReady(DataFrame());
         TBaseStatement* statement = Parser()->GetStatement(FCurrentStatement);
         auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
         const int32_t kind = statement ? statement->GetKind() : -1;

@@ -39,6 +39,9 @@ public:
     void ExecuteStatement(int index, bool selectedOnly, bool& stop) override;
     bool PreparePlan(const QString& text) override;
     void EndTransaction(bool commit, bool refresh) override;
+    int32_t GetStatementObjectKind(int32_t kind) const override;
+    // Tables and views changed: their triggers are read again too.
+    void RefreshExplorerObjects() override;
     bool CanControlTransaction() const override;
     void ExecutionDone(bool cancelled, const QString& errorText, const QString& extra) override;
 
@@ -50,6 +53,9 @@ public:
     void ResetPlanViews();
     void ShowPlanDiagram(const QString& sql, const QString& plan);
     void ShowPerformanceTab(TIFDatabase* database);
+    // After a statement's data arrived: the grid's counters on the performance tab and
+    // as a "QUERY PERFORMANCE" block in the message pane.
+    void PerformanceReady(TThreadedDataFrame* frame);
     void PrepareAll();
     void ToggleAutoDDL();
     bool AutoDDL() const { return FAutoDDL; }
@@ -80,6 +86,12 @@ protected:
 
 private:
     void BuildInputParameters(TFIBQuery& query);
+    // The tab a run started on, one leading "&" removed.
+    QString RunTabCaption() const;
+    // The tab's remembered parameter values: the current key, or the older layout's.
+    QString StoredParamsKey(const QString& caption, bool legacy) const;
+    void LoadStoredParams(const QString& caption);
+    void SaveStoredParams(const QString& caption);
     void ShowAutoDDLStatus();
     void UpdateAutoDDLCaption();
     void ClearParams();

@@ -7,6 +7,13 @@
 #include "foundation/util/Classes.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/Registry.h"
+#include "platform/fib/FibDatabase.h"
+#include "sqleditor/execution/PerformanceFm.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
+#include "settings/SQLToolOptions.h"
+#include "shell/GlobalDm.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "settings/IBOptions.h"
@@ -24,6 +31,9 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -229,6 +239,175 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
               QStringLiteral("9223372036854775806"));
     // The tab remembers the values for the next statement with that name.
     EXPECT_EQ(Editor->StoredParams()->Count(), 1);
+}
+
+
+// The values given on a tab are stored below the tab's query key and offered again after
+// the window forgot them; a null stays a null, and another tab has its own values.
+TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    // A private store and the program's server object, for this test only.
+    struct TPrivateStore {
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+        TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+        ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+    } store;
+    ASSERT_TRUE(store.Dir.isValid());
+    TIFServer server;
+    TIBClassFactory factory;
+    TServerKindInstaller installer(&server, &factory);
+
+    const int tab = Editor->ActiveTab();
+    ASSERT_GE(tab, 0);
+    const QString caption = Editor->tcHistory->tabText(tab).remove(QRegularExpression("^&"));
+    const QString key = server.GetQueriesKey(&db, false) + "\\" +
+                        TBaseServer::EscapeKeyName(caption) + "\\Params";
+    const QString sql = QStringLiteral("select cast(:A as integer) as V, cast(:B as varchar(10)) "
+                                       "as W from RDB$DATABASE;");
+    QMap<QString, QVariant> offered;
+    QMap<QString, QVariant> answer = {{"A", QVariant()}, {"B", QStringLiteral("text 1")}};
+    Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+        offered.clear();
+        for (int32_t i = 0; i < params->Count(); ++i) {
+            TIFParameter* p = params->GetItem(i);
+            offered[QString::fromUtf8(p->GetName())] = p->GetValue();
+            p->SetValue(answer.value(QString::fromUtf8(p->GetName())));
+        }
+        return true;
+    };
+    RunText(sql);
+    EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    EXPECT_TRUE(TRegistry().KeyExists(key)) << key.toStdString();
+
+    // A new database binding forgets the window's values; the store still has them.
+    Editor->SetDatabase(nullptr);
+    Editor->SetDatabase(&db);
+    ASSERT_EQ(Editor->StoredParams()->Count(), 0);
+    answer = {{"A", 42}, {"B", QStringLiteral("text 2")}};
+    RunText(sql);
+    EXPECT_FALSE(offered.value("A").isValid() && !offered.value("A").isNull())
+        << offered.value("A").toString().toStdString();
+    EXPECT_EQ(offered.value("B").toString(), QStringLiteral("text 1"));
+
+    Editor->SetDatabase(nullptr);
+    Editor->SetDatabase(&db);
+    RunText(sql);
+    EXPECT_EQ(offered.value("A").toString(), QStringLiteral("42"));
+    EXPECT_EQ(offered.value("B").toString(), QStringLiteral("text 2"));
+
+    // A statement without parameters stores an empty set for the tab.
+    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
+    Editor->SetDatabase(nullptr);
+    Editor->SetDatabase(&db);
+    RunText(sql);
+    EXPECT_TRUE(offered.value("B").toString().isEmpty()) << offered.value("B").toString().toStdString();
+}
+
+
+// The table counters the server reports for the grid's connection around a statement
+// are what the performance pane and the message block show.
+TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (1, 'a')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (2, 'b')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (3, 'c')")));
+    // The grid works on a connection of its own; a first run binds it.
+    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    TpFIBDatabase* fib = frame->qData()->Database();
+    ASSERT_NE(fib, nullptr);
+    // Sequential and indexed reads of DEPT on the connection so far.
+    auto deptReads = [&] {
+        std::array<int64_t, 2> reads{};
+        for (const TFIBTableCounts& c : fib->TableCounts())
+            if (fib->RelationName(c.RelationId) == QLatin1String("DEPT"))
+                reads = {c.ReadSeq, c.ReadIdx};
+        return reads;
+    };
+    struct Case {
+        const char* sql;
+        int64_t seq, idx;
+    };
+    const Case cases[] = {
+        {"select * from DEPT;", 3, 0},
+        {"select NAME from DEPT where ID = 2;", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto before = deptReads();
+        RunText(QString::fromLatin1(c.sql));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        const auto after = deptReads();
+        const int64_t seq = after[0] - before[0];
+        const int64_t idx = after[1] - before[1];
+        EXPECT_EQ(seq, c.seq);
+        EXPECT_EQ(idx, c.idx);
+
+        EXPECT_TRUE(Editor->tsPerformance->TabVisible());
+        const QString shown = Messages();
+        EXPECT_TRUE(shown.contains(QStringLiteral("------ QUERY PERFORMANCE ------\nPrepare       : ")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Table name    : DEPT\nIdx reads     : %1\n"
+                                                  "Non-idx reads : %2\nUpdates       : 0\n"
+                                                  "Deletes       : 0\nInserts       : 0")
+                                       .arg(idx)
+                                       .arg(seq)))
+            << shown.toStdString();
+        // The pane's table list holds the same figures.
+        EXPECT_TRUE(Editor->frmPerformance->AnalysisText().contains(QStringLiteral("DEPT")))
+            << Editor->frmPerformance->AnalysisText().toStdString();
+    }
+}
+
+
+// Records the explorer refreshes a run asks for.
+struct TRecordingExplorer : IExplorerWindow {
+    TMetaDatabase* SelectedDatabase() const override { return nullptr; }
+    TMetaDatabase* FirstConnectedDatabase() const override { return nullptr; }
+    void PostRepositoryMessage(int, QObject*) override {}
+    void RefreshObjects(int32_t group, TMetaDatabase* database, bool, bool, bool,
+                        bool force) override
+    {
+        Calls << QStringLiteral("%1%2%3").arg(group).arg(force ? "!" : "").arg(database ? "" : "?");
+    }
+    QStringList Calls;
+};
+
+// With the option on, a run's definitions refresh the explorer folders they changed: a
+// table or view reads the triggers again first, a domain only its own folder, data
+// statements nothing; with the option off nothing is refreshed.
+TEST_F(IBSQLEditorRunLive, DefinitionsRefreshTheirExplorerFolders)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    TRecordingExplorer explorer;
+    SetExplorerWindow(&explorer);
+    Editor->SetAutoDDL(true);
+    struct Case {
+        bool option;
+        const char* sql;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {true, "create table T_REF (A integer);", {"39!", "1"}},
+        {true, "create view V_REF as select A from T_REF;", {"39!", "30"}},
+        {true, "create domain D_REF integer;", {"42"}},
+        {true, "insert into T_REF values (1);", {}},
+        {false, "create domain D_REF2 integer;", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Settings()->GetTools()->GetSQLEditor()->RefreshDBExplorer = c.option;
+        explorer.Calls.clear();
+        RunText(QString::fromLatin1(c.sql));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        EXPECT_EQ(explorer.Calls, c.calls) << explorer.Calls.join(' ').toStdString();
+    }
+    Editor->RollbackTransaction();
+    SetExplorerWindow(nullptr);
 }
 
 
