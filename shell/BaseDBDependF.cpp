@@ -54,6 +54,20 @@ QList<TMetaDatabase*> RegisteredDatabases()
                                                   : QList<TMetaDatabase*>();
 }
 
+// The database combo box: filled again each time its list drops down, so databases
+// registered or connected meanwhile are offered.
+class TDatabaseComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(parent)
@@ -65,7 +79,12 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     holder->setObjectName(QStringLiteral("paDatabases"));
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(4, 4, 4, 4);
-    FDatabases = new QComboBox(holder);
+    auto* combo = new TDatabaseComboBox(holder);
+    combo->OnDropDown = [this] {
+        FillDatabaseCombo();
+        SelectDatabaseInCombo(GetDatabase());
+    };
+    FDatabases = combo;
     FDatabases->setObjectName(QStringLiteral("icbDatabases"));
     holderLayout->addWidget(FDatabases);
     ngDatabaseList->SetControl(holder, 32);

@@ -822,6 +822,25 @@ TEST_F(SQLEditorWindowTest, DatabaseListShowsAndSwitchesTheWindowsDatabase)
     EXPECT_EQ(combo->currentText(), "sales [/data/sales.fdb]");
     EXPECT_TRUE(Editor->DatabaseListGroup()->Visible());
 
+    // A database registered while the window is open is offered when the list drops down.
+    std::unique_ptr<TIFDatabase> third(CreateMetaObject<TIFDatabase>(nullptr));
+    third->SetAlias("archive");
+    third->SetName("/data/archive.fdb");
+    ChildWindowHooks().RegisteredDatabases = [&] {
+        return QList<TMetaDatabase*>{first.get(), second.get(), third.get()};
+    };
+    combo->showPopup();
+    combo->hidePopup();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), "archive [/data/archive.fdb]");
+    EXPECT_EQ(combo->currentText(), "sales [/data/sales.fdb]");
+    ChildWindowHooks().RegisteredDatabases = [&] {
+        return QList<TMetaDatabase*>{first.get(), second.get()};
+    };
+    combo->showPopup();
+    combo->hidePopup();
+    ASSERT_EQ(combo->count(), 2);
+
     emit combo->activated(0);
     EXPECT_EQ(Editor->GetDatabase(), second.get());
     EXPECT_EQ(combo->currentText(), "employee [/data/employee.fdb]");
