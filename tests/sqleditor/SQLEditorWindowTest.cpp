@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
@@ -890,5 +892,23 @@ TEST_F(SQLEditorWindowTest, HelpTopicsPerPageAndFocusWhenMaximized)
     Editor->showMaximized();
     QApplication::processEvents();
     QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == Editor->frmEdit || Editor->frmEdit->isAncestorOf(focused));
+
+    // As a child window the frame around it is maximized.
+    Editor->showNormal();
+    QMdiArea area;
+    area.resize(900, 700);
+    QMdiSubWindow* frame = area.addSubWindow(Editor);
+    const auto release = qScopeGuard([this] { Editor->setParent(nullptr); });
+    area.show();
+    frame->showNormal();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    Editor->tcHistory->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(Editor->frmEdit->isAncestorOf(QApplication::focusWidget()));
+    frame->showMaximized();
+    QApplication::processEvents();
+    focused = QApplication::focusWidget();
     EXPECT_TRUE(focused == Editor->frmEdit || Editor->frmEdit->isAncestorOf(focused));
 }
