@@ -15,6 +15,7 @@
 #include "widgets/core/Splitter.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
@@ -54,20 +55,6 @@ QList<TMetaDatabase*> RegisteredDatabases()
                                                   : QList<TMetaDatabase*>();
 }
 
-// The database combo box: filled again each time its list drops down, so databases
-// registered or connected meanwhile are offered.
-class TDatabaseComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
-
 } // namespace
 
 TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(parent)
@@ -79,7 +66,9 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     holder->setObjectName(QStringLiteral("paDatabases"));
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(4, 4, 4, 4);
-    auto* combo = new TDatabaseComboBox(holder);
+    // Filled again each time its list drops down, so databases registered or connected
+    // meanwhile are offered.
+    auto* combo = new TDropDownComboBox(holder);
     combo->OnDropDown = [this] {
         FillDatabaseCombo();
         SelectDatabaseInCombo(GetDatabase());
