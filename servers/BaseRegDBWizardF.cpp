@@ -16,6 +16,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
@@ -40,18 +41,8 @@ namespace {
 const char* const kPropertyNumber = "DBProperty";
 constexpr int kBeginPage = 0, kTunnelPage = 1, kDatabasesPage = 2, kFinishPage = 3;
 
-// A database name box that asks for the server's names when it drops down.
-class TDatabaseNameBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
+// A database name box asks for the server's names when it drops down.
+using TDatabaseNameBox = TDropDownComboBox;
 
 QCheckBox* Check(QWidget* parent, const char* name, const QString& text, bool checked = false)
 {

@@ -15,6 +15,7 @@
 #include "widgets/core/Splitter.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
@@ -65,7 +66,14 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     holder->setObjectName(QStringLiteral("paDatabases"));
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(4, 4, 4, 4);
-    FDatabases = new QComboBox(holder);
+    // Filled again each time its list drops down, so databases registered or connected
+    // meanwhile are offered.
+    auto* combo = new TDropDownComboBox(holder);
+    combo->OnDropDown = [this] {
+        FillDatabaseCombo();
+        SelectDatabaseInCombo(GetDatabase());
+    };
+    FDatabases = combo;
     FDatabases->setObjectName(QStringLiteral("icbDatabases"));
     holderLayout->addWidget(FDatabases);
     ngDatabaseList->SetControl(holder, 32);

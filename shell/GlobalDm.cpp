@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/RuntimeDir.h"
 #include "settings/IBOptions.h"
+#include "shell/BaseChildF.h"
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
@@ -149,13 +150,27 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
     } catch (const std::exception&) {
         FBroadcast->Name.clear(); // no private runtime folder: no broadcast
     }
+    // The child windows reach the registrations and the current database through these.
+    TChildWindowHooks& child = ChildWindowHooks();
+    child.GetCurrentDatabase = [this] { return GetCurrentDatabase(); };
+    child.SetCurrentDatabase = [this](TMetaDatabase* database) { SetCurrentDatabase(database); };
+    child.RegisteredDatabases = [this] {
+        QList<TMetaDatabase*> list;
+        if (TMetaDatabases* databases = GetDatabases())
+            for (int32_t i = 0; i < databases->GetCount(); ++i)
+                if (TMetaDatabase* database = databases->GetItem(i))
+                    list.append(database);
+        return list;
+    };
     gGlobal = this;
 }
 
 TdmGlobal::~TdmGlobal()
 {
-    if (gGlobal == this)
+    if (gGlobal == this) {
         gGlobal = nullptr;
+        ChildWindowHooks() = {};
+    }
     try {
         CleanDatabaseFormKeys();
         CleanProjectKeys();

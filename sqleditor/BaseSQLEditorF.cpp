@@ -26,11 +26,14 @@
 #include "widgets/core/StatusBar.h"
 #include "widgets/pages/PageControl.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -538,6 +541,8 @@ void TfmBaseSQLEditor::resizeEvent(QResizeEvent* event)
 
 bool TfmBaseSQLEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::WindowStateChange && watched == MdiSubWindow())
+        WindowStateChanged();
     if (watched == tsEdit && event->type() == QEvent::Resize)
         ApplyResultsHeight();
     if (watched == tcHistory && event->type() == QEvent::MouseButtonPress) {
@@ -1153,7 +1158,56 @@ bool TfmBaseSQLEditor::event(QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::WindowStateChange)
+        WindowStateChanged();
+    else if (event->type() == QEvent::Show)
+        if (QMdiSubWindow* frame = MdiSubWindow())
+            frame->installEventFilter(this);
     return TfmBaseDBDependTool::event(event);
+}
+
+// ---------------------------------------------------------------- help, focus, databases
+
+void TfmBaseSQLEditor::InitHelpContext()
+{
+    HelpContext = 6100;
+    const std::pair<TTabSheet*, int> pages[] = {
+        {tsEdit, 6120}, {tsDiagram, 6140}, {tsResults, 6160}, {tsLogs, 6170}};
+    for (const auto& [page, context] : pages)
+        if (page)
+            page->setProperty("HelpContext", context);
+    if (!findChild<QAction*>(QStringLiteral("aHelpTopic"), Qt::FindDirectChildrenOnly)) {
+        auto* help = new QAction(this);
+        help->setObjectName(QStringLiteral("aHelpTopic"));
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+        help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(CurrentHelpContext()); });
+        addAction(help);
+    }
+}
+
+int TfmBaseSQLEditor::CurrentHelpContext() const
+{
+    TTabSheet* page = Pages ? Pages->ActivePage() : nullptr;
+    const int context = page ? page->property("HelpContext").toInt() : 0;
+    return context > 0 ? context : HelpContext;
+}
+
+void TfmBaseSQLEditor::PopupDatabaseList()
+{
+    QPoint place = QCursor::pos();
+    if (barTools && barTools->isVisible())
+        place = barTools->mapToGlobal(QPoint(0, barTools->height()));
+    DatabaseListMenu()->popup(place);
+}
+
+void TfmBaseSQLEditor::WindowStateChanged()
+{
+    if (WindowStateValue() != wsMaximized || HasVisualState(vsClosing))
+        return;
+    if (Pages->ActivePage() == tsEdit && frmEdit->smmEdit() && frmEdit->isVisible()
+        && frmEdit->isEnabled())
+        frmEdit->setFocus();
 }
 
 void TfmBaseSQLEditor::keyPressEvent(QKeyEvent* event)

@@ -73,6 +73,16 @@ public:
     void RestoreLayout() override;
     void SaveLayout() override;
     bool FormCloseQuery() override;
+    void InitHelpContext() override;
+
+    // ---- Help and focus ----
+    // The help topic of the active page (the window's own when the page has none); F1
+    // opens it.
+    int CurrentHelpContext() const;
+    // Shows the database list below the Tools bar (Select Database).
+    void PopupDatabaseList();
+    // The window became maximized: the editor takes the focus when it can.
+    void WindowStateChanged();
 
     // ---- Layout ----
     void ApplyResultsHeight();
@@ -191,6 +201,7 @@ public:
     TAction* aExportAsInsert = nullptr;
     TAction* aImportData = nullptr;
     TAction* aVisualBuilder = nullptr;
+    TAction* aSelectDB = nullptr;
     // The run button: true while a row set switches to the Results page.
     bool SwitchToResultsDown() const;
     // Results on the Edit page (button, navigation item, Ctrl+D): the setting is stored

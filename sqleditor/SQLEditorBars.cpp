@@ -114,6 +114,8 @@ void TfmBaseSQLEditor::BuildFavoriteActions()
             QueryBuilderOpener()(this, frmEdit->GetText());
     });
     aVisualBuilder->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
+    aSelectDB = add("aSelectDB", "Select Database", nullptr, [this] { PopupDatabaseList(); });
+    aSelectDB->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D));
     for (TAction* a : {aNewQuery, aDeleteQuery, aClearHistory, aRenameQuery, aSaveHistory,
                        aRestoreHistory})
         a->SetCategory(QStringLiteral("Query"));
@@ -244,7 +246,7 @@ void TfmBaseSQLEditor::BuildBars()
     bbDBList->SetCaption(QStringLiteral("Databases"));
     bbDBList->SetHint(QStringLiteral("Select Database"));
     bbDBList->SetImageIndex(0);
-    bbDBList->OnClick = [this](TBarItem*) { DatabaseListMenu()->exec(QCursor::pos()); };
+    bbDBList->OnClick = [this](TBarItem*) { aSelectDB->trigger(); };
 
     barTools = bm->AddBar(QStringLiteral("Tools"), QStringLiteral("Tools"), dcTop, 0, 0);
     barTools->setProperty("AllowClose", false);

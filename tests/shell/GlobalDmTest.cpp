@@ -12,6 +12,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
 #include "shell/SplashFm.h"
+#include "tests/shell/helpers/DBDependWindow.h"
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
 #include "tests/support/FbTestEnv.h"
@@ -19,6 +20,7 @@
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -237,6 +239,43 @@ TEST_F(GlobalDmTest, CurrentDatabase)
     global.SetCurrentDatabase(stray.get());
     EXPECT_EQ(notices, 2);
     SetExplorerWindow(nullptr);
+}
+
+// The data module answers the child windows: a database window's combo box lists the
+// registrations and switches the window; the answers end with the module.
+TEST_F(GlobalDmTest, DatabaseWindowsListTheRegistrations)
+{
+    StoreRegistrations({"B", "A", "C"});
+    {
+        TdmGlobal global;
+        ASSERT_TRUE(ChildWindowHooks().RegisteredDatabases);
+        QStringList hooked;
+        for (TMetaDatabase* db : ChildWindowHooks().RegisteredDatabases())
+            hooked << QString::fromUtf8(db->GetAlias());
+        EXPECT_EQ(hooked, QStringList({"B", "A", "C"}));
+        TMetaDatabase* a = Find(global, "A");
+        TMetaDatabase* c = Find(global, "C");
+        FakeExplorer explorer;
+        SetExplorerWindow(&explorer);
+        ChildWindowHooks().SetCurrentDatabase(c);
+        EXPECT_EQ(ChildWindowHooks().GetCurrentDatabase(), c);
+        SetExplorerWindow(nullptr);
+
+        test::TCountingDBWindow window;
+        window.SetSkipConnectCheck(true);
+        window.SetDatabase(a);
+        QComboBox* combo = window.DatabaseCombo();
+        QStringList listed;
+        for (int i = 0; i < combo->count(); ++i)
+            listed << combo->itemText(i);
+        EXPECT_EQ(listed, QStringList({"A [/reg/A.fdb]", "B [/reg/B.fdb]", "C [/reg/C.fdb]"}));
+        EXPECT_EQ(combo->currentText(), "A [/reg/A.fdb]");
+        emit combo->activated(2);
+        EXPECT_EQ(window.GetDatabase(), c);
+        EXPECT_EQ(combo->currentText(), "C [/reg/C.fdb]");
+    }
+    EXPECT_FALSE(ChildWindowHooks().RegisteredDatabases);
+    EXPECT_FALSE(ChildWindowHooks().GetCurrentDatabase);
 }
 
 TEST_F(GlobalDmTest, StaleWindowAndProjectKeysGoAtTheEnd)

@@ -6,6 +6,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
+#include "shell/BaseChildF.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
@@ -23,7 +24,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -795,4 +800,115 @@ TEST_F(SQLEditorWindowTest, FavouriteChangesReachEveryEditorAndTheStore)
     second->SetDatabase(nullptr);
     SetEditorFavorites(nullptr);
     Editor->SetDatabase(nullptr);
+}
+
+// The "Database" group lists the registered databases with the window's own chosen;
+// choosing another switches the window; Select Database drops the same list down.
+TEST_F(SQLEditorWindowTest, DatabaseListShowsAndSwitchesTheWindowsDatabase)
+{
+    std::unique_ptr<TIFDatabase> first(CreateMetaObject<TIFDatabase>(nullptr));
+    std::unique_ptr<TIFDatabase> second(CreateMetaObject<TIFDatabase>(nullptr));
+    first->SetAlias("sales");
+    first->SetName("/data/sales.fdb");
+    second->SetAlias("employee");
+    second->SetName("/data/employee.fdb");
+    ChildWindowHooks().RegisteredDatabases = [&] {
+        return QList<TMetaDatabase*>{first.get(), second.get()};
+    };
+    const auto unhook = qScopeGuard([] { ChildWindowHooks().RegisteredDatabases = nullptr; });
+    Open(false, first.get());
+    QComboBox* combo = Editor->DatabaseCombo();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "employee [/data/employee.fdb]");
+    EXPECT_EQ(combo->itemText(1), "sales [/data/sales.fdb]");
+    EXPECT_EQ(combo->currentText(), "sales [/data/sales.fdb]");
+    EXPECT_TRUE(Editor->DatabaseListGroup()->Visible());
+
+    // A database registered while the window is open is offered when the list drops down.
+    std::unique_ptr<TIFDatabase> third(CreateMetaObject<TIFDatabase>(nullptr));
+    third->SetAlias("archive");
+    third->SetName("/data/archive.fdb");
+    ChildWindowHooks().RegisteredDatabases = [&] {
+        return QList<TMetaDatabase*>{first.get(), second.get(), third.get()};
+    };
+    combo->showPopup();
+    combo->hidePopup();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), "archive [/data/archive.fdb]");
+    EXPECT_EQ(combo->currentText(), "sales [/data/sales.fdb]");
+    ChildWindowHooks().RegisteredDatabases = [&] {
+        return QList<TMetaDatabase*>{first.get(), second.get()};
+    };
+    combo->showPopup();
+    combo->hidePopup();
+    ASSERT_EQ(combo->count(), 2);
+
+    emit combo->activated(0);
+    EXPECT_EQ(Editor->GetDatabase(), second.get());
+    EXPECT_EQ(combo->currentText(), "employee [/data/employee.fdb]");
+
+    EXPECT_EQ(Editor->aSelectDB->Caption(), "Select Database");
+    EXPECT_EQ(Editor->aSelectDB->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D));
+    Settings()->GetDBExplorer()->ShowHosts = false;
+    Editor->aSelectDB->trigger();
+    QMenu* menu = Editor->DatabaseListMenu();
+    EXPECT_TRUE(menu->isVisible());
+    QStringList items;
+    for (QAction* item : menu->actions())
+        items << item->text();
+    EXPECT_EQ(items, QStringList({"sales [/data/sales.fdb]", "employee [/data/employee.fdb]"}));
+    menu->actions().first()->trigger();
+    menu->hide();
+    EXPECT_EQ(Editor->GetDatabase(), first.get());
+    EXPECT_EQ(combo->currentText(), "sales [/data/sales.fdb]");
+    Editor->SetDatabase(nullptr);
+}
+
+// Each page has its help topic, the window its own; a maximized window focuses the editor.
+TEST_F(SQLEditorWindowTest, HelpTopicsPerPageAndFocusWhenMaximized)
+{
+    Open();
+    EXPECT_EQ(Editor->HelpContext, 6100);
+    const std::pair<TTabSheet*, int> pages[] = {{Editor->tsEdit, 6120},
+                                                {Editor->tsDiagram, 6140},
+                                                {Editor->tsResults, 6160},
+                                                {Editor->tsLogs, 6170}};
+    for (const auto& [page, context] : pages) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        page->SetTabVisible(true);
+        Editor->Pages->SetActivePage(page);
+        EXPECT_EQ(Editor->CurrentHelpContext(), context);
+    }
+    auto* help = Editor->findChild<QAction*>(QStringLiteral("aHelpTopic"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+
+    Editor->Pages->SetActivePage(Editor->tsEdit);
+    Editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Editor));
+    Editor->tcHistory->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(Editor->frmEdit->isAncestorOf(QApplication::focusWidget()));
+    Editor->showMaximized();
+    QApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == Editor->frmEdit || Editor->frmEdit->isAncestorOf(focused));
+
+    // As a child window the frame around it is maximized.
+    Editor->showNormal();
+    QMdiArea area;
+    area.resize(900, 700);
+    QMdiSubWindow* frame = area.addSubWindow(Editor);
+    const auto release = qScopeGuard([this] { Editor->setParent(nullptr); });
+    area.show();
+    frame->showNormal();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    Editor->tcHistory->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(Editor->frmEdit->isAncestorOf(QApplication::focusWidget()));
+    frame->showMaximized();
+    QApplication::processEvents();
+    focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == Editor->frmEdit || Editor->frmEdit->isAncestorOf(focused));
 }

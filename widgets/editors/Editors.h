@@ -218,6 +218,19 @@ struct TImageComboItem {
     QVariant Value;
 };
 
+// A plain combo box that runs OnDropDown before its list drops down (to fill it late).
+class TDropDownComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
 // Combo box: a fixed list (DropDownListStyle) or an editable one, with items that carry
 // objects. Its value is the text for an editable list, the item index for a fixed one.
 class TcxComboBox : public QComboBox, public TEditValue {
