@@ -200,17 +200,23 @@ void TfmBaseSQLEditor::BuildControls()
     tcHistory->installEventFilter(this);
 }
 
+TAction* TfmBaseSQLEditor::AddWindowAction(const char* name, const char* caption,
+                                           const QKeySequence& keys, std::function<void()> run)
+{
+    TAction* action =
+        ObjectActions()->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    action->OnExecute = [run = std::move(run)](TAction*) { run(); };
+    return action;
+}
+
 void TfmBaseSQLEditor::CreateActions()
 {
-    TActionList* list = ObjectActions();
-    auto add = [&](const char* name, const char* caption, const QKeySequence& keys,
-                   std::function<void()> run) {
-        TAction* action = list->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        action->OnExecute = [run](TAction*) { run(); };
-        return action;
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
+                      std::function<void()> run) {
+        return AddWindowAction(name, caption, keys, std::move(run));
     };
     aRunQuery = add("aRunQuery", "Execute", QKeySequence(Qt::Key_F9), [this] {
         bool selection = false;

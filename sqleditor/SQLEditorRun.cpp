@@ -130,15 +130,9 @@ bool TfmBaseSQLEditor::IsDatabaseError(const std::exception& error) const
 
 void TfmBaseSQLEditor::BuildRunControls()
 {
-    TActionList* list = ObjectActions();
-    auto add = [&](const char* name, const char* caption, const QKeySequence& keys,
-                   std::function<void()> run) {
-        TAction* action = list->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        action->OnExecute = [run](TAction*) { run(); };
-        return action;
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
+                      std::function<void()> run) {
+        return AddWindowAction(name, caption, keys, std::move(run));
     };
     aRunUnderCursor = add("aRunUnderCursor", "Execute under Cursor",
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9), [this] { RunUnderCursor(); });

@@ -145,15 +145,9 @@ bool IsUnpreparedStatementKind(int32_t kind)
 
 TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
 {
-    TActionList* list = ObjectActions();
-    auto add = [&](const char* name, const char* caption, const QKeySequence& keys,
-                   std::function<void()> run) {
-        TAction* action = list->Add(QString::fromLatin1(name), QString::fromLatin1(caption));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        action->OnExecute = [run](TAction*) { run(); };
-        return action;
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
+                      std::function<void()> run) {
+        return AddWindowAction(name, caption, keys, std::move(run));
     };
     aPrepare = add("aPrepare", "Prepare Query", QKeySequence(Qt::CTRL | Qt::Key_F9),
                    [this] { PrepareAll(); });
