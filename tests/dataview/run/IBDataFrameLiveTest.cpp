@@ -438,6 +438,10 @@ TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)
     EXPECT_TRUE(f->RootView()->GridMode());
     EXPECT_TRUE(pumpUntil([&] { return f->RootView()->RecordCount() > 0; }, 10000));
     EXPECT_LT(f->RootView()->RecordCount(), 1000);
+    // The fetched count shown follows the rows the view fetched itself.
+    EXPECT_TRUE(pumpUntil(
+        [&] { return f->FetchedCount() == f->RootView()->RecordCount(); }, 10000))
+        << f->FetchedCount() << " of " << f->RootView()->RecordCount();
 }
 
 TEST_F(IBDataFrameLive, TheForeignKeyLookupFindsBothDirections)
