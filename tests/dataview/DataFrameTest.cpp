@@ -196,6 +196,20 @@ TEST(DataFrame, PostEditsAsksAndPostsOrDiscards)
         EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(),
                   QString::fromLatin1(c.Name));
     }
+    // A record the data layer refuses stays in edit with what was typed, and the
+    // error is shown.
+    const int refuse = frame.Data.BeforePost.Add(
+        [](TDataSet&) { throw EDatabaseError(QStringLiteral("violation of PRIMARY KEY")); });
+    frame.Data.Edit();
+    frame.Data.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("Typed"));
+    frame.Answers = {0};
+    frame.Errors.clear();
+    EXPECT_FALSE(frame.PostEdits(true));
+    EXPECT_EQ(frame.Data.State(), dsEdit);
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("NAME"))->AsWideString(), "Typed");
+    EXPECT_EQ(frame.Errors, QStringList{QStringLiteral("violation of PRIMARY KEY")});
+    frame.Data.BeforePost.Remove(refuse);
+    frame.Data.Cancel();
 }
 
 TEST(DataFrame, FreeWithPendingChangesAsksUntilCommitOrRollback)
