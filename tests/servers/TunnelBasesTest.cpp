@@ -303,7 +303,9 @@ TEST_F(TunnelBases, HostDialogKeepsTheTwoTunnelsApartAndListsOnlyOfferedPages)
 TEST_F(TunnelBases, HostDialogEditsTheHostOnlyOnOK)
 {
     TBothHost host;
-    host.SetName("db.example");
+    // Use counts are per user and shared by the test processes running side by
+    // side: a name of this process only.
+    host.SetName(QStringLiteral("db-%1.example").arg(QCoreApplication::applicationPid()).toUtf8());
     host.SetConnectionType(dbctSSH);
     host.TSSHPart::Host = QStringLiteral("gate.example");
     host.TSSHPart::Port = 2222;
@@ -334,7 +336,9 @@ TEST_F(TunnelBases, HostDialogEditsTheHostOnlyOnOK)
 TEST_F(TunnelBases, HostDialogOpensAtAFoundOption)
 {
     TBothHost host;
-    host.SetName("db.example");
+    // Use counts are per user and shared by the test processes running side by
+    // side: a name of this process only.
+    host.SetName(QStringLiteral("db-%1.example").arg(QCoreApplication::applicationPid()).toUtf8());
     bool reconnect = true;
     TFoundOption option;
     option.ControlName = QStringLiteral("cbHTTPTunneling");
