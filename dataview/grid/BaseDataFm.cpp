@@ -721,16 +721,17 @@ void TBaseDataFrame::AfterOpen(TDataSet* dataSet)
     UpdateStatus();
     // In grid mode the view fetches its rows as they come into sight; the
     // fetched count follows them.
-    if (view == RootView() && view->Model())
-        connect(view->Model(), &QAbstractItemModel::rowsInserted, this,
-                [this, model = QPointer<QAbstractItemModel>(view->Model())] {
-                    TGridView* root = RootView();
-                    if (model && root && root->Model() == model &&
-                        root->RecordCount() > FFetched) {
-                        FFetched = root->RecordCount();
-                        UpdateStatus();
-                    }
-                });
+    if (view == RootView() && view->Model()) {
+        disconnect(FFetchedFollower);
+        FFetchedFollower =
+            connect(view->Model(), &QAbstractItemModel::rowsInserted, this, [this] {
+                TGridView* root = RootView();
+                if (root && root->RecordCount() > FFetched) {
+                    FFetched = root->RecordCount();
+                    UpdateStatus();
+                }
+            });
+    }
     if (!FRebuildForced)
         RestoreSorting();
     for (size_t i = 0; i < FResultSets.size(); ++i)

@@ -629,6 +629,8 @@ protected:
     TDataSource* FDS;
     int FTotal = -1;
     int FFetched = 0;
+    // Keeps FFetched in step with the rows the root view's model fetches itself.
+    QMetaObject::Connection FFetchedFollower;
     std::vector<QPointer<TDataSet>> FResultSets; // further result sets (owned by the descendant)
 
 private:
