@@ -385,6 +385,33 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
 
 int TBaseDataFrame::AskWithButtons(const QString& text, const QStringList& captions)
 {
+    // Yes / No / Cancel questions are the standard box, whose default is Yes (Enter
+    // never discards an edit); other captions get a button each.
+    static const std::pair<const char*, TMsgDlgBtn> standard[] = {
+        {"Yes", mbYes}, {"No", mbNo}, {"Cancel", mbCancel}, {"OK", mbOK}};
+    static const std::pair<TMsgDlgBtn, int> results[] = {
+        {mbYes, mrYes}, {mbNo, mrNo}, {mbCancel, mrCancel}, {mbOK, mrOk}};
+    TMsgDlgButtons buttons = 0;
+    QList<int> resultOf;
+    for (const QString& caption : captions) {
+        const QString bare = QString(caption).remove(QLatin1Char('&'));
+        int found = -1;
+        for (const auto& [name, button] : standard)
+            if (bare == tr(name) || bare == QLatin1String(name))
+                found = int(button);
+        if (found < 0 || (buttons & MsgButton(TMsgDlgBtn(found)))) {
+            buttons = 0;
+            break;
+        }
+        buttons |= MsgButton(TMsgDlgBtn(found));
+        for (const auto& [button, result] : results)
+            if (int(button) == found)
+                resultOf << result;
+    }
+    if (buttons && !captions.isEmpty()) {
+        const int result = ShowMessageDialog(text, mtConfirmation, buttons);
+        return int(resultOf.indexOf(result));
+    }
     const int result = ShowButtonsDialog(text, mtConfirmation, captions) - mrFirstCaption;
     return result >= 0 && result < captions.size() ? result : -1;
 }
