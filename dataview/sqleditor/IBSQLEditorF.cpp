@@ -13,6 +13,7 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "foundation/storing/PropRoutines.h"
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBFieldData.h"
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
@@ -387,14 +388,15 @@ bool TfmIBSQLEditor::PreparePlan(const QString& text) { return PrepareStatement(
 void TfmIBSQLEditor::BuildInputParameters(TFIBQuery& query)
 {
     FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
-    FillStatementParams(query, FInputParams.get());
+    FillStatementParams(query, FInputParams.get(), TIFTypeServer::Of(IBDatabase()));
     for (int32_t i = 0; i < FInputParams->Count(); ++i) {
         TIFParameter* p = FInputParams->GetItem(i);
         if (p->GetName().trimmed().isEmpty())
             continue;
-        // A value given before for the name is offered again; an unusable one is dropped.
+        // A value given before for the name is offered again, converted to the type the
+        // statement gives the parameter now; one that does not convert is dropped.
         if (TIFParameter* stored = FStoredParams->FindByName(p->GetName()))
-            p->SetValue(stored->GetValue());
+            p->SetValue(StoredParamValue(stored, p));
     }
 }
 

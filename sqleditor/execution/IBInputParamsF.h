@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
@@ -82,9 +84,22 @@ TFieldType InputParamFieldType(int ibType);
 
 namespace harlock {
 class TFIBQuery;
+class TIFParameter;
+struct TIFTypeServer;
 // One input parameter per distinct parameter name of a prepared query, typed as
 // the server described it (a name used twice is asked once).
 void FillStatementParams(TFIBQuery& query, TIFParameters* parameters);
+void FillStatementParams(TFIBQuery& query, TIFParameters* parameters, const TIFTypeServer& server);
+// A value of a parameter of type `from` as a parameter of type `to` holds it: whole
+// numbers as qlonglong, BIGINT, NUMERIC and DECIMAL as exact decimal text at `scale`
+// (<= 0, as the server gives it), floats, dates and times as day numbers, Booleans as
+// bool, other types as text. NULL stays NULL and an unassigned value unassigned;
+// nullopt when the value does not convert (a text that is no number, a number out of
+// the type's range).
+std::optional<QVariant> ConvertParamValue(const QVariant& value, int from, int to, int scale);
+// The value a stored parameter offers to a parameter of the statement: converted to the
+// statement parameter's type, unassigned when it does not convert.
+QVariant StoredParamValue(const TIFParameter* stored, const TIFParameter* target);
 // Binds the values to the query: NULL, exact numerics through their decimal text.
 void BindStatementParams(TIFParameters* parameters, TFIBQuery& query);
 } // namespace harlock

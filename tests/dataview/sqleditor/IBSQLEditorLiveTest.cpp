@@ -242,18 +242,20 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
 }
 
 
+// A private registry store for one test.
+struct TPrivateStore {
+    QTemporaryDir Dir;
+    QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+    TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+    ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+};
+
 // The values given on a tab are stored below the tab's query key and offered again after
 // the window forgot them; a null stays a null, and another tab has its own values.
 TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
-    // A private store and the program's server object, for this test only.
-    struct TPrivateStore {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } store;
+    TPrivateStore store;
     ASSERT_TRUE(store.Dir.isValid());
     TIFServer server;
     TIBClassFactory factory;
@@ -308,6 +310,79 @@ TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 
 // The table counters the server reports for the grid's connection around a statement
 // are what the performance pane and the message block show.
+// A value given to a parameter is offered to the next statement's parameter of that name
+// converted to its type now (through the tab's store, which keeps texts), and is bound
+// so; exact numerics keep every digit, and a value that does not convert is dropped.
+TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    TPrivateStore store;
+    ASSERT_TRUE(store.Dir.isValid());
+    TIFServer server;
+    TIBClassFactory factory;
+    TServerKindInstaller installer(&server, &factory);
+
+    struct Case {
+        const char* firstType;
+        QVariant given;
+        const char* nextType;
+        QVariant offered; // invalid: dropped
+        const char* bound; // nullptr: NULL
+    };
+    const Case cases[] = {
+        {"numeric(18,4)", QStringLiteral("12345678901234.5678"), "numeric(18,4)",
+         QStringLiteral("12345678901234.5678"), "12345678901234.5678"},
+        {"numeric(18,4)", QStringLiteral("12345678901234.5678"), "bigint",
+         QStringLiteral("12345678901235"), "12345678901235"},
+        {"bigint", QStringLiteral("9223372036854775807"), "numeric(18,2)", QVariant(), nullptr},
+        {"bigint", QStringLiteral("9223372036854775807"), "integer", QVariant(), nullptr},
+        {"integer", 42, "varchar(10)", QStringLiteral("42"), "42"},
+        {"varchar(10)", QStringLiteral("abc"), "integer", QVariant(), nullptr},
+        {"varchar(20)", QStringLiteral("2025-12-26"), "date", 46017.0, "2025-12-26"},
+        {"timestamp", 46017.5, "date", 46017.0, "2025-12-26"},
+        {"date", 46017.0, "varchar(20)", QStringLiteral("2025-12-26"), "2025-12-26"},
+    };
+    auto probe = [](const char* type) {
+        return QStringLiteral("select cast(cast(:A as %1) as varchar(40)) as V from RDB$DATABASE;")
+            .arg(QString::fromLatin1(type));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstType << " " << c.given.toString().toStdString()
+                                        << " -> " << c.nextType);
+        Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+            params->GetItem(0)->SetValue(c.given);
+            return true;
+        };
+        RunText(probe(c.firstType));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        // The window forgets its values: the next statement reads them from the store.
+        Editor->SetDatabase(nullptr);
+        Editor->SetDatabase(&db);
+        QVariant offered;
+        Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+            offered = params->GetItem(0)->GetValue();
+            return true;
+        };
+        RunText(probe(c.nextType));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        EXPECT_EQ(offered.isValid(), c.offered.isValid()) << offered.toString().toStdString();
+        if (c.offered.isValid()) {
+            EXPECT_EQ(offered.metaType(), c.offered.metaType()) << offered.metaType().name();
+            EXPECT_EQ(offered, c.offered) << offered.toString().toStdString();
+        }
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+        TField* v = frame->qData()->FieldByName(QStringLiteral("V"));
+        ASSERT_NE(v, nullptr);
+        if (c.bound)
+            EXPECT_EQ(v->AsString(), QString::fromLatin1(c.bound));
+        else
+            EXPECT_TRUE(v->IsNull()) << v->AsString().toStdString();
+    }
+}
+
+
 TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
