@@ -15,7 +15,12 @@
 #include "settings/SQLToolOptions.h"
 #include "shell/GlobalDm.h"
 #include "tests/dataview/run/PumpUntil.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "shell/dialogs/BaseCompileF.h"
+#include "sqlparse/script/ScriptDatabase.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "tests/support/FakeServerKind.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
@@ -30,6 +35,11 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QMap>
 #include <QRegularExpression>
@@ -141,6 +151,105 @@ TEST_F(IBSQLEditorLive, AParameterNamedTwiceIsOneAndThePlanFillsEveryView)
     ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT"), false));
     EXPECT_EQ(Editor->InputParams()->Count(), 0);
     EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+}
+
+// The window's layout and desktop mark live below the database's "DBTools" key, where the
+// desktop restore looks for an SQL editor to reopen.
+TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
+{
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("HARLOCK_REGISTRY_FILE");
+    qputenv("HARLOCK_REGISTRY_FILE", dir.filePath("registry.sqlite").toLocal8Bit());
+    auto restore = qScopeGuard([&] { qputenv("HARLOCK_REGISTRY_FILE", saved); });
+    TIFServer server;
+    TIBClassFactory factory;
+    TServerKindInstaller installer(&server, &factory);
+
+    const QString alias = QString::fromUtf8(db.GetAlias());
+    EXPECT_EQ(Editor->GetToolRegistryKey(), alias + "\\DBTools\\SQLEditor");
+    EXPECT_EQ(Editor->GetStorageSection(0), Editor->GetToolRegistryKey());
+    // An alias is one key name: "#" and "\\" are written as the key-name routine writes them.
+    db.SetAlias("a#b\\c");
+    EXPECT_EQ(Editor->GetToolRegistryKey(), QStringLiteral("a##b#5Cc\\DBTools\\SQLEditor"));
+    db.SetAlias(alias.toUtf8());
+
+    Editor->SaveLayout();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(server.GetDBFormsKey() + "\\" + alias + "\\DBTools\\SQLEditor"));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("IsActive")));
+    reg.CloseKey();
+    EXPECT_FALSE(reg.KeyExists(server.GetDBFormsKey() + "\\" + alias + "\\SQLEditor"));
+    Editor->SetDatabase(nullptr);
+    EXPECT_TRUE(Editor->GetToolRegistryKey().isEmpty());
+}
+
+// An offline project with a source database binds the window to the source: the log
+// editor and the parser get the source, the parameters start empty; binding the database
+// the window already has changes nothing.
+TEST_F(IBSQLEditorLive, AnOfflineProjectBindsTheWindowToItsSource)
+{
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    std::unique_ptr<TIFProject> lone(CreateMetaObject<TIFProject>(nullptr));
+    project->Assign(&db);
+    ASSERT_EQ(project->Source(), &db);
+    EXPECT_EQ(Editor->GetProject(project.get()), &db);
+    EXPECT_EQ(Editor->GetProject(&db), &db);
+    EXPECT_EQ(Editor->GetProject(lone.get()), lone.get());
+    EXPECT_EQ(Editor->GetProject(nullptr), nullptr);
+
+    ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT where ID = :A"), false));
+    ASSERT_EQ(Editor->InputParams()->Count(), 1);
+    // The source is the window's database already: nothing happens.
+    Editor->SetDatabase(project.get());
+    EXPECT_EQ(Editor->GetDatabase(), &db);
+    EXPECT_EQ(Editor->InputParams()->Count(), 1);
+
+    Editor->SetDatabase(nullptr);
+    EXPECT_EQ(Editor->frmLog->Database(), nullptr);
+    EXPECT_EQ(Editor->Parser()->Database(), nullptr);
+    Editor->SetDatabase(project.get());
+    EXPECT_EQ(Editor->GetDatabase(), &db);
+    EXPECT_EQ(Editor->InputParams()->Count(), 0);
+    EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+    EXPECT_EQ(Editor->frmLog->Database(), &db);
+    TScriptDatabase* parsed = Editor->Parser()->Database();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->Alias(), QString::fromUtf8(db.GetAlias()));
+    EXPECT_TRUE(parsed->Connected());
+    EXPECT_EQ(parsed->SQLDialect(), db.GetSQLDialect());
+}
+
+class TSqlHelpPages : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { Opened << url.toLocalFile(); }
+
+public:
+    QStringList Opened;
+};
+
+// "Show SQL Help" opens the SQL reference at the topic of object kind 14.
+TEST_F(IBSQLEditorLive, SQLHelpOpensTheReferenceTopic)
+{
+    test::TFakeServerKindScope scope;
+    scope.Kind.HelpFileName = QStringLiteral("SqlEditorHelp%1").arg(QCoreApplication::applicationPid());
+    scope.Kind.SQLHelpKinds = {Editor->GetObjectKind()};
+    const QString folder = GetAppDirectory() + scope.Kind.HelpFileName;
+    auto cleanup = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/ibsql")));
+    for (int topic : {0, 14}) {
+        QFile page(SqlHelpPagePath(topic));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly)) << page.fileName().toStdString();
+    }
+    TSqlHelpPages pages;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &pages, "Open");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    Editor->SQLHelpAction()->Update();
+    ASSERT_TRUE(Editor->SQLHelpAction()->isVisible());
+    Editor->SQLHelpAction()->trigger();
+    EXPECT_EQ(pages.Opened, QStringList{SqlHelpPagePath(14)});
+    EXPECT_TRUE(SqlHelpPagePath(14).endsWith(QStringLiteral("/ibsql/reference.html")))
+        << SqlHelpPagePath(14).toStdString();
 }
 
 } // namespace
@@ -513,3 +622,5 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
 
 } // namespace
 } // namespace harlock
+
+#include "IBSQLEditorLiveTest.moc"
