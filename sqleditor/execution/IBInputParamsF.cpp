@@ -2,11 +2,16 @@
 
 #include "foundation/storing/AnsiText.h"
 #include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "sqleditor/execution/DateTimeEditFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -115,7 +120,8 @@ void TIBInputParamsFrame::SetParamValue(int32_t index, const QVariant& value)
 
 TfmIBInputParams::TfmIBInputParams(QWidget* parent)
     : QDialog(parent), FFrame(new TIBInputParamsFrame), FHistoryList(new QTreeWidget),
-      FSplitter(new QSplitter(Qt::Vertical)), FClearHistory(new QPushButton(tr("Clear history")))
+      FSplitter(new QSplitter(Qt::Vertical)), FClearHistory(new QPushButton(tr("Clear history"))),
+      FActionPanel(new QGroupBox(tr(" Trigger action "))), FActions(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("fmIBInputParams"));
     setWindowTitle(tr("Input Parameters "));
@@ -140,6 +146,10 @@ TfmIBInputParams::TfmIBInputParams(QWidget* parent)
     bottom->addWidget(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FSplitter, 1);
+    FActionPanel->setObjectName(QStringLiteral("paAction"));
+    new QGridLayout(FActionPanel);
+    FActionPanel->hide();
+    layout->addWidget(FActionPanel);
     auto* bevel = new QFrame;
     bevel->setFrameShape(QFrame::HLine);
     layout->addWidget(bevel);
@@ -227,6 +237,35 @@ void TfmIBInputParams::LoadHistory(const QString& dbCaption, const QString& stat
     FClearHistory->setVisible(true);
 }
 
+void TfmIBInputParams::SetTriggerActions(uint64_t actions, int preselected)
+{
+    if (!actions)
+        return;
+    for (QAbstractButton* button : FActions->buttons()) {
+        FActions->removeButton(button);
+        delete button;
+    }
+    auto* grid = static_cast<QGridLayout*>(FActionPanel->layout());
+    int count = 0;
+    for (int32_t event = 0; event < TriggerEventCount; ++event) {
+        if (!(actions & TriggerEventBit(event)))
+            continue;
+        auto* button = new QRadioButton(TriggerEventsToText(TriggerEventBit(event)).trimmed(), FActionPanel);
+        button->setObjectName(QStringLiteral("rbAction%1").arg(event));
+        FActions->addButton(button, event);
+        grid->addWidget(button, count / 3, count % 3);
+        ++count;
+    }
+    FActionPanel->setVisible(count >= 2);
+    const QList<QAbstractButton*> items = FActions->buttons();
+    if (items.isEmpty())
+        return;
+    const int index = preselected >= 0 && preselected < items.size() ? preselected : 0;
+    items[index]->setChecked(true);
+}
+
+int TfmIBInputParams::ChosenAction() const { return FActions->checkedId(); }
+
 void TfmIBInputParams::UseHistoryRow()
 {
     QTreeWidgetItem* row = FHistoryList->currentItem();
@@ -280,16 +319,27 @@ void TfmIBInputParams::accept()
 bool EditInputParams(TIFParameters* parameters, bool showTypes, const QString& statementText,
                      const QString& dbCaption, QWidget* parent)
 {
+    uint64_t actions = 0;
+    return EditInputParams(parameters, actions, showTypes, statementText, -1, dbCaption, parent);
+}
+
+bool EditInputParams(TIFParameters* parameters, uint64_t& actions, bool showTypes,
+                     const QString& statementText, int preselectedAction,
+                     const QString& dbCaption, QWidget* parent)
+{
     if (!parameters || parameters->Count() == 0)
         return true;
     TfmIBInputParams dialog(parent);
     dialog.Frame()->Parameters = parameters;
     dialog.Frame()->FShowTypes = showTypes;
     dialog.LoadHistory(dbCaption, statementText);
+    dialog.SetTriggerActions(actions, preselectedAction);
     if (InputParamsDialogHook)
         InputParamsDialogHook(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    const int chosen = dialog.ChosenAction();
+    actions = chosen >= 0 ? TriggerEventBit(chosen) : 0;
     dialog.SaveHistory();
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QButtonGroup;
+class QGroupBox;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
@@ -47,6 +49,14 @@ public:
 
     // Keys the history by the statement text (no history for an empty text).
     void LoadHistory(const QString& dbCaption, const QString& statementText);
+    // The trigger actions offered (event numbers 0-52 of the set, in ascending order); the
+    // panel shows from two of them. preselected is an item index (-1: the first item).
+    void SetTriggerActions(uint64_t actions, int preselected);
+    QGroupBox* ActionPanel() const { return FActionPanel; }
+    QButtonGroup* ActionButtons() const { return FActions; }
+    // The chosen event number, -1 when none was offered.
+    int ChosenAction() const;
+
     // Applies the focused history row to the editors.
     void UseHistoryRow();
     // Remembers the values now in the parameters.
@@ -64,6 +74,8 @@ private:
     QTreeWidget* FHistoryList;
     QSplitter* FSplitter;
     QPushButton* FClearHistory;
+    QGroupBox* FActionPanel;
+    QButtonGroup* FActions;
     QString FDBCaption;
     QString FHistoryKey;
     TParamsHistory FHistory;
@@ -73,6 +85,11 @@ private:
 // Asks for the values of parameters; true at once when there are none, true on
 // OK (the values written into the parameters, the history saved), false on Cancel.
 bool EditInputParams(TIFParameters* parameters, bool showTypes, const QString& statementText,
+                     const QString& dbCaption, QWidget* parent = nullptr);
+// The same with trigger actions (a set of event numbers, bit n for event n): on OK actions
+// holds only the chosen one (nothing when none was offered).
+bool EditInputParams(TIFParameters* parameters, uint64_t& actions, bool showTypes,
+                     const QString& statementText, int preselectedAction,
                      const QString& dbCaption, QWidget* parent = nullptr);
 // Runs before the dialog shows (tests drive the dialog through it).
 extern std::function<void(TfmIBInputParams*)> InputParamsDialogHook;
