@@ -533,5 +533,33 @@ TEST_F(IBSQLEditorRunLive, ARunsFirstStatementFreesTheLastGridAskingOnlyWhenChan
 }
 
 
+
+// The grid belongs to the window's database: a switch gives it a grid of the new one.
+TEST_F(IBSQLEditorRunLive, SwitchingDatabasesGivesTheGridTheNewDatabase)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    EXPECT_EQ(Editor->DataFrame()->Database(), &db);
+    test::IscTestDb otherAdmin;
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    ASSERT_TRUE(Open(otherAdmin, *other, "sqleditor_other"));
+    ASSERT_TRUE(other->Connect());
+    ASSERT_TRUE(otherAdmin.exec(QStringLiteral("insert into DEPT values (7, 'other')")));
+
+    Editor->SetDatabase(other.get());
+    ASSERT_EQ(Editor->GetDatabase(), other.get());
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    EXPECT_EQ(Editor->DataFrame()->Database(), other.get());
+    RunText(QStringLiteral("select NAME from DEPT where ID = 7;"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->qData()->Active()) << Messages().toStdString();
+    EXPECT_EQ(frame->qData()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("other"));
+
+    Editor->SetDatabase(&db);
+    EXPECT_EQ(Editor->DataFrame()->Database(), &db);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close(otherAdmin, *other);
+}
+
 } // namespace
 } // namespace harlock
