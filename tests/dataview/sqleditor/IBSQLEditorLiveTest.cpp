@@ -15,7 +15,12 @@
 #include "settings/SQLToolOptions.h"
 #include "shell/GlobalDm.h"
 #include "tests/dataview/run/PumpUntil.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "shell/dialogs/BaseCompileF.h"
+#include "sqlparse/script/ScriptDatabase.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "tests/support/FakeServerKind.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
@@ -30,6 +35,11 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QMap>
@@ -142,6 +152,105 @@ TEST_F(IBSQLEditorLive, AParameterNamedTwiceIsOneAndThePlanFillsEveryView)
     ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT"), false));
     EXPECT_EQ(Editor->InputParams()->Count(), 0);
     EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+}
+
+// The window's layout and desktop mark live below the database's "DBTools" key, where the
+// desktop restore looks for an SQL editor to reopen.
+TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
+{
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("HARLOCK_REGISTRY_FILE");
+    qputenv("HARLOCK_REGISTRY_FILE", dir.filePath("registry.sqlite").toLocal8Bit());
+    auto restore = qScopeGuard([&] { qputenv("HARLOCK_REGISTRY_FILE", saved); });
+    TIFServer server;
+    TIBClassFactory factory;
+    TServerKindInstaller installer(&server, &factory);
+
+    const QString alias = QString::fromUtf8(db.GetAlias());
+    EXPECT_EQ(Editor->GetToolRegistryKey(), alias + "\\DBTools\\SQLEditor");
+    EXPECT_EQ(Editor->GetStorageSection(0), Editor->GetToolRegistryKey());
+    // An alias is one key name: "#" and "\\" are written as the key-name routine writes them.
+    db.SetAlias("a#b\\c");
+    EXPECT_EQ(Editor->GetToolRegistryKey(), QStringLiteral("a##b#5Cc\\DBTools\\SQLEditor"));
+    db.SetAlias(alias.toUtf8());
+
+    Editor->SaveLayout();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(server.GetDBFormsKey() + "\\" + alias + "\\DBTools\\SQLEditor"));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("IsActive")));
+    reg.CloseKey();
+    EXPECT_FALSE(reg.KeyExists(server.GetDBFormsKey() + "\\" + alias + "\\SQLEditor"));
+    Editor->SetDatabase(nullptr);
+    EXPECT_TRUE(Editor->GetToolRegistryKey().isEmpty());
+}
+
+// An offline project with a source database binds the window to the source: the log
+// editor and the parser get the source, the parameters start empty; binding the database
+// the window already has changes nothing.
+TEST_F(IBSQLEditorLive, AnOfflineProjectBindsTheWindowToItsSource)
+{
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    std::unique_ptr<TIFProject> lone(CreateMetaObject<TIFProject>(nullptr));
+    project->Assign(&db);
+    ASSERT_EQ(project->Source(), &db);
+    EXPECT_EQ(Editor->GetProject(project.get()), &db);
+    EXPECT_EQ(Editor->GetProject(&db), &db);
+    EXPECT_EQ(Editor->GetProject(lone.get()), lone.get());
+    EXPECT_EQ(Editor->GetProject(nullptr), nullptr);
+
+    ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT where ID = :A"), false));
+    ASSERT_EQ(Editor->InputParams()->Count(), 1);
+    // The source is the window's database already: nothing happens.
+    Editor->SetDatabase(project.get());
+    EXPECT_EQ(Editor->GetDatabase(), &db);
+    EXPECT_EQ(Editor->InputParams()->Count(), 1);
+
+    Editor->SetDatabase(nullptr);
+    EXPECT_EQ(Editor->frmLog->Database(), nullptr);
+    EXPECT_EQ(Editor->Parser()->Database(), nullptr);
+    Editor->SetDatabase(project.get());
+    EXPECT_EQ(Editor->GetDatabase(), &db);
+    EXPECT_EQ(Editor->InputParams()->Count(), 0);
+    EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+    EXPECT_EQ(Editor->frmLog->Database(), &db);
+    TScriptDatabase* parsed = Editor->Parser()->Database();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->Alias(), QString::fromUtf8(db.GetAlias()));
+    EXPECT_TRUE(parsed->Connected());
+    EXPECT_EQ(parsed->SQLDialect(), db.GetSQLDialect());
+}
+
+class TSqlHelpPages : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { Opened << url.toLocalFile(); }
+
+public:
+    QStringList Opened;
+};
+
+// "Show SQL Help" opens the SQL reference at the topic of object kind 14.
+TEST_F(IBSQLEditorLive, SQLHelpOpensTheReferenceTopic)
+{
+    test::TFakeServerKindScope scope;
+    scope.Kind.HelpFileName = QStringLiteral("SqlEditorHelp%1").arg(QCoreApplication::applicationPid());
+    scope.Kind.SQLHelpKinds = {Editor->GetObjectKind()};
+    const QString folder = GetAppDirectory() + scope.Kind.HelpFileName;
+    auto cleanup = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/ibsql")));
+    for (int topic : {0, 14}) {
+        QFile page(SqlHelpPagePath(topic));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly)) << page.fileName().toStdString();
+    }
+    TSqlHelpPages pages;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &pages, "Open");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    Editor->SQLHelpAction()->Update();
+    ASSERT_TRUE(Editor->SQLHelpAction()->isVisible());
+    Editor->SQLHelpAction()->trigger();
+    EXPECT_EQ(pages.Opened, QStringList{SqlHelpPagePath(14)});
+    EXPECT_TRUE(SqlHelpPagePath(14).endsWith(QStringLiteral("/ibsql/reference.html")))
+        << SqlHelpPagePath(14).toStdString();
 }
 
 } // namespace
@@ -262,18 +371,20 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
 }
 
 
+// A private registry store for one test.
+struct TPrivateStore {
+    QTemporaryDir Dir;
+    QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+    TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+    ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+};
+
 // The values given on a tab are stored below the tab's query key and offered again after
 // the window forgot them; a null stays a null, and another tab has its own values.
 TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
-    // A private store and the program's server object, for this test only.
-    struct TPrivateStore {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } store;
+    TPrivateStore store;
     ASSERT_TRUE(store.Dir.isValid());
     TIFServer server;
     TIBClassFactory factory;
@@ -328,6 +439,79 @@ TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 
 // The table counters the server reports for the grid's connection around a statement
 // are what the performance pane and the message block show.
+// A value given to a parameter is offered to the next statement's parameter of that name
+// converted to its type now (through the tab's store, which keeps texts), and is bound
+// so; exact numerics keep every digit, and a value that does not convert is dropped.
+TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    TPrivateStore store;
+    ASSERT_TRUE(store.Dir.isValid());
+    TIFServer server;
+    TIBClassFactory factory;
+    TServerKindInstaller installer(&server, &factory);
+
+    struct Case {
+        const char* firstType;
+        QVariant given;
+        const char* nextType;
+        QVariant offered; // invalid: dropped
+        const char* bound; // nullptr: NULL
+    };
+    const Case cases[] = {
+        {"numeric(18,4)", QStringLiteral("12345678901234.5678"), "numeric(18,4)",
+         QStringLiteral("12345678901234.5678"), "12345678901234.5678"},
+        {"numeric(18,4)", QStringLiteral("12345678901234.5678"), "bigint",
+         QStringLiteral("12345678901235"), "12345678901235"},
+        {"bigint", QStringLiteral("9223372036854775807"), "numeric(18,2)", QVariant(), nullptr},
+        {"bigint", QStringLiteral("9223372036854775807"), "integer", QVariant(), nullptr},
+        {"integer", 42, "varchar(10)", QStringLiteral("42"), "42"},
+        {"varchar(10)", QStringLiteral("abc"), "integer", QVariant(), nullptr},
+        {"varchar(20)", QStringLiteral("2025-12-26"), "date", 46017.0, "2025-12-26"},
+        {"timestamp", 46017.5, "date", 46017.0, "2025-12-26"},
+        {"date", 46017.0, "varchar(20)", QStringLiteral("2025-12-26"), "2025-12-26"},
+    };
+    auto probe = [](const char* type) {
+        return QStringLiteral("select cast(cast(:A as %1) as varchar(40)) as V from RDB$DATABASE;")
+            .arg(QString::fromLatin1(type));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstType << " " << c.given.toString().toStdString()
+                                        << " -> " << c.nextType);
+        Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+            params->GetItem(0)->SetValue(c.given);
+            return true;
+        };
+        RunText(probe(c.firstType));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        // The window forgets its values: the next statement reads them from the store.
+        Editor->SetDatabase(nullptr);
+        Editor->SetDatabase(&db);
+        QVariant offered;
+        Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+            offered = params->GetItem(0)->GetValue();
+            return true;
+        };
+        RunText(probe(c.nextType));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        EXPECT_EQ(offered.isValid(), c.offered.isValid()) << offered.toString().toStdString();
+        if (c.offered.isValid()) {
+            EXPECT_EQ(offered.metaType(), c.offered.metaType()) << offered.metaType().name();
+            EXPECT_EQ(offered, c.offered) << offered.toString().toStdString();
+        }
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+        TField* v = frame->qData()->FieldByName(QStringLiteral("V"));
+        ASSERT_NE(v, nullptr);
+        if (c.bound)
+            EXPECT_EQ(v->AsString(), QString::fromLatin1(c.bound));
+        else
+            EXPECT_TRUE(v->IsNull()) << v->AsString().toStdString();
+    }
+}
+
+
 TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
@@ -563,3 +747,5 @@ TEST_F(IBSQLEditorRunLive, SwitchingDatabasesGivesTheGridTheNewDatabase)
 
 } // namespace
 } // namespace harlock
+
+#include "IBSQLEditorLiveTest.moc"
