@@ -662,6 +662,11 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     }
     FStoredParams->Assign(FInputParams.get());
     SaveStoredParams(caption);
+    // A run's first statement, and every statement on an auto-commit database, gets a
+    // fresh grid; the others reuse the previous grid with its open transaction.
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    if ((db && db->GetAutoCommit()) || IsFirstStatementOfText(index))
+        RenewResultsFrame();
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
 }
 

@@ -41,6 +41,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -262,8 +263,16 @@ namespace {
 struct IBSQLEditorRunLive : IBSQLEditorLive {
     void SetUp() override
     {
-        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-            return new TIBDataFrame(owner);
+        // Every grid the window makes answers its questions here (1: rollback) and is kept.
+        SetDataFrameFactory([this](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+            auto* frame = new TIBDataFrame(owner);
+            frame->OnAsk = [this](const QString& text, const QStringList&) {
+                Shown << text;
+                return 1;
+            };
+            frame->OnShowError = [this](const QString& message) { Shown << message; };
+            Frames << frame;
+            return frame;
         });
         InstallIBSQLEditorCreators();
         IBSQLEditorLive::SetUp();
@@ -272,13 +281,6 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
         Editor->OnConfirmWithCheck = [](const QString&, const QString&, bool&) { return mrOk; };
         Editor->OnAskTransaction = [](const QString&) { return 1; };
         Editor->OnShowError = [this](const QString& message) { Shown << message; };
-        if (TThreadedDataFrame* frame = Editor->DataFrame()) {
-            frame->OnAsk = [this](const QString& text, const QStringList&) {
-                Shown << text;
-                return 1;
-            };
-            frame->OnShowError = [this](const QString& message) { Shown << message; };
-        }
     }
     void TearDown() override
     {
@@ -311,7 +313,25 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
         return ok && !rows.empty() && rows.front().value(0).trimmed() == QLatin1String("1");
     }
     TIBAppSettings* Settings() const { return GetAppSettings(); }
+    // Rows of DEPT with the id as another connection sees them.
+    int CommittedDept(int id)
+    {
+        QList<QStringList> rows;
+        if (!admin.query(QStringLiteral("select count(*) from DEPT where ID = %1").arg(id), &rows) ||
+            rows.empty())
+            return -1;
+        return rows.front().value(0).trimmed().toInt();
+    }
+    // The grids made since the last call; the freed ones are gone once the loop ran.
+    QList<QPointer<TBaseDataFrame>> TakeFrames()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<TBaseDataFrame>> made = Frames;
+        Frames.clear();
+        return made;
+    }
     QStringList Shown;
+    QList<QPointer<TBaseDataFrame>> Frames;
 };
 
 TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
@@ -498,20 +518,23 @@ TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (1, 'a')")));
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (2, 'b')")));
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (3, 'c')")));
-    // The grid works on a connection of its own; a first run binds it.
-    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
-    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
-    ASSERT_NE(frame, nullptr);
-    TpFIBDatabase* fib = frame->qData()->Database();
-    ASSERT_NE(fib, nullptr);
-    // Sequential and indexed reads of DEPT on the connection so far.
-    auto deptReads = [&] {
+    // Sequential and indexed reads of DEPT on the grid's connection so far.
+    auto deptReads = [&](TpFIBDatabase* fib) {
         std::array<int64_t, 2> reads{};
         for (const TFIBTableCounts& c : fib->TableCounts())
             if (fib->RelationName(c.RelationId) == QLatin1String("DEPT"))
                 reads = {c.ReadSeq, c.ReadIdx};
         return reads;
     };
+    // Every run gets a fresh grid; on a connection of its own it starts from nothing, on
+    // the window's connection the counts go on from before the run.
+    auto gridConnection = [&]() -> TpFIBDatabase* {
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        return frame && frame->qData() ? frame->qData()->Database() : nullptr;
+    };
+    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
+    ASSERT_NE(gridConnection(), nullptr);
+    const bool shared = gridConnection() == db.GetFIBDatabase();
     struct Case {
         const char* sql;
         int64_t seq, idx;
@@ -522,10 +545,11 @@ TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        const auto before = deptReads();
+        const auto before = shared ? deptReads(gridConnection()) : std::array<int64_t, 2>{};
         RunText(QString::fromLatin1(c.sql));
         ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
-        const auto after = deptReads();
+        ASSERT_NE(gridConnection(), nullptr);
+        const auto after = deptReads(gridConnection());
         const int64_t seq = after[0] - before[0];
         const int64_t idx = after[1] - before[1];
         EXPECT_EQ(seq, c.seq);
@@ -618,6 +642,107 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
     RunText(QStringLiteral("select ID from DEPT;"));
     EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
     EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+}
+
+
+// On an auto-commit database every statement runs on a grid of its own and a statement
+// without rows is committed at once; otherwise a run's statements share one grid and
+// its open transaction.
+TEST_F(IBSQLEditorRunLive, AutoCommitGivesEveryStatementAFreshGrid)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    Settings()->GetTools()->GetSQLEditor()->ShowEachResult = false;
+    struct Case {
+        bool autoCommit;
+        int id;
+        int grids;
+    };
+    for (const Case& c : {Case{true, 501, 3}, Case{false, 502, 1}}) {
+        SCOPED_TRACE(c.autoCommit);
+        db.SetAutoCommit(c.autoCommit);
+        TakeFrames();
+        RunText(QStringLiteral("insert into DEPT values (%1, 'X');\n"
+                               "select ID from DEPT;\n"
+                               "select NAME from DEPT;")
+                    .arg(c.id));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        const QList<QPointer<TBaseDataFrame>> made = TakeFrames();
+        ASSERT_EQ(made.size(), c.grids);
+        for (int i = 0; i + 1 < made.size(); ++i)
+            EXPECT_TRUE(made[i].isNull()) << "grid " << i << " still alive";
+        EXPECT_EQ(made.last().data(), Editor->DataFrame());
+        EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+        EXPECT_EQ(CommittedDept(c.id), c.autoCommit ? 1 : 0);
+        if (!c.autoCommit)
+            EXPECT_TRUE(Editor->DataFrame()->IsInTransaction());
+    }
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('|')).toStdString();
+
+    // Auto-commit: the insert is committed while its grid is still the window's.
+    Editor->RollbackTransaction(); // the grid opens its rows again
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    db.SetAutoCommit(true);
+    RunText(QStringLiteral("insert into DEPT values (503, 'Y');"));
+    EXPECT_EQ(CommittedDept(503), 1);
+    EXPECT_FALSE(Editor->DataFrame()->IsInTransaction());
+    db.SetAutoCommit(false);
+}
+
+// Each run starts on a fresh grid; ending the last run's transaction asks only when that
+// run changed data (the answer here: roll back).
+TEST_F(IBSQLEditorRunLive, ARunsFirstStatementFreesTheLastGridAskingOnlyWhenChangesPend)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    struct Case {
+        const char* before;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"select ID from DEPT;", false},
+        {"insert into DEPT values (511, 'Z');", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        RunText(QString::fromLatin1(c.before));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        QPointer<TBaseDataFrame> last = Editor->DataFrame();
+        Shown.clear();
+        TakeFrames();
+        RunText(QStringLiteral("select NAME from DEPT;"));
+        EXPECT_EQ(TakeFrames().size(), 1);
+        EXPECT_TRUE(last.isNull());
+        EXPECT_EQ(!Shown.isEmpty(), c.asked) << Shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(CommittedDept(511), 0);
+    }
+}
+
+
+
+// The grid belongs to the window's database: a switch gives it a grid of the new one.
+TEST_F(IBSQLEditorRunLive, SwitchingDatabasesGivesTheGridTheNewDatabase)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    EXPECT_EQ(Editor->DataFrame()->Database(), &db);
+    test::IscTestDb otherAdmin;
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    ASSERT_TRUE(Open(otherAdmin, *other, "sqleditor_other"));
+    ASSERT_TRUE(other->Connect());
+    ASSERT_TRUE(otherAdmin.exec(QStringLiteral("insert into DEPT values (7, 'other')")));
+
+    Editor->SetDatabase(other.get());
+    ASSERT_EQ(Editor->GetDatabase(), other.get());
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    EXPECT_EQ(Editor->DataFrame()->Database(), other.get());
+    RunText(QStringLiteral("select NAME from DEPT where ID = 7;"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->qData()->Active()) << Messages().toStdString();
+    EXPECT_EQ(frame->qData()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("other"));
+
+    Editor->SetDatabase(&db);
+    EXPECT_EQ(Editor->DataFrame()->Database(), &db);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close(otherAdmin, *other);
 }
 
 } // namespace
