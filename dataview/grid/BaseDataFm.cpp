@@ -1094,7 +1094,23 @@ void TBaseDataFrame::GetResultMessage(bool& hasHeader, QString& text)
     } else {
         text = tr("Query OK, %1 rows affected (%2)").arg(GetRowsAffected()).arg(time);
     }
-    hasHeader = false;
+    hasHeader = HasResultHeader();
+    if (hasHeader) {
+        QString header;
+        GetResultHeader(header);
+        text = header + QStringLiteral("\r\n\r\n") + text;
+    }
+    QString prefix;
+    GetResultPrefix(prefix);
+    if (!prefix.isEmpty())
+        text = prefix + QStringLiteral("\r\n") + text;
+}
+
+bool TBaseDataFrame::HasResultHeader()
+{
+    QString header;
+    GetResultHeader(header);
+    return !header.isEmpty();
 }
 
 // ---------------------------------------------------------------- views
@@ -2100,18 +2116,37 @@ void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
     }
 }
 
-void FreeDataFrame(TBaseDataFrame*& frame)
+// False for none or a busy frame; otherwise its transaction is settled.
+bool SettleBeforeFree(TBaseDataFrame* frame)
 {
     if (!frame || frame->IsBusy())
-        return;
+        return false;
     frame->FFreeing = true;
     try {
         frame->CloseTransaction();
     } catch (const Exception& e) {
         frame->ShowError(e.Message());
     }
+    return true;
+}
+
+void FreeDataFrame(TBaseDataFrame*& frame)
+{
+    if (!SettleBeforeFree(frame))
+        return;
     frame->setParent(nullptr);
     delete frame;
+    frame = nullptr;
+}
+
+void FreeDataFrameLater(TBaseDataFrame*& frame)
+{
+    if (!SettleBeforeFree(frame))
+        return;
+    frame->hide();
+    if (QWidget* parent = frame->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(frame);
+    frame->deleteLater();
     frame = nullptr;
 }
 
