@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -294,6 +296,91 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
     EXPECT_TRUE(database->StorePasswords());
     EXPECT_FALSE(database->GetLoginPrompt());
     EXPECT_EQ(database->GetAlias(), QByteArray("local on localhost"));
+}
+
+// The wizard walks the pages of the database-wizard bases: its host page first, the SSH
+// tunnel (the only one a Firebird database offers) from the tunnel layer, no list of the
+// server's databases, and the one given database as the wizard's registration.
+TEST_F(RegisterWizard, WalksTheBasePagesWithItsHostPageAndTheSshTunnelOnly)
+{
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    ASSERT_NE(dynamic_cast<TfmRegTunnelDBWizard*>(wizard), nullptr);
+    EXPECT_TRUE(wizard->SSHAvailable);
+    EXPECT_FALSE(wizard->HTTPAvailable);
+    EXPECT_EQ(wizard->cbUseTunneling->text(), QStringLiteral("Use Secure Shell (SSH) tunneling"));
+    EXPECT_TRUE(wizard->gbTunneling->isHidden());
+    EXPECT_TRUE(wizard->cbRegisterSingle->isHidden());
+    EXPECT_TRUE(wizard->RegistersSingle());
+    EXPECT_EQ(wizard->Page(0), wizard->tsHost);
+    EXPECT_FALSE(wizard->TabVisible(wizard->pcWizard->indexOf(wizard->tsDatabases)));
+    QStringList listed{QStringLiteral("stale")};
+    EXPECT_TRUE(wizard->GetDatabaseList(listed));
+    EXPECT_TRUE(listed.isEmpty());
+
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    bool newHost = false;
+    // A page other than the one expected ends the run (the wizard would stay open).
+    auto at = [&](QWidget* page) {
+        if (wizard->ActivePage() == page)
+            return true;
+        ADD_FAILURE() << "on page " << wizard->ActivePage()->objectName().toStdString() << " instead of "
+                      << page->objectName().toStdString();
+        wizard->reject();
+        return false;
+    };
+    QTimer::singleShot(0, wizard, [&] {
+        EXPECT_EQ(wizard->GetDatabaseCount(), 1);
+        EXPECT_EQ(wizard->GetDatabase(0), database);
+        EXPECT_EQ(wizard->GetDatabase(1), nullptr);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (!at(wizard->tsBegin))
+            return;
+        EXPECT_EQ(wizard->pcConnectionInfo->currentWidget(), wizard->tsNewHost);
+        EXPECT_EQ(wizard->HelpContext, 4320);
+        FillNewHost(wizard, QStringLiteral("srv"), QStringLiteral("3050"));
+        wizard->cbUseTunneling->setChecked(true);
+        EXPECT_TRUE(wizard->frmConnectSSH->isEnabled());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (!at(wizard->tsTunneling))
+            return;
+        EXPECT_FALSE(wizard->paSSH->isHidden());
+        EXPECT_TRUE(wizard->paHTTP->isHidden());
+        EXPECT_EQ(wizard->HelpContext, 4010);
+        wizard->frmConnectSSH->SetHost(QStringLiteral("gate"));
+        wizard->frmConnectSSH->SetLogin(QStringLiteral("me"));
+        wizard->frmConnectSSH->SetPassword(QStringLiteral("pw"));
+        EXPECT_TRUE(wizard->buNext->isEnabled());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (!at(wizard->tsFinish))
+            return;
+        EXPECT_EQ(wizard->pcFinish->currentWidget(), wizard->tsSingleInfo);
+        EXPECT_EQ(wizard->HelpContext, 4330);
+        // The name box's history stays when it drops down: nothing lists the server's files.
+        wizard->cbDBName->addItem(QStringLiteral("/history/one.fdb"));
+        const int kept = wizard->cbDBName->count();
+        wizard->cbDBName->showPopup();
+        wizard->cbDBName->hidePopup();
+        EXPECT_EQ(wizard->cbDBName->count(), kept);
+        wizard->cbDBName->setEditText(QStringLiteral("/data/tunnelled.fdb"));
+        wizard->CharsetTimer->stop();
+        EXPECT_EQ(wizard->edAlias->text(), QStringLiteral("tunnelled on srv (SSH)"));
+        QTest::mouseClick(wizard->buBack, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    });
+    ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
+    EXPECT_TRUE(newHost);
+    EXPECT_EQ(database->GetName(), QByteArray("/data/tunnelled.fdb"));
+    EXPECT_EQ(database->DBConnectionType, dbctSSH);
+    EXPECT_EQ(database->GetSSHHost(), QStringLiteral("gate"));
+    EXPECT_EQ(database->GetSSHLogin(), QStringLiteral("me"));
+    EXPECT_EQ(database->GetAlias(), QByteArray("tunnelled on srv (SSH)"));
 }
 
 TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings)
