@@ -529,6 +529,7 @@ void TfmBaseRegDBWizard::SyncGridWithSelection()
         changed = true;
     }
     if (changed && tlDatabases->topLevelItemCount() > 0) {
+        tlDatabases->resizeColumnToContents(0);
         tlDatabases->clearSelection();
         tlDatabases->setCurrentItem(Row(0));
         Row(0)->setSelected(true);
