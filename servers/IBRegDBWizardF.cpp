@@ -16,6 +16,7 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
+#include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -493,6 +494,17 @@ void TfmIBRegDBWizard::ApplyToDatabase(TManagerDatabase* target, bool keepAlias)
     database->SQLLog = chSQLLog->isChecked();
     database->SQLLogFile = edSQLLog->text().trimmed().toUtf8();
     database->SQLLogIsUnicode = chUnicodeEditorLog->isChecked();
+    // The data and explorer defaults of the program's settings.
+    if (TBaseServer* server = GetBaseServer())
+        server->FillNewDatabaseDefaults(database);
+    if (TIBAppSettings* settings = GetAppSettings()) {
+        if (TIBGridOptions* grid = settings->GetGridOptions()) {
+            database->StoreResult = grid->GetStoreResult();
+            database->SortByPrimaryKey = grid->SortByPrimaryKey;
+        }
+        if (TIBDBExplorerOptions* explorer = settings->GetDBExplorerOptions())
+            database->DetectErroneousObjects = explorer->DetectErroneousObjects;
+    }
 }
 
 QMenu* TfmIBRegDBWizard::CreateCopyAliasMenu()

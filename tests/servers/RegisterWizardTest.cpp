@@ -15,6 +15,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/SshForward.h"
+#include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/support/FbTestEnv.h"
@@ -318,7 +319,15 @@ TEST_F(RegisterWizard, WalksTheBasePagesWithItsHostPageAndTheSshTunnelOnly)
     EXPECT_TRUE(wizard->GetDatabaseList(listed));
     EXPECT_TRUE(listed.isEmpty());
 
+    // The registration takes the data and explorer defaults of the program's settings.
+    ASSERT_NE(Settings(), nullptr);
+    TIBGridOptions* grid = Settings()->GetGridOptions();
+    grid->LoadAllRowsMode = true;
+    grid->SwitchToGridModeRecs = 1234;
+    grid->SortByPrimaryKey = true;
+    Settings()->GetDBExplorerOptions()->DetectErroneousObjects = true;
     TIFDatabase* database = Repository()->AddIFDatabase();
+    database->LoadAllRowsMode = false;
     bool newHost = false;
     // A page other than the one expected ends the run (the wizard would stay open).
     auto at = [&](QWidget* page) {
@@ -381,6 +390,10 @@ TEST_F(RegisterWizard, WalksTheBasePagesWithItsHostPageAndTheSshTunnelOnly)
     EXPECT_EQ(database->GetSSHHost(), QStringLiteral("gate"));
     EXPECT_EQ(database->GetSSHLogin(), QStringLiteral("me"));
     EXPECT_EQ(database->GetAlias(), QByteArray("tunnelled on srv (SSH)"));
+    EXPECT_TRUE(database->LoadAllRowsMode);
+    EXPECT_EQ(database->SwitchToGridModeRecs, 1234);
+    EXPECT_TRUE(database->SortByPrimaryKey);
+    EXPECT_TRUE(database->DetectErroneousObjects);
 }
 
 TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings)
