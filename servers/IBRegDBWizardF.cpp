@@ -269,7 +269,7 @@ QString TfmIBRegDBWizard::MakeAlias(const QString& name) const
 
 bool TfmIBRegDBWizard::OpenAfterRegister() const
 {
-    return cbCreateTab->isChecked();
+    return RegistersSingle() && cbCreateTab->isChecked();
 }
 
 bool TfmIBRegDBWizard::GetDatabaseList(QStringList& list)

@@ -177,41 +177,21 @@ namespace {
 
 // A made-up server kind for the server-independent database wizard: its databases offer
 // both tunnels and its server lists a fixed set of databases.
-class TGalleryDatabase : public TManagerDatabase,
-                         public test::TSSHPart<TGalleryDatabase>,
-                         public test::THTTPPart<TGalleryDatabase> {
-public:
-    TDBConnectionType TunnelType() const { return Type; }
-    void SetTunnelType(TDBConnectionType value) { Type = value; }
-    QByteArray GetPort() const override { return FPort; }
-    void SetPort(const QByteArray& value) override { FPort = value; }
-    TDBConnectionType Type = dbctDirect;
-    QByteArray FPort;
-};
-
-class TGalleryListingHost : public THost {
-public:
-    TCollection* CreateDatabaseList() override { return nullptr; }
-    bool ListsWithoutAddress() override { return true; }
-    void AbstractHook() override {}
-    void SetAddress(const QByteArray&) override {}
-    QByteArray GetAddress() const override { return {}; }
-    void FillDatabaseList(QStringList& list) override
-    {
-        list = {QStringLiteral("/srv/data/accounts.fdb"), QStringLiteral("/srv/data/stock.fdb"),
-                QStringLiteral("/srv/data/archive/2025.fdb")};
-    }
-};
-
 class TGalleryDBWizard : public TfmRegTunnelDBWizard {
 public:
     TGalleryDBWizard() { frmConnect = new test::TTestConnectFrame(tsBegin); }
     TBaseConnectFrame* GetConnectFrame() const override { return frmConnect; }
     std::unique_ptr<TManagerDatabase> CreateRegistrationDatabase() const override
     {
-        return std::make_unique<TGalleryDatabase>();
+        return std::make_unique<test::TTestDatabase>();
     }
-    std::unique_ptr<THost> CreateListingHost() const override { return std::make_unique<TGalleryListingHost>(); }
+    std::unique_ptr<THost> CreateListingHost() const override
+    {
+        return std::make_unique<test::TTestListingHost>(
+            QStringList{QStringLiteral("/srv/data/accounts.fdb"), QStringLiteral("/srv/data/stock.fdb"),
+                        QStringLiteral("/srv/data/archive/2025.fdb")},
+            QString());
+    }
     test::TTestConnectFrame* frmConnect = nullptr;
 };
 

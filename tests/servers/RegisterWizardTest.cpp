@@ -144,6 +144,14 @@ protected:
             line->clear();
         QTest::keyClicks(edit, text);
     }
+    // Finish has closed the wizard (else it is closed here, so that the run ends).
+    template <class TWizard> static void ExpectClosedByFinish(TWizard* wizard)
+    {
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
+    }
     // Fills the connection page of a new host for the test server.
     static void FillNewHost(TfmIBRegDBWizard* wizard, const QString& host, const QString& port)
     {
@@ -285,10 +293,7 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(host, database, newHost));
     EXPECT_FALSE(newHost);
@@ -378,10 +383,7 @@ TEST_F(RegisterWizard, WalksTheBasePagesWithItsHostPageAndTheSshTunnelOnly)
         EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
     EXPECT_TRUE(newHost);
@@ -439,10 +441,7 @@ TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings
         // An equals sign of the alias is stored as a minus.
         wizard->edAlias->setText(QStringLiteral("a=b"));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
     EXPECT_TRUE(newHost);
@@ -489,10 +488,7 @@ TEST_F(RegisterWizard, HostWizardRefusesADuplicateAndAcceptsTheOtherTunnelChoice
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(host, createTab));
     EXPECT_TRUE(createTab);
