@@ -30,9 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QFileDialog>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
