@@ -562,6 +562,7 @@ void TThreadedDataFrame::FinishRun(bool success, const QString& errorText,
         completion(FCancelled, errorText, extraText);
     else if (!errorText.isEmpty())
         ShowError(errorText);
+    emit RunEnded();
 }
 
 void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QString& extraText)
@@ -584,6 +585,7 @@ void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QStr
     } else if (!errorText.isEmpty()) {
         ShowError(errorText);
     }
+    emit RunEnded();
 }
 
 bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)

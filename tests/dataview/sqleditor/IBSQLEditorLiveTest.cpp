@@ -644,7 +644,6 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
     EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
 }
 
-
 // On an auto-commit database every statement runs on a grid of its own and a statement
 // without rows is committed at once; otherwise a run's statements share one grid and
 // its open transaction.
@@ -743,6 +742,22 @@ TEST_F(IBSQLEditorRunLive, SwitchingDatabasesGivesTheGridTheNewDatabase)
     EXPECT_EQ(Editor->DataFrame()->Database(), &db);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Close(otherAdmin, *other);
+}
+
+// The commit refreshes the rows in a run of the frame's own; once it ended the
+// window can run again without the user touching anything.
+TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    RunText(QStringLiteral("select ID from DEPT;"));
+    ASSERT_TRUE(Editor->DataFrame()->IsDataActive()) << Messages().toStdString();
+    ASSERT_TRUE(Editor->aRunQuery->isEnabled());
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+    EXPECT_TRUE(Editor->aRunQuery->isEnabled());
+    EXPECT_TRUE(Editor->aExplainQuery->isEnabled());
 }
 
 } // namespace
