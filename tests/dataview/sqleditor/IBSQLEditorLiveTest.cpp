@@ -671,6 +671,9 @@ TEST_F(IBSQLEditorRunLive, AutoCommitGivesEveryStatementAFreshGrid)
             EXPECT_TRUE(made[i].isNull()) << "grid " << i << " still alive";
         EXPECT_EQ(made.last().data(), Editor->DataFrame());
         EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+        // The fresh grid is the one on screen.
+        EXPECT_TRUE(Editor->IsResultsPaneVisible());
+        EXPECT_TRUE(Editor->DataFrame()->isVisible());
         EXPECT_EQ(CommittedDept(c.id), c.autoCommit ? 1 : 0);
         if (!c.autoCommit)
             EXPECT_TRUE(Editor->DataFrame()->IsInTransaction());
