@@ -437,8 +437,6 @@ TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 }
 
 
-// The table counters the server reports for the grid's connection around a statement
-// are what the performance pane and the message block show.
 // A value given to a parameter is offered to the next statement's parameter of that name
 // converted to its type now (through the tab's store, which keeps texts), and is bound
 // so; exact numerics keep every digit, and a value that does not convert is dropped.
@@ -511,7 +509,8 @@ TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
     }
 }
 
-
+// The table counters the server reports for the grid's connection around a statement
+// are what the performance pane and the message block show.
 TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
