@@ -154,17 +154,27 @@ TEST_F(IBSQLEditorLive, AParameterNamedTwiceIsOneAndThePlanFillsEveryView)
     EXPECT_EQ(Editor->StoredParams()->Count(), 0);
 }
 
+// A private registry store and the program's server object, for one test.
+// The store is switched before the server object exists and back after it went.
+struct TPrivateStore {
+    struct TFile {
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+    } File;
+    TIFServer Server;
+    TIBClassFactory Factory;
+    TServerKindInstaller Installer{&Server, &Factory};
+};
+
 // The window's layout and desktop mark live below the database's "DBTools" key, where the
 // desktop restore looks for an SQL editor to reopen.
 TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
 {
-    QTemporaryDir dir;
-    const QByteArray saved = qgetenv("HARLOCK_REGISTRY_FILE");
-    qputenv("HARLOCK_REGISTRY_FILE", dir.filePath("registry.sqlite").toLocal8Bit());
-    auto restore = qScopeGuard([&] { qputenv("HARLOCK_REGISTRY_FILE", saved); });
-    TIFServer server;
-    TIBClassFactory factory;
-    TServerKindInstaller installer(&server, &factory);
+    TPrivateStore store;
+    ASSERT_TRUE(store.File.Dir.isValid());
+    TIFServer& server = store.Server;
 
     const QString alias = QString::fromUtf8(db.GetAlias());
     EXPECT_EQ(Editor->GetToolRegistryKey(), alias + "\\DBTools\\SQLEditor");
@@ -370,25 +380,14 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
     EXPECT_EQ(Editor->StoredParams()->Count(), 1);
 }
 
-
-// A private registry store for one test.
-struct TPrivateStore {
-    QTemporaryDir Dir;
-    QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-    TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-    ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-};
-
 // The values given on a tab are stored below the tab's query key and offered again after
 // the window forgot them; a null stays a null, and another tab has its own values.
 TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
     TPrivateStore store;
-    ASSERT_TRUE(store.Dir.isValid());
-    TIFServer server;
-    TIBClassFactory factory;
-    TServerKindInstaller installer(&server, &factory);
+    ASSERT_TRUE(store.File.Dir.isValid());
+    TIFServer& server = store.Server;
 
     const int tab = Editor->ActiveTab();
     ASSERT_GE(tab, 0);
@@ -444,10 +443,8 @@ TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
     TPrivateStore store;
-    ASSERT_TRUE(store.Dir.isValid());
-    TIFServer server;
-    TIBClassFactory factory;
-    TServerKindInstaller installer(&server, &factory);
+    ASSERT_TRUE(store.File.Dir.isValid());
+    TIFServer& server = store.Server;
 
     struct Case {
         const char* firstType;
