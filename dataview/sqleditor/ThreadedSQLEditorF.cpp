@@ -239,13 +239,8 @@ bool TfmThreadedSQLEditor::FormCloseQuery()
 
 void TfmThreadedSQLEditor::CancelExecution()
 {
-    TThreadedDataFrame* frame = DataFrame();
-    if (!frame)
-        return;
-    if (frame->IsRunning())
+    if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsRunning())
         frame->CancelRun(false, false);
-    else if (frame->Grid()->Loading())
-        frame->Grid()->StopLoading(); // the rows still arriving in the background
 }
 
 void TfmThreadedSQLEditor::UpdateEditorActions()

@@ -506,7 +506,6 @@ TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
     }
 }
 
-
 // The table counters the server reports for the grid's connection around a statement
 // are what the performance pane and the message block show.
 TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
@@ -668,6 +667,9 @@ TEST_F(IBSQLEditorRunLive, AutoCommitGivesEveryStatementAFreshGrid)
             EXPECT_TRUE(made[i].isNull()) << "grid " << i << " still alive";
         EXPECT_EQ(made.last().data(), Editor->DataFrame());
         EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+        // The fresh grid is the one on screen.
+        EXPECT_TRUE(Editor->IsResultsPaneVisible());
+        EXPECT_TRUE(Editor->DataFrame()->isVisible());
         EXPECT_EQ(CommittedDept(c.id), c.autoCommit ? 1 : 0);
         if (!c.autoCommit)
             EXPECT_TRUE(Editor->DataFrame()->IsInTransaction());

@@ -105,8 +105,10 @@ public:
     }
     bool AsyncEnabled() const override { return true; }
     void GetResultPrefix(QString& text) override { text = Prefix; }
+    bool CanCancel() const override { return Cancellable; }
 
     QString Prefix;
+    bool Cancellable = true;
 
 protected:
     TDataSet* GetDataSet() const override { return FData.get(); }
@@ -292,6 +294,21 @@ TEST_F(ThreadedSQLEditorTest, TheCancelButtonAndItemFollowTheRunAndCancelIt)
         SCOPED_TRACE("after the cancel");
         expectCancel(false);
     }
+
+    // A grid that cannot stop its statement offers no Cancel while it runs.
+    auto* frame = static_cast<TStandInFrame*>(Editor->DataFrame());
+    frame->Cancellable = false;
+    Server->Hold = true;
+    const int runs = Server->Runs.load();
+    Editor->aRunQuery->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+    {
+        SCOPED_TRACE("running, not cancellable");
+        expectCancel(false);
+    }
+    Server->Hold = false;
+    ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+    frame->Cancellable = true;
 }
 
 TEST_F(ThreadedSQLEditorTest, TheGridsResultPrefixLeadsEveryMessage)
