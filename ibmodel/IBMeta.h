@@ -539,6 +539,7 @@ public:
     // The last server error of a refresh.
     void SetLastError(const EFIBError& error);
     const TConnectionError& LastError() const { return FLastError; }
+    void ClearLastError() { FLastError = {}; }
 
     // IConnectionOwner
     void OwnerConnect() override;

@@ -361,6 +361,9 @@ void TfmIBRegDBWizard::aNextExecute()
             pcConnectionInfo->setCurrentWidget(tsNewHost);
         }
         UpdateHelpContext();
+        // A registration being edited starts over without its last connection error.
+        if (FDatabase)
+            FDatabase->ClearLastError();
         // The given database's name is shown once; a name typed since is kept.
         if (FDatabase && !FDatabaseShown) {
             FDatabaseShown = true;

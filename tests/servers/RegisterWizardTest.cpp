@@ -278,11 +278,13 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
     auto* wizard = CreateForm<TfmIBRegDBWizard>();
     std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
     TIFDatabase* database = Repository()->AddIFDatabase();
+    database->SetLastError(EFIBError(QStringLiteral("unavailable database"), -902, 335544375));
     bool newHost = true;
     QTimer::singleShot(0, wizard, [&] {
         EXPECT_EQ(wizard->frmDBPlacement->GetSelectedHost(), host);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
+        EXPECT_TRUE(database->LastError().Message.isEmpty());
         EXPECT_FALSE(wizard->chLoginPrompt->isEnabled());
         wizard->CharsetTimer->stop();
         QTest::keyClicks(wizard->cbDBName->lineEdit(), QStringLiteral("/data/local.fdb"));
