@@ -589,6 +589,11 @@ protected:
     // --- hooks and steps
     virtual void DoOpenDataSet(TDataSet* dataSet) { dataSet->Open(); }
     virtual void OpenDataSet(TDataSet* dataSet);
+    // After a level's dataset opened: its views' columns, linked to an expanded master row.
+    void FinishLevelOpen(TDataSet* dataSet);
+    // Before a level (with its sub-levels) is deleted or re-queried: a run
+    // still opening one of their datasets is stopped (raises when it cannot be).
+    virtual void StopLevelRuns(TGridLevel* level) { Q_UNUSED(level); }
     virtual void AfterOpen(TDataSet* dataSet);
     virtual void FinishOpen();
     virtual void LimitChanged() {}
@@ -643,7 +648,7 @@ private:
     void UpdateFindHint(const TGridColumn* focused);
     // The main dataset first, then those of the levels.
     std::vector<TDataSet*> GridDataSets() const;
-    void ApplyModeToAllViews();
+    void ApplyModeToAllViews(bool requery);
     void RequeryDetail(TGridLevel* level, bool loadAll);
     void InstallServerFilter(TGridView* view, bool install);
     void ServerFilter(TGridView& view, const QString& text);
