@@ -614,6 +614,7 @@ void TBaseDataFrame::FinishLevelOpen(TDataSet* dataSet)
             auto* master = parent ? qobject_cast<TGridTableView*>(parent->View()) : nullptr;
             if (master && !v->GridMode() && master->ExpandedMasterRecord() >= 0)
                 LinkDetailRecords(master, master->ExpandedMasterRecord(), v);
+            RestoreDeferredLayout(v);
         }
 }
 

@@ -684,6 +684,9 @@ private:
     void RefreshFormNullBoxes();
     QByteArray FieldBytesForFile(TField* field) const;
     void RestoreLevels(const QString& gridKey);
+    // The stored layout of a level view whose rows came in after the restore.
+    void RestoreDeferredLayout(TGridView* view);
+    std::vector<QPointer<TGridView>> FLayoutDeferred;
     TActionList* FActions = nullptr;
     TBarManager* FMenuManager = nullptr;
     TBarPopupMenu* FDataMenu = nullptr;

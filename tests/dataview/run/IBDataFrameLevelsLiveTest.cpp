@@ -8,9 +8,11 @@
 #include "platform/db/FIBDataSet.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "widgets/core/FormStorage.h"
 
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace harlock {
 namespace {
@@ -68,10 +70,10 @@ struct IBDataFrameLevelsLive : test::LiveDatabaseTest {
         db.SwitchToGridModeRecs = 1000;
     }
     // A table editor's frame on M, all rows loaded.
-    std::unique_ptr<TLevelsFrame> master()
+    std::unique_ptr<TLevelsFrame> master(TFormStorage* storage = nullptr)
     {
         auto f = std::make_unique<TLevelsFrame>();
-        f->SetHost(hkTableEditor, nullptr);
+        f->SetHost(hkTableEditor, storage);
         f->SetDatabase(&db);
         f->resize(640, 480);
         f->SetTableName(QStringLiteral("M"));
@@ -152,6 +154,42 @@ TEST_F(IBDataFrameLevelsLive, LinkedLevelsOpenOneAfterTheOtherInTheWorkerAndFoll
         EXPECT_EQ(d2->RecordCount(), r.d2) << r.record;
     }
     EXPECT_EQ(f->TotalCount(), 3) << "a level's rows are not the result's count";
+    EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(IBDataFrameLevelsLive, StoredLevelsComeBackOpenedInTurnWithTheirLayout)
+{
+    QTemporaryDir dir;
+    TFormStorage storage;
+    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
+    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
+    storage.SetIniSection(QStringLiteral("Levels"));
+    {
+        auto f = master(&storage);
+        TGridView* d1 = addLevel(*f, QStringLiteral("D1"), QStringLiteral("select * from D1"));
+        TGridView* d2 = addLevel(*f, QStringLiteral("D2"), QStringLiteral("select * from D2"));
+        ASSERT_TRUE(waitIdle(*f));
+        ASSERT_NE(d1->DataSet(), nullptr);
+        ASSERT_TRUE(d1->DataSet()->Active());
+        ASSERT_NE(d2->ColumnByFieldName(QStringLiteral("X")), nullptr);
+        d2->ColumnByFieldName(QStringLiteral("X"))->SetWidth(177);
+        f->CloseData();
+    }
+    auto f = master(&storage);
+    ASSERT_EQ(f->RootView()->Level()->Count(), 2);
+    TGridView* d1 = f->RootView()->Level()->Item(0)->View();
+    TGridView* d2 = f->RootView()->Level()->Item(1)->View();
+    ASSERT_TRUE(waitIdle(*f));
+    EXPECT_EQ(d1->Level()->Caption(), QStringLiteral("D1"));
+    ASSERT_NE(d1->DataSet(), nullptr);
+    ASSERT_NE(d2->DataSet(), nullptr);
+    EXPECT_TRUE(d1->DataSet()->Active());
+    EXPECT_TRUE(d2->DataSet()->Active());
+    EXPECT_EQ(d2->RecordCount(), 4);
+    // Restored once its rows were in, not on the columns made before.
+    ASSERT_NE(d2->ColumnByFieldName(QStringLiteral("X")), nullptr);
+    EXPECT_EQ(d2->ColumnByFieldName(QStringLiteral("X"))->Width(), 177);
     EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
 }
