@@ -1362,7 +1362,9 @@ void TBaseDataFrame::UpdateTotalCount(TDataSet* dataSet)
 {
     TGridView* root = RootView();
     const bool filtered = root && root->Filter()->Active() && !root->Filter()->IsEmpty();
-    if (FAllRowsRequested && !filtered && dataSet && dataSet->AllFetched())
+    // While the view's loader runs, rows it fetched may not be counted yet.
+    const bool loading = root && root->DataSet() == dataSet && root->Loading();
+    if (FAllRowsRequested && !filtered && !loading && dataSet && dataSet->AllFetched())
         FTotal = dataSet->RecordCount();
     else
         FTotal = GetRecordCount();
