@@ -9,6 +9,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/fib/FibClientLibrary.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
@@ -612,11 +613,22 @@ void TIFConnectFrame::ProtocolChanged()
         QSignalBlocker blockPassword(edPassword);
         edPort->clear();
         edPassword->clear();
-        deEmbRoot->setText(WithoutTrailingDelimiter(Root));
+        deEmbRoot->setText(WithoutTrailingDelimiter(Root.isEmpty() ? DefaultEmbeddedRoot() : Root));
     }
     if (!Loading)
         Changed(cbProtocol);
     UpdateVersionPanels();
+}
+
+// The root the embedded engine of the chosen library would use: the one the
+// process already applied, else the library's own configured root.
+QString TIFConnectFrame::DefaultEmbeddedRoot() const
+{
+    const QString inEffect = TFIBClientLibrary::RootInEffect();
+    if (!inEffect.isEmpty())
+        return inEffect;
+    const QString library = GetLibraryName().trimmed();
+    return library.isEmpty() ? QString() : TFIBClientLibrary::get(library)->ConfiguredRoot();
 }
 
 void TIFConnectFrame::LibraryChanged()

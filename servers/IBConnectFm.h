@@ -142,6 +142,7 @@ private:
     void IdentificationDone(TThread* thread);
     void ProtocolChanged();
     void LibraryChanged();
+    QString DefaultEmbeddedRoot() const;
     void ForgetThread();
     int ProtocolIndexOf(TProtocol protocol) const;
 

@@ -604,6 +604,7 @@ void TThreadedDataFrame::FinishRun(bool success, const QString& errorText,
         completion(FCancelled, errorText, extraText);
     else if (!errorText.isEmpty())
         ShowError(errorText);
+    emit RunEnded();
 }
 
 void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QString& extraText)
@@ -626,6 +627,7 @@ void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QStr
     } else if (!errorText.isEmpty()) {
         ShowError(errorText);
     }
+    emit RunEnded();
 }
 
 bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)

@@ -220,6 +220,10 @@ public:
 
     TWaitingFrame* frmWaiting;
 
+signals:
+    // A run of the frame ended (after its completion handler), whoever started it.
+    void RunEnded();
+
 protected:
     // The run thread (created suspended) for mode 0 (open) or 1 (execute).
     virtual TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) = 0;

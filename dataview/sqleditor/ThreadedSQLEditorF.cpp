@@ -193,6 +193,16 @@ void TfmThreadedSQLEditor::UpdateEditorActions()
     }
 }
 
+void TfmThreadedSQLEditor::EndTransaction(bool commit, bool refresh)
+{
+    TfmBaseSQLEditor::EndTransaction(commit, refresh);
+    // The data refreshed after the transaction end comes in a run of the frame's
+    // own; the actions it disabled come back when it ends.
+    if (TThreadedDataFrame* frame = DataFrame())
+        connect(frame, &TThreadedDataFrame::RunEnded, this, &TfmThreadedSQLEditor::UpdateEditorActions,
+                Qt::UniqueConnection);
+}
+
 void TfmThreadedSQLEditor::ExecuteQuery(bool selectedOnly)
 {
     TThreadedDataFrame* frame = DataFrame();

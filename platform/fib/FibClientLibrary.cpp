@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <dlfcn.h>
+#include <firebird/Interface.h>
 #include <memory>
 #include <stdlib.h>
 
@@ -145,6 +146,23 @@ QString TFIBClientLibrary::ClientString() const
     char buffer[256] = {};
     FEntries.isc_get_client_version(buffer);
     return QString::fromLatin1(buffer);
+}
+
+QString TFIBClientLibrary::ConfiguredRoot() const
+{
+    if (LoadFailed() || !FHandle)
+        return {};
+    using MasterEntry = Firebird::IMaster* (*)();
+    auto entry = reinterpret_cast<MasterEntry>(::dlsym(FHandle, "fb_get_master_interface"));
+    if (!entry)
+        return {};
+    Firebird::IMaster* master = entry();
+    Firebird::IConfigManager* config = master ? master->getConfigManager() : nullptr;
+    const char* root = config ? config->getRootDirectory() : nullptr;
+    QString text = root ? QString::fromLocal8Bit(root) : QString();
+    while (text.size() > 1 && text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
 }
 
 EFIBInterBaseError TFIBClientLibrary::ErrorFromStatus(const ISC_STATUS* status,

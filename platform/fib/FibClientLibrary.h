@@ -79,6 +79,9 @@ public:
     const QString& LoadErrorText() const { return FLoadErrorText; }
     // The client's version text; empty when the library cannot tell.
     QString ClientString() const;
+    // The server root the loaded client library works with (its FIREBIRD
+    // setting or built-in root); empty when the library cannot tell.
+    QString ConfiguredRoot() const;
     bool IsServiceAllowed() const { return !LoadFailed() && FEntries.isc_service_attach; }
     bool CanCancel() const { return !LoadFailed() && FEntries.fb_cancel_operation; }
 

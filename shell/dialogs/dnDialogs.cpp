@@ -174,8 +174,11 @@ public:
         Form->WordWrap = widest > half;
         TextWidth = (Form->WordWrap ? wrapped.width() : widest) + 4;
         TextHeight = wrapped.height() + 4;
-        if (!CheckCaption.isEmpty())
-            TextWidth = std::max(TextWidth, std::min(LineWidth(*Metrics, CheckCaption) + 18, half));
+        if (!CheckCaption.isEmpty()) {
+            // The style's indicator and spacing, not a fixed allowance, decide the box's width.
+            QCheckBox probe(CheckCaption, Form);
+            TextWidth = std::max(TextWidth, std::min(probe.sizeHint().width() + 4, half));
+        }
         if (withDetails) {
             const QRect detailsRect = Metrics->boundingRect(
                 QRect(0, 0, half, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Details);

@@ -15,6 +15,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/support/FbTestEnv.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -276,6 +277,9 @@ TEST_F(Registration, ConnectionPaneValidity)
     frame.SetProtocol(Embedded);
     EXPECT_EQ(frame.GetPort(), QString());
     EXPECT_EQ(frame.GetPassword(), QString());
+    // Choosing Embedded offers the root the client library's engine works with.
+    EXPECT_TRUE(QFileInfo(frame.GetRootDirectory()).isDir()) << frame.GetRootDirectory().toStdString();
+    EXPECT_TRUE(frame.IsValid());
     frame.deEmbRoot->clear();
     EXPECT_FALSE(frame.IsValid());
     frame.deEmbRoot->setText(QStringLiteral("/opt/firebird/"));

@@ -180,6 +180,9 @@ TEST(MessageBoxes, CheckBoxReportsItsState)
         ASSERT_NE(check, nullptr);
         EXPECT_TRUE(check->isChecked());
         EXPECT_EQ(check->text(), QStringLiteral("Do not ask again"));
+        // The whole caption fits inside the box.
+        EXPECT_GE(check->width(), check->sizeHint().width());
+        EXPECT_LE(check->geometry().right(), w->width());
         check->click();
         Button(w, "Yes")->click();
     });

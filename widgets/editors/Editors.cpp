@@ -28,7 +28,10 @@ TEditValue* EditValueOf(QWidget* widget)
 TcxTextEdit::TcxTextEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
 {
     setObjectName(name);
-    connect(this, &QLineEdit::textEdited, this, [this] { EditValueChanged(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        ++FEdits;
+        EditValueChanged();
+    });
 }
 
 QVariant TcxTextEdit::EditValue() const
@@ -44,8 +47,14 @@ void TcxTextEdit::SetEditValue(const QVariant& value)
 void TcxTextEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (FAutoSelect)
-        QTimer::singleShot(0, this, [this] { selectAll(); });
+    if (FAutoSelect) {
+        // A key that opened the editor may already have typed into it.
+        const quint32 edits = FEdits;
+        QTimer::singleShot(0, this, [this, edits] {
+            if (FEdits == edits)
+                selectAll();
+        });
+    }
 }
 
 TcxButtonEdit::TcxButtonEdit(QWidget* parent, const QString& name) : TcxTextEdit(parent, name) {}

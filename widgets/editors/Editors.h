@@ -58,6 +58,8 @@ public:
     void SetEditValue(const QVariant& value) override;
     void SetEditReadOnly(bool value) override { setReadOnly(value); }
     bool FAutoSelect = true;
+    // Counts edits, so a selection deferred from focus-in never covers typed text.
+    quint32 FEdits = 0;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

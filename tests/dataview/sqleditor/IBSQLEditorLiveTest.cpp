@@ -436,5 +436,21 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
     EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
 }
 
+// The commit refreshes the rows in a run of the frame's own; once it ended the
+// window can run again without the user touching anything.
+TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    RunText(QStringLiteral("select ID from DEPT;"));
+    ASSERT_TRUE(Editor->DataFrame()->IsDataActive()) << Messages().toStdString();
+    ASSERT_TRUE(Editor->aRunQuery->isEnabled());
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+    EXPECT_TRUE(Editor->aRunQuery->isEnabled());
+    EXPECT_TRUE(Editor->aExplainQuery->isEnabled());
+}
+
 } // namespace
 } // namespace harlock

@@ -1709,3 +1709,32 @@ TEST(GridFilter, FilterBuilderEditsAppliesSavesAndOpens)
     EXPECT_EQ(shown, QStringList({"Can't build filter from source"}));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("saved.flt")));
 }
+
+// The key that opens a cell's editor is its first character: the editor's own
+// select-all on focus must not swallow it once the event loop runs.
+TEST(GridEditing, TheKeyThatOpensTheEditorIsKept)
+{
+    auto ds = MakeRows(5);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    TGridTable* table = view->Table();
+    QApplication::setActiveWindow(&grid);
+    table->setFocus();
+    table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName("NAME")->Index()));
+    QTest::keyClicks(table, "a");
+    QTest::qWait(50);
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, "bc");
+    EXPECT_EQ(line->text(), "abc");
+    // Opened without typing, the editor still selects its whole text.
+    QTest::keyClick(line, Qt::Key_Escape);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F2);
+    QTest::qWait(50);
+    line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->selectedText(), line->text());
+    EXPECT_FALSE(line->text().isEmpty());
+}
