@@ -806,6 +806,7 @@ void TThreadedDataFrame::LevelRunDone(TDataSet* dataSet, QString errorText,
         MarkLevelFailed(dataSet);
         AskDeleteFailedLevel(errorText, view, FDeleteLevelRequested);
     }
+    emit RunEnded();
 }
 
 void TThreadedDataFrame::AskDeleteFailedLevel(const QString& errorText, TGridView* view,
