@@ -488,7 +488,9 @@ void TThreadedDataFrame::ReopenTableData(bool selectAll)
 
 void TThreadedDataFrame::CloseData(bool keepLayout)
 {
-    // The worker may be opening the dataset: it is stopped first.
+    // The worker may be opening the dataset: it is stopped first (a run that
+    // has ended only hands back).
+    FRuns.DeliverFinished();
     if (!FRuns.IsEmpty() && !CancelRun(false, false))
         throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     TBaseDataFrame::CloseData(keepLayout);
@@ -761,11 +763,17 @@ void TThreadedDataFrame::ReattachLevel(TDataSet* dataSet)
     TDataSource* source = std::exchange(FLevelDetachedSource, nullptr);
     if (!dataSet)
         return;
-    for (const TLevelInfo& info : LevelInfos())
-        if (source && info.Source == source && info.DataSet == dataSet)
+    for (const TLevelInfo& info : LevelInfos()) {
+        if (info.DataSet != dataSet)
+            continue;
+        if (source && info.Source == source)
             source->SetDataSet(dataSet);
+        // The level's view may have been made anew meanwhile (switched to a card view).
+        if (info.Level && info.Level->View())
+            views.push_back(info.Level->View());
+    }
     for (const QPointer<TGridView>& v : views)
-        if (v)
+        if (v && v->DataSet() != dataSet)
             v->SetDataSet(dataSet);
 }
 

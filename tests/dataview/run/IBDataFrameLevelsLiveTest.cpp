@@ -284,6 +284,31 @@ TEST_F(IBDataFrameLevelsLive, DeletingALevelDuringItsRunStopsItAndTheNextLevelOp
     EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(IBDataFrameLevelsLive, ALevelChangedWhileItsRunHandsBackEndsWell)
+{
+    // Switched to a card view before its run handed back: the new view gets the rows.
+    auto f = master();
+    TGridView* d1 = addLevel(*f, QStringLiteral("D1"), QStringLiteral("select * from D1"));
+    ASSERT_TRUE(f->IsRunning());
+    TGridLevel* level = d1->Level();
+    TGridView* card = f->SwitchLevelView(level);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(waitIdle(*f));
+    EXPECT_EQ(level->View(), card);
+    EXPECT_EQ(card->Kind(), gvkCard);
+    ASSERT_NE(card->DataSet(), nullptr);
+    EXPECT_TRUE(card->DataSet()->Active());
+    EXPECT_EQ(card->RecordCount(), 3);
+
+    // Closed once the worker is done but before it handed back.
+    addLevel(*f, QStringLiteral("D2"), QStringLiteral("select * from D2"));
+    ASSERT_TRUE(f->IsRunning());
+    QThread::msleep(500);
+    EXPECT_NO_THROW(f->CloseData());
+    EXPECT_FALSE(f->IsRunning());
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(IBDataFrameLevelsLive, AFrameDestroyedDuringALevelRunLeavesNothingBehind)
 {
     QPointer<TDataSet> level;
