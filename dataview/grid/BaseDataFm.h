@@ -311,7 +311,7 @@ public:
     TGridMode StoredGridMode() const;
     // "Load All Rows" in effect: the stored mode, Default by the database's option.
     virtual bool LoadAllHolds() const;
-    void ApplyGridMode(TGridMode mode);
+    virtual void ApplyGridMode(TGridMode mode);
     bool LimitOn() const { return FLimitOn; }
     int Limit() const { return FLimit; }
     int Offset() const { return FOffset; }

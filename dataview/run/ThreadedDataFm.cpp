@@ -260,6 +260,12 @@ TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
     frmWaiting = new TWaitingFrame(this);
     frmWaiting->SetCancelVisible(true);
     frmWaiting->OnCancel = [this](TWaitingFrame*) { buCancelClick(); };
+    SetGridModeTimer = new QTimer(this);
+    SetGridModeTimer->setInterval(50);
+    connect(SetGridModeTimer, &QTimer::timeout, this, [this] {
+        SetGridModeTimer->stop();
+        ApplyGridMode(FPendingGridMode);
+    });
     auto baseFinished = Grid()->OnLoadFinished;
     Grid()->OnLoadFinished = [this, baseFinished](TGridView& view, int count) {
         if (baseFinished)
@@ -501,6 +507,18 @@ bool TThreadedDataFrame::LoadAllHolds() const
     if (FVisibleRowsSwitch && StoredGridMode() == gmDefault)
         return false;
     return TBaseDataFrame::LoadAllHolds();
+}
+
+void TThreadedDataFrame::ApplyGridMode(TGridMode mode)
+{
+    const bool loadAll =
+        mode == gmLoadAllRows || (mode == gmDefault && StaticOptions().LoadAllRowsMode);
+    if (loadAll != LoadAllHolds() && RebuildsColumnsOnModeChange() && IsRunning()) {
+        FPendingGridMode = mode;
+        SetGridModeTimer->start();
+        return;
+    }
+    TBaseDataFrame::ApplyGridMode(mode);
 }
 
 void TThreadedDataFrame::AfterOpen(TDataSet* dataSet)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -212,6 +213,9 @@ public:
     void ReopenTableData(bool selectAll) override;
     void CloseData(bool keepLayout = false) override;
     bool LoadAllHolds() const override;
+    // A change between "Load All Rows" and grid mode that reloads the data waits
+    // for the run going on (a detail level opening, say) to end.
+    void ApplyGridMode(TGridMode mode) override;
 
     // The waiting panel's Cancel.
     void buCancelClick();
@@ -290,6 +294,8 @@ private:
     void DetachLevel(TDataSet* dataSet);
     void ReattachLevel(TDataSet* dataSet);
     bool RunsInLevels(TGridLevel* level) const;
+    QTimer* SetGridModeTimer = nullptr;
+    TGridMode FPendingGridMode = gmDefault;
     bool FDeleteLevelRequested = false;
     bool FLevelGridLocked = false;
     // A user's cancel of a level run stops opening the levels after it.

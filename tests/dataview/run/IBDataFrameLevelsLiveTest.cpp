@@ -309,6 +309,43 @@ TEST_F(IBDataFrameLevelsLive, ALevelChangedWhileItsRunHandsBackEndsWell)
     EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(IBDataFrameLevelsLive, AGridModeChangeDuringALevelRunWaitsForItsEnd)
+{
+    QTemporaryDir dir;
+    TFormStorage storage;
+    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
+    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
+    storage.SetIniSection(QStringLiteral("Modes"));
+    auto f = master(&storage);
+    TAddLevelResult level;
+    level.ParentLevel = f->RootView()->Level();
+    level.Caption = QStringLiteral("Slow");
+    level.MasterFields = QStringLiteral("ID");
+    level.DetailFields = QStringLiteral("M_ID");
+    level.Sql = LongBlock;
+    level.SqlPar = QStringLiteral("select * from D1 where M_ID = :ID");
+    ASSERT_NE(f->AddLevel(level), nullptr);
+    ASSERT_TRUE(f->IsRunning());
+
+    // The reload the change needs cannot run now: the change waits.
+    f->ApplyGridMode(gmLoadVisibleRows);
+    EXPECT_EQ(f->StoredGridMode(), gmDefault);
+    EXPECT_FALSE(f->RootView()->GridMode());
+    QThread::msleep(200);
+    f->frmWaiting->CancelButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return f->StoredGridMode() == gmLoadVisibleRows; }, 10000));
+    ASSERT_TRUE(waitIdle(*f));
+    EXPECT_FALSE(f->LoadAllHolds());
+    EXPECT_TRUE(f->RootView()->GridMode());
+    // Reloaded: the level came back with its query bound to the master row.
+    ASSERT_EQ(f->RootView()->Level()->Count(), 1);
+    TGridView* slow = f->RootView()->Level()->Item(0)->View();
+    ASSERT_NE(slow->DataSet(), nullptr);
+    EXPECT_TRUE(slow->DataSet()->Active());
+    EXPECT_TRUE(slow->GridMode());
+    EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(IBDataFrameLevelsLive, AFrameDestroyedDuringALevelRunLeavesNothingBehind)
 {
     QPointer<TDataSet> level;
