@@ -33,11 +33,14 @@ public:
     std::function<void()> Fn;
 };
 
-void PostHandOff(QObject* receiver, std::function<void()> fn)
+// Posts fn in `prepared` (made on the main thread, so that the application's
+// event filters read nothing a worker wrote) or, without one, in a new event.
+void PostHandOff(QObject* receiver, QEvent* prepared, std::function<void()> fn)
 {
-    auto* event = new THandOffEvent(std::move(fn));
+    auto* event = prepared ? static_cast<THandOffEvent*>(prepared) : new THandOffEvent(nullptr);
     {
         std::lock_guard<std::mutex> lock(HandOffLock);
+        event->Fn = std::move(fn);
     }
     QCoreApplication::postEvent(receiver, event);
 }
@@ -101,6 +104,8 @@ TBaseAsyncRunThread::TBaseAsyncRunThread(std::shared_ptr<TRunState> state, int m
 {
     FreeOnTerminate = true;
     FState->SetStatementHandle(0);
+    FDoneEvent = new THandOffEvent(nullptr);
+    FSpareEvent = new THandOffEvent(nullptr);
     PrepareControls();
 }
 
@@ -108,6 +113,8 @@ TBaseAsyncRunThread::~TBaseAsyncRunThread()
 {
     // Freed after its end was signalled; the last steps of the thread are done.
     wait();
+    delete FDoneEvent;
+    delete FSpareEvent;
 }
 
 bool TBaseAsyncRunThread::event(QEvent* event)
@@ -158,7 +165,7 @@ void TBaseAsyncRunThread::ExecuteRun()
 void TBaseAsyncRunThread::PostToMain(std::function<void()> fn)
 {
     std::shared_ptr<TRunState> state = FState;
-    PostHandOff(this, [state, fn = std::move(fn)] {
+    PostHandOff(this, std::exchange(FSpareEvent, nullptr), [state, fn = std::move(fn)] {
         if (!state->Detached())
             fn();
     });
@@ -168,7 +175,7 @@ void TBaseAsyncRunThread::DoTerminate()
 {
     // Queued before the thread's end frees it, so it runs while the object lives.
     std::shared_ptr<TRunState> state = FState;
-    PostHandOff(this, [this, state] {
+    PostHandOff(this, std::exchange(FDoneEvent, nullptr), [this, state] {
         if (state->Detached())
             return;
         RestoreControls();

@@ -126,6 +126,10 @@ private:
     int FMode;
     QString FErrorText;
     QString FExtraText;
+    // Hand-off events made on the main thread: the done notification's and
+    // one for PostToMain; posted (and then owned by Qt) at most once.
+    QEvent* FDoneEvent = nullptr;
+    QEvent* FSpareEvent = nullptr;
 };
 
 // The run threads a frame started and that have not handed back yet.
