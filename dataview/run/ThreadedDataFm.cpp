@@ -389,6 +389,20 @@ void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind ki
 
 void TThreadedDataFrame::OpenQuery()
 {
+    // A detail level still opening is stopped (a re-sorted table, say); the
+    // levels open again after the query.
+    bool levelsOnly = !FRuns.IsEmpty();
+    for (TBaseAsyncRunThread* thread : FRuns.Threads())
+        if (!thread->DataSet() || thread->DataSet() == GetDataSet())
+            levelsOnly = false;
+    if (levelsOnly) {
+        TStopping stopping(FStoppingLevels);
+        FRuns.DeliverFinished();
+        if (!FRuns.IsEmpty())
+            CancelRun(false, false);
+    }
+    if (!FRuns.IsEmpty())
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     FCancelled = FCancelRequested = FStarting = FCancelClicked = false;
     FVisibleRowsSwitch = false;
     FLevelChainStopped = false;
@@ -403,8 +417,6 @@ void TThreadedDataFrame::OpenQuery()
         AfterRun(true);
         return;
     }
-    if (!FRuns.IsEmpty())
-        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     if (ds->Active())
         ds->Close();
     LockGrid();

@@ -309,6 +309,25 @@ TEST_F(IBDataFrameLevelsLive, ALevelChangedWhileItsRunHandsBackEndsWell)
     EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(IBDataFrameLevelsLive, ReopeningTheMasterDuringALevelRunStopsItAndOpensItAgainAfter)
+{
+    auto f = master();
+    TGridView* slow = addLevel(*f, QStringLiteral("Slow"), LongBlock);
+    ASSERT_TRUE(f->IsRunning());
+    QThread::msleep(200);
+    EXPECT_NO_THROW(f->OpenQuery());
+    // The master's rows come back, then the stopped level runs again.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return f->RootView()->DataSet() && f->RootView()->RecordCount() == 3 &&
+                   !slow->DataSet();
+        },
+        10000));
+    EXPECT_TRUE(f->IsRunning());
+    EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(IBDataFrameLevelsLive, AGridModeChangeDuringALevelRunWaitsForItsEnd)
 {
     QTemporaryDir dir;
