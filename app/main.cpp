@@ -16,6 +16,7 @@
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "sqleditor/EditFm.h"
+#include "sqleditor/ProgramKeyMapping.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
     InstallSQLEditorCreators();
+    // The editors' keys: the shared key mapping, read when the data module starts.
+    InstallProgramKeyMapping();
     TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
         return new TEditFrame(parent);
     };
@@ -114,6 +117,7 @@ int main(int argc, char** argv)
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }
+    RemoveProgramKeyMapping();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
     SetDataFrameFactory(nullptr);

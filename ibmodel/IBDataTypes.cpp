@@ -165,7 +165,8 @@ TIFFieldType XSQLVarToDataType(int sqlType, int scale, int subType, int dialect,
     case 570:
         return dialect == 3 ? ibftDate : ibftTimeStamp;
     case 580:
-        if (serverKind == 2 && serverVersion > 1.5 && dialect == 3 && subType <= 0)
+        // A scaled 64-bit value is a NUMERIC or DECIMAL whatever its sub-type says.
+        if (scale >= 0 && serverKind == 2 && serverVersion > 1.5 && dialect == 3 && subType <= 0)
             return ibftInt64;
         if (precision <= 0)
             precision = wide;

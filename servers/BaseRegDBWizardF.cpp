@@ -6,6 +6,7 @@
 #include "servers/BaseServer.h"
 #include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/IFServerHelpers.h"
 #include "servers/TunnelChoice.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +33,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +42,6 @@ namespace harlock {
 namespace {
 
 const char* const kPropertyNumber = "DBProperty";
-constexpr int kBeginPage = 0, kTunnelPage = 1, kDatabasesPage = 2, kFinishPage = 3;
 
 // A database name box asks for the server's names when it drops down.
 using TDatabaseNameBox = TDropDownComboBox;
@@ -59,23 +61,47 @@ QLineEdit* Edit(QWidget* parent, const char* name)
     return edit;
 }
 
-// The options of one or several databases: a General and a Logs tab.
+// The options of one or several databases: a General and a Logs tab. The single database's
+// log files get a browse button each.
 struct TOptionTabs {
     QTabWidget* Tabs;
+    QWidget *GeneralPage, *LogsPage;
     QFormLayout* General;
     QCheckBox *MetaLog, *UnicodeMetaLog, *SQLLog, *UnicodeSQLLog;
     QLineEdit *MetaLogFile, *SQLLogFile;
+    QToolButton *MetaLogBrowse, *SQLLogBrowse;
 };
 
-TOptionTabs MakeOptionTabs(QWidget* parent, const QString& generalCaption, const char* suffix)
+// A browse button that picks a log file for the edit.
+QToolButton* LogFileBrowse(QWidget* parent, QLineEdit* target)
+{
+    auto* browse = new QToolButton(parent);
+    browse->setText(QStringLiteral("..."));
+    QObject::connect(browse, &QToolButton::clicked, target, [parent, target] {
+        QFileDialog dialog(parent->window(), LocalizeString(QStringLiteral("sBrowse"), QStringLiteral("Browse")),
+                           target->text());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("sql"));
+        dialog.setNameFilter(QtFileFilter(QStringLiteral("Script files (*.sql)|*.sql|All files (*.*)|*.*")));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            target->setText(dialog.selectedFiles().constFirst());
+    });
+    return browse;
+}
+
+TOptionTabs MakeOptionTabs(QWidget* parent, const QString& generalCaption, const char* suffix, bool browse)
 {
     auto name = [suffix](const char* base) { return QByteArray(base) + suffix; };
     TOptionTabs t{};
     t.Tabs = new QTabWidget(parent);
-    auto* general = new QWidget;
-    t.General = new QFormLayout(general);
-    t.Tabs->addTab(general, generalCaption);
-    auto* logs = new QWidget;
+    t.Tabs->setObjectName(QString::fromLatin1(suffix[0] ? "pcMOptions" : "pcOptions"));
+    t.GeneralPage = new QWidget;
+    t.GeneralPage->setObjectName(QString::fromLatin1(suffix[0] ? "tsMGeneral" : "tsGeneral"));
+    t.General = new QFormLayout(t.GeneralPage);
+    t.Tabs->addTab(t.GeneralPage, generalCaption);
+    t.LogsPage = new QWidget;
+    t.LogsPage->setObjectName(QString::fromLatin1(suffix[0] ? "tsMLogs" : "tsLogs"));
+    QWidget* logs = t.LogsPage;
     auto* logLayout = new QFormLayout(logs);
     t.MetaLog = Check(logs, name("chMetaLog"), QStringLiteral("Enable log of &metadata changes"));
     t.MetaLogFile = Edit(logs, name("edMetaLog"));
@@ -83,27 +109,58 @@ TOptionTabs MakeOptionTabs(QWidget* parent, const QString& generalCaption, const
     t.SQLLog = Check(logs, name("chSQLLog"), QStringLiteral("Enable log of SQL Editor &queries"));
     t.SQLLogFile = Edit(logs, name("edSQLLog"));
     t.UnicodeSQLLog = Check(logs, name("chUnicodeEditorLog"), QStringLiteral("Is Unicode"), true);
+    auto fileRow = [&](const QString& label, QLineEdit* edit, QToolButton*& button) {
+        if (!browse) {
+            logLayout->addRow(label, edit);
+            return;
+        }
+        button = LogFileBrowse(logs, edit);
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(button);
+        auto* caption = new QLabel(label, logs);
+        caption->setBuddy(edit);
+        logLayout->addRow(caption, row);
+    };
     logLayout->addRow(t.MetaLog);
-    logLayout->addRow(QStringLiteral("Log &file"), t.MetaLogFile);
+    fileRow(QStringLiteral("Log &file"), t.MetaLogFile, t.MetaLogBrowse);
     logLayout->addRow(t.UnicodeMetaLog);
     logLayout->addRow(t.SQLLog);
-    logLayout->addRow(QStringLiteral("Log f&ile"), t.SQLLogFile);
+    fileRow(QStringLiteral("Log f&ile"), t.SQLLogFile, t.SQLLogBrowse);
     logLayout->addRow(t.UnicodeSQLLog);
     t.Tabs->addTab(logs, QStringLiteral("Logs"));
     return t;
 }
 
-// A log box enables its file edit (while editing it is allowed), the edit's label and its
-// Unicode box.
-void BindLogBox(QCheckBox* box, QLineEdit* file, QCheckBox* unicode, std::function<bool()> fileAllowed)
+// The label of a form field, also of a field inside a row layout.
+QWidget* FieldLabel(QLineEdit* file)
+{
+    auto* form = qobject_cast<QFormLayout*>(file->parentWidget()->layout());
+    if (!form)
+        return nullptr;
+    if (QWidget* label = form->labelForField(file))
+        return label;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+        if (field && field->layout() && field->layout()->indexOf(file) >= 0)
+            return form->labelForField(field->layout());
+    }
+    return nullptr;
+}
+
+// A log box enables its file edit (while editing it is allowed) with its browse button, the
+// edit's label and its Unicode box.
+void BindLogBox(QCheckBox* box, QLineEdit* file, QCheckBox* unicode, std::function<bool()> fileAllowed,
+                QToolButton* browse = nullptr)
 {
     auto update = [=] {
         const bool on = box->isChecked();
         file->setEnabled(on && fileAllowed());
+        if (browse)
+            browse->setEnabled(on);
         unicode->setEnabled(on);
-        if (auto* form = qobject_cast<QFormLayout*>(file->parentWidget()->layout()))
-            if (QWidget* label = form->labelForField(file))
-                label->setEnabled(on);
+        if (QWidget* label = FieldLabel(file))
+            label->setEnabled(on);
     };
     QObject::connect(box, &QCheckBox::toggled, box, update);
     update();
@@ -174,10 +231,12 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsSingleInfo->setObjectName(QStringLiteral("tsSingleInfo"));
     auto* single = new QVBoxLayout(tsSingleInfo);
     auto* names = new QFormLayout;
+    loSingleNames = names;
     auto* nameBox = new TDatabaseNameBox(tsSingleInfo);
     nameBox->OnDropDown = [this, nameBox] {
         QStringList list;
-        if (GetDatabaseList(list)) {
+        // An empty answer keeps the names the box holds (its history).
+        if (GetDatabaseList(list) && !list.isEmpty()) {
             const QString text = nameBox->currentText();
             nameBox->clear();
             nameBox->addItems(list);
@@ -188,10 +247,17 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     cbDBName->setObjectName(QStringLiteral("cbDBName"));
     cbDBName->setEditable(true);
     edAlias = Edit(tsSingleInfo, "edAlias");
-    names->addRow(QStringLiteral("Database &name"), cbDBName);
+    loDBNameRow = new QHBoxLayout;
+    loDBNameRow->addWidget(cbDBName, 1);
+    auto* nameLabel = new QLabel(QStringLiteral("Database &name"), tsSingleInfo);
+    nameLabel->setBuddy(cbDBName);
+    names->addRow(nameLabel, loDBNameRow);
     names->addRow(QStringLiteral("Database &alias"), edAlias);
     single->addLayout(names);
-    TOptionTabs s = MakeOptionTabs(tsSingleInfo, QStringLiteral("General"), "");
+    TOptionTabs s = MakeOptionTabs(tsSingleInfo, QStringLiteral("General"), "", true);
+    tsGeneral = s.GeneralPage;
+    tsLogs = s.LogsPage;
+    loSingleGeneral = s.General;
     cbCharset = new QComboBox(tsSingleInfo);
     cbCharset->setObjectName(QStringLiteral("cbCharset"));
     chLoginPrompt = Check(tsSingleInfo, "chLoginPrompt", QStringLiteral("Login &prompt before connection"));
@@ -218,7 +284,9 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tlDatabases->setRootIsDecorated(false);
     tlDatabases->setSelectionMode(QAbstractItemView::ExtendedSelection);
     multi->addWidget(tlDatabases, 1);
-    TOptionTabs m = MakeOptionTabs(tsMultiInfo, QStringLiteral("Database"), "M");
+    TOptionTabs m = MakeOptionTabs(tsMultiInfo, QStringLiteral("Database"), "M", false);
+    tsMGeneral = m.GeneralPage;
+    tsMLogs = m.LogsPage;
     edAliasM = Edit(tsMultiInfo, "edAliasM");
     cbCharsetM = new QComboBox(tsMultiInfo);
     cbCharsetM->setObjectName(QStringLiteral("cbCharsetM"));
@@ -245,16 +313,15 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
                             QStringLiteral("Set some specific options for registered database(s) and "
                                            "click the 'Finish' button")});
 
-    BindLogBox(chMetaLog, edMetaLog, chUnicodeMetaLog, [] { return true; });
-    BindLogBox(chSQLLog, edSQLLog, chUnicodeEditorLog, [] { return true; });
+    BindLogBox(chMetaLog, edMetaLog, chUnicodeMetaLog, [] { return true; }, s.MetaLogBrowse);
+    BindLogBox(chSQLLog, edSQLLog, chUnicodeEditorLog, [] { return true; }, s.SQLLogBrowse);
     auto fewSelected = [this] { return SelectedRows().size() < 2; };
     BindLogBox(chMetaLogM, edMetaLogM, chUnicodeMetaLogM, fewSelected);
     BindLogBox(chSQLLogM, edSQLLogM, chUnicodeEditorLogM, fewSelected);
 
     connect(cbRegisterSingle, &QCheckBox::toggled, this, [this] { UpdateButtons(); });
     connect(cbDBName, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
-    connect(cbDBName->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { edAlias->setText(MakeAlias(cbDBName->currentText().trimmed())); });
+    connect(cbDBName->lineEdit(), &QLineEdit::editingFinished, this, [this] { DatabaseNameExit(); });
     connect(edAlias, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     dlDatabases->AfterItemAdded = [this](TExtraDualList*) { UpdateButtons(); };
     dlDatabases->AfterItemRemoved = [this](TExtraDualList*) { UpdateButtons(); };
@@ -302,14 +369,19 @@ void TfmBaseRegDBWizard::InitWizard()
         control->setProperty(kPropertyNumber, number);
 }
 
+void TfmBaseRegDBWizard::DatabaseNameExit()
+{
+    edAlias->setText(MakeAlias(cbDBName->currentText().trimmed()));
+}
+
 bool TfmBaseRegDBWizard::RegistersSingle() const { return cbRegisterSingle->isChecked(); }
 
 void TfmBaseRegDBWizard::UpdateHelpContext()
 {
     const bool single = RegistersSingle();
-    SetPageHelpContext(kBeginPage, single ? 4310 : 4110);
-    SetPageHelpContext(kDatabasesPage, 4120);
-    SetPageHelpContext(kFinishPage, single ? 4320 : 4130);
+    SetPageHelpContext(pcWizard->indexOf(tsBegin), single ? 4310 : 4110);
+    SetPageHelpContext(pcWizard->indexOf(tsDatabases), 4120);
+    SetPageHelpContext(pcWizard->indexOf(tsFinish), single ? 4320 : 4130);
     HelpContext = single ? 4300 : 4100;
     TfmWizard::UpdateHelpContext();
 }
@@ -457,6 +529,7 @@ void TfmBaseRegDBWizard::SyncGridWithSelection()
         changed = true;
     }
     if (changed && tlDatabases->topLevelItemCount() > 0) {
+        tlDatabases->resizeColumnToContents(0);
         tlDatabases->clearSelection();
         tlDatabases->setCurrentItem(Row(0));
         Row(0)->setSelected(true);
@@ -649,8 +722,8 @@ void TfmBaseRegDBWizard::aNextExecute()
     QWidget* page = ActivePage();
     const bool single = RegistersSingle();
     if (page == tsBegin) {
-        SetTabVisible(kTunnelPage, UsesTunnel());
-        SetTabVisible(kDatabasesPage, !single);
+        SetTabVisible(pcWizard->indexOf(tsTunneling), UsesTunnel());
+        SetTabVisible(pcWizard->indexOf(tsDatabases), !single);
         pcFinish->setCurrentWidget(single ? tsSingleInfo : tsMultiInfo);
         UpdateHelpContext();
         if (!(single || UsesTunnel() || !DatabaseListDirty || ReloadDatabaseList()))

@@ -11,7 +11,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
@@ -100,6 +102,8 @@ public:
     QWidget* tsSingleInfo = nullptr;
     QComboBox* cbDBName = nullptr;
     QLineEdit* edAlias = nullptr;
+    QWidget* tsGeneral = nullptr;
+    QWidget* tsLogs = nullptr;
     QComboBox* cbCharset = nullptr;
     QCheckBox* chLoginPrompt = nullptr;
     QCheckBox* chAutoConnect = nullptr;
@@ -113,6 +117,8 @@ public:
     QCheckBox* chUnicodeEditorLog = nullptr;
     QWidget* tsMultiInfo = nullptr;
     QTreeWidget* tlDatabases = nullptr;
+    QWidget* tsMGeneral = nullptr;
+    QWidget* tsMLogs = nullptr;
     QLineEdit* edAliasM = nullptr;
     QComboBox* cbCharsetM = nullptr;
     QCheckBox* chLoginPromptM = nullptr;
@@ -129,6 +135,13 @@ protected:
     void aNextExecute() override;
     void aReadyExecute() override;
     void PageChanged() override;
+    // Leaving the database name field: the alias is made from the name.
+    virtual void DatabaseNameExit();
+    // The rows of the single database's names, the row that holds cbDBName, and the form
+    // of its General tab, for a server kind's own controls.
+    QFormLayout* loSingleNames = nullptr;
+    QHBoxLayout* loDBNameRow = nullptr;
+    QFormLayout* loSingleGeneral = nullptr;
     // Brings the grid in line with the selected databases, in their order.
     void SyncGridWithSelection();
     // The server's databases put on the available side of the dual list.

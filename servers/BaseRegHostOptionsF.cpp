@@ -16,10 +16,12 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/ImageLists.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +29,17 @@
 namespace harlock {
 
 namespace {
+
+// A page picture: the named icon of the desktop's theme, else of an installed icon theme;
+// -1 (no picture) when neither has it.
+int AddThemeImage(TImageList* images, const QString& name)
+{
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        if (const QString file = FindThemeIcon(name, images->Width()); !file.isEmpty())
+            icon = QIcon(file);
+    return icon.isNull() ? -1 : images->Add(icon.pixmap(images->Size()));
+}
 
 QLabel* NoteLabel(QWidget* page, const char* name, const QString& text)
 {
@@ -53,12 +66,15 @@ TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TfmDialogTree(pa
     setWindowTitle(QStringLiteral("Host Registration Info"));
     resize(640, 480);
 
-    tsConnection = AddPage(QStringLiteral("tsConnection"), QStringLiteral("Connection"), 100, -1, 4710);
-    tsOptions = AddPage(QStringLiteral("tsOptions"), QStringLiteral("Options"), 200, -1, 4720);
-    tsSSHTunneling =
-        AddPage(QStringLiteral("tsSSHTunneling"), QStringLiteral("SSH Tunneling"), 300, -1, 4760);
-    tsHTTPTunneling =
-        AddPage(QStringLiteral("tsHTTPTunneling"), QStringLiteral("HTTP Tunneling"), 400, -1, 4770);
+    auto image = [this](const char* name) { return AddThemeImage(Images, QString::fromLatin1(name)); };
+    tsConnection = AddPage(QStringLiteral("tsConnection"), QStringLiteral("Connection"), 100,
+                           image("network-server"), 4710);
+    tsOptions = AddPage(QStringLiteral("tsOptions"), QStringLiteral("Options"), 200,
+                        image("preferences-system"), 4720);
+    tsSSHTunneling = AddPage(QStringLiteral("tsSSHTunneling"), QStringLiteral("SSH Tunneling"), 300,
+                             image("security-high"), 4760);
+    tsHTTPTunneling = AddPage(QStringLiteral("tsHTTPTunneling"), QStringLiteral("HTTP Tunneling"), 400,
+                              image("network-workgroup"), 4770);
     tsFindOption->setProperty("HelpContext", 3790);
     for (TTabSheet* page : {tsConnection, tsOptions, tsSSHTunneling, tsHTTPTunneling})
         new QVBoxLayout(page);

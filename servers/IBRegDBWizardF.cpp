@@ -2,6 +2,7 @@
 
 #include "servers/AliasesFile.h"
 #include "servers/BaseServer.h"
+#include "servers/ConnectHTTPFm.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -15,6 +16,7 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
+#include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -28,9 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QFileDialog>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -76,12 +75,9 @@ template <class Field> void AddBuddyRow(QFormLayout* form, const QString& text, 
 
 } // namespace
 
-TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
+TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmRegTunnelDBWizard(parent)
 {
     setObjectName(QStringLiteral("fmIBRegDBWizard"));
-    setWindowTitle(QStringLiteral("Register Database Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Register Database"));
-    SetWizardPicture(QStringLiteral("drive-harddisk"));
 
     // Host page, first.
     tsHost = new QWidget;
@@ -99,13 +95,17 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     InsertPage(tsHost);
     pcWizard->removeWidget(tsHost);
     pcWizard->insertWidget(0, tsHost);
+    // One database at a time: no list of the server's databases.
+    SetTabVisible(pcWizard->indexOf(tsDatabases), false);
+    cbRegisterSingle->hide();
 
-    // Connection page.
-    laWelcome->hide();
-    laWill->hide();
+    // Connection page: a new host's connection or a registered host's, above the base's
+    // bottom panel.
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
     pcConnectionInfo = new QStackedWidget(tsBegin);
+    pcConnectionInfo->setObjectName(QStringLiteral("pcConnectionInfo"));
     tsNewHost = new QWidget;
+    tsNewHost->setObjectName(QStringLiteral("tsNewHost"));
     auto* newHost = new QVBoxLayout(tsNewHost);
     newHost->setContentsMargins(0, 0, 0, 0);
     frmConnect = new TIFConnectFrame(tsNewHost);
@@ -119,6 +119,7 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     utilities->addWidget(edUtilities, 1);
     newHost->addLayout(utilities);
     tsExistingHost = new QWidget;
+    tsExistingHost->setObjectName(QStringLiteral("tsExistingHost"));
     auto* existing = new QVBoxLayout(tsExistingHost);
     frmDBConnect = new TIFDBConnectFrame(tsExistingHost);
     existing->addWidget(frmDBConnect);
@@ -126,133 +127,29 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     pcConnectionInfo->addWidget(tsNewHost);
     pcConnectionInfo->addWidget(tsExistingHost);
     begin->insertWidget(0, pcConnectionInfo, 1);
-    paHostInfoBottom = new QWidget(tsBegin);
-    auto* bottom = new QVBoxLayout(paHostInfoBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    cbUseTunneling = new QCheckBox(
-        LocalizeString(QStringLiteral("sUseSSHTunneling"), QStringLiteral("Use Secure Shell (SSH) tunneling")),
-        paHostInfoBottom);
-    cbUseTunneling->setObjectName(QStringLiteral("cbUseTunneling"));
-    bottom->addWidget(cbUseTunneling);
-    begin->insertWidget(1, paHostInfoBottom);
 
-    // Tunnel page.
-    tsTunneling = new QWidget;
-    tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
-    auto* tunnel = new QVBoxLayout(tsTunneling);
-    frmConnectSSH = new TConnectSSHFrame(tsTunneling);
-    frmConnectSSH->setEnabled(false);
-    tunnel->addWidget(frmConnectSSH);
-    tunnel->addStretch();
-    InsertPage(tsTunneling);
-
-    // Finish page.
-    laReady->hide();
-    auto* finishLayout = static_cast<QVBoxLayout*>(tsFinish->layout());
-    auto* form = new QFormLayout;
-    auto* nameRow = new QHBoxLayout;
-    cbDBName = new QComboBox(tsFinish);
-    cbDBName->setObjectName(QStringLiteral("cbDBName"));
-    cbDBName->setEditable(true);
+    // Finish page: the file's browse button, the database's character set, and the alias
+    // file box.
     cbDBName->setInsertPolicy(QComboBox::NoInsert);
-    bBrowse = new QPushButton(QStringLiteral("Browse"), tsFinish);
+    bBrowse = new QPushButton(QStringLiteral("Browse"), tsSingleInfo);
     bBrowse->setObjectName(QStringLiteral("bBrowse"));
-    nameRow->addWidget(cbDBName, 1);
-    nameRow->addWidget(bBrowse);
-    AddBuddyRow(form, QStringLiteral("Database &name"), nameRow, cbDBName);
-    edAlias = new QLineEdit(tsFinish);
-    edAlias->setObjectName(QStringLiteral("edAlias"));
-    AddBuddyRow(form, QStringLiteral("Database &alias"), edAlias, edAlias);
+    loDBNameRow->addWidget(bBrowse);
     auto* charsetRow = new QHBoxLayout;
-    cbDBCharset = new QComboBox(tsFinish);
+    cbDBCharset = new QComboBox(tsSingleInfo);
     cbDBCharset->setObjectName(QStringLiteral("cbDBCharset"));
     cbDBCharset->addItems(kCharsets);
-    buDefCharSet = new QPushButton(QStringLiteral("Get &default"), tsFinish);
+    buDefCharSet = new QPushButton(QStringLiteral("Get &default"), tsSingleInfo);
     buDefCharSet->setObjectName(QStringLiteral("buDefCharSet"));
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), tsFinish);
+    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), tsSingleInfo);
     buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     charsetRow->addWidget(buTestConnect);
-    AddBuddyRow(form, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
-    cbCharset = new QComboBox(tsFinish);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
-    for (int i = 0; i < 19; ++i)
-        cbCharset->addItem(QString::fromUtf8(GetFontCharsetName(TDatabaseFontCharset(i))));
-    finishLayout->addLayout(form);
-    auto* options = new QTabWidget(tsFinish);
-    options->setObjectName(QStringLiteral("pcOptions"));
-    tsGeneral = new QWidget;
-    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
-    auto* general = new QVBoxLayout(tsGeneral);
-    auto* fontRow = new QFormLayout;
-    AddBuddyRow(fontRow, QStringLiteral("&Font charset"), cbCharset, cbCharset);
-    general->addLayout(fontRow);
-    auto check = [](QWidget* page, QVBoxLayout* layout, const char* name, const QString& text, bool on) {
-        auto* box = new QCheckBox(text, page);
-        box->setObjectName(QLatin1String(name));
-        box->setChecked(on);
-        layout->addWidget(box);
-        return box;
-    };
-    chLoginPrompt = check(tsGeneral, general, "chLoginPrompt", QStringLiteral("Login &prompt before connection"), false);
-    chAutoConnect = check(tsGeneral, general, "chAutoConnect", QStringLiteral("Autoconnect at &startup"), false);
-    chRefreshOnConnect =
-        check(tsGeneral, general, "chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
-    cbCreateTab = check(tsGeneral, general, "cbCreateTab", QStringLiteral("&Create new tab for this database"), false);
-    chAliasEdit = check(tsGeneral, general, "chAliasEdit", QStringLiteral("Edit aliases file (only Firebird)"), true);
-    general->addStretch();
-    options->addTab(tsGeneral, QStringLiteral("General"));
-
-    // Logs: each log's box enables its file edit, label and Unicode box.
-    tsLogs = new QWidget;
-    tsLogs->setObjectName(QStringLiteral("tsLogs"));
-    auto* logs = new QVBoxLayout(tsLogs);
-    auto logGroup = [&](const char* name, const QString& text, const QString& fileLabel, QLineEdit*& edit,
-                        const char* unicodeName, QCheckBox*& unicode) {
-        QCheckBox* box = check(tsLogs, logs, name, text, false);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(20, 0, 0, 0);
-        auto* label = new QLabel(fileLabel, tsLogs);
-        edit = new QLineEdit(tsLogs);
-        edit->setObjectName(QString::fromLatin1(name).replace(QLatin1String("ch"), QLatin1String("ed")));
-        label->setBuddy(edit);
-        auto* browse = new QToolButton(tsLogs);
-        browse->setText(QStringLiteral("..."));
-        unicode = new QCheckBox(QStringLiteral("Is Unicode"), tsLogs);
-        unicode->setObjectName(QLatin1String(unicodeName));
-        unicode->setChecked(true);
-        row->addWidget(label);
-        row->addWidget(edit, 1);
-        row->addWidget(browse);
-        row->addWidget(unicode);
-        logs->addLayout(row);
-        QLineEdit* target = edit;
-        connect(browse, &QToolButton::clicked, this, [this, target] {
-            QFileDialog dialog(this, LocalizeString(QStringLiteral("sBrowse"), QStringLiteral("Browse")),
-                               target->text());
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("sql"));
-            dialog.setNameFilter(QtFileFilter(QStringLiteral("Script files (*.sql)|*.sql|All files (*.*)|*.*")));
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                target->setText(dialog.selectedFiles().constFirst());
-        });
-        const QList<QWidget*> dependants{label, edit, browse, unicode};
-        auto enable = [dependants](bool on) {
-            for (QWidget* w : dependants)
-                w->setEnabled(on);
-        };
-        connect(box, &QCheckBox::toggled, this, enable);
-        enable(false);
-        return box;
-    };
-    chMetaLog = logGroup("chMetaLog", QStringLiteral("Enable log of &metadata changes"), QStringLiteral("Log &file"),
-                         edMetaLog, "chUnicodeMetaLog", chUnicodeMetaLog);
-    chSQLLog = logGroup("chSQLLog", QStringLiteral("Enable log of SQL Editor &queries"), QStringLiteral("Log f&ile"),
-                        edSQLLog, "chUnicodeEditorLog", chUnicodeEditorLog);
-    logs->addStretch();
-    options->addTab(tsLogs, QStringLiteral("Logs"));
-    finishLayout->addWidget(options, 1);
+    AddBuddyRow(loSingleNames, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
+    chAliasEdit = new QCheckBox(QStringLiteral("Edit aliases file (only Firebird)"), tsGeneral);
+    chAliasEdit->setObjectName(QStringLiteral("chAliasEdit"));
+    chAliasEdit->setChecked(true);
+    loSingleGeneral->addRow(chAliasEdit);
 
     // Copies the settings of another registered database.
     buCopyAlias = new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft);
@@ -274,12 +171,9 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
     wipWizard->SetComments({QStringLiteral("Specify the database host"),
                             QStringLiteral("Specify the connection parameters"),
                             QStringLiteral("Specify the Secure Shell (SSH) tunnel  parameters"),
+                            QStringLiteral("Select databases to register"),
                             QStringLiteral("Set some specific options for registered database(s) and "
                                            "click the Finish button")});
-    SetPageHelpContext(0, 4340);
-    SetPageHelpContext(1, 4320);
-    SetPageHelpContext(2, 4010);
-    SetPageHelpContext(3, 4330);
 
     CharsetTimer = new QTimer(this);
     CharsetTimer->setSingleShot(true);
@@ -289,23 +183,17 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
         GetDefaultCharset(true);
     });
 
-    frmConnectSSH->InitDefaults();
-    frmConnectSSH->OnChange = [this](QObject*) { ConnectionChanged(); };
     cbDBName->addItems(LoadMRUList(kDBFiles));
     cbDBName->setEditText(QString());
     frmConnect->SetDefaultsQuiet();
     frmConnect->SSHFrame = frmConnectSSH;
+    frmConnect->HTTPFrame = frmConnectHTTP;
     frmConnect->OnChange = [this](QObject*, QObject*) { ConnectionChanged(); };
     frmConnect->OnServerVersionChange = [this](const QString&, int, double) {
         edUtilities->setText(frmConnect->BinDirectory);
     };
     frmDBConnect->SetDefaultsQuiet();
     frmDBConnect->OnChange = [this](QObject*, QObject*) { ConnectionChanged(); };
-    connect(cbUseTunneling, &QCheckBox::toggled, this, [this](bool on) {
-        frmConnectSSH->setEnabled(on);
-        frmConnectSSH->UpdateEnabledState();
-        ConnectionChanged();
-    });
     connect(cbDBName, &QComboBox::editTextChanged, this, [this](const QString& text) {
         NameEdited = true;
         CharsetTimer->stop();
@@ -313,7 +201,6 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmWizard(parent)
         edAlias->setText(MakeAlias(ExtractDatabasePath(text)));
         UpdateButtons();
     });
-    connect(edAlias, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(chAliasEdit, &QCheckBox::toggled, this,
             [this] { edAlias->setText(MakeAlias(cbDBName->currentText())); });
     connect(bBrowse, &QPushButton::clicked, this, [this] {
@@ -358,7 +245,7 @@ QString TfmIBRegDBWizard::ActivePort() const
 
 bool TfmIBRegDBWizard::UsesTunnel() const
 {
-    return !SelectedHost() && cbUseTunneling->isChecked();
+    return !SelectedHost() && TfmRegTunnelDBWizard::UsesTunnel();
 }
 
 int TfmIBRegDBWizard::GetTunnelKind() const
@@ -379,11 +266,34 @@ QString TfmIBRegDBWizard::MakeAlias(const QString& name) const
 
 bool TfmIBRegDBWizard::OpenAfterRegister() const
 {
-    return cbCreateTab->isChecked();
+    return RegistersSingle() && cbCreateTab->isChecked();
+}
+
+bool TfmIBRegDBWizard::GetDatabaseList(QStringList& list)
+{
+    list.clear();
+    return true;
+}
+
+TManagerDatabase* TfmIBRegDBWizard::GetDatabase(int index) const
+{
+    return index == 0 ? FDatabase : nullptr;
+}
+
+std::unique_ptr<TManagerDatabase> TfmIBRegDBWizard::CreateRegistrationDatabase() const { return nullptr; }
+
+std::unique_ptr<THost> TfmIBRegDBWizard::CreateListingHost() const { return nullptr; }
+
+std::unique_ptr<TManagerDatabase> TfmIBRegDBWizard::CreateTunnelProbe() const
+{
+    return std::unique_ptr<TManagerDatabase>(CreateMetaObject<TIFDatabase>(nullptr));
 }
 
 void TfmIBRegDBWizard::ConnectionChanged()
 {
+    TfmRegTunnelDBWizard::ConnectionChanged();
+    if (!frmConnect)
+        return;
     const bool tcp = frmConnect->GetProtocol() == TCP;
     if (!tcp)
         cbUseTunneling->setChecked(false);
@@ -391,12 +301,22 @@ void TfmIBRegDBWizard::ConnectionChanged()
     const bool embedded = ActiveProtocol() == Embedded;
     chLoginPrompt->setEnabled(!embedded);
     chAutoConnect->setEnabled(!embedded);
-    UpdateButtons();
+}
+
+void TfmIBRegDBWizard::UpdateHelpContext()
+{
+    if (frmDBPlacement) {
+        SetPageHelpContext(pcWizard->indexOf(tsHost), 4340);
+        SetPageHelpContext(pcWizard->indexOf(tsBegin), SelectedHost() ? 4310 : 4320);
+        SetPageHelpContext(pcWizard->indexOf(tsFinish), 4330);
+        HelpContext = 4340;
+    }
+    TfmWizard::UpdateHelpContext();
 }
 
 void TfmIBRegDBWizard::UpdateButtons()
 {
-    TfmWizard::UpdateButtons();
+    TfmRegTunnelDBWizard::UpdateButtons();
     if (!frmDBPlacement)
         return;
     QWidget* page = ActivePage();
@@ -404,11 +324,6 @@ void TfmIBRegDBWizard::UpdateButtons()
         buNext->setEnabled(frmDBPlacement->IsValid());
     else if (page == tsBegin)
         buNext->setEnabled(SelectedHost() ? frmDBConnect->IsValid() : frmConnect->IsValid());
-    else if (page == tsTunneling)
-        buNext->setEnabled(frmConnectSSH->IsValid());
-    else if (page == tsFinish)
-        buNext->setEnabled(!cbDBName->currentText().trimmed().isEmpty() &&
-                           !edAlias->text().trimmed().isEmpty());
     const bool named = !cbDBName->currentText().trimmed().isEmpty();
     buTestConnect->setEnabled(named);
     buDefCharSet->setEnabled(named);
@@ -418,13 +333,11 @@ void TfmIBRegDBWizard::UpdateButtons()
 
 void TfmIBRegDBWizard::PageChanged()
 {
-    TfmWizard::PageChanged();
+    TfmRegTunnelDBWizard::PageChanged();
     if (buCopyAlias)
         buCopyAlias->setVisible(ActivePage() == tsFinish);
-    if (ActivePage() == tsFinish) {
-        buNext->setText(QStringLiteral("&Finish"));
+    if (frmDBPlacement && ActivePage() == tsFinish)
         EnterFinishPage();
-    }
 }
 
 void TfmIBRegDBWizard::aNextExecute()
@@ -442,13 +355,12 @@ void TfmIBRegDBWizard::aNextExecute()
             SetTabVisible(tunnel, false);
             chLoginPrompt->setEnabled(!embedded);
             pcConnectionInfo->setCurrentWidget(tsExistingHost);
-            SetPageHelpContext(begin, 4310);
         } else {
             SetTabVisible(begin, true);
             paHostInfoBottom->show();
             pcConnectionInfo->setCurrentWidget(tsNewHost);
-            SetPageHelpContext(begin, 4320);
         }
+        UpdateHelpContext();
         // The given database's name is shown once; a name typed since is kept.
         if (FDatabase && !FDatabaseShown) {
             FDatabaseShown = true;
@@ -472,16 +384,15 @@ void TfmIBRegDBWizard::aNextExecute()
                 return;
             }
         }
-        SetTabVisible(pcWizard->indexOf(tsTunneling), UsesTunnel());
     }
-    TfmWizard::aNextExecute();
+    TfmRegTunnelDBWizard::aNextExecute();
 }
 
 void TfmIBRegDBWizard::aBackExecute()
 {
     if (ActivePage() == tsFinish)
         NameEdited = false;
-    TfmWizard::aBackExecute();
+    TfmRegTunnelDBWizard::aBackExecute();
 }
 
 void TfmIBRegDBWizard::EnterFinishPage()
@@ -530,8 +441,9 @@ void TfmIBRegDBWizard::ApplyToHost(TIFHost* host)
     host->BinDirectory = edUtilities->text();
 }
 
-void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
+void TfmIBRegDBWizard::ApplyToDatabase(TManagerDatabase* target, bool keepAlias)
 {
+    auto* database = qobject_cast<TIFDatabase*>(target);
     if (!database)
         return;
     TIFHost* host = SelectedHost();
@@ -579,6 +491,17 @@ void TfmIBRegDBWizard::ApplyToDatabase(TIFDatabase* database, bool keepAlias)
     database->SQLLog = chSQLLog->isChecked();
     database->SQLLogFile = edSQLLog->text().trimmed().toUtf8();
     database->SQLLogIsUnicode = chUnicodeEditorLog->isChecked();
+    // The data and explorer defaults of the program's settings.
+    if (TBaseServer* server = GetBaseServer())
+        server->FillNewDatabaseDefaults(database);
+    if (TIBAppSettings* settings = GetAppSettings()) {
+        if (TIBGridOptions* grid = settings->GetGridOptions()) {
+            database->StoreResult = grid->GetStoreResult();
+            database->SortByPrimaryKey = grid->SortByPrimaryKey;
+        }
+        if (TIBDBExplorerOptions* explorer = settings->GetDBExplorerOptions())
+            database->DetectErroneousObjects = explorer->DetectErroneousObjects;
+    }
 }
 
 QMenu* TfmIBRegDBWizard::CreateCopyAliasMenu()
@@ -767,7 +690,6 @@ void TfmIBRegDBWizard::done(int result)
     CharsetTimer->stop();
     frmConnect->StopIdentification();
     if (result == QDialog::Accepted) {
-        frmConnectSSH->SaveHistory();
         const QString name = cbDBName->currentText().trimmed();
         if (!name.isEmpty()) {
             QStringList list = LoadMRUList(kDBFiles);
@@ -783,11 +705,16 @@ void TfmIBRegDBWizard::done(int result)
                 WarningMessage(AliasFileError);
         }
     }
-    TfmWizard::done(result);
+    TfmRegTunnelDBWizard::done(result);
 }
 
 void TfmIBRegDBWizard::InitWizard()
 {
+    TfmRegTunnelDBWizard::InitWizard();
+    cbRegisterSingle->setChecked(true);
+    pcFinish->setCurrentWidget(tsSingleInfo);
+    SetPageHelpContext(pcWizard->indexOf(tsTunneling), 4010);
+    cbDBCharset->setCurrentText(QStringLiteral("NONE"));
     pcWizard->setCurrentWidget(tsHost);
     PageChanged();
 }
@@ -808,14 +735,16 @@ bool TfmIBRegDBWizard::Execute(TIFHost* host, TIFDatabase* database, bool& newHo
     newHost = SelectedHost() == nullptr;
     ApplyToDatabase(database, false);
     if (IServerKind* kind = GetServerKind())
-        kind->MakeDefaultDirectories(database);
+        for (int i = 0; i < GetDatabaseCount(); ++i)
+            if (TManagerDatabase* registered = GetDatabase(i))
+                kind->MakeDefaultDirectories(registered);
     return true;
 }
 
 int TfmIBRegDBWizard::exec()
 {
     if (!FRegistersItself || FRegistering)
-        return TfmWizard::exec();
+        return TfmRegTunnelDBWizard::exec();
     FRegistering = true;
     TIFDatabase* database = RegisterDatabaseWithWizard(this);
     FRegistering = false;

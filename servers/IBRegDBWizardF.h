@@ -3,7 +3,7 @@
 // The register-database wizard: where the database lives (a registered host or a new one),
 // how the host is reached, the database file and its alias, and per-database options.
 
-#include "shell/wizards/WizardF.h"
+#include "servers/RegTunnelDBWizardF.h"
 
 #include "platform/fib/FibProtocol.h"
 
@@ -19,14 +19,14 @@ class QTimer;
 
 namespace harlock {
 
-class TConnectSSHFrame;
 class TDBPlacementFrame;
 class TIFConnectFrame;
 class TIFDBConnectFrame;
 class TIFDatabase;
 class TIFHost;
 
-class TfmIBRegDBWizard : public TfmWizard {
+// Registers one database; the databases page of the base stays hidden.
+class TfmIBRegDBWizard : public TfmRegTunnelDBWizard {
     Q_OBJECT
 public:
     explicit TfmIBRegDBWizard(QWidget* parent = nullptr);
@@ -34,7 +34,23 @@ public:
 
     void InitHelpContext() override { HelpContext = 4340; }
     void UpdateButtons() override;
+    void UpdateHelpContext() override;
     void InitWizard() override;
+
+    // The operations of the base wizard, for the one database given to Execute.
+    bool GetDatabaseList(QStringList& list) override;
+    // keepAlias: the database's alias stays as it is.
+    void ApplyToDatabase(TManagerDatabase* database, bool keepAlias) override;
+    QString MakeAlias(const QString& name) const override;
+    TBaseConnectFrame* GetConnectFrame() const override { return nullptr; }
+    TManagerDatabase* GetDatabase(int index) const override;
+    void ConnectionChanged() override;
+    // The database is the caller's; nothing lists the server's databases.
+    std::unique_ptr<TManagerDatabase> CreateRegistrationDatabase() const override;
+    std::unique_ptr<THost> CreateListingHost() const override;
+    // No tunnel for a database on a registered host: the host's own connection counts.
+    bool UsesTunnel() const override;
+    int GetTunnelKind() const override;
     // Made by the creator (SetRegistersItself), the wizard registers the database itself.
     int exec() override;
     void SetRegistersItself(bool value) { FRegistersItself = value; }
@@ -43,17 +59,13 @@ public:
     // the caller must register a host and call ApplyToHost.
     bool Execute(TIFHost* host, TIFDatabase* database, bool& newHost);
     void ApplyToHost(TIFHost* host);
-    void ApplyToDatabase(TIFDatabase* database, bool keepAlias);
     bool OpenAfterRegister() const;
-    QString MakeAlias(const QString& name) const;
     // Reads the database's character sets and selects its default one.
     void GetDefaultCharset(bool quiet);
     void TestConnect();
     // A menu of every other registered database; choosing one copies its settings.
     QMenu* CreateCopyAliasMenu();
     void CopyAliasFrom(TIFDatabase* other);
-    bool UsesTunnel() const;
-    int GetTunnelKind() const;
     // True while a connection check of the wizard waits for its worker.
     bool Probing() const { return FProbing; }
     // Workers of connection checks still running, abandoned ones included.
@@ -67,30 +79,11 @@ public:
     TIFConnectFrame* frmConnect = nullptr;
     QLineEdit* edUtilities = nullptr;
     TIFDBConnectFrame* frmDBConnect = nullptr;
-    QWidget* paHostInfoBottom = nullptr;
-    QCheckBox* cbUseTunneling = nullptr;
-    QWidget* tsTunneling = nullptr;
-    TConnectSSHFrame* frmConnectSSH = nullptr;
-    QComboBox* cbDBName = nullptr;
     QPushButton* bBrowse = nullptr;
-    QLineEdit* edAlias = nullptr;
     QComboBox* cbDBCharset = nullptr;
     QPushButton* buDefCharSet = nullptr;
     QPushButton* buTestConnect = nullptr;
-    QComboBox* cbCharset = nullptr;
-    QCheckBox* chLoginPrompt = nullptr;
-    QCheckBox* chAutoConnect = nullptr;
-    QCheckBox* chRefreshOnConnect = nullptr;
-    QCheckBox* cbCreateTab = nullptr;
     QCheckBox* chAliasEdit = nullptr;
-    QWidget* tsGeneral = nullptr;
-    QWidget* tsLogs = nullptr;
-    QCheckBox* chMetaLog = nullptr;
-    QLineEdit* edMetaLog = nullptr;
-    QCheckBox* chUnicodeMetaLog = nullptr;
-    QCheckBox* chSQLLog = nullptr;
-    QLineEdit* edSQLLog = nullptr;
-    QCheckBox* chUnicodeEditorLog = nullptr;
     QPushButton* buCopyAlias = nullptr;
     QTimer* CharsetTimer = nullptr;
     bool NameEdited = false;
@@ -106,13 +99,15 @@ protected:
     void aReadyExecute() override;
     void PageChanged() override;
     void done(int result) override;
+    std::unique_ptr<TManagerDatabase> CreateTunnelProbe() const override;
+    // The alias follows every change of the name instead.
+    void DatabaseNameExit() override {}
 
 private:
     struct TProbeResult;
     // Connects a copy of the wizard's database in a worker behind a wait box with Cancel;
     // the copy is detached and freed in the worker, also after a cancel. Empty when cancelled.
     std::shared_ptr<TProbeResult> RunProbe(bool readCharsets, bool quiet);
-    void ConnectionChanged();
     void EnterFinishPage();
     TIFHost* SelectedHost() const;
     TProtocol ActiveProtocol() const;

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 
 namespace harlock {
 
@@ -35,9 +36,14 @@ void TfmRegTunnelDBWizard::InitWizard()
     DetectTunnelKinds();
 }
 
+std::unique_ptr<TManagerDatabase> TfmRegTunnelDBWizard::CreateTunnelProbe() const
+{
+    return CreateRegistrationDatabase();
+}
+
 void TfmRegTunnelDBWizard::DetectTunnelKinds()
 {
-    std::unique_ptr<TManagerDatabase> probe = CreateRegistrationDatabase();
+    std::unique_ptr<TManagerDatabase> probe = CreateTunnelProbe();
     SSHAvailable = dynamic_cast<ISSHTunnel*>(probe.get()) != nullptr;
     HTTPAvailable = dynamic_cast<IHTTPTunnel*>(probe.get()) != nullptr;
     cbUseTunneling->setVisible(SSHAvailable || HTTPAvailable);
@@ -96,8 +102,9 @@ void TfmRegTunnelDBWizard::aNextExecute()
         const bool ssh = ShowsSSHPanel();
         paSSH->setVisible(ssh);
         paHTTP->setVisible(!ssh);
-        SetPageComment(1, TunnelParamsComment(ssh));
-        SetPageHelpContext(1, ssh ? 4010 : 4020);
+        const int page = pcWizard->indexOf(tsTunneling);
+        SetPageComment(page, TunnelParamsComment(ssh));
+        SetPageHelpContext(page, ssh ? 4010 : 4020);
     }
     TfmBaseRegDBWizard::aNextExecute();
 }

@@ -27,6 +27,8 @@ public:
     bool HTTPAvailable = false;
 
 protected:
+    // A throw-away database of the server kind, asked which tunnels it offers.
+    virtual std::unique_ptr<TManagerDatabase> CreateTunnelProbe() const;
     void aNextExecute() override;
     void done(int result) override;
     void DetectTunnelKinds();

@@ -246,7 +246,9 @@ QString TfmBaseDBDepend::GetStorageRoot() const
     return sk ? sk->GetDBFormsKey() : QString();
 }
 
-QString TfmBaseDBDepend::GetStorageSection(int) const
+QString TfmBaseDBDepend::GetStorageSection(int) const { return GetToolRegistryKey(); }
+
+QString TfmBaseDBDepend::GetToolRegistryKey() const
 {
     TMetaDatabase* db = GetDatabase();
     IServerKind* sk = GetServerKind();

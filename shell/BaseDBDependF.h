@@ -32,6 +32,9 @@ public:
     void SetDatabase(TMetaDatabase* database) override;
     QString GetStorageRoot() const override;
     QString GetStorageSection(int index) const override;
+    // The window's key below the storage root: the database's alias made a key name, then
+    // the server kind's tool sub-key of the window's kind; empty without a database.
+    virtual QString GetToolRegistryKey() const;
     bool AutoRestoreLayout() const override { return GetDatabase() != nullptr; }
     bool IsModified() const override { return GetModifiedState(); }
     void SaveLayout() override;

@@ -572,6 +572,13 @@ void TfmBaseSQLEditor::CreateResultsFrame()
     UpdateDeleteShortcut();
 }
 
+QWidget* TfmBaseSQLEditor::ReleaseResultsFrame()
+{
+    QWidget* frame = FResultsFrame;
+    FResultsFrame = nullptr;
+    return frame;
+}
+
 void TfmBaseSQLEditor::ShowResultsPane()
 {
     if (!FResultsFrame || IsResultsPaneVisible())

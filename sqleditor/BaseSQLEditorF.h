@@ -92,6 +92,9 @@ public:
     int ResultsPerMille() const { return FResultsPerMille; }
     void SetResultsPerMille(int value) { FResultsPerMille = value; }
     virtual void CreateResultsFrame();
+    // Lets go of the results grid and hands it to the caller, who frees it; the next
+    // CreateResultsFrame makes a new one.
+    QWidget* ReleaseResultsFrame();
     virtual void ShowResultsPane();
     virtual void HideResultsPane();
     virtual bool IsResultsPaneVisible() const;

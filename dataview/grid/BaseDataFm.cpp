@@ -386,6 +386,33 @@ TBaseDataFrame::TBaseDataFrame(QWidget* owner) : QWidget(owner)
 
 int TBaseDataFrame::AskWithButtons(const QString& text, const QStringList& captions)
 {
+    // Yes / No / Cancel questions are the standard box, whose default is Yes (Enter
+    // never discards an edit); other captions get a button each.
+    static const std::pair<const char*, TMsgDlgBtn> standard[] = {
+        {"Yes", mbYes}, {"No", mbNo}, {"Cancel", mbCancel}, {"OK", mbOK}};
+    static const std::pair<TMsgDlgBtn, int> results[] = {
+        {mbYes, mrYes}, {mbNo, mrNo}, {mbCancel, mrCancel}, {mbOK, mrOk}};
+    TMsgDlgButtons buttons = 0;
+    QList<int> resultOf;
+    for (const QString& caption : captions) {
+        const QString bare = QString(caption).remove(QLatin1Char('&'));
+        int found = -1;
+        for (const auto& [name, button] : standard)
+            if (bare == tr(name) || bare == QLatin1String(name))
+                found = int(button);
+        if (found < 0 || (buttons & MsgButton(TMsgDlgBtn(found)))) {
+            buttons = 0;
+            break;
+        }
+        buttons |= MsgButton(TMsgDlgBtn(found));
+        for (const auto& [button, result] : results)
+            if (int(button) == found)
+                resultOf << result;
+    }
+    if (buttons && !captions.isEmpty()) {
+        const int result = ShowMessageDialog(text, mtConfirmation, buttons);
+        return int(resultOf.indexOf(result));
+    }
     const int result = ShowButtonsDialog(text, mtConfirmation, captions) - mrFirstCaption;
     return result >= 0 && result < captions.size() ? result : -1;
 }
@@ -1079,7 +1106,23 @@ void TBaseDataFrame::GetResultMessage(bool& hasHeader, QString& text)
     } else {
         text = tr("Query OK, %1 rows affected (%2)").arg(GetRowsAffected()).arg(time);
     }
-    hasHeader = false;
+    hasHeader = HasResultHeader();
+    if (hasHeader) {
+        QString header;
+        GetResultHeader(header);
+        text = header + QStringLiteral("\r\n\r\n") + text;
+    }
+    QString prefix;
+    GetResultPrefix(prefix);
+    if (!prefix.isEmpty())
+        text = prefix + QStringLiteral("\r\n") + text;
+}
+
+bool TBaseDataFrame::HasResultHeader()
+{
+    QString header;
+    GetResultHeader(header);
+    return !header.isEmpty();
 }
 
 // ---------------------------------------------------------------- views
@@ -2097,18 +2140,37 @@ void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
     }
 }
 
-void FreeDataFrame(TBaseDataFrame*& frame)
+// False for none or a busy frame; otherwise its transaction is settled.
+bool SettleBeforeFree(TBaseDataFrame* frame)
 {
     if (!frame || frame->IsBusy())
-        return;
+        return false;
     frame->FFreeing = true;
     try {
         frame->CloseTransaction();
     } catch (const Exception& e) {
         frame->ShowError(e.Message());
     }
+    return true;
+}
+
+void FreeDataFrame(TBaseDataFrame*& frame)
+{
+    if (!SettleBeforeFree(frame))
+        return;
     frame->setParent(nullptr);
     delete frame;
+    frame = nullptr;
+}
+
+void FreeDataFrameLater(TBaseDataFrame*& frame)
+{
+    if (!SettleBeforeFree(frame))
+        return;
+    frame->hide();
+    if (QWidget* parent = frame->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(frame);
+    frame->deleteLater();
     frame = nullptr;
 }
 

@@ -282,6 +282,11 @@ public:
 
     // --- messages
     void GetResultMessage(bool& hasHeader, QString& text);
+    // A text put before the frame's result and failure messages (none by default).
+    virtual void GetResultPrefix(QString& text) { text.clear(); }
+    // A heading above the result message, shown with the warning icon (none by default).
+    virtual void GetResultHeader(QString& text) { text.clear(); }
+    bool HasResultHeader();
     QString GetOpenTimeText() const;
 
     // --- what a host window asks of the frame's statement and its transaction
@@ -640,6 +645,8 @@ protected:
 
 private:
     friend void FreeDataFrame(TBaseDataFrame*& frame);
+    friend void FreeDataFrameLater(TBaseDataFrame*& frame);
+    friend bool SettleBeforeFree(TBaseDataFrame* frame);
     void SetPanel(int panel, const QString& text);
     void ApplyModeToView(TGridView* view, bool loadAll);
     void WatchFocusedColumn(TGridView* view);
@@ -779,5 +786,9 @@ void CreateDataFrame(TBaseDataFrame*& frame, QWidget* owner, QWidget* parent,
                      TManagerDatabase* database);
 // Nothing for none or a busy frame; settles the transaction, then frees it.
 void FreeDataFrame(TBaseDataFrame*& frame);
+// The same, for a frame whose own call may still be on the stack (a completion handler):
+// the transaction is settled at once, the frame leaves its layout hidden and is deleted
+// from the event loop.
+void FreeDataFrameLater(TBaseDataFrame*& frame);
 
 } // namespace harlock

@@ -6,6 +6,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/Classes.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBQueryBrackets.h"
 #include "metamodel/servers/ServerKind.h"
@@ -13,6 +14,7 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "foundation/storing/PropRoutines.h"
+#include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBFieldData.h"
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
@@ -27,6 +29,9 @@
 #include "sqleditor/plan/IBPlanFm.h"
 #include "sqlparse/script/BaseCompileSequence.h"
 #include "sqlparse/script/BaseParser.h"
+#include "sqlparse/script/ScriptDatabase.h"
+#include "shell/dialogs/BaseCompileF.h"
+#include "sqleditor/EditFm.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
 #include "widgets/core/Splitter.h"
@@ -34,6 +39,7 @@
 #include "widgets/pages/PageControl.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,6 +73,47 @@ bool InRanges(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> r
             return true;
     return false;
 }
+
+// A registered database as the script parser sees it: alias, connection and dialect.
+// The parser never changes the registration through it.
+class TMetaScriptDatabase : public TScriptDatabase {
+public:
+    explicit TMetaScriptDatabase(TMetaDatabase* database) : FDatabase(database) {}
+    QString Alias() const override { return FDatabase ? QString::fromUtf8(FDatabase->GetAlias()) : QString(); }
+    QString ConnectionString() const override
+    {
+        if (!FDatabase)
+            return {};
+        const QString host = QString::fromUtf8(FDatabase->GetHost());
+        const QString name = QString::fromUtf8(FDatabase->GetName());
+        return host.isEmpty() ? name : host + QLatin1Char(':') + name;
+    }
+    int32_t ConnectionType() const override { return 0; }
+    bool Connected() const override { return FDatabase && FDatabase->GetConnected(); }
+    int32_t SQLDialect() const override
+    {
+        auto* db = qobject_cast<TIFDatabase*>(FDatabase.data());
+        return db ? db->GetSQLDialect() : 3;
+    }
+    bool IsFirebird3Capable() const override
+    {
+        auto* db = qobject_cast<TIFDatabase*>(FDatabase.data());
+        return db && db->IsFirebird3Capable();
+    }
+    QString Login() const override { return FDatabase ? QString::fromUtf8(FDatabase->GetLogin()) : QString(); }
+    bool StoresPassword() const override { return FDatabase && !FDatabase->GetPassword().isEmpty(); }
+    TScriptConnectionValues GetConnectionValues() const override
+    {
+        TScriptConnectionValues values;
+        values.Login = Login();
+        return values;
+    }
+    void SetConnectionValues(const TScriptConnectionValues&) override {}
+    TScriptRepository* Repository() const override { return nullptr; }
+
+private:
+    QPointer<TMetaDatabase> FDatabase;
+};
 
 // The plan diagram control as the plan frame's diagram.
 class TPlanTreeDiagram : public IPlanDiagram {
@@ -185,6 +232,8 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
 
 TfmIBSQLEditor::~TfmIBSQLEditor()
 {
+    if (Parser())
+        Parser()->SetDatabase(nullptr);
     // The diagram goes before the plan controls it serves.
     ptDiagram->OnSelection = nullptr;
     frmPlan->SetDiagram(nullptr, nullptr);
@@ -206,13 +255,43 @@ void TfmIBSQLEditor::FormCreate()
 
 void TfmIBSQLEditor::SetDatabase(TMetaDatabase* database)
 {
+    database = GetProject(database);
     if (database && database == GetDatabase())
         return;
     TfmThreadedSQLEditor::SetDatabase(database);
     if (GetDatabase() != database)
         return;
+    if (auto* log = qobject_cast<TEditFrame*>(frmLog))
+        log->SetDatabase(database);
+    else if (frmLog)
+        frmLog->SetDatabase(database, database ? QString::fromUtf8(database->GetLogin()) : QString());
     ClearParams();
+    // The parser reads the database's dialect from it.
+    if (TBaseParser* parser = Parser()) {
+        parser->SetDatabase(nullptr);
+        FParserDatabase.reset(database ? new TMetaScriptDatabase(database) : nullptr);
+        parser->SetDatabase(FParserDatabase.get());
+    }
 }
+
+TMetaDatabase* TfmIBSQLEditor::GetProject(TMetaDatabase* database) const
+{
+    if (auto* project = qobject_cast<TIFProject*>(database); project && project->Source())
+        return project->Source();
+    return TfmThreadedSQLEditor::GetProject(database);
+}
+
+QString TfmIBSQLEditor::GetToolRegistryKey() const
+{
+    TMetaDatabase* db = GetDatabase();
+    IServerKind* kind = GetServerKind();
+    if (!db || !kind)
+        return {};
+    return EncodeRegistryKeyName(QString::fromUtf8(db->GetAlias())) + QStringLiteral("\\DBTools\\") +
+           kind->GetToolSubKey(GetObjectKind());
+}
+
+void TfmIBSQLEditor::ShowSQLHelp() { ShowSqlHelpTopic(14); }
 
 void TfmIBSQLEditor::ClearParams()
 {
@@ -387,14 +466,15 @@ bool TfmIBSQLEditor::PreparePlan(const QString& text) { return PrepareStatement(
 void TfmIBSQLEditor::BuildInputParameters(TFIBQuery& query)
 {
     FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
-    FillStatementParams(query, FInputParams.get());
+    FillStatementParams(query, FInputParams.get(), TIFTypeServer::Of(IBDatabase()));
     for (int32_t i = 0; i < FInputParams->Count(); ++i) {
         TIFParameter* p = FInputParams->GetItem(i);
         if (p->GetName().trimmed().isEmpty())
             continue;
-        // A value given before for the name is offered again; an unusable one is dropped.
+        // A value given before for the name is offered again, converted to the type the
+        // statement gives the parameter now; one that does not convert is dropped.
         if (TIFParameter* stored = FStoredParams->FindByName(p->GetName()))
-            p->SetValue(stored->GetValue());
+            p->SetValue(StoredParamValue(stored, p));
     }
 }
 
@@ -582,6 +662,11 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     }
     FStoredParams->Assign(FInputParams.get());
     SaveStoredParams(caption);
+    // A run's first statement, and every statement on an auto-commit database, gets a
+    // fresh grid; the others reuse the previous grid with its open transaction.
+    auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
+    if ((db && db->GetAutoCommit()) || IsFirstStatementOfText(index))
+        RenewResultsFrame();
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
 }
 

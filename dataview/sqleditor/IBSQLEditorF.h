@@ -17,6 +17,7 @@ class TIBPlanFrame;
 class TIFDatabase;
 class TIFParameters;
 class TfrmPerformance;
+class TScriptDatabase;
 
 // Statement kinds of the script parser's classification.
 bool IsAutoDDLStatementKind(int32_t kind);
@@ -65,6 +66,14 @@ public:
     TIFParameters* InputParams() const { return FInputParams.get(); }
     TIFParameters* StoredParams() const { return FStoredParams.get(); }
 
+    // ---- database binding, tool key and SQL help ----
+    // An offline project with a source database stands for that source.
+    TMetaDatabase* GetProject(TMetaDatabase* database) const override;
+    // The alias made a key name, "\DBTools\", the server kind's tool sub-key.
+    QString GetToolRegistryKey() const override;
+    // The SQL reference at the topic of object kind 14.
+    void ShowSQLHelp() override;
+
     // The values of the input parameters (tests answer it; the default shows the dialog).
     std::function<bool(TIFParameters* parameters, const QString& statementText)> OnEditParams;
 
@@ -96,6 +105,8 @@ private:
     void UpdateAutoDDLCaption();
     void ClearParams();
 
+    // The window's database as the script parser sees it.
+    std::unique_ptr<TScriptDatabase> FParserDatabase;
     std::unique_ptr<IPlanDiagram> FDiagram;
     std::unique_ptr<TIFParameters> FInputParams;
     std::unique_ptr<TIFParameters> FStoredParams;

@@ -9,8 +9,10 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqlparse/script/BaseCompileSequence.h"
 #include "sqlparse/script/BaseParser.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QTime>
@@ -141,6 +143,44 @@ void TfmThreadedSQLEditor::FormCreate()
 {
     TfmBaseSQLEditor::FormCreate();
     FAllowParams = AllowParamsOption();
+    BuildCancelItems();
+}
+
+void TfmThreadedSQLEditor::BuildCancelItems()
+{
+    bbCancel = bm->AddItem<TBarButton>(QStringLiteral("bbCancel"));
+    bbCancel->SetCaption(QStringLiteral("Cancel Execution"));
+    bbCancel->SetHint(aCancel->Hint());
+    bbCancel->OnClick = [this](TBarItem*) { aCancel->trigger(); };
+    if (barTools) {
+        TBarItemLinks& links = barTools->ItemLinks();
+        const int run = links.IndexOf(bm->ItemByName(QStringLiteral("bbRunQueryMenu")));
+        if (run >= 0)
+            links.Insert(run + 1, bbCancel);
+        else
+            links.Add(bbCancel);
+    }
+
+    nbiCancel = NavBar()->AddItem(QStringLiteral("nbiCancel"), QStringLiteral("Cancel execution"));
+    nbiCancel->OnClick = [this](TNavBarItem*) { aCancel->trigger(); };
+    TNavBarGroup* general = DatabaseGroup();
+    QList<TNavBarItem*> links = general->Links();
+    qsizetype at = links.size();
+    for (qsizetype i = 0; i < links.size(); ++i)
+        if (links[i]->objectName() == QLatin1String("nbiRunQuery"))
+            at = i + 1;
+    links.insert(at, nbiCancel);
+    for (TNavBarItem* item : general->Links())
+        general->RemoveLink(item);
+    for (TNavBarItem* item : links)
+        general->AddLink(item);
+
+    auto follow = [this] {
+        bbCancel->SetEnabled(aCancel->isEnabled());
+        nbiCancel->SetVisible(aCancel->isEnabled());
+    };
+    connect(aCancel, &QAction::changed, this, follow);
+    follow();
 }
 
 void TfmThreadedSQLEditor::SetDatabase(TMetaDatabase* database)
@@ -148,6 +188,33 @@ void TfmThreadedSQLEditor::SetDatabase(TMetaDatabase* database)
     if (TThreadedDataFrame* frame = DataFrame(); frame && frame->IsBusy())
         return;
     TfmBaseSQLEditor::SetDatabase(database);
+    // The grid works on the window's database: one made for another is replaced.
+    if (TThreadedDataFrame* frame = DataFrame();
+        frame && frame->Database() && GetDatabase() && frame->Database() != GetDatabase())
+        RenewResultsFrame();
+}
+
+void TfmThreadedSQLEditor::RenewResultsFrame()
+{
+    TThreadedDataFrame* frame = DataFrame();
+    if (frame && frame->IsBusy())
+        return;
+    if (frame) {
+        ReleaseResultsFrame();
+        // The grid's own call may still be on the stack (an asynchronous completion).
+        TBaseDataFrame* old = frame;
+        FreeDataFrameLater(old);
+    }
+    CreateResultsFrame();
+}
+
+bool TfmThreadedSQLEditor::IsFirstStatementOfText(int index) const
+{
+    for (int i = 0; i < index; ++i)
+        if (TBaseStatement* statement = Parser()->GetStatement(i);
+            statement && !statement->IsEmpty() && !statement->IsTerminatorChange())
+            return false;
+    return true;
 }
 
 bool TfmThreadedSQLEditor::CanChangeDatabase() const
@@ -333,9 +400,15 @@ void TfmThreadedSQLEditor::ReportRunFailure(const QString& errorText)
         ShowResultsPane();
     else
         HideResultsPane();
+    // The grid's own prefix leads; a cancel adds its sentence below it.
     QString text;
-    if (errorText.isEmpty())
-        text = ThreadedMsg("sCanceledByUser", "Query execution was canceled by user request.");
+    if (frame)
+        frame->GetResultPrefix(text);
+    if (errorText.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += ThreadedMsg("sCanceledByUser", "Query execution was canceled by user request.");
+    }
     ShowStatementError(TidyError(errorText), true, text, ErrorLine(), ErrorEnd(), ErrorStart());
 }
 

@@ -74,6 +74,9 @@ public:
     bool StopTimeDisplay() const { return FStopTimeDisplay; }
 
     TAction* aCancel = nullptr;
+    // After the run button and in the General group; both follow aCancel.
+    TBarButton* bbCancel = nullptr;
+    TNavBarItem* nbiCancel = nullptr;
 
     static constexpr int kElapsedPanel = 5;
 
@@ -94,6 +97,11 @@ protected:
     // Starts the next statement of an asynchronous run; false when none is left.
     bool StartNextStatement();
     void RestoreCharsetPanel();
+    // The grid is freed (its transaction settled; a question only when edits are pending
+    // outside auto-commit) and a new one made; nothing while the grid is busy.
+    void RenewResultsFrame();
+    // No statement before index runs (all empty or terminator changes).
+    bool IsFirstStatementOfText(int index) const;
 
     bool FAllowParams = true;
     bool FAllowParamsChanged = false;
@@ -103,6 +111,8 @@ protected:
     bool FStopTimeDisplay = false;
 
 private:
+    void BuildCancelItems();
+
     mutable TThreadedResultsGrid FGrid{nullptr};
 };
 

@@ -2,11 +2,16 @@
 
 #include "foundation/storing/AnsiText.h"
 #include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "sqleditor/execution/DateTimeEditFm.h"
 #include "shell/dialogs/dnDialogs.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -115,7 +120,8 @@ void TIBInputParamsFrame::SetParamValue(int32_t index, const QVariant& value)
 
 TfmIBInputParams::TfmIBInputParams(QWidget* parent)
     : QDialog(parent), FFrame(new TIBInputParamsFrame), FHistoryList(new QTreeWidget),
-      FSplitter(new QSplitter(Qt::Vertical)), FClearHistory(new QPushButton(tr("Clear history")))
+      FSplitter(new QSplitter(Qt::Vertical)), FClearHistory(new QPushButton(tr("Clear history"))),
+      FActionPanel(new QGroupBox(tr(" Trigger action "))), FActions(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("fmIBInputParams"));
     setWindowTitle(tr("Input Parameters "));
@@ -140,6 +146,10 @@ TfmIBInputParams::TfmIBInputParams(QWidget* parent)
     bottom->addWidget(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FSplitter, 1);
+    FActionPanel->setObjectName(QStringLiteral("paAction"));
+    new QGridLayout(FActionPanel);
+    FActionPanel->hide();
+    layout->addWidget(FActionPanel);
     auto* bevel = new QFrame;
     bevel->setFrameShape(QFrame::HLine);
     layout->addWidget(bevel);
@@ -227,6 +237,35 @@ void TfmIBInputParams::LoadHistory(const QString& dbCaption, const QString& stat
     FClearHistory->setVisible(true);
 }
 
+void TfmIBInputParams::SetTriggerActions(uint64_t actions, int preselected)
+{
+    if (!actions)
+        return;
+    for (QAbstractButton* button : FActions->buttons()) {
+        FActions->removeButton(button);
+        delete button;
+    }
+    auto* grid = static_cast<QGridLayout*>(FActionPanel->layout());
+    int count = 0;
+    for (int32_t event = 0; event < TriggerEventCount; ++event) {
+        if (!(actions & TriggerEventBit(event)))
+            continue;
+        auto* button = new QRadioButton(TriggerEventsToText(TriggerEventBit(event)).trimmed(), FActionPanel);
+        button->setObjectName(QStringLiteral("rbAction%1").arg(event));
+        FActions->addButton(button, event);
+        grid->addWidget(button, count / 3, count % 3);
+        ++count;
+    }
+    FActionPanel->setVisible(count >= 2);
+    const QList<QAbstractButton*> items = FActions->buttons();
+    if (items.isEmpty())
+        return;
+    const int index = preselected >= 0 && preselected < items.size() ? preselected : 0;
+    items[index]->setChecked(true);
+}
+
+int TfmIBInputParams::ChosenAction() const { return FActions->checkedId(); }
+
 void TfmIBInputParams::UseHistoryRow()
 {
     QTreeWidgetItem* row = FHistoryList->currentItem();
@@ -280,29 +319,51 @@ void TfmIBInputParams::accept()
 bool EditInputParams(TIFParameters* parameters, bool showTypes, const QString& statementText,
                      const QString& dbCaption, QWidget* parent)
 {
+    uint64_t actions = 0;
+    return EditInputParams(parameters, actions, showTypes, statementText, -1, dbCaption, parent);
+}
+
+bool EditInputParams(TIFParameters* parameters, uint64_t& actions, bool showTypes,
+                     const QString& statementText, int preselectedAction,
+                     const QString& dbCaption, QWidget* parent)
+{
     if (!parameters || parameters->Count() == 0)
         return true;
     TfmIBInputParams dialog(parent);
     dialog.Frame()->Parameters = parameters;
     dialog.Frame()->FShowTypes = showTypes;
     dialog.LoadHistory(dbCaption, statementText);
+    dialog.SetTriggerActions(actions, preselectedAction);
     if (InputParamsDialogHook)
         InputParamsDialogHook(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    const int chosen = dialog.ChosenAction();
+    actions = chosen >= 0 ? TriggerEventBit(chosen) : 0;
     dialog.SaveHistory();
     return true;
 }
 
 } // namespace harlock
 
+#include "ibmodel/IBDataTypes.h"
+#include "platform/db/DBTypes.h"
 #include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTypes.h"
 
 #include <ibase.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace harlock {
 
 void FillStatementParams(TFIBQuery& query, TIFParameters* parameters)
+{
+    FillStatementParams(query, parameters, TIFTypeServer());
+}
+
+void FillStatementParams(TFIBQuery& query, TIFParameters* parameters, const TIFTypeServer& server)
 {
     parameters->Clear();
     for (const QString& name : query.ParamNames()) {
@@ -312,51 +373,207 @@ void FillStatementParams(TFIBQuery& query, TIFParameters* parameters)
         TIFParameter* p = parameters->Add();
         p->SetName(WideToAnsi(name));
         TIFFieldData* type = p->GetDataType();
-        TIFFieldType ib = ibftVarchar;
-        switch (var.SQLType()) {
-        case SQL_SHORT:
-            ib = var.SQLScale() < 0 ? ibftNumeric : ibftSmallint;
-            break;
-        case SQL_LONG:
-            ib = var.SQLScale() < 0 ? ibftNumeric : ibftInteger;
-            break;
-        case SQL_INT64:
-            ib = var.SQLScale() < 0 ? ibftNumeric : ibftInt64;
-            break;
-        case SQL_FLOAT:
-            ib = ibftFloat;
-            break;
-        case SQL_DOUBLE:
-            ib = ibftDouble;
-            break;
-        case SQL_TYPE_DATE:
-            ib = ibftDate;
-            break;
-        case SQL_TYPE_TIME:
-            ib = ibftTime;
-            break;
-        case SQL_TIMESTAMP:
-            ib = ibftTimeStamp;
-            break;
-        case SQL_BLOB:
-            ib = ibftBlob;
-            break;
-        case SQL_BOOLEAN:
-            ib = ibftBoolean;
-            break;
-        case SQL_TEXT:
-            ib = ibftChar;
-            break;
-        default:
-            break;
-        }
+        int precision = var.Precision();
+        TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(),
+                                            server.Dialect, server.ServerKind, precision,
+                                            server.ServerVersion);
+        // A type the mapping does not know (an untyped NULL) is asked as text.
+        if (ib == ibftUnknown)
+            ib = ibftVarchar;
         type->SetDataType(ib);
         type->SetScale(var.SQLScale());
-        if (ib == ibftNumeric)
-            type->SetPrecision(var.Precision());
-        if (ib == ibftChar || ib == ibftVarchar)
-            type->SetCharacterLen(var.SQLLen());
+        type->SetSubType(var.SQLSubType());
+        if (ib == ibftNumeric || ib == ibftDecimal)
+            type->SetPrecision(precision);
+        if (ib == ibftChar || ib == ibftVarchar) {
+            const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
+            type->SetCharacterLen(var.SQLLen() / bytes);
+        } else if (ib != ibftBlob) {
+            type->SetSize(var.SQLLen());
+        }
+        if (ib == ibftChar || ib == ibftVarchar || ib == ibftBlob) {
+            const QString charset = FIBCharsetName(var.CharsetID());
+            if (!charset.isEmpty())
+                type->SetCharacterSet(charset);
+        }
     }
+}
+
+namespace {
+
+bool IsIntegralType(int type) { return type == ibftSmallint || type == ibftInteger; }
+bool IsExactType(int type) { return type == ibftInt64 || type == ibftNumeric || type == ibftDecimal; }
+bool IsDateTimeType(int type) { return type == ibftDate || type == ibftTime || type == ibftTimeStamp; }
+
+bool IsNumberVariant(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The value as an exact decimal with `digits` digits after the point (rounded half away
+// from zero); invalid when it is no number.
+TDecimal DecimalOf(const QVariant& value, int digits)
+{
+    TDecimal d;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        d = TDecimal::FromInt64(value.toBool() ? 1 : 0, 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        d = TDecimal::FromInt64(value.toLongLong(), 0);
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        d = TDecimal::FromDouble(value.toDouble(), digits);
+        break;
+    default: {
+        const QString text = value.toString().trimmed();
+        d = TDecimal::FromString(text);
+        if (!d.IsValid() && text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const double number = text.toDouble(&ok);
+            if (ok)
+                d = TDecimal::FromDouble(number, digits);
+        }
+        break;
+    }
+    }
+    return d.IsValid() ? d.Rescaled(digits) : TDecimal();
+}
+
+// A day number (days since 1899-12-30, the time of day as fraction) of a number or of a
+// date/time text.
+std::optional<double> DaysOf(const QVariant& value)
+{
+    if (IsNumberVariant(value))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        return DateTimeFromQt(dt.date(), dt.time());
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return DateTimeFromQt(value.toDate(), QTime(0, 0));
+    if (value.typeId() == QMetaType::QTime)
+        return DateTimeFromQt(QDate(1899, 12, 30), value.toTime());
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok)
+        return number;
+    if (const auto stamp = TFIBTimeStamp::fromString(text))
+        return stamp->toDateTime();
+    return std::nullopt;
+}
+
+// A day number as the server reads a date, time or timestamp literal.
+QString DaysText(double days, int type)
+{
+    QDate date;
+    QTime time;
+    DateTimeToQt(days, date, time);
+    const QString timeText = time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                                       : QStringLiteral("HH:mm:ss"));
+    if (type == ibftDate)
+        return date.toString(Qt::ISODate);
+    if (type == ibftTime)
+        return timeText;
+    return date.toString(Qt::ISODate) + QLatin1Char(' ') + timeText;
+}
+
+} // namespace
+
+std::optional<QVariant> ConvertParamValue(const QVariant& value, int from, int to, int scale)
+{
+    if (!value.isValid())
+        return QVariant();
+    if (value.isNull())
+        return QVariant::fromValue(nullptr);
+    if (IsIntegralType(to)) {
+        const TDecimal d = DecimalOf(value, 0);
+        int64_t whole = 0;
+        if (!d.IsValid() || !d.ToInt64(whole))
+            return std::nullopt;
+        const int64_t limit = to == ibftSmallint ? 32767 : 2147483647;
+        if (whole > limit || whole < -limit - 1)
+            return std::nullopt;
+        return QVariant(qlonglong(whole));
+    }
+    if (IsExactType(to)) {
+        const TDecimal d = DecimalOf(value, to == ibftInt64 ? 0 : std::max(0, -scale));
+        int64_t unscaled = 0;
+        if (!d.IsValid() || !d.ToInt64(unscaled))
+            return std::nullopt;
+        return QVariant(d.ToString());
+    }
+    if (to == ibftFloat || to == ibftDouble) {
+        if (value.typeId() == QMetaType::Bool)
+            return QVariant(value.toBool() ? 1.0 : 0.0);
+        bool ok = false;
+        const double d = IsNumberVariant(value) ? value.toDouble(&ok)
+                                                : value.toString().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return QVariant(d);
+    }
+    if (IsDateTimeType(to)) {
+        const std::optional<double> days = DaysOf(value);
+        if (!days || !std::isfinite(*days))
+            return std::nullopt;
+        if (to == ibftDate)
+            return QVariant(std::floor(*days));
+        if (to == ibftTime)
+            return QVariant(*days - std::floor(*days));
+        return QVariant(*days);
+    }
+    if (to == ibftBoolean) {
+        if (value.typeId() == QMetaType::Bool)
+            return value;
+        if (IsNumberVariant(value))
+            return QVariant(value.toDouble() != 0);
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
+            return QVariant(true);
+        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
+            return QVariant(false);
+        return std::nullopt;
+    }
+    // Texts, BLOBs and the rest take the value's text; a day number reads as a date.
+    if (IsDateTimeType(from)) {
+        bool number = IsNumberVariant(value);
+        if (!number)
+            value.toString().trimmed().toDouble(&number);
+        if (number)
+            return QVariant(DaysText(value.toDouble(), from));
+    }
+    if (!value.canConvert<QString>())
+        return std::nullopt;
+    return QVariant(value.toString());
+}
+
+QVariant StoredParamValue(const TIFParameter* stored, const TIFParameter* target)
+{
+    const TIFFieldData* from = stored->GetDataType();
+    const TIFFieldData* to = target->GetDataType();
+    if (!to)
+        return stored->GetValue();
+    const std::optional<QVariant> value =
+        ConvertParamValue(stored->GetValue(), from ? int(from->DataType()) : int(ibftVarchar),
+                          int(to->DataType()), to->Scale());
+    return value ? *value : QVariant();
 }
 
 void BindStatementParams(TIFParameters* parameters, TFIBQuery& query)

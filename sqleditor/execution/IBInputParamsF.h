@@ -5,6 +5,10 @@
 
 #include <QDialog>
 
+#include <optional>
+
+class QButtonGroup;
+class QGroupBox;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
@@ -45,6 +49,14 @@ public:
 
     // Keys the history by the statement text (no history for an empty text).
     void LoadHistory(const QString& dbCaption, const QString& statementText);
+    // The trigger actions offered (event numbers 0-52 of the set, in ascending order); the
+    // panel shows from two of them. preselected is an item index (-1: the first item).
+    void SetTriggerActions(uint64_t actions, int preselected);
+    QGroupBox* ActionPanel() const { return FActionPanel; }
+    QButtonGroup* ActionButtons() const { return FActions; }
+    // The chosen event number, -1 when none was offered.
+    int ChosenAction() const;
+
     // Applies the focused history row to the editors.
     void UseHistoryRow();
     // Remembers the values now in the parameters.
@@ -62,6 +74,8 @@ private:
     QTreeWidget* FHistoryList;
     QSplitter* FSplitter;
     QPushButton* FClearHistory;
+    QGroupBox* FActionPanel;
+    QButtonGroup* FActions;
     QString FDBCaption;
     QString FHistoryKey;
     TParamsHistory FHistory;
@@ -71,6 +85,11 @@ private:
 // Asks for the values of parameters; true at once when there are none, true on
 // OK (the values written into the parameters, the history saved), false on Cancel.
 bool EditInputParams(TIFParameters* parameters, bool showTypes, const QString& statementText,
+                     const QString& dbCaption, QWidget* parent = nullptr);
+// The same with trigger actions (a set of event numbers, bit n for event n): on OK actions
+// holds only the chosen one (nothing when none was offered).
+bool EditInputParams(TIFParameters* parameters, uint64_t& actions, bool showTypes,
+                     const QString& statementText, int preselectedAction,
                      const QString& dbCaption, QWidget* parent = nullptr);
 // Runs before the dialog shows (tests drive the dialog through it).
 extern std::function<void(TfmIBInputParams*)> InputParamsDialogHook;
@@ -82,9 +101,22 @@ TFieldType InputParamFieldType(int ibType);
 
 namespace harlock {
 class TFIBQuery;
+class TIFParameter;
+struct TIFTypeServer;
 // One input parameter per distinct parameter name of a prepared query, typed as
 // the server described it (a name used twice is asked once).
 void FillStatementParams(TFIBQuery& query, TIFParameters* parameters);
+void FillStatementParams(TFIBQuery& query, TIFParameters* parameters, const TIFTypeServer& server);
+// A value of a parameter of type `from` as a parameter of type `to` holds it: whole
+// numbers as qlonglong, BIGINT, NUMERIC and DECIMAL as exact decimal text at `scale`
+// (<= 0, as the server gives it), floats, dates and times as day numbers, Booleans as
+// bool, other types as text. NULL stays NULL and an unassigned value unassigned;
+// nullopt when the value does not convert (a text that is no number, a number out of
+// the type's range).
+std::optional<QVariant> ConvertParamValue(const QVariant& value, int from, int to, int scale);
+// The value a stored parameter offers to a parameter of the statement: converted to the
+// statement parameter's type, unassigned when it does not convert.
+QVariant StoredParamValue(const TIFParameter* stored, const TIFParameter* target);
 // Binds the values to the query: NULL, exact numerics through their decimal text.
 void BindStatementParams(TIFParameters* parameters, TFIBQuery& query);
 } // namespace harlock

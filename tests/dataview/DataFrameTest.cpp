@@ -744,5 +744,20 @@ TEST(DataFrame, TheQuestionBoxAnswersTheIndexOfThePressedCaption)
     EXPECT_EQ(answerWith(QStringLiteral("No")), 1);
     const int cancelled = answerWith(QStringLiteral("Cancel"));
     EXPECT_TRUE(cancelled == 2 || cancelled == -1) << cancelled;
-    EXPECT_EQ(answerWith(QString()), -1);
+    // Closing the box stops like Cancel.
+    const int closed = answerWith(QString());
+    EXPECT_TRUE(closed == 2 || closed == -1) << closed;
+
+    // Enter posts: the Yes / No / Cancel question's default button is Yes.
+    QString defaultCaption;
+    QTimer::singleShot(20, [&defaultCaption] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->isDefault())
+                    defaultCaption = button->text().remove(QLatin1Char('&'));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    EXPECT_EQ(TBaseDataFrame::AskWithButtons(QStringLiteral("The current record is changed."), captions), 0);
+    EXPECT_EQ(defaultCaption, QStringLiteral("Yes"));
 }

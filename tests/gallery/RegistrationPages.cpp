@@ -1,5 +1,6 @@
 // Gallery pages of the registration windows: the connection pane identified, unreachable
-// and embedded, and the wizards' tunnel and finish pages.
+// and embedded, the wizards' tunnel and finish pages, and the server-independent database
+// wizard with several databases of one server.
 #include "Gallery.h"
 
 #include "servers/ConnectHTTPFm.h"
@@ -11,9 +12,12 @@
 #include "servers/IBRegHostWizardF.h"
 #include "servers/IFServer.h"
 #include "servers/ClassFactory.h"
+#include "servers/RegTunnelDBWizardF.h"
+#include "tests/servers/TunnelTestParts.h"
 
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
+#include "shell/controls/dnDualList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,4 +171,42 @@ HARLOCK_GALLERY_PAGE("HostRegistrationDialog", "options", [] {
     dialog->SelectPage(dialog->tsOptions);
     dialog->frmConnect->IdentifyTimer->stop();
     return dialog;
+});
+
+namespace {
+
+// A made-up server kind for the server-independent database wizard: its databases offer
+// both tunnels and its server lists a fixed set of databases.
+class TGalleryDBWizard : public TfmRegTunnelDBWizard {
+public:
+    TGalleryDBWizard() { frmConnect = new test::TTestConnectFrame(tsBegin); }
+    TBaseConnectFrame* GetConnectFrame() const override { return frmConnect; }
+    std::unique_ptr<TManagerDatabase> CreateRegistrationDatabase() const override
+    {
+        return std::make_unique<test::TTestDatabase>();
+    }
+    std::unique_ptr<THost> CreateListingHost() const override
+    {
+        return std::make_unique<test::TTestListingHost>(
+            QStringList{QStringLiteral("/srv/data/accounts.fdb"), QStringLiteral("/srv/data/stock.fdb"),
+                        QStringLiteral("/srv/data/archive/2025.fdb")},
+            QString());
+    }
+    test::TTestConnectFrame* frmConnect = nullptr;
+};
+
+} // namespace
+
+// Several databases of one server: the grid of the chosen ones with the focused row's options.
+HARLOCK_GALLERY_PAGE("RegisterDatabaseWizard", "several", [] {
+    EnsureServerKind();
+    auto* wizard = CreateForm<TGalleryDBWizard>();
+    wizard->frmConnect->SetHostName(QStringLiteral("dbserver"));
+    wizard->cbRegisterSingle->setChecked(false);
+    wizard->Next();
+    for (const char* name : {"/srv/data/accounts.fdb", "/srv/data/stock.fdb"})
+        wizard->dlDatabases->IncludeItem(QString::fromLatin1(name));
+    wizard->Next();
+    wizard->chAutoConnectM->setChecked(true);
+    return wizard;
 });

@@ -1,5 +1,6 @@
 // Gallery pages of runs in the SQL editor: results with their messages, a failed
-// statement with the warning icon, the Firebird editor's Plan page and performance tab.
+// statement with the warning icon, the Firebird editor's Plan page, performance tab and
+// the Cancel of a running statement.
 #include "tests/gallery/Gallery.h"
 
 #include "dataview/sqleditor/IBSQLEditorF.h"
@@ -151,5 +152,14 @@ HARLOCK_GALLERY_PAGE("SQLEditorRun", "firebird-performance-tab", [] {
     editor->frmPerformance->ShowPerformance(&p);
     editor->tsPerformance->SetTabVisible(true);
     editor->Pages->SetActivePage(editor->tsPerformance);
+    return editor;
+});
+
+// A statement running: Cancel after Execute on the Tools bar and in the General group.
+HARLOCK_GALLERY_PAGE("SQLEditorRun", "firebird-cancel-while-running", [] {
+    TfmIBSQLEditor* editor = IBEditor();
+    editor->resize(1180, 560);
+    editor->aRunQuery->setEnabled(false);
+    editor->aCancel->setEnabled(true);
     return editor;
 });

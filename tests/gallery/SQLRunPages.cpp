@@ -3,6 +3,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "sqleditor/execution/IBInputParamsF.h"
 #include "sqleditor/execution/PerformanceFm.h"
@@ -16,7 +17,7 @@ using namespace harlock;
 
 namespace {
 
-QWidget* inputParams()
+QWidget* inputParams(uint64_t triggerActions)
 {
     auto* dialog = new TfmIBInputParams;
     auto* params = TIFParameters::Create<TIFInputParameter>(dialog);
@@ -55,11 +56,16 @@ QWidget* inputParams()
     new QTreeWidgetItem(history, {QStringLiteral("12/26/2026 9:15 AM"), QStringLiteral("7"),
                                   QStringLiteral("0.0000"), QStringLiteral("46016"),
                                   QStringLiteral("first order"), QStringLiteral("false")});
-    dialog->resize(560, 420);
+    dialog->SetTriggerActions(triggerActions, 1);
+    dialog->resize(560, triggerActions ? 480 : 420);
     return dialog;
 }
 
-HARLOCK_GALLERY_PAGE("SQLRun", "input-parameters", inputParams);
+HARLOCK_GALLERY_PAGE("SQLRun", "input-parameters", [] { return inputParams(0); });
+// The debugger's form: the trigger's actions to run it for.
+HARLOCK_GALLERY_PAGE("SQLRun", "input-parameters-trigger-actions", [] {
+    return inputParams(TriggerEventBit(teInsert) | TriggerEventBit(teUpdate) | TriggerEventBit(teDelete));
+});
 
 QWidget* planFrame(const QString& plan)
 {

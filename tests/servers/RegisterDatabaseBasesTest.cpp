@@ -27,50 +27,6 @@
 namespace harlock::test {
 namespace {
 
-class TTestDatabase : public TManagerDatabase,
-                      public TSSHPart<TTestDatabase>,
-                      public THTTPPart<TTestDatabase> {
-public:
-    // The flavour's part of a copied registration: the tunnel settings.
-    void AssignSettings(TMetaDatabase* database) override
-    {
-        TManagerDatabase::AssignSettings(database);
-        if (auto* other = dynamic_cast<TTestDatabase*>(database)) {
-            Type = other->Type;
-            TSSHPart::Host = other->TSSHPart::Host;
-            TSSHPart::Port = other->TSSHPart::Port;
-            URL = other->URL;
-        }
-    }
-    TDBConnectionType TunnelType() const { return Type; }
-    void SetTunnelType(TDBConnectionType value) { Type = value; }
-    QByteArray GetPort() const override { return FPort; }
-    void SetPort(const QByteArray& value) override { FPort = value; }
-    TDBConnectionType Type = dbctDirect;
-    QByteArray FPort;
-};
-
-// Lists the names it was given; refuses with the message when there is one.
-class TTestListingHost : public THost {
-public:
-    TTestListingHost(QStringList names, QString refusal) : FNames(std::move(names)), FRefusal(std::move(refusal)) {}
-    TCollection* CreateDatabaseList() override { return nullptr; }
-    bool ListsWithoutAddress() override { return true; }
-    void AbstractHook() override {}
-    void SetAddress(const QByteArray&) override {}
-    QByteArray GetAddress() const override { return {}; }
-    void FillDatabaseList(QStringList& list) override
-    {
-        if (!FRefusal.isEmpty())
-            throw EDatabaseError(FRefusal);
-        list = FNames;
-    }
-
-private:
-    QStringList FNames;
-    QString FRefusal;
-};
-
 class TTestDBWizard : public TfmRegTunnelDBWizard {
 public:
     TTestDBWizard() { frmConnect = new TTestConnectFrame(tsBegin); }

@@ -15,6 +15,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "platform/SshForward.h"
+#include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/support/FbTestEnv.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -140,6 +143,14 @@ protected:
         if (auto* line = qobject_cast<QLineEdit*>(edit))
             line->clear();
         QTest::keyClicks(edit, text);
+    }
+    // Finish has closed the wizard (else it is closed here, so that the run ends).
+    template <class TWizard> static void ExpectClosedByFinish(TWizard* wizard)
+    {
+        if (wizard->isVisible()) {
+            ADD_FAILURE() << "Finish did not close the wizard";
+            wizard->reject();
+        }
     }
     // Fills the connection page of a new host for the test server.
     static void FillNewHost(TfmIBRegDBWizard* wizard, const QString& host, const QString& port)
@@ -282,10 +293,7 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         EXPECT_EQ(wizard->ActivePage(), wizard->tsFinish);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(host, database, newHost));
     EXPECT_FALSE(newHost);
@@ -294,6 +302,100 @@ TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)
     EXPECT_TRUE(database->StorePasswords());
     EXPECT_FALSE(database->GetLoginPrompt());
     EXPECT_EQ(database->GetAlias(), QByteArray("local on localhost"));
+}
+
+// The wizard walks the pages of the database-wizard bases: its host page first, the SSH
+// tunnel (the only one a Firebird database offers) from the tunnel layer, no list of the
+// server's databases, and the one given database as the wizard's registration.
+TEST_F(RegisterWizard, WalksTheBasePagesWithItsHostPageAndTheSshTunnelOnly)
+{
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    ASSERT_NE(dynamic_cast<TfmRegTunnelDBWizard*>(wizard), nullptr);
+    EXPECT_TRUE(wizard->SSHAvailable);
+    EXPECT_FALSE(wizard->HTTPAvailable);
+    EXPECT_EQ(wizard->cbUseTunneling->text(), QStringLiteral("Use Secure Shell (SSH) tunneling"));
+    EXPECT_TRUE(wizard->gbTunneling->isHidden());
+    EXPECT_TRUE(wizard->cbRegisterSingle->isHidden());
+    EXPECT_TRUE(wizard->RegistersSingle());
+    EXPECT_EQ(wizard->Page(0), wizard->tsHost);
+    EXPECT_FALSE(wizard->TabVisible(wizard->pcWizard->indexOf(wizard->tsDatabases)));
+    QStringList listed{QStringLiteral("stale")};
+    EXPECT_TRUE(wizard->GetDatabaseList(listed));
+    EXPECT_TRUE(listed.isEmpty());
+
+    // The registration takes the data and explorer defaults of the program's settings.
+    ASSERT_NE(Settings(), nullptr);
+    TIBGridOptions* grid = Settings()->GetGridOptions();
+    grid->LoadAllRowsMode = true;
+    grid->SwitchToGridModeRecs = 1234;
+    grid->SortByPrimaryKey = true;
+    Settings()->GetDBExplorerOptions()->DetectErroneousObjects = true;
+    TIFDatabase* database = Repository()->AddIFDatabase();
+    database->LoadAllRowsMode = false;
+    bool newHost = false;
+    // A page other than the one expected ends the run (the wizard would stay open).
+    auto at = [&](QWidget* page) {
+        if (wizard->ActivePage() == page)
+            return true;
+        ADD_FAILURE() << "on page " << wizard->ActivePage()->objectName().toStdString() << " instead of "
+                      << page->objectName().toStdString();
+        wizard->reject();
+        return false;
+    };
+    QTimer::singleShot(0, wizard, [&] {
+        EXPECT_EQ(wizard->GetDatabaseCount(), 1);
+        EXPECT_EQ(wizard->GetDatabase(0), database);
+        EXPECT_EQ(wizard->GetDatabase(1), nullptr);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (!at(wizard->tsBegin))
+            return;
+        EXPECT_EQ(wizard->pcConnectionInfo->currentWidget(), wizard->tsNewHost);
+        EXPECT_EQ(wizard->HelpContext, 4320);
+        FillNewHost(wizard, QStringLiteral("srv"), QStringLiteral("3050"));
+        wizard->cbUseTunneling->setChecked(true);
+        EXPECT_TRUE(wizard->frmConnectSSH->isEnabled());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (!at(wizard->tsTunneling))
+            return;
+        EXPECT_FALSE(wizard->paSSH->isHidden());
+        EXPECT_TRUE(wizard->paHTTP->isHidden());
+        EXPECT_EQ(wizard->HelpContext, 4010);
+        wizard->frmConnectSSH->SetHost(QStringLiteral("gate"));
+        wizard->frmConnectSSH->SetLogin(QStringLiteral("me"));
+        wizard->frmConnectSSH->SetPassword(QStringLiteral("pw"));
+        EXPECT_TRUE(wizard->buNext->isEnabled());
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (!at(wizard->tsFinish))
+            return;
+        EXPECT_EQ(wizard->pcFinish->currentWidget(), wizard->tsSingleInfo);
+        EXPECT_EQ(wizard->HelpContext, 4330);
+        // The name box's history stays when it drops down: nothing lists the server's files.
+        wizard->cbDBName->addItem(QStringLiteral("/history/one.fdb"));
+        const int kept = wizard->cbDBName->count();
+        wizard->cbDBName->showPopup();
+        wizard->cbDBName->hidePopup();
+        EXPECT_EQ(wizard->cbDBName->count(), kept);
+        wizard->cbDBName->setEditText(QStringLiteral("/data/tunnelled.fdb"));
+        wizard->CharsetTimer->stop();
+        EXPECT_EQ(wizard->edAlias->text(), QStringLiteral("tunnelled on srv (SSH)"));
+        QTest::mouseClick(wizard->buBack, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        ExpectClosedByFinish(wizard);
+    });
+    ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
+    EXPECT_TRUE(newHost);
+    EXPECT_EQ(database->GetName(), QByteArray("/data/tunnelled.fdb"));
+    EXPECT_EQ(database->DBConnectionType, dbctSSH);
+    EXPECT_EQ(database->GetSSHHost(), QStringLiteral("gate"));
+    EXPECT_EQ(database->GetSSHLogin(), QStringLiteral("me"));
+    EXPECT_EQ(database->GetAlias(), QByteArray("tunnelled on srv (SSH)"));
+    EXPECT_TRUE(database->LoadAllRowsMode);
+    EXPECT_EQ(database->SwitchToGridModeRecs, 1234);
+    EXPECT_TRUE(database->SortByPrimaryKey);
+    EXPECT_TRUE(database->DetectErroneousObjects);
 }
 
 TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings)
@@ -339,10 +441,7 @@ TEST_F(RegisterWizard, FinishPageCopiesAnotherRegistrationAndKeepsTheLogSettings
         // An equals sign of the alias is stored as a minus.
         wizard->edAlias->setText(QStringLiteral("a=b"));
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(nullptr, database, newHost));
     EXPECT_TRUE(newHost);
@@ -389,10 +488,7 @@ TEST_F(RegisterWizard, HostWizardRefusesADuplicateAndAcceptsTheOtherTunnelChoice
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
         ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
         QTest::mouseClick(wizard->buNext, Qt::LeftButton);
-        if (wizard->isVisible()) {
-            ADD_FAILURE() << "Finish did not close the wizard";
-            wizard->reject();
-        }
+        ExpectClosedByFinish(wizard);
     });
     ASSERT_TRUE(wizard->Execute(host, createTab));
     EXPECT_TRUE(createTab);

@@ -16,6 +16,7 @@
 #include "metamodel/servers/TunnelClasses.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/ImageLists.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -23,11 +24,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -271,12 +275,21 @@ TEST_F(TunnelBases, HostDialogKeepsTheTwoTunnelsApartAndListsOnlyOfferedPages)
                                                 {dialog->tsSSHTunneling, 4760},
                                                 {dialog->tsFindOption, 3790},
                                                 {dialog->tsHTTPTunneling, 4770}};
+    QSet<int> pictures;
     for (auto [page, help] : helps) {
         SCOPED_TRACE(page->objectName().toStdString());
-        dialog->FindPageNode(dialog->pcPages->IndexOfPage(page))->SetFocused(true);
+        TcxTreeListNode* node = dialog->FindPageNode(dialog->pcPages->IndexOfPage(page));
+        node->SetFocused(true);
         EXPECT_EQ(dialog->pcPages->ActivePage(), page);
         EXPECT_EQ(dialog->HelpContext, help);
+        // Every category shows a picture of its own in the tree and in the caption bar.
+        ASSERT_GE(node->StateIndex(), 0);
+        EXPECT_LT(node->StateIndex(), dialog->Images->Count());
+        pictures.insert(node->StateIndex());
+        EXPECT_FALSE(node->data(0, Qt::DecorationRole).value<QIcon>().isNull());
+        EXPECT_FALSE(dialog->imCaption->pixmap().isNull());
     }
+    EXPECT_EQ(pictures.size(), 4);
     EXPECT_FALSE(dialog->frmConnectSSH->isEnabled());
     EXPECT_FALSE(dialog->frmConnectHTTP->isEnabled());
 

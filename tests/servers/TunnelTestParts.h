@@ -1,13 +1,16 @@
 #pragma once
 
-// Tunnel settings for test host and database classes of a made-up server kind.
+// Tunnel settings for test host and database classes of a made-up server kind, and its
+// database and database-listing host.
 
 #include "servers/BaseConnectFm.h"
 
+#include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaEnums.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TunnelClasses.h"
+#include "platform/db/DBTypes.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -103,6 +106,51 @@ public:
     void SetPassword(const QString&) override {}
     void SetDefaults() override { edHost->setText(QStringLiteral("db.example")); }
     QLineEdit* edHost = nullptr;
+};
+
+// A database of the made-up server kind offering both tunnels.
+class TTestDatabase : public TManagerDatabase,
+                      public TSSHPart<TTestDatabase>,
+                      public THTTPPart<TTestDatabase> {
+public:
+    // The flavour's part of a copied registration: the tunnel settings.
+    void AssignSettings(TMetaDatabase* database) override
+    {
+        TManagerDatabase::AssignSettings(database);
+        if (auto* other = dynamic_cast<TTestDatabase*>(database)) {
+            Type = other->Type;
+            TSSHPart::Host = other->TSSHPart::Host;
+            TSSHPart::Port = other->TSSHPart::Port;
+            URL = other->URL;
+        }
+    }
+    TDBConnectionType TunnelType() const { return Type; }
+    void SetTunnelType(TDBConnectionType value) { Type = value; }
+    QByteArray GetPort() const override { return FPort; }
+    void SetPort(const QByteArray& value) override { FPort = value; }
+    TDBConnectionType Type = dbctDirect;
+    QByteArray FPort;
+};
+
+// Lists the names it was given; refuses with the message when there is one.
+class TTestListingHost : public THost {
+public:
+    TTestListingHost(QStringList names, QString refusal) : FNames(std::move(names)), FRefusal(std::move(refusal)) {}
+    TCollection* CreateDatabaseList() override { return nullptr; }
+    bool ListsWithoutAddress() override { return true; }
+    void AbstractHook() override {}
+    void SetAddress(const QByteArray&) override {}
+    QByteArray GetAddress() const override { return {}; }
+    void FillDatabaseList(QStringList& list) override
+    {
+        if (!FRefusal.isEmpty())
+            throw EDatabaseError(FRefusal);
+        list = FNames;
+    }
+
+private:
+    QStringList FNames;
+    QString FRefusal;
 };
 
 } // namespace harlock::test

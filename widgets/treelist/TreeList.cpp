@@ -791,13 +791,15 @@ bool TcxTreeList::IsNodeSelected(const QTreeWidgetItem* node) const
 
 QIcon TcxTreeList::NodeIcon(const TcxTreeListNode* node) const
 {
-    if (!FImages)
-        return QIcon();
-    int index = node->ImageIndex();
-    if (node->SelectedIndex() >= 0 && IsNodeSelected(node))
+    int index = FImages ? node->ImageIndex() : -1;
+    if (FImages && node->SelectedIndex() >= 0 && IsNodeSelected(node))
         index = node->SelectedIndex();
-    if (index < 0)
+    if (index < 0) {
+        // A node without an image shows its state picture, when it has one.
+        if (FStateImages && node->StateIndex() >= 0 && node->StateIndex() < FStateImages->Count())
+            return FStateImages->Icon(node->StateIndex());
         return QIcon();
+    }
     if (node->StateIndex() < 0)
         return FImages->Icon(index);
     QPixmap pm(FImages->Size());

@@ -15,7 +15,12 @@
 #include "settings/SQLToolOptions.h"
 #include "shell/GlobalDm.h"
 #include "tests/dataview/run/PumpUntil.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBPsqlObjects.h"
+#include "shell/dialogs/BaseCompileF.h"
+#include "sqlparse/script/ScriptDatabase.h"
+#include "foundation/util/TolvCommonFunx.h"
+#include "tests/support/FakeServerKind.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
@@ -30,7 +35,13 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -143,6 +154,115 @@ TEST_F(IBSQLEditorLive, AParameterNamedTwiceIsOneAndThePlanFillsEveryView)
     EXPECT_EQ(Editor->StoredParams()->Count(), 0);
 }
 
+// A private registry store and the program's server object, for one test.
+// The store is switched before the server object exists and back after it went.
+struct TPrivateStore {
+    struct TFile {
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+    } File;
+    TIFServer Server;
+    TIBClassFactory Factory;
+    TServerKindInstaller Installer{&Server, &Factory};
+};
+
+// The window's layout and desktop mark live below the database's "DBTools" key, where the
+// desktop restore looks for an SQL editor to reopen.
+TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
+{
+    TPrivateStore store;
+    ASSERT_TRUE(store.File.Dir.isValid());
+    TIFServer& server = store.Server;
+
+    const QString alias = QString::fromUtf8(db.GetAlias());
+    EXPECT_EQ(Editor->GetToolRegistryKey(), alias + "\\DBTools\\SQLEditor");
+    EXPECT_EQ(Editor->GetStorageSection(0), Editor->GetToolRegistryKey());
+    // An alias is one key name: "#" and "\\" are written as the key-name routine writes them.
+    db.SetAlias("a#b\\c");
+    EXPECT_EQ(Editor->GetToolRegistryKey(), QStringLiteral("a##b#5Cc\\DBTools\\SQLEditor"));
+    db.SetAlias(alias.toUtf8());
+
+    Editor->SaveLayout();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(server.GetDBFormsKey() + "\\" + alias + "\\DBTools\\SQLEditor"));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("IsActive")));
+    reg.CloseKey();
+    EXPECT_FALSE(reg.KeyExists(server.GetDBFormsKey() + "\\" + alias + "\\SQLEditor"));
+    Editor->SetDatabase(nullptr);
+    EXPECT_TRUE(Editor->GetToolRegistryKey().isEmpty());
+}
+
+// An offline project with a source database binds the window to the source: the log
+// editor and the parser get the source, the parameters start empty; binding the database
+// the window already has changes nothing.
+TEST_F(IBSQLEditorLive, AnOfflineProjectBindsTheWindowToItsSource)
+{
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    std::unique_ptr<TIFProject> lone(CreateMetaObject<TIFProject>(nullptr));
+    project->Assign(&db);
+    ASSERT_EQ(project->Source(), &db);
+    EXPECT_EQ(Editor->GetProject(project.get()), &db);
+    EXPECT_EQ(Editor->GetProject(&db), &db);
+    EXPECT_EQ(Editor->GetProject(lone.get()), lone.get());
+    EXPECT_EQ(Editor->GetProject(nullptr), nullptr);
+
+    ASSERT_TRUE(Editor->PrepareStatement(QStringLiteral("select NAME from DEPT where ID = :A"), false));
+    ASSERT_EQ(Editor->InputParams()->Count(), 1);
+    // The source is the window's database already: nothing happens.
+    Editor->SetDatabase(project.get());
+    EXPECT_EQ(Editor->GetDatabase(), &db);
+    EXPECT_EQ(Editor->InputParams()->Count(), 1);
+
+    Editor->SetDatabase(nullptr);
+    EXPECT_EQ(Editor->frmLog->Database(), nullptr);
+    EXPECT_EQ(Editor->Parser()->Database(), nullptr);
+    Editor->SetDatabase(project.get());
+    EXPECT_EQ(Editor->GetDatabase(), &db);
+    EXPECT_EQ(Editor->InputParams()->Count(), 0);
+    EXPECT_EQ(Editor->StoredParams()->Count(), 0);
+    EXPECT_EQ(Editor->frmLog->Database(), &db);
+    TScriptDatabase* parsed = Editor->Parser()->Database();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->Alias(), QString::fromUtf8(db.GetAlias()));
+    EXPECT_TRUE(parsed->Connected());
+    EXPECT_EQ(parsed->SQLDialect(), db.GetSQLDialect());
+}
+
+class TSqlHelpPages : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { Opened << url.toLocalFile(); }
+
+public:
+    QStringList Opened;
+};
+
+// "Show SQL Help" opens the SQL reference at the topic of object kind 14.
+TEST_F(IBSQLEditorLive, SQLHelpOpensTheReferenceTopic)
+{
+    test::TFakeServerKindScope scope;
+    scope.Kind.HelpFileName = QStringLiteral("SqlEditorHelp%1").arg(QCoreApplication::applicationPid());
+    scope.Kind.SQLHelpKinds = {Editor->GetObjectKind()};
+    const QString folder = GetAppDirectory() + scope.Kind.HelpFileName;
+    auto cleanup = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/ibsql")));
+    for (int topic : {0, 14}) {
+        QFile page(SqlHelpPagePath(topic));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly)) << page.fileName().toStdString();
+    }
+    TSqlHelpPages pages;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &pages, "Open");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    Editor->SQLHelpAction()->Update();
+    ASSERT_TRUE(Editor->SQLHelpAction()->isVisible());
+    Editor->SQLHelpAction()->trigger();
+    EXPECT_EQ(pages.Opened, QStringList{SqlHelpPagePath(14)});
+    EXPECT_TRUE(SqlHelpPagePath(14).endsWith(QStringLiteral("/ibsql/reference.html")))
+        << SqlHelpPagePath(14).toStdString();
+}
+
 } // namespace
 } // namespace harlock
 
@@ -153,8 +273,16 @@ namespace {
 struct IBSQLEditorRunLive : IBSQLEditorLive {
     void SetUp() override
     {
-        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-            return new TIBDataFrame(owner);
+        // Every grid the window makes answers its questions here (1: rollback) and is kept.
+        SetDataFrameFactory([this](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+            auto* frame = new TIBDataFrame(owner);
+            frame->OnAsk = [this](const QString& text, const QStringList&) {
+                Shown << text;
+                return 1;
+            };
+            frame->OnShowError = [this](const QString& message) { Shown << message; };
+            Frames << frame;
+            return frame;
         });
         InstallIBSQLEditorCreators();
         IBSQLEditorLive::SetUp();
@@ -163,13 +291,6 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
         Editor->OnConfirmWithCheck = [](const QString&, const QString&, bool&) { return mrOk; };
         Editor->OnAskTransaction = [](const QString&) { return 1; };
         Editor->OnShowError = [this](const QString& message) { Shown << message; };
-        if (TThreadedDataFrame* frame = Editor->DataFrame()) {
-            frame->OnAsk = [this](const QString& text, const QStringList&) {
-                Shown << text;
-                return 1;
-            };
-            frame->OnShowError = [this](const QString& message) { Shown << message; };
-        }
     }
     void TearDown() override
     {
@@ -202,7 +323,25 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
         return ok && !rows.empty() && rows.front().value(0).trimmed() == QLatin1String("1");
     }
     TIBAppSettings* Settings() const { return GetAppSettings(); }
+    // Rows of DEPT with the id as another connection sees them.
+    int CommittedDept(int id)
+    {
+        QList<QStringList> rows;
+        if (!admin.query(QStringLiteral("select count(*) from DEPT where ID = %1").arg(id), &rows) ||
+            rows.empty())
+            return -1;
+        return rows.front().value(0).trimmed().toInt();
+    }
+    // The grids made since the last call; the freed ones are gone once the loop ran.
+    QList<QPointer<TBaseDataFrame>> TakeFrames()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<TBaseDataFrame>> made = Frames;
+        Frames.clear();
+        return made;
+    }
     QStringList Shown;
+    QList<QPointer<TBaseDataFrame>> Frames;
 };
 
 TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
@@ -241,23 +380,14 @@ TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
     EXPECT_EQ(Editor->StoredParams()->Count(), 1);
 }
 
-
 // The values given on a tab are stored below the tab's query key and offered again after
 // the window forgot them; a null stays a null, and another tab has its own values.
 TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
-    // A private store and the program's server object, for this test only.
-    struct TPrivateStore {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TPrivateStore() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } store;
-    ASSERT_TRUE(store.Dir.isValid());
-    TIFServer server;
-    TIBClassFactory factory;
-    TServerKindInstaller installer(&server, &factory);
+    TPrivateStore store;
+    ASSERT_TRUE(store.File.Dir.isValid());
+    TIFServer& server = store.Server;
 
     const int tab = Editor->ActiveTab();
     ASSERT_GE(tab, 0);
@@ -306,6 +436,76 @@ TEST_F(IBSQLEditorRunLive, TabParametersAreRememberedInTheRegistry)
 }
 
 
+// A value given to a parameter is offered to the next statement's parameter of that name
+// converted to its type now (through the tab's store, which keeps texts), and is bound
+// so; exact numerics keep every digit, and a value that does not convert is dropped.
+TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    TPrivateStore store;
+    ASSERT_TRUE(store.File.Dir.isValid());
+    TIFServer& server = store.Server;
+
+    struct Case {
+        const char* firstType;
+        QVariant given;
+        const char* nextType;
+        QVariant offered; // invalid: dropped
+        const char* bound; // nullptr: NULL
+    };
+    const Case cases[] = {
+        {"numeric(18,4)", QStringLiteral("12345678901234.5678"), "numeric(18,4)",
+         QStringLiteral("12345678901234.5678"), "12345678901234.5678"},
+        {"numeric(18,4)", QStringLiteral("12345678901234.5678"), "bigint",
+         QStringLiteral("12345678901235"), "12345678901235"},
+        {"bigint", QStringLiteral("9223372036854775807"), "numeric(18,2)", QVariant(), nullptr},
+        {"bigint", QStringLiteral("9223372036854775807"), "integer", QVariant(), nullptr},
+        {"integer", 42, "varchar(10)", QStringLiteral("42"), "42"},
+        {"varchar(10)", QStringLiteral("abc"), "integer", QVariant(), nullptr},
+        {"varchar(20)", QStringLiteral("2025-12-26"), "date", 46017.0, "2025-12-26"},
+        {"timestamp", 46017.5, "date", 46017.0, "2025-12-26"},
+        {"date", 46017.0, "varchar(20)", QStringLiteral("2025-12-26"), "2025-12-26"},
+    };
+    auto probe = [](const char* type) {
+        return QStringLiteral("select cast(cast(:A as %1) as varchar(40)) as V from RDB$DATABASE;")
+            .arg(QString::fromLatin1(type));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstType << " " << c.given.toString().toStdString()
+                                        << " -> " << c.nextType);
+        Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+            params->GetItem(0)->SetValue(c.given);
+            return true;
+        };
+        RunText(probe(c.firstType));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        // The window forgets its values: the next statement reads them from the store.
+        Editor->SetDatabase(nullptr);
+        Editor->SetDatabase(&db);
+        QVariant offered;
+        Editor->OnEditParams = [&](TIFParameters* params, const QString&) {
+            offered = params->GetItem(0)->GetValue();
+            return true;
+        };
+        RunText(probe(c.nextType));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        EXPECT_EQ(offered.isValid(), c.offered.isValid()) << offered.toString().toStdString();
+        if (c.offered.isValid()) {
+            EXPECT_EQ(offered.metaType(), c.offered.metaType()) << offered.metaType().name();
+            EXPECT_EQ(offered, c.offered) << offered.toString().toStdString();
+        }
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+        TField* v = frame->qData()->FieldByName(QStringLiteral("V"));
+        ASSERT_NE(v, nullptr);
+        if (c.bound)
+            EXPECT_EQ(v->AsString(), QString::fromLatin1(c.bound));
+        else
+            EXPECT_TRUE(v->IsNull()) << v->AsString().toStdString();
+    }
+}
+
 // The table counters the server reports for the grid's connection around a statement
 // are what the performance pane and the message block show.
 TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
@@ -314,20 +514,23 @@ TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (1, 'a')")));
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (2, 'b')")));
     ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (3, 'c')")));
-    // The grid works on a connection of its own; a first run binds it.
-    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
-    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
-    ASSERT_NE(frame, nullptr);
-    TpFIBDatabase* fib = frame->qData()->Database();
-    ASSERT_NE(fib, nullptr);
-    // Sequential and indexed reads of DEPT on the connection so far.
-    auto deptReads = [&] {
+    // Sequential and indexed reads of DEPT on the grid's connection so far.
+    auto deptReads = [&](TpFIBDatabase* fib) {
         std::array<int64_t, 2> reads{};
         for (const TFIBTableCounts& c : fib->TableCounts())
             if (fib->RelationName(c.RelationId) == QLatin1String("DEPT"))
                 reads = {c.ReadSeq, c.ReadIdx};
         return reads;
     };
+    // Every run gets a fresh grid; on a connection of its own it starts from nothing, on
+    // the window's connection the counts go on from before the run.
+    auto gridConnection = [&]() -> TpFIBDatabase* {
+        auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+        return frame && frame->qData() ? frame->qData()->Database() : nullptr;
+    };
+    RunText(QStringLiteral("select 1 from RDB$DATABASE;"));
+    ASSERT_NE(gridConnection(), nullptr);
+    const bool shared = gridConnection() == db.GetFIBDatabase();
     struct Case {
         const char* sql;
         int64_t seq, idx;
@@ -338,10 +541,11 @@ TEST_F(IBSQLEditorRunLive, PerformanceCountersMatchTheServersDifferences)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        const auto before = deptReads();
+        const auto before = shared ? deptReads(gridConnection()) : std::array<int64_t, 2>{};
         RunText(QString::fromLatin1(c.sql));
         ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
-        const auto after = deptReads();
+        ASSERT_NE(gridConnection(), nullptr);
+        const auto after = deptReads(gridConnection());
         const int64_t seq = after[0] - before[0];
         const int64_t idx = after[1] - before[1];
         EXPECT_EQ(seq, c.seq);
@@ -436,6 +640,109 @@ TEST_F(IBSQLEditorRunLive, CancelStopsALongBlockAndTheTransactionStillWorks)
     EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
 }
 
+// On an auto-commit database every statement runs on a grid of its own and a statement
+// without rows is committed at once; otherwise a run's statements share one grid and
+// its open transaction.
+TEST_F(IBSQLEditorRunLive, AutoCommitGivesEveryStatementAFreshGrid)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    Settings()->GetTools()->GetSQLEditor()->ShowEachResult = false;
+    struct Case {
+        bool autoCommit;
+        int id;
+        int grids;
+    };
+    for (const Case& c : {Case{true, 501, 3}, Case{false, 502, 1}}) {
+        SCOPED_TRACE(c.autoCommit);
+        db.SetAutoCommit(c.autoCommit);
+        TakeFrames();
+        RunText(QStringLiteral("insert into DEPT values (%1, 'X');\n"
+                               "select ID from DEPT;\n"
+                               "select NAME from DEPT;")
+                    .arg(c.id));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        const QList<QPointer<TBaseDataFrame>> made = TakeFrames();
+        ASSERT_EQ(made.size(), c.grids);
+        for (int i = 0; i + 1 < made.size(); ++i)
+            EXPECT_TRUE(made[i].isNull()) << "grid " << i << " still alive";
+        EXPECT_EQ(made.last().data(), Editor->DataFrame());
+        EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+        // The fresh grid is the one on screen.
+        EXPECT_TRUE(Editor->IsResultsPaneVisible());
+        EXPECT_TRUE(Editor->DataFrame()->isVisible());
+        EXPECT_EQ(CommittedDept(c.id), c.autoCommit ? 1 : 0);
+        if (!c.autoCommit)
+            EXPECT_TRUE(Editor->DataFrame()->IsInTransaction());
+    }
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('|')).toStdString();
+
+    // Auto-commit: the insert is committed while its grid is still the window's.
+    Editor->RollbackTransaction(); // the grid opens its rows again
+    ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+    db.SetAutoCommit(true);
+    RunText(QStringLiteral("insert into DEPT values (503, 'Y');"));
+    EXPECT_EQ(CommittedDept(503), 1);
+    EXPECT_FALSE(Editor->DataFrame()->IsInTransaction());
+    db.SetAutoCommit(false);
+}
+
+// Each run starts on a fresh grid; ending the last run's transaction asks only when that
+// run changed data (the answer here: roll back).
+TEST_F(IBSQLEditorRunLive, ARunsFirstStatementFreesTheLastGridAskingOnlyWhenChangesPend)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    struct Case {
+        const char* before;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"select ID from DEPT;", false},
+        {"insert into DEPT values (511, 'Z');", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        RunText(QString::fromLatin1(c.before));
+        EXPECT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        QPointer<TBaseDataFrame> last = Editor->DataFrame();
+        Shown.clear();
+        TakeFrames();
+        RunText(QStringLiteral("select NAME from DEPT;"));
+        EXPECT_EQ(TakeFrames().size(), 1);
+        EXPECT_TRUE(last.isNull());
+        EXPECT_EQ(!Shown.isEmpty(), c.asked) << Shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(CommittedDept(511), 0);
+    }
+}
+
+
+
+// The grid belongs to the window's database: a switch gives it a grid of the new one.
+TEST_F(IBSQLEditorRunLive, SwitchingDatabasesGivesTheGridTheNewDatabase)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    EXPECT_EQ(Editor->DataFrame()->Database(), &db);
+    test::IscTestDb otherAdmin;
+    std::unique_ptr<TIFDatabase> other(CreateMetaObject<TIFDatabase>(nullptr));
+    ASSERT_TRUE(Open(otherAdmin, *other, "sqleditor_other"));
+    ASSERT_TRUE(other->Connect());
+    ASSERT_TRUE(otherAdmin.exec(QStringLiteral("insert into DEPT values (7, 'other')")));
+
+    Editor->SetDatabase(other.get());
+    ASSERT_EQ(Editor->GetDatabase(), other.get());
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    EXPECT_EQ(Editor->DataFrame()->Database(), other.get());
+    RunText(QStringLiteral("select NAME from DEPT where ID = 7;"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->qData()->Active()) << Messages().toStdString();
+    EXPECT_EQ(frame->qData()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("other"));
+
+    Editor->SetDatabase(&db);
+    EXPECT_EQ(Editor->DataFrame()->Database(), &db);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close(otherAdmin, *other);
+}
+
 // The commit refreshes the rows in a run of the frame's own; once it ended the
 // window can run again without the user touching anything.
 TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
@@ -454,3 +761,5 @@ TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
 
 } // namespace
 } // namespace harlock
+
+#include "IBSQLEditorLiveTest.moc"

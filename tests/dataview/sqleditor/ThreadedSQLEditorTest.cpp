@@ -1,6 +1,7 @@
 // The threaded SQL editor over a stand-in threaded frame: an asynchronous run goes on
 // statement by statement from each completion, a server error stops it, a cancel shows
-// its message once the run ended and the next run works.
+// its message (after the grid's result prefix) once the run ended and the next run works;
+// the Cancel button and navigation item follow the run.
 #include "dataview/sqleditor/ThreadedSQLEditorF.h"
 
 #include "dataview/run/ThreadedDataFm.h"
@@ -12,7 +13,9 @@
 #include "sqleditor/BaseEditFm.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/servers/ServersTestSupport.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -101,6 +104,11 @@ public:
         DestroyData();
     }
     bool AsyncEnabled() const override { return true; }
+    void GetResultPrefix(QString& text) override { text = Prefix; }
+    bool CanCancel() const override { return Cancellable; }
+
+    QString Prefix;
+    bool Cancellable = true;
 
 protected:
     TDataSet* GetDataSet() const override { return FData.get(); }
@@ -232,6 +240,109 @@ TEST_F(ThreadedSQLEditorTest, CancelShowsItsMessageOnceTheRunStoppedAndTheNextRu
     QTest::qWait(50);
     EXPECT_FALSE(Editor->RunFailed());
     EXPECT_TRUE(Messages().contains("2 rows fetched")) << Messages().toStdString();
+}
+
+
+TEST_F(ThreadedSQLEditorTest, TheCancelButtonAndItemFollowTheRunAndCancelIt)
+{
+    EXPECT_EQ(Editor->aCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(Editor->aCancel->Hint(), QStringLiteral("Cancel Query Execution"));
+    ASSERT_NE(Editor->bbCancel, nullptr);
+    ASSERT_NE(Editor->nbiCancel, nullptr);
+    EXPECT_EQ(Editor->bbCancel->Caption(), QStringLiteral("Cancel Execution"));
+    EXPECT_EQ(Editor->nbiCancel->Caption(), QStringLiteral("Cancel execution"));
+    // After the run button on the Tools bar, after Execute in the General group.
+    const TBarItemLinks& links = Editor->barTools->ItemLinks();
+    const int run = links.IndexOf(Editor->bm->ItemByName(QStringLiteral("bbRunQueryMenu")));
+    ASSERT_GE(run, 0);
+    EXPECT_EQ(links.IndexOf(Editor->bbCancel), run + 1);
+    const QList<TNavBarItem*> general = Editor->DatabaseGroup()->Links();
+    const qsizetype cancelAt = general.indexOf(Editor->nbiCancel);
+    ASSERT_GT(cancelAt, 0);
+    EXPECT_EQ(general.at(cancelAt - 1)->objectName(), QStringLiteral("nbiRunQuery"));
+
+    auto expectCancel = [&](bool on) {
+        EXPECT_EQ(Editor->aCancel->isEnabled(), on);
+        EXPECT_EQ(Editor->bbCancel->Enabled(), on);
+        EXPECT_EQ(Editor->nbiCancel->Visible(), on);
+        EXPECT_EQ(Editor->nbiCancel->IsShown(), on);
+    };
+    {
+        SCOPED_TRACE("at start");
+        expectCancel(false);
+    }
+    // The bar button and the navigation item each stop a held statement.
+    const std::function<void()> clicks[] = {
+        [&] { Editor->bbCancel->ItemAction()->trigger(); },
+        [&] { Editor->nbiCancel->Click(); },
+    };
+    for (const auto& click : clicks) {
+        Server->Hold = true;
+        const int runs = Server->Runs.load();
+        Editor->frmEdit->SetText(QStringLiteral("execute block as begin end;"));
+        Editor->aRunQuery->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+        {
+            SCOPED_TRACE("running");
+            expectCancel(true);
+        }
+        click();
+        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_TRUE(Messages().contains("Query execution was canceled by user request."))
+            << Messages().toStdString();
+        SCOPED_TRACE("after the cancel");
+        expectCancel(false);
+    }
+
+    // A grid that cannot stop its statement offers no Cancel while it runs.
+    auto* frame = static_cast<TStandInFrame*>(Editor->DataFrame());
+    frame->Cancellable = false;
+    Server->Hold = true;
+    const int runs = Server->Runs.load();
+    Editor->aRunQuery->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+    {
+        SCOPED_TRACE("running, not cancellable");
+        expectCancel(false);
+    }
+    Server->Hold = false;
+    ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+    frame->Cancellable = true;
+}
+
+TEST_F(ThreadedSQLEditorTest, TheGridsResultPrefixLeadsEveryMessage)
+{
+    auto* frame = static_cast<TStandInFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        const char* prefix;
+        bool cancel;
+        const char* failOn;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", true, nullptr, "Query execution was canceled by user request."},
+        {"Rows of T", true, nullptr, "Rows of T\n\nQuery execution was canceled by user request."},
+        {"Rows of T", false, "update", "Rows of T\n\nTable unknown"},
+        {"Rows of T", false, nullptr, "Rows of T\nQuery OK, 1 rows affected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        frame->Prefix = QString::fromLatin1(c.prefix);
+        Server->FailOn = c.failOn ? QString::fromLatin1(c.failOn) : QString();
+        Server->Hold = c.cancel;
+        const int runs = Server->Runs.load();
+        Editor->frmEdit->SetText(QStringLiteral("update t set a = 2;"));
+        Editor->aRunQuery->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return Server->Runs.load() == runs + 1; }, 3000));
+        if (c.cancel)
+            Editor->aCancel->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return Idle(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_TRUE(Messages().startsWith(QString::fromLatin1(c.shown))) << Messages().toStdString();
+    }
+    Server->Hold = false;
 }
 
 } // namespace

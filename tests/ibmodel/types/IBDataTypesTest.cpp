@@ -115,6 +115,8 @@ TEST(IBDataTypes, ResultColumnTypesIgnoreTheNullableBit)
     EXPECT_EQ(XSQLVarToDataType(580, 0, 0, 3, 2, p, 3.0), ibftInt64);
     EXPECT_EQ(XSQLVarToDataType(580, -2, 1, 3, 2, p, 3.0), ibftNumeric);
     EXPECT_EQ(p, 18);
+    // A scaled expression may come without a sub-type; it is still fixed-point.
+    EXPECT_EQ(XSQLVarToDataType(580, -4, 0, 3, 2, p, 3.0), ibftNumeric);
     p = 0;
     EXPECT_EQ(XSQLVarToDataType(580, 0, 0, 3, 1, p, 7.0), ibftNumeric);
     EXPECT_EQ(XSQLVarToDataType(570, 0, 0, 3, 2, p, 3.0), ibftDate);

@@ -1,12 +1,15 @@
 #include "sqleditor/execution/IBInputParamsF.h"
 
 #include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "sqleditor/execution/DateTimeEditFm.h"
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/FakeServerKind.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -105,6 +108,60 @@ TEST_F(InputParamsTest, EditorsByTypeAndTheirStartingState)
               int(DateTimeFromQt(QDate::currentDate(), QTime())));
     EXPECT_TRUE(FParams->GetItem(3)->GetValue().isNull());
     EXPECT_EQ(FParams->GetItem(4)->GetValue(), QVariant(false));
+}
+
+// The trigger actions offered: one radio item per event of the set in ascending order, the
+// panel only from two items, the preselected item (or the first); OK leaves only the chosen
+// action in the set, Cancel leaves the set alone.
+TEST_F(InputParamsTest, TriggerActionsOfferedAndChosen)
+{
+    Add("I", ibftInteger, 1);
+    const uint64_t three = TriggerEventBit(teDelete) | TriggerEventBit(teInsert) | TriggerEventBit(teUpdate);
+    struct Case {
+        uint64_t actions;
+        int preselected;
+        int choose; // event to click, -1: keep the selection
+        bool ok;
+        bool panelShown;
+        QStringList captions;
+        int selectedAtStart;
+        uint64_t result;
+    };
+    const Case cases[] = {
+        {0, -1, -1, true, false, {}, -1, 0},
+        {TriggerEventBit(teUpdate), -1, -1, true, false, {"UPDATE"}, teUpdate, TriggerEventBit(teUpdate)},
+        {three, 1, -1, true, true, {"INSERT", "UPDATE", "DELETE"}, teUpdate, TriggerEventBit(teUpdate)},
+        {three, 7, teDelete, true, true, {"INSERT", "UPDATE", "DELETE"}, teInsert, TriggerEventBit(teDelete)},
+        {three, -1, teDelete, false, true, {"INSERT", "UPDATE", "DELETE"}, teInsert, three},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.actions << " preselected " << c.preselected);
+        bool panelShown = false;
+        QStringList captions;
+        int selected = -2;
+        InputParamsDialogHook = [&](TfmIBInputParams* d) {
+            QTimer::singleShot(0, d, [&, d] {
+                panelShown = d->ActionPanel()->isVisible();
+                for (QAbstractButton* b : d->ActionButtons()->buttons())
+                    captions << b->text();
+                selected = d->ChosenAction();
+                if (c.choose >= 0)
+                    d->ActionButtons()->button(c.choose)->click();
+                if (c.ok)
+                    d->accept();
+                else
+                    d->reject();
+            });
+        };
+        uint64_t actions = c.actions;
+        EXPECT_EQ(EditInputParams(FParams.get(), actions, true, QString(), c.preselected,
+                                  QStringLiteral("Employee")),
+                  c.ok);
+        EXPECT_EQ(panelShown, c.panelShown);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(selected, c.selectedAtStart);
+        EXPECT_EQ(actions, c.result);
+    }
 }
 
 TEST_F(InputParamsTest, CancelLeavesValuesAndSavesNoHistory)
