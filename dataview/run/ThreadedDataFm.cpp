@@ -936,7 +936,16 @@ void TThreadedDataFrame::StopLevelRuns(TGridLevel* level)
         if (RunsInLevels(level) && !CancelRun(false, false))
             throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     }
-    QMetaObject::invokeMethod(this, [this] { OpenNextDetailLevel(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                OpenNextDetailLevel();
+            } catch (const Exception& e) {
+                HandleAsyncException(e.Message());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 std::vector<TDataSet*> TThreadedDataFrame::TakeRunningLevelDataSets()
