@@ -271,7 +271,11 @@ TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
     SetGridModeTimer->setInterval(50);
     connect(SetGridModeTimer, &QTimer::timeout, this, [this] {
         SetGridModeTimer->stop();
-        ApplyGridMode(FPendingGridMode);
+        try {
+            ApplyGridMode(FPendingGridMode);
+        } catch (const Exception& e) {
+            HandleAsyncException(e.Message());
+        }
     });
     auto baseFinished = Grid()->OnLoadFinished;
     Grid()->OnLoadFinished = [this, baseFinished](TGridView& view, int count) {
