@@ -326,6 +326,9 @@ TEST_F(IBDataFrameLevelsLive, ReopeningTheMasterDuringALevelRunStopsItAndOpensIt
     EXPECT_TRUE(f->IsRunning());
     EXPECT_TRUE(f->Questions.isEmpty()) << f->Questions.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+    // Stopped before the test ends, so that no statement outlives it.
+    f->frmWaiting->CancelButton()->click();
+    EXPECT_TRUE(waitIdle(*f));
 }
 
 TEST_F(IBDataFrameLevelsLive, AGridModeChangeDuringALevelRunWaitsForItsEnd)
