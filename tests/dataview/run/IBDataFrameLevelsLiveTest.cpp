@@ -41,6 +41,18 @@ const QString LongBlock = QStringLiteral(
     "execute block returns (n bigint) as declare i bigint = 0; "
     "begin while (i < 4000000000) do i = i + 1; n = i; end");
 
+// A host's placement storage in a registry file of its own.
+struct TTempStorage {
+    explicit TTempStorage(const QString& section)
+    {
+        Storage.SetRegistryFile(Dir.filePath(QStringLiteral("registry.sqlite")));
+        Storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
+        Storage.SetIniSection(section);
+    }
+    QTemporaryDir Dir;
+    TFormStorage Storage;
+};
+
 class TLevelsFrame : public TIBDataFrame {
 public:
     TLevelsFrame()
@@ -160,11 +172,8 @@ TEST_F(IBDataFrameLevelsLive, LinkedLevelsOpenOneAfterTheOtherInTheWorkerAndFoll
 
 TEST_F(IBDataFrameLevelsLive, StoredLevelsComeBackOpenedInTurnWithTheirLayout)
 {
-    QTemporaryDir dir;
-    TFormStorage storage;
-    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
-    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
-    storage.SetIniSection(QStringLiteral("Levels"));
+    TTempStorage temp(QStringLiteral("Levels"));
+    TFormStorage& storage = temp.Storage;
     {
         auto f = master(&storage);
         TGridView* d1 = addLevel(*f, QStringLiteral("D1"), QStringLiteral("select * from D1"));
@@ -333,11 +342,8 @@ TEST_F(IBDataFrameLevelsLive, ReopeningTheMasterDuringALevelRunStopsItAndOpensIt
 
 TEST_F(IBDataFrameLevelsLive, AGridModeChangeDuringALevelRunWaitsForItsEnd)
 {
-    QTemporaryDir dir;
-    TFormStorage storage;
-    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
-    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
-    storage.SetIniSection(QStringLiteral("Modes"));
+    TTempStorage temp(QStringLiteral("Modes"));
+    TFormStorage& storage = temp.Storage;
     auto f = master(&storage);
     TAddLevelResult level;
     level.ParentLevel = f->RootView()->Level();
