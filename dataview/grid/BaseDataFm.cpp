@@ -8,6 +8,7 @@
 #include "foundation/util/SysErrors.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/grid/GridDetails.h"
 #include "widgets/grid/GridNavigator.h"
 
 #include <QApplication>
@@ -624,12 +625,23 @@ void TBaseDataFrame::DataSetAfterDelete(TDataSet&)
 void TBaseDataFrame::OpenDataSet(TDataSet* dataSet)
 {
     DoOpenDataSet(dataSet);
+    FinishLevelOpen(dataSet);
+}
+
+void TBaseDataFrame::FinishLevelOpen(TDataSet* dataSet)
+{
     if (!dataSet->Active())
         return;
     for (TGridView* v : FGrid->Views())
         if (v->DataSet() == dataSet) {
             TGridUpdate update(FGrid);
             SetupViewColumns(v);
+            // A master row expanded before the rows came in shows only its own.
+            TGridLevel* parent = v->Level() ? v->Level()->ParentLevel() : nullptr;
+            auto* master = parent ? qobject_cast<TGridTableView*>(parent->View()) : nullptr;
+            if (master && !v->GridMode() && master->ExpandedMasterRecord() >= 0)
+                LinkDetailRecords(master, master->ExpandedMasterRecord(), v);
+            RestoreDeferredLayout(v);
         }
 }
 
@@ -1228,7 +1240,8 @@ void TBaseDataFrame::ApplyGridMode(TGridMode mode)
         return;
     {
         TWaitCursor wait;
-        ApplyModeToAllViews();
+        // A frame that reloads on the change opens its levels again anyway.
+        ApplyModeToAllViews(!RebuildsColumnsOnModeChange());
     }
     if (RebuildsColumnsOnModeChange()) {
         RefreshData();
@@ -1253,7 +1266,7 @@ void TBaseDataFrame::ApplyModeToView(TGridView* view, bool loadAll)
     InstallServerFilter(view, root ? (!loadAll || IsServerFilterEnabled()) : !loadAll);
 }
 
-void TBaseDataFrame::ApplyModeToAllViews()
+void TBaseDataFrame::ApplyModeToAllViews(bool requery)
 {
     TFlagScope applying(FModeApplying);
     FGrid->StopLoading();
@@ -1273,7 +1286,7 @@ void TBaseDataFrame::ApplyModeToAllViews()
             v->ClearSorting();
         const bool changed = v->GridMode() == loadAll;
         ApplyModeToView(v, loadAll);
-        if (changed && !root && v->Level())
+        if (requery && changed && !root && v->Level())
             RequeryDetail(v->Level(), loadAll);
         if (root)
             v->ApplyFilter();
@@ -1285,6 +1298,7 @@ void TBaseDataFrame::RequeryDetail(TGridLevel* level, bool loadAll)
     TLevelInfo* info = InfoOf(level);
     if (!info || !info->DataSet)
         return;
+    StopLevelRuns(level);
     TDataSet* ds = info->DataSet;
     ds->Close();
     const bool par = !loadAll;
@@ -1391,7 +1405,9 @@ void TBaseDataFrame::UpdateTotalCount(TDataSet* dataSet)
 {
     TGridView* root = RootView();
     const bool filtered = root && root->Filter()->Active() && !root->Filter()->IsEmpty();
-    if (FAllRowsRequested && !filtered && dataSet && dataSet->AllFetched())
+    // While the view's loader runs, rows it fetched may not be counted yet.
+    const bool loading = root && root->DataSet() == dataSet && root->Loading();
+    if (FAllRowsRequested && !filtered && !loading && dataSet && dataSet->AllFetched())
         FTotal = dataSet->RecordCount();
     else
         FTotal = GetRecordCount();
@@ -1512,6 +1528,10 @@ TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet
         level->SetCaption(caption);
         const TGridViewKind kind = asTable ? gvkTable : gvkCard;
         view = level->CreateView(kind, viewName.isEmpty() ? GetViewName(level, kind) : viewName);
+        // Known before the rows come in: an open may end later, in a worker.
+        view->MasterKeyFieldNames = masterFields;
+        view->DetailKeyFieldNames = detailFields;
+        view->KeyFieldNames = keyFields;
         SetupViewOptions(view);
         view->SetGridMode(!LoadAllHolds());
         view->SetDataSet(dataSet);
@@ -1533,6 +1553,7 @@ TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet
         FLevelInfos.push_back(info);
         HookDataSetEvents(dataSet, false);
     }
+    // Opened here, or by a descendant's worker (whose end reports a failure).
     try {
         TWaitCursor wait;
         OpenDataSet(dataSet);
@@ -1540,9 +1561,6 @@ TGridView* TBaseDataFrame::AddLevelView(TGridView* parentView, TDataSet* dataSet
         DeleteLevel(view->Level());
         throw;
     }
-    view->MasterKeyFieldNames = masterFields;
-    view->DetailKeyFieldNames = detailFields;
-    view->KeyFieldNames = keyFields;
     return view;
 }
 
@@ -1590,6 +1608,7 @@ bool TBaseDataFrame::DeleteLevel(TGridLevel* level)
         (!FLevelInfos.empty() && level == FLevelInfos[0].Level) ||
         level->ParentLevel() == FGrid->RootLevel())
         return false;
+    StopLevelRuns(level);
     DeleteLevelRec(level);
     return true;
 }
@@ -1703,7 +1722,12 @@ void TBaseDataFrame::FocusedItemChanged(TGridView* view, TGridColumn* focused)
     QStringList tables, fields, masters;
     const QString table = FLevelInfos.empty() ? FTableName : FLevelInfos[0].TableName;
     GetLinkedTables(table, focused->FieldName(), tables, fields, masters);
-    RemoveLinkedLevels();
+    try {
+        RemoveLinkedLevels();
+    } catch (const Exception& e) {
+        HandleAsyncException(e.Message());
+        return;
+    }
     for (int i = 0; i < tables.size(); ++i) {
         const QString sql = BuildLinkedSelect(tables[i], fields.value(i));
         const QString sqlPar = BuildLinkedParamSelect(tables[i], fields.value(i), masters.value(i));

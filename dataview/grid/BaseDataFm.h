@@ -316,7 +316,7 @@ public:
     TGridMode StoredGridMode() const;
     // "Load All Rows" in effect: the stored mode, Default by the database's option.
     virtual bool LoadAllHolds() const;
-    void ApplyGridMode(TGridMode mode);
+    virtual void ApplyGridMode(TGridMode mode);
     bool LimitOn() const { return FLimitOn; }
     int Limit() const { return FLimit; }
     int Offset() const { return FOffset; }
@@ -594,6 +594,11 @@ protected:
     // --- hooks and steps
     virtual void DoOpenDataSet(TDataSet* dataSet) { dataSet->Open(); }
     virtual void OpenDataSet(TDataSet* dataSet);
+    // After a level's dataset opened: its views' columns, linked to an expanded master row.
+    void FinishLevelOpen(TDataSet* dataSet);
+    // Before a level (with its sub-levels) is deleted or re-queried: a run
+    // still opening one of their datasets is stopped (raises when it cannot be).
+    virtual void StopLevelRuns(TGridLevel* level) { Q_UNUSED(level); }
     virtual void AfterOpen(TDataSet* dataSet);
     virtual void FinishOpen();
     virtual void LimitChanged() {}
@@ -650,7 +655,7 @@ private:
     void UpdateFindHint(const TGridColumn* focused);
     // The main dataset first, then those of the levels.
     std::vector<TDataSet*> GridDataSets() const;
-    void ApplyModeToAllViews();
+    void ApplyModeToAllViews(bool requery);
     void RequeryDetail(TGridLevel* level, bool loadAll);
     void InstallServerFilter(TGridView* view, bool install);
     void ServerFilter(TGridView& view, const QString& text);
@@ -686,6 +691,9 @@ private:
     void RefreshFormNullBoxes();
     QByteArray FieldBytesForFile(TField* field) const;
     void RestoreLevels(const QString& gridKey);
+    // The stored layout of a level view whose rows came in after the restore.
+    void RestoreDeferredLayout(TGridView* view);
+    std::vector<QPointer<TGridView>> FLayoutDeferred;
     TActionList* FActions = nullptr;
     TBarManager* FMenuManager = nullptr;
     TBarPopupMenu* FDataMenu = nullptr;

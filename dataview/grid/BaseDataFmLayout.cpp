@@ -10,6 +10,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -158,8 +160,29 @@ void TBaseDataFrame::RestoreViews()
     }
     if (!(aShowFKDetails && aShowFKDetails->isVisible() && aShowFKDetails->isChecked()))
         RestoreLevels(gridKey);
-    for (TGridView* v : FGrid->Views())
+    // A level whose rows are not in yet (opened later, in a worker) gets its
+    // layout once they are: columns made before would be made again then.
+    FLayoutDeferred.clear();
+    for (TGridView* v : FGrid->Views()) {
+        if (v != RootView() && (!v->DataSet() || !v->DataSet()->Active())) {
+            FLayoutDeferred.push_back(v);
+            continue;
+        }
         RestoreView(v, gridKey);
+    }
+}
+
+void TBaseDataFrame::RestoreDeferredLayout(TGridView* view)
+{
+    auto it = std::find(FLayoutDeferred.begin(), FLayoutDeferred.end(), view);
+    if (it == FLayoutDeferred.end())
+        return;
+    FLayoutDeferred.erase(it);
+    try {
+        RestoreView(view, GridKey(false));
+    } catch (const Exception& e) {
+        HandleAsyncException(e.Message());
+    }
 }
 
 void TBaseDataFrame::RestoreLevels(const QString& gridKey)

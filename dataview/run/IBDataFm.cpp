@@ -571,12 +571,22 @@ TIBDataFrame::~TIBDataFrame()
                 v->SetDataSet(nullptr);
         FDS->SetDataSet(nullptr);
         UnhookDataSetEvents(ds);
+        const std::vector<TDataSet*> levels = TakeRunningLevelDataSets();
+        // Handed over below: closing the levels must not free it as well.
+        for (TLevelInfo& info : LevelInfos())
+            if (info.DataSet == ds)
+                info.DataSet = nullptr;
         std::vector<std::unique_ptr<QObject>> handOver;
         if (FSeparate)
             handOver.push_back(std::move(FSeparate));
         handOver.push_back(std::move(FTransaction));
         handOver.push_back(std::move(FExec));
         handOver.push_back(std::move(FData));
+        // A level's dataset still opening goes first, before the transaction.
+        for (TDataSet* level : levels) {
+            level->setParent(nullptr);
+            handOver.emplace_back(level);
+        }
         LetGoOfRuns(std::move(handOver));
     }
     DestroyData();
@@ -1179,6 +1189,10 @@ TfmBaseAddGridLevel* TIBDataFrame::CreateAddLevelDialog()
 
 TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> state, int mode)
 {
+    // A level's dataset opens on the frame's transaction, started here.
+    const bool level = state->DataSet() && state->DataSet() != FData.get();
+    if (level && mode == 0)
+        StartTransactionIfNeeded();
     // The fields are objects of the dataset: they are made here, on its thread,
     // not by the open in the worker.
     if (auto* fib = qobject_cast<TpFIBDataSet*>(state->DataSet());
@@ -1195,7 +1209,8 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
     auto* thread = new TIBAsyncRunThread(std::move(state), mode);
     TIFDatabase* work = GetWorkDatabase();
     const TGetRecordsCountMode count = work ? work->GetRecordsCountMode : grcNever;
-    if (count != grcNever) {
+    // The count is the main result's total; a level's rows are not counted.
+    if (count != grcNever && !level) {
         thread->RecordCountLatency = count == grcSometimes ? int(work->QuickQueryLatency) : -1;
         QPointer<TIBDataFrame> self(this);
         thread->RecordCountHandler = [self](int64_t value) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -31,14 +33,30 @@ public:
     std::function<void()> Fn;
 };
 
-void PostHandOff(QObject* receiver, std::function<void()> fn)
+// Posts fn in `prepared` (made on the main thread, so that the application's
+// event filters read nothing a worker wrote) or, without one, in a new event.
+void PostHandOff(QObject* receiver, QEvent* prepared, std::function<void()> fn)
 {
-    auto* event = new THandOffEvent(std::move(fn));
+    auto* event = prepared ? static_cast<THandOffEvent*>(prepared) : new THandOffEvent(nullptr);
     {
         std::lock_guard<std::mutex> lock(HandOffLock);
+        event->Fn = std::move(fn);
     }
     QCoreApplication::postEvent(receiver, event);
 }
+
+// Sets a flag for a scope.
+class TStopping {
+public:
+    explicit TStopping(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TStopping() { FFlag = FOld; }
+    TStopping(const TStopping&) = delete;
+    TStopping& operator=(const TStopping&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
 
 // Objects handed over by a frame, freed last first.
 struct THandedOver {
@@ -86,6 +104,8 @@ TBaseAsyncRunThread::TBaseAsyncRunThread(std::shared_ptr<TRunState> state, int m
 {
     FreeOnTerminate = true;
     FState->SetStatementHandle(0);
+    FDoneEvent = new THandOffEvent(nullptr);
+    FSpareEvent = new THandOffEvent(nullptr);
     PrepareControls();
 }
 
@@ -93,6 +113,8 @@ TBaseAsyncRunThread::~TBaseAsyncRunThread()
 {
     // Freed after its end was signalled; the last steps of the thread are done.
     wait();
+    delete FDoneEvent;
+    delete FSpareEvent;
 }
 
 bool TBaseAsyncRunThread::event(QEvent* event)
@@ -143,7 +165,7 @@ void TBaseAsyncRunThread::ExecuteRun()
 void TBaseAsyncRunThread::PostToMain(std::function<void()> fn)
 {
     std::shared_ptr<TRunState> state = FState;
-    PostHandOff(this, [state, fn = std::move(fn)] {
+    PostHandOff(this, std::exchange(FSpareEvent, nullptr), [state, fn = std::move(fn)] {
         if (!state->Detached())
             fn();
     });
@@ -153,7 +175,7 @@ void TBaseAsyncRunThread::DoTerminate()
 {
     // Queued before the thread's end frees it, so it runs while the object lives.
     std::shared_ptr<TRunState> state = FState;
-    PostHandOff(this, [this, state] {
+    PostHandOff(this, std::exchange(FDoneEvent, nullptr), [this, state] {
         if (state->Detached())
             return;
         RestoreControls();
@@ -214,6 +236,17 @@ bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCoun
     return FThreads.isEmpty();
 }
 
+void TAsyncRunList::DeliverFinished()
+{
+    QList<QPointer<TBaseAsyncRunThread>> threads;
+    for (TBaseAsyncRunThread* thread : FThreads)
+        if (thread->Finished())
+            threads << thread;
+    for (const QPointer<TBaseAsyncRunThread>& thread : threads)
+        if (thread)
+            QCoreApplication::sendPostedEvents(thread, THandOffEvent::EventType());
+}
+
 void TAsyncRunList::DetachAll(std::vector<std::unique_ptr<QObject>> handOver)
 {
     auto held = std::make_shared<THandedOver>();
@@ -234,6 +267,16 @@ TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
     frmWaiting = new TWaitingFrame(this);
     frmWaiting->SetCancelVisible(true);
     frmWaiting->OnCancel = [this](TWaitingFrame*) { buCancelClick(); };
+    SetGridModeTimer = new QTimer(this);
+    SetGridModeTimer->setInterval(50);
+    connect(SetGridModeTimer, &QTimer::timeout, this, [this] {
+        SetGridModeTimer->stop();
+        try {
+            ApplyGridMode(FPendingGridMode);
+        } catch (const Exception& e) {
+            HandleAsyncException(e.Message());
+        }
+    });
     auto baseFinished = Grid()->OnLoadFinished;
     Grid()->OnLoadFinished = [this, baseFinished](TGridView& view, int count) {
         if (baseFinished)
@@ -350,8 +393,23 @@ void TThreadedDataFrame::StartRunThread(TDataSet* dataSet, int mode, TRunKind ki
 
 void TThreadedDataFrame::OpenQuery()
 {
+    // A detail level still opening is stopped (a re-sorted table, say); the
+    // levels open again after the query.
+    bool levelsOnly = !FRuns.IsEmpty();
+    for (TBaseAsyncRunThread* thread : FRuns.Threads())
+        if (!thread->DataSet() || thread->DataSet() == GetDataSet())
+            levelsOnly = false;
+    if (levelsOnly) {
+        TStopping stopping(FStoppingLevels);
+        FRuns.DeliverFinished();
+        if (!FRuns.IsEmpty())
+            CancelRun(false, false);
+    }
+    if (!FRuns.IsEmpty())
+        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     FCancelled = FCancelRequested = FStarting = FCancelClicked = false;
     FVisibleRowsSwitch = false;
+    FLevelChainStopped = false;
     TDataSet* ds = GetDataSet();
     if (!AsyncEnabled() || !ds) {
         try {
@@ -363,8 +421,6 @@ void TThreadedDataFrame::OpenQuery()
         AfterRun(true);
         return;
     }
-    if (!FRuns.IsEmpty())
-        throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     if (ds->Active())
         ds->Close();
     LockGrid();
@@ -461,7 +517,9 @@ void TThreadedDataFrame::ReopenTableData(bool selectAll)
 
 void TThreadedDataFrame::CloseData(bool keepLayout)
 {
-    // The worker may be opening the dataset: it is stopped first.
+    // The worker may be opening the dataset: it is stopped first (a run that
+    // has ended only hands back).
+    FRuns.DeliverFinished();
     if (!FRuns.IsEmpty() && !CancelRun(false, false))
         throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
     TBaseDataFrame::CloseData(keepLayout);
@@ -472,6 +530,18 @@ bool TThreadedDataFrame::LoadAllHolds() const
     if (FVisibleRowsSwitch && StoredGridMode() == gmDefault)
         return false;
     return TBaseDataFrame::LoadAllHolds();
+}
+
+void TThreadedDataFrame::ApplyGridMode(TGridMode mode)
+{
+    const bool loadAll =
+        mode == gmLoadAllRows || (mode == gmDefault && StaticOptions().LoadAllRowsMode);
+    if (loadAll != LoadAllHolds() && RebuildsColumnsOnModeChange() && IsRunning()) {
+        FPendingGridMode = mode;
+        SetGridModeTimer->start();
+        return;
+    }
+    TBaseDataFrame::ApplyGridMode(mode);
 }
 
 void TThreadedDataFrame::AfterOpen(TDataSet* dataSet)
@@ -493,15 +563,27 @@ void TThreadedDataFrame::ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread,
     if (FDestroying)
         return;
     FCancelled = thread->State()->CancelledByServer();
-    SetOpenTime(ElapsedRunTime());
+    if (kind != rkLevel)
+        SetOpenTime(ElapsedRunTime());
+    FDeleteLevelRequested = false;
     try {
         if (kind == rkQuery)
             QueryRunDone(dataSet, errorText, extraText);
-        else
+        else if (kind == rkExecute)
             ExecuteRunDone(dataSet, errorText, extraText);
+        else
+            LevelRunDone(dataSet, errorText, extraText);
     } catch (const Exception& e) {
         if (FRuns.IsEmpty())
             frmWaiting->HideWaiting();
+        HandleAsyncException(e.Message());
+    }
+    if (kind == rkExecute || FDestroying)
+        return;
+    try {
+        DeleteLevelIfRequested(dataSet);
+        OpenNextDetailLevel();
+    } catch (const Exception& e) {
         HandleAsyncException(e.Message());
     }
 }
@@ -550,10 +632,13 @@ void TThreadedDataFrame::FinishRun(bool success, const QString& errorText,
                                    const QString& extraText)
 {
     FAwaitingGridLoad = false;
-    Unsubscribe();
+    if (!IsRunning())
+        Unsubscribe();
     AfterRun(success);
     UnlockGrid();
-    frmWaiting->HideWaiting();
+    // A level run started by the open keeps the panel.
+    if (!IsRunning())
+        frmWaiting->HideWaiting();
     TCompletion completion = std::move(FCompletion);
     FCompletion = nullptr;
     FProgressTick = nullptr;
@@ -602,6 +687,8 @@ bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)
     // A frame being destroyed takes no hand-back any more.
     if (destroying)
         FDestroying = true;
+    // No level starts opening while the runs are waited for.
+    TStopping stopping(FStoppingLevels);
     return FRuns.Cancel(
         [this](TBaseAsyncRunThread* t, bool& failed) { return CancelRunStatement(t, failed); },
         destroying ? 0 : 70, 100);
@@ -611,8 +698,12 @@ void TThreadedDataFrame::buCancelClick()
 {
     FCancelClicked = true;
     Grid()->StopLoading();
-    if (IsRunning())
+    if (IsRunning()) {
+        for (TBaseAsyncRunThread* thread : FRuns.Threads())
+            if (thread->DataSet() && thread->DataSet() != GetDataSet())
+                FLevelChainStopped = true;
         CancelRun(false, false);
+    }
     if (FAwaitingGridLoad) {
         Grid()->StopLoading();
         FCancelled = true;
@@ -627,7 +718,8 @@ void TThreadedDataFrame::TimerTick()
         Unsubscribe();
         return;
     }
-    if (frmWaiting->IsShowing())
+    // A level run leaves the main statement's times alone.
+    if (frmWaiting->IsShowing() && !FLevelGridLocked)
         ShowElapsedTime();
     if (FProgressTick) {
         try {
@@ -635,6 +727,250 @@ void TThreadedDataFrame::TimerTick()
         } catch (...) {
         }
     }
+}
+
+// ---------------------------------------------------------------- detail-level runs
+
+namespace {
+constexpr int LevelFailedTag = 0x10000;
+} // namespace
+
+void TThreadedDataFrame::MarkLevelFailed(TDataSet* dataSet)
+{
+    if (dataSet)
+        dataSet->SetTag(dataSet->Tag() | LevelFailedTag);
+}
+
+bool TThreadedDataFrame::IsLevelFailed(const TDataSet* dataSet)
+{
+    return dataSet && (dataSet->Tag() & LevelFailedTag) != 0;
+}
+
+void TThreadedDataFrame::OpenDataSet(TDataSet* dataSet)
+{
+    if (!dataSet || dataSet == GetDataSet() || dataSet->Active() || TBaseDataFrame::IsBusy() ||
+        !LoadAllHolds() || !AsyncEnabled()) {
+        TBaseDataFrame::OpenDataSet(dataSet);
+        return;
+    }
+    // Asked for by the user (a level added or re-queried): the levels open again.
+    if (!FStoppingLevels)
+        FLevelChainStopped = false;
+    if (IsExecuting())
+        return;
+    FStarting = true;
+    if (!FLevelGridLocked) {
+        Grid()->BeginUpdate();
+        FLevelGridLocked = true;
+    }
+    ShowExecuting();
+    DetachLevel(dataSet);
+    try {
+        StartRunThread(dataSet, 0, rkLevel);
+    } catch (...) {
+        FStarting = !FRuns.IsEmpty();
+        ReattachLevel(dataSet);
+        if (FLevelGridLocked) {
+            FLevelGridLocked = false;
+            Grid()->EndUpdate();
+        }
+        if (!FStarting && !FAwaitingGridLoad)
+            frmWaiting->HideWaiting();
+        throw;
+    }
+}
+
+void TThreadedDataFrame::DetachLevel(TDataSet* dataSet)
+{
+    FLevelDetachedViews.clear();
+    FLevelDetachedSource = nullptr;
+    for (TGridView* v : Grid()->Views())
+        if (v->DataSet() == dataSet) {
+            FLevelDetachedViews.push_back(v);
+            v->SetDataSet(nullptr);
+        }
+    for (TLevelInfo& info : LevelInfos())
+        if (info.DataSet == dataSet && info.Source && info.Source != FDS &&
+            info.Source->DataSet() == dataSet) {
+            FLevelDetachedSource = info.Source;
+            info.Source->SetDataSet(nullptr);
+        }
+}
+
+void TThreadedDataFrame::ReattachLevel(TDataSet* dataSet)
+{
+    std::vector<QPointer<TGridView>> views;
+    views.swap(FLevelDetachedViews);
+    TDataSource* source = std::exchange(FLevelDetachedSource, nullptr);
+    if (!dataSet)
+        return;
+    for (const TLevelInfo& info : LevelInfos()) {
+        if (info.DataSet != dataSet)
+            continue;
+        if (source && info.Source == source)
+            source->SetDataSet(dataSet);
+        // The level's view may have been made anew meanwhile (switched to a card view).
+        if (info.Level && info.Level->View())
+            views.push_back(info.Level->View());
+    }
+    for (const QPointer<TGridView>& v : views)
+        if (v && v->DataSet() != dataSet)
+            v->SetDataSet(dataSet);
+}
+
+void TThreadedDataFrame::LevelRunDone(TDataSet* dataSet, QString errorText,
+                                      const QString& extraText)
+{
+    Q_UNUSED(extraText);
+    FStarting = false;
+    if (!FAwaitingGridLoad)
+        Unsubscribe();
+    const bool success = !FCancelled && dataSet && dataSet->Active();
+    if (FCancelled && !KeepsErrorAfterCancel())
+        errorText.clear();
+    if (!success && dataSet && dataSet->Active())
+        dataSet->Close();
+    ReattachLevel(dataSet);
+    TGridView* view = nullptr;
+    for (TGridView* v : Grid()->Views())
+        if (dataSet && v->DataSet() == dataSet)
+            view = v;
+    try {
+        if (success)
+            FinishLevelOpen(dataSet);
+    } catch (...) {
+        if (FLevelGridLocked) {
+            FLevelGridLocked = false;
+            Grid()->EndUpdate();
+        }
+        throw;
+    }
+    if (FLevelGridLocked) {
+        FLevelGridLocked = false;
+        Grid()->EndUpdate();
+    }
+    if (!FAwaitingGridLoad)
+        frmWaiting->HideWaiting();
+    if (!FCancelled && !errorText.isEmpty()) {
+        MarkLevelFailed(dataSet);
+        AskDeleteFailedLevel(errorText, view, FDeleteLevelRequested);
+    }
+    emit RunEnded();
+}
+
+void TThreadedDataFrame::AskDeleteFailedLevel(const QString& errorText, TGridView* view,
+                                              bool& deleteRequested)
+{
+    const QString caption = view && view->Level() ? view->Level()->Caption() : QString();
+    const QString text =
+        tr("Error on opening data of child level '%1':\r\n%2\r\nDelete the level?")
+            .arg(caption, errorText);
+    if (OnAsk && OnAsk(text, {tr("OK"), tr("Cancel")}) == 0)
+        deleteRequested = true;
+}
+
+void TThreadedDataFrame::DeleteLevelIfRequested(TDataSet* dataSet)
+{
+    if (!FDeleteLevelRequested)
+        return;
+    FDeleteLevelRequested = false;
+    if (!dataSet)
+        return;
+    for (TGridView* v : Grid()->Views())
+        if (v->DataSet() == dataSet && v->Level()) {
+            DeleteLevel(v->Level());
+            return;
+        }
+}
+
+void TThreadedDataFrame::OpenNextDetailLevel()
+{
+    if (!LoadAllHolds() || !AsyncEnabled() || IsExecuting() || FLevelChainStopped ||
+        FStoppingLevels || FDestroying)
+        return;
+    if (TDataSet* next = FindNextClosedDetail(Grid()->RootLevel()))
+        OpenDataSet(next);
+}
+
+TDataSet* TThreadedDataFrame::FindNextClosedDetail(TGridLevel* level) const
+{
+    auto dataSetOf = [](TGridLevel* l) {
+        return l && l->View() ? l->View()->DataSet() : nullptr;
+    };
+    if (level != Grid()->RootLevel())
+        for (int i = 0; i < level->Count(); ++i)
+            if (TDataSet* ds = dataSetOf(level->Item(i)); ds && !ds->Active() && !IsLevelFailed(ds))
+                return ds;
+    for (int i = 0; i < level->Count(); ++i) {
+        TDataSet* ds = dataSetOf(level->Item(i));
+        if (!ds || (!ds->Active() && IsLevelFailed(ds)))
+            continue;
+        if (TDataSet* found = FindNextClosedDetail(level->Item(i)))
+            return found;
+    }
+    return nullptr;
+}
+
+bool TThreadedDataFrame::RunsInLevels(TGridLevel* level) const
+{
+    for (TBaseAsyncRunThread* thread : FRuns.Threads()) {
+        TDataSet* ds = thread->DataSet();
+        if (!ds || ds == GetDataSet())
+            continue;
+        for (const TLevelInfo& info : const_cast<TThreadedDataFrame*>(this)->LevelInfos()) {
+            if (info.DataSet != ds)
+                continue;
+            for (TGridLevel* l = info.Level; l; l = l->ParentLevel())
+                if (l == level)
+                    return true;
+        }
+    }
+    return false;
+}
+
+void TThreadedDataFrame::StopLevelRuns(TGridLevel* level)
+{
+    if (!level || !RunsInLevels(level))
+        return;
+    // The levels after it are not opened meanwhile; the next one follows once
+    // the level is gone.
+    {
+        TStopping stopping(FStoppingLevels);
+        FRuns.DeliverFinished();
+        if (RunsInLevels(level) && !CancelRun(false, false))
+            throw EAsyncRunInProgress(tr("Asynchronous query execution is in progress"));
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                OpenNextDetailLevel();
+            } catch (const Exception& e) {
+                HandleAsyncException(e.Message());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+std::vector<TDataSet*> TThreadedDataFrame::TakeRunningLevelDataSets()
+{
+    std::vector<TDataSet*> taken;
+    for (TBaseAsyncRunThread* thread : FRuns.Threads()) {
+        TDataSet* ds = thread->DataSet();
+        if (!ds || ds == GetDataSet())
+            continue;
+        for (TGridView* v : Grid()->Views())
+            if (v->DataSet() == ds)
+                v->SetDataSet(nullptr);
+        for (TLevelInfo& info : LevelInfos())
+            if (info.DataSet == ds)
+                info.DataSet = nullptr;
+        UnhookDataSetEvents(ds);
+        taken.push_back(ds);
+    }
+    FLevelDetachedViews.clear();
+    FLevelDetachedSource = nullptr;
+    return taken;
 }
 
 } // namespace harlock

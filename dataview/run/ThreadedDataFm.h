@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -125,6 +126,10 @@ private:
     int FMode;
     QString FErrorText;
     QString FExtraText;
+    // Hand-off events made on the main thread: the done notification's and
+    // one for PostToMain; posted (and then owned by Qt) at most once.
+    QEvent* FDoneEvent = nullptr;
+    QEvent* FSpareEvent = nullptr;
 };
 
 // The run threads a frame started and that have not handed back yet.
@@ -147,6 +152,8 @@ public:
     // counts as cancelled), then waits up to waitCount × waitMs for their done
     // notifications. True when no run is left.
     bool Cancel(const TCancelStatement& cancelStatement, int waitCount = 70, int waitMs = 100);
+    // Delivers the done notifications of the runs that have finished.
+    void DeliverFinished();
     // Lets go of every run left: their handlers are detached and the given
     // objects of the frame are freed (last first) when the last of them ends,
     // at once when none is left.
@@ -199,6 +206,9 @@ public:
     virtual bool IsGridAsync() const { return AsyncEnabled(); }
     // The last run ended by a cancel.
     bool Cancelled() const { return FCancelled; }
+    // A level whose dataset could not be opened is marked so that it is not retried.
+    static void MarkLevelFailed(TDataSet* dataSet);
+    static bool IsLevelFailed(const TDataSet* dataSet);
     int RunCount() const { return FRuns.Count(); }
 
     void OpenQuery() override;
@@ -207,6 +217,9 @@ public:
     void ReopenTableData(bool selectAll) override;
     void CloseData(bool keepLayout = false) override;
     bool LoadAllHolds() const override;
+    // A change between "Load All Rows" and grid mode that reloads the data waits
+    // for the run going on (a detail level opening, say) to end.
+    void ApplyGridMode(TGridMode mode) override;
 
     // The waiting panel's Cancel.
     void buCancelClick();
@@ -237,8 +250,23 @@ protected:
     // true when runs were left going.
     bool LetGoOfRuns(std::vector<std::unique_ptr<QObject>> handOver);
 
+    // --- detail-level runs
+    // In "Load All Rows" mode with asynchronous runs a level's dataset opens in
+    // the worker, one level at a time: while another run goes on it stays
+    // closed, and the end of each run opens the next closed level.
+    void OpenDataSet(TDataSet* dataSet) override;
+    virtual void OpenNextDetailLevel();
+    virtual void LevelRunDone(TDataSet* dataSet, QString errorText, const QString& extraText);
+    // The question whether to delete a level that could not be opened.
+    virtual void AskDeleteFailedLevel(const QString& errorText, TGridView* view,
+                                      bool& deleteRequested);
+    void StopLevelRuns(TGridLevel* level) override;
+    // A descendant's destructor letting go of its runs: the level datasets that
+    // runs still open, taken out of the levels for the descendant to hand over.
+    std::vector<TDataSet*> TakeRunningLevelDataSets();
+
 private:
-    enum TRunKind { rkQuery, rkExecute };
+    enum TRunKind { rkQuery, rkExecute, rkLevel };
     void StartRunThread(TDataSet* dataSet, int mode, TRunKind kind);
     void ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
                     const QString& errorText, const QString& extraText);
@@ -262,6 +290,23 @@ private:
     bool FVisibleRowsSwitch = false;
     bool FDestroying = false;
     std::vector<QPointer<TGridView>> FDetachedViews;
+
+    // --- detail-level runs
+    TDataSet* FindNextClosedDetail(TGridLevel* level) const;
+    void DeleteLevelIfRequested(TDataSet* dataSet);
+    // The level's views and data source let go of its dataset during its run.
+    void DetachLevel(TDataSet* dataSet);
+    void ReattachLevel(TDataSet* dataSet);
+    bool RunsInLevels(TGridLevel* level) const;
+    QTimer* SetGridModeTimer = nullptr;
+    TGridMode FPendingGridMode = gmDefault;
+    bool FDeleteLevelRequested = false;
+    bool FLevelGridLocked = false;
+    // A user's cancel of a level run stops opening the levels after it.
+    bool FLevelChainStopped = false;
+    bool FStoppingLevels = false;
+    std::vector<QPointer<TGridView>> FLevelDetachedViews;
+    TDataSource* FLevelDetachedSource = nullptr;
 };
 
 } // namespace harlock
