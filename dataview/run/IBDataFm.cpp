@@ -818,6 +818,7 @@ void TIBDataFrame::OpenQuery()
     } else {
         LoadLookupInfo(FData.get());
     }
+    FRunCount.reset();
     StartTransactionIfNeeded();
     try {
         TThreadedDataFrame::OpenQuery();
@@ -1055,6 +1056,11 @@ int TIBDataFrame::GetRecordCountOf(TDataSet* dataSet)
 
 int TIBDataFrame::GetRecordCount()
 {
+    if (FRunCount) {
+        const int counted = *FRunCount;
+        FRunCount.reset();
+        return counted;
+    }
     return GetRecordCountOf(FData.get());
 }
 
@@ -1199,8 +1205,10 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         thread->RecordCountLatency = count == grcSometimes ? int(work->QuickQueryLatency) : -1;
         QPointer<TIBDataFrame> self(this);
         thread->RecordCountHandler = [self](int64_t value) {
-            if (self)
-                self->SetTotalRecordCount(int(std::min<int64_t>(value, INT_MAX)));
+            if (!self)
+                return;
+            self->FRunCount = int(std::min<int64_t>(value, INT_MAX));
+            self->SetTotalRecordCount(*self->FRunCount);
         };
     }
     return thread;

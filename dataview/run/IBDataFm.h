@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace harlock {
 
@@ -173,6 +174,9 @@ private:
     QString FSQLFilter;
     int FLevelCounter = 0;
     bool FAsync = false;
+    // The count the run of this open took on the worker; the open's total
+    // takes it instead of counting again on the main thread.
+    std::optional<int> FRunCount;
 };
 
 } // namespace harlock
