@@ -251,7 +251,7 @@ void TGridColumn::SetGroupIndex(int index)
 
 namespace {
 // Rows fetched per scroll step in grid mode.
-constexpr int kScrollChunk = 200;
+constexpr int kScrollChunk = TGridView::ScrollChunk;
 } // namespace
 
 TGridView::TGridView(TGridLevel* level, const QString& name)

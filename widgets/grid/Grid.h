@@ -256,6 +256,8 @@ public:
     void LoadAll();
     void StopLoading();
     bool Loading() const { return FLoading; }
+    // Rows a grid-mode view fetches at a time (its first screen on open).
+    static constexpr int ScrollChunk = 200;
     // Rows per worker chunk while loading everything.
     int LoadChunkSize() const { return FLoadChunk; }
     void SetLoadChunkSize(int rows) { FLoadChunk = rows > 0 ? rows : 1; }

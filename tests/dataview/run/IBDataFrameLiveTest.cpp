@@ -456,6 +456,30 @@ TEST_F(IBDataFrameLive, AnOpenCountsItsRowsOnceOnTheWorker)
     }
 }
 
+TEST_F(IBDataFrameLive, AFetchErrorInTheFirstRowsIsShownAndTheOpenStands)
+{
+    // The run reads the first rows with its open; row 150 fails. The open
+    // stands and the error is shown as the grid shows its own fetch errors.
+    db.GetRecordsCountMode = grcNever;
+    for (const bool loadAll : {true, false}) {
+        db.LoadAllRowsMode = loadAll;
+        auto f = frame();
+        f->show();
+        f->SetSQL(QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
+                                 "select i + 1 from n where i < 300) select i, 1 / (150 - i) as q from n"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f)) << loadAll;
+        EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 10000)) << loadAll;
+        ASSERT_FALSE(f->Errors.isEmpty()) << loadAll;
+        EXPECT_TRUE(f->Errors.first().contains(QStringLiteral("divide by zero"), Qt::CaseInsensitive))
+            << f->Errors.first().toStdString();
+        ASSERT_NE(f->RootView(), nullptr);
+        EXPECT_TRUE(f->qData()->Active()) << loadAll;
+        EXPECT_GE(f->RootView()->RecordCount(), 1) << loadAll;
+        EXPECT_LT(f->RootView()->RecordCount(), 150) << loadAll;
+    }
+}
+
 TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)
 {
     // A thousand rows in Load Visible Rows: the view fetches its first chunk and
