@@ -2029,6 +2029,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
 
 TGridTableView::~TGridTableView()
 {
+    FDestroying = true;
     delete FSite;
 }
 

@@ -613,6 +613,8 @@ private:
     void CloseNewItemEditor();
     void CommitNewItemEditor();
     bool NewItemEditorKey(QKeyEvent* event);
+    // Set while the view frees its controls: their last events are not its own any more.
+    bool FDestroying = false;
 };
 
 // A card view: one card per record, one row per visible column.
