@@ -304,7 +304,12 @@ void TPageControl::syncTab(TTabSheet* sheet)
         sheet->FShownImageIndex = sheet->FImageIndex;
         setTabIcon(t, FImages ? FImages->Icon(sheet->FImageIndex) : QIcon());
     }
-    if (isTabVisible(t) != sheet->FTabVisible)
+    // Setting visibility also shows a tab's page when the current tab is hidden
+    // and hides a hidden tab's page: it is left out only when it would do nothing.
+    const bool acts = sheet->FTabVisible
+                          ? !isTabVisible(t) || !isTabVisible(currentIndex())
+                          : isTabVisible(t) || !widget(t)->isHidden();
+    if (acts)
         setTabVisible(t, sheet->FTabVisible);
 }
 
