@@ -64,6 +64,12 @@ TfmBaseChildWithNavBar::TfmBaseChildWithNavBar(QWidget* parent) : TfmBaseChild(p
             SaveNavBarState();
     };
     ObjectActions()->OnUpdate = [this](QAction*, bool& handled) {
+        // The bar is rebuilt once for all the changes of one update.
+        nbNavBar->BeginUpdate();
+        struct TEnd {
+            TNavBar* Bar;
+            ~TEnd() { Bar->EndUpdate(); }
+        } end{nbNavBar};
         ObjectActionsUpdate();
         handled = false;
     };

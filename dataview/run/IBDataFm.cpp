@@ -23,12 +23,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace harlock {
 
 namespace {
 
 constexpr int ServerCancelledCode = 335544794; // isc_cancelled
+// Rows a run reads with its open when the grid loads every row: a result this
+// small is whole when the run hands back.
+constexpr int SmallResultRows = 2000;
 
 } // namespace
 
@@ -71,6 +75,7 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
                 Publish(fib);
             }
             ds->Open();
+            Prefetch(ds);
         } else if (fib) {
             fib->Prepare();
             Publish(fib);
@@ -90,6 +95,39 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
     }
     Unpublish(fib);
     ds->AfterFetchRecord = afterFetch;
+}
+
+void TIBAsyncRunThread::Prefetch(TDataSet* ds)
+{
+    const int64_t count = FCounted.load();
+    const bool visibleRows = PrefetchAllRows <= 0 ||
+                             (PrefetchSwitchLimit && (count < 0 || count > *PrefetchSwitchLimit));
+    const int rows = visibleRows ? PrefetchVisibleRows : PrefetchAllRows;
+    if (rows <= 0 || !ds->Active())
+        return;
+    const std::shared_ptr<TFetchGate> gate = ds->FetchGate();
+    std::lock_guard<std::mutex> lock(gate->Lock);
+    if (!gate->Alive)
+        return;
+    QString error;
+    try {
+        // In pieces: a failing piece loses only its own rows.
+        for (int got = 0; got < rows;) {
+            const int piece = std::min(rows - got, 100);
+            const int n = ds->FetchToPending(piece);
+            got += n;
+            if (n < piece)
+                break;
+        }
+    } catch (const EFIBError& e) {
+        if (e.IBErrorCode() == ServerCancelledCode)
+            throw; // the user's cancel ends the run
+        error = e.Message();
+    } catch (const Exception& e) {
+        error = e.Message();
+    }
+    if (!error.isEmpty() && PrefetchErrorHandler)
+        PostToMain([handler = PrefetchErrorHandler, error] { handler(error); });
 }
 
 void TIBAsyncRunThread::Unpublish(TpFIBDataSet* fib)
@@ -828,6 +866,8 @@ void TIBDataFrame::OpenQuery()
     } else {
         LoadLookupInfo(FData.get());
     }
+    FRunCount.reset();
+    FPrefetchError.clear();
     StartTransactionIfNeeded();
     try {
         TThreadedDataFrame::OpenQuery();
@@ -1065,6 +1105,11 @@ int TIBDataFrame::GetRecordCountOf(TDataSet* dataSet)
 
 int TIBDataFrame::GetRecordCount()
 {
+    if (FRunCount) {
+        const int counted = *FRunCount;
+        FRunCount.reset();
+        return counted;
+    }
     return GetRecordCountOf(FData.get());
 }
 
@@ -1214,11 +1259,38 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         thread->RecordCountLatency = count == grcSometimes ? int(work->QuickQueryLatency) : -1;
         QPointer<TIBDataFrame> self(this);
         thread->RecordCountHandler = [self](int64_t value) {
+            if (!self)
+                return;
+            self->FRunCount = int(std::min<int64_t>(value, INT_MAX));
+            self->SetTotalRecordCount(*self->FRunCount);
+        };
+    }
+    // The views bind when the run ends: their first rows are read with it.
+    if (mode == 0 && AsyncEnabled() && IsGridAsync()) {
+        thread->PrefetchVisibleRows = TGridView::ScrollChunk;
+        thread->PrefetchAllRows = TBaseDataFrame::LoadAllHolds() ? SmallResultRows : 0;
+        if (const std::optional<int> limit = VisibleRowsSwitchLimit())
+            thread->PrefetchSwitchLimit = *limit;
+        QPointer<TIBDataFrame> self(this);
+        thread->PrefetchErrorHandler = [self](const QString& error) {
             if (self)
-                self->SetTotalRecordCount(int(std::min<int64_t>(value, INT_MAX)));
+                self->FPrefetchError = error;
         };
     }
     return thread;
+}
+
+void TIBDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText)
+{
+    const QString prefetchError = std::exchange(FPrefetchError, QString());
+    // A result the run read whole is taken in before the views bind; otherwise
+    // their first fetch takes the rows read so far.
+    if (dataSet && dataSet->Active() && dataSet->AllFetched())
+        dataSet->MergePending();
+    TThreadedDataFrame::QueryRunDone(dataSet, errorText, extraText);
+    // Shown as the grid shows an error of its own fetch.
+    if (!prefetchError.isEmpty() && RootView() && RootView()->DataSet() == dataSet)
+        Grid()->QueueError(RootView(), prefetchError);
 }
 
 bool TIBDataFrame::CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed)

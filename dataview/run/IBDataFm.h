@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace harlock {
 
@@ -33,6 +34,16 @@ public:
     int RecordCountLatency = -1;
     std::function<void(int64_t count)> RecordCountHandler;
     int64_t CountedValue() const { return FCounted.load(); }
+    // Rows read into the dataset's pending queue right after the open, so that
+    // the views' first rows (or a small result whole) come with the run:
+    // PrefetchAllRows when the grid loads every row, PrefetchVisibleRows when it
+    // shows visible rows; with a SwitchLimit, a count above it (or none) means
+    // visible rows. A fetch error there goes to PrefetchErrorHandler (main
+    // thread), the open itself stands.
+    int PrefetchAllRows = 0;
+    int PrefetchVisibleRows = 0;
+    std::optional<int64_t> PrefetchSwitchLimit;
+    std::function<void(const QString& error)> PrefetchErrorHandler;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -45,6 +56,7 @@ private:
     void Publish(TpFIBDataSet* fib);
     // The statement is let go: no cancel request of it outlives the run.
     void Unpublish(TpFIBDataSet* fib);
+    void Prefetch(TDataSet* ds);
     std::atomic<int64_t> FCounted{-1};
 };
 
@@ -149,6 +161,7 @@ protected:
     QString QuoteObjectName(const QString& name) const override;
     bool RebuildsColumnsOnModeChange() const override;
     TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override;
+    void QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText) override;
     bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override;
     TfmBaseAddGridLevel* CreateAddLevelDialog() override;
 
@@ -173,6 +186,11 @@ private:
     QString FSQLFilter;
     int FLevelCounter = 0;
     bool FAsync = false;
+    // The count the run of this open took on the worker; the open's total
+    // takes it instead of counting again on the main thread.
+    std::optional<int> FRunCount;
+    // A fetch error of the rows the run read after its open, shown by the grid.
+    QString FPrefetchError;
 };
 
 } // namespace harlock

@@ -547,12 +547,19 @@ void TThreadedDataFrame::ApplyGridMode(TGridMode mode)
 void TThreadedDataFrame::AfterOpen(TDataSet* dataSet)
 {
     FVisibleRowsSwitch = false;
-    if (AsyncEnabled() && IsGridAsync() && StoredGridMode() == gmDefault &&
-        TBaseDataFrame::LoadAllHolds() && !HasGroupedColumns()) {
+    if (const std::optional<int> limit = VisibleRowsSwitchLimit()) {
         const int total = TotalCount();
-        FVisibleRowsSwitch = total < 0 || total > StaticOptions().SwitchToGridModeRecs;
+        FVisibleRowsSwitch = total < 0 || total > *limit;
     }
     TBaseDataFrame::AfterOpen(dataSet);
+}
+
+std::optional<int> TThreadedDataFrame::VisibleRowsSwitchLimit()
+{
+    if (AsyncEnabled() && IsGridAsync() && StoredGridMode() == gmDefault &&
+        TBaseDataFrame::LoadAllHolds() && !HasGroupedColumns())
+        return StaticOptions().SwitchToGridModeRecs;
+    return std::nullopt;
 }
 
 void TThreadedDataFrame::ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread,

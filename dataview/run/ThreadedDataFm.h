@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace harlock {
@@ -243,6 +244,9 @@ protected:
     virtual void AfterRun(bool success) { Q_UNUSED(success); }
     virtual void AfterCancelClick() {}
     void AfterOpen(TDataSet* dataSet) override;
+    // "Default" loading all rows switches this open to Load Visible Rows when
+    // the total is above this limit or unknown; none when no count decides it.
+    std::optional<int> VisibleRowsSwitchLimit();
     // The critical section every run of the frame holds.
     const std::shared_ptr<std::mutex>& FrameLock() const { return FFrameLock; }
     // A descendant's destructor, after CancelRun(false, true) (which sends the

@@ -109,3 +109,29 @@ TEST(NavBar, NavigationPaneHonoursMaxVisibleGroups)
     EXPECT_EQ(tree->height(), 200);
     delete tree;
 }
+
+TEST(NavBar, UnchangedValuesKeepTheBuiltButtons)
+{
+    QWidget form;
+    TNavBar bar(&form, "nbKeep");
+    TNavBarGroup* group = bar.AddGroup("ngKeep", "Keep");
+    TNavBarItem* item = bar.AddItem("nbiKeep", "Keep me", nullptr);
+    group->AddLink(item);
+    form.show();
+    QToolButton* button = bar.LinkButton(group, item);
+    ASSERT_TRUE(button);
+    // Setting what is already there (as every idle update does) builds nothing anew.
+    group->SetVisible(true);
+    group->SetCaption("Keep");
+    group->SetSmallImageIndex(group->SmallImageIndex());
+    item->SetVisible(true);
+    item->SetCaption("Keep me");
+    item->SetSmallImageIndex(item->SmallImageIndex());
+    EXPECT_EQ(bar.LinkButton(group, item), button);
+    item->SetCaption("Changed");
+    QToolButton* rebuilt = bar.LinkButton(group, item);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->text(), QStringLiteral("Changed"));
+    item->SetVisible(false);
+    EXPECT_EQ(bar.LinkButton(group, item), nullptr);
+}

@@ -119,3 +119,46 @@ TEST(PageControl, ASheetFreedDirectlyLeavesThePages)
     pages.setProperty("Tabs", QStringList({"Grid", "ignored"}));
     EXPECT_EQ(pages.TabCaptions(), QStringList({"Grid"}));
 }
+
+TEST(PageControl, UnchangedTabValuesLeaveTheTabBarAlone)
+{
+    TPageControl pages;
+    TTabSheet* a = pages.AddPage(QStringLiteral("tsA"), QStringLiteral("A"));
+    TTabSheet* b = pages.AddPage(QStringLiteral("tsB"), QStringLiteral("B"));
+    TImageList images(nullptr, QSize(16, 16));
+    images.Add(QPixmap(16, 16));
+    pages.SetImages(&images);
+    b->SetImageIndex(0);
+    pages.resize(400, 300);
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    QCoreApplication::processEvents();
+    // Each real change of a tab lays the tab bar out again (a layout request to the pages).
+    struct TCounter : QObject {
+        int Layouts = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Layouts += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } counter;
+    pages.installEventFilter(&counter);
+    for (int i = 0; i < 3; ++i) {
+        a->SetTabVisible(true);
+        a->SetCaption(QStringLiteral("A"));
+        b->SetImageIndex(0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.Layouts, 0);
+    b->SetCaption(QStringLiteral("Bee"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.Layouts, 0);
+    EXPECT_EQ(pages.tabText(1), QStringLiteral("Bee"));
+    EXPECT_FALSE(pages.tabIcon(1).isNull());
+    // A page taken out and put back gets its icon again.
+    pages.RemovePage(b);
+    pages.InsertPage(b, 0);
+    EXPECT_FALSE(pages.tabIcon(0).isNull());
+    b->SetImageIndex(-1);
+    EXPECT_TRUE(pages.tabIcon(0).isNull());
+}

@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -250,7 +251,7 @@ void TGridColumn::SetGroupIndex(int index)
 
 namespace {
 // Rows fetched per scroll step in grid mode.
-constexpr int kScrollChunk = 200;
+constexpr int kScrollChunk = TGridView::ScrollChunk;
 } // namespace
 
 TGridView::TGridView(TGridLevel* level, const QString& name)
@@ -2028,6 +2029,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
 
 TGridTableView::~TGridTableView()
 {
+    FDestroying = true;
     delete FSite;
 }
 
@@ -2168,10 +2170,19 @@ void TGridTableView::BestFit()
         const bool blob = f && f->IsBlob();
         const int cap = blob ? 40 : std::min(digits, maxAllowed);
         int widest = fm.horizontalAdvance(c->Caption()) + 24;
+        // Each distinct text is measured once, and none once the column is at its cap.
+        QSet<QString> measured;
         if (f && FDataSet && FDataSet->Active())
-            for (int r = first; r < first + rows && r < RecordCount(); ++r) {
+            for (int r = first; r < first + rows && r < RecordCount() && widest < cap; ++r) {
                 TDataSet::TReadScope scope(*FDataSet, r);
-                const int w = f->IsNull() ? nullWidth : fm.horizontalAdvance(f->DisplayText());
+                int w = nullWidth;
+                if (!f->IsNull()) {
+                    const QString text = f->DisplayText();
+                    if (measured.contains(text))
+                        continue;
+                    measured.insert(text);
+                    w = fm.horizontalAdvance(text);
+                }
                 widest = std::max(widest, w + 8);
             }
         int width = std::min(widest, cap);

@@ -256,6 +256,8 @@ public:
     void LoadAll();
     void StopLoading();
     bool Loading() const { return FLoading; }
+    // Rows a grid-mode view fetches at a time (its first screen on open).
+    static constexpr int ScrollChunk = 200;
     // Rows per worker chunk while loading everything.
     int LoadChunkSize() const { return FLoadChunk; }
     void SetLoadChunkSize(int rows) { FLoadChunk = rows > 0 ? rows : 1; }
@@ -611,6 +613,8 @@ private:
     void CloseNewItemEditor();
     void CommitNewItemEditor();
     bool NewItemEditorKey(QKeyEvent* event);
+    // Set while the view frees its controls: their last events are not its own any more.
+    bool FDestroying = false;
 };
 
 // A card view: one card per record, one row per visible column.

@@ -131,6 +131,9 @@ bool TGridTableView::GroupBoxEvent(QEvent* event)
 
 bool TGridTableView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A control freed under the mouse still sends its leave event.
+    if (FDestroying)
+        return false;
     if (watched == FGroupBox)
         return GroupBoxEvent(event) || TGridView::eventFilter(watched, event);
     if (IsNewItemEditorPart(watched)) {

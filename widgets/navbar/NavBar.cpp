@@ -31,6 +31,8 @@ QString TNavBarItem::Caption() const
 
 void TNavBarItem::SetCaption(const QString& value)
 {
+    if (FCaption == value)
+        return;
     FCaption = value;
     if (FNavBar)
         FNavBar->Changed();
@@ -48,6 +50,8 @@ int TNavBarItem::SmallImageIndex() const
 
 void TNavBarItem::SetSmallImageIndex(int value)
 {
+    if (FImageIndex == value)
+        return;
     FImageIndex = value;
     if (FNavBar)
         FNavBar->Changed();
@@ -55,6 +59,8 @@ void TNavBarItem::SetSmallImageIndex(int value)
 
 void TNavBarItem::SetVisible(bool value)
 {
+    if (FVisible == value)
+        return;
     FVisible = value;
     if (FNavBar)
         FNavBar->Changed();
@@ -100,6 +106,8 @@ TNavBarGroup::~TNavBarGroup() = default;
 
 void TNavBarGroup::SetCaption(const QString& value)
 {
+    if (FCaption == value)
+        return;
     FCaption = value;
     if (FNavBar)
         FNavBar->Changed();
@@ -107,6 +115,8 @@ void TNavBarGroup::SetCaption(const QString& value)
 
 void TNavBarGroup::SetSmallImageIndex(int value)
 {
+    if (FImageIndex == value)
+        return;
     FImageIndex = value;
     if (FNavBar)
         FNavBar->Changed();
@@ -114,6 +124,8 @@ void TNavBarGroup::SetSmallImageIndex(int value)
 
 void TNavBarGroup::SetVisible(bool value)
 {
+    if (FVisible == value)
+        return;
     FVisible = value;
     if (FNavBar)
         FNavBar->Changed();

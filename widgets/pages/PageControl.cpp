@@ -165,6 +165,7 @@ void TPageControl::InsertPage(TTabSheet* sheet, int index)
     FSilent = true;
     insertTab(index, sheet, sheet->FCaption);
     FSilent = false;
+    sheet->FShownImageIndex = -2; // a new tab has no icon yet
     syncTab(sheet);
 }
 
@@ -270,8 +271,10 @@ void TPageControl::SetHideTabs(bool value)
 void TPageControl::SetImages(TImageList* images)
 {
     FImages = images;
-    for (TTabSheet* s : FPages)
+    for (TTabSheet* s : FPages) {
+        s->FShownImageIndex = -2; // the list's icons are read again
         syncTab(s);
+    }
 }
 
 QStringList TPageControl::TabCaptions() const
@@ -293,9 +296,21 @@ void TPageControl::syncTab(TTabSheet* sheet)
     const int t = tabIndexOf(sheet);
     if (t < 0)
         return;
-    setTabText(t, sheet->FCaption);
-    setTabIcon(t, FImages ? FImages->Icon(sheet->FImageIndex) : QIcon());
-    setTabVisible(t, sheet->FTabVisible);
+    // Each call lays the tab bar out again: only what changed is set.
+    if (tabText(t) != sheet->FCaption)
+        setTabText(t, sheet->FCaption);
+    if (sheet->FShownImages != FImages || sheet->FShownImageIndex != sheet->FImageIndex) {
+        sheet->FShownImages = FImages;
+        sheet->FShownImageIndex = sheet->FImageIndex;
+        setTabIcon(t, FImages ? FImages->Icon(sheet->FImageIndex) : QIcon());
+    }
+    // Setting visibility also shows a tab's page when the current tab is hidden
+    // and hides a hidden tab's page: it is left out only when it would do nothing.
+    const bool acts = sheet->FTabVisible
+                          ? !isTabVisible(t) || !isTabVisible(currentIndex())
+                          : isTabVisible(t) || !widget(t)->isHidden();
+    if (acts)
+        setTabVisible(t, sheet->FTabVisible);
 }
 
 // ---------------------------------------------------------------- TTabControl

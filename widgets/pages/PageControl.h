@@ -47,6 +47,9 @@ private:
     QString FCaption;
     int FImageIndex = -1;
     bool FTabVisible = true;
+    // The icon the tab shows (image list and index), set again only when changed.
+    TImageList* FShownImages = nullptr;
+    int FShownImageIndex = -2;
     int FTag = 0;
 };
 

@@ -44,6 +44,10 @@ const char* const Schema[] = {
     "insert into T_PK values (4, null, null)",
     "insert into T_PK values (5, 'five', null)",
     "insert into T_REF values (10, 1)",
+    // Each run of the procedure (an open or a count of its rows) steps G_RUNS.
+    "create sequence G_RUNS",
+    "create procedure P_RUNS returns (N integer) as declare i integer = 0; begin "
+    "N = gen_id(G_RUNS, 1); while (i < 3) do begin i = i + 1; suspend; end end",
 };
 
 const QString LongBlock = QStringLiteral(
@@ -421,6 +425,59 @@ TEST_F(IBDataFrameLive, TheCountModesAndTheSwitchToLoadVisibleRows)
     ASSERT_TRUE(waitIdle(*small));
     EXPECT_TRUE(small->LoadAllHolds());
     EXPECT_FALSE(small->RootView()->GridMode());
+}
+
+TEST_F(IBDataFrameLive, AnOpenCountsItsRowsOnceOnTheWorker)
+{
+    // The worker counts before the open; the open's total takes that count
+    // instead of running the count again on the main thread.
+    db.LoadAllRowsMode = true;
+    db.SwitchToGridModeRecs = 100;
+    for (const TGetRecordsCountMode mode : {grcAlways, grcNever}) {
+        db.GetRecordsCountMode = mode;
+        const int before = scalar(QStringLiteral("select gen_id(G_RUNS, 0) from rdb$database")).toInt();
+        auto f = frame();
+        f->SetSQL(QStringLiteral("select * from P_RUNS"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f));
+        ASSERT_NE(f->RootView(), nullptr);
+        const int runs =
+            scalar(QStringLiteral("select gen_id(G_RUNS, 0) from rdb$database")).toInt() - before;
+        if (mode == grcAlways) {
+            EXPECT_EQ(f->RootView()->RecordCount(), 3);
+            EXPECT_EQ(f->TotalCount(), 3);
+            EXPECT_EQ(runs, 2) << "one count and one open";
+        } else {
+            EXPECT_EQ(runs, 1) << "the open alone";
+        }
+        // Asked again later, the count comes from the server.
+        if (mode == grcAlways)
+            EXPECT_EQ(f->GetRecordCount(), 3);
+    }
+}
+
+TEST_F(IBDataFrameLive, AFetchErrorInTheFirstRowsIsShownAndTheOpenStands)
+{
+    // The run reads the first rows with its open; row 150 fails. The open
+    // stands and the error is shown as the grid shows its own fetch errors.
+    db.GetRecordsCountMode = grcNever;
+    for (const bool loadAll : {true, false}) {
+        db.LoadAllRowsMode = loadAll;
+        auto f = frame();
+        f->show();
+        f->SetSQL(QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
+                                 "select i + 1 from n where i < 300) select i, 1 / (150 - i) as q from n"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f)) << loadAll;
+        EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 10000)) << loadAll;
+        ASSERT_FALSE(f->Errors.isEmpty()) << loadAll;
+        EXPECT_TRUE(f->Errors.first().contains(QStringLiteral("divide by zero"), Qt::CaseInsensitive))
+            << f->Errors.first().toStdString();
+        ASSERT_NE(f->RootView(), nullptr);
+        EXPECT_TRUE(f->qData()->Active()) << loadAll;
+        EXPECT_GE(f->RootView()->RecordCount(), 1) << loadAll;
+        EXPECT_LT(f->RootView()->RecordCount(), 150) << loadAll;
+    }
 }
 
 TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)

@@ -303,6 +303,27 @@ TEST(GridView, BestFitBounds)
     EXPECT_EQ(view->ColumnByFieldName("LONG_TEXT")->Width(), allowed());
 }
 
+TEST(GridView, BestFitTakesTheWidestOfRepeatedAndNullValues)
+{
+    // Repeated texts and NULLs before and after the one wide text of the column.
+    const QString wide(20, QLatin1Char('W'));
+    auto ds = std::make_unique<TdxMemData>();
+    ds->AddField("TEXT", ftString, 40);
+    ds->Open();
+    for (int i = 0; i < 60; ++i)
+        ds->AppendRecord({QVariant(), i == 41 ? QVariant(wide) : i % 3 ? QVariant("x") : QVariant()});
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.resize(1500, 200);
+    grid.show();
+    view->BestFit();
+    QFont bold = view->Table()->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    ASSERT_GT(fm.horizontalAdvance(wide) + 8, fm.horizontalAdvance("TEXT") + 40);
+    EXPECT_EQ(view->ColumnByFieldName("TEXT")->Width(), fm.horizontalAdvance(wide) + 8);
+}
+
 TEST(GridView, BestFitAfterOpenMeasuresTheFirstScreenOfAShownTable)
 {
     // One long text at record 250, past the 200 records a laid-out table measures;
