@@ -1265,8 +1265,9 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
             self->SetTotalRecordCount(*self->FRunCount);
         };
     }
-    // The views bind when the run ends: their first rows are read with it.
-    if (mode == 0 && AsyncEnabled() && IsGridAsync()) {
+    // The views bind when the run ends: their first rows are read with it. A
+    // level's rows are read by its own views, linked to their master row.
+    if (mode == 0 && !level && AsyncEnabled() && IsGridAsync()) {
         thread->PrefetchVisibleRows = TGridView::ScrollChunk;
         thread->PrefetchAllRows = TBaseDataFrame::LoadAllHolds() ? SmallResultRows : 0;
         if (const std::optional<int> limit = VisibleRowsSwitchLimit())
