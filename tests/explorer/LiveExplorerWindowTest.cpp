@@ -754,6 +754,12 @@ TEST_F(LiveExplorerWindow, TextFramesReadDraggedNodesThroughTheHooks)
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "P_COUNT");
     EXPECT_TRUE(Explorer->LocateObject("owner.\"ORDERS\"", db));
     EXPECT_EQ(Explorer->MainTree()->FocusedNode(), orders);
+    // A folder is loaded only while no background load of the database runs (the
+    // procedures folder's may still go on after the first locate).
+    QElapsedTimer loading;
+    loading.start();
+    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 20000)
+        QTest::qWait(20);
     EXPECT_TRUE(Explorer->LocateObject("tr_active", db));
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "TR_ACTIVE on CUSTOMERS");
     EXPECT_FALSE(Explorer->LocateObject("NO_SUCH_OBJECT", db));
