@@ -283,6 +283,13 @@ TThreadedDataFrame::TThreadedDataFrame(QWidget* owner)
             baseFinished(view, count);
         GridLoadFinished(view);
     };
+    // A fetch error ends the load and so the run that waits for it.
+    Grid()->OnLoadFailed = [this](TGridView& view, const QString& error) {
+        if (!FAwaitingGridLoad || &view != RootView())
+            return;
+        FAwaitingGridLoad = false;
+        FinishRun(false, error, {});
+    };
 }
 
 TThreadedDataFrame::~TThreadedDataFrame()

@@ -666,8 +666,11 @@ void TGridView::LoaderChunk(const QString& error, bool end)
     if (!error.isEmpty()) {
         JoinLoader();
         EndLoading(true);
-        if (TGridControl* control = Control())
+        if (TGridControl* control = Control()) {
             control->QueueError(this, error);
+            if (control->OnLoadFailed)
+                control->OnLoadFailed(*this, error);
+        }
         return;
     }
     FDataSet->MergePending();
@@ -2500,6 +2503,7 @@ TGridControl::~TGridControl()
     OnLoadStarted = nullptr;
     OnLoadProgress = nullptr;
     OnLoadFinished = nullptr;
+    OnLoadFailed = nullptr;
     OnLoadError = nullptr;
     delete FRoot;
     FRoot = nullptr;

@@ -714,6 +714,8 @@ public:
     // count < 0: at least -count records so far.
     std::function<void(TGridView&, int count)> OnLoadProgress;
     std::function<void(TGridView&, int count)> OnLoadFinished;
+    // The background load ended by a fetch error (shown by the control as well).
+    std::function<void(TGridView&, const QString& error)> OnLoadFailed;
     // Each error is delivered once, in order (queued while another is shown).
     std::function<void(TGridView&, const QString& message)> OnLoadError;
     // Stops the loading of every view.

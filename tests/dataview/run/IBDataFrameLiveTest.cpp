@@ -13,6 +13,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "ibmodel/IBNames.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "widgets/core/FormStorage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace harlock {
 namespace {
@@ -478,6 +480,40 @@ TEST_F(IBDataFrameLive, AFetchErrorInTheFirstRowsIsShownAndTheOpenStands)
         EXPECT_GE(f->RootView()->RecordCount(), 1) << loadAll;
         EXPECT_LT(f->RootView()->RecordCount(), 150) << loadAll;
     }
+}
+
+TEST_F(IBDataFrameLive, AFetchErrorWhileLoadingAllRowsEndsTheRun)
+{
+    // Row 2500 fails in the background load, after the rows read with the open:
+    // the run ends with the error instead of waiting for a load that never finishes.
+    db.GetRecordsCountMode = grcNever;
+    // Load All Rows chosen for the grid (Default would switch an uncounted result
+    // to Load Visible Rows).
+    QTemporaryDir dir;
+    TFormStorage storage;
+    storage.SetRegistryFile(dir.filePath(QStringLiteral("registry.sqlite")));
+    storage.SetIniFileName(QStringLiteral("\\Software\\Test"));
+    storage.SetIniSection(QStringLiteral("LoadAllFetchError"));
+    storage.WriteString(QStringLiteral("GridMode"), QStringLiteral("Load All Rows"));
+    auto f = std::make_unique<TTestIBFrame>();
+    f->SetHost(hkSQLEditor, &storage);
+    f->SetDatabase(&db);
+    f->resize(640, 480);
+    f->show();
+    f->SetSQL(QStringLiteral("execute block returns (N integer) as begin N = 0; "
+                             "while (N < 3000) do begin N = N + 1; if (N = 2500) then N = 1 / 0; "
+                             "suspend; end end"));
+    f->RefreshData();
+    ASSERT_TRUE(waitIdle(*f));
+    // The run is over: the waiting panel is gone and the grid usable again.
+    EXPECT_TRUE(pumpUntil([&] { return !f->frmWaiting->IsShowing(); }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return !f->Errors.isEmpty(); }, 10000));
+    ASSERT_FALSE(f->Errors.isEmpty());
+    EXPECT_TRUE(f->Errors.first().contains(QStringLiteral("divide by zero"), Qt::CaseInsensitive))
+        << f->Errors.first().toStdString();
+    ASSERT_NE(f->RootView(), nullptr);
+    EXPECT_GE(f->RootView()->RecordCount(), 2000);
+    EXPECT_LT(f->RootView()->RecordCount(), 2500);
 }
 
 TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)
