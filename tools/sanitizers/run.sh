@@ -36,6 +36,11 @@ else
       "$here/QtTsanShim.cpp" -o "$shim" -Wl,--version-script="$build/qttsanshim.map" -ldl
   fi
   export LD_PRELOAD=$shim${LD_PRELOAD:+:$LD_PRELOAD}
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tsan.supp}
+  # ignore_noninstrumented_modules: the allocations, frees and copies that Qt makes
+  # itself (its event queue, its thread pool's queue, the raster engine's parallel
+  # fills) are checked no more than Qt's other accesses, which ThreadSanitizer never
+  # sees; their locks are Qt's futexes. Locking calls from those modules still count,
+  # and every access of our own code stays checked.
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$here/tsan.supp}
 fi
 HARLOCK_BUILD_DIR=$build exec "$root/tools/test.sh" --timeout 900 "$@"

@@ -31,6 +31,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace harlock {
 
@@ -275,6 +276,7 @@ TGridView::~TGridView()
     StopLoading();
     FLoaderStop = true;
     JoinLoader();
+    delete std::exchange(FLoaderEvent, nullptr);
     FLoading = false;
     if (FModel)
         disconnect(FModel.get(), nullptr, this, nullptr);
@@ -606,6 +608,16 @@ void TGridView::LoadAll()
     StartLoader();
 }
 
+namespace {
+
+QEvent::Type loaderEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return QEvent::Type(type);
+}
+
+} // namespace
+
 void TGridView::StartLoader()
 {
     JoinLoader();
@@ -613,6 +625,12 @@ void TGridView::StartLoader()
     std::shared_ptr<TFetchGate> gate = ds->FetchGate();
     const int chunk = FLoadChunk;
     FLoaderStop = false;
+    {
+        std::lock_guard lock(FLoaderLock);
+        FLoaderChunks.clear();
+        if (!FLoaderEvent)
+            FLoaderEvent = new QEvent(loaderEventType());
+    }
     FChunkTimer.start();
     // The loader fetches chunk after chunk into the dataset's pending queue while the
     // main thread takes in the one before: fetching and merging overlap.
@@ -635,8 +653,7 @@ void TGridView::StartLoader()
             }
             const bool end = !alive || !error.isEmpty() || n < chunk || FLoaderStop.load();
             // The view joins this thread before it goes, so `this` outlives the call.
-            QMetaObject::invokeMethod(
-                this, [this, error, end] { LoaderChunk(error, end); }, Qt::QueuedConnection);
+            PostLoaderChunk(error, end);
             if (end)
                 break;
         }
@@ -647,6 +664,45 @@ void TGridView::JoinLoader()
 {
     if (FLoader.joinable())
         FLoader.join();
+}
+
+void TGridView::PostLoaderChunk(const QString& error, bool end)
+{
+    QEvent* event = nullptr;
+    {
+        std::lock_guard lock(FLoaderLock);
+        FLoaderChunks.push_back({error, end});
+        event = std::exchange(FLoaderEvent, nullptr);
+    }
+    if (event)
+        QCoreApplication::postEvent(this, event);
+}
+
+void TGridView::TakeLoaderChunks()
+{
+    // One at a time, so that a call re-entered from a chunk's handlers keeps the order.
+    for (;;) {
+        TLoaderChunk c;
+        {
+            std::lock_guard lock(FLoaderLock);
+            if (FLoaderChunks.empty()) {
+                if (!FLoaderEvent)
+                    FLoaderEvent = new QEvent(loaderEventType());
+                return;
+            }
+            c = std::move(FLoaderChunks.front());
+            FLoaderChunks.pop_front();
+        }
+        LoaderChunk(c.Error, c.End);
+    }
+}
+
+bool TGridView::event(QEvent* event)
+{
+    if (event->type() != loaderEventType())
+        return QObject::event(event);
+    TakeLoaderChunks();
+    return true;
 }
 
 void TGridView::LoaderChunk(const QString& error, bool end)

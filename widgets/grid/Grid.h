@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -360,6 +361,7 @@ signals:
 protected:
     TGridView(TGridLevel* level, const QString& name);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void FireLayoutAfterOpen();
     virtual void OptionsChanged() {}
     virtual void FooterChanged() {}
@@ -387,6 +389,8 @@ private:
     void StartLoader();
     void JoinLoader();
     void LoaderChunk(const QString& error, bool end);
+    void PostLoaderChunk(const QString& error, bool end);
+    void TakeLoaderChunks();
     void EndLoading(bool failed);
 
     bool IncSearchFrom(int startRow, const QString& text, bool forward);
@@ -400,6 +404,16 @@ private:
     QElapsedTimer FChunkTimer;
     std::thread FLoader;
     std::atomic<bool> FLoaderStop{false};
+    // The loader's chunk results, handed to the main thread under FLoaderLock: the
+    // loader queues a result and posts FLoaderEvent, which the main thread made, when
+    // it is not already under way; taking the results arms it again.
+    struct TLoaderChunk {
+        QString Error;
+        bool End = false;
+    };
+    std::mutex FLoaderLock;
+    std::deque<TLoaderChunk> FLoaderChunks;
+    QEvent* FLoaderEvent = nullptr;
     int FSortLock = 0;
     bool FApplyingFilter = false;
     std::vector<QString> FSummaryTexts; // per column

@@ -41,12 +41,30 @@ struct TServer {
     QString FailOn;
 };
 
+// The rows a server would send: taken into the cache the way a fetch takes them, so
+// that no edit event (which the frame handles on the main thread) fires on the run's thread.
+class TStandInData : public TdxMemData {
+public:
+    void Fill(int count)
+    {
+        Close();
+        Open();
+        const TField* recId = RecIdField();
+        const int id = FieldByName(QStringLiteral("ID"))->FieldNo();
+        TRecordBuilder b(&Layout());
+        for (int i = 0; i < count; ++i) {
+            b.Clear();
+            if (recId)
+                b.SetInt(recId->FieldNo(), i + 1);
+            b.SetInt(id, i + 1);
+            AddRecordImage(b.Finish());
+        }
+    }
+};
+
 void FillRows(TdxMemData& ds, int count)
 {
-    ds.Close();
-    ds.Open();
-    for (int i = 0; i < count; ++i)
-        ds.AppendRecord({QVariant(), i + 1});
+    static_cast<TStandInData&>(ds).Fill(count);
 }
 
 class TStandInRun : public TBaseAsyncRunThread {
@@ -90,7 +108,7 @@ private:
 class TStandInFrame : public TThreadedDataFrame {
 public:
     TStandInFrame(QWidget* parent, std::shared_ptr<TServer> server)
-        : TThreadedDataFrame(parent), FServer(std::move(server)), FData(std::make_unique<TdxMemData>())
+        : TThreadedDataFrame(parent), FServer(std::move(server)), FData(std::make_unique<TStandInData>())
     {
         setParent(parent);
         OnShowError = [](const QString&) {};
@@ -136,7 +154,7 @@ protected:
 
 private:
     std::shared_ptr<TServer> FServer;
-    std::unique_ptr<TdxMemData> FData;
+    std::unique_ptr<TStandInData> FData;
     QString FSql;
 };
 
