@@ -921,7 +921,21 @@ void TIBDataFrame::ApplySorting()
     if (!HasGroupedColumns() && IsServerSortEnabled() && GetHostKind() == hkTableEditor) {
         FData->Close();
         OpenTableQuery(AllRowsRequested());
+        return;
     }
+    // A statement's result (or a table sorted on the client) sorts the records
+    // it holds; the grid leaves them unsorted in grid mode and under SQLSort.
+    if (!FData || !FData->Active() || SortedFields().Count() == 0)
+        return;
+    std::vector<int> fields;
+    std::vector<bool> ascending;
+    for (int i = 0; i < SortedFields().Count(); ++i) {
+        fields.push_back(SortedFields().Items(i).FieldIndex);
+        ascending.push_back(!SortedFields().Items(i).Descending);
+    }
+    FData->DoSort(fields, ascending);
+    if (TGridView* view = RootView())
+        view->SetFocusedRecordIndex(FData->CurrentRow());
 }
 
 QString TIBDataFrame::QuoteFilterFieldNames(TGridView* view, const QString& text)

@@ -190,6 +190,46 @@ TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)
     EXPECT_EQ(o->BuildTableSelect(), QStringLiteral("SELECT * FROM T_ORD ORDER BY B DESC"));
 }
 
+TEST_F(IBDataFrameLive, ClickingAStatementResultsHeaderSortsItsRowsInEveryLoadMode)
+{
+    // Grid mode and SQLSort leave the sort to the frame: a statement's result
+    // has no table to re-query, so its rows are sorted where they are.
+    struct Case {
+        bool loadAll;
+        bool sqlSort;
+    } cases[] = {{false, false}, {false, true}, {true, true}, {true, false}};
+    db.GetRecordsCountMode = grcAlways;
+    db.SwitchToGridModeRecs = 1000;
+    for (const Case& c : cases) {
+        db.LoadAllRowsMode = c.loadAll;
+        db.SQLSort = c.sqlSort;
+        auto f = frame();
+        f->SetSQL(QStringLiteral("select * from T_PK"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f));
+        TGridView* view = f->RootView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GridMode(), !c.loadAll);
+        TGridColumn* id = view->ColumnByFieldName(QStringLiteral("ID"));
+        ASSERT_NE(id, nullptr);
+        const auto shownIds = [&] {
+            QList<int> ids;
+            QAbstractItemModel* m = view->ViewModel();
+            for (int r = 0; r < m->rowCount(); ++r)
+                ids << m->index(r, id->Index()).data().toInt();
+            return ids;
+        };
+        view->SortByColumn(id, false);
+        view->SortByColumn(id, false); // descending
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_EQ(id->SortOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(shownIds(), (QList<int>{5, 4, 3, 2, 1})) << c.loadAll << c.sqlSort;
+        view->SortByColumn(view->ColumnByFieldName(QStringLiteral("NAME")), false);
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_EQ(shownIds().mid(2), (QList<int>{5, 1, 3})) << c.loadAll << c.sqlSort;
+    }
+}
+
 TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
 {
     auto f = table(QStringLiteral("T_TYPES"));
