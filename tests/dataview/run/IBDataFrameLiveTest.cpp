@@ -9,6 +9,8 @@
 #include "platform/db/Fields.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
+#include "settings/GridOptions.h"
+#include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "ibmodel/IBNames.h"
@@ -228,6 +230,58 @@ TEST_F(IBDataFrameLive, ClickingAStatementResultsHeaderSortsItsRowsInEveryLoadMo
         ASSERT_TRUE(waitIdle(*f));
         EXPECT_EQ(shownIds().mid(2), (QList<int>{5, 1, 3})) << c.loadAll << c.sqlSort;
     }
+}
+
+TEST_F(IBDataFrameLive, DateAndTimeColumnsShowTheGridSettingsFormatsAndATimestampKeepsItsTime)
+{
+    TBaseGridOptions* grid = CreateAppSettings()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const QByteArray dateTime = grid->GetDateTimeFormat(), date = grid->GetDateFormat(),
+                     time = grid->GetTimeFormat();
+    struct Case {
+        const char* dateTimeFormat;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* ts; // empty: only checked to hold the date and the time
+        const char* d;
+        const char* t;
+    } cases[] = {
+        {"", "", "", "", "", ""},
+        {"yyyy-mm-dd hh:nn:ss", "dd.mm.yyyy", "hh:nn", "2026-12-01 10:20:30", "01.12.2026", "10:20"},
+    };
+    for (const Case& c : cases) {
+        grid->SetDateTimeFormat(c.dateTimeFormat);
+        grid->SetDateFormat(c.dateFormat);
+        grid->SetTimeFormat(c.timeFormat);
+        auto f = frame();
+        f->SetSQL(QStringLiteral("select cast('2026-12-01 10:20:30' as timestamp) TS, "
+                                 "cast('2026-12-01' as date) D, cast('10:20:30' as time) T "
+                                 "from rdb$database"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f));
+        TGridView* view = f->RootView();
+        ASSERT_NE(view, nullptr);
+        const auto shown = [&](const char* field) {
+            return view->ViewModel()
+                ->index(0, view->ColumnByFieldName(QString::fromLatin1(field))->Index())
+                .data()
+                .toString();
+        };
+        if (*c.ts) {
+            // Seconds carry the database's fraction digits.
+            EXPECT_TRUE(shown("TS").startsWith(QString::fromLatin1(c.ts))) << shown("TS").toStdString();
+            EXPECT_EQ(shown("D").toStdString(), c.d);
+            EXPECT_EQ(shown("T").toStdString(), c.t);
+        } else {
+            EXPECT_TRUE(shown("TS").contains(QStringLiteral("2026"))) << shown("TS").toStdString();
+            EXPECT_TRUE(shown("TS").contains(QStringLiteral("20:30"))) << shown("TS").toStdString();
+            EXPECT_TRUE(shown("D").contains(QStringLiteral("2026"))) << shown("D").toStdString();
+            EXPECT_TRUE(shown("T").contains(QStringLiteral("20:30"))) << shown("T").toStdString();
+        }
+    }
+    grid->SetDateTimeFormat(dateTime);
+    grid->SetDateFormat(date);
+    grid->SetTimeFormat(time);
 }
 
 TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
