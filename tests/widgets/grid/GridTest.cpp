@@ -710,6 +710,34 @@ TEST(GridNavigator, SixteenButtonsWithDeleteAtEight)
         EXPECT_FALSE(nav.ButtonVisible(i));
 }
 
+TEST(GridNavigator, ButtonsFollowTheDatasetsStateAndRecordWhoeverChangesThem)
+{
+    // The grid's editor and keys move and edit the dataset, not the navigator.
+    auto ds = MakeRows(5);
+    TGridNavigator nav;
+    nav.SetDataSet(ds.get());
+    const auto enabled = [&](int b) { return nav.Button(b)->isEnabled(); };
+    EXPECT_FALSE(enabled(nbPrior));
+    EXPECT_TRUE(enabled(nbNext));
+    ds->Next();
+    EXPECT_TRUE(enabled(nbPrior));
+    ds->Last();
+    EXPECT_FALSE(enabled(nbNext));
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsString("changed");
+    EXPECT_TRUE(enabled(nbPost));
+    EXPECT_TRUE(enabled(nbCancel));
+    EXPECT_FALSE(enabled(nbInsert));
+    ds->Post();
+    EXPECT_FALSE(enabled(nbPost));
+    EXPECT_TRUE(enabled(nbInsert));
+    ds->Close();
+    EXPECT_FALSE(enabled(nbRefresh));
+    nav.SetDataSet(nullptr);
+    ds->Open();
+    EXPECT_FALSE(enabled(nbRefresh)) << "a dataset let go of no longer drives the buttons";
+}
+
 TEST(GridCards, CardViewShowsRecordsWithVisibleRows)
 {
     auto ds = MakeRows(6);
