@@ -75,6 +75,10 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             fib->Prepare();
             Publish(fib);
             fib->SelectQuery()->ExecQuery();
+            if (RowsAffectedHandler)
+                PostToMain([handler = RowsAffectedHandler, rows = fib->SelectQuery()->RowsAffected()] {
+                    handler(rows);
+                });
         }
     } catch (const EAbort&) {
     } catch (const EFIBError& e) {
@@ -896,7 +900,9 @@ void TIBDataFrame::ExecuteQuery(TDataSet*)
         TFIBQuery* Q;
         ~TFree() { Q->FreeHandle(); }
     } free{FExec.get()};
+    FRowsAffected = -1;
     FExec->ExecQuery();
+    FRowsAffected = FExec->RowsAffected();
 }
 
 void TIBDataFrame::RefreshData()
@@ -1207,6 +1213,14 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         }
     }
     auto* thread = new TIBAsyncRunThread(std::move(state), mode);
+    FRowsAffected = -1;
+    if (mode != 0) {
+        QPointer<TIBDataFrame> self(this);
+        thread->RowsAffectedHandler = [self](int64_t rows) {
+            if (self)
+                self->FRowsAffected = rows;
+        };
+    }
     TIFDatabase* work = GetWorkDatabase();
     const TGetRecordsCountMode count = work ? work->GetRecordsCountMode : grcNever;
     if (count != grcNever) {

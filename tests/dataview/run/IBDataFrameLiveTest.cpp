@@ -284,6 +284,35 @@ TEST_F(IBDataFrameLive, DateAndTimeColumnsShowTheGridSettingsFormatsAndATimestam
     grid->SetTimeFormat(time);
 }
 
+TEST_F(IBDataFrameLive, AStatementReportsTheRowsItChangedRunInTheBackgroundOrNot)
+{
+    struct Case {
+        bool async;
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {true, "update T_PK set NAME = NAME where ID <= 3", 3},
+        {false, "update T_PK set NAME = NAME where ID <= 3", 3},
+        {true, "delete from T_REF where RID = -1", 0},
+        {false, "update T_PK set NAME = NAME where ID = 5", 1},
+    };
+    for (const Case& c : cases) {
+        db.AsyncQueryExecution = c.async;
+        auto f = frame();
+        f->SetSQL(QString::fromLatin1(c.sql));
+        f->OpenData();
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_EQ(f->RowsAffected(), c.rows) << c.async << " " << c.sql;
+        bool header = false;
+        QString text;
+        f->GetResultMessage(header, text);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, %1 rows affected").arg(c.rows)))
+            << text.toStdString();
+        f->RollbackWork();
+    }
+    db.AsyncQueryExecution = true;
+}
+
 TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
 {
     auto f = table(QStringLiteral("T_TYPES"));
