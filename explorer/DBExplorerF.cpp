@@ -1817,6 +1817,18 @@ void InstallExplorerCreators()
     RegisterFormCreator(QStringLiteral("ExplorerWindow"), [](QObject* owner) -> QObject* {
         return new TfmDBExplorer(qobject_cast<QWidget*>(owner));
     });
+    // The main menu's Unregister commands act on the explorer's focused node;
+    // they open no window of their own.
+    RegisterFormCreator(QStringLiteral("UnregisterDatabase"), [](QObject*) -> QObject* {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->UnregisterFocusedDatabase();
+        return nullptr;
+    });
+    RegisterFormCreator(QStringLiteral("UnregisterHost"), [](QObject*) -> QObject* {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->UnregisterFocusedHost();
+        return nullptr;
+    });
 }
 
 } // namespace harlock

@@ -925,6 +925,11 @@ void TIFServer::NewTableCommand(TMetaDatabase* database) const
         (*creator)(database);
 }
 
+bool TIFServer::HasOptionsDialog() const
+{
+    return FindFormCreator(QStringLiteral("ShowOptionsDialog")) != nullptr;
+}
+
 bool TIFServer::ShowOptionsDialog(int32_t kind) const
 {
     const TFormCreator* creator = FindFormCreator(QStringLiteral("ShowOptionsDialog"));

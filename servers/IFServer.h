@@ -122,6 +122,7 @@ public:
     QObject* CreateExplorerWindow(QObject* parent) const override;
     void NewTableCommand(TMetaDatabase* database) const override;
     bool ShowOptionsDialog(int32_t kind) const override;
+    bool HasOptionsDialog() const override;
     void ShowDatabaseError(const std::exception& error, TMetaDatabase* database) const override;
     void ShowDatabaseError(const std::exception& error, const QString& windowName) const override;
     void FillObjectDefinition(QStringList& lines, TExplorerObject* payload,

@@ -42,6 +42,7 @@ TfmBaseChildWithNavBar::TfmBaseChildWithNavBar(QWidget* parent) : TfmBaseChild(p
         if (IServerKind* kind = GetServerKind())
             kind->ShowOptionsDialog(GetObjectKind());
     };
+    aShowOptions->setEnabled(GetServerKind() && GetServerKind()->HasOptionsDialog());
     nbiDefaultSize2 = nbNavBar->AddItem(QStringLiteral("nbiDefaultSize2"), QStringLiteral("Restore default size"));
     SetNavBarItemAction(nbiDefaultSize2, ObjectActions()->Find(QStringLiteral("aDefaultSize")));
     nbiShowOptions = nbNavBar->AddItem(QStringLiteral("nbiShowOptions"), QStringLiteral("Options"));

@@ -1413,7 +1413,9 @@ void TfmBaseMain::MainActionsUpdate()
             continue;
         a->setEnabled(HasCreator(creator));
     }
-    set("aEnvOpt", HasCreator(creators::kOptionsDialog) || (GetServerKind() != nullptr));
+    // Enabled only with a dialog to open.
+    set("aEnvOpt", HasCreator(creators::kOptionsDialog) ||
+                       (GetServerKind() && GetServerKind()->HasOptionsDialog()));
     set("aProjectInteraction", true);
     FExtToolsMenu->SetEnabled(FExtToolsMenu->ItemLinks().Count() > 0);
     FCloseMenu->SetEnabled(windows);

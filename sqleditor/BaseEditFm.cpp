@@ -340,7 +340,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     FSearchEngine->OnReplaceDialog = [this](TSearchingEngine*, const QString& text, bool selectedOnly) {
         return ShowReplaceDialog(text, selectedOnly);
     };
-    FSearchEngine->OnInformation = [](const QString& text) { ShowMessageDialog(text, mtInformation, mbOK); };
+    FSearchEngine->OnInformation = [](const QString& text) { ShowMessageDialog(text, mtInformation, MsgButton(mbOK)); };
 
     TMemoStyle misprint;
     misprint.Name = QStringLiteral("Misprint");

@@ -744,8 +744,10 @@ void TfmBaseSQLEditor::ExplainQuery(const QString& text)
 
 bool TfmBaseSQLEditor::GridInTransaction() const
 {
+    // An executed statement leaves no open data but its change still waits in
+    // the grid's transaction.
     IResultsGrid* grid = ResultsGrid();
-    return grid && grid->IsDataActive() && grid->InTransaction();
+    return grid && grid->InTransaction();
 }
 
 QString TfmBaseSQLEditor::TransactionEndText(bool commit) const

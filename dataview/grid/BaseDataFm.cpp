@@ -6,6 +6,8 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/Fields.h"
 #include "foundation/util/SysErrors.h"
+#include "settings/GridOptions.h"
+#include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/grid/GridDetails.h"
@@ -27,6 +29,31 @@
 namespace harlock {
 
 namespace {
+
+// Date, time and timestamp columns show the grid settings' formats; an empty
+// one is the locale's default (a timestamp with its time).
+void SetupDateTimeFormats(TDataSet& dataSet)
+{
+    TBaseGridOptions* grid = GetAppSettings() ? GetAppSettings()->GetGrid() : nullptr;
+    for (TField* f : dataSet.Fields()) {
+        QByteArray format;
+        switch (f->DataType()) {
+        case ftDate:
+            format = grid ? grid->GetDateFormat() : QByteArray();
+            break;
+        case ftTime:
+            format = grid ? grid->GetTimeFormat() : QByteArray();
+            break;
+        case ftDateTime:
+        case ftTimeStamp:
+            format = grid ? grid->GetDateTimeFormat() : QByteArray();
+            break;
+        default:
+            continue;
+        }
+        f->SetDisplayFormat(QString::fromUtf8(format).trimmed());
+    }
+}
 
 TDataFrameFactory& Factory()
 {
@@ -1168,6 +1195,7 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
 {
     if (!view || !view->DataSet())
         return;
+    SetupDateTimeFormats(*view->DataSet());
     view->SetupColumns(FRebuildForced);
 }
 

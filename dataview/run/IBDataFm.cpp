@@ -80,6 +80,10 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             fib->Prepare();
             Publish(fib);
             fib->SelectQuery()->ExecQuery();
+            if (RowsAffectedHandler)
+                PostToMain([handler = RowsAffectedHandler, rows = fib->SelectQuery()->RowsAffected()] {
+                    handler(rows);
+                });
         }
     } catch (const EAbort&) {
     } catch (const EFIBError& e) {
@@ -946,7 +950,9 @@ void TIBDataFrame::ExecuteQuery(TDataSet*)
         TFIBQuery* Q;
         ~TFree() { Q->FreeHandle(); }
     } free{FExec.get()};
+    FRowsAffected = -1;
     FExec->ExecQuery();
+    FRowsAffected = FExec->RowsAffected();
 }
 
 void TIBDataFrame::RefreshData()
@@ -971,7 +977,21 @@ void TIBDataFrame::ApplySorting()
     if (!HasGroupedColumns() && IsServerSortEnabled() && GetHostKind() == hkTableEditor) {
         FData->Close();
         OpenTableQuery(AllRowsRequested());
+        return;
     }
+    // A statement's result (or a table sorted on the client) sorts the records
+    // it holds; the grid leaves them unsorted in grid mode and under SQLSort.
+    if (!FData || !FData->Active() || SortedFields().Count() == 0)
+        return;
+    std::vector<int> fields;
+    std::vector<bool> ascending;
+    for (int i = 0; i < SortedFields().Count(); ++i) {
+        fields.push_back(SortedFields().Items(i).FieldIndex);
+        ascending.push_back(!SortedFields().Items(i).Descending);
+    }
+    FData->DoSort(fields, ascending);
+    if (TGridView* view = RootView())
+        view->SetFocusedRecordIndex(FData->CurrentRow());
 }
 
 QString TIBDataFrame::QuoteFilterFieldNames(TGridView* view, const QString& text)
@@ -1252,6 +1272,14 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
         }
     }
     auto* thread = new TIBAsyncRunThread(std::move(state), mode);
+    FRowsAffected = -1;
+    if (mode != 0) {
+        QPointer<TIBDataFrame> self(this);
+        thread->RowsAffectedHandler = [self](int64_t rows) {
+            if (self)
+                self->FRowsAffected = rows;
+        };
+    }
     TIFDatabase* work = GetWorkDatabase();
     const TGetRecordsCountMode count = work ? work->GetRecordsCountMode : grcNever;
     // The count is the main result's total; a level's rows are not counted.

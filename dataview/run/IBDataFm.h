@@ -44,6 +44,8 @@ public:
     int PrefetchVisibleRows = 0;
     std::optional<int64_t> PrefetchSwitchLimit;
     std::function<void(const QString& error)> PrefetchErrorHandler;
+    // The rows an executed statement changed (main thread, before the run ends).
+    std::function<void(int64_t rows)> RowsAffectedHandler;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -147,7 +149,8 @@ protected:
     QString GetSQLText(TDataSet* dataSet) override;
     void SetSQLText(TDataSet* dataSet, const QString& text) override;
     bool InTransaction() override;
-    int GetRowsAffected() override { return -1; }
+    // The rows the last executed statement changed; -1 when not known.
+    int GetRowsAffected() override { return int(FRowsAffected); }
     int GetRecordCount() override;
     void Commit() override;
     void Rollback() override;
@@ -166,6 +169,7 @@ protected:
     TfmBaseAddGridLevel* CreateAddLevelDialog() override;
 
 private:
+    int64_t FRowsAffected = -1;
     void AttachDataSet(TpFIBDataSet* dataSet);
     void StartTransactionIfNeeded();
     void EndTransaction(bool commit);

@@ -137,6 +137,8 @@ public:
     virtual void CurrentDatabaseHook(TMetaDatabase* database) const {}
     virtual void NewTableCommand(TMetaDatabase* database) const {}
     virtual bool ShowOptionsDialog(int32_t kind) const { return false; }
+    // Whether ShowOptionsDialog has a dialog to show.
+    virtual bool HasOptionsDialog() const { return false; }
     virtual bool HasServerOptionFinders() const { return false; }
     virtual bool HasServerOptionsForm() const { return false; }
     virtual bool HasDatabasePropertiesFinders() const { return false; }

@@ -296,6 +296,8 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("fmVuriRideru"));
     setWindowTitle(QStringLiteral("Dunmere Direct"));
+    // The program ends with its main window even while the news stay open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(561, 474);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

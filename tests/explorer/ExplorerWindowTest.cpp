@@ -203,6 +203,33 @@ TEST_F(ExplorerWindowTest, UnregisterAsksRemovesAndSaves)
     EXPECT_EQ(Explorer->MainTree()->Count(), 0);
 }
 
+TEST_F(ExplorerWindowTest, TheMainMenusUnregisterCommandsActOnTheFocusedNode)
+{
+    InstallExplorerCreators();
+    AddDatabase("menu_alpha", "db1");
+    AddDatabase("menu_beta", "db1");
+    AddDatabase("menu_gamma", "db2");
+    MakeExplorer();
+    ASSERT_EQ(GetExplorerWindow(), static_cast<IExplorerWindow*>(Explorer.get()));
+    const TFormCreator* database = FindFormCreator(QStringLiteral("UnregisterDatabase"));
+    const TFormCreator* host = FindFormCreator(QStringLiteral("UnregisterHost"));
+    ASSERT_NE(database, nullptr);
+    ASSERT_NE(host, nullptr);
+    Answer = true;
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(0)));
+    EXPECT_EQ((*database)(Main.get()), nullptr);
+    EXPECT_EQ(Questions, QStringList{"Unregister database 'menu_alpha'?"});
+    ASSERT_EQ(Repository->GetDatabases()->Count(), 2);
+    Questions.clear();
+    Explorer->SelectNode(Explorer->MainTree()->Items(0));
+    EXPECT_EQ((*host)(Main.get()), nullptr);
+    EXPECT_EQ(Questions, QStringList{"Are you sure you want to unregister host 'db1'?"});
+    ASSERT_EQ(Repository->GetDatabases()->Count(), 1);
+    EXPECT_EQ(Repository->GetDatabases()->GetItem(0)->GetAlias(), "menu_gamma");
+    UnregisterFormCreator(QStringLiteral("UnregisterDatabase"));
+    UnregisterFormCreator(QStringLiteral("UnregisterHost"));
+}
+
 TEST_F(ExplorerWindowTest, UnregisterHostAsksOnceAndSavesOnce)
 {
     // Aliases of their own: the use counts are shared with the other test processes, and

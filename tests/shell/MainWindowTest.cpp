@@ -14,6 +14,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/shell/helpers/LiveDatabase.h"
 #include "tests/shell/helpers/StartUpStoreTest.h"
+#include "tests/support/FakeServerKind.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/bars/BarManager.h"
@@ -376,6 +377,15 @@ TEST_F(MainWindowTest, CommandsWithoutTheirToolAreDisabledUntilTheCreatorIsInsta
         main->UpdateActions();
         EXPECT_TRUE(main->Action(c.action)->isEnabled());
     }
+    // The options command needs a dialog: the server kind's or the creator's.
+    test::TFakeServerKind kind;
+    SetServerKind(&kind);
+    for (const bool has : {false, true}) {
+        kind.HasOptions = has;
+        main->UpdateActions();
+        EXPECT_EQ(main->Action(QStringLiteral("aEnvOpt"))->isEnabled(), has);
+    }
+    SetServerKind(nullptr);
     // Script commands follow the script window's opener.
     main->UpdateActions();
     EXPECT_FALSE(main->Action(QStringLiteral("aSQLScript"))->isEnabled());

@@ -4,15 +4,18 @@
 #include "settings/SettingsRoutines.h"
 #include "tests/shell/helpers/TempRegistry.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +329,25 @@ TEST_F(NewsController, ShowNewsWindowReusesTheOpenWindowAndTheSettingsFollowItsC
     EXPECT_TRUE(fresh->chAutoPoll->isChecked());
     EXPECT_EQ(fresh->edPollInterval->value(), 3);
     fresh->close();
+    QTest::qWait(20);
+}
+
+TEST_F(NewsController, AnOpenNewsWindowDoesNotKeepTheProgramRunningOnceTheMainWindowCloses)
+{
+    QWidget main;
+    main.show();
+    QPointer<TfmVuriRideru> news = ShowNewsWindow(false);
+    ASSERT_TRUE(news);
+    ASSERT_TRUE(news->isVisible());
+    // The program's loop ends when the main window closes (7: it kept running).
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+    if (news)
+        news->close();
     QTest::qWait(20);
 }
 

@@ -2,6 +2,7 @@
 // actions, comments, misprints, the replace dialog, command actions, menus, macros, go to
 // line and files loaded on the worker.
 #include "sqleditor/BaseEditFm.h"
+#include "shell/dialogs/dnDialogs.h"
 
 #include "sqleditor/BaseReplaceTextF.h"
 #include "sqleditor/SQLActns.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QPrinter>
+#include <QLabel>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -242,6 +245,27 @@ TEST(EditFrameHelpersTest, LineNumbersNamesAndTemplates)
     EXPECT_FALSE(CurrentUserName().isEmpty());
     EXPECT_EQ(ActionShortHint(QStringLiteral("Cu&t")), QStringLiteral("Cut"));
     EXPECT_EQ(ActionShortHint(QStringLiteral("&Save && Close")), QStringLiteral("Save & Close"));
+}
+
+TEST_F(EditFrameTest, ASearchThatFindsNothingSaysSoInABoxWithAnOkButton)
+{
+    QStringList texts, buttons;
+    const auto previous = MessageFormShowHook;
+    MessageFormShowHook = [&](QWidget* form) {
+        if (auto* m = qobject_cast<TMessageForm*>(form))
+            texts << m->MessageLabel()->text();
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            buttons << b->text().remove(QLatin1Char('&'));
+        QTimer::singleShot(0, form, [form] { form->close(); });
+    };
+    Frame->SetText(QStringLiteral("select 1 from rdb$database"));
+    const QString saved = FindInfo().FindText;
+    FindInfo().FindText = QStringLiteral("nowhere");
+    Frame->SearchEngine()->FindNext();
+    MessageFormShowHook = previous;
+    FindInfo().FindText = saved;
+    EXPECT_EQ(texts, (QStringList{"String 'nowhere' not found!"}));
+    EXPECT_EQ(buttons, (QStringList{"OK"}));
 }
 
 TEST_F(EditFrameTest, SetTextModifiedMarkAndUpdates)

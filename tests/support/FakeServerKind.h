@@ -45,6 +45,8 @@ public:
     {
         return OnCreateDatabase ? OnCreateDatabase() : nullptr;
     }
+    bool HasOptions = true;
+    bool HasOptionsDialog() const override { return HasOptions; }
     bool ShowOptionsDialog(int32_t kind) const override
     {
         ++OptionsDialogCalls;

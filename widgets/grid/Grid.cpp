@@ -309,6 +309,7 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     }
     if (FModel)
         disconnect(FModel.get(), nullptr, this, nullptr);
+    disconnect(FStateConnection);
     ItemView()->setModel(nullptr);
     ClearColumns();
     FGroupModel.reset();
@@ -320,6 +321,7 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     if (!dataSet)
         return;
     FModel = std::make_unique<TDataSetTableModel>(dataSet);
+    FStateConnection = connect(dataSet, &TDataSet::stateChanged, this, [this] { DataSetStateChanged(); });
     connect(FModel.get(), &TDataSetTableModel::fetchFinished, this, &TGridView::ModelFetched);
     connect(FModel.get(), &TDataSetTableModel::fetchFailed, this, &TGridView::ModelFailed);
     connect(FModel.get(), &QAbstractItemModel::modelReset, this, [this] {

@@ -365,6 +365,8 @@ protected:
     void FireLayoutAfterOpen();
     virtual void OptionsChanged() {}
     virtual void FooterChanged() {}
+    // The dataset entered or left a state (browse, edit, insert).
+    virtual void DataSetStateChanged() {}
     void NotifyFocusedRecord();
     QString CellCopyText(TField* field) const;
     QString RangeSummaryText(const TGridColumn* column, const TGridColumn::TSummary& summary, int firstRecord,
@@ -395,6 +397,7 @@ private:
 
     bool IncSearchFrom(int startRow, const QString& text, bool forward);
     QString FIncSearchText;
+    QMetaObject::Connection FStateConnection;
     bool FGridMode = false;
     bool FSortedByServer = false;
     bool FLoading = false;
@@ -583,6 +586,8 @@ public:
 protected:
     void OptionsChanged() override;
     void FooterChanged() override;
+    // A record inserted from outside the row (navigator, menu) is edited in it.
+    void DataSetStateChanged() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QThread>
 #include <QToolButton>
 
 namespace harlock {
@@ -64,6 +65,19 @@ TGridNavigator::TGridNavigator(QWidget* parent, const QString& name) : QWidget(p
 
 void TGridNavigator::SetDataSet(TDataSet* dataSet)
 {
+    if (!FLink) {
+        FLink = new TDataSource(this);
+        // A dataset opened by a worker tells its sources on that thread.
+        auto update = [this] {
+            if (QThread::currentThread() == thread())
+                UpdateButtons();
+            else
+                QMetaObject::invokeMethod(this, [this] { UpdateButtons(); }, Qt::QueuedConnection);
+        };
+        FLink->OnStateChange.Add([update](TDataSource&) { update(); });
+        FLink->OnDataChange.Add([update](TDataSource&, TField*) { update(); });
+    }
+    FLink->SetDataSet(dataSet);
     FDataSet = dataSet;
     FBookmark.clear();
     UpdateButtons();

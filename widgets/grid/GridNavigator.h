@@ -12,6 +12,7 @@ class QToolButton;
 namespace harlock {
 
 class TDataSet;
+class TDataSource;
 
 enum TGridNavigatorButton : int {
     nbFirst = 0,
@@ -61,6 +62,8 @@ public:
 
 private:
     QPointer<TDataSet> FDataSet;
+    // Follows the dataset's state and current record for the buttons.
+    TDataSource* FLink = nullptr;
     QToolButton* FButtons[nbButtonCount];
     QString FHints[nbButtonCount];
     QByteArray FBookmark;

@@ -195,8 +195,46 @@ QListWidget* TGridTableView::ShowQuickCustomization()
 
 bool TGridTableView::NewItemRowShown() const
 {
-    return Options().NewItemRow && IsRoot() && FDataSet && FDataSet->Active() && !ReadOnlyMark() &&
-           FDataSet->CanModify();
+    // Without the option the row shows up only while a record is inserted.
+    return IsRoot() && FDataSet && FDataSet->Active() && !ReadOnlyMark() && FDataSet->CanModify() &&
+           (Options().NewItemRow || FDataSet->State() == dsInsert);
+}
+
+void TGridTableView::DataSetStateChanged()
+{
+    const bool inserting = FDataSet && FDataSet->State() == dsInsert;
+    if (!inserting)
+        CloseNewItemEditor();
+    if (Options().NewItemRow) {
+        FTable->horizontalHeader()->viewport()->update();
+        return;
+    }
+    QMetaObject::invokeMethod(FTable, "updateGeometries");
+    FTable->horizontalHeader()->updateGeometry();
+    FTable->horizontalHeader()->viewport()->update();
+    if (!inserting || !NewItemRowShown())
+        return;
+    // The record's first cell opens once the insert has run its course (the
+    // caller may fill fields first); the focused column when it can be edited.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!FDataSet || FDataSet->State() != dsInsert || FNewItemEditor)
+                return;
+            const auto editable = [](TGridColumn* c) {
+                return c && c->Visible() && c->Field() && !c->Field()->ReadOnly() && !c->Properties().ReadOnly;
+            };
+            TGridColumn* column = editable(FocusedColumn()) ? FocusedColumn() : nullptr;
+            QHeaderView* h = FTable->horizontalHeader();
+            for (int v = 0; v < h->count() && !column; ++v) {
+                const int logical = h->logicalIndex(v);
+                if (!h->isSectionHidden(logical) && logical < ColumnCount() && editable(Column(logical)))
+                    column = Column(logical);
+            }
+            QMetaObject::invokeMethod(FTable, "updateGeometries");
+            EditNewItemCell(column);
+        },
+        Qt::QueuedConnection);
 }
 
 int TGridTableView::NewItemRowHeight() const

@@ -9,6 +9,8 @@
 #include "platform/db/Fields.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
+#include "settings/GridOptions.h"
+#include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "ibmodel/IBNames.h"
@@ -194,6 +196,127 @@ TEST_F(IBDataFrameLive, TheTableSelectOrdersByTheGridThenTheKeysAndSkipsBlobs)
     b->SetSortOrder(0, Qt::DescendingOrder);
     ASSERT_TRUE(waitIdle(*o));
     EXPECT_EQ(o->BuildTableSelect(), QStringLiteral("SELECT * FROM T_ORD ORDER BY B DESC"));
+}
+
+TEST_F(IBDataFrameLive, ClickingAStatementResultsHeaderSortsItsRowsInEveryLoadMode)
+{
+    // Grid mode and SQLSort leave the sort to the frame: a statement's result
+    // has no table to re-query, so its rows are sorted where they are.
+    struct Case {
+        bool loadAll;
+        bool sqlSort;
+    } cases[] = {{false, false}, {false, true}, {true, true}, {true, false}};
+    db.GetRecordsCountMode = grcAlways;
+    db.SwitchToGridModeRecs = 1000;
+    for (const Case& c : cases) {
+        db.LoadAllRowsMode = c.loadAll;
+        db.SQLSort = c.sqlSort;
+        auto f = frame();
+        f->SetSQL(QStringLiteral("select * from T_PK"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f));
+        TGridView* view = f->RootView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GridMode(), !c.loadAll);
+        TGridColumn* id = view->ColumnByFieldName(QStringLiteral("ID"));
+        ASSERT_NE(id, nullptr);
+        const auto shownIds = [&] {
+            QList<int> ids;
+            QAbstractItemModel* m = view->ViewModel();
+            for (int r = 0; r < m->rowCount(); ++r)
+                ids << m->index(r, id->Index()).data().toInt();
+            return ids;
+        };
+        view->SortByColumn(id, false);
+        view->SortByColumn(id, false); // descending
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_EQ(id->SortOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(shownIds(), (QList<int>{5, 4, 3, 2, 1})) << c.loadAll << c.sqlSort;
+        view->SortByColumn(view->ColumnByFieldName(QStringLiteral("NAME")), false);
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_EQ(shownIds().mid(2), (QList<int>{5, 1, 3})) << c.loadAll << c.sqlSort;
+    }
+}
+
+TEST_F(IBDataFrameLive, DateAndTimeColumnsShowTheGridSettingsFormatsAndATimestampKeepsItsTime)
+{
+    TBaseGridOptions* grid = CreateAppSettings()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const QByteArray dateTime = grid->GetDateTimeFormat(), date = grid->GetDateFormat(),
+                     time = grid->GetTimeFormat();
+    struct Case {
+        const char* dateTimeFormat;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* ts; // empty: only checked to hold the date and the time
+        const char* d;
+        const char* t;
+    } cases[] = {
+        {"", "", "", "", "", ""},
+        {"yyyy-mm-dd hh:nn:ss", "dd.mm.yyyy", "hh:nn", "2026-12-01 10:20:30", "01.12.2026", "10:20"},
+    };
+    for (const Case& c : cases) {
+        grid->SetDateTimeFormat(c.dateTimeFormat);
+        grid->SetDateFormat(c.dateFormat);
+        grid->SetTimeFormat(c.timeFormat);
+        auto f = frame();
+        f->SetSQL(QStringLiteral("select cast('2026-12-01 10:20:30' as timestamp) TS, "
+                                 "cast('2026-12-01' as date) D, cast('10:20:30' as time) T "
+                                 "from rdb$database"));
+        f->RefreshData();
+        ASSERT_TRUE(waitIdle(*f));
+        TGridView* view = f->RootView();
+        ASSERT_NE(view, nullptr);
+        const auto shown = [&](const char* field) {
+            return view->ViewModel()
+                ->index(0, view->ColumnByFieldName(QString::fromLatin1(field))->Index())
+                .data()
+                .toString();
+        };
+        if (*c.ts) {
+            // Seconds carry the database's fraction digits.
+            EXPECT_TRUE(shown("TS").startsWith(QString::fromLatin1(c.ts))) << shown("TS").toStdString();
+            EXPECT_EQ(shown("D").toStdString(), c.d);
+            EXPECT_EQ(shown("T").toStdString(), c.t);
+        } else {
+            EXPECT_TRUE(shown("TS").contains(QStringLiteral("2026"))) << shown("TS").toStdString();
+            EXPECT_TRUE(shown("TS").contains(QStringLiteral("20:30"))) << shown("TS").toStdString();
+            EXPECT_TRUE(shown("D").contains(QStringLiteral("2026"))) << shown("D").toStdString();
+            EXPECT_TRUE(shown("T").contains(QStringLiteral("20:30"))) << shown("T").toStdString();
+        }
+    }
+    grid->SetDateTimeFormat(dateTime);
+    grid->SetDateFormat(date);
+    grid->SetTimeFormat(time);
+}
+
+TEST_F(IBDataFrameLive, AStatementReportsTheRowsItChangedRunInTheBackgroundOrNot)
+{
+    struct Case {
+        bool async;
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {true, "update T_PK set NAME = NAME where ID <= 3", 3},
+        {false, "update T_PK set NAME = NAME where ID <= 3", 3},
+        {true, "delete from T_REF where RID = -1", 0},
+        {false, "update T_PK set NAME = NAME where ID = 5", 1},
+    };
+    for (const Case& c : cases) {
+        db.AsyncQueryExecution = c.async;
+        auto f = frame();
+        f->SetSQL(QString::fromLatin1(c.sql));
+        f->OpenData();
+        ASSERT_TRUE(waitIdle(*f));
+        EXPECT_EQ(f->RowsAffected(), c.rows) << c.async << " " << c.sql;
+        bool header = false;
+        QString text;
+        f->GetResultMessage(header, text);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, %1 rows affected").arg(c.rows)))
+            << text.toStdString();
+        f->RollbackWork();
+    }
+    db.AsyncQueryExecution = true;
 }
 
 TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)

@@ -759,6 +759,34 @@ TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
     EXPECT_TRUE(Editor->aExplainQuery->isEnabled());
 }
 
+TEST_F(IBSQLEditorRunLive, AnExecutedChangeKeepsItsTransactionForCommitAndTheCloseQuestion)
+{
+    // No result set: the change still waits in the grid's transaction.
+    struct Case {
+        int answer; // 0 commit, 1 rollback
+        int id;
+        bool kept;
+    } cases[] = {{0, 77, true}, {1, 78, false}};
+    Settings()->GetTools()->DisableTransactConfirm = false;
+    for (const Case& c : cases) {
+        RunText(QStringLiteral("insert into DEPT values (%1, 'added');").arg(c.id));
+        ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+        EXPECT_FALSE(Editor->DataFrame()->IsDataActive());
+        EXPECT_TRUE(Editor->GridInTransaction());
+        QTest::qWait(50);
+        EXPECT_TRUE(Editor->aCommit->isEnabled());
+        EXPECT_TRUE(Editor->aRollback->isEnabled());
+        int asked = 0;
+        Editor->OnAskTransaction = [&](const QString&) { return ++asked, c.answer; };
+        EXPECT_TRUE(Editor->AskEndTransaction());
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(Editor->DataFrame()->IsInTransaction());
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query(QStringLiteral("select count(*) from DEPT where ID = %1").arg(c.id), &rows));
+        EXPECT_EQ(rows.value(0).value(0).trimmed(), c.kept ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
 } // namespace
 } // namespace harlock
 

@@ -731,6 +731,34 @@ TEST(GridNavigator, SixteenButtonsWithDeleteAtEight)
         EXPECT_FALSE(nav.ButtonVisible(i));
 }
 
+TEST(GridNavigator, ButtonsFollowTheDatasetsStateAndRecordWhoeverChangesThem)
+{
+    // The grid's editor and keys move and edit the dataset, not the navigator.
+    auto ds = MakeRows(5);
+    TGridNavigator nav;
+    nav.SetDataSet(ds.get());
+    const auto enabled = [&](int b) { return nav.Button(b)->isEnabled(); };
+    EXPECT_FALSE(enabled(nbPrior));
+    EXPECT_TRUE(enabled(nbNext));
+    ds->Next();
+    EXPECT_TRUE(enabled(nbPrior));
+    ds->Last();
+    EXPECT_FALSE(enabled(nbNext));
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsString("changed");
+    EXPECT_TRUE(enabled(nbPost));
+    EXPECT_TRUE(enabled(nbCancel));
+    EXPECT_FALSE(enabled(nbInsert));
+    ds->Post();
+    EXPECT_FALSE(enabled(nbPost));
+    EXPECT_TRUE(enabled(nbInsert));
+    ds->Close();
+    EXPECT_FALSE(enabled(nbRefresh));
+    nav.SetDataSet(nullptr);
+    ds->Open();
+    EXPECT_FALSE(enabled(nbRefresh)) << "a dataset let go of no longer drives the buttons";
+}
+
 TEST(GridCards, CardViewShowsRecordsWithVisibleRows)
 {
     auto ds = MakeRows(6);
@@ -1583,6 +1611,51 @@ TEST(GridOptions, NewItemRowAddsRecords)
     EXPECT_EQ(lazy.RowCount(), fetched);
     EXPECT_FALSE(lazy.AllFetched());
     lazy.Cancel();
+}
+
+TEST(GridOptions, ARecordInsertedFromOutsideTheRowIsEditedInTheNewItemRow)
+{
+    // Without the new-item row option: the navigator's Insert shows the record
+    // under the header and edits it there, and the row goes when it is posted.
+    auto ds = MakeRows(3);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    ASSERT_TRUE(ShowGrid(grid, 600));
+    ASSERT_FALSE(view->Options().NewItemRow);
+    QHeaderView* header = view->Table()->horizontalHeader();
+    const int plain = header->height();
+    view->Navigator()->SetDataSet(ds.get());
+    view->Navigator()->Click(nbInsert);
+    ASSERT_EQ(ds->State(), dsInsert);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->NewItemRowHeight(), 0);
+    EXPECT_EQ(header->height(), plain + view->NewItemRowHeight());
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    EXPECT_EQ(view->NewItemEditor()->property("harlockColumn").toInt(),
+              view->ColumnByFieldName("ID")->Index());
+    QTest::keyClicks(view->NewItemEditor(), "42");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Tab);
+    QTest::keyClicks(view->NewItemEditor(), "typed");
+    QTest::keyClick(view->NewItemEditor(), Qt::Key_Return, Qt::ControlModifier); // posted
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ASSERT_EQ(view->RecordCount(), 4);
+    EXPECT_EQ(view->NewItemRowHeight(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->height(), plain);
+    bool found = false;
+    for (int r = 0; r < ds->RowCount(); ++r) {
+        TDataSet::TReadScope scope(*ds, r);
+        found = found || (ds->FieldByName("ID")->AsInteger() == 42 &&
+                          ds->FieldByName("NAME")->AsWideString() == "typed");
+    }
+    EXPECT_TRUE(found);
+    // Cancelled from outside: the editor and the row go.
+    ds->Insert();
+    QCoreApplication::processEvents();
+    ASSERT_NE(view->NewItemEditor(), nullptr);
+    ds->Cancel();
+    EXPECT_EQ(view->NewItemEditor(), nullptr);
+    EXPECT_EQ(view->NewItemRowHeight(), 0);
 }
 
 TEST(GridOptions, NewItemRowEditsWithTheCellEditors)
