@@ -415,10 +415,10 @@ void TThreadedDataFrame::OpenQuery()
         try {
             TBaseDataFrame::OpenQuery();
         } catch (...) {
-            AfterRun(false);
+            AfterRunDone(false);
             throw;
         }
-        AfterRun(true);
+        AfterRunDone(true);
         return;
     }
     if (ds->Active())
@@ -481,10 +481,10 @@ void TThreadedDataFrame::OpenData()
     try {
         TBaseDataFrame::OpenData();
     } catch (...) {
-        AfterRun(false);
+        AfterRunDone(false);
         throw;
     }
-    AfterRun(true);
+    AfterRunDone(true);
 }
 
 void TThreadedDataFrame::RefreshData()
@@ -627,6 +627,13 @@ void TThreadedDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText,
     FinishRun(success, errorText, extraText);
 }
 
+void TThreadedDataFrame::AfterRunDone(bool success)
+{
+    AfterRun(success);
+    if (success && OnPerformanceReady && !IsLevelFailed(GetDataSet()))
+        OnPerformanceReady(this);
+}
+
 void TThreadedDataFrame::GridLoadFinished(TGridView& view)
 {
     if (!FAwaitingGridLoad || &view != RootView())
@@ -641,7 +648,7 @@ void TThreadedDataFrame::FinishRun(bool success, const QString& errorText,
     FAwaitingGridLoad = false;
     if (!IsRunning())
         Unsubscribe();
-    AfterRun(success);
+    AfterRunDone(success);
     UnlockGrid();
     // A level run started by the open keeps the panel.
     if (!IsRunning())
@@ -664,7 +671,7 @@ void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QStr
     const bool success = !FCancelled && errorText.isEmpty();
     if (FCancelled && !KeepsErrorAfterCancel())
         errorText.clear();
-    AfterRun(success);
+    AfterRunDone(success);
     frmWaiting->HideWaiting();
     TCompletion completion = std::move(FCompletion);
     FCompletion = nullptr;
