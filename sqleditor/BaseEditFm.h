@@ -117,6 +117,8 @@ public:
 
     // Status bar lent by the owner window (not owned).
     void SetStatusBar(TStatusBar* bar);
+    // Makes this editor the owner of a shared status bar; false when it already was.
+    bool TakeStatusBar();
     TStatusBar* StatusBar() const { return FStatusBar; }
     void SetProgressBar(QProgressBar* bar) { FProgressBar = bar; }
     int MessagePanel() const { return FMessagePanel; }
@@ -305,8 +307,6 @@ private:
     bool CheckCommand(int command) const;
     bool ExtraCommand(int command);
     void CommandExecuted(int command);
-    // Makes this editor the owner of a shared status bar; false when it already was.
-    bool TakeStatusBar();
     void ShowCompletionList();
     // The keyboard run expands a template whose name stands before the typed blank; the
     // command shows the popup of the templates starting with the word before the caret.

@@ -663,6 +663,18 @@ void TfmBaseSQLEditor::PagesChanged()
 {
     UpdateRunActions();
     UpdateDeleteShortcut();
+    // The shared status bar shows the page's part: the editor, the grid or the log.
+    if (stEditor) {
+        stEditor->setProperty("Tag", 0);
+        for (int panel = 1; panel <= 5; ++panel)
+            stEditor->SetPanelText(panel, QString());
+        if (Pages->ActivePage() == tsEdit)
+            frmEdit->TakeStatusBar();
+        else if (Pages->ActivePage() == tsResults)
+            ShowResultsStatus();
+        else if (Pages->ActivePage() == tsLogs)
+            frmLog->TakeStatusBar();
+    }
     if (Pages->ActivePage() == tsEdit && frmEdit->smmEdit())
         frmEdit->setFocus();
 }

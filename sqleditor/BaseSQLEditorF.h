@@ -92,6 +92,8 @@ public:
     int ResultsPerMille() const { return FResultsPerMille; }
     void SetResultsPerMille(int value) { FResultsPerMille = value; }
     virtual void CreateResultsFrame();
+    // Makes the results grid the owner of the shared status bar (a grid lent it does so).
+    virtual void ShowResultsStatus() {}
     // Lets go of the results grid and hands it to the caller, who frees it; the next
     // CreateResultsFrame makes a new one.
     QWidget* ReleaseResultsFrame();

@@ -154,6 +154,7 @@ void TfmBaseSQLEditor::BuildRunControls()
     FParser = CreateParser();
     FBackgroundParser = new TBackgroundParser(this);
     FBackgroundParser->GetText = [this] { return frmEdit->GetText(); };
+    FBackgroundParser->GetDatabase = [this] { return FParser ? FParser->Database() : nullptr; };
     FBackgroundParser->OnParseStarted = [this] { UpdateEditorActions(); };
     frmEdit->OnChanging = [this](TBaseEditFrame*) {
         FBackgroundParser->TextChanging();

@@ -10,6 +10,7 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/StatusBar.h"
 #include "widgets/grid/GridDetails.h"
 #include "widgets/grid/GridNavigator.h"
 
@@ -1030,8 +1031,23 @@ void TBaseDataFrame::CloseTransaction()
 
 // ---------------------------------------------------------------- status
 
+namespace {
+
+// The tag a frame writes into a shared bar it owns.
+int statusOwnerTag(const TBaseDataFrame* frame)
+{
+    return int(reinterpret_cast<quintptr>(frame) & 0x7FFFFFFF) | 1;
+}
+
+} // namespace
+
 void TBaseDataFrame::SetPanel(int panel, const QString& text)
 {
+    if (FSharedStatus) {
+        if (OwnsStatusBar() && FSharedStatus->PanelText(panel) != text)
+            FSharedStatus->SetPanelText(panel, text);
+        return;
+    }
     if (!FStatusInUse)
         return;
     if (FStatusInUse == FStatus) {
@@ -1046,6 +1062,8 @@ void TBaseDataFrame::SetPanel(int panel, const QString& text)
 
 QString TBaseDataFrame::StatusText(int panel) const
 {
+    if (FSharedStatus)
+        return OwnsStatusBar() ? FSharedStatus->PanelText(panel) : QString();
     if (FStatusInUse == FStatus)
         return panel >= 1 && panel <= int(FPanels.size()) ? FPanels[size_t(panel - 1)]->text()
                                                           : QString();
@@ -1055,8 +1073,46 @@ QString TBaseDataFrame::StatusText(int panel) const
     return panel >= 1 && panel <= labels.size() ? labels[panel - 1]->text() : QString();
 }
 
+void TBaseDataFrame::SetStatusBar(TStatusBar* bar)
+{
+    FSharedStatus = bar;
+    FStatusInUse = bar ? nullptr : FStatus;
+    FStatus->setVisible(!bar);
+    QObject::disconnect(FStatusFocusWatch);
+    if (bar)
+        // The user working in the grid sees its texts in the shared bar.
+        FStatusFocusWatch = connect(qApp, &QApplication::focusChanged, this,
+                                    [this](QWidget*, QWidget* now) {
+                                        if (now && isAncestorOf(now))
+                                            TakeStatusBar();
+                                    });
+    // A bar nobody owns yet shows the frame at once; otherwise the host hands it over.
+    if (bar && bar->property("Tag").toInt() == 0)
+        TakeStatusBar();
+    else if (!bar)
+        UpdateStatus();
+}
+
+bool TBaseDataFrame::OwnsStatusBar() const
+{
+    return FSharedStatus && FSharedStatus->property("Tag").toInt() == statusOwnerTag(this);
+}
+
+bool TBaseDataFrame::TakeStatusBar()
+{
+    if (!FSharedStatus || OwnsStatusBar())
+        return false;
+    FSharedStatus->setProperty("Tag", statusOwnerTag(this));
+    for (int panel = 1; panel <= 5; ++panel)
+        FSharedStatus->SetPanelText(panel, QString());
+    UpdateStatus();
+    UpdateModifiedPanel();
+    return true;
+}
+
 void TBaseDataFrame::SetStatusBar(QStatusBar* bar)
 {
+    FSharedStatus = nullptr;
     FStatusInUse = bar ? bar : FStatus;
     FStatus->setVisible(FStatusInUse == FStatus);
     UpdateStatus();

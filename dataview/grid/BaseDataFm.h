@@ -37,6 +37,7 @@ class QTabWidget;
 
 namespace harlock {
 
+class TStatusBar;
 class TAction;
 class TActionList;
 class TBar;
@@ -279,6 +280,13 @@ public:
     // The text of a status panel (1-5).
     QString StatusText(int panel) const;
     void SetStatusBar(QStatusBar* bar);
+    // A host window's bar shared with its other parts: the frame writes its panels there
+    // only while it owns the bar (the bar's tag names the frame), nil for its own bar.
+    void SetStatusBar(TStatusBar* bar);
+    // Makes the frame the owner of a lent shared bar and shows all its panels there;
+    // false when no bar is lent or the frame owned it already.
+    bool TakeStatusBar();
+    bool OwnsStatusBar() const;
 
     // --- messages
     void GetResultMessage(bool& hasHeader, QString& text);
@@ -750,6 +758,8 @@ private:
     QLineEdit* FFindEdit;
     QStatusBar* FStatus;
     QPointer<QStatusBar> FStatusInUse;
+    QPointer<TStatusBar> FSharedStatus;
+    QMetaObject::Connection FStatusFocusWatch;
     std::vector<QLabel*> FPanels;
 
     QString FTableName, FStatementTable;

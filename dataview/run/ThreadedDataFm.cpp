@@ -422,10 +422,10 @@ void TThreadedDataFrame::OpenQuery()
         try {
             TBaseDataFrame::OpenQuery();
         } catch (...) {
-            AfterRun(false);
+            AfterRunDone(false);
             throw;
         }
-        AfterRun(true);
+        AfterRunDone(true);
         return;
     }
     if (ds->Active())
@@ -488,10 +488,10 @@ void TThreadedDataFrame::OpenData()
     try {
         TBaseDataFrame::OpenData();
     } catch (...) {
-        AfterRun(false);
+        AfterRunDone(false);
         throw;
     }
-    AfterRun(true);
+    AfterRunDone(true);
 }
 
 void TThreadedDataFrame::RefreshData()
@@ -634,6 +634,13 @@ void TThreadedDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText,
     FinishRun(success, errorText, extraText);
 }
 
+void TThreadedDataFrame::AfterRunDone(bool success)
+{
+    AfterRun(success);
+    if (success && OnPerformanceReady && !IsLevelFailed(GetDataSet()))
+        OnPerformanceReady(this);
+}
+
 void TThreadedDataFrame::GridLoadFinished(TGridView& view)
 {
     if (!FAwaitingGridLoad || &view != RootView())
@@ -648,7 +655,7 @@ void TThreadedDataFrame::FinishRun(bool success, const QString& errorText,
     FAwaitingGridLoad = false;
     if (!IsRunning())
         Unsubscribe();
-    AfterRun(success);
+    AfterRunDone(success);
     UnlockGrid();
     // A level run started by the open keeps the panel.
     if (!IsRunning())
@@ -671,7 +678,7 @@ void TThreadedDataFrame::ExecuteRunDone(TDataSet*, QString errorText, const QStr
     const bool success = !FCancelled && errorText.isEmpty();
     if (FCancelled && !KeepsErrorAfterCancel())
         errorText.clear();
-    AfterRun(success);
+    AfterRunDone(success);
     frmWaiting->HideWaiting();
     TCompletion completion = std::move(FCompletion);
     FCompletion = nullptr;

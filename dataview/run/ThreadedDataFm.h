@@ -222,6 +222,10 @@ public:
     // for the run going on (a detail level opening, say) to end.
     void ApplyGridMode(TGridMode mode) override;
 
+    // Called on the main thread when a run's statement executed or its rows were
+    // fetched (the statement's execution statistics are complete then).
+    TOpened OnPerformanceReady;
+
     // The waiting panel's Cancel.
     void buCancelClick();
     // The shared timer's tick: elapsed time and the caller's progress event.
@@ -275,6 +279,8 @@ private:
     void ThreadDone(TRunKind kind, TBaseAsyncRunThread* thread, TDataSet* dataSet,
                     const QString& errorText, const QString& extraText);
     void FinishRun(bool success, const QString& errorText, const QString& extraText);
+    // AfterRun, then the performance event of a successful run.
+    void AfterRunDone(bool success);
     void ShowExecuting();
     void LockGrid();
     void UnlockGrid();

@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace harlock {
 
@@ -670,8 +671,31 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
 }
 
+void TfmIBSQLEditor::CreateResultsFrame()
+{
+    TfmThreadedSQLEditor::CreateResultsFrame();
+    TThreadedDataFrame* frame = DataFrame();
+    if (!frame)
+        return;
+    frame->SetStatusBar(stEditor);
+    if (Pages->ActivePage() == tsResults)
+        frame->TakeStatusBar();
+    // Refreshes after a commit also fetch rows; only a statement of a run reports.
+    frame->OnPerformanceReady = [this](TThreadedDataFrame* grid) {
+        if (std::exchange(FAwaitingPerformance, false))
+            PerformanceReady(grid);
+    };
+}
+
+void TfmIBSQLEditor::ShowResultsStatus()
+{
+    if (TThreadedDataFrame* frame = DataFrame())
+        frame->TakeStatusBar();
+}
+
 void TfmIBSQLEditor::BeforeStatementStart(TThreadedDataFrame* frame)
 {
+    FAwaitingPerformance = true;
     // The Firebird frame's statement takes the values at once, exact numerics as text.
     if (auto* ib = qobject_cast<TIBDataFrame*>(frame); ib && ib->qData() && FInputParams->Count() > 0) {
         ib->qData()->Prepare();
@@ -716,8 +740,8 @@ void TfmIBSQLEditor::RefreshExplorerObjects()
 
 void TfmIBSQLEditor::ExecutionDone(bool cancelled, const QString& errorText, const QString& extra)
 {
+    FAwaitingPerformance = false;
     if (!cancelled && errorText.isEmpty()) {
-        PerformanceReady(DataFrame());
         TBaseStatement* statement = Parser()->GetStatement(FCurrentStatement);
         auto* db = qobject_cast<TManagerDatabase*>(GetDatabase());
         const int32_t kind = statement ? statement->GetKind() : -1;

@@ -88,6 +88,10 @@ public:
 
     static constexpr int kAutoDDLPanel = 6;
 
+    // ---- results grid: the window's status bar and the performance event ----
+    void CreateResultsFrame() override;
+    void ShowResultsStatus() override;
+
 protected:
     void FormCreate() override;
     void BeforeStatementStart(TThreadedDataFrame* frame) override;
@@ -114,6 +118,9 @@ private:
     QString FAdaptedPlanText;
     bool FAutoDDL = true;
     bool FPrepared = false;
+
+    // A statement started and its performance figures not shown yet.
+    bool FAwaitingPerformance = false;
 };
 
 // Registers the Firebird SQL editor under the SQL editor's database-window name and the

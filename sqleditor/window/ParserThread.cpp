@@ -1,6 +1,7 @@
 #include "sqleditor/window/ParserThread.h"
 
 #include "sqlparse/script/IBParser.h"
+#include "sqlparse/script/ScriptDatabaseCopy.h"
 
 namespace harlock {
 
@@ -19,7 +20,8 @@ TParserThread::~TParserThread()
 
 std::unique_ptr<TScriptRepository> TParserThread::CreateRepository()
 {
-    return FRepositoryFactory ? FRepositoryFactory() : nullptr;
+    // Without a factory: copies of the window's database only, nothing shared.
+    return FRepositoryFactory ? FRepositoryFactory() : std::make_unique<TScriptRepositoryCopy>();
 }
 
 void TParserThread::Stop()
@@ -35,6 +37,8 @@ void TParserThread::Execute()
     if (FTerminated)
         FStop = true; // told before it started: the base cleared the flag
     try {
+        // The database copy prepared in the thread's own repository (none: dialect 3).
+        FParser->SetDatabase(PreparedDatabase());
         if (!Stopped())
             FParser->ParseText(Text, this);
     } catch (...) {

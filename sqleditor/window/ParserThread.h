@@ -61,7 +61,8 @@ public:
     // The editor's current text (read when the timer fires).
     std::function<QString()> GetText;
     TParserThread::TRepositoryFactory RepositoryFactory;
-    // The window's database for the thread's private copy; may be empty.
+    // The window's database, read on the main thread when a parse starts: the thread
+    // parses with a private copy of it; may be empty.
     std::function<TScriptDatabase*()> GetDatabase;
     // After a new thread has started.
     std::function<void()> OnParseStarted;

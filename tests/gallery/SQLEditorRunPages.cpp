@@ -3,6 +3,7 @@
 // the Cancel of a running statement.
 #include "tests/gallery/Gallery.h"
 
+#include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
@@ -161,5 +162,20 @@ HARLOCK_GALLERY_PAGE("SQLEditorRun", "firebird-cancel-while-running", [] {
     editor->resize(1180, 560);
     editor->aRunQuery->setEnabled(false);
     editor->aCancel->setEnabled(true);
+    return editor;
+});
+
+// The Results page: the grid's texts (fetched count, read-only mark, time) in the window's
+// status bar, the AutoDDL panel beside them.
+HARLOCK_GALLERY_PAGE("SQLEditorRun", "firebird-results-status-bar", [] {
+    TfmBaseSQLEditor::ResultsFrameCreator() = [](TfmBaseSQLEditor*, QWidget* parent,
+                                                 TMetaDatabase*) -> QWidget* {
+        return new TIBDataFrame(parent);
+    };
+    TfmIBSQLEditor* editor = IBEditor();
+    editor->CreateResultsFrame();
+    TfmBaseSQLEditor::ResultsFrameCreator() = nullptr;
+    editor->tsResults->SetTabVisible(true);
+    editor->Pages->SetActivePage(editor->tsResults);
     return editor;
 });

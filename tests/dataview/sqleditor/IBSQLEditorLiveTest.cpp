@@ -31,6 +31,9 @@
 #include "sqlparse/script/IBParser.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/StatusBar.h"
+
+#include <QStatusBar>
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -785,6 +788,69 @@ TEST_F(IBSQLEditorRunLive, AnExecutedChangeKeepsItsTransactionForCommitAndTheClo
         ASSERT_TRUE(admin.query(QStringLiteral("select count(*) from DEPT where ID = %1").arg(c.id), &rows));
         EXPECT_EQ(rows.value(0).value(0).trimmed(), c.kept ? QStringLiteral("1") : QStringLiteral("0"));
     }
+}
+
+// The grid writes its texts into the window's status bar while it owns the bar: on the
+// Results page (or once the user works in the grid); the Edit page gives the editor its
+// caret, mode and charset panels back. The AutoDDL panel belongs to neither.
+TEST_F(IBSQLEditorRunLive, TheGridsStatusTextsShareTheWindowsStatusBar)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (1, 'a')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into DEPT values (2, 'b')")));
+    RunText(QStringLiteral("select * from DEPT;"));
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    TThreadedDataFrame* grid = Editor->DataFrame();
+    ASSERT_TRUE(grid->IsDataActive());
+    TStatusBar* bar = Editor->stEditor;
+    EXPECT_FALSE(grid->OwnStatusBar()->isVisibleTo(grid));
+    const QString autoDDL = bar->PanelText(TfmIBSQLEditor::kAutoDDLPanel);
+    EXPECT_FALSE(autoDDL.isEmpty());
+
+    if (grid->parentWidget() == Editor->tsResults)
+        Editor->Pages->SetActivePage(Editor->tsResults);
+    else
+        grid->TakeStatusBar(); // as when the grid gets the focus
+    ASSERT_TRUE(grid->OwnsStatusBar());
+    EXPECT_TRUE(bar->PanelText(1).startsWith(QStringLiteral("Fetched: 2")))
+        << bar->PanelText(1).toStdString();
+    EXPECT_FALSE(bar->PanelText(5).isEmpty()); // the fetch time
+    EXPECT_EQ(bar->PanelText(TfmIBSQLEditor::kAutoDDLPanel), autoDDL);
+
+    // Back on the editor: its panels, and the grid's texts stay out.
+    Editor->Pages->SetActivePage(Editor->tsEdit);
+    if (grid->parentWidget() != Editor->tsResults)
+        Editor->frmEdit->TakeStatusBar();
+    EXPECT_FALSE(grid->OwnsStatusBar());
+    EXPECT_TRUE(bar->PanelText(1).contains(QLatin1Char(':'))) << bar->PanelText(1).toStdString();
+    EXPECT_FALSE(bar->PanelText(3).isEmpty()); // insert or overwrite
+    const QString caret = bar->PanelText(1);
+    grid->SetTotalRecordCount(grid->TotalCount()); // the grid refreshes its status
+    EXPECT_EQ(bar->PanelText(1), caret);
+    EXPECT_EQ(bar->PanelText(TfmIBSQLEditor::kAutoDDLPanel), autoDDL);
+}
+
+// The grid reports a statement's figures through its performance event; the rows a
+// commit opens again fire the event too but add nothing to the message pane.
+TEST_F(IBSQLEditorRunLive, PerformanceIsReportedForTheRunsStatementsOnly)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    RunText(QStringLiteral("select ID from DEPT;"));
+    ASSERT_FALSE(Editor->RunFailed()) << Messages().toStdString();
+    TThreadedDataFrame* grid = Editor->DataFrame();
+    ASSERT_TRUE(grid->OnPerformanceReady);
+    const QString shown = Messages();
+    EXPECT_EQ(shown.count(QStringLiteral("QUERY PERFORMANCE")), 1) << shown.toStdString();
+    int events = 0;
+    grid->OnPerformanceReady = [&events, report = grid->OnPerformanceReady](TThreadedDataFrame* f) {
+        ++events;
+        report(f);
+    };
+    Editor->CommitTransaction();
+    ASSERT_TRUE(test::pumpUntil([&] { return !grid->IsBusy(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(Messages(), shown);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "sqleditor/window/ParserThread.h"
 
 #include "sqlparse/script/BaseCompileSequence.h"
+#include "sqlparse/script/ScriptDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,75 @@ TEST(BackgroundParser, ALookupWhileParsingFindsNothingAndAForgottenThreadFreesIt
             EXPECT_EQ(parser.FindStatementAt(10), nullptr);
     } // the window goes: the thread is told to stop and waited for or forgotten
     QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+}
+
+// The window's database as the parser sees it; counts every read made off the main thread.
+struct TWindowDatabase : TScriptDatabase {
+    QString Alias() const override { return Read(QStringLiteral("EMPLOYEE")); }
+    QString ConnectionString() const override { return Read(QStringLiteral("localhost:/db/emp.fdb")); }
+    int32_t ConnectionType() const override { return Read(0); }
+    bool Connected() const override { return Read(true); }
+    int32_t SQLDialect() const override { return Read(Dialect); }
+    bool IsFirebird3Capable() const override { return Read(Firebird3); }
+    QString Login() const override { return Read(QStringLiteral("ANNA")); }
+    bool StoresPassword() const override { return Read(true); }
+    TScriptConnectionValues GetConnectionValues() const override
+    {
+        TScriptConnectionValues values;
+        values.Login = QStringLiteral("ANNA");
+        values.Password = QStringLiteral("secret");
+        return Read(values);
+    }
+    void SetConnectionValues(const TScriptConnectionValues&) override { Read(0); }
+    TScriptRepository* Repository() const override { return Read(nullptr); }
+
+    template <class T> T Read(T value) const
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++ForeignReads;
+        return value;
+    }
+    int32_t Dialect = 3;
+    bool Firebird3 = true;
+    static inline std::atomic<int> ForeignReads{0};
+};
+
+// The thread parses with its own copy of the window's database: what the parser takes
+// from it (the session's login for ALTER CURRENT USER) is there, and nothing of the
+// window's database is read from the thread, even when it goes away mid-parse.
+TEST(BackgroundParser, TheThreadParsesWithItsOwnCopyOfTheWindowsDatabase)
+{
+    struct Case {
+        bool destroyedMidParse;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(testing::Message() << c.destroyedMidParse);
+        TWindowDatabase::ForeignReads = 0;
+        QString text;
+        for (int i = 0; i < (c.destroyedMidParse ? 20000 : 1); ++i)
+            text += QStringLiteral("select %1 from rdb$database;\n").arg(i);
+        const int alterAt = int(text.size());
+        text += QStringLiteral("alter current user set firstname 'A';\n");
+        auto database = std::make_unique<TWindowDatabase>();
+        TBackgroundParser parser;
+        parser.GetText = [&] { return text; };
+        parser.GetDatabase = [&] { return database.get(); };
+        parser.ThreadTimerTimer();
+        TParserThread* thread = parser.Thread();
+        ASSERT_TRUE(thread);
+        if (c.destroyedMidParse)
+            database.reset();
+        WaitDone(thread);
+        TBaseStatement* alter = parser.FindStatementAt(alterAt + 2);
+        ASSERT_NE(alter, nullptr);
+        EXPECT_TRUE(alter->GetSQLText().startsWith(QStringLiteral("alter current user")));
+        EXPECT_EQ(alter->GetArgumentText(), QStringLiteral("ANNA"));
+        EXPECT_EQ(TWindowDatabase::ForeignReads, 0);
+        // The copy keeps no password.
+        ASSERT_NE(thread->PreparedDatabase(), nullptr);
+        EXPECT_TRUE(thread->PreparedDatabase()->GetConnectionValues().Password.isEmpty());
+        EXPECT_EQ(thread->PreparedDatabase()->Alias(), QStringLiteral("EMPLOYEE"));
+    }
 }
 
 } // namespace
