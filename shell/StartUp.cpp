@@ -164,7 +164,8 @@ bool TStartUp::Start()
     if (FInstance->Check(activate, FOptions.Parameters) == TSingleInstance::siHandedOver)
         return false;
 
-    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+    // No application display name: the window system would add it to every
+    // caption, and the main window's caption already starts with the title.
 
     FGlobal = std::make_unique<TdmGlobal>();
     FImages = std::make_unique<TdmImages>();

@@ -1,5 +1,6 @@
 #include "shell/dialogs/dnDialogs.h"
 
+#include "shell/StartUp.h"
 #include "shell/TolvBaseF.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -196,7 +197,7 @@ public:
         LabelLeft = HMargin + (HasIcon ? 32 + HSpacing : 0);
 
         Form->setWindowTitle(Kind == mtCustom
-                                 ? QGuiApplication::applicationDisplayName()
+                                 ? ApplicationTitle()
                                  : ReplacedText(QString::fromLatin1(kKinds[Kind].Caption)));
         if (HasIcon) {
             auto* image = new QLabel(Form);

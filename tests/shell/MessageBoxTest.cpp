@@ -1,4 +1,5 @@
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/StartUp.h"
 
 #include "tests/shell/helpers/WhenModal.h"
 
@@ -238,7 +239,7 @@ TEST(MessageBoxes, LongLinesWrapAtHalfTheScreen)
     // A custom box has no icon, and its caption is the application's title.
     std::unique_ptr<TMessageForm> custom(CreateMessageDialog(QStringLiteral("x"), mtCustom, 4));
     EXPECT_EQ(custom->findChild<QLabel*>(QStringLiteral("Image")), nullptr);
-    EXPECT_EQ(custom->windowTitle(), QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(custom->windowTitle(), ApplicationTitle());
 }
 
 TEST(MessageBoxes, InputBoxes)
