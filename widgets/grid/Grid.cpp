@@ -324,10 +324,25 @@ void TGridView::SetDataSet(TDataSet* dataSet)
     FStateConnection = connect(dataSet, &TDataSet::stateChanged, this, [this] { DataSetStateChanged(); });
     connect(FModel.get(), &TDataSetTableModel::fetchFinished, this, &TGridView::ModelFetched);
     connect(FModel.get(), &TDataSetTableModel::fetchFailed, this, &TGridView::ModelFailed);
+    connect(FModel.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = ItemView() ? ItemView()->currentIndex() : QModelIndex();
+        FResetColumn = current.isValid() ? current.column() : -1;
+    });
     connect(FModel.get(), &QAbstractItemModel::modelReset, this, [this] {
         FSummariesValid = false;
         SetupColumns(false);
         ColumnsChanged();
+        // A deleted record (or any change that rebuilds the rows) leaves the focus on
+        // the dataset's current record, once every model above this one is rebuilt.
+        if (FResetColumn >= 0)
+            QMetaObject::invokeMethod(this, [this, column = FResetColumn] {
+                if (!FDataSet || !FDataSet->Active() || !ItemView() || ItemView()->currentIndex().isValid())
+                    return;
+                const int row = RowOfRecord(FDataSet->CurrentRow());
+                if (row >= 0 && ViewModel())
+                    ItemView()->setCurrentIndex(ViewModel()->index(row, std::min(column, ViewModel()->columnCount() - 1)));
+            }, Qt::QueuedConnection);
+        FResetColumn = -1;
         if (FDataSet && FDataSet->Active() && !FGridMode && !FLoading && !FDataSet->AllFetched())
             QMetaObject::invokeMethod(this, [this] { LoadAll(); }, Qt::QueuedConnection);
     });

@@ -398,6 +398,8 @@ private:
     bool IncSearchFrom(int startRow, const QString& text, bool forward);
     QString FIncSearchText;
     QMetaObject::Connection FStateConnection;
+    // The focused column before the model was reset (-1: nothing was focused).
+    int FResetColumn = -1;
     bool FGridMode = false;
     bool FSortedByServer = false;
     bool FLoading = false;

@@ -1832,3 +1832,30 @@ TEST(GridEditing, TheKeyThatOpensTheEditorIsKept)
     EXPECT_EQ(line->selectedText(), line->text());
     EXPECT_FALSE(line->text().isEmpty());
 }
+
+// Deleting the focused record leaves the focus on the record that took its place,
+// in the same column.
+TEST(GridKeys, DeletingTheFocusedRecordFocusesTheNextOne)
+{
+    auto ds = MakeRows(10);
+    TGridControl grid;
+    TGridTableView* view = MakeTableView(grid, ds.get());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    view->OnConfirmDelete = [](TGridView&, int) { return true; };
+    const int name = view->ColumnByFieldName("NAME")->Index();
+    view->Table()->setCurrentIndex(view->ViewModel()->index(3, name));
+    const QString next = view->ViewModel()->index(4, name).data().toString();
+    QTest::keyClick(view->Table(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(ds->RecordCount(), 9);
+    EXPECT_EQ(view->FocusedRecordIndex(), 3);
+    EXPECT_EQ(view->Table()->currentIndex().column(), name);
+    EXPECT_EQ(view->Table()->currentIndex().data().toString(), next);
+    // The last record deleted: the one before it.
+    view->Table()->setCurrentIndex(view->ViewModel()->index(8, name));
+    QTest::keyClick(view->Table(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(ds->RecordCount(), 8);
+    EXPECT_EQ(view->FocusedRecordIndex(), 7);
+}
