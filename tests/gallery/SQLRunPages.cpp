@@ -51,10 +51,10 @@ QWidget* inputParams(uint64_t triggerActions)
                               QStringLiteral("AMOUNT"), QStringLiteral("ORDERED"),
                               QStringLiteral("NOTE"), QStringLiteral("PAID")});
     new QTreeWidgetItem(history, {QStringLiteral("12/27/2026 12:40 PM"), QStringLiteral("42"),
-                                  QStringLiteral("10.5000"), QStringLiteral("46017"),
+                                  QStringLiteral("10.5000"), QStringLiteral("12/27/26"),
                                   QStringLiteral("Null"), QStringLiteral("true")});
     new QTreeWidgetItem(history, {QStringLiteral("12/26/2026 9:15 AM"), QStringLiteral("7"),
-                                  QStringLiteral("0.0000"), QStringLiteral("46016"),
+                                  QStringLiteral("0.0000"), QStringLiteral("12/26/26"),
                                   QStringLiteral("first order"), QStringLiteral("false")});
     dialog->SetTriggerActions(triggerActions, 1);
     dialog->resize(560, triggerActions ? 480 : 420);
