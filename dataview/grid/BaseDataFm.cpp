@@ -14,6 +14,7 @@
 #include "widgets/grid/GridDetails.h"
 #include "widgets/grid/GridNavigator.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -416,31 +417,27 @@ int TBaseDataFrame::AskWithButtons(const QString& text, const QStringList& capti
 {
     // Yes / No / Cancel questions are the standard box, whose default is Yes (Enter
     // never discards an edit); other captions get a button each.
-    static const std::pair<const char*, TMsgDlgBtn> standard[] = {
-        {"Yes", mbYes}, {"No", mbNo}, {"Cancel", mbCancel}, {"OK", mbOK}};
-    static const std::pair<TMsgDlgBtn, int> results[] = {
-        {mbYes, mrYes}, {mbNo, mrNo}, {mbCancel, mrCancel}, {mbOK, mrOk}};
+    static const struct {
+        const char* Name;
+        TMsgDlgBtn Button;
+        int Result;
+    } standard[] = {{"Yes", mbYes, mrYes}, {"No", mbNo, mrNo}, {"Cancel", mbCancel, mrCancel}, {"OK", mbOK, mrOk}};
     TMsgDlgButtons buttons = 0;
     QList<int> resultOf;
     for (const QString& caption : captions) {
         const QString bare = QString(caption).remove(QLatin1Char('&'));
-        int found = -1;
-        for (const auto& [name, button] : standard)
-            if (bare == tr(name) || bare == QLatin1String(name))
-                found = int(button);
-        if (found < 0 || (buttons & MsgButton(TMsgDlgBtn(found)))) {
-            buttons = 0;
+        const auto it = std::find_if(std::begin(standard), std::end(standard), [&](const auto& b) {
+            return bare == tr(b.Name) || bare == QLatin1String(b.Name);
+        });
+        if (it == std::end(standard) || (buttons & MsgButton(it->Button))) {
+            resultOf.clear();
             break;
         }
-        buttons |= MsgButton(TMsgDlgBtn(found));
-        for (const auto& [button, result] : results)
-            if (int(button) == found)
-                resultOf << result;
+        buttons |= MsgButton(it->Button);
+        resultOf << it->Result;
     }
-    if (buttons && !captions.isEmpty()) {
-        const int result = ShowMessageDialog(text, mtConfirmation, buttons);
-        return int(resultOf.indexOf(result));
-    }
+    if (!resultOf.isEmpty())
+        return int(resultOf.indexOf(ShowMessageDialog(text, mtConfirmation, buttons)));
     const int result = ShowButtonsDialog(text, mtConfirmation, captions) - mrFirstCaption;
     return result >= 0 && result < captions.size() ? result : -1;
 }

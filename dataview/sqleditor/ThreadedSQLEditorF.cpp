@@ -260,14 +260,13 @@ void TfmThreadedSQLEditor::UpdateEditorActions()
     }
 }
 
-void TfmThreadedSQLEditor::EndTransaction(bool commit, bool refresh)
+void TfmThreadedSQLEditor::CreateResultsFrame()
 {
-    TfmBaseSQLEditor::EndTransaction(commit, refresh);
-    // The data refreshed after the transaction end comes in a run of the frame's
-    // own; the actions it disabled come back when it ends.
+    TfmBaseSQLEditor::CreateResultsFrame();
+    // Runs the grid starts itself (the refresh after a commit) disable the actions
+    // too; they come back when the run ends.
     if (TThreadedDataFrame* frame = DataFrame())
-        connect(frame, &TThreadedDataFrame::RunEnded, this, &TfmThreadedSQLEditor::UpdateEditorActions,
-                Qt::UniqueConnection);
+        connect(frame, &TThreadedDataFrame::RunEnded, this, &TfmThreadedSQLEditor::UpdateEditorActions);
 }
 
 void TfmThreadedSQLEditor::ExecuteQuery(bool selectedOnly)

@@ -84,7 +84,7 @@ protected:
     void FormCreate() override;
     void AfterBatchExecuted(bool failed) override;
     void UpdateEditorActions() override;
-    void EndTransaction(bool commit, bool refresh) override;
+    void CreateResultsFrame() override;
     // Hands the statement to the grid (closing its data first) and starts it; database
     // errors roll back, hide the results and stop the run.
     void StartStatement(int index, const QString& text, bool returnsRows, bool& stop);

@@ -94,8 +94,11 @@ TFIBClientLibrary* TFIBClientLibrary::get(const QString& name, const QString& ro
             gRootInEffect = root;
             ::setenv("FIREBIRD", root.toLocal8Bit().constData(), 1);
         } else if (root != gRootInEffect) {
-            qWarning("Client library root %s ignored: the process already uses the client library",
-                     qPrintable(root));
+            // A root the loaded library works with anyway is no loss.
+            const auto loaded = libraries().find(key);
+            if (loaded == libraries().end() || loaded.value()->ConfiguredRoot() != root)
+                qWarning("Client library root %s ignored: the process already uses the client library",
+                         qPrintable(root));
         }
     }
     auto& list = libraries();
