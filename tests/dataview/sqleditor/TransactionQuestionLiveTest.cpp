@@ -13,9 +13,8 @@
 #include "shell/BaseChildF.h"
 #include "shell/Main.h"
 #include "shell/dialogs/dnDialogs.h"
-#include "sqleditor/EditFm.h"
+#include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
-#include "sqleditor/ProgramKeyMapping.h"
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
@@ -63,15 +62,7 @@ public:
         HARLOCK_REQUIRE_FB_SERVER();
         // The parts app/ installs for these windows.
         InstallExplorerCreators();
-        InstallSQLEditorCreators();
-        InstallProgramKeyMapping();
-        TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
-            return new TEditFrame(parent);
-        };
-        SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-            return new TIBDataFrame(owner);
-        });
-        InstallIBSQLEditorCreators();
+        InstallProgramSQLEditor();
         GetAppSettings()->GetWindows()->MDIStyle = true;
 
         const FbTestEnv& env = FbTestEnv::get();
@@ -106,9 +97,7 @@ public:
         Other.detach();
         if (Created)
             Server_.drop();
-        RemoveProgramKeyMapping();
-        TfmBaseSQLEditor::ResultsFrameCreator() = nullptr;
-        SetDataFrameFactory(nullptr);
+        RemoveProgramSQLEditor();
         ExplorerTest::TearDown();
     }
 
