@@ -24,6 +24,12 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/CompletionColumns.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/ProgramKeyMapping.h"
+#include "widgets/memo/SyntaxMemo.h"
+#include <QMenu>
+#include <QThread>
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/plan/IBPlanFm.h"
@@ -195,6 +201,90 @@ TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
     EXPECT_FALSE(reg.KeyExists(server.GetDBFormsKey() + "\\" + alias + "\\SQLEditor"));
     Editor->SetDatabase(nullptr);
     EXPECT_TRUE(Editor->GetToolRegistryKey().isEmpty());
+}
+
+// Completion in the real SQL editor with the program's key mapping: the list opens with
+// the table's columns after "e." at the end of the text, after "e." in the middle, after
+// "employee." and on Ctrl+Space; the columns are read in a worker (the model has not read
+// the table created behind its back), never on the GUI thread.
+TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
+{
+    // The program's wiring: its server kind, key mapping and text frame in the editor.
+    TPrivateStore store;
+    InstallProgramKeyMapping();
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* { return new TEditFrame(parent); };
+    const auto restore = qScopeGuard([] {
+        TfmBaseSQLEditor::EditFrameCreator() = nullptr;
+        RemoveProgramKeyMapping();
+        TSyntaxMemo::SetDefaultKeyToCommand({});
+        TCompletionColumns::Reader() = &TCompletionColumns::ReadColumns;
+    });
+    QList<QThread*> readers;
+    TCompletionColumns::Reader() = [&readers](const TCompletionColumns::TConnectionCopy& copy) {
+        readers << QThread::currentThread();
+        return TCompletionColumns::ReadColumns(copy);
+    };
+    GetAppSettings()->GetEditor()->QuickCode.CodeCompletion = true;
+    GetAppSettings()->GetEditor()->QuickCode.CodeDelay = 10;
+    std::unique_ptr<TfmIBSQLEditor> editor(CreateForm<TfmIBSQLEditor>());
+    editor->SetSkipConnectCheck(true);
+    editor->resize(900, 700);
+    editor->SetDatabase(&db);
+    editor->show();
+    QApplication::processEvents();
+    auto* frame = qobject_cast<TEditFrame*>(editor->frmEdit);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDatabase(), &db);
+    // Made after the window read the model's names: only the server knows its columns.
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "create table EMPLOYEE (EMP_NO smallint not null, FIRST_NAME varchar(15), PHONE_EXT varchar(4))")));
+    TSQLUniMemo* memo = frame->smmEdit();
+    QApplication::setActiveWindow(editor.get());
+    const auto listShown = [&]() -> QStringList {
+        QStringList captions;
+        if (!test::pumpUntil([&] { return frame->CompletionListShowing(); }, 10000))
+            return captions;
+        if (auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable")))
+            for (QAction* action : list->actions())
+                captions << action->text();
+        frame->CloseCompletionList();
+        return captions;
+    };
+    const auto hasColumns = [](const QStringList& captions) {
+        const QString all = captions.join(QLatin1Char('|'));
+        return all.contains(QLatin1String("EMP_NO")) && all.contains(QLatin1String("FIRST_NAME")) &&
+               all.contains(QLatin1String("PHONE_EXT"));
+    };
+    struct Case {
+        const char* what;
+        const char* text;
+        int caret; // -1: the end
+        const char* typed;
+        bool ctrlSpace;
+    } cases[] = {
+        {"alias at the end", "select * from employee e where ", -1, "e.", false},
+        {"alias in the middle", "select * from employee e where  and 1 = 1", 31, "e.", false},
+        {"table name at the end", "select * from employee where ", -1, "employee.", false},
+        {"Ctrl+Space", "select * from employee e where e.", -1, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SetText(QLatin1String(c.text));
+        memo->setFocus();
+        memo->SetSelStart(c.caret < 0 ? memo->TextLength() : c.caret);
+        QApplication::processEvents();
+        if (*c.typed)
+            QTest::keyClicks(memo, QLatin1String(c.typed));
+        if (c.ctrlSpace)
+            QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+        const QStringList captions = listShown();
+        EXPECT_TRUE(hasColumns(captions)) << captions.join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_FALSE(readers.isEmpty());
+    for (QThread* thread : readers)
+        EXPECT_NE(thread, QApplication::instance()->thread());
+    // Once read, the columns are the frame's: no second read for the next lists.
+    EXPECT_EQ(readers.size(), 1);
 }
 
 // An offline project with a source database binds the window to the source: the log
