@@ -833,22 +833,13 @@ bool ParseTimeStampText(const QString& format, const QString& input, TSQLTimeSta
                 return false;
             }
             afterHour = false;
-        } else if (lc == u'h') {
+        } else if (lc == u'h' || lc == u'n' || lc == u'm' || lc == u's') {
+            // Hours, minutes (an "m" right after the hour too) and seconds: one or two digits.
             if (!takeNumber(text, pos, 1, 2, value))
                 return false;
-            parts.Hour = value;
-            afterHour = true;
-            timeSeen = true;
-        } else if (lc == u'n' || lc == u'm') {
-            if (!takeNumber(text, pos, 1, 2, value))
-                return false;
-            parts.Minute = value;
-            afterHour = false;
-        } else if (lc == u's') {
-            if (!takeNumber(text, pos, 1, 2, value))
-                return false;
-            parts.Second = value;
-            afterHour = false;
+            (lc == u'h' ? parts.Hour : lc == u's' ? parts.Second : parts.Minute) = value;
+            afterHour = lc == u'h';
+            timeSeen = timeSeen || lc == u'h';
         } else if (lc == u'z') {
             // zzzz: ten-thousandths; z and zzz: milliseconds. Fewer digits are a decimal fraction.
             const int width = k >= 4 ? 4 : 3;
