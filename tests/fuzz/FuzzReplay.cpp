@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -72,17 +73,6 @@ void check(size_t size)
         refuseBlock(size);
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 QByteArray unescape(const QByteArray& text)
 {
     QByteArray out;
@@ -107,9 +97,9 @@ QByteArray unescape(const QByteArray& text)
             out += '\0';
             break;
         case 'x':
-            if (i + 2 < text.size() && hexDigit(text.at(i + 1)) >= 0 &&
-                hexDigit(text.at(i + 2)) >= 0) {
-                out += char(hexDigit(text.at(i + 1)) * 16 + hexDigit(text.at(i + 2)));
+            if (i + 2 < text.size() && std::isxdigit(uchar(text.at(i + 1))) &&
+                std::isxdigit(uchar(text.at(i + 2)))) {
+                out += QByteArray::fromHex(text.mid(i + 1, 2));
                 i += 2;
             } else {
                 out += "\\x";
