@@ -1,7 +1,9 @@
 #include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "objeditors/CompileF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -106,6 +108,9 @@ int main(int argc, char** argv)
     });
     // The SQL editor that opens is the Firebird one, its results on the data frame.
     InstallIBSQLEditorCreators();
+    // Every metadata change runs through the compile dialog, shown as the settings say.
+    InstallCompileDialog();
+    MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 
@@ -117,6 +122,7 @@ int main(int argc, char** argv)
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }
+    RemoveCompileDialog();
     RemoveProgramKeyMapping();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();

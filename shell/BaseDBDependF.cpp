@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -504,14 +505,20 @@ namespace {
 // are until the wait ends) and Escape cancels; a dialog opened meanwhile gets its input.
 class TWaitInputGuard : public QObject {
 public:
-    explicit TWaitInputGuard(TWaitingFrame* frame) : FFrame(frame) { qApp->installEventFilter(this); }
+    // Without a frame (yet) the input is dropped all the same.
+    explicit TWaitInputGuard(TWaitingFrame* frame, bool dropWithoutFrame = false)
+        : FFrame(frame), FDropWithoutFrame(dropWithoutFrame)
+    {
+        qApp->installEventFilter(this);
+    }
     ~TWaitInputGuard() override { qApp->removeEventFilter(this); }
+    void SetFrame(TWaitingFrame* frame) { FFrame = frame; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!FFrame || !widget)
+        if ((!FFrame && !FDropWithoutFrame) || !widget)
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -529,6 +536,10 @@ protected:
         // A dialog the connect opens (a login prompt) gets its input.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && (widget == modal || modal->isAncestorOf(widget)))
             return false;
+        if (!FFrame) {
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
             && FFrame->CancelVisible()) {
             FFrame->CancelButton()->click();
@@ -542,6 +553,7 @@ protected:
 
 private:
     QPointer<TWaitingFrame> FFrame;
+    bool FDropWithoutFrame = false;
 };
 
 } // namespace
@@ -702,6 +714,77 @@ QWidget* ShowDBDependWindow(int32_t kind, int mode, TMetaDatabase* database)
     if (mode == 1)
         return OpenDBDependWindow(kind, 1, db, false, false);
     return db ? OpenDBDependWindow(kind, 1, db, false, true) : OpenDBDependWindow(kind, 1, db, false, false);
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
+                   QWidget* waitOn, int delayMs, const QString& text)
+{
+    std::exception_ptr failure;
+    QThread* worker = QThread::create([&work, &failure]() {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    const auto dropWorker = qScopeGuard([worker] { delete worker; });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    TWaitInputGuard guard(nullptr, true);
+    bool cancelled = false;
+
+    // The waiting frame shows only for work that outlasts the delay.
+    std::unique_ptr<QWidget> standalone;
+    QPointer<TWaitingFrame> frame;
+    const auto dropFrame = qScopeGuard([&frame] { delete frame.data(); });
+    auto showFrame = [&] {
+        if (frame || worker->isFinished())
+            return;
+        QWidget* place = waitOn;
+        if (!place) {
+            standalone = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+            standalone->setObjectName(QStringLiteral("ServerWorkWaiting"));
+            standalone->setWindowTitle(QCoreApplication::applicationName());
+            standalone->resize(320, 160);
+            place = standalone.get();
+        }
+        frame = new TWaitingFrame(place);
+        frame->setObjectName(QStringLiteral("frmServerWorkWaiting"));
+        frame->OnCancel = [&](TWaitingFrame* sender) {
+            if (cancelled)
+                return;
+            cancelled = true;
+            sender->SetCancelVisible(false);
+            if (cancel)
+                cancel();
+        };
+        frame->SetCancelVisible(bool(cancel));
+        frame->ShowWaiting(text);
+        if (standalone)
+            standalone->show();
+        guard.SetFrame(frame);
+    };
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, &loop, showFrame);
+    worker->start();
+    if (delayMs > 0)
+        delay.start(delayMs);
+    else
+        showFrame();
+    if (!worker->isFinished())
+        loop.exec();
+    worker->wait();
+    delay.stop();
+    if (frame)
+        frame->HideWaiting();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !cancelled;
 }
 
 } // namespace harlock
