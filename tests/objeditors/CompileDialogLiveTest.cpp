@@ -1,5 +1,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTables.h"
+#include "platform/fib/FibQuery.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "objeditors/CompileF.h"
 #include "settings/IBOptions.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -358,4 +361,164 @@ TEST_F(CompileDialogLive, CancelStopsALongStatement)
     AddStatements(next, {{35, {}, "CREATE DOMAIN D_NEXT INTEGER"}});
     EXPECT_TRUE(Run(next, false));
     EXPECT_EQ(Domains(), QStringList({"D_NEXT"}));
+}
+
+namespace {
+
+// A version-control provider that wants a comment and keeps what it was handed.
+class TRecordingVC : public TVCCompile {
+public:
+    bool IsActive() const override { return true; }
+    void BeginCompile() override { Log->append("begin"); }
+    void CommitStatements(const QString& statements, const QString& comment) override
+    {
+        Log->append("checkin:" + comment + "|" + statements);
+    }
+    void EndCompile() override { Log->append("end"); }
+    QStringList* Log = nullptr;
+};
+
+} // namespace
+
+// Autogrants come from the new procedure's own text (the server writes its dependencies
+// only at commit): the run gets the GRANT nodes and the privileges stand after commit.
+TEST_F(CompileDialogLive, AutograntsOfANewProcedureRunInTheSameTransaction)
+{
+    const bool ownSettings = !GetAppSettings();
+    if (ownSettings)
+        CreateAppSettings();
+    TIBStoredProcOptions& options = GetAppSettings()->GetToolOptions()->GetObjEditors()->StoredProc;
+    const bool saved = options.Autogrants;
+    options.Autogrants = true;
+    const auto restore = qScopeGuard([&] {
+        options.Autogrants = saved;
+        if (ownSettings)
+            FreeAppSettings();
+    });
+    ASSERT_TRUE(admin.exec("CREATE TABLE A (X INTEGER)"));
+    ASSERT_TRUE(admin.exec("CREATE TABLE B (X INTEGER)"));
+    db->GetTables()->RefreshNames();
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{58, "P", "CREATE PROCEDURE P AS BEGIN INSERT INTO B SELECT X FROM A; END"}});
+    QStringList operations;
+    EXPECT_TRUE(Run(sequence, true, [&](TfmCompile* dialog) {
+        for (int i = 0; i < dialog->tlLogs->Count(); ++i)
+            operations.append(dialog->NodeStatement(dialog->tlLogs->Items(i))->GetSQLText().simplified());
+        dialog->buCommit->click();
+    }));
+    ASSERT_EQ(operations.size(), 3) << operations.join("\n").toStdString();
+    EXPECT_TRUE(operations[1].startsWith("GRANT ")) << operations[1].toStdString();
+    EXPECT_TRUE(operations[2].startsWith("GRANT ")) << operations[2].toStdString();
+    EXPECT_EQ(seen.Results, QStringList(3, TfmCompile::SuccessfulText()));
+    EXPECT_EQ(Names("select trim(rdb$privilege) || ' ' || trim(rdb$relation_name) from rdb$user_privileges "
+                    "where rdb$user = 'P' order by 1"),
+              QStringList({"I B", "S A"}));
+}
+
+// The copy statement of array columns sees the rows the INSERT before it wrote in the
+// dialog's transaction; its text ends in ";" and names the quoted tables.
+TEST_F(CompileDialogLive, ArrayColumnsAreCopiedInTheDialogsTransaction)
+{
+    ASSERT_TRUE(admin.exec("CREATE TABLE S (ID INTEGER NOT NULL PRIMARY KEY, ARR INTEGER[2])"));
+    ASSERT_TRUE(admin.exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, ARR INTEGER[2])"));
+    ASSERT_TRUE(admin.exec("INSERT INTO S (ID) VALUES (1)"));
+    ASSERT_TRUE(admin.exec("INSERT INTO S (ID) VALUES (2)"));
+    auto arrays = [&](const QString& sql, const std::function<void(TFIBQuery&)>& step) {
+        db->AcquireConnection();
+        db->StartTransaction(true);
+        TFIBQuery query;
+        query.SetDatabase(db->GetFIBDatabase());
+        query.SetTransaction(db->GetInternalTransaction());
+        query.SetSQLText(sql);
+        step(query);
+        query.Close();
+        query.FreeHandle();
+        db->CommitTransaction(false);
+        db->ReleaseConnection();
+    };
+    arrays("update S set ARR = :A where ID = 2", [&](TFIBQuery& q) {
+        q.ParamByName("A").SetAsArray(QVariantList{20, 21});
+        q.ExecQuery();
+    });
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{sInsertingData, "T", "INSERT INTO T (ID) SELECT ID FROM S"},
+                             {sInsertingBlobData, "T", "COPY BLOBDATA FROM \"S\" TO \"T\";"}});
+    EXPECT_TRUE(Run(sequence, false));
+    EXPECT_FALSE(seen.Shown);
+    QStringList copied;
+    arrays("select ID, ARR from T order by ID", [&](TFIBQuery& q) {
+        q.ExecQuery();
+        while (!q.Eof()) {
+            QStringList values;
+            for (const QVariant& v : q.Fields(1).AsArray().toList())
+                values.append(v.toString());
+            copied.append(q.Fields(0).AsString() + ":" + values.join(","));
+            q.Next();
+        }
+    });
+    EXPECT_EQ(copied, QStringList({"1:", "2:20,21"}));
+}
+
+// The copied log, the metadata log of what was committed, and the version-control
+// provider's comment box and check-in text.
+TEST_F(CompileDialogLive, CopiesTheLogWritesTheMetadataLogAndChecksIn)
+{
+    QTemporaryDir folder;
+    const QString logFile = folder.filePath("meta.log");
+    db->MetaLog = true;
+    db->MetaLogFile = logFile.toUtf8();
+    db->MetaLogIsUnicode = true;
+    QStringList vcLog;
+    SetVersionControlHookFactory([&](TMetaDatabase*, QObject*, QObject*) -> TVCCompile* {
+        auto* hook = new TRecordingVC;
+        hook->Log = &vcLog;
+        return hook;
+    });
+    const auto dropFactory = qScopeGuard([] { SetVersionControlHookFactory(nullptr); });
+
+    TIFCompileSequence failing(nullptr);
+    AddStatements(failing, {{35, {}, "CREATE DOMAIN D_OK INTEGER"}, {35, {}, "CREATE DOMAIN D_NO AS NOSUCHTYPE"}});
+    QString copied, errorText;
+    bool commentShown = false;
+    EXPECT_FALSE(Run(failing, true, [&](TfmCompile* dialog) {
+        commentShown = dialog->gbVCComment->isVisible();
+        dialog->buCopy->click();
+        copied = QApplication::clipboard()->text();
+        errorText = dialog->NodeStatement(dialog->tlLogs->Items(1))->ErrorText;
+        dialog->buRollback->click();
+    }));
+    EXPECT_TRUE(commentShown);
+    EXPECT_EQ(copied, "---------- STATEMENT ----------\r\n\r\nCREATE DOMAIN D_OK INTEGER\r\n\r\n"
+                      "---------- STATEMENT ----------\r\n\r\nCREATE DOMAIN D_NO AS NOSUCHTYPE\r\n\r\n"
+                      "---------- ERROR MESSAGE ----------\r\n\r\n" +
+                          errorText);
+    EXPECT_TRUE(errorText.contains("\r\nSQL Code: -") && errorText.contains("\r\nIB Error Number: 3355"))
+        << errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(logFile));
+    EXPECT_EQ(vcLog, QStringList({"begin"}));
+
+    vcLog.clear();
+    TIFCompileSequence passing(nullptr);
+    AddStatements(passing, {{35, "D_LOG", "CREATE DOMAIN D_LOG INTEGER"},
+                            {35, {}, "COMMENT ON DOMAIN D_LOG IS 'it''s logged'"}});
+    EXPECT_TRUE(Run(passing, true, [&](TfmCompile* dialog) {
+        dialog->edVCComment->setPlainText("why");
+        dialog->buCommit->click();
+    }));
+    EXPECT_EQ(vcLog, QStringList({"begin",
+                                  "checkin:why|CREATE DOMAIN D_LOG INTEGER;\r\n\r\n"
+                                  "COMMENT ON DOMAIN D_LOG IS 'it''s logged';",
+                                  "end"}));
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    EXPECT_EQ(text.count("\r\n\r\n\r\n/*------ "), 2);
+    EXPECT_TRUE(text.endsWith(" --------*/\r\n\r\nCOMMENT ON DOMAIN D_LOG IS 'it''s logged'")) << text.toStdString();
+    EXPECT_TRUE(text.contains("CREATE DOMAIN D_LOG INTEGER")) << text.toStdString();
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
