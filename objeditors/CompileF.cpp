@@ -174,6 +174,7 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     gbSequence->setObjectName(QStringLiteral("gbSequence"));
     tlLogs = new TcxTreeList(gbSequence, QStringLiteral("tlLogs"));
     tlLogs->setRootIsDecorated(false);
+    tlLogs->setAllColumnsShowFocus(true);
     tlLogs->setSortingEnabled(false);
     tlLogs->SetEditing(true);
     TcxTreeListColumn* checked = tlLogs->CreateColumn(QString(), QStringLiteral("tlLogsChecked"));
@@ -313,7 +314,8 @@ QString TfmCompile::GetVCComment() const
 
 QWidget* TfmCompile::WaitPlace()
 {
-    return isVisible() ? this : nullptr;
+    // Over the statement pane: the list above keeps showing the run.
+    return isVisible() ? static_cast<QWidget*>(gbStatement) : nullptr;
 }
 
 void TfmCompile::StartTransaction()
@@ -356,6 +358,7 @@ TcxTreeListNode* TfmCompile::AddStatementNode(TIFCompileStatement* statement, bo
     const bool detached = FFocusEventDetached;
     FFocusEventDetached = true;
     tlLogs->SetFocusedNode(node);
+    node->SetSelected(true);
     FFocusEventDetached = detached;
     if (isVisible())
         tlLogs->scrollToItem(node);
@@ -494,6 +497,13 @@ bool TfmCompile::ExecuteAndLogStatement(TIFCompileStatement* statement)
     return true;
 }
 
+TcxTreeListNode* TfmCompile::ListStatement(TIFCompileStatement* statement, const QString& result)
+{
+    TcxTreeListNode* node = AddStatementNode(statement, true);
+    node->SetTexts(ResultColumn, result);
+    return node;
+}
+
 void TfmCompile::ListRemaining(int64_t from)
 {
     for (int64_t i = from; i < FSequence->Count(); ++i)
@@ -505,6 +515,7 @@ void TfmCompile::FocusNode(TcxTreeListNode* node)
     FFocusEventDetached = true;
     if (node) {
         tlLogs->SetFocusedNode(node);
+        node->SetSelected(true);
         tlLogs->scrollToItem(node);
     }
     FFocusEventDetached = false;
@@ -585,7 +596,7 @@ bool TfmCompile::RunSilently()
 void TfmCompile::FormShow()
 {
     TfmBaseCompile::FormShow();
-    if (!FSilent)
+    if (!FSilent && FConnection)
         QCoreApplication::postEvent(this, new QEvent(StartRunEvent));
     else if (RunFinishedHook())
         QMetaObject::invokeMethod(this, [this] { RunFinishedHook()(this); }, Qt::QueuedConnection);

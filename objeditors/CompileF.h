@@ -104,6 +104,10 @@ public:
     TIFCompileBlobSequence* Executed() const { return FExecuted.get(); }
     TFIBTransaction* Transaction() const { return FTransaction.get(); }
     TIFCompileStatement* NodeStatement(TcxTreeListNode* node) const;
+    // Lists a statement of the dialog's sequence with a result as a run would (a view of a
+    // recorded run); FocusNode shows a node's statement and error.
+    TcxTreeListNode* ListStatement(TIFCompileStatement* statement, const QString& result);
+    void FocusNode(TcxTreeListNode* node);
     void SetNodeChecked(TcxTreeListNode* node, bool checked);
 
     TcxTreeList* tlLogs = nullptr;
@@ -145,7 +149,6 @@ private:
     QString ErrorTextOf(const EFIBError& error) const;
     void PlaceCaretAtError(TIFCompileStatement* statement, const std::exception& error);
     void AddAutoGrants(TIFCompileStatement* statement);
-    void FocusNode(TcxTreeListNode* node);
     void tlLogsFocusedNodeChanged();
     void tlLogsCheckedPropertiesChange();
     void EditFmChanged();
