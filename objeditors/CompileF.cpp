@@ -280,7 +280,9 @@ void TfmCompile::SetDatabase(TIFDatabase* database)
     FDatabase = database;
     FSequence = std::make_unique<TIFCompileBlobSequence>(nullptr);
     FExecuted = std::make_unique<TIFCompileBlobSequence>(nullptr);
-    frmEdit->SetDatabase(database);
+    // The plain binding: the completion names are not read here, since reading them
+    // reloads the model's collections in the middle of the change being applied.
+    static_cast<TBaseEditFrame*>(frmEdit)->SetDatabase(database);
     if (database)
         FTransaction->SetTRParams(database->MetaTransactProps());
 }
@@ -951,6 +953,10 @@ bool ExecuteCompileSequence(QObject* sender, TIFCompileSequence* sequence, QObje
     Q_UNUSED(sender);
     if (!sequence || sequence->Count() == 0)
         return true;
+    // The statements are copied first: what runs below (binding the editor to the
+    // database, a connection use) may reload the model objects that own the sequence.
+    TIFCompileBlobSequence statements(nullptr);
+    statements.Assign(*sequence);
     IConnectionInterface* connection = ConnectionOf(owner);
     if (!connection)
         throw EIntfCastError(QStringLiteral("Unable to get IConnectionInterface interface"));
@@ -969,7 +975,7 @@ bool ExecuteCompileSequence(QObject* sender, TIFCompileSequence* sequence, QObje
     }
     dialog->SetConnection(connection->GetDatabase());
     dialog->OnError = onError;
-    dialog->AssignSequence(sequence);
+    dialog->AssignSequence(&statements);
     dialog->StartTransaction();
     int result = QDialog::Rejected;
     bool success = false;
