@@ -175,6 +175,7 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     tlLogs = new TcxTreeList(gbSequence, QStringLiteral("tlLogs"));
     tlLogs->setRootIsDecorated(false);
     tlLogs->setAllColumnsShowFocus(true);
+    tlLogs->setUniformRowHeights(true);
     tlLogs->setSortingEnabled(false);
     tlLogs->SetEditing(true);
     TcxTreeListColumn* checked = tlLogs->CreateColumn(QString(), QStringLiteral("tlLogsChecked"));
@@ -338,6 +339,27 @@ void TfmCompile::RollbackTransaction()
 
 // ---- statements
 
+void TfmCompile::ShowProgress(TcxTreeListNode* node)
+{
+    // A long run repaints the list a few times a second, not at every statement.
+    if (!isVisible())
+        return;
+    if (FProgressClock.isValid() && FProgressClock.elapsed() < 100) {
+        tlLogs->setUpdatesEnabled(false);
+        return;
+    }
+    tlLogs->setUpdatesEnabled(true);
+    tlLogs->scrollToItem(node);
+    tlLogs->viewport()->repaint();
+    FProgressClock.start();
+}
+
+void TfmCompile::EndProgress()
+{
+    FProgressClock.invalidate();
+    tlLogs->setUpdatesEnabled(true);
+}
+
 TIFCompileStatement* TfmCompile::NodeStatement(TcxTreeListNode* node) const
 {
     if (!node)
@@ -362,8 +384,7 @@ TcxTreeListNode* TfmCompile::AddStatementNode(TIFCompileStatement* statement, bo
     tlLogs->SetFocusedNode(node);
     node->SetSelected(true);
     FFocusEventDetached = detached;
-    if (isVisible())
-        tlLogs->scrollToItem(node);
+    ShowProgress(node);
     return node;
 }
 
@@ -541,6 +562,7 @@ void TfmCompile::RunInteractive()
             break;
         }
     }
+    EndProgress();
     FSuccess = failed < 0 && !FCancelled;
     FCanCommit = FSuccess;
     UpdateActions();
@@ -717,6 +739,7 @@ void TfmCompile::aRepeatExecute()
             node->SetTexts(ResultColumn, QString());
             continue;
         }
+        ShowProgress(node);
         try {
             ExecuteStatement(statement);
             node->SetTexts(ResultColumn, SuccessfulText());
@@ -738,6 +761,7 @@ void TfmCompile::aRepeatExecute()
             stopped = true;
         }
     }
+    EndProgress();
     UpdateActions();
     FocusNode(failed >= 0 ? tlLogs->Items(failed) : tlLogs->FocusedNode());
     if (RunFinishedHook())

@@ -9,6 +9,7 @@
 #include "foundation/util/Exception.h"
 #include "shell/dialogs/BaseCompileF.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -161,6 +162,8 @@ private:
     void ListRemaining(int64_t from);
     QWidget* WaitPlace();
     void Guarded(const std::function<void()>& action);
+    void ShowProgress(TcxTreeListNode* node);
+    void EndProgress();
 
     std::unique_ptr<TIFCompileBlobSequence> FSequence;
     std::unique_ptr<TIFCompileBlobSequence> FExecuted;
@@ -182,6 +185,7 @@ private:
     std::atomic<bool> FCancelRequested{false};
     std::atomic<uint32_t> FRunningHandle{0};
     std::exception_ptr FPendingException;
+    QElapsedTimer FProgressClock;
 };
 
 // The entry: runs the caller's sequence (left unchanged) on the owner, a database or a

@@ -30,10 +30,12 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 namespace harlock {
@@ -723,17 +725,27 @@ namespace harlock {
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
                    QWidget* waitOn, int delayMs, const QString& text)
 {
+    // The workers are kept between calls: a compile run hands over one statement at a time.
+    static QThreadPool pool;
+    pool.setExpiryTimeout(30000);
+    pool.setMaxThreadCount(64);
     std::exception_ptr failure;
-    QThread* worker = QThread::create([&work, &failure]() {
+    std::atomic<bool> finished{false};
+    std::promise<void> ended;
+    std::future<void> endedFuture = ended.get_future();
+    QEventLoop loop;
+    pool.start([&work, &failure, &finished, &ended, &loop]() {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.set_value();
     });
-    const auto dropWorker = qScopeGuard([worker] { delete worker; });
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    // Whatever happens here, the work has ended before its objects go.
+    const auto joinWorker = qScopeGuard([&endedFuture] { endedFuture.wait(); });
     TWaitInputGuard guard(nullptr, true);
     bool cancelled = false;
 
@@ -742,7 +754,7 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     QPointer<TWaitingFrame> frame;
     const auto dropFrame = qScopeGuard([&frame] { delete frame.data(); });
     auto showFrame = [&] {
-        if (frame || worker->isFinished())
+        if (frame || finished)
             return;
         QWidget* place = waitOn;
         if (!place) {
@@ -771,14 +783,13 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, &loop, showFrame);
-    worker->start();
     if (delayMs > 0)
         delay.start(delayMs);
     else
         showFrame();
-    if (!worker->isFinished())
+    if (!finished)
         loop.exec();
-    worker->wait();
+    endedFuture.wait();
     delay.stop();
     if (frame)
         frame->HideWaiting();
