@@ -129,16 +129,19 @@ bool TfmBaseDBDependObject::IsModified() const
     return TfmBaseDBDepend::IsModified() || !FDescriptionSaved;
 }
 
+QString TfmBaseDBDependObject::ObjectChangedQuestion() const
+{
+    return LocalizeFormat(QStringLiteral("sObjectChangedFmt"),
+                          QStringLiteral("%s '%s' has been changed. Do you wish to save it right now?"),
+                          {GetKindCaption(), GetObjectName()});
+}
+
 bool TfmBaseDBDependObject::QuerySaveChanges(bool reload)
 {
     if (!IsExistingObject())
         return true;
     if (GetModifiedState()) {
-        const QString text = LocalizeFormat(
-            QStringLiteral("sObjectChangedFmt"),
-            QStringLiteral("%s '%s' has been changed. Do you wish to save it right now?"),
-            {GetKindCaption(), GetObjectName()});
-        switch (ObjectEditorDialogs().YesNoCancel(text)) {
+        switch (ObjectEditorDialogs().YesNoCancel(ObjectChangedQuestion())) {
         case QMessageBox::Yes:
             Compile();
             return true;
@@ -465,11 +468,7 @@ bool TfmBaseDBObject::QuerySaveChanges(bool reload)
     if (!IsExistingObject())
         return true;
     if (GetModifiedState()) {
-        const QString text = LocalizeFormat(
-            QStringLiteral("sObjectChangedFmt"),
-            QStringLiteral("%s '%s' has been changed. Do you wish to save it right now?"),
-            {GetKindCaption(), GetObjectName()});
-        const int answer = ObjectEditorDialogs().YesNoCancel(text);
+        const int answer = ObjectEditorDialogs().YesNoCancel(ObjectChangedQuestion());
         if (answer == QMessageBox::Yes) {
             Compile();
             return true;

@@ -96,6 +96,8 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    // "%s '%s' has been changed. Do you wish to save it right now?" for the object.
+    QString ObjectChangedQuestion() const;
 
 private:
     bool FDropClosing = false;
