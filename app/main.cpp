@@ -1,4 +1,3 @@
-#include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBEntityController.h"
@@ -17,8 +16,6 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
-#include "sqleditor/EditFm.h"
-#include "sqleditor/ProgramKeyMapping.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -96,18 +93,7 @@ int main(int argc, char** argv)
     InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
-    InstallSQLEditorCreators();
-    // The editors' keys: the shared key mapping, read when the data module starts.
-    InstallProgramKeyMapping();
-    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
-        return new TEditFrame(parent);
-    };
-    // Every data grid frame the program makes is the Firebird one.
-    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-        return new TIBDataFrame(owner);
-    });
-    // The SQL editor that opens is the Firebird one, its results on the data frame.
-    InstallIBSQLEditorCreators();
+    InstallProgramSQLEditor();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
@@ -123,10 +109,9 @@ int main(int argc, char** argv)
         result = startUp.Run();
     }
     RemoveCompileDialog();
-    RemoveProgramKeyMapping();
+    RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
-    SetDataFrameFactory(nullptr);
     RemoveExplorerTextHooks();
     ServerUIHooks() = {};
     return result;
