@@ -1,0 +1,129 @@
+#include "app/AppWiring.h"
+
+#include "dataview/run/IBDataFm.h"
+#include "dataview/sqleditor/IBSQLEditorF.h"
+#include "explorer/DBExplorerF.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "servers/BaseServer.h"
+#include "servers/IBOptionsExportF.h"
+#include "servers/RegistrationCreators.h"
+#include "servers/ServerStartup.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseMainF.h"
+#include "shell/Main.h"
+#include "shell/SplashFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/VuriRideru.h"
+#include "sqleditor/BaseInsertF.h"
+#include "sqleditor/BaseSQLEditorF.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/ProgramKeyMapping.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace harlock {
+
+namespace {
+
+void InstallProgramIcon()
+{
+    QIcon programIcon;
+    for (int size : {16, 32, 48, 64}) {
+        const QString file = FindThemeIcon(QStringLiteral("server-database"), size);
+        if (!file.isEmpty())
+            programIcon.addFile(file, QSize(size, size));
+    }
+    if (!programIcon.isNull())
+        QApplication::setWindowIcon(programIcon);
+}
+
+void InstallServerUIHooks()
+{
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.ErrorMessage = [](const QString& caption, const QString& details) {
+        ErrorMessage(caption, details);
+    };
+    ui.ConfirmOkCancel = [](const QString& text) { return ConfirmOkCancel(text); };
+    ui.AskYesNo = [](const QString& text) { return ConfirmMessage(text); };
+    ui.WarningWithCheck = [](const QString& text, const QString& checkText, bool& checked) {
+        ShowButtonsDialogWithCheck(text, mtWarning, {QStringLiteral("OK")}, checkText, checked);
+    };
+    ui.AskPassphrase = [](const QString& prompt) {
+        QString value;
+        return InputQueryText(QCoreApplication::applicationName(), prompt, value, QLatin1Char('*'))
+                   ? value
+                   : QString();
+    };
+}
+
+void InstallExplorerUIHooks()
+{
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.DisconnectDatabase = [](TManagerDatabase* database) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->DisconnectDatabase(database);
+    };
+    ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->UnregisterDatabase(database, ask);
+    };
+}
+
+} // namespace
+
+TProgramWiring::TProgramWiring()
+{
+    // Process initialization, in dependency order: the control layer, then the model's
+    // hooks, the server object, the class factory and the settings of the product's branch.
+    InitControlLayer();
+    InstallProgramIcon();
+    FServerKind = std::make_unique<TServerKindStartup>();
+    InstallServerUIHooks();
+    InstallRegistrationCreators();
+    InstallExplorerUIHooks();
+    InstallExplorerCreators();
+    InstallOptionsExportCreator();
+    MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
+    InstallTextFrameHooks();
+    // The explorer answers the text frames: objects dragged in, their texts, locating.
+    InstallExplorerTextHooks();
+    InstallSQLEditorCreators();
+    // The editors' keys: the shared key mapping, read when the data module starts.
+    InstallProgramKeyMapping();
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
+        return new TEditFrame(parent);
+    };
+    // Every data grid frame the program makes is the Firebird one.
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
+    // The SQL editor that opens is the Firebird one, its results on the data frame.
+    InstallIBSQLEditorCreators();
+    RegisterFormCreator(QStringLiteral("CreateSplash"),
+                        [](QObject*) -> QObject* { return new TfmSplash; });
+}
+
+TProgramWiring::~TProgramWiring()
+{
+    RemoveProgramKeyMapping();
+    RemoveRegistrationCreators();
+    RemoveOptionsExportCreator();
+    SetDataFrameFactory(nullptr);
+    RemoveExplorerTextHooks();
+    ServerUIHooks() = {};
+    // Then the server kind, in its own reverse order.
+    FServerKind.reset();
+}
+
+TStartUpOptions ProgramStartUpOptions(const QStringList& parameters)
+{
+    TStartUpOptions options;
+    options.Parameters = parameters;
+    options.CreateMainWindow = []() -> QWidget* { return CreateForm<TfmMain>(); };
+    return options;
+}
+
+} // namespace harlock
