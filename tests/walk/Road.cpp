@@ -8,6 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -72,10 +76,64 @@ QString RunTool(const QString& program, const QStringList& arguments, const QByt
 
 } // namespace
 
+struct TStrayModalWatch::TState {
+    QTimer Timer;
+    QPointer<QWidget> Modal;
+    qint64 Since = 0;
+};
+
+TStrayModalWatch::TStrayModalWatch(int boundMs) : F(std::make_unique<TState>())
+{
+    F->Timer.setInterval(100);
+    QObject::connect(&F->Timer, &QTimer::timeout, [this, boundMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (modal != F->Modal) {
+            F->Modal = modal;
+            F->Since = now;
+            return;
+        }
+        if (!modal || now - F->Since < boundMs)
+            return;
+        ADD_FAILURE() << "a modal window nobody answered stayed open for " << boundMs << " ms:\n"
+                      << DescribeTopLevels().toStdString();
+        Road().ShotWindow(modal);
+        F->Modal = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    F->Timer.start();
+}
+
+TStrayModalWatch::~TStrayModalWatch() = default;
+
 TRoad& Road() { return *GRoad; }
 void SetRoad(TRoad* road) { GRoad = road; }
 
-TRoad::TRoad() = default;
+// Notes and closes the news window whenever it shows.
+class TNewsWatch : public QObject {
+public:
+    explicit TNewsWatch(TRoad* road) : FRoad(road) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            watched->objectName() == QLatin1String("fmVuriRideru")) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow()) {
+                FRoad->NewsWindowsSeen << FRoad->StepStem;
+                QTimer::singleShot(0, window, [window] { window->close(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    TRoad* FRoad;
+};
+
+TRoad::TRoad() : FNewsWatch(std::make_unique<TNewsWatch>(this)) {}
 
 TRoad::~TRoad()
 {
@@ -110,7 +168,7 @@ void TRoad::ShotWindow(QWidget* window)
         return;
     QString name = window->objectName();
     if (name.isEmpty())
-        name = QString::fromLatin1(window->metaObject()->className());
+        name = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     window->grab().save(ShotDir + QLatin1Char('/') + StepStem + QLatin1Char('-') + name + QStringLiteral(".png"));
 }
 

@@ -12,10 +12,15 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
+class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace harlock {
 class TStartUp;
@@ -44,7 +49,8 @@ public:
     std::unique_ptr<TStartUp> StartUp;
     TfmMain* Main() const;
     TfmDBExplorer* Explorer() const;
-    // Modal or top-level windows that show up by themselves are counted by class name.
+    // The news windows that opened by themselves, with the step they came in; each is
+    // closed again as a user would, so that it takes no keys from the steps.
     QStringList NewsWindowsSeen;
     // The Register Database wizard's first proposal was a new host.
     bool ProposedNewHost = false;
@@ -61,9 +67,24 @@ public:
     // The first column of the first row of a query on a fresh transaction of the second
     // attachment; "<error: ...>" when it fails.
     QString ServerValue(const QString& sql);
+
+private:
+    std::unique_ptr<QObject> FNewsWatch;
 };
 
 TRoad& Road();
+
+// Watches for modal windows nobody answers: one that stays up longer than the bound fails
+// the step, with the windows on screen, and is closed so that the walk goes on.
+class TStrayModalWatch {
+public:
+    explicit TStrayModalWatch(int boundMs = 15000);
+    ~TStrayModalWatch();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
+};
 void SetRoad(TRoad* road);
 
 // Runs events until the condition holds; after ms a failure that names what was awaited and

@@ -6,17 +6,26 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/harlock-walk.XXXXXX"));
     if (!home.isValid())
         return 3;
+    // Offscreen, one screen of a desktop's size, so that the windows have room as they would.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString screens = home.filePath(QStringLiteral("screens.json"));
+        QFile file(screens);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1440, "height": 900,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    }
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -38,6 +47,7 @@ int main(int argc, char** argv)
         road.ShotDir = QStringLiteral(HARLOCK_WALK_SHOT_DIR);
         QDir().mkpath(road.ShotDir);
         harlock::walk::SetRoad(&road);
+        const harlock::walk::TStrayModalWatch watch;
         result = RUN_ALL_TESTS();
         road.StartUp.reset();
         harlock::walk::SetRoad(nullptr);

@@ -5,6 +5,8 @@
 #include "tests/walk/Road.h"
 
 #include "app/AppWiring.h"
+#include "dataview/grid/BaseDataFm.h"
+#include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
@@ -17,9 +19,18 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Actions.h"
+#include "widgets/grid/Grid.h"
 #include "tests/support/FbTestEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -74,6 +85,69 @@ TIFDatabase* EmployeeRegistration()
     return nullptr;
 }
 
+// The open SQL editor of the walk.
+TfmIBSQLEditor* SQLEditor()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* editor = qobject_cast<TfmIBSQLEditor*>(w); editor && editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+// The grid's visible table of the editor's results.
+QTableView* ResultsTable(TfmIBSQLEditor* editor)
+{
+    TBaseDataFrame* frame = editor ? editor->DataFrame() : nullptr;
+    TGridView* view = frame ? frame->RootView() : nullptr;
+    return view ? qobject_cast<QTableView*>(view->ItemView()) : nullptr;
+}
+
+// The texts a column shows, top to bottom.
+QStringList ColumnTexts(QTableView* table, const QString& header)
+{
+    QAbstractItemModel* model = table->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() != header)
+            continue;
+        QStringList texts;
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, c).data().toString();
+        return texts;
+    }
+    return {};
+}
+
+int ColumnOf(QTableView* table, const QString& header)
+{
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        if (table->model()->headerData(c, Qt::Horizontal).toString() == header)
+            return c;
+    return -1;
+}
+
+QStringList ServerColumn(const QString& sql)
+{
+    QList<QStringList> rows;
+    if (!Road().Admin.query(sql, &rows))
+        ADD_FAILURE() << sql.toStdString() << ": " << Road().Admin.error().toStdString();
+    QStringList values;
+    for (const QStringList& row : rows)
+        values << row.value(0).trimmed();
+    return values;
+}
+
+// The question about the open transaction: Commit, Rollback and Cancel.
+TWindowMatch TransactionQuestion()
+{
+    return [](QWidget* w) {
+        QStringList captions;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            captions << b->text().remove(QLatin1Char('&'));
+        return captions.contains(QStringLiteral("Commit")) && captions.contains(QStringLiteral("Rollback")) &&
+               captions.contains(QStringLiteral("Cancel"));
+    };
+}
+
 class Walk : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,6 +177,109 @@ protected:
     TfmDBExplorer* Explorer() const { return Road().Explorer(); }
     QTreeWidget* Tree() const { return Explorer() ? Explorer()->MainTree() : nullptr; }
 
+    // Types the statement into the editor in place of its text, as a user does.
+    void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
+    {
+        QWidget* memo = editor->frmEdit->smmEdit();
+        QTest::mouseClick(memo, Qt::LeftButton);
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClicks(memo, sql);
+        EXPECT_EQ(editor->frmEdit->GetText(), sql);
+    }
+    // Runs the editor's text with F9 and waits until the run is over.
+    void RunWithF9(TfmIBSQLEditor* editor)
+    {
+        QWidget* memo = editor->frmEdit->smmEdit();
+        Activate(memo);
+        const QString before = editor->mmMessage->toPlainText();
+        editor->mmMessage->setPlainText(QString());
+        QTest::keyClick(memo, Qt::Key_F9);
+        WaitFor([&] {
+            return !editor->Executing() && !(editor->DataFrame() && editor->DataFrame()->IsBusy()) &&
+                   !editor->mmMessage->toPlainText().isEmpty();
+        }, 20000, QStringLiteral("the run to end with a message"));
+    }
+
+    // Opens the SQL editor with F12 when it is not open.
+    TfmIBSQLEditor* OpenSQLEditor()
+    {
+        if (!SQLEditor()) {
+            Activate(Main());
+            QTest::keyClick(Main(), Qt::Key_F12);
+            WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
+        }
+        return SQLEditor();
+    }
+    // Closes the editor's window as its close button does.
+    static void CloseWindow(QWidget* window)
+    {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->close();
+        else
+            window->close();
+    }
+    // An UPDATE run in the editor, the editor closed, the question answered.
+    void UpdateThenClose(const QString& phone, const QString& answer, const QString& expected)
+    {
+        const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 2");
+        const QString before = Road().ServerValue(sql);
+        TfmIBSQLEditor* editor = OpenSQLEditor();
+        ASSERT_NE(editor, nullptr);
+        TypeStatement(editor, QStringLiteral("update employee set phone_ext = '%1' where emp_no = 2").arg(phone));
+        RunWithF9(editor);
+        EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("affected")))
+            << editor->mmMessage->toPlainText().toStdString();
+        EXPECT_EQ(Road().ServerValue(sql), before) << "changed before the question";
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(answer), 5000);
+        QPointer<TfmIBSQLEditor> closing(editor);
+        CloseWindow(editor);
+        EXPECT_TRUE(question.Wait());
+        EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000,
+                            QStringLiteral("the editor to close")));
+        EXPECT_EQ(Road().ServerValue(sql), expected == QLatin1String("before") ? before : expected);
+    }
+
+    // Edits the column's cell of the walk's one row in the grid as a user does (click, F2,
+    // type, Enter, Post, Commit) and reads the value back from the server.
+    void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
+                  const QString& expected)
+    {
+        TfmIBSQLEditor* editor = OpenSQLEditor();
+        ASSERT_NE(editor, nullptr);
+        TypeStatement(editor, QStringLiteral("select * from walk_values where id = %1").arg(id));
+        RunWithF9(editor);
+        QTableView* table = ResultsTable(editor);
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+        const int c = ColumnOf(table, column);
+        ASSERT_GE(c, 0);
+        const QModelIndex cell = table->model()->index(0, c);
+        table->scrollTo(cell);
+        Activate(table);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget* cellEditor = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            cellEditor = QApplication::focusWidget();
+            return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
+        }, 5000, QStringLiteral("the cell editor of %1").arg(column)));
+        Road().ShotWindow(editor->window());
+        QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cellEditor, typed);
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+        Road().ShotWindow(editor->window());
+        TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                             Press(QStringLiteral("OK")));
+        editor->aCommit->trigger();
+        EXPECT_TRUE(confirm.Wait());
+        const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
+        (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
+        EXPECT_EQ(Road().ServerValue(sql), expected);
+    }
+
 private:
     bool FBuildsRoad = false;
 };
@@ -114,6 +291,15 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(Road().Admin.attach(Road().EmployeeConnection())) << Road().Admin.error().toStdString();
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from employee")).trimmed(), QStringLiteral("42"));
+    // One row for each cell the grid steps edit.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_values (id integer not null primary key, "
+                                                 "note varchar(40), created timestamp, born date, amount numeric(18,4))")))
+        << Road().Admin.error().toStdString();
+    for (int id = 1; id <= 4; ++id)
+        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_values values (%1, 'first', "
+                                                     "'2020-01-01 00:00:01', '1990-05-06', 12.5)")
+                                          .arg(id)))
+            << Road().Admin.error().toStdString();
 }
 
 TEST_F(Walk, S01_FirstStart)
@@ -271,6 +457,102 @@ TEST_F(Walk, S07_ExpandFolders)
         shown.sort();
         EXPECT_EQ(shown, expected);
     }
+}
+
+TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
+{
+    BuildsRoad();
+    Activate(Main());
+    QTest::keyClick(Main(), Qt::Key_F12);
+    ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    EXPECT_EQ(SQLEditor()->GetDatabase(), EmployeeRegistration());
+}
+
+TEST_F(Walk, S09_RunASelect)
+{
+    BuildsRoad();
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select emp_no, first_name, last_name, salary from employee order by emp_no"));
+    RunWithF9(editor);
+    EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42; }, 10000, QStringLiteral("42 rows in the grid")));
+    EXPECT_EQ(ColumnTexts(table, QStringLiteral("EMP_NO")), ServerColumn(QStringLiteral("select emp_no from employee order by emp_no")));
+    EXPECT_EQ(ColumnTexts(table, QStringLiteral("LAST_NAME")),
+              ServerColumn(QStringLiteral("select last_name from employee order by emp_no")));
+}
+
+TEST_F(Walk, S10_SortByAHeaderClick)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    const int column = ColumnOf(table, QStringLiteral("SALARY"));
+    ASSERT_GE(column, 0);
+    table->scrollTo(table->model()->index(0, column));
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    const QStringList expected = ServerColumn(QStringLiteral("select salary from employee order by salary"));
+    auto numbers = [](const QStringList& texts) {
+        QList<double> values;
+        for (QString t : texts)
+            values << t.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).toDouble();
+        return values;
+    };
+    EXPECT_TRUE(WaitFor([&] { return numbers(ColumnTexts(table, QStringLiteral("SALARY"))) == numbers(expected); }, 5000,
+                        QStringLiteral("the grid sorted by salary")))
+        << ColumnTexts(table, QStringLiteral("SALARY")).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(Walk, S11_AnErrorStatementShowsAClearError)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select no_such_column from employee"));
+    RunWithF9(editor);
+    const QString message = editor->mmMessage->toPlainText();
+    EXPECT_TRUE(message.contains(QStringLiteral("Column unknown")) && message.contains(QStringLiteral("NO_SUCH_COLUMN")))
+        << message.toStdString();
+}
+
+// Fault 1 (txq): closing the editor commits the open transaction without a question.
+TEST_F(Walk, DISABLED_S12_AnUpdateThenCloseAsksAndRollsBack)
+{
+    UpdateThenClose(QStringLiteral("253"), QStringLiteral("Rollback"), QStringLiteral("before"));
+}
+
+// Fault 1 (txq): closing the editor commits the open transaction without a question.
+TEST_F(Walk, DISABLED_S13_AnUpdateThenCloseAsksAndCommits)
+{
+    UpdateThenClose(QStringLiteral("254"), QStringLiteral("Commit"), QStringLiteral("254"));
+}
+
+TEST_F(Walk, S14_AGridEditOfAVarchar)
+{
+    EditCell(1, QStringLiteral("NOTE"), QStringLiteral("walked"), QStringLiteral("note"), QStringLiteral("walked"));
+}
+
+// Fault 2 (gridts): a timestamp typed in the grid's own form is stored as today at midnight.
+TEST_F(Walk, DISABLED_S15_AGridEditOfATimestamp)
+{
+    EditCell(2, QStringLiteral("CREATED"), QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("cast(created as varchar(30))"),
+             QStringLiteral("2024-01-02 03:04:05.0000"));
+}
+
+// Fault 2 (gridts): a date typed in the grid's own form is not stored.
+TEST_F(Walk, DISABLED_S16_AGridEditOfADate)
+{
+    EditCell(3, QStringLiteral("BORN"), QStringLiteral("2024-01-02"), QStringLiteral("cast(born as varchar(30))"),
+             QStringLiteral("2024-01-02"));
+}
+
+TEST_F(Walk, S17_AGridEditOfANumeric)
+{
+    EditCell(4, QStringLiteral("AMOUNT"), QStringLiteral("1234.5678"), QStringLiteral("cast(amount as varchar(30))"),
+             QStringLiteral("1234.5678"));
 }
 
 } // namespace
