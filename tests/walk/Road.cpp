@@ -162,13 +162,15 @@ void TRoad::Shot()
             ShotWindow(w);
 }
 
-void TRoad::ShotWindow(QWidget* window)
+void TRoad::ShotWindow(QWidget* window, const QString& suffix)
 {
     if (ShotDir.isEmpty() || StepStem.isEmpty() || !window)
         return;
     QString name = window->objectName();
     if (name.isEmpty())
         name = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+    if (!suffix.isEmpty())
+        name += QLatin1Char('-') + suffix;
     window->grab().save(ShotDir + QLatin1Char('/') + StepStem + QLatin1Char('-') + name + QStringLiteral(".png"));
 }
 

@@ -43,7 +43,8 @@ public:
     QString BrokenAt;
     // The main window and each visible modal window, as NN-step.png and NN-step-name.png.
     void Shot();
-    void ShotWindow(QWidget* window);
+    // NN-step-<objectName or class>[-suffix].png.
+    void ShotWindow(QWidget* window, const QString& suffix = {});
 
     // ---- The program ----
     std::unique_ptr<TStartUp> StartUp;

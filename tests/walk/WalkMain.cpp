@@ -45,7 +45,11 @@ int main(int argc, char** argv)
         const harlock::TProgramWiring wiring;
         harlock::walk::TRoad road;
         road.ShotDir = QStringLiteral(HARLOCK_WALK_SHOT_DIR);
-        QDir().mkpath(road.ShotDir);
+        QDir shots(road.ShotDir);
+        shots.mkpath(road.ShotDir);
+        // Only this walk's pictures stay there.
+        for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files))
+            shots.remove(old);
         harlock::walk::SetRoad(&road);
         const harlock::walk::TStrayModalWatch watch;
         result = RUN_ALL_TESTS();

@@ -30,7 +30,10 @@
 #include <QMdiSubWindow>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QTableView>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -265,12 +268,11 @@ protected:
             cellEditor = QApplication::focusWidget();
             return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
         }, 5000, QStringLiteral("the cell editor of %1").arg(column)));
-        Road().ShotWindow(editor->window());
         QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(cellEditor, typed);
+        Road().ShotWindow(editor->window(), QStringLiteral("typed"));
         QTest::keyClick(cellEditor, Qt::Key_Return);
         QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
-        Road().ShotWindow(editor->window());
         TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
                              Press(QStringLiteral("OK")));
         editor->aCommit->trigger();
@@ -278,6 +280,15 @@ protected:
         const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
         (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
         EXPECT_EQ(Road().ServerValue(sql), expected);
+    }
+
+    // The visible tool button of the window that shows the text.
+    static QToolButton* ToolButton(QWidget* window, const QString& text)
+    {
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text)
+                return b;
+        return nullptr;
     }
 
 private:
@@ -333,7 +344,7 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
             Type(frame->cbHost->lineEdit(), env.host);
             Type(frame->edLogin, env.user);
             Type(frame->edPassword, env.password);
-            Road().ShotWindow(w);
+            Road().ShotWindow(w, QStringLiteral("connection"));
             PressButton(w, QStringLiteral("Next"));
             // Next identifies the server.
             WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 20000,
@@ -342,7 +353,7 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
             for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
                 PressButton(w, QStringLiteral("Next"));
             ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
-            Road().ShotWindow(w);
+            Road().ShotWindow(w, QStringLiteral("finish"));
             PressButton(w, QStringLiteral("Finish"));
         });
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Register Host")}));
@@ -378,12 +389,12 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
             const int index = placement->cbHostName->findText(env.host, Qt::MatchStartsWith);
             ASSERT_GE(index, 0) << "the host list has no " << env.host.toStdString();
             placement->cbHostName->setCurrentIndex(index);
-            Road().ShotWindow(w);
+            Road().ShotWindow(w, QStringLiteral("host"));
             for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
                 PressButton(w, QStringLiteral("Next"));
             ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
             QTest::keyClicks(wizard->cbDBName->lineEdit(), Road().EmployeePath);
-            Road().ShotWindow(w);
+            Road().ShotWindow(w, QStringLiteral("finish"));
             PressButton(w, QStringLiteral("Finish"));
         });
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Register Database")}));
@@ -553,6 +564,108 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
 {
     EditCell(4, QStringLiteral("AMOUNT"), QStringLiteral("1234.5678"), QStringLiteral("cast(amount as varchar(30))"),
              QStringLiteral("1234.5678"));
+}
+
+// Fault 5 (gridts): the automatic list starts only when text follows the caret.
+TEST_F(Walk, DISABLED_S18_CompletionAfterADotAtTheEnd)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from employee e where e."));
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+                        QStringLiteral("the completion list after \"e.\"")));
+    QStringList items;
+    if (auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        for (QAction* a : list->actions())
+            items << a->text();
+    Road().Shot();
+    EXPECT_TRUE(items.filter(QStringLiteral("EMP_NO")).size() == 1 && items.filter(QStringLiteral("LAST_NAME")).size() == 1)
+        << items.join(QStringLiteral(", ")).toStdString();
+    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->frmEdit->CompletionListShowing());
+}
+
+TEST_F(Walk, S19_CancelALongQuery)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    // A count over a cross join the server takes minutes for.
+    TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
+    Activate(editor->frmEdit->smmEdit());
+    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 10000,
+                        QStringLiteral("the query to run")));
+    QToolButton* cancel = ToolButton(editor, QStringLiteral("Cancel Execution"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 5000, QStringLiteral("Cancel Execution to be enabled")));
+    Road().Shot();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    // Far above what a cancel takes; a query left running takes minutes.
+    ASSERT_TRUE(WaitFor([&] { return !editor->Executing() && !editor->DataFrame()->IsBusy(); }, 10000,
+                        QStringLiteral("the cancelled query to stop")));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user request")))
+        << editor->mmMessage->toPlainText().toStdString();
+}
+
+// Fault 1 (txq): disconnecting commits the editor's open transaction without a question.
+TEST_F(Walk, DISABLED_S20_DisconnectWithAPendingChangeAsks)
+{
+    const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
+    const QString before = Road().ServerValue(sql);
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("update employee set phone_ext = '999' where emp_no = 4"));
+    RunWithF9(editor);
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    QToolButton* disconnect = ToolButton(Explorer(), QStringLiteral("Disconnect"));
+    ASSERT_NE(disconnect, nullptr);
+    TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                          Press(QStringLiteral("Rollback")), 5000);
+    QTest::mouseClick(disconnect, Qt::LeftButton);
+    EXPECT_TRUE(question.Wait());
+    EXPECT_TRUE(WaitFor([db] { return !db->GetConnected(); }, 10000, QStringLiteral("the database to disconnect")));
+    EXPECT_EQ(Road().ServerValue(sql), before);
+}
+
+// Fault 3 (ux52): the news window opens by itself every 30 s without a news address.
+TEST_F(Walk, DISABLED_S21_NoNewsWindowOpenedByItself)
+{
+    EXPECT_TRUE(Road().NewsWindowsSeen.isEmpty()) << "it opened in " << Road().NewsWindowsSeen.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(Walk, S22_Quit)
+{
+    TModalAnswer sure(QStringLiteral("the quit question"), ByText(QStringLiteral("Are you sure you wish to quit")),
+                      Press(QStringLiteral("OK")));
+    QPointer<TfmMain> main(Main());
+    // A transaction the editor may still hold is ended by the program's own questions.
+    TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                          Press(QStringLiteral("Rollback")));
+    question.SetOptional();
+    ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
+    EXPECT_TRUE(sure.Wait());
+    EXPECT_TRUE(question.Wait());
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
+    // What main does once the event loop has ended.
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            left << w->objectName();
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
+    // The program's attachments are gone; only the checking one is left.
+    const QString others = QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0 "
+                                          "and mon$attachment_id <> current_connection");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
+        << Road().ServerValue(others).toStdString() << " attachments left";
 }
 
 } // namespace
