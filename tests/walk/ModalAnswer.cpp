@@ -56,7 +56,17 @@ QList<QWidget*> VisibleModals()
     return modals;
 }
 
+QList<TModalAnswer*> GAnswers;
+
 } // namespace
+
+int TModalAnswer::ArmedCount()
+{
+    int armed = 0;
+    for (TModalAnswer* answer : GAnswers)
+        armed += answer->FTimer.isActive() ? 1 : 0;
+    return armed;
+}
 
 TWindowMatch ByObjectName(const QString& name)
 {
@@ -136,13 +146,18 @@ TModalAnswer::TModalAnswer(QString what, TWindowMatch match, std::function<void(
                            int timeoutMs)
     : FWhat(std::move(what)), FMatch(std::move(match)), FAct(std::move(act)), FTimeoutMs(timeoutMs)
 {
+    GAnswers << this;
     FStarted = QDateTime::currentMSecsSinceEpoch();
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
     FTimer.start();
 }
 
-TModalAnswer::~TModalAnswer() { FTimer.stop(); }
+TModalAnswer::~TModalAnswer()
+{
+    FTimer.stop();
+    GAnswers.removeOne(this);
+}
 
 void TModalAnswer::Poll()
 {

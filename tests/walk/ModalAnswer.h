@@ -50,6 +50,9 @@ public:
     void SetOptional() { FOptional = true; }
     // The texts of the window when it was answered.
     QString Text() const { return FText; }
+    // Answers still looking or waiting for their window to close: while one is, it deals
+    // with what is on screen.
+    static int ArmedCount();
 
 private:
     void Poll();

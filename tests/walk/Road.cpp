@@ -88,7 +88,8 @@ TStrayModalWatch::TStrayModalWatch(int boundMs) : F(std::make_unique<TState>())
     QObject::connect(&F->Timer, &QTimer::timeout, [this, boundMs] {
         QWidget* modal = QApplication::activeModalWidget();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (modal != F->Modal) {
+        // An armed answer gives up on its own, after its own bound.
+        if (modal != F->Modal || TModalAnswer::ArmedCount() > 0) {
             F->Modal = modal;
             F->Since = now;
             return;

@@ -75,8 +75,9 @@ private:
 
 TRoad& Road();
 
-// Watches for modal windows nobody answers: one that stays up longer than the bound fails
-// the step, with the windows on screen, and is closed so that the walk goes on.
+// Watches for modal windows nobody answers: one that stays up longer than the bound while
+// no answer is armed fails the step, with the windows on screen, and is closed so that the
+// walk goes on.
 class TStrayModalWatch {
 public:
     explicit TStrayModalWatch(int boundMs = 15000);
