@@ -23,6 +23,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
+#include "widgets/pages/PageControl.h"
 #include "tests/support/FbTestEnv.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QComboBox>
@@ -183,6 +185,12 @@ protected:
     // Types the statement into the editor in place of its text, as a user does.
     void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
     {
+        // The Edit page first, with a click on its tab.
+        QTabBar* tabs = editor->Pages->VetoTabBar();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Edit"))
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        WaitFor([&] { return editor->Pages->ActivePage() == editor->tsEdit; }, 5000, QStringLiteral("the Edit page"));
         QWidget* memo = editor->frmEdit->smmEdit();
         QTest::mouseClick(memo, Qt::LeftButton);
         QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
@@ -546,15 +554,13 @@ TEST_F(Walk, S14_AGridEditOfAVarchar)
     EditCell(1, QStringLiteral("NOTE"), QStringLiteral("walked"), QStringLiteral("note"), QStringLiteral("walked"));
 }
 
-// Fault 2 (gridts): a timestamp typed in the grid's own form is stored as today at midnight.
-TEST_F(Walk, DISABLED_S15_AGridEditOfATimestamp)
+TEST_F(Walk, S15_AGridEditOfATimestamp)
 {
     EditCell(2, QStringLiteral("CREATED"), QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("cast(created as varchar(30))"),
              QStringLiteral("2024-01-02 03:04:05.0000"));
 }
 
-// Fault 2 (gridts): a date typed in the grid's own form is not stored.
-TEST_F(Walk, DISABLED_S16_AGridEditOfADate)
+TEST_F(Walk, S16_AGridEditOfADate)
 {
     EditCell(3, QStringLiteral("BORN"), QStringLiteral("2024-01-02"), QStringLiteral("cast(born as varchar(30))"),
              QStringLiteral("2024-01-02"));
@@ -566,8 +572,7 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
              QStringLiteral("1234.5678"));
 }
 
-// Fault 5 (gridts): the automatic list starts only when text follows the caret.
-TEST_F(Walk, DISABLED_S18_CompletionAfterADotAtTheEnd)
+TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
@@ -575,14 +580,17 @@ TEST_F(Walk, DISABLED_S18_CompletionAfterADotAtTheEnd)
     ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("the completion list after \"e.\"")));
     QStringList items;
-    if (auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-        for (QAction* a : list->actions())
-            items << a->text();
-    Road().Shot();
+    auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "the completion list is no popup menu";
+    for (QAction* a : list->actions())
+        items << a->text();
+    Road().ShotWindow(list, QStringLiteral("list"));
     EXPECT_TRUE(items.filter(QStringLiteral("EMP_NO")).size() == 1 && items.filter(QStringLiteral("LAST_NAME")).size() == 1)
         << items.join(QStringLiteral(", ")).toStdString();
-    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_Escape);
-    EXPECT_FALSE(editor->frmEdit->CompletionListShowing());
+    // Keys go to the open list, as on the keyboard.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
+                        QStringLiteral("Escape to close the list")));
 }
 
 TEST_F(Walk, S19_CancelALongQuery)
