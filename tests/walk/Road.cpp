@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
-#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>

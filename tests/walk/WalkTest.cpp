@@ -10,37 +10,37 @@
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
-#include "servers/DBPlacementFm.h"
-#include "widgets/treelist/TreeList.h"
 #include "shell/GlobalDm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
-#include "tests/support/FbTestEnv.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMdiSubWindow>
-#include <QHeaderView>
-#include <QPlainTextEdit>
-#include <QElapsedTimer>
-#include <QMenu>
-#include <QTabBar>
-#include <QTableView>
-#include <QToolButton>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -107,27 +107,22 @@ QTableView* ResultsTable(TfmIBSQLEditor* editor)
     return view ? qobject_cast<QTableView*>(view->ItemView()) : nullptr;
 }
 
-// The texts a column shows, top to bottom.
-QStringList ColumnTexts(QTableView* table, const QString& header)
-{
-    QAbstractItemModel* model = table->model();
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->headerData(c, Qt::Horizontal).toString() != header)
-            continue;
-        QStringList texts;
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, c).data().toString();
-        return texts;
-    }
-    return {};
-}
-
 int ColumnOf(QTableView* table, const QString& header)
 {
     for (int c = 0; c < table->model()->columnCount(); ++c)
         if (table->model()->headerData(c, Qt::Horizontal).toString() == header)
             return c;
     return -1;
+}
+
+// The texts a column shows, top to bottom.
+QStringList ColumnTexts(QTableView* table, const QString& header)
+{
+    const int c = ColumnOf(table, header);
+    QStringList texts;
+    for (int r = 0; c >= 0 && r < table->model()->rowCount(); ++r)
+        texts << table->model()->index(r, c).data().toString();
+    return texts;
 }
 
 QStringList ServerColumn(const QString& sql)
@@ -203,7 +198,7 @@ protected:
     {
         QWidget* memo = editor->frmEdit->smmEdit();
         Activate(memo);
-        const QString before = editor->mmMessage->toPlainText();
+        // Emptied first, so that the run's own message tells that it has ended.
         editor->mmMessage->setPlainText(QString());
         QTest::keyClick(memo, Qt::Key_F9);
         WaitFor([&] {
@@ -230,8 +225,9 @@ protected:
         else
             window->close();
     }
-    // An UPDATE run in the editor, the editor closed, the question answered.
-    void UpdateThenClose(const QString& phone, const QString& answer, const QString& expected)
+    // An UPDATE run in the editor, the editor closed, the question answered; kept: the
+    // server holds the new value afterwards, else the old one.
+    void UpdateThenClose(const QString& phone, const QString& answer, bool kept)
     {
         const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 2");
         const QString before = Road().ServerValue(sql);
@@ -249,11 +245,11 @@ protected:
         EXPECT_TRUE(question.Wait());
         EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000,
                             QStringLiteral("the editor to close")));
-        EXPECT_EQ(Road().ServerValue(sql), expected == QLatin1String("before") ? before : expected);
+        EXPECT_EQ(Road().ServerValue(sql), kept ? phone : before);
     }
 
-    // Edits the column's cell of the walk's one row in the grid as a user does (click, F2,
-    // type, Enter, Post, Commit) and reads the value back from the server.
+    // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
+    // Ctrl+Enter to post, Commit) and reads the value back from the server.
     void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
                   const QString& expected)
     {
@@ -540,13 +536,13 @@ TEST_F(Walk, S11_AnErrorStatementShowsAClearError)
 // Fault 1 (txq): closing the editor commits the open transaction without a question.
 TEST_F(Walk, DISABLED_S12_AnUpdateThenCloseAsksAndRollsBack)
 {
-    UpdateThenClose(QStringLiteral("253"), QStringLiteral("Rollback"), QStringLiteral("before"));
+    UpdateThenClose(QStringLiteral("253"), QStringLiteral("Rollback"), false);
 }
 
 // Fault 1 (txq): closing the editor commits the open transaction without a question.
 TEST_F(Walk, DISABLED_S13_AnUpdateThenCloseAsksAndCommits)
 {
-    UpdateThenClose(QStringLiteral("254"), QStringLiteral("Commit"), QStringLiteral("254"));
+    UpdateThenClose(QStringLiteral("254"), QStringLiteral("Commit"), true);
 }
 
 TEST_F(Walk, S14_AGridEditOfAVarchar)
