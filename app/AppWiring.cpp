@@ -1,6 +1,5 @@
 #include "app/AppWiring.h"
 
-#include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -16,8 +15,6 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
-#include "sqleditor/EditFm.h"
-#include "sqleditor/ProgramKeyMapping.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -90,28 +87,16 @@ TProgramWiring::TProgramWiring()
     InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
-    InstallSQLEditorCreators();
-    // The editors' keys: the shared key mapping, read when the data module starts.
-    InstallProgramKeyMapping();
-    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
-        return new TEditFrame(parent);
-    };
-    // Every data grid frame the program makes is the Firebird one.
-    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-        return new TIBDataFrame(owner);
-    });
-    // The SQL editor that opens is the Firebird one, its results on the data frame.
-    InstallIBSQLEditorCreators();
+    InstallProgramSQLEditor();
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 }
 
 TProgramWiring::~TProgramWiring()
 {
-    RemoveProgramKeyMapping();
+    RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
-    SetDataFrameFactory(nullptr);
     RemoveExplorerTextHooks();
     ServerUIHooks() = {};
     // Then the server kind, in its own reverse order.

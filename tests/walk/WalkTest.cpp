@@ -533,14 +533,12 @@ TEST_F(Walk, S11_AnErrorStatementShowsAClearError)
         << message.toStdString();
 }
 
-// Fault 1 (txq): closing the editor commits the open transaction without a question.
-TEST_F(Walk, DISABLED_S12_AnUpdateThenCloseAsksAndRollsBack)
+TEST_F(Walk, S12_AnUpdateThenCloseAsksAndRollsBack)
 {
     UpdateThenClose(QStringLiteral("253"), QStringLiteral("Rollback"), false);
 }
 
-// Fault 1 (txq): closing the editor commits the open transaction without a question.
-TEST_F(Walk, DISABLED_S13_AnUpdateThenCloseAsksAndCommits)
+TEST_F(Walk, S13_AnUpdateThenCloseAsksAndCommits)
 {
     UpdateThenClose(QStringLiteral("254"), QStringLiteral("Commit"), true);
 }
@@ -614,8 +612,7 @@ TEST_F(Walk, S19_CancelALongQuery)
         << editor->mmMessage->toPlainText().toStdString();
 }
 
-// Fault 1 (txq): disconnecting commits the editor's open transaction without a question.
-TEST_F(Walk, DISABLED_S20_DisconnectWithAPendingChangeAsks)
+TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 {
     const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
     const QString before = Road().ServerValue(sql);
