@@ -1,5 +1,4 @@
 #include "app/AppWiring.h"
-
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
