@@ -1,7 +1,10 @@
 #include "app/AppWiring.h"
+
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "objeditors/CompileF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -87,12 +90,16 @@ TProgramWiring::TProgramWiring()
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
     InstallProgramSQLEditor();
+    // Every metadata change runs through the compile dialog, shown as the settings say.
+    InstallCompileDialog();
+    MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(QStringLiteral("CreateSplash"),
                         [](QObject*) -> QObject* { return new TfmSplash; });
 }
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveCompileDialog();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
