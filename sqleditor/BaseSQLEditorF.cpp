@@ -448,6 +448,11 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
     Pages->SetActivePage(tsEdit);
     FSeparateWindow = IsOpenedAsNew();
     TfmBaseDBDependTool::SetDatabase(database);
+    // The text frame completes and highlights against the window's database.
+    if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
+        frame->SetDatabase(GetDatabase());
+    else if (frmEdit)
+        frmEdit->SetDatabase(GetDatabase(), GetDatabase() ? QString::fromUtf8(GetDatabase()->GetLogin()) : QString());
     CreateResultsFrame();
     mmMessage->clear();
     if (!FSharedQueries && database && !FSeparateWindow)
