@@ -1042,11 +1042,8 @@ int statusOwnerTag(const TBaseDataFrame* frame)
 void TBaseDataFrame::SetPanel(int panel, const QString& text)
 {
     if (FSharedStatus) {
-        if (OwnsStatusBar() && FSharedStatus->PanelText(panel) != text) {
+        if (OwnsStatusBar() && FSharedStatus->PanelText(panel) != text)
             FSharedStatus->SetPanelText(panel, text);
-            // A panel grows to its longest text ("Fetched: 200000" was cut).
-            FSharedStatus->FitPanelToText(panel, FSharedStatus->PanelWidth(panel));
-        }
         return;
     }
     if (!FStatusInUse)
