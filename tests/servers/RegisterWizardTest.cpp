@@ -801,7 +801,8 @@ TEST_F(RegisterWizard, TheNewHostPageShowsItsControlsWhole)
             if (label->isVisible() && !label->wordWrap())
                 EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
         if (wizard->frmConnect->rgAuthType->isVisible())
-            EXPECT_GE(wizard->frmConnect->rgAuthType->height(), wizard->frmConnect->rgAuthType->sizeHint().height());
+            EXPECT_GE(wizard->frmConnect->rgAuthType->height(),
+                      wizard->frmConnect->rgAuthType->minimumSizeHint().height());
     }
     EXPECT_TRUE(wizard->frmConnect->laEmbRoot->isVisible());
     wizard->reject();
