@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -339,7 +341,11 @@ void TfmWizard::FormShow()
 bool TfmWizard::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest && layout()) {
-        const QSize needed = minimumSize().expandedTo(layout()->minimumSize());
+        QSize needed = minimumSize().expandedTo(layout()->minimumSize());
+        // Wrapped labels need more height at the width the wizard has than their minimum says.
+        if (layout()->hasHeightForWidth())
+            needed.setHeight(std::max(needed.height(),
+                                      layout()->totalHeightForWidth(std::max(width(), needed.width()))));
         if (needed != minimumSize()) {
             setMinimumSize(needed);
             resize(size().expandedTo(needed));

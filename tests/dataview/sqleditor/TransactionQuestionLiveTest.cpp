@@ -134,6 +134,8 @@ public:
     TfmIBSQLEditor* OpenEditorWithChange(bool separate)
     {
         const QList<TfmBaseChild*> before = Main->Manager()->GetWindowsCopy();
+        // The commands follow the connection when the main window next updates them.
+        Main->UpdateActions();
         Main->Action(separate ? QStringLiteral("aNewSQLEditor") : QStringLiteral("aSQLEditor"))->trigger();
         QCoreApplication::processEvents();
         TfmIBSQLEditor* editor = nullptr;
