@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_BUILD_DIR:-$root/build}
 "$root/tools/setup.sh"
+# Include direction and circles (under a second).
+python3 "$root/tools/check-includes.py"
 "$root/tools/build.sh"
 
 state=$("$root/tools/fbserver.sh" start)
