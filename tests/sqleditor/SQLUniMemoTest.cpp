@@ -158,9 +158,9 @@ TEST_F(SQLUniMemoTest, BreakpointStates)
         EXPECT_EQ(Memo->HasLineMark(lmDisabledBreakpoint, 1), b->State == bsDisabled);
         if (step.after == bsAvailable && step.before != bsAvailable) {
             EXPECT_TRUE(b->Condition.isEmpty()); // entering bsAvailable resets the breakpoint
+        }
     }
     EXPECT_EQ(asked, 4);
-        }
 }
 
 TEST_F(SQLUniMemoTest, CtrlHoverAndClickFollowLinks)
