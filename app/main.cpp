@@ -1,25 +1,6 @@
-#include "dataview/sqleditor/IBSQLEditorF.h"
-#include "explorer/DBExplorerF.h"
-#include "metamodel/core/MetaDatabases.h"
-#include "servers/BaseServer.h"
-#include "servers/IBOptionsExportF.h"
-#include "servers/RegistrationCreators.h"
-#include "servers/ServerStartup.h"
-#include "settings/IBOptions.h"
-#include "shell/dialogs/dnDialogs.h"
-#include "shell/BaseMainF.h"
-#include "shell/Main.h"
-#include "shell/SplashFm.h"
-#include "shell/StartUp.h"
-#include "shell/wizards/VuriRideru.h"
-#include "sqleditor/BaseInsertF.h"
-#include "sqleditor/BaseSQLEditorF.h"
-#include "widgets/core/Controls.h"
-#include "widgets/core/ImageLists.h"
+#include "app/AppWiring.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -49,64 +30,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
 
-    // Process initialization, in dependency order: the control layer, then the model's
-    // hooks, the server object, the class factory and the settings of the product's branch.
-    InitControlLayer();
-    QIcon programIcon;
-    for (int size : {16, 32, 48, 64}) {
-        const QString file = FindThemeIcon(QStringLiteral("server-database"), size);
-        if (!file.isEmpty())
-            programIcon.addFile(file, QSize(size, size));
-    }
-    if (!programIcon.isNull())
-        QApplication::setWindowIcon(programIcon);
-    TServerKindStartup serverKind;
-    TServerUIHooks& ui = ServerUIHooks();
-    ui.ErrorMessage = [](const QString& caption, const QString& details) {
-        ErrorMessage(caption, details);
-    };
-    ui.ConfirmOkCancel = [](const QString& text) { return ConfirmOkCancel(text); };
-    ui.AskYesNo = [](const QString& text) { return ConfirmMessage(text); };
-    ui.WarningWithCheck = [](const QString& text, const QString& checkText, bool& checked) {
-        ShowButtonsDialogWithCheck(text, mtWarning, {QStringLiteral("OK")}, checkText, checked);
-    };
-    ui.AskPassphrase = [](const QString& prompt) {
-        QString value;
-        return InputQueryText(QCoreApplication::applicationName(), prompt, value, QLatin1Char('*'))
-                   ? value
-                   : QString();
-    };
-    InstallRegistrationCreators();
-    ui.DisconnectDatabase = [](TManagerDatabase* database) {
-        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
-            explorer->DisconnectDatabase(database);
-    };
-    ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
-        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
-            explorer->UnregisterDatabase(database, ask);
-    };
-    InstallExplorerCreators();
-    InstallOptionsExportCreator();
-    MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
-    InstallTextFrameHooks();
-    // The explorer answers the text frames: objects dragged in, their texts, locating.
-    InstallExplorerTextHooks();
-    InstallProgramSQLEditor();
-    RegisterFormCreator(QStringLiteral("CreateSplash"),
-                        [](QObject*) -> QObject* { return new TfmSplash; });
-
+    const TProgramWiring wiring;
     int result = 0;
     {
-        TStartUpOptions options;
-        options.Parameters = QCoreApplication::arguments().mid(1);
-        options.CreateMainWindow = []() -> QWidget* { return CreateForm<TfmMain>(); };
-        TStartUp startUp(std::move(options));
+        TStartUp startUp(ProgramStartUpOptions(QCoreApplication::arguments().mid(1)));
         result = startUp.Run();
     }
-    RemoveProgramSQLEditor();
-    RemoveRegistrationCreators();
-    RemoveOptionsExportCreator();
-    RemoveExplorerTextHooks();
-    ServerUIHooks() = {};
     return result;
 }

@@ -747,6 +747,8 @@ void TGridView::LoaderChunk(const QString& error, bool end)
     }
     if (!error.isEmpty()) {
         JoinLoader();
+        // The rows read before the error are the result's rows as far as it goes.
+        FDataSet->MergePending();
         EndLoading(true);
         if (TGridControl* control = Control()) {
             control->QueueError(this, error);

@@ -1,0 +1,120 @@
+#include "app/AppWiring.h"
+
+#include "dataview/sqleditor/IBSQLEditorF.h"
+#include "explorer/DBExplorerF.h"
+#include "ibmodel/IBEntityController.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "objeditors/CompileF.h"
+#include "servers/BaseServer.h"
+#include "servers/IBOptionsExportF.h"
+#include "servers/RegistrationCreators.h"
+#include "servers/ServerStartup.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseMainF.h"
+#include "shell/Main.h"
+#include "shell/SplashFm.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/VuriRideru.h"
+#include "sqleditor/BaseInsertF.h"
+#include "sqleditor/BaseSQLEditorF.h"
+#include "widgets/core/Controls.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace harlock {
+
+namespace {
+
+void InstallProgramIcon()
+{
+    QIcon programIcon;
+    for (int size : {16, 32, 48, 64}) {
+        const QString file = FindThemeIcon(QStringLiteral("server-database"), size);
+        if (!file.isEmpty())
+            programIcon.addFile(file, QSize(size, size));
+    }
+    if (!programIcon.isNull())
+        QApplication::setWindowIcon(programIcon);
+}
+
+void InstallServerUIHooks()
+{
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.ErrorMessage = [](const QString& caption, const QString& details) {
+        ErrorMessage(caption, details);
+    };
+    ui.ConfirmOkCancel = [](const QString& text) { return ConfirmOkCancel(text); };
+    ui.AskYesNo = [](const QString& text) { return ConfirmMessage(text); };
+    ui.WarningWithCheck = [](const QString& text, const QString& checkText, bool& checked) {
+        ShowButtonsDialogWithCheck(text, mtWarning, {QStringLiteral("OK")}, checkText, checked);
+    };
+    ui.AskPassphrase = [](const QString& prompt) {
+        QString value;
+        return InputQueryText(QCoreApplication::applicationName(), prompt, value, QLatin1Char('*'))
+                   ? value
+                   : QString();
+    };
+}
+
+void InstallExplorerUIHooks()
+{
+    TServerUIHooks& ui = ServerUIHooks();
+    ui.DisconnectDatabase = [](TManagerDatabase* database) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->DisconnectDatabase(database);
+    };
+    ui.UnregisterDatabase = [](TManagerDatabase* database, bool ask) {
+        if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
+            explorer->UnregisterDatabase(database, ask);
+    };
+}
+
+} // namespace
+
+TProgramWiring::TProgramWiring()
+{
+    // Process initialization, in dependency order: the control layer, then the model's
+    // hooks, the server object, the class factory and the settings of the product's branch.
+    InitControlLayer();
+    InstallProgramIcon();
+    FServerKind = std::make_unique<TServerKindStartup>();
+    InstallServerUIHooks();
+    InstallRegistrationCreators();
+    InstallExplorerUIHooks();
+    InstallExplorerCreators();
+    InstallOptionsExportCreator();
+    MainWindowHooks().OpenNews = [](bool fetchFirst) { ShowNewsWindow(fetchFirst); };
+    InstallTextFrameHooks();
+    // The explorer answers the text frames: objects dragged in, their texts, locating.
+    InstallExplorerTextHooks();
+    InstallProgramSQLEditor();
+    // Every metadata change runs through the compile dialog, shown as the settings say.
+    InstallCompileDialog();
+    MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
+    RegisterFormCreator(QStringLiteral("CreateSplash"),
+                        [](QObject*) -> QObject* { return new TfmSplash; });
+}
+
+TProgramWiring::~TProgramWiring()
+{
+    RemoveCompileDialog();
+    RemoveProgramSQLEditor();
+    RemoveRegistrationCreators();
+    RemoveOptionsExportCreator();
+    RemoveExplorerTextHooks();
+    ServerUIHooks() = {};
+    // Then the server kind, in its own reverse order.
+    FServerKind.reset();
+}
+
+TStartUpOptions ProgramStartUpOptions(const QStringList& parameters)
+{
+    TStartUpOptions options;
+    options.Parameters = parameters;
+    options.CreateMainWindow = []() -> QWidget* { return CreateForm<TfmMain>(); };
+    return options;
+}
+
+} // namespace harlock

@@ -1,0 +1,108 @@
+#pragma once
+
+// The state the walk's steps share: the program as `main` starts it, the scratch copy of
+// the employee database with a second attachment for checks, the step being walked and
+// its screenshots; and the helpers that drive the program as a user does.
+
+#include "tests/support/IscTestDb.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+class QObject;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace harlock {
+class TStartUp;
+class TfmDBExplorer;
+class TfmMain;
+} // namespace harlock
+
+namespace harlock::walk {
+
+class TRoad {
+public:
+    TRoad();
+    ~TRoad();
+
+    // ---- The step ----
+    // Where the pictures go (<build>/walk), and the step's file stem ("07-run-a-select").
+    QString ShotDir;
+    QString StepStem;
+    // The step whose failure broke the road (later steps skip), empty while it holds.
+    QString BrokenAt;
+    // The main window and each visible modal window, as NN-step.png and NN-step-name.png.
+    void Shot();
+    // NN-step-<objectName or class>[-suffix].png.
+    void ShotWindow(QWidget* window, const QString& suffix = {});
+
+    // ---- The program ----
+    std::unique_ptr<TStartUp> StartUp;
+    TfmMain* Main() const;
+    TfmDBExplorer* Explorer() const;
+    // The news windows that opened by themselves, with the step they came in; each is
+    // closed again as a user would, so that it takes no keys from the steps.
+    QStringList NewsWindowsSeen;
+    // The Register Database wizard's first proposal was a new host.
+    bool ProposedNewHost = false;
+
+    // ---- The database ----
+    // The scratch copy of the employee database: its path on the server and "host:path".
+    QString EmployeePath;
+    QString EmployeeConnection() const;
+    // Builds it from the example script with isql; the error text, empty on success.
+    QString BuildEmployee();
+    void DropEmployee();
+    // The second attachment that checks what the server holds.
+    test::IscTestDb Admin;
+    // The first column of the first row of a query on a fresh transaction of the second
+    // attachment; "<error: ...>" when it fails.
+    QString ServerValue(const QString& sql);
+
+private:
+    std::unique_ptr<QObject> FNewsWatch;
+};
+
+TRoad& Road();
+
+// Watches for modal windows nobody answers: one that stays up longer than the bound while
+// no answer is armed fails the step, with the windows on screen, and is closed so that the
+// walk goes on.
+class TStrayModalWatch {
+public:
+    explicit TStrayModalWatch(int boundMs = 15000);
+    ~TStrayModalWatch();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
+};
+void SetRoad(TRoad* road);
+
+// Runs events until the condition holds; after ms a failure that names what was awaited and
+// lists the windows on screen. The condition's last answer.
+bool WaitFor(const std::function<bool()>& condition, int ms, const QString& what);
+
+// Makes the window the active one, as a click on it would (keyboard shortcuts go there).
+bool Activate(QWidget* window);
+
+// Opens the menu bar's menu and clicks the item, by their captions without '&' and "...".
+// Fails (false) when a menu or item is missing or disabled. The click returns when what
+// it opened modally has been closed (see TModalAnswer).
+bool ClickMenu(QWidget* window, const QStringList& path);
+
+// The explorer node whose first column reads caption, below parent (anywhere when null).
+QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption, QTreeWidgetItem* parent = nullptr);
+QStringList ChildCaptions(QTreeWidgetItem* node);
+
+} // namespace harlock::walk

@@ -1,0 +1,60 @@
+// The walk's entry point: a private home for everything the program stores (settings
+// store, runtime folder, config and data folders), the application as `main` makes it, the
+// program's wiring, then the steps in their order.
+#include "app/AppWiring.h"
+#include "tests/walk/Road.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/harlock-walk.XXXXXX"));
+    if (!home.isValid())
+        return 3;
+    // Offscreen, one screen of a desktop's size, so that the windows have room as they would.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString screens = home.filePath(QStringLiteral("screens.json"));
+        QFile file(screens);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1440, "height": 900,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    }
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(home.filePath(QStringLiteral("registry.sqlite"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("HOME", QFile::encodeName(home.path()));
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Harlock"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
+    ::testing::InitGoogleTest(&argc, argv);
+
+    int result = 0;
+    {
+        const harlock::TProgramWiring wiring;
+        harlock::walk::TRoad road;
+        road.ShotDir = QStringLiteral(HARLOCK_WALK_SHOT_DIR);
+        QDir shots(road.ShotDir);
+        shots.mkpath(road.ShotDir);
+        // Only this walk's pictures stay there.
+        for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files))
+            shots.remove(old);
+        harlock::walk::SetRoad(&road);
+        const harlock::walk::TStrayModalWatch watch;
+        result = RUN_ALL_TESTS();
+        road.StartUp.reset();
+        harlock::walk::SetRoad(nullptr);
+    }
+    return result;
+}

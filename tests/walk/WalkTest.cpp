@@ -1,0 +1,672 @@
+// The road a new user walks through the program, as `main` starts it, against the live
+// server: each test is one step, in order; a step that the later ones stand on breaks the
+// road when it fails, and the later steps then skip, naming it.
+#include "tests/walk/ModalAnswer.h"
+#include "tests/walk/Road.h"
+
+#include "app/AppWiring.h"
+#include "dataview/grid/BaseDataFm.h"
+#include "dataview/sqleditor/IBSQLEditorF.h"
+#include "explorer/DBExplorerF.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "servers/DBPlacementFm.h"
+#include "servers/IBConnectFm.h"
+#include "servers/IBRegDBWizardF.h"
+#include "servers/IBRegHostWizardF.h"
+#include "shell/GlobalDm.h"
+#include "shell/Main.h"
+#include "shell/SplashFm.h"
+#include "shell/StartUp.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "tests/support/FbTestEnv.h"
+#include "widgets/core/Actions.h"
+#include "widgets/grid/Grid.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using namespace harlock::walk;
+
+namespace {
+
+// "S07_RunASelect" -> "07-run-a-select".
+QString StepStem(const char* testName)
+{
+    QString name = QString::fromLatin1(testName);
+    name.remove(QStringLiteral("DISABLED_"));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^S(\\d+)_(.*)$")).match(name);
+    if (!m.hasMatch())
+        return name;
+    QString words;
+    for (QChar c : m.captured(2)) {
+        if (c.isUpper() && !words.isEmpty())
+            words += QLatin1Char('-');
+        words += c.toLower();
+    }
+    return m.captured(1) + QLatin1Char('-') + words;
+}
+
+void Type(QWidget* edit, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->clear();
+    QTest::keyClicks(edit, text);
+}
+
+TIFRepository* Repository()
+{
+    return dmGlobal() ? qobject_cast<TIFRepository*>(dmGlobal()->Repository()) : nullptr;
+}
+
+TIFDatabase* EmployeeRegistration()
+{
+    TIFRepository* repository = Repository();
+    for (int i = 0; repository && i < repository->GetDatabases()->Count(); ++i) {
+        auto* db = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));
+        if (db && QString::fromUtf8(db->GetName()) == Road().EmployeePath)
+            return db;
+    }
+    return nullptr;
+}
+
+// The open SQL editor of the walk.
+TfmIBSQLEditor* SQLEditor()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* editor = qobject_cast<TfmIBSQLEditor*>(w); editor && editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+// The grid's visible table of the editor's results.
+QTableView* ResultsTable(TfmIBSQLEditor* editor)
+{
+    TBaseDataFrame* frame = editor ? editor->DataFrame() : nullptr;
+    TGridView* view = frame ? frame->RootView() : nullptr;
+    return view ? qobject_cast<QTableView*>(view->ItemView()) : nullptr;
+}
+
+int ColumnOf(QTableView* table, const QString& header)
+{
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        if (table->model()->headerData(c, Qt::Horizontal).toString() == header)
+            return c;
+    return -1;
+}
+
+// The texts a column shows, top to bottom.
+QStringList ColumnTexts(QTableView* table, const QString& header)
+{
+    const int c = ColumnOf(table, header);
+    QStringList texts;
+    for (int r = 0; c >= 0 && r < table->model()->rowCount(); ++r)
+        texts << table->model()->index(r, c).data().toString();
+    return texts;
+}
+
+QStringList ServerColumn(const QString& sql)
+{
+    QList<QStringList> rows;
+    if (!Road().Admin.query(sql, &rows))
+        ADD_FAILURE() << sql.toStdString() << ": " << Road().Admin.error().toStdString();
+    QStringList values;
+    for (const QStringList& row : rows)
+        values << row.value(0).trimmed();
+    return values;
+}
+
+// The question about the open transaction: Commit, Rollback and Cancel.
+TWindowMatch TransactionQuestion()
+{
+    return [](QWidget* w) {
+        QStringList captions;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            captions << b->text().remove(QLatin1Char('&'));
+        return captions.contains(QStringLiteral("Commit")) && captions.contains(QStringLiteral("Rollback")) &&
+               captions.contains(QStringLiteral("Cancel"));
+    };
+}
+
+class Walk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Road().StepStem = StepStem(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        HARLOCK_REQUIRE_FB_SERVER();
+        if (!Road().BrokenAt.isEmpty())
+            GTEST_SKIP() << "the road broke at " << Road().BrokenAt.toStdString();
+    }
+    void TearDown() override
+    {
+        Road().Shot();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the step left a modal window open:\n" << DescribeTopLevels().toStdString();
+            for (int round = 0; round < 10 && (modal = QApplication::activeModalWidget()); ++round) {
+                modal->close();
+                QCoreApplication::processEvents();
+            }
+        }
+        if (FBuildsRoad && HasFailure())
+            Road().BrokenAt = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    // The later steps stand on this one.
+    void BuildsRoad() { FBuildsRoad = true; }
+
+    TfmMain* Main() const { return Road().Main(); }
+    TfmDBExplorer* Explorer() const { return Road().Explorer(); }
+    QTreeWidget* Tree() const { return Explorer() ? Explorer()->MainTree() : nullptr; }
+
+    // Types the statement into the editor in place of its text, as a user does.
+    void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
+    {
+        // The Edit page first, with a click on its tab.
+        QTabBar* tabs = editor->Pages->VetoTabBar();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Edit"))
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        WaitFor([&] { return editor->Pages->ActivePage() == editor->tsEdit; }, 5000, QStringLiteral("the Edit page"));
+        QWidget* memo = editor->frmEdit->smmEdit();
+        QTest::mouseClick(memo, Qt::LeftButton);
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClicks(memo, sql);
+        EXPECT_EQ(editor->frmEdit->GetText(), sql);
+    }
+    // Runs the editor's text with F9 and waits until the run is over.
+    void RunWithF9(TfmIBSQLEditor* editor)
+    {
+        QWidget* memo = editor->frmEdit->smmEdit();
+        Activate(memo);
+        // Emptied first, so that the run's own message tells that it has ended.
+        editor->mmMessage->setPlainText(QString());
+        QTest::keyClick(memo, Qt::Key_F9);
+        WaitFor([&] {
+            return !editor->Executing() && !(editor->DataFrame() && editor->DataFrame()->IsBusy()) &&
+                   !editor->mmMessage->toPlainText().isEmpty();
+        }, 20000, QStringLiteral("the run to end with a message"));
+    }
+
+    // Opens the SQL editor with F12 when it is not open.
+    TfmIBSQLEditor* OpenSQLEditor()
+    {
+        if (!SQLEditor()) {
+            Activate(Main());
+            QTest::keyClick(Main(), Qt::Key_F12);
+            WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
+        }
+        return SQLEditor();
+    }
+    // Closes the editor's window as its close button does.
+    static void CloseWindow(QWidget* window)
+    {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->close();
+        else
+            window->close();
+    }
+    // An UPDATE run in the editor, the editor closed, the question answered; kept: the
+    // server holds the new value afterwards, else the old one.
+    void UpdateThenClose(const QString& phone, const QString& answer, bool kept)
+    {
+        const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 2");
+        const QString before = Road().ServerValue(sql);
+        TfmIBSQLEditor* editor = OpenSQLEditor();
+        ASSERT_NE(editor, nullptr);
+        TypeStatement(editor, QStringLiteral("update employee set phone_ext = '%1' where emp_no = 2").arg(phone));
+        RunWithF9(editor);
+        EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("affected")))
+            << editor->mmMessage->toPlainText().toStdString();
+        EXPECT_EQ(Road().ServerValue(sql), before) << "changed before the question";
+        TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                              Press(answer), 5000);
+        QPointer<TfmIBSQLEditor> closing(editor);
+        CloseWindow(editor);
+        EXPECT_TRUE(question.Wait());
+        EXPECT_TRUE(WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000,
+                            QStringLiteral("the editor to close")));
+        EXPECT_EQ(Road().ServerValue(sql), kept ? phone : before);
+    }
+
+    // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
+    // Ctrl+Enter to post, Commit) and reads the value back from the server.
+    void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
+                  const QString& expected)
+    {
+        TfmIBSQLEditor* editor = OpenSQLEditor();
+        ASSERT_NE(editor, nullptr);
+        TypeStatement(editor, QStringLiteral("select * from walk_values where id = %1").arg(id));
+        RunWithF9(editor);
+        QTableView* table = ResultsTable(editor);
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+        const int c = ColumnOf(table, column);
+        ASSERT_GE(c, 0);
+        const QModelIndex cell = table->model()->index(0, c);
+        table->scrollTo(cell);
+        Activate(table);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget* cellEditor = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            cellEditor = QApplication::focusWidget();
+            return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
+        }, 5000, QStringLiteral("the cell editor of %1").arg(column)));
+        QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cellEditor, typed);
+        Road().ShotWindow(editor->window(), QStringLiteral("typed"));
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+        TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                             Press(QStringLiteral("OK")));
+        editor->aCommit->trigger();
+        EXPECT_TRUE(confirm.Wait());
+        const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
+        (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
+        EXPECT_EQ(Road().ServerValue(sql), expected);
+    }
+
+    // The visible tool button of the window that shows the text.
+    static QToolButton* ToolButton(QWidget* window, const QString& text)
+    {
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text)
+                return b;
+        return nullptr;
+    }
+
+private:
+    bool FBuildsRoad = false;
+};
+
+TEST_F(Walk, S00_BuildTheEmployeeDatabase)
+{
+    BuildsRoad();
+    const QString error = Road().BuildEmployee();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(Road().Admin.attach(Road().EmployeeConnection())) << Road().Admin.error().toStdString();
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from employee")).trimmed(), QStringLiteral("42"));
+    // One row for each cell the grid steps edit.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_values (id integer not null primary key, "
+                                                 "note varchar(40), created timestamp, born date, amount numeric(18,4))")))
+        << Road().Admin.error().toStdString();
+    for (int id = 1; id <= 4; ++id)
+        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_values values (%1, 'first', "
+                                                     "'2020-01-01 00:00:01', '1990-05-06', 12.5)")
+                                          .arg(id)))
+            << Road().Admin.error().toStdString();
+}
+
+TEST_F(Walk, S01_FirstStart)
+{
+    BuildsRoad();
+    TModalAnswer welcome(QStringLiteral("the first-run window fmEnvPrefs"), ByObjectName(QStringLiteral("fmEnvPrefs")),
+                         Press(QStringLiteral("OK")));
+    Road().StartUp = std::make_unique<TStartUp>(ProgramStartUpOptions({}));
+    try {
+        ASSERT_TRUE(Road().StartUp->Start()) << "a running copy took over";
+    } catch (const std::exception& e) {
+        FAIL() << "the start-up failed: " << e.what();
+    }
+    EXPECT_TRUE(welcome.Wait());
+    ASSERT_NE(Main(), nullptr);
+    ASSERT_TRUE(WaitFor([this] { return Main()->isVisible() && Explorer() && Explorer()->isVisible() && !SplashWindow(); },
+                        20000, QStringLiteral("the main window with its explorer, the splash gone")));
+}
+
+TEST_F(Walk, S02_RegisterTheLocalHost)
+{
+    BuildsRoad();
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    QString serverString;
+    TModalAnswer wizard(
+        QStringLiteral("the Register Host wizard"), ByObjectName(QStringLiteral("fmIBRegHostWizard")), [&](QWidget* w) {
+            auto* wizard = qobject_cast<TfmIBRegHostWizard*>(w);
+            ASSERT_NE(wizard, nullptr);
+            TIFConnectFrame* frame = wizard->frmConnect;
+            frame->cbProtocol->setCurrentIndex(frame->cbProtocol->findText(QStringLiteral("TCP/IP")));
+            Type(frame->cbHost->lineEdit(), env.host);
+            Type(frame->edLogin, env.user);
+            Type(frame->edPassword, env.password);
+            Road().ShotWindow(w, QStringLiteral("connection"));
+            PressButton(w, QStringLiteral("Next"));
+            // Next identifies the server.
+            WaitFor([&] { return !frame->Identifying() && !frame->ServerString.isEmpty(); }, 20000,
+                    QStringLiteral("the server to be identified"));
+            serverString = frame->ServerString;
+            for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
+                PressButton(w, QStringLiteral("Next"));
+            ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+            Road().ShotWindow(w, QStringLiteral("finish"));
+            PressButton(w, QStringLiteral("Finish"));
+        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Register Host")}));
+    ASSERT_TRUE(wizard.Wait());
+    EXPECT_FALSE(serverString.isEmpty());
+    TIFRepository* repository = Repository();
+    ASSERT_NE(repository, nullptr);
+    ASSERT_EQ(repository->GetIFHosts()->Count(), 1);
+    EXPECT_EQ(repository->GetIFHosts()->GetItem(0)->GetName(), env.host.toUtf8());
+}
+
+// Fault 4 (ux52): a registered host without databases is not shown.
+TEST_F(Walk, DISABLED_S03_TheHostShowsInTheExplorer)
+{
+    const QString host = test::FbTestEnv::get().host;
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), host) != nullptr; }, 5000,
+                        QStringLiteral("the host %1 in the explorer").arg(host)));
+}
+
+TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
+{
+    BuildsRoad();
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    TModalAnswer wizard(
+        QStringLiteral("the Register Database wizard"), ByObjectName(QStringLiteral("fmIBRegDBWizard")), [&](QWidget* w) {
+            auto* wizard = qobject_cast<TfmIBRegDBWizard*>(w);
+            ASSERT_NE(wizard, nullptr);
+            ASSERT_EQ(wizard->ActivePage(), wizard->tsHost);
+            // The registered host, chosen as a user chooses it.
+            TDBPlacementFrame* placement = wizard->frmDBPlacement;
+            Road().ProposedNewHost = placement->rbNewHost->isChecked();
+            QTest::mouseClick(placement->rbExistingHost, Qt::LeftButton);
+            const int index = placement->cbHostName->findText(env.host, Qt::MatchStartsWith);
+            ASSERT_GE(index, 0) << "the host list has no " << env.host.toStdString();
+            placement->cbHostName->setCurrentIndex(index);
+            Road().ShotWindow(w, QStringLiteral("host"));
+            for (int page = 0; page < 5 && wizard->ActivePage() != wizard->tsFinish; ++page)
+                PressButton(w, QStringLiteral("Next"));
+            ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
+            QTest::keyClicks(wizard->cbDBName->lineEdit(), Road().EmployeePath);
+            Road().ShotWindow(w, QStringLiteral("finish"));
+            PressButton(w, QStringLiteral("Finish"));
+        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Database"), QStringLiteral("Register Database")}));
+    ASSERT_TRUE(wizard.Wait());
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr) << "the repository has no database " << Road().EmployeePath.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Explorer()->Tree().FindDatabaseNode(db) != nullptr; }, 5000,
+                        QStringLiteral("the database in the explorer")));
+}
+
+// Fault 4 (ux52): the wizard proposes a new host although one is registered.
+TEST_F(Walk, DISABLED_S05_TheDatabaseWizardProposedTheRegisteredHost)
+{
+    EXPECT_FALSE(Road().ProposedNewHost);
+}
+
+TEST_F(Walk, S06_Connect)
+{
+    BuildsRoad();
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    // On a loaded machine the program may find the connection slow and ask; a user keeps
+    // the refresh.
+    TModalAnswer slow(QStringLiteral("the slow-connection question"),
+                      ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
+    slow.SetOptional();
+    Tree()->scrollToItem(node);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
+    EXPECT_TRUE(slow.Wait());
+    EXPECT_EQ(dmGlobal()->GetCurrentDatabase(), db);
+    ASSERT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("Tables"), node) != nullptr; }, 20000,
+                        QStringLiteral("the database's folders")));
+}
+
+TEST_F(Walk, S07_ExpandFolders)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    struct Folder {
+        const char* caption;
+        const char* serverList;
+    };
+    const Folder folders[] = {
+        {"Tables", "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+                   "and rdb$view_blr is null order by 1"},
+        {"Views", "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+                  "and rdb$view_blr is not null order by 1"},
+        {"Procedures", "select trim(rdb$procedure_name) from rdb$procedures order by 1"},
+        {"Triggers", "select trim(rdb$trigger_name) || ' on ' || trim(rdb$relation_name) from rdb$triggers "
+                     "where coalesce(rdb$system_flag, 0) = 0 and rdb$relation_name is not null order by 1"},
+    };
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.caption);
+        QTreeWidgetItem* folder = FindNode(Tree(), QString::fromLatin1(f.caption), dbNode);
+        ASSERT_NE(folder, nullptr) << "folders: " << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
+        // Selected with a click, opened with the Right key as on the keyboard.
+        Tree()->scrollToItem(folder);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+        QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+        QList<QStringList> rows;
+        ASSERT_TRUE(Road().Admin.query(QString::fromLatin1(f.serverList), &rows)) << Road().Admin.error().toStdString();
+        QStringList expected;
+        for (const QStringList& row : rows)
+            expected << row.value(0).trimmed();
+        EXPECT_TRUE(WaitFor([&] { return folder->isExpanded() && ChildCaptions(folder).size() == expected.size(); }, 10000,
+                            QStringLiteral("folder %1 to open with %2 nodes").arg(QString::fromLatin1(f.caption)).arg(expected.size())));
+        QStringList shown = ChildCaptions(folder);
+        shown.sort();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
+{
+    BuildsRoad();
+    Activate(Main());
+    QTest::keyClick(Main(), Qt::Key_F12);
+    ASSERT_TRUE(WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor")));
+    EXPECT_EQ(SQLEditor()->GetDatabase(), EmployeeRegistration());
+}
+
+TEST_F(Walk, S09_RunASelect)
+{
+    BuildsRoad();
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select emp_no, first_name, last_name, salary from employee order by emp_no"));
+    RunWithF9(editor);
+    EXPECT_FALSE(editor->RunFailed()) << editor->mmMessage->toPlainText().toStdString();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42; }, 10000, QStringLiteral("42 rows in the grid")));
+    EXPECT_EQ(ColumnTexts(table, QStringLiteral("EMP_NO")), ServerColumn(QStringLiteral("select emp_no from employee order by emp_no")));
+    EXPECT_EQ(ColumnTexts(table, QStringLiteral("LAST_NAME")),
+              ServerColumn(QStringLiteral("select last_name from employee order by emp_no")));
+}
+
+TEST_F(Walk, S10_SortByAHeaderClick)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    const int column = ColumnOf(table, QStringLiteral("SALARY"));
+    ASSERT_GE(column, 0);
+    table->scrollTo(table->model()->index(0, column));
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    const QStringList expected = ServerColumn(QStringLiteral("select salary from employee order by salary"));
+    auto numbers = [](const QStringList& texts) {
+        QList<double> values;
+        for (QString t : texts)
+            values << t.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).toDouble();
+        return values;
+    };
+    EXPECT_TRUE(WaitFor([&] { return numbers(ColumnTexts(table, QStringLiteral("SALARY"))) == numbers(expected); }, 5000,
+                        QStringLiteral("the grid sorted by salary")))
+        << ColumnTexts(table, QStringLiteral("SALARY")).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(Walk, S11_AnErrorStatementShowsAClearError)
+{
+    TfmIBSQLEditor* editor = SQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select no_such_column from employee"));
+    RunWithF9(editor);
+    const QString message = editor->mmMessage->toPlainText();
+    EXPECT_TRUE(message.contains(QStringLiteral("Column unknown")) && message.contains(QStringLiteral("NO_SUCH_COLUMN")))
+        << message.toStdString();
+}
+
+TEST_F(Walk, S12_AnUpdateThenCloseAsksAndRollsBack)
+{
+    UpdateThenClose(QStringLiteral("253"), QStringLiteral("Rollback"), false);
+}
+
+TEST_F(Walk, S13_AnUpdateThenCloseAsksAndCommits)
+{
+    UpdateThenClose(QStringLiteral("254"), QStringLiteral("Commit"), true);
+}
+
+TEST_F(Walk, S14_AGridEditOfAVarchar)
+{
+    EditCell(1, QStringLiteral("NOTE"), QStringLiteral("walked"), QStringLiteral("note"), QStringLiteral("walked"));
+}
+
+TEST_F(Walk, S15_AGridEditOfATimestamp)
+{
+    EditCell(2, QStringLiteral("CREATED"), QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("cast(created as varchar(30))"),
+             QStringLiteral("2024-01-02 03:04:05.0000"));
+}
+
+TEST_F(Walk, S16_AGridEditOfADate)
+{
+    EditCell(3, QStringLiteral("BORN"), QStringLiteral("2024-01-02"), QStringLiteral("cast(born as varchar(30))"),
+             QStringLiteral("2024-01-02"));
+}
+
+TEST_F(Walk, S17_AGridEditOfANumeric)
+{
+    EditCell(4, QStringLiteral("AMOUNT"), QStringLiteral("1234.5678"), QStringLiteral("cast(amount as varchar(30))"),
+             QStringLiteral("1234.5678"));
+}
+
+TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from employee e where e."));
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
+                        QStringLiteral("the completion list after \"e.\"")));
+    QStringList items;
+    auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "the completion list is no popup menu";
+    for (QAction* a : list->actions())
+        items << a->text();
+    Road().ShotWindow(list, QStringLiteral("list"));
+    EXPECT_TRUE(items.filter(QStringLiteral("EMP_NO")).size() == 1 && items.filter(QStringLiteral("LAST_NAME")).size() == 1)
+        << items.join(QStringLiteral(", ")).toStdString();
+    // Keys go to the open list, as on the keyboard.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !editor->frmEdit->CompletionListShowing(); }, 5000,
+                        QStringLiteral("Escape to close the list")));
+}
+
+TEST_F(Walk, S19_CancelALongQuery)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    // A count over a cross join the server takes minutes for.
+    TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
+    Activate(editor->frmEdit->smmEdit());
+    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 10000,
+                        QStringLiteral("the query to run")));
+    QToolButton* cancel = ToolButton(editor, QStringLiteral("Cancel Execution"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 5000, QStringLiteral("Cancel Execution to be enabled")));
+    Road().Shot();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    // Far above what a cancel takes; a query left running takes minutes.
+    ASSERT_TRUE(WaitFor([&] { return !editor->Executing() && !editor->DataFrame()->IsBusy(); }, 10000,
+                        QStringLiteral("the cancelled query to stop")));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user request")))
+        << editor->mmMessage->toPlainText().toStdString();
+}
+
+TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
+{
+    const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");
+    const QString before = Road().ServerValue(sql);
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("update employee set phone_ext = '999' where emp_no = 4"));
+    RunWithF9(editor);
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(node, nullptr);
+    Activate(Tree());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    QToolButton* disconnect = ToolButton(Explorer(), QStringLiteral("Disconnect"));
+    ASSERT_NE(disconnect, nullptr);
+    TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                          Press(QStringLiteral("Rollback")), 5000);
+    QTest::mouseClick(disconnect, Qt::LeftButton);
+    EXPECT_TRUE(question.Wait());
+    EXPECT_TRUE(WaitFor([db] { return !db->GetConnected(); }, 10000, QStringLiteral("the database to disconnect")));
+    EXPECT_EQ(Road().ServerValue(sql), before);
+}
+
+// Fault 3 (ux52): the news window opens by itself every 30 s without a news address.
+TEST_F(Walk, DISABLED_S21_NoNewsWindowOpenedByItself)
+{
+    EXPECT_TRUE(Road().NewsWindowsSeen.isEmpty()) << "it opened in " << Road().NewsWindowsSeen.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(Walk, S22_Quit)
+{
+    TModalAnswer sure(QStringLiteral("the quit question"), ByText(QStringLiteral("Are you sure you wish to quit")),
+                      Press(QStringLiteral("OK")));
+    QPointer<TfmMain> main(Main());
+    // A transaction the editor may still hold is ended by the program's own questions.
+    TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
+                          Press(QStringLiteral("Rollback")));
+    question.SetOptional();
+    ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
+    EXPECT_TRUE(sure.Wait());
+    EXPECT_TRUE(question.Wait());
+    ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
+    // What main does once the event loop has ended.
+    Road().StartUp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            left << w->objectName();
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
+    // The program's attachments are gone; only the checking one is left.
+    const QString others = QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0 "
+                                          "and mon$attachment_id <> current_connection");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Road().ServerValue(others).trimmed() == QLatin1String("0"); }, 10000))
+        << Road().ServerValue(others).toStdString() << " attachments left";
+}
+
+} // namespace
