@@ -4,6 +4,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBLightLists.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTriggers.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -563,6 +564,21 @@ QList<TManagerDatabase*> TfmDBExplorer::RegisteredDatabases() const
     return list;
 }
 
+QList<TMetaHost*> TfmDBExplorer::RegisteredHosts() const
+{
+    QList<TMetaHost*> list;
+    if (TIFHosts* hosts = TIFServer::RegisteredHosts())
+        for (int32_t i = 0; i < hosts->Count(); ++i)
+            list << hosts->GetItem(i);
+    return list;
+}
+
+bool TfmDBExplorer::IsEmptyHostNode(TcxTreeListNode* node) const
+{
+    return node && IsHostNodeKind(NodeKind(node)) && node->Count() == 0 &&
+           !TExplorerTree::IsNodeOfHost(node, RegisteredHosts());
+}
+
 TExplorerTreeOptions TfmDBExplorer::TreeOptions() const
 {
     return FOptions;
@@ -594,8 +610,7 @@ void TfmDBExplorer::WatchDatabases()
                 node = node->GetNext();
             }
             for (int i = FMainTree->Count() - 1; i >= 0; --i)
-                if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) &&
-                    FMainTree->Items(i)->Count() == 0)
+                if (IsEmptyHostNode(FMainTree->Items(i)))
                     FMainTree->Items(i)->Delete();
         });
     }
@@ -604,7 +619,7 @@ void TfmDBExplorer::WatchDatabases()
 void TfmDBExplorer::RebuildTree()
 {
     WatchDatabases();
-    FTree.Fill(RegisteredDatabases(), FOptions);
+    FTree.Fill(RegisteredDatabases(), FOptions, RegisteredHosts());
     // Connected databases keep their folders.
     for (TManagerDatabase* database : RegisteredDatabases())
         if (database->GetConnected())
@@ -1497,11 +1512,10 @@ void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
         return;
     TcxTreeListNode* next = FTree.GetNodeAfterDelete(node);
     TcxTreeListNode* parent = node->Parent();
-    if (parent && IsHostNodeKind(NodeKind(parent)) && parent->Count() == 1) {
+    node->Delete();
+    if (IsEmptyHostNode(parent)) {
         next = FTree.GetNodeAfterDelete(parent);
         parent->Delete();
-    } else {
-        node->Delete();
     }
     SelectNode(next);
 }
@@ -1534,6 +1548,9 @@ void TfmDBExplorer::UnregisterHostDatabases(const QString& host, const QString& 
     for (TManagerDatabase* database : members)
         UnregisterDatabase(database, false);
     FBatchUnregister = false;
+    // The host's own registration goes as well.
+    if (TIFHosts* hosts = TIFServer::RegisteredHosts())
+        delete hosts->FindHost(host.toUtf8(), port.toUtf8(), TDBConnectionType(tunnel));
     // The host node goes with its last database; a host node left empty goes now.
     for (int i = FMainTree->Count() - 1; i >= 0; --i)
         if (IsHostNodeKind(NodeKind(FMainTree->Items(i))) &&
@@ -1582,6 +1599,9 @@ void TfmDBExplorer::Register(bool database)
     if (TManagerDatabase* selected = FocusedDatabase()) {
         dialog->setProperty("HostName", QString::fromUtf8(selected->GetHost()));
         dialog->setProperty("Alias", AliasOf(selected));
+    } else if (TcxTreeListNode* node = FMainTree->FocusedNode(); node && IsHostNodeKind(NodeKind(node))) {
+        if (TExplorerObject* host = NodePayload(node))
+            dialog->setProperty("HostName", host->Name);
     }
     if (dialog->exec() != QDialog::Accepted)
         return;

@@ -124,12 +124,16 @@ public:
                         bool updateFavoriteCopies, bool reloadContents, bool force) override;
     bool OpenObjectByName(const QString& name, TMetaDatabase* database) override;
     void NewDatabase() override { CreateDatabase(); }
+    bool CanCreateDatabase() const override { return CanCreateKind(0, -1); }
 
     // ---- Trees
     TcxTreeList* MainTree() const { return FMainTree; }
     TExplorerTree& Tree() { return FTree; }
     const TExplorerTree& Tree() const { return FTree; }
     QList<TManagerDatabase*> RegisteredDatabases() const;
+    QList<TMetaHost*> RegisteredHosts() const;
+    // A host node without children that no registered host keeps.
+    bool IsEmptyHostNode(TcxTreeListNode* node) const;
     void RebuildTree();
     TExplorerTreeOptions TreeOptions() const;
     void SetHideDisconnected(bool value);

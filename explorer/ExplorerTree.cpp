@@ -1,6 +1,7 @@
 #include "explorer/ExplorerTree.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaRepository.h"
 #include "shell/CommonFunx.h"
 #include "shell/frames/ObjectKindImages.h"
 #include "widgets/treelist/TreeList.h"
@@ -215,10 +216,14 @@ int CompareCaptions(const QString& a, const QString& b, bool caseSensitive)
 // Shape
 
 void TExplorerTree::Fill(const QList<TManagerDatabase*>& databases,
-                         const TExplorerTreeOptions& options)
+                         const TExplorerTreeOptions& options, const QList<TMetaHost*>& hosts)
 {
     FTree->BeginUpdate();
     FTree->Clear();
+    if (options.ShowHosts && !options.HideDisconnected)
+        for (TMetaHost* host : hosts)
+            EnsureHostNode(QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()),
+                           int32_t(host->GetConnectionType()));
     for (TManagerDatabase* database : databases) {
         if (options.HideDisconnected && !database->GetConnected())
             continue;
@@ -238,14 +243,9 @@ TcxTreeListNode* TExplorerTree::AddDatabaseNode(TManagerDatabase* database,
         for (int i = 0; i < FTree->Count() && !parent; ++i)
             if (IsHostNodeKind(NodeKind(FTree->Items(i))) && FTree->Items(i)->Texts(0) == caption)
                 parent = FTree->Items(i);
-        if (!parent) {
-            const int32_t tunnel = int32_t(database->DBConnectionType);
-            TBaseServer* server = Server();
-            parent = AddExplorerNode(
-                FTree, nullptr, caption, server ? server->GetHostNodeKind(tunnel) : 11,
-                TExplorerObject::CreateHost(QString::fromUtf8(database->GetHost()),
-                                            QString::fromUtf8(database->GetPort()), tunnel));
-        }
+        if (!parent)
+            parent = EnsureHostNode(QString::fromUtf8(database->GetHost()), QString::fromUtf8(database->GetPort()),
+                                    int32_t(database->DBConnectionType));
     }
     TcxTreeListNode* before = nullptr;
     if (options.SortByAliases) {
@@ -260,6 +260,28 @@ TcxTreeListNode* TExplorerTree::AddDatabaseNode(TManagerDatabase* database,
     TcxTreeListNode* node = InsertExplorerNode(FTree, parent, before, {}, nkDatabase);
     SetupDatabaseNode(node, database);
     return node;
+}
+
+TcxTreeListNode* TExplorerTree::EnsureHostNode(const QString& name, const QString& port, int32_t tunnel)
+{
+    const QString caption = FormatHostName(name, port, tunnel);
+    for (int i = 0; i < FTree->Count(); ++i)
+        if (IsHostNodeKind(NodeKind(FTree->Items(i))) && FTree->Items(i)->Texts(0) == caption)
+            return FTree->Items(i);
+    TBaseServer* server = Server();
+    return AddExplorerNode(FTree, nullptr, caption, server ? server->GetHostNodeKind(tunnel) : 11,
+                           TExplorerObject::CreateHost(name, port, tunnel));
+}
+
+bool TExplorerTree::IsNodeOfHost(TcxTreeListNode* node, const QList<TMetaHost*>& hosts)
+{
+    if (!node || !IsHostNodeKind(NodeKind(node)))
+        return false;
+    for (TMetaHost* host : hosts)
+        if (node->Texts(0) == FormatHostName(QString::fromUtf8(host->GetName()), QString::fromUtf8(host->GetPort()),
+                                             int32_t(host->GetConnectionType())))
+            return true;
+    return false;
 }
 
 void TExplorerTree::SetupDatabaseNode(TcxTreeListNode* node, TManagerDatabase* database)

@@ -19,6 +19,7 @@ namespace harlock {
 class TcxTreeList;
 class TcxTreeListNode;
 class TManagerDatabase;
+class TMetaHost;
 class TMetaDatabase;
 
 class EExplorerError : public Exception {
@@ -125,8 +126,14 @@ public:
 
     // ---- Shape
     // Refills the tree with the registered databases (their hosts first when shown), in
-    // registration order or by alias.
-    void Fill(const QList<TManagerDatabase*>& databases, const TExplorerTreeOptions& options);
+    // registration order or by alias. Registered hosts show when hosts are shown, also
+    // while no database is registered under them.
+    void Fill(const QList<TManagerDatabase*>& databases, const TExplorerTreeOptions& options,
+              const QList<TMetaHost*>& hosts = {});
+    // The top node of a host, made when missing.
+    TcxTreeListNode* EnsureHostNode(const QString& name, const QString& port, int32_t tunnel);
+    // Whether a top node is the node of one of the hosts.
+    static bool IsNodeOfHost(TcxTreeListNode* node, const QList<TMetaHost*>& hosts);
     // The node of one database (with its host node when needed), at its place.
     TcxTreeListNode* AddDatabaseNode(TManagerDatabase* database,
                                      const TExplorerTreeOptions& options);

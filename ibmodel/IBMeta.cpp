@@ -670,7 +670,7 @@ bool TIFDatabase::DoConnect()
         timer.start();
         ReadSetup();
         FLastSetupMs = uint32_t(timer.elapsed());
-        SetIsSlow(IsSlowSetup(FLastSetupMs, FRelationCount));
+        SetIsSlow(IsSlowSetup(FSetupReadMs, FRelationCount));
         return true;
     } catch (const Exception& e) {
         if (IsSSHConnection())
@@ -708,16 +708,23 @@ bool TIFDatabase::DoConnect()
 
 void TIFDatabase::ReadSetup()
 {
+    FSetupReadMs.clear();
+    auto timed = [this](const std::function<void()>& read) {
+        QElapsedTimer timer;
+        timer.start();
+        read();
+        FSetupReadMs.append(uint32_t(timer.elapsed()));
+    };
     InBrackets([&] {
-        RefreshCharsets();
-        RefreshDefaultCharset();
-        ProbeProcedureParameters();
-        ProbeFunctionArguments();
-        RefreshFieldTypeSizes();
-        RefreshDatabaseFiles();
-        FRelationCount = QueryRelationCount();
-        FLinger = ReadLinger();
-        RefreshComment();
+        timed([this] { RefreshCharsets(); });
+        timed([this] { RefreshDefaultCharset(); });
+        timed([this] { ProbeProcedureParameters(); });
+        timed([this] { ProbeFunctionArguments(); });
+        timed([this] { RefreshFieldTypeSizes(); });
+        timed([this] { RefreshDatabaseFiles(); });
+        timed([this] { FRelationCount = QueryRelationCount(); });
+        timed([this] { FLinger = ReadLinger(); });
+        timed([this] { RefreshComment(); });
     });
 }
 

@@ -12,9 +12,12 @@
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TolvServerIdent.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <array>
 #include <functional>
@@ -363,12 +366,15 @@ public:
     int RelationCount() const { return FRelationCount; }
     int Linger() const { return FLinger; }
 
-    // The limits that mark a database slow: set-up reads above the ms, or this many relations.
-    static constexpr uint32_t SlowSetupMs = 250;
+    // A database is slow with this many relations, or when even the quickest of its set-up
+    // reads (each a few server round trips) took longer than SlowRoundTripMs: a loaded
+    // machine slows some reads, a slow connection every one.
+    static constexpr uint32_t SlowRoundTripMs = 40;
     static constexpr int SlowRelationCount = 2000;
-    static bool IsSlowSetup(uint32_t setupMs, int relationCount)
+    static bool IsSlowSetup(const QList<uint32_t>& readMs, int relationCount)
     {
-        return setupMs > SlowSetupMs || relationCount >= SlowRelationCount;
+        return relationCount >= SlowRelationCount ||
+               (!readMs.isEmpty() && *std::min_element(readMs.begin(), readMs.end()) > SlowRoundTripMs);
     }
 
     // Server identity and capabilities.
@@ -674,6 +680,8 @@ private:
     TConnectionError FConnectionError;
     bool FLoginCancelled = false;
     uint32_t FLastSetupMs = 0;
+    // The time of each set-up read of the last connect, in ms.
+    QList<uint32_t> FSetupReadMs;
 
     int FServerKind = 0;
     double FServerVersion = 0;

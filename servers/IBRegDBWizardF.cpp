@@ -772,6 +772,9 @@ TIFDatabase* RegisterDatabaseWithWizard(TfmIBRegDBWizard* wizard)
                     .compare(hostName, Qt::CaseInsensitive) == 0)
                 host = repository->GetIFHosts()->GetItem(i);
         database->SetHost(hostName.toUtf8());
+    } else if (repository->GetIFHosts()->Count() > 0) {
+        // Without a host to start from, the wizard offers the first registered one.
+        host = repository->GetIFHosts()->GetItem(0);
     }
     if (!file.isEmpty())
         database->SetName(file.toUtf8());

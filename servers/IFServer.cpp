@@ -925,6 +925,11 @@ void TIFServer::NewTableCommand(TMetaDatabase* database) const
         (*creator)(database);
 }
 
+bool TIFServer::HasNewTableCommand() const
+{
+    return FindFormCreator(QStringLiteral("OpenNewTable")) != nullptr;
+}
+
 bool TIFServer::HasOptionsDialog() const
 {
     return FindFormCreator(QStringLiteral("ShowOptionsDialog")) != nullptr;

@@ -121,6 +121,7 @@ public:
     // The window-making operations are creators: "CreateExplorerWindow", "OpenNewTable".
     QObject* CreateExplorerWindow(QObject* parent) const override;
     void NewTableCommand(TMetaDatabase* database) const override;
+    bool HasNewTableCommand() const override;
     bool ShowOptionsDialog(int32_t kind) const override;
     bool HasOptionsDialog() const override;
     void ShowDatabaseError(const std::exception& error, TMetaDatabase* database) const override;

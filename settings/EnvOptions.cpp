@@ -15,6 +15,11 @@ void TBaseInfoDirect::SetDefaults() { ResetToInitialValues(this); }
 
 bool TBaseInfoDirect::IsPollDue(double now) const { return now - LastUpdate >= PollInterval; }
 
+double TBaseInfoDirect::TimeValue(const QDateTime& moment)
+{
+    return double(QDate(1899, 12, 30).daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
 void TBaseDBExplorerOptions::SetDefaults()
 {
     ResetToInitialValues(this);

@@ -2,6 +2,7 @@
 
 #include "settings/OptionsGroup.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace harlock {
@@ -107,6 +108,8 @@ public:
     // A poll is due when now (a Delphi date-time) is PollInterval days or more
     // after LastUpdate.
     bool IsPollDue(double now) const;
+    // The moment as a Delphi date-time (days since 1899-12-30).
+    static double TimeValue(const QDateTime& moment);
 
     bool AutoPoll = true;
     uint8_t PollInterval = 7;

@@ -21,7 +21,7 @@
 
 namespace harlock {
 
-QString MakerHomePage() { return QStringLiteral("https://www.tolv.example/"); }
+QString MakerHomePage() { return HarlockWebSettings().MakerHomePage; }
 
 QPixmap DrawAboutPicture()
 {
@@ -192,6 +192,9 @@ void TfmAbout::FormShow()
     laTolv->setText(LegalNoticeText());
     laProHomeVal->setText(product ? product->GetHomePage() : QString());
     laHomeVal->setText(MakerHomePage());
+    // No link while its address is empty.
+    paProHome->setVisible(!laProHomeVal->text().isEmpty());
+    paHome->setVisible(!laHomeVal->text().isEmpty());
     // No product here has a credits text.
     laDevelopers->setVisible(false);
     QString translator;

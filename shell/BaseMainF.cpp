@@ -41,8 +41,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSessionManager>
 #include <QLabel>
 #include <QMdiArea>
@@ -140,6 +142,51 @@ TMainWindowHooks& MainWindowHooks()
 
 TfmBaseMain* MainWindow() { return gMainWindow; }
 
+namespace {
+
+// A theme icon whose disabled form is the normal one faded: the style's grey form of the
+// theme's dark flat pictures looked like an enabled button.
+class TFadedIconEngine : public QIconEngine {
+public:
+    explicit TFadedIconEngine(const QIcon& icon) : FIcon(icon) {}
+    QIconEngine* clone() const override { return new TFadedIconEngine(FIcon); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override
+    {
+        return FIcon.actualSize(size, QIcon::Normal, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QPixmap normal = FIcon.pixmap(size, scale, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
+        if (mode != QIcon::Disabled || normal.isNull())
+            return normal;
+        QPixmap faded(normal.size());
+        faded.setDevicePixelRatio(normal.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.3);
+        painter.drawPixmap(0, 0, normal);
+        return faded;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State state) override
+    {
+        return FIcon.availableSizes(QIcon::Normal, state);
+    }
+
+private:
+    QIcon FIcon;
+};
+
+} // namespace
+
 QIcon MainThemeIcon(const QString& name)
 {
     if (name.isEmpty())
@@ -147,7 +194,7 @@ QIcon MainThemeIcon(const QString& name)
     for (int size : {16, 22, 24, 32, 48, 64}) {
         const QString file = FindThemeIcon(name, size);
         if (!file.isEmpty())
-            return QIcon(file);
+            return QIcon(new TFadedIconEngine(QIcon(file)));
     }
     return {};
 }
@@ -395,7 +442,7 @@ void TfmBaseMain::CreateMainActions()
     create->OnExecute = [](TAction*) {
         if (HasCreator(creators::kCreateDatabase))
             RunCreator(creators::kCreateDatabase, MainWindow());
-        else if (IExplorerWindow* e = GetExplorerWindow())
+        else if (IExplorerWindow* e = GetExplorerWindow(); e && e->CanCreateDatabase())
             e->NewDatabase();
     };
     AddCreatorAction(QStringLiteral("aNewObject"), database, QStringLiteral("&New Object..."),
@@ -759,6 +806,7 @@ void TfmBaseMain::CreateBars()
             if (IServerKind* kind = GetServerKind())
                 OpenUrl(url(kind));
         };
+        FWebLinks.append({item, url});
         return item;
     };
     FHelpMenu->ItemLinks().Add(tip);
@@ -1389,7 +1437,8 @@ void TfmBaseMain::MainActionsUpdate()
     set("aToDo", registered && hasKind(5));
     set("aDropDB", currentConnected && GetExplorerWindow() != nullptr);
     set("aDisconnectAll", AnyConnected() && GetExplorerWindow() != nullptr);
-    set("aCreateDB", HasCreator(creators::kCreateDatabase) || GetExplorerWindow() != nullptr);
+    set("aCreateDB", HasCreator(creators::kCreateDatabase) ||
+                         (GetExplorerWindow() && GetExplorerWindow()->CanCreateDatabase()));
     const bool windows = FManager && FManager->GetCount() > 0;
     for (const char* name : {"aCascade", "aMinimize", "aRestoreAll", "aTileVert", "aTileHor", "aCloseDBWindows",
                              "aCloseAll", "aPrevWindow", "aNextWindow", "aSetDefaults"})
@@ -1417,6 +1466,15 @@ void TfmBaseMain::MainActionsUpdate()
     set("aEnvOpt", HasCreator(creators::kOptionsDialog) ||
                        (GetServerKind() && GetServerKind()->HasOptionsDialog()));
     set("aProjectInteraction", true);
+    // A web link shows while the server kind has its address.
+    for (const auto& [item, url] : FWebLinks) {
+        IServerKind* kind = GetServerKind();
+        const int visible = BoolToItemVisible(kind && !url(kind).isEmpty());
+        if (item->Visible() != visible)
+            item->SetVisible(visible);
+    }
+    if (FDesktopPanel)
+        FDesktopPanel->RefreshLinks();
     FExtToolsMenu->SetEnabled(FExtToolsMenu->ItemLinks().Count() > 0);
     FCloseMenu->SetEnabled(windows);
     if (FPluginsMenu)
@@ -1960,15 +2018,21 @@ void TfmBaseMain::NewsTick()
     TIBAppSettings* s = Settings();
     if (!isVisible() || !s || !s->GetInfoDirect()->AutoPoll)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    const double days = QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
-    if (!s->GetInfoDirect()->IsPollDue(days))
+    // Without a news address there is nothing to poll.
+    IServerKind* kind = GetServerKind();
+    if (!kind || kind->GetNewsAddress().isEmpty())
         return;
-    if (IsBusy()) {
+    const double now = TBaseInfoDirect::TimeValue(QDateTime::currentDateTime());
+    if (!s->GetInfoDirect()->IsPollDue(now))
+        return;
+    // Busy, or a dialog waits for the user: the detector tries again later.
+    if (IsBusy() || QApplication::activeModalWidget()) {
         if (FNewsTimer)
             FNewsTimer->start();
         return;
     }
+    // The poll counts whatever its outcome: a failed one is tried again after the interval.
+    s->GetInfoDirect()->LastUpdate = now;
     if (MainWindowHooks().OpenNews)
         MainWindowHooks().OpenNews(true);
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QMdiArea;
 class QTimer;
@@ -30,6 +31,7 @@ class TBarPopupMenu;
 class TBarRegistry;
 class TBarSubItem;
 class TChildHost;
+class IServerKind;
 class TDesktopPanelFrame;
 class TFormStorage;
 class TfmBaseChild;
@@ -280,6 +282,8 @@ protected:
     TBarSubItem* FPluginsMenu = nullptr;
     TBarSubItem* FViewMenu = nullptr;
     TBarSubItem* FHelpMenu = nullptr;
+    // The Help menu's web links and their addresses.
+    QList<std::pair<TBarItem*, std::function<QString(IServerKind*)>>> FWebLinks;
     TBarSubItem* FOptionsMenu = nullptr;
     TBarSubItem* FDatabaseMenu = nullptr;
     QWidget* FCentral = nullptr;

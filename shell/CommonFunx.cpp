@@ -496,6 +496,11 @@ QString ShortenPath(const QString& path, int maxLength)
     return result.size() < path.size() ? result : path;
 }
 
+QString CountedText(int64_t count, const QString& singular, const QString& plural)
+{
+    return QString(count == 1 ? singular : plural).replace(QStringLiteral("%d"), QString::number(count));
+}
+
 QString FormatDuration(int64_t milliseconds)
 {
     if (milliseconds < 1000)

@@ -100,6 +100,9 @@ void SplitFileExt(const QString& fileName, QString& name, QString& ext);
 // path itself.
 QString ShortenPath(const QString& path, int maxLength);
 QString FormatDuration(int64_t milliseconds);
+// The singular text for a count of one, the plural one otherwise, "%d" replaced by the
+// count: "1 row affected", "2 rows affected".
+QString CountedText(int64_t count, const QString& singular, const QString& plural);
 QString FormatByteSize(int64_t bytes);
 // A new GUID in registry form with braces.
 QString CreateGuidString();

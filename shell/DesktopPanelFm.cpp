@@ -39,7 +39,8 @@ TDesktopLink::TDesktopLink(QWidget* parent, const QString& name, const QString& 
     f.setUnderline(true);
     FLabel->setFont(f);
     QPalette p = FLabel->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::Link));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::WindowText, p.color(group, QPalette::Link));
     FLabel->setPalette(p);
     layout->addWidget(FImage);
     layout->addWidget(FLabel);
@@ -49,6 +50,13 @@ TDesktopLink::TDesktopLink(QWidget* parent, const QString& name, const QString& 
 QString TDesktopLink::Caption() const { return FLabel->text(); }
 
 void TDesktopLink::SetCaption(const QString& caption) { FLabel->setText(caption); }
+
+void TDesktopLink::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::changeEvent(event);
+}
 
 void TDesktopLink::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -100,54 +108,48 @@ TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
     FLayout->addWidget(logo);
 
     QWidget* start = AddGroup(QStringLiteral("paGettingStarted"), QStringLiteral("Getting Started"));
-    AddLink(start, QStringLiteral("lbCreateDB"), QStringLiteral("document-new"),
-            [this] { RunAction(QStringLiteral("aCreateDB")); });
-    AddLink(start, QStringLiteral("lbRegisterDB"), QStringLiteral("server-database"),
-            [this] { RunAction(QStringLiteral("aRegisterDatabase")); });
+    AddActionLink(start, QStringLiteral("lbCreateDB"), QStringLiteral("document-new"), QStringLiteral("aCreateDB"));
+    AddActionLink(start, QStringLiteral("lbRegisterDB"), QStringLiteral("server-database"),
+                  QStringLiteral("aRegisterDatabase"));
     AddLink(start, QStringLiteral("lbNewTable"), QStringLiteral("x-office-spreadsheet"), [this] { NewTable(); },
-            true);
-    AddLink(start, QStringLiteral("lbNewObject"), QStringLiteral("list-add"),
-            [this] { RunAction(QStringLiteral("aNewObject")); }, true);
+            true)
+        ->Available = [] { return GetServerKind() && GetServerKind()->HasNewTableCommand(); };
+    AddActionLink(start, QStringLiteral("lbNewObject"), QStringLiteral("list-add"), QStringLiteral("aNewObject"), true);
     QWidget* tools = AddGroup(QStringLiteral("paDBTools"), QStringLiteral("Database Tools"));
-    AddLink(tools, QStringLiteral("lbSQLScript"), QStringLiteral("text-x-script"),
-            [this] { RunAction(QStringLiteral("aSQLScript")); });
-    AddLink(tools, QStringLiteral("lbUsers"), QStringLiteral("system-users"),
-            [this] { RunAction(QStringLiteral("aUserManager")); });
-    AddLink(tools, QStringLiteral("lbQuery"), QStringLiteral("accessories-text-editor"),
-            [this] { RunAction(QStringLiteral("aSQLEditor")); }, true);
-    AddLink(tools, QStringLiteral("lbGrants"), QStringLiteral("security-medium"),
-            [this] { RunAction(QStringLiteral("aGrantManager")); }, true);
+    AddActionLink(tools, QStringLiteral("lbSQLScript"), QStringLiteral("text-x-script"), QStringLiteral("aSQLScript"));
+    AddActionLink(tools, QStringLiteral("lbUsers"), QStringLiteral("system-users"), QStringLiteral("aUserManager"));
+    AddActionLink(tools, QStringLiteral("lbQuery"), QStringLiteral("accessories-text-editor"),
+                  QStringLiteral("aSQLEditor"), true);
+    AddActionLink(tools, QStringLiteral("lbGrants"), QStringLiteral("security-medium"),
+                  QStringLiteral("aGrantManager"), true);
     QWidget* help = AddGroup(QStringLiteral("paHelp"), QStringLiteral("Help and Support"));
-    AddLink(help, QStringLiteral("lbHelpSystem"), QStringLiteral("help-contents"),
-            [this] { RunAction(QStringLiteral("aContents")); });
-    AddLink(help, QStringLiteral("lbSqlReference"), QStringLiteral("help-browser"),
-            [this] { RunAction(QStringLiteral("aSqlReference")); });
+    AddActionLink(help, QStringLiteral("lbHelpSystem"), QStringLiteral("help-contents"), QStringLiteral("aContents"));
+    AddActionLink(help, QStringLiteral("lbSqlReference"), QStringLiteral("help-browser"),
+                  QStringLiteral("aSqlReference"));
     QWidget* internet = AddGroup(QStringLiteral("paInternet"), QStringLiteral("Internet Resources"));
-    auto item = [this](const QString& name) {
-        if (TBarItem* i = FMain ? FMain->Item(name) : nullptr)
-            if (i->Enabled() && i->OnClick)
-                i->OnClick(i);
+    // The web links show while the server kind has their address.
+    auto web = [this, internet](const QString& name, const QString& icon, QString (IServerKind::*page)() const) {
+        auto address = [page] {
+            IServerKind* kind = GetServerKind();
+            return kind ? (kind->*page)() : QString();
+        };
+        TDesktopLink* link = AddLink(internet, name, icon, [address] {
+            const QString url = address();
+            if (url.isEmpty())
+                return;
+            if (MainWindowHooks().OpenUrl)
+                MainWindowHooks().OpenUrl(url);
+            else
+                QDesktopServices::openUrl(QUrl(url));
+        });
+        link->HasTarget = [address] { return !address().isEmpty(); };
     };
-    auto open = [](const QString& url) {
-        if (url.isEmpty())
-            return;
-        if (MainWindowHooks().OpenUrl)
-            MainWindowHooks().OpenUrl(url);
-        else
-            QDesktopServices::openUrl(QUrl(url));
-    };
-    AddLink(internet, QStringLiteral("lbHomePage"), QStringLiteral("go-home"),
-            [item] { item(QStringLiteral("bbHomePage")); });
-    AddLink(internet, QStringLiteral("lbOnlineDoc"), QStringLiteral("help-browser"), [open] {
-        if (IServerKind* k = GetServerKind())
-            open(k->GetOnlineDocumentationPage());
-    });
-    AddLink(internet, QStringLiteral("lbSupport"), QStringLiteral("mail-send"),
-            [item] { item(QStringLiteral("bbBugReport")); });
-    AddLink(internet, QStringLiteral("lbFAQ"), QStringLiteral("help-faq"), [open] {
-        if (IServerKind* k = GetServerKind())
-            open(k->GetFaqPage());
-    });
+    web(QStringLiteral("lbHomePage"), QStringLiteral("go-home"), &IServerKind::GetHomePage);
+    web(QStringLiteral("lbOnlineDoc"), QStringLiteral("help-browser"), &IServerKind::GetOnlineDocumentationPage);
+    web(QStringLiteral("lbSupport"), QStringLiteral("mail-send"), &IServerKind::GetBugReportPage);
+    web(QStringLiteral("lbFAQ"), QStringLiteral("help-faq"), &IServerKind::GetFaqPage);
+    // A group without a link to show goes too.
+    FGroups = {start, tools, help, internet};
     FLayout->addStretch(1);
     ApplyLanguage();
     RefreshLinks();
@@ -184,6 +186,19 @@ TDesktopLink* TDesktopPanelFrame::AddLink(QWidget* group, const QString& name, c
     FLinks.append(link);
     if (databaseLink)
         FDatabaseLinks.append(link);
+    return link;
+}
+
+TDesktopLink* TDesktopPanelFrame::AddActionLink(QWidget* group, const QString& name, const QString& icon,
+                                                const QString& action, bool databaseLink)
+{
+    TDesktopLink* link = AddLink(group, name, icon, [this, action] { RunAction(action); }, databaseLink);
+    link->Available = [this, action] {
+        TAction* command = FMain ? FMain->Action(action) : nullptr;
+        return command && command->isEnabled() && command->isVisible();
+    };
+    if (TAction* command = FMain ? FMain->Action(action) : nullptr)
+        connect(command, &QAction::changed, link, [this] { RefreshLinks(); });
     return link;
 }
 
@@ -227,8 +242,16 @@ void TDesktopPanelFrame::RefreshLinks()
 {
     TdmGlobal* global = dmGlobal();
     const bool current = global && global->GetCurrentDatabase();
-    for (TDesktopLink* link : FDatabaseLinks)
-        link->setVisible(current);
+    for (TDesktopLink* link : FLinks) {
+        link->setVisible((current || !FDatabaseLinks.contains(link)) && (!link->HasTarget || link->HasTarget()));
+        link->setEnabled(!link->Available || link->Available());
+    }
+    for (QWidget* group : FGroups) {
+        bool shown = false;
+        for (TDesktopLink* link : FLinks)
+            shown = shown || (link->parentWidget() == group && !link->isHidden());
+        group->setVisible(shown);
+    }
 }
 
 void TDesktopPanelFrame::RunAction(const QString& name)

@@ -25,8 +25,14 @@ public:
     void SetCaption(const QString& caption);
     QLabel* Label() const { return FLabel; }
     std::function<void()> OnClick;
+    // Whether the link's command can run now: a link that cannot is disabled, as its
+    // command is in the menus (none: always).
+    std::function<bool()> Available;
+    // Whether the link has a target at all (a web address): one without is hidden.
+    std::function<bool()> HasTarget;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -41,7 +47,8 @@ public:
     TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent = nullptr);
 
     void ApplyLanguage() override;
-    // The database links show exactly while a current database exists.
+    // The database links show exactly while a current database exists; a link is enabled
+    // while its command is, and a web link without an address is hidden.
     void RefreshLinks();
     TDesktopLink* Link(const QString& name) const;
     QList<TDesktopLink*> Links() const { return FLinks; }
@@ -50,6 +57,9 @@ public:
 protected:
     // Runs the main window's action when it is enabled (its update runs first).
     void RunAction(const QString& name);
+    // A link that runs the main window's action and follows its state.
+    TDesktopLink* AddActionLink(QWidget* group, const QString& name, const QString& icon, const QString& action,
+                                bool databaseLink = false);
     virtual void NewTable();
     QWidget* AddGroup(const QString& name, const QString& title);
     TDesktopLink* AddLink(QWidget* group, const QString& name, const QString& icon,
@@ -63,6 +73,7 @@ private:
     QVBoxLayout* FLayout = nullptr;
     QList<TDesktopLink*> FLinks;
     QList<TDesktopLink*> FDatabaseLinks;
+    QList<QWidget*> FGroups;
 };
 
 // The InterBase/Firebird flavour.

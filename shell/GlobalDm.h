@@ -56,8 +56,10 @@ public:
     virtual void RebuildHostNode(const QString& host, bool flag) {}
     virtual void DropDatabase() {}
     virtual void DisconnectAll() {}
-    // New database, when the active tree is the main tree.
+    // New database, when the active tree is the main tree; CanCreateDatabase: whether
+    // NewDatabase has a wizard to open.
     virtual void NewDatabase() {}
+    virtual bool CanCreateDatabase() const { return false; }
     // Free-window style: below the main window, the work area's full height, width 275.
     virtual QRect DefaultBounds(const QRect& mainWindow, const QRect& workArea) const { return {}; }
     virtual void ResetToolbars() {}

@@ -465,6 +465,10 @@ void TfmMain::MainActionsUpdate()
     set("aRoleManager", connected);
     set("aDBProps", registered);
     set("aUserManager", !RegisteredHosts().isEmpty());
+    // Unregistering needs something registered.
+    set("aUnregisterDatabase", registered);
+    set("aDBRegInfo", registered);
+    set("aUnregisterHost", registered || !RegisteredHosts().isEmpty());
     // The services, monitors and managers act on an InterBase/Firebird database only.
     set("aEventsList", db != nullptr);
     set("aIBMessager", true);

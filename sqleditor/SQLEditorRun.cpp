@@ -59,6 +59,14 @@ QString RunMsg(const char* key, const char* text)
     return LocalizeMessage(QString::fromLatin1(key), QString::fromUtf8(text));
 }
 
+// "Query OK, 1 row affected (time)", "Query OK, n rows affected (time)".
+QString RowsAffectedText(int64_t rows, const QString& time)
+{
+    return CountedText(rows, RunMsg("sQueryOKOneRow", "Query OK, %d row affected (%s)"),
+                       RunMsg("sQueryOK", "Query OK, %d rows affected (%s)"))
+        .replace(QStringLiteral("%s"), time);
+}
+
 TBaseSQLEditorOptions* RunOptions()
 {
     TIBAppSettings* settings = GetAppSettings();
@@ -377,8 +385,8 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
             else if (count == 0)
                 text = RunMsg("sEmptySet", "Empty set (%s)").replace(QStringLiteral("%s"), elapsed);
             else
-                text = RunMsg("sRowsFetched", "%d rows fetched (%s)")
-                           .replace(QStringLiteral("%d"), QString::number(grid->FetchedCount()))
+                text = CountedText(grid->FetchedCount(), RunMsg("sRowFetched", "%d row fetched (%s)"),
+                                   RunMsg("sRowsFetched", "%d rows fetched (%s)"))
                            .replace(QStringLiteral("%s"), elapsed);
             ShowResultsPane();
             if (FSwitchToResults && FResultsFrame->parentWidget() == tsResults)
@@ -392,9 +400,7 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
             }
         } else {
             HideResultsPane();
-            text = RunMsg("sQueryOK", "Query OK, %d rows affected (%s)")
-                       .replace(QStringLiteral("%d"), QString::number(grid->RowsAffected()))
-                       .replace(QStringLiteral("%s"), FormatDuration(timer.elapsed()));
+            text = RowsAffectedText(grid->RowsAffected(), FormatDuration(timer.elapsed()));
         }
     } else {
         HideResultsPane();
@@ -403,9 +409,7 @@ void TfmBaseSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop
         timer.start();
         if (grid->PrepareStatement())
             grid->ExecuteStatement();
-        text = RunMsg("sQueryOK", "Query OK, %d rows affected (%s)")
-                   .replace(QStringLiteral("%d"), QString::number(grid->RowsAffected()))
-                   .replace(QStringLiteral("%s"), FormatDuration(timer.elapsed()));
+        text = RowsAffectedText(grid->RowsAffected(), FormatDuration(timer.elapsed()));
     }
     RememberExecutedStatement(statement->GetKind());
     text = TrimRight(text);

@@ -7,5 +7,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 2
 fi
 "$root/tools/setup.sh"
+# Without the tests' packages the tree is configured without tests and benchmarks; a tree
+# that tools/test.sh configured keeps them.
+build=${HARLOCK_BUILD_DIR:-$root/build}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHARLOCK_BUILD_TESTS=OFF -DHARLOCK_BUILD_BENCH=OFF
+fi
 "$root/tools/build.sh" --target Harlock
-exec "${HARLOCK_BUILD_DIR:-$root/build}/app/Harlock" "$@"
+exec "$build/app/Harlock" "$@"

@@ -3,7 +3,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_BUILD_DIR:-$root/build}
-"$root/tools/setup.sh"
+"$root/tools/setup.sh" packages.txt packages-test.txt
+# A tree that tools/run.sh configured without tests gets them now.
+if [ -f "$build/CMakeCache.txt" ] && grep -qE '^HARLOCK_BUILD_(TESTS|BENCH):BOOL=OFF' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -DHARLOCK_BUILD_TESTS=ON -DHARLOCK_BUILD_BENCH=ON
+fi
 # Include direction and circles (under a second).
 python3 "$root/tools/check-includes.py"
 "$root/tools/build.sh"

@@ -8,6 +8,7 @@
 #include "foundation/util/SysErrors.h"
 #include "settings/GridOptions.h"
 #include "settings/IBOptions.h"
+#include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/StatusBar.h"
@@ -1180,11 +1181,14 @@ void TBaseDataFrame::GetResultMessage(bool& hasHeader, QString& text)
         else if (FTotal < 1)
             text = FTotal == 0 ? tr("Empty set (%1)").arg(time) : tr("Open Time: %1").arg(time);
         else if (ReportsAllRows())
-            text = tr("%1 rows returned (%2)").arg(FTotal).arg(time);
+            text = CountedText(FTotal, tr("%d row returned (%1)"), tr("%d rows returned (%1)")).arg(time);
         else
-            text = tr("%1 rows fetched (%2)").arg(FFetched > 0 ? FFetched : FTotal).arg(time);
+            text = CountedText(FFetched > 0 ? FFetched : FTotal, tr("%d row fetched (%1)"), tr("%d rows fetched (%1)"))
+                       .arg(time);
     } else {
-        text = tr("Query OK, %1 rows affected (%2)").arg(GetRowsAffected()).arg(time);
+        text = CountedText(GetRowsAffected(), tr("Query OK, %d row affected (%1)"),
+                           tr("Query OK, %d rows affected (%1)"))
+                   .arg(time);
     }
     hasHeader = HasResultHeader();
     if (hasHeader) {

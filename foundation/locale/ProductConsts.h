@@ -61,15 +61,17 @@ private:
     std::vector<std::unique_ptr<TToolConsts>> FServices;
 };
 
-// Web addresses and the support mail of the product, as product settings.
+// Web addresses and the support mail of the product, as product settings. Empty by
+// default: the program shows no web link while its address is empty.
 struct THarlockWebSettings {
-    QString HomePage = QStringLiteral("https://www.tolv.example/dunmere/");
-    QString DocumentationPage = QStringLiteral("https://www.tolv.example/dunmere/docs/");
-    QString FaqPage = QStringLiteral("https://www.tolv.example/dunmere/faq/");
-    QString DownloadPage = QStringLiteral("https://www.tolv.example/dunmere/download/");
-    QString UpdateInfoPage = QStringLiteral("https://www.tolv.example/dunmere/update?");
-    QString SupportMail = QStringLiteral("support@tolv.example");
-    QString SupportPage = QStringLiteral("https://www.tolv.example/support/");
+    QString MakerHomePage;
+    QString HomePage;
+    QString DocumentationPage;
+    QString FaqPage;
+    QString DownloadPage;
+    QString UpdateInfoPage;
+    QString SupportMail;
+    QString SupportPage;
 };
 THarlockWebSettings HarlockWebSettings();
 void SetHarlockWebSettings(const THarlockWebSettings& settings);

@@ -136,6 +136,8 @@ public:
     virtual QObject* CreateExplorerWindow(QObject* parent) const { return nullptr; }
     virtual void CurrentDatabaseHook(TMetaDatabase* database) const {}
     virtual void NewTableCommand(TMetaDatabase* database) const {}
+    // Whether NewTableCommand has a window to open.
+    virtual bool HasNewTableCommand() const { return false; }
     virtual bool ShowOptionsDialog(int32_t kind) const { return false; }
     // Whether ShowOptionsDialog has a dialog to show.
     virtual bool HasOptionsDialog() const { return false; }

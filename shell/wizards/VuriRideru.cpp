@@ -547,11 +547,8 @@ void TfmVuriRideru::FetchDone(const QByteArray& data, const QString& error, bool
         ProcessDocument({});
     } else {
         ProcessDocument(data);
-        if (TIBAppSettings* settings = GetAppSettings()) {
-            const QDateTime now = QDateTime::currentDateTime();
-            settings->GetInfoDirect()->LastUpdate =
-                double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
-        }
+        if (TIBAppSettings* settings = GetAppSettings())
+            settings->GetInfoDirect()->LastUpdate = TBaseInfoDirect::TimeValue(QDateTime::currentDateTime());
     }
 }
 
@@ -655,10 +652,7 @@ TVuriRideruController::TVuriRideruController(TfmVuriRideru* window) : FWindow(wi
         if (IServerKind* kind = GetServerKind())
             window->NewsUrl = kind->GetNewsAddress();
     window->LoadPollSettings();
-    connect(window, &TfmVuriRideru::DocumentReady, this, [this] {
-        if (FWindow && !FWindow->isVisible())
-            FWindow->show();
-    });
+    connect(window, &TfmVuriRideru::DocumentReady, this, [this] { ShowWindow(); });
     connect(window, &QObject::destroyed, this, [this] { WindowClosing(); });
 }
 
@@ -682,6 +676,19 @@ void TVuriRideruController::Update()
 {
     if (FWindow)
         FWindow->Update();
+}
+
+void TVuriRideruController::ShowWindow()
+{
+    if (!FWindow || FWindow->isVisible())
+        return;
+    // The window never comes up over a dialog or wizard that waits for the user: it shows
+    // once that is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(ModalRetryInterval, this, [this] { ShowWindow(); });
+        return;
+    }
+    FWindow->show();
 }
 
 void TVuriRideruController::WindowClosing()

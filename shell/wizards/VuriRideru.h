@@ -211,6 +211,10 @@ public:
     void Update();
     // Forgets the window; the next ShowNewsWindow builds everything anew.
     void WindowClosing();
+    // Shows the window when it is hidden, or once no modal dialog is open.
+    void ShowWindow();
+    // How often (ms) a window held back by a modal dialog looks again.
+    int ModalRetryInterval = 500;
 
 private:
     QPointer<TfmVuriRideru> FWindow;

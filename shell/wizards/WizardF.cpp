@@ -9,7 +9,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -334,6 +336,18 @@ void TfmWizard::FormShow()
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
+bool TfmWizard::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const QSize needed = minimumSize().expandedTo(layout()->minimumSize());
+        if (needed != minimumSize()) {
+            setMinimumSize(needed);
+            resize(size().expandedTo(needed));
+        }
+    }
+    return TBaseForm::event(event);
+}
+
 void TfmWizard::changeEvent(QEvent* event)
 {
     TBaseForm::changeEvent(event);
@@ -362,6 +376,16 @@ bool TfmWizard::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         }
     }
     return false;
+}
+
+void TfmWizard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && buCancel->isEnabled() &&
+        buCancel->isVisible()) {
+        buCancel->click();
+        return;
+    }
+    TBaseForm::keyPressEvent(event);
 }
 
 void TfmWizard::SetFinished()

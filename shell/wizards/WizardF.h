@@ -89,6 +89,11 @@ protected:
     void FormShow() override;
     void BaseActionsUpdate() override;
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    // Escape that no control takes is the Cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The wizard's fixed least size never squeezes its pages below what their controls
+    // need at the current font (a page's controls may show and hide).
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The button that carries the Run role now (Next on the finish page, or buFinish).
     bool NextCarriesRun() const;

@@ -8,6 +8,7 @@
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
 #include "widgets/core/FormStorage.h"
+#include "widgets/core/StatusBar.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -157,6 +158,31 @@ TEST(DataFrame, OpenStatusAndResultMessages)
     frame.GetResultMessage(header, text);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, 7 rows affected (")))
         << text.toStdString();
+    frame.RowsAffected = 1;
+    frame.GetResultMessage(header, text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, 1 row affected ("))) << text.toStdString();
+}
+
+TEST(DataFrame, TheSharedStatusBarsPanelsGrowToTheirTexts)
+{
+    // The SQL editor's bar cut "Fetched: 200000" to "Fetched: 20...".
+    TStatusBar bar(nullptr);
+    bar.SetPanelWidths({100, 60, 60, 60, 60, 60});
+    bar.resize(600, 20);
+    TMemDataFrame frame;
+    frame.SetStatusBar(&bar);
+    frame.Rows = 200000;
+    frame.Total = 200000;
+    frame.OpenQuery();
+    ASSERT_EQ(bar.PanelText(1), QStringLiteral("Fetched: 200000/200000"));
+    EXPECT_GE(bar.PanelWidth(1), bar.fontMetrics().horizontalAdvance(bar.PanelText(1)));
+    // A shorter text later keeps the width.
+    const int width = bar.PanelWidth(1);
+    frame.Rows = 3;
+    frame.Total = 3;
+    frame.RefreshData();
+    EXPECT_EQ(bar.PanelWidth(1), width);
+    frame.SetStatusBar(static_cast<TStatusBar*>(nullptr));
 }
 
 TEST(DataFrame, ReadOnlyDataRefusesEdits)

@@ -55,6 +55,7 @@ public:
     QString Sql;
     int Rows = 3;
     int Total = -1; // what the server would count
+    int RowsAffected = 7;
     bool Transaction = false;
     int Commits = 0, Rollbacks = 0, Sorts = 0, DetailSorts = 0;
     QList<int> Answers;
@@ -131,7 +132,7 @@ protected:
     QString GetSQLText(TDataSet*) override { return Sql; }
     void SetSQLText(TDataSet*, const QString& text) override { Sql = text; }
     bool InTransaction() override { return Transaction; }
-    int GetRowsAffected() override { return 7; }
+    int GetRowsAffected() override { return RowsAffected; }
     int GetRecordCount() override { return Total; }
     void Commit() override
     {

@@ -1,5 +1,6 @@
 #include "tests/explorer/ExplorerTestSupport.h"
 
+#include "ibmodel/IBHostMeta.h"
 #include "platform/Registry.h"
 #include "shell/dialogs/BgAnimate.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -174,6 +175,43 @@ TEST_F(ExplorerWindowTest, HideDisconnectedAndShowHostsRebuildTheTree)
     EXPECT_FALSE(GetAppSettings()->GetDBExplorerOptions()->ShowHosts);
     Explorer->aSortByAlias->trigger();
     EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"beta", "gamma"}));
+}
+
+TEST_F(ExplorerWindowTest, RegisteredHostsShowAlsoWithoutDatabases)
+{
+    // A host registered on its own showed nowhere, also after a restart.
+    TIFHost* lonely = Repository->AddHost();
+    lonely->SetName("lonely");
+    AddDatabase("alpha", "db1");
+    MakeExplorer();
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"lonely", "db1"}));
+    // Register Host... adds the host the wizard registered.
+    RegisterFormCreator(QStringLiteral("RegisterHostWizard"), [&](QObject* owner) -> QObject* {
+        auto* dialog = new QDialog(qobject_cast<QWidget*>(owner));
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            Repository->AddHost()->SetName("fresh");
+            dialog->accept();
+        });
+        return dialog;
+    });
+    Explorer->UpdateActions();
+    ASSERT_TRUE(Explorer->aRegisterHost->isEnabled());
+    Explorer->aRegisterHost->trigger();
+    RegisterFormCreator(QStringLiteral("RegisterHostWizard"), nullptr);
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"lonely", "fresh", "db1"}));
+    // A database under it joins its node; unregistering it leaves the host.
+    AddDatabase("beta", "lonely");
+    Explorer->RebuildTree();
+    EXPECT_EQ(Captions(Explorer->MainTree(), Explorer->MainTree()->Items(0)), QStringList{"beta"});
+    Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Repository->GetDatabases()->GetItem(1)));
+    Explorer->aUnregisterDb->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"lonely", "fresh", "db1"}));
+    // Unregister Host on the empty node unregisters the host itself.
+    Explorer->SelectNode(Explorer->MainTree()->Items(0));
+    Explorer->aUnregisterHost->trigger();
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"fresh", "db1"}));
+    ASSERT_EQ(Repository->GetIFHosts()->Count(), 1);
+    EXPECT_EQ(Repository->GetIFHosts()->GetItem(0)->GetName(), "fresh");
 }
 
 TEST_F(ExplorerWindowTest, UnregisterAsksRemovesAndSaves)

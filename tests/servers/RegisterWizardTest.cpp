@@ -270,6 +270,26 @@ TEST_F(RegisterWizard, ConnectionPaneTestConnectionCancelReturnsAtOnce)
     EXPECT_TRUE(safety.isActive()) << "Cancel did not end the wait";
 }
 
+TEST_F(RegisterWizard, AStartWithoutAHostOffersTheRegisteredOneAndEscapeCancels)
+{
+    // A host registered on its own: the wizard proposed "a new host" all the same.
+    TIFHost* host = Repository()->AddHost();
+    host->SetName("dbserver");
+    host->SetProtocol(TCP);
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    TIFDatabase* database = Register(wizard, [&] {
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsHost);
+        EXPECT_TRUE(wizard->frmDBPlacement->rbExistingHost->isChecked());
+        EXPECT_EQ(wizard->frmDBPlacement->GetSelectedHost(), host);
+        // Escape cancels the wizard, wherever the focus is.
+        QTest::keyClick(wizard->frmDBPlacement->rbExistingHost, Qt::Key_Escape);
+        EXPECT_FALSE(wizard->isVisible());
+    });
+    EXPECT_EQ(database, nullptr);
+    EXPECT_EQ(Repository()->GetDatabases()->Count(), 0);
+}
+
 TEST_F(RegisterWizard, ConnectionPaneSaysWhereSavedPasswordsAreKept)
 {
     TIFConnectFrame frame;
@@ -765,6 +785,29 @@ namespace harlock::test {
 
 // Every option text of the registration wizards shows whole at the default size, and the
 // picture strip holds a picture.
+TEST_F(RegisterWizard, TheNewHostPageShowsItsControlsWhole)
+{
+    // "Embedded server roo" was cut and the "Authentication type" box collapsed.
+    std::unique_ptr<TfmIBRegDBWizard> wizard(CreateForm<TfmIBRegDBWizard>());
+    wizard->frmConnect->IdentifyTimer->stop();
+    wizard->show();
+    QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsBegin);
+    for (const TProtocol protocol : {TCP, Embedded}) {
+        wizard->frmConnect->SetProtocol(protocol);
+        wizard->frmConnect->IdentifyTimer->stop();
+        QApplication::processEvents();
+        for (QLabel* label : wizard->frmConnect->findChildren<QLabel*>())
+            if (label->isVisible() && !label->wordWrap())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+        if (wizard->frmConnect->rgAuthType->isVisible())
+            EXPECT_GE(wizard->frmConnect->rgAuthType->height(),
+                      wizard->frmConnect->rgAuthType->minimumSizeHint().height());
+    }
+    EXPECT_TRUE(wizard->frmConnect->laEmbRoot->isVisible());
+    wizard->reject();
+}
+
 TEST_F(RegisterWizard, WizardsShowTheirOptionsWholeAndAPicture)
 {
     std::unique_ptr<TfmIBRegHostWizard> host(CreateForm<TfmIBRegHostWizard>());

@@ -426,6 +426,24 @@ TEST_F(GlobalDmTest, AboutBoxHidesTheTranslatorLineAndMovesTheHomePagesUp)
     EXPECT_EQ(about.paHome->y(), homeTop - (about.laTranslator->height() - 9));
     EXPECT_TRUE(about.windowTitle().startsWith(QStringLiteral("About ")));
     EXPECT_TRUE(about.laVersion->text().startsWith(GetIBAppConsts()->Product()->GetFullName()));
-    EXPECT_FALSE(about.laProHomeVal->text().isEmpty());
     EXPECT_FALSE(about.laDevelopers->isVisible());
+    // No link without an address (it pointed at a placeholder domain).
+    EXPECT_FALSE(about.paHome->isVisible());
+    EXPECT_FALSE(about.paProHome->isVisible());
+}
+
+TEST_F(GlobalDmTest, AboutBoxShowsTheHomePagesOfTheWebSettings)
+{
+    THarlockWebSettings web;
+    web.MakerHomePage = QStringLiteral("https://maker.test/");
+    web.HomePage = QStringLiteral("https://product.test/");
+    SetHarlockWebSettings(web);
+    TfmManagerAbout about;
+    about.AppConsts = GetIBAppConsts();
+    about.show();
+    EXPECT_TRUE(about.paHome->isVisible());
+    EXPECT_EQ(about.laHomeVal->text(), web.MakerHomePage);
+    EXPECT_TRUE(about.paProHome->isVisible());
+    EXPECT_EQ(about.laProHomeVal->text(), web.HomePage);
+    SetHarlockWebSettings({});
 }

@@ -25,6 +25,7 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -318,8 +319,9 @@ TEST_F(MainWindowTest, DesktopPanelHidesWithTheFirstChildAndOffersDatabaseLinksO
     for (TDesktopLink* link : panel->Links())
         if (link->isVisibleTo(panel))
             shown << link->objectName();
+    // The web links show only with their addresses (none here).
     EXPECT_EQ(shown, (QStringList{"lbCreateDB", "lbRegisterDB", "lbSQLScript", "lbUsers", "lbHelpSystem",
-                                  "lbSqlReference", "lbHomePage", "lbOnlineDoc", "lbSupport", "lbFAQ"}));
+                                  "lbSqlReference"}));
     TFakeExplorer explorer;
     SetExplorerWindow(&explorer);
     TIFDatabase* db = AddDatabase(QStringLiteral("Current"));
@@ -351,6 +353,62 @@ TEST_F(MainWindowTest, DesktopLinksRunOnlyEnabledCommands)
     });
     main->DesktopPanel()->Link(QStringLiteral("lbRegisterDB"))->OnClick();
     EXPECT_EQ(registered, 1);
+}
+
+TEST_F(MainWindowTest, NoCommandLooksEnabledWithoutWhatItRuns)
+{
+    // Nothing of the libraries above is installed: a command that is enabled all the same
+    // (Create Database, the welcome page's links) did nothing when clicked.
+    TfmMain* main = Create(true);
+    TFakeExplorer explorer;
+    SetExplorerWindow(&explorer);
+    main->UpdateActions();
+    // The commands the main window runs on its own.
+    QSet<QString> own{"aAbout",   "aExit",       "aResetToolbars",      "aDBExplorer", "aSelectWindow",
+                      "aContents", "aSqlReference", "aProjectInteraction", "aIBMessager", "aRestore"};
+    // The options command opens the server kind's dialog when it has one.
+    if (GetServerKind() && GetServerKind()->HasOptionsDialog())
+        own << QStringLiteral("aEnvOpt");
+    QStringList stray;
+    for (TAction* a : main->MainActions()->Actions()) {
+        if (!a->isEnabled() || !a->isVisible())
+            continue;
+        const QString creator = a->property("Creator").toString();
+        if (creator.isEmpty() ? !own.contains(a->objectName()) : !HasCreator(creator))
+            stray << a->objectName();
+    }
+    EXPECT_EQ(stray, QStringList());
+    // The welcome page's links follow the same rule: each is enabled only while its command is.
+    QStringList links;
+    for (TDesktopLink* link : main->DesktopPanel()->Links())
+        if (link->isVisibleTo(main->DesktopPanel()) && link->isEnabled())
+            links << link->objectName();
+    EXPECT_EQ(links, (QStringList{"lbHelpSystem", "lbSqlReference"}));
+    // Installing a command's creator enables its link at once.
+    Install(creators::kCreateDatabase, [](QObject*) -> QObject* { return nullptr; });
+    main->UpdateActions();
+    EXPECT_TRUE(main->DesktopPanel()->Link(QStringLiteral("lbCreateDB"))->isEnabled());
+    SetExplorerWindow(nullptr);
+}
+
+TEST_F(MainWindowTest, ADisabledCommandsPictureLooksDisabled)
+{
+    // The theme's dark flat pictures stayed dark when disabled: the Environment Options
+    // button looked enabled.
+    const QIcon icon = MainThemeIcon(QStringLiteral("preferences-system"));
+    if (icon.isNull())
+        GTEST_SKIP() << "no icon theme with preferences-system";
+    auto opacity = [](const QImage& image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        return sum;
+    };
+    const qint64 normal = opacity(icon.pixmap(16, QIcon::Normal).toImage());
+    const qint64 disabled = opacity(icon.pixmap(16, QIcon::Disabled).toImage());
+    ASSERT_GT(normal, 0);
+    EXPECT_LT(disabled * 2, normal);
 }
 
 TEST_F(MainWindowTest, CommandsWithoutTheirToolAreDisabledUntilTheCreatorIsInstalled)
@@ -805,38 +863,61 @@ TEST_F(MainWindowTest, CtrlTabBecomesTheSwitchMessageWhichNeedsTwoWindows)
     main->removeEventFilter(&counter);
 }
 
-TEST_F(MainWindowTest, NewsCheckRunsWhenDueAndWaitsWhileBusy)
+TEST_F(MainWindowTest, NewsCheckRunsWhenDueAndWaitsWhileBusyOrUnderADialog)
 {
     TfmMain* main = Create(true);
     int checks = 0;
     MainWindowHooks().OpenNews = [&](bool background) { checks += background ? 1 : 100; };
     TBaseInfoDirect* info = GetAppSettings()->GetInfoDirect();
+    test::TFakeServerKind kind;
+    SetServerKind(&kind);
     main->StartNewsDetector();
     EXPECT_EQ(main->NewsDetector()->interval(), 3000);
+    QDialog dialog(main);
+    dialog.setModal(true);
     struct Case {
+        const char* address;
         bool autoPoll;
         double lastUpdate; // days since 1899-12-30
         bool busy;
+        bool modal;
         int checks;
+        int checksOnTheNextTick;
     };
+    // A poll counts whatever comes of it (a failed fetch included): the next tick, 30 s
+    // later, polls again only when the first one waited.
     const Case cases[] = {
-        {true, 0, false, 1},
-        {false, 0, false, 0},
-        {true, 1e9, false, 0},
-        {true, 0, true, 0},
+        {"https://news.example/", true, 0, false, false, 1, 0},
+        {"https://news.example/", false, 0, false, false, 0, 0},
+        {"https://news.example/", true, 1e9, false, false, 0, 0},
+        {"https://news.example/", true, 0, true, false, 0, 1},
+        // A wizard or dialog waits for the user: the window must not come up over it.
+        {"https://news.example/", true, 0, false, true, 0, 1},
+        // Without an address there is nothing to poll.
+        {"", true, 0, false, false, 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.address << " " << c.autoPoll << " " << c.lastUpdate << " " << c.busy
+                                        << " " << c.modal);
         checks = 0;
+        kind.NewsAddress = QString::fromLatin1(c.address);
         info->AutoPoll = c.autoPoll;
         info->LastUpdate = c.lastUpdate;
         if (c.busy)
             main->IncBusy();
+        if (c.modal)
+            dialog.show();
         main->NewsTick();
         if (c.busy)
             main->DecBusy();
-        EXPECT_EQ(checks, c.checks) << c.autoPoll << " " << c.lastUpdate << " " << c.busy;
+        dialog.hide();
+        EXPECT_EQ(checks, c.checks);
         EXPECT_EQ(main->NewsDetector()->interval(), 30000);
+        checks = 0;
+        main->NewsTick();
+        EXPECT_EQ(checks, c.checksOnTheNextTick);
     }
+    SetServerKind(nullptr);
 }
 
 TEST_F(MainWindowTest, MainCommandKeysWorkFromAChildWindow)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCheckBox>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -329,6 +330,28 @@ TEST_F(NewsController, ShowNewsWindowReusesTheOpenWindowAndTheSettingsFollowItsC
     EXPECT_TRUE(fresh->chAutoPoll->isChecked());
     EXPECT_EQ(fresh->edPollInterval->value(), 3);
     fresh->close();
+    QTest::qWait(20);
+}
+
+TEST_F(NewsController, TheWindowWaitsForAnOpenDialogToClose)
+{
+    // A news window that came up over a wizard swallowed its input.
+    QDialog wizard;
+    wizard.setModal(true);
+    wizard.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &wizard);
+    QPointer<TfmVuriRideru> news = new TfmVuriRideru;
+    news->setAttribute(Qt::WA_DeleteOnClose);
+    news->CacheFolders = {Cache.path()};
+    ASSERT_EQ(ShowNewsWindow(true), news.data());
+    ASSERT_TRUE(TVuriRideruController::Instance());
+    TVuriRideruController::Instance()->ModalRetryInterval = 10;
+    QTest::qWait(50);
+    EXPECT_FALSE(news->isVisible()); // the document is ready, the wizard still open
+    wizard.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return news && news->isVisible(); }, 2000));
+    if (news)
+        news->close();
     QTest::qWait(20);
 }
 

@@ -53,6 +53,8 @@ public:
         LastOptionsKind = kind;
         return true;
     }
+    QString NewsAddress;
+    QString GetNewsAddress() const override { return NewsAddress; }
     QString MakeNameFromTemplate(const QString& templateText, const QString& name) const override
     {
         if (!ReplaceOwnerName)

@@ -369,8 +369,8 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
     EXPECT_EQ(repository->GetIFHosts()->GetItem(0)->GetName(), env.host.toUtf8());
 }
 
-// Fault 4 (ux52): a registered host without databases is not shown.
-TEST_F(Walk, DISABLED_S03_TheHostShowsInTheExplorer)
+// A registered host shows in the explorer before any database is registered under it.
+TEST_F(Walk, S03_TheHostShowsInTheExplorer)
 {
     const QString host = test::FbTestEnv::get().host;
     EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), host) != nullptr; }, 5000,
@@ -409,8 +409,8 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
                         QStringLiteral("the database in the explorer")));
 }
 
-// Fault 4 (ux52): the wizard proposes a new host although one is registered.
-TEST_F(Walk, DISABLED_S05_TheDatabaseWizardProposedTheRegisteredHost)
+// The database wizard offers the registered host instead of a new one.
+TEST_F(Walk, S05_TheDatabaseWizardProposedTheRegisteredHost)
 {
     EXPECT_FALSE(Road().ProposedNewHost);
 }
@@ -635,8 +635,8 @@ TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
     EXPECT_EQ(Road().ServerValue(sql), before);
 }
 
-// Fault 3 (ux52): the news window opens by itself every 30 s without a news address.
-TEST_F(Walk, DISABLED_S21_NoNewsWindowOpenedByItself)
+// Without a news address no news window opens by itself.
+TEST_F(Walk, S21_NoNewsWindowOpenedByItself)
 {
     EXPECT_TRUE(Road().NewsWindowsSeen.isEmpty()) << "it opened in " << Road().NewsWindowsSeen.join(QStringLiteral(", ")).toStdString();
 }

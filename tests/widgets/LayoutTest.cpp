@@ -131,6 +131,13 @@ TEST(StatusBar, IndexedPanelsAndLentBars)
     EXPECT_EQ(bar.PanelRect(5), QRect(590, 0, 310, 22)); // the last takes the rest
     bar.SetPanelText(2, QStringLiteral("Rows: 10"));
     EXPECT_EQ(bar.PanelText(2), QStringLiteral("Rows: 10"));
+    // A text wider than its panel widens it (and a shorter one later keeps the width).
+    const QString wide = QStringLiteral("Fetched: 200000/200000 and more");
+    bar.SetPanelText(1, wide);
+    EXPECT_EQ(bar.PanelWidth(1), bar.fontMetrics().horizontalAdvance(wide) + 6);
+    bar.SetPanelText(1, QStringLiteral("Fetched: 3"));
+    EXPECT_EQ(bar.PanelWidth(1), bar.fontMetrics().horizontalAdvance(wide) + 6);
+    bar.SetPanelWidths({170, 90, 90, 120, 120, 150});
     // A frame writing into a smaller lent bar: indexes beyond it are ignored.
     bar.SetPanelText(9, QStringLiteral("lost"));
     EXPECT_EQ(bar.PanelText(9), QString());

@@ -47,6 +47,12 @@ void TStatusBar::SetPanelText(int index, const QString& text)
     if (index < 0 || index >= FPanels.size() || FPanels[index].Text == text)
         return;
     FPanels[index].Text = text;
+    // A panel grows to its longest text ("Fetched: 200000" was cut); the last one takes the rest.
+    const int needed = fontMetrics().horizontalAdvance(text) + 6;
+    if (index < FPanels.size() - 1 && !FPanels[index].Control && FPanels[index].Width < needed) {
+        SetPanelWidth(index, needed);
+        return;
+    }
     update(PanelRect(index));
 }
 

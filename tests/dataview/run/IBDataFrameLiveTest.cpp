@@ -312,7 +312,7 @@ TEST_F(IBDataFrameLive, AStatementReportsTheRowsItChangedRunInTheBackgroundOrNot
         bool header = false;
         QString text;
         f->GetResultMessage(header, text);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, %1 rows affected").arg(c.rows)))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Query OK, %1 %2 affected").arg(c.rows).arg(c.rows == 1 ? "row" : "rows")))
             << text.toStdString();
         f->RollbackWork();
     }

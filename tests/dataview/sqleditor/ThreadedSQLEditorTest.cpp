@@ -229,7 +229,7 @@ TEST_F(ThreadedSQLEditorTest, AnAsynchronousRunGoesOnFromEachCompletionAndStopsA
             EXPECT_TRUE(Messages().contains("Table unknown")) << Messages().toStdString();
             EXPECT_TRUE(Editor->WarningIconShown());
         } else {
-            EXPECT_EQ(Messages().count("Query OK, 1 rows affected"), 2) << Messages().toStdString();
+            EXPECT_EQ(Messages().count("Query OK, 1 row affected"), 2) << Messages().toStdString();
             EXPECT_TRUE(Messages().contains("2 rows fetched")) << Messages().toStdString();
         }
     }
@@ -343,7 +343,7 @@ TEST_F(ThreadedSQLEditorTest, TheGridsResultPrefixLeadsEveryMessage)
         {"", true, nullptr, "Query execution was canceled by user request."},
         {"Rows of T", true, nullptr, "Rows of T\n\nQuery execution was canceled by user request."},
         {"Rows of T", false, "update", "Rows of T\n\nTable unknown"},
-        {"Rows of T", false, nullptr, "Rows of T\nQuery OK, 1 rows affected"},
+        {"Rows of T", false, nullptr, "Rows of T\nQuery OK, 1 row affected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

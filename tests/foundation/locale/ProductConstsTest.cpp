@@ -27,7 +27,10 @@ TEST(ProductConsts, ProductNamesAndKeys)
     EXPECT_EQ(product->GetAppearanceKey(),
               QStringLiteral("\\Software\\Tolv\\Fenwold4\\Preferences\\Appearance"));
     EXPECT_EQ(product->GetOlderRegistryBranch(), QStringLiteral("\\Software\\Tolv\\Fenwold"));
-    EXPECT_TRUE(product->GetUpdateInfoPage().endsWith(QLatin1Char('?')));
+    // Web addresses are empty until set: no placeholder domain anywhere.
+    EXPECT_TRUE(product->GetUpdateInfoPage().isEmpty());
+    EXPECT_TRUE(product->GetHomePage().isEmpty());
+    EXPECT_TRUE(app->GetAppSupportPage().isEmpty());
     EXPECT_EQ(app->GetAppRepositoryKey(), QStringLiteral("\\Software\\Tolv\\Fenwold4\\Repository"));
     EXPECT_EQ(app->GetAppSSHKey(), QStringLiteral("\\Software\\Tolv\\Fenwold4\\SSH"));
     EXPECT_EQ(app->GetDefaultServerPort(), QStringLiteral("3050"));

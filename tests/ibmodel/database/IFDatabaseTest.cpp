@@ -112,10 +112,24 @@ TEST(IFDatabase, VersionNumbersAndOfflineAnswers)
 
 TEST(IFDatabase, SlowDatabaseLimits)
 {
-    EXPECT_TRUE(TIFDatabase::IsSlowSetup(251, 0));
-    EXPECT_FALSE(TIFDatabase::IsSlowSetup(250, 0));
-    EXPECT_FALSE(TIFDatabase::IsSlowSetup(0, 1999));
-    EXPECT_TRUE(TIFDatabase::IsSlowSetup(0, 2000));
+    const struct {
+        QList<uint32_t> readMs;
+        int relations;
+        bool slow;
+    } cases[] = {
+        // A loaded machine: some reads took long, the quickest did not (the small employee
+        // database was asked about on its first connect).
+        {{400, 3, 650, 2, 900, 1, 5, 2, 300}, 15, false},
+        // A slow connection: every read waits for the server.
+        {{120, 95, 150, 88, 101, 97, 93, 99, 90}, 15, true},
+        {{41, 41}, 0, true},
+        {{40, 400}, 0, false},
+        {{1, 1}, 1999, false},
+        {{1, 1}, 2000, true},
+        {{}, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TIFDatabase::IsSlowSetup(c.readMs, c.relations), c.slow) << c.relations << " " << c.readMs.size();
 }
 
 TEST(IFDatabase, TransactKindsRebuildLines)
