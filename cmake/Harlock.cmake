@@ -12,6 +12,33 @@ function(harlock_refresh_autogen target sources)
   endif()
 endfunction()
 
+# harlock_check_headers(<library target> <files...>)
+#   With HARLOCK_HEADER_CHECK, an object library <target>_headers of one generated
+#   .cpp per header among the files, each including only that header: a header that
+#   builds only after its callers' includes fails here. Part of the default build.
+function(harlock_check_headers target)
+  if(NOT HARLOCK_HEADER_CHECK)
+    return()
+  endif()
+  set(units "")
+  foreach(path IN LISTS ARGN)
+    if(NOT path MATCHES "\\.h$")
+      continue()
+    endif()
+    file(RELATIVE_PATH header ${PROJECT_SOURCE_DIR} ${path})
+    string(REGEX REPLACE "\\.h$" ".cpp" unit ${PROJECT_BINARY_DIR}/header_check/${header})
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${header}\"\n")
+    list(APPEND units ${unit})
+  endforeach()
+  if(NOT units)
+    return()
+  endif()
+  add_library(${target}_headers OBJECT ${units})
+  set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  target_link_libraries(${target}_headers PRIVATE ${target})
+  add_dependencies(harlock_header_check ${target}_headers)
+endfunction()
+
 # harlock_library(<folder> [DEPS targets...])
 #   One static library per top folder, named harlock_<folder>, made of every
 #   .cpp/.h/.qrc below the folder. Include paths are rooted at the source tree,
@@ -35,7 +62,7 @@ function(harlock_library folder)
   harlock_refresh_autogen(harlock_${name} "${sources}")
   target_include_directories(harlock_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(harlock_${name} PUBLIC ${HL_DEPS})
-  target_compile_options(harlock_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  harlock_check_headers(harlock_${name} ${sources})
 endfunction()
 
 # harlock_test(<folder> [DEPS targets...] [EXTRA_SOURCES files...])

@@ -3,7 +3,6 @@
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBScriptStatements.h"
 
-#include "ddl/IBExtractSources.h"
 #include "ibmodel/IBAllDependencies.h"
 #include "ibmodel/IBDatabaseStatements.h"
 #include "ibmodel/IBGrants.h"
@@ -328,6 +327,12 @@ QStringList* TIFMetaData::CreateList(TIFDBObject kind)
     default:
         return nullptr;
     }
+}
+
+TIFExtractSourceFactory& ExtractSourceFactory()
+{
+    static TIFExtractSourceFactory factory;
+    return factory;
 }
 
 TIFExtractKindSource* TIFMetaData::Source(TIFDBObject kind)

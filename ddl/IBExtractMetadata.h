@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ddl/ExtractMetaData.h"
+#include "ddl/IBExtractSources.h"
 #include "ddl/Topological_Sort.h"
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBScriptStatements.h"
@@ -28,41 +29,11 @@ class TIFMetaData;
 // Phases of an extraction: the drop statements, then the definitions.
 enum TIFExtractPhase : int { epDrop = 0, epCreate = 1 };
 
-// One object as the extractor writes it, under the definition options in effect.
-struct TIFExtractedObject {
-    QString Name;
-    QString CreateText;
-    QString DropText;
-    // Statement kind codes of the create and drop statements.
-    int CreateCode = 175;
-    int DropCode = 175;
-    // The model object, for OnBeforeObject (may be none).
-    QObject* Item = nullptr;
-};
-
-// What the extractor knows of one object kind: the names of its user objects
-// and, for one name, the object's texts. Each kind of the model is one source;
-// kinds without a source are left out of the script.
-class TIFExtractKindSource {
-public:
-    virtual ~TIFExtractKindSource() = default;
-    virtual TIFDBObject Kind() const = 0;
-    // The names of all user objects of the kind (refreshed when outdated).
-    virtual QStringList ObjectNames() = 0;
-    // Finds the object (refreshed when outdated) and fills its texts; false when
-    // the database has no such object. Server errors propagate.
-    virtual bool GetObject(const QString& name, TIFExtractedObject& object) = 0;
-    // Forgets what was read (the objects are read again on their next use).
-    virtual void Reset() {}
-};
-
 // Makes the sources of the kinds the model has. A later model that holds its
 // own per-kind collections replaces this by a factory over them.
 using TIFExtractSourceFactory =
     std::function<std::unique_ptr<TIFExtractKindSource>(TIFMetaData& extractor, TIFDBObject kind)>;
 TIFExtractSourceFactory& ExtractSourceFactory();
-std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& extractor,
-                                                                 TIFDBObject kind);
 
 // The statements of a script text, split at their terminators (SET TERM frames
 // understood, strings and comments skipped); each statement without its
@@ -73,7 +44,7 @@ QStringList SplitScriptStatements(const QString& text);
 // The InterBase/Firebird metadata extractor: a whole database, or a selection
 // with what it depends on, as one ordered script (definitions, drops, data,
 // checks, foreign keys, privileges) with BLOB values in a BLOB file.
-class TIFMetaData : public TMetaData {
+class TIFMetaData : public TMetaData, public TIFExtractContext {
 public:
     TIFMetaData();
     ~TIFMetaData() override;
@@ -105,7 +76,7 @@ public:
     QStringList DataTableOrder;
 
     void SetDatabase(TIFDatabase* database);
-    TIFDatabase* GetExtractDatabase() const;
+    TIFDatabase* GetExtractDatabase() const override;
     bool GetIncludePrivileges() const { return IncludePrivileges; }
     void SetIncludePrivileges(bool value) { IncludePrivileges = value; }
 
@@ -121,9 +92,9 @@ public:
     static QString DropHeader(TIFDBObject kind);
 
     // The source of a kind (made on first use), nullptr without one.
-    TIFExtractKindSource* Source(TIFDBObject kind);
+    TIFExtractKindSource* Source(TIFDBObject kind) override;
     // Rows of a query on the extraction's connection.
-    void RunQuery(const QString& sql, const std::function<void(TFIBQuery&)>& row);
+    void RunQuery(const QString& sql, const std::function<void(TFIBQuery&)>& row) override;
 
     void SetBlobFileName(const QString& name) override;
     void GetDatabaseVersion(int64_t& version) override;

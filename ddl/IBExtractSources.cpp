@@ -85,13 +85,7 @@ uint16_t VariantTypeOf(const TFIBArrayDesc& desc)
 
 // ---- the default sources
 
-TIFExtractSourceFactory& ExtractSourceFactory()
-{
-    static TIFExtractSourceFactory factory;
-    return factory;
-}
-
-std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFMetaData& extractor,
+std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFExtractContext& extractor,
                                                                  TIFDBObject kind)
 {
     TIFDatabase* db = extractor.GetExtractDatabase();

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "ddl/IBExtractMetadata.h"
+#include "ddl/ExtractMetaData.h"
+#include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBGrants.h"
 #include "ibmodel/IBJournals.h"
 #include "ibmodel/IBMetaItems.h"
 
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +26,49 @@ class TIFMetaItem;
 class TIFMetaItemsCollection;
 class TIFTable;
 class TIFTables;
+
+// One object as the extractor writes it, under the definition options in effect.
+struct TIFExtractedObject {
+    QString Name;
+    QString CreateText;
+    QString DropText;
+    // Statement kind codes of the create and drop statements.
+    int CreateCode = 175;
+    int DropCode = 175;
+    // The model object, for OnBeforeObject (may be none).
+    QObject* Item = nullptr;
+};
+
+// What the extractor knows of one object kind: the names of its user objects
+// and, for one name, the object's texts. Each kind of the model is one source;
+// kinds without a source are left out of the script.
+class TIFExtractKindSource {
+public:
+    virtual ~TIFExtractKindSource() = default;
+    virtual TIFDBObject Kind() const = 0;
+    // The names of all user objects of the kind (refreshed when outdated).
+    virtual QStringList ObjectNames() = 0;
+    // Finds the object (refreshed when outdated) and fills its texts; false when
+    // the database has no such object. Server errors propagate.
+    virtual bool GetObject(const QString& name, TIFExtractedObject& object) = 0;
+    // Forgets what was read (the objects are read again on their next use).
+    virtual void Reset() {}
+};
+
+// What a source asks of the extractor that owns it.
+class TIFExtractContext {
+public:
+    virtual ~TIFExtractContext() = default;
+    virtual TIFDatabase* GetExtractDatabase() const = 0;
+    // The source of a kind (made on first use), nullptr without one.
+    virtual TIFExtractKindSource* Source(TIFDBObject kind) = 0;
+    // Rows of a query on the extraction's connection.
+    virtual void RunQuery(const QString& sql, const std::function<void(TFIBQuery&)>& row) = 0;
+};
+
+// The source of a kind over the model's own objects (nullptr for kinds without one).
+std::unique_ptr<TIFExtractKindSource> CreateDefaultExtractSource(TIFExtractContext& extractor,
+                                                                 TIFDBObject kind);
 
 // The tables with their columns, indices and constraints: the database's own
 // collection, read in bulk once per extraction; without one each table is read
@@ -49,7 +95,7 @@ private:
 // checks and expression indices (by name, with their table).
 class TIFTablePartExtractSource : public TIFExtractKindSource {
 public:
-    TIFTablePartExtractSource(TIFMetaData& extractor, TIFDBObject kind)
+    TIFTablePartExtractSource(TIFExtractContext& extractor, TIFDBObject kind)
         : FExtractor(extractor), FKind(kind)
     {
     }
@@ -59,14 +105,14 @@ public:
     void SetOwner(const QString& name, const QString& table) { FOwners.insert(name, table); }
 
 protected:
-    TIFMetaData& FExtractor;
+    TIFExtractContext& FExtractor;
     TIFDBObject FKind;
     QHash<QString, QString> FOwners;
 };
 
 class TIFCheckExtractSource : public TIFTablePartExtractSource {
 public:
-    explicit TIFCheckExtractSource(TIFMetaData& extractor)
+    explicit TIFCheckExtractSource(TIFExtractContext& extractor)
         : TIFTablePartExtractSource(extractor, ifobCheck)
     {
     }
@@ -74,7 +120,7 @@ public:
 
 class TIFExpressionIndexExtractSource : public TIFTablePartExtractSource {
 public:
-    explicit TIFExpressionIndexExtractSource(TIFMetaData& extractor)
+    explicit TIFExpressionIndexExtractSource(TIFExtractContext& extractor)
         : TIFTablePartExtractSource(extractor, ifobExpressionIndex)
     {
     }
@@ -107,7 +153,7 @@ protected:
 // The triggers of tables and views, read per relation.
 class TIFTriggerExtractSource : public TIFExtractKindSource {
 public:
-    explicit TIFTriggerExtractSource(TIFMetaData& extractor) : FExtractor(extractor) {}
+    explicit TIFTriggerExtractSource(TIFExtractContext& extractor) : FExtractor(extractor) {}
     TIFDBObject Kind() const override { return ifobTrigger; }
     QStringList ObjectNames() override;
     bool GetObject(const QString& name, TIFExtractedObject& object) override;
@@ -117,7 +163,7 @@ private:
     void ReadOwners();
     TIFMetaItemsCollection* RelationTriggers(const QString& relation);
 
-    TIFMetaData& FExtractor;
+    TIFExtractContext& FExtractor;
     bool FOwnersRead = false;
     QStringList FNames;
     QHash<QString, QString> FOwners;

@@ -143,7 +143,8 @@ enum TIFConstraintType : int {
     ibctUnique,
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TIBOptionEnums::TSystemObjectOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TIBOptionEnums::TObjectDefinitionOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TIBOptionEnums::TSystemObjectOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TIBOptionEnums::TObjectDefinitionOptions)
+} // namespace harlock

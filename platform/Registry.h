@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/util/Exception.h"
+#include "platform/Exception.h"
 
 #include <QByteArray>
 #include <QString>

@@ -912,7 +912,7 @@ void TIFConnectFrame::UpdateVersionPanels()
         }
         if (status != 2)
             server = caption.isEmpty() ? server : caption;
-    } else if (GetClientKind() != skNone && GetClientVersion() != -1) {
+    } else if (GetClientKind() != server_kinds::skNone && GetClientVersion() != -1) {
         const int kind = GetServerKind();
         if (kind == skInterBase && GetClientKind() != skInterBase)
             FLibraryHint = Loc("sCantLoadIBClient",

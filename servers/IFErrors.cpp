@@ -187,7 +187,7 @@ void CheckClientLibrary(TIFHost* host)
     if (!host)
         return;
     const int client = host->GetClientKind();
-    if (client == skNone)
+    if (client == server_kinds::skNone)
         return;
     const int server = host->GetServerKind();
     QString warning;

@@ -90,7 +90,7 @@ struct TColumnTemplates {
     QString Alias; // quoted
     QString Prefix;
     TMetaItemsCollection* Fields = nullptr;
-    QStringList PrimaryKey; // empty without a primary key
+    QStringList PrimaryKey{}; // empty without a primary key
     bool HasPrimaryKey = false;
 
     QString List(bool names, bool assignments, bool parameters, bool andJoined) const

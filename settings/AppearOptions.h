@@ -360,7 +360,8 @@ private:
     int32_t FActiveScheme = 0;
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAppearanceEditCtrlOptions::TcxBorders)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAppearanceTabCtrlOptions::TcxTabSlantPositions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TAppearanceEditCtrlOptions::TcxBorders)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TAppearanceTabCtrlOptions::TcxTabSlantPositions)
+} // namespace harlock

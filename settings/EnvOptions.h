@@ -257,6 +257,7 @@ public:
     TColor DeletedFontColor = 0xFFFFFF;
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseConfirmations::TTranConfirmations)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseConfirmations::TTranConfirmations)
+} // namespace harlock

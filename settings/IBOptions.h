@@ -353,7 +353,8 @@ void FreeAppSettings();
 // A new settings object (a dialog's working copy), not bound to the global slot.
 TIBAppSettings* NewAppSettings(QObject* parent = nullptr);
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TIBSQLScriptOptions::TIBScriptOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TIBDBExplorerOptions::TExpandBranches)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TIBSQLScriptOptions::TIBScriptOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TIBDBExplorerOptions::TExpandBranches)
+} // namespace harlock

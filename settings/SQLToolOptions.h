@@ -207,10 +207,11 @@ public:
     int32_t ListIndent = 2;
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseSQLScriptOptions::TBatchOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSQLMonitorOptions::TSQLMonitorOperations)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseSQLFormatterOptions::TOptionInLine)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseSQLFormatterOptions::TOptionCRLFFirstElement)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseSQLFormatterOptions::TFormatOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseSQLScriptOptions::TBatchOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSQLMonitorOptions::TSQLMonitorOperations)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseSQLFormatterOptions::TOptionInLine)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseSQLFormatterOptions::TOptionCRLFFirstElement)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseSQLFormatterOptions::TFormatOptions)
+} // namespace harlock

@@ -303,8 +303,9 @@ private:
     TvDBDObjectAttr* FAttrs[vdbdObjectTypeCount];
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseReportOptions::TPrintDataParts)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseQueryBuilderOptions::TQBGeneralOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBaseQueryBuilderOptions::TQBTabs)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseReportOptions::TPrintDataParts)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseQueryBuilderOptions::TQBGeneralOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TBaseQueryBuilderOptions::TQBTabs)
+} // namespace harlock

@@ -155,7 +155,8 @@ public:
     TListSort ListSort = qsByName;
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneralVer33::TOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneralVer33::TAdditionalOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneralVer33::TOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneralVer33::TAdditionalOptions)
+} // namespace harlock

@@ -66,8 +66,122 @@ TcxRadioGroup* CreateSearchRadioGroup(QWidget* parent, const QString& name, cons
     return group;
 }
 
+TfmBaseSearchText::TfmBaseSearchText(QWidget* parent, TSearchInfo* info)
+    : TTolvBaseForm(parent), FInfo(info)
+{
+}
+
+TfmBaseSearchText::~TfmBaseSearchText() = default;
+
+QString TfmBaseSearchText::GetFindText() const
+{
+    return cbFind->currentText();
+}
+
+QPushButton* TfmBaseSearchText::CreateButtons(QHBoxLayout* row, const QString& okName,
+                                              const QString& allCaption)
+{
+    row->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(okName);
+    ok->setDefault(true);
+    buAll = new QPushButton(allCaption, this);
+    buAll->setObjectName(QStringLiteral("buAll"));
+    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buCancel->setObjectName(QStringLiteral("buCancel"));
+    buHelp = new QPushButton(QStringLiteral("&Help"), this);
+    buHelp->setObjectName(QStringLiteral("buHelp"));
+    for (QPushButton* button : {ok, buAll, buCancel, buHelp})
+        row->addWidget(button);
+    // Help shows the topic of the dialog's help context.
+    connect(buHelp, &QPushButton::clicked, this, [this] {
+        if (HelpContext > 0)
+            ShowHelpTopic(HelpContext);
+    });
+    return ok;
+}
+
+void TfmBaseSearchText::ConnectControls(QPushButton* ok)
+{
+    connect(ok, &QPushButton::clicked, this, [this] { Confirm(1); });
+    connect(buAll, &QPushButton::clicked, this, [this] { Confirm(8); });
+    connect(buCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(chReg, &QCheckBox::toggled, this, [this] { ApplyRegularExpressionRule(); });
+    connect(chCase, &QCheckBox::toggled, this, [this] { ApplyCaseRule(); });
+    rgScope->OnChange = [this](TcxRadioGroup*) { ApplyScopeRule(); };
+    connect(cbFind, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
+}
+
+void TfmBaseSearchText::LoadCommonOptions()
+{
+    FInfo->Action = 0;
+    cbFind->setEditText(FInfo->FindText);
+    chCase->setChecked(FInfo->Options & TSearchInfo::soCaseSensitive);
+    chWhole->setChecked(FInfo->Options & TSearchInfo::soWholeWords);
+    chReg->setChecked(FInfo->Options & TSearchInfo::soRegularExpression);
+    chDropMarkers->setChecked(FInfo->Options & TSearchInfo::soMarkLines);
+    rgDirection->SetItemIndex(FInfo->Backward ? 1 : 0);
+    rgOrigin->SetItemIndex(FInfo->EntireScope ? 1 : 0);
+    rgScope->SetItemIndex(FInfo->SelectedOnly ? 1 : 0);
+}
+
+void TfmBaseSearchText::SaveCommonOptions()
+{
+    FInfo->FindText = cbFind->currentText();
+    setBit(FInfo->Options, TSearchInfo::soCaseSensitive, chCase->isChecked());
+    setBit(FInfo->Options, TSearchInfo::soWholeWords, chWhole->isChecked());
+    setBit(FInfo->Options, TSearchInfo::soRegularExpression, chReg->isChecked());
+    setBit(FInfo->Options, TSearchInfo::soMarkLines, chDropMarkers->isChecked());
+    FInfo->Backward = uint8_t(rgDirection->ItemIndex() == 1);
+    FInfo->SelectedOnly = uint8_t(rgScope->ItemIndex() == 1);
+    FInfo->EntireScope = uint8_t(rgOrigin->ItemIndex() == 1);
+}
+
+Qt::CaseSensitivity TfmBaseSearchText::CaseSensitivity() const
+{
+    return chCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+void TfmBaseSearchText::EnableForFindText(QPushButton* ok)
+{
+    const bool any = !cbFind->currentText().isEmpty();
+    ok->setEnabled(any);
+    buAll->setEnabled(any);
+}
+
+void TfmBaseSearchText::ApplyRegularExpressionRule()
+{
+    if (chReg->isChecked())
+        chWhole->setChecked(false);
+    chWhole->setEnabled(!chReg->isChecked());
+}
+
+void TfmBaseSearchText::ApplyScopeRule()
+{
+    const bool selected = rgScope->ItemIndex() == 1;
+    if (selected)
+        rgOrigin->SetItemIndex(1);
+    rgOrigin->setEnabled(!selected);
+}
+
+void TfmBaseSearchText::ApplyCaseRule()
+{
+    if (cbFind->completer())
+        cbFind->completer()->setCaseSensitivity(CaseSensitivity());
+}
+
+void TfmBaseSearchText::showEvent(QShowEvent* event)
+{
+    TTolvBaseForm::showEvent(event);
+    ApplyCaseRule();
+    ApplyRegularExpressionRule();
+    ApplyScopeRule();
+    cbFind->setFocus();
+    cbFind->lineEdit()->selectAll();
+}
+
 TfmBaseFindText::TfmBaseFindText(QWidget* parent, TSearchInfo* info)
-    : TTolvBaseForm(parent), FInfo(info ? info : &FindInfo())
+    : TfmBaseSearchText(parent, info ? info : &FindInfo())
 {
     setObjectName(QStringLiteral("fmBaseFindText"));
     setWindowTitle(tr("Find Text"));
@@ -109,32 +223,9 @@ TfmBaseFindText::TfmBaseFindText(QWidget* parent, TSearchInfo* info)
     grid->addWidget(rgScope, 3, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buNext = new QPushButton(QStringLiteral("OK"), this);
-    buNext->setObjectName(QStringLiteral("buNext"));
-    buNext->setDefault(true);
-    buAll = new QPushButton(QStringLiteral("Show &All"), this);
-    buAll->setObjectName(QStringLiteral("buAll"));
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buHelp = new QPushButton(QStringLiteral("&Help"), this);
-    buHelp->setObjectName(QStringLiteral("buHelp"));
-    for (QPushButton* button : {buNext, buAll, buCancel, buHelp})
-        buttons->addWidget(button);
-    // Help shows the topic of the dialog's help context.
-    connect(buHelp, &QPushButton::clicked, this, [this] {
-        if (HelpContext > 0)
-            ShowHelpTopic(HelpContext);
-    });
+    buNext = CreateButtons(buttons, QStringLiteral("buNext"), QStringLiteral("Show &All"));
     layout->addLayout(buttons);
-
-    connect(buNext, &QPushButton::clicked, this, [this] { Confirm(1); });
-    connect(buAll, &QPushButton::clicked, this, [this] { Confirm(8); });
-    connect(buCancel, &QPushButton::clicked, this, [this] { done(2); });
-    connect(chReg, &QCheckBox::toggled, this, [this] { ApplyRegularExpressionRule(); });
-    connect(chCase, &QCheckBox::toggled, this, [this] { ApplyCaseRule(); });
-    rgScope->OnChange = [this](TcxRadioGroup*) { ApplyScopeRule(); };
-    connect(cbFind, &QComboBox::editTextChanged, this, [this] { UpdateActions(); });
+    ConnectControls(buNext);
 
     LoadSearchOptions();
     ApplyRegularExpressionRule();
@@ -150,81 +241,29 @@ void TfmBaseFindText::SetFindText(const QString& text)
     UpdateActions();
 }
 
-QString TfmBaseFindText::GetFindText() const
-{
-    return cbFind->currentText();
-}
-
 void TfmBaseFindText::LoadSearchOptions()
 {
-    FInfo->Action = 0;
-    cbFind->setEditText(FInfo->FindText);
-    chCase->setChecked(FInfo->Options & TSearchInfo::soCaseSensitive);
-    chWhole->setChecked(FInfo->Options & TSearchInfo::soWholeWords);
-    chReg->setChecked(FInfo->Options & TSearchInfo::soRegularExpression);
-    chDropMarkers->setChecked(FInfo->Options & TSearchInfo::soMarkLines);
-    rgDirection->SetItemIndex(FInfo->Backward ? 1 : 0);
-    rgOrigin->SetItemIndex(FInfo->EntireScope ? 1 : 0);
-    rgScope->SetItemIndex(FInfo->SelectedOnly ? 1 : 0);
+    LoadCommonOptions();
 }
 
 void TfmBaseFindText::SaveSearchOptions()
 {
-    FInfo->FindText = cbFind->currentText();
-    setBit(FInfo->Options, TSearchInfo::soCaseSensitive, chCase->isChecked());
-    setBit(FInfo->Options, TSearchInfo::soWholeWords, chWhole->isChecked());
-    setBit(FInfo->Options, TSearchInfo::soRegularExpression, chReg->isChecked());
-    setBit(FInfo->Options, TSearchInfo::soMarkLines, chDropMarkers->isChecked());
-    FInfo->Backward = uint8_t(rgDirection->ItemIndex() == 1);
-    FInfo->SelectedOnly = uint8_t(rgScope->ItemIndex() == 1);
-    FInfo->EntireScope = uint8_t(rgOrigin->ItemIndex() == 1);
+    SaveCommonOptions();
 }
 
 void TfmBaseFindText::Confirm(int result)
 {
     if (cbFind->currentText().isEmpty())
         return;
-    FInfo->Action = result;
+    Info()->Action = result;
     SaveSearchOptions();
-    RememberSearchEntry(cbFind, findEntries(), chCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    RememberSearchEntry(cbFind, findEntries(), CaseSensitivity());
     done(result);
 }
 
 void TfmBaseFindText::UpdateActions()
 {
-    const bool any = !cbFind->currentText().isEmpty();
-    buNext->setEnabled(any);
-    buAll->setEnabled(any);
-}
-
-void TfmBaseFindText::ApplyRegularExpressionRule()
-{
-    if (chReg->isChecked())
-        chWhole->setChecked(false);
-    chWhole->setEnabled(!chReg->isChecked());
-}
-
-void TfmBaseFindText::ApplyScopeRule()
-{
-    const bool selected = rgScope->ItemIndex() == 1;
-    if (selected)
-        rgOrigin->SetItemIndex(1);
-    rgOrigin->setEnabled(!selected);
-}
-
-void TfmBaseFindText::ApplyCaseRule()
-{
-    if (cbFind->completer())
-        cbFind->completer()->setCaseSensitivity(chCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-}
-
-void TfmBaseFindText::showEvent(QShowEvent* event)
-{
-    TTolvBaseForm::showEvent(event);
-    ApplyCaseRule();
-    ApplyScopeRule();
-    cbFind->setFocus();
-    cbFind->lineEdit()->selectAll();
+    EnableForFindText(buNext);
 }
 
 } // namespace harlock

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QHBoxLayout;
 class QTabWidget;
 
 namespace harlock {
@@ -21,14 +22,14 @@ QComboBox* CreateSearchBox(QWidget* parent, const QString& name, const QStringLi
 TcxRadioGroup* CreateSearchRadioGroup(QWidget* parent, const QString& name, const QString& caption,
                                       const QStringList& items);
 
-// The modal find dialog over the shared find request. Results: 1 OK, 8 Show All, 2 Cancel.
-class TfmBaseFindText : public TTolvBaseForm {
+// What the find and the replace dialogs share over their request: the find text, the
+// options, direction, origin and scope, the buttons but OK, and the rules between them.
+// Each dialog makes and lays out the controls itself.
+class TfmBaseSearchText : public TTolvBaseForm {
     Q_OBJECT
 public:
-    explicit TfmBaseFindText(QWidget* parent = nullptr, TSearchInfo* info = nullptr);
-    ~TfmBaseFindText() override;
+    ~TfmBaseSearchText() override;
 
-    void SetFindText(const QString& text);
     QString GetFindText() const;
 
     QComboBox* cbFind = nullptr;
@@ -39,29 +40,57 @@ public:
     TcxRadioGroup* rgDirection = nullptr;
     TcxRadioGroup* rgOrigin = nullptr;
     TcxRadioGroup* rgScope = nullptr;
-    QTabWidget* pcPages = nullptr;
-    QPushButton* buNext = nullptr;
     QPushButton* buAll = nullptr;
     QPushButton* buCancel = nullptr;
     QPushButton* buHelp = nullptr;
 
     // The shared request the dialog edits.
     TSearchInfo* Info() const { return FInfo; }
+
+protected:
+    TfmBaseSearchText(QWidget* parent, TSearchInfo* info);
+    // The row of OK (named okName), all (allCaption), Cancel and Help; returns OK.
+    QPushButton* CreateButtons(QHBoxLayout* row, const QString& okName, const QString& allCaption);
+    // Connects the buttons and the rules once the controls are made.
+    void ConnectControls(QPushButton* ok);
+    // The shared part of the request to and from the controls.
+    void LoadCommonOptions();
+    void SaveCommonOptions();
+    Qt::CaseSensitivity CaseSensitivity() const;
+    // OK and all only with a find text.
+    void EnableForFindText(QPushButton* ok);
+    virtual void UpdateButtons() = 0;
+    virtual void ApplyRegularExpressionRule();
+    virtual void ApplyCaseRule();
+    void ApplyScopeRule();
+    // Closes with the result (1 OK, 8 all) unless the find text is empty.
+    virtual void Confirm(int result) = 0;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TSearchInfo* FInfo;
+};
+
+// The modal find dialog over the shared find request. Results: 1 OK, 8 Show All, 2 Cancel.
+class TfmBaseFindText : public TfmBaseSearchText {
+    Q_OBJECT
+public:
+    explicit TfmBaseFindText(QWidget* parent = nullptr, TSearchInfo* info = nullptr);
+    ~TfmBaseFindText() override;
+
+    void SetFindText(const QString& text);
+
+    QTabWidget* pcPages = nullptr;
+    QPushButton* buNext = nullptr;
+
     // Closes as a button would (1 OK, 8 Show All); saves first.
-    void Confirm(int result);
+    void Confirm(int result) override;
     void UpdateActions();
 
 protected:
     virtual void LoadSearchOptions();
     virtual void SaveSearchOptions();
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void ApplyRegularExpressionRule();
-    void ApplyScopeRule();
-    void ApplyCaseRule();
-
-    TSearchInfo* FInfo;
+    void UpdateButtons() override { UpdateActions(); }
 };
 
 } // namespace harlock

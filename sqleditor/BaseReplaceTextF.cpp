@@ -1,7 +1,6 @@
 #include "sqleditor/BaseReplaceTextF.h"
 
 #include "foundation/util/CommonClasses.h"
-#include "sqleditor/BaseFindTextF.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -33,7 +32,7 @@ QStringList& replaceEntries()
 } // namespace
 
 TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
-    : TTolvBaseForm(parent), FInfo(info ? info : &ReplaceInfo())
+    : TfmBaseSearchText(parent, info ? info : &ReplaceInfo())
 {
     setObjectName(QStringLiteral("fmBaseReplaceText"));
     setWindowTitle(tr("Replace Text"));
@@ -81,32 +80,9 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
     grid->addWidget(chDropMarkers, 3, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
-    buOK->setDefault(true);
-    buAll = new QPushButton(QStringLiteral("Replace &All"), this);
-    buAll->setObjectName(QStringLiteral("buAll"));
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buHelp = new QPushButton(QStringLiteral("&Help"), this);
-    buHelp->setObjectName(QStringLiteral("buHelp"));
-    for (QPushButton* button : {buOK, buAll, buCancel, buHelp})
-        buttons->addWidget(button);
-    // Help shows the topic of the dialog's help context.
-    connect(buHelp, &QPushButton::clicked, this, [this] {
-        if (HelpContext > 0)
-            ShowHelpTopic(HelpContext);
-    });
+    buOK = CreateButtons(buttons, QStringLiteral("buOK"), QStringLiteral("Replace &All"));
     layout->addLayout(buttons);
-
-    connect(buOK, &QPushButton::clicked, this, [this] { Confirm(1); });
-    connect(buAll, &QPushButton::clicked, this, [this] { Confirm(8); });
-    connect(buCancel, &QPushButton::clicked, this, [this] { done(2); });
-    connect(chReg, &QCheckBox::toggled, this, [this] { ApplyRegularExpressionRule(); });
-    connect(chCase, &QCheckBox::toggled, this, [this] { ApplyCaseRule(); });
-    rgScope->OnChange = [this](TcxRadioGroup*) { ApplyScopeRule(); };
-    connect(cbFind, &QComboBox::editTextChanged, this, [this] { UpdateOKActions(); });
+    ConnectControls(buOK);
 
     LoadReplaceOptions();
     ApplyRegularExpressionRule();
@@ -122,11 +98,6 @@ void TfmBaseReplaceText::SetFindText(const QString& text)
     UpdateOKActions();
 }
 
-QString TfmBaseReplaceText::GetFindText() const
-{
-    return cbFind->currentText();
-}
-
 void TfmBaseReplaceText::SetReplaceText(const QString& text)
 {
     cbReplace->setEditText(text);
@@ -139,89 +110,52 @@ QString TfmBaseReplaceText::GetReplaceText() const
 
 void TfmBaseReplaceText::LoadReplaceOptions()
 {
-    FInfo->Action = 0;
-    cbFind->setEditText(FInfo->FindText);
-    cbReplace->setEditText(FInfo->ReplaceText);
-    chCase->setChecked(FInfo->Options & TSearchInfo::soCaseSensitive);
-    chWhole->setChecked(FInfo->Options & TSearchInfo::soWholeWords);
-    cbReplaceWithTempl->setChecked(FInfo->Options & TSearchInfo::soRegExSubstitution);
-    chReg->setChecked(FInfo->Options & TSearchInfo::soRegularExpression);
-    chPrompt->setChecked(FInfo->Options & TSearchInfo::soPrompt);
-    chDropMarkers->setChecked(FInfo->Options & TSearchInfo::soMarkLines);
-    rgDirection->SetItemIndex(FInfo->Backward ? 1 : 0);
-    rgScope->SetItemIndex(FInfo->SelectedOnly ? 1 : 0);
-    rgOrigin->SetItemIndex(FInfo->EntireScope ? 1 : 0);
+    LoadCommonOptions();
+    cbReplace->setEditText(Info()->ReplaceText);
+    cbReplaceWithTempl->setChecked(Info()->Options & TSearchInfo::soRegExSubstitution);
+    chPrompt->setChecked(Info()->Options & TSearchInfo::soPrompt);
 }
 
 void TfmBaseReplaceText::SaveReplaceOptions()
 {
-    FInfo->FindText = cbFind->currentText();
-    FInfo->ReplaceText = cbReplace->currentText();
-    const std::pair<QCheckBox*, uint8_t> bits[] = {
-        {chCase, TSearchInfo::soCaseSensitive},     {chWhole, TSearchInfo::soWholeWords},
-        {cbReplaceWithTempl, TSearchInfo::soRegExSubstitution}, {chReg, TSearchInfo::soRegularExpression},
-        {chPrompt, TSearchInfo::soPrompt},          {chDropMarkers, TSearchInfo::soMarkLines}};
-    for (const auto& [box, bit] : bits)
-        FInfo->Options = box->isChecked() ? uint8_t(FInfo->Options | bit) : uint8_t(FInfo->Options & ~bit);
-    FInfo->Backward = uint8_t(rgDirection->ItemIndex() == 1);
-    FInfo->SelectedOnly = uint8_t(rgScope->ItemIndex() == 1);
-    FInfo->EntireScope = uint8_t(rgOrigin->ItemIndex() == 1);
+    SaveCommonOptions();
+    TSearchInfo* info = Info();
+    info->ReplaceText = cbReplace->currentText();
+    for (const auto& [box, bit] : {std::pair{cbReplaceWithTempl, TSearchInfo::soRegExSubstitution},
+                                   std::pair{chPrompt, TSearchInfo::soPrompt}})
+        info->Options = box->isChecked() ? uint8_t(info->Options | bit) : uint8_t(info->Options & ~bit);
 }
 
 void TfmBaseReplaceText::Confirm(int result)
 {
     if (cbFind->currentText().isEmpty())
         return;
-    FInfo->Action = result;
+    Info()->Action = result;
     SaveReplaceOptions();
-    const Qt::CaseSensitivity cs = chCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    RememberSearchEntry(cbFind, findEntries(), cs);
-    RememberSearchEntry(cbReplace, replaceEntries(), cs);
+    RememberSearchEntry(cbFind, findEntries(), CaseSensitivity());
+    RememberSearchEntry(cbReplace, replaceEntries(), CaseSensitivity());
     done(result);
 }
 
 void TfmBaseReplaceText::UpdateOKActions()
 {
-    const bool any = !cbFind->currentText().isEmpty();
-    buOK->setEnabled(any);
-    buAll->setEnabled(any);
+    EnableForFindText(buOK);
 }
 
 void TfmBaseReplaceText::ApplyRegularExpressionRule()
 {
+    TfmBaseSearchText::ApplyRegularExpressionRule();
     const bool regular = chReg->isChecked();
-    if (regular)
-        chWhole->setChecked(false);
-    chWhole->setEnabled(!regular);
     if (!regular)
         cbReplaceWithTempl->setChecked(false);
     cbReplaceWithTempl->setEnabled(regular);
 }
 
-void TfmBaseReplaceText::ApplyScopeRule()
-{
-    const bool selected = rgScope->ItemIndex() == 1;
-    if (selected)
-        rgOrigin->SetItemIndex(1);
-    rgOrigin->setEnabled(!selected);
-}
-
 void TfmBaseReplaceText::ApplyCaseRule()
 {
-    const Qt::CaseSensitivity cs = chCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (QComboBox* box : {cbFind, cbReplace})
-        if (box->completer())
-            box->completer()->setCaseSensitivity(cs);
-}
-
-void TfmBaseReplaceText::showEvent(QShowEvent* event)
-{
-    TTolvBaseForm::showEvent(event);
-    ApplyCaseRule();
-    ApplyRegularExpressionRule();
-    ApplyScopeRule();
-    cbFind->setFocus();
-    cbFind->lineEdit()->selectAll();
+    TfmBaseSearchText::ApplyCaseRule();
+    if (cbReplace->completer())
+        cbReplace->completer()->setCaseSensitivity(CaseSensitivity());
 }
 
 } // namespace harlock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Actions.h"
 
 #include <QPointer>

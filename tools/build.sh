@@ -6,8 +6,13 @@ build=${HARLOCK_BUILD_DIR:-$root/build}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 # Worktrees and CI clones share cache entries although their build folders differ.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# HARLOCK_WERROR=ON|OFF sets whether warnings fail the build (CI sets it on).
+options=()
+[ -n "${HARLOCK_WERROR:-}" ] && options+=(-DHARLOCK_WERROR="$HARLOCK_WERROR")
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
+elif [ ${#options[@]} -gt 0 ] && ! grep -qix "HARLOCK_WERROR:BOOL=$HARLOCK_WERROR" "$build/CMakeCache.txt"; then
+  cmake "$build" "${options[@]}"
 fi
 # HARLOCK_BUILD_TARGETS="a b" builds only those targets (e.g. one test executable).
 targets=()

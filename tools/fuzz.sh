@@ -42,7 +42,7 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS="$flags -fsanitize=fuzzer-no-link" \
     -DCMAKE_CXX_FLAGS="$flags -fsanitize=fuzzer-no-link" \
-    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DHARLOCK_BUILD_BENCH=OFF
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DHARLOCK_BUILD_BENCH=OFF -DHARLOCK_WERROR=OFF
 fi
 cmake --build "$build" --parallel "${HARLOCK_JOBS:-4}" --target "fuzz_$target"
 

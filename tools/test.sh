@@ -8,6 +8,8 @@ build=${HARLOCK_BUILD_DIR:-$root/build}
 if [ -f "$build/CMakeCache.txt" ] && grep -qE '^HARLOCK_BUILD_(TESTS|BENCH):BOOL=OFF' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -DHARLOCK_BUILD_TESTS=ON -DHARLOCK_BUILD_BENCH=ON
 fi
+# Include direction and circles (under a second).
+python3 "$root/tools/check-includes.py"
 "$root/tools/build.sh"
 
 state=$("$root/tools/fbserver.sh" start)

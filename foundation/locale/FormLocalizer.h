@@ -141,6 +141,7 @@ private:
     QStringList FExcluded;
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TQSaveOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TQSaveOptions)
+} // namespace harlock

@@ -2,6 +2,7 @@
 
 #include "foundation/util/UnknownBase.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>

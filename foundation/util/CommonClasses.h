@@ -1017,10 +1017,11 @@ private:
 };
 
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSyntaxFormat::TFormatFlags)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSyntaxMemoOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSynMemoExOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TEditorGeneral::TSyntaxMemoOptionsEx)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TFont::TFontStyles)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSyntaxFormat::TFormatFlags)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSyntaxMemoOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSynMemoExOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TEditorGeneral::TSyntaxMemoOptionsEx)
+} // namespace harlock

@@ -201,7 +201,7 @@ void TMetaTable::LoadFrom(TMetaObject* source)
     auto* table = qobject_cast<TMetaTable*>(source);
     if (table && FFields && FIndices) {
         const uint8_t mode = AssignMode();
-        TSubAssignScope scope(FFields, FIndices, mode == amReloaded ? amNone : mode,
+        TSubAssignScope scope(FFields, FIndices, mode == amReloaded ? uint8_t(amNone) : mode,
                               [](TMetaCollection* c, uint8_t m) { c->SetAssignMode(m); });
         if (table->FFields)
             FFields->Assign(table->FFields);

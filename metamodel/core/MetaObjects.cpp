@@ -574,7 +574,7 @@ void TMetaObject::SetSystem(bool flag)
 uint8_t TMetaObject::AssignMode() const
 {
     auto* collection = GetCollection();
-    return collection ? collection->AssignMode() : amNone;
+    return collection ? collection->AssignMode() : uint8_t(amNone);
 }
 
 bool TMetaObject::IsAssigningNew() const
@@ -733,7 +733,7 @@ void TMetaObject::CancelChanges()
 void TMetaObject::AssignAsNew(TMetaObject* source)
 {
     TMetaCollection* collection = GetCollection();
-    const uint8_t saved = collection ? collection->AssignMode() : amNone;
+    const uint8_t saved = collection ? collection->AssignMode() : uint8_t(amNone);
     if (collection)
         collection->SetAssignMode(amNew);
     try {

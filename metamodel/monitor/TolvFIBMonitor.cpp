@@ -103,13 +103,6 @@ long futexCall(int32_t* word, int op, int32_t value, const timespec* timeout)
     return ::syscall(SYS_futex, word, op, value, timeout, nullptr, 0);
 }
 
-double delphiNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const double localMs = double(now.toMSecsSinceEpoch()) + now.offsetFromUtc() * 1000.0;
-    return localMs / 86400000.0 + 25569.0;
-}
-
 QString channelBase(const QString& channel)
 {
     if (!channel.isEmpty())

@@ -177,7 +177,7 @@ uint8_t GetServerKindFromName(const QString& versionText)
 {
     const QString t = versionText.trimmed().toLower();
     if (t.isEmpty())
-        return skNone;
+        return server_kinds::skNone;
     if (t.contains(QLatin1String("firebird")) || t.contains(QLatin1String("red database")))
         return skFirebird;
     if (t.contains(QLatin1String("yaffil")))
@@ -205,7 +205,7 @@ double ParseFirebirdVersionName(const QString& versionText)
 
 double ParseServerVersionNumber(const QString& versionText, uint8_t kind)
 {
-    if (kind == skNone || versionText.isEmpty())
+    if (kind == server_kinds::skNone || versionText.isEmpty())
         return -1;
     QString t = versionText.mid(4);
     const qsizetype blank = t.indexOf(QLatin1Char(' '));
@@ -759,7 +759,7 @@ QString libraryVersionText(const QString& fileName)
     while (it.hasNext()) {
         const QString text = it.next().captured(0).trimmed();
         const uint8_t kind = GetServerKindFromName(text);
-        if (kind == skNone)
+        if (kind == server_kinds::skNone)
             continue;
         // Firebird also carries the compatibility version 6.x; prefer its own.
         if (best.isEmpty() || (kind == skFirebird && TServerVersion::FromText(text).Parts.value(0) < 6))
@@ -781,7 +781,7 @@ double versionDistance(const TServerVersion& a, const TServerVersion& b)
 void TIFServerIdent::FindClientLibrary()
 {
     SuggestedLibraries.clear();
-    if (Protocol == Embedded || ServerKind() == skNone)
+    if (Protocol == Embedded || ServerKind() == server_kinds::skNone)
         return;
     QStringList folders;
     QSet<QString> seen;

@@ -31,11 +31,14 @@ using enum TServerIdentEnums::TIFAuthType;
 
 enum TServerPlatform : int { spUnknown, spLinux, spWindows };
 
-// Server kinds read from version texts. Their own inline namespace lets a unit
-// that also sees the grid's summary kinds (skNone there too) include both.
-inline namespace server_kinds {
+// Server kinds read from version texts. The grid's summary kinds have an skNone
+// too: this one is spelt server_kinds::skNone, so that a unit may see both.
+namespace server_kinds {
 constexpr uint8_t skNone = 0, skInterBase = 1, skFirebird = 2, skYaffil = 3;
 }
+using server_kinds::skFirebird;
+using server_kinds::skInterBase;
+using server_kinds::skYaffil;
 
 // The last failure of an identification.
 struct TConnectionError {

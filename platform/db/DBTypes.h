@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/util/Exception.h"
+#include "platform/Exception.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -271,8 +271,7 @@ bool ParseTimeStampText(const QString& format, const QString& text, TSQLTimeStam
 // Compares two values of one field kind: NULL first, text by case when asked.
 int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
 
-// Declared outside the namespace, where Qt expects them: inside it they would
-// hide the operators of every other flag type of the namespace.
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TLocateOptions)
+} // namespace harlock

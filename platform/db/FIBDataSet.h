@@ -199,7 +199,8 @@ private:
     bool FStructureKnown = false;
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TpFIBDataSetOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TpFIBPrepareOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TpFIBDataSetOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TpFIBPrepareOptions)
+} // namespace harlock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fib/FibDatabase.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>

@@ -331,6 +331,7 @@ private:
 
 using TpFIBQuery = TFIBQuery;
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFIBQueryOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TFIBQueryOptions)
+} // namespace harlock

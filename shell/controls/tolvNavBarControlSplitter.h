@@ -3,6 +3,8 @@
 // A thin grip at the bottom of a navigation-bar group's own control: dragging it sets the
 // height of the group's content, a plain click collapses the group.
 
+#include "widgets/navbar/NavBar.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>

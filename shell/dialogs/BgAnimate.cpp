@@ -30,18 +30,19 @@ uint32_t U32(const QByteArray& data, qsizetype pos)
 {
     if (pos < 0 || pos + 4 > data.size())
         LoadError();
-    uint32_t v;
-    std::memcpy(&v, data.constData() + pos, 4);
-    return qFromLittleEndian(v);
+    // Byte by byte through at(): constData() may stand for Qt's one-byte empty array,
+    // which the compiler then sees read past its end.
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(data.at(pos + i));
+    return v;
 }
 
 uint16_t U16(const QByteArray& data, qsizetype pos)
 {
     if (pos < 0 || pos + 2 > data.size())
         LoadError();
-    uint16_t v;
-    std::memcpy(&v, data.constData() + pos, 2);
-    return qFromLittleEndian(v);
+    return uint16_t(uint8_t(data.at(pos)) | uint8_t(data.at(pos + 1)) << 8);
 }
 
 bool IsCode(const QByteArray& data, qsizetype pos, const char* code)
@@ -200,8 +201,8 @@ void TBgAnimate::Parse(const QByteArray& data)
             FIndex.reserve(count);
             for (qsizetype i = 0; i < count; ++i) {
                 const qsizetype at = body + i * 16;
-                uint32_t id;
-                std::memcpy(&id, data.constData() + at, 4);
+                // The chunk id keeps its four characters in file order.
+                const uint32_t id = qToLittleEndian(U32(data, at));
                 FIndex.append({id, U32(data, at + 4), U32(data, at + 8), U32(data, at + 12)});
             }
         }

@@ -384,7 +384,7 @@ int32_t TIbLexer::ReadToken()
                 NextChar();
                 ++n;
             }
-            code = n == 1 ? '_' : (n <= 257 ? lxIntroducer : lxMalformed);
+            code = n == 1 ? int('_') : int(n <= 257 ? lxIntroducer : lxMalformed);
         } else {
             const QString two = QString(QChar(c)) + QChar(PeekCharAt(1)).toUpper();
             const TKeywordTables& t = Tables();

@@ -329,8 +329,9 @@ TEST(DataFrame, RecordLimitPages)
         EXPECT_EQ(frame.TotalCount(), c.Total);
         frame.LimitLast();
         EXPECT_EQ(frame.PageAll, c.All) << c.Total;
-        if (!c.All)
+        if (!c.All) {
             EXPECT_EQ(frame.PageOffset, c.Offset) << c.Total;
+        }
     }
 
     TMemDataFrame frame;
@@ -715,9 +716,10 @@ TEST(DataFrame, NullTextAndBestFitInTheViews)
     bold.setBold(true);
     const QFontMetrics fm(bold);
     for (TGridColumn* c : table->Columns())
-        if (c->Visible())
+        if (c->Visible()) {
             EXPECT_GE(c->Width(), fm.horizontalAdvance(c->FieldName()) + 40)
                 << c->FieldName().toStdString();
+        }
 
     // Row 2 holds a NULL date: painted with the NULL text in the NULL colour.
     TGridColumn* last = table->ColumnByFieldName(QStringLiteral("BORN"));

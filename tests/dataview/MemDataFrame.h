@@ -170,7 +170,7 @@ struct TTempStorage {
     }
 };
 
-QString RootFilterText(TBaseDataFrame& frame)
+inline QString RootFilterText(TBaseDataFrame& frame)
 {
     return frame.RootView()->Filter()->FilterText();
 }

@@ -72,8 +72,9 @@ TEST_F(ExplorerRulesTest, ServiceTablesAreDroppableButNeitherEditableNorRenamabl
         EXPECT_EQ(facts.Service, c.service);
         EXPECT_EQ(CanEditNodeRule(facts), c.edit);
         EXPECT_EQ(CanDropNodeRule(facts), c.drop);
-        if (c.service)
+        if (c.service) {
             EXPECT_FALSE(CanRenameNodeRule(facts));
+        }
         EXPECT_EQ(CanDuplicateNode(facts), !c.service);
     }
     // A column of the report table is not editable either.

@@ -518,7 +518,6 @@ TEST_F(LiveExplorerWindow, DropsRunTheModelsStatementsAndRemoveTheNodes)
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
-    TExplorerTree& tree = Explorer->Tree();
     auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
     QStringList asked;
     bool yes = true;
@@ -649,9 +648,10 @@ TEST_F(LiveExplorerWindow, ConstraintsAndViewTriggersOpenThroughTheirTables)
         openers.Calls.clear();
         EXPECT_EQ(Explorer->EditExplorerObject(object.get()), c.opens);
         EXPECT_EQ(openers.Calls.size(), c.opens ? 1 : 0);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_TRUE(openers.Calls[0].startsWith(c.kind == 60 ? "EditTrigger" : "EditConstraint"))
                 << openers.Calls[0].toStdString();
+        }
     }
 
     // The explorer path of a primary key names its table.

@@ -104,10 +104,11 @@ TEST_F(LiveExplorer, FindMetaObjectOfEveryKind)
     for (const Case& c : cases) {
         TMetaObject* object = Find(c.kind, c.name, c.parent, c.parentKind);
         EXPECT_EQ(NameOf(object), c.expected) << c.kind << " " << c.name << " on " << c.parent;
-        if (object && c.className)
+        if (object && c.className) {
             EXPECT_STREQ(object->metaObject()->className(),
                          (std::string("harlock::") + c.className).c_str())
                 << c.kind << " " << c.name;
+        }
     }
     EXPECT_EQ(Server.GetItemNodeKind(Find(88, "TR_ORDERS", "ORDERS", 2)), 88);
     EXPECT_EQ(Server.GetItemNodeKind(Find(125, "IX_AMOUNT", "ORDERS", 2)), 125);

@@ -107,8 +107,9 @@ TEST_F(WizardThreadLive, ADisconnectedDatabaseThatPromptsAsksAndCancelLeavesNoCo
         thread.CopyDatabase(&Fixture->db);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(bool(thread.DatabaseCopy), c.Copied);
-        if (c.Copied)
+        if (c.Copied) {
             EXPECT_FALSE(thread.DatabaseCopy->GetLoginPrompt());
+        }
         SetDatabaseLoginCallback(nullptr);
     }
     TWizardThread thread(nullptr, nullptr);

@@ -133,8 +133,9 @@ TEST(TextRoutines, ShortenPathRemovesMiddlePartsAndNeverGrows)
     for (int max = 0; max <= path.size() + 1; ++max) {
         const QString shortened = ShortenPath(path, max);
         EXPECT_LE(shortened.size(), path.size()) << max;
-        if (shortened != path && max >= 20)
+        if (shortened != path && max >= 20) {
             EXPECT_LE(shortened.size(), max) << max;
+        }
     }
     EXPECT_EQ(ShortenPath(QStringLiteral("abcdef"), 3), QStringLiteral("abcdef"));
 }

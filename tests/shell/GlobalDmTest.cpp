@@ -137,9 +137,10 @@ TEST_F(GlobalDmTest, ReloadRegistrationsFollowsTheRegistryAndKeepsConnectedEntri
             connected->Disconnect();
         }
         for (const QString& alias : c.expected) {
-            if (alias != c.connected)
+            if (alias != c.connected) {
                 EXPECT_EQ(Find(global, alias.toUtf8().constData())->GetName(),
                           ("/reg/" + alias + ".fdb").toUtf8());
+            }
         }
     }
 }

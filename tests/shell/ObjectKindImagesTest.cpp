@@ -77,8 +77,9 @@ TEST(ObjectKindImages, InverseMaps)
         if (image < 0)
             continue;
         const int32_t back = GetObjectKindByImageIndex(image);
-        if (back >= 0)
+        if (back >= 0) {
             EXPECT_EQ(GetObjectImageIndex(back), image) << "kind " << kind;
+        }
     }
 }
 

@@ -293,8 +293,9 @@ TEST_F(WaitingFrameTest, MessagesFollowTheCancelMode)
         Frame->ShowWaiting(c.Text);
         EXPECT_EQ(Frame->MessageLabel()->text(), c.Shown);
         EXPECT_EQ(Frame->CancelButton()->isVisible(), c.Cancel);
-        if (c.Cancel)
+        if (c.Cancel) {
             EXPECT_EQ(Frame->CancelButton()->text(), QStringLiteral("&Cancel"));
+        }
         EXPECT_TRUE(Frame->IsShowing());
         EXPECT_TRUE(Frame->isVisible());
         ASSERT_NE(Frame->Animation(), nullptr);

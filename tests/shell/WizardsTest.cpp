@@ -121,8 +121,9 @@ TEST(ProgressFrame, InterruptionAndFailureStatus)
         frame.ProgressMessage(c.EndCode, 0, QStringLiteral("stopped"));
         EXPECT_EQ(frame.StatusText(), QString::fromLatin1(c.Status));
         EXPECT_TRUE(frame.Completed);
-        if (c.EndCode == pmInterrupted)
+        if (c.EndCode == pmInterrupted) {
             EXPECT_EQ(frame.LogLines().constLast(), QStringLiteral("Error: stopped"));
+        }
     }
 }
 

@@ -131,8 +131,9 @@ TEST_F(TextFramesTest, ProgressMessagesDriveTheWaitingPanel)
         QApplication::sendEvent(frame.get(), &message);
         EXPECT_EQ(panel->isVisible(), c.Showing) << c.Code;
         EXPECT_EQ(panel->IsShowing(), c.Showing && c.Code == 3) << c.Code; // the plain message has no animation
-        if (c.Showing)
+        if (c.Showing) {
             EXPECT_EQ(panel->MessageLabel()->text(), QString::fromLatin1(c.Shown)) << c.Code;
+        }
     }
 }
 

@@ -541,10 +541,11 @@ TEST_F(EditFrameTest, WordWrapAndPrintActions)
         EXPECT_GT(offered, 1);
         EXPECT_EQ(fired, c.Printed ? 2 : 1);
         EXPECT_EQ(QFileInfo::exists(file), c.Printed) << file.toStdString();
-        if (c.From == 0 && c.Printed)
+        if (c.From == 0 && c.Printed) {
             allPages = print.PrintedPages();
-        else if (c.Printed)
+        } else if (c.Printed) {
             EXPECT_EQ(print.PrintedPages(), 1);
+        }
     }
     EXPECT_GT(allPages, 1);
 }

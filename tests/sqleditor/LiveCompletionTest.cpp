@@ -80,8 +80,9 @@ TEST_F(LiveCompletion, AfterAnAliasTheFieldsFollowTheAllEntry)
         sortedNames.sort();
         EXPECT_EQ(names.value(0), c.Names.value(0)) << c.Text;
         EXPECT_EQ(sortedNames, sortedExpected) << c.Text;
-        if (c.Names.value(0) == QLatin1String("*"))
+        if (c.Names.value(0) == QLatin1String("*")) {
             EXPECT_TRUE(allCaption.endsWith("<ALL>")) << allCaption.toStdString();
+        }
     }
 }
 

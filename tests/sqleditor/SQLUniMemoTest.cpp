@@ -156,8 +156,9 @@ TEST_F(SQLUniMemoTest, BreakpointStates)
         EXPECT_EQ(styleEvents, step.styleEvents);
         EXPECT_EQ(Memo->HasLineMark(lmBreakpoint, 1), b->State == bsEnabled);
         EXPECT_EQ(Memo->HasLineMark(lmDisabledBreakpoint, 1), b->State == bsDisabled);
-        if (step.after == bsAvailable && step.before != bsAvailable)
+        if (step.after == bsAvailable && step.before != bsAvailable) {
             EXPECT_TRUE(b->Condition.isEmpty()); // entering bsAvailable resets the breakpoint
+        }
     }
     EXPECT_EQ(asked, 4);
 }

@@ -189,8 +189,9 @@ TEST(Editors, DateEditReadsTypedTextByItsPattern)
         EXPECT_GT(changes, 0);
         const QVariant v = edit->EditValue();
         EXPECT_EQ(TimeStampOfValue(v).ToString(), QLatin1String(c.taken));
-        if (c.kind == ekDate)
+        if (c.kind == ekDate) {
             EXPECT_EQ(v.metaType().id(), QMetaType::QDate);
+        }
     }
 }
 

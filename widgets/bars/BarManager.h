@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/core/Actions.h"
 #include "widgets/core/ImageLists.h"
 #include "foundation/util/ShortCuts.h"
 

@@ -37,14 +37,14 @@ struct TGridFilterNode {
     bool IsGroup = false;
     // group
     TGridFilterBoolOperator BoolOperator = fboAnd;
-    std::vector<TGridFilterNode> Children;
+    std::vector<TGridFilterNode> Children{};
     // condition
-    QString FieldName;
+    QString FieldName{};
     TGridFilterOperator Operator = foEqual;
     // The value (between: the lower bound; in: a QVariantList of values).
-    QVariant Value;
-    QVariant Value2; // between: the upper bound
-    QString DisplayText;
+    QVariant Value{};
+    QVariant Value2{}; // between: the upper bound
+    QString DisplayText{};
 };
 
 // Writes one value of a condition; the frame formats values for its server here.

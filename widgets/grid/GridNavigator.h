@@ -2,6 +2,8 @@
 // The data navigator of the grid: sixteen buttons in a fixed order (Append at 7
 // stays hidden, Delete is 8), shared by the frame's toolbar and the views.
 
+#include "platform/db/DataSet.h"
+
 #include <QPointer>
 #include <QWidget>
 

@@ -364,6 +364,7 @@ public:
     void SetTag(int value) { FTag = value; }
 };
 
-} // namespace harlock
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSyntaxMemoOptions)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::TSyntaxMemoOptions)
+} // namespace harlock

@@ -576,8 +576,9 @@ TEST_F(IBDataFrameLive, AnOpenCountsItsRowsOnceOnTheWorker)
             EXPECT_EQ(runs, 1) << "the open alone";
         }
         // Asked again later, the count comes from the server.
-        if (mode == grcAlways)
+        if (mode == grcAlways) {
             EXPECT_EQ(f->GetRecordCount(), 3);
+        }
     }
 }
 

@@ -571,7 +571,6 @@ TEST_F(IBSQLEditorRunLive, StoredValuesAreConvertedToTheParametersTypeNow)
     ASSERT_NE(Editor->DataFrame(), nullptr);
     TPrivateStore store;
     ASSERT_TRUE(store.File.Dir.isValid());
-    TIFServer& server = store.Server;
 
     struct Case {
         const char* firstType;
@@ -798,8 +797,9 @@ TEST_F(IBSQLEditorRunLive, AutoCommitGivesEveryStatementAFreshGrid)
         EXPECT_TRUE(Editor->IsResultsPaneVisible());
         EXPECT_TRUE(Editor->DataFrame()->isVisible());
         EXPECT_EQ(CommittedDept(c.id), c.autoCommit ? 1 : 0);
-        if (!c.autoCommit)
+        if (!c.autoCommit) {
             EXPECT_TRUE(Editor->DataFrame()->IsInTransaction());
+        }
     }
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('|')).toStdString();
 

@@ -125,8 +125,9 @@ public:
         }
         Explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
         ASSERT_NE(Explorer, nullptr);
-        if (!Db->GetConnected())
+        if (!Db->GetConnected()) {
             ASSERT_TRUE(Explorer->ConnectDatabase(Db, true, true)) << AllErrors().join('\n').toStdString();
+        }
         ASSERT_TRUE(Db->GetConnected());
         Explorer->SelectNode(Explorer->Tree().FindDatabaseNode(Db));
     }
@@ -295,8 +296,9 @@ TEST_F(TransactionQuestionLive, EveryPathThatEndsTheTransactionAsksAndCancelKeep
                 CloseWindow(editor);
             } else {
                 EXPECT_FALSE(IsOpen(editor));
-                if (!path.quits)
+                if (!path.quits) {
                     EXPECT_EQ(Db->GetConnected(), !path.disconnects);
+                }
                 if (path.quits && Main) {
                     EXPECT_FALSE(Main->isVisible());
                     delete Main.data();
@@ -361,8 +363,9 @@ TEST_F(TransactionQuestionLive, TheSeparateEditorEndsTheChangeOnlyWhenBothQuesti
         const int expected = QByteArray(c.transaction) == "Cancel" ? 1 : 2;
         ASSERT_EQ(Boxes.size(), expected) << Boxes.join('|').toStdString();
         EXPECT_TRUE(Boxes[0].endsWith(kQuestion));
-        if (expected == 2)
+        if (expected == 2) {
             EXPECT_EQ(Boxes[1], QStringLiteral("Save changes?"));
+        }
         EXPECT_EQ(PhoneExt(), QString::fromLatin1(c.stored));
         EXPECT_EQ(IsOpen(editor), !c.closes);
         if (!c.closes) {

@@ -101,8 +101,9 @@ TEST(Charsets, TablesMatchIconvInBothDirections)
                 else
                     EXPECT_FALSE(hasCharacter(table[b], b)) << "byte " << b;
             } else if (c.bytes <= 0x80) {
-                if (c.type != ctKeybcs2) // its upper half follows the Kamenicky layout
+                if (c.type != ctKeybcs2) { // its upper half follows the Kamenicky layout
                     EXPECT_FALSE(hasCharacter(table[b], b)) << "byte " << b;
+                }
             }
             // Wide to 8-bit: the character of every byte encodes to a byte of that character.
             if (hasCharacter(table[b], b)) {
@@ -111,14 +112,16 @@ TEST(Charsets, TablesMatchIconvInBothDirections)
                 EXPECT_EQ(table[uint8_t(encoded[0])], table[b]) << "byte " << b;
                 if (b < c.bytes) {
                     const QByteArray viaIconv = iconvEncode(c.iconvName, table[b]);
-                    if (viaIconv.size() == 1)
+                    if (viaIconv.size() == 1) {
                         EXPECT_EQ(table[uint8_t(viaIconv[0])], table[uint8_t(encoded[0])]);
+                    }
                 }
             }
         }
         // A character outside the set encodes as "?".
-        if (c.type != ctAscii) // encoded through the system code page
+        if (c.type != ctAscii) { // encoded through the system code page
             EXPECT_EQ(EncodeText(QString(QChar(0x4E2D)), c.type), QByteArray("?"));
+        }
     }
 }
 
@@ -287,8 +290,9 @@ TEST(Charsets, NamesAndServerIds)
     // Every listed Firebird id reads back as its set.
     for (int i = 0; i < IBCharsetCount; ++i) {
         const int id = IBCharsetToServerId(TIBCharset(i), true);
-        if (id >= 0)
+        if (id >= 0) {
             EXPECT_EQ(IBCharsetFromServerId(id, true), TIBCharset(i));
+        }
     }
 
     EXPECT_EQ(IBCharsetToCharsetType(ibcsDOS861), ctIceland);

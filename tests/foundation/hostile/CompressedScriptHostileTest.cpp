@@ -101,8 +101,9 @@ TEST(CompressedScriptHostile, InflateBoundedTable)
         EXPECT_EQ(InflateBounded(c.data.constData(), uint64_t(c.data.size()), c.limit, out),
                   c.result)
             << c.data.size() << " bytes, limit " << c.limit;
-        if (c.result == TInflateResult::Done)
+        if (c.result == TInflateResult::Done) {
             EXPECT_EQ(out, c.data == packed ? text : QByteArray());
+        }
     }
 }
 

@@ -198,6 +198,7 @@ protected:
     QTemporaryDir FDir;
 };
 
-} // namespace harlock::test
+// The flag operators live beside their flags, where argument-dependent lookup finds them.
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAllKinds::TFontStyles)
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(harlock::test::TAllKinds::TFontStyles)
+} // namespace harlock::test

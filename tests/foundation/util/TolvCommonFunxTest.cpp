@@ -33,13 +33,6 @@ protected:
     QTemporaryDir FDir;
 };
 
-QByteArray ReadAll(const QString& file)
-{
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
 } // namespace
 
 TEST_F(CommonFunxTest, IniListRoundTripAndLayout)

@@ -84,9 +84,10 @@ struct RegistrationStore : ::testing::Test {
         ASSERT_TRUE(reg.OpenKey(key, false)) << key.toStdString();
         for (const QString& name : reg.GetValueNames()) {
             const uint32_t type = reg.GetRegType(name);
-            if (type == REG_SZ || type == REG_EXPAND_SZ)
+            if (type == REG_SZ || type == REG_EXPAND_SZ) {
                 EXPECT_FALSE(reg.ReadString(name).contains(secret))
                     << name.toStdString() << " holds a password in the clear";
+            }
         }
         for (const QString& sub : reg.GetKeyNames())
             ExpectNowhere(reg, key + QLatin1Char('\\') + sub, secret);

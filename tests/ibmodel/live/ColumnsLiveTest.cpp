@@ -138,9 +138,10 @@ TEST_F(ColumnsLive, AlterationsRunAndReadBack)
     auto apply = [&](TIFField* field) {
         const QString sql = field->GetAlterSQL();
         for (const QString& statement : sql.split(";", Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
+            if (!statement.trimmed().isEmpty()) {
                 ASSERT_TRUE(first.admin.exec(statement))
                     << statement.toStdString() << " " << first.admin.error().toStdString();
+            }
         field->ClearModifications(false);
     };
     TIFField* a = fields.FindByName("A");
@@ -166,8 +167,9 @@ TEST_F(ColumnsLive, AlterationsRunAndReadBack)
     fields.Clear();
     const QString sql = a->GetAlterSQL();
     for (const QString& statement : sql.split(";", Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
+        if (!statement.trimmed().isEmpty()) {
             ASSERT_TRUE(first.admin.exec(statement)) << first.admin.error().toStdString();
+        }
     TIFFields last(nullptr);
     last.LoadFromDatabase(first.db.get(), "T1");
     EXPECT_EQ(last.FindByName("A")->GetCreateSQL(), QString("A INTEGER"));
@@ -216,8 +218,9 @@ TEST_F(ColumnsLive, IndicesReadWrittenAndRoundTripped)
     ASSERT_TRUE(second.admin.exec(table));
     for (const QString& text : written)
         for (const QString& statement : text.split(";", Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
+            if (!statement.trimmed().isEmpty()) {
                 ASSERT_TRUE(second.admin.exec(statement)) << statement.toStdString();
+            }
     TIFIndices again(nullptr);
     again.LoadFromDatabase(second.db.get(), "T1");
     QStringList rewritten;
@@ -230,8 +233,9 @@ TEST_F(ColumnsLive, IndicesReadWrittenAndRoundTripped)
     TIFIndex* abc = again.FindByName("IX_ABC");
     abc->SetFieldList({"C", "A"});
     for (const QString& statement : abc->GetAlterSQL().split(";", Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
+        if (!statement.trimmed().isEmpty()) {
             ASSERT_TRUE(second.admin.exec(statement)) << statement.toStdString();
+        }
     TIFIndices last(nullptr);
     last.LoadFromDatabase(second.db.get(), "T1");
     EXPECT_EQ(last.FindByName("IX_ABC")->FieldList(), QStringList({"C", "A"}));
@@ -378,9 +382,10 @@ TEST_F(ColumnsLive, PrimaryKeyColumnTypeChangeAroundForeignKey)
     EXPECT_TRUE(sql.indexOf("TYPE VARCHAR(20)") < sql.indexOf("ADD CONSTRAINT PK_T1"));
     EXPECT_TRUE(sql.indexOf("ADD CONSTRAINT PK_T1") < sql.indexOf("ADD CONSTRAINT FK_T2"));
     for (const QString& statement : sql.split(";", Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
+        if (!statement.trimmed().isEmpty()) {
             ASSERT_TRUE(first.admin.exec(statement))
                 << statement.toStdString() << " " << first.admin.error().toStdString();
+        }
     TIFFields reread(nullptr);
     reread.LoadFromDatabase(first.db.get(), "T1");
     EXPECT_EQ(reread.FindByName("ID")->GetCreateSQL(), QString("ID VARCHAR(20) NOT NULL"));
@@ -443,9 +448,10 @@ TEST_F(ColumnsLive, TablesRoundTrip)
             QString sql = statement.trimmed();
             if (sql.endsWith(';'))
                 sql.chop(1);
-            if (!sql.isEmpty())
+            if (!sql.isEmpty()) {
                 ASSERT_TRUE(second.admin.exec(sql))
                     << sql.toStdString() << " " << second.admin.error().toStdString();
+            }
         }
     const QStringList again = writeAll(second.db.get());
     ASSERT_EQ(again.size(), written.size());

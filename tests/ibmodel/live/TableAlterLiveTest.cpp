@@ -419,8 +419,9 @@ TEST_F(TableAlterLive, AutoincrementAndPrivileges)
 
     // The definition's privileges come from the database's own grants.
     db->SetDefinitionOptions(odoShowPrivileges | odoRefreshGrants);
-    if (!db->GetConnected())
+    if (!db->GetConnected()) {
         ASSERT_TRUE(db->Connect());
+    }
     QString definition = "CREATE TABLE T (...);";
     table->GetGrantsSQL(definition);
     EXPECT_TRUE(definition.startsWith("CREATE TABLE T (...);\r\n\r\nGRANT "))

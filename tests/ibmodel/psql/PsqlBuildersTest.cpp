@@ -34,7 +34,7 @@ TEST(PsqlBuilders, ProcedureWithoutInputsAndFraming)
 {
     auto db = Firebird3();
     TPsqlParameterList in(1), vars(0);
-    TPsqlParameterList out = Params(2, {{"A", "INTEGER"}, {"B", "VARCHAR(10)", {}, "second", {}}});
+    TPsqlParameterList out = Params(2, {{"A", "INTEGER", {}, {}, {}}, {"B", "VARCHAR(10)", {}, "second", {}}});
     const QString body = "AS\r\nBEGIN\r\n  A = 1;\r\n  SUSPEND;\r\nEND";
     EXPECT_EQ(BuildProcedureDDL(db.get(), false, "P", nullptr, nullptr, false, {}, body, &vars,
                                 &out, &in),
@@ -107,7 +107,7 @@ TEST(PsqlBuilders, ProcedureOptions)
 TEST(PsqlBuilders, FunctionResultClause)
 {
     auto db = Firebird3();
-    TPsqlParameterList in = Params(1, {{"A", "INTEGER"}});
+    TPsqlParameterList in = Params(1, {{"A", "INTEGER", {}, {}, {}}});
     TPsqlParameterList vars(0);
     const QString body = "AS\r\nBEGIN\r\n  RETURN A;\r\nEND";
     struct Case {
@@ -169,7 +169,7 @@ TEST(PsqlBuilders, TriggerTypeClauses)
 TEST(PsqlBuilders, TriggerDDLAndMessages)
 {
     auto db = Firebird3();
-    TPsqlParameterList vars = Params(0, {{"N", "INTEGER"}});
+    TPsqlParameterList vars = Params(0, {{"N", "INTEGER", {}, {}, {}}});
     const QString body = "AS\r\nBEGIN\r\n  N = 1;\r\nEND";
     EXPECT_EQ(BuildTriggerDDL(db.get(), "T_BI", "ORDERS", nullptr, nullptr, false, &vars, 0, true,
                               true, I, nullptr, {}, body),
@@ -229,8 +229,8 @@ TEST(PsqlBuilders, ViewsAndExecuteBlock)
                            "about"),
               "  create view V as select 1 from rdb$database");
 
-    TPsqlParameterList in = Params(1, {{"X", "INTEGER"}});
-    TPsqlParameterList out = Params(2, {{"Y", "INTEGER"}});
+    TPsqlParameterList in = Params(1, {{"X", "INTEGER", {}, {}, {}}});
+    TPsqlParameterList out = Params(2, {{"Y", "INTEGER", {}, {}, {}}});
     const QString body = "AS\r\nBEGIN\r\n  Y = X;\r\n  SUSPEND;\r\nEND";
     EXPECT_EQ(BuildExecuteBlockDDL(db.get(), &in, &out, false, body, nullptr),
               "EXECUTE BLOCK(\r\n  X INTEGER = :X)\r\nRETURNS(\r\n  Y INTEGER)\r\nAS\r\n"

@@ -75,7 +75,7 @@ TEST_F(PsqlLive, TableAndViewTriggerTypesEqualStored)
     const TTriggerEvents I = TriggerEventBit(teInsert), U = TriggerEventBit(teUpdate),
                          D = TriggerEventBit(teDelete);
     const TTriggerEvents sets[] = {I, U, D, I | U, I | D, U | D, I | U | D};
-    TPsqlParameterList vars = Params(0, {{"X", "INTEGER"}});
+    TPsqlParameterList vars = Params(0, {{"X", "INTEGER", {}, {}, {}}});
     int n = 0;
     for (const QString& owner : {QStringLiteral("T"), QStringLiteral("V")})
         for (TTriggerEvents events : sets)
@@ -137,8 +137,9 @@ TEST_F(PsqlLive, DatabaseAndDDLTriggerTypesDecode)
         if (stored < 16384)
             ++stored;
         EXPECT_EQ(DecodeTriggerType(stored), c.events) << ddl.toStdString() << " " << stored;
-        if (!HasDatabaseEvents(c.events))
+        if (!HasDatabaseEvents(c.events)) {
             EXPECT_EQ(stored % 2 == 0, c.before) << ddl.toStdString();
+        }
     }
 }
 
@@ -155,14 +156,14 @@ TEST_F(PsqlLive, ProceduresFunctionsAndViewsRunAndReadBack)
                                         {}},
                                        {"A_DOM", "TYPE OF D_MONEY", {}, {}, "D_MONEY"},
                                        {"A_COL", "TYPE OF COLUMN EMP.NAME", {}, {}, "EMP.NAME"},
-                                       {"A_TS", "TIMESTAMP"},
-                                       {"A_BOOL", "BOOLEAN"},
-                                       {"A_BLOB", "BLOB SUB_TYPE TEXT"},
-                                       {"A_DEC", "DECIMAL(18,4)"},
-                                       {"A_DBL", "DOUBLE PRECISION"},
-                                       {"A_BIG", "BIGINT"},
+                                       {"A_TS", "TIMESTAMP", {}, {}, {}},
+                                       {"A_BOOL", "BOOLEAN", {}, {}, {}},
+                                       {"A_BLOB", "BLOB SUB_TYPE TEXT", {}, {}, {}},
+                                       {"A_DEC", "DECIMAL(18,4)", {}, {}, {}},
+                                       {"A_DBL", "DOUBLE PRECISION", {}, {}, {}},
+                                       {"A_BIG", "BIGINT", {}, {}, {}},
                                        {"A_CH", "CHAR(3)", "A_CH CHAR(3) = 'x''y'", {}, {}}});
-    TPsqlParameterList out = Params(2, {{"R_ID", "INTEGER"}, {"R_NAME", "VARCHAR(40)"}});
+    TPsqlParameterList out = Params(2, {{"R_ID", "INTEGER", {}, {}, {}}, {"R_NAME", "VARCHAR(40)", {}, {}, {}}});
     TPsqlParameterList vars = Params(0, {{"V_N", "INTEGER", "V_N INTEGER = 0", "counter", {}}});
     const QString body = "AS\r\nBEGIN\r\n  FOR SELECT ID, NAME FROM EMP INTO :R_ID, :R_NAME DO\r\n"
                          "  BEGIN\r\n    V_N = V_N + 1;\r\n    SUSPEND;\r\n  END\r\nEND";
@@ -182,7 +183,7 @@ TEST_F(PsqlLive, ProceduresFunctionsAndViewsRunAndReadBack)
 
     // Executable procedure with an empty body, then its whole body through ALTER.
     TPsqlParameterList noOut(2), noVars(0);
-    TPsqlParameterList one = Params(1, {{"X", "INTEGER"}});
+    TPsqlParameterList one = Params(1, {{"X", "INTEGER", {}, {}, {}}});
     const QString execBody = "AS\r\nBEGIN\r\n  UPDATE EMP SET SALARY = SALARY + :X;\r\nEND";
     model->SetDefinitionOptions(odoProcEmptyBody);
     Run(BuildProcedureDDL(model.get(), false, "P_EXE", nullptr, nullptr, false, {}, execBody,
@@ -317,8 +318,8 @@ TEST_F(PsqlLive, PrecompilerPositionsMatchTheServer)
 TEST_F(PsqlLive, StubBodyOfAProcedureOthersUseAndItsParameterChange)
 {
     Run("CREATE TABLE T (ID INTEGER)");
-    TPsqlParameterList in = Params(1, {{"X", "INTEGER"}});
-    TPsqlParameterList out = Params(2, {{"Y", "INTEGER"}});
+    TPsqlParameterList in = Params(1, {{"X", "INTEGER", {}, {}, {}}});
+    TPsqlParameterList out = Params(2, {{"Y", "INTEGER", {}, {}, {}}});
     TPsqlParameterList none(0);
     const QString body = "AS\r\nBEGIN\r\n  Y = X * 2;\r\n  SUSPEND;\r\nEND";
     Run(BuildProcedureDDL(model.get(), false, "P_BASE", nullptr, nullptr, false, {}, body, &none,
@@ -343,7 +344,7 @@ TEST_F(PsqlLive, StubBodyOfAProcedureOthersUseAndItsParameterChange)
 
     // A new input parameter with a default; callers compiled before need recompiling.
     TPsqlParameterList in2 =
-        Params(1, {{"X", "INTEGER"}, {"F", "INTEGER", "F INTEGER = 3", {}, {}}});
+        Params(1, {{"X", "INTEGER", {}, {}, {}}, {"F", "INTEGER", "F INTEGER = 3", {}, {}}});
     in2.Modified = true;
     const QString body2 = "AS\r\nBEGIN\r\n  Y = X * F;\r\n  SUSPEND;\r\nEND";
     QStringList header{"(X INTEGER)", "RETURNS (Y INTEGER)"};
@@ -376,7 +377,7 @@ TEST_F(PsqlLive, DescriptionsWithCommentEndsRunAsScripts)
     model->SetDefinitionOptions(odoShowComments);
     const QString note = "ends */ early; SELECT 1 FROM RDB$DATABASE; /* again */";
     TPsqlParameterList in = Params(1, {{"X", "INTEGER", {}, "in */ put", {}}});
-    TPsqlParameterList out = Params(2, {{"Y", "INTEGER"}});
+    TPsqlParameterList out = Params(2, {{"Y", "INTEGER", {}, {}, {}}});
     TPsqlParameterList vars = Params(0, {{"V", "INTEGER", {}, "local */ one", {}}});
     const QString script =
         BuildProcedureDDL(model.get(), false, "P_NOTE", nullptr, nullptr, true, note,

@@ -86,8 +86,9 @@ TEST(CompressedBlobFile, WriteAndReadBack)
             << first.toStdString();
         EXPECT_TRUE(first.endsWith(QLatin1String("_15")));
         EXPECT_TRUE(second.endsWith(QLatin1String("_24")));
-        if (!compressed)
+        if (!compressed) {
             EXPECT_EQ(first, QStringLiteral(":h00000000_0000138C_15"));
+        }
 
         TBaseCompressedBlobFile r(name, true, 0, false, 0);
         EXPECT_EQ(r.Compressed(), compressed);

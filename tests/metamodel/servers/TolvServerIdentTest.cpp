@@ -76,7 +76,7 @@ TEST(ConnectionString, Build)
 
 TEST(ServerVersion, KindsNumbersPlatformsAndComparison)
 {
-    EXPECT_EQ(GetServerKindFromName(QStringLiteral("  ")), skNone);
+    EXPECT_EQ(GetServerKindFromName(QStringLiteral("  ")), server_kinds::skNone);
     EXPECT_EQ(GetServerKindFromName(QStringLiteral("LI-V3.0.11.33637 Firebird 3.0")), skFirebird);
     EXPECT_EQ(GetServerKindFromName(QStringLiteral("WI-V2.5 Red Database 2.5")), skFirebird);
     EXPECT_EQ(GetServerKindFromName(QStringLiteral("WI-V1.3 Yaffil")), skYaffil);

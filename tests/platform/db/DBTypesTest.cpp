@@ -176,8 +176,9 @@ TEST(DBTypes, TimeStampTextsReadBackByTheirPattern)
         TSQLTimeStamp t;
         const bool ok = ParseTimeStampText(c.format, c.text, t);
         EXPECT_EQ(ok, c.stored != nullptr) << c.format << " | " << c.text;
-        if (ok && c.stored)
+        if (ok && c.stored) {
             EXPECT_EQ(t.ToString(), QLatin1String(c.stored)) << c.format << " | " << c.text;
+        }
     }
     // What FormatTimeStampText writes reads back to the same value.
     TSQLTimeStamp t;

@@ -415,7 +415,7 @@ TEST(ds_live, PrepareOptionsFromTheSystemTables)
 TEST(ds_live, TextOfOtherConnectionCharacterSets)
 {
     HARLOCK_REQUIRE_FB_SERVER();
-    for (const QString charset :
+    for (const QString& charset :
          {QStringLiteral("WIN1251"), QStringLiteral("NONE"), QStringLiteral("UTF8")}) {
         FibTestDb t("ds_live_cs", true, charset);
         t.exec(

@@ -59,12 +59,14 @@ void createAndCheck(bool remote)
     EXPECT_GT(db.NumBuffers(), 0);
     EXPECT_GT(db.Allocation(), 0);
     EXPECT_EQ(db.SweepInterval(), 20000);
-    if (remote)
+    if (remote) {
         EXPECT_TRUE(db.UserNames().contains(FbTestEnv::get().user.toUpper()))
             << db.UserNames().join(',').toStdString();
+    }
     // FIREBIRD is set for the engine when the root came before the first library use.
-    if (!remote && !TFIBClientLibrary::RootInEffect().isEmpty())
+    if (!remote && !TFIBClientLibrary::RootInEffect().isEmpty()) {
         EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), TFIBClientLibrary::RootInEffect());
+    }
 
     // Step 2: DDL, then every kind of value through :P0.. parameters.
     t.exec(QStringLiteral(

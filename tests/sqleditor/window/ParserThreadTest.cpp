@@ -96,8 +96,9 @@ TEST(BackgroundParser, ALookupWhileParsingFindsNothingAndAForgottenThreadFreesIt
         parser.ThreadTimerTimer();
         thread = parser.Thread();
         ASSERT_TRUE(thread);
-        if (thread->isRunning())
+        if (thread->isRunning()) {
             EXPECT_EQ(parser.FindStatementAt(10), nullptr);
+        }
     } // the window goes: the thread is told to stop and waited for or forgotten
     QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
 }

@@ -181,8 +181,9 @@ TEST(CommonParser, ContinuationModesRepeatAndNegation)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(p.Parse(c.text), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(p.RootSection()->EndPos, c.end) << c.text;
+        }
     }
 }
 

@@ -205,8 +205,9 @@ TEST(IBParser, ClassificationTable)
         ASSERT_EQ(parsed.size(), 1u);
         EXPECT_EQ(parsed[0].kind, c.kind) << parsed[0].error.toStdString();
         EXPECT_EQ(parsed[0].argument, QString::fromUtf8(c.argument));
-        if (c.kind != 175)
+        if (c.kind != 175) {
             EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
+        }
     }
 }
 
@@ -740,8 +741,9 @@ TEST(IBParser, StatementsTheServerAcceptsAreClassified)
         EXPECT_EQ(parsed[0].kind, c.kind);
         EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
         EXPECT_EQ(parsed[0].argument, QString::fromUtf8(c.argument));
-        if (auto* d = dynamic_cast<TIFDescribeStatement*>(parser.GetIFStatement(0)))
+        if (auto* d = dynamic_cast<TIFDescribeStatement*>(parser.GetIFStatement(0))) {
             EXPECT_EQ(d->OwnerName, QString::fromUtf8(c.owner));
+        }
     }
     // The transaction options in either order give the same parameters.
     TIBParser a, b;

@@ -483,8 +483,9 @@ TEST(GridFilter, QuickFilterTexts)
         criteria.FormatFilterValue = hook;
         criteria.AddItem(c.Field, c.Op, c.Value, c.Display);
         EXPECT_EQ(criteria.FilterText(), c.Expected);
-        if (!c.ExpectedDisplay.isEmpty())
+        if (!c.ExpectedDisplay.isEmpty()) {
             EXPECT_EQ(criteria.DisplayFilterText(), c.ExpectedDisplay);
+        }
     }
     // Groups, lists and ranges; the stream keeps all of it.
     TGridFilterCriteria criteria;

@@ -362,8 +362,9 @@ TEST(SyntaxMemo, CommandsChangeTextAndCaret)
         memo.SelectRange(c.selStart, c.selEnd);
         EXPECT_TRUE(memo.ExecCommand(c.command)) << c.command;
         EXPECT_EQ(memo.Text(), QString::fromUtf8(c.expectText)) << c.command;
-        if (c.expectCaret >= 0)
+        if (c.expectCaret >= 0) {
             EXPECT_EQ(memo.CaretOffset(), c.expectCaret) << c.command;
+        }
     }
     TSyntaxMemo readOnly;
     readOnly.SetText(QStringLiteral("abc"));
@@ -448,8 +449,9 @@ TEST(SyntaxMemo, IncrementalSearchDirectionAndCase)
         EXPECT_EQ(memo->IncrementalSearchBackward(), c.Backward);
         QTest::keyClicks(memo.get(), QString::fromLatin1(c.Typed));
         EXPECT_EQ(memo->IncrementalSearchFound(), c.Found >= 0) << c.Typed << c.Start;
-        if (c.Found >= 0)
+        if (c.Found >= 0) {
             EXPECT_EQ(memo->SelStart(), c.Found) << c.Typed << c.Start;
+        }
         QTest::keyClick(memo.get(), Qt::Key_Escape);
         EXPECT_EQ(memo->Text(), text);
     }
