@@ -198,10 +198,12 @@ TEST_F(CompileDialogLive, RunsSequencesAndCommitsOrRollsBack)
         EXPECT_EQ(result, c.Expected);
         EXPECT_EQ(seen.Shown, c.Shown);
         EXPECT_EQ(seen.Results, c.Results);
-        if (c.Shown)
+        if (c.Shown) {
             EXPECT_EQ(seen.Focused, c.Focused);
-        if (c.Focused >= 0 && !c.Expected)
+        }
+        if (c.Focused >= 0 && !c.Expected) {
             EXPECT_TRUE(seen.FocusedError.contains("SQL Code: ")) << seen.FocusedError.toStdString();
+        }
         EXPECT_EQ(Domains(), c.Left);
         // The caller's sequence is left as it was.
         EXPECT_EQ(sequence.Count(), c.Sqls.size());

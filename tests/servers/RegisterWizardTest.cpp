@@ -797,12 +797,15 @@ TEST_F(RegisterWizard, TheNewHostPageShowsItsControlsWhole)
         wizard->frmConnect->SetProtocol(protocol);
         wizard->frmConnect->IdentifyTimer->stop();
         QApplication::processEvents();
-        for (QLabel* label : wizard->frmConnect->findChildren<QLabel*>())
-            if (label->isVisible() && !label->wordWrap())
+        for (QLabel* label : wizard->frmConnect->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->wordWrap()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
-        if (wizard->frmConnect->rgAuthType->isVisible())
+            }
+        }
+        if (wizard->frmConnect->rgAuthType->isVisible()) {
             EXPECT_GE(wizard->frmConnect->rgAuthType->height(),
                       wizard->frmConnect->rgAuthType->minimumSizeHint().height());
+        }
     }
     EXPECT_TRUE(wizard->frmConnect->laEmbRoot->isVisible());
     wizard->reject();

@@ -44,8 +44,9 @@ TEST_F(StoredPasswords, RoundTripUnderAPrivateKeyFile)
     for (const QByteArray& password : passwords) {
         const QByteArray stored = EncryptStoredPassword(password);
         EXPECT_TRUE(stored.startsWith("HK1F:")) << stored.constData();
-        if (password.size() >= 4)
+        if (password.size() >= 4) {
             EXPECT_FALSE(stored.contains(password.toHex()));
+        }
         EXPECT_NE(EncryptStoredPassword(password), stored); // a new nonce each time
         bool ok = false;
         EXPECT_EQ(DecryptStoredPassword(stored, &ok), password);
