@@ -126,19 +126,20 @@ void FillDataTypeList(QList<QPair<QString, int32_t>>& list, TIFDatabase* databas
     }
     add("CHAR", 5);
     add("VARCHAR", 8);
-    const bool parameter = nodeKind == 123 || nodeKind == 124;
+    const bool parameter = nodeKind == nkInputParameter || nodeKind == nkOutputParameter;
     if (!parameter || (database && database->GetServerKind() == skFirebird))
         add("BLOB", 9);
-    if (nodeKind == 61 || nodeKind == 126 || nodeKind == 127) {
+    if (nodeKind == nkUDFArgument || nodeKind == nkFunctionArgument ||
+        nodeKind == nkFunctionResult) {
         add("CSTRING", 12);
-        if (nodeKind == 127)
+        if (nodeKind == nkFunctionResult)
             add("PARAMETER", 15);
     }
 }
 
 QString GetTriggerTypeCaption(int32_t type)
 {
-    switch (type) {
+    switch (type) { // the trigger types 0-5 of the header
     case 0:
         return Loc("sBeforeInsert", "Before Insert");
     case 1:
@@ -414,16 +415,16 @@ void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
         return;
     int32_t granteeType = 0;
     switch (group) {
-    case 8:
+    case ogProcedures:
         granteeType = 3;
         break;
-    case 30:
+    case ogViews:
         granteeType = 5;
         break;
-    case 39:
+    case ogTriggers:
         granteeType = 4;
         break;
-    case 77:
+    case ogDBTriggers:
         granteeType = 6;
         break;
     default:
