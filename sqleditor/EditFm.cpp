@@ -1,5 +1,6 @@
 #include "sqleditor/EditFm.h"
 
+#include "servers/SQLEditorAids.h"
 #include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -301,7 +302,7 @@ QMenu* TEditFrame::QuickCodeMenu() const
 
 bool TEditFrame::IsCommandAvailable(int command) const
 {
-    if (command == 1018) {
+    if (command == ecAddToFavoriteQueries) {
         // Save as Favorite: only for a connected database, with the explorer there.
         TMetaDatabase* database = GetDatabase();
         if (!database || !database->GetConnected() || !EditFrameHooks().AddFavoriteQuery)
@@ -613,17 +614,17 @@ void TEditFrame::CheckFileSize(const QString& fileName)
 bool TEditFrame::FlavourCommand(int command)
 {
     switch (command) {
-    case 1004:
+    case ecPrint:
         PrintOrPreview(false);
         return true;
-    case 1005:
+    case ecPreview:
         PrintOrPreview(true);
         return true;
-    case 1006:
+    case ecProperties:
         if (EditFrameHooks().EditorOptions)
             EditFrameHooks().EditorOptions(this);
         return true;
-    case 1007: {
+    case ecOriginalHelp: {
         IServerKind* kind = GetServerKind();
         const QString text = smmEdit()->SelLength() > 0 ? smmEdit()->selectedText() : CaretWord();
         return kind && kind->ExecuteEditorCommand(command, text);
