@@ -146,6 +146,14 @@ int32_t ConstraintKindToType(int32_t group)
     return ibctUnknown;
 }
 
+int32_t ConstraintTypeOfNode(int32_t kind)
+{
+    for (const TConstraintKind& row : kConstraintKinds)
+        if (row.Kind == kind)
+            return row.Type;
+    return ibctUnknown;
+}
+
 std::function<bool(const QString& text)>& NewObjectNameQuestion()
 {
     static std::function<bool(const QString&)> question;

@@ -31,8 +31,10 @@ void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t
 QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType);
 
 // The constraint type (TIFConstraintType) of a constraint collection's object group
-// (ogPrimaryKeys, ogForeignKeys, ogChecks, ogUniqueKeys); ibctUnknown for anything else.
+// (ogPrimaryKeys, ogForeignKeys, ogChecks, ogUniqueKeys), and of a constraint node's kind
+// (nkPrimaryKey, nkForeignKey, nkCheck, nkUnique); ibctUnknown for anything else.
 int32_t ConstraintKindToType(int32_t group);
+int32_t ConstraintTypeOfNode(int32_t kind);
 
 // True when the name may be used (made unique, upper-cased when asked and the database
 // keeps names in upper case); false when it is empty or the user refused the generated
