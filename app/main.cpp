@@ -106,8 +106,10 @@ int main(int argc, char** argv)
     });
     // The SQL editor that opens is the Firebird one, its results on the data frame.
     InstallIBSQLEditorCreators();
-    RegisterFormCreator(QStringLiteral("CreateSplash"),
+    RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
+    // A disabled command can be traced to its missing creator.
+    CheckCreatorSlots();
 
     int result = 0;
     {
