@@ -41,6 +41,13 @@ bool IsDateTimeType(int32_t t)
     return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
 }
 
+// The binary field types: bytes, BLOBs and pictures.
+bool IsBinaryFieldType(int32_t t)
+{
+    return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftParadoxOle ||
+           t == ftDBaseOle || t == ftTypedBinary || t == ftOraBlob;
+}
+
 bool IsBlobOrBytes(const TDataScriptField& f)
 {
     return IsBlobOrBytesFieldType(f.DataType);
@@ -866,40 +873,32 @@ void TTargetDialect::FormatMSSQL(const TDataScriptField& field, QString& text) c
         else
             t = ftWideString;
     }
-    switch (t) {
+    // Numbers as they stand, without trailing blanks: every number type takes the
+    // ftInteger case.
+    const bool number = IsIntegerFieldType(t) || t == ftFloat || t == ftBCD || t == ftFMTBcd;
+    switch (number ? int32_t(ftInteger) : t) {
     case ftCurrency:
         text = FloatText(field);
         break;
-    case ftSmallint:
     case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
         text = TrimRight(field.AsString());
         break;
     case ftBoolean:
         text = field.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
         break;
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
     case ftCursor:
     case ftADT:
     case ftReference:
     case ftDataSet:
-    case ftOraBlob:
     case ftInterface:
     case ftIDispatch:
         text = QStringLiteral("0x") + HexAll(field.AsBytes());
         break;
     default:
+        if (IsBinaryFieldType(t)) {
+            text = QStringLiteral("0x") + HexAll(field.AsBytes());
+            break;
+        }
         if (IsDateTimeType(t) && HasDateValue(field)) {
             const TFIBTimeStamp ts = field.AsTimeStamp();
             if (t == ftDate)
@@ -961,6 +960,14 @@ void TTargetDialect::FormatMySQL(const TDataScriptField& field, QString& text) c
 void TTargetDialect::FormatOracle(const TDataScriptField& field, QString& text) const
 {
     const int32_t t = field.DataType;
+    if (IsIntegerFieldType(t) || t == ftFMTBcd) {
+        text = field.AsString();
+        return;
+    }
+    if (t == ftFloat || t == ftCurrency || t == ftBCD) {
+        text = FloatText(field);
+        return;
+    }
     switch (t) {
     case ftString:
     case ftMemo:
@@ -979,21 +986,8 @@ void TTargetDialect::FormatOracle(const TDataScriptField& field, QString& text) 
                               : QuoteText(value);
         return;
     }
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-        text = field.AsString();
-        return;
     case ftBoolean:
         text = field.AsBoolean() ? QStringLiteral("'Y'") : QStringLiteral("'N'");
-        return;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        text = FloatText(field);
         return;
     default:
         break;
@@ -1056,23 +1050,16 @@ void TTargetDialect::FormatPostgreSQL(const TDataScriptField& field, QString& te
     case ftFMTBcd:
         text = QuoteText(field.AsString());
         return;
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob: {
+    default:
+        break;
+    }
+    if (IsBinaryFieldType(t)) {
         // Escape-string syntax reads the same whatever standard_conforming_strings says.
         QByteArray bytes = field.AsBytes();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         text = QLatin1String("E'") + StreamToOctal(&buffer) + QLatin1Char('\'');
         return;
-    }
-    default:
-        break;
     }
     if (IsDateTimeType(t)) {
         if (DatesAsText || !HasDateValue(field)) {
