@@ -76,6 +76,16 @@ TfmBaseChildWithNavBar::TfmBaseChildWithNavBar(QWidget* parent) : TfmBaseChild(p
     };
 }
 
+void TfmBaseChildWithNavBar::AfterConstruction()
+{
+    nbNavBar->BeginUpdate();
+    struct TEnd {
+        TNavBar* Bar;
+        ~TEnd() { Bar->EndUpdate(); }
+    } end{nbNavBar};
+    TfmBaseChild::AfterConstruction();
+}
+
 void TfmBaseChildWithNavBar::FormCreate()
 {
     TfmBaseChild::FormCreate();

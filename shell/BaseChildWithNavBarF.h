@@ -25,6 +25,8 @@ public:
     // The child bar type is not "toolbar only".
     virtual bool IsNavBarVisible() const;
 
+    // The navigation bar is built once for all the groups and items the creation adds.
+    void AfterConstruction() override;
     QString GetBarsStoragePath() const override;
     void RestoreLayout() override;
     void SaveLayout() override;

@@ -9,12 +9,14 @@
 
 #include <QEvent>
 #include <QKeySequence>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 
 namespace harlock {
 
@@ -287,8 +289,12 @@ public:
     const QList<int32_t>& ExecutedKinds() const { return FExecutedKinds; }
     virtual void RefreshExplorerObjects();
     virtual int32_t GetStatementObjectKind(int32_t kind) const { return -1; }
+    // Messages, log lines and the log file's text are queued while a run goes on and
+    // written in batches a few times a second (and when the run ends), in order.
     void AddMessage(const QString& text);
     void ShowResultMessage(const QString& text);
+    // Writes what is queued for the message pane, the Logs page and the log file.
+    void FlushMessages();
     virtual void ShowStatementError(const QString& message, bool showPosition,
                                     const QString& prefix, int line, int64_t endPos,
                                     int64_t startPos);
@@ -381,6 +387,13 @@ private:
     int64_t FErrorStart = 1;
     int64_t FErrorEnd = -1;
     QString FPendingLog;
+    QStringList FQueuedMessages;
+    QString FQueuedLogLines;
+    QString FQueuedLogFile;
+    QString FQueuedLogFileText;
+    bool FQueuedLogFileUnicode = false;
+    QTimer* FFlushTimer = nullptr;
+    void QueueOrFlush();
     QString FLogHeader;
     QString FLastError;
     bool FBatchMode = false;

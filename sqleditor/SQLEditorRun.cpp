@@ -37,6 +37,10 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -162,7 +166,7 @@ void TfmBaseSQLEditor::BuildRunControls()
     };
     frmEdit->OnChange = [this](TBaseEditFrame*) { EditTextChanged(); };
     connect(mmMessage, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mmMessage->toPlainText().isEmpty())
+        if (!mmMessage->document()->isEmpty())
             ShowMessageTab();
     });
 }
@@ -263,6 +267,7 @@ void TfmBaseSQLEditor::ExecuteQuery(bool selectedOnly)
 
     TSQLUniMemo* memo = frmEdit->smmEdit();
     const QString text = selectedOnly && memo ? memo->SelText() : frmEdit->GetText();
+    FlushMessages();
     mmMessage->clear();
     const int64_t selStart = memo ? memo->SelStart() : 0;
     FSelStartOffset = selStart + 1;
@@ -314,6 +319,7 @@ void TfmBaseSQLEditor::ExecuteQuery(bool selectedOnly)
     AfterExecution(failed);
     AfterExecuted(failed);
     RefreshExplorerObjects();
+    FlushMessages();
 }
 
 bool TfmBaseSQLEditor::PrepareStatementForRun(int index)
@@ -471,16 +477,59 @@ void TfmBaseSQLEditor::AddMessage(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return;
-    mmMessage->setVisible(true);
-    QString all = mmMessage->toPlainText();
-    const qsizetype lastBreak = all.lastIndexOf(QLatin1Char('\n'));
-    if (!all.isEmpty() && !all.mid(lastBreak + 1).trimmed().isEmpty())
-        all += QLatin1Char('\n');
-    if (!all.isEmpty())
-        all += QLatin1Char('\n');
     QString body = TrimRight(text);
     body.replace(kCRLF, QStringLiteral("\n"));
-    mmMessage->setPlainText(all + MaskPasswords(body));
+    FQueuedMessages << MaskPasswords(body);
+    QueueOrFlush();
+}
+
+void TfmBaseSQLEditor::QueueOrFlush()
+{
+    if (!FExecuting) {
+        FlushMessages();
+        return;
+    }
+    if (!FFlushTimer) {
+        FFlushTimer = new QTimer(this);
+        FFlushTimer->setSingleShot(true);
+        FFlushTimer->setInterval(250);
+        connect(FFlushTimer, &QTimer::timeout, this, &TfmBaseSQLEditor::FlushMessages);
+    }
+    // A running timer is never restarted, so a steady run still shows its output.
+    if (!FFlushTimer->isActive())
+        FFlushTimer->start();
+}
+
+void TfmBaseSQLEditor::FlushMessages()
+{
+    if (FFlushTimer)
+        FFlushTimer->stop();
+    if (!FQueuedLogFileText.isEmpty()) {
+        CreateLogFile(FQueuedLogFile, FQueuedLogFileUnicode);
+        AppendTextToLogFile(FQueuedLogFile, FQueuedLogFileText, FQueuedLogFileUnicode, false, 0);
+        FQueuedLogFileText.clear();
+    }
+    if (!FQueuedLogLines.isEmpty()) {
+        if (TSQLUniMemo* log = frmLog->smmEdit())
+            log->append(FQueuedLogLines);
+        FQueuedLogLines.clear();
+    }
+    if (FQueuedMessages.isEmpty())
+        return;
+    // Messages stand apart by an empty line; the pane is appended to, never rebuilt.
+    QString batch;
+    QTextDocument* document = mmMessage->document();
+    if (!document->isEmpty()) {
+        if (!document->lastBlock().text().trimmed().isEmpty())
+            batch += QLatin1Char('\n');
+        batch += QLatin1Char('\n');
+    }
+    batch += FQueuedMessages.join(QStringLiteral("\n\n"));
+    FQueuedMessages.clear();
+    mmMessage->setVisible(true);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(batch);
     spMessage->OpenSplitter();
     // A pane squeezed to a line while the window was small gets its stored height back.
     if (paMessage->height() < 3 * fontMetrics().height())
@@ -597,6 +646,7 @@ void TfmBaseSQLEditor::ClearWarningIcon(bool clearErrorLine)
 
 void TfmBaseSQLEditor::ClearMessages(bool collapse)
 {
+    FQueuedMessages.clear();
     mmMessage->clear();
     if (collapse)
         spMessage->CloseSplitter();
@@ -644,15 +694,20 @@ void TfmBaseSQLEditor::WriteLog(const QString& text, bool force)
     if (db && db->GetSQLLog() && (force || !DontLogErrors())) {
         const QString fileName = QFile::decodeName(db->GetSQLLogFile()).trimmed();
         if (!fileName.isEmpty()) {
-            CreateLogFile(fileName, db->SQLLogIsUnicode);
-            AppendTextToLogFile(fileName, masked, db->SQLLogIsUnicode, false, 0);
+            if (!FQueuedLogFileText.isEmpty() &&
+                (fileName != FQueuedLogFile || db->SQLLogIsUnicode != FQueuedLogFileUnicode))
+                FlushMessages();
+            FQueuedLogFile = fileName;
+            FQueuedLogFileUnicode = db->SQLLogIsUnicode;
+            FQueuedLogFileText += masked;
         }
     }
-    if (TSQLUniMemo* log = frmLog->smmEdit()) {
+    if (frmLog->smmEdit()) {
         QString lines = masked;
         lines.replace(kCRLF, QStringLiteral("\n"));
-        log->append(lines);
+        FQueuedLogLines += lines;
     }
+    QueueOrFlush();
 }
 
 void TfmBaseSQLEditor::LoadLogFile()

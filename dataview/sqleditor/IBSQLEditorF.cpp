@@ -180,6 +180,19 @@ bool IsAutoDDLStatementKind(int32_t kind)
                            {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}});
 }
 
+// Whether the statement may have input parameters: a '?' anywhere (a string holding one
+// only costs a prepare) or a ":name" the query would take as a parameter.
+bool HasParameterMarkers(const QString& text)
+{
+    if (text.contains(QLatin1Char('?')))
+        return true;
+    if (!text.contains(QLatin1Char(':')))
+        return false;
+    QStringList names;
+    TFIBQuery::ParseParams(text, names);
+    return !names.isEmpty();
+}
+
 bool IsUnpreparedStatementKind(int32_t kind)
 {
     switch (kind) {
@@ -450,7 +463,8 @@ void TfmIBSQLEditor::ShowPlanText(bool clearMessages)
     if (FPlanText.isEmpty() || !options || !options->ShowStrPlan)
         return;
     if (clearMessages)
-        mmMessage->clear();
+        ClearMessages(false);
+    FlushMessages();
     QString text = IBMsg("sPlan", "Plan") + QStringLiteral(":\n") + FPlanText;
     if (options->SubstConstraints && !FAdaptedPlanText.isEmpty())
         text += QStringLiteral("\n") + IBMsg("sAdaptedPlan", "Adapted plan") + QStringLiteral(":\n") +
@@ -646,7 +660,16 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     const QString text = statement->GetSQLText();
     const QString caption = RunTabCaption();
     LoadStoredParams(caption);
-    if (!PrepareStatementOfKind(text, statement->GetKind())) {
+    TBaseSQLEditorOptions* options = IBEditorOptions();
+    if (!(options && options->ExplainQuery) && !HasParameterMarkers(text)) {
+        // Nothing to ask before the run: the run prepares the statement in the worker and
+        // reports its errors, and the window makes no round trip of its own per statement.
+        ResetPlanViews();
+        FPlanText.clear();
+        FAdaptedPlanText.clear();
+        FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+        FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
+    } else if (!PrepareStatementOfKind(text, statement->GetKind())) {
         stop = true;
         return;
     }

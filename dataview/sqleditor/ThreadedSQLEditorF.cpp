@@ -477,6 +477,7 @@ void TfmThreadedSQLEditor::ExecutionDone(bool cancelled, const QString& errorTex
         FExecuting = false;
         AfterExecution(false);
         RefreshExplorerObjects();
+        FlushMessages();
     }
     UpdateEditorActions();
 }

@@ -2,6 +2,7 @@
 #include "widgets/navbar/NavBar.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,6 +70,33 @@ TEST(NavBar, ActionBoundItemsShowExactlyWhenVisibleAndEnabled)
     QCoreApplication::processEvents();
     EXPECT_FALSE(group->Expanded());
     EXPECT_EQ(bar.LinkButton(group, item), nullptr);
+}
+
+TEST(NavBar, AnActionChangeTheBarDoesNotShowKeepsItsButtons)
+{
+    QWidget form;
+    TActionList list(&form);
+    TAction* run = list.Add("aRunQuery", "&Execute");
+    TNavBar bar(&form, "nbActions");
+    TNavBarGroup* group = bar.AddGroup("ngActions", "Actions");
+    TNavBarItem* item = bar.AddItem("nbiRun", QString(), run);
+    group->AddLink(item);
+    form.show();
+    const QPointer<QToolButton> button = bar.LinkButton(group, item);
+    ASSERT_TRUE(button);
+    // A new shortcut or status text is no change of the bar: the same button stays.
+    run->setShortcut(QKeySequence(Qt::Key_F9));
+    run->setStatusTip(QStringLiteral("Runs the text"));
+    EXPECT_EQ(bar.LinkButton(group, item), button.data());
+    // What the bar shows is rebuilt: the caption, and the link going and coming back.
+    run->setText(QStringLiteral("&Continue"));
+    ASSERT_TRUE(bar.LinkButton(group, item));
+    EXPECT_NE(bar.LinkButton(group, item), button.data());
+    EXPECT_EQ(bar.LinkButton(group, item)->text(), QStringLiteral("Continue"));
+    run->setEnabled(false);
+    EXPECT_EQ(bar.LinkButton(group, item), nullptr);
+    run->setEnabled(true);
+    EXPECT_TRUE(bar.LinkButton(group, item));
 }
 
 TEST(NavBar, NavigationPaneHonoursMaxVisibleGroups)

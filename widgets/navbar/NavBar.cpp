@@ -71,13 +71,31 @@ void TNavBarItem::SetAction(QAction* action)
     if (FAction)
         disconnect(FAction, nullptr, this, nullptr);
     FAction = action;
+    FActionLook = ActionLook();
     if (action)
         connect(action, &QAction::changed, this, [this] {
+            // An action changes often (hints, shortcuts, state the bar does not show);
+            // the bar is rebuilt only when what it shows of the action changed.
+            QString look = ActionLook();
+            if (look == FActionLook)
+                return;
+            FActionLook = std::move(look);
             if (FNavBar)
                 FNavBar->Changed();
         });
     if (FNavBar)
         FNavBar->Changed();
+}
+
+QString TNavBarItem::ActionLook() const
+{
+    if (!FAction)
+        return {};
+    return QString::number(int(FAction->isVisible())) + QString::number(int(FAction->isEnabled())) +
+           QString::number(int(FAction->isChecked())) +
+           QString::number(FAction->icon().cacheKey()) + QLatin1Char('\n') + FAction->text() +
+           QLatin1Char('\n') + FAction->toolTip() + QLatin1Char('\n') +
+           FAction->property("ImageIndex").toString();
 }
 
 bool TNavBarItem::IsShown() const

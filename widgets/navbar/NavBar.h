@@ -57,6 +57,9 @@ private:
     int FImageIndex = -1;
     int FTag = 0;
     bool FVisible = true;
+    // What the bar shows of the action, to rebuild only when that changed.
+    QString FActionLook;
+    QString ActionLook() const;
 };
 
 // A group: a header and either links or a control of its own with a stored height.

@@ -347,6 +347,37 @@ struct IBSQLEditorRunLive : IBSQLEditorLive {
     QList<QPointer<TBaseDataFrame>> Frames;
 };
 
+TEST_F(IBSQLEditorRunLive, AScriptsMessagesAndLogKeepTheStatementOrder)
+{
+    // Output is written in batches while the run goes on; what the pane and the Logs page
+    // end with is every statement's result in statement order, the error last.
+    QString script;
+    const int count = 40;
+    for (int id = 1; id <= count; ++id)
+        script += QStringLiteral("insert into DEPT (ID, NAME) values (%1, 'D%1');\n").arg(id);
+    script += QStringLiteral("update DEPT set NAME = 'X' where ID > %1;\n").arg(count - 3);
+    script += QStringLiteral("insert into NO_SUCH_TABLE (ID) values (1);\n");
+    script += QStringLiteral("insert into DEPT (ID, NAME) values (999, 'never');\n");
+    RunText(script);
+    const QString shown = Messages();
+    EXPECT_EQ(shown.count(QStringLiteral("Query OK")), count + 1) << shown.toStdString();
+    const qsizetype updated = shown.indexOf(QStringLiteral("Query OK, 3 rows affected"));
+    EXPECT_GT(updated, shown.lastIndexOf(QStringLiteral("Query OK, 1 row")));
+    EXPECT_GT(shown.indexOf(QStringLiteral("NO_SUCH_TABLE")), updated) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\n\n"))) << "messages stand apart by an empty line";
+    EXPECT_TRUE(Editor->WarningIconShown());
+    const QString log = Editor->frmLog->GetText();
+    qsizetype at = -1;
+    for (int id = 1; id <= count; ++id) {
+        const qsizetype next = log.indexOf(QStringLiteral("values (%1, 'D%1')").arg(id), at + 1);
+        ASSERT_GT(next, at) << "statement " << id << " out of order in the log";
+        at = next;
+    }
+    EXPECT_GT(log.indexOf(QStringLiteral("set NAME = 'X'")), at);
+    EXPECT_FALSE(log.contains(QStringLiteral("'never'")));
+    EXPECT_EQ(CommittedDept(999), 0);
+}
+
 TEST_F(IBSQLEditorRunLive, AutoDDLCommitsAtOnceAndParametersArriveExactly)
 {
     ASSERT_NE(Editor->DataFrame(), nullptr);
