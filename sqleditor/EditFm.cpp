@@ -1053,7 +1053,7 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
 {
     const auto it = FCompletion.constFind(item);
     const int kind = it == FCompletion.constEnd() ? 0 : it->Kind;
-    if (item.isEmpty() || item == QLatin1String("*") || kind == 128)
+    if (item.isEmpty() || item == QLatin1String("*") || kind == nkVariable)
         return item;
     IServerKind* serverKind = GetServerKind();
     QString text = serverKind ? serverKind->QuoteForEditor(kind, item) : item;
@@ -1062,7 +1062,7 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
         if (!serverKind->IsClosingQuote(token.back()))
             text += serverKind->GetClosingQuote();
     }
-    if (kind == 27 || kind == FunctionKind)
+    if (kind == nkFunction || kind == FunctionKind)
         text += QStringLiteral("()");
     return text;
 }
