@@ -1,4 +1,3 @@
-#include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -15,8 +14,6 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
-#include "sqleditor/EditFm.h"
-#include "sqleditor/ProgramKeyMapping.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -94,18 +91,7 @@ int main(int argc, char** argv)
     InstallTextFrameHooks();
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
-    InstallSQLEditorCreators();
-    // The editors' keys: the shared key mapping, read when the data module starts.
-    InstallProgramKeyMapping();
-    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
-        return new TEditFrame(parent);
-    };
-    // Every data grid frame the program makes is the Firebird one.
-    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
-        return new TIBDataFrame(owner);
-    });
-    // The SQL editor that opens is the Firebird one, its results on the data frame.
-    InstallIBSQLEditorCreators();
+    InstallProgramSQLEditor();
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
     // A disabled command can be traced to its missing creator.
@@ -119,10 +105,9 @@ int main(int argc, char** argv)
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }
-    RemoveProgramKeyMapping();
+    RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();
-    SetDataFrameFactory(nullptr);
     RemoveExplorerTextHooks();
     ServerUIHooks() = {};
     return result;

@@ -1445,6 +1445,10 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
         if (database->GetConnected())
             return;
     }
+    // A window of the database that stays open (its user cancelled) keeps it registered.
+    if (TWindowsManager* manager = WindowsManager())
+        if (!manager->CloseWindowsOfDatabase(database, false))
+            return;
     const QString alias = AliasOf(database);
     if (OnDatabaseUnregistered)
         OnDatabaseUnregistered(database);

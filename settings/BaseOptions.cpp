@@ -66,7 +66,8 @@ void TBaseToolOptions::SetDefaults()
     ShowConnectedDBs = false;
     AllowParams = true;
     WordWrapDesc = false;
-    DisableTransactConfirm = true;
+    // An open transaction is asked about unless the user turned the question off.
+    DisableTransactConfirm = false;
     TransactDefaultAction = tcCommit;
     ShowDepsFromOtherDB = false;
     DBAliasInCaptionWhenMDI = false;

@@ -120,7 +120,7 @@ public:
     bool ShowConnectedDBs = false;
     bool AllowParams = true;
     bool WordWrapDesc = false;
-    bool DisableTransactConfirm = true;
+    bool DisableTransactConfirm = false;
     bool ExpandDepends = true;
     bool ShowEmptyDependencyCategories = false;
     bool DepTreeRootInView = true;

@@ -125,24 +125,25 @@ TCompletionTrigger CompletionTrigger(const QString& window, int64_t windowStart,
     };
     if (position < 0 || (position == 0 && count < 0))
         return ctCloseList;
-    if (position >= 1 && position < length) {
+    if (position >= 1 && position <= length) {
         const bool closeByDeletion =
             count < 0 && (IsBlank(at(position - 1)) || !IsCompletionWordChar(at(position - 1), true));
         const bool closeByInsertion =
-            count >= 1 && (IsBlank(at(position)) || !IsCompletionWordChar(at(position), true));
+            count >= 1 && position < length && (IsBlank(at(position)) || !IsCompletionWordChar(at(position), true));
         if (closeByDeletion || closeByInsertion) {
             if (count == 1 && IsBlank(at(position)) && state.UseKeyboardTemplate)
                 return ctCloseAndTemplate;
             return ctCloseList;
         }
     }
-    // Only changes inside the text open the list: something follows the change.
+    // A change that ends a word opens the list, inside the text and at its end (where
+    // nothing follows: `at` reads a blank there).
     if (!state.CodeCompletion || state.TypedCount < state.CodeSensitivity || state.ListShowing)
         return ctNone;
-    if (count > 0 && position >= 1 && position + count < length) {
+    if (count > 0 && position >= 1 && position + count <= length) {
         if (IsCompletionWordChar(at(position), true) && !IsCompletionWordChar(at(position + count), false))
             return ctStartDelay;
-    } else if (count < 0 && position >= 1 && position < length) {
+    } else if (count < 0 && position >= 1 && position <= length) {
         if (IsCompletionWordChar(at(position - 1), true) && !IsCompletionWordChar(at(position), false))
             return ctStartDelay;
     }

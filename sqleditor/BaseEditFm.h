@@ -297,6 +297,8 @@ protected:
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Opens the completion list at the caret now (command 1009).
+    void ShowCompletionList();
 
 private:
     void CreateActions();
@@ -307,7 +309,6 @@ private:
     bool CheckCommand(int command) const;
     bool ExtraCommand(int command);
     void CommandExecuted(int command);
-    void ShowCompletionList();
     // The keyboard run expands a template whose name stands before the typed blank; the
     // command shows the popup of the templates starting with the word before the caret.
     void RunTemplatePopup(bool fromKeyboard, int64_t position);

@@ -448,6 +448,11 @@ void TfmBaseSQLEditor::SetDatabase(TMetaDatabase* database)
     Pages->SetActivePage(tsEdit);
     FSeparateWindow = IsOpenedAsNew();
     TfmBaseDBDependTool::SetDatabase(database);
+    // The text frame completes and highlights against the window's database.
+    if (auto* frame = qobject_cast<TEditFrame*>(frmEdit))
+        frame->SetDatabase(GetDatabase());
+    else if (frmEdit)
+        frmEdit->SetDatabase(GetDatabase(), GetDatabase() ? QString::fromUtf8(GetDatabase()->GetLogin()) : QString());
     CreateResultsFrame();
     mmMessage->clear();
     if (!FSharedQueries && database && !FSeparateWindow)
@@ -1025,27 +1030,32 @@ bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 
 bool TfmBaseSQLEditor::FormCloseQuery()
 {
-    if (!AskEndTransaction())
+    // Every question is answered before the transaction ends: a Cancel to a later one
+    // leaves the change pending and the window as it was.
+    TTransactionChoice transaction;
+    if (!AskTransactionChoice(transaction))
         return false;
     if (!FSeparateWindow) {
         if (GetDatabase() && KeepContents()) {
             StoreTabState(false, ActiveTab());
             SaveQueries(false);
         }
-    } else {
-        StoreTabState(false, ActiveTab());
-        if (FQueries->HasChanges() || frmEdit->Modified()) {
-            const int answer = Ask(Msg("sSaveChanges", "Save changes?"),
-                                   MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel));
-            // Cancel keeps the window open.
-            if (answer == mrCancel)
-                return false;
-            if (answer == mrYes)
-                SaveAllQueriesToFiles();
-        }
-        return true;
+        return CanCloseQueries(false) && ApplyTransactionChoice(transaction);
     }
-    return CanCloseQueries(false);
+    StoreTabState(false, ActiveTab());
+    int save = mrNo;
+    if (FQueries->HasChanges() || frmEdit->Modified()) {
+        save = Ask(Msg("sSaveChanges", "Save changes?"),
+                   MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel));
+        // Cancel keeps the window open.
+        if (save == mrCancel)
+            return false;
+    }
+    if (!ApplyTransactionChoice(transaction))
+        return false;
+    if (save == mrYes)
+        SaveAllQueriesToFiles();
+    return true;
 }
 
 // ---------------------------------------------------------------- files

@@ -316,8 +316,19 @@ public:
     void RollbackTransaction();
     void EndTransactionAndLog(bool commit, bool closing);
     virtual void EndTransaction(bool commit, bool refresh);
-    // Asks about the grid's open transaction; false when the user cancelled.
+    // Asks about the grid's open transaction and ends it; false when the user cancelled.
     bool AskEndTransaction();
+    // What is to become of the grid's open transaction: asked first, done once every
+    // other question of the caller was answered.
+    struct TTransactionChoice {
+        bool Pending = false;   // a transaction is to end
+        bool Commit = false;    // commit, else roll back
+        bool BySetting = false; // the options decided, nobody was asked
+    };
+    // False when the user cancelled (nothing changed then).
+    bool AskTransactionChoice(TTransactionChoice& choice);
+    // Ends the transaction as chosen; false when it failed and the user keeps the change.
+    bool ApplyTransactionChoice(const TTransactionChoice& choice);
     bool GridInTransaction() const;
     virtual bool AsksTransactionOnClose() const { return true; }
     virtual bool ClearsResultsOnTransactionEnd() const { return false; }

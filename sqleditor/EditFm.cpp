@@ -1,6 +1,7 @@
 #include "sqleditor/EditFm.h"
 
 #include "servers/SQLEditorAids.h"
+#include "sqleditor/CompletionColumns.h"
 #include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -910,15 +911,11 @@ QStringList TEditFrame::QualifierMembers(const QString& name) const
     if (!serverKind || !database || name.isEmpty())
         return members;
     const QByteArray wanted = name.toUtf8();
-    // Tables, then views (window kinds 1 and 30); their fields are kind 4. The name as
-    // typed first, then without case.
+    // What the model holds, never read on a keystroke: tables, then views (window kinds 1
+    // and 30) whose fields (kind 4) are in. The name as typed first, then without case.
+    bool known = false;
     for (int kind : {1, 30}) {
         TMetaItemsCollection* collection = serverKind->GetCollection(kind, database, false);
-        if ((!collection || collection->Count() == 0) && database->GetConnected()) {
-            // Names not read yet: read them now.
-            ReadCompletionNames(serverKind, database);
-            collection = serverKind->GetCollection(kind, database, false);
-        }
         if (!collection)
             continue;
         TMetaItem* found = nullptr;
@@ -931,12 +928,29 @@ QStringList TEditFrame::QualifierMembers(const QString& name) const
             }
         if (!found)
             continue;
+        known = true;
         if (TMetaItemsCollection* fields = serverKind->GetSubItems(found, 4))
             for (int32_t i = 0; i < fields->Count(); ++i)
                 if (TMetaObject* field = fields->GetItem(i))
                     members << QString::fromUtf8(field->GetName());
         break;
     }
+    if (!members.isEmpty())
+        return members;
+    // Else the columns read in the background: a read starts when they are not in (or the
+    // model knows a relation they lack), and the list opens once they arrived while the
+    // caret stayed where it was.
+    TCompletionColumns* columns = TCompletionColumns::Of(database);
+    if (!columns || columns->Columns(name, members) || (columns->Loaded() && !known))
+        return members;
+    QPointer<TEditFrame> self(const_cast<TEditFrame*>(this));
+    const int64_t caret = smmEdit()->CaretOffset();
+    const int64_t length = smmEdit()->TextLength();
+    columns->Load([self, caret, length] {
+        if (self && self->isVisible() && self->smmEdit()->CaretOffset() == caret &&
+            self->smmEdit()->TextLength() == length && !self->CompletionListShowing())
+            self->ShowCompletionList();
+    });
     return members;
 }
 

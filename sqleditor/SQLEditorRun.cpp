@@ -908,13 +908,24 @@ void TfmBaseSQLEditor::EndTransaction(bool commit, bool refresh)
 
 bool TfmBaseSQLEditor::AskEndTransaction()
 {
+    TTransactionChoice choice;
+    return AskTransactionChoice(choice) && ApplyTransactionChoice(choice);
+}
+
+bool TfmBaseSQLEditor::AskTransactionChoice(TTransactionChoice& choice)
+{
+    choice = {};
     if (!GetDatabase() || !GridInTransaction() || !AsksTransactionOnClose())
         return true;
+    // An edited record goes into the transaction first (or is discarded).
+    if (IResultsGrid* grid = ResultsGrid(); grid && !grid->IsBusy() && !grid->PostEdits(true))
+        return false;
     TIBAppSettings* settings = GetAppSettings();
     TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
     int answer = 2;
     if (tools && tools->DisableTransactConfirm) {
         answer = int(tools->TransactDefaultAction);
+        choice.BySetting = true;
     } else {
         const QString message =
             windowTitle() + QStringLiteral(": ") + RunMsg("sCommitTransaction", "Commit transaction?");
@@ -930,7 +941,46 @@ bool TfmBaseSQLEditor::AskEndTransaction()
         CloseTransactionCancelled();
         return false;
     }
-    EndTransactionAndLog(answer == 0, true);
+    choice.Pending = true;
+    choice.Commit = answer == 0;
+    return true;
+}
+
+bool TfmBaseSQLEditor::ApplyTransactionChoice(const TTransactionChoice& choice)
+{
+    if (!choice.Pending)
+        return true;
+    if (choice.BySetting) {
+        const QString what = choice.Commit ? QStringLiteral("committed") : QStringLiteral("rolled back");
+        WriteLog(kCRLF + QStringLiteral("/* Open transaction %1 on closing: transaction confirmation "
+                                        "is disabled in the options */")
+                             .arg(what),
+                 true);
+        qInfo("%s: open transaction %s on closing (transaction confirmation is disabled in the options)",
+              qUtf8Printable(windowTitle()), qUtf8Printable(what));
+    }
+    try {
+        EndTransactionAndLog(choice.Commit, true);
+    } catch (const std::exception& error) {
+        if (!IsDatabaseError(error))
+            throw;
+        // The change stays pending unless the user gives it up.
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        const QString message = (e ? e->Message() : QString::fromUtf8(error.what())) + kCRLF +
+                                RunMsg("sDiscardChangesS", "Discard changes?");
+        if (Ask(message, MsgButton(mbYes) | MsgButton(mbNo)) != mrYes) {
+            UpdateEditorActions();
+            return false;
+        }
+        try {
+            EndTransactionAndLog(false, true);
+        } catch (const std::exception& again) {
+            if (!IsDatabaseError(again))
+                throw;
+        }
+    }
+    AfterTransactionEnd(choice.Commit, true);
+    UpdateEditorActions();
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "sqlparse/script/ScriptDatabase.h"
 #include "shell/dialogs/BaseCompileF.h"
 #include "sqleditor/EditFm.h"
+#include "sqleditor/ProgramKeyMapping.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
 #include "widgets/core/Splitter.h"
@@ -801,6 +802,29 @@ void InstallIBSQLEditorCreators()
         CreateDataFrame(frame, editor, parent, qobject_cast<TManagerDatabase*>(database));
         return frame;
     };
+}
+
+void InstallProgramSQLEditor()
+{
+    InstallSQLEditorCreators();
+    // The editors' keys: the shared key mapping, read when the data module starts.
+    InstallProgramKeyMapping();
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* {
+        return new TEditFrame(parent);
+    };
+    // Every data grid frame the program makes is the Firebird one.
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+        return new TIBDataFrame(owner);
+    });
+    // The SQL editor that opens is the Firebird one, its results on the data frame.
+    InstallIBSQLEditorCreators();
+}
+
+void RemoveProgramSQLEditor()
+{
+    RemoveProgramKeyMapping();
+    TfmBaseSQLEditor::ResultsFrameCreator() = nullptr;
+    SetDataFrameFactory(nullptr);
 }
 
 } // namespace harlock

@@ -127,4 +127,10 @@ private:
 // results grid it runs on (app/ calls it).
 void InstallIBSQLEditorCreators();
 
+// The SQL editor windows as the program makes them: the base creators, the shared key
+// mapping, the text frame, the Firebird data frame for every grid and the Firebird
+// editor on it. RemoveProgramSQLEditor takes back what outlives the windows.
+void InstallProgramSQLEditor();
+void RemoveProgramSQLEditor();
+
 } // namespace harlock

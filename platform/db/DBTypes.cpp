@@ -682,16 +682,21 @@ void SetTimeFormatHook(TTimeFormatHook hook)
     timeFormatHook() = std::move(hook);
 }
 
-QString FormatTimeStampText(const QString& format, const TSQLTimeStamp& value, int p)
+QString TimeStampPattern(const QString& format, int p)
 {
-    if (timeFormatHook())
-        return timeFormatHook()(format, value, p);
     QString fmt = format;
-    // A pattern without a fraction gets p digits after the seconds.
     if (p > 0 && !fmt.contains(QLatin1Char('z'), Qt::CaseInsensitive) &&
         fmt.contains(QLatin1String("ss"), Qt::CaseInsensitive))
         fmt.replace(QLatin1String("ss"), QStringLiteral("ss.") + QString(4, QLatin1Char('z')),
                     Qt::CaseInsensitive);
+    return fmt;
+}
+
+QString FormatTimeStampText(const QString& format, const TSQLTimeStamp& value, int p)
+{
+    if (timeFormatHook())
+        return timeFormatHook()(format, value, p);
+    const QString fmt = TimeStampPattern(format, p);
     QString text = FormatDateTime(fmt, value);
     if (p >= 0 && p < 4 && fmt.contains(QLatin1String("zzzz"), Qt::CaseInsensitive)) {
         // Cut the four-digit fraction to p digits.
@@ -705,6 +710,183 @@ QString FormatTimeStampText(const QString& format, const TSQLTimeStamp& value, i
         }
     }
     return text;
+}
+
+namespace {
+
+// The parts a pattern names; -1 where it names none.
+struct TStampParts {
+    int Year = -1, Month = -1, Day = -1, Hour = -1, Minute = -1, Second = -1;
+    int Ticks = -1; // ten-thousandths of the second
+    int Pm = -1;     // 0 am, 1 pm
+    bool Hour12 = false;
+};
+
+bool takeNumber(const QString& text, qsizetype& pos, int minDigits, int maxDigits, int& value)
+{
+    int digits = 0;
+    value = 0;
+    while (digits < maxDigits && pos < text.size() && text[pos] >= QLatin1Char('0') &&
+           text[pos] <= QLatin1Char('9')) {
+        value = value * 10 + (text[pos].unicode() - '0');
+        ++pos;
+        ++digits;
+    }
+    return digits >= minDigits;
+}
+
+// The longest of the names standing at pos (1-based), or 0.
+int takeName(const QString& text, qsizetype& pos, const QStringList& names)
+{
+    int found = 0;
+    qsizetype length = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (!name.isEmpty() && name.size() > length &&
+            QStringView(text).mid(pos).startsWith(name, Qt::CaseInsensitive)) {
+            found = i + 1;
+            length = name.size();
+        }
+    }
+    pos += length;
+    return found;
+}
+
+} // namespace
+
+bool ParseTimeStampText(const QString& format, const QString& input, TSQLTimeStamp& out)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return false;
+    const QLocale c = QLocale::c();
+    QStringList shortMonths, longMonths, shortDays, longDays;
+    for (int i = 1; i <= 12; ++i) {
+        shortMonths << c.monthName(i, QLocale::ShortFormat);
+        longMonths << c.monthName(i, QLocale::LongFormat);
+    }
+    for (int i = 1; i <= 7; ++i) {
+        shortDays << c.dayName(i, QLocale::ShortFormat);
+        longDays << c.dayName(i, QLocale::LongFormat);
+    }
+    TStampParts parts;
+    parts.Hour12 = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
+    const int n = int(format.size());
+    auto count = [&](int i, QChar ch) {
+        int k = i;
+        while (k < n && format[k].toLower() == ch)
+            ++k;
+        return k - i;
+    };
+    qsizetype pos = 0;
+    bool afterHour = false;
+    bool timeSeen = false;
+    for (int i = 0; i < n;) {
+        const QChar ch = format[i];
+        const QChar lc = ch.toLower();
+        // The text may end where only time parts are left: they are zero.
+        if (pos >= text.size() && !parts.Hour12) {
+            const QString rest = format.mid(i).toLower();
+            if (!rest.contains(u'y') && !rest.contains(u'd') && !rest.contains(u'"') && !rest.contains(u'\'') &&
+                (!rest.contains(u'm') || timeSeen || rest.contains(u'h')))
+                break;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            const int end = int(format.indexOf(ch, i + 1));
+            const QString literal = format.mid(i + 1, (end < 0 ? n : end) - i - 1);
+            if (!QStringView(text).mid(pos).startsWith(literal, Qt::CaseInsensitive))
+                return false;
+            pos += literal.size();
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            const int found = takeName(text, pos, {QStringLiteral("am"), QStringLiteral("pm")});
+            if (found == 0)
+                return false;
+            parts.Pm = found - 1;
+            i += 5;
+            continue;
+        }
+        const int k = lc.isLetter() ? count(i, lc) : 1;
+        int value = 0;
+        if (lc == u'y') {
+            if (!takeNumber(text, pos, k <= 2 ? 2 : 4, k <= 2 ? 2 : 4, value))
+                return false;
+            parts.Year = k <= 2 ? 2000 + value : value;
+            afterHour = false;
+        } else if (lc == u'm' && !(afterHour && k <= 2)) {
+            if (k <= 2) {
+                if (!takeNumber(text, pos, 1, 2, value))
+                    return false;
+            } else if ((value = takeName(text, pos, k == 3 ? shortMonths : longMonths)) == 0) {
+                return false;
+            }
+            parts.Month = value;
+            afterHour = false;
+        } else if (lc == u'd') {
+            if (k <= 2) {
+                if (!takeNumber(text, pos, 1, 2, value))
+                    return false;
+                parts.Day = value;
+            } else if (takeName(text, pos, k == 3 ? shortDays : longDays) == 0) {
+                return false;
+            }
+            afterHour = false;
+        } else if (lc == u'h' || lc == u'n' || lc == u'm' || lc == u's') {
+            // Hours, minutes (an "m" right after the hour too) and seconds: one or two digits.
+            if (!takeNumber(text, pos, 1, 2, value))
+                return false;
+            (lc == u'h' ? parts.Hour : lc == u's' ? parts.Second : parts.Minute) = value;
+            afterHour = lc == u'h';
+            timeSeen = timeSeen || lc == u'h';
+        } else if (lc == u'z') {
+            // zzzz: ten-thousandths; z and zzz: milliseconds. Fewer digits are a decimal fraction.
+            const int width = k >= 4 ? 4 : 3;
+            const qsizetype start = pos;
+            if (!takeNumber(text, pos, 1, width, value))
+                return false;
+            for (qsizetype d = pos - start; d < 4; ++d)
+                value *= 10;
+            parts.Ticks = value;
+        } else if (ch.isSpace()) {
+            // A blank of the pattern stands for one or more blanks of the text.
+            if (pos >= text.size() || !text[pos].isSpace())
+                return false;
+            while (pos < text.size() && text[pos].isSpace())
+                ++pos;
+        } else {
+            if (pos >= text.size() || text[pos] != ch)
+                return false;
+            ++pos;
+        }
+        i += k;
+    }
+    if (pos != text.size())
+        return false;
+    TSQLTimeStamp r;
+    const bool hasDate = parts.Year >= 0 || parts.Month >= 0 || parts.Day >= 0;
+    if (hasDate) {
+        if (parts.Year < 1 || parts.Month < 1 || parts.Day < 1)
+            return false;
+        const QDate date(parts.Year, parts.Month, parts.Day);
+        if (!date.isValid() || parts.Year > 9999)
+            return false;
+        r = TSQLTimeStamp::FromDate(date);
+    }
+    int hour = std::max(parts.Hour, 0);
+    if (parts.Hour12) {
+        if (parts.Hour >= 0 && (hour < 1 || hour > 12))
+            return false;
+        hour = hour % 12 + (parts.Pm == 1 ? 12 : 0);
+    }
+    const int minute = std::max(parts.Minute, 0), second = std::max(parts.Second, 0);
+    if (hour > 23 || minute > 59 || second > 59)
+        return false;
+    r.Time = (uint32_t(hour) * 3600u + uint32_t(minute) * 60u + uint32_t(second)) * TSQLTimeStamp::TicksPerSecond +
+             uint32_t(std::max(parts.Ticks, 0));
+    out = r;
+    return true;
 }
 
 int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive)

@@ -257,6 +257,16 @@ QString FormatDecimal(const QString& format, const TDecimal& value,
 using TTimeFormatHook = std::function<QString(const QString& format, const TSQLTimeStamp&, int p)>;
 void SetTimeFormatHook(TTimeFormatHook hook);
 QString FormatTimeStampText(const QString& format, const TSQLTimeStamp& value, int p);
+// The pattern FormatTimeStampText writes with: one without a fraction gets p digits
+// ("zzzz") after its seconds.
+QString TimeStampPattern(const QString& format, int p);
+// Reads a text written in a FormatDateTime pattern back, field by field: numbers of the
+// pattern's width (one or two digits for d, m, h, n and s, four for yyyy), month and day
+// names, am/pm and the pattern's literals; blanks around the text are ignored. The time's
+// trailing parts may be left out (they are zero), so may the fraction; nothing else is
+// guessed. Without date fields in the pattern the date is day 0. False when the text does
+// not follow the pattern or names no real date or time.
+bool ParseTimeStampText(const QString& format, const QString& text, TSQLTimeStamp& out);
 
 // Compares two values of one field kind: NULL first, text by case when asked.
 int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);

@@ -80,6 +80,114 @@ bool bookmarkId(const QByteArray& b, uint32_t& id)
     return true;
 }
 
+// One sort key's values, typed when every non-null value of the column has one type, so
+// that the sort compares numbers and strings directly instead of variants; the order is
+// that of CompareFieldValues (nulls first).
+class TSortKey {
+public:
+    TSortKey(std::vector<QVariant> values, bool descending) : FDescending(descending)
+    {
+        FKind = KindOf(values);
+        const size_t n = values.size();
+        FNull.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            FNull[i] = !values[i].isValid() || values[i].isNull();
+        switch (FKind) {
+        case kInt:
+            FInts.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                FInts[i] = FNull[i] ? 0 : values[i].toLongLong();
+            break;
+        case kDouble:
+            FDoubles.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                FDoubles[i] = FNull[i] ? 0 : values[i].toDouble();
+            break;
+        case kString:
+            FStrings.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                if (!FNull[i])
+                    FStrings[i] = values[i].toString();
+            break;
+        case kVariant:
+            FValues = std::move(values);
+            break;
+        }
+    }
+
+    int Compare(uint32_t a, uint32_t b) const
+    {
+        int c = 0;
+        if (FNull[a] || FNull[b]) {
+            c = FNull[a] == FNull[b] ? 0 : (FNull[a] ? -1 : 1);
+        } else {
+            switch (FKind) {
+            case kInt:
+                c = FInts[a] < FInts[b] ? -1 : (FInts[a] > FInts[b] ? 1 : 0);
+                break;
+            case kDouble:
+                c = FDoubles[a] < FDoubles[b] ? -1 : (FDoubles[a] > FDoubles[b] ? 1 : 0);
+                break;
+            case kString: {
+                const int s = QString::compare(FStrings[a], FStrings[b], Qt::CaseSensitive);
+                c = s < 0 ? -1 : (s > 0 ? 1 : 0);
+                break;
+            }
+            case kVariant:
+                c = CompareFieldValues(FValues[a], FValues[b]);
+                break;
+            }
+        }
+        return FDescending ? -c : c;
+    }
+
+private:
+    enum TKind { kInt, kDouble, kString, kVariant };
+
+    static TKind KindOf(const std::vector<QVariant>& values)
+    {
+        int kind = -1;
+        for (const QVariant& v : values) {
+            if (!v.isValid() || v.isNull())
+                continue;
+            int k = kVariant;
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+            case QMetaType::Long:
+                k = kInt;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                k = kDouble;
+                break;
+            case QMetaType::QString:
+                k = kString;
+                break;
+            default:
+                return kVariant;
+            }
+            if (kind >= 0 && k != kind)
+                return kVariant;
+            kind = k;
+        }
+        return kind < 0 ? kVariant : TKind(kind);
+    }
+
+    TKind FKind = kVariant;
+    bool FDescending = false;
+    std::vector<uint8_t> FNull;
+    std::vector<int64_t> FInts;
+    std::vector<double> FDoubles;
+    std::vector<QString> FStrings;
+    std::vector<QVariant> FValues;
+};
+
 } // namespace
 
 TDataSet::TDataSet(QObject* owner) : QObject(owner)
@@ -1391,24 +1499,22 @@ void TDataSet::DoSort(const std::vector<int>& fieldIndexes, const std::vector<bo
     }
     const uint32_t id =
         (FCurRow >= 0 && FCurRow < RowCount()) ? FRecords[size_t(RowToPos(FCurRow))].Id : 0;
-    // Sort keys read once per record.
+    // Sort keys read once per record, typed where the column allows.
     const size_t n = FRecords.size();
-    std::vector<QVariant> values(n * keys.size());
-    for (size_t p = 0; p < n; ++p) {
-        const TRecordView view = FRecords[p].Data.View(FLayout);
-        for (size_t k = 0; k < keys.size(); ++k)
-            values[p * keys.size() + k] = keys[k]->ValueOf(view);
+    std::vector<TSortKey> sortKeys;
+    sortKeys.reserve(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        std::vector<QVariant> values(n);
+        for (size_t p = 0; p < n; ++p)
+            values[p] = keys[k]->ValueOf(FRecords[p].Data.View(FLayout));
+        sortKeys.emplace_back(std::move(values), k < ascending.size() && !ascending[k]);
     }
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            int c = CompareFieldValues(values[a * keys.size() + k], values[b * keys.size() + k]);
-            if (k < ascending.size() && !ascending[k])
-                c = -c;
-            if (c != 0)
+        for (const TSortKey& key : sortKeys)
+            if (const int c = key.Compare(a, b); c != 0)
                 return c < 0;
-        }
         return false;
     });
     std::vector<TRecordEntry> sorted;

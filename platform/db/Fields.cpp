@@ -827,10 +827,7 @@ QString TField::FormatText(const QVariant& v, bool display, const TFieldFormatSe
             return FormatTimeStampText(FDisplayFormat, t, fs.TimeFractionDigits);
         if (FDataType == ftDate)
             return FormatDateTime(fs.ShortDateFormat, t, fs);
-        if (FDataType == ftTime)
-            return FormatTimeStampText(fs.LongTimeFormat, t, fs.TimeFractionDigits);
-        return FormatTimeStampText(fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat, t,
-                                   fs.TimeFractionDigits);
+        return FormatTimeStampText(DateTimeDisplayPattern(fs), t, fs.TimeFractionDigits);
     }
     default:
         break;
@@ -852,6 +849,26 @@ QString TField::FormatText(const QVariant& v, bool display, const TFieldFormatSe
         v.metaType().id() == QMetaType::QVariantList)
         return QStringLiteral("(ARRAY)");
     return v.toString();
+}
+
+QString TField::DateTimeDisplayPattern(const TFieldFormatSettings& fs) const
+{
+    switch (FDataType) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        break;
+    default:
+        return QString();
+    }
+    if (!FDisplayFormat.isEmpty())
+        return FDisplayFormat;
+    if (FDataType == ftDate)
+        return fs.ShortDateFormat;
+    if (FDataType == ftTime)
+        return fs.LongTimeFormat;
+    return fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat;
 }
 
 QString TField::DisplayText() const

@@ -169,6 +169,10 @@ public:
         return FormatText(Value(), false, settings);
     }
     void SetText(const QString& text);
+    // The pattern the display text of a date, time or timestamp follows: the display
+    // format, else the settings' default of the kind (empty for other kinds). Its
+    // FormatTimeStampText with the settings' fraction digits is the display text.
+    QString DateTimeDisplayPattern(const TFieldFormatSettings& fs = TFieldFormatSettings::Default()) const;
     // The value before the cached change of the current record.
     QVariant OldValue() const;
     // Whether the field was set since Edit/Insert.

@@ -147,8 +147,10 @@ TEST(EditFrameHelpersTest, CompletionTriggers)
         {"select a.b from t", 9, 1, on, ctStartDelay},      // dot counts as a word character
         {"abc from t", 0, 1, on, ctNone},                   // offset 0 never opens
         {"abc from t", 0, -1, on, ctCloseList},
-        {"select abc", 9, 1, on, ctNone},                   // the very end never opens
-        {"select ab", 9, -1, on, ctNone},
+        {"select abc", 9, 1, on, ctStartDelay},             // at the very end too
+        {"select e.", 8, 1, on, ctStartDelay},              // a qualifier's dot at the end
+        {"select ab", 9, -1, on, ctStartDelay},
+        {"select ab ", 9, 1, on, ctCloseList},              // a blank at the end closes
         {"select abc", -1, 0, on, ctCloseList},
         {"select (abc from", 7, 1, on, ctCloseList},        // no word character typed
     };

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "platform/db/DBTypes.h"
+#include "foundation/util/SysErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,106 @@ TEST(Editors, DateClearPostsNullThroughTheField)
     EXPECT_TRUE(edit.isReadOnly());
     edit.Clear();
     EXPECT_FALSE(edit.IsNull());
+}
+
+// The date edit shows the pattern it is given and reads typed text back exactly by it:
+// typed inputs against the values taken, refusals with their message and no value.
+TEST(Editors, DateEditReadsTypedTextByItsPattern)
+{
+    struct Case {
+        TEditKind kind;
+        const char* format; // empty: the kind's default
+        int digits;
+        const char* typed;
+        const char* taken; // the value as "yyyy-mm-dd hh:nn:ss.zzzz"; nullptr: refused
+    } cases[] = {
+        {ekDateTime, "", 4, "2024-01-02 03:04:05", "2024-01-02 03:04:05.0000"},
+        {ekDateTime, "", 4, "2024-01-02 03:04:05.0042", "2024-01-02 03:04:05.0042"},
+        {ekDateTime, "", 4, "02.01.2024 03:04:05", nullptr},
+        {ekDateTime, "", 4, "2024-01-02 3:04:05 pm", nullptr},
+        {ekDateTime, "dd.mm.yyyy hh:nn:ss", 4, "15.06.2021 10:20:30", "2021-06-15 10:20:30.0000"},
+        {ekDateTime, "dd.mm.yyyy hh:nn:ss", 4, "15.06.2021 10:20:30.25", "2021-06-15 10:20:30.2500"},
+        {ekDateTime, "dd.mm.yyyy hh:nn:ss", 0, "2021-06-15 10:20:30.1234", "2021-06-15 10:20:30.1234"},
+        {ekDateTime, "dd.mm.yyyy hh:nn:ss", 4, "31.02.2021 10:20:30", nullptr},
+        {ekDate, "", 0, "2024-01-02", "2024-01-02 00:00:00.0000"},
+        {ekDate, "dd/mm/yyyy", 0, "02/01/2024", "2024-01-02 00:00:00.0000"},
+        {ekDate, "dd/mm/yyyy", 0, "02/13/2024", nullptr},
+        {ekTime, "", 4, "03:04:05.6789", "1899-12-30 03:04:05.6789"},
+        {ekTime, "", 4, "23:59", "1899-12-30 23:59:00.0000"},
+        {ekTime, "", 4, "25:00:00", nullptr},
+        {ekTime, "hh:nn", 0, "7:45", "1899-12-30 07:45:00.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " | " + c.typed);
+        TEditProperties p;
+        p.Kind = c.kind;
+        p.DisplayFormat = QLatin1String(c.format);
+        p.FractionDigits = c.digits;
+        std::unique_ptr<QWidget> widget(CreateEditor(p));
+        auto* edit = qobject_cast<TcxDateEdit*>(widget.get());
+        ASSERT_NE(edit, nullptr);
+        int changes = 0;
+        edit->OnEditValueChanged = [&] { ++changes; };
+        edit->SetEditValue(QDate(2000, 5, 6));
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(c.typed));
+        // Every key lands where it is typed: no field is stepped or shifted.
+        EXPECT_EQ(edit->text(), QLatin1String(c.typed));
+        if (!c.taken) {
+            EXPECT_TRUE(edit->EditError().startsWith(QStringLiteral("'%1' is not a valid ").arg(c.typed)))
+                << edit->EditError().toStdString();
+            EXPECT_THROW(edit->EditValue(), EConvertError);
+            continue;
+        }
+        EXPECT_TRUE(edit->EditError().isEmpty()) << edit->EditError().toStdString();
+        EXPECT_GT(changes, 0);
+        const QVariant v = edit->EditValue();
+        EXPECT_EQ(TimeStampOfValue(v).ToString(), QLatin1String(c.taken));
+        if (c.kind == ekDate)
+            EXPECT_EQ(v.metaType().id(), QMetaType::QDate);
+    }
+}
+
+// The edit shows a field's value as the grid does and answers it unchanged, to the
+// 1/10,000 s, while the text is not touched, even where the pattern shows less.
+TEST(Editors, DateEditShowsTheFieldsDisplayTextAndKeepsAnUntouchedValue)
+{
+    TdxMemData data;
+    data.AddField(QStringLiteral("TS"), ftDateTime);
+    data.AddField(QStringLiteral("D"), ftDate);
+    data.AddField(QStringLiteral("T"), ftTime);
+    data.Open();
+    data.Append();
+    TSQLTimeStamp stamp;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("2020-01-01 00:00:01.0007", stamp));
+    data.FieldByName(QStringLiteral("TS"))->SetAsTimeStamp(stamp);
+    data.FieldByName(QStringLiteral("D"))->SetAsTimeStamp(TSQLTimeStamp::FromDate(QDate(2021, 6, 15)));
+    TSQLTimeStamp time;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("10:20:30.4567", time));
+    data.FieldByName(QStringLiteral("T"))->SetAsTimeStamp(time);
+    data.Post();
+    for (const char* format : {"", "dd.mm.yyyy hh:nn"}) {
+        SCOPED_TRACE(format);
+        for (const char* name : {"TS", "D", "T"}) {
+            TField* field = data.FieldByName(QLatin1String(name));
+            field->SetDisplayFormat(field->DataType() == ftDateTime ? QLatin1String(format) : QString());
+            const TEditProperties p = EditPropertiesForField(*field);
+            std::unique_ptr<QWidget> widget(CreateEditor(p));
+            auto* edit = qobject_cast<TcxDateEdit*>(widget.get());
+            ASSERT_NE(edit, nullptr) << name;
+            const QVariant value = EditValueFromField(*field, p.Kind);
+            edit->SetEditValue(value);
+            EXPECT_EQ(edit->text(), field->DisplayText()) << name;
+            EXPECT_EQ(EditDisplayText(p, value), field->DisplayText()) << name;
+            data.Edit();
+            SetFieldFromEditValue(*field, edit->EditValue(), p.Kind);
+            data.Post();
+        }
+    }
+    EXPECT_EQ(data.FieldByName(QStringLiteral("TS"))->AsTimeStamp(), stamp);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("T"))->AsTimeStamp().Time, time.Time);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("D"))->AsTimeStamp().ToDate(), QDate(2021, 6, 15));
+    EXPECT_EQ(data.FieldByName(QStringLiteral("TS"))->DisplayText(), QStringLiteral("01.01.2020 00:00"));
 }
 
 TEST(Editors, GrayedCheckBoxIsNull)

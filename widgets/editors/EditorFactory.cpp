@@ -9,7 +9,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QLocale>
 
 #include <cmath>
@@ -18,17 +20,9 @@ namespace harlock {
 
 namespace {
 
-const QDate kDayZero(1899, 12, 30);
-
-QDateTime DayNumberToDateTime(double days)
+TDateEditKind DateEditKind(TEditKind kind)
 {
-    const qint64 ms = qint64(std::llround(days * 86400000.0));
-    return QDateTime(kDayZero, QTime(0, 0)).addMSecs(ms);
-}
-
-double DateTimeToDayNumber(const QDateTime& dt)
-{
-    return double(QDateTime(kDayZero, QTime(0, 0)).msecsTo(dt)) / 86400000.0;
+    return kind == ekDate ? dekDate : kind == ekTime ? dekTime : dekDateTime;
 }
 
 } // namespace
@@ -52,6 +46,7 @@ QWidget* CreateEditor(const TEditProperties& properties, QWidget* parent, const 
         break;
     case ekDate:
     case ekDateTime:
+    case ekTime:
         editor = new TcxDateEdit(parent, name);
         break;
     case ekCheckBox:
@@ -90,8 +85,11 @@ void ApplyEditProperties(QWidget* editor, const TEditProperties& p)
         spin->FLargeIncrement = p.LargeIncrement;
         spin->FUseCtrlIncrement = p.UseCtrlIncrement;
     }
-    if (auto* date = qobject_cast<TcxDateEdit*>(editor))
-        date->SetShowTime(p.Kind == ekDateTime);
+    if (auto* date = qobject_cast<TcxDateEdit*>(editor)) {
+        date->SetKind(DateEditKind(p.Kind));
+        date->SetFractionDigits(p.FractionDigits);
+        date->SetDisplayFormat(p.DisplayFormat);
+    }
     if (auto* check = qobject_cast<TcxCheckBox*>(editor))
         check->setTristate(p.AllowGrayed);
     if (auto* image = qobject_cast<TcxImageComboBox*>(editor)) {
@@ -109,6 +107,15 @@ void ApplyEditProperties(QWidget* editor, const TEditProperties& p)
         radio->SetItems(p.Items);
     if (TEditValue* value = EditValueOf(editor))
         value->SetEditReadOnly(p.ReadOnly);
+}
+
+TEditProperties DateTimeEditProperties(const TField& field)
+{
+    TEditProperties p;
+    p.Kind = field.DataType() == ftDate ? ekDate : field.DataType() == ftTime ? ekTime : ekDateTime;
+    p.DisplayFormat = field.DateTimeDisplayPattern();
+    p.FractionDigits = p.Kind == ekDate ? 0 : TFieldFormatSettings::Default().TimeFractionDigits;
+    return p;
 }
 
 TEditProperties EditPropertiesForField(const TField& field)
@@ -132,11 +139,10 @@ TEditProperties EditPropertiesForField(const TField& field)
         p.Kind = ekCurrency;
         break;
     case ftDate:
-        p.Kind = ekDate;
-        break;
+    case ftTime:
     case ftDateTime:
     case ftTimeStamp:
-        p.Kind = ekDateTime;
+        p = DateTimeEditProperties(field);
         break;
     case ftBoolean:
         p.Kind = ekCheckBox;
@@ -165,9 +171,9 @@ QString EditDisplayText(const TEditProperties& p, const QVariant& value)
     case ekCheckBox:
         return QString();
     case ekDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case ekDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case ekTime:
+        return TcxDateEdit::FormatValue(DateEditKind(p.Kind), p.DisplayFormat, p.FractionDigits, value);
     case ekComboBox:
         if (p.DropDownListStyle && value.metaType().id() != QMetaType::QString)
             return p.Items.value(value.toInt());
@@ -248,7 +254,7 @@ TEditKind KindOfEditor(QWidget* editor, bool* floatValue)
 {
     *floatValue = false;
     if (auto* date = qobject_cast<TcxDateEdit*>(editor))
-        return date->ShowTime() ? ekDateTime : ekDate;
+        return date->Kind() == dekDate ? ekDate : date->Kind() == dekTime ? ekTime : ekDateTime;
     if (auto* spin = qobject_cast<TcxSpinEdit*>(editor)) {
         *floatValue = spin->FloatValue();
         return ekSpin;
@@ -268,9 +274,11 @@ QVariant EditValueFromField(const TField& field, TEditKind kind, bool floatValue
         return QVariant();
     switch (kind) {
     case ekDate:
-        return DayNumberToDateTime(field.AsDateTime()).date();
+        return field.AsTimeStamp().ToDate();
     case ekDateTime:
-        return DayNumberToDateTime(field.AsDateTime());
+    case ekTime:
+        // Exact to the server's 1/10,000 s.
+        return QVariant::fromValue(field.AsTimeStamp());
     case ekSpin:
     case ekCurrency:
         // Decimals go to the editor exact, never as a double.
@@ -297,10 +305,15 @@ void SetFieldFromEditValue(TField& field, const QVariant& v, TEditKind kind, boo
     switch (kind) {
     case ekDate:
     case ekDateTime:
-        field.SetAsDateTime(DateTimeToDayNumber(v.metaType().id() == QMetaType::QDate
-                                                    ? QDateTime(v.toDate(), QTime(0, 0))
-                                                    : v.toDateTime()));
+    case ekTime: {
+        TSQLTimeStamp stamp = TimeStampOfValue(v);
+        if (kind == ekDate)
+            stamp.Time = 0;
+        else if (kind == ekTime)
+            stamp.Date = 0;
+        field.SetAsTimeStamp(stamp);
         break;
+    }
     case ekSpin:
     case ekCurrency:
         if (v.metaType().id() == qMetaTypeId<TDecimal>())
@@ -402,8 +415,39 @@ void TEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
 
 void TEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (TEditValue* value = EditValueOf(editor))
+    if (TEditValue* value = EditValueOf(editor); value && !RefuseEdit(editor))
         model->setData(index, value->EditValue(), Qt::EditRole);
+}
+
+bool TEditorDelegate::RefuseEdit(QWidget* editor) const
+{
+    TEditValue* value = EditValueOf(editor);
+    const QString message = value ? value->EditError() : QString();
+    if (message.isEmpty())
+        return false;
+    if (OnEditError)
+        OnEditError(editor, message);
+    else
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
+    return true;
+}
+
+bool TEditorDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (auto* editor = qobject_cast<QWidget*>(object); editor && RefuseEdit(editor))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void TEditorDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -23,6 +23,7 @@ enum TEditKind {
     ekCurrency,
     ekDate,
     ekDateTime,
+    ekTime,
     ekCheckBox,
     ekComboBox,
     ekImageComboBox,
@@ -39,6 +40,10 @@ struct TEditProperties {
     double Increment = 1, LargeIncrement = 10;
     bool UseCtrlIncrement = false;
     bool FloatValue = false;
+    // date, date-time and time edits: the FormatDateTime pattern (empty: the kind's
+    // default) and the digits of the second's fraction shown
+    QString DisplayFormat;
+    int FractionDigits = 0;
     // check box
     bool AllowGrayed = false;
     // combo boxes: a fixed list (DropDownListStyle) or an editable one
@@ -60,6 +65,9 @@ void ApplyEditProperties(QWidget* editor, const TEditProperties& properties);
 // The editor kind a field of the kind is edited with (whole numbers spin, floats spin
 // with fractions, dates and times, Booleans check, memo BLOBs, the rest text).
 TEditProperties EditPropertiesForField(const TField& field);
+// The date, date-time or time edit of a field of those kinds: it shows and reads the
+// field's display text.
+TEditProperties DateTimeEditProperties(const TField& field);
 // The text a value is shown with in a cell when no editor is open.
 QString EditDisplayText(const TEditProperties& properties, const QVariant& value);
 
@@ -116,6 +124,15 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // A text the editor cannot take (a date that does not follow its pattern) is
+    // refused: Enter and Tab keep the editor open, and nothing is written. The message
+    // goes here; without a handler it shows as a tip under the editor.
+    std::function<void(QWidget* editor, const QString& message)> OnEditError;
+    // The editor's refusal, reported; true when the editor's text cannot be taken.
+    bool RefuseEdit(QWidget* editor) const;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 };
 
 } // namespace harlock

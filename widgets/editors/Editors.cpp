@@ -1,11 +1,14 @@
 #include "widgets/editors/Editors.h"
 
-#include "widgets/core/ImageLists.h"
+#include "foundation/util/SysErrors.h"
 #include "platform/db/DBTypes.h"
+#include "widgets/core/ImageLists.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QFrame>
+#include <QStyle>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -296,98 +299,225 @@ void TcxSpinEdit::focusOutEvent(QFocusEvent* event)
 
 namespace {
 
-const QDateTime& NullDateTime()
+QString DefaultDatePattern(TDateEditKind kind)
 {
-    static const QDateTime value(QDate(100, 1, 1), QTime(0, 0));
-    return value;
+    const TFieldFormatSettings& fs = TFieldFormatSettings::Default();
+    switch (kind) {
+    case dekDate:
+        return fs.ShortDateFormat;
+    case dekTime:
+        return fs.LongTimeFormat;
+    case dekDateTime:
+        break;
+    }
+    return fs.ShortDateFormat + QLatin1Char(' ') + fs.LongTimeFormat;
 }
 
 } // namespace
 
-TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QDateTimeEdit(parent)
+TSQLTimeStamp TimeStampOfValue(const QVariant& value)
+{
+    const int id = value.metaType().id();
+    if (id == qMetaTypeId<TSQLTimeStamp>())
+        return value.value<TSQLTimeStamp>();
+    if (id == QMetaType::QDate)
+        return TSQLTimeStamp::FromDate(value.toDate());
+    if (id == QMetaType::QTime)
+        return TSQLTimeStamp::FromTime(value.toTime());
+    if (id == QMetaType::Double)
+        return TSQLTimeStamp::FromDouble(value.toDouble());
+    return TSQLTimeStamp::FromDateTime(value.toDateTime());
+}
+
+TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
 {
     setObjectName(name);
-    setCalendarPopup(true);
-    setMinimumDateTime(NullDateTime());
-    setSpecialValueText(QStringLiteral(" "));
-    SetShowTime(false);
-    SetEditValue(QVariant());
-    AddPopupButtons();
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { Emit(); });
+    FPopup = new QFrame(this, Qt::Popup);
+    FPopup->setObjectName(QStringLiteral("DatePopup"));
+    static_cast<QFrame*>(FPopup)->setFrameShape(QFrame::StyledPanel);
+    auto* popupLayout = new QVBoxLayout(FPopup);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    FCalendar = new QCalendarWidget(FPopup);
+    popupLayout->addWidget(FCalendar);
+    if (auto* box = qobject_cast<QBoxLayout*>(FCalendar->layout())) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(4, 2, 4, 4);
+        const auto add = [&](const QString& objectName, const QString& caption, void (TcxDateEdit::*slot)()) {
+            auto* b = new QPushButton(caption, FCalendar);
+            b->setObjectName(objectName);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [this, slot] {
+                (this->*slot)();
+                FPopup->hide();
+            });
+            row->addWidget(b);
+        };
+        add(QStringLiteral("btnToday"), QStringLiteral("Today"), &TcxDateEdit::Today);
+        add(QStringLiteral("btnNow"), QStringLiteral("Now"), &TcxDateEdit::Now);
+        add(QStringLiteral("btnClear"), QStringLiteral("Clear"), &TcxDateEdit::Clear);
+        box->addLayout(row);
+    }
+    connect(FCalendar, &QCalendarWidget::clicked, this, [this](const QDate& date) {
+        if (isReadOnly())
+            return;
+        // The date chosen, the time of day kept.
+        TSQLTimeStamp value;
+        bool valid = true;
+        const bool has = ReadText(value, valid) && valid;
+        const uint32_t time = has ? value.Time : 0;
+        value = TSQLTimeStamp::FromDate(date);
+        value.Time = time;
+        SetByUser(value);
+        FPopup->hide();
+    });
+    QAction* drop = addAction(QIcon::fromTheme(QStringLiteral("view-calendar"),
+                                               style()->standardIcon(QStyle::SP_ArrowDown)),
+                              QLineEdit::TrailingPosition);
+    drop->setObjectName(QStringLiteral("actDropDown"));
+    drop->setToolTip(QStringLiteral("Calendar"));
+    connect(drop, &QAction::triggered, this, [this] { ShowPopup(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        // Only texts that read as a value (or NULL) reach the container while typing.
+        if (EditError().isEmpty())
+            EditValueChanged();
+    });
+    SetKind(dekDate);
 }
 
-void TcxDateEdit::Emit()
+void TcxDateEdit::SetKind(TDateEditKind kind)
 {
-    if (!FSetting)
-        EditValueChanged();
-}
-
-void TcxDateEdit::AddPopupButtons()
-{
-    QCalendarWidget* calendar = calendarWidget();
-    auto* box = qobject_cast<QBoxLayout*>(calendar->layout());
-    if (!box)
-        return;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(4, 2, 4, 4);
-    const auto add = [&](const QString& objectName, const QString& caption, auto slot) {
-        auto* b = new QPushButton(caption, calendar);
-        b->setObjectName(objectName);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] {
-            (this->*slot)();
-            calendarWidget()->window()->hide();
-        });
-        row->addWidget(b);
-    };
-    add(QStringLiteral("btnToday"), QStringLiteral("Today"), &TcxDateEdit::Today);
-    add(QStringLiteral("btnNow"), QStringLiteral("Now"), &TcxDateEdit::Now);
-    add(QStringLiteral("btnClear"), QStringLiteral("Clear"), &TcxDateEdit::Clear);
-    box->addLayout(row);
+    FKind = kind;
     if (QPushButton* now = PopupButton(QStringLiteral("Now")))
-        now->setVisible(FShowTime);
+        now->setVisible(kind != dekDate);
+    FCalendar->setEnabled(kind != dekTime);
+    ShowValue(FShownValue);
+}
+
+void TcxDateEdit::SetDisplayFormat(const QString& format)
+{
+    FDisplayFormat = format.trimmed();
+    ShowValue(FShownValue);
+}
+
+void TcxDateEdit::SetFractionDigits(int digits)
+{
+    FFractionDigits = std::clamp(digits, 0, 4);
+    ShowValue(FShownValue);
+}
+
+QString TcxDateEdit::Pattern() const
+{
+    return FDisplayFormat.isEmpty() ? DefaultDatePattern(FKind) : FDisplayFormat;
+}
+
+QString TcxDateEdit::FormatValue(TDateEditKind kind, const QString& displayFormat, int fractionDigits,
+                                 const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    const QString pattern = displayFormat.trimmed().isEmpty() ? DefaultDatePattern(kind) : displayFormat.trimmed();
+    return FormatTimeStampText(pattern, TimeStampOfValue(value), kind == dekDate ? 0 : std::clamp(fractionDigits, 0, 4));
 }
 
 QPushButton* TcxDateEdit::PopupButton(const QString& caption) const
 {
-    for (QPushButton* b : calendarWidget()->findChildren<QPushButton*>())
+    for (QPushButton* b : FCalendar->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
     return nullptr;
 }
 
-void TcxDateEdit::SetShowTime(bool value)
+void TcxDateEdit::ShowValue(const std::optional<TSQLTimeStamp>& value)
 {
-    FShowTime = value;
-    setDisplayFormat(value ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
-    if (QPushButton* now = PopupButton(QStringLiteral("Now")))
-        now->setVisible(value);
+    FShownValue = value;
+    FShownText = value ? FormatValue(FKind, FDisplayFormat, FFractionDigits, QVariant::fromValue(*value)) : QString();
+    const QSignalBlocker block(this);
+    setText(FShownText);
 }
 
-bool TcxDateEdit::IsNull() const
+void TcxDateEdit::SetByUser(const std::optional<TSQLTimeStamp>& value)
 {
-    return dateTime() == NullDateTime();
+    ShowValue(value);
+    EditValueChanged();
+}
+
+bool TcxDateEdit::ReadText(TSQLTimeStamp& value, bool& valid) const
+{
+    valid = true;
+    const QString shown = text();
+    if (shown.trimmed().isEmpty())
+        return false;
+    if (shown == FShownText && FShownValue) {
+        value = *FShownValue;
+        return true;
+    }
+    // The pattern the text is shown in, then the server's own form.
+    for (const QString& pattern : {TimeStampPattern(Pattern(), FKind == dekDate ? 0 : FFractionDigits),
+                                   TimeStampPattern(DefaultDatePattern(FKind), 4)})
+        if (ParseTimeStampText(pattern, shown, value)) {
+            if (FKind == dekDate)
+                value.Time = 0;
+            else if (FKind == dekTime)
+                value.Date = 0;
+            return true;
+        }
+    valid = false;
+    return false;
+}
+
+QString TcxDateEdit::EditError() const
+{
+    TSQLTimeStamp value;
+    bool valid = true;
+    ReadText(value, valid);
+    if (valid)
+        return QString();
+    const QString what = FKind == dekDate ? QStringLiteral("date")
+                         : FKind == dekTime ? QStringLiteral("time")
+                                            : QStringLiteral("date and time");
+    TSQLTimeStamp sample = TSQLTimeStamp::FromDateTime(QDateTime(QDate(2024, 1, 31), QTime(13, 45, 30)));
+    return QStringLiteral("'%1' is not a valid %2. Type it in the form %3.")
+        .arg(text().trimmed(), what,
+             FormatValue(FKind, FDisplayFormat, FFractionDigits, QVariant::fromValue(sample)));
+}
+
+QVariant TcxDateEdit::AsEditValue(const TSQLTimeStamp& value) const
+{
+    if (FKind == dekDate)
+        return value.ToDate();
+    return QVariant::fromValue(value);
 }
 
 QVariant TcxDateEdit::EditValue() const
 {
-    if (IsNull())
-        return QVariant();
-    if (FShowTime)
-        return dateTime();
-    return date();
+    TSQLTimeStamp value;
+    bool valid = true;
+    if (ReadText(value, valid))
+        return AsEditValue(value);
+    if (!valid)
+        throw EConvertError(EditError());
+    return QVariant();
 }
 
 void TcxDateEdit::SetEditValue(const QVariant& value)
 {
-    FSetting = true;
     if (value.isNull() || !value.isValid())
-        setDateTime(NullDateTime());
-    else if (value.metaType().id() == QMetaType::QDate)
-        setDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+        ShowValue(std::nullopt);
     else
-        setDateTime(value.toDateTime());
-    FSetting = false;
+        ShowValue(TimeStampOfValue(value));
+}
+
+void TcxDateEdit::ShowPopup()
+{
+    if (isReadOnly() || FKind == dekTime)
+        return;
+    TSQLTimeStamp value;
+    bool valid = true;
+    FCalendar->setSelectedDate(ReadText(value, valid) ? value.ToDate() : QDate::currentDate());
+    FPopup->adjustSize();
+    FPopup->move(mapToGlobal(QPoint(0, height())));
+    FPopup->show();
+    FCalendar->setFocus();
 }
 
 void TcxDateEdit::Clear()
@@ -395,7 +525,7 @@ void TcxDateEdit::Clear()
     if (isReadOnly())
         return;
     const bool was = IsNull();
-    SetEditValue(QVariant());
+    ShowValue(std::nullopt);
     if (!was)
         EditValueChanged();
 }
@@ -404,33 +534,34 @@ void TcxDateEdit::Today()
 {
     if (isReadOnly())
         return;
-    SetEditValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-    EditValueChanged();
+    SetByUser(TSQLTimeStamp::FromDate(QDate::currentDate()));
 }
 
 void TcxDateEdit::Now()
 {
     if (isReadOnly())
         return;
-    SetEditValue(FShowTime ? QDateTime::currentDateTime()
-                           : QDateTime(QDate::currentDate(), QTime(0, 0)));
-    EditValueChanged();
+    const QDateTime now = QDateTime::currentDateTime();
+    TSQLTimeStamp value = FKind == dekDate ? TSQLTimeStamp::FromDate(now.date()) : TSQLTimeStamp::FromDateTime(now);
+    if (FKind == dekTime)
+        value.Date = 0;
+    SetByUser(value);
 }
 
 void TcxDateEdit::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
-        (lineEdit()->selectedText() == lineEdit()->text() ||
-         event->modifiers() & Qt::ControlModifier)) {
+        ((hasSelectedText() && selectedText() == text()) || event->modifiers() & Qt::ControlModifier)) {
         Clear();
         event->accept();
         return;
     }
-    if (IsNull() && !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
-        // Typing into an empty date starts from today.
-        SetEditValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
+        ShowPopup();
+        event->accept();
+        return;
     }
-    QDateTimeEdit::keyPressEvent(event);
+    QLineEdit::keyPressEvent(event);
 }
 
 // --- check box

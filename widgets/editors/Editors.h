@@ -2,12 +2,12 @@
 // Value editors used standalone, bound to a dataset field and inside cells. Every editor
 // answers its value through TEditValue: a null QVariant is NULL.
 
+#include "platform/db/DBTypes.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,8 +15,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
+class QCalendarWidget;
 class QButtonGroup;
 class QPushButton;
 
@@ -31,6 +33,8 @@ public:
     // Sets the value without calling OnEditValueChanged.
     virtual void SetEditValue(const QVariant& value) = 0;
     virtual void SetEditReadOnly(bool value) = 0;
+    // Why the editor's text cannot be taken as a value (empty: it can).
+    virtual QString EditError() const { return {}; }
     // Called after the user changed the value.
     std::function<void()> OnEditValueChanged;
 
@@ -157,26 +161,55 @@ private:
     bool FDecimal = false;
 };
 
-// Date or date-time edit: time shown only for date-times; the popup calendar has
-// "Today", "Clear" and "Now" (Now only for date-times). Clear (or Delete on the whole
-// text) makes the value NULL.
-class TcxDateEdit : public QDateTimeEdit, public TEditValue {
+// A date, time, date-time, day number or TSQLTimeStamp value as a TSQLTimeStamp.
+TSQLTimeStamp TimeStampOfValue(const QVariant& value);
+
+// What a date edit holds: a date, a date with its time, or a time of day.
+enum TDateEditKind { dekDate, dekDateTime, dekTime };
+
+// Date, date-time or time edit: the value as text in a date pattern of FormatDateTime
+// (DisplayFormat, the grid's format; empty: "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss" or
+// "hh:nn:ss" by kind), with FractionDigits digits of the second as the grid shows them.
+// The text is typed freely and read back exactly by that pattern when the value is
+// taken; a text that does not follow it is refused (EditError tells why, EditValue
+// raises EConvertError), never read into another date. Values: QDate for dates,
+// TSQLTimeStamp (to 1/10,000 s) for date-times and times; an unchanged text answers the
+// value it was given, whatever the pattern leaves out. The drop-down calendar has
+// "Today", "Clear" and "Now" (Now only with a time). An empty text (Clear, or Delete on
+// the whole text) is NULL.
+class TcxDateEdit : public QLineEdit, public TEditValue {
     Q_OBJECT
     Q_CLASSINFO("ControlClassName", "TcxDateEdit")
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(bool ShowTime READ ShowTime WRITE SetShowTime)
+    Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
 
 public:
     explicit TcxDateEdit(QWidget* parent = nullptr, const QString& name = {});
     QVariant EditValue() const override;
     void SetEditValue(const QVariant& value) override;
     void SetEditReadOnly(bool value) override { setReadOnly(value); }
-    bool ShowTime() const { return FShowTime; }
-    void SetShowTime(bool value);
-    bool IsNull() const;
+    QString EditError() const override;
+    // A date with or without its time (a time edit stays one).
+    bool ShowTime() const { return FKind != dekDate; }
+    void SetShowTime(bool value) { SetKind(value ? dekDateTime : dekDate); }
+    TDateEditKind Kind() const { return FKind; }
+    void SetKind(TDateEditKind kind);
+    QString DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString& format);
+    int FractionDigits() const { return FFractionDigits; }
+    void SetFractionDigits(int digits);
+    // The pattern the text follows.
+    QString Pattern() const;
+    // The text an edit of the kind and pattern shows for a value (empty for NULL).
+    static QString FormatValue(TDateEditKind kind, const QString& displayFormat, int fractionDigits,
+                               const QVariant& value);
+    bool IsNull() const { return text().trimmed().isEmpty(); }
     void Clear();
     void Today();
     void Now();
+    QCalendarWidget* calendarWidget() const { return FCalendar; }
+    void ShowPopup();
     // The popup's buttons as a caller or a test presses them.
     QPushButton* PopupButton(const QString& caption) const;
 
@@ -184,10 +217,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void AddPopupButtons();
-    void Emit();
-    bool FShowTime = false;
-    bool FSetting = false;
+    // The text's value; false (with a NULL value) for an empty text, false for a text
+    // that does not follow the pattern (valid then says so).
+    bool ReadText(TSQLTimeStamp& value, bool& valid) const;
+    void ShowValue(const std::optional<TSQLTimeStamp>& value);
+    void SetByUser(const std::optional<TSQLTimeStamp>& value);
+    QVariant AsEditValue(const TSQLTimeStamp& value) const;
+    TDateEditKind FKind = dekDate;
+    QString FDisplayFormat;
+    int FFractionDigits = 0;
+    // What SetEditValue showed: the value answered while the text is unchanged.
+    QString FShownText;
+    std::optional<TSQLTimeStamp> FShownValue;
+    QWidget* FPopup = nullptr;
+    QCalendarWidget* FCalendar = nullptr;
 };
 
 // Check box; with AllowGrayed the third (grayed) state is a value of its own: NULL.

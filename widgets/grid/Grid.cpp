@@ -92,10 +92,11 @@ TEditProperties GridEditProperties(TGridEditorClass editorClass, const TField* f
         p.FloatValue = true;
         break;
     case gecDateEdit:
-        p.Kind = type == ftDate ? ekDate : ekDateTime;
-        break;
     case gecTimeEdit:
-        p.Kind = ekDateTime;
+        if (field && IsDateTimeFieldType(type))
+            p = DateTimeEditProperties(*field);
+        else
+            p.Kind = editorClass == gecTimeEdit ? ekTime : type == ftDate ? ekDate : ekDateTime;
         break;
     case gecMemo:
         p.Kind = ekMemo;
@@ -177,6 +178,14 @@ void TGridColumn::SetEditorClass(TGridEditorClass c)
 {
     FEditorClass = c;
     FProperties = GridEditProperties(c, FField);
+}
+
+TEditProperties TGridColumn::EditorProperties() const
+{
+    TEditProperties p = FProperties;
+    if (FField && (p.Kind == ekDate || p.Kind == ekDateTime || p.Kind == ekTime) && IsDateTimeFieldType(FField->DataType()))
+        p.DisplayFormat = FField->DateTimeDisplayPattern();
+    return p;
 }
 
 void TGridColumn::SetCaption(const QString& caption)
@@ -1371,7 +1380,13 @@ bool TGridView::HandleKey(QKeyEvent* event)
 
 // ---------------------------------------------------------------- delegate
 
-TGridCellDelegate::TGridCellDelegate(TGridView* view) : TEditorDelegate(view), FView(view) {}
+TGridCellDelegate::TGridCellDelegate(TGridView* view) : TEditorDelegate(view), FView(view)
+{
+    OnEditError = [view](QWidget*, const QString& message) {
+        if (TGridControl* control = view->Control())
+            control->QueueError(view, message);
+    };
+}
 
 TGridCellDelegate::TCellLook TGridCellDelegate::CellLook(const QStyleOptionViewItem& option,
                                                          const QModelIndex& index) const
@@ -1567,10 +1582,8 @@ QWidget* TGridCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     TGridColumn* column = FView->Column(index.column());
     if (column->Properties().ReadOnly)
         return nullptr;
-    QWidget* editor = CreateEditor(column->Properties(), parent);
+    QWidget* editor = CreateEditor(column->EditorProperties(), parent);
     editor->setAutoFillBackground(true);
-    if (auto* d = qobject_cast<QDateTimeEdit*>(editor); d && column->EditorClass() == gecTimeEdit)
-        d->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return editor;
 }
 

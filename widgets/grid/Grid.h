@@ -162,6 +162,9 @@ public:
     TGridEditorClass EditorClass() const { return FEditorClass; }
     const TEditProperties& Properties() const { return FProperties; }
     TEditProperties& Properties() { return FProperties; }
+    // The properties an editor of the cell opens with: a date, time or timestamp
+    // column's editor takes the field's display pattern as the field has it now.
+    TEditProperties EditorProperties() const;
     void SetEditorClass(TGridEditorClass c);
 
     struct TSummary {

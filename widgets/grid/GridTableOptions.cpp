@@ -3,7 +3,6 @@
 #include "widgets/grid/Grid.h"
 
 #include <QAbstractSpinBox>
-#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -286,15 +285,13 @@ void TGridTableView::EditNewItemCell(TGridColumn* column)
         return;
     QHeaderView* h = FTable->horizontalHeader();
     const int rowHeight = NewItemRowHeight();
-    const TEditProperties& properties = column->Properties();
+    const TEditProperties properties = column->EditorProperties();
     QWidget* editor = CreateEditor(properties, h->viewport());
     FNewItemEditor = editor;
     editor->setObjectName(QStringLiteral("NewItemEditor"));
     editor->setAutoFillBackground(true);
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->setFrame(false);
-    if (auto* d = qobject_cast<QDateTimeEdit*>(editor); d && column->EditorClass() == gecTimeEdit)
-        d->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     editor->setGeometry(h->sectionViewportPosition(column->Index()), h->height() - rowHeight,
                         h->sectionSize(column->Index()), rowHeight);
     if (TEditValue* ev = EditValueOf(editor))
@@ -372,6 +369,12 @@ bool TGridTableView::NewItemEditorKey(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab: {
+        // A text the editor cannot take keeps it open, with the reason.
+        if (TEditValue* ev = EditValueOf(editor); ev && !ev->EditError().isEmpty()) {
+            if (TGridControl* control = Control())
+                control->QueueError(this, ev->EditError());
+            return true;
+        }
         // The next shown column; past the last one (or with Ctrl) the record is posted.
         CommitNewItemEditor();
         QHeaderView* h = FTable->horizontalHeader();

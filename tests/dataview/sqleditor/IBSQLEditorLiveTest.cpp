@@ -24,6 +24,15 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/CompletionColumns.h"
+#include "settings/GridOptions.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/grid/Grid.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/ProgramKeyMapping.h"
+#include "widgets/memo/SyntaxMemo.h"
+#include <QMenu>
+#include <QThread>
 #include "sqleditor/PlanTree.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/plan/IBPlanFm.h"
@@ -195,6 +204,90 @@ TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)
     EXPECT_FALSE(reg.KeyExists(server.GetDBFormsKey() + "\\" + alias + "\\SQLEditor"));
     Editor->SetDatabase(nullptr);
     EXPECT_TRUE(Editor->GetToolRegistryKey().isEmpty());
+}
+
+// Completion in the real SQL editor with the program's key mapping: the list opens with
+// the table's columns after "e." at the end of the text, after "e." in the middle, after
+// "employee." and on Ctrl+Space; the columns are read in a worker (the model has not read
+// the table created behind its back), never on the GUI thread.
+TEST_F(IBSQLEditorLive, CompletionListsTheColumnsAtTheEndInTheMiddleAndOnDemand)
+{
+    // The program's wiring: its server kind, key mapping and text frame in the editor.
+    TPrivateStore store;
+    InstallProgramKeyMapping();
+    TfmBaseSQLEditor::EditFrameCreator() = [](QWidget* parent) -> TBaseEditFrame* { return new TEditFrame(parent); };
+    const auto restore = qScopeGuard([] {
+        TfmBaseSQLEditor::EditFrameCreator() = nullptr;
+        RemoveProgramKeyMapping();
+        TSyntaxMemo::SetDefaultKeyToCommand({});
+        TCompletionColumns::Reader() = &TCompletionColumns::ReadColumns;
+    });
+    QList<QThread*> readers;
+    TCompletionColumns::Reader() = [&readers](const TCompletionColumns::TConnectionCopy& copy) {
+        readers << QThread::currentThread();
+        return TCompletionColumns::ReadColumns(copy);
+    };
+    GetAppSettings()->GetEditor()->QuickCode.CodeCompletion = true;
+    GetAppSettings()->GetEditor()->QuickCode.CodeDelay = 10;
+    std::unique_ptr<TfmIBSQLEditor> editor(CreateForm<TfmIBSQLEditor>());
+    editor->SetSkipConnectCheck(true);
+    editor->resize(900, 700);
+    editor->SetDatabase(&db);
+    editor->show();
+    QApplication::processEvents();
+    auto* frame = qobject_cast<TEditFrame*>(editor->frmEdit);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDatabase(), &db);
+    // Made after the window read the model's names: only the server knows its columns.
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "create table EMPLOYEE (EMP_NO smallint not null, FIRST_NAME varchar(15), PHONE_EXT varchar(4))")));
+    TSQLUniMemo* memo = frame->smmEdit();
+    QApplication::setActiveWindow(editor.get());
+    const auto listShown = [&]() -> QStringList {
+        QStringList captions;
+        if (!test::pumpUntil([&] { return frame->CompletionListShowing(); }, 10000))
+            return captions;
+        if (auto* list = frame->findChild<QMenu*>(QStringLiteral("acTable")))
+            for (QAction* action : list->actions())
+                captions << action->text();
+        frame->CloseCompletionList();
+        return captions;
+    };
+    const auto hasColumns = [](const QStringList& captions) {
+        const QString all = captions.join(QLatin1Char('|'));
+        return all.contains(QLatin1String("EMP_NO")) && all.contains(QLatin1String("FIRST_NAME")) &&
+               all.contains(QLatin1String("PHONE_EXT"));
+    };
+    struct Case {
+        const char* what;
+        const char* text;
+        int caret; // -1: the end
+        const char* typed;
+        bool ctrlSpace;
+    } cases[] = {
+        {"alias at the end", "select * from employee e where ", -1, "e.", false},
+        {"alias in the middle", "select * from employee e where  and 1 = 1", 31, "e.", false},
+        {"table name at the end", "select * from employee where ", -1, "employee.", false},
+        {"Ctrl+Space", "select * from employee e where e.", -1, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SetText(QLatin1String(c.text));
+        memo->setFocus();
+        memo->SetSelStart(c.caret < 0 ? memo->TextLength() : c.caret);
+        QApplication::processEvents();
+        if (*c.typed)
+            QTest::keyClicks(memo, QLatin1String(c.typed));
+        if (c.ctrlSpace)
+            QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+        const QStringList captions = listShown();
+        EXPECT_TRUE(hasColumns(captions)) << captions.join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_FALSE(readers.isEmpty());
+    for (QThread* thread : readers)
+        EXPECT_NE(thread, QApplication::instance()->thread());
+    // Once read, the columns are the frame's: no second read for the next lists.
+    EXPECT_EQ(readers.size(), 1);
 }
 
 // An offline project with a source database binds the window to the source: the log
@@ -888,3 +981,103 @@ TEST_F(IBSQLEditorRunLive, PerformanceIsReportedForTheRunsStatementsOnly)
 } // namespace harlock
 
 #include "IBSQLEditorLiveTest.moc"
+
+namespace harlock {
+namespace {
+
+// Typed into the results grid of "select * from BIG_T" as a user types: TIMESTAMP, DATE and
+// TIME cells take the text in the grid's format (its settings' formats, or the defaults
+// when they are empty), post and commit, and another attachment reads back exactly what was
+// typed; a text in another form is refused with a message and nothing reaches the server.
+TEST_F(IBSQLEditorRunLive, TypedDatesAndTimesReachTheServerExactly)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table BIG_T (ID integer not null primary key, NAME varchar(100), CREATED timestamp, "
+                                          "BORN date, AT_TIME time, AMOUNT numeric(18,4))")));
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "insert into BIG_T values (1, 'a', '2020-01-01 00:00:01', '2020-01-01', '00:00:01', 1)")));
+    const auto serverText = [&](const char* column) {
+        QList<QStringList> rows;
+        EXPECT_TRUE(admin.query(QStringLiteral("select cast(%1 as varchar(30)) from BIG_T where ID = 1")
+                                    .arg(QLatin1String(column)),
+                                &rows));
+        return rows.value(0).value(0).trimmed();
+    };
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* server; // nullptr: refused, the server keeps what it had
+    };
+    struct Pass {
+        const char* dateTimeFormat; // the grid settings'; empty: the defaults
+        const char* dateFormat;
+        const char* timeFormat;
+        std::vector<Case> cases;
+    } passes[] = {
+        {"", "", "",
+         {{"CREATED", "2024-01-02 03:04:05", "2024-01-02 03:04:05.0000"},
+          {"CREATED", "2024-01-02 03:04:05.1234", "2024-01-02 03:04:05.1234"},
+          {"CREATED", "02.01.2024 03:04:05", nullptr},
+          {"BORN", "2023-12-31", "2023-12-31"},
+          {"BORN", "31.12.2023", nullptr},
+          {"AT_TIME", "23:59:59.9999", "23:59:59.9999"},
+          {"AT_TIME", "25:00", nullptr}}},
+        {"dd.mm.yyyy hh:nn:ss", "dd/mm/yyyy", "hh:nn",
+         {{"CREATED", "15.06.2021 10:20:30", "2021-06-15 10:20:30.0000"},
+          {"CREATED", "15.06.2021 10:20:30.0042", "2021-06-15 10:20:30.0042"},
+          {"CREATED", "15-06-2021 10:20:30", nullptr},
+          {"CREATED", "2021-06-15 10:20:30.5", "2021-06-15 10:20:30.5000"}, // the server's own form
+          {"BORN", "29/02/2024", "2024-02-29"},
+          {"AT_TIME", "7:45", "07:45:00.0000"}}},
+    };
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.dateTimeFormat);
+        Settings()->GetGrid()->SetDateTimeFormat(pass.dateTimeFormat);
+        Settings()->GetGrid()->SetDateFormat(pass.dateFormat);
+        Settings()->GetGrid()->SetTimeFormat(pass.timeFormat);
+        for (const Case& c : pass.cases) {
+            SCOPED_TRACE(c.typed);
+            // A fresh run each time: a commit ends the grid's rows.
+            RunText(QStringLiteral("select * from BIG_T"));
+            TBaseDataFrame* frame = Editor->DataFrame();
+            ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+            auto* view = qobject_cast<TGridTableView*>(frame->RootView());
+            ASSERT_NE(view, nullptr);
+            TGridTable* table = view->Table();
+            Editor->Pages->SetActivePage(Editor->tsResults);
+            QApplication::setActiveWindow(Editor);
+            const QString before = serverText(c.column);
+            Shown.clear();
+            table->setFocus();
+            table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName(c.column)->Index()));
+            // The editor opens with the text the cell shows.
+            TField* field = view->ColumnByFieldName(c.column)->Field();
+            const QString shown = field->DisplayText();
+            QTest::keyClick(table, Qt::Key_F2);
+            auto* edit = qobject_cast<TcxDateEdit*>(QApplication::focusWidget());
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), shown);
+            edit->selectAll();
+            QTest::keyClicks(edit, QLatin1String(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            TDataSet* ds = view->DataSet();
+            if (!c.server) {
+                ASSERT_TRUE(test::pumpUntil([&] { return !Shown.isEmpty(); }, 5000));
+                EXPECT_TRUE(Shown.join('|').contains("is not a valid")) << Shown.join('|').toStdString();
+                EXPECT_EQ(QApplication::focusWidget(), edit);
+                EXPECT_EQ(ds->State(), dsBrowse);
+                QTest::keyClick(edit, Qt::Key_Escape);
+            } else {
+                ASSERT_TRUE(test::pumpUntil([&] { return ds->State() == dsEdit; }, 5000));
+                EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+                ds->Post();
+            }
+            Editor->CommitTransaction();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(serverText(c.column), c.server ? QLatin1String(c.server) : before);
+        }
+    }
+}
+
+} // namespace
+} // namespace harlock

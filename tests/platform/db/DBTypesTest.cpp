@@ -134,3 +134,58 @@ TEST(DBTypes, RecordBuilderEditsStayCompact)
     EXPECT_TRUE(TRecordView::SameValue(v, img2.View(layout), 1));
     EXPECT_FALSE(TRecordView::SameValue(v, img2.View(layout), 2));
 }
+
+// Texts read back by the pattern they are shown in: every field where the pattern has
+// it, leftover time parts zero, anything else refused (never shifted into other fields).
+TEST(DBTypes, TimeStampTextsReadBackByTheirPattern)
+{
+    struct Case {
+        const char* format;
+        const char* text;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02 03:04:05.1234", "2024-01-02 03:04:05.1234"},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02 03:04:05", "2024-01-02 03:04:05.0000"},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02 03:04:05.5", "2024-01-02 03:04:05.5000"},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "  2024-1-2  3:04  ", "2024-01-02 03:04:00.0000"},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02", "2024-01-02 00:00:00.0000"},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "02.01.2024 03:04:05", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02 03:04:05.12345", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-02-30 00:00:00", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02 24:00:00", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01-02 03:60", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "2024-01", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "20240102", nullptr},
+        {"yyyy-mm-dd hh:nn:ss.zzzz", "", nullptr},
+        {"dd.mm.yyyy hh:nn:ss", "15.06.2021 10:20:30", "2021-06-15 10:20:30.0000"},
+        {"dd.mm.yyyy hh:nn:ss", "02.01.0120 03:04:05", "0120-01-02 03:04:05.0000"},
+        {"dd.mm.yyyy hh:nn:ss", "2.1.24 3:4:5", nullptr},
+        {"dd.mm.yyyy hh:nn:ss", "15.06.2021 10:20:30 x", nullptr},
+        {"d mmm yyyy h:nn am/pm", "4 Mar 2021 3:06 pm", "2021-03-04 15:06:00.0000"},
+        {"d mmm yyyy h:nn am/pm", "4 mar 2021 12:06 am", "2021-03-04 00:06:00.0000"},
+        {"d mmm yyyy h:nn am/pm", "4 Mar 2021 13:06 pm", nullptr},
+        {"mm/dd/yy", "12/31/99", "2099-12-31 00:00:00.0000"},
+        {"yyyy-mm-dd", "0001-01-01", "0001-01-01 00:00:00.0000"},
+        {"hh:nn:ss.zzzz", "23:59:59.9999", "1899-12-30 23:59:59.9999"},
+        {"hh:nn:ss.zzzz", "7:05", "1899-12-30 07:05:00.0000"},
+        {"hh:nn:ss.zzz", "10:00:00.123", "1899-12-30 10:00:00.1230"},
+        {"hh:nn:ss.zzzz", "10:00:00,5", nullptr},
+        {"'at' hh:nn", "at 10:30", "1899-12-30 10:30:00.0000"},
+    };
+    for (const Case& c : cases) {
+        TSQLTimeStamp t;
+        const bool ok = ParseTimeStampText(c.format, c.text, t);
+        EXPECT_EQ(ok, c.stored != nullptr) << c.format << " | " << c.text;
+        if (ok && c.stored)
+            EXPECT_EQ(t.ToString(), QLatin1String(c.stored)) << c.format << " | " << c.text;
+    }
+    // What FormatTimeStampText writes reads back to the same value.
+    TSQLTimeStamp t;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("2020-01-01 00:00:01.0007", t));
+    for (const char* format : {"yyyy-mm-dd hh:nn:ss", "dd.mm.yyyy hh:nn:ss", "d mmmm yyyy hh:nn:ss"}) {
+        const QString pattern = TimeStampPattern(QLatin1String(format), 4);
+        TSQLTimeStamp back;
+        ASSERT_TRUE(ParseTimeStampText(pattern, FormatTimeStampText(QLatin1String(format), t, 4), back)) << format;
+        EXPECT_EQ(back, t) << format;
+    }
+}

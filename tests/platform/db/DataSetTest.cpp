@@ -262,6 +262,56 @@ TEST(DataSet, SortsByTwoKeysWithNullsFirst)
     EXPECT_EQ(got, (QStringList{"5", "x2", "x1", "y3", "y1"}));
 }
 
+TEST(DataSet, TypedSortKeysOrderAsTheFieldComparison)
+{
+    // Each column sorted alone, both ways, gives the stable order CompareFieldValues gives.
+    TdxMemData ds;
+    TField* pos = ds.AddField("POS", ftInteger);
+    TField* i = ds.AddField("I", ftInteger);
+    TField* big = ds.AddField("BIG", ftLargeint);
+    TField* d = ds.AddField("D", ftFloat);
+    TField* s = ds.AddField("S", ftString, 10);
+    TField* n = ds.AddField("N", ftBCD, 2);
+    TField* day = ds.AddField("DAY", ftDate);
+    ds.Open();
+    const QVariantList rows[] = {
+        {QVariant(), 3, qlonglong(1) << 40, 2.5, "b", "10.50", "2020-01-02"},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QVariant(), -7, -(qlonglong(1) << 40), -0.0, "B", "-3.25", "2019-12-31"},
+        {QVariant(), 3, 5, 0.0, "a", "10.5", "2020-01-02"},
+        {QVariant(), 0, 0, -1e300, "", "0", "1900-01-01"},
+        {QVariant(), QVariant(), 1, QVariant(), "b", QVariant(), QVariant()},
+        {QVariant(), 2147483647, qlonglong(9007199254740993), 1e300, "ab", "99999.99", "2100-06-30"},
+        {QVariant(), -2147483647, 5, 2.5, "\u00e9", "-3.25", "2019-12-31"},
+    };
+    int at = 0;
+    for (QVariantList r : rows) {
+        r[0] = at++;
+        r.prepend(QVariant()); // the record id
+        ds.AppendRecord(r);
+    }
+    for (TField* key : {i, big, d, s, n, day}) {
+        for (bool ascending : {true, false}) {
+            std::vector<std::pair<int, QVariant>> values;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                values.emplace_back(pos->AsInteger(), key->Value());
+            std::vector<std::pair<int, QVariant>> expected = values;
+            std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                const int c = CompareFieldValues(a.second, b.second);
+                return ascending ? c < 0 : c > 0;
+            });
+            ds.DoSort({key->Index()}, {ascending});
+            QList<int> got, want;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                got << pos->AsInteger();
+            for (const auto& e : expected)
+                want << e.first;
+            EXPECT_EQ(got, want) << key->FieldName().toStdString() << (ascending ? " asc" : " desc");
+            ds.DoSort({pos->Index()}, {true});
+        }
+    }
+}
+
 TEST(DataSet, LocateAndLookup)
 {
     TdxMemData ds;

@@ -1859,3 +1859,104 @@ TEST(GridKeys, DeletingTheFocusedRecordFocusesTheNextOne)
     ASSERT_EQ(ds->RecordCount(), 8);
     EXPECT_EQ(view->FocusedRecordIndex(), 7);
 }
+
+// Date, time and timestamp cells are edited in the text the grid shows them in: typed
+// texts against the values stored, through a cell's editor and the new-item row; a text
+// that does not follow the format keeps the editor open with the reason, stores nothing.
+TEST(GridEditing, DateTimeCellsStoreWhatIsTypedInTheShownFormat)
+{
+    TdxMemData ds;
+    ds.AddField("ID", ftInteger);
+    ds.AddField("CREATED", ftDateTime);
+    ds.AddField("BORN", ftDate);
+    ds.AddField("AT", ftTime);
+    ds.Open();
+    TSQLTimeStamp start;
+    ASSERT_TRUE(TSQLTimeStamp::TryParse("2020-01-01 00:00:01.0000", start));
+    ds.AppendRecord({QVariant(), 1, QVariant::fromValue(start), QVariant::fromValue(TSQLTimeStamp::FromDate(QDate(2020, 1, 1))),
+                     QVariant::fromValue(TSQLTimeStamp())});
+    ds.First();
+    TGridControl grid;
+    QStringList errors;
+    grid.OnLoadError = [&](TGridView&, const QString& message) { errors << message; };
+    TGridTableView* view = MakeTableView(grid, &ds);
+    ASSERT_TRUE(ShowGrid(grid, 800));
+    QApplication::setActiveWindow(&grid);
+    TGridTable* table = view->Table();
+    EXPECT_EQ(view->ColumnByFieldName("CREATED")->EditorProperties().DisplayFormat, "yyyy-mm-dd hh:nn:ss");
+    EXPECT_EQ(ds.FieldByName("CREATED")->DisplayText(), "2020-01-01 00:00:01.0000");
+
+    struct Case {
+        const char* field;
+        const char* format; // the field's display format (the grid settings'), empty: default
+        const char* typed;
+        const char* stored; // nullptr: refused, the value kept
+    } cases[] = {
+        {"CREATED", "", "2024-01-02 03:04:05", "2024-01-02 03:04:05.0000"},
+        {"CREATED", "", "2024-01-02 03:04:05.1234", "2024-01-02 03:04:05.1234"},
+        {"CREATED", "", "02.01.2024 03:04:05", nullptr},
+        {"CREATED", "dd.mm.yyyy hh:nn:ss", "15.06.2021 10:20:30", "2021-06-15 10:20:30.0000"},
+        {"CREATED", "dd.mm.yyyy hh:nn:ss", "15.06.2021 10:20:30.0001", "2021-06-15 10:20:30.0001"},
+        {"CREATED", "dd.mm.yyyy hh:nn:ss", "15.13.2021 10:20:30", nullptr},
+        {"BORN", "", "1999-12-31", "1999-12-31 00:00:00.0000"},
+        {"BORN", "dd/mm/yyyy", "29/02/2024", "2024-02-29 00:00:00.0000"},
+        {"BORN", "dd/mm/yyyy", "29/02/2023", nullptr},
+        {"AT", "", "13:14:15.9999", "1899-12-30 13:14:15.9999"},
+        {"AT", "", "1:2:3 pm", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " | " + c.typed);
+        TField* field = ds.FieldByName(c.field);
+        field->SetDisplayFormat(QLatin1String(c.format));
+        const TSQLTimeStamp before = field->AsTimeStamp();
+        errors.clear();
+        // Typing on the cell opens its editor with the first key.
+        table->setFocus();
+        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName(c.field)->Index()));
+        QTest::keyClicks(table, QString(QLatin1Char(c.typed[0])));
+        auto* edit = qobject_cast<TcxDateEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->Pattern(), field->DateTimeDisplayPattern());
+        QTest::keyClicks(edit, QLatin1String(c.typed + 1));
+        EXPECT_EQ(edit->text(), QLatin1String(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (!c.stored) {
+            // Still open with the text; the reason delivered; nothing written.
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains("is not a valid")) << errors[0].toStdString();
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (ds.State() != dsBrowse)
+                ds.Cancel();
+            EXPECT_EQ(field->AsTimeStamp(), before);
+            continue;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        if (ds.State() != dsBrowse)
+            ds.Post();
+        EXPECT_EQ(field->AsTimeStamp().ToString(), QLatin1String(c.stored));
+    }
+
+    // The new-item row: the grid's own form is taken, a foreign one refused.
+    TGridViewOptions o = view->Options();
+    o.NewItemRow = true;
+    view->SetOptions(o);
+    ds.FieldByName("CREATED")->SetDisplayFormat(QString());
+    ASSERT_TRUE(view->StartNewItem(view->ColumnByFieldName("CREATED")));
+    auto* edit = qobject_cast<TcxDateEdit*>(view->NewItemEditor());
+    ASSERT_NE(edit, nullptr);
+    errors.clear();
+    QTest::keyClicks(edit, "02.01.2024 03:04:05");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->NewItemEditor(), edit);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(ds.FieldByName("CREATED")->IsNull());
+    edit->selectAll();
+    QTest::keyClicks(edit, "2024-01-02 03:04:05");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(ds.FieldByName("CREATED")->AsTimeStamp().ToString(), "2024-01-02 03:04:05.0000");
+    ds.Cancel();
+}
