@@ -1,6 +1,8 @@
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
+#include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "objeditors/CompileF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -92,6 +94,9 @@ int main(int argc, char** argv)
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
     InstallProgramSQLEditor();
+    // Every metadata change runs through the compile dialog, shown as the settings say.
+    InstallCompileDialog();
+    MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
     // A disabled command can be traced to its missing creator.
@@ -105,6 +110,7 @@ int main(int argc, char** argv)
         TStartUp startUp(std::move(options));
         result = startUp.Run();
     }
+    RemoveCompileDialog();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();

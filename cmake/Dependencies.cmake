@@ -1,10 +1,12 @@
 # Every third-party dependency is found here once and exposed as an imported target.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Svg SvgWidgets Charts Xml Test)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network Svg SvgWidgets Charts Xml Test DBus)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(Qt6Keychain REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16 libpcre2-8)
 pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)

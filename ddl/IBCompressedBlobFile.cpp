@@ -79,6 +79,24 @@ uint64_t ElementCount(const std::vector<std::pair<int32_t, int32_t>>& bounds)
     return count;
 }
 
+// The memory a decoded array takes grows with its elements (a QVariant each, a text
+// its characters besides), far above the bytes of a record: a compressed file of a
+// few hundred kilobytes can inflate into hundreds of millions of one-byte elements.
+// The decoded value is refused once it would take more than the limit.
+void CheckDecodedSize(uint64_t bytes, uint64_t limit)
+{
+    if (bytes > limit)
+        throw EBlobFileError(
+            QStringLiteral("The array value takes more than %1 bytes of memory once read.")
+                .arg(limit));
+}
+
+// Memory of one text element of the given length, its QVariant aside.
+uint64_t TextElementSize(uint64_t chars)
+{
+    return chars * 2 + 32;
+}
+
 // Bytes an element of an array record takes at least (a text its length only); 0 for
 // the types a record cannot hold.
 int ArrayElementSize(uint16_t type)
@@ -202,7 +220,7 @@ QByteArray EncodeArrayRecord(const TBlobFileArray& value)
     return w.Data();
 }
 
-TBlobFileArray DecodeArrayRecord(const QByteArray& record)
+TBlobFileArray DecodeArrayRecord(const QByteArray& record, uint64_t maxMemory)
 {
     TBlobFileArray value;
     TRecordReader r(record);
@@ -223,6 +241,8 @@ TBlobFileArray DecodeArrayRecord(const QByteArray& record)
     const int elementSize = ArrayElementSize(value.ElementType);
     if (elementSize == 0 || count > uint64_t(r.Remaining()) / uint64_t(elementSize))
         throw EBlobFileError(QString::fromLatin1(kInvalidStream));
+    uint64_t memory = count * sizeof(QVariant);
+    CheckDecodedSize(memory, maxMemory);
     value.Elements.reserve(qsizetype(count));
     for (uint64_t i = 0; i < count; ++i) {
         switch (value.ElementType) {
@@ -249,6 +269,8 @@ TBlobFileArray DecodeArrayRecord(const QByteArray& record)
             // Checked before allocating, so that a damaged count cannot ask for gigabytes.
             if (chars < 0 || qsizetype(chars) * 2 > r.Remaining())
                 throw EBlobFileError(QString::fromLatin1(kInvalidStream));
+            memory += TextElementSize(uint64_t(chars));
+            CheckDecodedSize(memory, maxMemory);
             QString s(chars, Qt::Uninitialized);
             r.Read(s.data(), qsizetype(chars) * 2);
             value.Elements << s;
@@ -283,7 +305,7 @@ namespace {
 
 // The value of an "I" reference: a 144-byte descriptor (field type at 0, element
 // length at 2, dimension count at 140), 16-bit bounds, fixed-length elements.
-TBlobFileArray DecodeDescriptorRecord(const QByteArray& record)
+TBlobFileArray DecodeDescriptorRecord(const QByteArray& record, uint64_t maxMemory)
 {
     TRecordReader r(record);
     uint8_t descriptor[144];
@@ -331,6 +353,9 @@ TBlobFileArray DecodeDescriptorRecord(const QByteArray& record)
     // The elements have a fixed length and must all lie in the record.
     if (count > 0 && (length == 0 || count > uint64_t(r.Remaining()) / length))
         throw EBlobFileError(QString::fromLatin1(kInvalidStream));
+    CheckDecodedSize(
+        count * (sizeof(QVariant) + (value.ElementType == varString ? TextElementSize(length) : 0)),
+        maxMemory);
     value.Elements.reserve(qsizetype(count));
     QByteArray element(length, '\0');
     for (uint64_t i = 0; i < count; ++i) {
@@ -618,10 +643,11 @@ bool TIFCompressedBlobFile::ReadParamValue(TBlobFileParam* param, QString& refer
             ifParam->SetNumber(int32_t(r.Extra));
         param->SetAsBytes(value);
     } else if (letter == u'A') {
-        ifParam->SetAsArray(value.isEmpty() ? TBlobFileArray{} : DecodeArrayRecord(value));
+        ifParam->SetAsArray(value.isEmpty() ? TBlobFileArray{}
+                                            : DecodeArrayRecord(value, MaxValueSize));
     } else {
         ifParam->SetNumber(int32_t(r.Extra));
-        ifParam->SetAsArray(DecodeDescriptorRecord(value));
+        ifParam->SetAsArray(DecodeDescriptorRecord(value, MaxValueSize));
     }
     return true;
 }

@@ -47,9 +47,11 @@ struct TBlobFileArray {
 };
 
 // The array record of an ":a" reference, and back; a record shorter than its
-// header and elements say raises EBlobFileError "Invalid stream data!".
+// header and elements say raises EBlobFileError "Invalid stream data!", and a
+// value that would take more than maxMemory bytes once decoded raises too.
 QByteArray EncodeArrayRecord(const TBlobFileArray& value);
-TBlobFileArray DecodeArrayRecord(const QByteArray& record);
+TBlobFileArray DecodeArrayRecord(const QByteArray& record,
+                                 uint64_t maxMemory = TBaseCompressedBlobFile::DefaultMaxValueSize);
 
 // A field as the InterBase/Firebird extractor hands it to the BLOB file.
 class TIFBlobField : public TBlobFileField {

@@ -1,6 +1,6 @@
 #include "ibmodel/IBHostMeta.h"
 
-#include "foundation/crypto/PasswordCipher.h"
+#include "foundation/crypto/StoredPasswords.h"
 #include "foundation/crypto/UnxCrypt.h"
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
@@ -622,12 +622,12 @@ void TIFHost::SetAuthType(TIFAuthType value)
 
 QByteArray TIFHost::GetEncryptedPassword() const
 {
-    return StorePasswords ? EncryptPassword(FPassword.toUtf8()) : QByteArray();
+    return StorePasswords ? EncryptStoredPassword(FPassword.toUtf8()) : QByteArray();
 }
 
 void TIFHost::SetEncryptedPassword(const QByteArray& value)
 {
-    const QByteArray plain = DecryptPassword(value);
+    const QByteArray plain = DecryptStoredPassword(value);
     if (TMetaRepository* r = GetRepository(); r && r->IsLoading()) {
         FPendingPassword = plain;
         FHasPendingPassword = true;
@@ -638,12 +638,12 @@ void TIFHost::SetEncryptedPassword(const QByteArray& value)
 
 QByteArray TIFHost::GetEncryptedSSHPassword() const
 {
-    return StorePasswords ? EncryptPassword(FSSHPassword.toUtf8()) : QByteArray();
+    return StorePasswords ? EncryptStoredPassword(FSSHPassword.toUtf8()) : QByteArray();
 }
 
 void TIFHost::SetEncryptedSSHPassword(const QByteArray& value)
 {
-    const QByteArray plain = DecryptPassword(value);
+    const QByteArray plain = DecryptStoredPassword(value);
     if (TMetaRepository* r = GetRepository(); r && r->IsLoading()) {
         FPendingSSHPassword = plain;
         FHasPendingSSHPassword = true;

@@ -10,7 +10,7 @@
 #include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "foundation/charsets/Charsets.h"
-#include "foundation/crypto/PasswordCipher.h"
+#include "foundation/crypto/StoredPasswords.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBDataSets.h"
 #include "platform/fib/FibClientLibrary.h"
@@ -136,12 +136,12 @@ TIFDatabase::~TIFDatabase()
 
 QByteArray TIFDatabase::GetEncryptedSSHPassword() const
 {
-    return EncryptPassword(FSSHPassword.toUtf8());
+    return EncryptStoredPassword(FSSHPassword.toUtf8());
 }
 
 void TIFDatabase::SetEncryptedSSHPassword(const QByteArray& value)
 {
-    const QString password = QString::fromUtf8(DecryptPassword(value));
+    const QString password = QString::fromUtf8(DecryptStoredPassword(value));
     TMetaRepository* repository = GetRepository();
     if (repository && repository->IsLoading()) {
         FDeferredSSHPassword = password;

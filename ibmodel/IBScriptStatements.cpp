@@ -243,14 +243,15 @@ void BuildCopyDataStatements(TIFDatabase* database, const QByteArray& sourceTabl
 
 void CopyBlobData(TIFDatabase* database, const QByteArray& sourceTable,
                   const QByteArray& targetTable, bool ownTransaction,
-                  const QByteArray& targetColumn, const QByteArray& sourceColumn)
+                  const QByteArray& targetColumn, const QByteArray& sourceColumn,
+                  TFIBTransaction* transaction)
 {
     if (!database)
         return;
     database->AcquireConnection();
     bool started = false;
     try {
-        if (ownTransaction)
+        if (ownTransaction && !transaction)
             started = database->StartTransaction(true);
         const QStringList sourceKey = PrimaryKeyColumns(database, sourceTable);
         const QStringList targetKey = PrimaryKeyColumns(database, targetTable);
@@ -272,7 +273,7 @@ void CopyBlobData(TIFDatabase* database, const QByteArray& sourceTable,
         auto newQuery = [&] {
             auto query = std::make_unique<TFIBQuery>();
             query->SetDatabase(database->GetFIBDatabase());
-            query->SetTransaction(database->GetInternalTransaction());
+            query->SetTransaction(transaction ? transaction : database->GetInternalTransaction());
             return query;
         };
 
@@ -345,7 +346,8 @@ void CopyBlobData(TIFDatabase* database, const QByteArray& sourceTable,
     database->ReleaseConnection();
 }
 
-bool ExecuteCopyBlobDataStatement(TIFDatabase* database, const QString& sql, bool ownTransaction)
+bool ExecuteCopyBlobDataStatement(TIFDatabase* database, const QString& sql, bool ownTransaction,
+                                  TFIBTransaction* transaction)
 {
     static const QRegularExpression pattern(
         QStringLiteral(
@@ -358,7 +360,8 @@ bool ExecuteCopyBlobDataStatement(TIFDatabase* database, const QString& sql, boo
     const QByteArray target = match.captured(2).replace(QLatin1String("\"\""), QLatin1String("\"")).toUtf8();
     const TSourceColumns columns = ClassifyColumns(database, source);
     for (const QString& column : columns.Arrays)
-        CopyBlobData(database, source, target, ownTransaction, column.toUtf8(), column.toUtf8());
+        CopyBlobData(database, source, target, ownTransaction, column.toUtf8(), column.toUtf8(),
+                     transaction);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 namespace harlock {
 
+class TFIBTransaction;
 class TIBGrants;
 class TIFListItem;
 class TIFCompileSequence;
@@ -69,13 +70,17 @@ void BuildCopyDataStatements(TIFDatabase* database, const QByteArray& sourceTabl
 // both sides), or by DB_KEY when the two are the same table without primary
 // key. Rows of an empty target are inserted with their key. Raises
 // ECopyBlobData when the rows cannot be paired.
+// The rows are read and written on the transaction when one is given (the
+// compile dialog's, which sees the rows its statements wrote), else on the
+// database's internal transaction.
 void CopyBlobData(TIFDatabase* database, const QByteArray& sourceTable,
                   const QByteArray& targetTable, bool ownTransaction,
-                  const QByteArray& targetColumn, const QByteArray& sourceColumn);
+                  const QByteArray& targetColumn, const QByteArray& sourceColumn,
+                  TFIBTransaction* transaction = nullptr);
 // Runs a "COPY BLOBDATA FROM ... TO ..." statement: every array column of the
 // source table, the same column name on both sides. False for other texts.
 bool ExecuteCopyBlobDataStatement(TIFDatabase* database, const QString& sql,
-                                  bool ownTransaction);
+                                  bool ownTransaction, TFIBTransaction* transaction = nullptr);
 
 // A new file in the system's temporary folder, named from the prefix, with the
 // extension (".tmp"); empty when none can be made.

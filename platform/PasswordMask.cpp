@@ -1,6 +1,6 @@
 #include "platform/PasswordMask.h"
 
-#include <QRegularExpression>
+#include <vector>
 
 namespace harlock {
 
@@ -29,30 +29,307 @@ bool IsPasswordName(QStringView name)
     return false;
 }
 
+namespace {
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'_' || u == u'$';
+}
+
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f';
+}
+
+bool endsWithPasswordWord(QStringView word)
+{
+    for (const char* w : {"PASSWORD", "PASSWD", "PWD"})
+        if (word.endsWith(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool containsPasswordWord(QStringView word)
+{
+    for (const char* w : {"PASSWORD", "PASSWD", "PWD"})
+        if (word.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// One left-to-right pass over a text that masks the value after each password
+// keyword, and the value given to a password context variable. Every step moves
+// forward or is answered from a table, so the pass is linear in the text: what
+// may stand between a keyword and its value (blanks and comments) is measured
+// once for every position, from the end of the text backwards.
+class TPasswordScanner {
+public:
+    explicit TPasswordScanner(const QString& text) : FText(text), FSize(text.size()) {}
+
+    QString Run()
+    {
+        qsizetype i = 0;
+        while (i < FSize) {
+            if (!isWordChar(FText.at(i))) {
+                ++i;
+                continue;
+            }
+            const bool quotedBefore =
+                i > 0 && (isWordChar(FText.at(i - 1)) || FText.at(i - 1) == u'\'' ||
+                          FText.at(i - 1) == u'"');
+            qsizetype end = i;
+            while (end < FSize && isWordChar(FText.at(end)))
+                ++end;
+            const QStringView word = QStringView(FText).mid(i, end - i);
+            i = end;
+            if (quotedBefore)
+                continue;
+            if (endsWithPasswordWord(word)) {
+                qsizetype at = Gap(end);
+                if (at < FSize && FText.at(at) == u'=')
+                    at = Gap(at + 1);
+                else if (at + 1 < FSize && FText.at(at) == u':' && FText.at(at + 1) == u'=')
+                    at = Gap(at + 2);
+                i = Value(at, end);
+            } else if (word.compare(QLatin1String("RDB$SET_CONTEXT"), Qt::CaseInsensitive) == 0) {
+                i = ContextValue(end);
+            }
+        }
+        FOut += QStringView(FText).mid(FCopied);
+        return FOut;
+    }
+
+    // Names of the parameters given as password values (":pw"), upper case.
+    const QStringList& PasswordParams() const { return FParams; }
+
+private:
+    // The first position from p on that is neither a blank nor inside a closed
+    // comment ("/* … */" or "--" to the end of the line).
+    qsizetype Gap(qsizetype p)
+    {
+        if (FGapEnd.empty()) {
+            FGapEnd.assign(size_t(FSize) + 1, FSize);
+            qsizetype eol = FSize;
+            // The nearest "*/" starting at p, p + 1 and p + 2 (-1: none).
+            qsizetype close0 = -1, close1 = -1, close2 = -1;
+            for (qsizetype q = FSize - 1; q >= 0; --q) {
+                const QChar c = FText.at(q);
+                const bool next = q + 1 < FSize;
+                if (c == u'\r' || c == u'\n')
+                    eol = q;
+                close2 = close1;
+                close1 = close0;
+                if (c == u'*' && next && FText.at(q + 1) == u'/')
+                    close0 = q;
+                qsizetype& g = FGapEnd[size_t(q)];
+                if (isBlank(c))
+                    g = FGapEnd[size_t(q + 1)];
+                else if (c == u'/' && next && FText.at(q + 1) == u'*' && close2 >= 0)
+                    g = FGapEnd[size_t(close2 + 2)];
+                else if (c == u'-' && next && FText.at(q + 1) == u'-')
+                    g = FGapEnd[size_t(eol)];
+                else
+                    g = q;
+            }
+        }
+        return FGapEnd[size_t(p)];
+    }
+
+    // The end of a quoted text opening at p (quotes doubled inside), past its
+    // closing quote; -1 when it is left open.
+    qsizetype QuotedEnd(qsizetype p) const
+    {
+        const QChar quote = FText.at(p);
+        for (qsizetype q = p + 1; q < FSize; ++q) {
+            if (FText.at(q) != quote)
+                continue;
+            if (q + 1 < FSize && FText.at(q + 1) == quote) {
+                ++q;
+                continue;
+            }
+            return q + 1;
+        }
+        return -1;
+    }
+
+    // The end of a q'…' literal opening at p; 0 when p opens none, -1 when it is
+    // left open.
+    qsizetype QLiteralEnd(qsizetype p) const
+    {
+        if (p + 2 >= FSize || FText.at(p + 1) != u'\'')
+            return 0;
+        const QChar open = FText.at(p + 2);
+        if (isBlank(open))
+            return 0;
+        QChar close = open;
+        if (open == u'{')
+            close = u'}';
+        else if (open == u'(')
+            close = u')';
+        else if (open == u'[')
+            close = u']';
+        else if (open == u'<')
+            close = u'>';
+        for (qsizetype q = p + 3; q + 1 < FSize; ++q)
+            if (FText.at(q) == close && FText.at(q + 1) == u'\'')
+                return q + 2;
+        return -1;
+    }
+
+    // The end of a literal value at p ('…', "…", q'…', x'…'); 0 when none stands
+    // there, -1 when it runs to the end of the text.
+    qsizetype LiteralEnd(qsizetype p) const
+    {
+        if (p >= FSize)
+            return 0;
+        const QChar c = FText.at(p);
+        if (c == u'\'' || c == u'"')
+            return QuotedEnd(p);
+        if (c == u'q' || c == u'Q')
+            return QLiteralEnd(p);
+        if ((c == u'x' || c == u'X') && p + 1 < FSize && FText.at(p + 1) == u'\'')
+            return QuotedEnd(p + 1);
+        return 0;
+    }
+
+    void Mask(qsizetype from, qsizetype to)
+    {
+        FOut += QStringView(FText).mid(FCopied, from - FCopied);
+        FOut += QLatin1Char('\'') + kMask + QLatin1Char('\'');
+        FCopied = to;
+    }
+
+    // The value of a password at p: a literal (after a character set introducer
+    // such as _UTF8, too) is masked, a parameter noted. Answers where the scan
+    // goes on; resume when nothing was masked.
+    qsizetype Value(qsizetype p, qsizetype resume)
+    {
+        if (p >= FSize)
+            return resume;
+        qsizetype literal = p;
+        if (FText.at(p) == u'_') {
+            qsizetype w = p;
+            while (w < FSize && isWordChar(FText.at(w)))
+                ++w;
+            literal = Gap(w);
+        } else if (FText.at(p) == u':' && p + 1 < FSize && isWordChar(FText.at(p + 1))) {
+            qsizetype w = p + 1;
+            while (w < FSize && isWordChar(FText.at(w)))
+                ++w;
+            FParams << FText.mid(p + 1, w - p - 1).toUpper();
+            return w;
+        }
+        const qsizetype end = LiteralEnd(literal);
+        if (end == 0)
+            return resume;
+        const qsizetype to = end < 0 ? FSize : end;
+        Mask(literal, to);
+        return to;
+    }
+
+    // rdb$set_context(namespace, 'PASSWORD', value): the value when the variable
+    // is named like a password. Answers where the scan goes on.
+    qsizetype ContextValue(qsizetype afterWord)
+    {
+        qsizetype p = Gap(afterWord);
+        if (p >= FSize || FText.at(p) != u'(')
+            return afterWord;
+        p = Gap(p + 1);
+        // The namespace: a literal, a name or a parameter.
+        if (p < FSize && (FText.at(p) == u'\'' || FText.at(p) == u'"')) {
+            p = QuotedEnd(p);
+            if (p < 0)
+                return afterWord;
+        } else {
+            if (p < FSize && FText.at(p) == u':')
+                ++p;
+            while (p < FSize && isWordChar(FText.at(p)))
+                ++p;
+        }
+        p = Gap(p);
+        if (p >= FSize || FText.at(p) != u',')
+            return afterWord;
+        p = Gap(p + 1);
+        if (p >= FSize || FText.at(p) != u'\'')
+            return afterWord;
+        const qsizetype nameEnd = QuotedEnd(p);
+        if (nameEnd < 0)
+            return afterWord;
+        const QString name =
+            FText.mid(p + 1, nameEnd - p - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (!IsPasswordName(name))
+            return afterWord;
+        p = Gap(nameEnd);
+        if (p >= FSize || FText.at(p) != u',')
+            return afterWord;
+        return Value(Gap(p + 1), afterWord);
+    }
+
+    const QString& FText;
+    const qsizetype FSize;
+    std::vector<qsizetype> FGapEnd;
+    QString FOut;
+    qsizetype FCopied = 0;
+    QStringList FParams;
+};
+
+// Each line that assigns a value to a password name, or to a parameter given as
+// a password ("-- PW = 'x'" after "PASSWORD :pw"), gets its value masked.
+QString maskAssignments(const QString& text, const QStringList& params)
+{
+    QString out;
+    const qsizetype n = text.size();
+    qsizetype copied = 0;
+    for (qsizetype line = 0; line < n;) {
+        qsizetype lineEnd = line;
+        while (lineEnd < n && text.at(lineEnd) != u'\n' && text.at(lineEnd) != u'\r')
+            ++lineEnd;
+        auto blanks = [&](qsizetype p) {
+            while (p < lineEnd && (text.at(p) == u' ' || text.at(p) == u'\t'))
+                ++p;
+            return p;
+        };
+        qsizetype p = blanks(line);
+        if (p + 1 < lineEnd && text.at(p) == u'-' && text.at(p + 1) == u'-')
+            p = blanks(p + 2);
+        const qsizetype wordStart = p;
+        while (p < lineEnd && isWordChar(text.at(p)))
+            ++p;
+        const QStringView word = QStringView(text).mid(wordStart, p - wordStart);
+        if (!word.isEmpty() &&
+            (containsPasswordWord(word) || params.contains(word.toString().toUpper()))) {
+            p = blanks(p);
+            if (p < lineEnd && text.at(p) == u'=') {
+                p = blanks(p + 1);
+                if (p < lineEnd) {
+                    out += QStringView(text).mid(copied, p - copied);
+                    out += QLatin1Char('\'') + kMask + QLatin1Char('\'');
+                    copied = lineEnd;
+                }
+            }
+        }
+        line = text.indexOf(u'\n', lineEnd);
+        line = line < 0 ? n : line + 1;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+} // namespace
+
 QString MaskPasswords(const QString& text)
 {
-    // A password keyword (not one that opens a quoted text), what may stand between
-    // it and its value, and the value: a '…' or "…" text (doubled quotes inside), a
-    // q'…' literal, or a text left open.
-    static const QRegularExpression literal(
-        QStringLiteral(R"((?<![\w$'"])([\w$]*(?:PASSWORD|PASSWD|PWD))(?![\w$]))"
-                       R"(((?:\s|/\*.*?\*/|--[^\r\n]*)*+(?::?=)?(?:\s|/\*.*?\*/|--[^\r\n]*)*+))"
-                       R"((?:'(?:[^']++|'')*+'|"(?:[^"]++|"")*+"|)"
-                       R"([qQ]'(?:\{.*?\}|\(.*?\)|\[.*?\]|<.*?>|([^\s{(\[<]).*?\3)'|)"
-                       R"('.*\z|".*\z))"),
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression assignment(
-        QStringLiteral(
-            R"(^([ \t]*(?:--[ \t]*)?[\w$]*(?:password|passwd|pwd)[\w$]*[ \t]*=[ \t]*)(?![ \t]*\r?$)[^\r\n]*)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     if (!text.contains(QLatin1String("pw"), Qt::CaseInsensitive) &&
         !text.contains(QLatin1String("passw"), Qt::CaseInsensitive))
         return text;
-    QString out = text;
-    out.replace(literal, QStringLiteral("\\1\\2'") + kMask + QLatin1Char('\''));
-    out.replace(assignment, QStringLiteral("\\1'") + kMask + QLatin1Char('\''));
-    return out;
+    TPasswordScanner scanner(text);
+    const QString masked = scanner.Run();
+    return maskAssignments(masked, scanner.PasswordParams());
 }
 
 bool IsPasswordSwitch(const QString& argument)

@@ -4,6 +4,7 @@
 #include "servers/IFErrors.h"
 #include "servers/IFServerHelpers.h"
 
+#include "foundation/crypto/StoredPasswords.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "ibmodel/IBHostMeta.h"
@@ -204,6 +205,9 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     laPassword = label("laPassword", QStringLiteral("Pa&ssword"));
     edPassword = edit("edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
+    laPasswordPlace = label("laPasswordPlace", StoredPasswordsPlaceText());
+    laPasswordPlace->setWordWrap(true);
+    laPasswordPlace->setEnabled(false);
     laRole = label("laRole", QStringLiteral("S&QL role"));
     edRole = edit("edRole");
     buAutoDetectLibrary = new QPushButton(QStringLiteral("Get Server Preferences"), this);
@@ -258,6 +262,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     grid->addWidget(edLogin, row, 1);
     grid->addWidget(laPassword, row, 2);
     grid->addWidget(edPassword, row++, 3);
+    grid->addWidget(laPasswordPlace, row++, 0, 1, 4);
     grid->addWidget(buAutoDetectLibrary, row++, 0, 1, 4, Qt::AlignRight);
     grid->addWidget(laSecurity, row, 0);
     grid->addWidget(WithBrowse(this, edSecurity, [this] {

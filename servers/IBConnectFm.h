@@ -123,6 +123,8 @@ public:
     QLabel* laLogin = nullptr;
     QLineEdit* edLogin = nullptr;
     QLabel* laPassword = nullptr;
+    // Where saved passwords are kept.
+    QLabel* laPasswordPlace = nullptr;
     QLineEdit* edPassword = nullptr;
     QLabel* laRole = nullptr;
     QLineEdit* edRole = nullptr;

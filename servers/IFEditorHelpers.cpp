@@ -394,6 +394,61 @@ QString MakeAutoIncProcBody(const QString& generatorName, TIFDatabase* database)
     return body;
 }
 
+namespace {
+
+// The grantee type of a PSQL object's window kind; 0 for others.
+int32_t GranteeTypeOfGroup(int32_t group)
+{
+    switch (group) {
+    case ogProcedures:
+        return 3;
+    case ogViews:
+        return 5;
+    case ogTriggers:
+        return 4;
+    case ogDBTriggers:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// An object a PSQL object uses: its name, the usage bits (select, insert, update, delete,
+// execute, references) and the grant kind (1 relation, 2 procedure, 3 role).
+struct TGrantUse {
+    QString Name;
+    uint8_t Usage = 0;
+    int GrantKind = 0;
+};
+
+// The GRANT statements of the uses to the grantee, appended to the sequence.
+void AddGrantsForUses(TIFDatabase* database, TIFCompileSequence* sequence, const QByteArray& grantee,
+                      int32_t granteeType, const QList<TGrantUse>& uses)
+{
+    if (uses.isEmpty())
+        return;
+    TIBGrants grants(database);
+    TIBGrant* grant = grants.Add();
+    grant->SetGranteeName(grantee);
+    grant->SetGranteeType(granteeType);
+    for (const TGrantUse& use : uses) {
+        TIBPrivilegeRecord states{};
+        states[1] = (use.Usage & 1) ? 1 : 0;
+        states[2] = (use.Usage & 2) ? 1 : 0;
+        states[5] = (use.Usage & 4) ? 1 : 0;
+        states[3] = (use.Usage & 8) ? 1 : 0;
+        states[6] = (use.Usage & 16) ? 1 : 0;
+        states[4] = (use.Usage & 32) ? 1 : 0;
+        grant->SetObjectPrivileges(use.Name, QString(), states, use.GrantKind);
+    }
+    grant->GetCompileSequence()->Clear();
+    QString text;
+    grant->GetCreateSQL(text);
+    sequence->AddStatements(*grant->GetCompileSequence());
+}
+
+} // namespace
+
 void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
                      const QString& objectName, int32_t group)
 {
@@ -413,23 +468,9 @@ void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
             }
     if (!object)
         return;
-    int32_t granteeType = 0;
-    switch (group) {
-    case ogProcedures:
-        granteeType = 3;
-        break;
-    case ogViews:
-        granteeType = 5;
-        break;
-    case ogTriggers:
-        granteeType = 4;
-        break;
-    case ogDBTriggers:
-        granteeType = 6;
-        break;
-    default:
+    const int32_t granteeType = GranteeTypeOfGroup(group);
+    if (granteeType == 0)
         return;
-    }
     auto* related = qobject_cast<TIFRelatedItem*>(object);
     TIFDependencies* dependencies = related ? related->Dependencies() : nullptr;
     if (!dependencies)
@@ -438,13 +479,7 @@ void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
     dependencies->Refresh();
     for (int i = 0; i < dependencies->Count(); ++i)
         dependencies->Resolve(dependencies->GetItem(i));
-    if (dependencies->Count() == 0)
-        return;
-    TIBGrants grants(database);
-    TIBGrant* grant = grants.Add();
-    grant->SetGranteeName(object->GetName());
-    grant->SetGranteeType(granteeType);
-    bool any = false;
+    QList<TGrantUse> uses;
     for (int i = 0; i < dependencies->Count(); ++i) {
         TIFDependence* dependence = dependencies->GetItem(i);
         if (!dependence->OwnerDepends() || dependence->UsageFlags == 0)
@@ -459,24 +494,50 @@ void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
             grantKind = 3;
         else
             continue;
-        TIBPrivilegeRecord states{};
-        const uint8_t usage = dependence->UsageFlags;
-        // Usage bits: select, insert, update, delete, execute, references.
-        states[1] = (usage & 1) ? 1 : 0;
-        states[2] = (usage & 2) ? 1 : 0;
-        states[5] = (usage & 4) ? 1 : 0;
-        states[3] = (usage & 8) ? 1 : 0;
-        states[6] = (usage & 16) ? 1 : 0;
-        states[4] = (usage & 32) ? 1 : 0;
-        grant->SetObjectPrivileges(dependence->NameSpace, QString(), states, grantKind);
-        any = true;
+        uses.append({dependence->NameSpace, dependence->UsageFlags, grantKind});
     }
-    if (!any)
+    AddGrantsForUses(database, sequence, object->GetName(), granteeType, uses);
+}
+
+void BuildAutoGrantsFromText(TIFDatabase* database, TIFCompileSequence* sequence,
+                             const QString& objectName, int32_t group, const QString& text)
+{
+    if (!database || !sequence)
         return;
-    grant->GetCompileSequence()->Clear();
-    QString text;
-    grant->GetCreateSQL(text);
-    sequence->AddStatements(*grant->GetCompileSequence());
+    const int32_t granteeType = GranteeTypeOfGroup(group);
+    if (granteeType == 0)
+        return;
+    const QString select = Loc("sSelect", "Select");
+    const QString insert = Loc("sInsert", "Insert");
+    const QString update = Loc("sUpdate", "Update");
+    const QString remove = Loc("sDelete", "&Delete");
+    const QString execute = Loc("sExecute", "Execute");
+    QList<TGrantUse> uses;
+    for (const TOperationRow& row : FillOperationsList(text, database)) {
+        if (row.ObjectName.isEmpty() || row.ObjectName.compare(objectName, Qt::CaseInsensitive) == 0)
+            continue;
+        const int32_t kind = FindNamedObjectKind(row.ObjectName, database);
+        const int grantKind = (kind == 2 || kind == 28) ? 1 : kind == 26 ? 2 : 0;
+        if (grantKind == 0)
+            continue;
+        // Usage bits: select, insert, update, delete, execute.
+        const uint8_t usage = row.Operation == insert   ? 2
+                              : row.Operation == update ? 4
+                              : row.Operation == remove ? 8
+                              : row.Operation == execute ? 16
+                              : row.Operation == select ? 1
+                                                        : 0;
+        if (usage == 0)
+            continue;
+        auto found = std::find_if(uses.begin(), uses.end(), [&](const TGrantUse& use) {
+            return use.Name.compare(row.ObjectName, Qt::CaseInsensitive) == 0;
+        });
+        if (found == uses.end())
+            uses.append({row.ObjectName, usage, grantKind});
+        else
+            found->Usage |= usage;
+    }
+    AddGrantsForUses(database, sequence, objectName.toUtf8(), granteeType, uses);
 }
 
 int32_t FindNamedObjectKind(const QString& name, TIFDatabase* database)

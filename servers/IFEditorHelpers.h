@@ -79,6 +79,11 @@ QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name
 // appended to the sequence.
 void BuildAutoGrants(TIFDatabase* database, TIFCompileSequence* sequence,
                      const QString& objectName, int32_t group);
+// The same GRANTs computed from the created or altered object's text (the objects its
+// statements use and what they do with them), for an object whose dependencies the server
+// has not written yet (a new routine's, before the commit).
+void BuildAutoGrantsFromText(TIFDatabase* database, TIFCompileSequence* sequence,
+                             const QString& objectName, int32_t group, const QString& text);
 // 2 table, 28 view, 26 procedure, 3 UDF, 27 PSQL function, else 255.
 int32_t FindNamedObjectKind(const QString& name, TIFDatabase* database);
 // One row of the operations list of a statement.

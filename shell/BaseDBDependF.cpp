@@ -30,9 +30,12 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 namespace harlock {
@@ -504,14 +507,20 @@ namespace {
 // are until the wait ends) and Escape cancels; a dialog opened meanwhile gets its input.
 class TWaitInputGuard : public QObject {
 public:
-    explicit TWaitInputGuard(TWaitingFrame* frame) : FFrame(frame) { qApp->installEventFilter(this); }
+    // Without a frame (yet) the input is dropped all the same.
+    explicit TWaitInputGuard(TWaitingFrame* frame, bool dropWithoutFrame = false)
+        : FFrame(frame), FDropWithoutFrame(dropWithoutFrame)
+    {
+        qApp->installEventFilter(this);
+    }
     ~TWaitInputGuard() override { qApp->removeEventFilter(this); }
+    void SetFrame(TWaitingFrame* frame) { FFrame = frame; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!FFrame || !widget)
+        if ((!FFrame && !FDropWithoutFrame) || !widget)
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -529,6 +538,10 @@ protected:
         // A dialog the connect opens (a login prompt) gets its input.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && (widget == modal || modal->isAncestorOf(widget)))
             return false;
+        if (!FFrame) {
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
             && FFrame->CancelVisible()) {
             FFrame->CancelButton()->click();
@@ -542,6 +555,7 @@ protected:
 
 private:
     QPointer<TWaitingFrame> FFrame;
+    bool FDropWithoutFrame = false;
 };
 
 } // namespace
@@ -702,6 +716,86 @@ QWidget* ShowDBDependWindow(int32_t kind, int mode, TMetaDatabase* database)
     if (mode == 1)
         return OpenDBDependWindow(kind, 1, db, false, false);
     return db ? OpenDBDependWindow(kind, 1, db, false, true) : OpenDBDependWindow(kind, 1, db, false, false);
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
+                   QWidget* waitOn, int delayMs, const QString& text)
+{
+    // The workers are kept between calls: a compile run hands over one statement at a time.
+    static QThreadPool pool;
+    pool.setExpiryTimeout(30000);
+    pool.setMaxThreadCount(64);
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::promise<void> ended;
+    std::future<void> endedFuture = ended.get_future();
+    QEventLoop loop;
+    pool.start([&work, &failure, &finished, &ended, &loop]() {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.set_value();
+    });
+    // Whatever happens here, the work has ended before its objects go.
+    const auto joinWorker = qScopeGuard([&endedFuture] { endedFuture.wait(); });
+    TWaitInputGuard guard(nullptr, true);
+    bool cancelled = false;
+
+    // The waiting frame shows only for work that outlasts the delay.
+    std::unique_ptr<QWidget> standalone;
+    QPointer<TWaitingFrame> frame;
+    const auto dropFrame = qScopeGuard([&frame] { delete frame.data(); });
+    auto showFrame = [&] {
+        if (frame || finished)
+            return;
+        QWidget* place = waitOn;
+        if (!place) {
+            standalone = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+            standalone->setObjectName(QStringLiteral("ServerWorkWaiting"));
+            standalone->setWindowTitle(QCoreApplication::applicationName());
+            standalone->resize(320, 160);
+            place = standalone.get();
+        }
+        frame = new TWaitingFrame(place);
+        frame->setObjectName(QStringLiteral("frmServerWorkWaiting"));
+        frame->OnCancel = [&](TWaitingFrame* sender) {
+            if (cancelled)
+                return;
+            cancelled = true;
+            sender->SetCancelVisible(false);
+            if (cancel)
+                cancel();
+        };
+        frame->SetCancelVisible(bool(cancel));
+        frame->ShowWaiting(text);
+        if (standalone)
+            standalone->show();
+        guard.SetFrame(frame);
+    };
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, &loop, showFrame);
+    if (delayMs > 0)
+        delay.start(delayMs);
+    else
+        showFrame();
+    if (!finished)
+        loop.exec();
+    endedFuture.wait();
+    delay.stop();
+    if (frame)
+        frame->HideWaiting();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !cancelled;
 }
 
 } // namespace harlock

@@ -168,6 +168,16 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error = nullptr, 
 // What runs in the worker to connect (the database's Connect when not set).
 extern std::function<bool(TMetaDatabase* database)> DatabaseConnector;
 
+// Runs server work (a statement, a commit, a read) in a worker while the GUI thread waits
+// in an event loop that keeps painting and drops the user's input. After delayMs the
+// waiting frame shows over waitOn (in a small window of its own without one), with Cancel
+// when cancel is given; Cancel (or Escape) calls cancel on the GUI thread, which asks the
+// server to stop the call, and the wait goes on until the work has ended, so everything
+// the work uses stays valid. An exception of the work is raised again here. False when
+// the user cancelled.
+bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel = {},
+                   QWidget* waitOn = nullptr, int delayMs = 0, const QString& text = {});
+
 TMetaDatabase* GetDefaultDatabase();
 // Mode 0 reuses a window of the kind on the database, 1 always opens a new one.
 QWidget* ShowDBDependWindow(int32_t kind, int mode, TMetaDatabase* database);

@@ -5,12 +5,15 @@
 # The build lives in build-fuzz/ (HARLOCK_FUZZ_BUILD_DIR); the growing corpus of a
 # target in build-fuzz/fuzz/corpus/TARGET, seeded from tests/data/; every input that
 # crashes, hangs or trips a sanitizer is kept in build-fuzz/fuzz/findings/TARGET/.
-# Turn each finding into a case of the reader's regression test table.
+# Turn each finding into a case of the reader's regression test table, and keep the
+# input in tests/data/fuzz/TARGET/regressions/: the ordinary test build replays every
+# stored input of a target (replay_TARGET, CTest's FuzzReplay.TARGET), with a bound on
+# each input's time and on the size of any one allocation.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HARLOCK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="script grammar plan psql tokenizers rewriter regimport ini xml compressed_script blobfile
-charsets filter datetime displayformat"
+charsets filter datetime displayformat passwordmask rtf"
 
 if [ "${1:-}" = list ]; then
   echo $targets
@@ -48,7 +51,7 @@ findings=$build/fuzz/findings/$target
 mkdir -p "$corpus" "$findings"
 # Seeds: the target's own inputs and the fixtures of the readers it covers.
 seed() { for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$corpus/" || true; done; }
-seed "$root"/tests/data/fuzz/"$target"/*
+seed "$root"/tests/data/fuzz/"$target"/* "$root"/tests/data/fuzz/"$target"/regressions/*
 case "$target" in
 script | psql | tokenizers | rewriter | grammar | plan)
   seed "$root"/tests/data/sqlparse/script/* "$root"/tests/data/sqlparse/*.sql ;;

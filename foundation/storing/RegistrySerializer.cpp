@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace harlock {
 
 namespace {
@@ -107,26 +109,52 @@ void TRegistrySerializer::WriteKey(const QString& keyPath, const QString& shownP
         else
             FRegistry->CloseKey();
     };
+    TRegistryRead read(*FRegistry);
     if (!FRegistry->OpenKeyReadOnly(keyPath)) {
         restore();
         return;
     }
     const QString rootName = RootKeyName(FRegistry->RootKey());
-    Write(QStringLiteral("\r\n"));
-    Write(QStringLiteral("[%1]\r\n")
-              .arg(shownPath.isEmpty() ? rootName + QLatin1Char('\\') + FRegistry->CurrentPath()
-                                       : rootName + shownPath));
-    for (const QString& name : FRegistry->GetValueNames())
-        if (ExportPasswords || !IsPasswordValue(name))
-            Write(QStringLiteral("\"%1\"=%2\r\n").arg(name, ValueText(name)));
-    if (recursive && FRegistry->HasSubKeys()) {
-        const QString path = FRegistry->CurrentPath();
-        for (const QString& sub : FRegistry->GetKeyNames()) {
-            WriteKey(QLatin1Char('\\') + path + QLatin1Char('\\') + sub,
-                     shownPath.isEmpty() ? QString() : shownPath + QLatin1Char('\\') + sub,
-                     recursive);
-            FRegistry->OpenKeyReadOnly(QLatin1Char('\\') + path);
+    // Depth first without recursion: each level keeps the position of its key and
+    // the subkeys still to write, and a subkey is opened by its one name, so that a
+    // deep tree costs neither stack nor a walk of the whole path per key.
+    struct TLevel {
+        TRegistry::TKeyPosition Position;
+        QString ShownPath;
+        QStringList SubKeys;
+        qsizetype Next = 0;
+    };
+    std::vector<TLevel> levels;
+    QString shown = shownPath;
+    for (;;) {
+        Write(QStringLiteral("\r\n"));
+        Write(QStringLiteral("[%1]\r\n")
+                  .arg(shown.isEmpty() ? rootName + QLatin1Char('\\') + FRegistry->CurrentPath()
+                                       : rootName + shown));
+        for (const QString& name : FRegistry->GetValueNames())
+            if (ExportPasswords || !IsPasswordValue(name))
+                Write(QStringLiteral("\"%1\"=%2\r\n").arg(name, ValueText(name)));
+        if (recursive && FRegistry->HasSubKeys())
+            levels.push_back({FRegistry->Position(), shown, FRegistry->GetKeyNames()});
+        bool opened = false;
+        while (!levels.empty() && !opened) {
+            TLevel& level = levels.back();
+            if (level.Next == level.SubKeys.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const QString& sub = level.SubKeys.at(level.Next++);
+            if (!FRegistry->RestorePosition(level.Position)) {
+                levels.pop_back();
+                continue;
+            }
+            opened = FRegistry->OpenKeyReadOnly(sub);
+            if (opened)
+                shown = level.ShownPath.isEmpty() ? QString()
+                                                  : level.ShownPath + QLatin1Char('\\') + sub;
         }
+        if (!opened)
+            break;
     }
     FRegistry->CloseKey();
     restore();

@@ -47,14 +47,44 @@ QStringList ArgumentsWithoutPassword(const QString& programFile, const QStringLi
     password.clear();
     const bool gbak =
         QFileInfo(programFile).completeBaseName().compare(QLatin1String("gbak"), Qt::CaseInsensitive) == 0;
+    // The login password's switches: "-p" ... "-password", "--password", and the
+    // service manager's lone "password".
+    auto pageSize = [gbak](const QString& argument) {
+        return gbak && argument.compare(QLatin1String("-p"), Qt::CaseInsensitive) == 0;
+    };
+    auto isLogin = [&pageSize](const QString& argument) {
+        if (pageSize(argument))
+            return false;
+        return IsPasswordSwitch(argument) ||
+               argument.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    };
+    auto refuse = [&programFile](const QString& what) {
+        throw EConsoleToolError(
+            QStringLiteral("The password of %1 would stand on the command line of %2, which "
+                           "every local user can read; the tool is not started.")
+                .arg(what, QFileInfo(programFile).fileName()));
+    };
     QStringList kept;
     for (qsizetype i = 0; i < parameters.size(); ++i) {
         const QString& argument = parameters[i];
-        const bool pageSize = gbak && argument.compare(QLatin1String("-p"), Qt::CaseInsensitive) == 0;
-        if (i + 1 < parameters.size() && IsPasswordSwitch(argument) && !pageSize) {
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals > 0 && argument.startsWith(u'-')) {
+            const QString key = argument.left(equals);
+            if (isLogin(key)) {
+                password = argument.mid(equals + 1);
+                continue;
+            }
+            if (IsSecretSwitch(key) || IsPasswordName(QStringView(key).mid(1)))
+                refuse(QLatin1Char('"') + key + QLatin1Char('"'));
+        }
+        if (i + 1 < parameters.size() && isLogin(argument)) {
             password = parameters[++i];
             continue;
         }
+        if (i + 1 < parameters.size() && IsSecretSwitch(argument) && !pageSize(argument))
+            refuse(QLatin1Char('"') + argument + QLatin1Char('"'));
+        if (MaskPasswords(argument) != argument)
+            refuse(QStringLiteral("an argument"));
         kept << argument;
     }
     return kept;
@@ -75,7 +105,12 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
     QProcess process;
     process.setProgram(program.absoluteFilePath());
     QString password;
-    process.setArguments(ArgumentsWithoutPassword(programFile, parameters, password));
+    try {
+        process.setArguments(ArgumentsWithoutPassword(programFile, parameters, password));
+    } catch (const EConsoleToolError& e) {
+        errorText = e.Message();
+        throw;
+    }
     if (!password.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ISC_PASSWORD"), password);

@@ -33,10 +33,13 @@ using TConsoleLogCallback = std::function<void(const QString& text, int32_t kind
 // working directory defaults to the program's own folder. Without
 // checkExitCode any error output is a failure; with it only a non-zero exit
 // code is, and error output then goes to the log. No password value is ever
-// shown in the log or in an error text, and the login password never goes on
-// the child's command line (which every local user can read): the switch and
-// its value are taken off the arguments and the value is handed to the tool
-// in its environment as ISC_PASSWORD, where Firebird's tools look for it.
+// shown in the log or in an error text, and no password goes on the child's
+// command line (which every local user can read): the login password, in any of
+// its forms ("-p x" ... "-password x", "--password x", "password x",
+// "-password=x"), is taken off the arguments and handed to the tool in its
+// environment as ISC_PASSWORD, where Firebird's client library looks for it; any
+// other password ("-pw x", "-pwd=x", a text with PASSWORD '...') no channel of a
+// tool carries, so the run is refused with EConsoleToolError before it starts.
 void RunConsoleTool(const QString& programFile, const QStringList& parameters, QString& errorText,
                     QString& outputText, const TConsoleLogCallback& log = {},
                     const QString& workingDirectory = {}, bool checkExitCode = false);
@@ -46,8 +49,8 @@ void RunConsoleTool(const QString& programFile, const QStringList& parameters, Q
 QString MaskedCommandLine(const QString& programFile, const QStringList& parameters);
 
 // The arguments the tool is started with, the login password taken out of them
-// into password (empty when there is none). "-p" stays for gbak, whose "-p" is
-// the page size.
+// into password (empty when there is none); raises EConsoleToolError for any other
+// password. "-p" stays for gbak, whose "-p" is the page size.
 QStringList ArgumentsWithoutPassword(const QString& programFile, const QStringList& parameters,
                                      QString& password);
 

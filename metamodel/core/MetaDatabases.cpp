@@ -1,6 +1,6 @@
 #include "metamodel/core/MetaDatabases.h"
 
-#include "foundation/crypto/PasswordCipher.h"
+#include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
 #include "metamodel/core/MetaRepository.h"
 #include "platform/UseCounter.h"
@@ -232,14 +232,14 @@ void TMetaDatabase::SetAlias(const QByteArray& value)
 
 QByteArray TMetaDatabase::GetEncryptedPassword() const
 {
-    return GetLoginPrompt() ? QByteArray() : EncryptPassword(GetPassword());
+    return GetLoginPrompt() ? QByteArray() : EncryptStoredPassword(GetPassword());
 }
 
 void TMetaDatabase::SetEncryptedPassword(const QByteArray& value)
 {
     if (GetLoginPrompt())
         return;
-    const QByteArray password = DecryptPassword(value);
+    const QByteArray password = DecryptStoredPassword(value);
     TMetaRepository* repository = GetRepository();
     if (repository && repository->IsLoading())
         FDeferredPassword = password;
@@ -815,12 +815,12 @@ void TManagerDatabase::ResetVersionControl()
 
 QByteArray TManagerDatabase::GetVCEncryptedPassword() const
 {
-    return EncryptPassword(VCPassword);
+    return EncryptStoredPassword(VCPassword);
 }
 
 void TManagerDatabase::SetVCEncryptedPassword(const QByteArray& value)
 {
-    VCPassword = DecryptPassword(value);
+    VCPassword = DecryptStoredPassword(value);
 }
 
 // ---------------------------------------------------------------------------

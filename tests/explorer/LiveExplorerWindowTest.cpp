@@ -416,6 +416,12 @@ TEST_F(LiveExplorerWindow, NodesOpenTheirEditorsByKindAndDroppedObjectsGo)
     MakeExplorer();
     DoubleClick(db);
     ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    // The tables folder that the options expand loads in the background; its table nodes
+    // get their sub-folders with it.
+    QElapsedTimer loading;
+    loading.start();
+    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 20000)
+        QTest::qWait(20);
     TExplorerTree& tree = Explorer->Tree();
     auto object = [&](int32_t kind, const char* name) { return ObjectNode(db, kind, name); };
     TcxTreeListNode* orders = object(2, "ORDERS");

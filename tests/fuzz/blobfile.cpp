@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString::fromLatin1(references).split(u' ', Qt::SkipEmptyParts).mid(0, 8);
     try {
         TIFCompressedBlobFile ifFile(name, 0, false, 0, false);
-        ifFile.MaxValueSize = 8 << 20;
+        ifFile.MaxValueSize = 64 << 20;
         TBaseCompressedBlobFile baseFile(name, true, 0, false, 0);
-        baseFile.MaxValueSize = 8 << 20;
+        baseFile.MaxValueSize = 64 << 20;
         for (const QString& reference : names) {
             TParam param(reference.startsWith(u':') ? reference.mid(1) : reference);
             QString out;

@@ -2,6 +2,7 @@
 // a whole registration on the live server, directly and through the test sshd's tunnel.
 #include "ServersTestSupport.h"
 
+#include "foundation/crypto/StoredPasswords.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -267,6 +268,17 @@ TEST_F(RegisterWizard, ConnectionPaneTestConnectionCancelReturnsAtOnce)
     QTest::qWait(500);
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(safety.isActive()) << "Cancel did not end the wait";
+}
+
+TEST_F(RegisterWizard, ConnectionPaneSaysWhereSavedPasswordsAreKept)
+{
+    TIFConnectFrame frame;
+    auto* place = frame.findChild<QLabel*>(QStringLiteral("laPasswordPlace"));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->text(), StoredPasswordsPlaceText());
+    EXPECT_TRUE(place->text().contains(QStringLiteral("keyring")) ||
+                place->text().contains(PasswordKeyFileName()))
+        << place->text().toStdString();
 }
 
 TEST_F(RegisterWizard, EmbeddedHostSkipsTheConnectionPages)

@@ -103,6 +103,11 @@ TEST(RichEdit, ForeignRtfLeftIntactUnlessEdited)
         "{\\rtf1\\ansi{\\*\\shppict{\\pict\\pngblip 89504e47}}text}",
         "{\\rtf1\\ansi\\deff0 text {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}}",
         "plain text, not RTF at all",
+        // A \' escape takes exactly two hex digits: no sign, no blank, not cut.
+        "{\\rtf1 \\'-f}",
+        "{\\rtf1 \\'+f}",
+        "{\\rtf1 \\' f}",
+        "{\\rtf1 \\'f",
     };
     for (const QByteArray& rtf : samples) {
         TRichEdit edit;

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -274,11 +275,18 @@ private:
             case '_':
                 return true;
             case '\'': {
-                bool ok = false;
-                const int byte = FIn.mid(FPos, 2).toInt(&ok, 16);
-                FPos += 2;
-                if (!ok)
+                // Exactly two hex digits: no sign, no blank (a number parser takes both).
+                const auto hex = [this](int at) {
+                    if (at >= FIn.size() || !std::isxdigit(uchar(FIn[at])))
+                        return -1;
+                    const char d = char(std::tolower(uchar(FIn[at])));
+                    return d <= '9' ? d - '0' : d - 'a' + 10;
+                };
+                const int high = hex(FPos), low = hex(FPos + 1);
+                if (high < 0 || low < 0)
                     return Fail(reason, QStringLiteral("bad \\' escape"));
+                const int byte = high * 16 + low;
+                FPos += 2;
                 if (FSkipChars > 0) {
                     --FSkipChars;
                     return true;

@@ -3,6 +3,7 @@
 #include "tests/support/TestZlib.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,64 @@ TEST(BlobFileHostile, CompressedValuesInflateWithinTheLimit)
     EXPECT_EQ(whole.Bytes.size(), 64 << 20);
     Param cut(reference('h', at, bomb.size() / 2));
     EXPECT_THROW(file.ProcessValue(&cut, ref), EBlobFileError);
+}
+
+TEST(BlobFileHostile, DecodedArraysStayWithinTheMemoryLimit)
+{
+    // A QVariant per element: one-byte elements take 32 times their bytes.
+    QByteArray texts = record({{1, 2}}, varOleStr, 0);
+    for (int k = 0; k < 2; ++k) {
+        put<int32_t>(texts, 100000);
+        texts += QByteArray(200000, 'a');
+    }
+    struct Case {
+        QByteArray record;
+        uint64_t limit;
+        bool read;
+    } cases[] = {
+        {record({{1, 1 << 16}}, varByte, 1 << 16), 1 << 20, false},
+        {record({{1, 1 << 14}}, varByte, 1 << 14), 1 << 20, true},
+        {record({{1, 256}, {1, 256}}, varBoolean, 1 << 16), 1 << 20, false},
+        {texts, 300000, false}, // the characters count as well
+        {texts, 500000, true},
+    };
+    for (const Case& c : cases) {
+        try {
+            const TBlobFileArray value = DecodeArrayRecord(c.record, c.limit);
+            EXPECT_TRUE(c.read) << "accepted " << c.record.left(32).toHex(' ').constData();
+            EXPECT_GT(value.Elements.size(), 0);
+        } catch (const EBlobFileError& e) {
+            EXPECT_FALSE(c.read) << e.what();
+            EXPECT_EQ(e.Message(), QStringLiteral("The array value takes more than %1 bytes of "
+                                                  "memory once read.")
+                                       .arg(c.limit));
+        }
+    }
+
+    // A small compressed file whose values inflate to 16 million one-byte elements:
+    // the bytes fit the file's value limit, the decoded arrays (512 MB) do not.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("inflated.blb");
+    const QByteArray array = test::ZlibStream(record({{1, 1 << 24}}, varByte, 1 << 24));
+    const QByteArray described =
+        test::ZlibStream(descriptor(2, 1, {{1, 4096}, {1, 4096}}, 1 << 24));
+    writeFile(name, TBaseCompressedBlobFile::Marker + array + described);
+    const qsizetype at = TBaseCompressedBlobFile::Marker.size();
+    ASSERT_LT(QFileInfo(name).size(), 200000);
+    TIFCompressedBlobFile file(name, 0, false, 0, false);
+    for (const QString& r : {reference('a', at, array.size()),
+                             reference('I', at + array.size(), described.size())}) {
+        Param param(r);
+        QString ref;
+        try {
+            file.ProcessValue(&param, ref);
+            ADD_FAILURE() << "read " << r.toStdString();
+        } catch (const EBlobFileError& e) {
+            EXPECT_TRUE(e.Message().contains("The array value takes more than 268435456 bytes"))
+                << e.what();
+        }
+        EXPECT_FALSE(param.Array.has_value());
+    }
 }
 
 } // namespace

@@ -39,12 +39,44 @@ TEST(SecretsHostile, ToolPasswordsGoToTheEnvironmentNeverToArgv)
         {"/usr/bin/nbackup", {"-P", "x", "-B", "0"}, {"-B", "0"}, "x"},
         {"/usr/bin/gstat", {"-h", "-pa"}, {"-h", "-pa"}, ""}, // a switch without a value
         {"/usr/bin/gsec", {"--password", "x"}, {}, "x"},
+        {"/usr/bin/fbsvcmgr", {"host:service_mgr", "user", "u", "password", "x", "action_db_stats"},
+         {"host:service_mgr", "user", "u", "action_db_stats"}, "x"},
+        {"/usr/bin/gfix", {"-PASSWORD=x", "-sweep", "db"}, {"-sweep", "db"}, "x"},
+        {"/usr/bin/isql-fb", {"--password=x y", "db"}, {"db"}, "x y"},
     };
     for (const Case& c : cases) {
         QString password;
         EXPECT_EQ(ArgumentsWithoutPassword(c.program, c.arguments, password), c.kept)
             << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(password, c.password) << c.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(SecretsHostile, PasswordsNoChannelCarriesAreNeverPassed)
+{
+    // The child would print its arguments: it never starts.
+    const QStringList refused[] = {
+        {"-user", "u", "-pw", "s3cret"},
+        {"-pwd=s3cret"},
+        {"-sep", "s3cret"},
+        {"-SSHPassword=s3cret"},
+        {"--pwd", "s3cret"},
+        {"CREATE USER A PASSWORD 's3cret'"},
+    };
+    for (const QStringList& arguments : refused) {
+        QString error, output;
+        QStringList log;
+        try {
+            RunConsoleTool(QStringLiteral("/bin/echo"), arguments, error, output,
+                           [&](const QString& text, int32_t) { log << text; });
+            ADD_FAILURE() << "started with " << arguments.join(u' ').toStdString();
+        } catch (const EConsoleToolError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("command line of echo"))) << e.what();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("s3cret")));
+            EXPECT_EQ(error, e.Message());
+        }
+        EXPECT_TRUE(output.isEmpty());
+        EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("s3cret")));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "metamodel/core/MetaDatabases.h"
 
 #include "foundation/crypto/PasswordCipher.h"
+#include "foundation/crypto/StoredPasswords.h"
 #include "platform/UseCounter.h"
 #include "tests/metamodel/core/MetaTestTypes.h"
 
@@ -158,7 +159,10 @@ TEST(MetaDatabase, StoredPasswordAndLoginPrompt)
     TTestDatabase* database = AddLoaded(r, "db");
     database->SetPassword("secret");
     const QByteArray stored = database->GetEncryptedPassword();
-    EXPECT_EQ(DecryptPassword(stored), "secret");
+    EXPECT_TRUE(IsCurrentStoredPassword(stored)) << stored.constData();
+    EXPECT_FALSE(stored.contains("secret"));
+    EXPECT_EQ(DecryptStoredPassword(stored), "secret");
+    // The older form of stored passwords is still read.
     database->SetEncryptedPassword(EncryptPassword("other"));
     EXPECT_EQ(database->GetPassword(), "other");
     database->SetEncryptedPassword("not a cipher text");
@@ -168,7 +172,7 @@ TEST(MetaDatabase, StoredPasswordAndLoginPrompt)
     database->SetEncryptedPassword(stored);
     EXPECT_EQ(database->GetPassword(), "not a cipher text");
     database->VCPassword = "vc";
-    EXPECT_EQ(DecryptPassword(database->GetVCEncryptedPassword()), "vc");
+    EXPECT_EQ(DecryptStoredPassword(database->GetVCEncryptedPassword()), "vc");
 }
 
 TEST(MetaDatabase, UseCountsAreReturnedOnDisconnect)

@@ -2,6 +2,7 @@
 #include "platform/db/DBTypes.h"
 
 #include "foundation/crypto/PasswordCipher.h"
+#include "foundation/crypto/StoredPasswords.h"
 #include "platform/Registry.h"
 #include "tests/metamodel/core/MetaTestTypes.h"
 
@@ -59,6 +60,19 @@ std::vector<Value> Dump(TRegistry& reg)
         QByteArray data = reg.ReadRawData(name, &type);
         values.push_back({name, type, data});
     }
+    return values;
+}
+
+// The values with each stored password of the current form (a new random nonce at
+// every save) shown as "opened:" and what it opens to.
+std::vector<Value> Opened(std::vector<Value> values)
+{
+    for (Value& v : values)
+        if (IsCurrentStoredPassword(v.Data)) {
+            bool ok = false;
+            const QByteArray plain = DecryptStoredPassword(v.Data, &ok);
+            v.Data = ok ? "opened:" + plain : QByteArray("refused");
+        }
     return values;
 }
 
@@ -137,7 +151,7 @@ TEST(MetaRepository, SavedLayoutValueByValue)
         Sz("Name", "Main"),
         Sz("NameSpace", ""),
         Sz("Comment", QString::fromUtf8("Grüße").toUtf8()),
-        Sz("EncryptedPassword", EncryptPassword("pw")),
+        Sz("EncryptedPassword", "opened:pw"),
         Sz("RefreshOnConnect", "True"),
         Sz("AskedNotToRefreshOnConnect", "False"),
         Sz("LoadAllRowsMode", "False"),
@@ -166,9 +180,9 @@ TEST(MetaRepository, SavedLayoutValueByValue)
         Sz("LoginPrompt", "False"),
         Sz("DBConnectionType", "dbctSSH"),
         Sz("ReportDir", ""),
-        Sz("VCEncryptedPassword", EncryptPassword("vcpw")),
+        Sz("VCEncryptedPassword", "opened:vcpw"),
     };
-    EXPECT_EQ(Dump(*item), expected);
+    EXPECT_EQ(Opened(Dump(*item)), expected);
     EXPECT_EQ(item->GetKeyNames(), (QStringList{"ToDoItems", "VCSqlScriptOptions"}));
     auto todoKey = store.Registry(kKey + "\\Databases\\Item0\\ToDoItems\\Item0");
     ASSERT_TRUE(todoKey);

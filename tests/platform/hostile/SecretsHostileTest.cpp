@@ -32,6 +32,19 @@ TEST(PasswordMask, Table)
         {"-- SEC$PASSWORD = 'x'\r\n-- ID = 1", "-- SEC$PASSWORD = '*****'\r\n-- ID = 1"},
         {"-- PASSWD = x\r\n", "-- PASSWD = '*****'\r\n"},
         {"password=plain", "password='*****'"},
+        {"CREATE USER U PASSWORD q'{never closed", "CREATE USER U PASSWORD '*****'"},
+        {"CREATE USER U PASSWORD x'414243' FIRSTNAME 'F'", "CREATE USER U PASSWORD '*****' FIRSTNAME 'F'"},
+        {"CREATE USER U PASSWORD _UTF8 'x'", "CREATE USER U PASSWORD _UTF8 '*****'"},
+        {"ALTER USER U PASSWORD _WIN1252 X'41'", "ALTER USER U PASSWORD _WIN1252 '*****'"},
+        {"ALTER USER U PASSWORD :pw;\r\n\r\n-- PW = 'x'\r\n-- ID = 1",
+         "ALTER USER U PASSWORD :pw;\r\n\r\n-- PW = '*****'\r\n-- ID = 1"},
+        {"select rdb$set_context('USER_SESSION', 'PASSWORD', 'x') from rdb$database",
+         "select rdb$set_context('USER_SESSION', 'PASSWORD', '*****') from rdb$database"},
+        {"RDB$SET_CONTEXT ( 'USER_TRANSACTION' , 'DB_PWD' , _UTF8 'it''s' )",
+         "RDB$SET_CONTEXT ( 'USER_TRANSACTION' , 'DB_PWD' , _UTF8 '*****' )"},
+        {"rdb$set_context('USER_SESSION', 'Password', :secret)\r\n-- SECRET = 'x'\r\n-- OTHER = 'y'",
+         "rdb$set_context('USER_SESSION', 'Password', :secret)\r\n-- SECRET = '*****'\r\n-- OTHER = 'y'"},
+        {"rdb$set_context('USER_SESSION', 'USER_NAME', 'x')", "rdb$set_context('USER_SESSION', 'USER_NAME', 'x')"},
         {"SELECT PASSWORD_HINT FROM T", "SELECT PASSWORD_HINT FROM T"},
         {"SELECT PASSWORD, NAME FROM USERS", "SELECT PASSWORD, NAME FROM USERS"},
         {"select 'password' from t", "select 'password' from t"},
@@ -43,9 +56,14 @@ TEST(PasswordMask, Table)
         EXPECT_EQ(masked, QString::fromUtf8(c.masked)) << c.text;
         EXPECT_EQ(MaskPasswords(masked), masked) << "masking twice changes " << c.text;
     }
-    // Long texts stay linear: no backtracking over blanks after the keyword.
+    // Long texts: what follows a keyword is measured once, not again for every
+    // keyword (the replay of the fuzz corpus bounds their time).
     const QString blanks = QStringLiteral("PASSWORD") + QString(200000, u' ') + QStringLiteral("x");
     EXPECT_EQ(MaskPasswords(blanks), blanks);
+    EXPECT_EQ(MaskPasswords(QStringLiteral("PASSWORD /*").repeated(30000)),
+              QStringLiteral("PASSWORD /*").repeated(30000));
+    EXPECT_EQ(MaskPasswords(QStringLiteral("PASSWORD --").repeated(30000) + QStringLiteral("\n'x'")),
+              QStringLiteral("PASSWORD --").repeated(30000) + QStringLiteral("\n'*****'"));
 }
 
 TEST(PasswordMask, Names)
@@ -109,11 +127,18 @@ TEST_F(MonitorMasking, ParameterValuesNamedLikePasswords)
     q->ParamByName(QStringLiteral("ID")).SetAsInteger(1);
     q->ExecQuery();
     q->Close();
+    // A parameter that is no password by its name, given as one.
+    auto context = t.query(QStringLiteral(
+        "select rdb$set_context('USER_SESSION', 'PASSWORD', :SECRET) from rdb$database"));
+    context->ParamByName(QStringLiteral("SECRET")).SetAsString(QStringLiteral("hunter2"));
+    context->ExecQuery();
+    context->Close();
     const QString all = RecordingHook::records.join(QStringLiteral("\n"));
     EXPECT_TRUE(all.contains(QStringLiteral("[Execute]"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("hunter2"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("-- PWD = '*****'"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("-- ID = 1"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("-- SECRET = '*****'"))) << all.toStdString();
 }
 
 } // namespace

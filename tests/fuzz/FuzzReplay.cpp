@@ -1,0 +1,265 @@
+// Replays stored inputs through one harness's LLVMFuzzerTestOneInput, without
+// libFuzzer: the ordinary test build runs every harness over its corpus and its
+// regression inputs in seconds.
+//   replay_NAME [--bound-ms N] FILE|FOLDER...
+// An input fails when it throws out of the harness, takes longer than the bound
+// (2 s by default, HARLOCK_FUZZ_BOUND_MS: a check of complexity, far above what
+// any input needs) or asks for a single block of more than 1 GB
+// (HARLOCK_FUZZ_MALLOC_LIMIT_MB), as libFuzzer's malloc limit does.
+//
+// A file named *.rep is a shape rather than an input: each line is "COUNT TEXT",
+// and the input is every TEXT repeated COUNT times, in order; TEXT takes the
+// escapes \n \r \t \0 \\ and \xHH. Deep nesting and long runs stay small files.
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cctype>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// glibc's own allocator, below the wrappers that watch the block sizes.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
+
+namespace {
+
+size_t gMallocLimit = size_t(1024) << 20;
+char gCurrent[512] = "(none)";
+
+void writeText(const char* text)
+{
+    const ssize_t ignored = ::write(2, text, std::strlen(text));
+    (void)ignored;
+}
+
+// Called from inside the allocator: no allocation, no stdio.
+[[noreturn]] void refuseBlock(size_t size)
+{
+    char number[32];
+    int at = sizeof(number) - 1;
+    number[at] = '\0';
+    do {
+        number[--at] = char('0' + size % 10);
+        size /= 10;
+    } while (size > 0 && at > 0);
+    writeText("FAIL ");
+    writeText(gCurrent);
+    writeText(": one allocation of ");
+    writeText(number + at);
+    writeText(" bytes, above the limit\n");
+    ::_exit(1);
+}
+
+void check(size_t size)
+{
+    if (size > gMallocLimit)
+        refuseBlock(size);
+}
+
+QByteArray unescape(const QByteArray& text)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        const char e = text.at(++i);
+        switch (e) {
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        case 'x':
+            if (i + 2 < text.size() && std::isxdigit(uchar(text.at(i + 1))) &&
+                std::isxdigit(uchar(text.at(i + 2)))) {
+                out += QByteArray::fromHex(text.mid(i + 1, 2));
+                i += 2;
+            } else {
+                out += "\\x";
+            }
+            break;
+        default:
+            out += e;
+            break;
+        }
+    }
+    return out;
+}
+
+// The input a *.rep shape describes; false for a line that is not "COUNT TEXT".
+bool expandShape(const QByteArray& shape, QByteArray& input)
+{
+    input.clear();
+    for (QByteArray line : shape.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype blank = line.indexOf(' ');
+        bool ok = false;
+        const qlonglong count = line.left(blank < 0 ? line.size() : blank).toLongLong(&ok);
+        if (!ok || count < 0 || count > (qlonglong(1) << 26))
+            return false;
+        const QByteArray piece = blank < 0 ? QByteArray() : unescape(line.mid(blank + 1));
+        if (qlonglong(input.size()) + count * piece.size() > (qlonglong(1) << 28))
+            return false;
+        input.reserve(input.size() + qsizetype(count) * piece.size());
+        for (qlonglong k = 0; k < count; ++k)
+            input += piece;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" void* malloc(size_t size)
+{
+    check(size);
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    if (size != 0 && count > SIZE_MAX / size)
+        refuseBlock(SIZE_MAX);
+    check(count * size);
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* block, size_t size)
+{
+    check(size);
+    return __libc_realloc(block, size);
+}
+
+extern "C" void* memalign(size_t alignment, size_t size)
+{
+    check(size);
+    return __libc_memalign(alignment, size);
+}
+
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
+    check(size);
+    return __libc_memalign(alignment, size);
+}
+
+extern "C" int posix_memalign(void** block, size_t alignment, size_t size)
+{
+    check(size);
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *block = p;
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    qint64 boundMs = 2000;
+    if (const char* bound = std::getenv("HARLOCK_FUZZ_BOUND_MS"))
+        boundMs = std::atoll(bound);
+    if (const char* limit = std::getenv("HARLOCK_FUZZ_MALLOC_LIMIT_MB"))
+        gMallocLimit = size_t(std::atoll(limit)) << 20;
+    QStringList files;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--bound-ms") && i + 1 < argc) {
+            boundMs = std::atoll(argv[++i]);
+            continue;
+        }
+        const QFileInfo info(argument);
+        if (info.isDir()) {
+            QStringList found;
+            QDirIterator it(argument, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            found.sort();
+            files << found;
+        } else if (info.isFile()) {
+            files << argument;
+        } else {
+            std::fprintf(stderr, "FAIL %s: no such file or folder\n", argv[i]);
+            return 1;
+        }
+    }
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "usage: %s [--bound-ms N] FILE|FOLDER...\n", argv[0]);
+        return 2;
+    }
+    int failures = 0;
+    qint64 slowest = -1;
+    QString slowestName;
+    for (const QString& name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "FAIL %s: cannot be read\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
+        QByteArray input = file.readAll();
+        if (name.endsWith(QLatin1String(".rep"))) {
+            const QByteArray shape = input;
+            if (!expandShape(shape, input)) {
+                std::fprintf(stderr, "FAIL %s: not a shape of \"COUNT TEXT\" lines\n",
+                             qPrintable(name));
+                ++failures;
+                continue;
+            }
+        }
+        std::snprintf(gCurrent, sizeof(gCurrent), "%s", qPrintable(name));
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()),
+                                   size_t(input.size()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "FAIL %s: exception out of the harness: %s\n", qPrintable(name),
+                         e.what());
+            ++failures;
+        } catch (...) {
+            std::fprintf(stderr, "FAIL %s: exception out of the harness\n", qPrintable(name));
+            ++failures;
+        }
+        const qint64 ms = timer.elapsed();
+        if (ms > boundMs) {
+            std::fprintf(stderr, "FAIL %s: %lld ms, above the bound of %lld ms\n", qPrintable(name),
+                         qlonglong(ms), qlonglong(boundMs));
+            ++failures;
+        }
+        if (ms > slowest) {
+            slowest = ms;
+            slowestName = name;
+        }
+    }
+    std::printf("%lld input(s), %d failure(s); slowest %lld ms: %s\n", qlonglong(files.size()),
+                failures, qlonglong(slowest), qPrintable(QFileInfo(slowestName).fileName()));
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,524 @@
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTables.h"
+#include "platform/fib/FibQuery.h"
+#include "ibmodel/IBScriptStatements.h"
+#include "objeditors/CompileF.h"
+#include "settings/IBOptions.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+struct TStatementSpec {
+    int Kind;
+    QString Argument;
+    QString Sql;
+};
+
+void AddStatements(TIFCompileSequence& sequence, const QList<TStatementSpec>& specs)
+{
+    for (const TStatementSpec& spec : specs) {
+        auto* statement = static_cast<TIFCompileStatement*>(sequence.Add());
+        statement->Kind = uint8_t(spec.Kind);
+        statement->SetArgumentText(spec.Argument);
+        statement->SetSQLText(spec.Sql);
+    }
+}
+
+// What a shown dialog looked like when its run ended.
+struct TDialogSeen {
+    bool Shown = false;
+    QStringList Results;
+    QList<bool> Checked;
+    int Focused = -1;
+    bool CommitEnabled = false;
+    bool RepeatEnabled = false;
+    QString FocusedError;
+};
+
+TDialogSeen Look(TfmCompile* dialog)
+{
+    TDialogSeen seen;
+    seen.Shown = true;
+    for (int i = 0; i < dialog->tlLogs->Count(); ++i) {
+        seen.Results.append(dialog->tlLogs->Items(i)->Texts(2));
+        seen.Checked.append(dialog->tlLogs->Items(i)->Values(0).toBool());
+    }
+    if (TcxTreeListNode* node = dialog->tlLogs->FocusedNode())
+        seen.Focused = node->Index();
+    seen.CommitEnabled = dialog->buCommit->isEnabled();
+    seen.RepeatEnabled = dialog->buRepeat->isEnabled();
+    if (TIFCompileStatement* statement = dialog->NodeStatement(dialog->tlLogs->FocusedNode()))
+        seen.FocusedError = statement->ErrorText;
+    return seen;
+}
+
+class CompileDialogLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FbTestEnv::get().available())
+            GTEST_SKIP() << "HARLOCK_TEST_FB_HOST/ISC_USER/ISC_PASSWORD not set: no Firebird server";
+        const FbTestEnv& env = FbTestEnv::get();
+        path = env.newDatabasePath("compiledlg");
+        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
+        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
+        db->SetHost(QString(env.host).toUtf8());
+        db->SetName(path.toUtf8());
+        db->SetLogin(QString(env.user).toUtf8());
+        db->SetPassword(QString(env.password).toUtf8());
+        db->SetCharSet("UTF8");
+        db->ClearModifications(false);
+        ASSERT_TRUE(db->Connect());
+        InstallCompileDialog();
+        TfmCompile::WaitDelayMs() = 100;
+        TfmCompile::ErrorBoxHook() = [this](const QString& caption, const QString& details) {
+            errorBoxes.append(caption + QLatin1Char('|') + details);
+        };
+    }
+    void TearDown() override
+    {
+        TfmCompile::RunFinishedHook() = nullptr;
+        RemoveCompileDialog();
+        if (db) {
+            db->Disconnect();
+            db.reset();
+            admin.drop();
+        }
+    }
+    // Runs the sequence through the installed hook; act (when given) sees the shown
+    // dialog once its run ended and ends it.
+    bool Run(TIFCompileSequence& sequence, bool showDialog,
+             const std::function<void(TfmCompile*)>& act = {})
+    {
+        seen = {};
+        TfmCompile::RunFinishedHook() = [&, acting = false](TfmCompile* dialog) mutable {
+            // A re-run pressed here ends in this hook again.
+            if (acting)
+                return;
+            acting = true;
+            seen = Look(dialog);
+            if (act)
+                act(dialog);
+            else
+                dialog->buRollback->click();
+            acting = false;
+        };
+        return CompileExecutorHook()(nullptr, &sequence, db.get(), showDialog, 0, 0, false);
+    }
+    QStringList Names(const QString& sql)
+    {
+        QList<QStringList> rows;
+        EXPECT_TRUE(admin.query(sql, &rows)) << admin.error().toStdString();
+        QStringList names;
+        for (const QStringList& row : rows)
+            names.append(row.value(0).trimmed());
+        return names;
+    }
+    QStringList Domains() { return Names("select rdb$field_name from rdb$fields where rdb$field_name starting 'D_' order by 1"); }
+
+    QString path;
+    IscTestDb admin;
+    std::unique_ptr<TIFDatabase> db;
+    TDialogSeen seen;
+    QStringList errorBoxes;
+};
+
+} // namespace
+
+// Sequences as the explorer's tasks and editors hand them: what the user sees, what the
+// entry answers and what the server holds afterwards.
+TEST_F(CompileDialogLive, RunsSequencesAndCommitsOrRollsBack)
+{
+    const QString bad = QStringLiteral("CREATE DOMAIN D_BAD AS NOSUCHTYPE");
+    struct TCase {
+        const char* Name;
+        bool ShowDialog;
+        QStringList Sqls;
+        bool PressCommit;
+        bool Expected;
+        bool Shown;
+        QStringList Results;
+        int Focused;
+        QStringList Left;
+    };
+    const QString ok = TfmCompile::SuccessfulText();
+    const QString err = TfmCompile::ErrorResultText();
+    const QList<TCase> cases = {
+        {"silent, all succeed", false, {"CREATE DOMAIN D_A INTEGER", "CREATE DOMAIN D_B INTEGER"}, false, true,
+         false, {}, -1, {"D_A", "D_B"}},
+        {"interactive, all succeed", true, {"CREATE DOMAIN D_C INTEGER", "CREATE DOMAIN D_D INTEGER;"}, true,
+         true, true, {ok, ok}, 0, {"D_C", "D_D"}},
+        {"silent, failure in the middle", false,
+         {"CREATE DOMAIN D_E INTEGER", bad, "CREATE DOMAIN D_F INTEGER"}, false, false, true, {ok, err}, 1, {}},
+        {"interactive, two failures", true,
+         {"CREATE DOMAIN D_G INTEGER", bad, "CREATE DOMAIN D_H INTEGER", bad + "2"}, false, false, true,
+         {ok, err, ok, err}, 3, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIFCompileSequence sequence(nullptr);
+        QList<TStatementSpec> specs;
+        for (const QString& sql : c.Sqls)
+            specs.append({35, QString(), sql});
+        AddStatements(sequence, specs);
+        const bool result = Run(sequence, c.ShowDialog, [&](TfmCompile* dialog) {
+            if (c.PressCommit) {
+                EXPECT_TRUE(dialog->buCommit->isEnabled());
+                dialog->buCommit->click();
+            } else {
+                EXPECT_FALSE(dialog->buCommit->isEnabled());
+                dialog->buRollback->click();
+            }
+        });
+        EXPECT_EQ(result, c.Expected);
+        EXPECT_EQ(seen.Shown, c.Shown);
+        EXPECT_EQ(seen.Results, c.Results);
+        if (c.Shown)
+            EXPECT_EQ(seen.Focused, c.Focused);
+        if (c.Focused >= 0 && !c.Expected)
+            EXPECT_TRUE(seen.FocusedError.contains("SQL Code: ")) << seen.FocusedError.toStdString();
+        EXPECT_EQ(Domains(), c.Left);
+        // The caller's sequence is left as it was.
+        EXPECT_EQ(sequence.Count(), c.Sqls.size());
+        EXPECT_TRUE(sequence.GetStatement(0)->ErrorText.isEmpty());
+        for (const QString& name : c.Left)
+            admin.exec("DROP DOMAIN " + name);
+    }
+
+    // An empty sequence opens nothing and counts as done.
+    TIFCompileSequence empty(nullptr);
+    EXPECT_TRUE(Run(empty, true));
+    EXPECT_FALSE(seen.Shown);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join("\n").toStdString();
+}
+
+// A unique index over duplicates fails only at commit: the dialog stays on the error with
+// Commit disabled, and Rollback leaves nothing behind. The same in silent mode reports
+// the rollback in an error box.
+TEST_F(CompileDialogLive, AFailingCommitKeepsTheDialogOnTheError)
+{
+    ASSERT_TRUE(admin.exec("CREATE TABLE T_DUP (I INTEGER)"));
+    ASSERT_TRUE(admin.exec("INSERT INTO T_DUP VALUES (1)"));
+    ASSERT_TRUE(admin.exec("INSERT INTO T_DUP VALUES (1)"));
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{35, {}, "CREATE DOMAIN D_X INTEGER"},
+                             {35, {}, "CREATE UNIQUE INDEX UX_DUP ON T_DUP (I)"}});
+    TDialogSeen afterCommit;
+    bool stayed = false;
+    const bool result = Run(sequence, true, [&](TfmCompile* dialog) {
+        EXPECT_EQ(Look(dialog).Results, QStringList({TfmCompile::SuccessfulText(), TfmCompile::SuccessfulText()}));
+        dialog->buCommit->click();
+        stayed = dialog->isVisible();
+        afterCommit = Look(dialog);
+        dialog->buRollback->click();
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(afterCommit.Focused, 1);
+    EXPECT_EQ(afterCommit.Results.value(1), TfmCompile::ErrorResultText());
+    EXPECT_FALSE(afterCommit.CommitEnabled);
+    EXPECT_TRUE(afterCommit.FocusedError.contains("SQL Code: ")) << afterCommit.FocusedError.toStdString();
+    EXPECT_EQ(Domains(), QStringList());
+    EXPECT_EQ(Names("select rdb$index_name from rdb$indices where rdb$index_name = 'UX_DUP'"), QStringList());
+
+    const bool silent = Run(sequence, false);
+    EXPECT_FALSE(silent);
+    EXPECT_FALSE(seen.Shown);
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes[0].startsWith("Changes will be rolled back...|")) << errorBoxes[0].toStdString();
+    EXPECT_EQ(Domains(), QStringList());
+}
+
+// The tick, edit and re-run rules: Commit follows whether the ticked statements are those
+// that ran successfully as they stand.
+TEST_F(CompileDialogLive, TicksEditsAndRerunsDecideCommit)
+{
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{35, {}, "CREATE DOMAIN D_1 INTEGER"}, {35, {}, "CREATE DOMAIN D_2 INTEGER"}});
+    struct TStep {
+        const char* Name;
+        std::function<void(TfmCompile*)> Do;
+        bool Commit;
+        bool Repeat;
+    };
+    QString rerunResult;
+    const bool result = Run(sequence, true, [&](TfmCompile* dialog) {
+        TcxTreeListNode* first = dialog->tlLogs->Items(0);
+        TcxTreeListNode* second = dialog->tlLogs->Items(1);
+        const QList<TStep> steps = {
+            {"a successful statement unticked", [&](TfmCompile* d) { d->SetNodeChecked(first, false); }, false, true},
+            {"ticked again", [&](TfmCompile* d) { d->SetNodeChecked(first, true); }, true, true},
+            {"everything unticked",
+             [&](TfmCompile* d) {
+                 d->SetNodeChecked(first, false);
+                 d->SetNodeChecked(second, false);
+             },
+             false, false},
+            {"ticked again", [&](TfmCompile* d) {
+                 d->SetNodeChecked(first, true);
+                 d->SetNodeChecked(second, true);
+             }, true, true},
+            {"the second statement edited",
+             [&](TfmCompile* d) {
+                 d->tlLogs->SetFocusedNode(second);
+                 d->frmEdit->smmEdit()->setFocus();
+                 d->frmEdit->smmEdit()->SetCaretPos(QPoint(17, 0));
+                 QTest::keyClicks(d->frmEdit->smmEdit(), "3");
+             },
+             false, true},
+            {"a tick change after the edit", [&](TfmCompile* d) {
+                 d->SetNodeChecked(first, false);
+                 d->SetNodeChecked(first, true);
+             }, false, true},
+            {"the editor left", [&](TfmCompile* d) { d->tlLogs->setFocus(); }, false, true},
+            {"re-run", [&](TfmCompile* d) {
+                 d->tlLogs->setFocus();
+                 d->buRepeat->click();
+             }, true, true},
+        };
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.Name);
+            step.Do(dialog);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog->buCommit->isEnabled(), step.Commit);
+            EXPECT_EQ(dialog->buRepeat->isEnabled(), step.Repeat);
+        }
+        rerunResult = dialog->NodeStatement(second)->GetSQLText();
+        dialog->buCommit->click();
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(rerunResult, QStringLiteral("CREATE DOMAIN D_23 INTEGER"));
+    EXPECT_EQ(Domains(), QStringList({"D_1", "D_23"}));
+}
+
+// Cancel in the waiting frame stops a long statement on the server: the statement gets
+// "Error!" with the server's cancel message, the statements after it stay unticked and
+// unrun, Commit is disabled, and the connection answers the next run.
+TEST_F(CompileDialogLive, CancelStopsALongStatement)
+{
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence,
+                  {{35, {}, "CREATE DOMAIN D_BEFORE INTEGER"},
+                   {160, {}, "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END"},
+                   {35, {}, "CREATE DOMAIN D_AFTER INTEGER"}});
+    QElapsedTimer clock;
+    qint64 cancelledAfter = -1;
+    QPointer<QPushButton> cancel;
+    std::function<void()> findCancel;
+    findCancel = [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* frame = top->findChild<TWaitingFrame*>(QStringLiteral("frmServerWorkWaiting")))
+                if (frame->isVisible() && frame->CancelButton()->isVisible()) {
+                    clock.start();
+                    frame->CancelButton()->click();
+                    return;
+                }
+        QTimer::singleShot(50, findCancel);
+    };
+    QTimer::singleShot(300, findCancel);
+    const bool result = Run(sequence, true, [&](TfmCompile* dialog) {
+        cancelledAfter = clock.isValid() ? clock.elapsed() : -1;
+        dialog->buRollback->click();
+    });
+    EXPECT_FALSE(result);
+    ASSERT_GE(cancelledAfter, 0) << "the waiting frame never offered Cancel";
+    // The loop runs for minutes; a cancel that reached the server ends it at once.
+    EXPECT_LT(cancelledAfter, 30000);
+    std::printf("cancel took %lld ms\n", static_cast<long long>(cancelledAfter));
+    EXPECT_EQ(seen.Results, QStringList({TfmCompile::SuccessfulText(), TfmCompile::ErrorResultText(), QString()}));
+    EXPECT_EQ(seen.Checked, QList<bool>({true, true, false}));
+    EXPECT_FALSE(seen.CommitEnabled);
+    EXPECT_EQ(seen.Focused, 1);
+    EXPECT_TRUE(seen.FocusedError.contains("cancel", Qt::CaseInsensitive)) << seen.FocusedError.toStdString();
+    EXPECT_EQ(Domains(), QStringList());
+
+    TIFCompileSequence next(nullptr);
+    AddStatements(next, {{35, {}, "CREATE DOMAIN D_NEXT INTEGER"}});
+    EXPECT_TRUE(Run(next, false));
+    EXPECT_EQ(Domains(), QStringList({"D_NEXT"}));
+}
+
+namespace {
+
+// A version-control provider that wants a comment and keeps what it was handed.
+class TRecordingVC : public TVCCompile {
+public:
+    bool IsActive() const override { return true; }
+    void BeginCompile() override { Log->append("begin"); }
+    void CommitStatements(const QString& statements, const QString& comment) override
+    {
+        Log->append("checkin:" + comment + "|" + statements);
+    }
+    void EndCompile() override { Log->append("end"); }
+    QStringList* Log = nullptr;
+};
+
+} // namespace
+
+// Autogrants come from the new procedure's own text (the server writes its dependencies
+// only at commit): the run gets the GRANT nodes and the privileges stand after commit.
+TEST_F(CompileDialogLive, AutograntsOfANewProcedureRunInTheSameTransaction)
+{
+    const bool ownSettings = !GetAppSettings();
+    if (ownSettings)
+        CreateAppSettings();
+    TIBStoredProcOptions& options = GetAppSettings()->GetToolOptions()->GetObjEditors()->StoredProc;
+    const bool saved = options.Autogrants;
+    options.Autogrants = true;
+    const auto restore = qScopeGuard([&] {
+        options.Autogrants = saved;
+        if (ownSettings)
+            FreeAppSettings();
+    });
+    ASSERT_TRUE(admin.exec("CREATE TABLE A (X INTEGER)"));
+    ASSERT_TRUE(admin.exec("CREATE TABLE B (X INTEGER)"));
+    db->GetTables()->RefreshNames();
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{58, "P", "CREATE PROCEDURE P AS BEGIN INSERT INTO B SELECT X FROM A; END"}});
+    QStringList operations;
+    EXPECT_TRUE(Run(sequence, true, [&](TfmCompile* dialog) {
+        for (int i = 0; i < dialog->tlLogs->Count(); ++i)
+            operations.append(dialog->NodeStatement(dialog->tlLogs->Items(i))->GetSQLText().simplified());
+        dialog->buCommit->click();
+    }));
+    ASSERT_EQ(operations.size(), 3) << operations.join("\n").toStdString();
+    EXPECT_TRUE(operations[1].startsWith("GRANT ")) << operations[1].toStdString();
+    EXPECT_TRUE(operations[2].startsWith("GRANT ")) << operations[2].toStdString();
+    EXPECT_EQ(seen.Results, QStringList(3, TfmCompile::SuccessfulText()));
+    EXPECT_EQ(Names("select trim(rdb$privilege) || ' ' || trim(rdb$relation_name) from rdb$user_privileges "
+                    "where rdb$user = 'P' order by 1"),
+              QStringList({"I B", "S A"}));
+}
+
+// The copy statement of array columns sees the rows the INSERT before it wrote in the
+// dialog's transaction; its text ends in ";" and names the quoted tables.
+TEST_F(CompileDialogLive, ArrayColumnsAreCopiedInTheDialogsTransaction)
+{
+    ASSERT_TRUE(admin.exec("CREATE TABLE S (ID INTEGER NOT NULL PRIMARY KEY, ARR INTEGER[2])"));
+    ASSERT_TRUE(admin.exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, ARR INTEGER[2])"));
+    ASSERT_TRUE(admin.exec("INSERT INTO S (ID) VALUES (1)"));
+    ASSERT_TRUE(admin.exec("INSERT INTO S (ID) VALUES (2)"));
+    auto arrays = [&](const QString& sql, const std::function<void(TFIBQuery&)>& step) {
+        db->AcquireConnection();
+        db->StartTransaction(true);
+        TFIBQuery query;
+        query.SetDatabase(db->GetFIBDatabase());
+        query.SetTransaction(db->GetInternalTransaction());
+        query.SetSQLText(sql);
+        step(query);
+        query.Close();
+        query.FreeHandle();
+        db->CommitTransaction(false);
+        db->ReleaseConnection();
+    };
+    arrays("update S set ARR = :A where ID = 2", [&](TFIBQuery& q) {
+        q.ParamByName("A").SetAsArray(QVariantList{20, 21});
+        q.ExecQuery();
+    });
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{sInsertingData, "T", "INSERT INTO T (ID) SELECT ID FROM S"},
+                             {sInsertingBlobData, "T", "COPY BLOBDATA FROM \"S\" TO \"T\";"}});
+    EXPECT_TRUE(Run(sequence, false));
+    EXPECT_FALSE(seen.Shown);
+    QStringList copied;
+    arrays("select ID, ARR from T order by ID", [&](TFIBQuery& q) {
+        q.ExecQuery();
+        while (!q.Eof()) {
+            QStringList values;
+            for (const QVariant& v : q.Fields(1).AsArray().toList())
+                values.append(v.toString());
+            copied.append(q.Fields(0).AsString() + ":" + values.join(","));
+            q.Next();
+        }
+    });
+    EXPECT_EQ(copied, QStringList({"1:", "2:20,21"}));
+}
+
+// The copied log, the metadata log of what was committed, and the version-control
+// provider's comment box and check-in text.
+TEST_F(CompileDialogLive, CopiesTheLogWritesTheMetadataLogAndChecksIn)
+{
+    QTemporaryDir folder;
+    const QString logFile = folder.filePath("meta.log");
+    db->MetaLog = true;
+    db->MetaLogFile = logFile.toUtf8();
+    db->MetaLogIsUnicode = true;
+    QStringList vcLog;
+    SetVersionControlHookFactory([&](TMetaDatabase*, QObject*, QObject*) -> TVCCompile* {
+        auto* hook = new TRecordingVC;
+        hook->Log = &vcLog;
+        return hook;
+    });
+    const auto dropFactory = qScopeGuard([] { SetVersionControlHookFactory(nullptr); });
+
+    TIFCompileSequence failing(nullptr);
+    AddStatements(failing, {{35, {}, "CREATE DOMAIN D_OK INTEGER"}, {35, {}, "CREATE DOMAIN D_NO AS NOSUCHTYPE"}});
+    QString copied, errorText;
+    bool commentShown = false;
+    EXPECT_FALSE(Run(failing, true, [&](TfmCompile* dialog) {
+        commentShown = dialog->gbVCComment->isVisible();
+        dialog->buCopy->click();
+        copied = QApplication::clipboard()->text();
+        errorText = dialog->NodeStatement(dialog->tlLogs->Items(1))->ErrorText;
+        dialog->buRollback->click();
+    }));
+    EXPECT_TRUE(commentShown);
+    EXPECT_EQ(copied, "---------- STATEMENT ----------\r\n\r\nCREATE DOMAIN D_OK INTEGER\r\n\r\n"
+                      "---------- STATEMENT ----------\r\n\r\nCREATE DOMAIN D_NO AS NOSUCHTYPE\r\n\r\n"
+                      "---------- ERROR MESSAGE ----------\r\n\r\n" +
+                          errorText);
+    EXPECT_TRUE(errorText.contains("\r\nSQL Code: -") && errorText.contains("\r\nIB Error Number: 3355"))
+        << errorText.toStdString();
+    EXPECT_FALSE(QFile::exists(logFile));
+    EXPECT_EQ(vcLog, QStringList({"begin"}));
+
+    vcLog.clear();
+    TIFCompileSequence passing(nullptr);
+    AddStatements(passing, {{35, "D_LOG", "CREATE DOMAIN D_LOG INTEGER"},
+                            {35, {}, "COMMENT ON DOMAIN D_LOG IS 'it''s logged'"}});
+    EXPECT_TRUE(Run(passing, true, [&](TfmCompile* dialog) {
+        dialog->edVCComment->setPlainText("why");
+        dialog->buCommit->click();
+    }));
+    EXPECT_EQ(vcLog, QStringList({"begin",
+                                  "checkin:why|CREATE DOMAIN D_LOG INTEGER;\r\n\r\n"
+                                  "COMMENT ON DOMAIN D_LOG IS 'it''s logged';",
+                                  "end"}));
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    EXPECT_EQ(text.count("\r\n\r\n\r\n/*------ "), 2);
+    EXPECT_TRUE(text.endsWith(" --------*/\r\n\r\nCOMMENT ON DOMAIN D_LOG IS 'it''s logged'")) << text.toStdString();
+    EXPECT_TRUE(text.contains("CREATE DOMAIN D_LOG INTEGER")) << text.toStdString();
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+}

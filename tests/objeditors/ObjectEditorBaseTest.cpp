@@ -1,0 +1,253 @@
+#include "objeditors/BaseDBObjectF.h"
+
+#include "metamodel/core/MetaDatabases.h"
+#include "settings/EnvOptions.h"
+#include "settings/IBOptions.h"
+#include "sqleditor/BaseDDLFm.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+
+namespace {
+
+// A generator editor in miniature: its names, its stored description and DDL.
+class TTestEditor : public TfmBaseDBObject {
+public:
+    TBarManager* GetToolbars() const override { return nullptr; }
+    int32_t GetObjectKind() const override { return 38; }
+    QString GetKindCaption() const override { return QStringLiteral("Generator"); }
+    QString GetDDLText() const override { return "CREATE GENERATOR " + GetObjectName() + ";"; }
+    QString GetStoredDescription() override { return Stored; }
+    bool ApplyDescription(const QString& text) override
+    {
+        Stored = text;
+        return true;
+    }
+    void LoadObjectState() override
+    {
+        ++Loads;
+        edName->setText(GetObjectName());
+        SetModifiedState(true); // ignored while the tab loads
+    }
+    bool Compile() override
+    {
+        ++Compiles;
+        SetModifiedState(false);
+        return true;
+    }
+    QSet<QString> Names{"G_ONE", "G_TWO"};
+    QString Stored;
+    int Loads = 0;
+    int Compiles = 0;
+
+protected:
+    bool FindObjectInDatabase(const QString& name) override { return Names.contains(name); }
+};
+
+class ObjectEditorBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!GetAppSettings()) {
+            CreateAppSettings();
+            ownSettings = true;
+        }
+        saveObject = &GetAppSettings()->GetConfirmations()->SaveObject;
+        savedSaveObject = *saveObject;
+        *saveObject = true;
+        database = std::make_unique<TManagerDatabase>();
+        database->SetAlias("Employee");
+        saved = ObjectEditorDialogs();
+        ObjectEditorDialogs().YesNoCancel = [this](const QString& text) {
+            asked.append(text);
+            return answers.isEmpty() ? int(QMessageBox::Cancel) : answers.takeFirst();
+        };
+        ObjectEditorDialogs().YesNo = [this](const QString& text) {
+            asked.append(text);
+            return !answers.isEmpty() && answers.takeFirst() == QMessageBox::Yes;
+        };
+        ObjectEditorDialogs().YesNoCancelWithCheck = [this](const QString& text, const QString&, bool& checked) {
+            asked.append(text);
+            checked = tickCheck;
+            return answers.isEmpty() ? int(QMessageBox::Cancel) : answers.takeFirst();
+        };
+        ObjectEditorDialogs().Error = [this](const QString& text) { asked.append("error:" + text); };
+        editor = std::make_unique<TTestEditor>();
+        editor->AfterConstruction();
+        editor->SetSkipConnectCheck(true);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        ObjectEditorDialogs() = saved;
+        ObjectEditorExplorerHooks() = {};
+        *saveObject = savedSaveObject;
+        if (ownSettings)
+            FreeAppSettings();
+    }
+
+    std::unique_ptr<TManagerDatabase> database;
+    std::unique_ptr<TTestEditor> editor;
+    TObjectEditorDialogs saved;
+    QStringList asked;
+    QList<int> answers;
+    bool tickCheck = false;
+    bool* saveObject = nullptr;
+    bool savedSaveObject = true;
+    bool ownSettings = false;
+};
+
+} // namespace
+
+TEST(ObjectEditorTexts, DescriptionsFileNamesAndOwnerOrder)
+{
+    EXPECT_EQ(NormalizeDescriptionLineBreaks("a\nb\r\nc\r\n\nd"), QString("a\r\nb\r\nc\r\n\r\nd"));
+    const QString longName(300, QLatin1Char('A'));
+    const QString ddl = ProposedDDLFileName(longName, "DDL");
+    EXPECT_EQ(ddl.size(), 199);
+    EXPECT_EQ(ddl, QString(194, QLatin1Char('A')) + " _DDL");
+    EXPECT_EQ(ProposedDDLFileName("PKG.PROC", "DDL"), QString("PKG_PROC_DDL"));
+    EXPECT_EQ(ProposedDescriptionFileName("PKG.PROC", "Description"), QString("PKG_PROC_description"));
+
+    struct TCase {
+        QStringList Owners;
+        QString Owner;
+        bool CaseSensitive;
+        int Index;
+    };
+    const QList<TCase> cases = {
+        {{"ALPHA", "GAMMA"}, "BETA", true, 1},
+        {{"ALPHA", "GAMMA"}, "ZETA", true, 2},
+        // Ordinal: lower-case letters sort after upper-case ones.
+        {{"Abc", "ABD"}, "abc", true, 2},
+        {{"Abc", "abd"}, "ABC", true, 0},
+        {{"abd", "XYZ"}, "ABC", false, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(OwnerInsertIndex(c.Owners, c.Owner, c.CaseSensitive), c.Index)
+            << c.Owner.toStdString();
+}
+
+// The close question follows the SaveObject confirmation and writes its check box back;
+// a new, unchanged window closes without a question, a changed one asks "Save changes?".
+TEST_F(ObjectEditorBase, CloseQuestionsFollowTheConfirmationSetting)
+{
+    ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_ONE] - [Employee]"));
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(editor->Loads, 1);
+    EXPECT_TRUE(editor->CloseQuery());
+    EXPECT_TRUE(asked.isEmpty());
+
+    editor->SetModifiedState(true);
+    answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(editor->CloseQuery());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QString("Generator [G_ONE] - [Employee] has been changed. Save changes?"));
+
+    answers = {QMessageBox::Yes};
+    tickCheck = true;
+    EXPECT_TRUE(editor->CloseQuery());
+    EXPECT_EQ(editor->Compiles, 1);
+    EXPECT_FALSE(*saveObject);
+
+    // With the setting off nothing is asked.
+    asked.clear();
+    editor->SetModifiedState(true);
+    EXPECT_TRUE(editor->CloseQuery());
+    EXPECT_TRUE(asked.isEmpty());
+
+    *saveObject = true;
+    TTestEditor fresh;
+    fresh.AfterConstruction();
+    fresh.SetSkipConnectCheck(true);
+    fresh.NewObject("G_NEW", database.get());
+    EXPECT_EQ(fresh.windowTitle(), QString("New Generator - [Employee]"));
+    EXPECT_TRUE(fresh.CloseQuery());
+    EXPECT_TRUE(asked.isEmpty());
+    fresh.SetModifiedState(true);
+    answers = {QMessageBox::No};
+    EXPECT_TRUE(fresh.CloseQuery());
+    EXPECT_EQ(asked, QStringList({"Save changes?"}));
+}
+
+// Leaving a changed object: No on the Object tab asks to discard, and No there keeps the
+// window on the object; a drop from the explorer asks its own question.
+TEST_F(ObjectEditorBase, LeavingAChangedObjectAsksToSaveOrDiscard)
+{
+    ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
+    editor->SetModifiedState(true);
+    answers = {QMessageBox::No, QMessageBox::No};
+    EXPECT_FALSE(editor->QuerySaveChanges(false));
+    EXPECT_EQ(asked, QStringList({"Generator 'G_ONE' has been changed. Do you wish to save it right now?",
+                                  "Discard changes?"}));
+    EXPECT_TRUE(editor->GetModifiedState());
+    answers = {QMessageBox::No, QMessageBox::Yes};
+    EXPECT_TRUE(editor->QuerySaveChanges(false));
+    EXPECT_FALSE(editor->GetModifiedState());
+
+    asked.clear();
+    editor->SetModifiedState(true);
+    editor->SetDropClosing(true);
+    answers = {QMessageBox::No};
+    EXPECT_FALSE(editor->CloseQuery());
+    EXPECT_FALSE(editor->DropClosing());
+    EXPECT_EQ(asked, QStringList({"The object 'G_ONE' is being modified! Drop the object nevertheless?"}));
+
+    // The object went from outside: switching to another name that is gone reports it;
+    // losing the name closes the window.
+    asked.clear();
+    editor->SetModifiedState(false);
+    editor->Names.remove("G_ONE");
+    editor->SetObjectName("G_GONE");
+    EXPECT_EQ(editor->GetObjectName(), QString("G_ONE"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("error:Generator 'G_GONE' not found in current database."));
+    editor->SetObjectName(QString());
+    EXPECT_TRUE(editor->ClosePosted());
+}
+
+// The tabs: the description shown with CR LF, saved on its own; the DDL tab shows the
+// object's text; the Dependencies tab waits for its creator; a save that renamed the
+// object moves the explorer node.
+TEST_F(ObjectEditorBase, TabsShowTheDescriptionAndDDLAndTheExplorerFollowsARename)
+{
+    editor->Stored = "first\nsecond";
+    ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
+    EXPECT_FALSE(editor->Pages->isTabVisible(1));
+    editor->Pages->setCurrentWidget(editor->tsDescription);
+    EXPECT_EQ(editor->mmDesc->toPlainText(), QString("first\r\nsecond").replace("\r\n", "\n"));
+    EXPECT_TRUE(editor->IsDescriptionSaved());
+    editor->mmDesc->setPlainText("changed");
+    EXPECT_FALSE(editor->IsDescriptionSaved());
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_TRUE(editor->SaveDescription(true));
+    EXPECT_EQ(editor->Stored, QString("changed"));
+    EXPECT_TRUE(editor->IsDescriptionSaved());
+
+    editor->Pages->setCurrentWidget(editor->tsDDL);
+    ASSERT_NE(editor->DDLFrame(), nullptr);
+    EXPECT_EQ(editor->DDLFrame()->GetText(), QString("CREATE GENERATOR G_ONE;"));
+
+    QStringList explorer;
+    TObjectEditorExplorerHooks& hooks = ObjectEditorExplorerHooks();
+    hooks.AddObjectNode = [&](const QString& name, int32_t, TMetaDatabase*) { explorer << "add " + name; };
+    hooks.RemoveObjectNode = [&](const QString& name, int32_t, TMetaDatabase*) { explorer << "remove " + name; };
+    hooks.RefreshObjectNode = [&](const QString& name, int32_t, TMetaDatabase*) { explorer << "refresh " + name; };
+    hooks.NotifyObjectChanged = [&](const QString& name, int32_t kind, const QString& oldName, TMetaDatabase*,
+                                    QObject*) { explorer << QString("notify %1 %2 %3").arg(name).arg(kind).arg(oldName); };
+    editor->RenameObject("G_TWO");
+    editor->AfterCompile("G_ONE", true);
+    EXPECT_EQ(explorer, QStringList({"remove G_ONE", "add G_TWO", "notify G_TWO 38 G_ONE"}));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Employee]"));
+}
