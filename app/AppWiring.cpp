@@ -4,6 +4,7 @@
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "objeditors/CompileF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
@@ -93,8 +94,10 @@ TProgramWiring::TProgramWiring()
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
-    RegisterFormCreator(QStringLiteral("CreateSplash"),
+    RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
+    // A disabled command can be traced to its missing creator.
+    CheckCreatorSlots();
 }
 
 TProgramWiring::~TProgramWiring()

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace harlock {
 
@@ -36,6 +39,13 @@ bool IsIntegerFieldType(int32_t t)
 bool IsDateTimeType(int32_t t)
 {
     return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+}
+
+// The binary field types: bytes, BLOBs and pictures.
+bool IsBinaryFieldType(int32_t t)
+{
+    return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftParadoxOle ||
+           t == ftDBaseOle || t == ftTypedBinary || t == ftOraBlob;
 }
 
 bool IsBlobOrBytes(const TDataScriptField& f)
@@ -214,11 +224,17 @@ QString QuoteParts(const QString& name, QChar open, QChar close)
     return quoted.join(QLatin1Char('.'));
 }
 
+// The text in quotes, each quote inside doubled.
+QString Enclosed(const QString& text, QChar quote)
+{
+    QString inner = text;
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
 QString DoubleQuoted(const QString& name)
 {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return Enclosed(name, QLatin1Char('"'));
 }
 
 QString LobKindName(int32_t kind)
@@ -379,61 +395,50 @@ QString EscapeScriptText(const QString& text)
         return BlobTooLongText();
     QString r;
     r.reserve(text.size() + 16);
+    // The characters written as escapes, with their escapes.
+    static constexpr std::pair<char16_t, const char*> escapes[] = {
+        {u'\'', "''"}, {u'"', "\\\""}, {u'\\', "\\\\"}, {26, "\\Z"},
+        {10, "\\n"},   {13, "\\r"},    {0, "\\0"},
+    };
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\'':
-            r += QLatin1String("''");
-            break;
-        case '"':
-            r += QLatin1String("\\\"");
-            break;
-        case '\\':
-            r += QLatin1String("\\\\");
-            break;
-        case 26:
-            r += QLatin1String("\\Z");
-            break;
-        case 10:
-            r += QLatin1String("\\n");
-            break;
-        case 13:
-            r += QLatin1String("\\r");
-            break;
-        case 0:
-            r += QLatin1String("\\0");
-            break;
-        default:
+        const auto* escape = std::find_if(std::begin(escapes), std::end(escapes),
+                                          [c](const auto& e) { return e.first == c.unicode(); });
+        if (escape != std::end(escapes))
+            r += QLatin1String(escape->second);
+        else
             r += c;
-        }
     }
     return r;
 }
 
 QString QuoteText(const QString& text)
 {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    return Enclosed(text, QLatin1Char('\''));
 }
 
+// A date, a time or a timestamp of the field type in ISO form and quotes; the time of a
+// time field with its fraction when asked, that of a timestamp always.
+QString QuotedIsoDateTime(int32_t type, const TFIBTimeStamp& ts, bool timeFraction)
+{
+    if (type == ftDate)
+        return QuoteText(IsoDate(ts));
+    if (type == ftTime)
+        return QuoteText(TimeText(ts, timeFraction));
+    return QuoteText(IsoDate(ts) + QLatin1Char(' ') + TimeText(ts, true));
+}
+
+// The version a script is written for when none is given, by target code.
 int64_t DefaultTargetVersion(uint8_t dialect)
 {
-    switch (dialect) {
-    case tdcDB2:
-        return 8020000;
-    case tdcInterBase:
-        return 25; // 2.5
-    case tdcMSSQL:
-        return 9;
-    case tdcMySQL:
-        return 50018;
-    case tdcOracle:
-        return 9;
-    case tdcPostgreSQL:
-        return 80100;
-    default:
-        return 0;
-    }
+    static constexpr int64_t versions[] = {
+        8020000, // DB2 8.2
+        25,      // InterBase 2.5
+        9,       // MS SQL 2005
+        50018,   // MySQL 5.0.18
+        9,       // Oracle 9
+        80100,   // PostgreSQL 8.1
+    };
+    return dialect < std::size(versions) ? versions[dialect] : 0;
 }
 
 int64_t TTargetDialect::GetTargetVersion() const
@@ -511,337 +516,197 @@ QString TTargetDialect::QuoteIdentifier(const QString& name) const
 
 namespace {
 
-QString DB2Type(const TDataScriptField& f)
+// How a column type is written for one target.
+struct TTypeRule {
+    enum TKind : uint8_t {
+        rkUnlisted,  // the target's rule for a type it does not list
+        rkText,      // Name as it stands
+        rkSized,     // Name(size)
+        rkVarcharOr, // VARCHAR(size), or Name for a size below 1
+        rkExact,     // Name(precision,scale) up to the precision High, else Other
+        rkDialect3,  // Name in SQL dialect 3, else Other
+        rkSizedIn,   // Name(size) for a size from Low to High, else Other (Other(size))
+        rkCall,      // Call
+    };
+    TKind Kind = rkUnlisted;
+    const char* Name = nullptr;
+    const char* Other = nullptr;
+    int32_t Low = 0;
+    int32_t High = 0;
+    bool OtherSized = false;
+    QString (*Call)(const TDataScriptField&) = nullptr;
+};
+
+constexpr int32_t kNoLow = std::numeric_limits<int32_t>::min();
+constexpr int32_t kNoHigh = std::numeric_limits<int32_t>::max();
+
+constexpr TTypeRule T(const char* text)
 {
-    const int32_t size = f.Size;
-    switch (f.DataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-        return size <= 4000 ? Sized("VARCHAR", size) : Sized("CLOB", size);
-    case ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-        return QStringLiteral("INTEGER");
-    case ftLargeint:
-        return QStringLiteral("BIGINT");
-    case ftBoolean:
-        return QStringLiteral("CHARACTER");
-    case ftFloat:
-        return QStringLiteral("DOUBLE");
-    case ftCurrency:
-        return QStringLiteral("NUMERIC(24,4)");
-    case ftBCD:
-    case ftFMTBcd:
-        return ExactNumeric("NUMERIC", f, 31, "NUMERIC(24,4)");
-    case ftDate:
-        return QStringLiteral("DATE");
-    case ftTime:
-        return QStringLiteral("TIME");
-    case ftDateTime:
-    case ftTimeStamp:
-        return QStringLiteral("TIMESTAMP");
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-    case ftOraClob:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftArray:
-        return QStringLiteral("BLOB");
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftVariant:
-        return QStringLiteral("CLOB");
-    default:
-        return VarcharOr(size, 1, "INTEGER");
-    }
+    return {TTypeRule::rkText, text, nullptr, 0, 0, false, nullptr};
+}
+constexpr TTypeRule S(const char* name)
+{
+    return {TTypeRule::rkSized, name, nullptr, 0, 0, false, nullptr};
+}
+constexpr TTypeRule V(const char* small)
+{
+    return {TTypeRule::rkVarcharOr, small, nullptr, 0, 0, false, nullptr};
+}
+constexpr TTypeRule X(const char* name, int32_t maxPrecision, const char* unknown)
+{
+    return {TTypeRule::rkExact, name, unknown, 0, maxPrecision, false, nullptr};
+}
+constexpr TTypeRule D(const char* dialect3, const char* older)
+{
+    return {TTypeRule::rkDialect3, dialect3, older, 0, 0, false, nullptr};
+}
+constexpr TTypeRule R(const char* name, int32_t low, int32_t high, const char* other,
+                      bool otherSized = false)
+{
+    return {TTypeRule::rkSizedIn, name, other, low, high, otherSized, nullptr};
+}
+constexpr TTypeRule C(QString (*call)(const TDataScriptField&))
+{
+    return {TTypeRule::rkCall, nullptr, nullptr, 0, 0, false, call};
 }
 
-QString InterBaseType(const TDataScriptField& f, int sqlDialect)
+QString MSSQLStringType(const TDataScriptField& f)
 {
-    const int32_t size = f.Size;
-    const bool dialect3 = sqlDialect >= 3;
-    switch (f.DataType) {
-    case ftString:
-    case ftWideString:
-        if (size > 32765)
-            return QStringLiteral("BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET NONE");
-        return Sized("VARCHAR", size);
-    case ftFixedChar:
-        return VarcharOr(size, 1, "INTEGER");
-    case ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftBoolean:
-        return QStringLiteral("INTEGER");
-    case ftLargeint:
-        return dialect3 ? QStringLiteral("BIGINT") : QStringLiteral("NUMERIC(18,0)");
-    case ftFloat:
-        return QStringLiteral("DOUBLE PRECISION");
-    case ftCurrency:
-        return QStringLiteral("NUMERIC (15,2)");
-    case ftBCD:
-    case ftFMTBcd:
-        return ExactNumeric("NUMERIC", f, 18, "NUMERIC (15,2)");
-    case ftDate:
-        return QStringLiteral("DATE");
-    case ftTime:
-        return dialect3 ? QStringLiteral("TIME") : QStringLiteral("DATE");
-    case ftDateTime:
-    case ftTimeStamp:
-        return dialect3 ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATE");
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftOraClob:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftVariant:
-        return QStringLiteral("BLOB");
-    default:
-        return VarcharOr(size, 1, "INTEGER");
-    }
-}
-
-QString MSSQLType(const TDataScriptField& f)
-{
-    const int32_t size = f.Size;
-    switch (f.DataType) {
-    case ftString:
-        if (size == 0 || size > 8000)
-            return QStringLiteral("TEXT");
-        return size < 10 ? Sized("CHAR", size) : Sized("VARCHAR", size);
-    case ftFixedChar:
-        return VarcharOr(size, 1, "INTEGER");
-    case ftWideString:
-        return size <= 4000 ? Sized("NVARCHAR", size) : QStringLiteral("NTEXT");
-    case ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftUnknown:
-        return QStringLiteral("INT");
-    case ftLargeint:
-        return QStringLiteral("BIGINT");
-    case ftBoolean:
-        return QStringLiteral("CHAR(1)");
-    case ftFloat:
-        return QStringLiteral("FLOAT");
-    case ftCurrency:
-        return QStringLiteral("NUMERIC(15,2)");
-    case ftBCD:
-    case ftFMTBcd:
-        return ExactNumeric("NUMERIC", f, 38, "NUMERIC(15,2)");
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return QStringLiteral("DATETIME");
-    case ftBytes:
-        return Sized("BINARY", size);
-    case ftVarBytes:
-        return Sized("VARBINARY", size);
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-        return QStringLiteral("IMAGE");
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
+    if (f.Size == 0 || f.Size > 8000)
         return QStringLiteral("TEXT");
-    case ftWideMemo:
-        return QStringLiteral("NTEXT");
-    case ftGuid:
-        return Sized("CHAR", size);
-    case ftVariant:
-        return QStringLiteral("SQL_VARIANT");
-    default:
-        return VarcharOr(size, 1, "INTEGER");
-    }
+    return f.Size < 10 ? Sized("CHAR", f.Size) : Sized("VARCHAR", f.Size);
 }
 
-QString MySQLType(const TDataScriptField& f)
-{
-    const int32_t size = f.Size;
-    switch (f.DataType) {
-    case ftString:
-    case ftWideString:
-        return size > 65532 ? QStringLiteral("TEXT") : Sized("VARCHAR", size);
-    case ftFixedChar:
-        return VarcharOr(size, 1, "INTEGER");
-    case ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftBoolean:
-        return QStringLiteral("INTEGER");
-    case ftLargeint:
-        return QStringLiteral("BIGINT");
-    case ftFloat:
-        return QStringLiteral("DOUBLE");
-    case ftCurrency:
-        return QStringLiteral("DECIMAL(15,2)");
-    case ftBCD:
-    case ftFMTBcd:
-        return ExactNumeric("DECIMAL", f, 65, "DECIMAL(15,2)");
-    case ftDate:
-        return QStringLiteral("DATE");
-    case ftTime:
-        return QStringLiteral("TIME");
-    case ftDateTime:
-    case ftTimeStamp:
-        return QStringLiteral("DATETIME");
-    case ftBytes:
-        return size < 1 ? QStringLiteral("BLOB") : Sized("BINARY", size);
-    case ftVarBytes:
-        return size < 1 ? QStringLiteral("BLOB") : Sized("VARBINARY", size);
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftOraClob:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftVariant:
-        return QStringLiteral("LONGBLOB");
-    default:
-        return VarcharOr(size, 1, "INTEGER");
-    }
-}
+constexpr int kTargetCount = tdcPostgreSQL + 1;
 
-QString OracleType(const TDataScriptField& f)
-{
-    const int32_t size = f.Size;
-    switch (f.DataType) {
-    case ftString:
-    case ftFixedChar:
-        return size > 4000 ? QStringLiteral("CLOB") : Sized("VARCHAR2", size);
-    case ftWideString:
-    case ftWideMemo:
-        return size > 0 && size <= 4000 ? Sized("NVARCHAR2", size) : QStringLiteral("NCLOB");
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        return QStringLiteral("NUMBER");
-    case ftBoolean:
-        return QStringLiteral("CHAR");
-    case ftDate:
-        return QStringLiteral("DATE");
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return QStringLiteral("TIMESTAMP");
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-        return QStringLiteral("BLOB");
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-        return QStringLiteral("CLOB");
-    case ftGuid:
-    default:
-        return VarcharOr(size, 1, "LONG");
-    }
-}
+// The column types by field type, one column per target in the order of the target
+// codes: DB2, InterBase, MS SQL, MySQL, Oracle, PostgreSQL.
+struct TTypeRow {
+    TFieldType Type;
+    TTypeRule Rules[kTargetCount];
+};
+constexpr TTypeRow kColumnTypes[] = {
+    {ftUnknown, {{}, {}, T("INT"), {}, {}, V("INTEGER")}},
+    {ftString,
+     {R("VARCHAR", kNoLow, 4000, "CLOB", true),
+      R("VARCHAR", kNoLow, 32765, "BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET NONE"),
+      C(MSSQLStringType), R("VARCHAR", kNoLow, 65532, "TEXT"), R("VARCHAR2", kNoLow, 4000, "CLOB"),
+      S("VARCHAR")}},
+    {ftSmallint,
+     {T("SMALLINT"), T("SMALLINT"), T("SMALLINT"), T("SMALLINT"), T("NUMBER"), T("SMALLINT")}},
+    {ftInteger, {T("INTEGER"), T("INTEGER"), T("INT"), T("INTEGER"), T("NUMBER"), T("INTEGER")}},
+    {ftWord, {T("INTEGER"), T("INTEGER"), T("INT"), T("INTEGER"), T("NUMBER"), T("INTEGER")}},
+    {ftBoolean,
+     {T("CHARACTER"), T("INTEGER"), T("CHAR(1)"), T("INTEGER"), T("CHAR"), T("BOOLEAN")}},
+    {ftFloat,
+     {T("DOUBLE"), T("DOUBLE PRECISION"), T("FLOAT"), T("DOUBLE"), T("NUMBER"),
+      T("DOUBLE PRECISION")}},
+    {ftCurrency,
+     {T("NUMERIC(24,4)"), T("NUMERIC (15,2)"), T("NUMERIC(15,2)"), T("DECIMAL(15,2)"), T("NUMBER"),
+      T("NUMERIC(20,4)")}},
+    {ftBCD,
+     {X("NUMERIC", 31, "NUMERIC(24,4)"), X("NUMERIC", 18, "NUMERIC (15,2)"),
+      X("NUMERIC", 38, "NUMERIC(15,2)"), X("DECIMAL", 65, "DECIMAL(15,2)"), T("NUMBER"),
+      X("NUMERIC", 1000, "NUMERIC(20,4)")}},
+    {ftDate, {T("DATE"), T("DATE"), T("DATETIME"), T("DATE"), T("DATE"), T("DATE")}},
+    {ftTime, {T("TIME"), D("TIME", "DATE"), T("DATETIME"), T("TIME"), T("TIMESTAMP"), T("TIME")}},
+    {ftDateTime,
+     {T("TIMESTAMP"), D("TIMESTAMP", "DATE"), T("DATETIME"), T("DATETIME"), T("TIMESTAMP"),
+      T("TIMESTAMP")}},
+    {ftBytes, {T("BLOB"), T("BLOB"), S("BINARY"), R("BINARY", 1, kNoHigh, "BLOB"), T("BLOB"), {}}},
+    {ftVarBytes,
+     {T("BLOB"), T("BLOB"), S("VARBINARY"), R("VARBINARY", 1, kNoHigh, "BLOB"), T("BLOB"), {}}},
+    {ftAutoInc, {T("INTEGER"), T("INTEGER"), T("INT"), T("INTEGER"), T("NUMBER"), T("INTEGER")}},
+    {ftBlob, {T("BLOB"), T("BLOB"), T("IMAGE"), T("LONGBLOB"), T("BLOB"), {}}},
+    {ftMemo, {T("CLOB"), T("BLOB"), T("TEXT"), T("LONGBLOB"), T("CLOB"), T("TEXT")}},
+    {ftGraphic, {T("BLOB"), T("BLOB"), T("IMAGE"), T("LONGBLOB"), T("BLOB"), {}}},
+    {ftFmtMemo, {T("CLOB"), T("BLOB"), T("TEXT"), T("LONGBLOB"), T("CLOB"), T("TEXT")}},
+    {ftParadoxOle, {T("BLOB"), T("BLOB"), {}, T("LONGBLOB"), {}, {}}},
+    {ftDBaseOle, {T("BLOB"), T("BLOB"), {}, T("LONGBLOB"), {}, {}}},
+    {ftTypedBinary, {T("BLOB"), {}, {}, {}, {}, {}}},
+    {ftFixedChar,
+     {R("VARCHAR", kNoLow, 4000, "CLOB", true),
+      {},
+      {},
+      {},
+      R("VARCHAR2", kNoLow, 4000, "CLOB"),
+      S("VARCHAR")}},
+    {ftWideString,
+     {R("VARCHAR", kNoLow, 4000, "CLOB", true),
+      R("VARCHAR", kNoLow, 32765, "BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET NONE"),
+      R("NVARCHAR", kNoLow, 4000, "NTEXT"), R("VARCHAR", kNoLow, 65532, "TEXT"),
+      R("NVARCHAR2", 1, 4000, "NCLOB"), T("TEXT")}},
+    {ftLargeint,
+     {T("BIGINT"), D("BIGINT", "NUMERIC(18,0)"), T("BIGINT"), T("BIGINT"), T("NUMBER"),
+      T("BIGINT")}},
+    {ftADT, {{}, {}, {}, {}, {}, T("TEXT")}},
+    {ftArray, {T("BLOB"), {}, {}, {}, {}, {}}},
+    {ftReference, {{}, {}, {}, {}, {}, T("INTEGER")}},
+    {ftOraBlob, {T("BLOB"), T("BLOB"), T("IMAGE"), T("LONGBLOB"), T("BLOB"), {}}},
+    {ftOraClob, {T("BLOB"), T("BLOB"), T("TEXT"), T("LONGBLOB"), T("CLOB"), T("TEXT")}},
+    {ftVariant, {T("CLOB"), T("BLOB"), T("SQL_VARIANT"), T("LONGBLOB"), {}, T("TEXT")}},
+    {ftInterface, {{}, {}, {}, {}, {}, T("TEXT")}},
+    {ftIDispatch, {{}, {}, {}, {}, {}, T("TEXT")}},
+    {ftGuid, {{}, {}, S("CHAR"), {}, {}, T("TEXT")}},
+    {ftTimeStamp,
+     {T("TIMESTAMP"), D("TIMESTAMP", "DATE"), T("DATETIME"), T("DATETIME"), T("TIMESTAMP"),
+      T("TIMESTAMP")}},
+    {ftFMTBcd,
+     {X("NUMERIC", 31, "NUMERIC(24,4)"), X("NUMERIC", 18, "NUMERIC (15,2)"),
+      X("NUMERIC", 38, "NUMERIC(15,2)"), X("DECIMAL", 65, "DECIMAL(15,2)"), T("NUMBER"),
+      X("NUMERIC", 1000, "NUMERIC(20,4)")}},
+    {ftFixedWideChar, {{}, {}, {}, {}, {}, V("INTEGER")}},
+    {ftWideMemo,
+     {T("CLOB"), T("BLOB"), T("NTEXT"), T("LONGBLOB"), R("NVARCHAR2", 1, 4000, "NCLOB"),
+      T("TEXT")}},
+};
+// The rules for a field type a target does not list, and for a value outside the field
+// types.
+constexpr TTypeRule kUnlistedTypes[kTargetCount] = {V("INTEGER"), V("INTEGER"), V("INTEGER"),
+                                                    V("INTEGER"), V("LONG"),    T("BYTEA")};
+constexpr TTypeRule kUnknownTypes[kTargetCount] = {V("INTEGER"), V("INTEGER"), V("INTEGER"),
+                                                   V("INTEGER"), V("LONG"),    V("INTEGER")};
 
-QString PostgreSQLType(const TDataScriptField& f)
+QString ApplyTypeRule(const TTypeRule& rule, const TDataScriptField& f, int sqlDialect)
 {
     const int32_t size = f.Size;
-    switch (f.DataType) {
-    case ftString:
-    case ftFixedChar:
-        return Sized("VARCHAR", size);
-    case ftWideString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftOraClob:
-    case ftGuid:
-    case ftADT:
-    case ftVariant:
-    case ftInterface:
-    case ftIDispatch:
-        return QStringLiteral("TEXT");
-    case ftSmallint:
-        return QStringLiteral("SMALLINT");
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftReference:
-        return QStringLiteral("INTEGER");
-    case ftLargeint:
-        return QStringLiteral("BIGINT");
-    case ftBoolean:
-        return QStringLiteral("BOOLEAN");
-    case ftFloat:
-        return QStringLiteral("DOUBLE PRECISION");
-    case ftCurrency:
-        return QStringLiteral("NUMERIC(20,4)");
-    case ftBCD:
-    case ftFMTBcd:
-        return ExactNumeric("NUMERIC", f, 1000, "NUMERIC(20,4)");
-    case ftDate:
-        return QStringLiteral("DATE");
-    case ftTime:
-        return QStringLiteral("TIME");
-    case ftDateTime:
-    case ftTimeStamp:
-        return QStringLiteral("TIMESTAMP");
-    case ftUnknown:
-    case ftFixedWideChar:
-        return VarcharOr(size, 1, "INTEGER");
-    default:
-        if (f.DataType < ftUnknown || f.DataType > ftWideMemo)
-            return VarcharOr(size, 1, "INTEGER");
-        return QStringLiteral("BYTEA");
+    switch (rule.Kind) {
+    case TTypeRule::rkText:
+        return QLatin1String(rule.Name);
+    case TTypeRule::rkSized:
+        return Sized(rule.Name, size);
+    case TTypeRule::rkVarcharOr:
+        return VarcharOr(size, 1, rule.Name);
+    case TTypeRule::rkExact:
+        return ExactNumeric(rule.Name, f, rule.High, rule.Other);
+    case TTypeRule::rkDialect3:
+        return QLatin1String(sqlDialect >= 3 ? rule.Name : rule.Other);
+    case TTypeRule::rkSizedIn:
+        if (size >= rule.Low && size <= rule.High)
+            return Sized(rule.Name, size);
+        return rule.OtherSized ? Sized(rule.Other, size) : QString(QLatin1String(rule.Other));
+    case TTypeRule::rkCall:
+        return rule.Call(f);
+    case TTypeRule::rkUnlisted:
+        break;
     }
+    return {};
 }
 
 } // namespace
 
 QString TTargetDialect::GetFieldTypeName(const TDataScriptField& field) const
 {
-    switch (TargetDialect) {
-    case tdcDB2:
-        return DB2Type(field);
-    case tdcMSSQL:
-        return MSSQLType(field);
-    case tdcMySQL:
-        return MySQLType(field);
-    case tdcOracle:
-        return OracleType(field);
-    case tdcPostgreSQL:
-        return PostgreSQLType(field);
-    default:
-        return InterBaseType(field, SQLDialect);
-    }
+    const int target = TargetDialect < kTargetCount ? TargetDialect : int(tdcInterBase);
+    const TTypeRow* row = nullptr;
+    for (const TTypeRow& candidate : kColumnTypes)
+        if (candidate.Type == field.DataType)
+            row = &candidate;
+    const bool known = field.DataType >= ftUnknown && field.DataType <= ftLastFieldType;
+    const TTypeRule* rule = row ? &row->Rules[target] : nullptr;
+    if (!rule || rule->Kind == TTypeRule::rkUnlisted)
+        rule = known ? &kUnlistedTypes[target] : &kUnknownTypes[target];
+    return ApplyTypeRule(*rule, field, SQLDialect);
 }
 
 // Values ------------------------------------------------------------------------------------
@@ -852,26 +717,14 @@ void TTargetDialect::FormatFieldValue(const TDataScriptField& field, QString& te
         text = QStringLiteral("NULL");
         return;
     }
-    switch (TargetDialect) {
-    case tdcDB2:
-        FormatDB2(field, text);
-        break;
-    case tdcMSSQL:
-        FormatMSSQL(field, text);
-        break;
-    case tdcMySQL:
-        FormatMySQL(field, text);
-        break;
-    case tdcOracle:
-        FormatOracle(field, text);
-        break;
-    case tdcPostgreSQL:
-        FormatPostgreSQL(field, text);
-        break;
-    default:
-        FormatInterBase(field, text);
-        break;
-    }
+    using TFormatter = void (TTargetDialect::*)(const TDataScriptField&, QString&) const;
+    static constexpr TFormatter formatters[kTargetCount] = {
+        &TTargetDialect::FormatDB2,    &TTargetDialect::FormatInterBase,
+        &TTargetDialect::FormatMSSQL,  &TTargetDialect::FormatMySQL,
+        &TTargetDialect::FormatOracle, &TTargetDialect::FormatPostgreSQL,
+    };
+    (this->*formatters[TargetDialect < kTargetCount ? TargetDialect : int(tdcInterBase)])(field,
+                                                                                          text);
 }
 
 QString TTargetDialect::QuoteInterBaseText(const QString& text) const
@@ -993,13 +846,7 @@ void TTargetDialect::FormatDB2(const TDataScriptField& field, QString& text) con
     }
     if (IsDateTimeType(t) && HasDateValue(field)) {
         const TFIBTimeStamp ts = field.AsTimeStamp();
-        if (t == ftDate)
-            text = IsoDate(ts);
-        else if (t == ftTime)
-            text = TimeText(ts, false);
-        else
-            text = IsoDate(ts) + QLatin1Char(' ') + TimeText(ts, true);
-        text = QuoteText(text);
+        text = QuotedIsoDateTime(t, ts, false);
         return;
     }
     text = QuoteText(field.AsString());
@@ -1026,40 +873,32 @@ void TTargetDialect::FormatMSSQL(const TDataScriptField& field, QString& text) c
         else
             t = ftWideString;
     }
-    switch (t) {
+    // Numbers as they stand, without trailing blanks: every number type takes the
+    // ftInteger case.
+    const bool number = IsIntegerFieldType(t) || t == ftFloat || t == ftBCD || t == ftFMTBcd;
+    switch (number ? int32_t(ftInteger) : t) {
     case ftCurrency:
         text = FloatText(field);
         break;
-    case ftSmallint:
     case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
         text = TrimRight(field.AsString());
         break;
     case ftBoolean:
         text = field.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
         break;
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
     case ftCursor:
     case ftADT:
     case ftReference:
     case ftDataSet:
-    case ftOraBlob:
     case ftInterface:
     case ftIDispatch:
         text = QStringLiteral("0x") + HexAll(field.AsBytes());
         break;
     default:
+        if (IsBinaryFieldType(t)) {
+            text = QStringLiteral("0x") + HexAll(field.AsBytes());
+            break;
+        }
         if (IsDateTimeType(t) && HasDateValue(field)) {
             const TFIBTimeStamp ts = field.AsTimeStamp();
             if (t == ftDate)
@@ -1121,6 +960,14 @@ void TTargetDialect::FormatMySQL(const TDataScriptField& field, QString& text) c
 void TTargetDialect::FormatOracle(const TDataScriptField& field, QString& text) const
 {
     const int32_t t = field.DataType;
+    if (IsIntegerFieldType(t) || t == ftFMTBcd) {
+        text = field.AsString();
+        return;
+    }
+    if (t == ftFloat || t == ftCurrency || t == ftBCD) {
+        text = FloatText(field);
+        return;
+    }
     switch (t) {
     case ftString:
     case ftMemo:
@@ -1139,21 +986,8 @@ void TTargetDialect::FormatOracle(const TDataScriptField& field, QString& text) 
                               : QuoteText(value);
         return;
     }
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-        text = field.AsString();
-        return;
     case ftBoolean:
         text = field.AsBoolean() ? QStringLiteral("'Y'") : QStringLiteral("'N'");
-        return;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        text = FloatText(field);
         return;
     default:
         break;
@@ -1216,14 +1050,10 @@ void TTargetDialect::FormatPostgreSQL(const TDataScriptField& field, QString& te
     case ftFMTBcd:
         text = QuoteText(field.AsString());
         return;
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob: {
+    default:
+        break;
+    }
+    if (IsBinaryFieldType(t)) {
         // Escape-string syntax reads the same whatever standard_conforming_strings says.
         QByteArray bytes = field.AsBytes();
         QBuffer buffer(&bytes);
@@ -1231,22 +1061,13 @@ void TTargetDialect::FormatPostgreSQL(const TDataScriptField& field, QString& te
         text = QLatin1String("E'") + StreamToOctal(&buffer) + QLatin1Char('\'');
         return;
     }
-    default:
-        break;
-    }
     if (IsDateTimeType(t)) {
         if (DatesAsText || !HasDateValue(field)) {
             text = QuoteText(field.AsString());
             return;
         }
         const TFIBTimeStamp ts = field.AsTimeStamp();
-        if (t == ftDate)
-            text = IsoDate(ts);
-        else if (t == ftTime)
-            text = TimeText(ts, true);
-        else
-            text = IsoDate(ts) + QLatin1Char(' ') + TimeText(ts, true);
-        text = QuoteText(text);
+        text = QuotedIsoDateTime(t, ts, true);
         return;
     }
     const QString value = field.IsBlob() ? BlobText(field) : field.AsString();

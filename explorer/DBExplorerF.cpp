@@ -264,10 +264,12 @@ void TfmDBExplorer::BuildWindow()
                          [this] { Register(true); });
     aRegisterHost = action("aRegisterHost", Loc("sRegisterHost", "Register Host..."),
                            [this] { Register(false); });
-    aUnregisterDb = action("aUnregisterDb", Loc("sUnregisterDB", "Unregister Database"),
-                           [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, 2); });
-    aUnregisterHost = action("aUnregisterHost", Loc("sUnregisterHostAct", "Unregister Host"),
-                             [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, 3); });
+    aUnregisterDb = action("aUnregisterDb", Loc("sUnregisterDB", "Unregister Database"), [this] {
+        SendMessageEvent(this, WM_EXPLORERNOTIFY, kExplorerUnregisterDatabase);
+    });
+    aUnregisterHost =
+        action("aUnregisterHost", Loc("sUnregisterHostAct", "Unregister Host"),
+               [this] { SendMessageEvent(this, WM_EXPLORERNOTIFY, kExplorerUnregisterHost); });
     aHideDisconnected =
         action("aHideDisconnected", Loc("sHideDisconnected", "Hide Disconnected Databases"),
                [this] { SetHideDisconnected(!FOptions.HideDisconnected); });
@@ -390,10 +392,10 @@ bool TfmDBExplorer::event(QEvent* event)
     if (event->type() == MessageEventType(WM_EXPLORERNOTIFY)) {
         auto* message = static_cast<TMessageEvent*>(event);
         switch (message->WParam) {
-        case 2:
+        case kExplorerUnregisterDatabase:
             UnregisterFocusedDatabase();
             break;
-        case 3:
+        case kExplorerUnregisterHost:
             UnregisterFocusedHost();
             break;
         case kExplorerReloadRegistrations:
@@ -673,7 +675,7 @@ namespace {
 
 bool IsSystemObjectKind(int32_t kind)
 {
-    return kind == 2 || kind == 59 || kind == 60;
+    return kind == nkTable || kind == nkGenerator || kind == nkTrigger;
 }
 
 bool IsServiceObject(const TExplorerObject* payload)
@@ -700,8 +702,8 @@ void TfmDBExplorer::DrawObjectCell(TcxTreeList* tree, TcxTreeListCustomDrawInfo&
         !info.Focused)
         info.Background = ColorToQColor(options->ErroneousObjectsColor, &palette);
     const int32_t kind = payload->Kind;
-    if (payload->SystemObject &&
-        (kind == 2 || kind == 54 || kind == 59 || kind == 60 || kind == 64))
+    if (payload->SystemObject && (kind == nkTable || kind == nkRole || kind == nkGenerator ||
+                                  kind == nkTrigger || kind == nkDomain))
         info.TextColor = ColorToQColor(options->SystemObjectsColor, &palette);
 }
 
@@ -753,8 +755,8 @@ void TfmDBExplorer::UpdateActions()
     aRefresh->setEnabled(node && !FRefreshing && !busy);
     aUnregisterDb->setEnabled(database && !busy);
     aUnregisterHost->setEnabled(node && !busy);
-    aRegisterDB->setEnabled(bool(FindFormCreator(QStringLiteral("RegisterDatabaseWizard"))));
-    aRegisterHost->setEnabled(bool(FindFormCreator(QStringLiteral("RegisterHostWizard"))));
+    aRegisterDB->setEnabled(bool(FindFormCreator(creators::kRegisterDatabaseWizard)));
+    aRegisterHost->setEnabled(bool(FindFormCreator(creators::kRegisterHostWizard)));
     UpdateObjectActions();
 }
 
@@ -1054,11 +1056,11 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
         if (reloadExtras) {
             for (int32_t kind : server->GetExtraFolderKinds(database)) {
                 try {
-                    if (kind == 32) {
+                    if (kind == nkReport) {
                         RefreshKindFolder(31, database, force, false);
-                    } else if (kind == 375 || kind == 377) {
+                    } else if (kind == nkLocalScript || kind == nkSharedScript) {
                         const int32_t folderKind =
-                            kind == 375 ? nkLocalScriptsFolder : nkSharedScriptsFolder;
+                            kind == nkLocalScript ? nkLocalScriptsFolder : nkSharedScriptsFolder;
                         TcxTreeListNode* folder = FTree.FindChildNode(node, folderKind, {});
                         const QString dir = QString::fromUtf8(database->ScriptDir);
                         if (!folder)
@@ -1066,13 +1068,13 @@ void TfmDBExplorer::RefreshDatabaseNode(TManagerDatabase* database, bool reloadE
                                 FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
                                 TExplorerObject::CreateForNode(database, folderKind, dir));
                         folder->DeleteChildren();
-                        if (kind == 375 && !dir.isEmpty()) {
+                        if (kind == nkLocalScript && !dir.isEmpty()) {
                             QDir().mkpath(dir);
                             FillScriptsFolder(FMainTree, dir, folder, 170, database);
                         }
                     } else {
                         const int32_t folderKind =
-                            kind == 187 ? nkFavoriteQueries : nkFavoriteObjects;
+                            kind == nkFavoriteQuery ? nkFavoriteQueries : nkFavoriteObjects;
                         if (!FTree.FindChildNode(node, folderKind, {}))
                             AddExplorerNode(
                                 FMainTree, node, server->GetKindPluralCaption(kind), folderKind,
@@ -1100,7 +1102,7 @@ void TfmDBExplorer::RefreshObjects(int32_t group, TMetaDatabase* database, bool 
     auto* managed = dynamic_cast<TManagerDatabase*>(database);
     if (!managed || !managed->GetConnected() || IsDatabaseBusy(managed))
         return;
-    if (group == 41)
+    if (group == ogSchemas)
         RefreshDatabaseNode(managed, true, force || reloadContents, true);
     else
         RefreshKindFolder(group, managed, force || reloadContents, false);
@@ -1267,16 +1269,16 @@ void TfmDBExplorer::DatabaseNodeLoaded(TManagerDatabase* database)
     if (!options)
         return;
     static const QList<std::pair<QList<int32_t>, TIBDBExplorerOptions::TExpandBranch>> branches = {
-        {{2}, TIBDBExplorerOptions::ebTables},
-        {{28}, TIBDBExplorerOptions::ebViews},
-        {{26, 262}, TIBDBExplorerOptions::ebProcedures},
-        {{60, 88}, TIBDBExplorerOptions::ebTriggers},
-        {{3}, TIBDBExplorerOptions::ebUDFs},
-        {{54}, TIBDBExplorerOptions::ebRoles},
-        {{64}, TIBDBExplorerOptions::ebDomains},
-        {{59}, TIBDBExplorerOptions::ebGenerators},
-        {{87}, TIBDBExplorerOptions::ebExceptions},
-        {{108, 263}, TIBDBExplorerOptions::ebDBTriggers},
+        {{nkTable}, TIBDBExplorerOptions::ebTables},
+        {{nkView}, TIBDBExplorerOptions::ebViews},
+        {{nkProcedure, nkProcedureInactive}, TIBDBExplorerOptions::ebProcedures},
+        {{nkTrigger, nkTriggerInactive}, TIBDBExplorerOptions::ebTriggers},
+        {{nkUDF}, TIBDBExplorerOptions::ebUDFs},
+        {{nkRole}, TIBDBExplorerOptions::ebRoles},
+        {{nkDomain}, TIBDBExplorerOptions::ebDomains},
+        {{nkGenerator}, TIBDBExplorerOptions::ebGenerators},
+        {{nkException}, TIBDBExplorerOptions::ebExceptions},
+        {{nkDBTrigger, nkDBTriggerInactive}, TIBDBExplorerOptions::ebDBTriggers},
     };
     const auto expand = options->ExpandBranches;
     for (int i = 0; i < node->Count(); ++i) {
@@ -1305,7 +1307,7 @@ void TfmDBExplorer::RefreshFocused()
             RefreshDatabaseNode(database, false, true, true);
         } else if (nodeClass > 1) {
             const int32_t category = FTree.GetNodeCategory(node);
-            if (category >= 0 && category != 29)
+            if (category >= 0 && category != nkFavoriteObjects)
                 RefreshKindFolder(GetObjectKindGroup(category), database, true, true);
         }
     } catch (const std::exception& error) {
@@ -1588,8 +1590,8 @@ void TfmDBExplorer::UnregisterFocusedHost()
 
 void TfmDBExplorer::Register(bool database)
 {
-    const TFormCreator* creator = FindFormCreator(
-        database ? QStringLiteral("RegisterDatabaseWizard") : QStringLiteral("RegisterHostWizard"));
+    const TFormCreator* creator = FindFormCreator(database ? creators::kRegisterDatabaseWizard
+                                                           : creators::kRegisterHostWizard);
     if (!creator)
         return;
     std::unique_ptr<QObject> object((*creator)(this));
@@ -1731,14 +1733,15 @@ bool TfmDBExplorer::ShowObjectFrame(TcxTreeListNode* node)
     const int32_t cls = FTree.GetNodeClass(node);
     if (cls != 4 && cls != 8)
         return false;
-    if (!FindFormCreator(QStringLiteral("CreateDDLFrame")) || !ExplorerObjectHooks().WriteDDL)
+    if (!FindFormCreator(creators::kCreateDDLFrame) || !ExplorerObjectHooks().WriteDDL)
         return false;
     std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
     // Never beside a worker that reads the same attachment.
     if (!object || !object->Database || !object->Database->GetConnected() ||
         IsDatabaseBusy(object->Database))
         return false;
-    static const QSet<int32_t> ownTexts = {187, 224, 375, 377, 393};
+    static const QSet<int32_t> ownTexts = {nkFavoriteQuery, nkStoredFavoriteQuery, nkLocalScript,
+                                           nkSharedScript, nkReadOnlySharedScript};
     if (ownTexts.contains(object->Kind) || !FindExplorerMetaObject(object.get()))
         return false;
     TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
@@ -1838,17 +1841,17 @@ void TfmDBExplorer::SaveLayout()
 
 void InstallExplorerCreators()
 {
-    RegisterFormCreator(QStringLiteral("ExplorerWindow"), [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kExplorerWindow, [](QObject* owner) -> QObject* {
         return new TfmDBExplorer(qobject_cast<QWidget*>(owner));
     });
     // The main menu's Unregister commands act on the explorer's focused node;
     // they open no window of their own.
-    RegisterFormCreator(QStringLiteral("UnregisterDatabase"), [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kUnregisterDatabase, [](QObject*) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedDatabase();
         return nullptr;
     });
-    RegisterFormCreator(QStringLiteral("UnregisterHost"), [](QObject*) -> QObject* {
+    RegisterFormCreator(creators::kUnregisterHost, [](QObject*) -> QObject* {
         if (auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()))
             explorer->UnregisterFocusedHost();
         return nullptr;

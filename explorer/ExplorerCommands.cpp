@@ -25,6 +25,8 @@
 
 #include <ibase.h>
 
+#include <functional>
+
 namespace harlock {
 
 namespace {
@@ -74,25 +76,9 @@ bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed
     return true;
 }
 
-int32_t ConstraintTypeOfNode(int32_t kind)
-{
-    switch (kind) {
-    case 6:
-        return ibctPrimary;
-    case 7:
-        return ibctForeign;
-    case 22:
-        return ibctUnique;
-    case 62:
-        return ibctCheck;
-    default:
-        return ibctUnknown;
-    }
-}
-
 bool IsFavoriteQueryKind(int32_t kind)
 {
-    return kind == 187 || kind == 224;
+    return kind == nkFavoriteQuery || kind == nkStoredFavoriteQuery;
 }
 
 bool IsScriptKind(int32_t kind)
@@ -100,125 +86,90 @@ bool IsScriptKind(int32_t kind)
     return kind == nkLocalScript || kind == nkSharedScript || kind == nkReadOnlySharedScript;
 }
 
+namespace {
+
+// The openers of the node kinds: the one that edits a node and the one that creates an
+// object of the kind (nullptr: none).
+struct TKindOpeners {
+    TNodeKind Kind;
+    const QString* Edit;
+    const QString* New;
+};
+const TKindOpeners kKindOpeners[] = {
+    {nkTable, &creators::kEditTable, &creators::kNewTable},
+    {nkUDF, &creators::kEditUDF, &creators::kNewUDF},
+    {nkFunctionArgument, nullptr, &creators::kNewUDF},
+    {nkFunctionResult, nullptr, &creators::kNewUDF},
+    {nkProcedure, &creators::kEditProcedure, &creators::kNewProcedure},
+    {nkProcedureInactive, &creators::kEditProcedure, &creators::kNewProcedure},
+    {nkInputParameter, nullptr, &creators::kNewProcedure},
+    {nkOutputParameter, nullptr, &creators::kNewProcedure},
+    {nkFunction, &creators::kEditSQLFunction, &creators::kNewSQLFunction},
+    {nkView, &creators::kEditView, &creators::kNewView},
+    {nkGenerator, &creators::kEditGenerator, &creators::kNewGenerator},
+    {nkDomain, &creators::kEditDomain, &creators::kNewDomain},
+    {nkException, &creators::kEditException, &creators::kNewException},
+    {nkBlobFilter, &creators::kEditBlobFilter, &creators::kNewBlobFilter},
+    {nkDBTrigger, &creators::kEditDBTrigger, &creators::kNewDBTrigger},
+    {nkDBTriggerInactive, &creators::kEditDBTrigger, &creators::kNewDBTrigger},
+    {nkPackage, &creators::kEditPackage, &creators::kNewPackage},
+    {nkEmbeddedUser, &creators::kEditEmbeddedUser, &creators::kNewEmbeddedUser},
+    {nkEmbeddedUserInactive, &creators::kEditEmbeddedUser, &creators::kNewEmbeddedUser},
+    {nkCollation, &creators::kEditCollation, &creators::kNewCollation},
+    {nkRole, &creators::kRoleManager, &creators::kNewRole},
+    {nkField, &creators::kEditColumn, nullptr},
+    {nkIndex, &creators::kEditIndex, &creators::kNewIndex},
+    {nkIndexInactive, &creators::kEditIndex, &creators::kNewIndex},
+    {nkPrimaryKey, &creators::kEditConstraint, &creators::kNewConstraint},
+    {nkForeignKey, &creators::kEditConstraint, &creators::kNewConstraint},
+    {nkUnique, &creators::kEditConstraint, &creators::kNewConstraint},
+    {nkCheck, &creators::kEditConstraint, &creators::kNewConstraint},
+    {nkTrigger, &creators::kEditTrigger, &creators::kNewTrigger},
+    {nkTriggerInactive, &creators::kEditTrigger, &creators::kNewTrigger},
+    {nkConnectedDatabase, nullptr, &creators::kCreateDatabase},
+    {nkDatabase, nullptr, &creators::kCreateDatabase},
+    {nkFailedDatabase, nullptr, &creators::kCreateDatabase},
+};
+
+const TKindOpeners* FindKindOpeners(int32_t kind)
+{
+    for (const TKindOpeners& row : kKindOpeners)
+        if (row.Kind == kind)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const int32_t> NamedObjectKinds()
+{
+    static const int32_t kinds[] = {nkTable,     nkView,      nkProcedure,   nkFunction,
+                                    nkPackage,   nkRole,      nkTrigger,     nkDomain,
+                                    nkGenerator, nkException, nkUDF,         nkBlobFilter,
+                                    nkDBTrigger, nkJournal,   nkEmbeddedUser};
+    return kinds;
+}
+
 QString EditOpenerName(int32_t kind)
 {
     if (IsFavoriteQueryKind(kind))
-        return QStringLiteral("OpenFavoriteQuery");
+        return creators::kOpenFavoriteQuery;
     if (IsScriptKind(kind))
-        return QStringLiteral("OpenSQLScriptWindow");
-    if (kind >= 0 && GetObjectKindGroup(kind) == 31)
-        return QStringLiteral("OpenReportViewer");
-    switch (kind) {
-    case 2:
-        return QStringLiteral("EditTable");
-    case 3:
-        return QStringLiteral("EditUDF");
-    case 26:
-    case 262:
-        return QStringLiteral("EditProcedure");
-    case 27:
-        return QStringLiteral("EditSQLFunction");
-    case 28:
-        return QStringLiteral("EditView");
-    case 59:
-        return QStringLiteral("EditGenerator");
-    case 64:
-        return QStringLiteral("EditDomain");
-    case 87:
-        return QStringLiteral("EditException");
-    case 89:
-        return QStringLiteral("EditBlobFilter");
-    case 108:
-    case 263:
-        return QStringLiteral("EditDBTrigger");
-    case 140:
-        return QStringLiteral("EditPackage");
-    case 194:
-    case 367:
-        return QStringLiteral("EditEmbeddedUser");
-    case 396:
-        return QStringLiteral("EditCollation");
-    case 54:
-        return QStringLiteral("ShowRoleManager");
-    case 4:
-        return QStringLiteral("EditColumn");
-    case 5:
-    case 125:
-        return QStringLiteral("EditIndex");
-    case 6:
-    case 7:
-    case 22:
-    case 62:
-        return QStringLiteral("EditConstraint");
-    case 60:
-    case 88:
-        return QStringLiteral("EditTrigger");
-    default:
-        return {};
-    }
+        return creators::kOpenSQLScriptWindow;
+    if (kind >= 0 && GetObjectKindGroup(kind) == ogReports)
+        return creators::kOpenReportViewer;
+    const TKindOpeners* openers = FindKindOpeners(kind);
+    return openers && openers->Edit ? *openers->Edit : QString();
 }
 
 QString NewOpenerName(int32_t kind, int32_t parentKind, bool hasJournal)
 {
-    switch (kind) {
-    case 0:
-    case 1:
-    case 330:
-        return QStringLiteral("CreateDatabaseWizard");
-    case 2:
-        return QStringLiteral("NewTable");
-    case 3:
-    case 126:
-    case 127:
-        return QStringLiteral("NewUDF");
-    case 4:
-        return parentKind == 2 ? QStringLiteral("NewColumn") : QStringLiteral("NewView");
-    case 5:
-    case 125:
-        return QStringLiteral("NewIndex");
-    case 6:
-    case 7:
-    case 22:
-    case 62:
-        return QStringLiteral("NewConstraint");
-    case 26:
-    case 123:
-    case 124:
-    case 262:
-        return QStringLiteral("NewProcedure");
-    case 27:
-        return QStringLiteral("NewSQLFunction");
-    case 28:
-        return QStringLiteral("NewView");
-    case 54:
-        return QStringLiteral("NewRole");
-    case 59:
-        return QStringLiteral("NewGenerator");
-    case 60:
-    case 88:
-        return QStringLiteral("NewTrigger");
-    case 64:
-        return QStringLiteral("NewDomain");
-    case 87:
-        return QStringLiteral("NewException");
-    case 89:
-        return QStringLiteral("NewBlobFilter");
-    case 108:
-    case 263:
-        return QStringLiteral("NewDBTrigger");
-    case 140:
-        return QStringLiteral("NewPackage");
-    case 144:
-        return hasJournal ? QStringLiteral("ShowDatabaseBackupWizard")
-                          : QStringLiteral("NewJournal");
-    case 194:
-    case 367:
-        return QStringLiteral("NewEmbeddedUser");
-    case 396:
-        return QStringLiteral("NewCollation");
-    default:
-        return {};
-    }
+    if (kind == nkField)
+        return parentKind == nkTable ? creators::kNewColumn : creators::kNewView;
+    if (kind == nkJournal)
+        return hasJournal ? creators::kBackupWizard : creators::kNewJournal;
+    const TKindOpeners* openers = FindKindOpeners(kind);
+    return openers && openers->New ? *openers->New : QString();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -275,29 +226,30 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     FMissingOpener = false;
     const QVariant database = AsVariant(db);
     switch (kind) {
-    case 54:
+    case nkRole:
         return open({{QStringLiteral("Database"), database}});
-    case 2:
-    case 3:
-    case 26:
-    case 262:
-    case 27:
-    case 28:
-    case 59:
-    case 64:
-    case 87:
-    case 89:
-    case 108:
-    case 263:
-    case 140:
-    case 194:
-    case 367:
-    case 396: {
+    case nkTable:
+    case nkUDF:
+    case nkProcedure:
+    case nkProcedureInactive:
+    case nkFunction:
+    case nkView:
+    case nkGenerator:
+    case nkDomain:
+    case nkException:
+    case nkBlobFilter:
+    case nkDBTrigger:
+    case nkDBTriggerInactive:
+    case nkPackage:
+    case nkEmbeddedUser:
+    case nkEmbeddedUserInactive:
+    case nkCollation: {
         const QString full = object->GetFullPath();
         if (!CollectionHolds(server->GetAnyCollection(GetObjectKindGroup(kind), db, false), full,
                              true))
             return false;
-        const bool byName = kind == 108 || kind == 263 || kind == 194 || kind == 367;
+        const bool byName = kind == nkDBTrigger || kind == nkDBTriggerInactive ||
+                            kind == nkEmbeddedUser || kind == nkEmbeddedUserInactive;
         return open({{QStringLiteral("Name"), byName ? object->Name : object->GetPath()},
                      {QStringLiteral("Database"), database}});
     }
@@ -310,31 +262,11 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
     const QByteArray name = object->Name.toUtf8();
     const QString table = QString::fromUtf8(parent);
     bool changed = false;
-    switch (kind) {
-    case 4: {
-        TIFFields* fields = db->GetTableFields(parent, false);
-        auto* refreshable =
-            qobject_cast<TRefreshableMetaCollection*>(static_cast<QObject*>(fields));
-        if (refreshable)
+    // A column or an index opens when its table's list holds it.
+    auto openInTable = [&](QObject* list, const std::function<bool()>& holds) {
+        if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(list))
             refreshable->CheckRefreshNames();
-        if (!fields || !db->FindTableField(parent, name, false))
-            return false;
-        open({{QStringLiteral("TableName"), table},
-              {QStringLiteral("Name"), object->Name},
-              {QStringLiteral("Database"), database},
-              {QStringLiteral("Flag"), true}},
-             &changed);
-        if (changed)
-            NotifyObjectChanged(table, 1, 4, {}, this, db, {});
-        return true;
-    }
-    case 5:
-    case 125: {
-        auto* indices = qobject_cast<TRefreshableMetaCollection*>(
-            static_cast<QObject*>(db->GetTableIndices(parent, false)));
-        if (indices)
-            indices->CheckRefreshNames();
-        if (!indices || !db->FindTableIndex(parent, name, false))
+        if (!list || !holds())
             return false;
         open({{QStringLiteral("TableName"), table},
               {QStringLiteral("Name"), object->Name},
@@ -344,11 +276,19 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
         if (changed)
             NotifyObjectChanged(table, 1, GetObjectKindGroup(kind), {}, this, db, {});
         return true;
-    }
-    case 6:
-    case 7:
-    case 22:
-    case 62: {
+    };
+    switch (kind) {
+    case nkField:
+        return openInTable(static_cast<QObject*>(db->GetTableFields(parent, false)),
+                           [&] { return db->FindTableField(parent, name, false) != nullptr; });
+    case nkIndex:
+    case nkIndexInactive:
+        return openInTable(static_cast<QObject*>(db->GetTableIndices(parent, false)),
+                           [&] { return db->FindTableIndex(parent, name, false) != nullptr; });
+    case nkPrimaryKey:
+    case nkForeignKey:
+    case nkUnique:
+    case nkCheck: {
         auto* constraints = qobject_cast<TRefreshableMetaCollection*>(
             static_cast<QObject*>(db->GetTableConstraints(parent, false)));
         if (constraints)
@@ -366,8 +306,8 @@ bool TfmDBExplorer::EditExplorerObject(TExplorerObject* object)
             NotifyObjectChanged(table, 1, GetObjectKindGroup(kind), {}, this, db, {});
         return true;
     }
-    case 60:
-    case 88: {
+    case nkTrigger:
+    case nkTriggerInactive: {
         TMetaItemsCollection* triggers = db->GetRelationTriggers(parent, false);
         if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(triggers))
             refreshable->CheckRefreshNames();
@@ -391,11 +331,7 @@ bool TfmDBExplorer::OpenObjectByName(const QString& name, TMetaDatabase* databas
         return false;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const QString own = dot >= 0 ? name.mid(dot + 1) : name;
-    // Tables, views, procedures, functions, packages, roles, triggers, domains,
-    // generators, exceptions, external functions, BLOB filters, database triggers,
-    // journals, embedded users.
-    static const int32_t kinds[] = {2, 28, 26, 27, 140, 54, 60, 64, 59, 87, 3, 89, 108, 144, 194};
-    for (const int32_t kind : kinds) {
+    for (const int32_t kind : NamedObjectKinds()) {
         TRefreshableMetaCollection* collection =
             server->GetAnyCollection(GetObjectKindGroup(kind), db, false);
         if (!collection)
@@ -455,7 +391,7 @@ void TfmDBExplorer::OpenNodeObject(TcxTreeListNode* node)
                             {QStringLiteral("Flag"), true}});
         return;
     }
-    if (GetObjectKindGroup(object->Kind) == 31) {
+    if (GetObjectKindGroup(object->Kind) == ogReports) {
         auto* db = qobject_cast<TIFDatabase*>(object->Database);
         TRefreshableMetaCollection* reports = db ? db->GetObjectCollection(ifobReport) : nullptr;
         if (reports)
@@ -505,43 +441,45 @@ void TfmDBExplorer::NewObject(TMetaDatabase* database, int32_t kind, int32_t sub
     } end{FMainTree};
     const int32_t effective = subKind >= 0 ? subKind : kind;
     auto* db = qobject_cast<TIFDatabase*>(database);
-    if (effective == 0 || effective == 1 || effective == 330) {
+    if (effective == nkConnectedDatabase || effective == nkDatabase ||
+        effective == nkFailedDatabase) {
         CreateDatabase();
         return;
     }
     bool hasJournal = false;
-    if (effective == 144 && db)
+    if (effective == nkJournal && db)
         if (TRefreshableMetaCollection* journals =
-                GetIFServer() ? GetIFServer()->GetAnyCollection(GetObjectKindGroup(144), db, false)
-                           : nullptr)
+                GetIFServer()
+                    ? GetIFServer()->GetAnyCollection(GetObjectKindGroup(nkJournal), db, false)
+                    : nullptr)
             hasJournal = journals->Count() > 0;
     const QString opener = NewOpenerName(effective, parentKind, hasJournal);
     QVariantMap arguments{{QStringLiteral("Database"), AsVariant(db)}};
     switch (effective) {
-    case 4:
-        if (parentKind == 2) {
+    case nkField:
+        if (parentKind == nkTable) {
             arguments.insert(QStringLiteral("TableName"), parentName);
             arguments.insert(QStringLiteral("Flag"), true);
         }
         break;
-    case 5:
-    case 125:
+    case nkIndex:
+    case nkIndexInactive:
         arguments.insert(QStringLiteral("TableName"), parentName);
         arguments.insert(QStringLiteral("Flag"), true);
         break;
-    case 6:
-    case 7:
-    case 22:
-    case 62:
+    case nkPrimaryKey:
+    case nkForeignKey:
+    case nkUnique:
+    case nkCheck:
         arguments.insert(QStringLiteral("TableName"), parentName);
         arguments.insert(QStringLiteral("Kind"), GetObjectKindGroup(effective));
         arguments.insert(QStringLiteral("Flag"), true);
         break;
-    case 60:
-    case 88:
+    case nkTrigger:
+    case nkTriggerInactive:
         arguments.insert(QStringLiteral("TableName"), parentName);
         break;
-    case 144:
+    case nkJournal:
         if (hasJournal)
             arguments.insert(QStringLiteral("Kind"), 2);
         break;
@@ -551,17 +489,16 @@ void TfmDBExplorer::NewObject(TMetaDatabase* database, int32_t kind, int32_t sub
     bool created = false;
     if (!CallOpener(opener, arguments, &created))
         return;
-    if (effective == 54 && created && db)
+    if (effective == nkRole && created && db)
         NotifyObjectChanged({}, 33, -1, {}, this, db, {});
 }
 
 bool TfmDBExplorer::CanCreateKind(int32_t kind, int32_t parentKind) const
 {
-    if (kind == 0 || kind == 1 || kind == 330)
-        return HasOpener(QStringLiteral("CreateDatabaseWizard"));
-    if (kind == 144)
-        return HasOpener(QStringLiteral("NewJournal")) ||
-               HasOpener(QStringLiteral("ShowDatabaseBackupWizard"));
+    if (kind == nkConnectedDatabase || kind == nkDatabase || kind == nkFailedDatabase)
+        return HasOpener(creators::kCreateDatabase);
+    if (kind == nkJournal)
+        return HasOpener(creators::kNewJournal) || HasOpener(creators::kBackupWizard);
     return HasOpener(NewOpenerName(kind, parentKind));
 }
 
@@ -610,7 +547,7 @@ void TfmDBExplorer::CreateDatabase()
             break;
         }
     bool registered = false;
-    if (CallOpener(QStringLiteral("CreateDatabaseWizard"), arguments, &registered) && registered)
+    if (CallOpener(creators::kCreateDatabase, arguments, &registered) && registered)
         RebuildTree();
 }
 
@@ -618,12 +555,12 @@ void TfmDBExplorer::ShowObjectProperties(TExplorerObject* object)
 {
     if (!object || !object->Database)
         return;
-    if (object->Kind == 2)
-        CallOpener(QStringLiteral("EditTable"),
+    if (object->Kind == nkTable)
+        CallOpener(creators::kEditTable,
                    {{QStringLiteral("Name"), object->GetFullPath()},
                     {QStringLiteral("Database"), AsVariant(object->Database)}});
     else if (object->Kind == pkDatabase)
-        CallOpener(QStringLiteral("ShowDatabaseProperties"),
+        CallOpener(creators::kShowDatabaseProperties,
                    {{QStringLiteral("Database"), AsVariant(object->Database)}});
 }
 

@@ -34,13 +34,13 @@ QString Loc(const char* id, const char* text)
 bool IsSubObjectKind(int32_t kind)
 {
     switch (kind) {
-    case 4:
-    case 5:
-    case 125:
-    case 6:
-    case 7:
-    case 22:
-    case 62:
+    case nkField:
+    case nkIndex:
+    case nkIndexInactive:
+    case nkPrimaryKey:
+    case nkForeignKey:
+    case nkUnique:
+    case nkCheck:
         return true;
     default:
         return false;
@@ -49,7 +49,7 @@ bool IsSubObjectKind(int32_t kind)
 
 bool IsTriggerKind(int32_t kind)
 {
-    return kind == 60 || kind == 88;
+    return kind == nkTrigger || kind == nkTriggerInactive;
 }
 
 } // namespace
@@ -109,11 +109,11 @@ TMetaObject* FindExplorerMetaObject(TExplorerObject* object)
     const int32_t kind = object->Kind;
     const QByteArray parent = object->GetOwnerCaption().toUtf8();
     const QByteArray name = object->Name.toUtf8();
-    if (kind == 4)
+    if (kind == nkField)
         return db->FindTableField(parent, name, false);
-    if (kind == 5 || kind == 125)
+    if (kind == nkIndex || kind == nkIndexInactive)
         return db->FindTableIndex(parent, name, false);
-    if (kind == 6 || kind == 7 || kind == 22 || kind == 62)
+    if (kind == nkPrimaryKey || kind == nkForeignKey || kind == nkUnique || kind == nkCheck)
         return db->FindTableConstraint(parent, name, false,
                                        TIFConstraintType(ConstraintTypeOfNode(kind)));
     if (IsTriggerKind(kind) && !parent.isEmpty())
@@ -201,13 +201,13 @@ int TfmDBExplorer::DropObjects(const QList<TcxTreeListNode*>& nodes)
 
         // A dropped table or view takes its triggers along.
         QList<TcxTreeListNode*> gone{node};
-        if (kind == 2 || kind == 28)
+        if (kind == nkTable || kind == nkView)
             if (TcxTreeListNode* triggers = FTree.FindObjectNode(db, GetObjectKindGroup(60)))
                 for (int i = 0; i < triggers->Count(); ++i)
                     if (TExplorerObject* trigger = NodePayload(triggers->Items(i));
                         trigger && trigger->ParentName == object->Name)
                         gone << triggers->Items(i);
-        if (kind == 2 || kind == 28 || IsTriggerKind(kind))
+        if (kind == nkTable || kind == nkView || IsTriggerKind(kind))
             if (TRefreshableMetaCollection* triggers = GetIFServer()->GetAnyCollection(
                     GetObjectKindGroup(60), db, false)) {
                 try {
@@ -253,7 +253,7 @@ void TfmDBExplorer::DropFocused()
     // A database is dropped by its own tool.
     if (facts.Class == 2) {
         if (ConfirmDropObjects(first->Kind, false, GetDatabaseDisplayName(first->Database)))
-            CallOpener(QStringLiteral("DropDatabase"),
+            CallOpener(creators::kDropDatabase,
                        {{QStringLiteral("Database"),
                          QVariant::fromValue(static_cast<QObject*>(first->Database))}});
         return;
@@ -268,7 +268,7 @@ bool TfmDBExplorer::CanDropFocused(const TNodeFacts& facts) const
     if (!CanDropNodeRule(facts))
         return false;
     if (facts.Class == 2)
-        return HasOpener(QStringLiteral("DropDatabase"));
+        return HasOpener(creators::kDropDatabase);
     return facts.Object && facts.Object->Database && facts.Object->Database->GetConnected() &&
            (facts.Class == 4 || facts.Class == 6 || facts.Class == 8);
 }

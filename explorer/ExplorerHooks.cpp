@@ -49,11 +49,11 @@ uint32_t ExplorerAllowedActions(TExplorerObject* payload)
     // views name, the data statements, create, alter, drop, field list, name and type.
     uint32_t base = 0;
     switch (GetObjectKindGroup(payload->Kind)) {
-    case 0:
+    case ogDatabases:
         base = 1281;
         break;
-    case 1:
-    case 30:
+    case ogTables:
+    case ogViews:
         base = 12147;
         break;
     default:
@@ -117,16 +117,16 @@ void InstallExplorerTextHooks()
         if (TfmDBExplorer* explorer = Explorer())
             explorer->LocateObject(name, database);
     };
-    if (HasOpener(QStringLiteral("ExportQueryData")))
+    if (HasOpener(creators::kExportQueryData))
         frames.ExportQueryData = [](TMetaDatabase* database, const QString& query,
                                     const QString& name) {
-            CallOpener(QStringLiteral("ExportQueryData"),
+            CallOpener(creators::kExportQueryData,
                        {{QStringLiteral("Database"), AsVariant(database)},
                         {QStringLiteral("Text"), query},
                         {QStringLiteral("Name"), name}});
         };
-    if (HasOpener(QStringLiteral("EditorOptions")))
-        frames.EditorOptions = [](QWidget*) { CallOpener(QStringLiteral("EditorOptions"), {}); };
+    if (HasOpener(creators::kEditorOptions))
+        frames.EditorOptions = [](QWidget*) { CallOpener(creators::kEditorOptions, {}); };
 
     TExplorerActionHooks& actions = ExplorerActionHooks();
     actions.NotifyObjectChanged = [](const QString& name, int32_t group, int32_t subGroup,
@@ -145,7 +145,7 @@ void InstallExplorerTextHooks()
     };
 
     SetMetadataSearchOpener([](TMetaDatabase* database, const TSearchInfo& info) {
-        CallOpener(QStringLiteral("CreateMetaSearch"),
+        CallOpener(creators::kMetadataSearch,
                    {{QStringLiteral("Database"), AsVariant(database)},
                     {QStringLiteral("Text"), info.FindText},
                     {QStringLiteral("Flag"), bool(info.Options & TSearchInfo::soCaseSensitive)}});
@@ -177,8 +177,7 @@ bool TfmDBExplorer::LocateObject(const QString& name, TMetaDatabase* database)
         bare = bare.mid(1, bare.size() - 2);
     else
         bare = bare.toUpper();
-    static const int32_t kinds[] = {2, 28, 26, 27, 140, 54, 60, 64, 59, 87, 3, 89, 108, 144, 194};
-    for (const int32_t kind : kinds) {
+    for (const int32_t kind : NamedObjectKinds()) {
         const int32_t group = GetObjectKindGroup(kind);
         TRefreshableMetaCollection* collection = server->GetAnyCollection(group, db, false);
         if (!collection)

@@ -76,7 +76,7 @@ void TfmDBExplorer::BuildObjectActions()
         const int32_t kind = FCreateKind;
         TcxTreeListNode* node = FMainTree->FocusedNode();
         TExplorerObject* object = NodePayload(node);
-        if (kind == 0 || !object || !object->Database)
+        if (kind == nkConnectedDatabase || !object || !object->Database)
             CreateDatabase();
         else
             NewObject(object->Database, kind, -1, object->ParentName, object->ParentKind);
@@ -149,7 +149,7 @@ QString TfmDBExplorer::GetNodeInfoText(TcxTreeListNode* node) const
     TExplorerObject* payload = NodePayload(node);
     if (!payload)
         return {};
-    if (payload->Kind == 187 || payload->Kind == 224)
+    if (payload->Kind == nkFavoriteQuery || payload->Kind == nkStoredFavoriteQuery)
         return payload->SourceText;
     if (payload->Kind == pkDatabase && payload->Database)
         return GetDatabaseDisplayName(payload->Database);
@@ -389,14 +389,14 @@ void TfmDBExplorer::UpdateObjectActions()
     aNewObject->setText(NewObjectCaption(facts));
     aObjProps->setEnabled(
         CanShowObjectProperties(facts) && facts.Object &&
-        ((facts.Object->Kind == 2 && HasOpener(QStringLiteral("EditTable"))) ||
-         (facts.Object->Kind == pkDatabase && HasOpener(QStringLiteral("ShowDatabaseProperties")))));
+        ((facts.Object->Kind == nkTable && HasOpener(creators::kEditTable)) ||
+         (facts.Object->Kind == pkDatabase && HasOpener(creators::kShowDatabaseProperties))));
 
     const bool homogeneous = IsMultiSelectionHomogeneous(selection);
     aDeleteObject->setEnabled(DeleteObjectEnabled(facts));
     aDeleteFavorite->setEnabled(DeleteFavoriteEnabled(facts, homogeneous));
     // The delete shortcut belongs to the favourite queries inside their folder.
-    if (facts.Category == 187) {
+    if (facts.Category == nkFavoriteQuery) {
         aDeleteObject->setShortcut({});
         aDeleteFavorite->setShortcut(kDeleteShortcut);
     } else {
@@ -408,9 +408,10 @@ void TfmDBExplorer::UpdateObjectActions()
         aRefresh->setText(RefreshCaption(facts));
 
     FCreateKind = CreateButtonKind(facts);
-    const int32_t image = GetObjectStyleImageIndex(FCreateKind == 31 || FCreateKind == 32 ? 30
-                                                                                        : FCreateKind,
-                                                   0);
+    const int32_t image = GetObjectStyleImageIndex(
+        FCreateKind == nkDatabaseReport || FCreateKind == nkReport ? int32_t(nkReportAny)
+                                                                   : FCreateKind,
+        0);
     bbCreateObject->setEnabled(image >= 0 && CanCreateKind(FCreateKind, parentKind));
     bbCreateObject->setData(FCreateKind);
 }

@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <span>
 
 namespace harlock {
 
@@ -23,8 +24,11 @@ bool HasOpener(const QString& name);
 // Calls the opener; false when none is installed. changed: the opener's "Changed".
 bool CallOpener(const QString& name, const QVariantMap& arguments, bool* changed = nullptr);
 
-// The constraint type of a constraint node kind (6, 7, 22, 62); ibctUnknown otherwise.
-int32_t ConstraintTypeOfNode(int32_t kind);
+// The kinds of the objects a bare name may name, in the order they are looked up:
+// tables, views, procedures, functions, packages, roles, triggers, domains, generators,
+// exceptions, external functions, BLOB filters, database triggers, journals, embedded
+// users.
+std::span<const int32_t> NamedObjectKinds();
 bool IsFavoriteQueryKind(int32_t kind);
 bool IsScriptKind(int32_t kind);
 // The opener that edits a node kind ("" when the explorer opens nothing for it): favourite

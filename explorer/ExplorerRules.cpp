@@ -70,7 +70,7 @@ int SelectionGroup(int32_t kind)
 {
     if (kind == nkUserFolder)
         return 0;
-    if (kind == 187 || kind == 224)
+    if (kind == nkFavoriteQuery || kind == nkStoredFavoriteQuery)
         return 1;
     if (In(kind, {nkLocalScript, nkSharedScript, nkReadOnlySharedScript}))
         return 2;
@@ -81,7 +81,7 @@ int SelectionGroup(int32_t kind)
 
 bool IsServiceKind(int32_t kind)
 {
-    return kind == 2 || kind == 59 || kind == 60;
+    return kind == nkTable || kind == nkGenerator || kind == nkTrigger;
 }
 
 bool IsServiceObjectNode(const TcxTreeListNode* node)
@@ -115,7 +115,7 @@ TNodeFacts GetNodeFacts(const TExplorerTree& tree, TcxTreeListNode* focused,
             if (NodeKind(node) == nkUserFolder)
                 facts.FolderInFavorites = true;
     if (focused && server) {
-        if (facts.Kind == 2) {
+        if (facts.Kind == nkTable) {
             TIBAppSettings* settings = GetAppSettings();
             const TIBDBExplorerOptions* options =
                 settings ? settings->GetDBExplorerOptions() : nullptr;
@@ -200,14 +200,15 @@ bool CanShowObjectProperties(const TNodeFacts& facts)
 
 bool DeleteObjectEnabled(const TNodeFacts& facts)
 {
-    return (facts.Category == nkFavoriteObjects || facts.Category == 187) &&
+    return (facts.Category == nkFavoriteObjects || facts.Category == nkFavoriteQuery) &&
            In(facts.Class, {4, 6, 9});
 }
 
 bool DeleteFavoriteEnabled(const TNodeFacts& facts, bool homogeneous)
 {
-    return facts.Category == 187 ||
-           (facts.Category == nkFavoriteObjects && In(facts.Kind, {187, 224}) && homogeneous);
+    return facts.Category == nkFavoriteQuery ||
+           (facts.Category == nkFavoriteObjects &&
+            In(facts.Kind, {nkFavoriteQuery, nkStoredFavoriteQuery}) && homogeneous);
 }
 
 bool CanExportNodeData(const TNodeFacts& facts)
@@ -234,7 +235,7 @@ int32_t CreateButtonKind(const TNodeFacts& facts, int32_t windowKind)
     } else if (kind == nkUserFolder) {
         if (facts.Category == nkFavoriteObjects)
             kind = nkFavoriteObjects;
-        else if (facts.Category == 187)
+        else if (facts.Category == nkFavoriteQuery)
             kind = 187;
     }
     TBaseServer* server = GetBaseServer();
@@ -292,7 +293,7 @@ QString EditCaption(const TNodeFacts& facts, bool multiEditable)
     QString name;
     CaptionKindAndName(facts, kind, name);
     TBaseServer* server = GetBaseServer();
-    return server ? server->GetActionCaption(1, kind, name) : QString();
+    return server ? server->GetActionCaption(TBaseServer::oaEdit, kind, name) : QString();
 }
 
 QString DropCaption(const TNodeFacts& facts, bool confirmDrop)
@@ -306,7 +307,7 @@ QString DropCaption(const TNodeFacts& facts, bool confirmDrop)
         QString name;
         CaptionKindAndName(facts, kind, name);
         TBaseServer* server = GetBaseServer();
-        caption = server ? server->GetActionCaption(2, kind, name) : QString();
+        caption = server ? server->GetActionCaption(TBaseServer::oaDrop, kind, name) : QString();
     }
     if (confirmDrop && !caption.endsWith(QLatin1String("...")))
         caption += QStringLiteral("...");
@@ -319,7 +320,7 @@ QString NewObjectCaption(const TNodeFacts& facts)
     QString name;
     CaptionKindAndName(facts, kind, name);
     TBaseServer* server = GetBaseServer();
-    return server ? server->GetActionCaption(0, kind, name) : QString();
+    return server ? server->GetActionCaption(TBaseServer::oaNew, kind, name) : QString();
 }
 
 bool IsMultiSelectionHomogeneous(const QList<TcxTreeListNode*>& selection)
@@ -349,7 +350,7 @@ bool KeepMultiSelection(const TExplorerTree& tree, const QList<TcxTreeListNode*>
     } else if (!IsObjectClass(cls)) {
         return false;
     }
-    if (category == 187)
+    if (category == nkFavoriteQuery)
         for (TcxTreeListNode* node : selection)
             if (NodeKind(node) == nkUserFolder)
                 return false;
@@ -364,8 +365,9 @@ TExplorerMenu ContextMenuFor(const TNodeFacts& facts, bool homogeneous, bool pro
         return emDBProjects;
     if (facts.Class <= 2)
         return emDatabase;
-    if (facts.Category == 187 ||
-        (facts.Category == nkFavoriteObjects && In(facts.Kind, {187, 224}) && homogeneous))
+    if (facts.Category == nkFavoriteQuery ||
+        (facts.Category == nkFavoriteObjects &&
+         In(facts.Kind, {nkFavoriteQuery, nkStoredFavoriteQuery}) && homogeneous))
         return emFavoriteQueries;
     if ((facts.Class == 3 || facts.Class == 4) &&
         In(facts.Kind, {nkLocalScriptsFolder, nkLocalScript, nkSharedScriptsFolder,
@@ -471,7 +473,7 @@ TAssistantContent FillAssistantContent(const TExplorerTree& tree, TcxTreeListNod
             content.Rows << row;
         }
     };
-    switch (cls) {
+    switch (cls) { // the node class of GetNodeClass, not a kind
     case 0:
     case 1: {
         content.Columns = {Loc("sDatabases", "Databases")};

@@ -170,12 +170,12 @@ TcxTreeListNode* ChildAt(TcxTreeList* tree, TcxTreeListNode* parent, int index)
 
 bool IsHostNodeKind(int32_t kind)
 {
-    return kind == 185 || GetObjectKindGroup(kind) == 6;
+    return kind == nkHostOther || GetObjectKindGroup(kind) == ogHosts;
 }
 
 bool IsDatabaseNodeKind(int32_t kind)
 {
-    return kind == 0 || kind == 1 || kind == 330;
+    return kind == nkConnectedDatabase || kind == nkDatabase || kind == nkFailedDatabase;
 }
 
 int32_t GetDatabaseNodeKind(TMetaDatabase* database)
@@ -189,7 +189,7 @@ int32_t GetDatabaseNodeKind(TMetaDatabase* database)
 
 bool IsDisconnectedNodeKind(int32_t kind)
 {
-    return kind == 1 || kind == 330 || kind == 399;
+    return kind == nkDatabase || kind == nkFailedDatabase || kind == nkProject;
 }
 
 bool IsNodeUnloaded(const TcxTreeListNode* node)
@@ -389,7 +389,7 @@ int32_t TExplorerTree::GetFolderKind(const TcxTreeListNode* node) const
             continue;
         const int32_t parentKind = GetParentKind(n);
         const int32_t itemKind = GetObjectKindByImageIndex(kind);
-        if (IsHostNodeKind(parentKind) || GetObjectKindGroup(parentKind) == 0 ||
+        if (IsHostNodeKind(parentKind) || GetObjectKindGroup(parentKind) == ogDatabases ||
             IsDatabaseNodeKind(parentKind) || parentKind == nkSchema || !IsSubObject(itemKind))
             return itemKind;
     }
@@ -413,7 +413,7 @@ int32_t TExplorerTree::GetRootNodeClass(const TcxTreeListNode* node, bool flag) 
     const int32_t kind = NodeKind(node);
     if (flag)
         return IsContainer(kind) ? 3 : 4;
-    if (IsDatabaseNodeKind(kind) || GetObjectKindGroup(kind) == 0)
+    if (IsDatabaseNodeKind(kind) || GetObjectKindGroup(kind) == ogDatabases)
         return 2;
     return IsContainer(kind) ? 3 : 4;
 }
@@ -431,10 +431,12 @@ int32_t TExplorerTree::GetNodeClass(const TcxTreeListNode* node) const
     const int32_t group = GetNodeCategory(node);
     const int32_t parentKind = GetParentKind(node);
     TBaseServer* server = Server();
-    if (group == 29 || group == 187 || group == 375 || group == 377 || group == 393) {
+    if (group == nkFavoriteObjects || group == nkFavoriteQuery || group == nkLocalScript ||
+        group == nkSharedScript || group == nkReadOnlySharedScript) {
         if (kind == nkUserFolder)
             return 9;
-        if (kind == 29 || kind == 186 || kind == 374 || kind == 376)
+        if (kind == nkFavoriteObjects || kind == nkFavoriteQueries ||
+            kind == nkLocalScriptsFolder || kind == nkSharedScriptsFolder)
             return 3;
         if (IsDetail(kind))
             return 7;
@@ -442,11 +444,11 @@ int32_t TExplorerTree::GetNodeClass(const TcxTreeListNode* node) const
             return 4;
         return IsDetail(parentKind) ? 8 : 4;
     }
-    if (group == 398 || group == 399)
+    if (group == nkConnectedProject || group == nkProject)
         return 12;
-    if (kind == 398 || kind == 399)
+    if (kind == nkConnectedProject || kind == nkProject)
         return 12;
-    switch (GetNodeLevel(node)) {
+    switch (GetNodeLevel(node)) { // the depth below the tree's root
     case 0:
     case 1:
         return GetRootNodeClass(node, false);
@@ -523,7 +525,7 @@ TcxTreeListNode* TExplorerTree::SearchDatabaseIn(TcxTreeListNode* first, TcxTree
                 return hit;
             continue;
         }
-        if (!IsDatabaseNodeKind(kind) && kind != 398 && kind != 399) {
+        if (!IsDatabaseNodeKind(kind) && kind != nkConnectedProject && kind != nkProject) {
             // Folders of a host (its users) sit beside the databases.
             if (IsFolderKind(kind))
                 continue;
@@ -708,9 +710,10 @@ TNodePath TExplorerTree::BuildNodePath(const TcxTreeListNode* node, bool tabForm
             if (IsDetail(element.Kind))
                 element.Kind = GetObjectKindByImageIndex(element.Kind);
         }
-        if (element.Kind == 1 || element.Kind == 330)
+        if (element.Kind == nkDatabase || element.Kind == nkFailedDatabase)
             element.Kind = 0;
-        else if (element.Kind == 121 || element.Kind == 185 || element.Kind == 329)
+        else if (element.Kind == nkHostDisconnected || element.Kind == nkHostOther ||
+                 element.Kind == nkHostFailed)
             element.Kind = 11;
         path.prepend(element);
     }
@@ -725,9 +728,9 @@ TExplorerTree::NavigateToPath(const TNodePath& path, bool load, bool& loadingNee
     if (path.isEmpty() || FTree->Count() == 0)
         return nullptr;
     auto pathKind = [](int32_t kind) {
-        if (kind == 1 || kind == 330)
+        if (kind == nkDatabase || kind == nkFailedDatabase)
             return 0;
-        if (kind == 121 || kind == 185 || kind == 329)
+        if (kind == nkHostDisconnected || kind == nkHostOther || kind == nkHostFailed)
             return 11;
         return kind;
     };
@@ -833,7 +836,7 @@ bool TExplorerTree::KindsCompatible(int32_t a, int32_t b)
     if (imageA >= 0 && imageA == imageB)
         return true;
     const int32_t groupA = GetObjectKindGroup(a), groupB = GetObjectKindGroup(b);
-    if (groupA == groupB && (groupA == 0 || groupA == 6))
+    if (groupA == groupB && (groupA == ogDatabases || groupA == ogHosts))
         return true;
     if (IsDetail(a) && a == imageB)
         return true;
@@ -873,7 +876,7 @@ void FillScriptsFolder(TcxTreeList* tree, const QString& directory, TcxTreeListN
     std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
         return a.fileName().compare(b.fileName(), Qt::CaseInsensitive) < 0;
     });
-    const bool local = groupKind == 170;
+    const bool local = groupKind == ogLocalScripts;
     QString base = directory;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');

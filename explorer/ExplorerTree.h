@@ -5,6 +5,7 @@
 // command uses. Nothing here connects or asks; the window does.
 
 #include "foundation/util/Exception.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
 
 #include <QList>
@@ -27,26 +28,8 @@ public:
     using Exception::Exception;
 };
 
-// Node kinds the explorer itself tests.
-enum : int32_t {
-    nkConnectedDatabase = 0,
-    nkDatabase = 1,
-    nkUserFolder = 8,
-    nkFavoriteObjects = 29,
-    nkSchema = 63,
-    nkSchemasFolder = 77,
-    nkFavoriteQueries = 186,
-    nkLocalScriptsFolder = 374,
-    nkLocalScript = 375,
-    nkSharedScriptsFolder = 376,
-    nkSharedScript = 377,
-    nkReadOnlySharedScript = 393,
-    nkFailedDatabase = 330,
-    nkConnectedProject = 398,
-    nkProject = 399,
-};
 // Payload kinds that occur only as node data.
-enum : int32_t { pkDatabase = 1000, pkKindFolder = -100, pkTabPlaceholder = -101 };
+enum : int32_t { pkDatabase = nkDatabasePayload, pkKindFolder = -100, pkTabPlaceholder = -101 };
 
 // The data of a tree node: owns the payload and is the node's face towards the server
 // object (IExplorerNode), so server routines fill explorer nodes directly.

@@ -1,6 +1,7 @@
 #include "ibmodel/IBCaptions.h"
 
 #include "foundation/util/TolvCommonFunx.h"
+#include "metamodel/servers/NodeKinds.h"
 
 #include <QHash>
 
@@ -209,35 +210,35 @@ QString GetScriptOperationCaption(int statementKind)
     return Lookup(c->Key, c->Text);
 }
 
-QString GetObjectDescriptionCaption(int subObjectKind, const QString& objectName)
+QString GetObjectDescriptionCaption(int group, const QString& objectName)
 {
     QString text;
-    switch (subObjectKind) {
-    case 3:
+    switch (group) {
+    case ogIndices:
         text = Lookup("sIndexDesc", "Index Description [%s]");
         break;
-    case 4:
+    case ogFields:
         text = Lookup("sFieldDesc", "Field Description [%s]");
         break;
-    case 7:
-    case 40:
-    case 50:
-    case 81:
+    case ogForeignKeys:
+    case ogChecks:
+    case ogPrimaryKeys:
+    case ogUniqueKeys:
         text = Lookup("sConstraintDesc", "Constraint Description [%s]");
         break;
-    case 39:
+    case ogTriggers:
         text = Lookup("sTriggerDesc", "Trigger DDL [%s]");
         break;
-    case 44:
+    case ogGroupManager:
         text = Lookup("sRoleDesc", "Role Description [%s]");
         break;
-    case 49:
+    case ogSPParameters:
         text = Lookup("sParamDesc", "Parameter Description [%s]");
         break;
-    case 83:
+    case ogSPVars:
         text = Lookup("sVarDesc", "Variable Description [%s]");
         break;
-    case 171:
+    case ogCursors:
         text = Lookup("sCurDesc", "Cursor Description [%s]");
         break;
     default:
@@ -246,23 +247,23 @@ QString GetObjectDescriptionCaption(int subObjectKind, const QString& objectName
     return FormatPlaceholders(text, {objectName});
 }
 
-QString GetExportFromCaption(int subObjectKind, const QString& objectName)
+QString GetExportFromCaption(int group, const QString& objectName)
 {
     QString text;
-    switch (subObjectKind) {
-    case 3:
+    switch (group) {
+    case ogIndices:
         text = Lookup("sExportIndicesFrom", "Export indices from [%s]");
         break;
-    case 4:
+    case ogFields:
         text = Lookup("sExportFieldsFrom", "Export fields from [%s]");
         break;
-    case 7:
-    case 40:
-    case 50:
-    case 81:
+    case ogForeignKeys:
+    case ogChecks:
+    case ogPrimaryKeys:
+    case ogUniqueKeys:
         text = Lookup("sExportConstraintsFrom", "Export constraints from [%s]");
         break;
-    case 39:
+    case ogTriggers:
         text = Lookup("sExportTriggersFrom", "Export triggers from [%s]");
         break;
     default:
@@ -271,6 +272,7 @@ QString GetExportFromCaption(int subObjectKind, const QString& objectName)
     return FormatPlaceholders(text, {objectName});
 }
 
+// The state of a client library check: 1 missing, 2, 3 and 5 invalid, 4 not embedded.
 QString GetClientLibraryStateCaption(int state)
 {
     switch (state) {

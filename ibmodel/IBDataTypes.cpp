@@ -38,7 +38,7 @@ TIFFieldType FieldTypeCodeToDataType(int code, int scale, int subType, int& prec
     if (code == 16 && !server.IsFirebird())
         code = 27;
     const int wide = server.Dialect == 3 ? 18 : 15;
-    switch (code) {
+    switch (code) { // RDB$FIELD_TYPE (BLR) codes
     case 7:
     case 8:
         // NUMERIC(4,0) and DECIMAL(9) keep their sub-type: they are exact numerics.
@@ -136,7 +136,7 @@ TIFFieldType XSQLVarToDataType(int sqlType, int scale, int subType, int dialect,
                                int& precision, double serverVersion)
 {
     const int wide = dialect == 3 ? 18 : 15;
-    switch (sqlType & ~1) {
+    switch (sqlType & ~1) { // XSQLVAR sqltype codes (SQL_VARYING 448 ...)
     case 448:
         return ibftVarchar;
     case 452:

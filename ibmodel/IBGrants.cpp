@@ -40,6 +40,7 @@ bool IsWritten(int privilege, int kind)
 
 } // namespace
 
+// The word of a privilege object kind (PrivilegeObjectKindFromType).
 QString PrivilegeObjectTypeWord(int kind)
 {
     switch (kind) {

@@ -209,7 +209,7 @@ TIFDBObject DependencyTypeToObjectType(const IIBNameRules* database, int depende
     if (!database)
         throw EIFObjectTypeError(
             QStringLiteral("Undefined IB object's type with unassigned database"));
-    switch (dependencyType) {
+    switch (dependencyType) { // RDB$DEPENDENT_TYPE codes, 100-104 of the queries
     case 0:
         return ifobTable;
     case 1:
@@ -316,69 +316,69 @@ int ObjectTypeToGranteeKind(TIFDBObject type)
 {
     switch (type) {
     case ifobUser:
-        return 1;
+        return gkUser;
     case ifobRole:
-        return 2;
+        return gkRole;
     case ifobProcedure:
-        return 3;
+        return gkProcedure;
     case ifobTrigger:
     case ifobDBTrigger:
-        return 4;
+        return gkTrigger;
     case ifobView:
-        return 5;
+        return gkView;
     default:
-        return 0;
+        return gkNone;
     }
 }
 
 int GranteeKindFromObjectType(int serverObjectType)
 {
     switch (serverObjectType) {
-    case 8:
-        return 1;
-    case 13:
-        return 2;
-    case 5:
-        return 3;
-    case 2:
-        return 4;
-    case 1:
-        return 5;
+    case sotUser:
+        return gkUser;
+    case sotRole:
+        return gkRole;
+    case sotProcedure:
+        return gkProcedure;
+    case sotTrigger:
+        return gkTrigger;
+    case sotView:
+        return gkView;
     default:
-        return 0;
+        return gkNone;
     }
 }
 
 int GranteeKindToObjectType(int granteeKind)
 {
     switch (granteeKind) {
-    case 1:
-        return 8;
-    case 2:
-        return 13;
-    case 3:
-        return 5;
-    case 4:
-        return 2;
-    case 5:
-        return 1;
+    case gkUser:
+        return sotUser;
+    case gkRole:
+        return sotRole;
+    case gkProcedure:
+        return sotProcedure;
+    case gkTrigger:
+        return sotTrigger;
+    case gkView:
+        return sotView;
     default:
-        return 0;
+        return sotRelation;
     }
 }
 
 QString GranteeKindToText(int granteeKind)
 {
     switch (granteeKind) {
-    case 1:
+    case gkUser:
         return QStringLiteral("USER");
-    case 2:
+    case gkRole:
         return QStringLiteral("ROLE");
-    case 3:
+    case gkProcedure:
         return QStringLiteral("PROCEDURE");
-    case 4:
+    case gkTrigger:
         return QStringLiteral("TRIGGER");
-    case 5:
+    case gkView:
         return QStringLiteral("VIEW");
     default:
         return {};
@@ -422,6 +422,7 @@ int PrivilegeFromLetter(const QString& letter)
     }
 }
 
+// The privilege codes are PrivilegeFromLetter's.
 QString PrivilegeToText(int privilege)
 {
     switch (privilege) {
@@ -466,7 +467,7 @@ int PrivilegeObjectKindFromType(int serverObjectType)
 
 QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text)
 {
-    switch (privilegeObjectKind) {
+    switch (privilegeObjectKind) { // the codes of PrivilegeObjectKindFromType
     case 13:
         return QStringLiteral("SQL$TABLES");
     case 14:
@@ -494,6 +495,7 @@ QString GetDDLPrivilegeObjectName(int privilegeObjectKind, const QString& text)
     }
 }
 
+// Privileges as PrivilegeFromLetter, kinds as PrivilegeObjectKindFromType.
 bool IsPrivilegeApplicable(int privilege, int kind)
 {
     switch (privilege) {

@@ -46,6 +46,26 @@ TSystemObjectOption ObjectTypeToFilterGroup(TIFDBObject type);
 int GetCreateOperationCode(const QMetaObject* cls);
 int GetDropOperationCode(const QMetaObject* cls);
 
+// The grantee kinds of the grant lists.
+enum TGranteeKind : int {
+    gkNone = 0,
+    gkUser = 1,
+    gkRole = 2,
+    gkProcedure = 3,
+    gkTrigger = 4,
+    gkView = 5,
+};
+// The server's object types of RDB$USER_PRIVILEGES and RDB$DEPENDENCIES (RDB$USER_TYPE,
+// RDB$OBJECT_TYPE) that stand for grantees.
+enum TServerObjectType : int {
+    sotRelation = 0,
+    sotView = 1,
+    sotTrigger = 2,
+    sotProcedure = 5,
+    sotUser = 8,
+    sotRole = 13,
+};
+
 int ObjectTypeToGrantObjectKind(TIFDBObject type);
 int ObjectTypeToGranteeKind(TIFDBObject type);
 int GranteeKindFromObjectType(int serverObjectType);

@@ -1400,7 +1400,7 @@ void TIFContextMetaItem::FillDependenceFlags(TIFDependence& dependence, const QS
         for (; statement; statement = statement->Next) {
             for (const QString& used : statement->ObjectNames)
                 if (used.compare(name, cs) == 0) {
-                    switch (statement->Kind) {
+                    switch (statement->Kind) { // PSQL statement kinds
                     case 3:
                         dependence.UsageFlags |= 8;
                         break;

@@ -197,6 +197,7 @@ QString ArrayBoundsText(TFIBQuery* query, int dimensions, int lowerColumn, int u
     return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// Journal file kinds: 1 and 2 database files, 3 journal files.
 QString JournalFileKindText(uint8_t kind)
 {
     switch (kind) {

@@ -365,7 +365,7 @@ bool TfmBaseDBObject::IsObjectTabActive() const
 
 bool TfmBaseDBObject::SupportsDependencies() const
 {
-    return HasCreator(QStringLiteral("CreateDependencyFrame"));
+    return HasCreator(creators::kCreateDependencyFrame);
 }
 
 void TfmBaseDBObject::PagesChange()

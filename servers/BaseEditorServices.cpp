@@ -145,7 +145,7 @@ bool TBaseServer::CheckLinkTarget(TMetaDatabase* database, const QString& word) 
     const int32_t count = GetNodeKindCountOf(database);
     for (int32_t index = 0; index < count; ++index) {
         const int32_t kind = GetNodeKindOf(database, index);
-        if (kind == 19)
+        if (kind == nkConstraint)
             continue;
         const int32_t group = ObjectKindGroup(kind);
         if (!kinds.isEmpty() && (group > 255 || !kinds.contains(group)))
@@ -298,10 +298,10 @@ void TBaseServer::FillObjectCompletion(ISQLEditFrame* editor, int32_t kind, QStr
     TMetaRepository* repository = EditorRepository();
     if (!repository)
         return;
-    if (kind == 200)
+    if (kind == nkSQLKeywords)
         for (const QString& word : repository->KeyWords())
             add(word);
-    else if (kind == 202)
+    else if (kind == nkSQLFunctions)
         for (const QString& word : repository->Functions())
             add(word);
 }
@@ -387,7 +387,7 @@ void TBaseServer::QuoteForEditorIn(TMetaDatabase* database, const QString& word,
             else if (attribute->ChangeCase == TSyntaxFormat::ccLower)
                 result = result.toLower();
         }
-    if (kind != 200 && kind != 202)
+    if (kind != nkSQLKeywords && kind != nkSQLFunctions)
         result = QuoteObjectName(result, database);
 }
 

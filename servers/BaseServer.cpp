@@ -85,26 +85,54 @@ struct TCaptionRow {
 };
 
 const TCaptionRow kBaseCaptions[] = {
-    {{0, 1, 330, -1}, "sDatabase", "Database", "sDatabases", "Databases"},
-    {{1000, -1}, "sDatabase", "Database", nullptr, nullptr},
-    {{226, -1}, nullptr, nullptr, "sDatabases", "Databases"},
-    {{2, 36, -1}, "sTable", "Table", "sTables", "Tables"},
-    {{4, 43, 203, -1}, "sField", "Field", "sFields", "Fields"},
-    {{5, 44, -1}, "sIndex", "Index", "sIndices", "Indices"},
-    {{7, 45, -1}, "sForeignKey", "Foreign Key", "sForeignKeys", "Foreign Keys"},
-    {{8, 19, -1}, nullptr, nullptr, "sUnknown", "Unknown"},
-    {{11, 25, 121, 215, 329, -1}, "sHost", "Host", nullptr, nullptr},
-    {{16, -1}, "sSQLScript", "SQL Script", nullptr, nullptr},
-    {{29, -1}, "sFavoriteObjects", "Favorite Objects", "sFavoriteObjects", "Favorite Objects"},
-    {{30, 31, 32, 41, -1}, "sReport", "Report", "sReports", "Reports"},
-    {{186, -1}, nullptr, nullptr, "sFavoriteQueries", "Favorite Queries"},
-    {{187, -1}, "sFavoriteQuery", "Favorite Query", "sFavoriteQueries", "Favorite Queries"},
-    {{200, -1}, nullptr, nullptr, "sSQLKeyWords", "SQL keywords"},
-    {{202, -1}, nullptr, nullptr, "sSQLFunctions", "SQL functions"},
-    {{374, 375, -1}, nullptr, nullptr, "sLocalScripts", "Local Scripts"},
-    {{376, 393, -1}, nullptr, nullptr, "sSharedScripts", "Shared Scripts"},
-    {{377, -1}, "sSharedScript", "Shared Script", "sSharedScripts", "Shared Scripts"},
-    {{398, 399, -1}, "sProject", "Project", nullptr, nullptr},
+    {{nkConnectedDatabase, nkDatabase, nkFailedDatabase, -1},
+     "sDatabase",
+     "Database",
+     "sDatabases",
+     "Databases"},
+    {{nkDatabasePayload, -1}, "sDatabase", "Database", nullptr, nullptr},
+    {{nkDatabasesFolder, -1}, nullptr, nullptr, "sDatabases", "Databases"},
+    {{nkTable, nkTablesFolder, -1}, "sTable", "Table", "sTables", "Tables"},
+    {{nkField, nkFieldsFolder, nkCompletionField, -1}, "sField", "Field", "sFields", "Fields"},
+    {{nkIndex, nkIndicesFolder, -1}, "sIndex", "Index", "sIndices", "Indices"},
+    {{nkForeignKey, nkForeignKeysFolder, -1},
+     "sForeignKey",
+     "Foreign Key",
+     "sForeignKeys",
+     "Foreign Keys"},
+    {{nkUserFolder, nkConstraint, -1}, nullptr, nullptr, "sUnknown", "Unknown"},
+    {{nkHost, nkHostSSH, nkHostDisconnected, nkHostHTTP, nkHostFailed, -1},
+     "sHost",
+     "Host",
+     nullptr,
+     nullptr},
+    {{nkSQLScript, -1}, "sSQLScript", "SQL Script", nullptr, nullptr},
+    {{nkFavoriteObjects, -1},
+     "sFavoriteObjects",
+     "Favorite Objects",
+     "sFavoriteObjects",
+     "Favorite Objects"},
+    {{nkReportAny, nkDatabaseReport, nkReport, nkReportsFolder, -1},
+     "sReport",
+     "Report",
+     "sReports",
+     "Reports"},
+    {{nkFavoriteQueries, -1}, nullptr, nullptr, "sFavoriteQueries", "Favorite Queries"},
+    {{nkFavoriteQuery, -1},
+     "sFavoriteQuery",
+     "Favorite Query",
+     "sFavoriteQueries",
+     "Favorite Queries"},
+    {{nkSQLKeywords, -1}, nullptr, nullptr, "sSQLKeyWords", "SQL keywords"},
+    {{nkSQLFunctions, -1}, nullptr, nullptr, "sSQLFunctions", "SQL functions"},
+    {{nkLocalScriptsFolder, nkLocalScript, -1}, nullptr, nullptr, "sLocalScripts", "Local Scripts"},
+    {{nkSharedScriptsFolder, nkReadOnlySharedScript, -1},
+     nullptr,
+     nullptr,
+     "sSharedScripts",
+     "Shared Scripts"},
+    {{nkSharedScript, -1}, "sSharedScript", "Shared Script", "sSharedScripts", "Shared Scripts"},
+    {{nkConnectedProject, nkProject, -1}, "sProject", "Project", nullptr, nullptr},
 };
 
 const TCaptionRow* FindBaseCaption(int32_t kind)
@@ -192,7 +220,7 @@ std::unique_ptr<TExplorerObject> TExplorerObject::CreateHost(const QString& host
     payload->Name = hostName;
     payload->CaptionSuffix = port;
     payload->ParentKind = tunnelKind;
-    payload->Kind = 11;
+    payload->Kind = nkHost;
     payload->Mark = -1;
     payload->ItemType = -1;
     return payload;
@@ -223,9 +251,9 @@ void TExplorerObject::InitForNode(TMetaDatabase* database, int32_t kind, const Q
     OwnerName = ownerName;
     SetOwnerNameIfEmpty(parentOwnerName);
     Mark = -1;
-    ItemType = (kind >= 31 && kind <= 33) ? kind : -1;
+    ItemType = (kind >= nkDatabaseReport && kind <= nkFileReport) ? kind : -1;
     if (!ParentName.isEmpty() && ParentKind < 0)
-        ParentKind = 2;
+        ParentKind = nkTable;
     const TBaseServer& server = Server();
     if (server.HasCaptionSuffix(kind) && suffix.isEmpty())
         CaptionSuffix = SplitCaptionSuffix(Name);
@@ -281,9 +309,9 @@ void TExplorerObject::InitFromObject(QObject* object)
 
 QString TExplorerObject::GetPath() const
 {
-    if (Kind == 187 || Kind == 224)
+    if (Kind == nkFavoriteQuery || Kind == nkStoredFavoriteQuery)
         return GetFullPath();
-    if (Kind == 375 || Kind == 377 || Kind == 393) {
+    if (Kind == nkLocalScript || Kind == nkSharedScript || Kind == nkReadOnlySharedScript) {
         QString path = Name;
         if (path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')))
             path.remove(0, 1);
@@ -295,7 +323,7 @@ QString TExplorerObject::GetPath() const
 
 QString TExplorerObject::GetFullPath() const
 {
-    if (Kind == 187 || Kind == 224) {
+    if (Kind == nkFavoriteQuery || Kind == nkStoredFavoriteQuery) {
         QString folder = ParentName;
         while (folder.startsWith(QLatin1Char('\\')))
             folder.remove(0, 1);
@@ -303,7 +331,7 @@ QString TExplorerObject::GetFullPath() const
             folder += QLatin1Char('\\');
         return folder + Name;
     }
-    if (Kind == 375 || Kind == 377 || Kind == 393)
+    if (Kind == nkLocalScript || Kind == nkSharedScript || Kind == nkReadOnlySharedScript)
         return Name;
     QString path;
     if (Server().IsSubObjectKind(Kind) && !ParentName.isEmpty())
@@ -412,7 +440,8 @@ QString TExplorerObject::GetQualifiedParentName() const
 
 QString TExplorerObject::GetHostOrParentName() const
 {
-    static const QList<int32_t> hostKinds = {185, 11, 25, 121, 215, 329};
+    static const QList<int32_t> hostKinds = {nkHostOther,        nkHost,     nkHostSSH,
+                                             nkHostDisconnected, nkHostHTTP, nkHostFailed};
     return hostKinds.contains(Kind) ? Name : ParentName;
 }
 
@@ -470,24 +499,24 @@ QString TBaseServer::GetActionCaption(int32_t action, int32_t kind, const QStrin
         return QString(format).replace(QStringLiteral("%s"), text);
     };
     switch (action) {
-    case 0:
+    case oaNew:
         return fill(Loc("sNewObjectFmt", "New %s..."), kindText);
-    case 1:
-        return kind == 32 ? fill(Loc("sOpenObjectFmt", "Open %s..."), named)
-                          : fill(Loc("sEditObjectFmt", "Edit %s..."), named);
-    case 2:
+    case oaEdit:
+        return kind == nkReport ? fill(Loc("sOpenObjectFmt", "Open %s..."), named)
+                                : fill(Loc("sEditObjectFmt", "Edit %s..."), named);
+    case oaDrop:
         return fill(Loc("sDropObjectFmt", "Drop %s"), named);
-    case 3:
+    case oaRename:
         return fill(Loc("sRenameObjectFmt", "Rename %s..."), named);
-    case 4:
+    case oaProperties:
         return fill(Loc("sObjectPropsFmt", "%s Properties..."), named);
-    case 5:
+    case oaRemove:
         return fill(Loc("sRemoveObjectFmt", "Remove %s..."), named);
-    case 6:
-        if (kind == 2)
+    case oaGrants:
+        if (kind == nkTable)
             return fill(Loc("sGrantsForTable", "Grants for Table '%s'"), objectName);
         return QLatin1Char('\'') + objectName + QLatin1Char('\'');
-    case 7:
+    case oaDuplicate:
         return fill(Loc("sDuplObjectFmt", "Duplicate %s..."), named);
     default:
         return caption;
@@ -577,13 +606,17 @@ QString TBaseServer::ExtractOwnerFromCaption(TMetaDatabase* database, int32_t ki
 
 bool TBaseServer::IsGroupKind(int32_t kind) const
 {
-    static const QList<int32_t> kinds = {29, 187, 224, 30, 31, 32, 33, 375, 377, 393};
+    static const QList<int32_t> kinds = {nkFavoriteObjects,     nkFavoriteQuery,
+                                         nkStoredFavoriteQuery, nkReportAny,
+                                         nkDatabaseReport,      nkReport,
+                                         nkFileReport,          nkLocalScript,
+                                         nkSharedScript,        nkReadOnlySharedScript};
     return kinds.contains(kind);
 }
 
 bool TBaseServer::HasDetails(int32_t kind) const
 {
-    if (kind != 2)
+    if (kind != nkTable)
         return false;
     TIBAppSettings* settings = GetAppSettings();
     TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
@@ -593,10 +626,10 @@ bool TBaseServer::HasDetails(int32_t kind) const
 int32_t TBaseServer::GetHostNodeKind(int32_t tunnelKind) const
 {
     if (tunnelKind == 1)
-        return 25;
+        return nkHostSSH;
     if (tunnelKind == 2)
-        return 215;
-    return 11;
+        return nkHostHTTP;
+    return nkHost;
 }
 
 int32_t TBaseServer::GetClassKind(const QMetaObject* cls) const
@@ -604,17 +637,17 @@ int32_t TBaseServer::GetClassKind(const QMetaObject* cls) const
     if (!cls)
         return -1;
     if (cls->inherits(&TMetaTable::staticMetaObject))
-        return 2;
+        return nkTable;
     if (cls->inherits(&TMetaField::staticMetaObject))
-        return 4;
+        return nkField;
     if (cls->inherits(&TMetaIndex::staticMetaObject))
-        return 5;
+        return nkIndex;
     if (cls->inherits(&TMetaForeignKey::staticMetaObject))
-        return 7;
+        return nkForeignKey;
     if (cls->inherits(&TMetaUDF::staticMetaObject))
-        return 3;
+        return nkUDF;
     if (cls->inherits(&TMetaReport::staticMetaObject))
-        return 32;
+        return nkReport;
     return -1;
 }
 
@@ -644,15 +677,15 @@ void TBaseServer::ListNodeKindsEx(TMetaDatabase* database, QList<int32_t>& list,
     for (int32_t i = 0; i < count; ++i)
         list.append(GetNodeKindOf(database, i));
     if (withExtras)
-        list << 32 << 187 << 375 << 377 << 29;
+        list << nkReport << nkFavoriteQuery << nkLocalScript << nkSharedScript << nkFavoriteObjects;
 }
 
 QList<int32_t> TBaseServer::GetExtraFolderKinds(TMetaDatabase* database) const
 {
     auto* registration = qobject_cast<TManagerDatabase*>(database);
     if (registration && registration->VCEnabled)
-        return {32, 187, 375, 377, 29};
-    return {32, 187, 375, 29};
+        return {nkReport, nkFavoriteQuery, nkLocalScript, nkSharedScript, nkFavoriteObjects};
+    return {nkReport, nkFavoriteQuery, nkLocalScript, nkFavoriteObjects};
 }
 
 int32_t TBaseServer::GetExtraFolderCount(TMetaDatabase* database) const
@@ -869,7 +902,7 @@ IExplorerNode* TBaseServer::AddObjectNode(IExplorerNode* parent, const QString& 
         return nullptr;
     IExplorerNode* node = parent->AddChild(caption, kind);
     std::unique_ptr<TExplorerObject> payload;
-    if (kind == 187 || kind == 224) {
+    if (kind == nkFavoriteQuery || kind == nkStoredFavoriteQuery) {
         const qsizetype cut = caption.lastIndexOf(QLatin1Char('\\'));
         QString folder = cut < 0 ? QStringLiteral("\\") : caption.left(cut);
         const QString name = cut < 0 ? caption : caption.mid(cut + 1);
@@ -878,7 +911,7 @@ IExplorerNode* TBaseServer::AddObjectNode(IExplorerNode* parent, const QString& 
         if (!folder.endsWith(QLatin1Char('\\')))
             folder += QLatin1Char('\\');
         payload = TExplorerObject::CreateFavorite(database, name, folder, -1);
-    } else if (kind == 375 || kind == 377 || kind == 393) {
+    } else if (kind == nkLocalScript || kind == nkSharedScript || kind == nkReadOnlySharedScript) {
         payload = TExplorerObject::CreateScript(database, kind, caption, caption);
     } else {
         const TCaptionParts parts = SplitCaption(database, kind, caption, false);
@@ -970,21 +1003,7 @@ int32_t TBaseServer::ObjectKindGroup(int32_t kind) { return FindObjectKindGroup(
 
 int32_t TBaseServer::ObjectGroupKind(int32_t group)
 {
-    static const QHash<int32_t, int32_t> table = [] {
-        QHash<int32_t, int32_t> result;
-        // The first (main) kind of each group.
-        static const std::pair<int32_t, int32_t> rows[] = {
-            {0, 0},    {1, 2},    {2, 3},    {3, 5},    {4, 4},    {5, 10},   {6, 11},
-            {7, 7},    {8, 26},   {9, 27},   {11, 16},  {16, 15},  {29, 29},  {30, 28},
-            {31, 32},  {33, 54},  {38, 59},  {39, 60},  {40, 62},  {42, 64},  {48, 87},
-            {50, 6},   {51, 89},  {52, 61},  {77, 108}, {81, 22},  {83, 128}, {87, 140},
-            {91, 144}, {111, 187}, {118, 194}, {170, 375}, {175, 396}, {177, 377}, {178, 398},
-        };
-        for (const auto& [g, k] : rows)
-            result.insert(g, k);
-        return result;
-    }();
-    return table.value(group, -1);
+    return FindObjectKindImage(group);
 }
 
 QString TBaseServer::EscapeKeyName(const QString& name)

@@ -158,6 +158,16 @@ public:
     virtual std::unique_ptr<TExplorerObject> NewExplorerObject() const;
 
     // Captions of kinds and actions.
+    enum TObjectAction : int32_t {
+        oaNew = 0,
+        oaEdit,
+        oaDrop,
+        oaRename,
+        oaProperties,
+        oaRemove,
+        oaGrants,
+        oaDuplicate,
+    };
     QString GetKindCaption(int32_t kind) const override;
     QString GetKindPluralCaption(int32_t kind) const override;
     virtual QString GetActionCaption(int32_t action, int32_t kind, const QString& objectName,
@@ -190,7 +200,7 @@ public:
     virtual bool HasCaptionSuffix(int32_t kind) const { return false; }
 
     // Kind tests.
-    bool IsTableOrTriggerKind(int32_t kind) const override { return kind == 2; }
+    bool IsTableOrTriggerKind(int32_t kind) const override { return kind == nkTable; }
     bool IsSubObjectKind(int32_t kind) const override = 0;
     virtual bool IsServerObjectKind(int32_t kind) const = 0;
     virtual bool IsFolderNodeKind(int32_t kind) const = 0;
@@ -204,14 +214,17 @@ public:
     }
     bool IsContainerKind(int32_t kind) const
     {
-        return IsFolderNodeKind(kind) || IsDetailKind(kind) || kind == 8;
+        return IsFolderNodeKind(kind) || IsDetailKind(kind) || kind == nkUserFolder;
     }
     bool IsFolderOrGroupKind(int32_t kind) const override { return IsContainerKind(kind); }
     bool IsSameKind(int32_t a, int32_t b) const override { return uint16_t(a) == uint16_t(b); }
-    static bool IsReportKind(int32_t kind) { return kind >= 30 && kind <= 33; }
-    virtual bool SupportsGrants(TMetaDatabase* database, int32_t kind) const { return kind == 2; }
-    virtual bool IsTopLevelKind(int32_t kind) const { return kind == 2; }
-    virtual bool CanExportKindData(int32_t kind) const { return kind == 2; }
+    static bool IsReportKind(int32_t kind) { return kind >= nkReportAny && kind <= nkFileReport; }
+    virtual bool SupportsGrants(TMetaDatabase* database, int32_t kind) const
+    {
+        return kind == nkTable;
+    }
+    virtual bool IsTopLevelKind(int32_t kind) const { return kind == nkTable; }
+    virtual bool CanExportKindData(int32_t kind) const { return kind == nkTable; }
     virtual bool IsUserKind(int32_t kind) const { return false; }
     virtual bool HasDetails(int32_t kind) const;
     int32_t GetHostNodeKind(int32_t tunnelKind) const;

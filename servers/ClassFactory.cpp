@@ -4,155 +4,155 @@
 
 namespace harlock {
 
-QObject* TBaseClassFactory::FromCreator(const char* name, QObject* owner)
+QObject* TBaseClassFactory::FromCreator(const QString& name, QObject* owner)
 {
-    const TFormCreator* creator = FindFormCreator(QString::fromLatin1(name));
+    const TFormCreator* creator = FindFormCreator(name);
     return creator ? (*creator)(owner) : nullptr;
 }
 
 QObject* TBaseClassFactory::CreateDatabaseManager(QObject* owner) const
 {
-    return FromCreator("CreateDatabaseManager", owner);
+    return FromCreator(creators::kCreateDatabaseManager, owner);
 }
 
 QObject* TBaseClassFactory::CreateReportWizard(QObject* owner) const
 {
-    return FromCreator("CreateReportWizard", owner);
+    return FromCreator(creators::kCreateReportWizard, owner);
 }
 
 QObject* TBaseClassFactory::CreateDataExportWizard(QObject* owner) const
 {
-    return FromCreator("CreateDataExportWizard", owner);
+    return FromCreator(creators::kCreateDataExportWizard, owner);
 }
 
 QObject* TBaseClassFactory::CreateDataFrame(QObject* owner) const
 {
-    return FromCreator("CreateDataFrame", owner);
+    return FromCreator(creators::kCreateDataFrame, owner);
 }
 
 QObject* TBaseClassFactory::CreateDataImportWizard(QObject* owner) const
 {
-    return FromCreator("CreateDataImportWizard", owner);
+    return FromCreator(creators::kCreateDataImportWizard, owner);
 }
 
 QObject* TBaseClassFactory::CreateDependencyFrame(QObject* owner) const
 {
-    return FromCreator("CreateDependencyFrame", owner);
+    return FromCreator(creators::kCreateDependencyFrame, owner);
 }
 
 QObject* TBaseClassFactory::CreateDependencyTree(QObject* owner) const
 {
-    return FromCreator("CreateDependencyTree", owner);
+    return FromCreator(creators::kDependencyTree, owner);
 }
 
 QObject* TBaseClassFactory::CreateDuplicateWizard(QObject* owner) const
 {
-    return FromCreator("CreateDuplicateWizard", owner);
+    return FromCreator(creators::kDuplicateObject, owner);
 }
 
 QObject* TBaseClassFactory::CreateReportEditor(QObject* owner) const
 {
-    return FromCreator("CreateReportEditor", owner);
+    return FromCreator(creators::kCreateReportEditor, owner);
 }
 
 QObject* TBaseClassFactory::CreateExportSQLScriptWizard(QObject* owner) const
 {
-    return FromCreator("CreateExportSQLScriptWizard", owner);
+    return FromCreator(creators::kCreateExportSQLScriptWizard, owner);
 }
 
 QObject* TBaseClassFactory::CreateHostLogin(QObject* owner) const
 {
-    return FromCreator("CreateHostLogin", owner);
+    return FromCreator(creators::kCreateHostLogin, owner);
 }
 
 QObject* TBaseClassFactory::CreateHTMLReportWizard(QObject* owner) const
 {
-    return FromCreator("CreateHTMLReportWizard", owner);
+    return FromCreator(creators::kHTMLReport, owner);
 }
 
 QObject* TBaseClassFactory::CreateNewObjectDialog(QObject* owner) const
 {
-    return FromCreator("CreateNewObjectDialog", owner);
+    return FromCreator(creators::kNewObject, owner);
 }
 
 QObject* TBaseClassFactory::CreateReportTool(QObject* owner) const
 {
-    return FromCreator("CreateReportTool", owner);
+    return FromCreator(creators::kCreateReportTool, owner);
 }
 
 QObject* TBaseClassFactory::CreateSQLBuilder(QObject* owner) const
 {
-    return FromCreator("CreateSQLBuilder", owner);
+    return FromCreator(creators::kCreateSQLBuilder, owner);
 }
 
 QObject* TBaseClassFactory::CreatePrintMetadata(QObject* owner) const
 {
-    return FromCreator("CreatePrintMetadata", owner);
+    return FromCreator(creators::kPrintMetadata, owner);
 }
 
 QObject* TBaseClassFactory::CreateRegDBWizard(QObject* owner) const
 {
-    return FromCreator("CreateRegDBWizard", owner);
+    return FromCreator(creators::kCreateRegDBWizard, owner);
 }
 
 QObject* TBaseClassFactory::CreateReportViewer(QObject* owner) const
 {
-    return FromCreator("CreateReportViewer", owner);
+    return FromCreator(creators::kCreateReportViewer, owner);
 }
 
 QObject* TBaseClassFactory::CreateSelectDBObject(QObject* owner) const
 {
-    return FromCreator("CreateSelectDBObject", owner);
+    return FromCreator(creators::kCreateSelectDBObject, owner);
 }
 
 QObject* TBaseClassFactory::CreateSQLEditor(QObject* owner) const
 {
-    return FromCreator("CreateSQLEditor", owner);
+    return FromCreator(creators::kCreateSQLEditor, owner);
 }
 
 QObject* TBaseClassFactory::CreateSQLScript(QObject* owner) const
 {
-    return FromCreator("CreateSQLScript", owner);
+    return FromCreator(creators::kCreateSQLScript, owner);
 }
 
 QObject* TBaseClassFactory::CreateReportView(QObject* owner) const
 {
-    return FromCreator("CreateReportView", owner);
+    return FromCreator(creators::kCreateReportView, owner);
 }
 
 QObject* TBaseClassFactory::CreateViewFromTable(QObject* owner) const
 {
-    return FromCreator("CreateViewFromTable", owner);
+    return FromCreator(creators::kCreateViewFromTable, owner);
 }
 
 QObject* TBaseClassFactory::CreateProcFromTable(QObject* owner) const
 {
-    return FromCreator("CreateProcFromTable", owner);
+    return FromCreator(creators::kCreateProcFromTable, owner);
 }
 
 QObject* TBaseClassFactory::CreateToolWindow(QObject* owner) const
 {
-    return FromCreator("CreateToolWindow", owner);
+    return FromCreator(creators::kCreateToolWindow, owner);
 }
 
 QObject* TBaseClassFactory::CreateDesigner(QObject* owner) const
 {
-    return FromCreator("CreateDesigner", owner);
+    return FromCreator(creators::kCreateDesigner, owner);
 }
 
 QObject* TBaseClassFactory::CreateModifyVariable(QObject* owner) const
 {
-    return FromCreator("CreateModifyVariable", owner);
+    return FromCreator(creators::kCreateModifyVariable, owner);
 }
 
 QObject* TBaseClassFactory::CreateDebugger(QObject* owner) const
 {
-    return FromCreator("CreateDebugger", owner);
+    return FromCreator(creators::kDebugWindow, owner);
 }
 
 QObject* TBaseClassFactory::CreateObjectsComparer() const
 {
-    return FromCreator("CreateObjectsComparer", nullptr);
+    return FromCreator(creators::kCreateObjectsComparer, nullptr);
 }
 
 QObject* TBaseClassFactory::CreateComparison(QObject* owner) const
@@ -163,19 +163,20 @@ QObject* TBaseClassFactory::CreateComparison(QObject* owner) const
 
 QObject* TBaseClassFactory::CreateDatabaseWindow(int32_t kind, QObject* owner) const
 {
-    if (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6)
+    if (kind == dwkPrintMetadata || kind == dwkSQLBuilder || kind == dwkSQLEditor ||
+        kind == dwkSQLScript || kind == dwkDesigner)
         if (QObject* window = IClassFactory::CreateDatabaseWindow(kind, owner))
             return window;
     switch (kind) {
-    case 1:
+    case dwkPrintMetadata:
         return CreatePrintMetadata(owner);
-    case 2:
+    case dwkSQLBuilder:
         return CreateSQLBuilder(owner);
-    case 3:
+    case dwkSQLEditor:
         return CreateSQLEditor(owner);
-    case 4:
+    case dwkSQLScript:
         return CreateSQLScript(owner);
-    case 6:
+    case dwkDesigner:
         return CreateDesigner(owner);
     default:
         throw Exception(QStringLiteral("not implemented"));

@@ -46,7 +46,7 @@ public:
     QObject* CreateDatabaseWindow(int32_t kind, QObject* owner) const override;
 
 protected:
-    static QObject* FromCreator(const char* name, QObject* owner);
+    static QObject* FromCreator(const QString& name, QObject* owner);
 };
 
 // The InterBase/Firebird factory: no server options form and no tool window.

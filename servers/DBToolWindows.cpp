@@ -91,13 +91,13 @@ void SaveDatabaseTools(TMetaDatabase* database)
     const QString base = server->GetDBFormsKey() + QLatin1Char('\\') + AliasOf(database);
     static const int32_t groups[] = {31, 51, 8, 9, 48, 38, 39, 77, 42, 2, 30, 87, 1, 20, 12, 10};
     for (int32_t group : groups) {
-        const bool tool = group == 10 || group == 12 || group == 20;
+        const bool tool = group == ogSQLEditor || group == ogSQLBuilder || group == ogVisualDD;
         const QString key = base + (tool ? QStringLiteral("\\DBTools\\") : QStringLiteral("\\")) +
                             server->GetToolSubKey(group);
         if (tool) {
             if (!IsActiveKey(registry, key))
                 continue;
-            const int32_t toolType = group == 10 ? 3 : group == 12 ? 2 : 6;
+            const int32_t toolType = group == ogSQLEditor ? 3 : group == ogSQLBuilder ? 2 : 6;
             try {
                 OpenDBDependWindow(toolType, 1, database, false, true);
             } catch (const std::exception&) {
@@ -113,7 +113,7 @@ void SaveDatabaseTools(TMetaDatabase* database)
             if (!IsActiveKey(registry, objectKey))
                 continue;
             try {
-                if (group == 31) {
+                if (group == ogReports) {
                     if (!registry.OpenKeyReadOnly(objectKey))
                         continue;
                     const bool typed = registry.ValueExists(QStringLiteral("ReportType"));
@@ -200,19 +200,19 @@ QString GetUserDataFolder(const QString& name)
 
 namespace harlock {
 
-QString TIFServer::GetToolSubKey(int32_t kind) const
+QString TIFServer::GetToolSubKey(int32_t group) const
 {
-    switch (kind) {
-    case 48:
+    switch (group) {
+    case ogExceptions:
         return QStringLiteral("Exceptions");
-    case 51:
+    case ogBlobFilters:
         return QStringLiteral("BlobFilters");
-    case 53:
+    case ogIBMessageEditor:
         return QStringLiteral("IBMessageEditor");
-    case 91:
+    case ogJournals:
         return QStringLiteral("Journals");
     default:
-        return TBaseServer::GetToolSubKey(kind);
+        return TBaseServer::GetToolSubKey(group);
     }
 }
 

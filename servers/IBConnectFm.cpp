@@ -105,9 +105,10 @@ QString UniqueHostName(const QString& base)
             return base + QString::number(n);
 }
 
-QString LibraryErrorText(int kind)
+// The state of a client library check (1 missing, 2, 3 and 5 invalid, 4 not embedded).
+QString LibraryErrorText(int state)
 {
-    switch (kind) {
+    switch (state) {
     case 1:
         return Loc("sFileNotFoundA", "file is not found");
     case 2:

@@ -285,7 +285,7 @@ void TIFServer::FillObjectCompletion(ISQLEditFrame* editor, int32_t kind, QStrin
                                      QStringList* images, bool clear) const
 {
     TBaseServer::FillObjectCompletion(editor, kind, list, images, clear);
-    if (kind != 200)
+    if (kind != nkSQLKeywords)
         return;
     const QString prefix = GetCompletionImagePrefix(200);
     for (const char* rule : {"Collation Key", "Directive Key", "Keywords Non-reserved"})
@@ -479,7 +479,7 @@ void TIFServer::QuoteForEditorIn(TMetaDatabase* database, const QString& word, i
                                  QString& result) const
 {
     TIFDatabase* db = AsIF(database);
-    if (kind != 128 || !db) {
+    if (kind != nkVariable || !db) {
         TBaseServer::QuoteForEditorIn(database, word, kind, result);
         return;
     }

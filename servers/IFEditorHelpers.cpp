@@ -126,19 +126,20 @@ void FillDataTypeList(QList<QPair<QString, int32_t>>& list, TIFDatabase* databas
     }
     add("CHAR", 5);
     add("VARCHAR", 8);
-    const bool parameter = nodeKind == 123 || nodeKind == 124;
+    const bool parameter = nodeKind == nkInputParameter || nodeKind == nkOutputParameter;
     if (!parameter || (database && database->GetServerKind() == skFirebird))
         add("BLOB", 9);
-    if (nodeKind == 61 || nodeKind == 126 || nodeKind == 127) {
+    if (nodeKind == nkUDFArgument || nodeKind == nkFunctionArgument ||
+        nodeKind == nkFunctionResult) {
         add("CSTRING", 12);
-        if (nodeKind == 127)
+        if (nodeKind == nkFunctionResult)
             add("PARAMETER", 15);
     }
 }
 
 QString GetTriggerTypeCaption(int32_t type)
 {
-    switch (type) {
+    switch (type) { // the trigger types 0-5 of the header
     case 0:
         return Loc("sBeforeInsert", "Before Insert");
     case 1:
@@ -399,13 +400,13 @@ namespace {
 int32_t GranteeTypeOfGroup(int32_t group)
 {
     switch (group) {
-    case 8:
+    case ogProcedures:
         return 3;
-    case 30:
+    case ogViews:
         return 5;
-    case 39:
+    case ogTriggers:
         return 4;
-    case 77:
+    case ogDBTriggers:
         return 6;
     default:
         return 0;

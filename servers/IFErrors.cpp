@@ -81,6 +81,8 @@ QString MessageOf(const std::exception& error)
 
 } // namespace
 
+// The ping statuses: 1 server unreachable, 2 client library, 3 database file, 4 SSH
+// tunnel, 5 HTTP tunnel.
 QString GetConnectErrorText(int32_t code)
 {
     switch (code) {
@@ -113,7 +115,7 @@ void BuildConnectionError(const TConnectionError& error, const QString& name,
     if (error.ErrorCode > 0 && error.SQLCode < 0)
         details = Fill(IBErrorFormat(), {details, QString::number(error.SQLCode),
                                          QString::number(error.ErrorCode)});
-    switch (status) {
+    switch (status) { // a ping status (GetConnectErrorText)
     case 1:
         if (error.ErrorCode == 335544721 || error.ErrorCode == 335544375)
             caption = Loc("sCantConnect", "Cannot connect to the host: the server is unreachable. "

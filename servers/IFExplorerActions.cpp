@@ -130,7 +130,7 @@ bool ToggleActiveState(const QList<TExplorerObject*>& selection)
         if (!ApplyOrReport(object))
             return false;
     const int32_t subGroup = GroupOf(nodeKind);
-    const bool trigger = nodeKind == 60 || nodeKind == 88;
+    const bool trigger = nodeKind == nkTrigger || nodeKind == nkTriggerInactive;
     for (const auto& [parentName, parentKind] : parents) {
         Notify(parentName, GroupOf(parentKind), subGroup, database);
         if (ExplorerActionHooks().RefreshObjects)
@@ -169,7 +169,7 @@ bool RecomputeTableIndices(TExplorerObject* payload)
     TIFDatabase* database = DatabaseOf(payload);
     if (!database)
         return false;
-    const QString tableName = payload->Kind == 2 ? payload->Name : payload->ParentName;
+    const QString tableName = payload->Kind == nkTable ? payload->Name : payload->ParentName;
     TIFTable* table = database->FindTable(tableName.toUtf8(), true);
     if (!table)
         return false;
@@ -221,7 +221,8 @@ bool ToggleEua(TIFDatabase* database)
 
 void GrantAutoPrivileges(TIFDatabase* database, TIFCompileSequence* sequence, int32_t group)
 {
-    if (!database || !sequence || (group != 8 && group != 30 && group != 39 && group != 77))
+    if (!database || !sequence ||
+        (group != ogProcedures && group != ogViews && group != ogTriggers && group != ogDBTriggers))
         return;
     const TIFServer* server = IFServer();
     TMetaItemsCollection* collection = server ? server->GetCollection(group, database, false) : nullptr;
@@ -247,17 +248,17 @@ bool AutoGrantNode(TExplorerObject* payload)
         return false;
     TIFCompileSequence sequence(nullptr);
     switch (payload->Kind) {
-    case 37:
-        GrantAutoPrivileges(database, &sequence, 30);
+    case nkViewsFolder:
+        GrantAutoPrivileges(database, &sequence, ogViews);
         break;
-    case 38:
-        GrantAutoPrivileges(database, &sequence, 8);
+    case nkProceduresFolder:
+        GrantAutoPrivileges(database, &sequence, ogProcedures);
         break;
-    case 74:
-        GrantAutoPrivileges(database, &sequence, 39);
+    case nkTriggersFolder:
+        GrantAutoPrivileges(database, &sequence, ogTriggers);
         break;
-    case 112:
-        GrantAutoPrivileges(database, &sequence, 77);
+    case nkDBTriggersFolder:
+        GrantAutoPrivileges(database, &sequence, ogDBTriggers);
         break;
     default:
         BuildAutoGrants(database, &sequence, payload->GetFullPath(), GroupOf(payload->Kind));
@@ -272,10 +273,12 @@ bool GetDebugSource(TExplorerObject* payload, QString& source)
 {
     source.clear();
     TIFDatabase* database = DatabaseOf(payload);
-    static const QSet<int32_t> kinds{26, 60, 88, 108, 187, 224, 263};
+    static const QSet<int32_t> kinds{nkProcedure,        nkTrigger,       nkTriggerInactive,
+                                     nkDBTrigger,        nkFavoriteQuery, nkStoredFavoriteQuery,
+                                     nkDBTriggerInactive};
     if (!database || !kinds.contains(payload->Kind))
         return false;
-    if (payload->Kind == 187 || payload->Kind == 224) {
+    if (payload->Kind == nkFavoriteQuery || payload->Kind == nkStoredFavoriteQuery) {
         source = payload->SourceText;
         return true;
     }
@@ -314,32 +317,32 @@ uint32_t GetAllowedActions(TExplorerObject* payload, uint32_t base)
     const bool firebird2 = database && database->IsFirebird2OrLater();
     const uint32_t name = Bits({0}), create = Bits({8}), alter = Bits({9}), drop = Bits({10});
     switch (GroupOf(payload->Kind)) {
-    case 1:
+    case ogTables:
         return (base & ~alter) | Bits({2, 3}) | (firebird2 ? Bits({15}) : 0);
-    case 30:
+    case ogViews:
         return base | Bits({2, 3}) | (firebird2 ? Bits({15}) : 0);
-    case 3:
-    case 7:
-    case 39:
-    case 40:
-    case 48:
-    case 50:
-    case 51:
-    case 77:
-    case 81:
-    case 87:
-    case 118:
-    case 175:
+    case ogIndices:
+    case ogForeignKeys:
+    case ogTriggers:
+    case ogChecks:
+    case ogExceptions:
+    case ogPrimaryKeys:
+    case ogBlobFilters:
+    case ogDBTriggers:
+    case ogUniqueKeys:
+    case ogPackages:
+    case ogEmbeddedUsers:
+    case ogCollations:
         return name | create | alter | drop;
-    case 4:
-        return payload->ParentKind == 2 ? name | create | drop : name;
-    case 33:
-    case 38:
-    case 42:
+    case ogFields:
+        return payload->ParentKind == nkTable ? name | create | drop : name;
+    case ogRoles:
+    case ogGenerators:
+    case ogDomains:
         return name | create | drop;
-    case 5:
+    case ogUsers:
         return 0;
-    case 8: {
+    case ogProcedures: {
         auto* procedure = qobject_cast<TIFProcedure*>(ObjectOf(payload));
         if (procedure)
             procedure->CheckRefresh();
@@ -348,10 +351,10 @@ uint32_t GetAllowedActions(TExplorerObject* payload, uint32_t base)
             return Bits({0, 1, 2, 3, 7, 8, 9, 10, 12});
         return Bits({0, 7, 8, 9, 10, 12});
     }
-    case 2:
-    case 9:
+    case ogUDFs:
+    case ogFunctions:
         return Bits({0, 7, 8, 9, 10, 12});
-    case 91:
+    case ogJournals:
         return name;
     default:
         return base;
@@ -363,15 +366,17 @@ QString GetAlterScript(TExplorerObject* payload)
     TIFDatabase* database = DatabaseOf(payload);
     if (!payload || !database)
         return {};
-    TMetaObject* object = payload->Kind == 1000 ? database : ObjectOf(payload);
+    TMetaObject* object = payload->Kind == nkDatabasePayload ? database : ObjectOf(payload);
     auto* item = qobject_cast<TIFMetaItem*>(object);
     if (!item)
         return {};
     const int32_t group = GroupOf(payload->Kind);
-    static const QSet<int32_t> dropCreate{2, 30, 48, 3, 7, 40, 50, 51, 81, 87, 118, 175};
-    static const QSet<int32_t> definition{8, 9, 39, 77};
+    static const QSet<int32_t> dropCreate{ogUDFs,        ogViews,    ogExceptions,    ogIndices,
+                                          ogForeignKeys, ogChecks,   ogPrimaryKeys,   ogBlobFilters,
+                                          ogUniqueKeys,  ogPackages, ogEmbeddedUsers, ogCollations};
+    static const QSet<int32_t> definition{ogProcedures, ogFunctions, ogTriggers, ogDBTriggers};
     if (dropCreate.contains(group)) {
-        if (group == 2 || group == 30 || group == 48)
+        if (group == ogUDFs || group == ogViews || group == ogExceptions)
             item->CheckRefresh();
         QString drop, create;
         item->GetDropSQLFor(item->GetName(), drop);
@@ -400,33 +405,33 @@ QString GetAlterScript(TExplorerObject* payload)
 QString TaskActionCreatorName(const QString& action)
 {
     static const QMap<QString, QString> names{
-        {QStringLiteral("aBackup"), QStringLiteral("DatabaseBackupWizard")},
-        {QStringLiteral("aRestore"), QStringLiteral("DatabaseRestoreWizard")},
-        {QStringLiteral("aDBValidation"), QStringLiteral("DatabaseValidationWizard")},
-        {QStringLiteral("aDBStatistics"), QStringLiteral("DatabaseStatisticsWizard")},
-        {QStringLiteral("aStartStopDB"), QStringLiteral("DatabaseStartStopWizard")},
-        {QStringLiteral("aDBInfo"), QStringLiteral("DatabaseMonitor")},
-        {QStringLiteral("aTableChanges"), QStringLiteral("TableAlteringMonitor")},
-        {QStringLiteral("aRoleManager"), QStringLiteral("RoleManager")},
-        {QStringLiteral("aGrantManager"), QStringLiteral("GrantManager")},
-        {QStringLiteral("aGrants"), QStringLiteral("GrantManager")},
-        {QStringLiteral("aUserManager"), QStringLiteral("UserManager")},
-        {QStringLiteral("aEventsList"), QStringLiteral("EventAlerter")},
-        {QStringLiteral("aIBMessager"), QStringLiteral("MessageFileEditor")},
-        {QStringLiteral("aExtractDB"), QStringLiteral("ExtractMetadataWizard")},
-        {QStringLiteral("aPrintMetadata"), QStringLiteral("PrintMetadata")},
-        {QStringLiteral("aHtmlReport"), QStringLiteral("HtmlReport")},
-        {QStringLiteral("aToDoList"), QStringLiteral("ToDoList")},
-        {QStringLiteral("aPurgeDatabase"), QStringLiteral("PurgeDatabase")},
-        {QStringLiteral("aTruncateTable"), QStringLiteral("TruncateTable")},
-        {QStringLiteral("aReorderFields"), QStringLiteral("ReorderColumns")},
-        {QStringLiteral("aCreateSIUDProcs"), QStringLiteral("CreateSIUDProcedures")},
-        {QStringLiteral("aCreateView"), QStringLiteral("CreateViewFromQuery")},
-        {QStringLiteral("aCreateProcedure"), QStringLiteral("CreateProcedureFromQuery")},
-        {QStringLiteral("aDebug"), QStringLiteral("DebugWindow")},
-        {QStringLiteral("aDependencies"), QStringLiteral("DependencyTree")},
-        {QStringLiteral("aSearch"), QStringLiteral("MetadataSearch")},
-        {QStringLiteral("aSweepJournal"), QStringLiteral("SweepService")},
+        {QStringLiteral("aBackup"), creators::kBackupWizard},
+        {QStringLiteral("aRestore"), creators::kRestoreWizard},
+        {QStringLiteral("aDBValidation"), creators::kValidationWizard},
+        {QStringLiteral("aDBStatistics"), creators::kStatisticsWizard},
+        {QStringLiteral("aStartStopDB"), creators::kStartStopWizard},
+        {QStringLiteral("aDBInfo"), creators::kDatabaseMonitor},
+        {QStringLiteral("aTableChanges"), creators::kTableAlteringMonitor},
+        {QStringLiteral("aRoleManager"), creators::kRoleManager},
+        {QStringLiteral("aGrantManager"), creators::kGrantManager},
+        {QStringLiteral("aGrants"), creators::kGrantManager},
+        {QStringLiteral("aUserManager"), creators::kUserManager},
+        {QStringLiteral("aEventsList"), creators::kEventMonitor},
+        {QStringLiteral("aIBMessager"), creators::kServerMessagesEditor},
+        {QStringLiteral("aExtractDB"), creators::kExtractMetadata},
+        {QStringLiteral("aPrintMetadata"), creators::kPrintMetadata},
+        {QStringLiteral("aHtmlReport"), creators::kHTMLReport},
+        {QStringLiteral("aToDoList"), creators::kToDoList},
+        {QStringLiteral("aPurgeDatabase"), creators::kPurge},
+        {QStringLiteral("aTruncateTable"), creators::kTruncateTable},
+        {QStringLiteral("aReorderFields"), creators::kReorderColumns},
+        {QStringLiteral("aCreateSIUDProcs"), creators::kCreateSIUDProcedures},
+        {QStringLiteral("aCreateView"), creators::kCreateViewFromQuery},
+        {QStringLiteral("aCreateProcedure"), creators::kCreateProcedureFromQuery},
+        {QStringLiteral("aDebug"), creators::kDebugWindow},
+        {QStringLiteral("aDependencies"), creators::kDependencyTree},
+        {QStringLiteral("aSearch"), creators::kMetadataSearch},
+        {QStringLiteral("aSweepJournal"), creators::kSweepService},
     };
     return names.value(action);
 }
@@ -451,8 +456,12 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
         if (IsTaskActionVisible(name, context))
             items.append({name, group, caption, enabled});
     };
-    static const QSet<int32_t> dependencyKinds{2, 3, 26, 28, 54, 59, 60, 64, 87, 89, 108, 140, 144};
-    static const QSet<int32_t> noSearchKinds{10, 31, 32, 54, 60, 88, 108, 144, 263};
+    static const QSet<int32_t> dependencyKinds{
+        nkTable,  nkUDF,       nkProcedure,  nkView,      nkRole,    nkGenerator, nkTrigger,
+        nkDomain, nkException, nkBlobFilter, nkDBTrigger, nkPackage, nkJournal};
+    static const QSet<int32_t> noSearchKinds{nkUser,      nkDatabaseReport, nkReport,
+                                             nkRole,      nkTrigger,        nkTriggerInactive,
+                                             nkDBTrigger, nkJournal,        nkDBTriggerInactive};
     auto commonTail = [&] {
         if (dependencyKinds.contains(kind))
             add("aDependencies", true);
@@ -460,9 +469,9 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
             add("aSearch");
     };
     switch (kind) {
-    case 0:
-    case 1:
-    case 1000: {
+    case nkConnectedDatabase:
+    case nkDatabase:
+    case nkDatabasePayload: {
         const bool connected = context.Connected;
         add("aBackup");
         add("aRestore");
@@ -487,7 +496,7 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
             add("aEnableEUA", true, Loc("sEnableEUA", "Enable EUA"));
         break;
     }
-    case 2:
+    case nkTable:
         add("aReorderFields");
         add("aRecomputeAllofTable");
         add("aTruncateTable");
@@ -496,23 +505,23 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
         add("aGrants", true);
         commonTail();
         break;
-    case 5:
-    case 125:
+    case nkIndex:
+    case nkIndexInactive:
         add("aActivateIndex", false,
-            kind == 5 ? Loc("sSetIndexInactive", "Set Index Inactive")
-                      : Loc("sSetIndexActive", "Set Index Active"));
+            kind == nkIndex ? Loc("sSetIndexInactive", "Set Index Inactive")
+                            : Loc("sSetIndexActive", "Set Index Active"));
         add("aRecompute", true);
         break;
-    case 11:
-    case 25:
-    case 215:
+    case nkHost:
+    case nkHostSSH:
+    case nkHostHTTP:
         add("aUserManager");
         add("aEventsList", true);
         add("aIBMessager");
         add("aServerProps", true);
         add("aServerLog");
         break;
-    case 26:
+    case nkProcedure:
         add("aGrants");
         add("aAutoGrants");
         add("aDebug", true);
@@ -520,29 +529,30 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
             add("aCreateView", true);
         commonTail();
         break;
-    case 28:
+    case nkView:
         add("aGrants");
         add("aAutoGrants");
         commonTail();
         break;
-    case 60:
-    case 88:
-    case 108:
-    case 263:
+    case nkTrigger:
+    case nkTriggerInactive:
+    case nkDBTrigger:
+    case nkDBTriggerInactive:
         add("aActivateTrigger", false,
-            (kind == 60 || kind == 108) ? Loc("sSetTriggerInactive", "Set Trigger Inactive")
-                                        : Loc("sSetTriggerActive", "Set Trigger Active"));
+            (kind == nkTrigger || kind == nkDBTrigger)
+                ? Loc("sSetTriggerInactive", "Set Trigger Inactive")
+                : Loc("sSetTriggerActive", "Set Trigger Active"));
         add("aAutoGrants", true);
         add("aDebug", true);
         if (dependencyKinds.contains(kind))
             add("aDependencies", true);
         break;
-    case 144:
+    case nkJournal:
         if (context.Connected && context.HasJournal)
             add("aSweepJournal");
         break;
-    case 187:
-    case 224:
+    case nkFavoriteQuery:
+    case nkStoredFavoriteQuery:
         if (context.StatementFlags & 2)
             add("aCreateProcedure");
         if (context.StatementFlags & 4)
@@ -551,7 +561,11 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
             add("aDebug", true);
         break;
     default: {
-        static const QSet<int32_t> autoGrantKinds{26, 28, 37, 38, 60, 74, 88, 108, 112, 263};
+        static const QSet<int32_t> autoGrantKinds{nkProcedure,        nkView,
+                                                  nkViewsFolder,      nkProceduresFolder,
+                                                  nkTrigger,          nkTriggersFolder,
+                                                  nkTriggerInactive,  nkDBTrigger,
+                                                  nkDBTriggersFolder, nkDBTriggerInactive};
         if (context.ObjectOrGroupKind) {
             if (dependencyKinds.contains(kind))
                 add("aDependencies");
@@ -582,10 +596,10 @@ TTaskMenuContext TaskMenuContextOf(TExplorerObject* payload)
         context.EuaState = database->GetEUAStatus();
         context.HasJournal = !database->JournalFileName().isEmpty();
     }
-    if (payload->Kind == 26)
+    if (payload->Kind == nkProcedure)
         if (auto* procedure = qobject_cast<TIFProcedure*>(ObjectOf(payload)))
             context.SelectableProcedure = procedure->GetHasSuspending();
-    if ((payload->Kind == 187 || payload->Kind == 224) && IFServer())
+    if ((payload->Kind == nkFavoriteQuery || payload->Kind == nkStoredFavoriteQuery) && IFServer())
         context.StatementFlags = IFServer()->GetStatementFlags(payload->SourceText, database);
     return context;
 }

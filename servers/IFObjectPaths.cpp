@@ -22,38 +22,33 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
+// The node kind of the caption of a sub-object type (fields, constraints, indices and
+// triggers, which the database also lists apart from their tables); nkNone for any other.
+int32_t CaptionKind(int32_t type)
+{
+    switch (type) {
+    case ifobField:
+    case ifobComputedField:
+    case ifobPrimary:
+    case ifobForeign:
+    case ifobUnique:
+    case ifobCheck:
+    case ifobIndex:
+    case ifobTrigger:
+        return ObjectTypeToNodeKind(TIFDBObject(type));
+    default:
+        return nkNone;
+    }
+}
+
 // The sub-object of a type in the database's light list of that type (a light entry or a
 // full object).
 TMetaNamedItem* FindSubObject(TIFDatabase* db, int32_t type, const QString& name)
 {
     TIFServer* server = GetIFServer();
-    int32_t kind = -1;
-    switch (type) {
-    case 3:
-    case 4:
-        kind = 4;
-        break;
-    case 5:
-        kind = 6;
-        break;
-    case 6:
-        kind = 7;
-        break;
-    case 7:
-        kind = 22;
-        break;
-    case 8:
-        kind = 62;
-        break;
-    case 9:
-        kind = 5;
-        break;
-    case 14:
-        kind = 60;
-        break;
-    default:
+    const int32_t kind = CaptionKind(type);
+    if (kind == nkNone)
         return nullptr;
-    }
     TRefreshableMetaCollection* list =
         server ? server->GetAnyCollection(TBaseServer::ObjectKindGroup(kind), db, false) : nullptr;
     if (!list)
@@ -67,30 +62,6 @@ TMetaNamedItem* FindSubObject(TIFDatabase* db, int32_t type, const QString& name
         found = find();
     }
     return found;
-}
-
-// The node kind of the caption of a sub-object type.
-int32_t CaptionKind(int32_t type)
-{
-    switch (type) {
-    case 3:
-    case 4:
-        return 4;
-    case 5:
-        return 6;
-    case 6:
-        return 7;
-    case 7:
-        return 22;
-    case 8:
-        return 62;
-    case 9:
-        return 5;
-    case 14:
-        return 60;
-    default:
-        return -1;
-    }
 }
 
 bool NameTaken(const QList<TRefreshableMetaCollection*>& collections, const QString& name)
@@ -133,8 +104,8 @@ void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t
     if (db && server && captionKind >= 0) {
         if (TMetaNamedItem* found = FindSubObject(db, objectType, name)) {
             const QString table = QString::fromUtf8(found->property("TableName").toByteArray());
-            path = server->BuildCaption(captionKind, 2, QString::fromUtf8(found->GetName()), {},
-                                        table, {}, {});
+            path = server->BuildCaption(captionKind, nkTable, QString::fromUtf8(found->GetName()),
+                                        {}, table, {}, {});
             return;
         }
     }
@@ -148,20 +119,39 @@ QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int3
     return path;
 }
 
-int32_t ConstraintKindToType(int32_t nodeKind)
+namespace {
+
+// The constraint kinds: the node kind of the explorer's constraint nodes, the object group
+// of the constraint collections, the constraint type and the model kind.
+struct TConstraintKind {
+    TNodeKind Kind;
+    TObjectGroup Group;
+    TIFConstraintType Type;
+    TIFDBObject ModelKind;
+};
+constexpr TConstraintKind kConstraintKinds[] = {
+    {nkPrimaryKey, ogPrimaryKeys, ibctPrimary, ifobPrimary},
+    {nkForeignKey, ogForeignKeys, ibctForeign, ifobForeign},
+    {nkCheck, ogChecks, ibctCheck, ifobCheck},
+    {nkUnique, ogUniqueKeys, ibctUnique, ifobUnique},
+};
+
+} // namespace
+
+int32_t ConstraintKindToType(int32_t group)
 {
-    switch (nodeKind) {
-    case 50:
-        return 1;
-    case 7:
-        return 2;
-    case 40:
-        return 3;
-    case 81:
-        return 4;
-    default:
-        return 0;
-    }
+    for (const TConstraintKind& row : kConstraintKinds)
+        if (row.Group == group)
+            return row.Type;
+    return ibctUnknown;
+}
+
+int32_t ConstraintTypeOfNode(int32_t kind)
+{
+    for (const TConstraintKind& row : kConstraintKinds)
+        if (row.Kind == kind)
+            return row.Type;
+    return ibctUnknown;
 }
 
 std::function<bool(const QString& text)>& NewObjectNameQuestion()

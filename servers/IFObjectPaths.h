@@ -30,8 +30,11 @@ void GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t
                            QString& path);
 QString GetObjectExplorerPath(TMetaDatabase* database, const QString& name, int32_t objectType);
 
-// 50 primary key 1, 7 foreign key 2, 40 check 3, 81 unique 4; 0 for any other kind.
-int32_t ConstraintKindToType(int32_t nodeKind);
+// The constraint type (TIFConstraintType) of a constraint collection's object group
+// (ogPrimaryKeys, ogForeignKeys, ogChecks, ogUniqueKeys), and of a constraint node's kind
+// (nkPrimaryKey, nkForeignKey, nkCheck, nkUnique); ibctUnknown for anything else.
+int32_t ConstraintKindToType(int32_t group);
+int32_t ConstraintTypeOfNode(int32_t kind);
 
 // True when the name may be used (made unique, upper-cased when asked and the database
 // keeps names in upper case); false when it is empty or the user refused the generated

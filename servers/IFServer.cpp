@@ -81,42 +81,59 @@ const QHash<int32_t, TKindCaption>& KindCaptions()
             for (int32_t kind : kinds)
                 t.insert(kind, caption);
         };
-        add({1000, 11, 25, 121, 215, 329, 16, 398, 399},
+        add({nkDatabasePayload, nkHost, nkHostSSH, nkHostDisconnected, nkHostHTTP, nkHostFailed,
+             nkSQLScript, nkConnectedProject, nkProject},
             {nullptr, nullptr, "sObjects", "Objects"});
-        add({3, 40}, {"sUDF", "External Function", "sUDFs", "External Functions"});
-        add({6, 116}, {"sPrimaryKey", "Primary Key", "sPrimaryKeys", "Primary Keys"});
-        add({8}, {"sObject", "Object", nullptr, nullptr});
-        add({9, 176}, {"sObject", "Object", "sMiscellaneous", "Miscellaneous"});
-        add({10, 83}, {"sUser", "User", "sUsers", "Users"});
-        add({15}, {"sObject", "Object", "sIBGrants", "Grants"});
-        add({19}, {"sConstraint", "Constraint", nullptr, nullptr});
-        add({22, 122}, {"sUnique", "Unique", "sUniques", "Uniques"});
-        add({26, 38, 262}, {"sProc", "Procedure", "sProcs", "Procedures"});
-        add({27, 39}, {"sSQLFunctionA", "SQL Function", "sSQLFunctions", "SQL functions"});
-        add({28, 37}, {"sView", "View", "sViews", "Views"});
-        add({54, 84}, {"sRole", "Role", "sRoles", "Roles"});
-        add({59, 73}, {"sGenerator", "Generator", "sGenerators", "Generators"});
-        add({60, 74, 88}, {"sTrigger", "Trigger", "sTriggers", "Triggers"});
-        add({61, 75, 126, 132}, {"sArgument", "Argument", "sArguments", "Arguments"});
-        add({62, 76}, {"sCheck", "Check", "sChecks", "Checks"});
-        add({64, 78}, {"sDomain", "Domain", "sDomains", "Domains"});
-        add({87, 115}, {"sException", "Exception", "sExceptions", "Exceptions"});
-        add({89, 117}, {"sBlobFilter", "BLOB Filter", "sBlobFilters", "BLOB Filters"});
-        add({108, 112, 263},
+        add({nkUDF, nkUDFsFolder}, {"sUDF", "External Function", "sUDFs", "External Functions"});
+        add({nkPrimaryKey, nkPrimaryKeysFolder},
+            {"sPrimaryKey", "Primary Key", "sPrimaryKeys", "Primary Keys"});
+        add({nkUserFolder}, {"sObject", "Object", nullptr, nullptr});
+        add({nkMiscellaneous, nkMiscellaneousFolder},
+            {"sObject", "Object", "sMiscellaneous", "Miscellaneous"});
+        add({nkUser, nkUsersFolder}, {"sUser", "User", "sUsers", "Users"});
+        add({nkGrants}, {"sObject", "Object", "sIBGrants", "Grants"});
+        add({nkConstraint}, {"sConstraint", "Constraint", nullptr, nullptr});
+        add({nkUnique, nkUniquesFolder}, {"sUnique", "Unique", "sUniques", "Uniques"});
+        add({nkProcedure, nkProceduresFolder, nkProcedureInactive},
+            {"sProc", "Procedure", "sProcs", "Procedures"});
+        add({nkFunction, nkFunctionsFolder},
+            {"sSQLFunctionA", "SQL Function", "sSQLFunctions", "SQL functions"});
+        add({nkView, nkViewsFolder}, {"sView", "View", "sViews", "Views"});
+        add({nkRole, nkRolesFolder}, {"sRole", "Role", "sRoles", "Roles"});
+        add({nkGenerator, nkGeneratorsFolder},
+            {"sGenerator", "Generator", "sGenerators", "Generators"});
+        add({nkTrigger, nkTriggersFolder, nkTriggerInactive},
+            {"sTrigger", "Trigger", "sTriggers", "Triggers"});
+        add({nkUDFArgument, nkUDFArgumentsFolder, nkFunctionArgument, nkFunctionArgumentsFolder},
+            {"sArgument", "Argument", "sArguments", "Arguments"});
+        add({nkCheck, nkChecksFolder}, {"sCheck", "Check", "sChecks", "Checks"});
+        add({nkDomain, nkDomainsFolder}, {"sDomain", "Domain", "sDomains", "Domains"});
+        add({nkException, nkExceptionsFolder},
+            {"sException", "Exception", "sExceptions", "Exceptions"});
+        add({nkBlobFilter, nkBlobFiltersFolder},
+            {"sBlobFilter", "BLOB Filter", "sBlobFilters", "BLOB Filters"});
+        add({nkDBTrigger, nkDBTriggersFolder, nkDBTriggerInactive},
             {"sDDLTrigger", "Database Trigger", "sDDLTriggers", "Database Triggers"});
-        add({118, 123}, {"sInputParam", "Input Parameter", "sInputParams", "Input Parameters"});
-        add({124, 129},
+        add({nkInputParametersFolder, nkInputParameter},
+            {"sInputParam", "Input Parameter", "sInputParams", "Input Parameters"});
+        add({nkOutputParameter, nkOutputParametersFolder},
             {"sOutputParam", "Output Parameter", "sOutputParams", "Output Parameters"});
-        add({125}, {"sIndex", "Index", "sIndices", "Indices"});
-        add({127, 133}, {"sReturns", "Returns", "sReturns", "Returns"});
-        add({128, 130}, {"sVariable", "Variable", "sVariables", "Variables"});
-        add({140, 159}, {"sPackage", "Package", "sPackages", "Packages"});
-        add({144, 163, 294}, {"sJournals", "Journal", "sJournals", "Journal"});
-        add({186, 200, 202, 226, 374, 375, 376, 393}, {"sObject", "Object", nullptr, nullptr});
-        add({194, 201, 366, 367},
+        add({nkIndexInactive}, {"sIndex", "Index", "sIndices", "Indices"});
+        add({nkFunctionResult, nkFunctionResultFolder},
+            {"sReturns", "Returns", "sReturns", "Returns"});
+        add({nkVariable, nkVariablesFolder}, {"sVariable", "Variable", "sVariables", "Variables"});
+        add({nkPackage, nkPackagesFolder}, {"sPackage", "Package", "sPackages", "Packages"});
+        add({nkJournal, nkJournalsFolder, nkJournalsFolderEmpty},
+            {"sJournals", "Journal", "sJournals", "Journal"});
+        add({nkFavoriteQueries, nkSQLKeywords, nkSQLFunctions, nkDatabasesFolder,
+             nkLocalScriptsFolder, nkLocalScript, nkSharedScriptsFolder, nkReadOnlySharedScript},
+            {"sObject", "Object", nullptr, nullptr});
+        add({nkEmbeddedUser, nkEmbeddedUsersFolder, nkEmbeddedUsersFolderDisabled,
+             nkEmbeddedUserInactive},
             {"sEmbeddedUser", "Embedded User", "sEmbeddedUsers", "Embedded Users"});
-        add({235, 236}, {"sCursor", "Cursor", "sCursors", "Cursors"});
-        add({396, 397}, {"sCollation", "Collation", "sCollations", "Collations"});
+        add({nkCursor, nkCursors}, {"sCursor", "Cursor", "sCursors", "Cursors"});
+        add({nkCollation, nkCollationsFolder},
+            {"sCollation", "Collation", "sCollations", "Collations"});
         return t;
     }();
     return table;
@@ -175,15 +192,15 @@ void TIFExplorerObject::InitForNode(TMetaDatabase* database, int32_t kind, const
     TExplorerObject::InitForNode(database, kind, name, parentName, ownerName, parentOwnerName,
                                  suffix, parentKind);
     OwnerName.clear();
-    if (kind == 6 || kind == 235)
+    if (kind == nkPrimaryKey || kind == nkCursor)
         ItemType = 1;
-    else if (kind == 7)
+    else if (kind == nkForeignKey)
         ItemType = 2;
-    else if (kind == 62)
+    else if (kind == nkCheck)
         ItemType = 3;
-    else if (kind == 22)
+    else if (kind == nkUnique)
         ItemType = 4;
-    else if (kind == 128)
+    else if (kind == nkVariable)
         ItemType = 0;
     SystemObject = false;
     Active = true;
@@ -307,14 +324,14 @@ QString TIFServer::GetKindPluralCaption(int32_t kind) const
 QString TIFServer::GetActionCaption(int32_t action, int32_t kind, const QString& objectName,
                                     const QString& caption) const
 {
-    if (action != 6)
+    if (action != oaGrants)
         return TBaseServer::GetActionCaption(action, kind, objectName, caption);
     QString format;
-    if (kind == 2)
+    if (kind == nkTable)
         format = Loc("sGrantsForTable", "Grants for Table '%s'");
-    else if (kind == 26 || kind == 262)
+    else if (kind == nkProcedure || kind == nkProcedureInactive)
         format = Loc("sGrantsForProc", "Grants for procedure %s...");
-    else if (kind == 28)
+    else if (kind == nkView)
         format = Loc("sGrantsForView", "Grants for view %s...");
     else
         return Loc("sGrants", "Grants...");
@@ -326,7 +343,7 @@ QString TIFServer::BuildCaption(int32_t kind, int32_t parentKind, const QString&
                                 const QString& ownerName, const QString& parentOwnerName) const
 {
     // A server user shows no port; a sub-object without any parent part no separator.
-    if (kind == 10)
+    if (kind == nkUser)
         return name;
     if (IsSubObjectKind(kind) && ownerName.isEmpty() && parentOwnerName.isEmpty() &&
         parentName.isEmpty() && suffix.isEmpty())
@@ -343,7 +360,7 @@ TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int3
     if (caption.isEmpty())
         return parts;
     if (IsSubObjectKind(kind)) {
-        const bool relationKind = In(kind, {4, 60, 88});
+        const bool relationKind = In(kind, {nkField, nkTrigger, nkTriggerInactive});
         parts.ParentKind = relationKind ? 0 : 2;
         const QString localized = Loc("sTableDlm", " on ");
         qsizetype position = localized.isEmpty() ? -1 : caption.lastIndexOf(localized);
@@ -373,7 +390,7 @@ TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int3
         }
         return parts;
     }
-    if (kind == 27) {
+    if (kind == nkFunction) {
         const qsizetype dot = caption.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0) {
             parts.ParentName = caption.left(dot).trimmed();
@@ -388,45 +405,77 @@ TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int3
 
 bool TIFServer::IsServerObjectKind(int32_t kind) const
 {
-    return In(kind, {2, 3, 26, 27, 28, 54, 59, 60, 64, 87, 88, 89, 108, 140, 144, 194, 262, 263,
-                     367, 396});
+    return In(kind, {nkTable,
+                     nkUDF,
+                     nkProcedure,
+                     nkFunction,
+                     nkView,
+                     nkRole,
+                     nkGenerator,
+                     nkTrigger,
+                     nkDomain,
+                     nkException,
+                     nkTriggerInactive,
+                     nkBlobFilter,
+                     nkDBTrigger,
+                     nkPackage,
+                     nkJournal,
+                     nkEmbeddedUser,
+                     nkProcedureInactive,
+                     nkDBTriggerInactive,
+                     nkEmbeddedUserInactive,
+                     nkCollation});
 }
 
 bool TIFServer::IsFolderNodeKind(int32_t kind) const
 {
-    return In(kind, {29, 36, 37, 38, 39, 40, 41, 73, 74, 78, 83, 84, 112, 115, 117, 159, 163, 186,
-                     201, 294, 366, 374, 397});
+    return In(kind, {nkFavoriteObjects,     nkTablesFolder,        nkViewsFolder,
+                     nkProceduresFolder,    nkFunctionsFolder,     nkUDFsFolder,
+                     nkReportsFolder,       nkGeneratorsFolder,    nkTriggersFolder,
+                     nkDomainsFolder,       nkUsersFolder,         nkRolesFolder,
+                     nkDBTriggersFolder,    nkExceptionsFolder,    nkBlobFiltersFolder,
+                     nkPackagesFolder,      nkJournalsFolder,      nkFavoriteQueries,
+                     nkEmbeddedUsersFolder, nkJournalsFolderEmpty, nkEmbeddedUsersFolderDisabled,
+                     nkLocalScriptsFolder,  nkCollationsFolder});
 }
 
 bool TIFServer::IsDetailKind(int32_t kind) const
 {
-    return In(kind, {43, 44, 45, 74, 75, 76, 116, 118, 129, 130, 132, 133});
+    return In(kind, {nkFieldsFolder, nkIndicesFolder, nkForeignKeysFolder, nkTriggersFolder,
+                     nkUDFArgumentsFolder, nkChecksFolder, nkPrimaryKeysFolder,
+                     nkInputParametersFolder, nkOutputParametersFolder, nkVariablesFolder,
+                     nkFunctionArgumentsFolder, nkFunctionResultFolder});
 }
 
 bool TIFServer::IsSubObjectKind(int32_t kind) const
 {
-    return In(kind, {4, 5, 6, 7, 22, 60, 61, 62, 88, 123, 124, 125, 126, 127});
+    return In(kind, {nkField, nkIndex, nkPrimaryKey, nkForeignKey, nkUnique, nkTrigger,
+                     nkUDFArgument, nkCheck, nkTriggerInactive, nkInputParameter, nkOutputParameter,
+                     nkIndexInactive, nkFunctionArgument, nkFunctionResult});
 }
 
-bool TIFServer::IsTableOrTriggerKind(int32_t kind) const { return In(kind, {2, 59, 60, 88}); }
+bool TIFServer::IsTableOrTriggerKind(int32_t kind) const
+{
+    return In(kind, {nkTable, nkGenerator, nkTrigger, nkTriggerInactive});
+}
 
 bool TIFServer::IsKindShownInTree(int32_t kind, bool current) const
 {
     if (!current)
-        return In(kind, {2, 3, 26, 27, 28, 262});
+        return In(kind, {nkTable, nkUDF, nkProcedure, nkFunction, nkView, nkProcedureInactive});
     TIBDBExplorerOptions* options = ExplorerOptions();
     if (!options)
         return false;
     switch (kind) {
-    case 2:
+    case nkTable:
         return options->ShowTableSubobjs;
-    case 28:
+    case nkView:
         return options->ShowViewSubobjs;
-    case 26:
-    case 262:
+    case nkProcedure:
+    case nkProcedureInactive:
         return options->ShowProcedureSubobjs;
-    case 3:
-    case 27:
+    case nkUDF:
+    case nkFunction:
         return options->ShowUDFSubobjs;
     default:
         return false;
@@ -442,39 +491,49 @@ bool TIFServer::HasDetails(int32_t kind) const
         return false;
     const bool detect = options->DetectErroneousObjects;
     switch (kind) {
-    case 28:
+    case nkView:
         return options->ShowViewSubobjs || detect;
-    case 26:
+    case nkProcedure:
         return options->ShowProcedureSubobjs || detect;
-    case 60:
-    case 88:
-    case 108:
-    case 263:
+    case nkTrigger:
+    case nkTriggerInactive:
+    case nkDBTrigger:
+    case nkDBTriggerInactive:
         return detect;
-    case 3:
-    case 27:
+    case nkUDF:
+    case nkFunction:
         return options->ShowUDFSubobjs;
     default:
         return false;
     }
 }
 
-bool TIFServer::CanEditWithOthers(int32_t kind) const { return !In(kind, {4, 6, 7, 22, 62}); }
+bool TIFServer::CanEditWithOthers(int32_t kind) const
+{
+    return !In(kind, {nkField, nkPrimaryKey, nkForeignKey, nkUnique, nkCheck});
+}
 
 bool TIFServer::SupportsGrants(TMetaDatabase* database, int32_t kind) const
 {
     Q_UNUSED(database);
-    return In(kind, {2, 10, 26, 28, 54, 60, 88, 108, 262, 263});
+    return In(kind, {nkTable, nkUser, nkProcedure, nkView, nkRole, nkTrigger, nkTriggerInactive,
+                     nkDBTrigger, nkProcedureInactive, nkDBTriggerInactive});
 }
 
-bool TIFServer::IsTopLevelKind(int32_t kind) const { return ObjectKindGroup(kind) == 0; }
+bool TIFServer::IsTopLevelKind(int32_t kind) const
+{
+    return ObjectKindGroup(kind) == ogDatabases;
+}
 
-bool TIFServer::CanExportKindData(int32_t kind) const { return In(kind, {2, 26, 28}); }
+bool TIFServer::CanExportKindData(int32_t kind) const
+{
+    return In(kind, {nkTable, nkProcedure, nkView});
+}
 
 bool TIFServer::IsKindRenamable(TMetaDatabase* database, int32_t group) const
 {
     Q_UNUSED(database);
-    return !In(group, {33, 38, 40, 52});
+    return !In(group, {ogRoles, ogGenerators, ogChecks, ogArguments});
 }
 
 QSet<int32_t> TIFServer::GetEditableKinds(int32_t mode) const
@@ -485,9 +544,9 @@ QSet<int32_t> TIFServer::GetEditableKinds(int32_t mode) const
 
 int32_t TIFServer::GetDependencyMode(int32_t group) const
 {
-    if (In(group, {2, 38, 48, 51}))
+    if (In(group, {ogUDFs, ogGenerators, ogExceptions, ogBlobFilters}))
         return 1;
-    if (In(group, {39, 77}))
+    if (In(group, {ogTriggers, ogDBTriggers}))
         return 2;
     return 0;
 }
@@ -512,38 +571,38 @@ bool TIFServer::IsServiceObjectName(const QString& name) const
 int32_t TIFServer::GetClassKind(const QMetaObject* cls) const
 {
     static const QHash<const QMetaObject*, int32_t> table = {
-        {&TIFDomain::staticMetaObject, 64},
-        {&TIFTable::staticMetaObject, 2},
-        {&TIFView::staticMetaObject, 28},
-        {&TIFPackage::staticMetaObject, 140},
-        {&TIFUDF::staticMetaObject, 3},
-        {&TIFFunction::staticMetaObject, 27},
-        {&TIFArgument::staticMetaObject, 61},
-        {&TIFTrigger::staticMetaObject, 60},
-        {&TIFTriggerItem::staticMetaObject, 60},
-        {&TIFIndex::staticMetaObject, 5},
-        {&TIFIndexItem::staticMetaObject, 5},
-        {&TIFField::staticMetaObject, 4},
-        {&TIFFieldItem::staticMetaObject, 4},
-        {&TIFPrimary::staticMetaObject, 6},
-        {&TIFUnique::staticMetaObject, 22},
-        {&TIFForeign::staticMetaObject, 7},
-        {&TIFCheck::staticMetaObject, 62},
-        {&TIFConstraint::staticMetaObject, 19},
-        {&TIFConstraintItem::staticMetaObject, 19},
-        {&TIFGenerator::staticMetaObject, 59},
-        {&TIFException::staticMetaObject, 87},
-        {&TIFProcedure::staticMetaObject, 26},
-        {&TIFInputParameter::staticMetaObject, 123},
-        {&TIFOutputParameter::staticMetaObject, 124},
-        {&TIFContextVariable::staticMetaObject, 128},
-        {&TIFBlobFilter::staticMetaObject, 89},
-        {&TIFDBTrigger::staticMetaObject, 108},
-        {&TIFEmbeddedUser::staticMetaObject, 194},
-        {&TIFCollation::staticMetaObject, 396},
-        {&TIFRole::staticMetaObject, 54},
-        {&TIBGrant::staticMetaObject, 15},
-        {&TIFReport::staticMetaObject, 32},
+        {&TIFDomain::staticMetaObject, nkDomain},
+        {&TIFTable::staticMetaObject, nkTable},
+        {&TIFView::staticMetaObject, nkView},
+        {&TIFPackage::staticMetaObject, nkPackage},
+        {&TIFUDF::staticMetaObject, nkUDF},
+        {&TIFFunction::staticMetaObject, nkFunction},
+        {&TIFArgument::staticMetaObject, nkUDFArgument},
+        {&TIFTrigger::staticMetaObject, nkTrigger},
+        {&TIFTriggerItem::staticMetaObject, nkTrigger},
+        {&TIFIndex::staticMetaObject, nkIndex},
+        {&TIFIndexItem::staticMetaObject, nkIndex},
+        {&TIFField::staticMetaObject, nkField},
+        {&TIFFieldItem::staticMetaObject, nkField},
+        {&TIFPrimary::staticMetaObject, nkPrimaryKey},
+        {&TIFUnique::staticMetaObject, nkUnique},
+        {&TIFForeign::staticMetaObject, nkForeignKey},
+        {&TIFCheck::staticMetaObject, nkCheck},
+        {&TIFConstraint::staticMetaObject, nkConstraint},
+        {&TIFConstraintItem::staticMetaObject, nkConstraint},
+        {&TIFGenerator::staticMetaObject, nkGenerator},
+        {&TIFException::staticMetaObject, nkException},
+        {&TIFProcedure::staticMetaObject, nkProcedure},
+        {&TIFInputParameter::staticMetaObject, nkInputParameter},
+        {&TIFOutputParameter::staticMetaObject, nkOutputParameter},
+        {&TIFContextVariable::staticMetaObject, nkVariable},
+        {&TIFBlobFilter::staticMetaObject, nkBlobFilter},
+        {&TIFDBTrigger::staticMetaObject, nkDBTrigger},
+        {&TIFEmbeddedUser::staticMetaObject, nkEmbeddedUser},
+        {&TIFCollation::staticMetaObject, nkCollation},
+        {&TIFRole::staticMetaObject, nkRole},
+        {&TIBGrant::staticMetaObject, nkGrants},
+        {&TIFReport::staticMetaObject, nkReport},
     };
     return table.value(cls, -1);
 }
@@ -553,55 +612,55 @@ int32_t TIFServer::GetItemNodeKind(TMetaObject* object) const
     if (!object)
         return -1;
     if (qobject_cast<TIFView*>(object))
-        return 28;
+        return nkView;
     if (qobject_cast<TIFFunction*>(object))
-        return 27;
+        return nkFunction;
     if (auto* procedure = qobject_cast<TIFProcedure*>(object))
-        return procedure->GetInactive() ? 262 : 26;
+        return procedure->GetInactive() ? nkProcedureInactive : nkProcedure;
     if (qobject_cast<TIFRole*>(object))
-        return 54;
+        return nkRole;
     if (auto* trigger = qobject_cast<TIFTrigger*>(object))
-        return trigger->GetInactive() ? 88 : 60;
+        return trigger->GetInactive() ? nkTriggerInactive : nkTrigger;
     if (qobject_cast<TIFGenerator*>(object))
-        return 59;
+        return nkGenerator;
     if (qobject_cast<TIFException*>(object))
-        return 87;
+        return nkException;
     if (qobject_cast<TIFBlobFilter*>(object))
-        return 89;
+        return nkBlobFilter;
     if (qobject_cast<TIFPrimary*>(object))
-        return 6;
+        return nkPrimaryKey;
     if (qobject_cast<TIFUnique*>(object))
-        return 22;
+        return nkUnique;
     if (qobject_cast<TIFForeign*>(object))
-        return 7;
+        return nkForeignKey;
     if (qobject_cast<TIFCheck*>(object))
-        return 62;
+        return nkCheck;
     if (qobject_cast<TIFInputParameter*>(object))
-        return 123;
+        return nkInputParameter;
     if (qobject_cast<TIFOutputParameter*>(object))
-        return 124;
+        return nkOutputParameter;
     if (auto* variable = qobject_cast<TIFContextVariable*>(object))
-        return variable->IsCursor() ? 235 : 128;
+        return variable->IsCursor() ? nkCursor : nkVariable;
     if (auto* argument = qobject_cast<TIFArgument*>(object))
-        return argument->GetIsInput() ? 126 : 127;
+        return argument->GetIsInput() ? nkFunctionArgument : nkFunctionResult;
     if (qobject_cast<TIFDomain*>(object))
-        return 64;
+        return nkDomain;
     if (qobject_cast<TIBJournal*>(object))
-        return 144;
+        return nkJournal;
     if (qobject_cast<TIFUser*>(object))
-        return 10;
+        return nkUser;
     if (auto* index = qobject_cast<TIFIndex*>(object))
-        return index->Inactive() ? 125 : 5;
+        return index->Inactive() ? nkIndexInactive : nkIndex;
     if (auto* dbTrigger = qobject_cast<TIFDBTrigger*>(object))
-        return dbTrigger->GetInactive() ? 263 : 108;
+        return dbTrigger->GetInactive() ? nkDBTriggerInactive : nkDBTrigger;
     if (auto* embedded = qobject_cast<TIFEmbeddedUser*>(object))
-        return embedded->GetActive() ? 194 : 367;
+        return embedded->GetActive() ? nkEmbeddedUser : nkEmbeddedUserInactive;
     if (auto* host = qobject_cast<TIFHost*>(object))
         return int32_t(host->GetConnectionType());
     if (qobject_cast<TIFCollation*>(object))
-        return 396;
+        return nkCollation;
     if (qobject_cast<TIFPackage*>(object))
-        return 140;
+        return nkPackage;
     return TBaseServer::GetItemNodeKind(object);
 }
 
@@ -625,12 +684,21 @@ int32_t TIFServer::GetNodeKindOf(TMetaDatabase* database, int32_t index) const
 {
     TIFDatabase* db = AsIF(database);
     if (!db)
-        return 19;
-    static const QList<int32_t> ib8 = {64, 2, 28, 26, 3, 60, 87, 59, 89, 54, 194, 144};
-    static const QList<int32_t> ib75 = {64, 2, 28, 26, 3, 60, 87, 59, 89, 54, 194};
-    static const QList<int32_t> fb3 = {64, 2, 28, 26, 3, 27, 60, 87, 59, 89, 54, 108, 396, 140};
-    static const QList<int32_t> fb21 = {64, 2, 28, 26, 3, 60, 87, 59, 89, 54, 108, 396};
-    static const QList<int32_t> plain = {64, 2, 28, 26, 3, 60, 87, 59, 89, 54};
+        return nkConstraint;
+    static const QList<int32_t> ib8 = {nkDomain,     nkTable,   nkView,         nkProcedure,
+                                       nkUDF,        nkTrigger, nkException,    nkGenerator,
+                                       nkBlobFilter, nkRole,    nkEmbeddedUser, nkJournal};
+    static const QList<int32_t> ib75 = {nkDomain,     nkTable,   nkView,        nkProcedure,
+                                        nkUDF,        nkTrigger, nkException,   nkGenerator,
+                                        nkBlobFilter, nkRole,    nkEmbeddedUser};
+    static const QList<int32_t> fb3 = {
+        nkDomain,    nkTable,     nkView,       nkProcedure, nkUDF,       nkFunction,  nkTrigger,
+        nkException, nkGenerator, nkBlobFilter, nkRole,      nkDBTrigger, nkCollation, nkPackage};
+    static const QList<int32_t> fb21 = {nkDomain,     nkTable,   nkView,      nkProcedure,
+                                        nkUDF,        nkTrigger, nkException, nkGenerator,
+                                        nkBlobFilter, nkRole,    nkDBTrigger, nkCollation};
+    static const QList<int32_t> plain = {nkDomain,  nkTable,     nkView,      nkProcedure,  nkUDF,
+                                         nkTrigger, nkException, nkGenerator, nkBlobFilter, nkRole};
     const QList<int32_t>* kinds = &plain;
     if (db->IsInterBase8OrLater())
         kinds = &ib8;
@@ -640,7 +708,7 @@ int32_t TIFServer::GetNodeKindOf(TMetaDatabase* database, int32_t index) const
         kinds = &fb3;
     else if (db->IsFirebird21Capable())
         kinds = &fb21;
-    return index >= 0 && index < kinds->size() ? kinds->at(index) : 19;
+    return index >= 0 && index < kinds->size() ? kinds->at(index) : nkConstraint;
 }
 
 QString TIFServer::GetProperTerms() const
@@ -915,13 +983,13 @@ void TIFServer::DropDatabase(TManagerDatabase* database, bool ask, int32_t unreg
 
 QObject* TIFServer::CreateExplorerWindow(QObject* parent) const
 {
-    const TFormCreator* creator = FindFormCreator(QStringLiteral("CreateExplorerWindow"));
+    const TFormCreator* creator = FindFormCreator(creators::kCreateExplorerWindow);
     return creator ? (*creator)(parent) : nullptr;
 }
 
 void TIFServer::NewTableCommand(TMetaDatabase* database) const
 {
-    if (const TFormCreator* creator = FindFormCreator(QStringLiteral("OpenNewTable")))
+    if (const TFormCreator* creator = FindFormCreator(creators::kOpenNewTable))
         (*creator)(database);
 }
 
@@ -932,12 +1000,12 @@ bool TIFServer::HasNewTableCommand() const
 
 bool TIFServer::HasOptionsDialog() const
 {
-    return FindFormCreator(QStringLiteral("ShowOptionsDialog")) != nullptr;
+    return FindFormCreator(creators::kShowOptionsDialog) != nullptr;
 }
 
 bool TIFServer::ShowOptionsDialog(int32_t kind) const
 {
-    const TFormCreator* creator = FindFormCreator(QStringLiteral("ShowOptionsDialog"));
+    const TFormCreator* creator = FindFormCreator(creators::kShowOptionsDialog);
     if (!creator)
         return false;
     QObject page;
@@ -982,32 +1050,32 @@ TRefreshableMetaCollection* TIFServer::GetAnyCollection(int32_t group, TMetaData
         return nullptr;
     TRefreshableMetaCollection* result = nullptr;
     switch (group) {
-    case 5:
+    case ogUsers:
         return db->GetUsers(true);
-    case 31:
+    case ogReports:
         result = db->GetReports();
         break;
-    case 39:
+    case ogTriggers:
         result = IFLightList(db, ifobTrigger);
         break;
-    case 40:
+    case ogChecks:
         result = IFLightList(db, ifobCheck);
         break;
-    case 1:
-    case 2:
-    case 8:
-    case 9:
-    case 30:
-    case 33:
-    case 38:
-    case 42:
-    case 48:
-    case 51:
-    case 77:
-    case 87:
-    case 91:
-    case 118:
-    case 175:
+    case ogTables:
+    case ogUDFs:
+    case ogProcedures:
+    case ogFunctions:
+    case ogViews:
+    case ogRoles:
+    case ogGenerators:
+    case ogDomains:
+    case ogExceptions:
+    case ogBlobFilters:
+    case ogDBTriggers:
+    case ogPackages:
+    case ogJournals:
+    case ogEmbeddedUsers:
+    case ogCollations:
         result = IFObjectCollection(db, KtOTypeToIFDBObj(group));
         break;
     default:
@@ -1034,9 +1102,9 @@ TMetaItemsCollection* TIFServer::GetSubItems(TMetaItem* item, int32_t group) con
         }
     }
     if (qobject_cast<TIFView*>(item)) {
-        if (group == 4)
+        if (group == ogFields)
             return IFSubCollection(item, ifobField);
-        if (group == 39)
+        if (group == ogTriggers)
             return IFSubCollection(item, ifobTrigger);
     }
     return nullptr;
@@ -1049,14 +1117,16 @@ TRefreshableMetaCollection* TIFServer::GetSubObjectCollection(TMetaObject* item,
     // The model fills an object's sub-collections when the object itself is read.
     if (item && !item->IsRefreshed() && !item->IsNew())
         item->CheckRefresh();
-    if (qobject_cast<TIFContextMetaItem*>(item) && (kind == 128 || kind == 235))
+    if (qobject_cast<TIFContextMetaItem*>(item) && (kind == nkVariable || kind == nkCursor))
         result = IFSubCollection(item, ifobVariable);
     else if (qobject_cast<TIFProcedure*>(item))
-        result = kind == 123   ? IFSubCollection(item, ifobInParameter)
-                 : kind == 124 ? IFSubCollection(item, ifobOutParameter)
-                               : nullptr;
+        result = kind == nkInputParameter    ? IFSubCollection(item, ifobInParameter)
+                 : kind == nkOutputParameter ? IFSubCollection(item, ifobOutParameter)
+                                             : nullptr;
     else if (qobject_cast<TIFUDF*>(item))
-        result = In(kind, {61, 126, 127}) ? IFSubCollection(item, ifobArgument) : nullptr;
+        result = In(kind, {nkUDFArgument, nkFunctionArgument, nkFunctionResult})
+                     ? IFSubCollection(item, ifobArgument)
+                     : nullptr;
     else if (auto* metaItem = qobject_cast<TMetaItem*>(item))
         result = GetSubItems(metaItem, ObjectKindGroup(kind));
     if (result)
@@ -1112,7 +1182,7 @@ TMetaObject* TIFServer::FindMetaObject(TExplorerObject* payload, TMetaDatabase* 
             parents->CheckRefreshNames();
             parent = qobject_cast<TMetaObject*>(FindIn(parents, payload->ParentName, payload->Mark));
         }
-        if (!parent && payload->ParentKind == 2) {
+        if (!parent && payload->ParentKind == nkTable) {
             TRefreshableMetaCollection* views = GetAnyCollection(30, database, false);
             if (views) {
                 views->CheckRefreshNames();
@@ -1120,7 +1190,7 @@ TMetaObject* TIFServer::FindMetaObject(TExplorerObject* payload, TMetaDatabase* 
             }
         }
         if (!parent) {
-            if (payload->Kind != 60 && payload->Kind != 88)
+            if (payload->Kind != nkTrigger && payload->Kind != nkTriggerInactive)
                 return nullptr;
             TRefreshableMetaCollection* triggers = GetAnyCollection(39, database, false);
             if (!triggers)
@@ -1142,7 +1212,7 @@ TMetaObject* TIFServer::FindMetaObject(TExplorerObject* payload, TMetaDatabase* 
             return entry->GetObject();
         return qobject_cast<TMetaObject*>(item);
     }
-    if (payload->ParentKind == 140) {
+    if (payload->ParentKind == nkPackage) {
         // A package routine answers its package.
         TRefreshableMetaCollection* packages = GetAnyCollection(87, database, false);
         if (!packages)
@@ -1156,7 +1226,7 @@ TMetaObject* TIFServer::FindMetaObject(TExplorerObject* payload, TMetaDatabase* 
         return nullptr;
     collection->CheckRefreshNames();
     TMetaNamedItem* item = FindIn(collection, payload->Name, payload->ItemType);
-    if (!item && payload->Kind == 2) {
+    if (!item && payload->Kind == nkTable) {
         if (TRefreshableMetaCollection* views = GetAnyCollection(30, database, false)) {
             views->CheckRefreshNames();
             item = FindIn(views, payload->Name, -1);
@@ -1365,7 +1435,7 @@ bool TIFServer::OwnerAllowsChange(TExplorerObject* payload) const
 {
     QObject* owner = GetNodeOwnerObject(payload);
     const bool system = SystemOwner(owner);
-    if (payload->Kind == 4)
+    if (payload->Kind == nkField)
         return !system && !qobject_cast<TIFView*>(owner);
     auto* own = dynamic_cast<TIFExplorerObject*>(payload);
     if (system || (own && own->SystemObject))
@@ -1381,11 +1451,13 @@ bool TIFServer::CanModifyNode(IExplorerNode* node) const
     const int32_t kind = payload->Kind;
     if (IsTableOrTriggerKind(kind) && IsServiceObjectName(payload->GetPath()))
         return false;
-    if (In(kind, {61, 123, 124, 126, 127}))
+    if (In(kind, {nkUDFArgument, nkInputParameter, nkOutputParameter, nkFunctionArgument,
+                  nkFunctionResult}))
         return false;
-    if (kind == 144 || kind == 163)
+    if (kind == nkJournal || kind == nkJournalsFolder)
         return true;
-    if (In(kind, {194, 201, 366, 367}))
+    if (In(kind, {nkEmbeddedUser, nkEmbeddedUsersFolder, nkEmbeddedUsersFolderDisabled,
+                  nkEmbeddedUserInactive}))
         return EUAEnabled(payload->Database);
     return OwnerAllowsChange(payload);
 }
@@ -1396,9 +1468,11 @@ bool TIFServer::CanCreateInNode(IExplorerNode* node) const
     if (!payload || !payload->Database)
         return true;
     const int32_t kind = payload->Kind;
-    if (In(kind, {61, 123, 124, 126, 127}))
+    if (In(kind, {nkUDFArgument, nkInputParameter, nkOutputParameter, nkFunctionArgument,
+                  nkFunctionResult}))
         return false;
-    if (In(kind, {194, 201, 366, 367}))
+    if (In(kind, {nkEmbeddedUser, nkEmbeddedUsersFolder, nkEmbeddedUsersFolderDisabled,
+                  nkEmbeddedUserInactive}))
         return EUAEnabled(payload->Database);
     return OwnerAllowsChange(payload);
 }
@@ -1410,8 +1484,8 @@ bool TIFServer::CanDeleteNode(IExplorerNode* node) const
         return false;
     bool result;
     if (payload->Database) {
-        result = payload->Kind != 144 && CanModifyNode(node);
-    } else if (payload->Kind == 10) {
+        result = payload->Kind != nkJournal && CanModifyNode(node);
+    } else if (payload->Kind == nkUser) {
         TIFHost* host = FindPayloadHost(payload, false);
         TIFUser* user = nullptr;
         if (host && host->Users())
@@ -1420,7 +1494,9 @@ bool TIFServer::CanDeleteNode(IExplorerNode* node) const
     } else {
         result = false;
     }
-    if (result && In(node->GetImageIndex(), {194, 201, 366, 367}))
+    if (result &&
+        In(node->GetImageIndex(), {nkEmbeddedUser, nkEmbeddedUsersFolder,
+                                   nkEmbeddedUsersFolderDisabled, nkEmbeddedUserInactive}))
         result = payload->Database && EUAEnabled(payload->Database);
     return result;
 }
@@ -1444,37 +1520,66 @@ void TIFServer::SetShuttingDown(bool value) { gShuttingDown = value; }
 int32_t ObjectTypeToNodeKind(TIFDBObject type)
 {
     switch (type) {
-    case ifobDomain: return 64;
-    case ifobTable: return 2;
-    case ifobView: return 28;
+    case ifobDomain:
+        return nkDomain;
+    case ifobTable:
+        return nkTable;
+    case ifobView:
+        return nkView;
     case ifobField:
-    case ifobComputedField: return 4;
-    case ifobPrimary: return 6;
-    case ifobForeign: return 7;
-    case ifobUnique: return 22;
-    case ifobCheck: return 62;
+    case ifobComputedField:
+        return nkField;
+    case ifobPrimary:
+        return nkPrimaryKey;
+    case ifobForeign:
+        return nkForeignKey;
+    case ifobUnique:
+        return nkUnique;
+    case ifobCheck:
+        return nkCheck;
     case ifobIndex:
-    case ifobExpressionIndex: return 5;
-    case ifobProcedure: return 26;
-    case ifobInParameter: return 123;
-    case ifobOutParameter: return 124;
-    case ifobTrigger: return 60;
-    case ifobDBTrigger: return 108;
-    case ifobVariable: return 128;
-    case ifobGenerator: return 59;
-    case ifobException: return 87;
-    case ifobCollation: return 396;
-    case ifobUDF: return 3;
-    case ifobFunction: return 27;
-    case ifobArgument: return 61;
-    case ifobBlobFilter: return 89;
-    case ifobUser: return 10;
-    case ifobEmbeddedUser: return 194;
-    case ifobRole: return 54;
-    case ifobJournal: return 144;
-    case ifobReport: return 32;
-    case ifobDatabase: return 0;
-    case ifobPackage: return 140;
+    case ifobExpressionIndex:
+        return nkIndex;
+    case ifobProcedure:
+        return nkProcedure;
+    case ifobInParameter:
+        return nkInputParameter;
+    case ifobOutParameter:
+        return nkOutputParameter;
+    case ifobTrigger:
+        return nkTrigger;
+    case ifobDBTrigger:
+        return nkDBTrigger;
+    case ifobVariable:
+        return nkVariable;
+    case ifobGenerator:
+        return nkGenerator;
+    case ifobException:
+        return nkException;
+    case ifobCollation:
+        return nkCollation;
+    case ifobUDF:
+        return nkUDF;
+    case ifobFunction:
+        return nkFunction;
+    case ifobArgument:
+        return nkUDFArgument;
+    case ifobBlobFilter:
+        return nkBlobFilter;
+    case ifobUser:
+        return nkUser;
+    case ifobEmbeddedUser:
+        return nkEmbeddedUser;
+    case ifobRole:
+        return nkRole;
+    case ifobJournal:
+        return nkJournal;
+    case ifobReport:
+        return nkReport;
+    case ifobDatabase:
+        return nkConnectedDatabase;
+    case ifobPackage:
+        return nkPackage;
     default: return -1;
     }
 }
@@ -1482,17 +1587,46 @@ int32_t ObjectTypeToNodeKind(TIFDBObject type)
 TIFDBObject ImageIndexToIFDBObj(int32_t kind)
 {
     static const QHash<int32_t, TIFDBObject> table = {
-        {0, ifobDatabase},    {1, ifobDatabase},     {330, ifobDatabase},   {2, ifobTable},
-        {3, ifobUDF},         {4, ifobField},        {5, ifobIndex},        {125, ifobIndex},
-        {6, ifobPrimary},     {7, ifobForeign},      {10, ifobUser},        {22, ifobUnique},
-        {26, ifobProcedure},  {262, ifobProcedure},  {27, ifobFunction},    {28, ifobView},
-        {30, ifobReport},     {31, ifobReport},      {32, ifobReport},      {54, ifobRole},
-        {59, ifobGenerator},  {60, ifobTrigger},     {88, ifobTrigger},     {61, ifobArgument},
-        {126, ifobArgument},  {127, ifobArgument},   {62, ifobCheck},       {64, ifobDomain},
-        {87, ifobException},  {89, ifobBlobFilter},  {108, ifobDBTrigger},  {263, ifobDBTrigger},
-        {123, ifobInParameter}, {124, ifobOutParameter}, {128, ifobVariable}, {140, ifobPackage},
-        {144, ifobJournal},   {194, ifobEmbeddedUser}, {367, ifobEmbeddedUser},
-        {396, ifobCollation},
+        {nkConnectedDatabase, ifobDatabase},
+        {nkDatabase, ifobDatabase},
+        {nkFailedDatabase, ifobDatabase},
+        {nkTable, ifobTable},
+        {nkUDF, ifobUDF},
+        {nkField, ifobField},
+        {nkIndex, ifobIndex},
+        {nkIndexInactive, ifobIndex},
+        {nkPrimaryKey, ifobPrimary},
+        {nkForeignKey, ifobForeign},
+        {nkUser, ifobUser},
+        {nkUnique, ifobUnique},
+        {nkProcedure, ifobProcedure},
+        {nkProcedureInactive, ifobProcedure},
+        {nkFunction, ifobFunction},
+        {nkView, ifobView},
+        {nkReportAny, ifobReport},
+        {nkDatabaseReport, ifobReport},
+        {nkReport, ifobReport},
+        {nkRole, ifobRole},
+        {nkGenerator, ifobGenerator},
+        {nkTrigger, ifobTrigger},
+        {nkTriggerInactive, ifobTrigger},
+        {nkUDFArgument, ifobArgument},
+        {nkFunctionArgument, ifobArgument},
+        {nkFunctionResult, ifobArgument},
+        {nkCheck, ifobCheck},
+        {nkDomain, ifobDomain},
+        {nkException, ifobException},
+        {nkBlobFilter, ifobBlobFilter},
+        {nkDBTrigger, ifobDBTrigger},
+        {nkDBTriggerInactive, ifobDBTrigger},
+        {nkInputParameter, ifobInParameter},
+        {nkOutputParameter, ifobOutParameter},
+        {nkVariable, ifobVariable},
+        {nkPackage, ifobPackage},
+        {nkJournal, ifobJournal},
+        {nkEmbeddedUser, ifobEmbeddedUser},
+        {nkEmbeddedUserInactive, ifobEmbeddedUser},
+        {nkCollation, ifobCollation},
     };
     const auto it = table.constFind(kind);
     if (it == table.constEnd())
@@ -1503,13 +1637,32 @@ TIFDBObject ImageIndexToIFDBObj(int32_t kind)
 TIFDBObject KtOTypeToIFDBObj(int32_t group)
 {
     static const QHash<int32_t, TIFDBObject> table = {
-        {0, ifobDatabase},   {1, ifobTable},       {2, ifobUDF},       {3, ifobIndex},
-        {4, ifobField},      {5, ifobUser},        {7, ifobForeign},   {8, ifobProcedure},
-        {9, ifobFunction},   {30, ifobView},       {31, ifobReport},   {33, ifobRole},
-        {38, ifobGenerator}, {39, ifobTrigger},    {40, ifobCheck},    {42, ifobDomain},
-        {48, ifobException}, {50, ifobPrimary},    {51, ifobBlobFilter}, {52, ifobArgument},
-        {77, ifobDBTrigger}, {81, ifobUnique},     {87, ifobPackage},  {91, ifobJournal},
-        {118, ifobEmbeddedUser}, {175, ifobCollation},
+        {ogDatabases, ifobDatabase},
+        {ogTables, ifobTable},
+        {ogUDFs, ifobUDF},
+        {ogIndices, ifobIndex},
+        {ogFields, ifobField},
+        {ogUsers, ifobUser},
+        {ogForeignKeys, ifobForeign},
+        {ogProcedures, ifobProcedure},
+        {ogFunctions, ifobFunction},
+        {ogViews, ifobView},
+        {ogReports, ifobReport},
+        {ogRoles, ifobRole},
+        {ogGenerators, ifobGenerator},
+        {ogTriggers, ifobTrigger},
+        {ogChecks, ifobCheck},
+        {ogDomains, ifobDomain},
+        {ogExceptions, ifobException},
+        {ogPrimaryKeys, ifobPrimary},
+        {ogBlobFilters, ifobBlobFilter},
+        {ogArguments, ifobArgument},
+        {ogDBTriggers, ifobDBTrigger},
+        {ogUniqueKeys, ifobUnique},
+        {ogPackages, ifobPackage},
+        {ogJournals, ifobJournal},
+        {ogEmbeddedUsers, ifobEmbeddedUser},
+        {ogCollations, ifobCollation},
     };
     const auto it = table.constFind(group);
     if (it == table.constEnd())
@@ -1519,16 +1672,17 @@ TIFDBObject KtOTypeToIFDBObj(int32_t group)
 
 int32_t NodeKindToDDLObject(int32_t kind)
 {
-    static const QHash<int32_t, int32_t> table = {{2, 13},  {28, 14}, {26, 15}, {3, 16},
-                                                  {27, 17}, {140, 18}, {59, 19}, {64, 20},
-                                                  {87, 21}, {54, 22}, {396, 24}, {89, 25}};
+    static const QHash<int32_t, int32_t> table = {
+        {nkTable, 13},     {nkView, 14},    {nkProcedure, 15}, {nkUDF, 16},
+        {nkFunction, 17},  {nkPackage, 18}, {nkGenerator, 19}, {nkDomain, 20},
+        {nkException, 21}, {nkRole, 22},    {nkCollation, 24}, {nkBlobFilter, 25}};
     return table.value(kind, 0);
 }
 
 void ListHostNodeKinds(TIFHost* host, QList<int32_t>& list)
 {
     Q_UNUSED(host);
-    list.append(10);
+    list.append(nkUser);
 }
 
 int32_t StatementKindToGroup(int32_t k)
@@ -1553,60 +1707,83 @@ int32_t StatementKindToGroup(int32_t k)
 int32_t StatementGroupToNodeKind(int32_t group)
 {
     static const QHash<int32_t, int32_t> table = {
-        {0, 0},   {1, 64},  {2, 2},   {3, 5},    {4, 28},   {5, 26},  {8, 60},  {9, 108},
-        {10, 87}, {18, 396}, {11, 59}, {6, 3},   {7, 27},   {19, 140}, {12, 89}, {16, 144},
-        {13, 54}, {14, 10}, {17, 194}, {20, 9},  {15, 235}, {21, 19},
+        {0, nkConnectedDatabase},
+        {1, nkDomain},
+        {2, nkTable},
+        {3, nkIndex},
+        {4, nkView},
+        {5, nkProcedure},
+        {8, nkTrigger},
+        {9, nkDBTrigger},
+        {10, nkException},
+        {18, nkCollation},
+        {11, nkGenerator},
+        {6, nkUDF},
+        {7, nkFunction},
+        {19, nkPackage},
+        {12, nkBlobFilter},
+        {16, nkJournal},
+        {13, nkRole},
+        {14, nkUser},
+        {17, nkEmbeddedUser},
+        {20, nkMiscellaneous},
+        {15, nkCursor},
+        {21, nkConstraint},
     };
-    return table.value(group, 9);
+    return table.value(group, nkMiscellaneous);
 }
 
 int32_t StatementKindToNodeKind(int32_t k)
 {
     if ((k >= 27 && k <= 38) || k == 44)
-        return 4;
+        return nkField;
     if (k >= 39 && k <= 40)
-        return 6;
+        return nkPrimaryKey;
     if (k >= 101 && k <= 102)
-        return 61;
+        return nkUDFArgument;
     if (k >= 145 && k <= 148)
-        return 32;
+        return nkReport;
     if (k == 179)
-        return 217;
+        return nkConstraintStatement;
     const int32_t kind = StatementGroupToNodeKind(StatementKindToGroup(k));
-    if (kind != 9)
+    if (kind != nkMiscellaneous)
         return kind;
     if (k >= 142 && k <= 144)
-        return 15;
+        return nkGrants;
     if ((k >= 150 && k <= 152) || k == 154 || k == 155 || k == 177 || k == 178)
-        return 2;
+        return nkTable;
     if ((k >= 160 && k <= 167) || (k >= 172 && k <= 174) || k == 176)
-        return 18;
-    return 9;
+        return nkSQLEditor;
+    return nkMiscellaneous;
 }
 
 int32_t StatementKindToObjectGroup(int32_t k)
 {
     static const QHash<int32_t, int32_t> groups = {
-        {0, 0},   {1, 42},  {2, 1},   {3, 3},   {4, 30},  {5, 8},   {8, 39},
-        {9, 77},  {10, 48}, {18, 175}, {11, 38}, {6, 2},   {7, 9},   {19, 87},
-        {12, 51}, {16, 91}, {13, 33}, {14, 5},  {17, 118},
+        {0, ogDatabases},   {1, ogDomains},     {2, ogTables},         {3, ogIndices},
+        {4, ogViews},       {5, ogProcedures},  {8, ogTriggers},       {9, ogDBTriggers},
+        {10, ogExceptions}, {18, ogCollations}, {11, ogGenerators},    {6, ogUDFs},
+        {7, ogFunctions},   {19, ogPackages},   {12, ogBlobFilters},   {16, ogJournals},
+        {13, ogRoles},      {14, ogUsers},      {17, ogEmbeddedUsers},
     };
     if (k >= 150)
         return -1;
     if (k >= 145 && k <= 148)
-        return 31;
+        return ogReports;
     return groups.value(StatementKindToGroup(k), -1);
 }
 
 bool IsErroneousPayload(const TIFExplorerObject* payload)
 {
-    return payload && In(payload->Kind, {26, 28, 60, 88, 108, 262, 263}) &&
+    return payload &&
+           In(payload->Kind, {nkProcedure, nkView, nkTrigger, nkTriggerInactive, nkDBTrigger,
+                              nkProcedureInactive, nkDBTriggerInactive}) &&
            !payload->SystemObject && payload->ConnectionState == 1;
 }
 
 TMetaItemsCollection* GetHostCollection(int32_t group, TIFHost* host)
 {
-    return host && group == 5 ? host->Users() : nullptr;
+    return host && group == ogUsers ? host->Users() : nullptr;
 }
 
 } // namespace harlock

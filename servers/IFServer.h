@@ -61,7 +61,7 @@ public:
     bool SupportsGrants(TMetaDatabase* database, int32_t kind) const override;
     bool IsTopLevelKind(int32_t kind) const override;
     bool CanExportKindData(int32_t kind) const override;
-    bool IsUserKind(int32_t kind) const override { return kind == 10; }
+    bool IsUserKind(int32_t kind) const override { return kind == nkUser; }
     bool IsKindRenamable(TMetaDatabase* database, int32_t group) const;
     QSet<int32_t> GetEditableKinds(int32_t mode) const override;
     bool HasSQLHelp(int32_t kind) const override { return false; }

@@ -152,7 +152,7 @@ void TableTemplate(const TIFServer& server, TExplorerObject* payload, TMetaDatab
     TColumnTemplates columns{server, database, mode, alias, prefix};
     if (TIFDatabase* db = AsIF(database)) {
         const QByteArray name = payload->GetFullPath().toUtf8();
-        if (payload->Kind == 2) {
+        if (payload->Kind == nkTable) {
             if (TIFTable* table = db->FindTable(name, false)) {
                 table->CheckRefresh();
                 columns.Fields = table->GetFields();
@@ -250,7 +250,7 @@ void RoutineTemplate(const TIFServer& server, TExplorerObject* payload, TMetaDat
     const QString R = routineName.isEmpty() ? QString()
                                             : server.QuoteObjectName(routineName, database);
     const QString O = outputs.join(QStringLiteral(", "));
-    const bool procedure = payload->Kind == 26;
+    const bool procedure = payload->Kind == nkProcedure;
     switch (mode) {
     case smSelect:
         if (procedure)
@@ -373,13 +373,13 @@ void TIFServer::GetObjectDDLEx(TExplorerObject* payload, TMetaDatabase* database
         return;
     }
     switch (payload->Kind) {
-    case 2:
-    case 28:
+    case nkTable:
+    case nkView:
         TableTemplate(*this, payload, database, mode, quotedAlias, prefix, text);
         break;
-    case 3:
-    case 26:
-    case 27:
+    case nkUDF:
+    case nkProcedure:
+    case nkFunction:
         RoutineTemplate(*this, payload, database, mode, prefix, text);
         break;
     default:

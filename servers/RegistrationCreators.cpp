@@ -26,16 +26,16 @@ QWidget* OwnerWidget(QObject* owner)
 
 void InstallRegistrationCreators()
 {
-    RegisterFormCreator(QStringLiteral("RegisterDatabaseWizard"), [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kRegisterDatabaseWizard, [](QObject* owner) -> QObject* {
         auto* wizard = CreateForm<TfmIBRegDBWizard>(OwnerWidget(owner));
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
         wizard->SetRegistersItself(true);
         return wizard;
     });
-    RegisterFormCreator(QStringLiteral("RegisterHostWizard"), [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kRegisterHostWizard, [](QObject* owner) -> QObject* {
         return CreateForm<TfmIBRegHostWizard>(OwnerWidget(owner));
     });
-    RegisterFormCreator(QStringLiteral("HostRegistrationDialog"), [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kHostRegistrationDialog, [](QObject* owner) -> QObject* {
         return CreateForm<TfmIBRegHostOptions>(OwnerWidget(owner));
     });
     SetDatabaseLoginCallback([](TMetaDatabase* database) {

@@ -164,43 +164,43 @@ TTemplates* TIBAppSettings::GetObjTemplates() const
     return qobject_cast<TTemplates*>(TBaseAppSettings::GetObjTemplates());
 }
 
-QByteArray TIBAppSettings::GetObjectNameTemplate(int32_t kind) const
+QByteArray TIBAppSettings::GetObjectNameTemplate(int32_t group) const
 {
     TTemplates* t = GetObjTemplates();
-    switch (kind) {
-    case 2:
+    switch (group) {
+    case ogUDFs:
         return t->UDFs.GetName();
-    case 5:
+    case ogUsers:
         return t->Users.GetName();
-    case 8:
+    case ogProcedures:
         return t->Procedures.GetName();
-    case 9:
+    case ogFunctions:
         return t->Functions.GetName();
-    case 30:
+    case ogViews:
         return t->Views.GetName();
-    case 33:
+    case ogRoles:
         return t->Roles.GetName();
-    case 38:
+    case ogGenerators:
         return t->Generators.GetName();
-    case 42:
+    case ogDomains:
         return t->Domains.GetName();
-    case 48:
+    case ogExceptions:
         return t->Exceptions.GetName();
-    case 51:
+    case ogBlobFilters:
         return t->BlobFilters.GetName();
-    case 175:
+    case ogCollations:
         return t->Collations.GetName();
     default:
         return {};
     }
 }
 
-QString TIBAppSettings::GetBodyTemplate(int32_t kind) const
+QString TIBAppSettings::GetBodyTemplate(int32_t group) const
 {
     TTemplates* t = GetObjTemplates();
-    if (kind == 1)
+    if (group == ogTables)
         return t->GetTableTemplates()->SubItemsEx()->Triggers.Body;
-    if (kind == 30)
+    if (group == ogViews)
         return t->Views.SubItems.Triggers.Body;
     return {};
 }

@@ -324,8 +324,8 @@ public:
     TIBExtractMetadataOptions* GetExtractOptions() const;
     TTemplates* GetObjTemplates() const;
 
-    QByteArray GetObjectNameTemplate(int32_t kind) const;
-    QString GetBodyTemplate(int32_t kind) const;
+    QByteArray GetObjectNameTemplate(int32_t group) const;
+    QString GetBodyTemplate(int32_t group) const;
     QByteArray GetTableSubItemName(int32_t type) const;
     QByteArray GetViewTriggerName(int32_t type) const;
     QByteArray GetSUIDProcName(int32_t kind) const;

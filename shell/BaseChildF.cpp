@@ -1123,7 +1123,7 @@ bool TWindowsManager::CloseAllExcept(bool forDesktop, QWidget* except)
         if (!w || !IsRegistered(w) || w == except)
             continue;
         // An SQL script window leaves its database before it closes.
-        if (w->GetObjectKind() == 11)
+        if (w->GetObjectKind() == ogSQLScript)
             w->SetDatabase(nullptr);
         CloseOne(w);
     }

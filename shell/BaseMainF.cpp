@@ -392,7 +392,7 @@ QVariantMap TfmBaseMain::CurrentDatabaseProperties() const
 void TfmBaseMain::OpenDatabaseWindow(int kind, int mode)
 {
     TMetaDatabase* database = CurrentDatabase();
-    if (kind == 3 && IsProjectEntry(database)) {
+    if (kind == dwkSQLEditor && IsProjectEntry(database)) {
         database = nullptr;
         for (TMetaDatabase* db : RegisteredDatabases())
             if (db->GetConnected()) {

@@ -4,6 +4,7 @@
 // windows bar and the Windows menu, the explorer's place, the desktop panel, the program's
 // main commands with help, tips and external tools, and the close sequence.
 
+#include "metamodel/servers/CreatorNames.h"
 #include "shell/BaseF.h"
 
 #include <QIcon>
@@ -75,42 +76,11 @@ struct TMainWindowHooks {
 };
 TMainWindowHooks& MainWindowHooks();
 
-// The creator-table names of the windows the main commands open (creator(owner) returns
-// the window or dialog; a dialog is run modally and freed, a window is shown). Before it
-// is shown the object gets the dynamic property "Database" (the current database, a
-// QObject*) and, where the command passes them, "HostName", "Port" and "ConnectionType".
-namespace creators {
-inline const QString kExplorerWindow = QStringLiteral("ExplorerWindow");
-inline const QString kRegisterDatabaseWizard = QStringLiteral("RegisterDatabaseWizard");
-inline const QString kRegisterHostWizard = QStringLiteral("RegisterHostWizard");
-inline const QString kUnregisterDatabase = QStringLiteral("UnregisterDatabase");
-inline const QString kUnregisterHost = QStringLiteral("UnregisterHost");
-inline const QString kDatabaseRegistrationInfo = QStringLiteral("DatabaseRegistrationInfo");
-inline const QString kCreateDatabase = QStringLiteral("CreateDatabaseWizard");
-inline const QString kNewObject = QStringLiteral("NewObjectDialog");
-inline const QString kDuplicateObject = QStringLiteral("DuplicateObjectDialog");
-inline const QString kDependencyTree = QStringLiteral("DependencyTree");
-inline const QString kUserManager = QStringLiteral("UserManager");
-inline const QString kGrantManager = QStringLiteral("GrantManager");
-inline const QString kSQLMonitor = QStringLiteral("SQLMonitor");
-inline const QString kExtractMetadata = QStringLiteral("ExtractMetadataWizard");
-inline const QString kHTMLReport = QStringLiteral("HTMLReportWizard");
-inline const QString kCompareDatabases = QStringLiteral("CompareDatabases");
-inline const QString kReportDesigner = QStringLiteral("ReportDesigner");
-inline const QString kInstanceManager = QStringLiteral("InstanceManager");
-inline const QString kMetadataSearch = QStringLiteral("CreateMetaSearch");
-inline const QString kOptionsDialog = QStringLiteral("CreateOptionsDialog");
-inline const QString kEditorOptions = QStringLiteral("CreateEditorOptions");
-inline const QString kVisualOptions = QStringLiteral("VisualOptionsDialog");
-inline const QString kKeyboardTemplates = QStringLiteral("KeyboardTemplatesDialog");
-inline const QString kObjectTemplates = QStringLiteral("CreateObjectTemplates");
-inline const QString kFindOption = QStringLiteral("FindOptionWindow");
-inline const QString kSaveSettings = QStringLiteral("CreateOptionsExportWizard");
-inline const QString kSelectLanguage = QStringLiteral("SelectLanguageDialog");
-inline const QString kExternalTools = QStringLiteral("ExternalToolsDialog");
-inline const QString kPluginOptions = QStringLiteral("PluginOptionsDialog");
-} // namespace creators
-
+// The main commands open the windows of creator slots (creators::, CreatorNames.h):
+// creator(owner) returns the window or dialog; a dialog is run modally and freed, a window
+// is shown. Before it is shown the object gets the dynamic property "Database" (the
+// current database, a QObject*) and, where the command passes them, "HostName", "Port"
+// and "ConnectionType".
 // Whether a creator of that name is installed.
 bool HasCreator(const QString& name);
 // Creates the window of the creator, gives it the properties, and runs a dialog modally

@@ -5,6 +5,7 @@
 // wait cursor, the common error display and registry helpers.
 
 #include "foundation/util/Exception.h"
+#include "metamodel/servers/NodeKinds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,24 +40,8 @@ public:
 // ---- Kind tables ----
 
 // The node kind of a window kind (19 for a window kind without one); with asImage, that
-// node kind's picture in the node image list.
-int32_t GetObjectKindImage(int32_t windowKind, bool asImage = false);
-// The window kind of a node kind; a derived node kind answers for its base kind; else −1.
-int32_t GetObjectKindGroup(int32_t nodeKind);
-// The window kind listed for exactly this node kind (no base-kind step); else −1.
-int32_t FindObjectKindGroup(int32_t nodeKind);
-// The node kind a derived node kind stands for; any other kind is its own base.
-int32_t GetBaseNodeKind(int32_t nodeKind);
-bool IsProcedureLikeKind(int32_t nodeKind);
-bool IsTopLevelObjectKind(int32_t nodeKind);
-// 31 and 32 stay, any other kind gives 19 (groups) or 33 (folders).
-int32_t NormalizeGroupKind(int32_t kind);
-int32_t NormalizeFolderKind(int32_t kind);
-// The window kind at a position 0–104 of the standard order of object kinds; −1 outside.
-int32_t GetObjectKindOrder(int32_t position);
-// The position of a node kind (or of a window kind's node kind) in that order; −1 absent.
-int32_t GetNodeKindPosition(int32_t nodeKind);
-int32_t GetObjectKindPosition(int32_t windowKind);
+// node kind's picture in the node image list. The other kind tables are in NodeKinds.
+int32_t GetObjectKindImage(int32_t windowKind, bool asImage);
 
 // ---- Unique names ----
 

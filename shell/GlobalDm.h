@@ -25,9 +25,11 @@ class TOpenScriptServer;
 class TQCustomLanguageSource;
 class TQLanguageSource;
 
-// The explorer message of repository changes; wParam 4 reloads the registrations,
-// wParam 5 repaints the object of lParam.
+// The explorer message of repository changes; wParam 2 and 3 unregister the focused
+// database and host, 4 reloads the registrations, 5 repaints the object of lParam.
 constexpr int kExplorerRepositoryMessage = 0xB205;
+constexpr int kExplorerUnregisterDatabase = 2;
+constexpr int kExplorerUnregisterHost = 3;
 constexpr int kExplorerReloadRegistrations = 4;
 constexpr int kExplorerRepaintObject = 5;
 

@@ -16,22 +16,6 @@ class EFIBError;
 class TIFDatabase;
 class TIFHost;
 
-namespace creators {
-inline const QString kBackupWizard = QStringLiteral("BackupWizard");
-inline const QString kRestoreWizard = QStringLiteral("RestoreWizard");
-inline const QString kValidationWizard = QStringLiteral("ValidationWizard");
-inline const QString kStatisticsWizard = QStringLiteral("StatisticsWizard");
-inline const QString kDatabaseProperties = QStringLiteral("CreateDatabaseProperties");
-inline const QString kStartStopWizard = QStringLiteral("StartStopWizard");
-inline const QString kIndexRebuild = QStringLiteral("IndexRebuildWindow");
-inline const QString kPurge = QStringLiteral("PurgeWindow");
-inline const QString kTableAlteringMonitor = QStringLiteral("TableAlteringMonitor");
-inline const QString kRoleManager = QStringLiteral("RoleManager");
-inline const QString kDatabaseMonitor = QStringLiteral("DatabaseMonitor");
-inline const QString kEventMonitor = QStringLiteral("EventMonitor");
-inline const QString kServerMessagesEditor = QStringLiteral("ServerMessagesEditor");
-} // namespace creators
-
 // The quick-save options of a database: whether its windows quick-save by themselves and
 // every how many minutes. Read from the database's dynamic properties "AutoQuickSave"
 // (off when absent) and "QuickSaveInterval" (minutes, at least 1) unless a hook is set.

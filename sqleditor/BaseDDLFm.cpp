@@ -192,7 +192,7 @@ bool TBaseDDLFrame::event(QEvent* event)
 
 void InstallDDLFrameCreator()
 {
-    RegisterFormCreator(QStringLiteral("CreateDDLFrame"), [](QObject* owner) -> QObject* {
+    RegisterFormCreator(creators::kCreateDDLFrame, [](QObject* owner) -> QObject* {
         return CreateForm<TBaseDDLFrame>(qobject_cast<QWidget*>(owner));
     });
 }

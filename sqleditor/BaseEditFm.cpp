@@ -8,6 +8,7 @@
 #include "shell/dialogs/BgAnimate.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "servers/SQLEditorAids.h"
 #include "sqleditor/BaseFindTextF.h"
 #include "sqleditor/BaseReplaceTextF.h"
 #include "sqleditor/BaseSelectCodePageF.h"
@@ -1105,33 +1106,33 @@ bool TBaseEditFrame::CheckCommand(int command) const
         return false;
     };
     switch (command) {
-    case 301:
-    case 302:
+    case ecCopy:
+    case ecCut:
         return FMemo->SelLength() > 0 && focused;
-    case 303:
+    case ecPaste:
         return editable && !QApplication::clipboard()->text().isEmpty() && focused;
-    case 703:
-    case 1003:
-    case 1009:
-    case 1010:
+    case ecSelectCharacter:
+    case ecCodeTemplate:
+    case ecCodeCompletion:
+    case ecCodeParameters:
         return editable && focused;
-    case 1001:
-    case 1014:
+    case ecLoad:
+    case ecReplace:
         return editable;
-    case 1004:
-    case 1005:
+    case ecPrint:
+    case ecPreview:
         return someText();
-    case 1008:
+    case ecFormat:
         return editable && focused && someText();
-    case 1011:
+    case ecToggleComment:
         return editable && FMemo->TextLength() > 0;
-    case 1013:
+    case ecSearchNext:
         return !FindInfo().FindText.isEmpty();
-    case 1015:
-    case 1016:
-    case 1017:
-    case 1022:
-    case 1023:
+    case ecSkipMisprint:
+    case ecSkipAllMisprints:
+    case ecCorrectAllMisprints:
+    case ecAddToDictionary:
+    case ecCorrectWith:
         return editable && focused;
     default:
         if (command >= 411 && command <= 420)
@@ -1151,15 +1152,15 @@ bool TBaseEditFrame::ExtraCommand(int command)
             return result;
     }
     switch (command) {
-    case 1001: {
+    case ecLoad: {
         QString name;
         return LoadFromFile(name, true);
     }
-    case 1002: {
+    case ecSave: {
         QString name;
         return SaveToFile(name, true, true);
     }
-    case 1003: {
+    case ecCodeTemplate: {
         // Nothing inside a comment.
         const int64_t caret = FMemo->CaretOffset();
         const int style = FMemo->StyleAt(std::max<int64_t>(caret - 1, 0));
@@ -1169,48 +1170,48 @@ bool TBaseEditFrame::ExtraCommand(int command)
         RunTemplatePopup(false, caret);
         return true;
     }
-    case 1009:
+    case ecCodeCompletion:
         ShowCompletionList();
         return true;
-    case 1010:
-    case 703:
+    case ecCodeParameters:
+    case ecSelectCharacter:
         if (!CheckCommand(command))
             return false;
-        command == 703 ? ShowSelectCharacter() : ShowParameterHint();
+        command == ecSelectCharacter ? ShowSelectCharacter() : ShowParameterHint();
         return true;
-    case 1011:
+    case ecToggleComment:
         ToggleComment();
         return true;
-    case 1012:
+    case ecSearch:
         FSearchEngine->Info = &FindInfo();
         FSearchEngine->Find();
         return true;
-    case 1013:
+    case ecSearchNext:
         FSearchEngine->FindNext();
         return true;
-    case 1014:
+    case ecReplace:
         FSearchEngine->Info = &ReplaceInfo();
         FSearchEngine->Replace();
         return true;
-    case 1015:
+    case ecSkipMisprint:
         SkipMisprint(false);
         return true;
-    case 1016:
+    case ecSkipAllMisprints:
         SkipMisprint(true);
         return true;
-    case 1017:
+    case ecCorrectAllMisprints:
         CorrectAllMisprints();
         return true;
-    case 1018:
+    case ecAddToFavoriteQueries:
         AddToFavorites();
         return true;
-    case 1021:
+    case ecBreakpointProperties:
         EditBreakpointProperties();
         return true;
-    case 1022:
+    case ecAddToDictionary:
         AddMisprintToDictionary();
         return true;
-    case 1023:
+    case ecCorrectWith:
         CorrectMisprintWith();
         return true;
     default:

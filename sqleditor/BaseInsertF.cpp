@@ -170,8 +170,9 @@ void TfmBaseInsert::SetExplorerObject(QObject* explorerObject)
     }
     FNothingToOffer = false;
     const int32_t kind = DescribeExplorerObject(explorerObject).Kind;
-    edAlias->setEnabled(kind == 2 || kind == 28);
-    edPrefix->setEnabled(kind == 2 || kind == 3 || kind == 26 || kind == 27 || kind == 28);
+    edAlias->setEnabled(kind == nkTable || kind == nkView);
+    edPrefix->setEnabled(kind == nkTable || kind == nkUDF || kind == nkProcedure ||
+                         kind == nkFunction || kind == nkView);
     tlStatement->setCurrentItem(tlStatement->topLevelItem(0));
     Regenerate();
 }

@@ -1296,7 +1296,7 @@ void InstallSQLEditorCreators()
 void InstallFavoriteQueryOpener()
 {
     // The explorer's request: "Name", "Text", "Database", and "Kind" and "Path" when known.
-    RegisterFormCreator(QStringLiteral("OpenFavoriteQuery"), [](QObject* request) -> QObject* {
+    RegisterFormCreator(creators::kOpenFavoriteQuery, [](QObject* request) -> QObject* {
         if (!request)
             return nullptr;
         auto* database =

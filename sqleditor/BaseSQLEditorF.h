@@ -3,6 +3,7 @@
 // The SQL editor window: one database, its queries as tabs kept in the shared query store,
 // the edit frame, and the results, plan and log pages.
 
+#include "metamodel/servers/ServerKind.h"
 #include "shell/BaseDBDependF.h"
 #include "sqleditor/EditorQueries.h"
 
@@ -456,7 +457,7 @@ private:
 };
 
 // The SQL editor window kind of the database windows (ShowDBDependWindow).
-constexpr int32_t kSQLEditorWindowKind = 3;
+constexpr int32_t kSQLEditorWindowKind = dwkSQLEditor;
 // Registers the SQL editor under its database-window creator name (app/ calls it).
 void InstallSQLEditorCreators();
 // The opener "OpenFavoriteQuery" of the creator table: the explorer's favourite-query nodes

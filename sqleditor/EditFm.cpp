@@ -1,7 +1,7 @@
 #include "sqleditor/EditFm.h"
 
+#include "servers/SQLEditorAids.h"
 #include "sqleditor/CompletionColumns.h"
-
 #include "sqleditor/SqlFrameTexts.h"
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -303,7 +303,7 @@ QMenu* TEditFrame::QuickCodeMenu() const
 
 bool TEditFrame::IsCommandAvailable(int command) const
 {
-    if (command == 1018) {
+    if (command == ecAddToFavoriteQueries) {
         // Save as Favorite: only for a connected database, with the explorer there.
         TMetaDatabase* database = GetDatabase();
         if (!database || !database->GetConnected() || !EditFrameHooks().AddFavoriteQuery)
@@ -615,17 +615,17 @@ void TEditFrame::CheckFileSize(const QString& fileName)
 bool TEditFrame::FlavourCommand(int command)
 {
     switch (command) {
-    case 1004:
+    case ecPrint:
         PrintOrPreview(false);
         return true;
-    case 1005:
+    case ecPreview:
         PrintOrPreview(true);
         return true;
-    case 1006:
+    case ecProperties:
         if (EditFrameHooks().EditorOptions)
             EditFrameHooks().EditorOptions(this);
         return true;
-    case 1007: {
+    case ecOriginalHelp: {
         IServerKind* kind = GetServerKind();
         const QString text = smmEdit()->SelLength() > 0 ? smmEdit()->selectedText() : CaretWord();
         return kind && kind->ExecuteEditorCommand(command, text);
@@ -1067,7 +1067,7 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
 {
     const auto it = FCompletion.constFind(item);
     const int kind = it == FCompletion.constEnd() ? 0 : it->Kind;
-    if (item.isEmpty() || item == QLatin1String("*") || kind == 128)
+    if (item.isEmpty() || item == QLatin1String("*") || kind == nkVariable)
         return item;
     IServerKind* serverKind = GetServerKind();
     QString text = serverKind ? serverKind->QuoteForEditor(kind, item) : item;
@@ -1076,7 +1076,7 @@ QString TEditFrame::CompletionInsertText(const QString& item, const QString& tok
         if (!serverKind->IsClosingQuote(token.back()))
             text += serverKind->GetClosingQuote();
     }
-    if (kind == 27 || kind == FunctionKind)
+    if (kind == nkFunction || kind == FunctionKind)
         text += QStringLiteral("()");
     return text;
 }

@@ -3,6 +3,7 @@
 // The SQL text frame every window places where SQL is edited or shown: the SQL edit frame
 // bound to the program's settings, the server kind, the explorer and the search dialogs.
 
+#include "metamodel/servers/NodeKinds.h"
 #include "sqleditor/BaseEditFm.h"
 
 #include <QHash>
@@ -92,8 +93,8 @@ class TEditFrame : public TBaseEditFrame {
 public:
     // Kinds of completion entries: fields, keywords, functions, the "all fields" entry.
     static constexpr int FieldKind = 203;
-    static constexpr int KeywordKind = 200;
-    static constexpr int FunctionKind = 202;
+    static constexpr int KeywordKind = nkSQLKeywords;
+    static constexpr int FunctionKind = nkSQLFunctions;
 
     explicit TEditFrame(QWidget* parent = nullptr, TSQLUniSyn* syn = nullptr);
     ~TEditFrame() override;

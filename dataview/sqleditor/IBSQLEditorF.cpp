@@ -792,6 +792,8 @@ void TfmIBSQLEditor::ExecutionDone(bool cancelled, const QString& errorText, con
 
 void InstallIBSQLEditorCreators()
 {
+    // Takes the place of the base editor.
+    UnregisterFormCreator(DatabaseWindowCreatorName(kSQLEditorWindowKind));
     RegisterFormCreator(DatabaseWindowCreatorName(kSQLEditorWindowKind),
                         [](QObject*) -> QObject* { return CreateForm<TfmIBSQLEditor>(); });
     TfmBaseSQLEditor::ResultsFrameCreator() = [](TfmBaseSQLEditor* editor, QWidget* parent,

@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <utility>
@@ -16,6 +17,8 @@ IClassFactory* gClassFactory = nullptr;
 
 struct TCreatorTable {
     QHash<QString, TFormCreator> Forms;
+    // How often each slot was installed since it was last removed.
+    QHash<QString, int> Installs;
     TFoundOptionRunner FoundOptionRunner;
     THostLoginRunner HostLoginRunner;
 };
@@ -189,55 +192,55 @@ QString IServerKind::MakeNameFromTemplate(const QString& templateText, const QSt
 
 QObject* IClassFactory::CreateOptionsDialog(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateOptionsDialog"), owner);
+    return CreateByName(creators::kOptionsDialog, owner);
 }
 QObject* IClassFactory::CreateEditorOptions(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateEditorOptions"), owner);
+    return CreateByName(creators::kEditorOptions, owner);
 }
 QObject* IClassFactory::CreateObjectTemplates(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateObjectTemplates"), owner);
+    return CreateByName(creators::kObjectTemplates, owner);
 }
 QObject* IClassFactory::CreateRegHostOptions(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateRegHostOptions"), owner);
+    return CreateByName(creators::kCreateRegHostOptions, owner);
 }
 QObject* IClassFactory::CreateServerOptionsForm(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateServerOptionsForm"), owner);
+    return CreateByName(creators::kCreateServerOptionsForm, owner);
 }
 QObject* IClassFactory::CreateRegDBOptions(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateRegDBOptions"), owner);
+    return CreateByName(creators::kCreateRegDBOptions, owner);
 }
 QObject* IClassFactory::CreateDatabaseProperties(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateDatabaseProperties"), owner);
+    return CreateByName(creators::kDatabaseProperties, owner);
 }
 QObject* IClassFactory::CreateOptionsExportWizard(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateOptionsExportWizard"), owner);
+    return CreateByName(creators::kSaveSettings, owner);
 }
 QObject* IClassFactory::CreateSplash(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateSplash"), owner);
+    return CreateByName(creators::kCreateSplash, owner);
 }
 QObject* IClassFactory::CreateDDLFrame(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateDDLFrame"), owner);
+    return CreateByName(creators::kCreateDDLFrame, owner);
 }
 QObject* IClassFactory::CreateSelectObjectsFrame(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateSelectObjectsFrame"), owner);
+    return CreateByName(creators::kCreateSelectObjectsFrame, owner);
 }
 QObject* IClassFactory::CreateMetaSearch(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateMetaSearch"), owner);
+    return CreateByName(creators::kMetadataSearch, owner);
 }
 QObject* IClassFactory::CreateComparison(QObject* owner) const
 {
-    return CreateByName(QStringLiteral("CreateComparison"), owner);
+    return CreateByName(creators::kCreateComparison, owner);
 }
 
 bool IClassFactory::ExecuteWithFoundOption(QObject* dialog, const TFoundOption& option,
@@ -263,18 +266,64 @@ void SetServerKind(IServerKind* serverKind) { gServerKind = serverKind; }
 IClassFactory* GetClassFactory() { return gClassFactory; }
 void SetClassFactory(IClassFactory* factory) { gClassFactory = factory; }
 
-void RegisterFormCreator(const QString& name, TFormCreator creator)
+bool IsCreatorSlot(const QString& name)
 {
-    if (creator)
-        Creators().Forms.insert(name, std::move(creator));
-    else
-        Creators().Forms.remove(name);
+    static const QSet<QString> names(creators::AllSlots().begin(), creators::AllSlots().end());
+    if (names.contains(name))
+        return true;
+    const QString prefix = creators::kDatabaseWindowPrefix;
+    bool number = false;
+    if (name.startsWith(prefix))
+        name.mid(prefix.size()).toInt(&number);
+    return number;
 }
 
-void UnregisterFormCreator(const QString& name) { Creators().Forms.remove(name); }
+namespace {
+
+void CheckCreatorName(const QString& name)
+{
+    if (!IsCreatorSlot(name))
+        qFatal("\"%s\" is no creator slot (metamodel/servers/CreatorNames.h)", qPrintable(name));
+}
+
+} // namespace
+
+void RegisterFormCreator(const QString& name, TFormCreator creator)
+{
+    CheckCreatorName(name);
+    if (creator) {
+        Creators().Forms.insert(name, std::move(creator));
+        ++Creators().Installs[name];
+    } else {
+        UnregisterFormCreator(name);
+    }
+}
+
+void UnregisterFormCreator(const QString& name)
+{
+    Creators().Forms.remove(name);
+    Creators().Installs.remove(name);
+}
+
+QStringList CheckCreatorSlots()
+{
+    const TCreatorTable& table = Creators();
+    for (auto it = table.Installs.constBegin(); it != table.Installs.constEnd(); ++it)
+        if (it.value() > 1)
+            qFatal("the creator slot \"%s\" was installed %d times", qPrintable(it.key()),
+                   it.value());
+    QStringList missing;
+    for (const QString& name : creators::AllSlots())
+        if (!table.Forms.contains(name))
+            missing << name;
+    qDebug("creator slots no library installed: %s",
+           qPrintable(missing.join(QStringLiteral(", "))));
+    return missing;
+}
 
 const TFormCreator* FindFormCreator(const QString& name)
 {
+    CheckCreatorName(name);
     const auto& forms = Creators().Forms;
     const auto it = forms.constFind(name);
     return it == forms.constEnd() ? nullptr : &it.value();

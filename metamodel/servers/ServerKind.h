@@ -1,5 +1,8 @@
 #pragma once
 
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -244,10 +247,26 @@ using TFoundOptionRunner =
     std::function<bool(QObject* dialog, const TFoundOption& option, const QString& name)>;
 using THostLoginRunner = std::function<bool(THost* host)>;
 
+// Installs (or, with an empty creator, removes) the creator of a slot of CreatorNames.h.
 void RegisterFormCreator(const QString& name, TFormCreator creator);
 void UnregisterFormCreator(const QString& name);
 // nullptr when none is installed.
 const TFormCreator* FindFormCreator(const QString& name);
+// A name that is no slot of CreatorNames.h (nor a database window's) is a programming
+// error: registering or looking it up stops the program with its name.
+bool IsCreatorSlot(const QString& name);
+// At start-up, after every library installed its creators: stops the program when a slot
+// was installed twice, and writes one debug line that lists the slots nobody installed.
+// Answers those slots.
+QStringList CheckCreatorSlots();
+// The kinds of database windows a factory creates (CreateDatabaseWindow).
+enum TDatabaseWindowKind : int32_t {
+    dwkPrintMetadata = 1,
+    dwkSQLBuilder = 2,
+    dwkSQLEditor = 3,
+    dwkSQLScript = 4,
+    dwkDesigner = 6,
+};
 QString DatabaseWindowCreatorName(int32_t kind);
 void SetFoundOptionRunner(TFoundOptionRunner runner);
 void SetHostLoginRunner(THostLoginRunner runner);

@@ -1,5 +1,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 
+#include "servers/SQLEditorAids.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -834,14 +836,14 @@ int32_t TSQLUniMemo::KeyToCommand(uint32_t pair) const
 
 bool TSQLUniMemo::IsCommandEnabled(int commandId) const
 {
-    if (commandId != 703)
+    if (commandId != ecSelectCharacter)
         return TSyntaxMemo::IsCommandEnabled(commandId);
     return OnExtraCommand && !isReadOnly() && (!OnCheckCommand || OnCheckCommand(commandId, nullptr));
 }
 
 bool TSQLUniMemo::ExecCommand(int commandId)
 {
-    if (commandId != 703)
+    if (commandId != ecSelectCharacter)
         return TSyntaxMemo::ExecCommand(commandId);
     return IsCommandEnabled(commandId) && OnExtraCommand(commandId, nullptr);
 }

@@ -662,6 +662,75 @@ TEST_F(LiveExplorerWindow, ConstraintsAndViewTriggersOpenThroughTheirTables)
     EXPECT_EQ(GetObjectExplorerPath(db, "NO_SUCH_KEY", ifobPrimary), "NO_SUCH_KEY");
 }
 
+// Each constraint kind on a live database: its model kind gives its explorer path, its
+// node opens the constraint editor with its object group, and the group and the node
+// kind name the same constraint type.
+TEST_F(LiveExplorerWindow, ConstraintKindsAgreeFromPathToCommand)
+{
+    struct Case {
+        int32_t Kind;
+        TIFDBObject ModelKind;
+        int32_t Group;
+        TIFConstraintType Type;
+        const char* Name;
+        const char* Definition; // added to ORDERS; the primary key is there
+    };
+    const Case cases[] = {
+        {nkPrimaryKey, ifobPrimary, ogPrimaryKeys, ibctPrimary, "PK_ORDERS", nullptr},
+        {nkForeignKey, ifobForeign, ogForeignKeys, ibctForeign, "FK_ORDERS_CUSTOMER",
+         "FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMERS (ID)"},
+        {nkUnique, ifobUnique, ogUniqueKeys, ibctUnique, "UQ_ORDERS_AMOUNT", "UNIQUE (AMOUNT)"},
+        {nkCheck, ifobCheck, ogChecks, ibctCheck, "CK_ORDERS_AMOUNT", "CHECK (AMOUNT >= 0)"},
+    };
+    TIFDatabase* db = CreateDatabase("explorer_constraint_kinds");
+    ASSERT_NE(db, nullptr);
+    {
+        IscTestDb server;
+        ASSERT_TRUE(server.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+        for (const Case& c : cases)
+            if (c.Definition)
+                ASSERT_TRUE(
+                    server.exec(QStringLiteral("ALTER TABLE ORDERS ADD CONSTRAINT %1 %2")
+                                    .arg(QLatin1String(c.Name), QLatin1String(c.Definition))))
+                    << server.error().toStdString();
+        server.detach();
+    }
+    QList<QVariant> groups;
+    QStringList names;
+    RegisterFormCreator(creators::kEditConstraint, [&](QObject* request) -> QObject* {
+        names << request->property("Name").toString();
+        groups << request->property("Kind");
+        return nullptr;
+    });
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ObjectTypeToNodeKind(c.ModelKind), c.Kind);
+        EXPECT_EQ(ImageIndexToIFDBObj(c.Kind), c.ModelKind);
+        EXPECT_EQ(GetObjectKindGroup(c.Kind), c.Group);
+        EXPECT_EQ(GetObjectKindImage(c.Group), c.Kind);
+        EXPECT_EQ(ConstraintTypeOfNode(c.Kind), c.Type);
+        EXPECT_EQ(ConstraintKindToType(c.Group), c.Type);
+        // The path of the constraint names its table; the node of that path opens it.
+        const QString path = GetObjectExplorerPath(db, c.Name, c.ModelKind);
+        EXPECT_EQ(path, QString::fromLatin1(c.Name) + " on ORDERS");
+        std::unique_ptr<TExplorerObject> object = TExplorerObject::CreateNamed(db, path, c.Kind);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->Name, c.Name);
+        EXPECT_EQ(object->ParentName, "ORDERS");
+        names.clear();
+        groups.clear();
+        EXPECT_TRUE(Explorer->EditExplorerObject(object.get()));
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_TRUE(names.first().contains(QLatin1String(c.Name))) << names.first().toStdString();
+        EXPECT_EQ(groups.first().toInt(), c.Group);
+        EXPECT_EQ(ConstraintKindToType(groups.first().toInt()), c.Type);
+    }
+    UnregisterFormCreator(creators::kEditConstraint);
+}
+
 TEST_F(LiveExplorerWindow, NewNamesAreOfferedFreeAndUpperCased)
 {
     TIFDatabase* db = CreateDatabase("explorer_names");

@@ -94,3 +94,34 @@ TEST(ServerKindTest, FactoryAnswersThroughInstalledCreators)
     SetFoundOptionRunner(nullptr);
     EXPECT_EQ(factory->CreateOptionsDialog(&owner), nullptr);
 }
+
+// The creator slots are the constants of CreatorNames.h: a name that is none, or a slot
+// installed twice by start-up, stops the program; start-up names the slots left empty.
+TEST(CreatorSlotsDeathTest, UnknownNamesAndSecondInstallsStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_TRUE(IsCreatorSlot(creators::kDependencyTree));
+    EXPECT_TRUE(IsCreatorSlot(DatabaseWindowCreatorName(3)));
+    EXPECT_FALSE(IsCreatorSlot(QStringLiteral("DependencyTree")));
+    EXPECT_FALSE(IsCreatorSlot(QStringLiteral("DatabaseWindow")));
+    EXPECT_DEATH(FindFormCreator(QStringLiteral("NoSuchWindow")),
+                 "\"NoSuchWindow\" is no creator slot");
+    EXPECT_DEATH(RegisterFormCreator(QStringLiteral("EditTabel"), [](QObject*) { return nullptr; }),
+                 "\"EditTabel\" is no creator slot");
+    EXPECT_DEATH(
+        {
+            RegisterFormCreator(creators::kEditTable, [](QObject*) { return nullptr; });
+            RegisterFormCreator(creators::kEditTable, [](QObject*) { return nullptr; });
+            CheckCreatorSlots();
+        },
+        "\"EditTable\" was installed 2 times");
+
+    // Installed once, removed and installed again is one install.
+    RegisterFormCreator(creators::kEditView, [](QObject*) { return nullptr; });
+    UnregisterFormCreator(creators::kEditView);
+    RegisterFormCreator(creators::kEditView, [](QObject*) { return nullptr; });
+    const QStringList missing = CheckCreatorSlots();
+    EXPECT_FALSE(missing.contains(creators::kEditView));
+    EXPECT_TRUE(missing.contains(creators::kDependencyTree));
+    UnregisterFormCreator(creators::kEditView);
+}
