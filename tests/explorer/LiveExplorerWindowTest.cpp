@@ -687,12 +687,14 @@ TEST_F(LiveExplorerWindow, ConstraintKindsAgreeFromPathToCommand)
     {
         IscTestDb server;
         ASSERT_TRUE(server.attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
-        for (const Case& c : cases)
-            if (c.Definition)
+        for (const Case& c : cases) {
+            if (c.Definition) {
                 ASSERT_TRUE(
                     server.exec(QStringLiteral("ALTER TABLE ORDERS ADD CONSTRAINT %1 %2")
                                     .arg(QLatin1String(c.Name), QLatin1String(c.Definition))))
                     << server.error().toStdString();
+            }
+        }
         server.detach();
     }
     QList<QVariant> groups;
