@@ -33,19 +33,19 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-struct TStatementSpec {
+struct TStatementRow {
     int Kind;
     QString Argument;
     QString Sql;
 };
 
-void AddStatements(TIFCompileSequence& sequence, const QList<TStatementSpec>& specs)
+void AddStatements(TIFCompileSequence& sequence, const QList<TStatementRow>& rows)
 {
-    for (const TStatementSpec& spec : specs) {
+    for (const TStatementRow& row : rows) {
         auto* statement = static_cast<TIFCompileStatement*>(sequence.Add());
-        statement->Kind = uint8_t(spec.Kind);
-        statement->SetArgumentText(spec.Argument);
-        statement->SetSQLText(spec.Sql);
+        statement->Kind = uint8_t(row.Kind);
+        statement->SetArgumentText(row.Argument);
+        statement->SetSQLText(row.Sql);
     }
 }
 
@@ -182,10 +182,10 @@ TEST_F(CompileDialogLive, RunsSequencesAndCommitsOrRollsBack)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TIFCompileSequence sequence(nullptr);
-        QList<TStatementSpec> specs;
+        QList<TStatementRow> rows;
         for (const QString& sql : c.Sqls)
-            specs.append({35, QString(), sql});
-        AddStatements(sequence, specs);
+            rows.append({35, QString(), sql});
+        AddStatements(sequence, rows);
         const bool result = Run(sequence, c.ShowDialog, [&](TfmCompile* dialog) {
             if (c.PressCommit) {
                 EXPECT_TRUE(dialog->buCommit->isEnabled());
