@@ -50,9 +50,8 @@ TTableSubItemTemplates* TableSubItemTemplates()
 QString FillName(const QString& templateText, const QString& tableName,
                  const QString& columnName, TIFDatabase* database)
 {
-    QString name = templateText;
-    name.replace(QStringLiteral("[OwnerName]"), tableName);
-    name.replace(QStringLiteral("[FieldName]"), columnName);
+    QString name = ReplaceOwnerName(templateText, tableName);
+    name.replace(QStringLiteral("[FieldName]"), columnName, Qt::CaseInsensitive);
     if (database && database->IsCapitalizingNames())
         name = name.toUpper();
     return name;
@@ -318,6 +317,48 @@ QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name
     }
 }
 
+QString MakeNameUniqueInCollections(const QList<TMetaItemsCollection*>& collections,
+                                    const QString& name)
+{
+    QString result = name;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (TMetaItemsCollection* collection : collections) {
+            if (!collection)
+                continue;
+            const QString unique = MakeUniqueItemName(collection, result);
+            if (unique != result) {
+                result = unique;
+                changed = true;
+            }
+        }
+    }
+    return result;
+}
+
+QString ReplaceOwnerName(const QString& templateText, const QString& ownerName)
+{
+    QString text = templateText;
+    text.replace(QStringLiteral("[OwnerName]"), ownerName, Qt::CaseInsensitive);
+    return text;
+}
+
+QString MakeNewIndexName(const QString& tableName, TIFDatabase* database)
+{
+    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    QString name = ReplaceOwnerName(templates ? QString::fromUtf8(templates->IndexName)
+                                              : QStringLiteral("IDX_[OwnerName]"),
+                                    tableName);
+    if (database && database->IsCapitalizingNames())
+        name = name.toUpper();
+    if (!database)
+        return name;
+    QList<TMetaItemsCollection*> collections{KindCollection(database, ifobIndex)};
+    if (TIFTable* table = database->FindTable(tableName.toUtf8(), false))
+        collections.append(table->GetIndices());
+    return MakeNameUniqueInCollections(collections, name);
+}
+
 QString MakeNewFieldName(const QString& tableName, TIFDatabase* database)
 {
     TTableSubItemTemplates* templates = TableSubItemTemplates();
@@ -353,17 +394,7 @@ QString MakeAutoIncTriggerName(const QString& tableName, const QString& columnNa
                                              KindCollection(database, ifobDBTrigger)};
     if (database->FindTable(tableName.toUtf8(), false))
         collections.append(database->GetTableTriggers(tableName.toUtf8(), false));
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (TMetaItemsCollection* collection : collections) {
-            const QString unique = MakeUniqueItemName(collection, name);
-            if (unique != name) {
-                name = unique;
-                changed = true;
-            }
-        }
-    }
-    return name;
+    return MakeNameUniqueInCollections(collections, name);
 }
 
 QString MakeAutoIncTriggerBody(const QString& columnName, const QString& generatorName,
