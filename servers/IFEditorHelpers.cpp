@@ -298,7 +298,7 @@ bool RecomputeIndex(TMetaDatabase* database, const QString& name)
     return RecomputeIndices(database, QStringList{name});
 }
 
-QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name)
+QString MakeUniqueItemName(TMetaNamedItemCollection* collection, const QString& name)
 {
     if (!collection)
         return name;
@@ -317,13 +317,13 @@ QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name
     }
 }
 
-QString MakeNameUniqueInCollections(const QList<TMetaItemsCollection*>& collections,
+QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& collections,
                                     const QString& name)
 {
     QString result = name;
     for (bool changed = true; changed;) {
         changed = false;
-        for (TMetaItemsCollection* collection : collections) {
+        for (TMetaNamedItemCollection* collection : collections) {
             if (!collection)
                 continue;
             const QString unique = MakeUniqueItemName(collection, result);
@@ -353,9 +353,13 @@ QString MakeNewIndexName(const QString& tableName, TIFDatabase* database)
         name = name.toUpper();
     if (!database)
         return name;
-    QList<TMetaItemsCollection*> collections{KindCollection(database, ifobIndex)};
-    if (TIFTable* table = database->FindTable(tableName.toUtf8(), false))
-        collections.append(table->GetIndices());
+    // The database's list of all indices loads whole (a names-only read leaves it empty).
+    TRefreshableMetaCollection* all = database->GetObjectCollection(ifobIndex);
+    if (all && !all->IsRefreshed() && database->GetConnected())
+        all->Refresh();
+    QList<TMetaNamedItemCollection*> collections{all};
+    if (database->FindTable(tableName.toUtf8(), false))
+        collections.append(database->GetTableIndices(tableName.toUtf8(), true));
     return MakeNameUniqueInCollections(collections, name);
 }
 
@@ -390,8 +394,8 @@ QString MakeAutoIncTriggerName(const QString& tableName, const QString& columnNa
                  tableName, columnName, database);
     if (!database)
         return name;
-    QList<TMetaItemsCollection*> collections{KindCollection(database, ifobTrigger),
-                                             KindCollection(database, ifobDBTrigger)};
+    QList<TMetaNamedItemCollection*> collections{KindCollection(database, ifobTrigger),
+                                                 KindCollection(database, ifobDBTrigger)};
     if (database->FindTable(tableName.toUtf8(), false))
         collections.append(database->GetTableTriggers(tableName.toUtf8(), false));
     return MakeNameUniqueInCollections(collections, name);

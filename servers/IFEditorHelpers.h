@@ -18,6 +18,7 @@ class TIFHost;
 class TIFTable;
 class TMetaDatabase;
 class TMetaItemsCollection;
+class TMetaNamedItemCollection;
 
 // A recompute asked of a project without a connected parent database.
 class ETIFProjectUsage : public Exception {
@@ -73,9 +74,9 @@ QString MakeAutoIncProcName(const QString& tableName, const QString& columnName,
                             TIFDatabase* database);
 QString MakeAutoIncProcBody(const QString& generatorName, TIFDatabase* database);
 // The name, or the name followed by the first free number from 1.
-QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name);
+QString MakeUniqueItemName(TMetaNamedItemCollection* collection, const QString& name);
 // The name made unique in each collection in turn, again until none changes it.
-QString MakeNameUniqueInCollections(const QList<TMetaItemsCollection*>& collections,
+QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& collections,
                                     const QString& name);
 // The template with every "[OwnerName]", in any case, replaced by the owner's name.
 QString ReplaceOwnerName(const QString& templateText, const QString& ownerName);
