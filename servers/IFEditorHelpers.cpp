@@ -15,6 +15,7 @@
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
 #include "metamodel/core/RefreshableCollection.h"
+#include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
@@ -334,13 +335,6 @@ QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& coll
         }
     }
     return result;
-}
-
-QString ReplaceOwnerName(const QString& templateText, const QString& ownerName)
-{
-    QString text = templateText;
-    text.replace(QStringLiteral("[OwnerName]"), ownerName, Qt::CaseInsensitive);
-    return text;
 }
 
 QString MakeNewIndexName(const QString& tableName, TIFDatabase* database)

@@ -78,8 +78,6 @@ QString MakeUniqueItemName(TMetaNamedItemCollection* collection, const QString& 
 // The name made unique in each collection in turn, again until none changes it.
 QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& collections,
                                     const QString& name);
-// The template with every "[OwnerName]", in any case, replaced by the owner's name.
-QString ReplaceOwnerName(const QString& templateText, const QString& ownerName);
 // The proposed name of a new index of the table: the index name template filled,
 // upper-cased for a capitalizing database, unique among the database's and the table's
 // indices.

@@ -31,7 +31,6 @@
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibErrors.h"
-#include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 

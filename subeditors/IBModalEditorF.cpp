@@ -146,7 +146,7 @@ bool TfmIBModalEditor::ExecuteWithFoundOption(const TFoundOption&)
 // ---------------------------------------------------------------------------------------
 // Opening
 
-bool TfmIBModalEditor::EditObject(const QString& caption, TIFDatabase* database)
+void TfmIBModalEditor::PrepareEditObject(const QString& caption, TIFDatabase* database)
 {
     SetModified(false);
     FDescriptionUnchanged = true;
@@ -155,11 +155,16 @@ bool TfmIBModalEditor::EditObject(const QString& caption, TIFDatabase* database)
     PrepareEditing();
     SetObjectName(caption);
     AfterObjectLoaded();
+}
+
+bool TfmIBModalEditor::EditObject(const QString& caption, TIFDatabase* database)
+{
+    PrepareEditObject(caption, database);
     const bool ok = Execute();
     return ok && (IsModified() || !FDescriptionUnchanged);
 }
 
-bool TfmIBModalEditor::NewObject(const QString& caption, TIFDatabase* database)
+void TfmIBModalEditor::PrepareNewObject(const QString& caption, TIFDatabase* database)
 {
     SetDatabase(database);
     FEditingExisting = false;
@@ -170,6 +175,11 @@ bool TfmIBModalEditor::NewObject(const QString& caption, TIFDatabase* database)
     GetDisplayName(name);
     edName->setText(name);
     PrepareEditing();
+}
+
+bool TfmIBModalEditor::NewObject(const QString& caption, TIFDatabase* database)
+{
+    PrepareNewObject(caption, database);
     return Execute();
 }
 
@@ -428,8 +438,8 @@ void TfmIBModalEditor::ShowDDL()
         QString text;
         GetDDLText(text);
         if (text.isEmpty() && FEditingExisting)
-            if (auto* object = qobject_cast<TIFMetaItem*>(FindObject(FObjectCaption, false)))
-                object->GetDefinitionText(text);
+            if (TMetaObject* object = FindObject(FObjectCaption, false))
+                GetStoredDefinition(object, text);
         FDDLFrame->SetText(text);
         ApplyCurrentAppearance(FDDLFrame);
         FDDLFrame->frmEdit()->SetModified(false);
@@ -445,6 +455,11 @@ void TfmIBModalEditor::ShowDDL()
 void TfmIBModalEditor::GetDDLText(QString& text)
 {
     text.clear();
+}
+
+void TfmIBModalEditor::GetStoredDefinition(TMetaObject* object, QString& text)
+{
+    object->GetDefinitionText(text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -515,8 +530,11 @@ bool TfmIBModalEditor::ValidateName(QString& message, bool focus)
 {
     const QString name = edName->text().trimmed();
     if (!name.isEmpty()) {
-        if (FEditingExisting) {
-            edName->setText(name);
+        // The preview takes the name as typed: the check of a new name reads the
+        // database's names, which is OK's work, not a page change's.
+        if (FEditingExisting || FBuildingDDL) {
+            if (!FBuildingDDL)
+                edName->setText(name);
             return true;
         }
         QString checked = name;

@@ -38,6 +38,9 @@ public:
     bool EditObject(const QString& caption, TIFDatabase* database);
     // Opens for a new object named caption; true when closed with OK.
     bool NewObject(const QString& caption, TIFDatabase* database);
+    // The steps of EditObject and NewObject before the dialog shows.
+    void PrepareEditObject(const QString& caption, TIFDatabase* database);
+    void PrepareNewObject(const QString& caption, TIFDatabase* database);
 
     virtual bool ValidateName(QString& message, bool focus);
     virtual void CreateEditorControls() {}
@@ -49,6 +52,8 @@ public:
     virtual void ResolveAppliedItem(TMetaObject*& item);
     virtual TMetaItemsCollection* GetCollection() = 0;
     virtual void GetDDLText(QString& text);
+    // The object's stored definition, shown when nothing changed.
+    virtual void GetStoredDefinition(TMetaObject* object, QString& text);
     virtual int GetObjectKind() const { return -1; }
     // The object type (TIFDBObject) of the edited kind; -1 unknown.
     virtual int GetObjectType() const { return -1; }

@@ -35,8 +35,6 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-constexpr int ObjectPanelWithType = 76;
-constexpr int ObjectPanelWithoutType = 24;
 constexpr int NameRowHeight = 46;
 
 TIFTable* OwnerTableOf(TMetaItemsCollection* collection)
@@ -76,13 +74,13 @@ void TfmIndex::CreateEditorControls()
 
     auto* settings = new QWidget(page);
     settings->setObjectName(QStringLiteral("paSettings"));
-    settings->setFixedHeight(ObjectPanelWithType);
+    
     rgIndexType = new TcxRadioGroup(settings, QStringLiteral("rgIndexType"),
                                     QStringLiteral(" Index Type "));
     rgIndexType->SetColumns(2);
     rgIndexType->SetItems({QStringLiteral("Index"), QStringLiteral("Expression index")});
     rgIndexType->SetItemIndex(0);
-    rgIndexType->setGeometry(8, 0, 300, 44);
+    rgIndexType->setGeometry(8, 0, 330, 52);
     paOrder = new QWidget(settings);
     paOrder->setObjectName(QStringLiteral("paOrder"));
     paOrder->setGeometry(8, 46, 420, 26);
@@ -174,13 +172,21 @@ void TfmIndex::GetItemChangesText(TMetaObject* item, QString& text)
     text = index->IsNew() ? index->GetCreateSQL() : index->GetAlterSQL();
 }
 
+void TfmIndex::GetStoredDefinition(TMetaObject* object, QString& text)
+{
+    if (auto* index = qobject_cast<TIFIndex*>(object))
+        text = index->GetCreateSQL();
+    else
+        TfmIBSubObjEditor::GetStoredDefinition(object, text);
+}
+
 void TfmIndex::LayoutObjectPanel()
 {
+    // The order panel sits 2 pixels below the type group, or in its place without it.
     const bool typed = rgIndexType->isVisibleTo(this);
-    const int top = rgIndexType->y() + 2 + (rgIndexType->height() + 2) * (typed ? 1 : 0);
-    paOrder->move(paOrder->x(), typed ? top : rgIndexType->y());
-    paOrder->parentWidget()->setFixedHeight(typed ? ObjectPanelWithType : ObjectPanelWithoutType +
-                                                                               4);
+    const int top = typed ? rgIndexType->y() + 2 + rgIndexType->height() + 2 : rgIndexType->y();
+    paOrder->move(paOrder->x(), top);
+    paOrder->parentWidget()->setFixedHeight(top + paOrder->height() + 4);
     paObject->setFixedHeight(NameRowHeight);
 }
 

@@ -29,6 +29,7 @@ public:
     uint32_t GetRefreshKinds() const override;
     TMetaObject* NewScratchObject() override;
     void GetItemChangesText(TMetaObject* item, QString& text) override;
+    void GetStoredDefinition(TMetaObject* object, QString& text) override;
     void SetDatabase(TIFDatabase* database) override;
     void PrepareEditing() override;
     void LoadFromObject(TMetaObject* item) override;

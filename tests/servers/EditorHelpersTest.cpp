@@ -3,6 +3,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBTables.h"
+#include "metamodel/servers/ServerKind.h"
 #include "servers/IFEditorHelpers.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
