@@ -1,5 +1,6 @@
 #include "subeditors/IBModalEditorF.h"
 
+#include "dataview/editors/MemoEditFm.h"
 #include "explorer/DBExplorerF.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
@@ -16,7 +17,6 @@
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/EditFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
-#include "subeditors/DescriptionPane.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -80,7 +80,8 @@ TfmIBModalEditor::TfmIBModalEditor(QWidget* parent) : TfmDialogTree(parent)
                             -1, 11);
     auto* descBox = new QVBoxLayout(tsDescription);
     descBox->setContentsMargins(0, 0, 0, 0);
-    frmDesc = new TDescriptionPane(tsDescription, QStringLiteral("frmDesc"));
+    frmDesc = CreateForm<TMemoEditFrame>(tsDescription);
+    frmDesc->setObjectName(QStringLiteral("frmDesc"));
     descBox->addWidget(frmDesc);
 
     tsDDL = AddPage(QStringLiteral("tsDDL"), QStringLiteral("DDL"), 3000, -1, 10);
@@ -206,7 +207,7 @@ void TfmIBModalEditor::GetDisplayName(QString& name)
 
 void TfmIBModalEditor::PrepareEditing()
 {
-    frmDesc->OnChange = [this] { DescriptionChanged(); };
+    frmDesc->OnChange = [this](TMemoEditFrame*) { DescriptionChanged(); };
     EnableChangeEvents();
 }
 
@@ -337,9 +338,9 @@ void TfmIBModalEditor::RefreshActivePage()
         }
     } else if (page == tsDescription) {
         if (FDescriptionUnchanged) {
-            frmDesc->SuspendChange();
+            frmDesc->BeginUpdate();
             LoadDescription();
-            frmDesc->ResumeChange();
+            frmDesc->EndUpdate();
             FDescriptionUnchanged = true;
         }
     } else if (page == tsDDL) {
@@ -378,12 +379,12 @@ void TfmIBModalEditor::LoadDescription()
         TMetaObject* object = FindObject(FObjectCaption, false);
         if (!object)
             return;
-        frmDesc->SuspendChange();
+        frmDesc->BeginUpdate();
         frmDesc->SetText(object->GetCommentText());
-        frmDesc->ResumeChange();
+        frmDesc->EndUpdate();
         frmDesc->SetModified(false);
         if (isVisible() && pcPages->ActivePage() == tsDescription && frmDesc->isEnabled())
-            frmDesc->setFocus();
+            frmDesc->Memo()->setFocus();
     } catch (...) {
     }
 }
@@ -391,7 +392,7 @@ void TfmIBModalEditor::LoadDescription()
 void TfmIBModalEditor::StoreDescription(TMetaObject* item)
 {
     if (item && !FDescriptionUnchanged)
-        item->SetComment(frmDesc->Text());
+        item->SetComment(frmDesc->GetText());
 }
 
 TMetaObject* TfmIBModalEditor::FindObject(const QString& caption, bool refresh)
@@ -482,12 +483,12 @@ void TfmIBModalEditor::EndUpdate()
 void TfmIBModalEditor::DisableChangeEvents()
 {
     disconnect(edName, &QLineEdit::textChanged, this, nullptr);
-    frmDesc->SuspendChange();
+    frmDesc->BeginUpdate();
 }
 
 void TfmIBModalEditor::EnableChangeEvents()
 {
-    frmDesc->ResumeChange();
+    frmDesc->EndUpdate();
     disconnect(edName, &QLineEdit::textChanged, this, nullptr);
     connect(edName, &QLineEdit::textChanged, this, [this] { ObjectChanged(); });
 }

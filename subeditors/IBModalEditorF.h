@@ -19,10 +19,10 @@ class QTimer;
 namespace harlock {
 
 class TBaseDDLFrame;
-class TDescriptionPane;
 class TIFCompileSequence;
 class TIFDatabase;
 class TMetaItemsCollection;
+class TMemoEditFrame;
 class TMetaObject;
 class TTabSheet;
 
@@ -131,7 +131,7 @@ public:
     QWidget* paObject = nullptr;
     QLabel* laName = nullptr;
     QLineEdit* edName = nullptr;
-    TDescriptionPane* frmDesc = nullptr;
+    TMemoEditFrame* frmDesc = nullptr;
     QWidget* paDDL = nullptr;
 
 protected:
