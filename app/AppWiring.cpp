@@ -6,6 +6,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/SmallObjectEditors.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -93,6 +94,8 @@ TProgramWiring::TProgramWiring()
     InstallProgramSQLEditor();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
+    // The object editors under the explorer's opener names.
+    InstallSmallObjectEditors();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -102,6 +105,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
