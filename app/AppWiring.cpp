@@ -5,6 +5,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "servers/BaseServer.h"
@@ -73,6 +74,30 @@ void InstallExplorerUIHooks()
     };
 }
 
+// The explorer follows what the object editors saved.
+void InstallObjectEditorExplorerHooks()
+{
+    auto explorer = [] { return dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()); };
+    TObjectEditorExplorerHooks& hooks = ObjectEditorExplorerHooks();
+    hooks.AddObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->AddObjectNode(name, kind, database);
+    };
+    hooks.RemoveObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->RemoveObjectNode(name, kind, database);
+    };
+    hooks.RefreshObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->RefreshObjectNode(name, kind, database);
+    };
+    hooks.NotifyObjectChanged = [explorer](const QString& name, int32_t kind, const QString& oldName,
+                                           TMetaDatabase* database, QObject* sender) {
+        if (TfmDBExplorer* window = explorer())
+            window->NotifyObjectChanged(name, kind, -1, {}, sender, database, oldName);
+    };
+}
+
 } // namespace
 
 TProgramWiring::TProgramWiring()
@@ -96,6 +121,7 @@ TProgramWiring::TProgramWiring()
     InstallCompileDialog();
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
+    InstallObjectEditorExplorerHooks();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -105,6 +131,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    ObjectEditorExplorerHooks() = {};
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();

@@ -124,6 +124,14 @@ void TfmBaseDBDependObject::SetDescriptionSaved(bool value)
     UpdateModifiedState();
 }
 
+void TfmBaseDBDependObject::SetDatabase(TMetaDatabase* database)
+{
+    if (!FNoSaveQuestion && GetDatabase() && database && !SameDatabase(GetDatabase(), database) &&
+        !QuerySaveChanges(false))
+        throw EQuietException(QStringLiteral("Database change cancelled"));
+    TfmBaseDBDepend::SetDatabase(database);
+}
+
 bool TfmBaseDBDependObject::IsModified() const
 {
     return TfmBaseDBDepend::IsModified() || !FDescriptionSaved;

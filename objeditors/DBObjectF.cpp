@@ -184,7 +184,12 @@ void TfmDBObject::SetDatabase(TMetaDatabase* database)
         bool empty = false;
         if (names) {
             RunWindowWork([names] { names->RefreshNames(); });
-            empty = names->Count() == 0;
+            // The server's own objects do not count.
+            empty = true;
+            for (int32_t i = 0; empty && i < names->Count(); ++i) {
+                auto* item = qobject_cast<TMetaObject*>(names->GetItem(i));
+                empty = item && item->GetSystem();
+            }
         }
         if (empty) {
             const QString text = LocalizeFormat(QStringLiteral("sDatabaseWoViewsPrev"),
@@ -193,6 +198,8 @@ void TfmDBObject::SetDatabase(TMetaDatabase* database)
                                                 {GetKindPluralCaption()});
             ObjectRestoreDialogs().Information(text);
             std::swap(FProject, project);
+            FNoSaveQuestion = true;
+            const auto asking = qScopeGuard([this] { FNoSaveQuestion = false; });
             TfmBaseDBObject::SetDatabase(previous);
             throw EQuietException(QStringLiteral("No objects of the kind"));
         }
@@ -284,7 +291,12 @@ void TfmDBObject::RefreshObject()
 bool TfmDBObject::OpenObject(const QString& name, TMetaDatabase* database)
 {
     FObjectLoaded = false;
+    FRestored = false;
     const bool result = TfmBaseDBObject::OpenObject(name, database);
+    // Restored input stays modified past the opening's own reset.
+    if (FRestored)
+        SetModifiedState(true);
+    FRestored = false;
     FFirstCompile = true;
     FLastName = name;
     return result;
@@ -514,6 +526,12 @@ QString TfmDBObject::GetStorageSection(int index) const
     return key + QStringLiteral("\\Common");
 }
 
+std::function<bool(TIFDatabase*)>& TfmDBObject::ConnectionLostProbe()
+{
+    static std::function<bool(TIFDatabase*)> probe;
+    return probe;
+}
+
 bool TfmDBObject::LostMark() const
 {
     const QString root = GetStorageRoot();
@@ -573,6 +591,24 @@ void TfmDBObject::QuickLoadDescription(const QStringList& lines)
     mmDesc->setPlainText(lines.join(QStringLiteral("\r\n")));
 }
 
+QString TfmDBObject::RestoreQuestion() const
+{
+    TIFDatabase* db = GetTargetDatabase();
+    const QString quoted =
+        db ? QuoteNameForDialect(db->GetSQLDialect(), GetObjectName(), true) : GetObjectName();
+    return LocalizeFormat(
+        QStringLiteral("sConfirmRestoreChanges"),
+        QStringLiteral("Last time %s was closed abnormally because connection loss with database "
+                       "%s has occured. Your changes were saved. Do you wish to restore your "
+                       "changes in the %s?"),
+        {quoted, db ? QString::fromUtf8(db->GetAlias()) : QString(), quoted});
+}
+
+QString TfmDBObject::NeverRestoreText()
+{
+    return Loc("sNeverAutoRestore", "Never restore object changes automatically");
+}
+
 bool TfmDBObject::RestoreQuickSave()
 {
     TIBObjEditorsOptions* options = EditorOptions();
@@ -580,18 +616,10 @@ bool TfmDBObject::RestoreQuickSave()
         return false;
     FRestoring = true;
     const auto done = qScopeGuard([this] { FRestoring = false; });
-    TIFDatabase* db = GetTargetDatabase();
-    const QString quoted =
-        db ? QuoteNameForDialect(db->GetSQLDialect(), GetObjectName(), true) : GetObjectName();
-    const QString text = LocalizeFormat(
-        QStringLiteral("sConfirmRestoreChanges"),
-        QStringLiteral("Last time %s was closed abnormally because connection loss with database "
-                       "%s has occured. Your changes were saved. Do you wish to restore your "
-                       "changes in the %s?"),
-        {quoted, db ? QString::fromUtf8(db->GetAlias()) : QString(), quoted});
+    const QString text = RestoreQuestion();
     bool never = false;
     const bool yes = ObjectRestoreDialogs().YesNoWithCheck(
-        text, Loc("sNeverAutoRestore", "Never restore object changes automatically"), never);
+        text, NeverRestoreText(), never);
     if (options && never)
         options->RestoreChangesAfterLostConnect = false;
     if (!yes)
@@ -605,7 +633,10 @@ bool TfmDBObject::RestoreQuickSave()
         UnlockChangeHandlers();
     }
     FObjectLoaded = true;
-    // The saved input over it, without the quick-load question.
+    FRestored = true;
+    // The saved input over it, without the quick-load question; it marks the window
+    // modified.
+    SuppressModifiedState(false);
     QuickLoad();
     SetLostMark(false);
     SetModifiedState(true);
@@ -620,7 +651,7 @@ bool TfmDBObject::AskQuickLoad()
 void TfmDBObject::FormClose()
 {
     TIFDatabase* db = GetTargetDatabase();
-    const bool lost = db && db->IsConnectionLost();
+    const bool lost = db && (ConnectionLostProbe() ? ConnectionLostProbe()(db) : db->IsConnectionLost());
     if (IsExistingObject() && !GetObjectName().isEmpty()) {
         if (IsModified() && lost) {
             QuickSave();

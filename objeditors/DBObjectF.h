@@ -65,6 +65,9 @@ public:
     virtual bool HasQuickSaveValue() const { return false; }
     // Restores the quick-saved state of a window closed after a lost connection.
     virtual bool RestoreQuickSave();
+    // The question RestoreQuickSave asks, and its check box.
+    QString RestoreQuestion() const;
+    static QString NeverRestoreText();
 
     void LockChangeHandlers();
     void UnlockChangeHandlers();
@@ -99,6 +102,9 @@ public:
     void SetLostMark(bool value);
     // Closes through the close question (tests).
     bool CloseQuery() { return FormCloseQuery(); }
+    // Whether the database's connection is lost (the connection controller's mark unless
+    // set; tests set it).
+    static std::function<bool(TIFDatabase*)>& ConnectionLostProbe();
     // The wait between the reload attempts after a compile (tests shorten it).
     static int& ReloadRetryDelayMs();
     QLabel* laName = nullptr;
@@ -127,6 +133,7 @@ private:
     bool FFirstCompile = false;
     bool FLoadingServer = false;
     bool FRestoring = false;
+    bool FRestored = false;
     QString FLastName;
 };
 

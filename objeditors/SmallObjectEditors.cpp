@@ -379,7 +379,7 @@ TfmDBObject* FindOpenEditor(int32_t kind, const QString& name, TMetaDatabase* da
     for (QWidget* w : QApplication::allWidgets())
         if (auto* editor = qobject_cast<T*>(w))
             if (editor->GetObjectKind() == kind && editor->GetObjectName() == name &&
-                editor->GetDatabase() == database && !editor->ClosePosted())
+                editor->GetDatabase() == database && !editor->ClosePosted() && !editor->isHidden())
                 return editor;
     return nullptr;
 }

@@ -18,7 +18,13 @@
 #include "widgets/treelist/TreeList.h"
 #include <QPushButton>
 
+#include "platform/Registry.h"
+#include "servers/DBToolWindows.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -107,6 +113,8 @@ protected:
     }
     void TearDown() override
     {
+        for (const QPointer<TfmDBObject>& editor : editors)
+            delete editor.data();
         editors.clear();
         ObjectEditorExplorerHooks() = {};
         NewObjectNameQuestion() = nullptr;
@@ -123,22 +131,22 @@ protected:
     template <typename T>
     T* Open(const QString& name)
     {
-        auto editor = std::make_unique<T>();
+        auto* editor = new T;
         editor->AfterConstruction();
         editor->SetSkipConnectCheck(true);
+        editors.push_back(editor);
         EXPECT_TRUE(editor->OpenObject(name, db));
-        editors.push_back(std::move(editor));
-        return static_cast<T*>(editors.back().get());
+        return editor;
     }
     template <typename T>
     T* New(const QString& name)
     {
-        auto editor = std::make_unique<T>();
+        auto* editor = new T;
         editor->AfterConstruction();
         editor->SetSkipConnectCheck(true);
+        editors.push_back(editor);
         editor->NewObject(name, db);
-        editors.push_back(std::move(editor));
-        return static_cast<T*>(editors.back().get());
+        return editor;
     }
     QString One(const QString& sql)
     {
@@ -153,7 +161,8 @@ protected:
     IscTestDb admin;
     QString path;
     TIFDatabase* db = nullptr;
-    std::vector<std::unique_ptr<TfmDBObject>> editors;
+    // Closed windows delete themselves.
+    QList<QPointer<TfmDBObject>> editors;
     QStringList run;
     QStringList asked;
     QStringList explorer;
@@ -340,4 +349,130 @@ TEST_F(SmallEditorsLive, BlobFiltersDeclareAndReopenReadOnly)
     EXPECT_EQ(reopened->edFrom->value(), -3);
     EXPECT_FALSE(reopened->edEntry->isEnabled());
     EXPECT_FALSE(reopened->edTo->isEnabled());
+}
+
+// Closing a changed editor while the connection is lost quick-saves the input and marks the
+// object "Lost"; the next opening offers it back. "Never restore object changes
+// automatically" turns the option off whatever the answer.
+TEST_F(SmallEditorsLive, LostConnectionQuickSavesAndOffersTheInputBack)
+{
+    bool lost = true;
+    TfmDBObject::ConnectionLostProbe() = [&](TIFDatabase*) { return lost; };
+    const auto probe = qScopeGuard([] { TfmDBObject::ConnectionLostProbe() = nullptr; });
+    ObjectEditorDialogs().YesNoCancelWithCheck = [this](const QString& text, const QString&, bool&) {
+        asked << text;
+        return int(QMessageBox::No);
+    };
+    QStringList restoreAsked;
+    bool restoreYes = true;
+    bool never = false;
+    ObjectRestoreDialogs().YesNoWithCheck = [&](const QString& text, const QString&, bool& checked) {
+        restoreAsked << text;
+        checked = never;
+        return restoreYes;
+    };
+    TIBObjEditorsOptions* options = GetAppSettings()->GetToolOptions()->GetObjEditors();
+    options->RestoreChangesAfterLostConnect = true;
+
+    auto* changed = Open<TfmViewException>("E_ONE");
+    changed->edText->setText("typed before the loss");
+    EXPECT_TRUE(changed->close());
+    EXPECT_TRUE(changed->LostMark());
+
+    lost = false;
+    auto* reopened = Open<TfmViewException>("E_ONE");
+    ASSERT_EQ(restoreAsked.size(), 1);
+    EXPECT_EQ(restoreAsked[0], QString("Last time E_ONE was closed abnormally because connection loss with "
+                                       "database Small has occured. Your changes were saved. Do you wish "
+                                       "to restore your changes in the E_ONE?"));
+    EXPECT_EQ(reopened->edText->text(), QString("typed before the loss"));
+    EXPECT_TRUE(reopened->IsModified());
+    EXPECT_FALSE(reopened->LostMark());
+    EXPECT_TRUE(options->RestoreChangesAfterLostConnect);
+
+    // Lost again; No with the check box: the stored text stays, the option goes off.
+    lost = true;
+    reopened->edText->setText("second try");
+    EXPECT_TRUE(reopened->close());
+    lost = false;
+    restoreYes = false;
+    never = true;
+    auto* declined = Open<TfmViewException>("E_ONE");
+    EXPECT_EQ(restoreAsked.size(), 2);
+    EXPECT_EQ(declined->edText->text(), QString("first"));
+    EXPECT_FALSE(declined->IsModified());
+    EXPECT_FALSE(options->RestoreChangesAfterLostConnect);
+    options->RestoreChangesAfterLostConnect = true;
+
+    // Without a lost connection nothing is kept.
+    declined->edText->setText("plain close");
+    EXPECT_TRUE(declined->close());
+    EXPECT_FALSE(declined->LostMark());
+}
+
+// A database without generators: the window says so with the plural caption and stays on
+// its database; Cancel to the save question keeps the database too.
+TEST_F(SmallEditorsLive, DatabaseChangesKeepTheWindowsDatabase)
+{
+    IscTestDb empty;
+    const FbTestEnv& env = FbTestEnv::get();
+    const QString otherPath = env.newDatabasePath("smallempty");
+    ASSERT_TRUE(empty.create(env.remote(otherPath))) << empty.error().toStdString();
+    const auto dropOther = qScopeGuard([&] { empty.drop(); });
+    TIFDatabase* other = startup->Repository()->AddIFDatabase();
+    other->SetAlias("Empty");
+    other->SetHost(env.host.toUtf8());
+    other->SetName(otherPath.toUtf8());
+    other->SetLogin(env.user.toUtf8());
+    other->SetPassword(env.password.toUtf8());
+    other->SetCharSet("UTF8");
+    ASSERT_TRUE(other->Connect());
+    const auto disconnect = qScopeGuard([&] { other->Disconnect(); });
+    QStringList informed;
+    ObjectRestoreDialogs().Information = [&](const QString& text) { informed << text; };
+
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    EXPECT_THROW(editor->SetDatabase(other), EQuietException);
+    EXPECT_EQ(informed.join("|").toStdString(), "The database has no Generators. Previous database will be applied!");
+    EXPECT_EQ(editor->GetDatabase(), db);
+    EXPECT_EQ(editor->edGenValue->text(), QString("7"));
+
+    ObjectEditorDialogs().YesNoCancel = [this](const QString& text) {
+        asked << text;
+        return int(QMessageBox::Cancel);
+    };
+    editor->edGenValue->setText("8");
+    EXPECT_THROW(editor->SetDatabase(other), EQuietException);
+    EXPECT_EQ(asked, QStringList({"Generator 'G_ONE' has been changed. Do you wish to save it right now?"}));
+    EXPECT_EQ(editor->GetDatabase(), db);
+    EXPECT_EQ(editor->edGenValue->text(), QString("8"));
+    EXPECT_EQ(informed.size(), 1);
+}
+
+// The reopen pass after a connect brings back an editor whose object key holds "IsActive";
+// the key is the editor's own storage section.
+TEST_F(SmallEditorsLive, ReopenOnConnectOpensTheMarkedEditor)
+{
+    InstallSmallObjectEditors();
+    const auto remove = qScopeGuard([] { RemoveSmallObjectEditors(); });
+    auto* first = Open<TfmViewGenerator>("G_ONE");
+    const QString key = first->GetStorageRoot() + '\\' + first->GetStorageSection(0);
+    EXPECT_TRUE(key.endsWith("\\G_ONE")) << key.toStdString();
+    first->close();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        reg.WriteBool("IsActive", true);
+    }
+    SaveDatabaseTools(db);
+    TfmViewGenerator* reopened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* editor = qobject_cast<TfmViewGenerator*>(w); editor && editor->isVisible())
+            reopened = editor;
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetObjectName(), QString("G_ONE"));
+    EXPECT_EQ(reopened->edGenValue->text(), QString("7"));
+    // A second opening brings the same window forward.
+    EXPECT_EQ(EditGenerator("G_ONE", db), reopened);
+    editors.push_back(reopened);
 }
