@@ -20,6 +20,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -122,6 +123,8 @@ TProgramWiring::TProgramWiring()
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
     InstallObjectEditorExplorerHooks();
+    // The modal editors of sub-objects the explorer opens.
+    InstallIndexEditorCreators();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -131,6 +134,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
