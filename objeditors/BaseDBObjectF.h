@@ -19,6 +19,7 @@ class QTabWidget;
 namespace harlock {
 
 class TBaseDDLFrame;
+class TMemoEditFrame;
 class TMetaObject;
 
 // Every CR LF becomes LF, then every LF becomes CR LF.
@@ -154,7 +155,11 @@ public:
     QWidget* tsDescription = nullptr;
     QWidget* tsDDL = nullptr;
     QLineEdit* edName = nullptr;
-    QPlainTextEdit* mmDesc = nullptr;
+    // The description pane (the memo edit frame) and its text.
+    TMemoEditFrame* mmDesc = nullptr;
+    QString DescriptionText() const;
+    // As the user's edit: the description becomes unsaved.
+    void SetDescriptionText(const QString& text);
     TBaseDDLFrame* DDLFrame() const { return FDDLFrame; }
 
 protected:

@@ -402,7 +402,7 @@ bool TfmDBObject::Compile()
         ApplyToMetaItem(object);
         const bool described = Pages->isTabVisible(Pages->indexOf(tsDescription));
         if (described)
-            object->SetComment(NormalizeDescriptionLineBreaks(mmDesc->toPlainText()));
+            object->SetComment(NormalizeDescriptionLineBreaks(DescriptionText()));
         // A new object's description is created with it.
         const TObjectDefinitionOptions saved = FProject->DefinitionOptions();
         if (described)
@@ -498,7 +498,7 @@ QString TfmDBObject::GetDDLText() const
         object->SetName(edName->text().trimmed().toUtf8());
         self->ApplyToMetaItem(object);
         if (Pages->isTabVisible(Pages->indexOf(tsDescription)))
-            object->SetComment(NormalizeDescriptionLineBreaks(mmDesc->toPlainText()));
+            object->SetComment(NormalizeDescriptionLineBreaks(DescriptionText()));
         object->ClearModifications(false);
         const TObjectDefinitionOptions saved = FProject->DefinitionOptions();
         FProject->SetDefinitionOptions(saved | odoSetGenerators);
@@ -579,7 +579,7 @@ bool TfmDBObject::SaveQuickDescription(QStringList& lines)
 {
     if (!Pages->isTabVisible(Pages->indexOf(tsDescription)))
         return false;
-    lines = mmDesc->toPlainText().split(QLatin1Char('\n'));
+    lines = DescriptionText().split(QLatin1Char('\n'));
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -588,7 +588,7 @@ bool TfmDBObject::SaveQuickDescription(QStringList& lines)
 
 void TfmDBObject::QuickLoadDescription(const QStringList& lines)
 {
-    mmDesc->setPlainText(lines.join(QStringLiteral("\r\n")));
+    SetDescriptionText(lines.join(QStringLiteral("\r\n")));
 }
 
 QString TfmDBObject::RestoreQuestion() const

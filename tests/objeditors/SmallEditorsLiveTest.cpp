@@ -300,7 +300,7 @@ TEST_F(SmallEditorsLive, ExceptionsMessagesDescriptionsAndRenames)
     auto* created = New<TfmViewException>("E_NEW");
     created->edText->setText("\n  It's broken  ");
     created->Pages->setCurrentWidget(created->tsDescription);
-    created->mmDesc->setPlainText("Says\nwhat broke");
+    created->SetDescriptionText("Says\nwhat broke");
     ASSERT_TRUE(created->Compile()) << asked.join('|').toStdString();
     ASSERT_FALSE(run.isEmpty());
     EXPECT_EQ(run[0], QString("CREATE EXCEPTION E_NEW 'It''s broken';"));
