@@ -580,6 +580,17 @@ namespace {
 
 constexpr int BlobType = 261;
 
+// A flag raised for the life of a scope.
+class TRaised {
+public:
+    explicit TRaised(bool& flag) : FFlag(flag), FOld(std::exchange(flag, true)) {}
+    ~TRaised() { FFlag = FOld; }
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
 } // namespace
 
 TIBDataFrame::TIBDataFrame(QWidget* owner)
@@ -1161,6 +1172,7 @@ void TIBDataFrame::EndTransaction(bool commit)
         ~TUnlock() { G->EndUpdate(); }
     } unlock{Grid()};
     if (commit) {
+        const TRaised passing(FPassDataSetErrors);
         if (FData->State() == dsEdit || FData->State() == dsInsert)
             FData->Post();
         if (FData->Active() && FData->UpdatesPending())
@@ -1182,6 +1194,24 @@ void TIBDataFrame::EndTransaction(bool commit)
 void TIBDataFrame::Commit()
 {
     EndTransaction(true);
+}
+
+bool TIBDataFrame::CommitRetaining()
+{
+    // The cursor survives a retaining commit: the loaded rows, the current row and the
+    // background load stay as they are.
+    if (!InTransaction() || !FData || !FData->Active())
+        return false;
+    // A change the server refuses stops the commit with the server's (or the update
+    // generator's) own reason.
+    const TRaised passing(FPassDataSetErrors);
+    if (FData->State() == dsEdit || FData->State() == dsInsert)
+        FData->Post();
+    if (FData->UpdatesPending())
+        FData->ApplyUpdates();
+    FTransaction->CommitRetaining();
+    TThreadedDataFrame::Commit();
+    return true;
 }
 
 void TIBDataFrame::Rollback()

@@ -153,6 +153,7 @@ protected:
     int GetRowsAffected() override { return int(FRowsAffected); }
     int GetRecordCount() override;
     void Commit() override;
+    bool CommitRetaining() override;
     void Rollback() override;
     void FinishTransactionSilently() override;
     bool UsesOwnTransaction() const override;
