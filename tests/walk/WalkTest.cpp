@@ -22,6 +22,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/StatusBar.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -55,7 +56,7 @@ QString StepStem(const char* testName)
 {
     QString name = QString::fromLatin1(testName);
     name.remove(QStringLiteral("DISABLED_"));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^S(\\d+)_(.*)$")).match(name);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^S(\\d+[a-z]?)_(.*)$")).match(name);
     if (!m.hasMatch())
         return name;
     QString words;
@@ -260,9 +261,19 @@ protected:
         QTableView* table = ResultsTable(editor);
         ASSERT_NE(table, nullptr);
         ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+        TypeIntoCellAndCommit(editor, table, 0, column, typed);
+        const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
+        (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
+        EXPECT_EQ(Road().ServerValue(sql), expected);
+    }
+    // Types into the column's cell of the grid's row (click, F2, type, Enter), posts it
+    // with Ctrl+Enter and commits with the Commit command, confirming.
+    void TypeIntoCellAndCommit(TfmIBSQLEditor* editor, QTableView* table, int row, const QString& column,
+                               const QString& typed)
+    {
         const int c = ColumnOf(table, column);
         ASSERT_GE(c, 0);
-        const QModelIndex cell = table->model()->index(0, c);
+        const QModelIndex cell = table->model()->index(row, c);
         table->scrollTo(cell);
         Activate(table);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
@@ -281,9 +292,7 @@ protected:
                              Press(QStringLiteral("OK")));
         editor->aCommit->trigger();
         EXPECT_TRUE(confirm.Wait());
-        const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
-        (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
-        EXPECT_EQ(Road().ServerValue(sql), expected);
+        EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 10000, QStringLiteral("the grid after the commit")));
     }
 
     // The visible tool button of the window that shows the text.
@@ -310,6 +319,11 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_values (id integer not null primary key, "
                                                  "note varchar(40), created timestamp, born date, amount numeric(18,4))")))
         << Road().Admin.error().toStdString();
+    // A table without a primary or unique key.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_nokey (note varchar(20))"))) << Road().Admin.error().toStdString();
+    for (const char* note : {"first", "second"})
+        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_nokey values ('%1')").arg(QLatin1String(note))))
+            << Road().Admin.error().toStdString();
     for (int id = 1; id <= 4; ++id)
         ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_values values (%1, 'first', "
                                                      "'2020-01-01 00:00:01', '1990-05-06', 12.5)")
@@ -566,11 +580,58 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
              QStringLiteral("1234.5678"));
 }
 
+// After a committed grid edit the grid stays on the edited row: no re-run back to row 1.
+TEST_F(Walk, S17a_ACommittedGridEditKeepsTheRow)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select emp_no, phone_ext from employee order by emp_no"));
+    RunWithF9(editor);
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42; }, 10000, QStringLiteral("42 rows in the grid")));
+    const int row = 40;
+    const QString empNo = table->model()->index(row, ColumnOf(table, QStringLiteral("EMP_NO"))).data().toString();
+    TypeIntoCellAndCommit(editor, table, row, QStringLiteral("PHONE_EXT"), QStringLiteral("417"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select phone_ext from employee where emp_no = %1").arg(empNo)),
+              QStringLiteral("417"));
+    EXPECT_EQ(ResultsTable(editor), table);
+    EXPECT_EQ(table->model()->rowCount(), 42);
+    EXPECT_EQ(table->currentIndex().row(), row);
+}
+
+// A table without a key is edited like any other (through its rows' DB_KEY, not shown).
+TEST_F(Walk, S17b_AGridEditOfATableWithoutAKey)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from walk_nokey"));
+    RunWithF9(editor);
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("2 rows in the grid")));
+    EXPECT_EQ(table->model()->columnCount(), 1);
+    const QString old = table->model()->index(1, 0).data().toString();
+    TypeIntoCellAndCommit(editor, table, 1, QStringLiteral("NOTE"), QStringLiteral("walked"));
+    EXPECT_EQ(ServerColumn(QStringLiteral("select note from walk_nokey order by note")),
+              (QStringList{old == QLatin1String("first") ? QStringLiteral("second") : QStringLiteral("first"),
+                           QStringLiteral("walked")}));
+}
+
 TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     TypeStatement(editor, QStringLiteral("select * from employee e where e."));
+    // The editor's panels show their whole texts (the character set's was cut).
+    TStatusBar* bar = editor->stEditor;
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i + 1 < bar->PanelCount(); ++i) {
+        const QString text = bar->PanelText(i);
+        EXPECT_EQ(bar->fontMetrics().elidedText(text, Qt::ElideRight, bar->PanelRect(i).width() - 8), text);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->PanelText(5) == QLatin1String("Unicode (UCS-2)"); }, 2000))
+        << bar->PanelText(5).toStdString();
     ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("the completion list after \"e.\"")));
     QStringList items;
