@@ -167,8 +167,23 @@ std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& 
 // ---------------------------------------------------------------------------------------
 // Creation
 
+namespace {
+QList<TfmDBExplorer*>& Explorers()
+{
+    static QList<TfmDBExplorer*> explorers;
+    return explorers;
+}
+} // namespace
+
+bool TfmDBExplorer::IsReadInBackground(TMetaDatabase* database)
+{
+    return database && std::any_of(Explorers().begin(), Explorers().end(),
+                                   [database](const TfmDBExplorer* e) { return e->IsDatabaseBusy(database); });
+}
+
 TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 {
+    Explorers().append(this);
     setObjectName(QStringLiteral("fmDBExplorer"));
     setWindowTitle(Loc("sDBExplorer", "Database Explorer"));
     OnDatabaseUnregistered = DeleteDatabaseAliasLine;
@@ -197,6 +212,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 
 TfmDBExplorer::~TfmDBExplorer()
 {
+    Explorers().removeAll(this);
     FDestroying = true;
     FRefresh.stop();
     FChangeTimer.stop();

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace harlock;
@@ -973,3 +974,60 @@ TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(0).toInt(), 0) << ran.join('\n').toStdString();
 }
+
+namespace {
+
+// While a folder loads in the background, another window shows one of the folder's objects
+// (a DDL frame): it says that the objects are being read, and never touches the objects the
+// worker changes (which crashed, or found the object gone: "Item ... is not found").
+TEST_F(LiveExplorerWindow, AnObjectShownWhileItsFolderLoadsWaitsForTheLoad)
+{
+    TIFDatabase* db = CreateDatabase("explorer_race");
+    ASSERT_NE(db, nullptr);
+    // Enough tables that the folder's load takes a while.
+    ASSERT_TRUE(Servers.back()->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers.back()->exec(
+        "execute block as declare i integer = 0; begin while (i < 150) do begin "
+        "execute statement 'create table T_' || i || ' (ID integer not null primary key, NAME varchar(20))'; "
+        "i = i + 1; end end"))
+        << Servers.back()->error().toStdString();
+    Servers.back()->detach();
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    InstallExplorerTextHooks();
+    InstallDDLFrameCreator();
+    QWidget panel;
+    new QVBoxLayout(&panel);
+    TBaseDDLFrame* frame = nullptr;
+    ASSERT_NE(ObjectNode(db, 2, "ORDERS"), nullptr);
+    QStringList texts;
+    int reads = 0;
+    QTimer reader;
+    reader.setInterval(1);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (!Explorer->IsDatabaseBusy(db))
+            return;
+        TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS");
+        if (!orders)
+            return;
+        ++reads;
+        TBaseDDLFrame::ShowObjectDDL(frame, Explorer.get(), &panel, false, true, ExplorerNode(orders));
+        texts << (frame ? frame->GetText() : QString());
+    });
+    reader.start();
+    for (int round = 0; round < 3; ++round)
+        Explorer->RefreshObjects(ogTables, db, true, true, true, true);
+    reader.stop();
+    EXPECT_GT(reads, 0);
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.contains("being read from the server")) << text.toStdString();
+    // Once loaded, the object shows.
+    ASSERT_FALSE(Explorer->IsDatabaseBusy(db));
+    TBaseDDLFrame::ShowObjectDDL(frame, Explorer.get(), &panel, false, true,
+                                 ExplorerNode(Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS")));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->GetText().startsWith("CREATE TABLE ORDERS")) << frame->GetText().toStdString();
+    delete frame;
+}
+
+} // namespace
