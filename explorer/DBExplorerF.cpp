@@ -1762,12 +1762,54 @@ bool TfmDBExplorer::ShowObjectFrame(TcxTreeListNode* node)
         return false;
     TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
     const bool refresh = !options || options->RefreshOnShowInSQLAssistant;
-    TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, refresh, ExplorerNode(node));
+    // What the model holds shows at once: a focus change waits on no server round trip.
+    TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, false, ExplorerNode(node));
     if (!FAssistantFrame)
         return false;
     FAssistant->hide();
     FAssistantFrame->show();
+    if (refresh)
+        RefreshAssistantObject(node);
     return true;
+}
+
+void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
+{
+    std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+    TMetaObject* item = object ? FindExplorerMetaObject(object.get()) : nullptr;
+    if (!item || !object->Database)
+        return;
+    // The database counts as busy meanwhile: nothing else reads or changes its objects.
+    QPointer<TManagerDatabase> database(object->Database);
+    FBusy.insert(database.data());
+    UpdateActions();
+    const QString path = object->GetPath();
+    const int32_t kind = object->Kind;
+    auto failed = std::make_shared<bool>(false);
+    QThread* worker = QThread::create([item, failed] {
+        try {
+            item->Refresh();
+        } catch (const std::exception&) {
+            *failed = true;
+        }
+    });
+    connect(worker, &QThread::finished, this, [this, worker, database, path, kind, failed] {
+        worker->deleteLater();
+        FBusy.remove(database.data());
+        UpdateActions();
+        if (FDestroying || QCoreApplication::closingDown())
+            return;
+        TcxTreeListNode* focused = FMainTree->FocusedNode();
+        std::unique_ptr<TExplorerObject> now = CopyNodeObject(focused);
+        if (!now || now->Kind != kind || now->GetPath() != path || !FAssistantFrame) {
+            // The focus moved on while the object was read: the assistant follows it now.
+            FChangeTimer.start();
+            return;
+        }
+        // A failed read (the object was dropped elsewhere) is told the frame's own way.
+        TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, *failed, ExplorerNode(focused));
+    });
+    worker->start();
 }
 
 void TfmDBExplorer::FreeObjectFrame()

@@ -316,6 +316,8 @@ private:
     void RefreshTimer();
     void RefreshSQLAssistant();
     bool ShowObjectFrame(TcxTreeListNode* node);
+    // Reads the node's object again in a worker; the assistant's text follows when it is back.
+    void RefreshAssistantObject(TcxTreeListNode* node);
     void FreeObjectFrame();
     void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);

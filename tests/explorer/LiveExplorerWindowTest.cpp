@@ -905,6 +905,8 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
     QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() != nullptr, 2000);
+    // The object is read again in a worker; the text follows.
+    QTRY_VERIFY_WITH_TIMEOUT(!Explorer->IsDatabaseBusy(db), 5000);
     QString model;
     TMetaObject* table = FindExplorerMetaObject(CopyNodeObject(orders).get());
     ASSERT_NE(table, nullptr);
@@ -916,6 +918,19 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     Explorer->SelectNode(Folder(db, 2));
     QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() == nullptr, 2000);
     EXPECT_FALSE(Explorer->Assistant()->isHidden());
+
+    // A focus change waits on no server round trip: the model's text shows at once, the
+    // read from the server runs in a worker, and what changed elsewhere follows.
+    ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers[0]->exec("ALTER TABLE ORDERS ADD NOTE VARCHAR(20)"));
+    Servers[0]->detach();
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    ASSERT_NE(Explorer->AssistantFrame(), nullptr);
+    EXPECT_TRUE(Explorer->IsDatabaseBusy(db)) << "the object was read on the GUI thread";
+    EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
+    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 5000);
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
 
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
