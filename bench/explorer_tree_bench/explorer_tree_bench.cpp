@@ -267,7 +267,13 @@ int main(int argc, char** argv)
             probe.start();
             QElapsedTimer walk;
             walk.start();
+            double firstStall = 0;
             for (int i = 0; i < count; ++i) {
+                if (i == 1) {
+                    // The first change makes the DDL frame (its editor and lexer): told apart.
+                    firstStall = longestStall;
+                    longestStall = 0;
+                }
                 explorer.SelectNode(tables->Items(i));
                 explorer.ChangeTimerTimer();
                 // Until the read behind it is back, as a user who waits for the text.
@@ -278,8 +284,9 @@ int main(int argc, char** argv)
                 while (explorer.IsDatabaseBusy(full) && wait.elapsed() < 10000);
             }
             probe.stop();
-            std::printf("assistant focus changes over %d tables: %.1f ms each, longest GUI-thread stall %.1f ms\n",
-                        count, ms(walk) / std::max(1, count), longestStall);
+            std::printf("assistant focus changes over %d tables: %.1f ms each, longest GUI-thread stall "
+                        "%.1f ms (the first change, which makes the frame: %.1f ms)\n",
+                        count, ms(walk) / std::max(1, count), longestStall, firstStall);
         }
         RemoveExplorerTextHooks();
         for (TIFDatabase* db : databases)
