@@ -10,6 +10,7 @@
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
@@ -30,6 +31,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -249,18 +252,26 @@ protected:
         EXPECT_EQ(Road().ServerValue(sql), kept ? phone : before);
     }
 
+    // Runs the select in the editor (opened when needed) and waits for its rows in the grid.
+    void RunSelect(const QString& sql, int rows, TfmIBSQLEditor*& editor, QTableView*& table)
+    {
+        editor = OpenSQLEditor();
+        ASSERT_NE(editor, nullptr);
+        TypeStatement(editor, sql);
+        RunWithF9(editor);
+        table = ResultsTable(editor);
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == rows; }, 10000,
+                            QStringLiteral("%1 rows in the grid").arg(rows)));
+    }
     // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
     // Ctrl+Enter to post, Commit) and reads the value back from the server.
     void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
                   const QString& expected)
     {
-        TfmIBSQLEditor* editor = OpenSQLEditor();
-        ASSERT_NE(editor, nullptr);
-        TypeStatement(editor, QStringLiteral("select * from walk_values where id = %1").arg(id));
-        RunWithF9(editor);
-        QTableView* table = ResultsTable(editor);
-        ASSERT_NE(table, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+        TfmIBSQLEditor* editor = nullptr;
+        QTableView* table = nullptr;
+        ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_values where id = %1").arg(id), 1, editor, table));
         TypeIntoCellAndCommit(editor, table, 0, column, typed);
         const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
         (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
@@ -380,7 +391,10 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
     TIFRepository* repository = Repository();
     ASSERT_NE(repository, nullptr);
     ASSERT_EQ(repository->GetIFHosts()->Count(), 1);
-    EXPECT_EQ(repository->GetIFHosts()->GetItem(0)->GetName(), env.host.toUtf8());
+    TIFHost* host = repository->GetIFHosts()->GetItem(0);
+    EXPECT_EQ(host->GetName(), env.host.toUtf8());
+    // The server's alias file is the system's: the walk must leave it alone.
+    Road().LiveAliasesFile = FindAliasesFile(host->GetRoot());
 }
 
 // A registered host shows in the explorer before any database is registered under it.
@@ -412,6 +426,8 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
                 PressButton(w, QStringLiteral("Next"));
             ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
             QTest::keyClicks(wizard->cbDBName->lineEdit(), Road().EmployeePath);
+            // The server's alias file is the system's configuration: the walk adds no alias.
+            wizard->chAliasEdit->setChecked(false);
             Road().ShotWindow(w, QStringLiteral("finish"));
             PressButton(w, QStringLiteral("Finish"));
         });
@@ -427,6 +443,17 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
 TEST_F(Walk, S05_TheDatabaseWizardProposedTheRegisteredHost)
 {
     EXPECT_FALSE(Road().ProposedNewHost);
+}
+
+// Registering the database wrote nothing into the server's alias file (a test never writes
+// the system's configuration).
+TEST_F(Walk, S05a_TheServersAliasFileIsLeftAlone)
+{
+    if (Road().LiveAliasesFile.isEmpty())
+        GTEST_SKIP() << "the server's root has no alias file";
+    QFile live(Road().LiveAliasesFile);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(live.readAll()).contains(Road().EmployeePath)) << Road().LiveAliasesFile.toStdString();
 }
 
 TEST_F(Walk, S06_Connect)
@@ -583,13 +610,10 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
 // After a committed grid edit the grid stays on the edited row: no re-run back to row 1.
 TEST_F(Walk, S17a_ACommittedGridEditKeepsTheRow)
 {
-    TfmIBSQLEditor* editor = OpenSQLEditor();
-    ASSERT_NE(editor, nullptr);
-    TypeStatement(editor, QStringLiteral("select emp_no, phone_ext from employee order by emp_no"));
-    RunWithF9(editor);
-    QTableView* table = ResultsTable(editor);
-    ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 42; }, 10000, QStringLiteral("42 rows in the grid")));
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select emp_no, phone_ext from employee order by emp_no"), 42,
+                                      editor, table));
     const int row = 40;
     const QString empNo = table->model()->index(row, ColumnOf(table, QStringLiteral("EMP_NO"))).data().toString();
     TypeIntoCellAndCommit(editor, table, row, QStringLiteral("PHONE_EXT"), QStringLiteral("417"));
@@ -603,13 +627,9 @@ TEST_F(Walk, S17a_ACommittedGridEditKeepsTheRow)
 // A table without a key is edited like any other (through its rows' DB_KEY, not shown).
 TEST_F(Walk, S17b_AGridEditOfATableWithoutAKey)
 {
-    TfmIBSQLEditor* editor = OpenSQLEditor();
-    ASSERT_NE(editor, nullptr);
-    TypeStatement(editor, QStringLiteral("select * from walk_nokey"));
-    RunWithF9(editor);
-    QTableView* table = ResultsTable(editor);
-    ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("2 rows in the grid")));
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_nokey"), 2, editor, table));
     EXPECT_EQ(table->model()->columnCount(), 1);
     const QString old = table->model()->index(1, 0).data().toString();
     TypeIntoCellAndCommit(editor, table, 1, QStringLiteral("NOTE"), QStringLiteral("walked"));
