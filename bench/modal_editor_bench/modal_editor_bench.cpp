@@ -49,9 +49,14 @@ void MakeTables(int count)
     bench::openOrCreate(fib, gDbName);
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&fib);
+    TFIBTransaction check;
+    check.SetDefaultDatabase(&fib);
     for (int t = 0; t < count; ++t) {
         const QString name = QStringLiteral("BT_%1").arg(t);
-        if (bench::tableExists(fib, tr, name))
+        check.StartTransaction();
+        const bool exists = bench::tableExists(fib, check, name);
+        check.Commit();
+        if (exists)
             continue;
         QStringList columns;
         for (int c = 0; c < 10; ++c)
