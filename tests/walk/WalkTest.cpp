@@ -17,6 +17,8 @@
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "shell/controls/dnDualList.h"
+#include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -517,6 +519,62 @@ TEST_F(Walk, S07_ExpandFolders)
         shown.sort();
         EXPECT_EQ(shown, expected);
     }
+}
+
+// From the Indices folder of a table the explorer's New Object opens the index editor
+// with the proposed name and the table's columns.
+TEST_F(Walk, S07b_NewIndexFromTheExplorer)
+{
+    BuildsRoad();
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    // The option that shows a table's sub-objects in the tree (no options dialog yet), then
+    // the folder read again as its Refresh does.
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    // Opened as on the keyboard: a click, then the Right key.
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* indices = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (indices = FindNode(Tree(), QStringLiteral("Indices"), country)) != nullptr; },
+                        10000, QStringLiteral("the Indices folder of COUNTRY")))
+        << ChildCaptions(country).join(QStringLiteral(", ")).toStdString();
+    const QString before =
+        Road().ServerValue(QStringLiteral("select count(*) from rdb$indices where rdb$relation_name = 'COUNTRY'"));
+    Activate(Tree());
+    Tree()->scrollToItem(indices);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(indices).center());
+    TModalAnswer editor(QStringLiteral("the index editor"), ByObjectName(QStringLiteral("fmIndex")),
+                        [](QWidget* window) {
+                            auto* name = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                            auto* list = window->findChild<TExtraDualList*>(QStringLiteral("dlFieldsList"));
+                            if (!name || !list)
+                                return;
+                            EXPECT_EQ(name->text(), QStringLiteral("IDX_COUNTRY"));
+                            EXPECT_TRUE(list->IncludeItem(QStringLiteral("CURRENCY")));
+                            Road().ShotWindow(window, QStringLiteral("index-editor"));
+                            PressButton(window, QStringLiteral("Cancel"));
+                        });
+    // Cancel after a change asks whether to save it: No.
+    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                      Press(QStringLiteral("No")));
+    save.SetOptional();
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(editor.Wait());
+    EXPECT_TRUE(save.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$indices where rdb$relation_name = 'COUNTRY'")),
+              before);
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
+    Road().Shot();
 }
 
 TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
