@@ -836,6 +836,9 @@ TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
     QToolButton* disconnect = ToolButton(Explorer(), QStringLiteral("Disconnect"));
     ASSERT_NE(disconnect, nullptr);
+    // A user clicks it once it is enabled: it is not while the explorer still reads the last
+    // focused object in the background.
+    ASSERT_TRUE(WaitFor([disconnect] { return disconnect->isEnabled(); }, 10000, QStringLiteral("Disconnect to be enabled")));
     TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
                           Press(QStringLiteral("Rollback")), 5000);
     QTest::mouseClick(disconnect, Qt::LeftButton);
