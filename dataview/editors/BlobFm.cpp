@@ -14,7 +14,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -128,8 +130,15 @@ int DetectBlobImageKind(const QByteArray& bytes, QImage* image)
                 return bikPCX;
             continue;
         }
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader imageReader(&buffer, reader.Format);
+        // Only this format's reader: no guessing from the content.
+        imageReader.setAutoDetectImageFormat(false);
+        imageReader.setDecideFormatFromContent(false);
         QImage picture;
-        if (picture.loadFromData(bytes, reader.Format) && !picture.isNull()) {
+        if (imageReader.canRead() && imageReader.read(&picture) && !picture.isNull()) {
             if (image)
                 *image = picture;
             return reader.Kind;
@@ -423,6 +432,9 @@ void TBlobFrame::AddViewBarItems(TBar* bar, int category)
     FColumnCombo->OnChange = [this](TBarCombo*) {
         if (FFilling)
             return;
+        // A pending change goes into the column it was made in.
+        if (FModified && Bound())
+            ApplyChanges();
         FColumn = FColumnCombo->Combo()->currentText();
         ColumnChanged();
     };
@@ -606,6 +618,9 @@ void TBlobFrame::SetReadOnly(bool value)
 
 void TBlobFrame::SetDataSource(TDataSet* dataSet, const QString& columnName, bool switchToText, bool readOnly)
 {
+    // A pending change goes into the record and column it was made in.
+    if (FModified && Bound())
+        ApplyChanges();
     FDataSet = dataSet;
     SetReadOnly(readOnly || (dataSet && dataSet->ReadOnly()));
     TField* named = dataSet && !columnName.isEmpty() ? dataSet->FindField(columnName) : nullptr;
@@ -636,8 +651,6 @@ void TBlobFrame::ColumnChanged()
 {
     if (FFilling)
         return;
-    if (FModified && Bound())
-        ApplyChanges();
     if (FColumnCombo) {
         const QScopedValueRollback<bool> filling(FFilling, true);
         FColumnCombo->Combo()->setCurrentText(FColumn);
@@ -938,6 +951,9 @@ void TBlobFrame::EditorChanged()
 
 void TBlobFrame::ApplyChanges()
 {
+    // A value nobody changed is never written back.
+    if (!FModified)
+        return;
     StoreActivePage();
     PostValue();
 }
@@ -1022,6 +1038,22 @@ void TBlobFrame::ReportError(const QString& text)
         ShowMessageDialog(text, mtError, MsgButton(mbOK));
 }
 
+namespace {
+
+// The warning's two "%d", filled in order.
+QString SizeWarning(QString text, qsizetype length, int fieldSize)
+{
+    const qsizetype first = text.indexOf(QLatin1String("%d"));
+    if (first >= 0)
+        text.replace(first, 2, QString::number(length));
+    const qsizetype second = text.indexOf(QLatin1String("%d"));
+    if (second >= 0)
+        text.replace(second, 2, QString::number(fieldSize));
+    return text;
+}
+
+} // namespace
+
 bool TBlobFrame::LoadFromFile(const QString& fileName)
 {
     if (FReadOnly)
@@ -1055,12 +1087,12 @@ bool TBlobFrame::LoadFromFile(const QString& fileName)
             text = DecodeText(bytes, ctAscii);
         }
         if (field->Size() > 0 && field->Size() < length &&
-            !Warn(QString(sizeWarning).replace(QStringLiteral("%d"), QStringLiteral("%1")).arg(length).arg(field->Size())))
+            !Warn(SizeWarning(sizeWarning, length, field->Size())))
             return false;
         value = ToUtf16Le(text);
     } else {
         if (field && !field->IsBlob() && field->Size() < bytes.size() &&
-            !Warn(QString(sizeWarning).replace(QStringLiteral("%d"), QStringLiteral("%1")).arg(bytes.size()).arg(field->Size())))
+            !Warn(SizeWarning(sizeWarning, bytes.size(), field->Size())))
             return false;
         value = bytes;
     }

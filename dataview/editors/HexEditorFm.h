@@ -61,7 +61,7 @@ private:
     THexEditor* FHexEditor = nullptr;
     TStatusBar* FStatusBar = nullptr;
     QPointer<TBarManager> FMenuManager;
-    TBarPopupMenu* FPopupMenu = nullptr;
+    QPointer<TBarPopupMenu> FPopupMenu;
 };
 
 } // namespace harlock

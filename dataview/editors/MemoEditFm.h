@@ -153,7 +153,7 @@ private:
     TStatusBar* FOwnBar = nullptr;
     QPointer<TStatusBar> FStatusBar;
     QPointer<TBarManager> FMenuManager;
-    TBarPopupMenu* FPopupMenu = nullptr;
+    QPointer<TBarPopupMenu> FPopupMenu;
     std::unique_ptr<ISearchMemo> FSearchMemo;
     std::unique_ptr<TSearchingEngine> FSearchEngine;
     QMetaObject::Connection FTextConnection;

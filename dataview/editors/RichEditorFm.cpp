@@ -200,9 +200,12 @@ void TRichEditorFm::FormatCharacters(const QTextCharFormat& format)
         return;
     if (FEditor->textCursor().hasSelection()) {
         // The document change fires the change event.
-        QTextCursor cursor = FEditor->textCursor();
-        cursor.mergeCharFormat(format);
-        FEditor->mergeCurrentCharFormat(format);
+        {
+            const QScopedValueRollback<bool> loading(FLoading, true);
+            QTextCursor cursor = FEditor->textCursor();
+            cursor.mergeCharFormat(format);
+            FEditor->mergeCurrentCharFormat(format);
+        }
         Changed();
     } else {
         // The next typed text: no document change, no event.
@@ -278,8 +281,8 @@ void TRichEditorFm::ToggleBullets()
             indents.Left = 0;
         FEditor->SetParagraphIndents(indents);
     }
-    if (FEditor->textCursor().hasSelection())
-        Changed();
+    // The paragraph changed whether or not text is selected: the value must take it.
+    Changed();
     SelectionChange();
 }
 

@@ -96,7 +96,7 @@ private:
     TRichEdit* FEditor = nullptr;
     TStatusBar* FStatusBar = nullptr;
     QPointer<TBarManager> FMenuManager;
-    TBarPopupMenu* FPopupMenu = nullptr;
+    QPointer<TBarPopupMenu> FPopupMenu;
     QString FFileName;
     bool FUpdating = false;
     bool FModified = false;
