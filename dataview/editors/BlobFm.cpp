@@ -245,7 +245,7 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
     FImageScroll->setWidgetResizable(false);
     FImageBar = new TStatusBar(imagePage, QStringLiteral("ImageStatusBar"));
     FImageBar->setFixedHeight(20);
-    FImageBar->SetPanelWidths({120, 60, 50});
+    FImageBar->SetPanelWidths({120, 80, 50});
     auto* imageLayout = new QVBoxLayout(imagePage);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(0);
@@ -354,6 +354,9 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
         UpdateBars();
     });
     ClearPages();
+    // Bound to the language now, while the views are empty: the localizer never takes a
+    // shown value for a text of the form.
+    AfterConstruction();
 }
 
 TBlobFrame::~TBlobFrame()
@@ -859,6 +862,7 @@ void TBlobFrame::ShowRich()
         FRich->Editor()->setPlainText(FromUtf16Le(FBuffer.left(FBuffer.size() & ~qsizetype(1))));
     else
         FRich->Editor()->SetRtf(FBuffer);
+    FRich->Editor()->document()->clearUndoRedoStacks();
     FRich->SetModified(false);
 }
 

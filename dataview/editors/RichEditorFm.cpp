@@ -140,6 +140,8 @@ TRichEditorFm::TRichEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     FEditor->setCurrentCharFormat(start);
     SelectionChange();
     WriteStatus();
+    // Bound to the language while the editor is empty (see TBlobFrame).
+    AfterConstruction();
 }
 
 TRichEditorFm::~TRichEditorFm()

@@ -217,11 +217,13 @@ TEST(BlobFrame, HtmlExtensionRule)
         EXPECT_EQ(BlobHtmlExtension(c.Bytes), QString::fromLatin1(c.Extension)) << c.Bytes.constData();
 
     TBlobFixture f;
-    f.SetBytes("B", "<p>Hello <img src=\"file:///etc/hostname\"><a href=\"http://example.invalid/\">x</a></p>");
+    f.SetBytes("B", "<p>Hello <b>bold</b> <img src=\"file:///etc/hostname\"><a href=\"http://example.invalid/\">x</a></p>");
     f.Bind("B");
     f.Frame.SetActivePage(TBlobFrame::tsHTML);
     EXPECT_EQ(f.Frame.BlobBrowser()->ShownExtension(), QStringLiteral(".htm"));
     EXPECT_TRUE(f.Frame.BlobBrowser()->toPlainText().startsWith(QStringLiteral("Hello")));
+    EXPECT_TRUE(f.Frame.BlobBrowser()->document()->toHtml().contains(QLatin1String("font-weight:700")))
+        << f.Frame.BlobBrowser()->document()->toHtml().toStdString();
     EXPECT_FALSE(f.Frame.BlobBrowser()->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
 }
 
