@@ -734,12 +734,10 @@ void TBlobFrame::LoadValue()
         if (IsWideTextField(field)) {
             if (!field->IsNull())
                 ReadWideField(field);
-        } else if (auto* blob = qobject_cast<TBlobField*>(field)) {
-            if (!field->IsNull()) {
-                std::unique_ptr<QIODevice> stream = blob->CreateBlobStream(bmRead);
-                if (stream)
-                    FBuffer = stream->readAll();
-            }
+        } else if (field->IsBlob()) {
+            // The value's bytes shared, not copied: a large value costs no copy here.
+            if (!field->IsNull())
+                FBuffer = field->AsBytes();
         } else if (!field->IsNull()) {
             FBuffer = field->DataType() == ftBytes || field->DataType() == ftVarBytes ? field->AsBytes()
                                                                                       : field->AsString();

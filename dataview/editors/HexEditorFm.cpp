@@ -136,10 +136,9 @@ void THexEditorFm::SetModified(bool value)
 
 void THexEditorFm::Clear()
 {
-    if (FHexEditor->DataSize() > 0) {
-        FHexEditor->SetSelection(0, FHexEditor->DataSize());
-        FHexEditor->DeleteSelection();
-    }
+    // Emptied without an undo step: undo must never bring back another record's bytes.
+    if (FHexEditor->DataSize() > 0)
+        FHexEditor->SetData(QByteArray());
     SetModified(false);
 }
 

@@ -189,6 +189,7 @@ std::unique_ptr<TXmlNode> TXmlDecoder::BuildTree()
     root->Name = QStringLiteral("Root");
     root->Kind = xnkElement;
     TXmlNode* current = root.get();
+    int depth = 0;
     FPos = 0;
     while (FPos < FText.size() && (FText.at(FPos) == QLatin1Char(' ') || FText.at(FPos) == QLatin1Char('\r') ||
                                    FText.at(FPos) == QLatin1Char('\n')))
@@ -201,7 +202,13 @@ std::unique_ptr<TXmlNode> TXmlDecoder::BuildTree()
             current->AddChild(token.Kind, token.Name, token.Attributes);
             break;
         case xnkElement:
-            current = current->AddChild(token.Kind, token.Name, token.Attributes);
+            // Nesting stops at the parser's own depth limit; deeper elements stay at it.
+            if (depth < MaxDepth) {
+                current = current->AddChild(token.Kind, token.Name, token.Attributes);
+                ++depth;
+            } else {
+                current->AddChild(token.Kind, token.Name, token.Attributes);
+            }
             break;
         case xnkMarkup:
             current->AddChild(xnkMarkup, token.Name);
@@ -220,8 +227,10 @@ std::unique_ptr<TXmlNode> TXmlDecoder::BuildTree()
             break;
         case xnkEndTag:
             // An end tag without an open element closes nothing.
-            if (current->Parent)
+            if (current->Parent) {
                 current = current->Parent;
+                --depth;
+            }
             break;
         default:
             break;

@@ -50,6 +50,9 @@ struct TXmlToken {
 
 class TXmlDecoder {
 public:
+    // Deepest nesting the tree builder makes (the XML parser's own limit).
+    static constexpr int MaxDepth = 256;
+
     // Reading.
     void SetText(const QString& text);
     QString Text() const { return FText; }
