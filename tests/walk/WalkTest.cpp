@@ -5,6 +5,7 @@
 #include "tests/walk/Road.h"
 
 #include "app/AppWiring.h"
+#include "dataview/editors/BlobFm.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
@@ -315,6 +316,12 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
                                                      "'2020-01-01 00:00:01', '1990-05-06', 12.5)")
                                           .arg(id)))
             << Road().Admin.error().toStdString();
+    // A text and a picture for the Blob View page.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_blobs (id integer not null primary key, "
+                                                 "txt blob sub_type text character set utf8, bin blob sub_type binary)")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_blobs (id, txt) values (1, 'walk text')")))
+        << Road().Admin.error().toStdString();
 }
 
 TEST_F(Walk, S01_FirstStart)
@@ -564,6 +571,50 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
 {
     EditCell(4, QStringLiteral("AMOUNT"), QStringLiteral("1234.5678"), QStringLiteral("cast(amount as varchar(30))"),
              QStringLiteral("1234.5678"));
+}
+
+// Ctrl+B on a text BLOB cell opens the Blob View page on its text; the text typed there
+// is posted from the grid and committed.
+TEST_F(Walk, S17b_TheBlobPageEditsATextBlob)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from walk_blobs"));
+    RunWithF9(editor);
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+    const int c = ColumnOf(table, QStringLiteral("TXT"));
+    ASSERT_GE(c, 0);
+    const QModelIndex cell = table->model()->index(0, c);
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    TBaseDataFrame* frame = editor->DataFrame();
+    frame->UpdateActions();
+    ASSERT_TRUE(frame->aEditBlob->isEnabled());
+    frame->aEditBlob->trigger();
+    TBlobFrame* blob = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        blob = frame->BlobFrame();
+        return blob && blob->isVisible() && blob->ActivePage() == TBlobFrame::tsText;
+    }, 5000, QStringLiteral("the Blob View page on the text")));
+    TMemoEditFrame* memo = blob->frmBlobMemo();
+    EXPECT_EQ(memo->GetText(), QStringLiteral("walk text"));
+    Activate(memo->Memo());
+    memo->Memo()->SetCaretPos(QPoint(9, 0));
+    QTest::keyClicks(memo->Memo(), QStringLiteral(" edited"));
+    Road().ShotWindow(editor->window(), QStringLiteral("blob-typed"));
+    frame->SetActivePage(TBaseDataFrame::fpGrid);
+    Activate(table);
+    QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString sql = QStringLiteral("select txt from walk_blobs where id = 1");
+    const QString expected = QStringLiteral("walk text edited");
+    (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
+    EXPECT_EQ(Road().ServerValue(sql), expected);
 }
 
 TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
