@@ -27,6 +27,7 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace harlock {
@@ -265,6 +266,7 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
     imagePage->setObjectName(QStringLiteral("tsImage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(FPages);
 
     auto add = [this](const char* name, const char* caption, const char* hint) {
@@ -384,9 +386,90 @@ void TBlobFrame::SetActivePage(int page)
 
 // -- bars --------------------------------------------------------------------------------------
 
+void TBlobFrame::BuildOwnBar()
+{
+    if (FOwnBar || FManager)
+        return;
+    FOwnBar = new QToolBar(this);
+    FOwnBar->setObjectName(QStringLiteral("tbBlob"));
+    FOwnBar->setIconSize(QSize(16, 16));
+    FOwnBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, FOwnBar);
+    FOwnColumns = new QComboBox(FOwnBar);
+    FOwnColumns->setObjectName(QStringLiteral("cbColumn"));
+    FOwnColumns->setMinimumWidth(150);
+    FOwnColumns->setToolTip(Loc("sBlobColumn", "Select BLOB Column"));
+    FOwnBar->addWidget(FOwnColumns);
+    connect(FOwnColumns, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        if (FFilling || name == FColumn)
+            return;
+        if (FModified && Bound())
+            ApplyChanges();
+        FColumn = name;
+        ColumnChanged();
+    });
+    FOwnBar->addAction(aOpenFile);
+    FOwnBar->addAction(aSaveFile);
+    FOwnBar->addSeparator();
+    for (TAction* action : {aCut, aCopy, aPaste, aUndo})
+        FOwnBar->addAction(action);
+    FOwnBar->addSeparator();
+    FOwnBar->addAction(aPrint);
+    FOwnTextItems << FOwnBar->addSeparator();
+    FOwnCharset = new QComboBox(FOwnBar);
+    FOwnCharset->setObjectName(QStringLiteral("cbCharset"));
+    FOwnCharset->addItems({QStringLiteral("ANSI"), QStringLiteral("Unicode (UTF-8)"), QStringLiteral("Unicode (UTF-16)")});
+    FOwnTextItems << FOwnBar->addWidget(FOwnCharset);
+    connect(FOwnCharset, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!FFilling && index >= 0)
+            SetCharset(index);
+    });
+    FOwnRichItems << FOwnBar->addSeparator();
+    auto* richButtons = new QToolBar(FOwnBar);
+    richButtons->setObjectName(QStringLiteral("tbRich"));
+    richButtons->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (TAction* action : {FRich->aRichBold, FRich->aRichItalic, FRich->aRichUnderline, FRich->aRichLeftAlign,
+                            FRich->aRichCenterAlign, FRich->aRichRightAlign, FRich->aRichBullets})
+        richButtons->addAction(action);
+    FOwnRichItems << FOwnBar->addWidget(richButtons);
+    connect(FPages, &QTabWidget::currentChanged, this, [this] { UpdateOwnBar(); });
+}
+
+void TBlobFrame::UpdateOwnBar()
+{
+    if (!FOwnBar)
+        return;
+    const QScopedValueRollback<bool> filling(FFilling, true);
+    if (FOwnColumns->count() != FColumns.size() || [&] {
+            for (int i = 0; i < FColumns.size(); ++i)
+                if (FOwnColumns->itemText(i) != FColumns.at(i))
+                    return true;
+            return false;
+        }()) {
+        FOwnColumns->clear();
+        FOwnColumns->addItems(FColumns);
+    }
+    FOwnColumns->setCurrentText(FColumn);
+    FOwnCharset->setCurrentIndex(FCharset);
+    FOwnCharset->setEnabled(Bound() && ActivePage() == tsText && !FWide);
+    for (QAction* item : FOwnTextItems)
+        item->setVisible(ActivePage() == tsText);
+    for (QAction* item : FOwnRichItems)
+        item->setVisible(ActivePage() == tsRich);
+    ActionListUpdate();
+}
+
 void TBlobFrame::SetMenuManager(TBarManager* manager)
 {
     FManager = manager;
+    if (manager && FOwnBar) {
+        delete FOwnBar;
+        FOwnBar = nullptr;
+        FOwnColumns = nullptr;
+        FOwnCharset = nullptr;
+        FOwnTextItems.clear();
+        FOwnRichItems.clear();
+    }
     FHex->SetMenuManager(manager);
     FRich->SetMenuManager(manager);
     FMemo->SetMenuManager(manager);
@@ -647,7 +730,9 @@ void TBlobFrame::SetDataSource(TDataSet* dataSet, const QString& columnName, boo
         FColumnCombo->SetItems(FColumns);
         FColumnCombo->Combo()->setCurrentText(FColumn);
     }
+    BuildOwnBar();
     ColumnChanged();
+    UpdateOwnBar();
 }
 
 void TBlobFrame::ColumnChanged()

@@ -20,7 +20,9 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QToolBar;
 class QScrollArea;
 class QTabWidget;
 
@@ -106,6 +108,8 @@ public:
     TBarSpinEdit* FontSizeEdit() const { return FFontSize; }
     TBar* TextBar() const { return FTextBar; }
     TBar* RichBar() const { return FRichBar; }
+    // Without a bar manager the frame shows the same commands in a toolbar of its own.
+    QToolBar* OwnBar() const { return FOwnBar; }
 
     // Binding: the dataset's column (none: the first the filter takes), the Text page for a
     // text column when switchToText, read-only as given.
@@ -187,6 +191,8 @@ private:
     void ReportError(const QString& text);
     bool Warn(const QString& text);
     QString AskFileName(bool save, const QString& filter);
+    void BuildOwnBar();
+    void UpdateOwnBar();
 
     QTabWidget* FPages = nullptr;
     THexEditorFm* FHex = nullptr;
@@ -198,6 +204,10 @@ private:
     TBlobBrowser* FBrowser = nullptr;
     TXmlEditorFm* FXml = nullptr;
     QWidget* FRichDock = nullptr;
+    QToolBar* FOwnBar = nullptr;
+    QComboBox* FOwnColumns = nullptr;
+    QComboBox* FOwnCharset = nullptr;
+    QList<QAction*> FOwnTextItems, FOwnRichItems;
 
     QByteArray FBuffer;
     QPointer<TDataSet> FDataSet;

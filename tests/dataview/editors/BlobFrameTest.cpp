@@ -6,6 +6,8 @@
 #include "platform/db/MemData.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QToolBar>
 #include <QFile>
 #include <QImage>
 #include <QTabWidget>
@@ -74,6 +76,15 @@ TEST(BlobFrame, ColumnsAndNoBlobColumn)
     EXPECT_EQ(f.Frame.ColumnNames(), (QStringList{"B", "W"}));
     EXPECT_EQ(f.Frame.ColumnName(), QStringLiteral("B"));
     EXPECT_EQ(f.Frame.Buffer(), QByteArray("first"));
+    // Without a bar manager the frame's own toolbar offers the columns and the commands.
+    ASSERT_NE(f.Frame.OwnBar(), nullptr);
+    auto* columns = f.Frame.OwnBar()->findChild<QComboBox*>(QStringLiteral("cbColumn"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->count(), 2);
+    EXPECT_TRUE(f.Frame.OwnBar()->actions().contains(f.Frame.aSaveFile));
+    columns->setCurrentText(QStringLiteral("W"));
+    EXPECT_EQ(f.Frame.ColumnName(), QStringLiteral("W"));
+    EXPECT_TRUE(f.Frame.IsWide());
 
     TdxMemData plain;
     plain.AddField(QStringLiteral("N"), ftInteger);
