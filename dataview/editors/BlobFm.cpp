@@ -433,6 +433,8 @@ void TBlobFrame::BuildOwnBar()
         richButtons->addAction(action);
     FOwnRichItems << FOwnBar->addWidget(richButtons);
     connect(FPages, &QTabWidget::currentChanged, this, [this] { UpdateOwnBar(); });
+    // Made after the frame may already be shown: a child made then stays hidden unless shown.
+    FOwnBar->show();
 }
 
 void TBlobFrame::UpdateOwnBar()
