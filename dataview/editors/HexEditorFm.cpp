@@ -1,5 +1,7 @@
 #include "dataview/editors/HexEditorFm.h"
 
+#include "dataview/editors/FramePopup.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/ServerKind.h"
 #include "widgets/core/Actions.h"
@@ -85,9 +87,7 @@ THexEditorFm::~THexEditorFm()
     OnChange = nullptr;
     FHexEditor->OnChange = nullptr;
     FHexEditor->OnStateChanged = nullptr;
-    if (FPopupMenu)
-        FPopupMenu->ItemLinks().Clear();
-    delete FPopupMenu;
+    FreeFramePopup(FPopupMenu);
 }
 
 QString THexEditorFm::AskFileName(bool save)
@@ -144,28 +144,11 @@ void THexEditorFm::Clear()
 
 void THexEditorFm::SetMenuManager(TBarManager* manager)
 {
-    if (FPopupMenu) {
-        FPopupMenu->ItemLinks().Clear();
-        delete FPopupMenu;
-        FPopupMenu = nullptr;
-    }
+    FreeFramePopup(FPopupMenu);
     FMenuManager = manager;
-    if (!manager)
-        return;
-    int category = manager->IndexOfCategory(QStringLiteral("Default"));
-    if (category < 0)
-        category = manager->AddCategory(QStringLiteral("Default"));
-    FPopupMenu = new TBarPopupMenu(manager, QStringLiteral("HexEditorPopupMenu"));
-    for (TAction* action : {aDelete, aUndo}) {
-        const QString name = objectName() + QLatin1Char('_') + action->objectName();
-        TBarItem* item = manager->ItemByName(name);
-        if (!item)
-            item = manager->AddItem<TBarButton>(name, category);
-        item->SetAction(action);
-        FPopupMenu->ItemLinks().Add(item, true);
-    }
-    if (IServerKind* kind = GetServerKind())
-        kind->ApplyControlStyle(FPopupMenu, nullptr, false);
+    if (manager)
+        FPopupMenu = BuildFramePopup(manager, objectName(), QStringLiteral("HexEditorPopupMenu"),
+                                     {{aDelete, true}, {aUndo, true}});
 }
 
 void THexEditorFm::ActionListUpdate()

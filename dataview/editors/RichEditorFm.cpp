@@ -1,5 +1,7 @@
 #include "dataview/editors/RichEditorFm.h"
 
+#include "dataview/editors/FramePopup.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
@@ -150,9 +152,7 @@ TRichEditorFm::~TRichEditorFm()
     OnSelectionChange = nullptr;
     disconnect(FEditor, nullptr, this, nullptr);
     disconnect(FEditor->document(), nullptr, this, nullptr);
-    if (FPopupMenu)
-        FPopupMenu->ItemLinks().Clear();
-    delete FPopupMenu;
+    FreeFramePopup(FPopupMenu);
 }
 
 void TRichEditorFm::Changed()
@@ -290,30 +290,16 @@ void TRichEditorFm::ToggleBullets()
 
 void TRichEditorFm::SetMenuManager(TBarManager* manager)
 {
-    if (FPopupMenu) {
-        FPopupMenu->ItemLinks().Clear();
-        delete FPopupMenu;
-        FPopupMenu = nullptr;
-    }
+    FreeFramePopup(FPopupMenu);
     FMenuManager = manager;
-    if (!manager)
-        return;
-    int category = manager->IndexOfCategory(QStringLiteral("Default"));
-    if (category < 0)
-        category = manager->AddCategory(QStringLiteral("Default"));
-    FPopupMenu = new TBarPopupMenu(manager, QStringLiteral("RichEditorPopupMenu"));
-    const std::pair<TAction*, bool> entries[] = {{aRichCut, false},  {aRichCopy, false}, {aRichPaste, false},
-                                                 {aSelectAll, false}, {aRichUndo, true}, {aRichPrint, true}};
-    for (const auto& [action, group] : entries) {
-        const QString name = objectName() + QLatin1Char('_') + action->objectName();
-        TBarItem* item = manager->ItemByName(name);
-        if (!item)
-            item = manager->AddItem<TBarButton>(name, category);
-        item->SetAction(action);
-        FPopupMenu->ItemLinks().Add(item, group);
-    }
-    if (IServerKind* kind = GetServerKind())
-        kind->ApplyControlStyle(FPopupMenu, nullptr, false);
+    if (manager)
+        FPopupMenu = BuildFramePopup(manager, objectName(), QStringLiteral("RichEditorPopupMenu"),
+                                     {{aRichCut, false},
+                                      {aRichCopy, false},
+                                      {aRichPaste, false},
+                                      {aSelectAll, false},
+                                      {aRichUndo, true},
+                                      {aRichPrint, true}});
 }
 
 bool TRichEditorFm::LoadFromFile(const QString& fileName)
@@ -335,9 +321,7 @@ bool TRichEditorFm::LoadFromFile(const QString& fileName)
 bool TRichEditorFm::Print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    TIBAppSettings* settings = GetAppSettings();
-    const bool letter = settings && settings->GetReports() && settings->GetReports()->PaperSize == 1;
-    printer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+    SetReportPaperSize(printer);
     printer.setDocName(FFileName);
     bool accepted;
     if (OnPrintDialog) {
