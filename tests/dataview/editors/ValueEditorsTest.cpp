@@ -50,7 +50,6 @@ TEST(XmlDecoder, CompactDocumentsAreWrittenBackByteForByte)
     for (const char* xml : cases) {
         const QString text = QString::fromUtf8(xml);
         EXPECT_EQ(RoundTrip(text), text) << xml;
-        TXmlNode root;
         TXmlDecoder decoder;
         decoder.SetText(text);
         EXPECT_EQ(TXmlDecoder::DocumentToBytes(*decoder.BuildTree(), false), text.toUtf8()) << xml;
