@@ -1,5 +1,7 @@
 #include "dataview/editors/MemoEditFm.h"
 
+#include "dataview/editors/FramePopup.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/CommonClasses.h"
 #include "metamodel/servers/ServerKind.h"
@@ -188,9 +190,7 @@ TMemoEditFrame::~TMemoEditFrame()
     OnChange = nullptr;
     if (TBaseDataViewOptions* dataView = DataViewSettings())
         dataView->BlobMemoWordWrap = GetWordWrap();
-    if (FPopupMenu)
-        FPopupMenu->ItemLinks().Clear();
-    delete FPopupMenu;
+    FreeFramePopup(FPopupMenu);
     FMemo->removeEventFilter(this);
     FMemo->viewport()->removeEventFilter(this);
     disconnect(FMemo, nullptr, this, nullptr);
@@ -397,51 +397,32 @@ void TMemoEditFrame::SetStatusBar(TStatusBar* bar)
 
 void TMemoEditFrame::SetMenuManager(TBarManager* manager)
 {
-    if (FPopupMenu) {
-        FPopupMenu->ItemLinks().Clear();
-        delete FPopupMenu;
-        FPopupMenu = nullptr;
-    }
+    FreeFramePopup(FPopupMenu);
     FMenuManager = manager;
-    if (!manager)
-        return;
-    if (manager->IndexOfCategory(QStringLiteral("Default")) < 0)
-        manager->AddCategory(QStringLiteral("Default"));
-    BuildPopupMenu();
+    if (manager)
+        BuildPopupMenu();
 }
 
 void TMemoEditFrame::BuildPopupMenu()
 {
-    FPopupMenu = new TBarPopupMenu(FMenuManager, QStringLiteral("MemoEditFramePopupMenu"));
-    const int category = FMenuManager->IndexOfCategory(QStringLiteral("Default"));
-    const struct {
-        TsqlBaseAction* Action;
-        bool BeginGroup;
-    } entries[] = {
-        {sqlUndo, false},          {sqlRedo, false},          {sqlCut, true},
-        {sqlCopy, false},          {sqlPaste, false},         {sqlSelectAll, false},
-        {sqlDropMarker, true},     {sqlCollectMarker, false}, {sqlSwapMarker, false},
-        {sqlSearch, true},         {sqlReplace, false},       {sqlSearchNext, false},
-        {sqlIncrementalSearch, false}, {sqlPrint, true},      {sqlWordWrap, true},
-    };
-    TBarItemLinks& links = FPopupMenu->ItemLinks();
-    links.BeginUpdate();
-    for (const auto& entry : entries) {
-        const QString name = objectName() + QLatin1Char('_') + entry.Action->objectName();
-        TBarItem* item = FMenuManager->ItemByName(name);
-        if (!item) {
-            auto* button = FMenuManager->AddItem<TBarButton>(name, category);
-            if (entry.Action == sqlWordWrap)
-                button->SetButtonStyle(TBarButton::bsChecked);
-            item = button;
-        }
-        item->SetAction(entry.Action);
-        links.Add(item, entry.BeginGroup);
-    }
-    links.EndUpdate();
+    FPopupMenu = BuildFramePopup(FMenuManager, objectName(), QStringLiteral("MemoEditFramePopupMenu"),
+                                 {{sqlUndo, false},
+                                  {sqlRedo, false},
+                                  {sqlCut, true},
+                                  {sqlCopy, false},
+                                  {sqlPaste, false},
+                                  {sqlSelectAll, false},
+                                  {sqlDropMarker, true},
+                                  {sqlCollectMarker, false},
+                                  {sqlSwapMarker, false},
+                                  {sqlSearch, true},
+                                  {sqlReplace, false},
+                                  {sqlSearchNext, false},
+                                  {sqlIncrementalSearch, false},
+                                  {sqlPrint, true},
+                                  {sqlWordWrap, true}},
+                                 {sqlWordWrap});
     FPopupMenu->OnPopup = [this](TBarPopupMenu*, bool&) { MenuOpening(); };
-    if (IServerKind* kind = GetServerKind())
-        kind->ApplyControlStyle(FPopupMenu, nullptr, false);
 }
 
 void TMemoEditFrame::MenuOpening()
@@ -656,9 +637,7 @@ bool TMemoEditFrame::PrintText()
     if (!CanPrint())
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    TIBAppSettings* settings = GetAppSettings();
-    const bool letter = settings && settings->GetReports() && settings->GetReports()->PaperSize == 1;
-    printer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+    SetReportPaperSize(printer);
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0.2167, 0.25, 0.2567, 0.2017), QPageLayout::Inch);
     bool accepted = false;

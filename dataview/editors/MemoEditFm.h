@@ -5,6 +5,7 @@
 // follow the user's key mapping, incremental search, word wrap and printing.
 
 #include "shell/dialogs/LocFm.h"
+#include "sqleditor/SQLActns.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/bars/BarManager.h"
@@ -21,7 +22,6 @@ namespace harlock {
 class ISearchMemo;
 class TAction;
 class TSearchingEngine;
-class TsqlBaseAction;
 
 // The editor control of the frame: the plain-text editor, which also hands print (630) to
 // its owner like the commands above 1000.
@@ -153,7 +153,7 @@ private:
     TStatusBar* FOwnBar = nullptr;
     QPointer<TStatusBar> FStatusBar;
     QPointer<TBarManager> FMenuManager;
-    TBarPopupMenu* FPopupMenu = nullptr;
+    QPointer<TBarPopupMenu> FPopupMenu;
     std::unique_ptr<ISearchMemo> FSearchMemo;
     std::unique_ptr<TSearchingEngine> FSearchEngine;
     QMetaObject::Connection FTextConnection;

@@ -5,6 +5,7 @@
 // status bar. It never talks to a server itself: everything that touches the
 // data-access layer is a virtual operation of a descendant.
 
+#include "dataview/editors/BlobFm.h"
 #include "platform/db/DataSet.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/bars/BarManager.h"
@@ -526,7 +527,10 @@ public:
     bool HasBlobFields() const;
     void RequestBlobView(const QString& fieldName);
     QString BlobFieldName() const { return FBlobField; }
-    QWidget* BlobFrame() const { return FBlobFrame; }
+    TBlobFrame* BlobFrame() const { return FBlobFrame; }
+    TBar* BlobBar() const { return FBlobBar; }
+    TBar* TextEditBar() const { return FTextEditBar; }
+    TBar* RichEditBar() const { return FRichEditBar; }
     void LoadBlobFromFile(const QString& fileName);
     void SaveBlobToFile(const QString& fileName);
     // File dialogs (tests answer them).
@@ -641,6 +645,10 @@ protected:
     virtual void PasteBlob(TField* field);
     virtual void AfterPasteRecords(const QStringList& columns) {}
     virtual bool CanEditField(const TField* field) const;
+    // The frame of the Blob View page, made on its first showing.
+    virtual TBlobFrame* CreateBlobFrame();
+    // Takes the BLOB frame's items off the bars and frees the bars and the frame.
+    void FreeBlobView();
     void PagesChange();
     void MarkDataModified() { FModified = true; }
     // Closes everything; descendants call it first in their destructor.
@@ -740,7 +748,9 @@ private:
     QMap<QString, QPointer<QWidget>> FFormEditors;
     bool FFormSync = false;
     QWidget* FBlobPage = nullptr;
-    QPointer<QWidget> FBlobFrame;
+    QPointer<TBlobFrame> FBlobFrame;
+    QPointer<TBar> FBlobBar, FTextEditBar, FRichEditBar;
+    int FBlobPostId = 0;
     QString FBlobField, FShownBlobField;
     QPointer<TDataSet> FBlobWatched;
     int FBlobWatchId = 0, FBlobSaveId = 0;

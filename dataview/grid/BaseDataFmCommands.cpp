@@ -540,7 +540,8 @@ bool TBaseDataFrame::ShowsLinkedDetailsItem() const
 bool TBaseDataFrame::IsOwnBarItem(const TBar* bar) const
 {
     return bar && FBarManager && bar->Manager() == FBarManager &&
-           (bar == FDataBar || bar == FLimitBar || bar == FPrintBar);
+           (bar == FDataBar || bar == FLimitBar || bar == FPrintBar || bar == FBlobBar || bar == FTextEditBar ||
+            bar == FRichEditBar);
 }
 
 TBar* TBaseDataFrame::GetOrCreateBar(const QString& caption, int& category, int row, int left)
@@ -741,6 +742,7 @@ void TBaseDataFrame::SaveLayout()
         return;
     FFindWidth = FFindItem ? FFindItem->Width() : FFindWidth;
     FBarManager->BeginUpdate();
+    FreeBlobView();
     if (FNavigatorItem)
         FBarManager->DeleteItem(FNavigatorItem);
     if (FFindItem)
@@ -785,6 +787,13 @@ void TBaseDataFrame::UpdateBarsForPage()
         FDataBar->SetBarVisible(!print);
     if (FLimitBar)
         FLimitBar->SetBarVisible(!print && LimitOn());
+    const bool blob = ActivePage() == fpBlob && FBlobFrame;
+    if (FBlobBar)
+        FBlobBar->SetBarVisible(blob);
+    if (FTextEditBar)
+        FTextEditBar->SetBarVisible(blob && FBlobFrame->ActivePage() == TBlobFrame::tsText);
+    if (FRichEditBar)
+        FRichEditBar->SetBarVisible(blob && FBlobFrame->ActivePage() == TBlobFrame::tsRich);
     FBarManager->EndUpdate();
 }
 

@@ -2,9 +2,9 @@
 // setters, the BLOB page and the print page.
 #include "dataview/grid/BaseDataFm.h"
 
-#include "dataview/grid/BlobViewFm.h"
 #include "foundation/util/Exception.h"
 #include "platform/db/Fields.h"
+#include "metamodel/servers/ServerKind.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -121,8 +121,10 @@ void TBaseDataFrame::PagesChange()
     if (TFramePage(FLastPage) == fpForm && page != fpForm)
         ClearFormView();
     if (TFramePage(FLastPage) == fpBlob && page != fpBlob && FBlobFrame) {
-        static_cast<TBlobViewFrame*>(FBlobFrame.data())->Deactivate();
+        if (FBlobFrame->IsModified())
+            FBlobFrame->ApplyChanges();
         UnwatchBlobRecord();
+        FBlobFrame->Unbind();
     }
     switch (page) {
     case fpForm:
@@ -565,16 +567,39 @@ void TBaseDataFrame::RequestBlobView(const QString& fieldName)
         SetActivePage(fpBlob);
 }
 
+TBlobFrame* TBaseDataFrame::CreateBlobFrame()
+{
+    return new TBlobFrame;
+}
+
 void TBaseDataFrame::ShowBlobView()
 {
     TGridView* view = FocusedView();
     TDataSet* ds = view ? view->DataSet() : nullptr;
     if (!ds)
         return;
-    if (!FBlobFrame) {
-        auto* frame = new TBlobViewFrame(FBlobPage);
+    const bool created = !FBlobFrame;
+    if (created) {
+        TBlobFrame* frame = CreateBlobFrame();
+        frame->setParent(FBlobPage);
+        frame->CanEditField = [this](const TField* field) { return CanEditField(field); };
         FBlobPage->layout()->addWidget(frame);
         FBlobFrame = frame;
+        frame->SetMenuManager(FBarManager);
+        if (FBarManager) {
+            FBarManager->BeginUpdate();
+            int category = 0;
+            FBlobBar = GetOrCreateBar(tr("Blob View"), category, 1, 0);
+            frame->AddViewBarItems(FBlobBar, category);
+            FTextEditBar = GetOrCreateBar(tr("Text Edit"), category, 1, 1);
+            frame->AddTextBarItems(FTextEditBar, category);
+            FRichEditBar = GetOrCreateBar(tr("Rich Edit"), category, 1, 2);
+            frame->AddRichBarItems(FRichEditBar, category);
+            FBarManager->EndUpdate();
+        }
+        if (IServerKind* kind = GetServerKind())
+            kind->ApplyControlStyle(frame, nullptr, false);
+        frame->show();
     }
     if (FBlobField.isEmpty() || !ds->FindField(FBlobField)) {
         if (TField* f = FocusedField(); f && CanEditField(f))
@@ -592,25 +617,37 @@ void TBaseDataFrame::ShowBlobView()
         UnwatchBlobRecord();
         FBlobWatched = ds;
         FBlobWatchId = ds->AfterScroll.Add([this](TDataSet&) {
-            if (!FBlobRefreshing)
+            if (!FBlobRefreshing && FBlobFrame && !FBlobFrame->IsPosting())
                 RefreshBlobView();
         });
         // Text typed for a record goes into that record, posted as any edit is
         // before a move, before another one is current.
         FBlobSaveId = ds->BeforeScroll.Add([this](TDataSet& moving) {
-            auto* blob = static_cast<TBlobViewFrame*>(FBlobFrame.data());
-            if (!blob || FBlobRefreshing || !blob->Modified())
+            TBlobFrame* blob = FBlobFrame;
+            if (!blob || FBlobRefreshing || !blob->IsModified() || blob->IsPosting())
                 return;
-            blob->SaveChanges();
+            blob->ApplyChanges();
             if (moving.State() == dsEdit || moving.State() == dsInsert)
                 moving.Post();
         });
+        // A post of the record takes the page's pending change with it.
+        FBlobPostId = ds->BeforePost.Add([this](TDataSet&) {
+            TBlobFrame* blob = FBlobFrame;
+            if (blob && blob->IsModified() && !blob->IsPosting() && ActivePage() == fpBlob)
+                blob->ApplyChanges();
+        });
     }
-    auto* frame = static_cast<TBlobViewFrame*>(FBlobFrame.data());
+    TBlobFrame* frame = FBlobFrame;
     const QScopedValueRollback<bool> refreshing(FBlobRefreshing, true);
-    frame->ShowField(ds, FBlobField, FBlobField != FShownBlobField,
-                     ReadOnlyMarked(GetDataSet()) || ReadOnlyMarked(ds));
+    const bool readOnly = ReadOnlyMarked(GetDataSet()) || ReadOnlyMarked(ds);
+    if (created || FBlobField != FShownBlobField || frame->DataSet() != ds) {
+        frame->SetDataSource(ds, FBlobField, created || FBlobField != FShownBlobField, readOnly);
+    } else {
+        frame->SetReadOnly(readOnly || ds->ReadOnly());
+        frame->LoadValue();
+    }
     FShownBlobField = FBlobField;
+    UpdateBarsForPage();
 }
 
 void TBaseDataFrame::UnwatchBlobRecord()
@@ -618,8 +655,26 @@ void TBaseDataFrame::UnwatchBlobRecord()
     if (FBlobWatched) {
         FBlobWatched->AfterScroll.Remove(FBlobWatchId);
         FBlobWatched->BeforeScroll.Remove(FBlobSaveId);
+        FBlobWatched->BeforePost.Remove(FBlobPostId);
     }
     FBlobWatched = nullptr;
+}
+
+void TBaseDataFrame::FreeBlobView()
+{
+    UnwatchBlobRecord();
+    if (!FBlobFrame)
+        return;
+    FBlobFrame->RemoveViewBarItems();
+    FBlobFrame->RemoveTextBarItems();
+    FBlobFrame->RemoveRichBarItems();
+    for (QPointer<TBar>* bar : {&FBlobBar, &FTextEditBar, &FRichEditBar}) {
+        TBar* b = *bar;
+        FreeBar(b);
+        *bar = nullptr;
+    }
+    delete FBlobFrame.data();
+    FShownBlobField.clear();
 }
 
 void TBaseDataFrame::RefreshBlobView()

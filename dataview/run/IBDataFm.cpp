@@ -1,6 +1,7 @@
 #include "dataview/run/IBDataFm.h"
 
 #include "dataview/run/IBAddGridLevelF.h"
+#include "dataview/run/IBBlobFm.h"
 #include "shell/TolvBaseF.h"
 
 #include "platform/db/DBTypes.h"
@@ -1372,6 +1373,11 @@ bool TIBDataFrame::CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed)
         HandleAsyncException(e.Message());
         return false;
     }
+}
+
+TBlobFrame* TIBDataFrame::CreateBlobFrame()
+{
+    return new TIBBlobFrame;
 }
 
 } // namespace harlock

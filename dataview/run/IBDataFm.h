@@ -138,6 +138,7 @@ public:
 protected:
     TDataSet* GetDataSet() const override;
     void DoOpenDataSet(TDataSet* dataSet) override;
+    TBlobFrame* CreateBlobFrame() override;
     void ExecuteQuery(TDataSet* dataSet) override;
     void OpenTableQuery(bool selectAll) override;
     void ApplySorting() override;

@@ -728,21 +728,35 @@ TEST(DataFrameForm, BlobFilesAndPage)
     EXPECT_EQ(frame.Pages()->currentIndex(), int(TBaseDataFrame::fpBlob));
     EXPECT_EQ(frame.BlobFieldName(), QStringLiteral("B"));
     ASSERT_NE(frame.BlobFrame(), nullptr);
-    auto* text = frame.BlobFrame()->findChild<QPlainTextEdit*>(QStringLiteral("BlobText"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->toPlainText().isEmpty());
+    TBlobFrame* blob = frame.BlobFrame();
+    blob->SetActivePage(TBlobFrame::tsText);
+    TMemoEditFrame* text = blob->frmBlobMemo();
+    EXPECT_TRUE(text->GetText().isEmpty());
     // The page follows the current record.
     frame.Data.AppendRecord({QVariant(), QStringLiteral("b"), QByteArray("second")});
     frame.Data.First();
     frame.Data.Last();
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("second"));
+    EXPECT_EQ(text->GetText(), QStringLiteral("second"));
+    EXPECT_EQ(blob->frmHexEditor()->HexEditor()->DataSize(), 0); // shown when its page is
     // Typed text stays with its record when another becomes current.
-    text->setPlainText(QStringLiteral("typed"));
+    text->SetText(QStringLiteral("typed"));
     frame.Data.First();
     EXPECT_EQ(frame.Data.State(), dsBrowse);
-    EXPECT_TRUE(text->toPlainText().isEmpty());
+    EXPECT_TRUE(text->GetText().isEmpty());
     frame.Data.Last();
     EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("typed"));
+    EXPECT_EQ(text->GetText(), QStringLiteral("typed"));
+    // Typing again and leaving the page posts through the record's own post.
+    text->SetText(QStringLiteral("again"));
+    frame.Data.Post();
+    EXPECT_EQ(frame.Data.FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("again"));
+    // Read-only follows the dataset.
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    frame.Data.SetReadOnly(true);
+    frame.RequestBlobView(QStringLiteral("B"));
+    EXPECT_TRUE(blob->GetReadOnly());
+    EXPECT_TRUE(text->GetReadOnly());
+    frame.Data.SetReadOnly(false);
 
     // A level without BLOB fields refuses the page.
     TMemDataFrame plain;

@@ -5,6 +5,7 @@
 #include "tests/walk/Road.h"
 
 #include "app/AppWiring.h"
+#include "dataview/editors/BlobFm.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
 #include "explorer/DBExplorerF.h"
@@ -34,11 +35,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -49,7 +53,9 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -346,6 +352,12 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
                                                      "'2020-01-01 00:00:01', '1990-05-06', 12.5)")
                                           .arg(id)))
             << Road().Admin.error().toStdString();
+    // A text and a picture for the Blob View page.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_blobs (id integer not null primary key, "
+                                                 "txt blob sub_type text character set utf8, bin blob sub_type binary)")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_blobs (id, txt) values (1, 'walk text')")))
+        << Road().Admin.error().toStdString();
 }
 
 TEST_F(Walk, S01_FirstStart)
@@ -698,6 +710,139 @@ TEST_F(Walk, S17b_AGridEditOfATableWithoutAKey)
     EXPECT_EQ(ServerColumn(QStringLiteral("select note from walk_nokey order by note")),
               (QStringList{old == QLatin1String("first") ? QStringLiteral("second") : QStringLiteral("first"),
                            QStringLiteral("walked")}));
+}
+
+// Ctrl+B on a text BLOB cell opens the Blob View page on its text; the text typed there
+// is posted from the grid and committed.
+TEST_F(Walk, S17c_TheBlobPageEditsATextBlob)
+{
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from walk_blobs"));
+    RunWithF9(editor);
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+    const int c = ColumnOf(table, QStringLiteral("TXT"));
+    ASSERT_GE(c, 0);
+    const QModelIndex cell = table->model()->index(0, c);
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    TBaseDataFrame* frame = editor->DataFrame();
+    frame->UpdateActions();
+    ASSERT_TRUE(frame->aEditBlob->isEnabled());
+    frame->aEditBlob->trigger();
+    TBlobFrame* blob = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        blob = frame->BlobFrame();
+        return blob && blob->isVisible() && blob->ActivePage() == TBlobFrame::tsText;
+    }, 5000, QStringLiteral("the Blob View page on the text")));
+    TMemoEditFrame* memo = blob->frmBlobMemo();
+    EXPECT_EQ(memo->GetText(), QStringLiteral("walk text"));
+    Activate(memo->Memo());
+    memo->Memo()->SetCaretPos(QPoint(9, 0));
+    QTest::keyClicks(memo->Memo(), QStringLiteral(" edited"));
+    Road().ShotWindow(editor->window(), QStringLiteral("blob-typed"));
+    frame->SetActivePage(TBaseDataFrame::fpGrid);
+    Activate(table);
+    QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString sql = QStringLiteral("select txt from walk_blobs where id = 1");
+    const QString expected = QStringLiteral("walk text edited");
+    (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
+    EXPECT_EQ(Road().ServerValue(sql), expected);
+}
+
+// The picture of a binary BLOB and the XML of a text BLOB on their pages; the picture saved
+// to a file and loaded from it into another row, committed and read back equal.
+TEST_F(Walk, S17d_TheBlobPageShowsAPictureAndXmlAndMovesFiles)
+{
+    QImage image(40, 24, QImage::Format_RGB32);
+    image.fill(QColor(0x30, 0x70, 0xb0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString xml = QStringLiteral("<?xml version=\"1.0\"?><order id=\"4711\"><item>chair</item></order>");
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("update walk_blobs set bin = x'%1', txt = '%2' where id = 1")
+                                      .arg(QString::fromLatin1(png.toHex()), xml)))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_blobs (id) values (2)"))) << Road().Admin.error().toStdString();
+
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select * from walk_blobs order by id"));
+    RunWithF9(editor);
+    QTableView* table = ResultsTable(editor);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 2; }, 10000, QStringLiteral("two rows in the grid")));
+    TBaseDataFrame* frame = editor->DataFrame();
+    auto openBlob = [&](int row, const QString& column) {
+        frame->SetActivePage(TBaseDataFrame::fpGrid);
+        const QModelIndex cell = table->model()->index(row, ColumnOf(table, column));
+        Activate(table);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        frame->UpdateActions();
+        frame->aEditBlob->trigger();
+        return frame->BlobFrame();
+    };
+    TBlobFrame* blob = openBlob(0, QStringLiteral("BIN"));
+    ASSERT_NE(blob, nullptr);
+    ASSERT_EQ(blob->ColumnName(), QStringLiteral("BIN"));
+    blob->pcBlob()->setCurrentIndex(TBlobFrame::tsImage);
+    EXPECT_EQ(blob->ImageKind(), int(bikPNG));
+    EXPECT_FALSE(blob->BlobImage()->pixmap().isNull());
+    Road().ShotWindow(editor->window(), QStringLiteral("blob-image"));
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.png"));
+    blob->OnFileDialog = [&](bool save, const QString&) { return save ? saved : QString(); };
+    blob->ActionListUpdate();
+    ASSERT_TRUE(blob->aSaveFile->isEnabled());
+    blob->aSaveFile->trigger();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png);
+    file.close();
+
+    // The XML of the text BLOB as a tree.
+    auto* columns = blob->OwnBar() ? blob->OwnBar()->findChild<QComboBox*>(QStringLiteral("cbColumn")) : nullptr;
+    ASSERT_NE(columns, nullptr);
+    EXPECT_TRUE(columns->isVisible()); // the results pane has no bar manager: the frame's own bar
+    columns->setCurrentText(QStringLiteral("TXT"));
+    blob->pcBlob()->setCurrentIndex(TBlobFrame::tsXml);
+    QTreeWidgetItem* root = blob->frmXmlEditor()->RootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(1)->text(TXmlEditorFm::colParamName), QStringLiteral("order"));
+    EXPECT_EQ(blob->frmXmlEditor()->SaveToBytes(false), xml.toUtf8());
+    Road().ShotWindow(editor->window(), QStringLiteral("blob-xml"));
+
+    // Loaded from the file into the second row, posted and committed.
+    blob = openBlob(1, QStringLiteral("BIN"));
+    ASSERT_NE(blob, nullptr);
+    ASSERT_EQ(blob->ColumnName(), QStringLiteral("BIN"));
+    blob->pcBlob()->setCurrentIndex(TBlobFrame::tsHex);
+    blob->OnFileDialog = [&](bool save, const QString&) { return save ? QString() : saved; };
+    blob->ActionListUpdate();
+    ASSERT_TRUE(blob->aOpenFile->isEnabled());
+    blob->aOpenFile->trigger();
+    EXPECT_EQ(blob->frmHexEditor()->HexEditor()->Data(), png);
+    frame->SetActivePage(TBaseDataFrame::fpGrid);
+    Activate(table);
+    QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString sql = QStringLiteral("select octet_length(bin) || ':' || hash(bin) from walk_blobs where id = %1");
+    (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql.arg(2)) == Road().ServerValue(sql.arg(1)); },
+                          10000);
+    EXPECT_EQ(Road().ServerValue(sql.arg(2)), Road().ServerValue(sql.arg(1)));
+    EXPECT_TRUE(Road().ServerValue(sql.arg(2)).startsWith(QString::number(png.size()) + QLatin1Char(':')));
 }
 
 TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)

@@ -366,9 +366,9 @@ void THexEditor::paintEvent(QPaintEvent*)
                 break;
             p.setPen(selected ? palette().color(QPalette::HighlightedText) : hexColor);
             p.drawText(hexCell, Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("%1").arg(uchar(FData[pos]), 2, 16, QChar(u'0')).toUpper());
+                       QStringLiteral("%1").arg(uchar(FData.at(pos)), 2, 16, QChar(u'0')).toUpper());
             p.setPen(selected ? palette().color(QPalette::HighlightedText) : charColor);
-            p.drawText(charCell, Qt::AlignLeft | Qt::AlignVCenter, QString(Shown(FData[pos])));
+            p.drawText(charCell, Qt::AlignLeft | Qt::AlignVCenter, QString(Shown(FData.at(pos))));
         }
     }
 }

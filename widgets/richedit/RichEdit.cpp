@@ -2,7 +2,11 @@
 
 #include "widgets/richedit/RtfConverter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QIODevice>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
@@ -127,6 +131,75 @@ void TRichEdit::SetIndents(double leftPixels, double firstLinePixels, double rig
     f.setTextIndent(firstLinePixels);
     f.setRightMargin(rightPixels);
     textCursor().mergeBlockFormat(f);
+}
+
+namespace {
+
+// Document units are pixels at 96 dots per inch: 4/3 pixels a point.
+int PixelsToPoints(double pixels)
+{
+    return int(pixels * 3.0 / 4.0 + (pixels >= 0 ? 0.5 : -0.5));
+}
+
+double PointsToPixels(int points)
+{
+    return points * 4.0 / 3.0;
+}
+
+} // namespace
+
+TParagraphIndents TRichEdit::ParagraphIndents() const
+{
+    const QTextBlockFormat f = textCursor().blockFormat();
+    TParagraphIndents indents;
+    indents.First = PixelsToPoints(f.leftMargin() + f.textIndent());
+    indents.Left = PixelsToPoints(f.leftMargin()) - indents.First;
+    indents.Right = PixelsToPoints(f.rightMargin());
+    return indents;
+}
+
+void TRichEdit::SetParagraphIndents(const TParagraphIndents& indents)
+{
+    const int left = indents.First + indents.Left;
+    SetIndents(PointsToPixels(left), PointsToPixels(indents.First - left), PointsToPixels(indents.Right));
+}
+
+int TRichEdit::Print(QPrinter& printer) const
+{
+    document()->print(&printer);
+    return printer.printerState() == QPrinter::Error ? 0 : std::max(1, document()->pageCount());
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* source)
+{
+    QStringList files;
+    if (source && source->hasUrls())
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    if (!LocalFiles(source).isEmpty())
+        return bool(OnFilesDropped);
+    return QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    const QStringList files = LocalFiles(source);
+    if (!files.isEmpty()) {
+        if (OnFilesDropped)
+            OnFilesDropped(files);
+        return;
+    }
+    QTextEdit::insertFromMimeData(source); // plain text: rich text is not accepted
 }
 
 } // namespace harlock

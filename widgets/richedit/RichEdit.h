@@ -8,8 +8,18 @@
 #include <functional>
 
 class QIODevice;
+class QPrinter;
 
 namespace harlock {
+
+// Indents of a paragraph in whole points: the first line from the left edge, the other
+// lines relative to the first line, the right indent from the right edge.
+struct TParagraphIndents {
+    int First = 0;
+    int Left = 0;
+    int Right = 0;
+    bool operator==(const TParagraphIndents&) const = default;
+};
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
@@ -40,6 +50,18 @@ public:
     void SetBullets(bool value);
     bool Bullets() const;
     void SetIndents(double leftPixels, double firstLinePixels, double rightPixels);
+    // The indents of the paragraph at the cursor, in points (96 dots per inch).
+    TParagraphIndents ParagraphIndents() const;
+    void SetParagraphIndents(const TParagraphIndents& indents);
+
+    // Prints the document; the pages printed.
+    int Print(QPrinter& printer) const;
+    // Local files dropped or pasted as file names; without a handler they insert nothing.
+    std::function<void(const QStringList& files)> OnFilesDropped;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void MergeFormat(const QTextCharFormat& format);

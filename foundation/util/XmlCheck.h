@@ -1,0 +1,21 @@
+#pragma once
+
+// The well-formedness check of outside XML over libxml2: no network, no external
+// entities, no DTD loading and no entity substitution. A document that declares an
+// external entity is refused before anything could be fetched, and any attempt of the
+// parser to load a resource is refused as well.
+
+#include <QByteArray>
+#include <QString>
+
+namespace harlock {
+
+// False with the parser's message (line number included) when the bytes are not
+// well-formed XML or declare an external entity. The parser detects the encoding.
+bool CheckXmlWellFormed(const QByteArray& bytes, QString* error = nullptr);
+// The same for a text (handed to the parser as UTF-8, its declaration's encoding ignored).
+bool CheckXmlTextWellFormed(const QString& text, QString* error = nullptr);
+// Resource loads the parser asked for since the program started (all refused).
+int RefusedXmlLoads();
+
+} // namespace harlock
