@@ -148,6 +148,9 @@ public:
     bool ConnectDatabase(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     // True while a connect or refresh of the database runs: its commands are disabled.
     bool IsDatabaseBusy(TMetaDatabase* database) const { return FBusy.contains(database); }
+    // True while any explorer's worker reads the database's objects: the model's
+    // collections are changing then, and nothing else may read or refresh them.
+    static bool IsReadInBackground(TMetaDatabase* database);
     void RefreshDatabaseNode(TManagerDatabase* database, bool reloadExtras, bool force,
                              bool tellEditors);
     // Fills (or only marks) the folder of a group; nothing without a node.
@@ -319,6 +322,8 @@ private:
     void RefreshTimer();
     void RefreshSQLAssistant();
     bool ShowObjectFrame(TcxTreeListNode* node);
+    // Reads the node's object again in a worker; the assistant's text follows when it is back.
+    void RefreshAssistantObject(TcxTreeListNode* node);
     void FreeObjectFrame();
     void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);
