@@ -417,10 +417,11 @@ QString TIBParser::ReadAttributeValue()
     if (code == lxIdentifier && FTokenText.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 &&
         Peek() == lxString) {
         const QString digits = Unquoted(ReadString());
-        const bool hex = digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            const char16_t u = QChar::toUpper(c.unicode());
-            return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
-        });
+        const bool hex =
+            digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                const char16_t u = QChar::toUpper(c.unicode());
+                return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
+            });
         if (!hex)
             Erroneous();
         return QString::fromUtf8(QByteArray::fromHex(digits.toLatin1()));
