@@ -62,6 +62,9 @@ template <typename T> QString CharsText(T value, std::chars_format format, int p
 
 template <typename T> QString ShortestText(T value)
 {
+    // The server reads "-0.0" as an exact numeric, whose zero has no sign.
+    if (value == 0 && std::signbit(value))
+        return QStringLiteral("-0e0");
     QString text = CharsText(value, std::chars_format::general);
     if (text.contains(QLatin1Char('e')))
         return text;

@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
+
 namespace harlock {
 
 namespace {
@@ -403,6 +405,30 @@ QString TIBParser::ReadString()
     if (Next() != lxString)
         Erroneous();
     return FTokenText;
+}
+
+// A string value that may follow a character set introducer or be written as
+// a hex literal (x'0A'): its text.
+QString TIBParser::ReadAttributeValue()
+{
+    int32_t code = Next();
+    if (code == lxIntroducer)
+        code = Next();
+    if (code == lxIdentifier && FTokenText.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 &&
+        Peek() == lxString) {
+        const QString digits = Unquoted(ReadString());
+        const bool hex =
+            digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                const char16_t u = QChar::toUpper(c.unicode());
+                return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
+            });
+        if (!hex)
+            Erroneous();
+        return QString::fromUtf8(QByteArray::fromHex(digits.toLatin1()));
+    }
+    if (code != lxString)
+        Erroneous();
+    return Unquoted(FTokenText);
 }
 
 QString TIBParser::ReadNonBlankText()
@@ -1156,7 +1182,7 @@ void TIBParser::ClassifyComment()
         kind = k;
         SetKind(k);
     };
-    bool afterDot = false;
+    bool afterDot = false, user = false;
     while (TokensLeft()) {
         Next();
         if (kind < 0) {
@@ -1179,6 +1205,7 @@ void TIBParser::ClassifyComment()
                     found = o.kind;
             if (found >= 0) {
                 setKind(found);
+                user = Is("USER");
             } else if (Is("EXTERNAL")) {
                 Expect("FUNCTION");
                 setKind(103);
@@ -1200,6 +1227,11 @@ void TIBParser::ClassifyComment()
         }
         if (FCurrentCode == '.') {
             afterDot = true;
+        } else if (user && Is("USING")) {
+            Expect("PLUGIN");
+            Next();
+            if (!IsName())
+                Erroneous();
         } else if (Is("IS")) {
             if (kind == skOtherDDL) {
                 if (Next() != lxString && !Is("NULL"))
@@ -1296,7 +1328,7 @@ void TIBParser::ClassifyUser(int32_t kind, bool current)
             if (FCurrentCode == lxIdentifier && !afterString)
                 Erroneous();
             const QString word = FTokenText.toUpper();
-            const QString value = Unquoted(ReadString());
+            const QString value = ReadAttributeValue();
             if (word == QLatin1String("FIRSTNAME"))
                 user->FirstName = value;
             else if (word == QLatin1String("MIDDLENAME"))
@@ -1678,6 +1710,9 @@ void TIBParser::ProcessDirective()
         if (next.isEmpty()) {
             // The new terminator follows after the directive.
             next = ReadNonBlankText();
+            // "SET TERM ^;" under "^": the text after the terminator is the new one.
+            if (next.trimmed().isEmpty() && FSplitter)
+                next = FSplitter->WordAfterTerminator();
             if (!FPreviousTerminator.isEmpty() && !next.trimmed().isEmpty() &&
                 next != FPreviousTerminator)
                 throw EErroneous(ScriptText("idsIllegalTerminator", "Illegal terminator!"));

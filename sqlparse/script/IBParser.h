@@ -94,6 +94,7 @@ private:
     void Expect(const char* word);
     QString TokenText(bool unquote = false) const;
     QString ReadString();
+    QString ReadAttributeValue();
     QString ReadNonBlankText();
     [[noreturn]] void Erroneous() const;
     [[noreturn]] void Unknown() const;

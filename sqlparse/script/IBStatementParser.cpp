@@ -460,6 +460,21 @@ void TIBStatementParser::SkipTo(const char16_t* closing, int64_t closingLength, 
         PassOver();
 }
 
+QString TIBStatementParser::WordAfterTerminator()
+{
+    if (!FReadPosition || !Refill())
+        return QString();
+    // Refill keeps RefillThreshold characters (or the end of the text) ahead.
+    const char16_t* p = FReadPosition;
+    const char16_t* const end = p + RefillThreshold;
+    while (p < end && (*p == u' ' || *p == u'\t'))
+        ++p;
+    const char16_t* const start = p;
+    while (p < end && *p > 32)
+        ++p;
+    return QString(reinterpret_cast<const QChar*>(start), qsizetype(p - start));
+}
+
 void TIBStatementParser::ReadStatement(bool& endOfText)
 {
     FStack.clear();

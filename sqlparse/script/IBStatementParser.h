@@ -67,6 +67,9 @@ public:
     int64_t EndPosition() const { return FCurrentPosition; }
     int64_t CurrentPosition() const { return FCurrentPosition; }
     int64_t NextStatementStart() const { return FNextStatementStart; }
+    // The text after the last statement's terminator up to the next blank, on
+    // the same line; nothing is consumed.
+    QString WordAfterTerminator();
     int32_t StartLine() const { return FStartLine; }
     int32_t CurrentLine() const { return FCurrentLine; }
 

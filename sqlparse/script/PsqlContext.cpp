@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace harlock {
 
@@ -574,6 +575,7 @@ private:
     static constexpr int kMaxNesting = 1000;
     int FDepth = 0;
     void Nest();
+    void SkipDeterminism();
     void Unnest() { --FDepth; }
 };
 
@@ -610,6 +612,15 @@ void TPsqlAnalyzer::NameError(const QString& message, const TPsqlToken& at)
         FNameError = message;
         FNameErrorAt = at;
     }
+}
+
+// [NOT] DETERMINISTIC after a function's result.
+void TPsqlAnalyzer::SkipDeterminism()
+{
+    if (Is("NOT") && IsWord(Peek(), "DETERMINISTIC"))
+        Advance();
+    if (Is("DETERMINISTIC"))
+        Advance();
 }
 
 void TPsqlAnalyzer::Nest()
@@ -1081,8 +1092,7 @@ void TPsqlAnalyzer::ParseFunction()
     v->Direction = 2;
     ParseDataType(*v);
     ParseDeclarationTail(*v, false);
-    if (Is("DETERMINISTIC"))
-        Advance();
+    SkipDeterminism();
     if (Is("SQL") && IsWord(Peek(), "SECURITY"))
         Advance(), Advance(), Advance();
     if (Is("EXTERNAL"))
@@ -1134,8 +1144,7 @@ void TPsqlAnalyzer::ParsePackageBody()
             FResult->Direction = 2;
             ParseDataType(*FResult);
             ParseDeclarationTail(*FResult, false);
-            if (Is("DETERMINISTIC"))
-                Advance();
+            SkipDeterminism();
         } else if (Is("RETURNS")) {
             Advance();
             ParseParameters(2);
@@ -1468,20 +1477,35 @@ TStatement* TPsqlAnalyzer::ParseSimpleOrCompound(TStatement* parent)
         return s;
     }
     if (Is("IF")) {
-        s = NewStatement(TStatement::skIf, parent, start);
-        Advance();
-        ExpectSym("(");
-        if (Sym(")"))
-            SyntaxError();
-        Scan(s, smExpr, [](const TPsqlToken& t) { return IsSym(t, ")"); });
-        ExpectSym(")");
-        ExpectWord("THEN");
-        s->FirstChild = ParseStatement(s);
-        if (Is("ELSE")) {
+        // An ELSE IF chain is read in a loop: its branches do not nest deeper.
+        std::vector<TStatement*> chain;
+        TStatement* owner = parent;
+        for (;;) {
+            TStatement* branch = NewStatement(TStatement::skIf, owner, Cur());
+            if (chain.empty())
+                s = branch;
+            else
+                chain.back()->SecondChild = branch;
+            chain.push_back(branch);
             Advance();
-            s->SecondChild = ParseStatement(s);
+            ExpectSym("(");
+            if (Sym(")"))
+                SyntaxError();
+            Scan(branch, smExpr, [](const TPsqlToken& t) { return IsSym(t, ")"); });
+            ExpectSym(")");
+            ExpectWord("THEN");
+            branch->FirstChild = ParseStatement(branch);
+            if (!Is("ELSE"))
+                break;
+            Advance();
+            if (!Is("IF")) {
+                branch->SecondChild = ParseStatement(branch);
+                break;
+            }
+            owner = branch;
         }
-        Finish(s);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            Finish(*it);
         return s;
     }
     if (Is("WHILE")) {

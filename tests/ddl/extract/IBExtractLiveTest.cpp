@@ -497,3 +497,39 @@ TEST_F(ExtractLive, BlobFileKeepsScaledArrayElementsExact)
                                     "1234567.89", "-0.01", "123.4", "-0.1"}));
     EXPECT_TRUE(target.drop()) << target.error().toStdString();
 }
+
+// A negative zero keeps its sign through the data script: the server reads a
+// plain "-0.0" as an exact zero.
+TEST_F(ExtractLive, NegativeZeroKeepsItsSign)
+{
+    Exec(admin, "create table ZEROS (ID integer, F float, DP double precision)");
+    Exec(admin, "insert into ZEROS values (1, -0e0, -0e0)");
+    Exec(admin, "insert into ZEROS values (2, 0e0, 0e0)");
+    Exec(admin, "insert into ZEROS values (3, -1.5e0, -2.5e-300)");
+    auto source = Registration(path);
+    ASSERT_TRUE(source->Connect());
+    const QString a = ExtractWhole(*source, dir.filePath(QStringLiteral("zeros.sql")));
+    source->Disconnect();
+
+    const FbTestEnv& env = FbTestEnv::get();
+    IscTestDb target;
+    const QString pathB = env.newDatabasePath(QStringLiteral("extract_zeros_b"));
+    ASSERT_TRUE(target.create(env.remote(pathB))) << target.error().toStdString();
+    target.detach();
+    auto copy = Registration(pathB);
+    ASSERT_TRUE(copy->Connect());
+    RunScriptWithBlobFile(*copy, a);
+    copy->Disconnect();
+
+    ASSERT_TRUE(target.attach(env.remote(pathB)));
+    QList<QStringList> rows;
+    // ATAN2 tells the sign of a zero: -pi for -0, pi for +0.
+    ASSERT_TRUE(target.query("select ID, sign(atan2(F, -1)), sign(atan2(DP, -1)), "
+                             "iif(DP < -1e-300, 1, 0) from ZEROS order by ID",
+                             &rows))
+        << target.error().toStdString();
+    const QList<QStringList> expected = {
+        {"1", "-1", "-1", "0"}, {"2", "1", "1", "0"}, {"3", "-1", "-1", "1"}};
+    EXPECT_EQ(rows, expected) << a.toStdString();
+    EXPECT_TRUE(target.drop()) << target.error().toStdString();
+}

@@ -128,7 +128,10 @@ TEST(TargetValues, FirebirdFloatingValuesReadBack)
         {QVariant(1.9960079807788134e-3), S("1.9960079807788134e-03")},
         {QVariant(0.1), S("0.1")},
         {QVariant(3.0), S("3.0")},
-        {QVariant(-0.0), S("-0.0")},
+        {QVariant(-0.0), S("-0e0")},
+        {QVariant(-0.0f), S("-0e0")},
+        {QVariant(0.0), S("0.0")},
+        {QVariant(0.0f), S("0.0")},
         {QVariant(1e300), S("1e+300")},
         {QVariant(123456.789), S("123456.789")},
     };
@@ -142,6 +145,8 @@ TEST(TargetValues, FirebirdFloatingValuesReadBack)
         } else {
             EXPECT_EQ(text.toDouble(), c.Value.toDouble()) << text.toStdString();
         }
+        EXPECT_EQ(std::signbit(text.toDouble()), std::signbit(c.Value.toDouble()))
+            << text.toStdString();
     }
 }
 

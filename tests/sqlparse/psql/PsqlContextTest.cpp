@@ -461,6 +461,32 @@ TEST(PsqlContext, MissingOperandsAndIntoClauses)
     }
 }
 
+// [NOT] DETERMINISTIC after a function's result, alone and in a package body.
+TEST(PsqlContext, FunctionDeterminismClauses)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"CREATE FUNCTION F RETURNS INT NOT DETERMINISTIC AS BEGIN RETURN 1; END", ""},
+        {"CREATE FUNCTION F RETURNS INT DETERMINISTIC AS BEGIN RETURN 1; END", ""},
+        {"CREATE FUNCTION F RETURNS INT NOT NULL NOT DETERMINISTIC AS BEGIN RETURN 1; END", ""},
+        {"CREATE PACKAGE BODY PK AS BEGIN FUNCTION F RETURNS INT NOT DETERMINISTIC AS BEGIN "
+         "RETURN 1; END END",
+         ""},
+        {"CREATE FUNCTION F RETURNS INT NOT AS BEGIN RETURN 1; END", "syntax"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto ctx = analyze(QString::fromUtf8(c.text));
+        ASSERT_TRUE(ctx);
+        if (*c.error)
+            EXPECT_FALSE(ctx->ErrorText.isEmpty());
+        else
+            EXPECT_TRUE(ctx->ErrorText.isEmpty()) << ctx->ErrorText.toStdString();
+    }
+}
+
 // Nesting beyond the bound fails with a message instead of exhausting the stack.
 TEST(PsqlContext, DeepNestingFailsWithAMessage)
 {
@@ -479,6 +505,16 @@ TEST(PsqlContext, DeepNestingFailsWithAMessage)
              QString(" END").repeated(300) + " END",
          ""},
         {"EXECUTE BLOCK AS BEGIN " + QString("BEGIN ").repeated(5000), "Statements are nested too deeply"},
+        // An ELSE IF chain nests no deeper with each branch; a branch's own body does.
+        {"EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN IF (X = 0) THEN X = 1; " +
+             QString("ELSE IF (X = 1) THEN X = 2; ").repeated(1000) + "ELSE X = 3; END",
+         ""},
+        {"EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN IF (X = 0) THEN X = 1; " +
+             QString("ELSE IF (X = 1) THEN X = 2; ").repeated(20000) + "END",
+         ""},
+        {"EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN IF (X = 0) THEN X = 1; ELSE IF (X = 1) THEN " +
+             QString("IF (X = 1) THEN ").repeated(5000) + "X = 2; END",
+         "Statements are nested too deeply"},
     };
     for (const Case& c : cases) {
         auto ctx = analyze(c.text);

@@ -579,6 +579,12 @@ TEST(IBParser, StatementTextsLeaveTheTerminatorOut)
         {"no final terminator",
          "select 1 from t;\nselect 2 from t",
          {"select 1 from t", "select 2 from t"}},
+        {"set term given again under its own terminator switches to the text after it",
+         "set term ^;\nselect 1 from t^\nset term ^;\nselect 2 from t;\nselect 3 from t;",
+         {"set term ^", "select 1 from t", "set term", "select 2 from t", "select 3 from t"}},
+        {"the same with blanks and a two-character terminator",
+         "set term !! ;\nselect 1 from t!!\nset term !! ;\nselect 2 from t;select 3 from t",
+         {"set term !!", "select 1 from t", "set term", "select 2 from t", "select 3 from t"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -689,6 +695,11 @@ const AcceptedCase AcceptedStatements[] = {
     {"ALTER USER HARLOCK_U2 ACTIVE GRANT ADMIN ROLE", 135, "HARLOCK_U2", ""},
     {"ALTER USER HARLOCK_U2 REVOKE ADMIN ROLE", 135, "HARLOCK_U2", ""},
     {"CREATE USER HARLOCK_U3 FIRSTNAME 'Bo' PASSWORD 'pw3'", 134, "HARLOCK_U3", ""},
+    {"ALTER USER HARLOCK_U2 MIDDLENAME _ascii x'09'", 135, "HARLOCK_U2", ""},
+    {"ALTER USER HARLOCK_U2 LASTNAME x'0A'", 135, "HARLOCK_U2", ""},
+    {"CREATE USER HARLOCK_U4 PASSWORD 'p' FIRSTNAME _utf8 'x'", 134, "HARLOCK_U4", ""},
+    {"COMMENT ON USER HARLOCK_U2 USING PLUGIN Srp IS 'x'", skOtherDDL, "HARLOCK_U2", ""},
+    {"COMMENT ON USER HARLOCK_U4 IS NULL", skOtherDDL, "HARLOCK_U4", ""},
     {"RECREATE SEQUENCE S_HARLOCK", skOtherDDL, "S_HARLOCK", ""},
     {"RECREATE GENERATOR G_HARLOCK", skOtherDDL, "G_HARLOCK", ""},
     {"CREATE OR ALTER SEQUENCE S_HARLOCK START WITH 5", skOtherDDL, "S_HARLOCK", ""},
@@ -729,6 +740,7 @@ const AcceptedCase AcceptedStatements[] = {
     {"DROP USER HARLOCK_U1", 136, "HARLOCK_U1", ""},
     {"DROP USER HARLOCK_U2", 136, "HARLOCK_U2", ""},
     {"DROP USER HARLOCK_U3 USING PLUGIN Srp", 136, "HARLOCK_U3", ""},
+    {"DROP USER HARLOCK_U4", 136, "HARLOCK_U4", ""},
 };
 
 TEST(IBParser, StatementsTheServerAcceptsAreClassified)
@@ -761,6 +773,34 @@ TEST(IBParser, StatementsTheServerAcceptsAreClassified)
     auto* user = dynamic_cast<TIFUserStatement*>(quoted.GetIFStatement(0));
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->Password, QStringLiteral("it's"));
+
+    // Attribute values after an introducer or as hex literals come back as their text.
+    const struct {
+        const char *sql, *first, *middle, *last;
+    } attributes[] = {
+        {"ALTER USER U9 MIDDLENAME _ascii x'09';", "", "\t", ""},
+        {"ALTER USER U9 LASTNAME X'4142';", "", "", "AB"},
+        {"CREATE USER U9 PASSWORD 'p' FIRSTNAME _utf8 'x';", "x", "", ""},
+    };
+    for (const auto& a : attributes) {
+        SCOPED_TRACE(a.sql);
+        TIBParser attributeParser;
+        Parse(attributeParser, QString::fromUtf8(a.sql));
+        auto* u = dynamic_cast<TIFUserStatement*>(attributeParser.GetIFStatement(0));
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->FirstName, QString::fromUtf8(a.first));
+        EXPECT_EQ(u->MiddleName, QString::fromUtf8(a.middle));
+        EXPECT_EQ(u->LastName, QString::fromUtf8(a.last));
+    }
+    // A hex literal of odd length or with other characters is refused.
+    for (const char* sql : {"ALTER USER U9 LASTNAME x'0';", "ALTER USER U9 LASTNAME x'0G';",
+                            "COMMENT ON ROLE R USING PLUGIN Srp IS 'x';"}) {
+        SCOPED_TRACE(sql);
+        TIBParser refused;
+        const auto parsed = Parse(refused, QString::fromUtf8(sql));
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_FALSE(parsed[0].error.isEmpty());
+    }
 
     // ALTER CURRENT USER names the session's login.
     TIBParser current;
