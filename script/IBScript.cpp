@@ -27,21 +27,6 @@ QString Msg(const char* id, const char* text)
     return ScriptText(id, text);
 }
 
-bool InRanges(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
-{
-    for (const auto& [low, high] : ranges)
-        if (kind >= low && kind <= high)
-            return true;
-    return false;
-}
-
-bool IsDDLKind(int32_t kind)
-{
-    return InRanges(kind, {{11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},
-                           {64, 65},   {68, 73},   {75, 78},   {80, 82},   {84, 102},
-                           {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}});
-}
-
 bool IsDMLKind(int32_t kind)
 {
     return kind == 66 || (kind >= 150 && kind <= 160) || kind == 169 || kind == 177 || kind == 178;
@@ -56,19 +41,6 @@ bool IsDescribeKind(int32_t kind)
     default:
         return false;
     }
-}
-
-// Whether a text may hold input parameters: a '?' anywhere, or a ":name" the
-// query would take as one.
-bool HasParameterMarkers(const QString& text)
-{
-    if (text.contains(QLatin1Char('?')))
-        return true;
-    if (!text.contains(QLatin1Char(':')))
-        return false;
-    QStringList names;
-    TFIBQuery::ParseParams(text, names);
-    return !names.isEmpty();
 }
 
 QString Unquoted(QString text)
@@ -321,7 +293,7 @@ void TIBScript::ExecuteStatement(int64_t rangeEnd, int64_t rangeStart)
     const int32_t kind = statement->GetKind();
     if (kind >= 163 && kind <= 167) {
         TransactionStatement(statement);
-    } else if (IsDDLKind(kind)) {
+    } else if (IsAutoDDLStatementKind(kind)) {
         GenericExecute(StatementText(statement));
     } else if (IsDMLKind(kind)) {
         DataStatement(statement);

@@ -6,6 +6,7 @@
 
 #include "script/IBScript.h"
 #include "script/ScriptRunRepository.h"
+#include "script/ScriptTree.h"
 #include "sqlparse/script/BaseParser.h"
 
 #include <QDateTime>
@@ -97,6 +98,8 @@ public:
     virtual void DatabaseDropped(const QString& alias, const QString& connection) {}
     // The encoding of a file run when the open dialog left it on automatic; false cancels.
     virtual bool SelectCodePage(const QString& file, uint8_t& charset) { return true; }
+    // Statements for the explorer tree, in script order.
+    virtual void AddTreeItems(const std::vector<TScriptTreeItem>& items) {}
 };
 
 // What a run is to execute.
@@ -248,6 +251,42 @@ private:
     QDateTime FOwnTime;
     int64_t FOwnSize = -1;
     bool FStopped = false;
+};
+
+// Turns the statements of the parse thread's parser into tree items and hands
+// them to the window in batches of up to 500 (queued calls of
+// IScriptWindow::AddTreeItems); restarts from the first statement on request.
+class TFillTreeThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TFillTreeThread(IScriptWindow* window, TParserThread* parse, QObject* parent = nullptr);
+    ~TFillTreeThread() override;
+
+    // Starts (again) from the first statement; the window clears its tree first.
+    void Restart();
+    void Finish();
+    bool Finished() const { return FFinished; }
+    static constexpr int BatchSize = 500;
+
+protected:
+    void run() override;
+
+private:
+    void Hand(std::vector<TScriptTreeItem>& batch, int generation);
+
+    IScriptWindow* FWindow;
+    QPointer<QObject> FTarget;
+    TParserThread* FParse;
+    QSemaphore FGo;
+    std::atomic<int> FGeneration{0};
+    std::atomic<bool> FFinish{false};
+    std::atomic<bool> FFinished{false};
+};
+
+class TIBFillTreeThread : public TFillTreeThread {
+    Q_OBJECT
+public:
+    using TFillTreeThread::TFillTreeThread;
 };
 
 } // namespace harlock
