@@ -177,14 +177,35 @@ bool TIBScript::IsConnectStatement(int32_t kind)
 
 void TIBScript::Cancel()
 {
-    TFIBQuery* query = FCallQuery.load();
-    TScriptRunDatabase* db = CurrentRunDatabase();
-    if (!query || !db)
-        return;
-    TpFIBDatabase* connection = db->GetFIBDatabase();
-    if (connection && *query->Handle())
-        connection->CancelStatement(*query->Handle(), true);
+    std::lock_guard<std::mutex> guard(FCallLock);
+    // A request that finds the call just ended is kept for the statement's next
+    // call; the run stops before it anyway.
+    if (FCallDatabase && FCallHandle)
+        FCallDatabase->CancelStatement(FCallHandle, true);
 }
+
+// Marks a query's call for Cancel while it runs.
+class TIBScript::TCallMark {
+public:
+    TCallMark(TIBScript& script, TFIBQuery& query) : FScript(script)
+    {
+        query.AllocateHandle();
+        std::lock_guard<std::mutex> guard(FScript.FCallLock);
+        FScript.FCallDatabase = query.Database();
+        FScript.FCallHandle = *query.Handle();
+    }
+    ~TCallMark()
+    {
+        std::lock_guard<std::mutex> guard(FScript.FCallLock);
+        FScript.FCallDatabase = nullptr;
+        FScript.FCallHandle = 0;
+    }
+    TCallMark(const TCallMark&) = delete;
+    TCallMark& operator=(const TCallMark&) = delete;
+
+private:
+    TIBScript& FScript;
+};
 
 void TIBScript::RunInMainThread(const std::function<void()>& call)
 {
@@ -249,15 +270,17 @@ QString TIBScript::StatementText(TBaseStatement* statement) const
 
 void TIBScript::ExecuteText(TFIBQuery& query, const QString& text, bool immediate)
 {
-    FCallQuery = &query;
-    const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
-    ++FServerCalls;
-    if (immediate) {
-        query.ExecuteImmediate(text);
-        return;
+    if (!immediate) {
+        if (!query.Prepared() || query.SQLText() != text)
+            query.SetSQLText(text);
+        query.Prepare();
     }
-    query.SetSQLText(text);
-    query.ExecQuery();
+    const TCallMark mark(*this, query);
+    ++FServerCalls;
+    if (immediate)
+        query.ExecuteImmediate(text);
+    else
+        query.ExecQuery();
 }
 
 void TIBScript::AutoDDLCommit()
@@ -285,7 +308,40 @@ void TIBScript::GenericExecute(const QString& text)
     FQuery->Close();
 }
 
+bool TIBScript::CancelledByUs(const EFIBError& error) const
+{
+    return IsCancelError(error) && FRunningThread && FRunningThread->Stopped();
+}
+
+void TIBScript::ReportCancel(bool& stop)
+{
+    stop = true;
+    FError = true;
+    if (FParsingFromStream) {
+        // A run from a file ends at the cancelled statement without a message.
+        FAbort = true;
+        return;
+    }
+    bool s = true;
+    DoError(std::make_exception_ptr(
+                Exception(Msg("idsExecutionTerminated", "The execution has been terminated."))),
+            s);
+    FAbort = true;
+}
+
 void TIBScript::ExecuteStatement(int64_t rangeEnd, int64_t rangeStart)
+{
+    try {
+        DispatchStatement();
+    } catch (const EFIBError& error) {
+        if (!CancelledByUs(error))
+            throw;
+        bool stop = true;
+        ReportCancel(stop);
+    }
+}
+
+void TIBScript::DispatchStatement()
 {
     auto* statement = dynamic_cast<TIFCompileStatement*>(FCurrentStatement);
     if (!statement)
@@ -1068,8 +1124,7 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
                 else
                     p.SetAsString(value.Text);
             }
-            FCallQuery = shape.Row.get();
-            const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+            const TCallMark mark(*this, *shape.Row);
             ++FServerCalls;
             shape.Row->ExecQuery();
         }
@@ -1086,8 +1141,7 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
                 p.SetAsString(value.Text);
         }
     }
-    FCallQuery = query;
-    const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+    const TCallMark mark(*this, *query);
     ++FServerCalls;
     query->ExecQuery();
     return true;
@@ -1108,13 +1162,10 @@ void TIBScript::FlushDeferred(bool& stop)
             batched = true;
             FBatchedRows += int64_t(FHeld.size());
         } catch (const EFIBError& error) {
-            cancelled = IsCancelError(error) || (FRunningThread && FRunningThread->Stopped());
+            cancelled = CancelledByUs(error) || (FRunningThread && FRunningThread->Stopped());
             if (cancelled) {
                 FCurrentStatement = FHeld.front().Statement;
-                FError = true;
-                bool s = true;
-                DoError(std::make_exception_ptr(error), s);
-                stop = true;
+                ReportCancel(stop);
             }
         }
     }

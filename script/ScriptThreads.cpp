@@ -107,14 +107,18 @@ void TBatchThread::Notice(TBaseStatement* statement, bool failed)
     if (!FWindow)
         return;
     TScriptStatementNotice notice;
-    notice.Number = statement && statement->Index() >= 0 && !FRequest.Parser
-                        ? FNumber
-                        : (statement && statement->Index() >= 0 ? statement->Index() + 1 : FNumber);
+    // A run from a file frees its statements: they are counted as they run.
+    notice.Number = FRequest.Parser && statement && statement->Index() >= 0
+                        ? statement->Index() + 1
+                        : FNumber;
     notice.Failed = failed;
     if (statement) {
         notice.StartPosition = statement->StartPosition;
         notice.EndPosition = statement->EndPosition;
-        if (FWindow->WantsLogTexts() || failed)
+        const bool keepFailed = failed && FFailedTexts < FailedTextLimit;
+        if (keepFailed)
+            ++FFailedTexts;
+        if (FWindow->WantsLogTexts() || keepFailed)
             notice.LogText = statement->GetSQLText();
     }
     FWindow->Notices().Push(std::move(notice));
@@ -188,6 +192,14 @@ bool TBatchThread::Prepare(const TScriptRunRequest& request)
         for (const TScriptOpenTransaction& entry : list)
             names << entry.Name;
         window->EndTransactions(names, error, rollbackOnError, autoCommit, commit);
+    };
+    FScript->OnLogText = [window](const QString& text) {
+        if (!window)
+            return;
+        TScriptStatementNotice notice;
+        notice.Kind = TScriptStatementNotice::nkLogText;
+        notice.LogText = text;
+        window->Notices().Push(std::move(notice));
     };
     FScript->OnAskLogin = [window](TScriptRunDatabase*, QString& login, QString& password) {
         return window && window->AskLogin(login, password);

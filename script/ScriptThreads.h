@@ -48,10 +48,14 @@ public:
 
 // What the window learns after each statement.
 struct TScriptStatementNotice {
+    // A statement ran, or a text for the result log (a resolved INPUT file).
+    enum TKind : uint8_t { nkStatement, nkLogText };
+    TKind Kind = nkStatement;
     // 1-based number among the run's statements (for a run from a file, in the file).
     int64_t Number = 0;
     bool Failed = false;
-    // The statement's text for the result log (empty when the log is off).
+    // The statement's text for the result log (when the log wants texts), or of a
+    // failed statement (the first 100,000 of a run).
     QString LogText;
     int64_t StartPosition = 0;
     int64_t EndPosition = 0;
@@ -149,6 +153,7 @@ public:
     TScriptRunRepository* RunRepository() const;
     bool RollbackOnError() const { return FRollbackOnError; }
     int64_t BatchProgressTotal() const { return FTotal; }
+    static constexpr int64_t FailedTextLimit = 100000;
     // Statements executed (notices queued).
     int64_t Executed() const { return FNumber; }
 
@@ -168,6 +173,7 @@ private:
     bool FRollbackOnError = false;
     std::atomic<int64_t> FTotal{0};
     int64_t FNumber = 0;
+    int64_t FFailedTexts = 0;
 };
 
 // The InterBase/Firebird batch thread.
