@@ -890,10 +890,16 @@ void TIBScript::EndConnection(bool error)
     if (!list.isEmpty()) {
         bool commit = !(error && (Options & bsoRollbackOnError));
         if (OnEndTransactions) {
-            RunInMainThread([&] {
+            // A stopped run that cannot ask any more keeps the answer above.
+            auto ask = [&](bool&) {
                 OnEndTransactions(this, list, error, Options & bsoRollbackOnError,
                                   AdvOptions & ibsoAutoCommitOpened, commit);
-            });
+            };
+            bool ignored = false;
+            if (FRunningThread)
+                FRunningThread->SynchronizedError(ask, false);
+            else
+                ask(ignored);
         }
         for (const TScriptOpenTransaction& entry : list)
             if (entry.Transaction->Active())
