@@ -5,7 +5,9 @@
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/SmallObjectEditors.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -73,6 +75,30 @@ void InstallExplorerUIHooks()
     };
 }
 
+// The explorer follows what the object editors saved.
+void InstallObjectEditorExplorerHooks()
+{
+    auto explorer = [] { return dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()); };
+    TObjectEditorExplorerHooks& hooks = ObjectEditorExplorerHooks();
+    hooks.AddObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->AddObjectNode(name, kind, database);
+    };
+    hooks.RemoveObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->RemoveObjectNode(name, kind, database);
+    };
+    hooks.RefreshObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->RefreshObjectNode(name, kind, database);
+    };
+    hooks.NotifyObjectChanged = [explorer](const QString& name, int32_t kind, const QString& oldName,
+                                           TMetaDatabase* database, QObject* sender) {
+        if (TfmDBExplorer* window = explorer())
+            window->NotifyObjectChanged(name, kind, -1, {}, sender, database, oldName);
+    };
+}
+
 } // namespace
 
 TProgramWiring::TProgramWiring()
@@ -94,6 +120,9 @@ TProgramWiring::TProgramWiring()
     InstallProgramSQLEditor();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
+    // The object editors under the explorer's opener names.
+    InstallSmallObjectEditors();
+    InstallObjectEditorExplorerHooks();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
@@ -106,6 +135,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveIndexEditorCreators();
+    ObjectEditorExplorerHooks() = {};
+    RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();

@@ -1658,6 +1658,65 @@ void TfmDBExplorer::JumpToDatabase(int index)
 // ---------------------------------------------------------------------------------------
 // Object changes
 
+namespace {
+
+// The folder of a group once its children were read (a folder still claiming children is
+// read when it opens, with whatever the collection then holds).
+TcxTreeListNode* LoadedFolder(const TExplorerTree& tree, TMetaDatabase* database, int32_t group)
+{
+    TcxTreeListNode* folder = database ? tree.FindObjectNode(database, group) : nullptr;
+    if (!folder || (folder->childCount() == 0 && folder->HasChildren()))
+        return nullptr;
+    return folder;
+}
+
+TcxTreeListNode* ChildByName(TcxTreeListNode* folder, const QString& name)
+{
+    for (int i = 0; folder && i < folder->childCount(); ++i) {
+        auto* child = static_cast<TcxTreeListNode*>(folder->child(i));
+        if (TExplorerObject* payload = NodePayload(child); payload && payload->Name == name)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TfmDBExplorer::AddObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* folder = LoadedFolder(FTree, database, group);
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    if (!folder || !server || ChildByName(folder, name))
+        return;
+    TRefreshableMetaCollection* collection = server->GetAnyCollection(group, database, false);
+    if (!collection)
+        return;
+    FMainTree->BeginUpdate();
+    LoadFolderObjects(folder, collection, GetObjectKindImage(group), false);
+    FMainTree->EndUpdate();
+    if (TcxTreeListNode* node = ChildByName(folder, name)) {
+        node->MakeVisible();
+        SelectNode(node);
+    }
+}
+
+void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
+    if (!node)
+        return;
+    FMainTree->BeginUpdate();
+    delete node;
+    FMainTree->EndUpdate();
+}
+
+void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
+    if (TExplorerObject* payload = NodePayload(node))
+        node->SetTexts(0, payload->GetDisplayText());
+}
+
 void TfmDBExplorer::NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
                                         const QString& subName, QObject* sender,
                                         TMetaDatabase* database, const QString& previousName)

@@ -184,6 +184,12 @@ public:
     int RepositorySaveCount() const { return FSaveCount; }
 
     // ---- Object changes
+    // An object an editor created or renamed gets its node in a loaded folder (the folder
+    // rebuilt from its collection, the node selected); a renamed or dropped one loses its
+    // node; a changed one has its caption read again. Nothing for a folder never loaded.
+    void AddObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
+    void RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
+    void RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
     void NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
                              const QString& subName, QObject* sender, TMetaDatabase* database,
                              const QString& previousName);

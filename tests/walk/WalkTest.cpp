@@ -10,6 +10,8 @@
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "objeditors/CompileF.h"
+#include "objeditors/SmallObjectEditors.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
@@ -35,9 +37,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -610,6 +614,72 @@ TEST_F(Walk, S19_CancelALongQuery)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user request")))
         << editor->mmMessage->toPlainText().toStdString();
+}
+
+// A generator opened from the explorer, its value changed, compiled with Ctrl+F9 through the
+// compile dialog (Commit pressed when it shows), read back from the server and shown again.
+TEST_F(Walk, S19b_EditAGeneratorAndCompile)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
+    ASSERT_NE(folder, nullptr) << "folders: " << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
+                        10000, QStringLiteral("the CUST_NO_GEN node")));
+    Tree()->scrollToItem(node);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    TfmViewGenerator* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
+                editor = e;
+        return editor != nullptr;
+    }, 10000, QStringLiteral("the generator editor")));
+    // The value as the database was built. (Reading it here would keep the generator in use
+    // by the checking attachment, and the value change would wait for it.)
+    EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("1015"));
+    const QString value = QStringLiteral("select gen_id(cust_no_gen, 0) from rdb$database");
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // Typed as a user does: the old value selected and replaced.
+    QTest::mouseClick(editor->edGenValue, Qt::LeftButton);
+    QTest::keyClick(editor->edGenValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->edGenValue, QStringLiteral("9000000000"));
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        [](QWidget* w) {
+                            // Commit once the run has ended; waiting here would stand on the
+                            // run's own event loop and keep it from returning.
+                            auto* compile = static_cast<TfmCompile*>(w);
+                            auto* poll = new QTimer(compile);
+                            QObject::connect(poll, &QTimer::timeout, compile, [compile, poll] {
+                                if (!compile->buCommit->isEnabled())
+                                    return;
+                                poll->stop();
+                                Road().ShotWindow(compile, QStringLiteral("compile-dialog"));
+                                compile->buCommit->click();
+                            });
+                            poll->start(50);
+                        });
+    // The dialog shows before the run only when the settings ask for it.
+    dialog.SetOptional();
+    QTest::keyClick(editor->edGenValue, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(value).trimmed() == QLatin1String("9000000000"); }, 10000,
+                        QStringLiteral("the new value on the server")));
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("9000000000"));
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    // Saved: closing asks nothing (a failed step's unsaved value is dropped).
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
