@@ -27,21 +27,6 @@ QString Msg(const char* id, const char* text)
     return ScriptText(id, text);
 }
 
-bool InRanges(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
-{
-    for (const auto& [low, high] : ranges)
-        if (kind >= low && kind <= high)
-            return true;
-    return false;
-}
-
-bool IsDDLKind(int32_t kind)
-{
-    return InRanges(kind, {{11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},
-                           {64, 65},   {68, 73},   {75, 78},   {80, 82},   {84, 102},
-                           {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}});
-}
-
 bool IsDMLKind(int32_t kind)
 {
     return kind == 66 || (kind >= 150 && kind <= 160) || kind == 169 || kind == 177 || kind == 178;
@@ -56,19 +41,6 @@ bool IsDescribeKind(int32_t kind)
     default:
         return false;
     }
-}
-
-// Whether a text may hold input parameters: a '?' anywhere, or a ":name" the
-// query would take as one.
-bool HasParameterMarkers(const QString& text)
-{
-    if (text.contains(QLatin1Char('?')))
-        return true;
-    if (!text.contains(QLatin1Char(':')))
-        return false;
-    QStringList names;
-    TFIBQuery::ParseParams(text, names);
-    return !names.isEmpty();
 }
 
 QString Unquoted(QString text)
@@ -205,14 +177,35 @@ bool TIBScript::IsConnectStatement(int32_t kind)
 
 void TIBScript::Cancel()
 {
-    TFIBQuery* query = FCallQuery.load();
-    TScriptRunDatabase* db = CurrentRunDatabase();
-    if (!query || !db)
-        return;
-    TpFIBDatabase* connection = db->GetFIBDatabase();
-    if (connection && *query->Handle())
-        connection->CancelStatement(*query->Handle(), true);
+    std::lock_guard<std::mutex> guard(FCallLock);
+    // A request that finds the call just ended is kept for the statement's next
+    // call; the run stops before it anyway.
+    if (FCallDatabase && FCallHandle)
+        FCallDatabase->CancelStatement(FCallHandle, true);
 }
+
+// Marks a query's call for Cancel while it runs.
+class TIBScript::TCallMark {
+public:
+    TCallMark(TIBScript& script, TFIBQuery& query) : FScript(script)
+    {
+        query.AllocateHandle();
+        std::lock_guard<std::mutex> guard(FScript.FCallLock);
+        FScript.FCallDatabase = query.Database();
+        FScript.FCallHandle = *query.Handle();
+    }
+    ~TCallMark()
+    {
+        std::lock_guard<std::mutex> guard(FScript.FCallLock);
+        FScript.FCallDatabase = nullptr;
+        FScript.FCallHandle = 0;
+    }
+    TCallMark(const TCallMark&) = delete;
+    TCallMark& operator=(const TCallMark&) = delete;
+
+private:
+    TIBScript& FScript;
+};
 
 void TIBScript::RunInMainThread(const std::function<void()>& call)
 {
@@ -277,15 +270,17 @@ QString TIBScript::StatementText(TBaseStatement* statement) const
 
 void TIBScript::ExecuteText(TFIBQuery& query, const QString& text, bool immediate)
 {
-    FCallQuery = &query;
-    const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
-    ++FServerCalls;
-    if (immediate) {
-        query.ExecuteImmediate(text);
-        return;
+    if (!immediate) {
+        if (!query.Prepared() || query.SQLText() != text)
+            query.SetSQLText(text);
+        query.Prepare();
     }
-    query.SetSQLText(text);
-    query.ExecQuery();
+    const TCallMark mark(*this, query);
+    ++FServerCalls;
+    if (immediate)
+        query.ExecuteImmediate(text);
+    else
+        query.ExecQuery();
 }
 
 void TIBScript::AutoDDLCommit()
@@ -313,7 +308,40 @@ void TIBScript::GenericExecute(const QString& text)
     FQuery->Close();
 }
 
+bool TIBScript::CancelledByUs(const EFIBError& error) const
+{
+    return IsCancelError(error) && FRunningThread && FRunningThread->Stopped();
+}
+
+void TIBScript::ReportCancel(bool& stop)
+{
+    stop = true;
+    FError = true;
+    if (FParsingFromStream) {
+        // A run from a file ends at the cancelled statement without a message.
+        FAbort = true;
+        return;
+    }
+    bool s = true;
+    DoError(std::make_exception_ptr(
+                Exception(Msg("idsExecutionTerminated", "The execution has been terminated."))),
+            s);
+    FAbort = true;
+}
+
 void TIBScript::ExecuteStatement(int64_t rangeEnd, int64_t rangeStart)
+{
+    try {
+        DispatchStatement();
+    } catch (const EFIBError& error) {
+        if (!CancelledByUs(error))
+            throw;
+        bool stop = true;
+        ReportCancel(stop);
+    }
+}
+
+void TIBScript::DispatchStatement()
 {
     auto* statement = dynamic_cast<TIFCompileStatement*>(FCurrentStatement);
     if (!statement)
@@ -321,7 +349,7 @@ void TIBScript::ExecuteStatement(int64_t rangeEnd, int64_t rangeStart)
     const int32_t kind = statement->GetKind();
     if (kind >= 163 && kind <= 167) {
         TransactionStatement(statement);
-    } else if (IsDDLKind(kind)) {
+    } else if (IsAutoDDLStatementKind(kind)) {
         GenericExecute(StatementText(statement));
     } else if (IsDMLKind(kind)) {
         DataStatement(statement);
@@ -862,10 +890,16 @@ void TIBScript::EndConnection(bool error)
     if (!list.isEmpty()) {
         bool commit = !(error && (Options & bsoRollbackOnError));
         if (OnEndTransactions) {
-            RunInMainThread([&] {
+            // A stopped run that cannot ask any more keeps the answer above.
+            auto ask = [&](bool&) {
                 OnEndTransactions(this, list, error, Options & bsoRollbackOnError,
                                   AdvOptions & ibsoAutoCommitOpened, commit);
-            });
+            };
+            bool ignored = false;
+            if (FRunningThread)
+                FRunningThread->SynchronizedError(ask, false);
+            else
+                ask(ignored);
         }
         for (const TScriptOpenTransaction& entry : list)
             if (entry.Transaction->Active())
@@ -1096,8 +1130,7 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
                 else
                     p.SetAsString(value.Text);
             }
-            FCallQuery = shape.Row.get();
-            const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+            const TCallMark mark(*this, *shape.Row);
             ++FServerCalls;
             shape.Row->ExecQuery();
         }
@@ -1114,8 +1147,7 @@ bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
                 p.SetAsString(value.Text);
         }
     }
-    FCallQuery = query;
-    const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+    const TCallMark mark(*this, *query);
     ++FServerCalls;
     query->ExecQuery();
     return true;
@@ -1136,13 +1168,10 @@ void TIBScript::FlushDeferred(bool& stop)
             batched = true;
             FBatchedRows += int64_t(FHeld.size());
         } catch (const EFIBError& error) {
-            cancelled = IsCancelError(error) || (FRunningThread && FRunningThread->Stopped());
+            cancelled = CancelledByUs(error) || (FRunningThread && FRunningThread->Stopped());
             if (cancelled) {
                 FCurrentStatement = FHeld.front().Statement;
-                FError = true;
-                bool s = true;
-                DoError(std::make_exception_ptr(error), s);
-                stop = true;
+                ReportCancel(stop);
             }
         }
     }

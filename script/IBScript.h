@@ -2,17 +2,22 @@
 
 #include "sqlparse/script/BaseScript.h"
 
+#include <ibase.h>
+
 #include <QStringList>
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 
 namespace harlock {
 
+class EFIBError;
 class TFIBQuery;
+class TpFIBDatabase;
 class TFIBTransaction;
 class TIFCompileStatement;
 class TIFDatabaseStatement;
@@ -97,6 +102,10 @@ private:
     struct THeld;
 
     TScriptRunDatabase* CurrentRunDatabase() const;
+    void DispatchStatement();
+    // The server ended a call because this run was cancelled.
+    bool CancelledByUs(const EFIBError& error) const;
+    void ReportCancel(bool& stop);
     void EnsureConnected();
     void StartIfNeeded(TFIBTransaction* transaction, bool named);
     TFIBTransaction* DefaultTransaction();
@@ -136,7 +145,12 @@ private:
     std::unique_ptr<TFIBQuery> FQuery;
     std::vector<std::pair<QString, std::unique_ptr<TFIBTransaction>>> FNamed;
     QString FTerminator = QStringLiteral(";");
-    std::atomic<TFIBQuery*> FCallQuery{nullptr};
+    // The statement whose call is under way, for Cancel from another thread; the
+    // worker changes it, and frees nothing it names, only under FCallLock.
+    class TCallMark;
+    std::mutex FCallLock;
+    TpFIBDatabase* FCallDatabase = nullptr;
+    isc_stmt_handle FCallHandle = 0;
     int FInputDepth = 0;
     QString FInputFolder;
     QStringList FInputStack;

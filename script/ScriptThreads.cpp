@@ -107,14 +107,18 @@ void TBatchThread::Notice(TBaseStatement* statement, bool failed)
     if (!FWindow)
         return;
     TScriptStatementNotice notice;
-    notice.Number = statement && statement->Index() >= 0 && !FRequest.Parser
-                        ? FNumber
-                        : (statement && statement->Index() >= 0 ? statement->Index() + 1 : FNumber);
+    // A run from a file frees its statements: they are counted as they run.
+    notice.Number = FRequest.Parser && statement && statement->Index() >= 0
+                        ? statement->Index() + 1
+                        : FNumber;
     notice.Failed = failed;
     if (statement) {
         notice.StartPosition = statement->StartPosition;
         notice.EndPosition = statement->EndPosition;
-        if (FWindow->WantsLogTexts() || failed)
+        const bool keepFailed = failed && FFailedTexts < FailedTextLimit;
+        if (keepFailed)
+            ++FFailedTexts;
+        if (FWindow->WantsLogTexts() || keepFailed)
             notice.LogText = statement->GetSQLText();
     }
     FWindow->Notices().Push(std::move(notice));
@@ -188,6 +192,14 @@ bool TBatchThread::Prepare(const TScriptRunRequest& request)
         for (const TScriptOpenTransaction& entry : list)
             names << entry.Name;
         window->EndTransactions(names, error, rollbackOnError, autoCommit, commit);
+    };
+    FScript->OnLogText = [window](const QString& text) {
+        if (!window)
+            return;
+        TScriptStatementNotice notice;
+        notice.Kind = TScriptStatementNotice::nkLogText;
+        notice.LogText = text;
+        window->Notices().Push(std::move(notice));
     };
     FScript->OnAskLogin = [window](TScriptRunDatabase*, QString& login, QString& password) {
         return window && window->AskLogin(login, password);
@@ -450,6 +462,94 @@ void TReadChangeThread::FolderChanged(const QString&)
         Arm();
         FileChanged(FFile);
     }
+}
+
+// ---- tree thread
+
+TFillTreeThread::TFillTreeThread(IScriptWindow* window, TParserThread* parse, QObject* parent)
+    : QThread(parent), FWindow(window), FTarget(window ? window->EventTarget() : nullptr),
+      FParse(parse)
+{
+}
+
+TFillTreeThread::~TFillTreeThread()
+{
+    Finish();
+}
+
+void TFillTreeThread::Restart()
+{
+    ++FGeneration;
+    FFinished = false;
+    FGo.release();
+    if (!isRunning() && !FFinish)
+        start();
+}
+
+void TFillTreeThread::Finish()
+{
+    FFinish = true;
+    ++FGeneration;
+    FGo.release();
+    wait();
+}
+
+void TFillTreeThread::Hand(std::vector<TScriptTreeItem>& batch, int generation)
+{
+    if (batch.empty())
+        return;
+    if (FTarget && FWindow) {
+        IScriptWindow* window = FWindow;
+        QMetaObject::invokeMethod(
+            FTarget,
+            [this, window, generation, items = std::move(batch)] {
+                // A batch of an abandoned fill is dropped.
+                if (generation == FGeneration)
+                    window->AddTreeItems(items);
+            },
+            Qt::QueuedConnection);
+    }
+    batch.clear();
+}
+
+void TFillTreeThread::run()
+{
+    while (!FFinish) {
+        FGo.acquire();
+        // Restarts asked meanwhile are one.
+        while (FGo.tryAcquire())
+            ;
+        if (FFinish)
+            break;
+        const int generation = FGeneration;
+        TIBParser* parser = FParse ? FParse->Parser() : nullptr;
+        int64_t count = 0;
+        std::vector<TScriptTreeItem> batch;
+        while (parser && !FFinish && generation == FGeneration) {
+            TBaseCompileSequence* statements = parser->Statements();
+            bool added = false;
+            statements->Lock();
+            if (count < statements->Count()) {
+                batch.push_back(ScriptTreeItem(statements->GetItem(count)));
+                ++count;
+                added = true;
+            }
+            statements->Unlock();
+            if (added) {
+                if (int(batch.size()) >= BatchSize)
+                    Hand(batch, generation);
+                continue;
+            }
+            Hand(batch, generation);
+            if (FParse->ParseComplete() && count >= parser->GetStatementCount()) {
+                FFinished = true;
+                break;
+            }
+            // The statement semaphore is the run's: the tree only looks again a little later.
+            QThread::msleep(20);
+        }
+    }
+    FFinished = true;
 }
 
 } // namespace harlock

@@ -6,6 +6,7 @@
 
 #include "script/IBScript.h"
 #include "script/ScriptRunRepository.h"
+#include "script/ScriptTree.h"
 #include "sqlparse/script/BaseParser.h"
 
 #include <QDateTime>
@@ -47,10 +48,14 @@ public:
 
 // What the window learns after each statement.
 struct TScriptStatementNotice {
+    // A statement ran, or a text for the result log (a resolved INPUT file).
+    enum TKind : uint8_t { nkStatement, nkLogText };
+    TKind Kind = nkStatement;
     // 1-based number among the run's statements (for a run from a file, in the file).
     int64_t Number = 0;
     bool Failed = false;
-    // The statement's text for the result log (empty when the log is off).
+    // The statement's text for the result log (when the log wants texts), or of a
+    // failed statement (the first 100,000 of a run).
     QString LogText;
     int64_t StartPosition = 0;
     int64_t EndPosition = 0;
@@ -97,6 +102,8 @@ public:
     virtual void DatabaseDropped(const QString& alias, const QString& connection) {}
     // The encoding of a file run when the open dialog left it on automatic; false cancels.
     virtual bool SelectCodePage(const QString& file, uint8_t& charset) { return true; }
+    // Statements for the explorer tree, in script order.
+    virtual void AddTreeItems(const std::vector<TScriptTreeItem>& items) {}
 };
 
 // What a run is to execute.
@@ -146,6 +153,7 @@ public:
     TScriptRunRepository* RunRepository() const;
     bool RollbackOnError() const { return FRollbackOnError; }
     int64_t BatchProgressTotal() const { return FTotal; }
+    static constexpr int64_t FailedTextLimit = 100000;
     // Statements executed (notices queued).
     int64_t Executed() const { return FNumber; }
 
@@ -165,6 +173,7 @@ private:
     bool FRollbackOnError = false;
     std::atomic<int64_t> FTotal{0};
     int64_t FNumber = 0;
+    int64_t FFailedTexts = 0;
 };
 
 // The InterBase/Firebird batch thread.
@@ -248,6 +257,42 @@ private:
     QDateTime FOwnTime;
     int64_t FOwnSize = -1;
     bool FStopped = false;
+};
+
+// Turns the statements of the parse thread's parser into tree items and hands
+// them to the window in batches of up to 500 (queued calls of
+// IScriptWindow::AddTreeItems); restarts from the first statement on request.
+class TFillTreeThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TFillTreeThread(IScriptWindow* window, TParserThread* parse, QObject* parent = nullptr);
+    ~TFillTreeThread() override;
+
+    // Starts (again) from the first statement; the window clears its tree first.
+    void Restart();
+    void Finish();
+    bool Finished() const { return FFinished; }
+    static constexpr int BatchSize = 500;
+
+protected:
+    void run() override;
+
+private:
+    void Hand(std::vector<TScriptTreeItem>& batch, int generation);
+
+    IScriptWindow* FWindow;
+    QPointer<QObject> FTarget;
+    TParserThread* FParse;
+    QSemaphore FGo;
+    std::atomic<int> FGeneration{0};
+    std::atomic<bool> FFinish{false};
+    std::atomic<bool> FFinished{false};
+};
+
+class TIBFillTreeThread : public TFillTreeThread {
+    Q_OBJECT
+public:
+    using TFillTreeThread::TFillTreeThread;
 };
 
 } // namespace harlock

@@ -232,6 +232,8 @@ public:
     // The statement explorer's group of a statement kind (0-21), and its image.
     static int32_t StatementKindGroup(int32_t statementKind);
     static int32_t StatementKindImage(int32_t statementKind);
+    // The localized caption of a statement group.
+    static QString StatementGroupCaption(int32_t group);
     static constexpr int32_t StatementGroupCount = 22;
 
 private:

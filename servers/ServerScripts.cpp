@@ -1,3 +1,4 @@
+#include "foundation/util/TolvCommonFunx.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/IFServer.h"
 #include "sqlparse/script/IBParser.h"
@@ -80,6 +81,38 @@ int32_t TIFServer::StatementKindImage(int32_t statementKind)
 {
     const TKindGroup* g = FindKind(statementKind);
     return g ? g->Image : imNoObject;
+}
+
+QString TIFServer::StatementGroupCaption(int32_t group)
+{
+    static const std::pair<const char*, const char*> captions[StatementGroupCount] = {
+        {"sScriptGroupDatabase", "Database"},
+        {"sScriptGroupDomains", "Domains"},
+        {"sScriptGroupTables", "Tables"},
+        {"sScriptGroupIndices", "Indices"},
+        {"sScriptGroupViews", "Views"},
+        {"sScriptGroupProcedures", "Procedures"},
+        {"sScriptGroupTriggers", "Triggers"},
+        {"sScriptGroupDBTriggers", "Database Triggers"},
+        {"sScriptGroupExceptions", "Exceptions"},
+        {"sScriptGroupCollations", "Collations"},
+        {"sScriptGroupGenerators", "Generators"},
+        {"sScriptGroupUDFs", "UDFs"},
+        {"sScriptGroupFunctions", "SQL Functions"},
+        {"sScriptGroupPackages", "Packages"},
+        {"sScriptGroupBlobFilters", "BLOB Filters"},
+        {"sScriptGroupJournals", "Journals"},
+        {"sScriptGroupRoles", "Roles"},
+        {"sScriptGroupUsers", "Users"},
+        {"sScriptGroupPrivileges", "Privileges"},
+        {"sScriptGroupData", "Data"},
+        {"sScriptGroupTransactions", "Transactions"},
+        {"sScriptGroupOther", "Other Statements"},
+    };
+    if (group < 0 || group >= StatementGroupCount)
+        group = StatementGroupCount - 1;
+    return CommonLocalizeMessage(QString::fromLatin1(captions[group].first),
+                                 QString::fromLatin1(captions[group].second));
 }
 
 } // namespace harlock

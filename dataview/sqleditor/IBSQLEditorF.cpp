@@ -68,14 +68,6 @@ TIBSQLEditorOptions* IBEditorOptions()
     return settings ? settings->GetSQLEditorOptions() : nullptr;
 }
 
-bool InRanges(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
-{
-    for (const auto& [low, high] : ranges)
-        if (kind >= low && kind <= high)
-            return true;
-    return false;
-}
-
 // A registered database as the script parser sees it: alias, connection and dialect.
 // The parser never changes the registration through it.
 class TMetaScriptDatabase : public TScriptDatabase {
@@ -171,28 +163,6 @@ private:
 };
 
 } // namespace
-
-bool IsAutoDDLStatementKind(int32_t kind)
-{
-    if (kind > 183)
-        return false;
-    return InRanges(kind, {{11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},
-                           {64, 65},   {68, 73},   {75, 78},   {80, 82},   {84, 102},
-                           {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}});
-}
-
-// Whether the statement may have input parameters: a '?' anywhere (a string holding one
-// only costs a prepare) or a ":name" the query would take as a parameter.
-bool HasParameterMarkers(const QString& text)
-{
-    if (text.contains(QLatin1Char('?')))
-        return true;
-    if (!text.contains(QLatin1Char(':')))
-        return false;
-    QStringList names;
-    TFIBQuery::ParseParams(text, names);
-    return !names.isEmpty();
-}
 
 bool IsUnpreparedStatementKind(int32_t kind)
 {

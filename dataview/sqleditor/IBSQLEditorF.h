@@ -6,6 +6,7 @@
 // counters on the performance tab.
 
 #include "dataview/sqleditor/ThreadedSQLEditorF.h"
+#include "sqlparse/script/IFCompileStatements.h"
 
 #include <memory>
 
@@ -19,8 +20,8 @@ class TIFParameters;
 class TfrmPerformance;
 class TScriptDatabase;
 
-// Statement kinds of the script parser's classification.
-bool IsAutoDDLStatementKind(int32_t kind);
+// Statement kinds of the script parser's classification (IsAutoDDLStatementKind
+// stands beside the statement classes).
 bool IsUnpreparedStatementKind(int32_t kind);
 
 class TfmIBSQLEditor : public TfmThreadedSQLEditor {

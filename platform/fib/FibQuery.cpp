@@ -1349,6 +1349,18 @@ void TFIBQuery::MarkHandleDead()
     FEof = true;
 }
 
+void TFIBQuery::AllocateHandle()
+{
+    if (FHandle)
+        return;
+    TpFIBDatabase& db = DB();
+    CheckDatabase();
+    QMutexLocker lock(&db.Lock());
+    ISC_STATUS_ARRAY status{};
+    db.api().isc_dsql_alloc_statement2(status, db.Handle(), &FHandle);
+    CheckStatus(status);
+}
+
 void TFIBQuery::ExecuteImmediate(const QString& sql)
 {
     TpFIBDatabase& db = DB();

@@ -237,6 +237,8 @@ public:
     void FreeHandle();
     // Runs a statement on the query's database and transaction without preparing it here.
     void ExecuteImmediate(const QString& sql);
+    // Allocates the statement handle (ExecuteImmediate marks its call under it).
+    void AllocateHandle();
 
     // isc_info_sql_stmt_type (isc_info_sql_stmt_select, ...).
     int StatementType() const { return FStatementType; }

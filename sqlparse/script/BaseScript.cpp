@@ -348,7 +348,6 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
         }
         if (FAbort) {
             // The statement stopped the run after reporting its own failures.
-            DoAfterStatement(false);
             stop = true;
             if (parser)
                 parser->Stop();

@@ -1,5 +1,6 @@
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IBParser.h"
 #include "sqlparse/script/ScriptDatabase.h"
 
@@ -30,6 +31,28 @@ void TIFCompileStatement::Assign(const TBaseStatement& source)
         SetErrorLine(s->ErrorLine());
         SetErrorCode(s->ErrorCode());
     }
+}
+
+bool IsAutoDDLStatementKind(int32_t kind)
+{
+    static constexpr std::pair<int32_t, int32_t> ranges[] = {
+        {11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},   {64, 65},   {68, 73}, {75, 78},
+        {80, 82},   {84, 102},  {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}};
+    for (const auto& [low, high] : ranges)
+        if (kind >= low && kind <= high)
+            return true;
+    return false;
+}
+
+bool HasParameterMarkers(const QString& text)
+{
+    if (text.contains(QLatin1Char('?')))
+        return true;
+    if (!text.contains(QLatin1Char(':')))
+        return false;
+    QStringList names;
+    TFIBQuery::ParseParams(text, names);
+    return !names.isEmpty();
 }
 
 QString TIFCompileStatement::GetSQLText() const

@@ -36,6 +36,12 @@ enum : int32_t {
     skErroneous = 179,
 };
 
+// Data-definition kinds: executed as they stand and committed after them under AutoDDL.
+bool IsAutoDDLStatementKind(int32_t kind);
+// Whether a statement text may have input parameters: a '?' anywhere (a string
+// holding one only costs a prepare) or a ":name" the query would take as one.
+bool HasParameterMarkers(const QString& text);
+
 struct TIFErrorLocation {
     int32_t Position = 0;
     int32_t Line = 0;

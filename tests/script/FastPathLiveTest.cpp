@@ -1,6 +1,7 @@
 // The fast path against the per-statement path: the same script gives the same
 // rows and the same messages.
 #include "script/ScriptThreads.h"
+#include "sqlparse/script/IBParser.h"
 #include "tests/script/ScriptTestRun.h"
 
 #include <QCoreApplication>
@@ -180,10 +181,47 @@ TEST(FastPathLive, CancelInsideABlockKeepsOnlyTheEarlierRows)
     QCoreApplication::processEvents();
     EXPECT_LT(timer.elapsed(), 30000);
     EXPECT_EQ(thread.Script()->BatchedRows(), 512);
-    ASSERT_EQ(window.Errors.size(), 1);
-    EXPECT_TRUE(window.Errors.at(0).contains(QLatin1String("cancelled"))) << window.Errors.at(0).toStdString();
+    // A run from a file ends at the cancelled statement without a message.
+    EXPECT_TRUE(window.Errors.isEmpty()) << window.Errors.join(u'\n').toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("select count(*), max(n) from t2")).join(u'/'),
               QStringLiteral("512|512"));
+}
+
+TEST(FastPathLive, CancelStopsALongBlockOnTheServerAndTheEditorRunSaysSo)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb db(QStringLiteral("fast_cancel_block"));
+    ASSERT_TRUE(db.Ok);
+    TIBParser parser;
+    parser.ClientDirectives = true;
+    parser.ParseText(QStringLiteral(
+                         "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN "
+                         "WHILE (I < 40000000000) DO I = I + 1; END^\nSET TERM ; ^\n"
+                         "CREATE TABLE AFTER_CANCEL (X INTEGER);\n"),
+                     nullptr);
+    TFakeWindow window;
+    TIBBatchThread thread(&window);
+    TScriptRunRequest request;
+    request.Databases.push_back(ScratchSettings(db.Path, QStringLiteral("SCRATCH")));
+    request.DatabaseAlias = QStringLiteral("SCRATCH");
+    request.Parser = &parser;
+    request.Options = bsoAutostart | bsoAutoConnect | bsoSkipErroneous;
+    ASSERT_TRUE(thread.Prepare(request));
+    thread.start();
+    QThread::msleep(500);
+    ASSERT_TRUE(thread.isRunning());
+    thread.Cancel();
+    // A guard against a hang, not a speed goal.
+    QElapsedTimer timer;
+    timer.start();
+    while (!thread.wait(10) && timer.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(thread.isFinished());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Errors, QStringList{QStringLiteral("The execution has been terminated.")});
+    EXPECT_EQ(db.Rows(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
+                                     "= 'AFTER_CANCEL'")),
+              QStringList{QStringLiteral("0")});
 }
 
 } // namespace

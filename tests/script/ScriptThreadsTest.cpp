@@ -146,3 +146,50 @@ TEST(ScriptThreads, TheWatcherReportsASameSizeEditButNotTheOwnSave)
 }
 
 } // namespace
+
+namespace {
+
+class TTreeWindow : public TFakeWindow {
+public:
+    void AddTreeItems(const std::vector<TScriptTreeItem>& items) override
+    {
+        ++Batches;
+        for (const TScriptTreeItem& item : items)
+            Tree.Add(item);
+    }
+    TScriptTree Tree;
+    int Batches = 0;
+};
+
+TEST(ScriptThreads, TheTreeGroupsStatementsByObjectInLocaleThenCaseOrder)
+{
+    TTreeWindow window;
+    TIBParserThread parse(&window);
+    QString text = QStringLiteral(
+        "CREATE DOMAIN D1 AS INTEGER;\nCREATE TABLE \"b\" (X INTEGER);\nCREATE TABLE \"B\" (X INTEGER);\n"
+        "CREATE TABLE \"a\" (X INTEGER);\nALTER TABLE \"a\" ADD Y INTEGER;\nCREATE TABLE \"c\" (X INTEGER);\n"
+        "CREATE INDEX I1 ON a (X);\nCREATE VIEW V AS SELECT 1 FROM RDB$DATABASE;\n"
+        "CREATE PROCEDURE P AS BEGIN END;\nCREATE TRIGGER TR FOR a AS BEGIN END;\n"
+        "CREATE EXCEPTION E 'e';\nCREATE GENERATOR G;\nCREATE ROLE R;\nGRANT R TO U;\n"
+        "INSERT INTO a VALUES (1);\nCOMMIT;\nSET TERM ^ ;\nSELECT 1 FROM RDB$DATABASE");
+    for (int i = 0; i < 600; ++i)
+        text += QStringLiteral("^\nINSERT INTO a VALUES (%1)").arg(i);
+    parse.StartParse(text);
+    TIBFillTreeThread tree(&window, &parse);
+    tree.Restart();
+    ASSERT_TRUE(WaitFor([&] { return tree.Finished() && window.Tree.StatementCount() == 618; }));
+    EXPECT_GE(window.Batches, 2);
+    QStringList groups;
+    for (const TScriptTreeGroup& g : window.Tree.Groups())
+        groups << QString::number(g.Index);
+    EXPECT_EQ(groups.join(u',').toStdString(), "1,2,3,4,5,6,8,10,16,18,19,20,21");
+    const TScriptTreeGroup& tables = window.Tree.Groups().at(1);
+    QStringList objects;
+    for (const TScriptTreeObject& o : tables.Objects)
+        objects << o.Caption + u':' + QString::number(o.Statements.size());
+    // a, then B before b (case decides after the locale), then c.
+    EXPECT_EQ(objects.join(u' ').toStdString(), "a:2 B:1 b:1 c:1");
+    tree.Finish();
+}
+
+} // namespace
