@@ -127,6 +127,9 @@ public:
     // Saves the registrations and tells the other running copies.
     bool SaveRepository();
     void BroadcastRepositoryChanged();
+    // Removes the sockets and start locks that copies killed without their end
+    // left in the runtime folder; answers how many files went.
+    static int RemoveFilesOfDeadCopies();
     // Merges the registrations of the registry into the live list; connected
     // databases are never freed or overwritten.
     void ReloadRegistrations();
