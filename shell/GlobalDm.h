@@ -58,6 +58,9 @@ public:
     virtual void RebuildHostNode(const QString& host, bool flag) {}
     virtual void DropDatabase() {}
     virtual void DisconnectAll() {}
+    // Cancels the connects and refreshes in progress (as their Cancel does);
+    // true when one was cancelled.
+    virtual bool CancelWork() { return false; }
     // New database, when the active tree is the main tree; CanCreateDatabase: whether
     // NewDatabase has a wizard to open.
     virtual void NewDatabase() {}

@@ -7,6 +7,7 @@
 // headers bring in would otherwise meet the grid's summary kinds.
 #include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
+#include "platform/Quit.h"
 #include "tests/explorer/ExplorerTestSupport.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -415,4 +416,35 @@ TEST_F(TransactionQuestionLive, TheOptionsMayEndTheChangeWithoutAQuestionAndItIs
     }
     qInstallMessageHandler(previous);
     gInfos = nullptr;
+}
+
+// A quit without a user (a signal) rolls an open change back even where the options
+// say commit, asks nothing and says so in the log.
+TEST_F(TransactionQuestionLive, AQuitWithoutAUserRollsBackWhateverTheOptionsSay)
+{
+    StartMain();
+    QStringList infos;
+    gInfos = &infos;
+    const QtMessageHandler previous = qInstallMessageHandler(RecordInfo);
+    ResetValue();
+    Boxes.clear();
+    GetAppSettings()->GetConfirmations()->AppExit = true;
+    GetAppSettings()->GetTools()->DisableTransactConfirm = true;
+    GetAppSettings()->GetTools()->TransactDefaultAction = TBaseToolOptions::tcCommit;
+    QPointer<TfmIBSQLEditor> editor = OpenEditorWithChange(false);
+    ASSERT_TRUE(editor);
+    const QString caption = editor->windowTitle();
+    SetQuittingWithoutUser(true);
+    Main->QuitWithoutUser();
+    SetQuittingWithoutUser(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    gInfos = nullptr;
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+    EXPECT_FALSE(Main && Main->isVisible());
+    EXPECT_EQ(PhoneExt(), QStringLiteral("250"));
+    ASSERT_EQ(infos.filter(QStringLiteral("open transaction")).size(), 1) << infos.join('|').toStdString();
+    EXPECT_TRUE(infos.filter(QStringLiteral("open transaction"))[0].startsWith(
+        caption + QStringLiteral(": open transaction rolled back on closing (the program was ended without a user")))
+        << infos.join('|').toStdString();
 }
