@@ -21,6 +21,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
@@ -173,6 +174,8 @@ TProgramWiring::TProgramWiring()
     InstallProgramSQLEditor();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
+    // The modal editors of sub-objects the explorer opens.
+    InstallIndexEditorCreators();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -182,6 +185,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveIndexEditorCreators();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();

@@ -40,6 +40,7 @@
 #include <QRegularExpression>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -622,6 +623,12 @@ void TfmDBExplorer::WatchDatabases()
 void TfmDBExplorer::RebuildTree()
 {
     WatchDatabases();
+    // The column is measured once, after the rebuild: measured per expand and collapse it
+    // made the rebuild quadratic in the number of rows.
+    QHeaderView* header = FMainTree->header();
+    const QHeaderView::ResizeMode mode = header->sectionResizeMode(0);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    const auto restoreMode = qScopeGuard([header, mode] { header->setSectionResizeMode(0, mode); });
     FTree.Fill(RegisteredDatabases(), FOptions, RegisteredHosts());
     // Connected databases keep their folders.
     for (TManagerDatabase* database : RegisteredDatabases())

@@ -5,6 +5,7 @@
 // state) and the editor window with its Object, Dependencies, Description and DDL tabs.
 
 #include "shell/BaseDBDependF.h"
+#include "subeditors/DescriptionOwner.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,7 +55,7 @@ struct TObjectEditorExplorerHooks {
 };
 TObjectEditorExplorerHooks& ObjectEditorExplorerHooks();
 
-class TfmBaseDBDependObject : public TfmBaseDBDepend {
+class TfmBaseDBDependObject : public TfmBaseDBDepend, public IDescriptionOwner {
     Q_OBJECT
 public:
     explicit TfmBaseDBDependObject(QWidget* parent = nullptr);
@@ -63,8 +64,8 @@ public:
     virtual QString GetKindCaption() const { return {}; }
     // True when the name is not empty (editors check the database).
     virtual bool ObjectExists(const QString& name);
-    virtual bool IsDescriptionSaved() const { return FDescriptionSaved; }
-    virtual void SetDescriptionSaved(bool value);
+    bool IsDescriptionSaved() const override { return FDescriptionSaved; }
+    void SetDescriptionSaved(bool value) override;
     virtual bool SaveDescription(bool silent) { return true; }
     // The metadata object the window shows (nullptr in the base).
     virtual TMetaObject* GetMetaObject(bool refresh) { return nullptr; }

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -136,6 +137,15 @@ public:
     int depth = 0;            // open update levels on this connection
     int readDepth = 0;        // open read sections
     bool readOwnsTx = false;  // the outermost read section began the transaction
+
+    // The values of the keys read during a read section that owns its transaction: nothing
+    // can change them then (no writes on this connection, other connections' commits are
+    // not seen), so each key costs one query instead of one per value.
+    struct TCachedValue {
+        uint32_t type = 0;
+        QByteArray data;
+    };
+    std::unordered_map<int64_t, QHash<QByteArray, TCachedValue>> readCache;
 
     // A cached prepared statement, reset and cleared when the holder goes.
     class Stmt {
@@ -636,7 +646,31 @@ TRegKeyInfo TRegistry::GetKeyInfo()
 
 bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
 {
-    Stmt s(connection(), "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    auto& c = connection();
+    if (c.readOwnsTx) {
+        const int64_t key = currentKey();
+        auto cached = c.readCache.find(key);
+        if (cached == c.readCache.end()) {
+            // A load reads a few keys in turn (a parent around its children); more are dropped.
+            if (c.readCache.size() >= 32)
+                c.readCache.clear();
+            QHash<QByteArray, Connection::TCachedValue> values;
+            Stmt s(c, "SELECT fold, type, data FROM vals WHERE key = ?1");
+            s.bind(1, key);
+            while (s.step())
+                values.insert(s.blob(0), {uint32_t(s.int64(1)), s.blob(2)});
+            cached = c.readCache.emplace(key, std::move(values)).first;
+        }
+        const auto value = cached->second.constFind(foldName(name));
+        if (value == cached->second.cend())
+            return false;
+        if (type)
+            *type = value->type;
+        if (data)
+            *data = value->data;
+        return true;
+    }
+    Stmt s(c, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
     s.bind(1, currentKey()).bind(2, foldName(name));
     if (!s.step())
         return false;
@@ -933,6 +967,7 @@ void TRegistry::BeginRead()
     if (c.depth == 0 && c.readDepth == 0) {
         c.exec("BEGIN DEFERRED");
         c.readOwnsTx = true;
+        c.readCache.clear();
     }
     ++c.readDepth;
     ++FReadDepth;
@@ -946,6 +981,7 @@ void TRegistry::EndRead()
     --FReadDepth;
     if (--c.readDepth == 0 && c.readOwnsTx) {
         c.readOwnsTx = false;
+        c.readCache.clear();
         sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
     }
 }

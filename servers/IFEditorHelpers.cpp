@@ -15,6 +15,7 @@
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
 #include "metamodel/core/RefreshableCollection.h"
+#include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
@@ -50,9 +51,8 @@ TTableSubItemTemplates* TableSubItemTemplates()
 QString FillName(const QString& templateText, const QString& tableName,
                  const QString& columnName, TIFDatabase* database)
 {
-    QString name = templateText;
-    name.replace(QStringLiteral("[OwnerName]"), tableName);
-    name.replace(QStringLiteral("[FieldName]"), columnName);
+    QString name = ReplaceOwnerName(templateText, tableName);
+    name.replace(QStringLiteral("[FieldName]"), columnName, Qt::CaseInsensitive);
     if (database && database->IsCapitalizingNames())
         name = name.toUpper();
     return name;
@@ -299,7 +299,7 @@ bool RecomputeIndex(TMetaDatabase* database, const QString& name)
     return RecomputeIndices(database, QStringList{name});
 }
 
-QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name)
+QString MakeUniqueItemName(TMetaNamedItemCollection* collection, const QString& name)
 {
     if (!collection)
         return name;
@@ -316,6 +316,45 @@ QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name
         if (!taken(candidate))
             return candidate;
     }
+}
+
+QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& collections,
+                                    const QString& name)
+{
+    QString result = name;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (TMetaNamedItemCollection* collection : collections) {
+            if (!collection)
+                continue;
+            const QString unique = MakeUniqueItemName(collection, result);
+            if (unique != result) {
+                result = unique;
+                changed = true;
+            }
+        }
+    }
+    return result;
+}
+
+QString MakeNewIndexName(const QString& tableName, TIFDatabase* database)
+{
+    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    QString name = ReplaceOwnerName(templates ? QString::fromUtf8(templates->IndexName)
+                                              : QStringLiteral("IDX_[OwnerName]"),
+                                    tableName);
+    if (database && database->IsCapitalizingNames())
+        name = name.toUpper();
+    if (!database)
+        return name;
+    // The database's list of all indices loads whole (a names-only read leaves it empty).
+    TRefreshableMetaCollection* all = database->GetObjectCollection(ifobIndex);
+    if (all && !all->IsRefreshed() && database->GetConnected())
+        all->Refresh();
+    QList<TMetaNamedItemCollection*> collections{all};
+    if (database->FindTable(tableName.toUtf8(), false))
+        collections.append(database->GetTableIndices(tableName.toUtf8(), true));
+    return MakeNameUniqueInCollections(collections, name);
 }
 
 QString MakeNewFieldName(const QString& tableName, TIFDatabase* database)
@@ -349,21 +388,11 @@ QString MakeAutoIncTriggerName(const QString& tableName, const QString& columnNa
                  tableName, columnName, database);
     if (!database)
         return name;
-    QList<TMetaItemsCollection*> collections{KindCollection(database, ifobTrigger),
-                                             KindCollection(database, ifobDBTrigger)};
+    QList<TMetaNamedItemCollection*> collections{KindCollection(database, ifobTrigger),
+                                                 KindCollection(database, ifobDBTrigger)};
     if (database->FindTable(tableName.toUtf8(), false))
         collections.append(database->GetTableTriggers(tableName.toUtf8(), false));
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (TMetaItemsCollection* collection : collections) {
-            const QString unique = MakeUniqueItemName(collection, name);
-            if (unique != name) {
-                name = unique;
-                changed = true;
-            }
-        }
-    }
-    return name;
+    return MakeNameUniqueInCollections(collections, name);
 }
 
 QString MakeAutoIncTriggerBody(const QString& columnName, const QString& generatorName,

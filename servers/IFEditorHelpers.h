@@ -18,6 +18,7 @@ class TIFHost;
 class TIFTable;
 class TMetaDatabase;
 class TMetaItemsCollection;
+class TMetaNamedItemCollection;
 
 // A recompute asked of a project without a connected parent database.
 class ETIFProjectUsage : public Exception {
@@ -73,7 +74,14 @@ QString MakeAutoIncProcName(const QString& tableName, const QString& columnName,
                             TIFDatabase* database);
 QString MakeAutoIncProcBody(const QString& generatorName, TIFDatabase* database);
 // The name, or the name followed by the first free number from 1.
-QString MakeUniqueItemName(TMetaItemsCollection* collection, const QString& name);
+QString MakeUniqueItemName(TMetaNamedItemCollection* collection, const QString& name);
+// The name made unique in each collection in turn, again until none changes it.
+QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& collections,
+                                    const QString& name);
+// The proposed name of a new index of the table: the index name template filled,
+// upper-cased for a capitalizing database, unique among the database's and the table's
+// indices.
+QString MakeNewIndexName(const QString& tableName, TIFDatabase* database);
 
 // The GRANTs a PSQL object (group 8, 30, 39 or 77) needs on what it uses,
 // appended to the sequence.

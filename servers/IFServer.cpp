@@ -747,10 +747,7 @@ QString TIFServer::MakeNameFromTemplate(const QString& templateText, const QStri
     Q_UNUSED(templateText);
     TIBAppSettings* settings = GetAppSettings();
     QString text = settings ? QString::fromUtf8(settings->GetTableSubItemName(0)) : QString();
-    const qsizetype at = text.indexOf(QStringLiteral("[OwnerName]"), 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        text.replace(at, 11, name);
-    return text;
+    return ReplaceOwnerName(text, name);
 }
 
 int32_t TIFServer::MapHostProtocol(int32_t protocol) const

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 namespace harlock {
 
 class TIFDatabase;
@@ -16,6 +18,8 @@ class TIFRepository;
 class TMetaItemsCollection;
 class TRefreshableMetaCollection;
 class ISQLEditFrame;
+class TIBParser;
+class TScriptRepository;
 
 // The explorer payload of InterBase/Firebird nodes.
 class TIFExplorerObject : public TExplorerObject {
@@ -217,6 +221,18 @@ public:
     static TIFRepository* Repository();
     // The application is going down: no more ping threads start.
     static void SetShuttingDown(bool value);
+
+    // ---- scripts (ServerScripts.cpp)
+    // CONNECT 3, CREATE DATABASE 1, ALTER DATABASE 4, DROP DATABASE 2, others 0.
+    static int32_t ClassifyConnectStatement(int32_t statementKind);
+    // A script parser with the SET TERM and client directives on.
+    static std::unique_ptr<TIBParser> CreateScriptParser();
+    // An empty repository of hosts and databases for a script's parse.
+    static std::unique_ptr<TScriptRepository> CreateRepository();
+    // The statement explorer's group of a statement kind (0-21), and its image.
+    static int32_t StatementKindGroup(int32_t statementKind);
+    static int32_t StatementKindImage(int32_t statementKind);
+    static constexpr int32_t StatementGroupCount = 22;
 
 private:
     TIFHost* FindPayloadHost(TExplorerObject* payload, bool retryService) const;

@@ -41,6 +41,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -144,15 +145,32 @@ TfmBaseMain* MainWindow() { return gMainWindow; }
 
 namespace {
 
+// The theme's picture of a file, read once per file and only when first drawn: reading an
+// SVG parses it, and the main window makes a few hundred actions at start-up.
+const QIcon& ThemeFileIcon(const QString& file)
+{
+    static QHash<QString, QIcon> icons;
+    static const bool cleared = [] {
+        // Pictures go with the application, not after it.
+        qAddPostRoutine([] { icons.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    auto it = icons.find(file);
+    if (it == icons.end())
+        it = icons.insert(file, QIcon(file));
+    return *it;
+}
+
 // A theme icon whose disabled form is the normal one faded: the style's grey form of the
 // theme's dark flat pictures looked like an enabled button.
 class TFadedIconEngine : public QIconEngine {
 public:
-    explicit TFadedIconEngine(const QIcon& icon) : FIcon(icon) {}
-    QIconEngine* clone() const override { return new TFadedIconEngine(FIcon); }
+    explicit TFadedIconEngine(const QString& file) : FFile(file) {}
+    QIconEngine* clone() const override { return new TFadedIconEngine(FFile); }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override
     {
-        return FIcon.actualSize(size, QIcon::Normal, state);
+        return icon().actualSize(size, QIcon::Normal, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -160,7 +178,7 @@ public:
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        const QPixmap normal = FIcon.pixmap(size, scale, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
+        const QPixmap normal = icon().pixmap(size, scale, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
         if (mode != QIcon::Disabled || normal.isNull())
             return normal;
         QPixmap faded(normal.size());
@@ -178,11 +196,13 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State state) override
     {
-        return FIcon.availableSizes(QIcon::Normal, state);
+        return icon().availableSizes(QIcon::Normal, state);
     }
+    bool isNull() override { return FFile.isEmpty(); }
 
 private:
-    QIcon FIcon;
+    const QIcon& icon() const { return ThemeFileIcon(FFile); }
+    QString FFile;
 };
 
 } // namespace
@@ -194,7 +214,7 @@ QIcon MainThemeIcon(const QString& name)
     for (int size : {16, 22, 24, 32, 48, 64}) {
         const QString file = FindThemeIcon(name, size);
         if (!file.isEmpty())
-            return QIcon(new TFadedIconEngine(QIcon(file)));
+            return QIcon(new TFadedIconEngine(file));
     }
     return {};
 }

@@ -269,6 +269,11 @@ private:
     TSQLUniMemo* FMemo;
 };
 
+std::unique_ptr<ISearchMemo> CreateMemoSearch(TSQLUniMemo* memo)
+{
+    return std::make_unique<TFrameSearchMemo>(memo);
+}
+
 // -- construction ----------------------------------------------------------------------------
 
 TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(parent)

@@ -77,6 +77,9 @@ QString TemplateInsertText(const QString& code, bool advanced, const QString& lo
 // The login name of the user running the program (at most 511 characters).
 QString CurrentUserName();
 
+// The search engine's view of an editor control: find, replace and marks on its text.
+std::unique_ptr<ISearchMemo> CreateMemoSearch(TSQLUniMemo* memo);
+
 // A code template of the template popup.
 struct TCodeTemplate {
     QString Name;

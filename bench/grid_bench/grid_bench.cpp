@@ -2,7 +2,8 @@
 // in one run with that benchmark's walk of the same rows. Prints the first
 // screen against the server's time for 200 rows, load-all against the walk with
 // the longest event-loop stall, the grid's bytes per row on top of the dataset,
-// the time a stop takes during load-all, client sort and local filter, select
+// the time a stop takes during load-all, Page Down and Up through the loaded rows (each
+// key with its repaint), client sort and local filter, select
 // all with the data menu, and grouping of 100,000 rows with footers.
 #include "bench/common/BenchTiming.h"
 #include "bench/dataset_bench/DsBenchTable.h"
@@ -11,7 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QAbstractItemView>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -173,6 +176,39 @@ int main(int argc, char** argv)
         std::printf("load-all / walk: %.3f\n", loadS / walk);
         std::printf("longest event-loop stall ms: %.1f\n", stall);
         std::printf("grid bytes per row on top of the dataset: %.1f\n", std::max(0.0, gridPerRow));
+
+        // Page Down through the loaded rows: each key with the repaint it causes, from the top,
+        // from the middle and up from the end.
+        if (QAbstractItemView* table = view->ItemView()) {
+            table->setFocus();
+            std::vector<double> pages;
+            auto page = [&](Qt::Key key) {
+                QElapsedTimer p;
+                p.start();
+                QTest::keyClick(table, key);
+                table->viewport()->repaint();
+                pages.push_back(bench::ms(p));
+            };
+            const int perStretch = 1000;
+            for (int i = 0; i < perStretch; ++i)
+                page(Qt::Key_PageDown);
+            table->setCurrentIndex(table->model()->index(table->model()->rowCount() / 2, 0));
+            for (int i = 0; i < perStretch; ++i)
+                page(Qt::Key_PageDown);
+            QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+            for (int i = 0; i < perStretch; ++i)
+                page(Qt::Key_PageUp);
+            std::sort(pages.begin(), pages.end());
+            double sum = 0;
+            for (double v : pages)
+                sum += v;
+            const double longest = pages.empty() ? 0 : pages.back();
+            std::printf("page down/up ms: mean %.2f, 99th %.2f, longest %.2f over %zu pages "
+                        "(goal every page < 16: %s)\n",
+                        pages.empty() ? 0 : sum / double(pages.size()),
+                        pages.empty() ? 0 : pages[pages.size() * 99 / 100], longest, pages.size(),
+                        longest < 16 ? "met" : "not met");
+        }
 
         // Client sort and local filter of every row.
         QElapsedTimer t;

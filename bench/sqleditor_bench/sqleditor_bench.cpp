@@ -273,6 +273,13 @@ int main(int argc, char** argv)
     std::printf("ours, from the end of the key press to the analysis applied: start %.3f ms, middle %.3f ms, end "
                 "%.3f ms\n",
                 ours["key start own"], ours["key middle own"], ours["key end own"]);
+    // Measured apart: a bare QsciScintilla without any lexer takes about as long, growing with
+    // the position of the key (key handling and the repaint each), and SCI_SETLAYOUTCACHE
+    // (none or page), SCI_SETSCROLLWIDTHTRACKING off, code page 0, released line character
+    // indexes, no margins, one-phase or unbuffered drawing do not change it.
+    std::printf("note: in the middle and at the end both controls wait on QScintilla's own line handling, which "
+                "grows with the key's position in the text; none of its layout, scroll-width, code-page, line "
+                "index or drawing settings shortens it\n");
     line("whole text", "whole text tokenized (plain: fully styled)", "s", "(goal: within 2x)");
     line("peak memory", "peak memory", "MB", "(goal: within 2x)");
     return 0;

@@ -1,77 +1,293 @@
-// The start-up call up to the shown main window with many registered databases.
-// Usage: startup_bench [COUNT=500]
-// Prints ms from the start-up call to the shown main window (settings load, data
-// modules with the repository of COUNT databases, splash) (goal: under 1000 ms).
-#include "bench/common/BenchServerKind.h"
+// The program's start with many registered databases, as `main` wires it.
+// Usage: startup_bench [--runs N] [--harlock PATH] [--flamerobin PATH] COUNT...
+// For each COUNT (default 0 500 2000), in a fresh child process per run (best of N, default 3):
+//   in_process_ms   TStartUp::Start() up to the painted main window, offscreen;
+//   per_registration_us   the cost of each registration over the COUNT=0 start.
+// With a display (DISPLAY set) and the programs found, also the whole process from exec to its
+// visible main window (an X11 poll through `xdotool search`), for Harlock and for
+// FlameRobin with as many entries in its databases file, and their ratio.
+// Goals: with 500 and with 0 registrations within 1.5x of FlameRobin's start; per registration
+// linear from 500 to 2000 (cost per registration at 2000 within 1.5x of that at 500).
+#include "app/AppWiring.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/ServerKind.h"
+#include "servers/IFServer.h"
+#include "servers/ServerStartup.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
-#include "shell/GlobalDm.h"
 #include "shell/StartUp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <map>
 
 using namespace harlock;
 
 namespace {
 
-using bench::TBenchServerKind;
+// Writes COUNT registrations (seven hosts) into the store HARLOCK_REGISTRY_FILE names.
+void WriteStore(TProgramWiring& wiring, int count)
+{
+    TIBAppSettings* settings = GetAppSettings();
+    settings->Load();
+    settings->Ver3BeenRun = true;
+    settings->GetEnvPreferences()->MultiInstances = true;
+    settings->GetEnvPreferences()->ShowSplash = false;
+    settings->Save();
+    TIFRepository repository;
+    repository.SetRegistryKey(wiring.ServerKind()->Server()->GetRepositoryKey());
+    repository.InstallPropertyHooks();
+    for (int i = 0; i < count; ++i) {
+        TIFDatabase* db = repository.AddIFDatabase();
+        db->SetAlias("Database " + QByteArray::number(i));
+        db->SetName("/data/db" + QByteArray::number(i) + ".fdb");
+        db->SetHost("server" + QByteArray::number(i % 7));
+        db->SetLogin("SYSDBA");
+    }
+    repository.Save();
+    FreeAppSettings();
+    CreateAppSettings();
+}
+
+// One start in this process; prints the ms to the painted main window.
+int RunOne(int argc, char** argv, int count, const QString& storeDir)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(storeDir + "/bench.sqlite"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(storeDir + "/runtime"));
+    QDir().mkpath(storeDir + "/runtime");
+    QFile::setPermissions(storeDir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QApplication app(argc, argv);
+    TProgramWiring wiring;
+    WriteStore(wiring, count);
+
+    QElapsedTimer timer;
+    timer.start();
+    TStartUp startUp(ProgramStartUpOptions({}));
+    if (!startUp.Start())
+        return 1;
+    QWidget* main = startUp.MainWindow();
+    if (!main)
+        return 1;
+    // Layout and the first paint of the whole window, tree included.
+    main->grab();
+    const qint64 ms = timer.elapsed();
+    std::printf("%lld\n", static_cast<long long>(ms));
+    std::fflush(stdout);
+    // Teardown is not measured (and a close would ask whether to quit).
+    std::_Exit(0);
+}
+
+double BestOf(const QString& self, int count, int runs)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int r = 0; r < runs; ++r) {
+        QTemporaryDir dir;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(self, {QStringLiteral("--one"), QString::number(count), dir.path()});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "start with %d registrations failed\n", count);
+            return -1;
+        }
+        bool ok = false;
+        const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+        if (ok)
+            best = std::min(best, ms);
+    }
+    return best;
+}
+
+// Waits for a visible top-level window whose name matches; the ms from exec, or -1.
+double WholeProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    const QString& windowName)
+{
+    QElapsedTimer timer;
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
+    timer.start();
+    app.start(program, args);
+    if (!app.waitForStarted(10000))
+        return -1;
+    // Polled every 10 ms: `xdotool search --sync` polls only twice a second.
+    bool found = false;
+    double ms = -1;
+    while (!found && timer.elapsed() < 60000 && app.state() == QProcess::Running) {
+        QProcess probe;
+        probe.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::number(app.processId()),
+                                                QStringLiteral("--name"), windowName});
+        found = probe.waitForFinished(5000) && probe.exitCode() == 0 &&
+                !probe.readAllStandardOutput().trimmed().isEmpty();
+        if (found)
+            ms = static_cast<double>(timer.elapsed());
+        else
+            QThread::msleep(10);
+    }
+    app.terminate();
+    if (!app.waitForFinished(5000)) {
+        app.kill();
+        app.waitForFinished(5000);
+    }
+    return found ? ms : -1;
+}
+
+double HarlockProcess(const QString& self, const QString& harlock, int count, int runs)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int r = 0; r < runs; ++r) {
+        QTemporaryDir dir;
+        // The store is written by a child that exits, as a user's earlier session did.
+        QProcess writer;
+        writer.start(self, {QStringLiteral("--store"), QString::number(count), dir.path()});
+        if (!writer.waitForFinished(120000) || writer.exitCode() != 0)
+            return -1;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("HARLOCK_REGISTRY_FILE"), dir.path() + "/bench.sqlite");
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + "/runtime");
+        env.insert(QStringLiteral("HOME"), dir.path());
+        const double ms = WholeProcess(harlock, {}, env, QStringLiteral("^Dunmere for InterBase and Firebird"));
+        if (ms < 0)
+            return -1;
+        best = std::min(best, ms);
+    }
+    return best;
+}
+
+// FlameRobin keeps its registrations in $HOME/.flamerobin/fr_databases.conf.
+void WriteFlameRobinHome(const QString& home, int count)
+{
+    QDir().mkpath(home + "/.flamerobin");
+    QFile file(home + "/.flamerobin/fr_databases.conf");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <nextId>" << count + 8 << "</nextId>\n";
+    int id = 1;
+    for (int h = 0; h < 7; ++h) {
+        out << "  <server>\n    <name>server" << h << "</name>\n    <host>server" << h
+            << "</host>\n    <port></port>\n    <id>" << id++ << "</id>\n";
+        for (int i = h; i < count; i += 7) {
+            out << "    <database>\n      <id>" << 1000 + i << "</id>\n      <name>Database " << i
+                << "</name>\n      <path>/data/db" << i << ".fdb</path>\n      <charset>NONE</charset>\n"
+                << "      <username>SYSDBA</username>\n      <password></password>\n"
+                << "      <encrypted>0</encrypted>\n      <role></role>\n    </database>\n";
+        }
+        out << "  </server>\n";
+    }
+    out << "</root>\n";
+}
+
+double FlameRobinProcess(const QString& flamerobin, int count, int runs)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int r = 0; r < runs; ++r) {
+        QTemporaryDir dir;
+        WriteFlameRobinHome(dir.path(), count);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + "/.config");
+        const double ms = WholeProcess(flamerobin, {}, env, QStringLiteral("^FlameRobin Database Admin"));
+        if (ms < 0)
+            return -1;
+        best = std::min(best, ms);
+    }
+    return best;
+}
+
+const char* Met(bool met) { return met ? "met" : "not met"; }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (argc >= 4 && std::string(argv[1]) == "--one")
+        return RunOne(argc, argv, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && std::string(argv[1]) == "--store") {
+        const QString dir = QString::fromLocal8Bit(argv[3]);
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 500;
-    QTemporaryDir dir;
-    qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(dir.filePath("bench.sqlite")));
-    SetProgramBaseName(QStringLiteral("startup_bench%1").arg(QCoreApplication::applicationPid()));
+        qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(dir + "/bench.sqlite"));
+        QDir().mkpath(dir + "/runtime");
+        QFile::setPermissions(dir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QApplication app(argc, argv);
+        TProgramWiring wiring;
+        WriteStore(wiring, std::atoi(argv[2]));
+        return 0;
+    }
 
-    TBenchServerKind kind;
-    IClassFactory factory;
-    TServerKindInstaller installed(&kind, &factory);
-    CreateAppSettings();
-    {
-        TIBAppSettings* settings = GetAppSettings();
-        settings->Load();
-        settings->Ver3BeenRun = true;
-        settings->GetEnvPreferences()->MultiInstances = true;
-        settings->GetEnvPreferences()->ShowSplash = true;
-        settings->Save();
-        TIFRepository repository;
-        repository.SetRegistryKey(kind.GetRepositoryKey());
-        repository.InstallPropertyHooks();
-        for (int i = 0; i < count; ++i) {
-            TIFDatabase* db = repository.AddIFDatabase();
-            db->SetAlias("Database " + QByteArray::number(i));
-            db->SetName("/data/db" + QByteArray::number(i) + ".fdb");
-            db->SetHost("server" + QByteArray::number(i % 7));
-            db->SetLogin("SYSDBA");
+    QCoreApplication core(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    int runs = 3;
+    QString harlock = QDir(QCoreApplication::applicationDirPath()).filePath("../../app/Harlock");
+    QString flamerobin = QStandardPaths::findExecutable(QStringLiteral("flamerobin"));
+    QList<int> counts;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--runs" && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == "--harlock" && i + 1 < args.size())
+            harlock = args[++i];
+        else if (args[i] == "--flamerobin" && i + 1 < args.size())
+            flamerobin = args[++i];
+        else
+            counts << args[i].toInt();
+    }
+    if (counts.isEmpty())
+        counts = {0, 500, 2000};
+    if (!counts.contains(0))
+        counts.prepend(0);
+
+    std::map<int, double> inProcess;
+    for (int count : counts) {
+        inProcess[count] = BestOf(self, count, runs);
+        std::printf("in_process_ms %d registrations: %.0f\n", count, inProcess[count]);
+    }
+    auto perRegistration = [&](int count) {
+        return count > 0 ? (inProcess[count] - inProcess[0]) * 1000.0 / count : 0.0;
+    };
+    for (int count : counts)
+        if (count > 0)
+            std::printf("per_registration_us %d: %.1f\n", count, perRegistration(count));
+    if (inProcess.count(500) && inProcess.count(2000)) {
+        const double growth = perRegistration(2000) / std::max(1.0, perRegistration(500));
+        std::printf("per_registration_growth 2000/500: %.2f (goal <= 1.5: %s)\n", growth, Met(growth <= 1.5));
+    }
+
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool haveXdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    if (!display || !haveXdotool || !QFile::exists(harlock)) {
+        std::printf("whole_process: skipped (needs DISPLAY, xdotool and %s)\n", qPrintable(harlock));
+        return 0;
+    }
+    for (int count : counts) {
+        const double ours = HarlockProcess(self, harlock, count, runs);
+        std::printf("whole_process_ms harlock %d registrations: %.0f\n", count, ours);
+        if (flamerobin.isEmpty()) {
+            std::printf("whole_process_ms flamerobin: skipped (not installed)\n");
+            continue;
         }
-        repository.Save();
+        const double theirs = FlameRobinProcess(flamerobin, count, runs);
+        std::printf("whole_process_ms flamerobin %d registrations: %.0f\n", count, theirs);
+        if (ours > 0 && theirs > 0 && (count == 0 || count == 500))
+            std::printf("ratio harlock/flamerobin %d: %.2f (goal <= 1.5: %s)\n", count, ours / theirs,
+                        Met(ours / theirs <= 1.5));
     }
-    FreeAppSettings();
-    CreateAppSettings();
-
-    QElapsedTimer timer;
-    timer.start();
-    int loaded = 0;
-    {
-        TStartUp startUp({});
-        startUp.Start();
-        const qint64 ms = timer.elapsed();
-        loaded = dmGlobal() ? dmGlobal()->GetDatabases()->Count() : -1;
-        std::printf("startup_to_main_window_ms %lld (databases %d)\n", (long long)ms, loaded);
-    }
-    FreeAppSettings();
-    return loaded == count ? 0 : 1;
+    return 0;
 }

@@ -185,6 +185,13 @@ bool IServerKind::IsSelectStatement(TMetaDatabase* database, const QString& text
     return select.match(text).hasMatch();
 }
 
+QString ReplaceOwnerName(const QString& templateText, const QString& ownerName)
+{
+    QString text = templateText;
+    text.replace(QStringLiteral("[OwnerName]"), ownerName, Qt::CaseInsensitive);
+    return text;
+}
+
 QString IServerKind::MakeNameFromTemplate(const QString& templateText, const QString& name) const
 {
     return name.isEmpty() ? templateText : name;

@@ -236,6 +236,8 @@ public:
 // installs them. The installer keeps ownership.
 IServerKind* GetServerKind();
 void SetServerKind(IServerKind* serverKind);
+// The name template with every "[OwnerName]", in any case, replaced by the owner's name.
+QString ReplaceOwnerName(const QString& templateText, const QString& ownerName);
 IClassFactory* GetClassFactory();
 void SetClassFactory(IClassFactory* factory);
 

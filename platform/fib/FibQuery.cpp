@@ -1357,8 +1357,21 @@ void TFIBQuery::ExecuteImmediate(const QString& sql)
     QMutexLocker lock(&db.Lock());
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
-    db.api().isc_dsql_execute_immediate(status, db.Handle(), TR().Handle(), 0, text.constData(),
-                                        static_cast<unsigned short>(db.SQLDialect()), nullptr);
+    // The call is marked in progress under the query's statement handle, so that
+    // CancelStatement reaches it like an execute of the prepared statement.
+    if (!FHandle) {
+        db.api().isc_dsql_alloc_statement2(status, db.Handle(), &FHandle);
+        if (CheckStatus(status))
+            return;
+    }
+    {
+        TpFIBDatabase::TCallInProgress call(db, FHandle);
+        if (!call.Withheld(status))
+            db.api().isc_dsql_execute_immediate(status, db.Handle(), TR().Handle(), 0,
+                                                text.constData(),
+                                                static_cast<unsigned short>(db.SQLDialect()),
+                                                nullptr);
+    }
     CheckStatus(status);
 }
 

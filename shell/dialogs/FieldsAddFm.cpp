@@ -74,6 +74,15 @@ void TfrmFieldsAdd::SetTableName(const QString& name)
     FillFields();
 }
 
+void TfrmFieldsAdd::SetTable(const QString& name, TMetaItemsCollection* columns)
+{
+    if (name == FTableName)
+        return;
+    FColumns = columns;
+    FTableName = name;
+    FillFields();
+}
+
 void TfrmFieldsAdd::FillFields()
 {
     ++FFillCount;

@@ -25,6 +25,8 @@ public:
     QString TableName() const { return FTableName; }
     // Nothing when unchanged; otherwise the columns of the new table are listed.
     void SetTableName(const QString& name);
+    // As SetTableName, listing the given columns (a project's table, for example).
+    void SetTable(const QString& name, TMetaItemsCollection* columns);
     // The columns to list (the metadata model keeps them); looked up by name when none.
     void SetColumns(TMetaItemsCollection* columns);
     void FillFields();

@@ -185,6 +185,25 @@ void TBaseCompileSequence::Delete(int64_t index)
     }
 }
 
+std::unique_ptr<TBaseStatement> TBaseCompileSequence::Take(TBaseStatement* statement)
+{
+    if (!statement || statement->FCollection != this)
+        return nullptr;
+    std::unique_ptr<TBaseStatement> taken;
+    {
+        QMutexLocker lock(&FLock);
+        const int64_t index = statement->FIndex;
+        if (index < 0 || index >= int64_t(FItems.size()) || FItems[size_t(index)].get() != statement)
+            return nullptr;
+        taken = std::move(FItems[size_t(index)]);
+        FItems.erase(FItems.begin() + ptrdiff_t(index));
+        Renumber(size_t(index));
+    }
+    taken->FCollection = nullptr;
+    taken->FIndex = -1;
+    return taken;
+}
+
 void TBaseCompileSequence::Remove(TBaseStatement* statement)
 {
     if (!statement || statement->FCollection != this)

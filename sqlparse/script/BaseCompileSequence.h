@@ -105,6 +105,8 @@ public:
     void Delete(int64_t index);
     // Removes a statement and frees it.
     void Remove(TBaseStatement* statement);
+    // Removes a statement and hands it over, detached from any sequence.
+    std::unique_ptr<TBaseStatement> Take(TBaseStatement* statement);
     void Clear();
     void FindStatementAt(int64_t position, TStatementPosition& result) const;
     ICompileSequenceOwner* GetOwner() const { return FOwner; }

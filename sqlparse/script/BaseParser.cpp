@@ -33,6 +33,8 @@ void TBaseParser::ParseStream(QIODevice* stream, TBaseParserThread* thread)
     if (!stream)
         return;
     FOwningThread = thread;
+    // Consumers read "not complete" before "parsing" ends.
+    FComplete = false;
     FParsing = true;
     auto finish = [this] {
         FinishParsing();

@@ -50,6 +50,13 @@ public:
     bool HasExecutableStatementAfter(int64_t index) const;
     bool HasRealStatementAfter(int64_t index) const;
     void Stop() { FStop = true; }
+    // A parse is about to start in another thread: consumers that look now wait
+    // for its statements instead of taking the previous parse as complete.
+    void MarkParsePending()
+    {
+        FComplete = false;
+        FParsing = true;
+    }
     bool IsStopped() const;
 
     TScriptDatabase* Database() const { return FDatabase; }

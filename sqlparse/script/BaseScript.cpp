@@ -118,6 +118,19 @@ void TBaseScript::Run(QIODevice* stream, TBaseParserThread* thread)
     FParsingFromStream = false;
     ResetState();
     auto finish = [&] {
+        if (Terminated()) {
+            DropDeferred();
+        } else {
+            bool halt = false;
+            try {
+                FlushDeferred(halt);
+            } catch (...) {
+                // FlushDeferred reports its failures itself.
+                halt = true;
+            }
+            if (halt)
+                stop = true;
+        }
         if (Parser && Parser->Complete())
             Parser->CloseSemaphore();
         EndConnection(FError);
@@ -150,6 +163,11 @@ void TBaseScript::Run(QIODevice* stream, TBaseParserThread* thread)
                     return;
                 }
                 if (statement && statement->IsErroneous()) {
+                    FlushDeferred(s);
+                    if (s) {
+                        parser->Stop();
+                        return;
+                    }
                     FCurrentStatement = statement;
                     FError = true;
                     s = !(Options & bsoSkipErroneous) || FAbort;
@@ -217,9 +235,17 @@ void TBaseScript::RunLoop(bool& stop)
                     return;
                 continue;
             }
-            if (statement->IsErroneous())
+            if (statement->IsErroneous()) {
+                bool halt = false;
+                FlushDeferred(halt);
+                if (halt) {
+                    stop = true;
+                    return;
+                }
                 throw Exception(statement->ErrorText);
+            }
             if (Terminated()) {
+                DropDeferred();
                 FCurrentStatement = statement;
                 FError = true;
                 try {
@@ -229,8 +255,12 @@ void TBaseScript::RunLoop(bool& stop)
                 }
                 return;
             }
-            bool ignored = false;
-            ExecuteParsedStatement(nullptr, statement, ignored);
+            bool halt = false;
+            ExecuteParsedStatement(nullptr, statement, halt);
+            if (halt) {
+                stop = true;
+                return;
+            }
         } catch (...) {
             FCurrentStatement = statement;
             DoError(std::current_exception(), stop);
@@ -277,6 +307,21 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
     if (!statement)
         return;
     FCurrentStatement = statement;
+    {
+        bool halt = false;
+        const bool held = DeferStatement(statement, halt);
+        if (!held)
+            FlushDeferred(halt);
+        if (halt) {
+            stop = true;
+            if (parser)
+                parser->Stop();
+            return;
+        }
+        if (held)
+            return;
+        FCurrentStatement = statement;
+    }
     int32_t action = 0;
     if (OnGetStatementAction)
         OnGetStatementAction(statement, action);
@@ -285,6 +330,7 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
     TScriptDatabase* database = nullptr;
     bool created = false;
     try {
+        CheckAllowed(statement);
         statement->CheckRunnable();
         if (action >= 1 && action <= 4)
             database = ConnectDatabase(statement, created);
@@ -299,6 +345,14 @@ void TBaseScript::ExecuteParsedStatement(TBaseParser* parser, TBaseStatement* st
             FError = true;
             DoAfterStatement(true);
             throw;
+        }
+        if (FAbort) {
+            // The statement stopped the run after reporting its own failures.
+            DoAfterStatement(false);
+            stop = true;
+            if (parser)
+                parser->Stop();
+            return;
         }
         if (action == 2 && FRunningThread && database) {
             if (OnDatabaseAction)

@@ -49,6 +49,18 @@ public:
     virtual TScriptDatabase* ConnectDatabase(TBaseStatement* statement, bool& created) = 0;
     virtual void EndConnection(bool error) = 0;
     virtual bool IsConnectStatement(int32_t kind) = 0;
+    // Raises when the run refuses the statement before anything of it is looked at.
+    virtual void CheckAllowed(TBaseStatement* statement) {}
+    // Asks the server to stop the statement under way (any thread).
+    virtual void Cancel() {}
+    // Holds a statement back to run it later together with others; true when
+    // held (or run with the held ones). stop is set when a held statement
+    // failed and the run is to end.
+    virtual bool DeferStatement(TBaseStatement* statement, bool& stop) { return false; }
+    // Runs the held statements; stop as for DeferStatement.
+    virtual void FlushDeferred(bool& stop) {}
+    // Forgets the held statements unrun (the run was cancelled).
+    virtual void DropDeferred() {}
 
     void SetBlobFileName(const QString& name);
     const QString& BlobFileName() const { return FBlobFileName; }

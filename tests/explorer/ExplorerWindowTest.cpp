@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QHeaderView>
 #include <QTimer>
 #include <QSplitter>
 #include <QTest>
@@ -160,21 +161,27 @@ TEST_F(ExplorerWindowTest, HideDisconnectedAndShowHostsRebuildTheTree)
 {
     AddDatabase("gamma", "db1");
     AddDatabase("beta", "db2");
+    AddDatabase("delta", "a database with a rather long alias to measure");
     MakeExplorer();
-    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"db1", "db2"}));
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"db1", "db2", "a database with a rather long alias to measure"}));
+    // The rebuild measures the column once, after the tree is filled, and keeps it fitting.
+    QHeaderView* header = Explorer->MainTree()->header();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    EXPECT_GE(Explorer->MainTree()->columnWidth(0),
+              Explorer->MainTree()->fontMetrics().horizontalAdvance(QStringLiteral("a database with a rather long alias to measure")));
     Explorer->aHideDisconnected->trigger();
     EXPECT_TRUE(Explorer->aHideDisconnected->isChecked());
     EXPECT_EQ(Explorer->MainTree()->Count(), 0);
     // Jumping to a hidden database shows the disconnected ones again.
     Explorer->JumpToDatabase(1);
     EXPECT_FALSE(Explorer->HideDisconnected());
-    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"db1", "db2"}));
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"db1", "db2", "a database with a rather long alias to measure"}));
     EXPECT_EQ(Explorer->MainTree()->FocusedNode()->Texts(0), "beta");
     Explorer->aShowHosts->trigger();
-    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"gamma", "beta"}));
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"gamma", "beta", "delta"}));
     EXPECT_FALSE(GetAppSettings()->GetDBExplorerOptions()->ShowHosts);
     Explorer->aSortByAlias->trigger();
-    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"beta", "gamma"}));
+    EXPECT_EQ(Captions(Explorer->MainTree()), (QStringList{"beta", "delta", "gamma"}));
 }
 
 TEST_F(ExplorerWindowTest, RegisteredHostsShowAlsoWithoutDatabases)

@@ -3,6 +3,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBTables.h"
+#include "metamodel/servers/ServerKind.h"
 #include "servers/IFEditorHelpers.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
@@ -24,6 +25,8 @@ const char* const kSchema[] = {
     "CREATE PROCEDURE P_COPY AS DECLARE I INTEGER; BEGIN FOR SELECT ID FROM A INTO :I DO"
     " INSERT INTO B (ID) VALUES (:I); END",
     "CREATE TRIGGER BI_T_ID FOR T BEFORE INSERT AS BEGIN END",
+    "CREATE INDEX IDX_B ON B (N)",
+    "CREATE INDEX MY_INDEX ON A (N)",
 };
 
 class EditorHelpers : public LiveServersTest {
@@ -158,6 +161,51 @@ TEST_F(EditorHelpers, AutoIncrementNamesFromTemplatesAreUnique)
     EXPECT_EQ(FindNamedObjectKind(QStringLiteral("A"), &Db()), 2);
     EXPECT_EQ(FindNamedObjectKind(QStringLiteral("P_COPY"), &Db()), 26);
     EXPECT_EQ(FindNamedObjectKind(QStringLiteral("NONE"), &Db()), 255);
+}
+
+TEST(EditorHelperRoutines, OwnerNameInTemplates)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"IDX_[OwnerName]", "IDX_T1"}, Case{"[OwnerName]_[ownername]", "T1_T1"},
+                          Case{"[OWNERNAME]X", "T1X"}, Case{"PLAIN", "PLAIN"}, Case{"", ""}})
+        EXPECT_EQ(ReplaceOwnerName(QString::fromLatin1(c.text), QStringLiteral("T1")),
+                  QString::fromLatin1(c.expected))
+            << c.text;
+    EXPECT_EQ(MakeNameUniqueInCollections({}, QStringLiteral("N")), QStringLiteral("N"));
+}
+
+TEST_F(EditorHelpers, IndexNamesFromTheTemplateAreUniqueInTheDatabaseAndTheTable)
+{
+    QByteArray& pattern = qobject_cast<TTableSubItemTemplates*>(
+                              Settings()->GetObjTemplates()->GetTableTemplates()->GetSubItems())
+                              ->IndexName;
+    const QByteArray saved = pattern;
+    struct Case {
+        const char* pattern;
+        const char* table;
+        bool capitalize;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"IDX_[OwnerName]", "A", false, "IDX_A"},
+        // IDX_B is taken in the database.
+        {"IDX_[OwnerName]", "B", false, "IDX_B1"},
+        {"[OwnerName]_[ownername]_IX", "A", false, "A_A_IX"},
+        // Without the tag the template itself, numbered past the taken name.
+        {"MY_INDEX", "B", false, "MY_INDEX1"},
+        {"ix_[OwnerName]", "a", true, "IX_A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        pattern = c.pattern;
+        Db().SetCapitalizeNames(c.capitalize);
+        EXPECT_EQ(MakeNewIndexName(QString::fromLatin1(c.table), &Db()), QString::fromLatin1(c.expected));
+    }
+    Db().SetCapitalizeNames(false);
+    pattern = saved;
 }
 
 TEST_F(EditorHelpers, AutoGrantsOfAProcedureAreWhatItUses)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -171,6 +172,41 @@ TEST(IdleUpdater, ActionHandlersRunWhenListDoesNotHandle)
     enable = true;
     TIdleUpdater::Instance()->UpdateAll();
     EXPECT_TRUE(a->isEnabled());
+}
+
+// Timers elsewhere (a run's results arriving hundreds of times a second) update the actions
+// at most every kBackgroundInterval ms; input updates them at once.
+TEST(IdleUpdater, BackgroundTimersUpdateAtMostEveryIntervalInputAtOnce)
+{
+    QWidget form;
+    form.show();
+    TActionList list(&form);
+    TAction* a = list.Add(QStringLiteral("aCounted"), QStringLiteral("Counted"));
+    int updates = 0;
+    a->OnUpdate = [&](TAction*) { ++updates; };
+    TIdleUpdater::Instance()->UpdateAll();
+    QCoreApplication::processEvents();
+    updates = 0;
+    QObject ticker;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int ticks = 0;
+    const int timer = ticker.startTimer(1);
+    while (elapsed.elapsed() < 400) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ++ticks;
+    }
+    ticker.killTimer(timer);
+    const int bound = int(elapsed.elapsed() / TIdleUpdater::kBackgroundInterval) + 2;
+    EXPECT_GE(updates, 2) << "background timers still update the actions";
+    EXPECT_LE(updates, bound) << "over " << ticks << " loop turns";
+
+    // A key press right after an update still updates at the next turn of the loop.
+    TIdleUpdater::Instance()->UpdateAll();
+    updates = 0;
+    QTest::keyClick(&form, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates, 1);
 }
 
 TEST(ShortcutRouting, FormHandlerThenFocusedFrameThenHost)

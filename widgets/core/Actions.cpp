@@ -269,11 +269,28 @@ void TIdleUpdater::Arm()
     });
 }
 
+void TIdleUpdater::armAfterTimer()
+{
+    if (FArmed || FDelayed)
+        return;
+    const qint64 since = FSinceRun.isValid() ? FSinceRun.elapsed() : kBackgroundInterval;
+    if (since >= kBackgroundInterval) {
+        Arm();
+        return;
+    }
+    FDelayed = true;
+    QTimer::singleShot(int(kBackgroundInterval - since), this, [this] {
+        FDelayed = false;
+        UpdateAll();
+    });
+}
+
 void TIdleUpdater::UpdateAll()
 {
     if (FRunning)
         return;
     FRunning = true;
+    FSinceRun.start();
     ++FRuns;
     FLists.removeAll(nullptr);
     const QList<QPointer<TActionList>> lists = FLists;
@@ -303,7 +320,7 @@ bool TIdleUpdater::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Timer:
         if (watched != this && !FRunning)
-            Arm();
+            armAfterTimer();
         break;
     case QEvent::Show:
         if (qobject_cast<QMenu*>(watched))

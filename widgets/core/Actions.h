@@ -3,6 +3,7 @@
 #include "foundation/util/ShortCuts.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 
@@ -140,8 +141,11 @@ class TIdleUpdater : public QObject {
     Q_OBJECT
 public:
     static TIdleUpdater* Instance();
-    // Arms the next idle run.
+    // Arms the next idle run. Input arms it at once; a timer elsewhere arms it at most every
+    // kBackgroundInterval ms, so that a run delivering hundreds of results a second does not
+    // update every action list after each one.
     void Arm();
+    static constexpr int kBackgroundInterval = 40;
     // Runs every visible list now.
     void UpdateAll();
     int RunCount() const { return FRuns; }
@@ -155,8 +159,12 @@ private:
     void registerList(TActionList* list);
     void unregisterList(TActionList* list);
 
+    void armAfterTimer();
+
     QList<QPointer<TActionList>> FLists;
+    QElapsedTimer FSinceRun;
     bool FArmed = false;
+    bool FDelayed = false;
     bool FRunning = false;
     int FRuns = 0;
 };

@@ -479,6 +479,41 @@ TEST_F(RegistryTest, ReadSectionSeesOneSnapshot)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("V")), 5);
 }
 
+// A read section answers each key's own values, in any order of keys and past the number of
+// keys it keeps at once, and forgets them when it ends.
+TEST_F(RegistryTest, ReadSectionKeepsEachKeysValuesApart)
+{
+    TRegistry reg(file());
+    const int keys = 40;
+    {
+        TRegistryUpdate update(reg);
+        for (int i = 0; i < keys; ++i) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), true));
+            reg.WriteInteger(QStringLiteral("Value"), i);
+            reg.WriteString(QStringLiteral("Name"), QByteArray("key ") + QByteArray::number(i));
+        }
+        update.Commit();
+    }
+    {
+        TRegistryRead snapshot(reg);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < keys; ++i) {
+                const int k = round == 0 ? i : keys - 1 - i;
+                ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(k), false));
+                EXPECT_EQ(reg.ReadInteger(QStringLiteral("VALUE")), k);
+                EXPECT_EQ(reg.ReadString(QStringLiteral("name")), QByteArray("key ") + QByteArray::number(k));
+                EXPECT_FALSE(reg.ValueExists(QStringLiteral("Other")));
+                EXPECT_THROW(reg.ReadInteger(QStringLiteral("Name")), ERegistryException);
+            }
+    }
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K3"), false));
+    reg.DeleteValue(QStringLiteral("Value"));
+    reg.WriteInteger(QStringLiteral("Added"), 7);
+    TRegistryRead snapshot(reg);
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Value")));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Added")), 7);
+}
+
 } // namespace
 
 namespace {

@@ -1,0 +1,300 @@
+// script_bench DB ROWS [MB]: a ROWS-row INSERT script into EXEC_BENCH (exec_bench's
+// table and literals), the table recreated before each run. Prints, best of three,
+// rows/s of `isql-fb -i` on the file and of the script executor from the file and
+// over the parsed text, fast path on and off, and the ratios to isql. With MB, the
+// peak resident size of from-file runs of MB and MB/10 megabytes (a temporary table,
+// COMMIT every 10,000 rows), each run in a child process.
+// Goals: fast path at least 10x isql from file and from text, path off at least
+// 1.5x isql, the larger run within 32 MB of the smaller; with --strict (first
+// argument) a missed goal exits 1.
+#include "bench/common/BenchDb.h"
+#include "script/IBScript.h"
+#include "script/ScriptRunRepository.h"
+#include "script/ScriptThreads.h"
+#include "sqlparse/script/IBParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace harlock;
+
+namespace {
+
+QByteArray InsertLine(long i, const char* table)
+{
+    const long cents = i * 101;
+    return QStringLiteral("insert into %1 values (%2, 'name %2', %3.%4, '2024-01-02 03:04:05.1234');\n")
+        .arg(QLatin1String(table))
+        .arg(i)
+        .arg(cents / 100)
+        .arg(cents % 100, 2, 10, QLatin1Char('0'))
+        .toUtf8();
+}
+
+void WriteScript(const QString& path, long rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the script");
+    for (long i = 0; i < rows; ++i)
+        f.write(InsertLine(i, "EXEC_BENCH"));
+    f.write("commit;\n");
+}
+
+// A script of about mb megabytes into the temporary table, COMMIT every 10,000 rows.
+void WriteBigScript(const QString& path, long mb)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the script");
+    const qint64 limit = qint64(mb) * 1024 * 1024;
+    QByteArray chunk;
+    for (long i = 0; f.size() + chunk.size() < limit; ++i) {
+        chunk += InsertLine(i, "SCRIPT_BENCH_TMP");
+        if (i % 10000 == 9999)
+            chunk += "commit;\n";
+        if (chunk.size() > (1 << 20)) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    }
+    f.write(chunk);
+    f.write("commit;\n");
+}
+
+void Execute(TpFIBDatabase& db, const QString& sql)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    db.ExecuteImmediate(sql, &tr);
+    tr.Commit();
+}
+
+void RecreateTable(const QString& dbName)
+{
+    TpFIBDatabase db;
+    bench::openOrCreate(db, dbName);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    const bool exists = bench::tableExists(db, tr, QStringLiteral("EXEC_BENCH"));
+    const bool temp = bench::tableExists(db, tr, QStringLiteral("SCRIPT_BENCH_TMP"));
+    tr.Commit();
+    if (exists)
+        Execute(db, QStringLiteral("drop table EXEC_BENCH"));
+    Execute(db, QStringLiteral("create table EXEC_BENCH (id integer, name varchar(30), "
+                               "amount numeric(18,2), ts timestamp)"));
+    if (!temp)
+        Execute(db, QStringLiteral("create global temporary table SCRIPT_BENCH_TMP (id integer, "
+                                   "name varchar(30), amount numeric(18,2), ts timestamp) "
+                                   "on commit delete rows"));
+}
+
+long CountRows(const QString& dbName)
+{
+    TpFIBDatabase db;
+    bench::openOrCreate(db, dbName);
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select count(*) from EXEC_BENCH"));
+    q.ExecQuery();
+    const long n = long(q.Fields(0).AsInt64());
+    q.Close();
+    tr.Commit();
+    return n;
+}
+
+TScriptRunSettings Settings(const QString& dbName)
+{
+    TScriptRunSettings s;
+    s.Alias = QStringLiteral("bench");
+    const TScriptConnectionParts parts = ParseScriptConnectionString(dbName);
+    s.Host = parts.Host;
+    s.Port = parts.Port;
+    s.FileName = parts.Path;
+    s.Values.Login = qEnvironmentVariable("ISC_USER");
+    s.Values.Password = qEnvironmentVariable("ISC_PASSWORD");
+    s.Values.CharSet = QStringLiteral("UTF8");
+    return s;
+}
+
+// One executor run; from the file, or over the text parsed in another thread.
+double RunExecutor(const QString& dbName, const QString& file, bool fromFile, bool fast,
+                   QString* failure)
+{
+    TScriptRunRepository repository;
+    TScriptRunDatabase* database = repository.AddRegisteredDatabase(Settings(dbName));
+    TIBScript script;
+    script.OwnRepository = &repository;
+    script.FastPath = fast;
+    script.Options = bsoAutostart | bsoAutoConnect;
+    script.SetDatabase(database);
+    script.OnError = [failure](TBaseScript*, TBaseStatement*, bool& stop, const Exception& e) {
+        if (failure && failure->isEmpty())
+            *failure = e.Message();
+        stop = true;
+    };
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the script");
+    QElapsedTimer timer;
+    timer.start();
+    if (fromFile) {
+        script.Run(&f, nullptr);
+    } else {
+        const QString text = QString::fromUtf8(f.readAll());
+        timer.restart();
+        // The parse thread publishes statements while the executor runs them.
+        TParserThread parse(nullptr);
+        parse.ProgressMessages = false;
+        parse.StartParse(text);
+        script.Parser = parse.Parser();
+        script.RunParsed(-1, 0, TBaseScript::rmAll, nullptr);
+        parse.Finish();
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double RunIsql(const QString& dbName, const QString& file)
+{
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    // The login reaches isql through ISC_USER and ISC_PASSWORD in its environment.
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"),
+                                           QStringLiteral("UTF8"), QStringLiteral("-i"), file,
+                                           dbName});
+    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
+        throw std::runtime_error("isql-fb failed: " + isql.readAllStandardOutput().toStdString());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+long PeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The peak resident size (MB) of a child that runs the file; the child reports its own.
+double ChildPeak(const QString& self, const QString& dbName, const QString& file)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QStringLiteral("--file"), dbName, file});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        throw std::runtime_error("the child run failed");
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith("peak-kb "))
+            return line.mid(8).toDouble() / 1024.0;
+    throw std::runtime_error("the child reported no peak");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--file") {
+        QString failure;
+        const QString file = QString::fromLocal8Bit(argv[3]);
+        const double seconds =
+            RunExecutor(QString::fromLocal8Bit(argv[2]), file, true, true, &failure);
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(failure));
+            return 1;
+        }
+        std::fprintf(stderr, "  %s: %.1f MB/s\n", qPrintable(QFileInfo(file).fileName()),
+                     double(QFileInfo(file).size()) / 1048576.0 / seconds);
+        std::printf("peak-kb %ld\n", PeakKb());
+        return 0;
+    }
+    bool strict = false;
+    if (argc > 1 && QByteArray(argv[1]) == "--strict") {
+        strict = true;
+        --argc;
+        ++argv;
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: script_bench [--strict] DB ROWS [MB]\n");
+        return 2;
+    }
+    const QString dbName = QString::fromLocal8Bit(argv[1]);
+    const long rows = std::atol(argv[2]);
+    const long mb = argc > 3 ? std::atol(argv[3]) : 0;
+    bool met = true;
+    try {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("inserts.sql"));
+        WriteScript(script, rows);
+        auto best = [&](const char* what, const std::function<double()>& run) {
+            double fastest = 1e30;
+            for (int i = 0; i < 3; ++i) {
+                RecreateTable(dbName);
+                fastest = std::min(fastest, run());
+                if (CountRows(dbName) != rows)
+                    throw std::runtime_error(std::string(what) + ": wrong row count");
+            }
+            std::printf("%s rows/s: %.0f\n", what, double(rows) / fastest);
+            std::fflush(stdout);
+            return fastest;
+        };
+        auto executor = [&](bool fromFile, bool fast) {
+            return [&, fromFile, fast] {
+                QString failure;
+                const double t = RunExecutor(dbName, script, fromFile, fast, &failure);
+                if (!failure.isEmpty())
+                    throw std::runtime_error(failure.toStdString());
+                return t;
+            };
+        };
+        std::printf("rows: %ld\n", rows);
+        const double isql = best("isql-fb -i", [&] { return RunIsql(dbName, script); });
+        const double file = best("executor from file", executor(true, true));
+        const double text = best("executor over text", executor(false, true));
+        const double fileOff = best("executor from file, path off", executor(true, false));
+        const double textOff = best("executor over text, path off", executor(false, false));
+        std::printf("ratio from file: %.2f\nratio over text: %.2f\n", isql / file, isql / text);
+        std::printf("ratio path off from file: %.2f\nratio path off over text: %.2f\n",
+                    isql / fileOff, isql / textOff);
+        met = isql / file >= 10 && isql / text >= 10 && isql / fileOff >= 1.5 &&
+              isql / textOff >= 1.5;
+        if (mb > 0) {
+            const QString small = dir.filePath(QStringLiteral("small.sql"));
+            const QString large = dir.filePath(QStringLiteral("large.sql"));
+            WriteBigScript(small, std::max(1L, mb / 10));
+            WriteBigScript(large, mb);
+            const QString self = QCoreApplication::applicationFilePath();
+            const double smallPeak = ChildPeak(self, dbName, small);
+            QFile::remove(small);
+            const double largePeak = ChildPeak(self, dbName, large);
+            QFile::remove(large);
+            std::printf("peak RSS %ld MB file: %.1f MB\npeak RSS %ld MB file: %.1f MB\n",
+                        std::max(1L, mb / 10), smallPeak, mb, largePeak);
+            std::printf("peak RSS growth: %.1f MB\n", largePeak - smallPeak);
+            met = met && largePeak - smallPeak <= 32;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::printf("goals: %s\n", met ? "met" : "missed");
+    return met || !strict ? 0 : 1;
+}

@@ -1,0 +1,1194 @@
+#include "script/IBScript.h"
+
+#include "ibmodel/IBNames.h"
+#include "platform/db/DBTypes.h"
+#include "platform/fib/FibDatabase.h"
+#include "platform/fib/FibErrors.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
+#include "script/InsertLiterals.h"
+#include "servers/IFServer.h"
+#include "script/ScriptRunRepository.h"
+#include "sqlparse/script/IBParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace harlock {
+
+namespace {
+
+QString Msg(const char* id, const char* text)
+{
+    return ScriptText(id, text);
+}
+
+bool InRanges(int32_t kind, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
+{
+    for (const auto& [low, high] : ranges)
+        if (kind >= low && kind <= high)
+            return true;
+    return false;
+}
+
+bool IsDDLKind(int32_t kind)
+{
+    return InRanges(kind, {{11, 19},   {21, 42},   {45, 48},   {50, 54},   {56, 62},
+                           {64, 65},   {68, 73},   {75, 78},   {80, 82},   {84, 102},
+                           {104, 106}, {109, 115}, {117, 122}, {124, 133}, {139, 141}});
+}
+
+bool IsDMLKind(int32_t kind)
+{
+    return kind == 66 || (kind >= 150 && kind <= 160) || kind == 169 || kind == 177 || kind == 178;
+}
+
+bool IsDescribeKind(int32_t kind)
+{
+    switch (kind) {
+    case 5: case 20: case 43: case 44: case 49: case 55: case 63: case 67: case 74: case 79:
+    case 83: case 103: case 107: case 108: case 116: case 123:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a text may hold input parameters: a '?' anywhere, or a ":name" the
+// query would take as one.
+bool HasParameterMarkers(const QString& text)
+{
+    if (text.contains(QLatin1Char('?')))
+        return true;
+    if (!text.contains(QLatin1Char(':')))
+        return false;
+    QStringList names;
+    TFIBQuery::ParseParams(text, names);
+    return !names.isEmpty();
+}
+
+QString Unquoted(QString text)
+{
+    text = text.trimmed();
+    if (text.size() >= 2 && (text.front() == u'\'' || text.front() == u'"') &&
+        text.back() == text.front()) {
+        const QChar q = text.front();
+        text = text.mid(1, text.size() - 2);
+        text.replace(QString(2, q), QString(q));
+    }
+    return text;
+}
+
+// The value of a "WORD 'value'" clause line, when the line is that clause.
+bool ClauseValue(const QString& line, const char* word, QString& value)
+{
+    const QString head = QLatin1String(word);
+    if (!line.startsWith(head, Qt::CaseInsensitive))
+        return false;
+    if (line.size() > head.size() && !line.at(head.size()).isSpace())
+        return false;
+    value = Unquoted(line.mid(head.size()));
+    return true;
+}
+
+// A limit of the server refused the prepare (contexts, message or text length).
+bool IsLimitError(const EFIBError& error)
+{
+    const QString text = error.Message().toLower();
+    return text.contains(QLatin1String("too many contexts")) ||
+           text.contains(QLatin1String("maximum allowed")) ||
+           text.contains(QLatin1String("too big")) || text.contains(QLatin1String("too large")) ||
+           text.contains(QLatin1String("limit")) || text.contains(QLatin1String("exceeds"));
+}
+
+bool IsCancelError(const EFIBError& error)
+{
+    return error.IBErrorCode() == isc_cancelled;
+}
+
+} // namespace
+
+// A literal INSERT held for a batch.
+struct TIBScript::THeld {
+    TBaseStatement* Statement = nullptr;
+    // Taken from a parse that frees its statements once run.
+    std::unique_ptr<TBaseStatement> Owned;
+    TLiteralInsert Insert;
+};
+
+// The prepared statements of one INSERT shape.
+struct TInsertShape {
+    QString Table;
+    QStringList Columns;
+    int ColumnCount = 0;
+    std::vector<int> Types;
+    bool Usable = false;
+    std::unique_ptr<TFIBQuery> Row;
+    std::unique_ptr<TFIBQuery> Block;
+    int BlockRows = 0;
+    // Rows of a full block; lowered when the server refuses a block for a limit.
+    int Rows = 0;
+};
+
+TIBScript::TIBScript()
+{
+    FQuery = std::make_unique<TFIBQuery>();
+    FQuery->SetName(QStringLiteral("ScriptQuery"));
+    OnGetStatementAction = [](TBaseStatement* statement, int32_t& action) {
+        action = statement ? TIFServer::ClassifyConnectStatement(statement->GetKind()) : 0;
+    };
+}
+
+TIBScript::~TIBScript()
+{
+    FHeld.clear();
+    FShapes.clear();
+}
+
+TScriptRunDatabase* TIBScript::RunDatabase() const
+{
+    return static_cast<TScriptRunDatabase*>(FDatabase);
+}
+
+TScriptRunDatabase* TIBScript::CurrentRunDatabase() const
+{
+    return static_cast<TScriptRunDatabase*>(FDatabase);
+}
+
+TScriptRunRepository* TIBScript::RunRepository() const
+{
+    if (FRunningThread && FRunningThread->Repository())
+        return static_cast<TScriptRunRepository*>(FRunningThread->Repository());
+    return OwnRepository;
+}
+
+void TIBScript::SetDatabase(TScriptDatabase* database)
+{
+    if (database != FDatabase)
+        ResetShapes();
+    TBaseScript::SetDatabase(database);
+}
+
+void TIBScript::ResetState()
+{
+    TBaseScript::ResetState();
+    FScriptCharset.clear();
+    FTransactionName.clear();
+    FScriptDialect = 3;
+    FSwitched = false;
+    FTerminator = QStringLiteral(";");
+}
+
+void TIBScript::FinishRun(bool stopped)
+{
+    EndConnection(stopped);
+    ResetShapes();
+    TBaseScript::FinishRun(stopped);
+}
+
+std::unique_ptr<TBaseParser> TIBScript::CreateParser()
+{
+    auto parser = std::make_unique<TIBParser>();
+    parser->ClientDirectives = true;
+    parser->ScriptCharset = 0;
+    return parser;
+}
+
+bool TIBScript::IsConnectStatement(int32_t kind)
+{
+    return kind == skCreateDatabase;
+}
+
+void TIBScript::Cancel()
+{
+    TFIBQuery* query = FCallQuery.load();
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    if (!query || !db)
+        return;
+    TpFIBDatabase* connection = db->GetFIBDatabase();
+    if (connection && *query->Handle())
+        connection->CancelStatement(*query->Handle(), true);
+}
+
+void TIBScript::RunInMainThread(const std::function<void()>& call)
+{
+    if (FRunningThread) {
+        const bool abandoned = FRunningThread->SynchronizedError([&](bool&) { call(); }, false);
+        if (abandoned && FRunningThread->Stopped())
+            throw Exception(Msg("idsExecutionTerminated", "The execution has been terminated."));
+        return;
+    }
+    call();
+}
+
+void TIBScript::RequireDatabase() const
+{
+    if (!FDatabase)
+        throw Exception(Msg("idsDatabaseNotDefined", "Database is not defined"));
+}
+
+void TIBScript::EnsureConnected()
+{
+    RequireDatabase();
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    if (!db->Connected())
+        db->AcquireConnection();
+}
+
+TFIBTransaction* TIBScript::DefaultTransaction()
+{
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    return db ? db->GetInternalTransaction() : nullptr;
+}
+
+void TIBScript::StartIfNeeded(TFIBTransaction* transaction, bool named)
+{
+    if (!transaction || transaction->Active() || !(Options & bsoAutostart))
+        return;
+    if (named)
+        transaction->SetTRParams(DefaultTransaction()->TRParams());
+    transaction->StartTransaction();
+    if (!named)
+        FTransactionName.clear();
+}
+
+TFIBTransaction* TIBScript::FindTransaction(const QString& name, bool raise)
+{
+    for (auto& [key, transaction] : FNamed)
+        if (key == name)
+            return transaction.get();
+    if (raise)
+        throw Exception(Msg("idsTransNotFound", "Transaction `%s` not found").replace(
+            QLatin1String("%s"), name));
+    return nullptr;
+}
+
+QString TIBScript::StatementText(TBaseStatement* statement) const
+{
+    QString text = statement ? statement->GetSQLText() : QString();
+    if (FTerminator != QLatin1String(";") && text.endsWith(FTerminator))
+        text.chop(FTerminator.size());
+    return text;
+}
+
+void TIBScript::ExecuteText(TFIBQuery& query, const QString& text, bool immediate)
+{
+    FCallQuery = &query;
+    const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+    ++FServerCalls;
+    if (immediate) {
+        query.ExecuteImmediate(text);
+        return;
+    }
+    query.SetSQLText(text);
+    query.ExecQuery();
+}
+
+void TIBScript::AutoDDLCommit()
+{
+    TFIBTransaction* transaction = DefaultTransaction();
+    if ((AdvOptions & ibsoAutoDDL) && transaction && transaction->Active())
+        transaction->CommitRetaining();
+}
+
+void TIBScript::GenericExecute(const QString& text)
+{
+    RequireDatabase();
+    EnsureConnected();
+    TFIBTransaction* transaction = DefaultTransaction();
+    StartIfNeeded(transaction, false);
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    FQuery->Close();
+    FQuery->SetDatabase(db->GetFIBDatabase());
+    FQuery->SetTransaction(transaction);
+    // Metadata changes leave prepared INSERTs behind.
+    ResetShapes();
+    const bool immediate = !HasParameterMarkers(text);
+    ExecuteText(*FQuery, text, immediate);
+    AutoDDLCommit();
+    FQuery->Close();
+}
+
+void TIBScript::ExecuteStatement(int64_t rangeEnd, int64_t rangeStart)
+{
+    auto* statement = dynamic_cast<TIFCompileStatement*>(FCurrentStatement);
+    if (!statement)
+        return;
+    const int32_t kind = statement->GetKind();
+    if (kind >= 163 && kind <= 167) {
+        TransactionStatement(statement);
+    } else if (IsDDLKind(kind)) {
+        GenericExecute(StatementText(statement));
+    } else if (IsDMLKind(kind)) {
+        DataStatement(statement);
+    } else if (IsDescribeKind(kind)) {
+        DescribeStatement(statement);
+    } else if (kind >= 134 && kind <= 136) {
+        UserStatement(statement);
+    } else if (kind == 168 || kind == 170 || kind == 171 || kind == skExpandedBlock) {
+        // Cursor statements and expanded blocks need no server call.
+    } else if (kind == skSetTerm) {
+        FTerminator = statement->GetArgumentText();
+    } else if (kind == skConnect) {
+        EnsureConnected();
+    } else if (kind == skCreateDatabase) {
+        CreateDatabaseStatement(static_cast<TIFDatabaseStatement*>(statement));
+    } else if (kind == skAlterDatabase) {
+        AlterDatabaseStatement(static_cast<TIFDatabaseStatement*>(statement));
+    } else if (kind == skDropDatabase) {
+        DropDatabaseStatement(static_cast<TIFDatabaseStatement*>(statement));
+    } else if (kind == skReconnect) {
+        Reconnect();
+    } else if (kind == skSetNames) {
+        auto* names = static_cast<TIFDatabaseStatement*>(statement);
+        FScriptCharset = Unquoted(names->GetParameter(48));
+        if (FScriptCharset.isEmpty())
+            FScriptCharset = names->GetArgumentText();
+    } else if (kind == skSetSqlDialect) {
+        FScriptDialect = static_cast<TIFDatabaseStatement*>(statement)->SQLDialect;
+    } else if (kind == skSetAutoDDL) {
+        if (static_cast<TIFTransactionStatement*>(statement)->AutoDDL)
+            AdvOptions |= ibsoAutoDDL;
+        else
+            AdvOptions &= ~ibsoAutoDDL;
+    } else if (kind == skSetBlobFile) {
+        SetBlobFileName(Unquoted(statement->GetArgumentText()));
+    } else if (kind == skInput) {
+        InputStatement(statement);
+    } else {
+        GenericExecute(StatementText(statement));
+    }
+}
+
+void TIBScript::DataStatement(TIFCompileStatement* statement)
+{
+    auto* dml = dynamic_cast<TIFDMLStatement*>(statement);
+    RequireDatabase();
+    EnsureConnected();
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    const QString name = dml ? dml->TransactionName() : QString();
+    TFIBTransaction* transaction = nullptr;
+    if (name.isEmpty()) {
+        transaction = DefaultTransaction();
+    } else {
+        transaction = FindTransaction(name, !(Options & bsoAutostart));
+        if (!transaction) {
+            auto created = std::make_unique<TFIBTransaction>();
+            created->SetName(name);
+            created->SetDefaultDatabase(db->GetFIBDatabase());
+            transaction = created.get();
+            FNamed.emplace_back(name, std::move(created));
+        }
+    }
+    FTransactionName = name;
+    StartIfNeeded(transaction, !name.isEmpty());
+    FQuery->Close();
+    FQuery->SetDatabase(db->GetFIBDatabase());
+    FQuery->SetTransaction(transaction);
+    const QString text = StatementText(statement);
+    const int32_t kind = statement->GetKind();
+    // INSERT, UPDATE and DELETE without parameters or RETURNING run at once.
+    const bool immediate = !BlobFile() && kind >= skInsert && kind <= skDelete &&
+                           !HasParameterMarkers(text) &&
+                           !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+    if (immediate) {
+        ExecuteText(*FQuery, text, true);
+        return;
+    }
+    FQuery->SetSQLText(text);
+    FQuery->Prepare();
+    if (FQuery->ParamCount() > 0 && BlobFile())
+        throw Exception(Msg("idsBlobFileParams", "BLOB file parameters cannot be read here."));
+    ExecuteText(*FQuery, text, false);
+    FQuery->Close();
+}
+
+void TIBScript::TransactionStatement(TIFCompileStatement* statement)
+{
+    RequireDatabase();
+    EnsureConnected();
+    auto* t = static_cast<TIFTransactionStatement*>(statement);
+    const int32_t kind = statement->GetKind();
+    const QString name = statement->GetArgumentText().trimmed();
+    TFIBTransaction* transaction = nullptr;
+    if (name.isEmpty())
+        transaction = DefaultTransaction();
+    else
+        transaction = FindTransaction(name, kind != skSetTransaction);
+    auto end = [&](bool commit) {
+        if (!name.isEmpty()) {
+            auto it = std::find_if(FNamed.begin(), FNamed.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+            if (it == FNamed.end())
+                FindTransaction(name, true);
+            std::unique_ptr<TFIBTransaction> owned = std::move(it->second);
+            FNamed.erase(it);
+            if (owned->Active())
+                commit ? owned->Commit() : owned->Rollback();
+            return;
+        }
+        if (transaction->Active())
+            commit ? transaction->Commit() : transaction->Rollback();
+    };
+    switch (kind) {
+    case skCommit:
+        if (t->Retain) {
+            if (transaction->Active())
+                transaction->CommitRetaining();
+        } else {
+            end(true);
+        }
+        break;
+    case skRollback:
+        if (t->Retain) {
+            if (transaction->Active())
+                transaction->RollbackRetaining();
+        } else if (!t->SavepointName.isEmpty()) {
+            transaction->RollBackToSavePoint(t->SavepointName);
+        } else {
+            end(false);
+        }
+        break;
+    case skSetTransaction: {
+        TScriptRunDatabase* db = CurrentRunDatabase();
+        if (!transaction) {
+            auto created = std::make_unique<TFIBTransaction>();
+            created->SetName(name);
+            created->SetDefaultDatabase(db->GetFIBDatabase());
+            transaction = created.get();
+            FNamed.emplace_back(name, std::move(created));
+        }
+        if (transaction->Active()) {
+            const QString what =
+                name.isEmpty()
+                    ? Msg("idsDefTransaction", "Default transaction")
+                    : Msg("idsNmTransaction", "Transaction `%s`").replace(QLatin1String("%s"), name);
+            throw Exception(
+                Msg("idsTransStarted", "%s is already active").replace(QLatin1String("%s"), what));
+        }
+        if (!t->Parameters.isEmpty())
+            transaction->SetTRParams(t->Parameters);
+        transaction->StartTransaction();
+        FTransactionName = name;
+        break;
+    }
+    case 166:
+        StartIfNeeded(transaction, !name.isEmpty());
+        transaction->SetSavePoint(statement->GetArgumentText());
+        break;
+    case 167:
+        transaction->ReleaseSavePoint(statement->GetArgumentText());
+        break;
+    default:
+        break;
+    }
+}
+
+void TIBScript::DescribeStatement(TIFCompileStatement* statement)
+{
+    RequireDatabase();
+    EnsureConnected();
+    QString text = StatementText(statement);
+    if (text.startsWith(QLatin1String("DESCRIBE"), Qt::CaseInsensitive)) {
+        // The client directive as the COMMENT ON statement the server knows.
+        auto* d = dynamic_cast<TIFDescribeStatement*>(statement);
+        if (!d)
+            throw Exception(Msg("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
+        static const std::pair<int32_t, const char*> objects[] = {
+            {5, "DATABASE"},     {20, "DOMAIN"},    {43, "TABLE"},    {55, "VIEW"},
+            {74, "TRIGGER"},     {63, "PROCEDURE"}, {83, "EXCEPTION"}, {103, "EXTERNAL FUNCTION"},
+            {123, "FILTER"},     {67, "PARAMETER"}, {44, "COLUMN"}};
+        QString object;
+        for (const auto& [kind, word] : objects)
+            if (kind == d->GetKind())
+                object = QLatin1String(word);
+        if (object.isEmpty())
+            throw Exception(Msg("idsDescribeUnknown", "The DESCRIBE statement cannot be run."));
+        text = QStringLiteral("COMMENT ON ") + object;
+        if (d->GetKind() == 44 || d->GetKind() == 67)
+            text += u' ' + QuotedIdentifier(Unquoted(d->OwnerName).toUpper()) + u'.' +
+                    QuotedIdentifier(Unquoted(d->GetArgumentText()).toUpper());
+        else if (d->GetKind() != 5)
+            text += u' ' + QuotedIdentifier(Unquoted(d->GetArgumentText()).toUpper());
+        text += QStringLiteral(" IS ") + SqlStringLiteral(Unquoted(d->Comment));
+    }
+    if (!CurrentRunDatabase()->IsFirebird21Capable())
+        throw Exception(Msg("idsDescribeOld", "Comments need Firebird 2.1 or later."));
+    GenericExecute(text);
+}
+
+void TIBScript::UserStatement(TIFCompileStatement* statement)
+{
+    RequireDatabase();
+    EnsureConnected();
+    if (!CurrentRunDatabase()->IsFirebird3Capable())
+        throw Exception(Msg("idsUsersOld", "User statements need Firebird 3 or later here."));
+    GenericExecute(StatementText(statement));
+}
+
+void TIBScript::CheckAllowed(TBaseStatement* statement)
+{
+    auto* db = dynamic_cast<TIFDatabaseStatement*>(statement);
+    if (!db || db->ClientLibrary.isEmpty())
+        return;
+    TScriptRunRepository* repository = RunRepository();
+    if (!repository || !repository->ClientLibraryAllowed(db->ClientLibrary))
+        throw Exception(Msg("idsClientNotAllowed", "Client library '%s' is not allowed")
+                            .replace(QLatin1String("%s"), db->ClientLibrary));
+}
+
+TScriptDatabase* TIBScript::ConnectDatabase(TBaseStatement* statement, bool& created)
+{
+    created = false;
+    auto* db = dynamic_cast<TIFDatabaseStatement*>(statement);
+    TScriptRunRepository* repository = RunRepository();
+    if (!db || !repository)
+        return nullptr;
+    const int32_t kind = db->GetKind();
+    if (kind == skConnect || (kind == skCreateDatabase && (Options & bsoAutoConnect)))
+        EndConnection(false);
+    const QString connection = db->GetArgumentText();
+    if (connection.trimmed().isEmpty() && db->DatabaseName.trimmed().isEmpty() &&
+        kind != skConnect && kind != skCreateDatabase) {
+        // ALTER and DROP DATABASE without a name work on the current database.
+        return CurrentRunDatabase();
+    }
+    auto* found = static_cast<TScriptRunDatabase*>(repository->FindDatabaseByAlias(db->DatabaseName));
+    if (!found)
+        found = static_cast<TScriptRunDatabase*>(repository->FindDatabaseByConnectionString(connection));
+    const QString login = Unquoted(db->GetParameter(28));
+    const QString password = Unquoted(db->GetParameter(29));
+    const QString role = Unquoted(db->GetParameter(60));
+    QString charset = Unquoted(db->GetParameter(48));
+    if (kind == skCreateDatabase)
+        for (const QString& line : db->Parameters) {
+            QString value;
+            if (ClauseValue(line, "DEFAULT CHARACTER SET", value))
+                charset = value;
+        }
+    if (!found) {
+        const TScriptConnectionParts parts = ParseScriptConnectionString(connection);
+        if (!repository->HostRegistered(parts.Host, parts.Port)) {
+            TScriptHostSettings host;
+            host.Name = parts.Host;
+            host.Port = parts.Port;
+            host.Protocol = parts.Protocol;
+            host.Values.Login = login;
+            host.Values.Password = password;
+            host.Values.Role = role;
+            host.Values.ClientLibrary = db->ClientLibrary;
+            if (host.Values.ClientLibrary.isEmpty() && CurrentRunDatabase())
+                host.Values.ClientLibrary =
+                    CurrentRunDatabase()->GetConnectionValues().ClientLibrary;
+            repository->AddHost(host);
+        }
+        found = static_cast<TScriptRunDatabase*>(
+            repository->AddDatabase(parts.Path, parts.Host, parts.Port));
+        created = true;
+    }
+    TScriptConnectionValues values = found->GetConnectionValues();
+    auto apply = [](QString& target, const QString& value) {
+        if (!value.isEmpty() && value != target)
+            target = value;
+    };
+    apply(values.ClientLibrary, db->ClientLibrary);
+    apply(values.Login, login);
+    apply(values.Password, password);
+    apply(values.Role, role);
+    if (!charset.isEmpty())
+        values.CharSet = charset;
+    else if (!FScriptCharset.isEmpty())
+        values.CharSet = FScriptCharset;
+    found->SetConnectionValues(values);
+    if (found != CurrentRunDatabase()) {
+        FPrevious = CurrentRunDatabase();
+        SetDatabase(found);
+        FSwitched = true;
+    }
+    return found;
+}
+
+void TIBScript::RestorePreviousDatabase()
+{
+    if (FSwitched) {
+        SetDatabase(FPrevious);
+        FSwitched = false;
+    }
+}
+
+void TIBScript::CreateDatabaseStatement(TIFDatabaseStatement* statement)
+{
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    RequireDatabase();
+    const TScriptConnectionParts parts = ParseScriptConnectionString(statement->GetArgumentText());
+    db->SetFileName(parts.Path);
+    if (!statement->DatabaseName.isEmpty() &&
+        statement->DatabaseName != statement->GetArgumentText())
+        db->SetAlias(statement->DatabaseName);
+    const int32_t dialect = statement->SQLDialect > 0 ? statement->SQLDialect : FScriptDialect;
+    QStringList lines = statement->Parameters;
+    QString login, password;
+    bool hasUser = false, hasPassword = false;
+    for (const QString& line : lines) {
+        QString value;
+        if (ClauseValue(line, "USER", value)) {
+            hasUser = true;
+            login = value;
+        } else if (ClauseValue(line, "PASSWORD", value)) {
+            hasPassword = true;
+            password = value;
+        }
+    }
+    bool known = hasUser && hasPassword;
+    const auto after = qScopeGuard([&] {
+        if (known) {
+            if (db->Connected())
+                db->ReleaseConnection();
+            db->SetLoginPassword(login, password);
+            QString charset;
+            for (const QString& line : lines)
+                ClauseValue(line, "DEFAULT CHARACTER SET", charset);
+            db->SetDefaultCharset(charset);
+        }
+        if (!(Options & bsoAutoConnect))
+            RestorePreviousDatabase();
+    });
+    if (known) {
+        db->SetStorePasswords(true);
+    } else {
+        login = db->GetConnectionValues().Login;
+        password.clear();
+        bool accepted = false;
+        RunInMainThread([&] { accepted = OnAskLogin && OnAskLogin(db, login, password); });
+        if (!accepted)
+            throw EAbort();
+        known = true;
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString& line) {
+                                       return line.startsWith(QLatin1String("USER"),
+                                                              Qt::CaseInsensitive) ||
+                                              line.startsWith(QLatin1String("PASSWORD"),
+                                                              Qt::CaseInsensitive);
+                                   }),
+                    lines.end());
+        lines.insert(0, QStringLiteral("PASSWORD ") + SqlStringLiteral(password));
+        lines.insert(0, QStringLiteral("USER ") + SqlStringLiteral(login));
+    }
+    ++FServerCalls;
+    db->CreateDatabase(lines, dialect);
+    db->ReleaseConnection();
+    if (Options & bsoAutoConnect) {
+        db->SetLoginPassword(login, password);
+        db->AcquireConnection();
+    }
+}
+
+void TIBScript::AlterDatabaseStatement(TIFDatabaseStatement* statement)
+{
+    const auto after = qScopeGuard([this] {
+        EndConnection(false);
+        RestorePreviousDatabase();
+    });
+    EnsureConnected();
+    TFIBTransaction* transaction = DefaultTransaction();
+    StartIfNeeded(transaction, false);
+    FTransactionName.clear();
+    FQuery->Close();
+    FQuery->SetDatabase(CurrentRunDatabase()->GetFIBDatabase());
+    FQuery->SetTransaction(transaction);
+    ExecuteText(*FQuery, statement->Parameters.join(QLatin1Char(' ')), FastPath);
+    AutoDDLCommit();
+    FQuery->Close();
+}
+
+void TIBScript::DropDatabaseStatement(TIFDatabaseStatement* statement)
+{
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    const auto after = qScopeGuard([this] {
+        try {
+            EndConnection(false);
+        } catch (...) {
+        }
+        RestorePreviousDatabase();
+    });
+    EnsureConnected();
+    ResetShapes();
+    FQuery->Close();
+    FQuery->FreeHandle();
+    if (DefaultTransaction()->Active())
+        DefaultTransaction()->Rollback();
+    ++FServerCalls;
+    db->GetFIBDatabase()->DropDatabase();
+    if (TScriptRunRepository* repository = RunRepository())
+        repository->NoteDropped(db);
+}
+
+void TIBScript::Reconnect()
+{
+    RequireDatabase();
+    EndConnection(false);
+    FScriptCharset = CurrentRunDatabase()->GetConnectionValues().CharSet;
+    EnsureConnected();
+}
+
+void TIBScript::InputStatement(TIFCompileStatement* statement)
+{
+    QString file = Unquoted(statement->GetArgumentText());
+    try {
+        if (FInputDepth >= MaxInputDepth)
+            throw Exception(Msg("idsInputTooDeep", "INPUT files nest deeper than %d levels")
+                                .replace(QLatin1String("%d"), QString::number(MaxInputDepth)));
+        if (QFileInfo(file).isRelative() && !FInputFolder.isEmpty())
+            file = QDir(FInputFolder).absoluteFilePath(file);
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (!canonical.isEmpty() && FInputStack.contains(canonical))
+            throw Exception(Msg("idsInputCycle", "The file '%s' is already being read")
+                                .replace(QLatin1String("%s"), QDir::toNativeSeparators(file)));
+        if (OnLogText)
+            OnLogText(QStringLiteral("INPUT ") + QDir::toNativeSeparators(file));
+    } catch (const Exception& e) {
+        throw Exception(Msg("idsInputError", "Input statement was interrupted with error: %s")
+                            .replace(QLatin1String("%s"), e.Message()));
+    }
+    const TIBScriptOptions savedAdv = AdvOptions;
+    const TBaseScriptOptions savedOptions = Options;
+    const QString savedCharset = FScriptCharset;
+    const int32_t savedDialect = FScriptDialect;
+    const QString savedTransaction = FTransactionName;
+    const QString savedFolder = FInputFolder;
+    const QString savedTerminator = FTerminator;
+    TScriptDatabase* savedDatabase = FDatabase;
+    TBaseStatement* savedStatement = FCurrentStatement;
+    EndConnection(false);
+    AdvOptions |= ibsoAutoDDL | ibsoAutoCommitOpened;
+    Options |= bsoAutostart | bsoAutoConnect;
+    ++FInputDepth;
+    FInputFolder = QFileInfo(file).absolutePath();
+    FInputStack << QFileInfo(file).canonicalFilePath();
+    bool failed = false;
+    QString error;
+    std::unique_ptr<TBaseParser> parser;
+    {
+        QFile input(file);
+        try {
+            if (!input.open(QIODevice::ReadOnly))
+                throw Exception(input.errorString());
+            parser = CreateParser();
+            parser->SetDatabase(FDatabase);
+            parser->AutoConnect = true;
+            parser->ScriptCharset = 0;
+            parser->OnStatement = [this](TBaseParser* p, TBaseStatement* s, bool& stop) {
+                if (s && s->IsErroneous()) {
+                    FCurrentStatement = s;
+                    FError = true;
+                    stop = !(Options & bsoSkipErroneous);
+                    try {
+                        throw Exception(s->ErrorText);
+                    } catch (...) {
+                        DoError(std::current_exception(), stop);
+                    }
+                    if (stop) {
+                        FAbort = true;
+                        p->Stop();
+                    }
+                    return;
+                }
+                ExecuteParsedStatement(p, s, stop);
+                if (stop)
+                    FAbort = true;
+            };
+            parser->ParseStream(&input, nullptr);
+            bool halt = false;
+            FlushDeferred(halt);
+        } catch (const Exception& e) {
+            failed = true;
+            error = e.Message();
+        } catch (const std::exception& e) {
+            failed = true;
+            error = QString::fromUtf8(e.what());
+        }
+        parser.reset();
+    }
+    try {
+        EndConnection(failed);
+    } catch (...) {
+    }
+    AdvOptions = savedAdv;
+    Options = savedOptions;
+    FScriptCharset = savedCharset;
+    FScriptDialect = savedDialect;
+    FTransactionName = savedTransaction;
+    FInputFolder = savedFolder;
+    FTerminator = savedTerminator;
+    --FInputDepth;
+    FInputStack.removeLast();
+    SetDatabase(savedDatabase);
+    FCurrentStatement = savedStatement;
+    if (failed)
+        throw Exception(Msg("idsInputError", "Input statement was interrupted with error: %s")
+                            .replace(QLatin1String("%s"), error));
+    // A statement of the file that failed and stopped the run left FAbort set:
+    // reported already, the run loop stops after this statement.
+}
+
+void TIBScript::SetScriptFile(const QString& file)
+{
+    FInputStack.clear();
+    FInputFolder.clear();
+    if (file.isEmpty())
+        return;
+    FInputFolder = QFileInfo(file).absolutePath();
+    FInputStack << QFileInfo(file).canonicalFilePath();
+}
+
+void TIBScript::EndConnection(bool error)
+{
+    FEndError = error;
+    if (!FHeld.empty()) {
+        bool halt = false;
+        FlushDeferred(halt);
+    }
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    QList<TScriptOpenTransaction> list;
+    for (auto& [name, transaction] : FNamed)
+        if (transaction)
+            list.append({name, transaction.get()});
+    if (db && db->Connected() && DefaultTransaction()->Active())
+        list.append({QString(), DefaultTransaction()});
+    if (!list.isEmpty()) {
+        bool commit = !(error && (Options & bsoRollbackOnError));
+        if (OnEndTransactions) {
+            RunInMainThread([&] {
+                OnEndTransactions(this, list, error, Options & bsoRollbackOnError,
+                                  AdvOptions & ibsoAutoCommitOpened, commit);
+            });
+        }
+        for (const TScriptOpenTransaction& entry : list)
+            if (entry.Transaction->Active())
+                commit ? entry.Transaction->Commit() : entry.Transaction->Rollback();
+    }
+    FNamed.clear();
+    ResetShapes();
+    if (FQuery) {
+        FQuery->Close();
+        FQuery->FreeHandle();
+    }
+    if (db)
+        db->ReleaseConnection();
+}
+
+// ---- batches of literal INSERTs
+
+void TIBScript::ResetShapes()
+{
+    FHeldShape = nullptr;
+    FShapes.clear();
+}
+
+TInsertShape* TIBScript::ShapeFor(const TLiteralInsert& insert)
+{
+    const QString key = insert.ShapeKey();
+    auto it = FShapes.find(key);
+    if (it != FShapes.end())
+        return it->second.get();
+    if (FShapes.size() >= 8)
+        FShapes.clear();
+    auto shape = std::make_unique<TInsertShape>();
+    TInsertShape* result = shape.get();
+    FShapes.emplace(key, std::move(shape));
+    result->Table = insert.Table;
+    result->Columns = insert.Columns;
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    TpFIBDatabase* connection = db->GetFIBDatabase();
+    TFIBTransaction* transaction = DefaultTransaction();
+    try {
+        if (result->Columns.isEmpty()) {
+            TFIBQuery names;
+            names.SetDatabase(connection);
+            names.SetTransaction(transaction);
+            names.SetSQLText(QStringLiteral(
+                "select trim(rf.rdb$field_name) from rdb$relation_fields rf "
+                "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                "where rf.rdb$relation_name = ? and f.rdb$computed_blr is null "
+                "order by rf.rdb$field_position"));
+            names.Params(0).SetAsString(insert.Table);
+            names.ExecQuery();
+            while (!names.Eof()) {
+                result->Columns << names.Fields(0).AsString();
+                names.Next();
+            }
+            names.Close();
+            if (result->Columns.size() != qsizetype(insert.Values.size()))
+                return result;
+        }
+        result->ColumnCount = int(result->Columns.size());
+        QStringList quoted, marks;
+        for (const QString& column : result->Columns) {
+            quoted << QuotedIdentifier(column);
+            marks << QStringLiteral("?");
+        }
+        auto row = std::make_unique<TFIBQuery>();
+        row->SetName(QStringLiteral("ScriptBatch"));
+        row->SetDatabase(connection);
+        row->SetTransaction(transaction);
+        row->SetParamCheck(false);
+        row->SetSQLText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QuotedIdentifier(result->Table), quoted.join(u','),
+                                 marks.join(u',')));
+        row->Prepare();
+        if (row->ParamCount() != result->ColumnCount)
+            return result;
+        int rowBytes = 0;
+        for (int i = 0; i < result->ColumnCount; ++i) {
+            TFIBXSQLVAR& p = row->Params(i);
+            if (p.IsBlob() || p.IsArray())
+                return result;
+            result->Types.push_back(p.SQLType());
+            rowBytes += p.SQLLen() + 8;
+        }
+        result->Row = std::move(row);
+        // The server's message and statement-text limits, with room to spare.
+        const int byMessage = rowBytes > 0 ? 60000 / rowBytes : MaxBatchRows;
+        const int byText = 48000 / std::max(1, 40 * result->ColumnCount + 40);
+        result->Rows = std::max(1, std::min({MaxBatchRows, byMessage, byText}));
+        result->Usable = true;
+    } catch (const EFIBError&) {
+        result->Usable = false;
+    }
+    return result;
+}
+
+bool TIBScript::PrepareBlock(TInsertShape& shape, int rows)
+{
+    if (shape.Block && shape.BlockRows == rows)
+        return true;
+    shape.Block.reset();
+    while (rows >= 2) {
+        QString head = QStringLiteral("EXECUTE BLOCK (");
+        QString body;
+        QStringList quoted;
+        for (const QString& column : shape.Columns)
+            quoted << QuotedIdentifier(column);
+        const QString table = QuotedIdentifier(shape.Table);
+        const QString insert =
+            QStringLiteral("INSERT INTO ") + table + u'(' + quoted.join(u',') + QStringLiteral(")VALUES(");
+        for (int r = 0; r < rows; ++r) {
+            body += insert;
+            for (int c = 0; c < shape.ColumnCount; ++c) {
+                const QString name = QStringLiteral("P%1").arg(r * shape.ColumnCount + c);
+                if (r || c)
+                    head += u',';
+                head += name + QStringLiteral(" TYPE OF COLUMN ") + table + u'.' + quoted.at(c) +
+                        QStringLiteral("=?");
+                if (c)
+                    body += u',';
+                body += u':' + name;
+            }
+            body += QStringLiteral(");");
+        }
+        auto block = std::make_unique<TFIBQuery>();
+        block->SetName(QStringLiteral("ScriptBatch"));
+        block->SetDatabase(CurrentRunDatabase()->GetFIBDatabase());
+        block->SetTransaction(DefaultTransaction());
+        block->SetParamCheck(false);
+        block->SetSQLText(head + QStringLiteral(")AS BEGIN ") + body + QStringLiteral(" END"));
+        try {
+            block->Prepare();
+            shape.Block = std::move(block);
+            shape.BlockRows = rows;
+            shape.Rows = rows;
+            return true;
+        } catch (const EFIBError& error) {
+            if (!IsLimitError(error))
+                break;
+            rows /= 2;
+        }
+    }
+    shape.Rows = 1;
+    return false;
+}
+
+void TIBScript::ReportHeld(THeld& held, bool failed)
+{
+    FCurrentStatement = held.Statement;
+    DoAfterStatement(failed);
+}
+
+bool TIBScript::DeferStatement(TBaseStatement* statement, bool& stop)
+{
+    if (!FastPath || !statement || statement->GetKind() != skInsert || BlobFile())
+        return false;
+    auto* dml = dynamic_cast<TIFDMLStatement*>(statement);
+    if (!dml || dml->HasTransactionClause() || !FDatabase)
+        return false;
+    TScriptRunDatabase* db = CurrentRunDatabase();
+    if (db->SQLDialect() != 3)
+        return false;
+    THeld held;
+    const QString text = StatementText(statement);
+    if (!ParseLiteralInsert(text, held.Insert))
+        return false;
+    try {
+        EnsureConnected();
+    } catch (...) {
+        return false;
+    }
+    if (!db->IsFirebird25Capable())
+        return false;
+    StartIfNeeded(DefaultTransaction(), false);
+    if (!DefaultTransaction()->Active())
+        return false;
+    TInsertShape* shape = ShapeFor(held.Insert);
+    if (!shape->Usable || int(held.Insert.Values.size()) != shape->ColumnCount)
+        return false;
+    // Values the server would read differently as text than as literals stay single.
+    for (int i = 0; i < shape->ColumnCount; ++i) {
+        const TInsertLiteral& value = held.Insert.Values[size_t(i)];
+        const int type = shape->Types[size_t(i)];
+        const bool text = type == SQL_TEXT || type == SQL_VARYING;
+        const bool floating = type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_D_FLOAT;
+        if ((value.Kind == TInsertLiteral::lkNumber || value.Kind == TInsertLiteral::lkDecimal) &&
+            (text || type == SQL_BOOLEAN))
+            return false;
+        if (value.Kind == TInsertLiteral::lkDecimal && floating)
+            return false;
+        if (value.Kind == TInsertLiteral::lkBoolean && type != SQL_BOOLEAN)
+            return false;
+    }
+    if (FHeldShape && FHeldShape != shape) {
+        FlushDeferred(stop);
+        if (stop)
+            return true;
+    }
+    FHeldShape = shape;
+    held.Statement = statement;
+    TBaseCompileSequence* sequence = statement->Collection();
+    auto* parser = sequence ? dynamic_cast<TBaseParser*>(sequence->GetOwner()) : nullptr;
+    if (parser && !parser->OwningThread()) {
+        // The parse frees its statements once run: this one waits for its batch.
+        statement->SetSQLText(statement->GetSQLText());
+        held.Owned = sequence->Take(statement);
+    }
+    FHeld.push_back(std::move(held));
+    if (int(FHeld.size()) >= shape->Rows)
+        FlushDeferred(stop);
+    return true;
+}
+
+bool TIBScript::RunBlock(TInsertShape& shape, size_t from, size_t rows)
+{
+    TFIBQuery* query = nullptr;
+    if (rows >= 2 && PrepareBlock(shape, int(rows)))
+        query = shape.Block.get();
+    if (!query) {
+        // Row by row through the prepared one-row INSERT.
+        for (size_t r = 0; r < rows; ++r) {
+            const TLiteralInsert& insert = FHeld[from + r].Insert;
+            for (int c = 0; c < shape.ColumnCount; ++c) {
+                const TInsertLiteral& value = insert.Values[size_t(c)];
+                TFIBXSQLVAR& p = shape.Row->Params(c);
+                if (value.Kind == TInsertLiteral::lkNull)
+                    p.SetIsNull(true);
+                else
+                    p.SetAsString(value.Text);
+            }
+            FCallQuery = shape.Row.get();
+            const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+            ++FServerCalls;
+            shape.Row->ExecQuery();
+        }
+        return true;
+    }
+    for (size_t r = 0; r < rows; ++r) {
+        const TLiteralInsert& insert = FHeld[from + r].Insert;
+        for (int c = 0; c < shape.ColumnCount; ++c) {
+            const TInsertLiteral& value = insert.Values[size_t(c)];
+            TFIBXSQLVAR& p = query->Params(int(r) * shape.ColumnCount + c);
+            if (value.Kind == TInsertLiteral::lkNull)
+                p.SetIsNull(true);
+            else
+                p.SetAsString(value.Text);
+        }
+    }
+    FCallQuery = query;
+    const auto clear = qScopeGuard([this] { FCallQuery = nullptr; });
+    ++FServerCalls;
+    query->ExecQuery();
+    return true;
+}
+
+void TIBScript::FlushDeferred(bool& stop)
+{
+    if (FHeld.empty())
+        return;
+    TInsertShape* shape = FHeldShape;
+    bool batched = false;
+    bool cancelled = false;
+    if (shape && shape->Usable) {
+        // The held rows of one shape form one block, or fewer rows each through the
+        // prepared one-row INSERT; the server undoes a failed block as a whole.
+        try {
+            RunBlock(*shape, 0, FHeld.size());
+            batched = true;
+            FBatchedRows += int64_t(FHeld.size());
+        } catch (const EFIBError& error) {
+            cancelled = IsCancelError(error) || (FRunningThread && FRunningThread->Stopped());
+            if (cancelled) {
+                FCurrentStatement = FHeld.front().Statement;
+                FError = true;
+                bool s = true;
+                DoError(std::make_exception_ptr(error), s);
+                stop = true;
+            }
+        }
+    }
+    std::deque<THeld> held;
+    held.swap(FHeld);
+    FHeldShape = nullptr;
+    if (cancelled)
+        return;
+    if (batched) {
+        for (THeld& h : held)
+            ReportHeld(h, false);
+        return;
+    }
+    // The failed block runs statement by statement, each with its own message
+    // and the stop or skip rule.
+    for (size_t i = 0; i < held.size(); ++i) {
+        THeld& h = held[i];
+        if (FRunningThread && FRunningThread->Stopped()) {
+            stop = true;
+            return;
+        }
+        FCurrentStatement = h.Statement;
+        try {
+            DataStatement(static_cast<TIFCompileStatement*>(h.Statement));
+        } catch (...) {
+            FError = true;
+            FCurrentStatement = h.Statement;
+            DoAfterStatement(true);
+            bool s = !(Options & bsoSkipErroneous) || FAbort;
+            FCurrentStatement = h.Statement;
+            DoError(std::current_exception(), s);
+            if (s) {
+                stop = true;
+                return;
+            }
+            continue;
+        }
+        FCurrentStatement = h.Statement;
+        DoAfterStatement(false);
+    }
+}
+
+void TIBScript::DropDeferred()
+{
+    FHeld.clear();
+    FHeldShape = nullptr;
+}
+
+} // namespace harlock

@@ -1,0 +1,333 @@
+#include "subeditors/IFSubObjFm.h"
+
+#include "dataview/editors/MemoEditFm.h"
+#include "foundation/util/Exception.h"
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBCaptions.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBProject.h"
+#include "ibmodel/IBTables.h"
+#include "metamodel/core/MetaObjects.h"
+#include "servers/BaseServer.h"
+#include "servers/IFObjectPaths.h"
+#include "shell/CommonFunx.h"
+#include "subeditors/SubEditorDialogs.h"
+#include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace harlock {
+
+namespace {
+
+// "\r\n" and "\n\r" to "\n", then every "\n" to "\r\n".
+QString NormalizeLineEnds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+// The description as the one-line cell shows it.
+QString CellText(const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+} // namespace
+
+TIFSubObjFrame::TIFSubObjFrame(QWidget* parent) : TSubObjFrame(parent)
+{
+    setObjectName(QStringLiteral("IFSubObjFrame"));
+    tlObjects->OnCustomDrawCell = [this](TcxTreeList*, QPainter*, TcxTreeListCustomDrawInfo& info) {
+        // New items, not yet on the server, are bold.
+        if (TMetaObject* item = FindItemByNode(info.Node, info.Column))
+            info.Font.setBold(item->IsNew());
+    };
+    pcObjects->OnPageChanging = [this](TPageControl*, TTabSheet*, bool&) {
+        pcObjectsPageChanging();
+    };
+    connect(pcObjects, &QTabWidget::currentChanged, this, [this] { pcObjectsChange(); });
+}
+
+TIFSubObjFrame::~TIFSubObjFrame()
+{
+    OnChanged = nullptr;
+    pcObjects->OnPageChanging = nullptr;
+}
+
+void TIFSubObjFrame::AfterConstruction()
+{
+    if (IsConstructed())
+        return;
+    TSubObjFrame::AfterConstruction();
+    EnableShortcuts(false);
+}
+
+TIFDatabase* TIFSubObjFrame::GetDatabase() const
+{
+    return qobject_cast<TIFDatabase*>(Database());
+}
+
+void TIFSubObjFrame::NotifyChanged(QObject* sender)
+{
+    if (OnChanged)
+        OnChanged(sender);
+}
+
+void TIFSubObjFrame::RefreshItems()
+{
+    if (Database())
+        LoadItems(FRefreshFromServer);
+    SelectName.clear();
+}
+
+void TIFSubObjFrame::SetupActions()
+{
+    TSubObjFrame::SetupActions();
+}
+
+QString TIFSubObjFrame::GetDescriptionCaption(const QString& name) const
+{
+    return GetObjectDescriptionCaption(GetObjectKind(), name);
+}
+
+QString TIFSubObjFrame::GetExportCaption() const
+{
+    return GetExportFromCaption(GetObjectKind(), OwnerName());
+}
+
+void TIFSubObjFrame::DescriptionMemoChanged()
+{
+    if (FLoadingDescription)
+        return;
+    FDescModified = true;
+    TSubObjFrame::DescriptionMemoChanged();
+}
+
+TcxTreeListNode* TIFSubObjFrame::AddItemNode(TMetaObject* item)
+{
+    TcxTreeListNode* node = tlObjects->Add();
+    node->SetTexts(0, QString::fromUtf8(item->GetName()));
+    node->SetTexts(1, CellText(item->GetCommentText()));
+    if (!SelectName.isEmpty() && SelectName == node->Texts(0))
+        FNodeToFocus = node;
+    return node;
+}
+
+TMetaObject* TIFSubObjFrame::FindItemByNode(TcxTreeListNode* node, TcxTreeListColumn* column)
+{
+    if (!node || !IsNameColumn(column))
+        return nullptr;
+    TMetaItemsCollection* items = GetItemsCollection();
+    return items ? qobject_cast<TMetaObject*>(items->FindByName(node->Texts(0).toUtf8(), -1))
+                 : nullptr;
+}
+
+TMetaObject* TIFSubObjFrame::FindItem(const QString& name)
+{
+    TMetaItemsCollection* items = GetItemsCollection();
+    const QString wanted = name.isEmpty() ? GetFocusedName() : name;
+    if (!items || wanted.isEmpty())
+        return nullptr;
+    return qobject_cast<TMetaObject*>(items->FindByName(wanted.toUtf8(), -1));
+}
+
+void TIFSubObjFrame::FillGrid()
+{
+    const QString remembered = GetFocusedName();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FFocusEventSuppressed = true;
+    FNodeToFocus = nullptr;
+    auto finish = [&] {
+        FFocusEventSuppressed = false;
+        QApplication::restoreOverrideCursor();
+    };
+    try {
+        tlObjects->Clear();
+        tlObjects->BeginUpdate();
+        try {
+            RefreshItems();
+        } catch (...) {
+            tlObjects->EndUpdate();
+            throw;
+        }
+        tlObjects->EndUpdate();
+        TcxTreeListNode* node = FNodeToFocus;
+        if (!node && tlObjects->Count() > 0) {
+            if (!remembered.isEmpty())
+                for (int i = 0; i < tlObjects->Count() && !node; ++i)
+                    if (tlObjects->Items(i)->Texts(0) == remembered)
+                        node = tlObjects->Items(i);
+            if (!node)
+                node = tlObjects->Items(0);
+        }
+        if (node) {
+            tlObjects->SetFocusedNode(node);
+            node->MakeVisible();
+        }
+        if (tlObjects->FocusedNode() == node)
+            ShowFocusedItem();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    UpdateActions();
+}
+
+void TIFSubObjFrame::ShowFocusedItem()
+{
+    TMetaObject* item = FindItem(GetFocusedName());
+    FLoadingDescription = true;
+    frmDesc->BeginUpdate();
+    if (item)
+        frmDesc->SetText(NormalizeLineEnds(item->GetCommentText()));
+    else
+        frmDesc->Clear();
+    frmDesc->SetModified(false);
+    frmDesc->EndUpdate();
+    FLoadingDescription = false;
+    FCurrentName = GetFocusedName();
+    FDescModified = false;
+    frmDescCapt->setText(QLatin1Char(' ') + GetDescriptionCaption(FCurrentName));
+}
+
+void TIFSubObjFrame::StorePaneDescription(bool trimCell)
+{
+    TMetaObject* item = FindItem(FCurrentName);
+    if (!item)
+        return;
+    const QString text = frmDesc->GetText();
+    item->SetComment(text);
+    for (int i = 0; i < tlObjects->Count(); ++i)
+        if (tlObjects->Items(i)->Texts(0) == FCurrentName)
+            tlObjects->Items(i)->SetTexts(1, trimCell ? TrimWhiteSpace(text) : text);
+}
+
+void TIFSubObjFrame::mmDescExit()
+{
+    if (!FDescModified)
+        return;
+    StorePaneDescription(false);
+    FDescModified = false;
+    NotifyChanged(this);
+}
+
+void TIFSubObjFrame::pcObjectsPageChanging()
+{
+    if (!FDescModified)
+        return;
+    StorePaneDescription(true);
+    FDescModified = false;
+    NotifyChanged(this);
+}
+
+void TIFSubObjFrame::pcObjectsChange()
+{
+    UpdateDescriptionPane();
+    FillGrid();
+    ShowFocusedItem();
+    UpdateActions();
+    if (OnPageChanged)
+        OnPageChanged(this);
+}
+
+void TIFSubObjFrame::tlObjectsFocusedNodeChanged(TcxTreeListNode* previous,
+                                                 TcxTreeListNode* focused)
+{
+    // An edited description goes into its item before another item shows.
+    if (FDescModified && previous != focused)
+        mmDescExit();
+    if (previous != focused)
+        ShowFocusedItem();
+    frmDesc->setEnabled(tlObjects->FocusedNode() != nullptr);
+    UpdateActions();
+}
+
+void TIFSubObjFrame::UpdateActions()
+{
+    TSubObjFrame::UpdateActions();
+    TBaseServer* server = GetBaseServer();
+    const int kind = GetObjectKind();
+    if (server) {
+        const std::pair<TAction*, int> captions[] = {
+            {aNew, 0}, {aEdit, 1}, {aRename, 3}, {aDrop, 2}};
+        for (const auto& [action, code] : captions) {
+            const QString caption = server->GetActionCaption(code, kind, {});
+            if (!caption.isEmpty()) {
+                action->SetCaption(caption);
+                action->SetHint(caption);
+            }
+        }
+    }
+}
+
+void TIFSubObjFrame::RenameItem(TcxTreeListColumn* column)
+{
+    if (!IsNameColumn(column))
+        return;
+    TcxTreeListNode* node = tlObjects->FocusedNode();
+    if (!node)
+        return;
+    const QString typed = node->Texts(0).trimmed();
+    if (typed.isEmpty()) {
+        node->SetTexts(0, FOldName);
+        return;
+    }
+    if (typed == FOldName)
+        return;
+    TMetaObject* item = FindItem(FOldName);
+    QString checked = typed;
+    if (!item || !CheckNewObjectName(checked, GetItemObjectType(), GetItemsCollection(), item, true)) {
+        node->SetTexts(0, FOldName);
+        return;
+    }
+    node->SetTexts(0, checked);
+    try {
+        DoRenameObject(item, FOldName, checked);
+    } catch (const ETransactionRollback&) {
+        node->SetTexts(0, FOldName);
+        return;
+    } catch (const std::exception& e) {
+        ShowSubEditorDatabaseError(e, objectName());
+        node->SetTexts(0, FOldName);
+        return;
+    }
+    FCurrentName = checked;
+}
+
+void TIFSubObjFrame::DoRenameObject(TMetaObject*, const QString&, const QString&)
+{
+    throw Exception(QStringLiteral("DoRenameObject should be implemented in ") +
+                    QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1));
+}
+
+void TIFSubObjFrame::DropItem()
+{
+    TMetaObject* item = FindItem(GetFocusedName());
+    TMetaCollection* collection = item ? item->GetCollection() : nullptr;
+    const int32_t index = collection ? collection->IndexOfObject(item) : -1;
+    if (index >= 0) {
+        // Recorded as a pending drop of the owner; the owner window compiles it.
+        if (auto* project = qobject_cast<TIFProject*>(Database()))
+            project->DropObject(item);
+        else if (auto* table = qobject_cast<TIFTable*>(collection->GetOwner()))
+            table->DropSubObject(item);
+        else
+            collection->DeleteItem(index, true);
+        FillGrid();
+        NotifyChanged(this);
+    }
+    if (OnActionsChanged)
+        OnActionsChanged(this);
+}
+
+} // namespace harlock

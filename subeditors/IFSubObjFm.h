@@ -1,0 +1,73 @@
+#pragma once
+
+// The InterBase/Firebird layer of the sub-object tab frames: an editor of pending changes.
+// A drop or rename is recorded in the owner object's sub-collection and shown at once, the
+// descriptions are edited in the pane and stored into the items, new items are bold; the
+// owner window compiles all of it later.
+
+#include "subeditors/SubObjFm.h"
+
+namespace harlock {
+
+class TIFDatabase;
+class TMetaItemsCollection;
+
+class TIFSubObjFrame : public TSubObjFrame {
+    Q_OBJECT
+public:
+    explicit TIFSubObjFrame(QWidget* parent = nullptr);
+    ~TIFSubObjFrame() override;
+    void AfterConstruction() override;
+
+    TIFDatabase* GetDatabase() const;
+    void NotifyChanged(QObject* sender);
+
+    bool IsOwnerSaved() const override { return !FDescModified; }
+    void RefreshItems() override;
+    void SetupActions() override;
+    QString GetDescriptionCaption(const QString& name) const override;
+    QString GetExportCaption() const override;
+    void DescriptionMemoChanged() override;
+    void RenameItem(TcxTreeListColumn* column) override;
+    void DropItem() override;
+    TMetaObject* FindItem(const QString& name) override;
+    void UpdateActions() override;
+    void FillGrid() override;
+    void ShowFocusedItem() override;
+    void StoreDescription() override {}
+
+    // Fills the list from the owner's collection; refresh: the items were read again.
+    virtual void LoadItems(bool refresh) = 0;
+    virtual void DoRenameObject(TMetaObject* item, const QString& oldName, const QString& newName);
+    virtual TMetaItemsCollection* GetItemsCollection() const = 0;
+    TMetaObject* FindItemByNode(TcxTreeListNode* node, TcxTreeListColumn* column);
+    bool IsNameColumn(TcxTreeListColumn* column) const { return column == tlObjectsName; }
+    // The object type (TIFDBObject) of the items, for the name check.
+    virtual int GetItemObjectType() const { return -1; }
+
+    // Adds a node for an item; a descendant's LoadItems uses it.
+    TcxTreeListNode* AddItemNode(TMetaObject* item);
+    // The page control is about to change page: an edited description is stored.
+    void pcObjectsPageChanging();
+    void pcObjectsChange();
+
+    std::function<void(QObject* sender)> OnChanged;
+    std::function<void(QObject* sender)> OnActionsChanged;
+    std::function<void(QObject* sender)> OnPageChanged;
+    // Focused after the next refresh (then cleared).
+    QString SelectName;
+    bool DescriptionModified() const { return FDescModified; }
+
+protected:
+    void tlObjectsFocusedNodeChanged(TcxTreeListNode* previous, TcxTreeListNode* focused) override;
+    void mmDescExit() override;
+    // Stores the pane's text into the item named FCurrentName; trimmed in the cell when asked.
+    void StorePaneDescription(bool trimCell);
+
+    TcxTreeListNode* FNodeToFocus = nullptr;
+
+private:
+    bool FDescModified = false;
+};
+
+} // namespace harlock

@@ -1,0 +1,401 @@
+#include "subeditors/IndexF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBIndices.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBTables.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/IFEditorHelpers.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/FieldsAddFm.h"
+#include "sqleditor/EditFm.h"
+#include "subeditors/PrimaryFm.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+constexpr int NameRowHeight = 46;
+
+TIFTable* OwnerTableOf(TMetaItemsCollection* collection)
+{
+    return collection ? qobject_cast<TIFTable*>(collection->GetOwner()) : nullptr;
+}
+
+} // namespace
+
+TfmIndex::TfmIndex(QWidget* parent) : TfmIBSubObjEditor(parent)
+{
+    setObjectName(QStringLiteral("fmIndex"));
+    setWindowTitle(QStringLiteral("Index"));
+}
+
+TfmIndex::~TfmIndex()
+{
+    delete FKeyFrame;
+    FKeyFrame = nullptr;
+}
+
+void TfmIndex::InitHelpContext()
+{
+    TfmIBSubObjEditor::InitHelpContext();
+    HelpContext = 5451;
+    if (tsObject)
+        tsObject->setProperty("HelpContext", 1801);
+    if (tsFields)
+        tsFields->setProperty("HelpContext", 1802);
+}
+
+void TfmIndex::CreateEditorControls()
+{
+    tsObject->SetCaption(QStringLiteral("Index"));
+    QWidget* page = tsObject;
+    auto* box = qobject_cast<QVBoxLayout*>(page->layout());
+
+    auto* settings = new QWidget(page);
+    settings->setObjectName(QStringLiteral("paSettings"));
+    
+    rgIndexType = new TcxRadioGroup(settings, QStringLiteral("rgIndexType"),
+                                    QStringLiteral(" Index Type "));
+    rgIndexType->SetColumns(2);
+    rgIndexType->SetItems({QStringLiteral("Index"), QStringLiteral("Expression index")});
+    rgIndexType->SetItemIndex(0);
+    rgIndexType->setGeometry(8, 0, 330, 52);
+    paOrder = new QWidget(settings);
+    paOrder->setObjectName(QStringLiteral("paOrder"));
+    paOrder->setGeometry(8, 46, 420, 26);
+    auto* order = new QLabel(QStringLiteral("Order"), paOrder);
+    order->setObjectName(QStringLiteral("laOrder"));
+    order->move(0, 4);
+    cbOrder = new TcxComboBox(paOrder, QStringLiteral("cbOrder"));
+    cbOrder->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
+    cbOrder->setGeometry(48, 0, 120, 22);
+    order->setBuddy(cbOrder);
+    chActive = new TcxCheckBox(paOrder, QStringLiteral("chActive"), QStringLiteral("&Index Active"));
+    chActive->setGeometry(184, 2, 120, 20);
+    chUnique = new TcxCheckBox(paOrder, QStringLiteral("chUnique"), QStringLiteral("&Unique"));
+    chUnique->setGeometry(310, 2, 100, 20);
+    if (box) {
+        box->addWidget(settings);
+        box->addStretch(1);
+    }
+
+    tsFields = AddPage(QStringLiteral("tsFields"), QStringLiteral("Fields"), 1100);
+    auto* fieldsBox = new QVBoxLayout(tsFields);
+    fieldsBox->setContentsMargins(0, 0, 0, 0);
+    paIndex = new QWidget(tsFields);
+    paIndex->setObjectName(QStringLiteral("paIndex"));
+    auto* indexBox = new QVBoxLayout(paIndex);
+    indexBox->setContentsMargins(0, 0, 0, 0);
+    fieldsBox->addWidget(paIndex);
+
+    tsExpression = AddPage(QStringLiteral("tsExpression"), QStringLiteral("Expression Value"), 1200);
+    auto* expressionBox = new QVBoxLayout(tsExpression);
+    expressionBox->setContentsMargins(0, 0, 0, 0);
+    frmExpressionValue = CreateForm<TEditFrame>(tsExpression);
+    frmExpressionValue->setObjectName(QStringLiteral("frmExpressionValue"));
+    expressionBox->addWidget(frmExpressionValue);
+    tsExpression->SetTabVisible(false);
+
+    rgIndexType->OnChange = [this](TcxRadioGroup*) { rgIndexTypePropertiesEditValueChanged(); };
+    InitHelpContext();
+}
+
+TMetaItemsCollection* TfmIndex::GetSubCollection(QObject* table) const
+{
+    auto* relation = qobject_cast<TIFTable*>(table);
+    return relation ? relation->GetIndices() : nullptr;
+}
+
+TMetaObject* TfmIndex::AddSubItem(TMetaItemsCollection* collection, const QString& name)
+{
+    if (TIFTable* table = OwnerTableOf(collection))
+        return table->NewIndex(name.toUtf8());
+    return nullptr;
+}
+
+int TfmIndex::GetObjectKind() const
+{
+    return ogIndices;
+}
+
+int TfmIndex::GetObjectType() const
+{
+    return ifobIndex;
+}
+
+QString TfmIndex::GetKindCaption() const
+{
+    return Loc("sIndex", "Index");
+}
+
+uint32_t TfmIndex::GetRefreshKinds() const
+{
+    return IsStandalone() ? (1u << ifobField) | (1u << ifobIndex) : 0;
+}
+
+TMetaObject* TfmIndex::NewScratchObject()
+{
+    auto* index = new TIFIndex;
+    index->SetStandaloneDatabase(Database());
+    index->SetStandaloneOwnerName(OwnerName.toUtf8());
+    return index;
+}
+
+void TfmIndex::GetItemChangesText(TMetaObject* item, QString& text)
+{
+    auto* index = qobject_cast<TIFIndex*>(item);
+    if (!index) {
+        TfmIBSubObjEditor::GetItemChangesText(item, text);
+        return;
+    }
+    text = index->IsNew() ? index->GetCreateSQL() : index->GetAlterSQL();
+}
+
+void TfmIndex::GetStoredDefinition(TMetaObject* object, QString& text)
+{
+    if (auto* index = qobject_cast<TIFIndex*>(object))
+        text = index->GetCreateSQL();
+    else
+        TfmIBSubObjEditor::GetStoredDefinition(object, text);
+}
+
+void TfmIndex::LayoutObjectPanel()
+{
+    // The order panel sits 2 pixels below the type group, or in its place without it.
+    const bool typed = rgIndexType->isVisibleTo(this);
+    const int top = typed ? rgIndexType->y() + 2 + rgIndexType->height() + 2 : rgIndexType->y();
+    paOrder->move(paOrder->x(), top);
+    paOrder->parentWidget()->setFixedHeight(top + paOrder->height() + 4);
+    paObject->setFixedHeight(NameRowHeight);
+}
+
+void TfmIndex::SetDatabase(TIFDatabase* database)
+{
+    TfmIBSubObjEditor::SetDatabase(database);
+    rgIndexType->SetItemIndex(0);
+    tsExpression->SetTabVisible(false);
+    tsFields->SetTabVisible(true);
+    frmExpressionValue->SetDatabase(GetSourceDatabase());
+    TIFDatabase* source = GetSourceDatabase();
+    rgIndexType->setVisible(source && source->IsFirebird2OrLater());
+    LayoutObjectPanel();
+    BuildCategoryTree();
+}
+
+void TfmIndex::CreateKeyFrame(const QStringList* fields)
+{
+    delete FKeyFrame;
+    FKeyFrame = nullptr;
+    CreatePrimaryFrame(FKeyFrame, this, paIndex, fields, OwnerName, Database());
+}
+
+void TfmIndex::PrepareEditing()
+{
+    frmExpressionValue->OnChange = [this](TBaseEditFrame*) { ObjectChanged(); };
+    GetOwnerTable(false);
+    CreateKeyFrame(nullptr);
+    if (!EditingExisting()) {
+        chActive->setChecked(true);
+        cbOrder->setCurrentIndex(0);
+    }
+    TfmIBSubObjEditor::PrepareEditing();
+}
+
+void TfmIndex::rgIndexTypePropertiesEditValueChanged()
+{
+    const bool expression = rgIndexType->ItemIndex() == 1;
+    tsExpression->SetTabVisible(expression);
+    tsFields->SetTabVisible(!expression);
+    BuildCategoryTree();
+    ObjectChanged();
+}
+
+void TfmIndex::LoadFromObject(TMetaObject* item)
+{
+    auto* index = qobject_cast<TIFIndex*>(item);
+    if (!index)
+        return;
+    const QStringList fields = index->FieldList();
+    CreateKeyFrame(&fields);
+    if (FKeyFrame)
+        FKeyFrame->OnChange = nullptr;
+    chActive->setChecked(!index->Inactive());
+    cbOrder->setCurrentIndex(index->Desc() ? 1 : 0);
+    chUnique->setChecked(index->IsUnique());
+    frmExpressionValue->SetText(index->ExpressionValue());
+    frmExpressionValue->update();
+    frmExpressionValue->SetModified(false);
+    const bool expression = !index->ExpressionValue().trimmed().isEmpty();
+    rgIndexType->SetItemIndex(expression ? 1 : 0);
+    tsExpression->SetTabVisible(expression);
+    tsFields->SetTabVisible(!expression);
+    rgIndexType->setEnabled(false);
+    BuildCategoryTree();
+}
+
+void TfmIndex::ApplyToObject(TMetaObject* item)
+{
+    auto* index = qobject_cast<TIFIndex*>(item);
+    if (!index)
+        return;
+    if (rgIndexType->ItemIndex() == 1) {
+        index->SetExpressionValue(frmExpressionValue->GetText().trimmed());
+    } else if (FKeyFrame) {
+        const QStringList fields = FKeyFrame->GetSelectedFields();
+        if (fields != index->FieldList())
+            index->SetFieldList(fields);
+    }
+    if (index->IsUnique() != chUnique->isChecked())
+        index->SetUnique(chUnique->isChecked());
+    if (index->Inactive() != !chActive->isChecked())
+        index->SetInactive(!chActive->isChecked());
+    const bool desc = cbOrder->currentIndex() == 1;
+    if (index->Desc() != desc)
+        index->SetDesc(desc);
+}
+
+bool TfmIndex::ValidateName(QString& message, bool focus)
+{
+    if (!TfmIBSubObjEditor::ValidateName(message, focus))
+        return false;
+    TTabSheet* page = nullptr;
+    QWidget* control = nullptr;
+    if (rgIndexType->ItemIndex() == 1) {
+        if (frmExpressionValue->GetText().trimmed().isEmpty()) {
+            message = Loc("sExpressionValue", "Expression Value");
+            page = tsExpression;
+            control = frmExpressionValue;
+        }
+    } else if (!FKeyFrame || FKeyFrame->GetSelectedFields().isEmpty()) {
+        message = Loc("sFields", "Fields");
+        page = tsFields;
+        control = FKeyFrame ? static_cast<QWidget*>(FKeyFrame->frmFields->dlFieldsList) : nullptr;
+    }
+    if (!page)
+        return true;
+    if (focus) {
+        if (TcxTreeListNode* node = FindPageNode(pcPages->IndexOfPage(page)))
+            node->SetFocused(true);
+        SelectPage(page);
+        if (control && control->isEnabled())
+            control->setFocus();
+    }
+    return false;
+}
+
+void TfmIndex::DisableChangeEvents()
+{
+    TfmIBSubObjEditor::DisableChangeEvents();
+    for (QObject* box : {static_cast<QObject*>(chActive), static_cast<QObject*>(chUnique),
+                         static_cast<QObject*>(cbOrder)})
+        disconnect(box, nullptr, this, nullptr);
+    if (FKeyFrame)
+        FKeyFrame->OnChange = nullptr;
+    frmExpressionValue->OnChange = nullptr;
+}
+
+void TfmIndex::EnableChangeEvents()
+{
+    TfmIBSubObjEditor::EnableChangeEvents();
+    for (QObject* box : {static_cast<QObject*>(chActive), static_cast<QObject*>(chUnique),
+                         static_cast<QObject*>(cbOrder)})
+        disconnect(box, nullptr, this, nullptr);
+    connect(chActive, &QCheckBox::toggled, this, [this] { ObjectChanged(); });
+    connect(chUnique, &QCheckBox::toggled, this, [this] { ObjectChanged(); });
+    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this] { ObjectChanged(); });
+    if (FKeyFrame)
+        FKeyFrame->OnChange = [this](QObject*) { ObjectChanged(); };
+    frmExpressionValue->OnChange = [this](TBaseEditFrame*) { ObjectChanged(); };
+}
+
+// ---------------------------------------------------------------------------------------
+// Openers
+
+bool NewIndex(const QString& tableName, TIFDatabase* database, bool standalone)
+{
+    if (!database)
+        return false;
+    std::unique_ptr<TfmIndex> form(CreateForm<TfmIndex>(GetMainForm()));
+    form->SetStandalone(standalone);
+    form->OwnerName = tableName;
+    // The database's and the table's index names are read for the proposal when needed.
+    QString name;
+    RunServerWork([&] { name = MakeNewIndexName(tableName, database); });
+    return form->NewObject(name, database);
+}
+
+bool EditIndex(const QString& tableName, QString& indexName, TIFDatabase* database,
+               bool standalone)
+{
+    if (!database)
+        return false;
+    QString table = tableName;
+    QString name = indexName;
+    if (table.isEmpty()) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return false;
+        table = name.left(dot);
+        name = name.mid(dot + 1);
+    }
+    TIFIndex* index = nullptr;
+    RunServerWork([&] { index = database->FindTableIndex(table.toUtf8(), name.toUtf8(), true); });
+    if (!index)
+        return false;
+    std::unique_ptr<TfmIndex> form(CreateForm<TfmIndex>(GetMainForm()));
+    form->SetStandalone(standalone);
+    form->OwnerName = table;
+    const bool changed = form->EditObject(name, database);
+    if (changed)
+        indexName = form->edName->text();
+    return changed;
+}
+
+void InstallIndexEditorCreators()
+{
+    RegisterFormCreator(creators::kNewIndex, [](QObject* request) -> QObject* {
+        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
+        const bool changed = NewIndex(request->property("TableName").toString(), db,
+                                      request->property("Flag").toBool());
+        request->setProperty("Changed", changed);
+        return nullptr;
+    });
+    RegisterFormCreator(creators::kEditIndex, [](QObject* request) -> QObject* {
+        auto* db = qobject_cast<TIFDatabase*>(request->property("Database").value<QObject*>());
+        QString name = request->property("Name").toString();
+        const bool changed = EditIndex(request->property("TableName").toString(), name, db,
+                                       request->property("Flag").toBool());
+        request->setProperty("Changed", changed);
+        request->setProperty("Name", name);
+        return nullptr;
+    });
+}
+
+void RemoveIndexEditorCreators()
+{
+    UnregisterFormCreator(creators::kNewIndex);
+    UnregisterFormCreator(creators::kEditIndex);
+}
+
+} // namespace harlock
