@@ -179,6 +179,18 @@ protected:
     TfmMain* Main() const { return Road().Main(); }
     TfmDBExplorer* Explorer() const { return Road().Explorer(); }
     QTreeWidget* Tree() const { return Explorer() ? Explorer()->MainTree() : nullptr; }
+    // A double click on the database's node. On a loaded machine the program may find the
+    // connection slow and ask; a user keeps the refresh.
+    void ConnectByDoubleClick(TIFDatabase* db, TcxTreeListNode* node)
+    {
+        TModalAnswer slow(QStringLiteral("the slow-connection question"),
+                          ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
+        slow.SetOptional();
+        Tree()->scrollToItem(node);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
+        EXPECT_TRUE(slow.Wait());
+    }
 
     // Types the statement into the editor in place of its text, as a user does.
     void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
@@ -425,15 +437,8 @@ TEST_F(Walk, S06_Connect)
     ASSERT_NE(db, nullptr);
     TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(node, nullptr);
-    // On a loaded machine the program may find the connection slow and ask; a user keeps
-    // the refresh.
-    TModalAnswer slow(QStringLiteral("the slow-connection question"),
-                      ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
-    slow.SetOptional();
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
-    EXPECT_TRUE(slow.Wait());
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(dmGlobal()->GetCurrentDatabase(), db);
     ASSERT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("Tables"), node) != nullptr; }, 20000,
                         QStringLiteral("the database's folders")));
@@ -653,13 +658,8 @@ TEST_F(Walk, S22_Quit)
     if (!db->GetConnected()) {
         TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
         ASSERT_NE(node, nullptr);
-        TModalAnswer slow(QStringLiteral("the slow-connection question"),
-                          ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
-        slow.SetOptional();
-        Tree()->scrollToItem(node);
-        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-        ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect again")));
-        EXPECT_TRUE(slow.Wait());
+        ConnectByDoubleClick(db, node);
+        ASSERT_FALSE(HasFatalFailure());
     }
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);

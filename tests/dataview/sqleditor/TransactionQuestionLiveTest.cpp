@@ -19,10 +19,12 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -447,4 +449,36 @@ TEST_F(TransactionQuestionLive, AQuitWithoutAUserRollsBackWhateverTheOptionsSay)
     EXPECT_TRUE(infos.filter(QStringLiteral("open transaction"))[0].startsWith(
         caption + QStringLiteral(": open transaction rolled back on closing (the program was ended without a user")))
         << infos.join('|').toStdString();
+}
+
+// A quit while a connect waits for a server that stopped answering (the proxy keeps the
+// socket open and forwards nothing): the connect's wait is cancelled, the window closes at
+// once, and the worker still waiting in the attach is counted until its connection goes.
+TEST_F(TransactionQuestionLive, AQuitDuringAConnectToASilentServerEndsAtOnce)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    proxy.SetForwarding(false);
+    const QByteArray alias = "txq_silent_" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray port = QByteArray::number(proxy.Port());
+    TIFDatabase* silent = AddDatabase(alias.constData(), "127.0.0.1", port.constData(), Path.toUtf8().constData());
+    const FbTestEnv& env = FbTestEnv::get();
+    silent->SetLogin(env.user.toUtf8());
+    silent->SetPassword(env.password.toUtf8());
+    StartMain();
+    QElapsedTimer timer;
+    QTimer::singleShot(300, Main, [&] {
+        timer.start();
+        SetQuittingWithoutUser(true);
+        Main->QuitWithoutUser();
+    });
+    EXPECT_FALSE(Explorer->ConnectDatabase(silent, false, false));
+    EXPECT_TRUE(test::pumpUntil([&] { return !Main || !Main->isVisible(); }, 2000)) << "the main window stayed";
+    SetQuittingWithoutUser(false);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(proxy.Accepted(), 1);
+    EXPECT_EQ(RunningWorkers(), 1) << "the attach waits for the silent server";
+    proxy.DropConnections();
+    EXPECT_TRUE(WaitForWorkers(10000)) << "the attach did not end with its connection";
+    EXPECT_FALSE(silent->GetConnected());
 }
