@@ -12,6 +12,7 @@
 // plus the name queries of the client library, and the longest stall of the GUI thread.
 
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchModel.h"
 #include "bench/common/BenchTiming.h"
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBMeta.h"
@@ -181,11 +182,9 @@ int main(int argc, char** argv)
         QList<TIFDatabase*> databases;
         for (const TSize& size : kSizes) {
             const QString path = SizedPath(connection, size);
-            const qsizetype colon = path.indexOf(QLatin1Char(':'));
             TIFDatabase* db = repository.AddIFDatabase();
             db->SetAlias(QByteArray("bench-") + size.Name);
-            db->SetHost(path.left(colon).toUtf8());
-            db->SetName(path.mid(colon + 1).toUtf8());
+            bench::setConnection(*db, path);
             db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
             db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
             db->SetCharSet("UTF8");
