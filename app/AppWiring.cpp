@@ -8,6 +8,9 @@
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "platform/Quit.h"
+#include "platform/Thread.h"
+#include "platform/fib/FibDatabase.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -25,7 +28,14 @@
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <thread>
 
 namespace harlock {
 
@@ -99,7 +109,77 @@ void InstallObjectEditorExplorerHooks()
     };
 }
 
+void DropAttachments()
+{
+    TpFIBDatabase::CancelAllOperations(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TfmBaseMain* ProgramMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<TfmBaseMain*>(widget))
+            return main;
+    return nullptr;
+}
+
+// Answers the open dialogs with their Cancel, then closes the main window as the
+// end of the session does; before the main window is there, it waits for it.
+void QuitWithoutUserStep(int attempt)
+{
+    for (int i = 0; i < 20; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            break;
+        dialog->reject();
+    }
+    if (QApplication::activeModalWidget() || !ProgramMainWindow()) {
+        if (attempt < 100)
+            QTimer::singleShot(20, qApp, [attempt] { QuitWithoutUserStep(attempt + 1); });
+        else
+            QCoreApplication::quit();
+        return;
+    }
+    ProgramMainWindow()->QuitWithoutUser();
+}
+
 } // namespace
+
+TProgramQuit::TProgramQuit() : FSignals(std::make_unique<TQuitSignals>()), FContext(std::make_unique<QObject>())
+{
+    FSignals->OnSignal = [](int signal) {
+        if (QuittingWithoutUser())
+            return;
+        qInfo("Signal %d: the program quits; open transactions are rolled back", signal);
+        SetQuittingWithoutUser(true);
+        StartQuitBound(BoundMs, DropAttachments);
+        // Out of the signal's notification, so that the dialogs' loops can end first.
+        QTimer::singleShot(0, qApp, [] { QuitWithoutUserStep(0); });
+    };
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, FContext.get(), [] {
+        // The quit is decided: nothing shows any more and nothing keeps running.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->hide();
+        TpFIBDatabase::CancelAllOperations(false);
+        StartQuitBound(BoundMs, DropAttachments);
+    });
+}
+
+TProgramQuit::~TProgramQuit() = default;
+
+void TProgramQuit::AwaitWorkers(int exitCode)
+{
+    if (WaitForWorkers(BoundMs))
+        return;
+    // A call the cancel did not reach (a connect to a silent server, say).
+    TpFIBDatabase::CancelAllOperations(true);
+    if (WaitForWorkers(300))
+        return;
+    std::fprintf(stderr, "%d workers still run at the end of the program: it ends without them\n",
+                 RunningWorkers());
+    std::fflush(stderr);
+    ::_exit(exitCode);
+}
 
 TProgramWiring::TProgramWiring()
 {

@@ -1,4 +1,5 @@
 #include "app/AppWiring.h"
+#include "platform/Thread.h"
 
 #include <QApplication>
 
@@ -31,10 +32,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(HARLOCK_VERSION));
 
     const TProgramWiring wiring;
+    const TProgramQuit quit;
     int result = 0;
     {
         TStartUp startUp(ProgramStartUpOptions(QCoreApplication::arguments().mid(1)));
         result = startUp.Run();
+        // The windows are gone or hidden; the workers end before what they use.
+        TProgramQuit::AwaitWorkers(result);
     }
+    // A worker that synchronizes now is not waited for.
+    TThread::EndSynchronize();
     return result;
 }

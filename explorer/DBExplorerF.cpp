@@ -10,6 +10,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/Messages.h"
+#include "platform/Quit.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
 #include "metamodel/servers/TolvServerIdent.h"
@@ -800,6 +801,13 @@ void TfmDBExplorer::SearchFromPanel(bool forward)
 
 namespace {
 
+// The cancels of the explorer work whose waits run, innermost last.
+std::vector<std::function<void()>*>& RunningExplorerWork()
+{
+    static std::vector<std::function<void()>*> running;
+    return running;
+}
+
 // Runs work in a worker while the GUI thread shows the waiting frame. False when the user
 // cancelled (onCancel ran; the worker finishes alone, then `cleanup` runs on the GUI
 // thread); an exception of the work is raised again here.
@@ -808,6 +816,7 @@ bool RunExplorerWork(QObject* context, std::unique_ptr<IExplorerWait>& wait,
                      std::function<void()> onCancel, std::function<void()> cleanup)
 {
     QThread* worker = QThread::create([job, work = std::move(work)] {
+        const TWorkerScope counted;
         try {
             job->Result = work();
         } catch (...) {
@@ -817,16 +826,21 @@ bool RunExplorerWork(QObject* context, std::unique_ptr<IExplorerWait>& wait,
     });
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    std::function<void()> cancel = [&loop, job, onCancel] {
+        if (job->Cancelled)
+            return;
+        job->Cancelled = true;
+        if (onCancel)
+            onCancel();
+        loop.quit();
+    };
     if (wait)
-        wait->OnCancel = [&loop, job, onCancel] {
-            job->Cancelled = true;
-            if (onCancel)
-                onCancel();
-            loop.quit();
-        };
+        wait->OnCancel = cancel;
+    RunningExplorerWork().push_back(&cancel);
     worker->start();
     if (!job->Done || worker->isRunning())
         loop.exec();
+    std::erase(RunningExplorerWork(), &cancel);
     if (wait)
         wait->OnCancel = nullptr;
     if (job->Cancelled) {
@@ -861,6 +875,14 @@ uint32_t KindBit(int32_t nodeKind)
 }
 
 } // namespace
+
+bool TfmDBExplorer::CancelWork()
+{
+    const std::vector<std::function<void()>*> running = RunningExplorerWork();
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        (**it)();
+    return !running.empty();
+}
 
 bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows,
                                     bool showErrors)

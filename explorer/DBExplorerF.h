@@ -113,6 +113,7 @@ public:
     QString SelectedHost() const override;
     QWidget* GetActiveTree() const override;
     bool IsBusy() const override { return FRefreshing || !FBusy.isEmpty(); }
+    bool CancelWork() override;
     int AssistantHeight() const override;
     void SetAssistantHeight(int height) override;
     void SetScriptFolder(TMetaDatabase* database, const QString& folder) override;

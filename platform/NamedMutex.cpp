@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,10 +21,11 @@ namespace harlock {
 
 namespace named_mutex_detail {
 
-// The process-wide state of one name: the open lock file and the owning thread.
+// The process-wide state of one name: the lock file while it is held, and the
+// owning thread.
 struct State {
     QString fileName;
-    int fd = -1;
+    int fd = -1; // open from the flock until the file is removed on release
     std::mutex guard;
     std::condition_variable released;
     std::thread::id owner; // the owning (or acquiring) thread
@@ -57,13 +59,46 @@ std::shared_ptr<State> stateFor(const QString& fileName)
     if (!state) {
         state = std::make_shared<State>();
         state->fileName = fileName;
-        const QByteArray path = QFile::encodeName(fileName);
-        state->fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (state->fd < 0)
-            RaiseOSError(QStringLiteral("Cannot open the lock file %1").arg(fileName), errno);
         slot = state;
     }
     return state;
+}
+
+int openLockFile(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        RaiseOSError(QStringLiteral("Cannot open the lock file %1").arg(fileName), errno);
+    return fd;
+}
+
+// True when the path still names the file open on fd: a holder that released the
+// lock removes the file, so a flock taken on a removed file is worth nothing.
+bool stillNamed(int fd, const QString& fileName)
+{
+    struct stat open {};
+    struct stat named {};
+    const QByteArray path = QFile::encodeName(fileName);
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Takes the flock on the file the path names, reopening when a releasing holder
+// removed it meanwhile. Answers the open descriptor, or -1 when the wait ended.
+template <typename TryFlock>
+int flockNamed(const QString& fileName, TryFlock tryFlock)
+{
+    for (;;) {
+        const int fd = openLockFile(fileName);
+        if (!tryFlock(fd)) {
+            ::close(fd);
+            return -1;
+        }
+        if (stillNamed(fd, fileName))
+            return fd;
+        ::close(fd); // released and removed while this one waited: take the new file
+    }
 }
 
 } // namespace
@@ -121,32 +156,41 @@ bool NamedMutex::Lock(int timeoutMs)
         s.owner = me;
         s.ownerTid = ::gettid();
     }
-    bool got = false;
-    if (timeoutMs < 0) {
-        for (;;) {
-            if (::flock(s.fd, LOCK_EX) == 0) {
-                got = true;
-                break;
+    const auto tryFlock = [&](int fd) {
+        if (timeoutMs < 0) {
+            for (;;) {
+                if (::flock(fd, LOCK_EX) == 0)
+                    return true;
+                if (errno != EINTR)
+                    return false;
             }
-            if (errno != EINTR)
-                break;
         }
-    } else {
         for (;;) {
-            if (::flock(s.fd, LOCK_EX | LOCK_NB) == 0) {
-                got = true;
-                break;
-            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
             if (errno != EWOULDBLOCK && errno != EINTR)
-                break;
+                return false;
             const auto now = Clock::now();
             if (now >= deadline)
-                break;
+                return false;
             std::this_thread::sleep_for(
                 std::min<Clock::duration>(std::chrono::milliseconds(10), deadline - now));
         }
+    };
+    int fd = -1;
+    try {
+        fd = named_mutex_detail::flockNamed(s.fileName, tryFlock);
+    } catch (...) {
+        std::lock_guard lock(s.guard);
+        s.owner = std::thread::id();
+        s.ownerTid = 0;
+        s.released.notify_all();
+        throw;
     }
+    const bool got = fd >= 0;
     std::lock_guard lock(s.guard);
+    if (got)
+        s.fd = fd;
     if (!got) {
         s.owner = std::thread::id();
         s.ownerTid = 0;
@@ -168,13 +212,34 @@ bool NamedMutex::Unlock()
     if (FHeld > 0)
         --FHeld;
     if (--s.count == 0) {
+        // Removed while still held, so that no lock file outlives its use; a
+        // waiter that took the removed file sees it and takes a new one.
+        if (named_mutex_detail::stillNamed(s.fd, s.fileName))
+            ::unlink(QFile::encodeName(s.fileName).constData());
         ::flock(s.fd, LOCK_UN);
+        ::close(s.fd);
+        s.fd = -1;
         s.acquired = false;
         s.owner = std::thread::id();
         s.ownerTid = 0;
         s.released.notify_all();
     }
     return true;
+}
+
+bool NamedMutex::RemoveIfFree(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        removed = !named_mutex_detail::stillNamed(fd, fileName) || ::unlink(path.constData()) == 0;
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return removed;
 }
 
 bool NamedMutex::IsOwned() const

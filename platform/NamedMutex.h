@@ -14,7 +14,9 @@ struct State;
 //
 // Held with flock(LOCK_EX) on "<runtime dir>/<safe name>.lock"; the lock dies with
 // its process, so a mutex left by a killed process is simply taken ("abandoned
-// counts as owned"). Ownership is per thread and recursive: the owning thread may
+// counts as owned"). The file exists only while the mutex is held or waited for:
+// the last unlock removes it, and a waiter that got the flock on a removed file
+// takes the new one. Ownership is per thread and recursive: the owning thread may
 // lock again and must unlock as often. A thread that ends while it owns the mutex
 // leaves it abandoned; the next thread that waits for it takes it. All objects of
 // one name in a process share one state, so two threads of a process exclude each
@@ -38,6 +40,10 @@ public:
     bool Unlock();
     // True while the calling thread owns it.
     bool IsOwned() const;
+
+    // Removes a lock file that nobody holds (one left by a killed process);
+    // true when the file is gone.
+    static bool RemoveIfFree(const QString& fileName);
 
 private:
     QString FName;

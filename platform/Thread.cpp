@@ -22,12 +22,14 @@ struct SyncQueue {
     QMutex mutex;
     QWaitCondition finished;
     std::deque<std::shared_ptr<SyncCall>> calls;
+    bool ended = false; // the main thread runs no more calls
 };
 
+// Never destroyed: a worker may still synchronize while the process ends.
 SyncQueue& syncQueue()
 {
-    static SyncQueue q;
-    return q;
+    static auto* q = new SyncQueue;
+    return *q;
 }
 
 bool onMainThread()
@@ -87,7 +89,11 @@ void TThread::run()
     } catch (...) {
         FFatalException = std::current_exception();
     }
-    DoTerminate();
+    try {
+        DoTerminate();
+    } catch (const ESynchronizeEnded&) {
+        // the program ends: nobody takes the notification
+    }
 }
 
 void TThread::DoTerminate()
@@ -102,26 +108,37 @@ void TThread::DoTerminate()
 
 void TThread::Synchronize(const std::function<void()>& fn)
 {
-    if (onMainThread()) {
+    SyncQueue& q = syncQueue();
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
         fn();
         return;
     }
     auto call = std::make_shared<SyncCall>();
     call->fn = fn;
-    SyncQueue& q = syncQueue();
     {
         QMutexLocker lock(&q.mutex);
+        // Without a main thread that runs calls the worker would wait for good.
+        if (q.ended || !app)
+            throw ESynchronizeEnded();
         q.calls.push_back(call);
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { CheckSynchronize(); },
-                              Qt::QueuedConnection);
-    {
-        QMutexLocker lock(&q.mutex);
-        while (!call->done)
+        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+        while (!call->done && !q.ended)
             q.finished.wait(&q.mutex);
+        if (!call->done)
+            throw ESynchronizeEnded();
     }
     if (call->error)
         std::rethrow_exception(call->error);
+}
+
+void TThread::EndSynchronize()
+{
+    SyncQueue& q = syncQueue();
+    QMutexLocker lock(&q.mutex);
+    q.ended = true;
+    q.calls.clear();
+    q.finished.wakeAll();
 }
 
 bool TThread::CheckSynchronize()

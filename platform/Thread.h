@@ -17,6 +17,12 @@ namespace harlock {
 // main thread runs such calls from its event loop, and also while it waits in
 // WaitFor, so a worker that synchronizes never deadlocks a main thread that
 // waits for it.
+// Raised in a worker whose Synchronize the ending program will not run.
+class ESynchronizeEnded : public EQuietException {
+public:
+    ESynchronizeEnded() : EQuietException(QStringLiteral("The program ends: the call was not run")) {}
+};
+
 class TThread : public QThread {
     Q_OBJECT
 public:
@@ -43,6 +49,9 @@ public:
     static void Synchronize(const std::function<void()>& fn);
     // Runs the synchronized calls that are waiting; main thread only.
     static bool CheckSynchronize();
+    // The main thread runs no more synchronized calls (the program ends): those
+    // waiting and all later ones raise ESynchronizeEnded in their worker.
+    static void EndSynchronize();
 
 protected:
     virtual void Execute() = 0;

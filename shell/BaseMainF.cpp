@@ -2069,11 +2069,37 @@ void TfmBaseMain::OpenCommandLineScript()
 
 // ---- Closing ----
 
+void TfmBaseMain::QuitWithoutUser()
+{
+    IExplorerWindow* explorer = GetExplorerWindow();
+    if (explorer && explorer->IsBusy() && explorer->CancelWork()) {
+        // The explorer's wait ends once its work is cancelled; then again.
+        QTimer::singleShot(0, this, [this] { QuitWithoutUser(); });
+        return;
+    }
+    FShutdownPending = true;
+    FCloseApproved = FormCloseQuery();
+    FShutdownPending = false;
+    if (FCloseApproved)
+        close();
+    else
+        QCoreApplication::quit(); // a window that would not close ends with the program
+}
+
 bool TfmBaseMain::FormCloseQuery()
 {
     IExplorerWindow* explorer = GetExplorerWindow();
-    if (explorer && explorer->IsBusy())
+    // A connect or refresh in progress is cancelled; the close comes again once its
+    // wait has ended. Work cancelled before is waited for at the end of the program.
+    if (explorer && explorer->IsBusy() && explorer->CancelWork()) {
+        QTimer::singleShot(0, this, [this, pending = FShutdownPending] {
+            if (pending)
+                QuitWithoutUser();
+            else
+                close();
+        });
         return false;
+    }
     TIBAppSettings* s = Settings();
     TBaseWindows* windows = s ? s->GetWindows() : nullptr;
     const auto keptState = windows ? windows->MDIChildState : TBaseWindows::wsMaximized;

@@ -181,6 +181,9 @@ public:
     void DecBusy() { FBusy = FBusy > 0 ? FBusy - 1 : 0; }
     bool IsBusy() const { return FBusy > 0; }
     bool IsShutdownPending() const { return FShutdownPending; }
+    // The end of the program without a user (a signal): no quit question, the
+    // windows close as at the end of the desktop session.
+    void QuitWithoutUser();
 
     // Runs the close sequence (FormCloseQuery); true when the window may close.
     bool FormCloseQuery();

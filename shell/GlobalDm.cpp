@@ -23,6 +23,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <signal.h>
+
+#include <cerrno>
+#include <climits>
+
 #include <memory>
 
 namespace harlock {
@@ -140,6 +145,7 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
         }
     }
 
+    RemoveFilesOfDeadCopies();
     // Other copies reach this one under its process id once it saved or they did.
     FBroadcast = new TOpenScriptServer(this);
     FBroadcast->Name = BroadcastName(ProgramBaseName(), QCoreApplication::applicationPid());
@@ -182,7 +188,7 @@ TdmGlobal::~TdmGlobal()
         const QString lock = NamedMutex(QStringLiteral("Start ") + FBroadcast->Name).LockFileName();
         delete FBroadcast;
         QFile::remove(path);
-        QFile::remove(lock); // the name dies with this process
+        NamedMutex::RemoveIfFree(lock); // the name dies with this process
     }
     BaseFormHooks().LanguageSource = nullptr;
     BaseFormHooks().ActiveLanguage = nullptr;
@@ -276,6 +282,38 @@ void TdmGlobal::BroadcastRepositoryChanged()
         if (!TOpenScriptServer::SendToRunningCopy({QStringLiteral("reload")}, 250, name))
             QFile::remove(folder + QLatin1Char('/') + file);
     }
+}
+
+int TdmGlobal::RemoveFilesOfDeadCopies()
+{
+    QString folder;
+    try {
+        folder = TolvRuntimeDir();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    // The copies' names end in their process ids: what a process that is gone
+    // left (a kill gives it no end to remove them) goes; a running copy's stays.
+    const QString prefix = BroadcastName(ProgramBaseName(), 0).chopped(1);
+    const QString socketStem = SafeObjectFileName(prefix);
+    const QString lockStem = SafeObjectFileName(QStringLiteral("Start ") + prefix);
+    const auto deadPid = [](const QString& digits) {
+        bool ok = false;
+        const qint64 pid = digits.toLongLong(&ok);
+        return ok && pid > 0 && pid <= INT_MAX && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    };
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& file : dir.entryList({socketStem + QStringLiteral("*.sock")},
+                                             QDir::System | QDir::Files | QDir::Hidden))
+        if (deadPid(file.mid(socketStem.size()).chopped(5)) && QFile::remove(dir.filePath(file)))
+            ++removed;
+    for (const QString& file :
+         dir.entryList({lockStem + QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden))
+        if (deadPid(file.mid(lockStem.size()).chopped(5)) &&
+            NamedMutex::RemoveIfFree(dir.filePath(file)))
+            ++removed;
+    return removed;
 }
 
 void TdmGlobal::OnRepositoryChanged()

@@ -58,6 +58,9 @@ public:
     virtual void RebuildHostNode(const QString& host, bool flag) {}
     virtual void DropDatabase() {}
     virtual void DisconnectAll() {}
+    // Cancels the connects and refreshes in progress (as their Cancel does);
+    // true when one was cancelled.
+    virtual bool CancelWork() { return false; }
     // New database, when the active tree is the main tree; CanCreateDatabase: whether
     // NewDatabase has a wizard to open.
     virtual void NewDatabase() {}
@@ -127,6 +130,9 @@ public:
     // Saves the registrations and tells the other running copies.
     bool SaveRepository();
     void BroadcastRepositoryChanged();
+    // Removes the sockets and start locks that copies killed without their end
+    // left in the runtime folder; answers how many files went.
+    static int RemoveFilesOfDeadCopies();
     // Merges the registrations of the registry into the live list; connected
     // databases are never freed or overwritten.
     void ReloadRegistrations();

@@ -324,6 +324,7 @@ public:
         bool Pending = false;   // a transaction is to end
         bool Commit = false;    // commit, else roll back
         bool BySetting = false; // the options decided, nobody was asked
+        bool WithoutUser = false; // the program ends without a user: rolled back
     };
     // False when the user cancelled (nothing changed then).
     bool AskTransactionChoice(TTransactionChoice& choice);

@@ -6,6 +6,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/PasswordMask.h"
+#include "platform/Quit.h"
 #include "platform/db/DBTypes.h"
 #include "platform/fib/FibErrors.h"
 #include "settings/BaseOptions.h"
@@ -934,7 +935,11 @@ bool TfmBaseSQLEditor::AskTransactionChoice(TTransactionChoice& choice)
     TIBAppSettings* settings = GetAppSettings();
     TBaseToolOptions* tools = settings ? settings->GetTools() : nullptr;
     int answer = 2;
-    if (tools && tools->DisableTransactConfirm) {
+    if (QuittingWithoutUser()) {
+        // Nobody can answer: nothing is committed that a user did not commit.
+        answer = 1;
+        choice.WithoutUser = true;
+    } else if (tools && tools->DisableTransactConfirm) {
         answer = int(tools->TransactDefaultAction);
         choice.BySetting = true;
     } else {
@@ -961,7 +966,14 @@ bool TfmBaseSQLEditor::ApplyTransactionChoice(const TTransactionChoice& choice)
 {
     if (!choice.Pending)
         return true;
-    if (choice.BySetting) {
+    if (choice.WithoutUser) {
+        WriteLog(kCRLF + QStringLiteral("/* Open transaction rolled back on closing: the program was "
+                                        "ended without a user to answer */"),
+                 true);
+        qInfo("%s: open transaction rolled back on closing (the program was ended without a user "
+              "to answer)",
+              qUtf8Printable(windowTitle()));
+    } else if (choice.BySetting) {
         const QString what = choice.Commit ? QStringLiteral("committed") : QStringLiteral("rolled back");
         WriteLog(kCRLF + QStringLiteral("/* Open transaction %1 on closing: transaction confirmation "
                                         "is disabled in the options */")

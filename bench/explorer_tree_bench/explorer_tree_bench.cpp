@@ -13,6 +13,7 @@
 // then the longest stall while the focus walks 100 tables with the assistant's DDL shown.
 
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchModel.h"
 #include "bench/common/BenchTiming.h"
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBMeta.h"
@@ -183,11 +184,9 @@ int main(int argc, char** argv)
         QList<TIFDatabase*> databases;
         for (const TSize& size : kSizes) {
             const QString path = SizedPath(connection, size);
-            const qsizetype colon = path.indexOf(QLatin1Char(':'));
             TIFDatabase* db = repository.AddIFDatabase();
             db->SetAlias(QByteArray("bench-") + size.Name);
-            db->SetHost(path.left(colon).toUtf8());
-            db->SetName(path.mid(colon + 1).toUtf8());
+            bench::setConnection(*db, path);
             db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
             db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
             db->SetCharSet("UTF8");

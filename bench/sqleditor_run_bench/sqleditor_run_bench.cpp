@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,8 +47,9 @@ double BareFirstFetch(TpFIBDatabase& db, const QString& sql)
     return row ? elapsed : -1;
 }
 
-// Execute in the editor until the grid shows its first screen of rows, painted.
-double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows)
+// Execute in the editor until the grid shows its first screen of rows, painted;
+// stall gets the longest gap of the event loop meanwhile.
+double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows, double* stall = nullptr)
 {
     auto* editor = CreateForm<TfmIBSQLEditor>();
     editor->SetSkipConnectCheck(true);
@@ -57,9 +59,20 @@ double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows)
     editor->frmEdit->SetText(sql + QStringLiteral(";"));
     QCoreApplication::processEvents();
     const int screenRows = int(std::min<int64_t>(25, rows));
-    QElapsedTimer t;
+    QElapsedTimer t, tick;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, bench::ms(tick));
+        tick.restart();
+    });
     t.start();
+    tick.start();
+    ticker.start();
     editor->RunQuery(false);
+    longest = std::max(longest, bench::ms(tick));
+    tick.restart();
     bench::waitFor([&] {
         TThreadedDataFrame* frame = editor->DataFrame();
         return frame && !frame->IsRunning() && frame->RootView() &&
@@ -67,6 +80,9 @@ double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows)
     });
     editor->repaint();
     const double elapsed = bench::ms(t);
+    ticker.stop();
+    if (stall)
+        *stall = std::max(longest, bench::ms(tick));
     TIBAppSettings* settings = GetAppSettings();
     settings->GetTools()->DisableTransactConfirm = true;
     settings->GetTools()->TransactDefaultAction = TBaseToolOptions::tcRollback;
@@ -99,17 +115,20 @@ int main(int argc, char** argv)
             return 1;
         }
         const QString sql = bench::dsBenchSelect(rows);
-        std::vector<double> bare, editor;
+        std::vector<double> bare, editor, stalls;
         BareFirstFetch(db, sql);
         EditorFirstRows(*model, sql, rows); // warm-up
         for (int run = 0; run < 3; ++run) {
             bare.push_back(BareFirstFetch(db, sql));
-            editor.push_back(EditorFirstRows(*model, sql, rows));
+            double stall = 0;
+            editor.push_back(EditorFirstRows(*model, sql, rows, &stall));
+            stalls.push_back(stall);
         }
         std::printf("rows: %lld\n", static_cast<long long>(rows));
         std::printf("bare prepare, execute and first fetch ms: %.1f\n", bench::median(bare));
         std::printf("execute to first painted rows ms: %.1f\n", bench::median(editor));
         std::printf("over the bare fetch ms: %.1f\n", bench::median(editor) - bench::median(bare));
+        std::printf("longest event-loop stall ms: %.1f\n", *std::max_element(stalls.begin(), stalls.end()));
         model->Disconnect();
         FreeAppSettings();
     } catch (const Exception& e) {

@@ -1,7 +1,8 @@
 // The program's start with many registered databases, as `main` wires it.
 // Usage: startup_bench [--runs N] [--harlock PATH] [--flamerobin PATH] COUNT...
 // For each COUNT (default 0 500 2000), in a fresh child process per run (best of N, default 3):
-//   in_process_ms   TStartUp::Start() up to the painted main window, offscreen;
+//   in_process_ms   TStartUp::Start() up to the painted main window, offscreen (for 0 also
+//                   after a copy that left its runtime files as a kill does);
 //   per_registration_us   the cost of each registration over the COUNT=0 start.
 // With a display (DISPLAY set) and the programs found, also the whole process from exec to its
 // visible main window (an X11 poll through `xdotool search`), for Harlock and for
@@ -91,11 +92,19 @@ int RunOne(int argc, char** argv, int count, const QString& storeDir)
     std::_Exit(0);
 }
 
-double BestOf(const QString& self, int count, int runs)
+// afterKill: each measured start follows one in the same folders that ended without its
+// teardown, as a killed copy does, leaving its socket and locks in the runtime folder.
+double BestOf(const QString& self, int count, int runs, bool afterKill = false)
 {
     double best = std::numeric_limits<double>::max();
     for (int r = 0; r < runs; ++r) {
         QTemporaryDir dir;
+        if (afterKill) {
+            QProcess killed;
+            killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            killed.start(self, {QStringLiteral("--one"), QString::number(count), dir.path()});
+            killed.waitForFinished(120000);
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(self, {QStringLiteral("--one"), QString::number(count), dir.path()});
@@ -259,6 +268,10 @@ int main(int argc, char** argv)
         inProcess[count] = BestOf(self, count, runs);
         std::printf("in_process_ms %d registrations: %.0f\n", count, inProcess[count]);
     }
+    const double afterKill = BestOf(self, 0, runs, true);
+    std::printf("in_process_ms 0 registrations after a killed copy: %.0f (goal within 1.2x of a normal "
+                "start: %s)\n",
+                afterKill, Met(afterKill > 0 && afterKill <= 1.2 * std::max(1.0, inProcess[0])));
     auto perRegistration = [&](int count) {
         return count > 0 ? (inProcess[count] - inProcess[0]) * 1000.0 / count : 0.0;
     };

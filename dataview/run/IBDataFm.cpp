@@ -1359,6 +1359,13 @@ void TIBDataFrame::QueryRunDone(TDataSet* dataSet, QString errorText, const QStr
         Grid()->QueueError(RootView(), prefetchError);
 }
 
+bool TIBDataFrame::DropRunConnection(TBaseAsyncRunThread* thread)
+{
+    TIFDatabase* work = GetWorkDatabase();
+    TpFIBDatabase* fib = work ? work->GetFIBDatabase() : nullptr;
+    return fib && thread->StatementHandle() && fib->DropConnection();
+}
+
 bool TIBDataFrame::CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed)
 {
     TIFDatabase* work = GetWorkDatabase();

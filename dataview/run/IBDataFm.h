@@ -168,6 +168,7 @@ protected:
     TBaseAsyncRunThread* CreateRunThread(std::shared_ptr<TRunState> state, int mode) override;
     void QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText) override;
     bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) override;
+    bool DropRunConnection(TBaseAsyncRunThread* thread) override;
     TfmBaseAddGridLevel* CreateAddLevelDialog() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "dataview/run/ThreadedDataFm.h"
 
 #include "dataview/run/TimerDm.h"
+#include "platform/Quit.h"
 #include "platform/db/DataSet.h"
 #include "shell/dialogs/WaitingFm.h"
 
@@ -142,6 +143,8 @@ void TBaseAsyncRunThread::RestoreControls()
 
 void TBaseAsyncRunThread::Execute()
 {
+    // The end of the program waits for the run before what it uses goes.
+    const TWorkerScope counted;
     ExecuteRun();
 }
 
@@ -200,7 +203,8 @@ void TAsyncRunList::Remove(TBaseAsyncRunThread* thread)
     FThreads.removeAll(thread);
 }
 
-bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCount, int waitMs)
+bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCount, int waitMs,
+                           const std::function<bool(TBaseAsyncRunThread*)>& escalate)
 {
     bool failed = false;
     bool cancelled = false;
@@ -226,13 +230,25 @@ bool TAsyncRunList::Cancel(const TCancelStatement& cancelStatement, int waitCoun
             if (thread)
                 QCoreApplication::sendPostedEvents(thread, THandOffEvent::EventType());
     };
-    for (int round = 0; round < waitCount; ++round) {
+    const auto waitRounds = [&] {
+        for (int round = 0; round < waitCount; ++round) {
+            deliver();
+            if (FThreads.isEmpty())
+                break;
+            QThread::msleep(static_cast<unsigned long>(waitMs));
+        }
         deliver();
-        if (FThreads.isEmpty())
-            break;
-        QThread::msleep(static_cast<unsigned long>(waitMs));
-    }
-    deliver();
+    };
+    waitRounds();
+    if (FThreads.isEmpty() || !escalate || waitCount == 0)
+        return FThreads.isEmpty();
+    bool escalated = false;
+    const QList<TBaseAsyncRunThread*> remaining = FThreads;
+    for (TBaseAsyncRunThread* thread : remaining)
+        if (!thread->Finished())
+            escalated |= escalate(thread);
+    if (escalated)
+        waitRounds();
     return FThreads.isEmpty();
 }
 
@@ -702,7 +718,9 @@ bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)
     }
     if (!CanCancel())
         return false;
-    if (ask && OnAsk && OnAsk(tr("Cancel execution?"), {tr("&Yes"), tr("&No")}) != 0)
+    // Without a user the end of the program cancels without asking.
+    if (ask && !QuittingWithoutUser() && OnAsk &&
+        OnAsk(tr("Cancel execution?"), {tr("&Yes"), tr("&No")}) != 0)
         return false;
     FCancelRequested = true;
     // A frame being destroyed takes no hand-back any more.
@@ -710,9 +728,11 @@ bool TThreadedDataFrame::CancelRun(bool ask, bool destroying)
         FDestroying = true;
     // No level starts opening while the runs are waited for.
     TStopping stopping(FStoppingLevels);
+    // A live server ends a cancelled call at once; one that has not after the
+    // first wait is out of reach, and its connection goes.
     return FRuns.Cancel(
         [this](TBaseAsyncRunThread* t, bool& failed) { return CancelRunStatement(t, failed); },
-        destroying ? 0 : 70, 100);
+        destroying ? 0 : 5, 100, [this](TBaseAsyncRunThread* t) { return DropRunConnection(t); });
 }
 
 void TThreadedDataFrame::buCancelClick()

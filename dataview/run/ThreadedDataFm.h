@@ -152,7 +152,11 @@ public:
     // Asks the server to stop the running threads (last first, until one
     // counts as cancelled), then waits up to waitCount × waitMs for their done
     // notifications. True when no run is left.
-    bool Cancel(const TCancelStatement& cancelStatement, int waitCount = 70, int waitMs = 100);
+    // Sends the cancels and waits waitCount rounds of waitMs for the runs to end;
+    // runs still going then are given to escalate (a connection dropped) and
+    // waited for as long again.
+    bool Cancel(const TCancelStatement& cancelStatement, int waitCount = 5, int waitMs = 100,
+                const std::function<bool(TBaseAsyncRunThread*)>& escalate = {});
     // Delivers the done notifications of the runs that have finished.
     void DeliverFinished();
     // Lets go of every run left: their handlers are detached and the given
@@ -243,6 +247,9 @@ protected:
     // Asks the server to stop the thread's statement; true when the run may
     // count as cancelled.
     virtual bool CancelRunStatement(TBaseAsyncRunThread* thread, bool& failed) = 0;
+    // A run the server did not end on its cancel (a network that went silent):
+    // its connection is dropped, the run fails as a lost connection.
+    virtual bool DropRunConnection(TBaseAsyncRunThread* thread) { return false; }
     virtual void QueryRunDone(TDataSet* dataSet, QString errorText, const QString& extraText);
     virtual void ExecuteRunDone(TDataSet* dataSet, QString errorText, const QString& extraText);
     virtual void AfterRun(bool success) { Q_UNUSED(success); }

@@ -1,5 +1,6 @@
 #include "metamodel/servers/TolvServerIdent.h"
 
+#include "platform/Quit.h"
 #include "platform/fib/FibClientLibrary.h"
 
 #include <QCoreApplication>
@@ -983,6 +984,7 @@ THostPingThread::~THostPingThread()
 
 void THostPingThread::Execute()
 {
+    const TWorkerScope counted;
     FRunning.storeRelease(1);
     switch (Mode) {
     case 0:

@@ -9,10 +9,12 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
 #include <cstring>
+#include <mutex>
 
 namespace harlock {
 
@@ -132,13 +134,65 @@ QByteArray TFIBDpbBuilder::Build(const QStringList& lines, int sqlDialect)
     return dpb;
 }
 
+namespace {
+
+// The live database objects, for the cancel of every attachment at the end.
+// Never freed: the end of the process may still reach it from another thread.
+struct TLiveDatabases {
+    std::mutex lock;
+    QSet<TpFIBDatabase*> items;
+};
+
+TLiveDatabases& LiveDatabases()
+{
+    static auto* live = new TLiveDatabases;
+    return *live;
+}
+
+} // namespace
+
 TpFIBDatabase::TpFIBDatabase(QObject* owner) : QObject(owner)
 {
     RegisterFIBMetaTypes();
+    TLiveDatabases& live = LiveDatabases();
+    std::lock_guard guard(live.lock);
+    live.items.insert(this);
+}
+
+int TpFIBDatabase::CancelAllOperations(bool drop)
+{
+    TLiveDatabases& live = LiveDatabases();
+    std::lock_guard guard(live.lock);
+    int reached = 0;
+    for (TpFIBDatabase* db : std::as_const(live.items))
+        reached += db->SendCancel(drop ? fb_cancel_abort : fb_cancel_raise) ? 1 : 0;
+    return reached;
+}
+
+bool TpFIBDatabase::DropConnection()
+{
+    return SendCancel(fb_cancel_abort);
+}
+
+bool TpFIBDatabase::SendCancel(int kind)
+{
+    std::lock_guard call(FCallLock);
+    TFIBClientLibrary* client = FClient;
+    isc_db_handle handle = FHandle;
+    if (!handle || !client || !client->CanCancel())
+        return false;
+    ISC_STATUS_ARRAY status{};
+    client->api().fb_cancel_operation(status, &handle, static_cast<unsigned short>(kind));
+    return true;
 }
 
 TpFIBDatabase::~TpFIBDatabase()
 {
+    {
+        TLiveDatabases& live = LiveDatabases();
+        std::lock_guard guard(live.lock);
+        live.items.remove(this);
+    }
     try {
         if (Connected())
             Close();

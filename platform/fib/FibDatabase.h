@@ -112,6 +112,15 @@ public:
     // Cancels the statement running on the attachment (any thread).
     void CancelOperation();
     static void CancelOperation(TFIBClientLibrary* client, isc_db_handle handle);
+    // Every attachment of the process: cancels the call each one runs, or with
+    // drop closes its connection from the client side (the server rolls back its
+    // transactions; the waiting call fails as a lost connection). Any thread;
+    // answers how many attachments it reached.
+    static int CancelAllOperations(bool drop);
+    // Closes this attachment's connection from the client side, also while a call
+    // waits for a server that does not answer: the call fails as a lost connection
+    // and the server rolls back what was pending. False without an attachment.
+    bool DropConnection();
     // Asks the server to stop the statement's call, only while that call is the
     // one in progress on the attachment (any thread); false when nothing was sent.
     // With remember, a request that finds no call of the statement in progress
@@ -143,6 +152,7 @@ public:
     isc_db_handle* Handle() { return &FHandle; }
     isc_db_handle HandleValue() const { return FHandle; }
     TFIBClientLibrary* Client();
+    bool SendCancel(int kind);
     const TFIBClientEntries& api() { return Client()->api(); }
     QRecursiveMutex& Lock() { return FLock; }
 

@@ -1,5 +1,7 @@
 #include "foundation/util/CommonClasses.h"
+#include "platform/NamedMutex.h"
 #include "platform/Registry.h"
+#include "platform/RuntimeDir.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/AboutFm.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +31,8 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -289,4 +294,44 @@ TEST_F(StartUpTest, OfTwoSimultaneousStartsExactlyOneIsFirst)
         EXPECT_TRUE(running.WaitFor(QStringLiteral("STARTED")));
         EXPECT_TRUE(running.WaitFor(QStringLiteral("ACTIVATE")));
     }
+}
+
+TEST_F(StartUpTest, AStartAfterAKillRemovesWhatTheKilledCopyLeft)
+{
+    Seed(false);
+    const QString folder = TolvRuntimeDir();
+    const auto filesOf = [&](const QString& stem) {
+        return QDir(folder).entryList({QStringLiteral("*") + stem + QStringLiteral("*")},
+                                      QDir::Files | QDir::System | QDir::Hidden);
+    };
+    Child first;
+    first.Start(BaseName, {});
+    ASSERT_TRUE(first.WaitFor(QStringLiteral("STARTED"))) << first.out.toStdString();
+    const QString pid = QStringLiteral(".Repository.") + QString::number(first.process.processId());
+    // The start locks went once the copy listened; its sockets stay while it runs.
+    EXPECT_TRUE(filesOf(QStringLiteral(".lock")).filter(BaseName).isEmpty())
+        << filesOf(BaseName).join(' ').toStdString();
+    ASSERT_EQ(filesOf(pid).size(), 1) << filesOf(BaseName).join(' ').toStdString();
+    ::kill(pid_t(first.process.processId()), SIGKILL);
+    first.process.waitForFinished(5000);
+    // A lock as a copy killed during its start leaves it, and the broadcast socket.
+    {
+        QFile left(NamedMutex(QStringLiteral("Start ") + BaseName + pid)
+                       .LockFileName());
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(filesOf(pid).size(), 2) << filesOf(BaseName).join(' ').toStdString();
+
+    Child second;
+    second.Start(BaseName, {});
+    ASSERT_TRUE(second.WaitFor(QStringLiteral("STARTED"))) << second.out.toStdString();
+    EXPECT_TRUE(filesOf(pid).isEmpty()) << filesOf(pid).join(' ').toStdString();
+    EXPECT_EQ(filesOf(QStringLiteral(".Repository.") + QString::number(second.process.processId())).size(), 1);
+    EXPECT_TRUE(filesOf(QStringLiteral(".lock")).filter(BaseName).isEmpty());
+
+    // The killed copy's instance socket was taken over: a third start hands over.
+    Child third;
+    third.Start(BaseName, {QStringLiteral("x.sql")});
+    EXPECT_EQ(third.Finish(), 0);
+    EXPECT_TRUE(second.WaitFor(QStringLiteral("OPEN ") + QFileInfo(QStringLiteral("x.sql")).absoluteFilePath()));
 }

@@ -13,6 +13,7 @@
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "platform/Quit.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -58,6 +59,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,18 @@ protected:
     TfmMain* Main() const { return Road().Main(); }
     TfmDBExplorer* Explorer() const { return Road().Explorer(); }
     QTreeWidget* Tree() const { return Explorer() ? Explorer()->MainTree() : nullptr; }
+    // A double click on the database's node. On a loaded machine the program may find the
+    // connection slow and ask; a user keeps the refresh.
+    void ConnectByDoubleClick(TIFDatabase* db, TcxTreeListNode* node)
+    {
+        TModalAnswer slow(QStringLiteral("the slow-connection question"),
+                          ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
+        slow.SetOptional();
+        Tree()->scrollToItem(node);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
+        EXPECT_TRUE(slow.Wait());
+    }
 
     // Types the statement into the editor in place of its text, as a user does.
     void TypeStatement(TfmIBSQLEditor* editor, const QString& sql)
@@ -481,15 +496,8 @@ TEST_F(Walk, S06_Connect)
     ASSERT_NE(db, nullptr);
     TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
     ASSERT_NE(node, nullptr);
-    // On a loaded machine the program may find the connection slow and ask; a user keeps
-    // the refresh.
-    TModalAnswer slow(QStringLiteral("the slow-connection question"),
-                      ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
-    slow.SetOptional();
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
-    EXPECT_TRUE(slow.Wait());
+    ConnectByDoubleClick(db, node);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(dmGlobal()->GetCurrentDatabase(), db);
     ASSERT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("Tables"), node) != nullptr; }, 20000,
                         QStringLiteral("the database's folders")));
@@ -998,8 +1006,28 @@ TEST_F(Walk, S21_NoNewsWindowOpenedByItself)
     EXPECT_TRUE(Road().NewsWindowsSeen.isEmpty()) << "it opened in " << Road().NewsWindowsSeen.join(QStringLiteral(", ")).toStdString();
 }
 
+// The quit comes while a count the server takes minutes for runs: the program ends at once
+// all the same, its worker stopped through the server.
 TEST_F(Walk, S22_Quit)
 {
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        TcxTreeListNode* node = Explorer()->Tree().FindDatabaseNode(db);
+        ASSERT_NE(node, nullptr);
+        ConnectByDoubleClick(db, node);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    TfmIBSQLEditor* editor = OpenSQLEditor();
+    ASSERT_NE(editor, nullptr);
+    TypeStatement(editor, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
+    Activate(editor->frmEdit->smmEdit());
+    QTest::keyClick(editor->frmEdit->smmEdit(), Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return editor->DataFrame() && editor->DataFrame()->IsRunning(); }, 10000,
+                        QStringLiteral("the count to run")));
+    TModalAnswer stop(QStringLiteral("the question whether to cancel the count"),
+                      ByText(QStringLiteral("Cancel execution?")), Press(QStringLiteral("Yes")));
+    stop.SetOptional();
     TModalAnswer sure(QStringLiteral("the quit question"), ByText(QStringLiteral("Are you sure you wish to quit")),
                       Press(QStringLiteral("OK")));
     QPointer<TfmMain> main(Main());
@@ -1007,11 +1035,17 @@ TEST_F(Walk, S22_Quit)
     TModalAnswer question(QStringLiteral("the question about the open transaction"), TransactionQuestion(),
                           Press(QStringLiteral("Rollback")));
     question.SetOptional();
+    QElapsedTimer quitting;
+    quitting.start();
     ASSERT_TRUE(ClickMenu(main, {QStringLiteral("Database"), QStringLiteral("Exit")}));
     EXPECT_TRUE(sure.Wait());
     EXPECT_TRUE(question.Wait());
     ASSERT_TRUE(WaitFor([&] { return main.isNull() || !main->isVisible(); }, 10000, QStringLiteral("the main window to close")));
-    // What main does once the event loop has ended.
+    EXPECT_TRUE(stop.Wait());
+    // What main does once the event loop has ended: the workers end before what they use.
+    EXPECT_TRUE(WaitForWorkers(10000)) << RunningWorkers() << " workers still run";
+    std::printf("the quit ended its workers %lld ms after Exit was chosen\n", static_cast<long long>(quitting.elapsed()));
+    EXPECT_LT(quitting.elapsed(), 2000) << "the quit took its workers too long";
     Road().StartUp.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList left;

@@ -7,6 +7,7 @@
 // headers bring in would otherwise meet the grid's summary kinds.
 #include "dataview/run/IBDataFm.h"
 #include "dataview/sqleditor/IBSQLEditorF.h"
+#include "platform/Quit.h"
 #include "tests/explorer/ExplorerTestSupport.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -18,10 +19,12 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -415,4 +418,67 @@ TEST_F(TransactionQuestionLive, TheOptionsMayEndTheChangeWithoutAQuestionAndItIs
     }
     qInstallMessageHandler(previous);
     gInfos = nullptr;
+}
+
+// A quit without a user (a signal) rolls an open change back even where the options
+// say commit, asks nothing and says so in the log.
+TEST_F(TransactionQuestionLive, AQuitWithoutAUserRollsBackWhateverTheOptionsSay)
+{
+    StartMain();
+    QStringList infos;
+    gInfos = &infos;
+    const QtMessageHandler previous = qInstallMessageHandler(RecordInfo);
+    ResetValue();
+    Boxes.clear();
+    GetAppSettings()->GetConfirmations()->AppExit = true;
+    GetAppSettings()->GetTools()->DisableTransactConfirm = true;
+    GetAppSettings()->GetTools()->TransactDefaultAction = TBaseToolOptions::tcCommit;
+    QPointer<TfmIBSQLEditor> editor = OpenEditorWithChange(false);
+    ASSERT_TRUE(editor);
+    const QString caption = editor->windowTitle();
+    SetQuittingWithoutUser(true);
+    Main->QuitWithoutUser();
+    SetQuittingWithoutUser(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    gInfos = nullptr;
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+    EXPECT_FALSE(Main && Main->isVisible());
+    EXPECT_EQ(PhoneExt(), QStringLiteral("250"));
+    ASSERT_EQ(infos.filter(QStringLiteral("open transaction")).size(), 1) << infos.join('|').toStdString();
+    EXPECT_TRUE(infos.filter(QStringLiteral("open transaction"))[0].startsWith(
+        caption + QStringLiteral(": open transaction rolled back on closing (the program was ended without a user")))
+        << infos.join('|').toStdString();
+}
+
+// A quit while a connect waits for a server that stopped answering (the proxy keeps the
+// socket open and forwards nothing): the connect's wait is cancelled, the window closes at
+// once, and the worker still waiting in the attach is counted until its connection goes.
+TEST_F(TransactionQuestionLive, AQuitDuringAConnectToASilentServerEndsAtOnce)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    proxy.SetForwarding(false);
+    const QByteArray alias = "txq_silent_" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray port = QByteArray::number(proxy.Port());
+    TIFDatabase* silent = AddDatabase(alias.constData(), "127.0.0.1", port.constData(), Path.toUtf8().constData());
+    const FbTestEnv& env = FbTestEnv::get();
+    silent->SetLogin(env.user.toUtf8());
+    silent->SetPassword(env.password.toUtf8());
+    StartMain();
+    QElapsedTimer timer;
+    QTimer::singleShot(300, Main, [&] {
+        timer.start();
+        SetQuittingWithoutUser(true);
+        Main->QuitWithoutUser();
+    });
+    EXPECT_FALSE(Explorer->ConnectDatabase(silent, false, false));
+    EXPECT_TRUE(test::pumpUntil([&] { return !Main || !Main->isVisible(); }, 2000)) << "the main window stayed";
+    SetQuittingWithoutUser(false);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(proxy.Accepted(), 1);
+    EXPECT_EQ(RunningWorkers(), 1) << "the attach waits for the silent server";
+    proxy.DropConnections();
+    EXPECT_TRUE(WaitForWorkers(10000)) << "the attach did not end with its connection";
+    EXPECT_FALSE(silent->GetConnected());
 }

@@ -133,8 +133,15 @@ TEST(NamedMutex, LockFilesLiveInPrivateRuntimeFolder)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file.absolutePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(file.exists()) << "no file before the first lock";
+    ASSERT_TRUE(slash.Lock());
     ASSERT_EQ(::stat(QFile::encodeName(file.absoluteFilePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
+    ASSERT_TRUE(slash.Lock());
+    ASSERT_TRUE(slash.Unlock());
+    EXPECT_TRUE(QFileInfo::exists(file.absoluteFilePath())) << "still held once";
+    ASSERT_TRUE(slash.Unlock());
+    EXPECT_FALSE(QFileInfo::exists(file.absoluteFilePath())) << "the last unlock removes the file";
 
     // Long names are shortened but stay distinct.
     const QString a = SafeObjectFileName(QString(300, QLatin1Char('a')));
@@ -143,6 +150,55 @@ TEST(NamedMutex, LockFilesLiveInPrivateRuntimeFolder)
     EXPECT_NE(a, b);
     EXPECT_EQ(SafeObjectFileName(QStringLiteral(".hidden")), QStringLiteral("%2Ehidden"));
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(NamedMutex, WaitersOnARemovedFileStillExcludeEachOther)
+{
+    // Each release removes the file while threads wait on it; those that took a
+    // removed file must move to the new one instead of owning it together.
+    const QString name = uniqueName(QStringLiteral("removed"));
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlap{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&] {
+            NamedMutex mutex(name);
+            for (int i = 0; i < 40; ++i) {
+                ASSERT_TRUE(mutex.Lock());
+                if (inside.fetch_add(1) != 0)
+                    overlap = true;
+                std::this_thread::yield();
+                inside.fetch_sub(1);
+                ASSERT_TRUE(mutex.Unlock());
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlap);
+    EXPECT_FALSE(QFileInfo::exists(NamedMutex(name).LockFileName()));
+}
+
+TEST(NamedMutex, RemoveIfFreeSparesAHeldFile)
+{
+    const QString name = uniqueName(QStringLiteral("free"));
+    NamedMutex mutex(name);
+    const QString file = mutex.LockFileName();
+    EXPECT_TRUE(NamedMutex::RemoveIfFree(file)) << "no file: nothing left";
+    std::thread([&] { ASSERT_TRUE(mutex.Lock()); }).join(); // abandoned by its thread
+    EXPECT_FALSE(NamedMutex::RemoveIfFree(file));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    {
+        // A file that nobody holds, as a killed process leaves it.
+        NamedMutex other(name + QStringLiteral(" left"));
+        QFile left(other.LockFileName());
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.close();
+        EXPECT_TRUE(NamedMutex::RemoveIfFree(left.fileName()));
+        EXPECT_FALSE(left.exists());
+    }
+    ASSERT_TRUE(mutex.Lock(1000)); // taken over from the ended thread
+    ASSERT_TRUE(mutex.Unlock());
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST(NamedMutex, RuntimeFolderOfAnotherModeIsClosed)

@@ -1,0 +1,146 @@
+// The Firebird SQL editor over a server that stops answering mid-statement (the test
+// proxy stops forwarding, its sockets open): the waiting panel shows, its Cancel gives
+// control back within a second, the database is marked lost and nothing is committed.
+#include "dataview/run/IBDataFm.h"
+#include "dataview/sqleditor/IBSQLEditorF.h"
+#include "foundation/util/Classes.h"
+#include "platform/fib/FibDatabase.h"
+#include "settings/IBOptions.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "sqleditor/BaseEditFm.h"
+#include "sqleditor/BaseSQLEditorF.h"
+#include "tests/dataview/run/PumpUntil.h"
+#include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/TcpProxy.h"
+#include "widgets/core/Actions.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace harlock {
+namespace {
+
+constexpr const char* kSchema[] = {
+    "create table T (ID integer not null primary key, V integer)",
+    "insert into T values (1, 10)",
+};
+
+struct SilentServerLive : test::LiveDatabaseTest {
+    SilentServerLive() : LiveDatabaseTest("silent_live", "SILENT", kSchema) {}
+
+    void SetUp() override
+    {
+        LiveDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(Proxy.Start(), 0);
+        db.SetHost("127.0.0.1");
+        db.SetPort(QByteArray::number(Proxy.Port()));
+        ASSERT_TRUE(db.Connect());
+        // The restore attempts stay away while the test looks.
+        db.GetFIBDatabase()->SetWaitForRestoreConnect(60000);
+        CreateAppSettings();
+        // The window's questions and errors are answered here (1: rollback).
+        SetDataFrameFactory([this](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+            auto* frame = new TIBDataFrame(owner);
+            frame->OnAsk = [this](const QString& text, const QStringList&) {
+                Shown << text;
+                return 1;
+            };
+            frame->OnShowError = [this](const QString& message) { Shown << message; };
+            return frame;
+        });
+        InstallIBSQLEditorCreators();
+        Editor = CreateForm<TfmIBSQLEditor>();
+        Editor->SetSkipConnectCheck(true);
+        Editor->resize(900, 700);
+        Editor->SetDatabase(&db);
+        Editor->OnAskTransaction = [](const QString&) { return 1; };
+        Editor->OnShowError = [this](const QString& message) { Shown << message; };
+        Editor->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        Proxy.SetForwarding(true);
+        if (Editor) {
+            GetAppSettings()->GetTools()->DisableTransactConfirm = true;
+            GetAppSettings()->GetTools()->TransactDefaultAction = TBaseToolOptions::tcRollback;
+            Editor->AskEndTransaction();
+            delete Editor;
+        }
+        FreeAppSettings();
+        TfmBaseSQLEditor::ResultsFrameCreator() = nullptr;
+        SetDataFrameFactory(nullptr);
+        if (db.GetConnected()) {
+            try {
+                db.Disconnect();
+            } catch (const std::exception&) {
+            }
+        }
+        LiveDatabaseTest::TearDown();
+    }
+    void Run(const QString& sql)
+    {
+        Editor->frmEdit->SetText(sql + QStringLiteral(";"));
+        Editor->RunQuery(false);
+    }
+    QString Committed()
+    {
+        QList<QStringList> rows;
+        if (!admin.query(QStringLiteral("select V from T where ID = 1"), &rows) || rows.isEmpty())
+            return admin.error();
+        return rows[0].value(0);
+    }
+
+    bool Idle() const { return Editor->DataFrame() && !Editor->DataFrame()->IsBusy() && !Editor->Executing(); }
+
+    test::TTcpProxy Proxy;
+    TfmIBSQLEditor* Editor = nullptr;
+    QStringList Shown;
+};
+
+TEST_F(SilentServerLive, CancelGivesControlBackWithinASecondAndTheDatabaseIsLost)
+{
+    Run(QStringLiteral("update T set V = 20 where ID = 1"));
+    ASSERT_TRUE(test::pumpUntil([&] { return Idle(); }, 10000)) << Shown.join('|').toStdString();
+    // A count the server takes a few seconds for; the network goes silent meanwhile.
+    Run(QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"));
+    auto* frame = qobject_cast<TIBDataFrame*>(Editor->DataFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return frame->IsRunning() && frame->frmWaiting->IsShowing(); }, 5000))
+        << "no waiting panel";
+    QTest::qWait(200);
+    Proxy.SetForwarding(false);
+    // Nothing comes back from the server; the window keeps answering meanwhile.
+    EXPECT_FALSE(test::pumpUntil([&] { return !frame->IsRunning(); }, 500));
+    TIFDatabase* work = frame->GetWorkDatabase();
+    ASSERT_NE(work, nullptr);
+    EXPECT_FALSE(work->IsConnectionLost());
+    // The run's Cancel (the editor's Tools bar).
+    ASSERT_TRUE(Editor->aCancel->isEnabled());
+    QElapsedTimer timer;
+    timer.start();
+    Editor->aCancel->trigger();
+    const qint64 returned = timer.elapsed();
+    EXPECT_TRUE(test::pumpUntil([&] { return !frame->IsRunning(); }, std::max(0, 1000 - int(returned))))
+        << "still running after the cancel";
+    EXPECT_LT(timer.elapsed(), 1000);
+    std::printf("control back %lld ms after Cancel\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_FALSE(frame->frmWaiting->IsShowing());
+    EXPECT_TRUE(work->IsConnectionLost()) << Shown.join('|').toStdString();
+    Proxy.SetForwarding(true);
+    // The change of the first run was never committed; the server's count is stopped.
+    EXPECT_EQ(Committed(), QStringLiteral("10"));
+    admin.exec(QStringLiteral("delete from mon$statements where mon$state = 1 and "
+                              "mon$attachment_id <> current_connection"));
+}
+
+} // namespace
+} // namespace harlock

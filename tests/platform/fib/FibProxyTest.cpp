@@ -1,0 +1,140 @@
+// A server behind the test proxy: delayed round trips, a network that goes silent
+// mid-statement, and the dropped connection that ends the wait.
+#include "tests/platform/fib/FibTestDb.h"
+#include "tests/support/TcpProxy.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace harlock {
+namespace {
+
+using test::FibTestDb;
+using test::TTcpProxy;
+
+template <typename Pred> bool waitUntil(Pred pred, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms)
+        QThread::msleep(5);
+    return pred();
+}
+
+struct TProxied {
+    TTcpProxy proxy;
+    TpFIBDatabase db;
+    TFIBTransaction tr;
+
+    explicit TProxied(const FibTestDb& target)
+    {
+        EXPECT_NE(proxy.Start(), 0);
+        db.SetName(QStringLiteral("ProxiedDB"));
+        db.SetDBName(QString::fromStdString(proxy.Through(target.path.toStdString())));
+        db.SetSQLDialect(3);
+        db.SetDBParams(FibTestDb::connectParams(true, QStringLiteral("UTF8")));
+        tr.SetDefaultDatabase(&db);
+        tr.SetTRParams({QStringLiteral("write"), QStringLiteral("nowait"),
+                        QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    }
+};
+
+int readValue(FibTestDb& t)
+{
+    t.tr->StartTransaction();
+    auto q = t.query(QStringLiteral("select v from t where id = 1"));
+    q->ExecQuery();
+    const int value = q->Fields(0).AsInteger();
+    q->Close();
+    t.tr->Commit();
+    return value;
+}
+
+TEST(FibProxy, RoundTripsTakeTheProxysDelay)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_delay"));
+    TProxied p(t);
+    p.db.Open();
+    ASSERT_GT(p.proxy.Accepted(), 0);
+    p.proxy.SetDelay(std::chrono::milliseconds(25));
+    p.tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&p.db);
+    q.SetTransaction(&p.tr);
+    q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+    QElapsedTimer timer;
+    timer.start();
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    q.Close();
+    // At least one round trip of two delayed ways went by.
+    EXPECT_GE(timer.elapsed(), 50);
+    p.tr.Commit();
+    p.db.Close();
+    EXPECT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000)) << "connection kept open";
+}
+
+TEST(FibProxy, ASilentNetworkHoldsTheCallUntilTheConnectionIsDroppedAndNothingIsCommitted)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_silent"));
+    t.tr->StartTransaction();
+    t.exec(QStringLiteral("create table t (id integer primary key, v integer)"));
+    t.tr->Commit();
+    t.tr->StartTransaction();
+    t.exec(QStringLiteral("insert into t values (1, 10)"));
+    t.tr->Commit();
+
+    TProxied p(t);
+    p.db.Open();
+    p.tr.StartTransaction();
+    {
+        TFIBQuery update;
+        update.SetDatabase(&p.db);
+        update.SetTransaction(&p.tr);
+        update.SetSQLText(QStringLiteral("update t set v = 20 where id = 1"));
+        update.ExecQuery();
+    }
+    p.proxy.SetForwarding(false);
+    std::atomic<bool> done{false};
+    int errorCode = 0;
+    std::thread worker([&] {
+        TFIBQuery q;
+        q.SetDatabase(&p.db);
+        q.SetTransaction(&p.tr);
+        q.SetSQLText(QStringLiteral("select count(*) from rdb$fields"));
+        try {
+            q.ExecQuery();
+        } catch (const EFIBError& e) {
+            errorCode = e.IBErrorCode();
+        }
+        done = true;
+    });
+    // The server never hears of the call: it waits, and a cancel cannot reach it.
+    EXPECT_FALSE(waitUntil([&] { return done.load(); }, 500));
+    p.db.CancelOperation();
+    EXPECT_FALSE(waitUntil([&] { return done.load(); }, 300));
+    EXPECT_EQ(p.proxy.Open(), 1) << "the proxy keeps the socket open";
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(p.db.DropConnection());
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 1000)) << "the drop did not end the call";
+    EXPECT_LT(timer.elapsed(), 1000);
+    worker.join();
+    EXPECT_TRUE(TpFIBDatabase::IsLostConnectionCode(errorCode)) << errorCode;
+    // The server rolls the dropped attachment's change back once it notices.
+    p.proxy.SetForwarding(true);
+    p.proxy.DropConnections();
+    EXPECT_EQ(readValue(t), 10);
+    p.db.ForceClose();
+}
+
+} // namespace
+} // namespace harlock
