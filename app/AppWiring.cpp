@@ -5,7 +5,9 @@
 #include "ibmodel/IBEntityController.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/SmallObjectEditors.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -117,6 +119,30 @@ void QuitWithoutUserStep(int attempt)
     ProgramMainWindow()->QuitWithoutUser();
 }
 
+// The explorer follows what the object editors saved.
+void InstallObjectEditorExplorerHooks()
+{
+    auto explorer = [] { return dynamic_cast<TfmDBExplorer*>(GetExplorerWindow()); };
+    TObjectEditorExplorerHooks& hooks = ObjectEditorExplorerHooks();
+    hooks.AddObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->AddObjectNode(name, kind, database);
+    };
+    hooks.RemoveObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->RemoveObjectNode(name, kind, database);
+    };
+    hooks.RefreshObjectNode = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->RefreshObjectNode(name, kind, database);
+    };
+    hooks.NotifyObjectChanged = [explorer](const QString& name, int32_t kind, const QString& oldName,
+                                           TMetaDatabase* database, QObject* sender) {
+        if (TfmDBExplorer* window = explorer())
+            window->NotifyObjectChanged(name, kind, -1, {}, sender, database, oldName);
+    };
+}
+
 } // namespace
 
 TProgramQuit::TProgramQuit() : FSignals(std::make_unique<TQuitSignals>()), FContext(std::make_unique<QObject>())
@@ -174,6 +200,9 @@ TProgramWiring::TProgramWiring()
     InstallProgramSQLEditor();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
+    // The object editors under the explorer's opener names.
+    InstallSmallObjectEditors();
+    InstallObjectEditorExplorerHooks();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
@@ -186,6 +215,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveIndexEditorCreators();
+    ObjectEditorExplorerHooks() = {};
+    RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();

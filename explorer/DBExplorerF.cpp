@@ -169,8 +169,23 @@ std::unique_ptr<IExplorerWait> StartExplorerWait(QWidget* owner, const QString& 
 // ---------------------------------------------------------------------------------------
 // Creation
 
+namespace {
+QList<TfmDBExplorer*>& Explorers()
+{
+    static QList<TfmDBExplorer*> explorers;
+    return explorers;
+}
+} // namespace
+
+bool TfmDBExplorer::IsReadInBackground(TMetaDatabase* database)
+{
+    return database && std::any_of(Explorers().begin(), Explorers().end(),
+                                   [database](const TfmDBExplorer* e) { return e->IsDatabaseBusy(database); });
+}
+
 TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 {
+    Explorers().append(this);
     setObjectName(QStringLiteral("fmDBExplorer"));
     setWindowTitle(Loc("sDBExplorer", "Database Explorer"));
     OnDatabaseUnregistered = DeleteDatabaseAliasLine;
@@ -199,6 +214,7 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 
 TfmDBExplorer::~TfmDBExplorer()
 {
+    Explorers().removeAll(this);
     FDestroying = true;
     FRefresh.stop();
     FChangeTimer.stop();
@@ -1680,6 +1696,65 @@ void TfmDBExplorer::JumpToDatabase(int index)
 // ---------------------------------------------------------------------------------------
 // Object changes
 
+namespace {
+
+// The folder of a group once its children were read (a folder still claiming children is
+// read when it opens, with whatever the collection then holds).
+TcxTreeListNode* LoadedFolder(const TExplorerTree& tree, TMetaDatabase* database, int32_t group)
+{
+    TcxTreeListNode* folder = database ? tree.FindObjectNode(database, group) : nullptr;
+    if (!folder || (folder->childCount() == 0 && folder->HasChildren()))
+        return nullptr;
+    return folder;
+}
+
+TcxTreeListNode* ChildByName(TcxTreeListNode* folder, const QString& name)
+{
+    for (int i = 0; folder && i < folder->childCount(); ++i) {
+        auto* child = static_cast<TcxTreeListNode*>(folder->child(i));
+        if (TExplorerObject* payload = NodePayload(child); payload && payload->Name == name)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TfmDBExplorer::AddObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* folder = LoadedFolder(FTree, database, group);
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    if (!folder || !server || ChildByName(folder, name))
+        return;
+    TRefreshableMetaCollection* collection = server->GetAnyCollection(group, database, false);
+    if (!collection)
+        return;
+    FMainTree->BeginUpdate();
+    LoadFolderObjects(folder, collection, GetObjectKindImage(group), false);
+    FMainTree->EndUpdate();
+    if (TcxTreeListNode* node = ChildByName(folder, name)) {
+        node->MakeVisible();
+        SelectNode(node);
+    }
+}
+
+void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
+    if (!node)
+        return;
+    FMainTree->BeginUpdate();
+    delete node;
+    FMainTree->EndUpdate();
+}
+
+void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
+    if (TExplorerObject* payload = NodePayload(node))
+        node->SetTexts(0, payload->GetDisplayText());
+}
+
 void TfmDBExplorer::NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
                                         const QString& subName, QObject* sender,
                                         TMetaDatabase* database, const QString& previousName)
@@ -1775,12 +1850,54 @@ bool TfmDBExplorer::ShowObjectFrame(TcxTreeListNode* node)
         return false;
     TIBDBExplorerOptions* options = GetAppSettings() ? GetAppSettings()->GetDBExplorerOptions() : nullptr;
     const bool refresh = !options || options->RefreshOnShowInSQLAssistant;
-    TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, refresh, ExplorerNode(node));
+    // What the model holds shows at once: a focus change waits on no server round trip.
+    TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, false, ExplorerNode(node));
     if (!FAssistantFrame)
         return false;
     FAssistant->hide();
     FAssistantFrame->show();
+    if (refresh)
+        RefreshAssistantObject(node);
     return true;
+}
+
+void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
+{
+    std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
+    TMetaObject* item = object ? FindExplorerMetaObject(object.get()) : nullptr;
+    if (!item || !object->Database)
+        return;
+    // The database counts as busy meanwhile: nothing else reads or changes its objects.
+    QPointer<TManagerDatabase> database(object->Database);
+    FBusy.insert(database.data());
+    UpdateActions();
+    const QString path = object->GetPath();
+    const int32_t kind = object->Kind;
+    auto failed = std::make_shared<bool>(false);
+    QThread* worker = QThread::create([item, failed] {
+        try {
+            item->Refresh();
+        } catch (const std::exception&) {
+            *failed = true;
+        }
+    });
+    connect(worker, &QThread::finished, this, [this, worker, database, path, kind, failed] {
+        worker->deleteLater();
+        FBusy.remove(database.data());
+        UpdateActions();
+        if (FDestroying || QCoreApplication::closingDown())
+            return;
+        TcxTreeListNode* focused = FMainTree->FocusedNode();
+        std::unique_ptr<TExplorerObject> now = CopyNodeObject(focused);
+        if (!now || now->Kind != kind || now->GetPath() != path || !FAssistantFrame) {
+            // The focus moved on while the object was read: the assistant follows it now.
+            FChangeTimer.start();
+            return;
+        }
+        // A failed read (the object was dropped elsewhere) is told the frame's own way.
+        TBaseDDLFrame::ShowObjectDDL(FAssistantFrame, this, FAssistantPane, false, *failed, ExplorerNode(focused));
+    });
+    worker->start();
 }
 
 void TfmDBExplorer::FreeObjectFrame()

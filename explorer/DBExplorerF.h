@@ -149,6 +149,9 @@ public:
     bool ConnectDatabase(TManagerDatabase* database, bool restoreWindows, bool showErrors);
     // True while a connect or refresh of the database runs: its commands are disabled.
     bool IsDatabaseBusy(TMetaDatabase* database) const { return FBusy.contains(database); }
+    // True while any explorer's worker reads the database's objects: the model's
+    // collections are changing then, and nothing else may read or refresh them.
+    static bool IsReadInBackground(TMetaDatabase* database);
     void RefreshDatabaseNode(TManagerDatabase* database, bool reloadExtras, bool force,
                              bool tellEditors);
     // Fills (or only marks) the folder of a group; nothing without a node.
@@ -185,6 +188,12 @@ public:
     int RepositorySaveCount() const { return FSaveCount; }
 
     // ---- Object changes
+    // An object an editor created or renamed gets its node in a loaded folder (the folder
+    // rebuilt from its collection, the node selected); a renamed or dropped one loses its
+    // node; a changed one has its caption read again. Nothing for a folder never loaded.
+    void AddObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
+    void RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
+    void RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
     void NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
                              const QString& subName, QObject* sender, TMetaDatabase* database,
                              const QString& previousName);
@@ -314,6 +323,8 @@ private:
     void RefreshTimer();
     void RefreshSQLAssistant();
     bool ShowObjectFrame(TcxTreeListNode* node);
+    // Reads the node's object again in a worker; the assistant's text follows when it is back.
+    void RefreshAssistantObject(TcxTreeListNode* node);
     void FreeObjectFrame();
     void SearchFromPanel(bool forward);
     void AddSubFolders(TcxTreeListNode* objectNode, QObject* item);

@@ -4,6 +4,7 @@
 
 #include "explorer/DBExplorerF.h"
 #include "explorer/ExplorerOpeners.h"
+#include "foundation/locale/LanguageSource.h"
 
 #include "foundation/util/CommonClasses.h"
 #include "ibmodel/IBMeta.h"
@@ -100,6 +101,11 @@ void InstallExplorerTextHooks()
     // shows what the server holds (and why not, when the object has gone).
     objects.WriteDDL = [](QObject* object, bool refresh) {
         std::unique_ptr<TExplorerObject> payload = PayloadOf(object);
+        // The worker that loads a folder changes the model's objects: none is read beside it.
+        if (payload && TfmDBExplorer::IsReadInBackground(payload->Database))
+            throw Exception(LocalizeString(QStringLiteral("sObjectsBeingLoaded"),
+                                           QStringLiteral("The database's objects are being read from "
+                                                          "the server; the text shows once they are loaded.")));
         if (refresh && payload && payload->Database && payload->Database->GetConnected())
             if (TMetaObject* item = FindExplorerMetaObject(payload.get()))
                 item->Refresh();
@@ -109,7 +115,10 @@ void InstallExplorerTextHooks()
         return ExplorerAllowedActions(PayloadOf(object).get());
     };
     objects.ObjectText = [](QObject* object, int32_t type) {
-        return ExplorerObjectText(PayloadOf(object).get(), type);
+        std::unique_ptr<TExplorerObject> payload = PayloadOf(object);
+        if (payload && TfmDBExplorer::IsReadInBackground(payload->Database))
+            return QString();
+        return ExplorerObjectText(payload.get(), type);
     };
 
     TEditFrameHooks& frames = EditFrameHooks();

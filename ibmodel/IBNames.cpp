@@ -72,11 +72,16 @@ QByteArray DequoteName(const QByteArray& name)
     return Narrow(DequoteName(Wide(name)));
 }
 
-QString NormalizeName(const QString& name, bool quoteReserved, bool dialect1, bool isReserved)
+namespace {
+
+// A stored name as SQL writes it: quoted when it needs to be, embedded quotes doubled. A stored
+// name is never dequoted: `"EMP"` (quotes inside the name) is another object than EMP.
+QString QuoteStoredName(const QString& name, bool quoteReserved, bool dialect1, bool isReserved)
 {
-    QString result = IsQuotedName(name) ? DequoteName(name) : name;
+    // Dialect 1 has no quoted names: quotes there can only be a typed form.
     if (dialect1)
-        return result.toUpper();
+        return (IsQuotedName(name) ? DequoteName(name) : name).toUpper();
+    const QString& result = name;
     bool quote = false;
     if (!result.isEmpty() && !IsCapital(result.front()))
         quote = true;
@@ -94,6 +99,13 @@ QString NormalizeName(const QString& name, bool quoteReserved, bool dialect1, bo
     QString q = result;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+QString NormalizeName(const QString& name, bool quoteReserved, bool dialect1, bool isReserved)
+{
+    return QuoteStoredName(IsQuotedName(name) ? DequoteName(name) : name, quoteReserved, dialect1, isReserved);
 }
 QByteArray NormalizeName(const QByteArray& name, bool quoteReserved, bool dialect1, bool isReserved)
 {
@@ -120,9 +132,9 @@ bool IsReservedWord(const QByteArray& name, const IIBNameRules* database)
 QString QuoteName(const IIBNameRules* database, const QString& name)
 {
     if (database)
-        return NormalizeName(name, database->QuoteReserved(), !UsesDialect3Rules(*database),
-                             IsReservedWord(name, database));
-    return NormalizeName(name, true, false, IsReservedWord(name, nullptr));
+        return QuoteStoredName(name, database->QuoteReserved(), !UsesDialect3Rules(*database),
+                               IsReservedWord(name, database));
+    return QuoteStoredName(name, true, false, IsReservedWord(name, nullptr));
 }
 QByteArray QuoteName(const IIBNameRules* database, const QByteArray& name)
 {
@@ -131,9 +143,8 @@ QByteArray QuoteName(const IIBNameRules* database, const QByteArray& name)
 
 QString QuoteNameForDialect(int dialect, const QString& name, bool firebird)
 {
-    return NormalizeName(name, true, dialect < 3,
-                         !name.isEmpty() &&
-                             FindIBKeyword(name, dialect, firebird) != tokIdentifier);
+    return QuoteStoredName(name, true, dialect < 3,
+                           !name.isEmpty() && FindIBKeyword(name, dialect, firebird) != tokIdentifier);
 }
 
 QString NormalizeNameCase(int dialect, const QString& name)

@@ -33,14 +33,15 @@ struct TIBNameRules : IIBNameRules {
 bool UsesDialect3Rules(const IIBNameRules& database);
 
 // The form of a stored name to write into SQL for the database. Without a
-// database: dialect-3 rules with reserved words always quoted.
+// database: dialect-3 rules with reserved words always quoted. The name is taken as
+// stored: quotes in it are part of it and are doubled inside the quoted form.
 QByteArray QuoteName(const IIBNameRules* database, const QByteArray& name);
 QString QuoteName(const IIBNameRules* database, const QString& name);
 // The name is a keyword for the database's server kind and dialect (dialect 3,
 // Firebird without a database).
 bool IsReservedWord(const QByteArray& name, const IIBNameRules* database);
 bool IsReservedWord(const QString& name, const IIBNameRules* database);
-// The worker of the quoting.
+// The quoting of a name a user typed: a quoted name is dequoted first.
 QByteArray NormalizeName(const QByteArray& name, bool quoteReserved, bool dialect1,
                          bool isReserved);
 QString NormalizeName(const QString& name, bool quoteReserved, bool dialect1, bool isReserved);

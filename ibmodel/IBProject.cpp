@@ -325,7 +325,8 @@ void TIFProject::ApplyCompileSequence()
             sequence->AddStatements(*waiting);
             waiting->Clear();
         }
-        applied = runner(this, sequence, FSource.data(), true, CompileOption1, CompileOption2,
+        applied = runner(this, sequence, FSource.data(), SuccessCompileSetting(), CompileOption1,
+                         CompileOption2,
                          CloseAfterSuccessSetting());
     } catch (...) {
         sequence->Clear();

@@ -6,6 +6,7 @@
 #include "settings/IBOptions.h"
 #include "shell/BaseMainF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "dataview/editors/MemoEditFm.h"
 #include "sqleditor/BaseDDLFm.h"
 
 #include <QApplication>
@@ -122,6 +123,14 @@ void TfmBaseDBDependObject::SetDescriptionSaved(bool value)
         return;
     FDescriptionSaved = value;
     UpdateModifiedState();
+}
+
+void TfmBaseDBDependObject::SetDatabase(TMetaDatabase* database)
+{
+    if (!FNoSaveQuestion && GetDatabase() && database && !SameDatabase(GetDatabase(), database) &&
+        !QuerySaveChanges(false))
+        throw EQuietException(QStringLiteral("Database change cancelled"));
+    TfmBaseDBDepend::SetDatabase(database);
 }
 
 bool TfmBaseDBDependObject::IsModified() const
@@ -334,7 +343,7 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     tsDependencies->setObjectName(QStringLiteral("tsDependencies"));
     tsDescription = new QWidget;
     tsDescription->setObjectName(QStringLiteral("tsDescription"));
-    mmDesc = new QPlainTextEdit(tsDescription);
+    mmDesc = new TMemoEditFrame(tsDescription);
     mmDesc->setObjectName(QStringLiteral("mmDesc"));
     auto* descLayout = new QVBoxLayout(tsDescription);
     descLayout->setContentsMargins(0, 0, 0, 0);
@@ -352,10 +361,20 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     Pages->setTabVisible(1, SupportsDependencies());
     Pages->setCurrentIndex(0);
     connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(); });
-    connect(mmDesc, &QPlainTextEdit::textChanged, this, [this] {
+    mmDesc->OnChange = [this](TMemoEditFrame*) {
         if (!FLoadingDescription)
             SetDescriptionSaved(false);
-    });
+    };
+}
+
+QString TfmBaseDBObject::DescriptionText() const
+{
+    return mmDesc->GetText();
+}
+
+void TfmBaseDBObject::SetDescriptionText(const QString& text)
+{
+    mmDesc->SetText(text);
 }
 
 bool TfmBaseDBObject::IsObjectTabActive() const
@@ -399,10 +418,13 @@ void TfmBaseDBObject::RefreshDescription()
     if (!IsExistingObject() || !IsDescriptionSaved())
         return;
     FLoadingDescription = true;
+    mmDesc->BeginUpdate();
     try {
-        mmDesc->setPlainText(NormalizeDescriptionLineBreaks(GetStoredDescription()));
+        mmDesc->SetText(NormalizeDescriptionLineBreaks(GetStoredDescription()));
     } catch (const std::exception&) {
     }
+    mmDesc->SetModified(false);
+    mmDesc->EndUpdate();
     FLoadingDescription = false;
 }
 
@@ -454,7 +476,7 @@ bool TfmBaseDBObject::SaveDescription(bool silent)
             Loc("sNeedSaveObject", "You have to save the editing object at first."));
         return false;
     }
-    if (!ApplyDescription(mmDesc->toPlainText()))
+    if (!ApplyDescription(DescriptionText()))
         return false;
     SetDescriptionSaved(true);
     if (!silent && ObjectEditorExplorerHooks().NotifyObjectChanged)
@@ -555,7 +577,7 @@ bool TfmBaseDBObject::SaveDescriptionToFile(const QString& fileName) const
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray bytes = NormalizeDescriptionLineBreaks(mmDesc->toPlainText()).toUtf8();
+    const QByteArray bytes = NormalizeDescriptionLineBreaks(DescriptionText()).toUtf8();
     return file.write(bytes) == bytes.size();
 }
 

@@ -19,6 +19,7 @@ class QTabWidget;
 namespace harlock {
 
 class TBaseDDLFrame;
+class TMemoEditFrame;
 class TMetaObject;
 
 // Every CR LF becomes LF, then every LF becomes CR LF.
@@ -82,6 +83,9 @@ public:
     virtual void RefreshObject() { Refresh(); }
 
     void SetObjectName(const QString& name) override;
+    // A changed existing object is first offered to be saved; Cancel keeps the database
+    // (EQuietException, which the database combo answers by showing the old one again).
+    void SetDatabase(TMetaDatabase* database) override;
     bool IsModified() const override;
     void UpdateCaption() override;
     QString GetWindowText() const override;
@@ -99,6 +103,8 @@ protected:
     bool FormCloseQuery() override;
     // "%s '%s' has been changed. Do you wish to save it right now?" for the object.
     QString ObjectChangedQuestion() const;
+    // Set while the window goes back to a database without asking.
+    bool FNoSaveQuestion = false;
 
 private:
     bool FDropClosing = false;
@@ -149,10 +155,16 @@ public:
     QWidget* tsDescription = nullptr;
     QWidget* tsDDL = nullptr;
     QLineEdit* edName = nullptr;
-    QPlainTextEdit* mmDesc = nullptr;
+    // The description pane (the memo edit frame) and its text.
+    TMemoEditFrame* mmDesc = nullptr;
+    QString DescriptionText() const;
+    // As the user's edit: the description becomes unsaved.
+    void SetDescriptionText(const QString& text);
     TBaseDDLFrame* DDLFrame() const { return FDDLFrame; }
 
 protected:
+    // While set, SetModifiedState is ignored (the Object tab loading).
+    void SuppressModifiedState(bool value) { FSuppressModified = value; }
     // The name looked up in the database: the descendants' check.
     virtual bool FindObjectInDatabase(const QString& name) { return true; }
 

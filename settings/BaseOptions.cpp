@@ -342,6 +342,7 @@ bool TBaseAppSettings::Load()
     GetGrid()->FillEmptyFormatLists();
     appearance->AfterLoad();
     MigrateVer33Editor();
+    ResetOldTransactConfirm();
     return result;
 }
 
@@ -354,7 +355,43 @@ bool TBaseAppSettings::Save()
         Version = ProgramFileVersion.toUtf8();
     const bool result = TRegStoringPersistent::Save();
     appearance->AddBuiltInSchemes();
+    MarkTransactConfirmReset();
     return result;
+}
+
+namespace {
+// Below the product branch: where the tool options live and the value that tells that
+// their transaction question was reset (or never had the old default).
+const QString kToolsKey = QStringLiteral("\\Preferences\\Environment\\Tools");
+const QString kTransactConfirmMarker = QStringLiteral("TransactConfirmReset");
+} // namespace
+
+void TBaseAppSettings::ResetOldTransactConfirm()
+{
+    // Earlier builds saved "don't ask" as their default, so every close committed without
+    // a question. A store without the marker holding exactly what that default wrote
+    // asks again; a user who turns the question off afterwards keeps that.
+    if (FirstRun)
+        return;
+    TRegistry reg(Storage().RegistryFile.isEmpty() ? RegistryFileName() : Storage().RegistryFile);
+    if (!reg.OpenKey(GetRegistryKey() + kToolsKey, false) || reg.ValueExists(kTransactConfirmMarker))
+        return;
+    TBaseToolOptions* tools = GetTools();
+    if (tools->DisableTransactConfirm && tools->TransactDefaultAction == TBaseToolOptions::tcCommit &&
+        reg.ReadString(QStringLiteral("DisableTransactConfirm")) == "True") {
+        tools->DisableTransactConfirm = false;
+        reg.WriteString(QStringLiteral("DisableTransactConfirm"), "False");
+        qInfo("The transaction question is on again: the settings held the old default that committed "
+              "open transactions without asking");
+    }
+    reg.WriteString(kTransactConfirmMarker, "1");
+}
+
+void TBaseAppSettings::MarkTransactConfirmReset()
+{
+    TRegistry reg(Storage().RegistryFile.isEmpty() ? RegistryFileName() : Storage().RegistryFile);
+    if (reg.OpenKey(GetRegistryKey() + kToolsKey, false) && !reg.ValueExists(kTransactConfirmMarker))
+        reg.WriteString(kTransactConfirmMarker, "1");
 }
 
 void TBaseAppSettings::MigrateVer33Editor()

@@ -355,6 +355,9 @@ public:
 protected:
     // The one-time carry-over of the version-3.3 editor keys.
     void MigrateVer33Editor();
+    // Stores of builds that saved the transaction question off by default ask again, once.
+    void ResetOldTransactConfirm();
+    void MarkTransactConfirmReset();
 
 private:
     TBasePreferences* FPreferences = nullptr;

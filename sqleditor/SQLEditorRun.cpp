@@ -7,6 +7,7 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/PasswordMask.h"
 #include "platform/Quit.h"
+#include "platform/db/DBTypes.h"
 #include "platform/fib/FibErrors.h"
 #include "settings/BaseOptions.h"
 #include "settings/EnvOptions.h"
@@ -138,7 +139,9 @@ std::unique_ptr<TBaseParser> TfmBaseSQLEditor::CreateParser() const
 
 bool TfmBaseSQLEditor::IsDatabaseError(const std::exception& error) const
 {
-    return dynamic_cast<const EFIBError*>(&error) != nullptr;
+    // The data-access layer's own refusals (an update it cannot write) count as well.
+    return dynamic_cast<const EFIBError*>(&error) != nullptr ||
+           dynamic_cast<const EDatabaseError*>(&error) != nullptr;
 }
 
 void TfmBaseSQLEditor::BuildRunControls()
@@ -898,6 +901,10 @@ void TfmBaseSQLEditor::EndTransaction(bool commit, bool refresh)
 {
     IResultsGrid* grid = ResultsGrid();
     if (!grid)
+        return;
+    // Rows that stay shown keep their cursor: a retaining commit leaves the user on the
+    // row (and the rows) the grid holds, where a refresh would start over at row 1.
+    if (commit && !refresh && grid->IsDataActive() && grid->CommitKeepingData())
         return;
     if (commit)
         grid->Commit();

@@ -9,7 +9,8 @@
 // from ISC_USER and ISC_PASSWORD; the registration lives in a temporary store.
 //
 // Prints per size: seconds to the filled tree, microseconds per object, the bare attach
-// plus the name queries of the client library, and the longest stall of the GUI thread.
+// plus the name queries of the client library, and the longest stall of the GUI thread;
+// then the longest stall while the focus walks 100 tables with the assistant's DDL shown.
 
 #include "bench/common/BenchDb.h"
 #include "bench/common/BenchModel.h"
@@ -19,6 +20,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "servers/ClassFactory.h"
 #include "servers/IFServer.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "settings/IBOptions.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -250,6 +252,42 @@ int main(int argc, char** argv)
                         median(bareMs) / 1000);
             std::printf("longest GUI-thread stall %s: %.1f ms\n", size.Name, stall);
         }
+        // Focus changes over the full database's tables with the assistant showing their
+        // DDL, read again from the server as the default options say: the GUI thread's
+        // longest stall over the walk (the reads run in a worker).
+        InstallExplorerTextHooks();
+        InstallDDLFrameCreator();
+        TIFDatabase* full = databases.back();
+        TcxTreeListNode* tables = full->GetConnected() ? explorer.Tree().FindObjectNode(full, ogTables) : nullptr;
+        if (tables && explorer.EnsureNodeLoaded(tables)) {
+            const int count = std::min(100, tables->Count());
+            longestStall = 0;
+            tick.start();
+            probe.start();
+            QElapsedTimer walk;
+            walk.start();
+            double firstStall = 0;
+            for (int i = 0; i < count; ++i) {
+                if (i == 1) {
+                    // The first change makes the DDL frame (its editor and lexer): told apart.
+                    firstStall = longestStall;
+                    longestStall = 0;
+                }
+                explorer.SelectNode(tables->Items(i));
+                explorer.ChangeTimerTimer();
+                // Until the read behind it is back, as a user who waits for the text.
+                QElapsedTimer wait;
+                wait.start();
+                do
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                while (explorer.IsDatabaseBusy(full) && wait.elapsed() < 10000);
+            }
+            probe.stop();
+            std::printf("assistant focus changes over %d tables: %.1f ms each, longest GUI-thread stall "
+                        "%.1f ms (the first change, which makes the frame: %.1f ms)\n",
+                        count, ms(walk) / std::max(1, count), longestStall, firstStall);
+        }
+        RemoveExplorerTextHooks();
         for (TIFDatabase* db : databases)
             if (db->GetConnected())
                 explorer.DisconnectDatabase(db);

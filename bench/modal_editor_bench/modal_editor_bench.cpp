@@ -4,6 +4,7 @@
 // load of the database's fields and indices in the same run; every figure on a fresh
 // connection. Prints the seconds and the ratio.
 #include "bench/common/BenchDb.h"
+#include "bench/common/BenchModel.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -27,17 +28,7 @@ QString gDbName;
 std::unique_ptr<TIFDatabase> Connect()
 {
     std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
-    const qsizetype colon = gDbName.indexOf(QLatin1Char(':'));
-    if (colon > 1) {
-        db->SetHost(gDbName.left(colon).toUtf8());
-        db->SetName(gDbName.mid(colon + 1).toUtf8());
-    } else {
-        db->SetName(gDbName.toUtf8());
-    }
-    db->SetLogin(qgetenv("ISC_USER"));
-    db->SetPassword(qgetenv("ISC_PASSWORD"));
-    db->SetCharSet("UTF8");
-    db->ClearModifications(false);
+    bench::registerModel(*db, gDbName);
     if (!db->Connect())
         throw std::runtime_error("cannot connect");
     return db;
@@ -49,9 +40,14 @@ void MakeTables(int count)
     bench::openOrCreate(fib, gDbName);
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&fib);
+    TFIBTransaction check;
+    check.SetDefaultDatabase(&fib);
     for (int t = 0; t < count; ++t) {
         const QString name = QStringLiteral("BT_%1").arg(t);
-        if (bench::tableExists(fib, tr, name))
+        check.StartTransaction();
+        const bool exists = bench::tableExists(fib, check, name);
+        check.Commit();
+        if (exists)
             continue;
         QStringList columns;
         for (int c = 0; c < 10; ++c)

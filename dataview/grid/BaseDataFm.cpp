@@ -575,6 +575,10 @@ void TBaseDataFrame::HookDataSetEvents(TDataSet* dataSet, bool main)
                                 UpdateModifiedPanel();
                             })});
     auto error = [this](TDataSet&, const Exception& e, TDataAction& action) {
+        if (FPassDataSetErrors) {
+            action = daFail;
+            return;
+        }
         HandleAsyncException(e.Message());
         action = daAbort;
     };

@@ -306,6 +306,9 @@ public:
     bool IsInTransaction() { return InTransaction(); }
     int RowsAffected() { return GetRowsAffected(); }
     void CommitWork() { Commit(); }
+    // Commits keeping the open rows and the current row (the transaction goes on);
+    // false when the frame cannot, and nothing was done.
+    bool CommitKeepingData() { return CommitRetaining(); }
     void RollbackWork() { Rollback(); }
     // Ms the last open or execute took (or has run so far).
     qint64 LastRunMs() const { return ElapsedRunTime(); }
@@ -554,6 +557,10 @@ public:
     bool HasGroupedColumns() const { return FGroupedColumns; }
 
 protected:
+    // While raised, a dataset's edit, post or delete error passes on to the caller (a
+    // commit's caller shows it) instead of being queued for display behind an abort.
+    bool FPassDataSetErrors = false;
+
     // --- data access, implemented by descendants
     virtual TDataSet* GetDataSet() const = 0;
     virtual void ExecuteQuery(TDataSet* dataSet) = 0;
@@ -575,6 +582,7 @@ protected:
     virtual int GetRowsAffected() = 0;
     virtual int GetRecordCount() = 0;
     virtual void Commit();
+    virtual bool CommitRetaining() { return false; }
     virtual void Rollback();
     virtual void FinishTransactionSilently();
     virtual bool UsesOwnTransaction() const { return true; }

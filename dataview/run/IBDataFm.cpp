@@ -580,6 +580,17 @@ namespace {
 
 constexpr int BlobType = 261;
 
+// A flag raised for the life of a scope.
+class TRaised {
+public:
+    explicit TRaised(bool& flag) : FFlag(flag), FOld(std::exchange(flag, true)) {}
+    ~TRaised() { FFlag = FOld; }
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
 } // namespace
 
 TIBDataFrame::TIBDataFrame(QWidget* owner)
@@ -759,12 +770,12 @@ QStringList TIBDataFrame::TableColumns(const QString& table, QStringList* blobCo
         "select rf.rdb$field_name, f.rdb$field_type from rdb$relation_fields rf "
         "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
         "where rf.rdb$relation_name = :P0 order by rf.rdb$field_position");
-    const QStringList names = QueryColumn(sql, {name}, 0);
-    if (blobColumns) {
-        const QStringList types = QueryColumn(sql, {name}, 1);
-        for (int i = 0; i < names.size() && i < types.size(); ++i)
-            if (types[i].toInt() == BlobType)
-                *blobColumns << names[i];
+    // One round trip for the names and the types.
+    QStringList names;
+    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, {name})) {
+        names << row.value(0);
+        if (blobColumns && row.value(1).toInt() == BlobType)
+            *blobColumns << row.value(0);
     }
     return names;
 }
@@ -780,11 +791,10 @@ QStringList TIBDataFrame::KeyColumns(const QString& table)
     QStringList columns = QueryColumn(base, {name, QStringLiteral("PRIMARY KEY")});
     if (!columns.isEmpty())
         return columns;
-    const QStringList fields = QueryColumn(base, {name, QStringLiteral("UNIQUE")}, 0);
-    const QStringList owners = QueryColumn(base, {name, QStringLiteral("UNIQUE")}, 1);
-    for (int i = 0; i < fields.size() && i < owners.size(); ++i)
-        if (owners[i] == owners.first())
-            columns << fields[i];
+    const QList<QStringList> unique = QueryRows(GetWorkDatabase(), base, {name, QStringLiteral("UNIQUE")});
+    for (const QStringList& row : unique)
+        if (row.value(1) == unique.first().value(1))
+            columns << row.value(0);
     return columns;
 }
 
@@ -872,6 +882,7 @@ void TIBDataFrame::OpenQuery()
     }
     FRunCount.reset();
     FPrefetchError.clear();
+    FTypeTextsTable.clear();
     StartTransactionIfNeeded();
     try {
         TThreadedDataFrame::OpenQuery();
@@ -1075,6 +1086,9 @@ QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
     // Never beside a run of this frame on the same attachment.
     if (TableName().isEmpty() || !work || !work->GetConnected() || IsRunning())
         return texts;
+    // Read once per opened statement: the form is rebuilt on every record and page change.
+    if (FTypeTextsTable == TableName())
+        return FTypeTexts;
     try {
         TIFFields columns(nullptr);
         columns.LoadFromDatabase(work, UnquotedName(TableName()).toUtf8());
@@ -1083,8 +1097,10 @@ QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
             if (TIFField* c = columns.GetItem(i); c && c->FieldType())
                 texts.insert(QString::fromUtf8(c->GetName()), c->FieldType()->GetTypeName());
     } catch (const Exception&) {
-        texts.clear();
+        return {};
     }
+    FTypeTextsTable = TableName();
+    FTypeTexts = texts;
     return texts;
 }
 
@@ -1161,6 +1177,7 @@ void TIBDataFrame::EndTransaction(bool commit)
         ~TUnlock() { G->EndUpdate(); }
     } unlock{Grid()};
     if (commit) {
+        const TRaised passing(FPassDataSetErrors);
         if (FData->State() == dsEdit || FData->State() == dsInsert)
             FData->Post();
         if (FData->Active() && FData->UpdatesPending())
@@ -1182,6 +1199,24 @@ void TIBDataFrame::EndTransaction(bool commit)
 void TIBDataFrame::Commit()
 {
     EndTransaction(true);
+}
+
+bool TIBDataFrame::CommitRetaining()
+{
+    // The cursor survives a retaining commit: the loaded rows, the current row and the
+    // background load stay as they are.
+    if (!InTransaction() || !FData || !FData->Active())
+        return false;
+    // A change the server refuses stops the commit with the server's (or the update
+    // generator's) own reason.
+    const TRaised passing(FPassDataSetErrors);
+    if (FData->State() == dsEdit || FData->State() == dsInsert)
+        FData->Post();
+    if (FData->UpdatesPending())
+        FData->ApplyUpdates();
+    FTransaction->CommitRetaining();
+    TThreadedDataFrame::Commit();
+    return true;
 }
 
 void TIBDataFrame::Rollback()
@@ -1208,19 +1243,20 @@ void TIBDataFrame::GetLinkedTables(const QString& table, const QString& field,
         "(a.rdb$constraint_name = b.rdb$constraint_name) and "
         "(b.rdb$const_name_uq=c.rdb$constraint_name) and (c.rdb$index_name=d.rdb$index_name) and "
         "(a.rdb$index_name=e.rdb$index_name)");
-    const QStringList owner = QueryColumn(sql, {}, 0), refTable = QueryColumn(sql, {}, 1),
-                      refField = QueryColumn(sql, {}, 2), onField = QueryColumn(sql, {}, 3);
     const QString t = UnquotedName(table), f = UnquotedName(field);
-    for (int i = 0; i < owner.size(); ++i) {
-        if (owner[i] == t && onField.value(i) == f) {
-            tables << refTable.value(i);
-            fields << refField.value(i);
-            masterFields << onField.value(i);
+    // One round trip: owner, referenced table, referenced field, field on the owner.
+    for (const QStringList& row : QueryRows(GetWorkDatabase(), sql, {})) {
+        const QString owner = row.value(0), refTable = row.value(1), refField = row.value(2),
+                      onField = row.value(3);
+        if (owner == t && onField == f) {
+            tables << refTable;
+            fields << refField;
+            masterFields << onField;
         }
-        if (refTable.value(i) == t && refField.value(i) == f) {
-            tables << owner[i];
-            fields << onField.value(i);
-            masterFields << refField.value(i);
+        if (refTable == t && refField == f) {
+            tables << owner;
+            fields << onField;
+            masterFields << refField;
         }
     }
 }

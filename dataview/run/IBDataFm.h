@@ -153,6 +153,7 @@ protected:
     int GetRowsAffected() override { return int(FRowsAffected); }
     int GetRecordCount() override;
     void Commit() override;
+    bool CommitRetaining() override;
     void Rollback() override;
     void FinishTransactionSilently() override;
     bool UsesOwnTransaction() const override;
@@ -171,6 +172,9 @@ protected:
 
 private:
     int64_t FRowsAffected = -1;
+    // The column types of the record form, read for the table of the opened statement.
+    QString FTypeTextsTable;
+    QHash<QString, QString> FTypeTexts;
     void AttachDataSet(TpFIBDataSet* dataSet);
     void StartTransactionIfNeeded();
     void EndTransaction(bool commit);

@@ -99,6 +99,7 @@ void TThreadedResultsGrid::Commit()
     if (Frame)
         Frame->CommitWork();
 }
+bool TThreadedResultsGrid::CommitKeepingData() { return Frame && Frame->CommitKeepingData(); }
 void TThreadedResultsGrid::Rollback()
 {
     if (Frame)

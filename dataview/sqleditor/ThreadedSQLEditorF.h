@@ -35,6 +35,7 @@ public:
     bool PostEdits(bool ask) override;
     void CancelEdits() override;
     void Commit() override;
+    bool CommitKeepingData() override;
     void Rollback() override;
     void CloseAllData() override;
     void RefreshData() override;

@@ -120,8 +120,31 @@ void TpFIBDataSet::Prepare()
     if ((FOptions & poStartTransaction) && !FTransaction->Active())
         FTransaction->StartTransaction();
     FQuery->SetName(Name());
-    if (!FQuery->Prepared())
+    if (!FQuery->Prepared()) {
+        ReadDBKeyIfKeyless();
         FQuery->Prepare();
+    }
+}
+
+void TpFIBDataSet::ReadDBKeyIfKeyless()
+{
+    FQuery->SetSQL(FSelectSQL);
+    if (!FAutoUpdate.CanChangeSQLs || !FAutoUpdate.AutoReWriteSqls ||
+        !FAutoUpdate.KeyFields.trimmed().isEmpty() || FAutoUpdate.UpdateTableName.isEmpty())
+        return;
+    const QString sql = FIBSelectWithDBKey(FSelectSQL.join(QLatin1Char('\n')));
+    if (sql.isEmpty())
+        return;
+    try {
+        const TFIBTableInfo& info = FDatabase->TableInfoCache().GetTableInfo(
+            FTransaction, FIBNormalizeNameCase(Dialect(), FAutoUpdate.UpdateTableName));
+        // A view or a procedure has no DB_KEY of one row to write through.
+        if (!info.KeyFields.isEmpty() || !info.DBKeyUsable || info.Columns.isEmpty())
+            return;
+    } catch (const Exception&) {
+        return;
+    }
+    FQuery->SetSQL(sql.split(QLatin1Char('\n')));
 }
 
 TFIBXSQLVAR& TpFIBDataSet::ParamByName(const QString& name)
@@ -445,6 +468,44 @@ void TpFIBDataSet::ApplyTableInfo()
             // No table information: the flags stay as they are.
         }
     }
+}
+
+QString FIBSelectWithDBKey(const QString& sql)
+{
+    static const QRegularExpression fromWord(QStringLiteral(R"(\bfrom\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatchIterator froms = fromWord.globalMatch(sql);
+    if (!froms.hasNext())
+        return {};
+    const int fromAt = int(froms.next().capturedStart());
+    if (froms.hasNext())
+        return {}; // sub-selects, unions: not one table's rows
+    static const QRegularExpression head(
+        QStringLiteral(R"(^\s*select\s+((?:(?:first|skip)\s+\S+\s+)*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch h = head.match(sql);
+    if (!h.hasMatch() || h.capturedEnd() > fromAt)
+        return {};
+    const QString list = sql.mid(h.capturedEnd(), fromAt - h.capturedEnd()).trimmed();
+    static const QRegularExpression rowWise(QStringLiteral(R"(\b(db_key|distinct)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (list.isEmpty() || rowWise.match(list).hasMatch())
+        return {};
+    static const QRegularExpression source(
+        QStringLiteral(R"(^from\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)(?:\s+(?:as\s+)?("(?:[^"]|"")+"|[A-Za-z_$][\w$]*))?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = source.match(sql.mid(fromAt));
+    if (!m.hasMatch())
+        return {};
+    static const QRegularExpression clause(
+        QStringLiteral(R"(^(where|order|group|having|plan|rows|union|for|join|left|right|inner|full|natural|cross)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString ref = m.captured(2);
+    if (ref.isEmpty() || clause.match(ref).hasMatch())
+        ref = m.captured(1);
+    const QString columns = list == QLatin1String("*") ? ref + QStringLiteral(".*") : list;
+    return sql.left(h.capturedEnd()) + columns + QStringLiteral(", ") + ref +
+           QStringLiteral(".RDB$DB_KEY ") + sql.mid(fromAt);
 }
 
 QString FIBColumnName(const TFIBXSQLVAR& column)

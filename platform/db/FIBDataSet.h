@@ -47,6 +47,9 @@ struct TFIBColumnMap {
 };
 // The name a column's field gets: its alias, else its name.
 QString FIBColumnName(const TFIBXSQLVAR& column);
+// The select of one table with the rows' DB_KEY as a trailing column (a bare "*" becomes
+// the table's "*"); empty when the text is no such select or already reads the DB_KEY.
+QString FIBSelectWithDBKey(const QString& sql);
 // Matches fields to the query's columns by name (the hidden "DB_KEY" field to
 // the DB_KEY column); the result is indexed by field slot.
 std::vector<TFIBColumnMap> BindFIBColumns(TFIBQuery& query, const std::vector<TField*>& fields,
@@ -170,6 +173,8 @@ private:
                  TRecordBuilder* refreshInto = nullptr);
     void SetParamFromField(TFIBXSQLVAR& param, const TField* field, const TRecordView& view);
     QString GuessUpdateTable() const;
+    // A keyless update table is written through the rows' DB_KEY: the select reads it.
+    void ReadDBKeyIfKeyless();
     TFIBQuery* UpdateQuery(const QString& sql);
     int Dialect() const;
 

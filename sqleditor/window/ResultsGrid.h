@@ -44,6 +44,9 @@ public:
     virtual bool PostEdits(bool ask) = 0;
     virtual void CancelEdits() = 0;
     virtual void Commit() = 0;
+    // Commits keeping the open rows and the current row; false when the grid cannot
+    // (nothing was done then).
+    virtual bool CommitKeepingData() { return false; }
     virtual void Rollback() = 0;
     // After the transaction ended: closes every dataset, or refreshes them.
     virtual void CloseAllData() = 0;

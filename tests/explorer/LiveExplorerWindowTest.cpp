@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace harlock;
@@ -904,6 +905,8 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
     QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() != nullptr, 2000);
+    // The object is read again in a worker; the text follows.
+    QTRY_VERIFY_WITH_TIMEOUT(!Explorer->IsDatabaseBusy(db), 5000);
     QString model;
     TMetaObject* table = FindExplorerMetaObject(CopyNodeObject(orders).get());
     ASSERT_NE(table, nullptr);
@@ -915,6 +918,19 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     Explorer->SelectNode(Folder(db, 2));
     QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() == nullptr, 2000);
     EXPECT_FALSE(Explorer->Assistant()->isHidden());
+
+    // A focus change waits on no server round trip: the model's text shows at once, the
+    // read from the server runs in a worker, and what changed elsewhere follows.
+    ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers[0]->exec("ALTER TABLE ORDERS ADD NOTE VARCHAR(20)"));
+    Servers[0]->detach();
+    Explorer->SelectNode(orders);
+    Explorer->ChangeTimerTimer();
+    ASSERT_NE(Explorer->AssistantFrame(), nullptr);
+    EXPECT_TRUE(Explorer->IsDatabaseBusy(db)) << "the object was read on the GUI thread";
+    EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
+    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 5000);
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
 
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();
@@ -973,3 +989,60 @@ TEST_F(LiveExplorerWindow, TasksRunWhereTheirToolOrTheCompileExecutorExists)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(0).toInt(), 0) << ran.join('\n').toStdString();
 }
+
+namespace {
+
+// While a folder loads in the background, another window shows one of the folder's objects
+// (a DDL frame): it says that the objects are being read, and never touches the objects the
+// worker changes (which crashed, or found the object gone: "Item ... is not found").
+TEST_F(LiveExplorerWindow, AnObjectShownWhileItsFolderLoadsWaitsForTheLoad)
+{
+    TIFDatabase* db = CreateDatabase("explorer_race");
+    ASSERT_NE(db, nullptr);
+    // Enough tables that the folder's load takes a while.
+    ASSERT_TRUE(Servers.back()->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers.back()->exec(
+        "execute block as declare i integer = 0; begin while (i < 150) do begin "
+        "execute statement 'create table T_' || i || ' (ID integer not null primary key, NAME varchar(20))'; "
+        "i = i + 1; end end"))
+        << Servers.back()->error().toStdString();
+    Servers.back()->detach();
+    MakeExplorer();
+    ASSERT_TRUE(Explorer->ConnectDatabase(db, false, true)) << AllErrors().join('\n').toStdString();
+    InstallExplorerTextHooks();
+    InstallDDLFrameCreator();
+    QWidget panel;
+    new QVBoxLayout(&panel);
+    TBaseDDLFrame* frame = nullptr;
+    ASSERT_NE(ObjectNode(db, 2, "ORDERS"), nullptr);
+    QStringList texts;
+    int reads = 0;
+    QTimer reader;
+    reader.setInterval(1);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (!Explorer->IsDatabaseBusy(db))
+            return;
+        TcxTreeListNode* orders = Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS");
+        if (!orders)
+            return;
+        ++reads;
+        TBaseDDLFrame::ShowObjectDDL(frame, Explorer.get(), &panel, false, true, ExplorerNode(orders));
+        texts << (frame ? frame->GetText() : QString());
+    });
+    reader.start();
+    for (int round = 0; round < 3; ++round)
+        Explorer->RefreshObjects(ogTables, db, true, true, true, true);
+    reader.stop();
+    EXPECT_GT(reads, 0);
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.contains("being read from the server")) << text.toStdString();
+    // Once loaded, the object shows.
+    ASSERT_FALSE(Explorer->IsDatabaseBusy(db));
+    TBaseDDLFrame::ShowObjectDDL(frame, Explorer.get(), &panel, false, true,
+                                 ExplorerNode(Explorer->Tree().FindChildNode(Folder(db, 2), -1, "ORDERS")));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->GetText().startsWith("CREATE TABLE ORDERS")) << frame->GetText().toStdString();
+    delete frame;
+}
+
+} // namespace

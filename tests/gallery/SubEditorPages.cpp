@@ -9,10 +9,13 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/FieldsAddFm.h"
 #include "sqleditor/EditFm.h"
+#include "subeditors/BaseReorderColumnsF.h"
+#include "subeditors/IFSubObjFm.h"
 #include "subeditors/IndexF.h"
 #include "subeditors/PrimaryFm.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -55,6 +58,7 @@ TIFDatabase* EmployeeDatabase()
         index->SetComment("Looks employees up by name");
         index->SetStateFlag(mstRefreshing, false);
         made->ClearModifications(false);
+        table->SetRefreshed(true);
         return made;
     }();
     return db;
@@ -89,7 +93,57 @@ void ShowPage(QWidget* widget)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The indices of EMPLOYEE in a tab frame.
+class TGalleryIndexFrame : public TIFSubObjFrame {
+public:
+    using TIFSubObjFrame::TIFSubObjFrame;
+    int GetObjectKind() const override { return ogIndices; }
+    TMetaItemsCollection* GetItemsCollection() const override
+    {
+        TIFTable* table = GetDatabase() ? GetDatabase()->FindTable("EMPLOYEE", false) : nullptr;
+        return table ? table->GetIndices() : nullptr;
+    }
+    void LoadItems(bool) override
+    {
+        if (TMetaItemsCollection* items = GetItemsCollection())
+            for (int32_t i = 0; i < items->Count(); ++i)
+                AddItemNode(items->GetItem(i));
+    }
+};
+
+class TGalleryReorder : public TfmBaseReorder {
+public:
+    void ApplyColumnOrder(TIFTable*, const QStringList&) override {}
+    void GetColumnTypeText(TIFField* column, QString& text) override
+    {
+        text = column->GetName() == "HIRE_DATE" ? QStringLiteral("DATE") : QStringLiteral("INTEGER");
+    }
+};
+
 } // namespace
+
+HARLOCK_GALLERY_PAGE("SubObjFrame", "new-item-and-description", [] {
+    TIFDatabase* db = EmployeeDatabase();
+    TIFTable* table = db->FindTable("EMPLOYEE", false);
+    if (!table->GetIndices()->FindByName("IX_EMP_HIRED")) {
+        TIFIndex* added = table->NewIndex("IX_EMP_HIRED");
+        added->SetFieldList({"HIRE_DATE"});
+        added->SetComment(QStringLiteral("Not yet on the server:\r\ndrawn in bold"));
+    }
+    auto* window = new QWidget;
+    window->resize(520, 360);
+    auto* frame = CreateForm<TGalleryIndexFrame>(window);
+    PrepareSubObjFrame(frame, window, nullptr, QStringLiteral("EMPLOYEE"), {}, db, window);
+    OpenSubObjFrame(frame, false, QStringLiteral("EMPLOYEE"), db);
+    frame->SelectItemByName(QStringLiteral("IX_EMP_HIRED"));
+    return window;
+});
+HARLOCK_GALLERY_PAGE("ReorderColumns", "moved", [] {
+    auto* dialog = CreateForm<TGalleryReorder>();
+    dialog->TableName = QStringLiteral("EMPLOYEE");
+    dialog->SetDatabase(EmployeeDatabase());
+    return dialog;
+}, [](QWidget* widget) { static_cast<TGalleryReorder*>(widget)->MoveRow(3, 1); });
 
 HARLOCK_GALLERY_PAGE("IndexEditor", "object-page", [] { return NewIndexOn("tsObject"); }, ShowPage);
 HARLOCK_GALLERY_PAGE("IndexEditor", "fields-page", [] { return NewIndexOn("tsFields"); }, ShowPage);

@@ -226,9 +226,9 @@ TEST_F(ObjectEditorBase, TabsShowTheDescriptionAndDDLAndTheExplorerFollowsARenam
     ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
     EXPECT_FALSE(editor->Pages->isTabVisible(1));
     editor->Pages->setCurrentWidget(editor->tsDescription);
-    EXPECT_EQ(editor->mmDesc->toPlainText(), QString("first\r\nsecond").replace("\r\n", "\n"));
+    EXPECT_EQ(editor->DescriptionText(), QString("first\r\nsecond"));
     EXPECT_TRUE(editor->IsDescriptionSaved());
-    editor->mmDesc->setPlainText("changed");
+    editor->SetDescriptionText("changed");
     EXPECT_FALSE(editor->IsDescriptionSaved());
     EXPECT_TRUE(editor->IsModified());
     EXPECT_TRUE(editor->SaveDescription(true));

@@ -264,3 +264,55 @@ TEST_F(SettingsObjectTest, GlobalObjectExistsBetweenCreateAndFree)
     FreeAppSettings();
     EXPECT_EQ(GetAppSettings(), nullptr);
 }
+
+// Builds that saved "don't ask about an open transaction" as their default left it in
+// every store: such a store asks again, once; a user's own choice afterwards stays.
+TEST_F(SettingsObjectTest, TheOldDefaultThatCommittedWithoutAskingIsResetOnce)
+{
+    const QString tools = Branch() + "\\Preferences\\Environment\\Tools";
+    struct Case {
+        const char* disable;
+        const char* action;
+        bool asksAfterLoad;
+    } cases[] = {
+        {"True", "tcCommit", true},     // what the old default wrote
+        {"True", "tcRollback", false},  // chosen by the user: not the old default
+        {"False", "tcCommit", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.disable) + " " + c.action);
+        {
+            TRegistry reg;
+            reg.DeleteKey(Branch());
+        }
+        Write(tools, "DisableTransactConfirm", c.disable);
+        Write(tools, "TransactDefaultAction", c.action);
+        auto settings = NewSettings();
+        ASSERT_TRUE(settings->Load());
+        EXPECT_EQ(settings->GetTools()->DisableTransactConfirm, !c.asksAfterLoad);
+        // Read again without a save in between: the reset is in the store already.
+        auto again = NewSettings();
+        ASSERT_TRUE(again->Load());
+        EXPECT_EQ(again->GetTools()->DisableTransactConfirm, !c.asksAfterLoad);
+        // The user turns the question off: it stays off.
+        again->GetTools()->DisableTransactConfirm = true;
+        again->GetTools()->TransactDefaultAction = TBaseToolOptions::tcCommit;
+        ASSERT_TRUE(again->Save());
+        auto later = NewSettings();
+        ASSERT_TRUE(later->Load());
+        EXPECT_TRUE(later->GetTools()->DisableTransactConfirm);
+    }
+    // A store begun by this build keeps the user's choice from its first save on.
+    {
+        TRegistry reg;
+        reg.DeleteKey(Branch());
+    }
+    auto fresh = NewSettings();
+    ASSERT_TRUE(fresh->Load());
+    EXPECT_FALSE(fresh->GetTools()->DisableTransactConfirm);
+    fresh->GetTools()->DisableTransactConfirm = true;
+    ASSERT_TRUE(fresh->Save());
+    auto reread = NewSettings();
+    ASSERT_TRUE(reread->Load());
+    EXPECT_TRUE(reread->GetTools()->DisableTransactConfirm);
+}

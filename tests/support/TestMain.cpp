@@ -1,13 +1,47 @@
 // Test entry point: a QApplication (offscreen in CI) around GoogleTest.
+//
+// Every test process works in a private folder of its own: its runtime folder (locks, use
+// counts, broadcast sockets), its settings store and its user folders. Test processes that
+// run side by side (ctest -j) or alone from the build folder share nothing through them;
+// a helper copy that a test starts inherits its parent's folders (its locks are the point).
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    std::unique_ptr<QTemporaryDir> home;
+    if (qEnvironmentVariableIsEmpty("HARLOCK_TEST_HOME")) {
+        home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/harlock-test-XXXXXX"));
+        if (!home->isValid()) {
+            fprintf(stderr, "no private test folder: %s\n", qPrintable(home->errorString()));
+            return 2;
+        }
+        const auto folder = [&home](const char* name) {
+            const QString path = home->filePath(QLatin1String(name));
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return QFile::encodeName(path);
+        };
+        qputenv("HARLOCK_TEST_HOME", QFile::encodeName(home->path()));
+        qputenv("XDG_RUNTIME_DIR", folder("runtime"));
+        qputenv("XDG_CONFIG_HOME", folder("config"));
+        qputenv("XDG_DATA_HOME", folder("data"));
+        qputenv("XDG_CACHE_HOME", folder("cache"));
+        qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(home->filePath(QStringLiteral("registry.sqlite"))));
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

@@ -55,6 +55,8 @@ public:
     QStringList NewsWindowsSeen;
     // The Register Database wizard's first proposal was a new host.
     bool ProposedNewHost = false;
+    // The server's alias file, which the walk never writes.
+    QString LiveAliasesFile;
 
     // ---- The database ----
     // The scratch copy of the employee database: its path on the server and "host:path".

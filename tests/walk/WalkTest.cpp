@@ -10,11 +10,16 @@
 #include "explorer/DBExplorerF.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "objeditors/CompileF.h"
+#include "objeditors/SmallObjectEditors.h"
 #include "platform/Quit.h"
+#include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "shell/controls/dnDualList.h"
+#include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
@@ -23,6 +28,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/StatusBar.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -30,15 +36,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -58,7 +68,7 @@ QString StepStem(const char* testName)
 {
     QString name = QString::fromLatin1(testName);
     name.remove(QStringLiteral("DISABLED_"));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^S(\\d+)_(.*)$")).match(name);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^S(\\d+[a-z]?)_(.*)$")).match(name);
     if (!m.hasMatch())
         return name;
     QString words;
@@ -263,21 +273,39 @@ protected:
         EXPECT_EQ(Road().ServerValue(sql), kept ? phone : before);
     }
 
+    // Runs the select in the editor (opened when needed) and waits for its rows in the grid.
+    void RunSelect(const QString& sql, int rows, TfmIBSQLEditor*& editor, QTableView*& table)
+    {
+        editor = OpenSQLEditor();
+        ASSERT_NE(editor, nullptr);
+        TypeStatement(editor, sql);
+        RunWithF9(editor);
+        table = ResultsTable(editor);
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == rows; }, 10000,
+                            QStringLiteral("%1 rows in the grid").arg(rows)));
+    }
     // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
     // Ctrl+Enter to post, Commit) and reads the value back from the server.
     void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
                   const QString& expected)
     {
-        TfmIBSQLEditor* editor = OpenSQLEditor();
-        ASSERT_NE(editor, nullptr);
-        TypeStatement(editor, QStringLiteral("select * from walk_values where id = %1").arg(id));
-        RunWithF9(editor);
-        QTableView* table = ResultsTable(editor);
-        ASSERT_NE(table, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return table->model()->rowCount() == 1; }, 10000, QStringLiteral("the row in the grid")));
+        TfmIBSQLEditor* editor = nullptr;
+        QTableView* table = nullptr;
+        ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_values where id = %1").arg(id), 1, editor, table));
+        TypeIntoCellAndCommit(editor, table, 0, column, typed);
+        const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
+        (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
+        EXPECT_EQ(Road().ServerValue(sql), expected);
+    }
+    // Types into the column's cell of the grid's row (click, F2, type, Enter), posts it
+    // with Ctrl+Enter and commits with the Commit command, confirming.
+    void TypeIntoCellAndCommit(TfmIBSQLEditor* editor, QTableView* table, int row, const QString& column,
+                               const QString& typed)
+    {
         const int c = ColumnOf(table, column);
         ASSERT_GE(c, 0);
-        const QModelIndex cell = table->model()->index(0, c);
+        const QModelIndex cell = table->model()->index(row, c);
         table->scrollTo(cell);
         Activate(table);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
@@ -296,9 +324,7 @@ protected:
                              Press(QStringLiteral("OK")));
         editor->aCommit->trigger();
         EXPECT_TRUE(confirm.Wait());
-        const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
-        (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
-        EXPECT_EQ(Road().ServerValue(sql), expected);
+        EXPECT_TRUE(WaitFor([&] { return !editor->DataFrame()->IsBusy(); }, 10000, QStringLiteral("the grid after the commit")));
     }
 
     // The visible tool button of the window that shows the text.
@@ -325,6 +351,11 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_values (id integer not null primary key, "
                                                  "note varchar(40), created timestamp, born date, amount numeric(18,4))")))
         << Road().Admin.error().toStdString();
+    // A table without a primary or unique key.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_nokey (note varchar(20))"))) << Road().Admin.error().toStdString();
+    for (const char* note : {"first", "second"})
+        ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_nokey values ('%1')").arg(QLatin1String(note))))
+            << Road().Admin.error().toStdString();
     for (int id = 1; id <= 4; ++id)
         ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_values values (%1, 'first', "
                                                      "'2020-01-01 00:00:01', '1990-05-06', 12.5)")
@@ -381,7 +412,10 @@ TEST_F(Walk, S02_RegisterTheLocalHost)
     TIFRepository* repository = Repository();
     ASSERT_NE(repository, nullptr);
     ASSERT_EQ(repository->GetIFHosts()->Count(), 1);
-    EXPECT_EQ(repository->GetIFHosts()->GetItem(0)->GetName(), env.host.toUtf8());
+    TIFHost* host = repository->GetIFHosts()->GetItem(0);
+    EXPECT_EQ(host->GetName(), env.host.toUtf8());
+    // The server's alias file is the system's: the walk must leave it alone.
+    Road().LiveAliasesFile = FindAliasesFile(host->GetRoot());
 }
 
 // A registered host shows in the explorer before any database is registered under it.
@@ -413,6 +447,8 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
                 PressButton(w, QStringLiteral("Next"));
             ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
             QTest::keyClicks(wizard->cbDBName->lineEdit(), Road().EmployeePath);
+            // The server's alias file is the system's configuration: the walk adds no alias.
+            wizard->chAliasEdit->setChecked(false);
             Road().ShotWindow(w, QStringLiteral("finish"));
             PressButton(w, QStringLiteral("Finish"));
         });
@@ -428,6 +464,17 @@ TEST_F(Walk, S04_RegisterTheEmployeeDatabase)
 TEST_F(Walk, S05_TheDatabaseWizardProposedTheRegisteredHost)
 {
     EXPECT_FALSE(Road().ProposedNewHost);
+}
+
+// Registering the database wrote nothing into the server's alias file (a test never writes
+// the system's configuration).
+TEST_F(Walk, S05a_TheServersAliasFileIsLeftAlone)
+{
+    if (Road().LiveAliasesFile.isEmpty())
+        GTEST_SKIP() << "the server's root has no alias file";
+    QFile live(Road().LiveAliasesFile);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(live.readAll()).contains(Road().EmployeePath)) << Road().LiveAliasesFile.toStdString();
 }
 
 TEST_F(Walk, S06_Connect)
@@ -480,6 +527,62 @@ TEST_F(Walk, S07_ExpandFolders)
         shown.sort();
         EXPECT_EQ(shown, expected);
     }
+}
+
+// From the Indices folder of a table the explorer's New Object opens the index editor
+// with the proposed name and the table's columns.
+TEST_F(Walk, S07b_NewIndexFromTheExplorer)
+{
+    BuildsRoad();
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    // The option that shows a table's sub-objects in the tree (no options dialog yet), then
+    // the folder read again as its Refresh does.
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    // Opened as on the keyboard: a click, then the Right key.
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* indices = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (indices = FindNode(Tree(), QStringLiteral("Indices"), country)) != nullptr; },
+                        10000, QStringLiteral("the Indices folder of COUNTRY")))
+        << ChildCaptions(country).join(QStringLiteral(", ")).toStdString();
+    const QString before =
+        Road().ServerValue(QStringLiteral("select count(*) from rdb$indices where rdb$relation_name = 'COUNTRY'"));
+    Activate(Tree());
+    Tree()->scrollToItem(indices);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(indices).center());
+    TModalAnswer editor(QStringLiteral("the index editor"), ByObjectName(QStringLiteral("fmIndex")),
+                        [](QWidget* window) {
+                            auto* name = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                            auto* list = window->findChild<TExtraDualList*>(QStringLiteral("dlFieldsList"));
+                            if (!name || !list)
+                                return;
+                            EXPECT_EQ(name->text(), QStringLiteral("IDX_COUNTRY"));
+                            EXPECT_TRUE(list->IncludeItem(QStringLiteral("CURRENCY")));
+                            Road().ShotWindow(window, QStringLiteral("index-editor"));
+                            PressButton(window, QStringLiteral("Cancel"));
+                        });
+    // Cancel after a change asks whether to save it: No.
+    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                      Press(QStringLiteral("No")));
+    save.SetOptional();
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(editor.Wait());
+    EXPECT_TRUE(save.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$indices where rdb$relation_name = 'COUNTRY'")),
+              before);
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
+    Road().Shot();
 }
 
 TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
@@ -574,11 +677,51 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
              QStringLiteral("1234.5678"));
 }
 
+// After a committed grid edit the grid stays on the edited row: no re-run back to row 1.
+TEST_F(Walk, S17a_ACommittedGridEditKeepsTheRow)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select emp_no, phone_ext from employee order by emp_no"), 42,
+                                      editor, table));
+    const int row = 40;
+    const QString empNo = table->model()->index(row, ColumnOf(table, QStringLiteral("EMP_NO"))).data().toString();
+    TypeIntoCellAndCommit(editor, table, row, QStringLiteral("PHONE_EXT"), QStringLiteral("417"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select phone_ext from employee where emp_no = %1").arg(empNo)),
+              QStringLiteral("417"));
+    EXPECT_EQ(ResultsTable(editor), table);
+    EXPECT_EQ(table->model()->rowCount(), 42);
+    EXPECT_EQ(table->currentIndex().row(), row);
+}
+
+// A table without a key is edited like any other (through its rows' DB_KEY, not shown).
+TEST_F(Walk, S17b_AGridEditOfATableWithoutAKey)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_nokey"), 2, editor, table));
+    EXPECT_EQ(table->model()->columnCount(), 1);
+    const QString old = table->model()->index(1, 0).data().toString();
+    TypeIntoCellAndCommit(editor, table, 1, QStringLiteral("NOTE"), QStringLiteral("walked"));
+    EXPECT_EQ(ServerColumn(QStringLiteral("select note from walk_nokey order by note")),
+              (QStringList{old == QLatin1String("first") ? QStringLiteral("second") : QStringLiteral("first"),
+                           QStringLiteral("walked")}));
+}
+
 TEST_F(Walk, S18_CompletionAfterADotAtTheEnd)
 {
     TfmIBSQLEditor* editor = OpenSQLEditor();
     ASSERT_NE(editor, nullptr);
     TypeStatement(editor, QStringLiteral("select * from employee e where e."));
+    // The editor's panels show their whole texts (the character set's was cut).
+    TStatusBar* bar = editor->stEditor;
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i + 1 < bar->PanelCount(); ++i) {
+        const QString text = bar->PanelText(i);
+        EXPECT_EQ(bar->fontMetrics().elidedText(text, Qt::ElideRight, bar->PanelRect(i).width() - 8), text);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->PanelText(5) == QLatin1String("Unicode (UCS-2)"); }, 2000))
+        << bar->PanelText(5).toStdString();
     ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->CompletionListShowing(); }, 5000,
                         QStringLiteral("the completion list after \"e.\"")));
     QStringList items;
@@ -618,6 +761,72 @@ TEST_F(Walk, S19_CancelALongQuery)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user request")))
         << editor->mmMessage->toPlainText().toStdString();
+}
+
+// A generator opened from the explorer, its value changed, compiled with Ctrl+F9 through the
+// compile dialog (Commit pressed when it shows), read back from the server and shown again.
+TEST_F(Walk, S19b_EditAGeneratorAndCompile)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
+    ASSERT_NE(folder, nullptr) << "folders: " << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
+                        10000, QStringLiteral("the CUST_NO_GEN node")));
+    Tree()->scrollToItem(node);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    TfmViewGenerator* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
+                editor = e;
+        return editor != nullptr;
+    }, 10000, QStringLiteral("the generator editor")));
+    // The value as the database was built. (Reading it here would keep the generator in use
+    // by the checking attachment, and the value change would wait for it.)
+    EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("1015"));
+    const QString value = QStringLiteral("select gen_id(cust_no_gen, 0) from rdb$database");
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // Typed as a user does: the old value selected and replaced.
+    QTest::mouseClick(editor->edGenValue, Qt::LeftButton);
+    QTest::keyClick(editor->edGenValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->edGenValue, QStringLiteral("9000000000"));
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        [](QWidget* w) {
+                            // Commit once the run has ended; waiting here would stand on the
+                            // run's own event loop and keep it from returning.
+                            auto* compile = static_cast<TfmCompile*>(w);
+                            auto* poll = new QTimer(compile);
+                            QObject::connect(poll, &QTimer::timeout, compile, [compile, poll] {
+                                if (!compile->buCommit->isEnabled())
+                                    return;
+                                poll->stop();
+                                Road().ShotWindow(compile, QStringLiteral("compile-dialog"));
+                                compile->buCommit->click();
+                            });
+                            poll->start(50);
+                        });
+    // The dialog shows before the run only when the settings ask for it.
+    dialog.SetOptional();
+    QTest::keyClick(editor->edGenValue, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(value).trimmed() == QLatin1String("9000000000"); }, 10000,
+                        QStringLiteral("the new value on the server")));
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("9000000000"));
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    // Saved: closing asks nothing (a failed step's unsaved value is dropped).
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)

@@ -134,9 +134,27 @@ TEST(StatusBar, IndexedPanelsAndLentBars)
     // A text wider than its panel widens it (and a shorter one later keeps the width).
     const QString wide = QStringLiteral("Fetched: 200000/200000 and more");
     bar.SetPanelText(1, wide);
-    EXPECT_EQ(bar.PanelWidth(1), bar.fontMetrics().horizontalAdvance(wide) + 6);
+    // The text drawn inside the bevel and margins (8 pixels) is not cut.
+    const auto whole = [](const TStatusBar& b, int i, const QString& text) {
+        return b.fontMetrics().elidedText(text, Qt::ElideRight, b.PanelRect(i).width() - 8) == text;
+    };
+    EXPECT_TRUE(whole(bar, 1, wide));
+    const int grown = bar.PanelWidth(1);
     bar.SetPanelText(1, QStringLiteral("Fetched: 3"));
-    EXPECT_EQ(bar.PanelWidth(1), bar.fontMetrics().horizontalAdvance(wide) + 6);
+    EXPECT_EQ(bar.PanelWidth(1), grown);
+    // A text given to the last panel (which takes the rest) before another panel follows
+    // it: that panel grows once it is no longer last.
+    {
+        TStatusBar editor(nullptr, QStringLiteral("stEditor"));
+        editor.SetPanelWidths({100, 60});
+        const QString charset = QStringLiteral("Unicode (UCS-2)");
+        editor.SetPanelText(1, charset);
+        EXPECT_EQ(editor.PanelWidth(1), 60);
+        editor.AddPanel(90);
+        editor.resize(400, 22);
+        EXPECT_GT(editor.PanelWidth(1), 60);
+        EXPECT_TRUE(whole(editor, 1, charset));
+    }
     bar.SetPanelWidths({170, 90, 90, 120, 120, 150});
     // A frame writing into a smaller lent bar: indexes beyond it are ignored.
     bar.SetPanelText(9, QStringLiteral("lost"));
@@ -147,7 +165,7 @@ TEST(StatusBar, IndexedPanelsAndLentBars)
     EXPECT_TRUE(bar.PanelRect(0).contains(box->geometry()));
     bar.SetPanelText(3, QStringLiteral("A long status text"));
     bar.FitPanelToText(3, 20);
-    EXPECT_EQ(bar.PanelWidth(3), bar.fontMetrics().horizontalAdvance(QStringLiteral("A long status text")) + 6);
+    EXPECT_TRUE(whole(bar, 3, QStringLiteral("A long status text")));
 }
 
 TEST(ScrollBox, ScrollsWhenClientIsLarger)

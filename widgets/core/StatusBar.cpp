@@ -1,10 +1,18 @@
 #include "widgets/core/StatusBar.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
+#include <cmath>
+
 namespace harlock {
+
+namespace {
+// What a panel's bevel and text margins take of its width (see paintEvent).
+constexpr int kPanelTextInset = 8;
+} // namespace
 
 TStatusBar::TStatusBar(QWidget* parent, const QString& name) : QWidget(parent)
 {
@@ -19,6 +27,9 @@ int TStatusBar::AddPanel(int width, const QString& text)
     p.Width = width;
     p.Text = text;
     FPanels.append(p);
+    // The panel that was last took the rest of the bar: now it needs its text's width.
+    if (FPanels.size() > 1)
+        GrowToText(int(FPanels.size()) - 2);
     placeControls();
     update();
     return PanelCount() - 1;
@@ -47,13 +58,29 @@ void TStatusBar::SetPanelText(int index, const QString& text)
     if (index < 0 || index >= FPanels.size() || FPanels[index].Text == text)
         return;
     FPanels[index].Text = text;
-    // A panel grows to its longest text ("Fetched: 200000" was cut); the last one takes the rest.
-    const int needed = fontMetrics().horizontalAdvance(text) + 6;
-    if (index < FPanels.size() - 1 && !FPanels[index].Control && FPanels[index].Width < needed) {
-        SetPanelWidth(index, needed);
+    if (GrowToText(index)) {
+        placeControls();
+        update();
         return;
     }
     update(PanelRect(index));
+}
+
+int TStatusBar::TextWidth(const QString& text) const
+{
+    // The advance is fractional: a width rounded down would elide the text's last letter.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 1;
+}
+
+bool TStatusBar::GrowToText(int index)
+{
+    // A panel grows to its longest text ("Fetched: 200000" was cut); the last one takes the rest.
+    TStatusPanel& panel = FPanels[index];
+    const int needed = TextWidth(panel.Text) + kPanelTextInset;
+    if (index == FPanels.size() - 1 || panel.Control || panel.Text.isEmpty() || panel.Width >= needed)
+        return false;
+    panel.Width = needed;
+    return true;
 }
 
 int TStatusBar::PanelWidth(int index) const
@@ -74,7 +101,7 @@ void TStatusBar::FitPanelToText(int index, int minWidth)
 {
     if (index < 0 || index >= FPanels.size())
         return;
-    SetPanelWidth(index, qMax(minWidth, fontMetrics().horizontalAdvance(FPanels[index].Text) + 6));
+    SetPanelWidth(index, qMax(minWidth, TextWidth(FPanels[index].Text) + kPanelTextInset));
 }
 
 void TStatusBar::SetPanelControl(int index, QWidget* control)

@@ -53,6 +53,9 @@ protected:
 
 private:
     void placeControls();
+    // Widens a panel that is not the last to its text; true when it changed.
+    bool GrowToText(int index);
+    int TextWidth(const QString& text) const;
 
     QList<TStatusPanel> FPanels;
     int FTag = 0;

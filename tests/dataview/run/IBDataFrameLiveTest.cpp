@@ -337,6 +337,22 @@ TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
         EXPECT_EQ(label->text(), QString::fromLatin1(c.Type)) << c.Field;
         EXPECT_LE(label->geometry().right(), 7 + 220) << c.Field;
     }
+    // Read once per opened statement: a form built again (record or page change) asks the
+    // server nothing; the next open reads the types again.
+    ASSERT_TRUE(admin.exec(QStringLiteral("alter table T_TYPES alter U type varchar(7)")));
+    const auto typeOf = [&](const char* field) {
+        auto* label = f->FormPanel() ? f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QLatin1String(field))
+                                     : nullptr;
+        return label ? label->text() : QString();
+    };
+    f->SetActivePage(TBaseDataFrame::fpGrid);
+    f->SetActivePage(TBaseDataFrame::fpForm);
+    EXPECT_EQ(typeOf("U"), QStringLiteral("VARCHAR(5)"));
+    f->RefreshData();
+    ASSERT_TRUE(waitIdle(*f));
+    f->SetActivePage(TBaseDataFrame::fpGrid);
+    f->SetActivePage(TBaseDataFrame::fpForm);
+    EXPECT_EQ(typeOf("U"), QStringLiteral("VARCHAR(7)"));
     // A statement's result has no table: names only.
     auto q = frame();
     q->SetSQL(QStringLiteral("select * from T_TYPES"));

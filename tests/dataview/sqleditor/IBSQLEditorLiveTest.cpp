@@ -878,12 +878,115 @@ TEST_F(IBSQLEditorRunLive, RunActionsComeBackAfterTheRefreshThatFollowsACommit)
     RunText(QStringLiteral("select ID from DEPT;"));
     ASSERT_TRUE(Editor->DataFrame()->IsDataActive()) << Messages().toStdString();
     ASSERT_TRUE(Editor->aRunQuery->isEnabled());
+    // A commit keeps the rows, a rollback reads them again: either way the run actions come back.
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        if (commit)
+            Editor->CommitTransaction();
+        else
+            Editor->RollbackTransaction();
+        ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
+        QTest::qWait(50);
+        EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
+        EXPECT_TRUE(Editor->aRunQuery->isEnabled());
+        EXPECT_TRUE(Editor->aExplainQuery->isEnabled());
+    }
+}
+
+// A commit of a grid edit keeps the grid where the user is: the rows loaded so far stay
+// (no re-run that starts over at row 1) and the edited row stays current.
+TEST_F(IBSQLEditorRunLive, ACommittedGridEditKeepsTheLoadedRowsAndTheCurrentRow)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "create table KEEP_T (ID integer not null primary key, NAME varchar(20))")));
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+        "insert into KEEP_T values (:i, 'n'); i = i + 1; end end")));
+    RunText(QStringLiteral("select * from KEEP_T order by ID"));
+    TBaseDataFrame* frame = Editor->DataFrame();
+    ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+    TGridView* view = frame->RootView();
+    TDataSet* ds = view->DataSet();
+    ASSERT_TRUE(test::pumpUntil([&] { return !frame->Grid()->Loading(); }, 20000));
+    const int loaded = view->RecordCount();
+    ASSERT_GT(loaded, 100);
+    const int row = loaded - 5;
+    view->SetFocusedRecordIndex(row);
+    ASSERT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), row + 1);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsWideString(QStringLiteral("kept"));
+    ds->Post();
     Editor->CommitTransaction();
     ASSERT_TRUE(test::pumpUntil([&] { return !Editor->DataFrame()->IsBusy(); }, 20000));
     QTest::qWait(50);
-    EXPECT_TRUE(Editor->DataFrame()->IsDataActive());
-    EXPECT_TRUE(Editor->aRunQuery->isEnabled());
-    EXPECT_TRUE(Editor->aExplainQuery->isEnabled());
+    EXPECT_EQ(Editor->DataFrame(), frame);
+    EXPECT_TRUE(frame->IsDataActive());
+    EXPECT_EQ(view->FocusedRecordIndex(), row);
+    EXPECT_GE(view->RecordCount(), loaded);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), row + 1);
+    QList<QStringList> rows;
+    ASSERT_TRUE(admin.query(QStringLiteral("select NAME from KEEP_T where ID = %1").arg(row + 1), &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("kept"));
+    // The grid goes on editing and committing in the transaction the commit kept.
+    view->SetFocusedRecordIndex(0);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsWideString(QStringLiteral("again"));
+    ds->Post();
+    Editor->CommitTransaction();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(admin.query(QStringLiteral("select NAME from KEEP_T where ID = 1"), &rows));
+    EXPECT_EQ(rows.value(0).value(0), QStringLiteral("again"));
+    EXPECT_EQ(view->FocusedRecordIndex(), 0);
+    // The cursor lives on: the rows not loaded yet still come.
+    ds->Last();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 3000);
+}
+
+// A table without a primary or unique key is edited through its rows' DB_KEY (a hidden
+// column); a keyless view cannot be, and the user reads why.
+TEST_F(IBSQLEditorRunLive, ATableWithoutAKeyIsEditedThroughItsDbKey)
+{
+    ASSERT_NE(Editor->DataFrame(), nullptr);
+    ASSERT_TRUE(admin.exec(QStringLiteral("create table NOKEY_T (ID integer, NAME varchar(20))")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into NOKEY_T values (1, 'one')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("insert into NOKEY_T values (2, 'two')")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("create view NOKEY_V as select ID, NAME from NOKEY_T")));
+    struct Case {
+        const char* relation;
+        const char* typed;
+        const char* error; // nullptr: the server holds what was typed
+    } cases[] = {{"NOKEY_T", "zwei", nullptr}, {"NOKEY_V", "deux", "no key fields"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relation);
+        RunText(QStringLiteral("select * from %1 order by ID").arg(QLatin1String(c.relation)));
+        TBaseDataFrame* frame = Editor->DataFrame();
+        ASSERT_TRUE(frame->HasData()) << Messages().toStdString();
+        TGridView* view = frame->RootView();
+        EXPECT_EQ(view->ColumnCount(), 2);
+        TDataSet* ds = view->DataSet();
+        view->SetFocusedRecordIndex(1);
+        Shown.clear();
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME"))->SetAsWideString(QLatin1String(c.typed));
+        try {
+            ds->Post();
+        } catch (const EAbort&) {
+        }
+        Editor->CommitTransaction();
+        QCoreApplication::processEvents();
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query(QStringLiteral("select NAME from NOKEY_T where ID = 2"), &rows));
+        if (!c.error) {
+            EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+            EXPECT_EQ(rows.value(0).value(0), QLatin1String(c.typed));
+        } else {
+            EXPECT_TRUE(Shown.join('|').contains(QLatin1String(c.error))) << Shown.join('|').toStdString();
+            EXPECT_FALSE(Shown.join('|').contains(QLatin1String("Operation aborted"))) << Shown.join('|').toStdString();
+            EXPECT_NE(rows.value(0).value(0), QLatin1String(c.typed));
+            Editor->RollbackTransaction();
+        }
+    }
 }
 
 TEST_F(IBSQLEditorRunLive, AnExecutedChangeKeepsItsTransactionForCommitAndTheCloseQuestion)
@@ -970,7 +1073,8 @@ TEST_F(IBSQLEditorRunLive, PerformanceIsReportedForTheRunsStatementsOnly)
         ++events;
         report(f);
     };
-    Editor->CommitTransaction();
+    // A rollback reads the rows again (a commit keeps them): that read reports nothing.
+    Editor->RollbackTransaction();
     ASSERT_TRUE(test::pumpUntil([&] { return !grid->IsBusy(); }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(events, 1);

@@ -509,3 +509,33 @@ TEST_F(TableAlterLive, PreviewsKeepDefaultAndPositionEdits)
     EXPECT_EQ(again->GetFields()->GetNames(), QString("C,A,B"));
     EXPECT_EQ(again->FindField("B")->GetCreateSQL(), QString("B INTEGER DEFAULT 9"));
 }
+
+// A table whose stored name has quotes in it ("EMP" with the quotes) is another table than EMP:
+// its drop, its changes and its columns' statements address it, and EMP is left alone.
+TEST_F(TableAlterLive, ANameWithQuotesInItAddressesItsOwnTable)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    ASSERT_TRUE(Open("tabquote")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("create table \"\"\"EMP\"\"\" (A integer)"));
+    ASSERT_TRUE(admin.exec("create table EMP (A integer)"));
+    ASSERT_TRUE(admin.exec("insert into EMP values (1)"));
+
+    auto odd = Load("\"EMP\"");
+    ASSERT_NE(odd->FindField("A"), nullptr) << "the table with quotes in its name loads";
+    odd->FindField("A")->SetDefaultValue("7");
+    odd->GetChangesSQL();
+    const QStringList changes = Texts(odd->GetCompileSequence());
+    EXPECT_EQ(changes.join("\n").toStdString(), "ALTER TABLE \"\"\"EMP\"\"\" ALTER COLUMN A SET DEFAULT 7");
+    Run(odd->GetCompileSequence());
+    EXPECT_EQ(Rows("select trim(rdb$relation_name) || '|' || coalesce(trim(rdb$default_source), '') "
+                   "from rdb$relation_fields where rdb$field_name = 'A' order by 1"),
+              QStringList({"\"EMP\"|DEFAULT 7", "EMP|"}));
+
+    QString drop = Load("\"EMP\"")->GetDropSQL().simplified();
+    EXPECT_EQ(drop.toStdString(), "DROP TABLE \"\"\"EMP\"\"\";");
+    drop.chop(1);
+    ASSERT_TRUE(admin.exec(drop)) << admin.error().toStdString();
+    EXPECT_EQ(Rows("select trim(rdb$relation_name) from rdb$relations where rdb$relation_name like '%EMP%'"),
+              QStringList({"EMP"}));
+    EXPECT_EQ(Rows("select A from EMP"), QStringList({"1"}));
+}

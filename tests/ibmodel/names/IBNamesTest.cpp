@@ -44,7 +44,9 @@ TEST(IBNames, QuoteNameTable)
         {1, true, skFirebird, "\"Employee\"", "EMPLOYEE"},
         {1, true, skFirebird, "My Table", "MY TABLE"},
         {1, true, skFirebird, "ORDER", "ORDER"},
-        {3, true, skFirebird, "\"Employee\"", "\"Employee\""},
+        // A stored name with quotes in it is another object than the one without.
+        {3, true, skFirebird, "\"EMP\"", "\"\"\"EMP\"\"\""},
+        {3, true, skFirebird, "\"Employee\"", "\"\"\"Employee\"\"\""},
         {3, true, skFirebird, "\"\"", "\"\"\"\"\"\""},
         {3, true, skFirebird, "", ""},
         {3, true, skFirebird, "COMMENT", "\"COMMENT\""},
@@ -59,12 +61,13 @@ TEST(IBNames, QuoteNameTable)
     }
 }
 
-TEST(IBNames, QuotingTwiceEqualsQuotingOnce)
+// A typed name is taken in its quoted form too; a stored name never is.
+TEST(IBNames, NormalizingATypedNameTwiceEqualsOnce)
 {
-    const TIBNameRules r = Rules(3, true);
     for (const char* n : {"Employee", "A\"B", "ORDER", "x y"}) {
-        const QByteArray once = QuoteName(&r, QByteArray(n));
-        EXPECT_EQ(QuoteName(&r, once), once) << n;
+        const bool reserved = QByteArray(n) == "ORDER";
+        const QByteArray once = NormalizeName(QByteArray(n), true, false, reserved);
+        EXPECT_EQ(NormalizeName(once, true, false, reserved), once) << n;
     }
 }
 

@@ -442,3 +442,59 @@ TEST(ds_live, TextOfOtherConnectionCharacterSets)
         ds->Close();
     }
 }
+
+TEST(FIBSelectWithDBKey, ATrailingDbKeyForOneTablesSelect)
+{
+    struct Case {
+        const char* sql;
+        const char* expected; // "" : left as it is
+    } cases[] = {
+        {"select * from T", "select T.*, T.RDB$DB_KEY from T"},
+        {"SELECT * FROM T ORDER BY ID", "SELECT T.*, T.RDB$DB_KEY FROM T ORDER BY ID"},
+        {"select * from T a where ID > 1", "select a.*, a.RDB$DB_KEY from T a where ID > 1"},
+        {"select * from T as a", "select a.*, a.RDB$DB_KEY from T as a"},
+        {"select first 5 ID, NAME from \"Mixed\"", "select first 5 ID, NAME, \"Mixed\".RDB$DB_KEY from \"Mixed\""},
+        {"select *\nfrom T\nwhere ID = 1", "select T.*, T.RDB$DB_KEY from T\nwhere ID = 1"},
+        {"select ID, rdb$db_key from T", ""},
+        {"select distinct NAME from T", ""},
+        {"select * from T where ID in (select ID from U)", ""},
+        {"select * from T union select * from U", ""},
+        {"update T set ID = 1", ""},
+        {"select * from T join U on T.ID = U.ID", "select T.*, T.RDB$DB_KEY from T join U on T.ID = U.ID"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FIBSelectWithDBKey(QString::fromLatin1(c.sql)), QString::fromLatin1(c.expected)) << c.sql;
+}
+
+// Rows of a table without a primary or unique key are written through their DB_KEY, which
+// the select reads as a hidden trailing field; two equal rows stay apart.
+TEST(ds_live, AKeylessTableIsWrittenThroughTheRowsDbKey)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t("ds_live_nokey");
+    t.exec("create table NK (ID integer, NAME varchar(20))");
+    t.exec("insert into NK values (1, 'same')");
+    t.exec("insert into NK values (1, 'same')");
+    auto ds = makeDataSet(t, "select * from NK", true);
+    ds->AutoUpdateOptions().UpdateTableName = "NK";
+    ds->Open();
+    ds->Last();
+    ASSERT_EQ(ds->RecordCount(), 2);
+    TField* key = ds->FindField("DB_KEY");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->Visible());
+    EXPECT_EQ(ds->SelectSQL().join(' '), "select * from NK");
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsWideString("other");
+    ds->Post();
+    ds->ApplyUpdates();
+    t.tr->Commit();
+    t.tr->StartTransaction();
+    auto q = t.query("select NAME from NK order by NAME");
+    q->ExecQuery();
+    QStringList names;
+    for (; !q->Eof(); q->Next())
+        names << q->Fields(0).AsString();
+    q->Close();
+    EXPECT_EQ(names, QStringList({"other", "same"}));
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// The object editor of the InterBase/Firebird model: a private project wrapped around the
+// chosen database in which the edited object is loaded and changed, the compile flow that
+// applies the change through the compile dialog and reloads the window, the tab-by-tab
+// loading, the quick save after a lost connection and the per-object layout.
+
+#include "objeditors/BaseDBObjectF.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+namespace harlock {
+
+class TIFDatabase;
+class TIFProject;
+class TMetaCollection;
+class TMetaObject;
+class TRefreshableMetaCollection;
+
+// Runs refresh until it raises no ENoItem: attempts tries, each failure followed by a wait
+// of delayMs; after the last one ENoItem "Item '%s' is not found in collection." with the
+// name. Other errors pass at once. Meant for a worker thread.
+void RefreshRetryingMissing(const std::function<void()>& refresh, const QString& name,
+                            int attempts = 5, int delayMs = 100);
+
+// The restore question after a lost connection; tests answer it. Yes: true; checked in
+// and out is "Never restore object changes automatically".
+struct TObjectRestoreDialogs {
+    std::function<bool(const QString& text, const QString& checkText, bool& checked)> YesNoWithCheck;
+    std::function<void(const QString& text)> Information;
+};
+TObjectRestoreDialogs& ObjectRestoreDialogs();
+
+class TfmDBObject : public TfmBaseDBObject {
+    Q_OBJECT
+public:
+    explicit TfmDBObject(QWidget* parent = nullptr);
+    ~TfmDBObject() override;
+
+    // The object type of the model (TIFDBObject) the window edits.
+    virtual int32_t GetObjectType() const = 0;
+    // The plural caption of the kind ("generators"), for the database-change message.
+    virtual QString GetKindPluralCaption() const { return GetKindCaption(); }
+    // The project's collection of the window's kind.
+    virtual TRefreshableMetaCollection* GetKindCollection() const;
+    // Checks the inputs; on failure the caption of the field in error.
+    virtual bool ValidateInput(QString& fieldCaption, bool focus);
+    // Writes the controls into the object.
+    virtual void ApplyToMetaItem(TMetaObject* object) {}
+    // Fills the controls from the object.
+    virtual void LoadFromObject(TMetaObject* object) {}
+    // The controls' changes are ignored from the first to the last (nested) call.
+    virtual void BeginLoad() {}
+    virtual void EndLoad() {}
+    // The value lines quick-saved and loaded back (the per-kind text).
+    virtual QStringList GetValueLines() const { return {}; }
+    virtual void SetValueLines(const QStringList& lines) {}
+    virtual bool HasQuickSaveValue() const { return false; }
+    // Restores the quick-saved state of a window closed after a lost connection.
+    virtual bool RestoreQuickSave();
+    // The question RestoreQuickSave asks, and its check box.
+    QString RestoreQuestion() const;
+    static QString NeverRestoreText();
+
+    void LockChangeHandlers();
+    void UnlockChangeHandlers();
+    // The change handler of the editor's controls: the window is modified unless the
+    // handlers are locked.
+    void ControlChanged();
+
+    TIFProject* Project() const { return FProject.get(); }
+    // The registered database the project stands over.
+    TIFDatabase* GetTargetDatabase() const;
+
+    bool Compile() override;
+    // An edited description is part of the object's change.
+    void SetDescriptionSaved(bool value) override;
+    QString GetDDLText() const override;
+    void LoadObjectState() override;
+    TMetaObject* GetMetaObject(bool refresh) override;
+    void SetDatabase(TMetaDatabase* database) override;
+    QString GetStorageSection(int index) const override;
+    bool GetQuickSaveText(QStringList& lines) override;
+    void QuickLoadText(const QStringList& lines) override;
+    bool SaveQuickDescription(QStringList& lines) override;
+    void QuickLoadDescription(const QStringList& lines) override;
+    bool AskQuickLoad() override;
+    bool OpenObject(const QString& name, TMetaDatabase* database) override;
+    void NewObject(const QString& name, TMetaDatabase* database) override;
+    void RefreshObject() override;
+    bool IsRefreshing() const override { return FLoadingServer || TfmBaseDBObject::IsRefreshing(); }
+
+    // The stored "Lost" mark of the window's object.
+    bool LostMark() const;
+    void SetLostMark(bool value);
+    // Closes through the close question (tests).
+    bool CloseQuery() { return FormCloseQuery(); }
+    // Whether the database's connection is lost (the connection controller's mark unless
+    // set; tests set it).
+    static std::function<bool(TIFDatabase*)>& ConnectionLostProbe();
+    // The wait between the reload attempts after a compile (tests shorten it).
+    static int& ReloadRetryDelayMs();
+    QLabel* laName = nullptr;
+
+protected:
+    bool FindObjectInDatabase(const QString& name) override;
+    QString GetStoredDescription() override;
+    void FormClose() override;
+    // Loads the window's kinds into the project from the source, in a worker.
+    void RefreshProjectObjects();
+    // The project's object of the window's name (nullptr when none).
+    TMetaObject* FindProjectObject(const QString& name) const;
+    // The registered database's object of the name, names brought up to date.
+    TMetaObject* FindRegisteredObject(const QString& name, bool refreshNames) const;
+    // Runs server work behind the window's waiting frame; false when cancelled.
+    bool RunWindowWork(const std::function<void()>& work);
+
+private:
+    void ReloadAfterCompile(const QString& newName, const QString& oldName, bool wasNew);
+
+    std::unique_ptr<TIFProject> FProject;
+    TIFDatabase* FPreviousDatabase = nullptr;
+    int FHandlersLock = 0;
+    bool FObjectLoaded = false;
+    bool FProjectLoaded = false;
+    bool FFirstCompile = false;
+    bool FLoadingServer = false;
+    bool FRestoring = false;
+    bool FRestored = false;
+    QString FLastName;
+};
+
+} // namespace harlock

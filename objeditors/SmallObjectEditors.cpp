@@ -1,0 +1,568 @@
+#include "objeditors/SmallObjectEditors.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBExternalItems.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBSmallObjects.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "servers/BaseServer.h"
+#include "servers/DBToolWindows.h"
+#include "servers/IFEditorHelpers.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseMainF.h"
+#include "shell/TolvBaseF.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+QString PluralCaption(int32_t nodeKind, const char* fallback)
+{
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindPluralCaption(nodeKind) : QString();
+    return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
+}
+
+// The value field's row under the name box of the Object tab.
+QFormLayout* ValueRows(TfmBaseDBObject* editor)
+{
+    auto* box = new QWidget(editor->tsObject);
+    box->setObjectName(QStringLiteral("paValues"));
+    auto* rows = new QFormLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* layout = qobject_cast<QVBoxLayout*>(editor->tsObject->layout());
+    layout->insertWidget(1, box);
+    return rows;
+}
+
+QLabel* AddRow(QFormLayout* rows, const QString& caption, QWidget* field)
+{
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    rows->addRow(label, field);
+    return label;
+}
+
+void SetObjectTabCaption(TfmBaseDBObject* editor, const QString& caption)
+{
+    editor->Pages->setTabText(editor->Pages->indexOf(editor->tsObject), caption);
+}
+
+// Without blanks and control characters at either end.
+QString TrimmedText(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).unicode() <= 0x20)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+std::optional<int64_t> ParseGeneratorValue(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return int64_t(value);
+}
+
+QString LibraryNameFromFile(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// ---- the generator editor
+
+TfmViewGenerator::TfmViewGenerator(QWidget* parent) : TfmDBObject(parent)
+{
+    setObjectName(QStringLiteral("fmViewGenerator"));
+    setWindowTitle(Loc("sGeneratorCaption", "Generator"));
+    SetObjectTabCaption(this, Loc("sGeneratorTab", "&Generator"));
+    edName->setMaxLength(31);
+    edGenValue = new QLineEdit;
+    edGenValue->setObjectName(QStringLiteral("edGenValue"));
+    edGenValue->setAlignment(Qt::AlignRight);
+    edGenValue->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,19}")), edGenValue));
+    edGenValue->setText(QStringLiteral("0"));
+    AddRow(ValueRows(this), Loc("sValueLabel", "&Value"), edGenValue)
+        ->setObjectName(QStringLiteral("laValue"));
+    // A generator keeps no description of its own here.
+    Pages->setTabVisible(Pages->indexOf(tsDescription), false);
+    connect(edGenValue, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
+}
+
+int32_t TfmViewGenerator::GetObjectType() const
+{
+    return ifobGenerator;
+}
+
+QString TfmViewGenerator::GetKindCaption() const
+{
+    return Loc("sGeneratorCaption", "Generator");
+}
+
+QString TfmViewGenerator::GetKindPluralCaption() const
+{
+    return PluralCaption(nkGenerator, "generators");
+}
+
+bool TfmViewGenerator::ValidateInput(QString& fieldCaption, bool focus)
+{
+    if (!TfmDBObject::ValidateInput(fieldCaption, focus))
+        return false;
+    if (ParseGeneratorValue(edGenValue->text()))
+        return true;
+    if (focus) {
+        Pages->setCurrentWidget(tsObject);
+        edGenValue->setFocus();
+    }
+    fieldCaption = Loc("sValueLabel", "&Value");
+    return false;
+}
+
+void TfmViewGenerator::ApplyToMetaItem(TMetaObject* object)
+{
+    if (auto* generator = qobject_cast<TIFGenerator*>(object))
+        if (const std::optional<int64_t> value = ParseGeneratorValue(edGenValue->text()))
+            generator->SetGenValue(*value);
+}
+
+void TfmViewGenerator::LoadFromObject(TMetaObject* object)
+{
+    if (auto* generator = qobject_cast<TIFGenerator*>(object))
+        edGenValue->setText(QString::number(qlonglong(generator->GetGenValue())));
+    TfmDBObject::LoadFromObject(object);
+}
+
+// ---- the exception editor
+
+TfmViewException::TfmViewException(QWidget* parent) : TfmDBObject(parent)
+{
+    setObjectName(QStringLiteral("fmViewException"));
+    setWindowTitle(Loc("sExceptionCaption", "Exception"));
+    SetObjectTabCaption(this, Loc("sExceptionTab", "&Exception"));
+    edName->setMaxLength(31);
+    edText = new QLineEdit;
+    edText->setObjectName(QStringLiteral("edText"));
+    AddRow(ValueRows(this), Loc("sTextLabel", "Text"), edText)->setObjectName(QStringLiteral("laText"));
+    connect(edText, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
+}
+
+int32_t TfmViewException::GetObjectType() const
+{
+    return ifobException;
+}
+
+QString TfmViewException::GetKindCaption() const
+{
+    return Loc("sExceptionCaption", "Exception");
+}
+
+QString TfmViewException::GetKindPluralCaption() const
+{
+    return PluralCaption(nkException, "exceptions");
+}
+
+void TfmViewException::ApplyToMetaItem(TMetaObject* object)
+{
+    if (auto* exception = qobject_cast<TIFException*>(object))
+        exception->SetExceptMessage(TrimmedText(edText->text()));
+}
+
+void TfmViewException::LoadFromObject(TMetaObject* object)
+{
+    if (auto* exception = qobject_cast<TIFException*>(object))
+        edText->setText(exception->GetExceptMessage());
+    TfmDBObject::LoadFromObject(object);
+}
+
+QStringList TfmViewException::GetValueLines() const
+{
+    return {edText->text()};
+}
+
+void TfmViewException::SetValueLines(const QStringList& lines)
+{
+    edText->setText(lines.join(QLatin1Char(' ')));
+}
+
+// ---- the BLOB filter editor
+
+TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
+{
+    setObjectName(QStringLiteral("fmViewBlobFilter"));
+    setWindowTitle(Loc("sBlobFilterCaption", "BLOB Filter"));
+    SetObjectTabCaption(this, Loc("sBlobFilterTab", "&BLOB Filter"));
+    QFormLayout* rows = ValueRows(this);
+    edEntry = new QLineEdit;
+    edEntry->setObjectName(QStringLiteral("edEntry"));
+    AddRow(rows, Loc("sEntryPointLabel", "&Entry point"), edEntry)->setObjectName(QStringLiteral("laEntry"));
+
+    auto* library = new QWidget;
+    auto* libraryLayout = new QHBoxLayout(library);
+    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    edLibName = new QLineEdit;
+    edLibName->setObjectName(QStringLiteral("edLibName"));
+    beLibName = new QWidget;
+    beLibName->setObjectName(QStringLiteral("beLibName"));
+    auto* browseLayout = new QHBoxLayout(beLibName);
+    browseLayout->setContentsMargins(0, 0, 0, 0);
+    browseLayout->setSpacing(0);
+    beLibNameEdit = new QLineEdit(beLibName);
+    beLibNameEdit->setObjectName(QStringLiteral("beLibNameEdit"));
+    beLibNameButton = new QToolButton(beLibName);
+    beLibNameButton->setObjectName(QStringLiteral("beLibNameButton"));
+    beLibNameButton->setText(QStringLiteral("..."));
+    browseLayout->addWidget(beLibNameEdit, 1);
+    browseLayout->addWidget(beLibNameButton);
+    libraryLayout->addWidget(edLibName, 1);
+    libraryLayout->addWidget(beLibName, 1);
+    beLibName->hide();
+    AddRow(rows, Loc("sLibraryNameLabel", "&Library name"), library)
+        ->setObjectName(QStringLiteral("laLibName"));
+    connect(beLibNameButton, &QToolButton::clicked, this, [this] { BrowseLibrary(); });
+
+    edFrom = new QSpinBox;
+    edFrom->setObjectName(QStringLiteral("edFrom"));
+    edTo = new QSpinBox;
+    edTo->setObjectName(QStringLiteral("edTo"));
+    for (QSpinBox* box : {edFrom, edTo})
+        box->setRange(-16, 6);
+    AddRow(rows, Loc("sFromSubtypeLabel", "&From subtype"), edFrom)->setObjectName(QStringLiteral("laFrom"));
+    AddRow(rows, Loc("sToSubtypeLabel", "&To subtype"), edTo)->setObjectName(QStringLiteral("laTo"));
+    for (QLineEdit* edit : {edEntry, edLibName, beLibNameEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
+    for (QSpinBox* box : {edFrom, edTo})
+        connect(box, &QSpinBox::valueChanged, this, [this] { ControlChanged(); });
+}
+
+int32_t TfmViewBlobFilter::GetObjectType() const
+{
+    return ifobBlobFilter;
+}
+
+QString TfmViewBlobFilter::GetKindCaption() const
+{
+    return Loc("sBlobFilterCaption", "BLOB Filter");
+}
+
+QString TfmViewBlobFilter::GetKindPluralCaption() const
+{
+    return PluralCaption(nkBlobFilter, "BLOB filters");
+}
+
+QLineEdit* TfmViewBlobFilter::LibraryBox() const
+{
+    return FLocalLibrary ? beLibNameEdit : edLibName;
+}
+
+void TfmViewBlobFilter::SetDatabase(TMetaDatabase* database)
+{
+    if (!database || database == GetDatabase())
+        return;
+    TfmDBObject::SetDatabase(database);
+    TIFDatabase* db = GetTargetDatabase();
+    if (!db)
+        return;
+    FLocalLibrary = db->IsLocalConnection();
+    beLibName->setVisible(FLocalLibrary);
+    edLibName->setVisible(!FLocalLibrary);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("laLibName")))
+        label->setBuddy(LibraryBox());
+}
+
+void TfmViewBlobFilter::BrowseLibrary()
+{
+    TIFDatabase* db = GetTargetDatabase();
+    TIFHost* host = db ? db->GetRegisteredHost() : nullptr;
+    const QString root = host ? host->GetRoot() : QString();
+    const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("UDF"));
+    const QString filter = Loc("sLibraryFilesFilter", "Library files (*.so)") +
+                           QStringLiteral(";;") + Loc("sAllFilesFilter", "All files (*)");
+    const QString file = OnChooseLibrary
+                             ? OnChooseLibrary(folder, filter)
+                             : QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    if (!file.isEmpty())
+        beLibNameEdit->setText(LibraryNameFromFile(file));
+}
+
+bool TfmViewBlobFilter::ValidateInput(QString& fieldCaption, bool focus)
+{
+    if (!TfmDBObject::ValidateInput(fieldCaption, focus))
+        return false;
+    QWidget* failed = nullptr;
+    if (edEntry->text().trimmed().isEmpty()) {
+        failed = edEntry;
+        fieldCaption = Loc("sEntryPointLabel", "&Entry point");
+    } else if (LibraryBox()->text().trimmed().isEmpty()) {
+        failed = LibraryBox();
+        fieldCaption = Loc("sLibraryNameLabel", "&Library name");
+    }
+    if (!failed)
+        return true;
+    if (focus) {
+        Pages->setCurrentWidget(tsObject);
+        failed->setFocus();
+    }
+    return false;
+}
+
+void TfmViewBlobFilter::ApplyToMetaItem(TMetaObject* object)
+{
+    auto* filter = qobject_cast<TIFBlobFilter*>(object);
+    if (!filter)
+        return;
+    filter->SetEntryPoint(edEntry->text().trimmed());
+    filter->SetLibName(LibraryBox()->text().trimmed());
+    filter->SetInputType(edFrom->value());
+    filter->SetOutputType(edTo->value());
+}
+
+void TfmViewBlobFilter::LoadFromObject(TMetaObject* object)
+{
+    if (auto* filter = qobject_cast<TIFBlobFilter*>(object)) {
+        edEntry->setText(filter->GetEntryPoint());
+        LibraryBox()->setText(filter->GetLibName());
+        edFrom->setValue(filter->GetInputType());
+        edTo->setValue(filter->GetOutputType());
+    }
+    // Firebird 3 refuses to change a declared filter: it can only be dropped and declared
+    // again.
+    TIFDatabase* db = GetTargetDatabase();
+    const bool readOnly = db && db->IsFirebird3Capable() && IsExistingObject();
+    for (QWidget* w : std::initializer_list<QWidget*>{edEntry, edLibName, beLibName, edFrom, edTo})
+        w->setEnabled(!readOnly);
+    TfmDBObject::LoadFromObject(object);
+}
+
+// ---- the openers
+
+namespace {
+
+template <typename T>
+TfmDBObject* FindOpenEditor(int32_t kind, const QString& name, TMetaDatabase* database)
+{
+    if (TfmBaseChild* found = FindObjectWindow(name, kind, database, false))
+        if (auto* editor = qobject_cast<T*>(found))
+            return editor;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* editor = qobject_cast<T*>(w))
+            if (editor->GetObjectKind() == kind && editor->GetObjectName() == name &&
+                editor->GetDatabase() == database && !editor->ClosePosted() && !editor->isHidden())
+                return editor;
+    return nullptr;
+}
+
+void ShowEditor(TfmDBObject* editor)
+{
+    if (WindowsManager() && WindowsManager()->Host())
+        WindowsManager()->Host()->ShowChild(editor);
+    else
+        editor->show();
+    if (WindowsManager())
+        WindowsManager()->AddWindow(editor);
+    editor->raise();
+    editor->activateWindow();
+}
+
+template <typename T>
+TfmDBObject* EditKind(int32_t kind, int32_t objectType, const QString& name, TMetaDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db || name.isEmpty())
+        return nullptr;
+    TRefreshableMetaCollection* collection = db->GetObjectCollection(objectType);
+    auto* items = qobject_cast<TMetaItemsCollection*>(collection);
+    if (!items)
+        return nullptr;
+    if (!items->IsNamesRefreshed() && db->GetConnected())
+        RunServerWork([items] { items->RefreshNames(); }, {}, nullptr, 300);
+    if (!items->FindByName(name.toUtf8(), -1))
+        return nullptr;
+    if (TfmDBObject* open = FindOpenEditor<T>(kind, name, database)) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    TfmDBObject* editor = CreateForm<T>();
+    try {
+        if (!editor->OpenObject(name, database)) {
+            delete editor;
+            return nullptr;
+        }
+    } catch (...) {
+        delete editor;
+        throw;
+    }
+    ShowEditor(editor);
+    LimitOpenWindows();
+    return editor;
+}
+
+template <typename T>
+TfmDBObject* NewKind(int32_t group, int32_t objectType, const char* fallback, TMetaDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db)
+        return nullptr;
+    TIBAppSettings* settings = GetAppSettings();
+    QString name = settings ? QString::fromUtf8(settings->GetObjectNameTemplate(group)) : QString();
+    if (name.isEmpty())
+        name = QString::fromLatin1(fallback);
+    if (db->IsCapitalizingNames())
+        name = name.toUpper();
+    auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(objectType));
+    if (items) {
+        if (!items->IsNamesRefreshed() && db->GetConnected())
+            RunServerWork([items] { items->RefreshNames(); }, {}, nullptr, 300);
+        name = MakeUniqueItemName(items, name);
+    }
+    TfmDBObject* editor = CreateForm<T>();
+    try {
+        editor->NewObject(name, database);
+    } catch (...) {
+        delete editor;
+        throw;
+    }
+    ShowEditor(editor);
+    LimitOpenWindows();
+    return editor;
+}
+
+TMetaDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
+                   : nullptr;
+}
+
+QString RequestName(QObject* request)
+{
+    return request ? request->property("Name").toString() : QString();
+}
+
+// The explorer reports whether a window opened.
+QObject* Answered(QObject* request, TfmDBObject* editor)
+{
+    if (request)
+        request->setProperty("Changed", editor != nullptr);
+    return editor;
+}
+
+} // namespace
+
+TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
+{
+    return EditKind<TfmViewGenerator>(ogGenerators, ifobGenerator, name, database);
+}
+
+TfmDBObject* NewGenerator(TMetaDatabase* database)
+{
+    return NewKind<TfmViewGenerator>(ogGenerators, ifobGenerator, "NEW_GENERATOR", database);
+}
+
+TfmDBObject* EditException(const QString& name, TMetaDatabase* database)
+{
+    return EditKind<TfmViewException>(ogExceptions, ifobException, name, database);
+}
+
+TfmDBObject* NewException(TMetaDatabase* database)
+{
+    return NewKind<TfmViewException>(ogExceptions, ifobException, "NEW_EXCEPTION", database);
+}
+
+TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database)
+{
+    return EditKind<TfmViewBlobFilter>(ogBlobFilters, ifobBlobFilter, name, database);
+}
+
+TfmDBObject* NewBlobFilter(TMetaDatabase* database)
+{
+    return NewKind<TfmViewBlobFilter>(ogBlobFilters, ifobBlobFilter, "NEW_FILTER", database);
+}
+
+TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database)
+{
+    switch (windowKind) {
+    case ogGenerators:
+        return EditGenerator(name, database);
+    case ogExceptions:
+        return EditException(name, database);
+    case ogBlobFilters:
+        return EditBlobFilter(name, database);
+    default:
+        return nullptr;
+    }
+}
+
+void InstallSmallObjectEditors()
+{
+    RegisterFormCreator(creators::kEditGenerator, [](QObject* request) -> QObject* {
+        return Answered(request, EditGenerator(RequestName(request), RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kNewGenerator, [](QObject* request) -> QObject* {
+        return Answered(request, NewGenerator(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kEditException, [](QObject* request) -> QObject* {
+        return Answered(request, EditException(RequestName(request), RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kNewException, [](QObject* request) -> QObject* {
+        return Answered(request, NewException(RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kEditBlobFilter, [](QObject* request) -> QObject* {
+        return Answered(request, EditBlobFilter(RequestName(request), RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kNewBlobFilter, [](QObject* request) -> QObject* {
+        return Answered(request, NewBlobFilter(RequestDatabase(request)));
+    });
+    // The reopen pass after a connect: the editors of this library by window kind, the
+    // hook that was there before for the others.
+    auto& edit = DBToolWindowHooks().EditObject;
+    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
+        if (EditObjectOfKind(group, name, database))
+            return;
+        if (group != ogGenerators && group != ogExceptions && group != ogBlobFilters && previous)
+            previous(group, name, database);
+    };
+}
+
+void RemoveSmallObjectEditors()
+{
+    for (const QString* name : {&creators::kEditGenerator, &creators::kNewGenerator,
+                                &creators::kEditException, &creators::kNewException,
+                                &creators::kEditBlobFilter, &creators::kNewBlobFilter})
+        UnregisterFormCreator(*name);
+    DBToolWindowHooks().EditObject = nullptr;
+}
+
+} // namespace harlock

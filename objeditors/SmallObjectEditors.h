@@ -1,0 +1,104 @@
+#pragma once
+
+// The editors of the small objects: a generator and its current value, an exception and its
+// message, a BLOB filter and its library entry; and their openers.
+
+#include "objeditors/DBObjectF.h"
+
+#include <cstdint>
+#include <optional>
+
+class QLineEdit;
+class QSpinBox;
+class QToolButton;
+
+namespace harlock {
+
+// The text of a generator value as an exact 64-bit integer; none when it is not one.
+std::optional<int64_t> ParseGeneratorValue(const QString& text);
+// A library file name without its folder and its last extension.
+QString LibraryNameFromFile(const QString& fileName);
+
+class TfmViewGenerator : public TfmDBObject {
+    Q_OBJECT
+public:
+    explicit TfmViewGenerator(QWidget* parent = nullptr);
+    int32_t GetObjectKind() const override { return 38; }
+    int32_t GetObjectType() const override;
+    QString GetKindCaption() const override;
+    QString GetKindPluralCaption() const override;
+    TBarManager* GetToolbars() const override { return nullptr; }
+    bool ValidateInput(QString& fieldCaption, bool focus) override;
+    void ApplyToMetaItem(TMetaObject* object) override;
+    void LoadFromObject(TMetaObject* object) override;
+
+    QLineEdit* edGenValue = nullptr;
+};
+
+class TfmViewException : public TfmDBObject {
+    Q_OBJECT
+public:
+    explicit TfmViewException(QWidget* parent = nullptr);
+    int32_t GetObjectKind() const override { return 48; }
+    int32_t GetObjectType() const override;
+    QString GetKindCaption() const override;
+    QString GetKindPluralCaption() const override;
+    TBarManager* GetToolbars() const override { return nullptr; }
+    void ApplyToMetaItem(TMetaObject* object) override;
+    void LoadFromObject(TMetaObject* object) override;
+    bool HasQuickSaveValue() const override { return true; }
+    QStringList GetValueLines() const override;
+    void SetValueLines(const QStringList& lines) override;
+
+    QLineEdit* edText = nullptr;
+};
+
+class TfmViewBlobFilter : public TfmDBObject {
+    Q_OBJECT
+public:
+    explicit TfmViewBlobFilter(QWidget* parent = nullptr);
+    int32_t GetObjectKind() const override { return 51; }
+    int32_t GetObjectType() const override;
+    QString GetKindCaption() const override;
+    QString GetKindPluralCaption() const override;
+    TBarManager* GetToolbars() const override { return nullptr; }
+    void SetDatabase(TMetaDatabase* database) override;
+    bool ValidateInput(QString& fieldCaption, bool focus) override;
+    void ApplyToMetaItem(TMetaObject* object) override;
+    void LoadFromObject(TMetaObject* object) override;
+    // The library browse button: the chosen file's name becomes the library name.
+    void BrowseLibrary();
+    bool IsLocalLibrary() const { return FLocalLibrary; }
+    // The library box shown: the browse box on a local host, else the plain edit.
+    QLineEdit* LibraryBox() const;
+    // The file chosen by the browse button (tests answer it).
+    std::function<QString(const QString& folder, const QString& filter)> OnChooseLibrary;
+
+    QLineEdit* edEntry = nullptr;
+    QLineEdit* edLibName = nullptr;
+    QWidget* beLibName = nullptr;
+    QLineEdit* beLibNameEdit = nullptr;
+    QToolButton* beLibNameButton = nullptr;
+    QSpinBox* edFrom = nullptr;
+    QSpinBox* edTo = nullptr;
+
+private:
+    bool FLocalLibrary = false;
+};
+
+// The openers: a window already showing the object comes to the front, otherwise a new
+// window opens it; a new object gets the kind's template name made unique.
+TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database);
+TfmDBObject* NewGenerator(TMetaDatabase* database);
+TfmDBObject* EditException(const QString& name, TMetaDatabase* database);
+TfmDBObject* NewException(TMetaDatabase* database);
+TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database);
+TfmDBObject* NewBlobFilter(TMetaDatabase* database);
+// Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
+TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
+
+// Registers the six openers under the explorer's names, and the reopen hook.
+void InstallSmallObjectEditors();
+void RemoveSmallObjectEditors();
+
+} // namespace harlock
