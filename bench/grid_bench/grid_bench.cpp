@@ -150,24 +150,17 @@ int main(int argc, char** argv)
         TGridView* view = makeView(grid, false);
         malloc_trim(0);
         const size_t heapBefore = bench::heapInUse();
-        QElapsedTimer tick, load;
-        double stall = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = std::max(stall, bench::ms(tick));
-            tick.restart();
-        });
+        QElapsedTimer load;
+        bench::TStallMeter stalls;
         int finished = -1;
         grid.OnLoadFinished = [&](TGridView&, int count) { finished = count; };
         load.start();
-        tick.start();
-        ticker.start();
+        stalls.Start();
         d.DataSet.Open();
         view->SetDataSet(&d.DataSet);
         waitFor([&] { return finished >= 0; });
         const double loadS = bench::ms(load) / 1000;
-        ticker.stop();
+        const double stall = stalls.Stop();
         const size_t heapAfter = bench::heapInUse();
         const double gridPerRow =
             finished > 0 ? double(heapAfter > heapBefore ? heapAfter - heapBefore : 0) / finished - walkPerRow : 0;

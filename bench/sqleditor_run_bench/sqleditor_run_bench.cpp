@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,20 +58,12 @@ double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows, dou
     editor->frmEdit->SetText(sql + QStringLiteral(";"));
     QCoreApplication::processEvents();
     const int screenRows = int(std::min<int64_t>(25, rows));
-    QElapsedTimer t, tick;
-    double longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, bench::ms(tick));
-        tick.restart();
-    });
+    QElapsedTimer t;
+    bench::TStallMeter stalls;
     t.start();
-    tick.start();
-    ticker.start();
+    stalls.Start();
     editor->RunQuery(false);
-    longest = std::max(longest, bench::ms(tick));
-    tick.restart();
+    stalls.Mark();
     bench::waitFor([&] {
         TThreadedDataFrame* frame = editor->DataFrame();
         return frame && !frame->IsRunning() && frame->RootView() &&
@@ -80,9 +71,9 @@ double EditorFirstRows(TIFDatabase& model, const QString& sql, int64_t rows, dou
     });
     editor->repaint();
     const double elapsed = bench::ms(t);
-    ticker.stop();
+    const double longest = stalls.Stop();
     if (stall)
-        *stall = std::max(longest, bench::ms(tick));
+        *stall = longest;
     TIBAppSettings* settings = GetAppSettings();
     settings->GetTools()->DisableTransactConfirm = true;
     settings->GetTools()->TransactDefaultAction = TBaseToolOptions::tcRollback;
