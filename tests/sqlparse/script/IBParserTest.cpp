@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -847,7 +848,9 @@ TEST(IBParser, AcceptedStatementsRunOnTheServer)
                 isc_commit_transaction(status, &tr);
             continue;
         }
-        if (sql.startsWith(QStringLiteral("DROP USER ")) && sql.contains(QStringLiteral("U3"))) {
+        // The user's whole name: the process id in the prefix may hold "U3" as well.
+        if (sql.contains(QRegularExpression(
+                QStringLiteral("^DROP USER %1\\b").arg(QRegularExpression::escape(prefix + QStringLiteral("3")))))) {
             // Before the last user goes, it alters itself in a session of its own.
             const QByteArray user = (prefix + QStringLiteral("3")).toUtf8();
             std::vector<char> dpb{isc_dpb_version1};
