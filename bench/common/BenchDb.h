@@ -77,4 +77,21 @@ inline void executeStatements(TpFIBDatabase& db, TFIBTransaction& tr,
     tr.Commit();
 }
 
+// The rows of a table, read on a transaction of its own.
+inline long countRows(TpFIBDatabase& db, const QString& table)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(&db);
+    tr.StartTransaction();
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select count(*) from ") + table);
+    q.ExecQuery();
+    const long n = long(q.Fields(0).AsInt64());
+    q.Close();
+    tr.Commit();
+    return n;
+}
+
 } // namespace harlock::bench

@@ -105,18 +105,7 @@ long CountRows(const QString& dbName)
 {
     TpFIBDatabase db;
     bench::openOrCreate(db, dbName);
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    TFIBQuery q;
-    q.SetDatabase(&db);
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select count(*) from EXEC_BENCH"));
-    q.ExecQuery();
-    const long n = long(q.Fields(0).AsInt64());
-    q.Close();
-    tr.Commit();
-    return n;
+    return bench::countRows(db, QStringLiteral("EXEC_BENCH"));
 }
 
 TScriptRunSettings Settings(const QString& dbName)

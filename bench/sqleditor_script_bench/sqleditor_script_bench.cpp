@@ -49,18 +49,7 @@ void EmptyTable(TpFIBDatabase& db)
 
 long RowCount(TpFIBDatabase& db)
 {
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    TFIBQuery q;
-    q.SetDatabase(&db);
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select count(*) from T"));
-    q.ExecQuery();
-    const long count = long(q.Fields(0).AsInt64());
-    q.Close();
-    tr.Commit();
-    return count;
+    return bench::countRows(db, QStringLiteral("T"));
 }
 
 // isql over the file; the login comes from ISC_USER and ISC_PASSWORD as isql reads them.
