@@ -203,6 +203,11 @@ protected:
                           ByText(QStringLiteral("Object refreshing may take a long time")), Press(QStringLiteral("No")));
         slow.SetOptional();
         Tree()->scrollToItem(node);
+        // Selected first: while the explorer still reads for the database in the background it
+        // takes no connect (the Connect command shows it disabled), as a user sees.
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        ASSERT_TRUE(WaitFor([this] { return Explorer()->aConnectToDb->isEnabled(); }, 20000,
+                            QStringLiteral("Connect to be enabled")));
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
         ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
         EXPECT_TRUE(slow.Wait());
