@@ -81,22 +81,21 @@ QString QuoteStoredName(const QString& name, bool quoteReserved, bool dialect1, 
     // Dialect 1 has no quoted names: quotes there can only be a typed form.
     if (dialect1)
         return (IsQuotedName(name) ? DequoteName(name) : name).toUpper();
-    const QString& result = name;
     bool quote = false;
-    if (!result.isEmpty() && !IsCapital(result.front()))
+    if (!name.isEmpty() && !IsCapital(name.front()))
         quote = true;
     else if (quoteReserved && isReserved)
         quote = true;
     else {
-        for (QChar c : result)
+        for (QChar c : name)
             if (!IsIdentChar(c)) {
                 quote = true;
                 break;
             }
     }
     if (!quote)
-        return result;
-    QString q = result;
+        return name;
+    QString q = name;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }

@@ -39,6 +39,13 @@ using namespace harlock;
 
 namespace {
 
+// The private runtime folder below a run's folder (0700, as the runtime folder must be).
+void MakeRuntimeDir(const QString& dir)
+{
+    QDir().mkpath(dir + "/runtime");
+    QFile::setPermissions(dir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // Writes COUNT registrations (seven hosts) into the store HARLOCK_REGISTRY_FILE names.
 void WriteStore(TProgramWiring& wiring, int count)
 {
@@ -69,8 +76,7 @@ int RunOne(int argc, char** argv, int count, const QString& storeDir)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(storeDir + "/bench.sqlite"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(storeDir + "/runtime"));
-    QDir().mkpath(storeDir + "/runtime");
-    QFile::setPermissions(storeDir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MakeRuntimeDir(storeDir);
     QApplication app(argc, argv);
     TProgramWiring wiring;
     WriteStore(wiring, count);
@@ -233,8 +239,7 @@ int main(int argc, char** argv)
         const QString dir = QString::fromLocal8Bit(argv[3]);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(dir + "/bench.sqlite"));
-        QDir().mkpath(dir + "/runtime");
-        QFile::setPermissions(dir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        MakeRuntimeDir(dir);
         QApplication app(argc, argv);
         TProgramWiring wiring;
         WriteStore(wiring, std::atoi(argv[2]));
