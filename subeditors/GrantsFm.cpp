@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -208,7 +209,12 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
                         tlGrantsFocusedColumnChanged(list);
                 });
     }
-    tlGrants->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode* focused) {
+    tlGrants->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode* previous, TcxTreeListNode* focused) {
+        // Moving between the cells of one row keeps the object.
+        if (previous == focused && focused) {
+            RestartActionTimer();
+            return;
+        }
         tlGrantsFocusedNodeChanged(focused);
     };
     tlColGrants->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
@@ -555,6 +561,10 @@ TIBPrivilegeRecord TGrantsFrame::RowRecord(TcxTreeList* list, TcxTreeListNode* n
 
 void TGrantsFrame::SetCell(TcxTreeList* list, TcxTreeListNode* node, int column, int image)
 {
+    // The owner may run an event loop (the compile dialog) while it takes the change: the
+    // column grid is not refilled under it meanwhile.
+    ++FHandingOver;
+    const auto done = qScopeGuard([this] { --FHandingOver; });
     tlGrantsDataChanging(list, node, column, image);
     node->SetValues(column, image);
 }
@@ -860,6 +870,10 @@ void TGrantsFrame::tlGrantsEnter(TcxTreeList* list)
 void TGrantsFrame::ColTimerTimer()
 {
     ColTimer->stop();
+    if (FHandingOver > 0) {
+        ColTimer->start();
+        return;
+    }
     TcxTreeListNode* focused = tlGrants->FocusedNode();
     const int kind = RowKind(focused);
     QString caption;

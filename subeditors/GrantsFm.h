@@ -186,6 +186,7 @@ private:
     bool FSingleChange = false;
     bool FUpdating = false;
     bool FFocusDetached = false;
+    int FHandingOver = 0;
     int FColPaneHeight = 99;
     QPointer<QMenu> FPopupMenu;
     // Rows collected while the owner fills the grid; inserted sorted at the end.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ struct FakeOwner {
     std::vector<SetCall> Singles;
     std::vector<SetRowCall> Rows;
     int Changed = 0;
+    // The owner runs an event loop while it takes a change (as the compile dialog does).
+    int WaitInsideMs = 0;
 
     FakeObject* Find(const QString& name)
     {
@@ -89,6 +92,8 @@ struct FakeOwner {
         frame->OnSetPrivilege = [this](TGrantsFrame*, const QString& name, int state, int privilege, int kind,
                                        const QString& column) {
             Singles.push_back({name, state, privilege, kind, column});
+            if (WaitInsideMs)
+                QTest::qWait(WaitInsideMs);
         };
         frame->OnSetPrivileges = [this](TGrantsFrame*, const QString& name, const TIBPrivilegeRecord& record,
                                         int kind, const QString& column) {
@@ -289,7 +294,14 @@ TEST_F(GrantsGrid, ColumnGridForTablesAndViewsOnly)
     owner.Find("T")->Flags = TGrantsFrame::ColumnReferencesFlag;
     frame->tlColGrants->setCurrentItem(frame->tlColGrants->Items(0), frame->tlcColGrantsUpdate->ItemIndex());
     frame->tlGrantsEnter(frame->tlColGrants);
+    // A pending refill of the column grid waits until the change is handed over.
+    frame->ColTimer->start();
+    owner.WaitInsideMs = 250;
+    TcxTreeListNode* columnRow = frame->tlColGrants->Items(0);
     frame->tlGrantsKeyPress(frame->tlColGrants, Qt::Key_Space);
+    owner.WaitInsideMs = 0;
+    EXPECT_EQ(frame->tlColGrants->Items(0), columnRow);
+    EXPECT_EQ(columnRow->Values(frame->tlcColGrantsUpdate->ItemIndex()).toInt(), 286);
     ASSERT_EQ(owner.Singles.size(), 1u);
     EXPECT_EQ(owner.Singles[0].Name, QString("T"));
     EXPECT_EQ(owner.Singles[0].Column, QString("A"));
