@@ -82,6 +82,10 @@ void TDepTreeLayout::Clear()
     FNodes.clear();
     FConnectors.clear();
     FExpanded.clear();
+    FNodesByTop.clear();
+    FConnectorsByTop.clear();
+    FConnectorBounds.clear();
+    FMaxNodeHeight = 0;
     FRootNode = -1;
     FRoot = nullptr;
 }
@@ -168,6 +172,56 @@ void TDepTreeLayout::Build(TDepItem* root, TDependencyType style)
     for (TDepNode& node : FNodes)
         node.Rect.translate(dx, dy);
     Connect();
+    Index();
+}
+
+void TDepTreeLayout::Index()
+{
+    FNodesByTop.resize(FNodes.size());
+    FMaxNodeHeight = 0;
+    for (size_t i = 0; i < FNodes.size(); ++i) {
+        FNodesByTop[i] = int(i);
+        FMaxNodeHeight = std::max(FMaxNodeHeight, FNodes[i].Rect.height());
+    }
+    std::stable_sort(FNodesByTop.begin(), FNodesByTop.end(),
+                     [this](int a, int b) { return FNodes[size_t(a)].Rect.top() < FNodes[size_t(b)].Rect.top(); });
+    FConnectorBounds.resize(FConnectors.size());
+    FConnectorsByTop.resize(FConnectors.size());
+    for (size_t i = 0; i < FConnectors.size(); ++i) {
+        const TDepConnector& c = FConnectors[i];
+        QRect bounds = QRect(c.Start, c.End).normalized().adjusted(-ArrowLength - 1, -ArrowHalfWidth - 1, 1,
+                                                                   ArrowHalfWidth + 1);
+        if (c.Stub)
+            bounds = bounds.united(QRect(c.StubStart, c.StubEnd).normalized().adjusted(-4, -4, 4, 4));
+        FConnectorBounds[i] = bounds;
+        FConnectorsByTop[i] = int(i);
+    }
+    std::stable_sort(FConnectorsByTop.begin(), FConnectorsByTop.end(), [this](int a, int b) {
+        return FConnectorBounds[size_t(a)].top() < FConnectorBounds[size_t(b)].top();
+    });
+}
+
+void TDepTreeLayout::VisibleItems(const QRect& clip, std::vector<int>& nodes, std::vector<int>& connectors) const
+{
+    nodes.clear();
+    connectors.clear();
+    // Nodes: those whose top lies within one node height above the rectangle or inside it.
+    const int from = clip.top() - FMaxNodeHeight;
+    auto it = std::lower_bound(FNodesByTop.begin(), FNodesByTop.end(), from,
+                               [this](int index, int y) { return FNodes[size_t(index)].Rect.top() < y; });
+    for (; it != FNodesByTop.end() && FNodes[size_t(*it)].Rect.top() <= clip.bottom(); ++it)
+        if (FNodes[size_t(*it)].Rect.intersects(clip))
+            nodes.push_back(*it);
+    // Connectors may span far: every one starting above the rectangle's bottom is tested.
+    for (int index : FConnectorsByTop) {
+        const QRect& bounds = FConnectorBounds[size_t(index)];
+        if (bounds.top() > clip.bottom())
+            break;
+        if (bounds.intersects(clip))
+            connectors.push_back(index);
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::sort(connectors.begin(), connectors.end());
 }
 
 void TDepTreeLayout::Connect()
@@ -257,9 +311,7 @@ TDepTreeView::TDepTreeView(QWidget* parent, const QString& name) : QAbstractScro
     horizontalScrollBar()->setSingleStep(10);
     verticalScrollBar()->setSingleStep(10);
     FLayout.MeasureText = [this](const TDepItem* item, bool root) {
-        QFont f = font();
-        f.setBold(root);
-        const QFontMetrics fm(f);
+        const QFontMetrics& fm = root ? *FBoldMetrics : *FPlainMetrics;
         return QSize(fm.horizontalAdvance(item->Caption), fm.height());
     };
 }
@@ -309,6 +361,12 @@ void TDepTreeView::SetRootItem(TDepItem* item)
 void TDepTreeView::Rebuild()
 {
     FLayoutRunning = true;
+    QFont plain = font();
+    plain.setBold(false);
+    QFont bold = plain;
+    bold.setBold(true);
+    FPlainMetrics.emplace(plain);
+    FBoldMetrics.emplace(bold);
     FLayout.ImageSize = FImages ? FImages->Size() : QSize();
     FLayout.ImageCount = FImages ? FImages->Count() : 0;
     FLayout.Build(FRootItem, FViewStyle);
@@ -380,19 +438,16 @@ TDepItem* TDepTreeView::ItemAt(const QPoint& viewportPoint) const
 void TDepTreeView::PaintNodes(QPainter& painter, const QPoint& shift, const QRect& clip) const
 {
     const std::vector<TDepNode>& nodes = FLayout.Nodes();
+    const std::vector<TDepConnector>& connectors = FLayout.Connectors();
+    std::vector<int> shownNodes, shownConnectors;
+    FLayout.VisibleItems(clip.translated(shift), shownNodes, shownConnectors);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QPen linePen(ColorToQColor(0x000000), 0);
-    painter.setPen(linePen);
+    painter.setPen(QPen(ColorToQColor(0x000000), 0));
     painter.setBrush(Qt::NoBrush);
-    for (const TDepConnector& c : FLayout.Connectors()) {
+    for (int index : shownConnectors) {
+        const TDepConnector& c = connectors[size_t(index)];
         const QPoint a = c.Start - shift, b = c.End - shift;
-        QRect bounds = QRect(a, b).normalized().adjusted(-ArrowLength - StubLength - 4, -4,
-                                                         StubLength + 4, 4);
-        if (c.Stub)
-            bounds = bounds.united(QRect(c.StubStart - shift, c.StubEnd - shift).normalized().adjusted(-4, -4, 4, 4));
-        if (!bounds.intersects(clip))
-            continue;
         const int mid = c.MiddleX - shift.x();
         if (c.Line) {
             const QPoint line[4] = {a, QPoint(mid, a.y()), QPoint(mid, b.y()), b};
@@ -414,23 +469,23 @@ void TDepTreeView::PaintNodes(QPainter& painter, const QPoint& shift, const QRec
     plain.setBold(false);
     QFont bold = plain;
     bold.setBold(true);
-    const QFontMetrics plainMetrics(plain), boldMetrics(bold);
+    const int plainAscent = QFontMetrics(plain).ascent(), boldAscent = QFontMetrics(bold).ascent();
     const bool haveImages = FImages && FImages->Count() > 0;
     const int imageWidth = haveImages ? FImages->Width() : 0;
     const int imageHeight = haveImages ? FImages->Height() : 0;
-    for (const TDepNode& node : nodes) {
+    const QColor textColor = palette().color(QPalette::WindowText);
+    painter.setFont(plain);
+    bool boldSet = false;
+    for (int index : shownNodes) {
+        const TDepNode& node = nodes[size_t(index)];
         const QRect r = node.Rect.translated(-shift);
-        if (!r.intersects(clip))
-            continue;
         const TDepNodeLook look = DepNodeLook(node);
         painter.setPen(QPen(look.Pen, 0));
         painter.setBrush(look.Brush);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
-        const bool image = haveImages && node.Item->ImageIndex >= 0 &&
-                           node.Item->ImageIndex < FImages->Count();
+        const bool image = haveImages && node.Item->ImageIndex >= 0 && node.Item->ImageIndex < FImages->Count();
         if (image)
-            FImages->Draw(painter, r.left() + 2, r.top() + (r.height() - imageHeight) / 2,
-                          node.Item->ImageIndex);
+            FImages->Draw(painter, r.left() + 2, r.top() + (r.height() - imageHeight) / 2, node.Item->ImageIndex);
         const int x = image ? imageWidth + 4 : 4;
         const int y = 4;
         bool drawText = true;
@@ -442,10 +497,12 @@ void TDepTreeView::PaintNodes(QPainter& painter, const QPoint& shift, const QRec
         }
         if (drawText) {
             const bool root = node.IsRootItem;
-            painter.setFont(root ? bold : plain);
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(QPoint(r.left() + x, r.top() + y + (root ? boldMetrics : plainMetrics).ascent()),
-                             node.Item->Caption);
+            if (root != boldSet) {
+                painter.setFont(root ? bold : plain);
+                boldSet = root;
+            }
+            painter.setPen(textColor);
+            painter.drawText(QPoint(r.left() + x, r.top() + y + (root ? boldAscent : plainAscent)), node.Item->Caption);
         }
     }
     painter.restore();
@@ -460,10 +517,9 @@ bool TDepTreeView::PaintTo(QPainter& painter, const QPoint& offset) const
         device = QRect(0, 0, painter.device()->width(), painter.device()->height());
     const QRect clip = painter.worldTransform().inverted().mapRect(device);
     PaintNodes(painter, offset, clip);
-    for (const TDepNode& node : FLayout.Nodes())
-        if (node.Rect.translated(-offset).intersects(clip))
-            return true;
-    return false;
+    std::vector<int> nodes, connectors;
+    FLayout.VisibleItems(clip.translated(offset), nodes, connectors);
+    return !nodes.empty();
 }
 
 void TDepTreeView::paintEvent(QPaintEvent* event)

@@ -10,11 +10,13 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -103,14 +105,24 @@ public:
     QSize ContentSize() const;
     // The top-most node containing the point; -1 for none.
     int NodeAt(const QPoint& contentPoint) const;
+    // The nodes and connectors (indices, in creation order) that may touch the rectangle.
+    void VisibleItems(const QRect& clip, std::vector<int>& nodes, std::vector<int>& connectors) const;
+    // The rectangle a connector covers with its arrow head and stub.
+    const QRect& ConnectorBounds(int index) const { return FConnectorBounds[size_t(index)]; }
 
 private:
     int BuildNode(TDepItem* item, int x, bool leftSide, int y, int parent);
     void Connect();
+    void Index();
 
     std::vector<TDepNode> FNodes;
     std::vector<TDepConnector> FConnectors;
     std::unordered_set<const TDepItem*> FExpanded;
+    // Nodes by top and connectors by the top of their bounds, for painting a part.
+    std::vector<int> FNodesByTop;
+    std::vector<int> FConnectorsByTop;
+    std::vector<QRect> FConnectorBounds;
+    int FMaxNodeHeight = 0;
     TDepItem* FRoot = nullptr;
     int FRootNode = -1;
     TDependencyType FStyle = dtBoth;
@@ -192,6 +204,7 @@ private:
     TDepItem* FRootItem = nullptr;
     TDepItem* FPopupItem = nullptr;
     TDepTreeLayout FLayout;
+    std::optional<QFontMetrics> FPlainMetrics, FBoldMetrics;
     bool FLayoutRunning = false;
     bool FDestroying = false;
     // Drag scrolling.
