@@ -221,12 +221,15 @@ void TfmBaseDBDependObject::FillObjectList(bool reselect)
     if (TMetaObject* shown = GetMetaObject(false); shown && shown->GetSystem())
         return;
     FFillingList = true;
+    // The toolbar copy is filled only where a toolbar holds it.
+    const bool bar = UsesBarSelector();
     TcxTreeList* trees[] = {tlcObject->Tree(), tlcBarObject->Tree()};
-    for (TcxTreeList* tree : trees)
-        tree->BeginUpdate();
+    const int treeCount = bar ? 2 : 1;
+    for (int k = 0; k < treeCount; ++k)
+        trees[k]->BeginUpdate();
     const auto done = qScopeGuard([&] {
-        for (TcxTreeList* tree : trees)
-            tree->EndUpdate();
+        for (int k = 0; k < treeCount; ++k)
+            trees[k]->EndUpdate();
         FFillingList = false;
         UpdateSelectorStates();
     });
@@ -251,8 +254,8 @@ void TfmBaseDBDependObject::FillObjectList(bool reselect)
             qsizetype at = owners.indexOf(owner);
             if (at < 0) {
                 at = OwnerInsertIndex(owners, owner, caseSensitive);
-                std::pair<TcxTreeListNode*, TcxTreeListNode*> pair;
-                for (int k = 0; k < 2; ++k) {
+                std::pair<TcxTreeListNode*, TcxTreeListNode*> pair{nullptr, nullptr};
+                for (int k = 0; k < treeCount; ++k) {
                     auto* ownerNode = new TcxTreeListNode;
                     trees[k]->insertTopLevelItem(int(at), ownerNode);
                     ownerNode->SetTexts(0, owner);
@@ -264,12 +267,14 @@ void TfmBaseDBDependObject::FillObjectList(bool reselect)
                 ownerNodes.insert(at, pair);
             }
             node = ownerNodes[at].first->AddChild();
-            barNode = ownerNodes[at].second->AddChild();
+            barNode = bar ? ownerNodes[at].second->AddChild() : nullptr;
         } else {
             node = trees[0]->Add();
-            barNode = trees[1]->Add();
+            barNode = bar ? trees[1]->Add() : nullptr;
         }
         for (TcxTreeListNode* n : {node, barNode}) {
+            if (!n)
+                continue;
             n->SetTexts(0, name);
             n->setData(0, kObjectNameRole, name);
             n->SetImageIndex(image);
@@ -278,8 +283,8 @@ void TfmBaseDBDependObject::FillObjectList(bool reselect)
         ObjectNodeAdded(node, item);
     }
     if (grouped)
-        for (TcxTreeList* tree : trees)
-            tree->FullExpand();
+        for (int k = 0; k < treeCount; ++k)
+            trees[k]->FullExpand();
     if (reselect && !GetObjectName().isEmpty() && !SelectObjectInList(GetObjectName(), false))
         throw ESelectObject(LocalizeFormat(QStringLiteral("sUnableSelectObject"),
                                            QStringLiteral("Unable to find the object %s in the combo box."),
@@ -290,16 +295,17 @@ bool TfmBaseDBDependObject::SelectObjectInList(const QString& name, bool refill)
 {
     FSelectingInList = true;
     const auto done = qScopeGuard([this] { FSelectingInList = false; });
+    const bool bar = UsesBarSelector();
     TcxTreeListNode* node = FindNamedNode(tlcObject->Tree(), name);
-    TcxTreeListNode* barNode = FindNamedNode(tlcBarObject->Tree(), name);
-    if (refill && (!node || !barNode)) {
+    TcxTreeListNode* barNode = bar ? FindNamedNode(tlcBarObject->Tree(), name) : nullptr;
+    if (refill && (!node || (bar && !barNode))) {
         FSelectingInList = false;
         FillObjectList(false);
         FSelectingInList = true;
         node = FindNamedNode(tlcObject->Tree(), name);
-        barNode = FindNamedNode(tlcBarObject->Tree(), name);
+        barNode = bar ? FindNamedNode(tlcBarObject->Tree(), name) : nullptr;
     }
-    if (node && barNode) {
+    if (node && (barNode || !bar)) {
         tlcObject->SetItemNode(node);
         tlcBarObject->SetItemNode(barNode);
         return true;

@@ -145,6 +145,8 @@ public:
     QString GetSelectedObjectName(TcxCustomTreeListComboBox* selector) const;
     // The objects listed by tlcObject.
     int ListedObjectCount() const;
+    // Whether a toolbar holds the toolbar copy of the selector (it is filled only then).
+    bool UsesBarSelector() const { return GetToolbars() != nullptr; }
     // Enables and shows the selectors and captions the Database group.
     void UpdateSelectorStates();
     // The change handler of both selectors.

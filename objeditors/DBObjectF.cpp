@@ -281,7 +281,16 @@ void TfmDBObject::RefreshProjectObjects()
         return;
     TIFProject* project = FProject.get();
     const uint32_t kinds = GetRelatedObjectTypes();
-    if (!RunWindowWork([project, kinds] { project->LoadObjects(kinds, 0, 0); }))
+    // The kind's other objects by name (what a new name must not take), the edited one in
+    // full: a full load of every object would read each of them.
+    const QByteArray name = IsExistingObject() ? GetObjectName().toUtf8() : QByteArray();
+    auto* collection = qobject_cast<TMetaItemsCollection*>(GetKindCollection());
+    if (!RunWindowWork([project, kinds, name, collection] {
+            project->LoadObjects(0, kinds, 0);
+            if (collection && !name.isEmpty())
+                if (auto* object = qobject_cast<TMetaObject*>(collection->FindByName(name, -1)))
+                    object->Refresh();
+        }))
         throw EQuietException(QStringLiteral("Loading cancelled"));
     project->ClearModifications(false);
     FProjectLoaded = true;

@@ -498,7 +498,8 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
         return list;
     };
     EXPECT_EQ(names(editor->tlcObject), QStringList({"G_ONE", "G_TWO"}));
-    EXPECT_EQ(names(editor->tlcBarObject), names(editor->tlcObject));
+    // Without a toolbar the toolbar copy stays empty.
+    EXPECT_TRUE(names(editor->tlcBarObject).isEmpty());
     EXPECT_EQ(editor->tlcObject->Text(), QString("G_ONE"));
     EXPECT_TRUE(editor->tlcObject->isEnabled());
     EXPECT_EQ(editor->DatabaseListGroup()->Caption(), QString("Object"));
@@ -508,7 +509,6 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
     EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
     EXPECT_EQ(editor->edGenValue->text(), QString("42"));
     EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Small]"));
-    EXPECT_EQ(editor->tlcBarObject->Text(), QString("G_TWO"));
 
     // A changed window asks; Cancel keeps the object, its input and the selection.
     editor->edGenValue->setText("43");
