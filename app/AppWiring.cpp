@@ -8,6 +8,7 @@
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -202,6 +203,7 @@ TProgramWiring::TProgramWiring()
     InstallCompileDialog();
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
+    InstallDomainEditors();
     InstallObjectEditorExplorerHooks();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
@@ -216,6 +218,7 @@ TProgramWiring::~TProgramWiring()
 {
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
+    RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();

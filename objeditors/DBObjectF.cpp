@@ -211,11 +211,16 @@ void TfmDBObject::RefreshProjectObjects()
     if (!FProject || !GetTargetDatabase())
         return;
     TIFProject* project = FProject.get();
-    const uint32_t kinds = GetObjectType() < 32 ? (1u << GetObjectType()) : 0;
+    const uint32_t kinds = GetRelatedObjectTypes();
     if (!RunWindowWork([project, kinds] { project->LoadObjects(kinds, 0, 0); }))
         throw EQuietException(QStringLiteral("Loading cancelled"));
     project->ClearModifications(false);
     FProjectLoaded = true;
+}
+
+uint32_t TfmDBObject::GetRelatedObjectTypes() const
+{
+    return GetObjectType() < 32 ? (1u << GetObjectType()) : 0;
 }
 
 TMetaObject* TfmDBObject::FindProjectObject(const QString& name) const

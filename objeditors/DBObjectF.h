@@ -50,6 +50,9 @@ public:
     virtual QString GetKindPluralCaption() const { return GetKindCaption(); }
     // The project's collection of the window's kind.
     virtual TRefreshableMetaCollection* GetKindCollection() const;
+    // The object kinds (bits of TIFDBObject) the project loads for the window: its own
+    // kind and what its controls list.
+    virtual uint32_t GetRelatedObjectTypes() const;
     // Checks the inputs; on failure the caption of the field in error.
     virtual bool ValidateInput(QString& fieldCaption, bool focus);
     // Writes the controls into the object.

@@ -88,9 +88,11 @@ bool IntegerFits(const QString& text, TIFFieldType type)
         return false;
     switch (type) {
     case ibftSmallint:
-        return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
+        return value >= std::numeric_limits<int16_t>::min() &&
+               value <= std::numeric_limits<int16_t>::max();
     case ibftInteger:
-        return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+        return value >= std::numeric_limits<int32_t>::min() &&
+               value <= std::numeric_limits<int32_t>::max();
     default:
         return true;
     }
@@ -145,7 +147,8 @@ void TDefaultValueFrame::BuildControls()
     edDefTime = new TcxDateEdit(paDefControls, QStringLiteral("edDefTime"));
     edDefTime->SetKind(dekTime);
     edDefText = new TcxButtonEdit(paDefControls, QStringLiteral("edDefText"));
-    edDefText->AddButton(QIcon::fromTheme(QStringLiteral("go-down")), Loc("sEditText", "Edit text"));
+    edDefText->AddButton(QIcon::fromTheme(QStringLiteral("go-down")),
+                         Loc("sEditText", "Edit text"));
     edDefText->OnButtonClick = [this](TcxButtonEdit*, int) { ShowTextPopup(); };
     cbDefBoolean = new TcxComboBox(paDefControls, QStringLiteral("cbDefBoolean"));
     for (QWidget* editor : ValueEditors()) {
@@ -186,7 +189,8 @@ void TDefaultValueFrame::BuildControls()
     });
     connect(cbNowDefaultType, &QComboBox::currentIndexChanged, this,
             [this] { cbNowDefaultTypePropertiesChange(); });
-    connect(cbPrecision, &QComboBox::currentIndexChanged, this, [this] { cbPrecisionPropertiesChange(); });
+    connect(cbPrecision, &QComboBox::currentIndexChanged, this,
+            [this] { cbPrecisionPropertiesChange(); });
     // Every value editor reports through ValueChanged while it is the active one.
     connect(edDefNumeric, &QLineEdit::textChanged, this, [this] {
         if (FEditor == edDefNumeric)
@@ -319,7 +323,8 @@ bool TDefaultValueFrame::ContextIs(const char* word) const
 void TDefaultValueFrame::SelectContext(const QString& word)
 {
     const int index = cbNowDefaultType->findText(word, Qt::MatchFixedString);
-    cbNowDefaultType->setCurrentIndex(index >= 0 ? index : (cbNowDefaultType->count() > 0 ? 0 : -1));
+    cbNowDefaultType->setCurrentIndex(index >= 0 ? index
+                                                 : (cbNowDefaultType->count() > 0 ? 0 : -1));
 }
 
 QWidget* TDefaultValueFrame::EditorForType(TIFFieldData* fieldData) const
@@ -402,14 +407,17 @@ void TDefaultValueFrame::SetupForType(TIFFieldData* fieldData)
             edDefNumeric->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("-?[0-9]{0,19}")), edDefNumeric));
             if (fb15)
-                words << QStringLiteral("CURRENT_CONNECTION") << QStringLiteral("CURRENT_TRANSACTION");
+                words << QStringLiteral("CURRENT_CONNECTION")
+                      << QStringLiteral("CURRENT_TRANSACTION");
         } else if (IsFractionType(type)) {
             FFractions = true;
             const QString point = QRegularExpression::escape(QLocale().decimalPoint());
             edDefNumeric->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("-?[0-9]*(%1[0-9]*)?").arg(point)), edDefNumeric));
+                QRegularExpression(QStringLiteral("-?[0-9]*(%1[0-9]*)?").arg(point)),
+                edDefNumeric));
         } else if (type == ibftDate || type == ibftTimeStamp) {
-            const bool time = type == ibftTimeStamp || (FDatabase && FDatabase->GetSQLDialect() == 1);
+            const bool time =
+                type == ibftTimeStamp || (FDatabase && FDatabase->GetSQLDialect() == 1);
             edDefDate->SetKind(time ? dekDateTime : dekDate);
             if (fb15)
                 words << QStringLiteral("NOW") << QStringLiteral("CURRENT_TIMESTAMP")
@@ -420,8 +428,8 @@ void TDefaultValueFrame::SetupForType(TIFFieldData* fieldData)
                 words << QStringLiteral("NOW") << QStringLiteral("CURRENT_TIME");
         } else if (IsCharType(type) || type == ibftBlob) {
             if (IsCharType(type)) {
-                const int length = fieldData->CharacterLen() > 0 ? fieldData->CharacterLen()
-                                                                 : fieldData->Size();
+                const int length =
+                    fieldData->CharacterLen() > 0 ? fieldData->CharacterLen() : fieldData->Size();
                 SetMaxLength(length > 0 ? length : 32767);
             } else {
                 SetMaxLength(32767);
@@ -431,8 +439,8 @@ void TDefaultValueFrame::SetupForType(TIFFieldData* fieldData)
                 words << QStringLiteral("CURRENT_USER") << QStringLiteral("CURRENT_ROLE");
         } else if (type == ibftBoolean) {
             const QSignalBlocker blockBoolean(cbDefBoolean);
-            cbDefBoolean->addItems({QStringLiteral("TRUE"), QStringLiteral("FALSE"),
-                                    QStringLiteral("UNKNOWN")});
+            cbDefBoolean->addItems(
+                {QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("UNKNOWN")});
         }
         const QSignalBlocker blockContext(cbNowDefaultType);
         cbNowDefaultType->addItems(words);
@@ -489,11 +497,11 @@ QString TDefaultValueFrame::GetDefaultText() const
         const QString shortest = ShortestDecimal(s);
         return shortest.isEmpty() ? s : shortest;
     }
-    QString text = FEditor == cbNowDefaultType  ? cbNowDefaultType->currentText()
-                   : FEditor == cbDefBoolean    ? cbDefBoolean->currentText()
-                   : FEditor == edDefDate       ? edDefDate->text()
-                   : FEditor == edDefTime       ? edDefTime->text()
-                                                : QString();
+    QString text = FEditor == cbNowDefaultType ? cbNowDefaultType->currentText()
+                   : FEditor == cbDefBoolean   ? cbDefBoolean->currentText()
+                   : FEditor == edDefDate      ? edDefDate->text()
+                   : FEditor == edDefTime      ? edDefTime->text()
+                                               : QString();
     if (FEditor == cbNowDefaultType && FPrecision >= 0 && cbPrecision->isEnabled())
         text = QStringLiteral("%1(%2)").arg(text).arg(FPrecision);
     return text;

@@ -46,7 +46,10 @@ constexpr int MaxBound = 1000000;
 
 } // namespace
 
-TDomainTypeEditor::TDomainTypeEditor(QObject* parent) : QObject(parent), FFieldData(new TIFFieldData) {}
+TDomainTypeEditor::TDomainTypeEditor(QObject* parent)
+    : QObject(parent), FFieldData(new TIFFieldData)
+{
+}
 
 TDomainTypeEditor::~TDomainTypeEditor() = default;
 
@@ -129,7 +132,8 @@ QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
     auto* box = new QVBoxLayout(gbArray);
     tlArray = new TcxTreeList(gbArray, QStringLiteral("tlArray"));
     tlArray->setRootIsDecorated(false);
-    tlArray->CreateColumn(QStringLiteral("#"), QStringLiteral("tlArrayPos"))->Properties.ReadOnly = true;
+    tlArray->CreateColumn(QStringLiteral("#"), QStringLiteral("tlArrayPos"))->Properties.ReadOnly =
+        true;
     for (const char* caption : {"Lower Bound", "Upper Bound"}) {
         TcxTreeListColumn* column = tlArray->CreateColumn(Loc(caption, caption));
         column->Properties.Kind = ekSpin;
@@ -138,8 +142,8 @@ QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
     }
     tlArray->Columns(0)->SetWidth(30);
     tlArray->SetEditing(true);
-    tlArray->OnEdited = [this](TcxTreeList*, TcxTreeListNode* node, TcxTreeListColumn*, const QString&,
-                               const QString&) { RowEdited(node); };
+    tlArray->OnEdited = [this](TcxTreeList*, TcxTreeListNode* node, TcxTreeListColumn*,
+                               const QString&, const QString&) { RowEdited(node); };
     tlArray->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
         UpdateArrayActions();
     };
@@ -147,7 +151,8 @@ QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
                                       TcxTreeListNode* target, bool& accept) {
         accept = !FReadOnlyArray && nodes.size() == 1 && target && target != nodes.first();
     };
-    tlArray->OnMoveTo = [this](TcxTreeList*, const QList<TcxTreeListNode*>& nodes, TcxTreeListNode* target) {
+    tlArray->OnMoveTo = [this](TcxTreeList*, const QList<TcxTreeListNode*>& nodes,
+                               TcxTreeListNode* target) {
         if (nodes.size() == 1 && target) {
             MoveDimension(nodes.first()->Index(), target->Index());
             ArrayChanged();
@@ -173,8 +178,8 @@ QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
     FArrayMenu = new QMenu(tlArray);
     FArrayMenu->setObjectName(QStringLiteral("pmArray"));
     for (const Def& def : defs) {
-        auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(def.icon)), Loc(def.caption, def.caption),
-                                   this);
+        auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(def.icon)),
+                                   Loc(def.caption, def.caption), this);
         action->setObjectName(QString::fromLatin1(def.name));
         action->setToolTip(Loc(def.hint, def.hint));
         action->setEnabled(false);
@@ -224,7 +229,8 @@ void TDomainTypeEditor::EndLoad()
         edScalePropertiesChange();
         edScalePropertiesEditValueChanged();
     });
-    connect(cbCharSet, &QComboBox::currentIndexChanged, this, [this] { cbCharSetPropertiesChange(); });
+    connect(cbCharSet, &QComboBox::currentIndexChanged, this,
+            [this] { cbCharSetPropertiesChange(); });
     connect(cbCollate, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
 }
 
@@ -265,7 +271,8 @@ void TDomainTypeEditor::SetDatabase(TIFDatabase* work, TIFDatabase* source)
 
 TIFFieldType TDomainTypeEditor::SelectedType() const
 {
-    return cbType && cbType->currentIndex() >= 0 ? TIFFieldType(cbType->currentData().toInt()) : ibftUnknown;
+    return cbType && cbType->currentIndex() >= 0 ? TIFFieldType(cbType->currentData().toInt())
+                                                 : ibftUnknown;
 }
 
 bool TDomainTypeEditor::LockedOnFirebird3() const
@@ -470,7 +477,7 @@ void TDomainTypeEditor::LoadFrom(TIFDomain* domain)
     if (IsChar(type)) {
         const bool lengths = FSource && FSource->SupportsDialects();
         edSize->setValue(FFieldData->CharacterLen() >= 0 && lengths ? FFieldData->CharacterLen()
-                                                                     : FFieldData->Size());
+                                                                    : FFieldData->Size());
     } else if (type == ibftBlob) {
         edSize->setValue(int(FFieldData->SegmentSize()));
         edScale->setValue(FFieldData->SubType());
@@ -478,7 +485,8 @@ void TDomainTypeEditor::LoadFrom(TIFDomain* domain)
         int precision = FFieldData->Precision();
         if (precision <= 0) {
             const int size = FFieldData->Size();
-            const bool wide = FSource && FSource->GetSQLDialect() == 3 && FSource->GetServerKind() != skInterBase;
+            const bool wide =
+                FSource && FSource->GetSQLDialect() == 3 && FSource->GetServerKind() != skInterBase;
             precision = size <= 3 ? 4 : size <= 7 ? 9 : (wide ? 18 : 15);
         }
         edSize->setValue(precision);
@@ -504,8 +512,9 @@ void TDomainTypeEditor::LockExisting()
     SetArrayReadOnly(true);
     if (tlArray->Count() == 0)
         return;
-    for (QWidget* control : std::initializer_list<QWidget*>{gbType, laFieldType, cbType, laSize, edSize, laCharSet,
-                                                            cbCharSet, laScale, edScale, laCollate, cbCollate})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{gbType, laFieldType, cbType, laSize, edSize, laCharSet,
+                                         cbCharSet, laScale, edScale, laCollate, cbCollate})
         control->setEnabled(false);
     if (DefaultFrame)
         DefaultFrame->RebuildEditors();
@@ -609,7 +618,8 @@ void TDomainTypeEditor::SetArrayReadOnly(bool value)
     tlArray->SetEditing(!value);
     tlArray->setDragEnabled(!value);
     tlArray->setAcceptDrops(!value);
-    tlArray->setDragDropMode(value ? QAbstractItemView::NoDragDrop : QAbstractItemView::InternalMove);
+    tlArray->setDragDropMode(value ? QAbstractItemView::NoDragDrop
+                                   : QAbstractItemView::InternalMove);
     UpdateArrayActions();
 }
 

@@ -39,7 +39,8 @@ QString Loc(const char* id, const char* text)
 
 TMetaItemsCollection* DomainsOf(TIFDatabase* database)
 {
-    return database ? qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(ifobDomain)) : nullptr;
+    return database ? qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(ifobDomain))
+                    : nullptr;
 }
 
 } // namespace
@@ -71,7 +72,8 @@ void TfmModalDomainView::CreateEditorControls()
     gbAdvanced = new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject);
     gbAdvanced->setObjectName(QStringLiteral("gbAdvanced"));
     auto* advanced = new QVBoxLayout(gbAdvanced);
-    chNotNull = new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
+    chNotNull =
+        new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
     frmDomainDefault = CreateForm<TDefaultValueFrame>(gbAdvanced);
     frmDomainDefault->setObjectName(QStringLiteral("frmDomainDefault"));
     advanced->addWidget(chNotNull);
@@ -258,8 +260,7 @@ namespace {
 
 bool IsHiddenSystemDomain(TMetaObject* domain, TIFDatabase* database)
 {
-    return domain && IsSystemObjectName(domain->GetName()) &&
-           !database->HasSystemObjectOption(0);
+    return domain && IsSystemObjectName(domain->GetName()) && !database->HasSystemObjectOption(0);
 }
 
 } // namespace
@@ -296,7 +297,8 @@ bool NewDomainModal(TIFDatabase* database, QString& name, bool updateExplorer)
     form->SetStandalone(!qobject_cast<TIFProject*>(database));
     form->SetUpdateExplorer(updateExplorer);
     TIBAppSettings* settings = GetAppSettings();
-    QString proposal = settings ? QString::fromUtf8(settings->GetObjectNameTemplate(ogDomains)) : QString();
+    QString proposal =
+        settings ? QString::fromUtf8(settings->GetObjectNameTemplate(ogDomains)) : QString();
     if (proposal.isEmpty())
         proposal = QStringLiteral("NEW_DOMAIN");
     if (database->IsCapitalizingNames())

@@ -46,15 +46,17 @@ bool TParamDefValueFrame::IsExpressionSelected() const
 
 QString TParamDefValueFrame::BuildCheckProcedure(const QString& declaration)
 {
-    return QStringLiteral("CREATE PROCEDURE TMP\r\nAS\r\nDECLARE VARIABLE VAL %1;\r\nBEGIN\r\n  EXIT;\r\nEND")
+    return QStringLiteral(
+               "CREATE PROCEDURE TMP\r\nAS\r\nDECLARE VARIABLE VAL %1;\r\nBEGIN\r\n  EXIT;\r\nEND")
         .arg(declaration);
 }
 
 bool TParamDefValueFrame::CanUseDefault()
 {
     auto* container = qobject_cast<TIFDataContainer*>(FObject.data());
-    return TFieldDefValueFrame::CanUseDefault() && FDatabase && FDatabase->GetIsParamDefaultSupported() &&
-           container && !qobject_cast<TIFOutputParameter*>(container);
+    return TFieldDefValueFrame::CanUseDefault() && FDatabase &&
+           FDatabase->GetIsParamDefaultSupported() && container &&
+           !qobject_cast<TIFOutputParameter*>(container);
 }
 
 void TParamDefValueFrame::SetMaxLength(int length)
