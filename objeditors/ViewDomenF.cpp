@@ -89,7 +89,11 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     EndLoad();
 }
 
-TfmDomainView::~TfmDomainView() = default;
+TfmDomainView::~TfmDomainView()
+{
+    if (FType)
+        FType->Detach();
+}
 
 int32_t TfmDomainView::GetObjectType() const
 {

@@ -51,7 +51,26 @@ TDomainTypeEditor::TDomainTypeEditor(QObject* parent)
 {
 }
 
-TDomainTypeEditor::~TDomainTypeEditor() = default;
+TDomainTypeEditor::~TDomainTypeEditor()
+{
+    Detach();
+}
+
+void TDomainTypeEditor::Detach()
+{
+    OnChanged = nullptr;
+    IsExisting = nullptr;
+    OnDimensionRefused = nullptr;
+    OnActionsUpdated = nullptr;
+    DefaultFrame = nullptr;
+    if (tlArray) {
+        tlArray->OnEdited = nullptr;
+        tlArray->OnFocusedNodeChanged = nullptr;
+        tlArray->OnDragOverNodes = nullptr;
+        tlArray->OnMoveTo = nullptr;
+    }
+    tlArray = nullptr;
+}
 
 QString TDomainTypeEditor::DimensionsText(const QList<TArrayDimension>& dimensions)
 {
@@ -698,7 +717,7 @@ void TDomainTypeEditor::ExecuteDimensionAction(int tag)
 
 void TDomainTypeEditor::UpdateArrayActions()
 {
-    if (!aAddDimension)
+    if (!aAddDimension || !tlArray)
         return;
     TcxTreeListNode* row = tlArray->FocusedNode();
     const bool add = FFieldData && !Existing() && SelectedType() != ibftBlob && !FReadOnlyArray;

@@ -49,6 +49,10 @@ public:
     // The dimensions of a bounds text, up to the first invalid entry.
     static QList<TArrayDimension> ParseDimensions(const QString& text);
 
+    // Cuts the grid's and the hooks' calls; the owner's destructor calls it before its
+    // controls go.
+    void Detach();
+
     // Builds the two groups (their parents are set by the owner).
     QGroupBox* CreateTypeGroup(QWidget* parent);
     QGroupBox* CreateArrayGroup(QWidget* parent);

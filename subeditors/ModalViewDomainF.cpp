@@ -51,7 +51,11 @@ TfmModalDomainView::TfmModalDomainView(QWidget* parent) : TfmIBModalEditor(paren
     setWindowTitle(Loc("sDomainCaption", "Domain"));
 }
 
-TfmModalDomainView::~TfmModalDomainView() = default;
+TfmModalDomainView::~TfmModalDomainView()
+{
+    if (FType)
+        FType->Detach();
+}
 
 void TfmModalDomainView::InitHelpContext()
 {
