@@ -98,7 +98,8 @@ void TfmModalDomainView::CreateEditorControls()
         return -1;
     };
 
-    tsCheck = AddPage(QStringLiteral("tsCheck"), Loc("sCheckPage", "Check"), 2000);
+    // Between the data type (1000) and the description (2000).
+    tsCheck = AddPage(QStringLiteral("tsCheck"), Loc("sCheckPage", "Check"), 1500);
     auto* checkBox = new QVBoxLayout(tsCheck);
     checkBox->setContentsMargins(0, 0, 0, 0);
     frmCheck = CreateForm<TEditFrame>(tsCheck);
