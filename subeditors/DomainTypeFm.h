@@ -110,7 +110,8 @@ public:
     std::function<void(const QString& text)> OnDimensionRefused;
     std::function<void()> OnActionsUpdated;
     TDefaultValueFrame* DefaultFrame = nullptr;
-    // The window's rules (12.130) rather than the dialog's where the two differ.
+    // The domain window's rules rather than the dialog's where the two differ (collations
+    // of CHAR and VARCHAR always filled).
     bool WindowRules = false;
 
     QGroupBox* gbType = nullptr;
