@@ -419,7 +419,7 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
     if (!items)
         return nullptr;
     if (!items->IsNamesRefreshed() && db->GetConnected())
-        RunServerWork([items] { items->RefreshNames(); }, {}, nullptr, 300);
+        RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
     if (!items->FindByName(name.toUtf8(), -1))
         return nullptr;
     if (TfmDBObject* open = FindOpenEditor(cls, kind, name, database)) {
@@ -457,7 +457,7 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
     auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(objectType));
     if (items) {
         if (!items->IsNamesRefreshed() && db->GetConnected())
-            RunServerWork([items] { items->RefreshNames(); }, {}, nullptr, 300);
+            RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
         name = MakeUniqueItemName(items, name);
     }
     TfmDBObject* editor = create();
