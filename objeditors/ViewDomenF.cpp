@@ -11,6 +11,7 @@
 #include "objeditors/SmallObjectEditors.h"
 #include "servers/BaseServer.h"
 #include "servers/DBToolWindows.h"
+#include "shell/dialogs/BaseCompileF.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/DefaultValueFm.h"
@@ -137,6 +138,20 @@ void TfmDomainView::NewObject(const QString& name, TMetaDatabase* database)
     FType->SelectFirstType();
     FType->UpdateArrayActions();
     UnlockChangeHandlers();
+}
+
+void TfmDomainView::InitHelpContext()
+{
+    TfmDBObject::InitHelpContext();
+    HelpContext = 5391;
+    tsObject->setProperty("HelpContext", 5393);
+    if (tsCheck)
+        tsCheck->setProperty("HelpContext", 5394);
+}
+
+void TfmDomainView::ShowSQLHelp()
+{
+    ShowSqlHelpTopic(3);
 }
 
 bool TfmDomainView::IsObjectTabActive() const

@@ -31,6 +31,9 @@ public:
     void SetDatabase(TMetaDatabase* database) override;
     void NewObject(const QString& name, TMetaDatabase* database) override;
     bool IsObjectTabActive() const override;
+    void InitHelpContext() override;
+    // The SQL reference's domain topic.
+    void ShowSQLHelp() override;
     bool ValidateInput(QString& fieldCaption, bool focus) override;
     bool Compile() override;
     void ApplyToMetaItem(TMetaObject* object) override;

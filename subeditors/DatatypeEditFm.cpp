@@ -356,7 +356,8 @@ void TDatatypeEditFrame::AttachHandlers(bool attach)
     if (!attach) {
         if (FAttached-- == 1) {
             gbBasedOn->OnChange = nullptr;
-            for (QComboBox* box : std::initializer_list<QComboBox*>{tlcDomain, tlcTable, tlcField, cbType})
+            for (QComboBox* box :
+                 std::initializer_list<QComboBox*>{tlcDomain, tlcTable, tlcField, cbType})
                 disconnect(box, &QComboBox::currentIndexChanged, this, nullptr);
         }
         return;
@@ -624,7 +625,15 @@ void TDatatypeEditFrame::cbDomainPropertiesChange()
 {
     if (!Item())
         return;
-    FDomain = FDatabase ? FDatabase->FindDomain(tlcDomain->currentText().toUtf8(), false) : nullptr;
+    const QByteArray name = tlcDomain->currentText().toUtf8();
+    FDomain = FDatabase ? FDatabase->FindDomain(name, false) : nullptr;
+    // A domain the dialog just made or renamed on the server: the names are read again.
+    auto* domains = CollectionOf(FDatabase, ifobDomain);
+    if (!FDomain && !name.isEmpty() && domains && FDatabase->GetConnected() &&
+        !qobject_cast<TIFProject*>(FDatabase)) {
+        RunServerWork([domains] { domains->RefreshNames(); });
+        FDomain = FDatabase->FindDomain(name, false);
+    }
     auto* domain = qobject_cast<TIFDomain*>(FDomain.data());
     if (!domain) {
         laDomainInfo->clear();
@@ -670,10 +679,9 @@ void TDatatypeEditFrame::cbFieldPropertiesChange()
     if (!Item() || !FRelation)
         return;
     TIFFields* fields = FieldsOf(ChosenRelation());
-    FColumn =
-        fields
-            ? qobject_cast<TMetaObject*>(fields->FindByName(tlcField->currentText().toUtf8()))
-            : nullptr;
+    FColumn = fields
+                  ? qobject_cast<TMetaObject*>(fields->FindByName(tlcField->currentText().toUtf8()))
+                  : nullptr;
     auto* column = qobject_cast<TIFField*>(FColumn.data());
     if (!column) {
         laColumnInfo->clear();
@@ -874,7 +882,7 @@ bool TDatatypeEditFrame::ApplyToItem()
             item->SetDataType(domain->GetDataType());
             item->SetAncestor(QString::fromUtf8(domain->GetName()));
             item->SetInheritanceMode(chTypeOf->isChecked() ? ifimDirectDomain
-                                                            : ifimDomainImitation);
+                                                           : ifimDomainImitation);
         }
         break;
     }
@@ -883,8 +891,9 @@ bool TDatatypeEditFrame::ApplyToItem()
         ok = FRelation && column;
         if (ok) {
             item->SetDataType(column->FieldType());
-            item->SetAncestor(QStringLiteral("%1.%2").arg(QString::fromUtf8(ChosenRelation()->GetName()),
-                                                           QString::fromUtf8(column->GetName())));
+            item->SetAncestor(
+                QStringLiteral("%1.%2").arg(QString::fromUtf8(ChosenRelation()->GetName()),
+                                            QString::fromUtf8(column->GetName())));
             item->SetInheritanceMode(ifimColumnImitation);
         }
         break;

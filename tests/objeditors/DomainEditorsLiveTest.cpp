@@ -11,6 +11,8 @@
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/EditFm.h"
+#include "ibmodel/IBPsqlObjects.h"
+#include "subeditors/DatatypeEditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "subeditors/FieldDefValueFm.h"
@@ -56,9 +58,9 @@ protected:
         const FbTestEnv& env = FbTestEnv::get();
         path = env.newDatabasePath("domaineditors");
         ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql : {"CREATE DOMAIN D_ARR INTEGER[10,0:4]", "CREATE DOMAIN D_TEXT VARCHAR(20)",
-                                "CREATE DOMAIN D_DEF INTEGER DEFAULT 5",
-                                "CREATE TABLE T_DEF (C INTEGER DEFAULT 3)"})
+        for (const char* sql :
+             {"CREATE DOMAIN D_ARR INTEGER[10,0:4]", "CREATE DOMAIN D_TEXT VARCHAR(20)",
+              "CREATE DOMAIN D_DEF INTEGER DEFAULT 5", "CREATE TABLE T_DEF (C INTEGER DEFAULT 3)"})
             ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
         db = startup->Repository()->AddIFDatabase();
         db->SetAlias("Domains");
@@ -73,7 +75,8 @@ protected:
         SuccessCompileSetting() = false;
         TfmCompile::RunFinishedHook() = [this](TfmCompile* dialog) {
             for (int64_t i = 0; i < dialog->Sequence()->Count(); ++i)
-                if (const QString error = dialog->Sequence()->GetStatement(i)->ErrorText; !error.isEmpty())
+                if (const QString error = dialog->Sequence()->GetStatement(i)->ErrorText;
+                    !error.isEmpty())
                     asked << "compile:" + error;
             dialog->buRollback->click();
         };
@@ -116,9 +119,10 @@ protected:
     }
     QStringList Field(const char* name)
     {
-        return Row(QStringLiteral("select rdb$field_precision, rdb$field_scale, coalesce(rdb$null_flag, 0), "
-                                  "trim(rdb$default_source), trim(rdb$validation_source), "
-                                  "rdb$character_set_id from rdb$fields where rdb$field_name = '%1'")
+        return Row(QStringLiteral(
+                       "select rdb$field_precision, rdb$field_scale, coalesce(rdb$null_flag, 0), "
+                       "trim(rdb$default_source), trim(rdb$validation_source), "
+                       "rdb$character_set_id from rdb$fields where rdb$field_name = '%1'")
                        .arg(QLatin1String(name)));
     }
     // Works the next domain dialog once it shows (the openers read the server first, so
@@ -212,9 +216,10 @@ TEST_F(DomainEditorsLive, DefaultsChangeAndDropOnADomainAndOnAColumn)
     TIFTable* table = db->FindTable("T_DEF", false);
     ASSERT_NE(table, nullptr);
     table->ApplyChanges();
-    EXPECT_TRUE(Row("select rdb$default_source from rdb$relation_fields where rdb$relation_name = 'T_DEF'")
-                    .value(0)
-                    .isNull());
+    EXPECT_TRUE(
+        Row("select rdb$default_source from rdb$relation_fields where rdb$relation_name = 'T_DEF'")
+            .value(0)
+            .isNull());
 }
 
 TEST_F(DomainEditorsLive, AnArrayDomainReopensLockedAndNotDefinedStoresTheDefaultCharset)
@@ -267,14 +272,17 @@ TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
     QString name;
     ASSERT_TRUE(NewDomainModal(db, name, false)) << asked.join('|').toStdString();
     EXPECT_EQ(name.toStdString(), "NEW_DOMAIN");
-    EXPECT_EQ(Row("select rdb$field_type from rdb$fields where rdb$field_name = 'NEW_DOMAIN'").value(0), "7");
+    EXPECT_EQ(
+        Row("select rdb$field_type from rdb$fields where rdb$field_name = 'NEW_DOMAIN'").value(0),
+        "7");
 
     // A rename in the dialog comes back to the caller.
     AcceptWhenShown([](TfmModalDomainView* dialog) { dialog->edName->setText("D_RENAMED"); });
     name = QStringLiteral("D_TEXT");
     ASSERT_TRUE(EditDomainModal(name, db, nullptr, false)) << asked.join('|').toStdString();
     EXPECT_EQ(name.toStdString(), "D_RENAMED");
-    EXPECT_EQ(Row("select count(*) from rdb$fields where rdb$field_name = 'D_RENAMED'").value(0), "1");
+    EXPECT_EQ(Row("select count(*) from rdb$fields where rdb$field_name = 'D_RENAMED'").value(0),
+              "1");
 
     // Cancel after a change asks; Cancel there keeps the dialog, No closes it unchanged.
     QStringList questions;
@@ -299,4 +307,35 @@ TEST_F(DomainEditorsLive, TheModalOpenersAnswerTheirCallers)
     // A missing domain opens nothing.
     name = QStringLiteral("NO_SUCH_DOMAIN");
     EXPECT_FALSE(EditDomainModal(name, db, nullptr, false));
+}
+
+// The data type frame edits and creates domains through the dialog: a renamed domain's
+// entry follows without a refill of the list, a new domain joins the list chosen.
+TEST_F(DomainEditorsLive, TheDataTypeFrameFollowsTheDomainDialog)
+{
+    std::unique_ptr<TDatatypeEditFrame> frame(CreateForm<TDatatypeEditFrame>());
+    frame->SetDatabase(db);
+    TIFInputParameter parameter;
+    frame->ShowItem(&parameter);
+    frame->gbBasedOn->SetItemIndex(1);
+    frame->gbBasedOnPropertiesChange(true);
+    const int index = frame->tlcDomain->findText("D_TEXT");
+    ASSERT_GE(index, 0);
+    frame->tlcDomain->setCurrentIndex(index);
+    ASSERT_TRUE(frame->buEditDomain->isEnabled());
+    const int count = frame->tlcDomain->count();
+    AcceptWhenShown([](TfmModalDomainView* dialog) { dialog->edName->setText("D_TEXT2"); });
+    frame->buEditDomainClick();
+    EXPECT_EQ(frame->tlcDomain->currentText().toStdString(), "D_TEXT2");
+    EXPECT_EQ(frame->tlcDomain->currentIndex(), index);
+    EXPECT_EQ(frame->tlcDomain->count(), count);
+
+    AcceptWhenShown([](TfmModalDomainView* dialog) { dialog->edName->setText("D_FRESH"); });
+    frame->buNewDomainClick();
+    EXPECT_EQ(frame->tlcDomain->currentText().toStdString(), "D_FRESH");
+    EXPECT_EQ(frame->tlcDomain->count(), count + 1);
+    ASSERT_TRUE(frame->ApplyToItem());
+    EXPECT_EQ(parameter.GetAncestor().toStdString(), "D_FRESH");
+    EXPECT_EQ(Row("select count(*) from rdb$fields where rdb$field_name = 'D_FRESH'").value(0),
+              "1");
 }
