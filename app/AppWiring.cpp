@@ -8,6 +8,7 @@
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -218,6 +219,7 @@ TProgramWiring::TProgramWiring()
     InstallCompileDialog();
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
+    InstallDomainEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
@@ -234,6 +236,7 @@ TProgramWiring::~TProgramWiring()
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
+    RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
     RemoveProgramSQLEditor();

@@ -50,6 +50,9 @@ public:
     virtual QString GetKindPluralCaption() const { return GetKindCaption(); }
     // The project's collection of the window's kind.
     virtual TRefreshableMetaCollection* GetKindCollection() const;
+    // The object kinds (bits of TIFDBObject) the project loads for the window: its own
+    // kind, what its controls list, and the privileges while the Permissions tab shows.
+    virtual uint32_t GetRelatedObjectTypes() const;
     // Checks the inputs; on failure the caption of the field in error.
     virtual bool ValidateInput(QString& fieldCaption, bool focus);
     // Writes the controls into the object.
@@ -127,9 +130,6 @@ public:
     // The Results and Permissions tabs: hidden until their panes' creators exist.
     QWidget* tsResults = nullptr;
     QWidget* tsPermissions = nullptr;
-    // The object kinds the project loads for the window: its own kind, and the privileges
-    // while the Permissions tab shows.
-    uint32_t GetRelatedObjectTypes() const;
 
 protected:
     bool FindObjectInDatabase(const QString& name) override;
