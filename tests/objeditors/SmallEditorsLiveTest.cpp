@@ -533,3 +533,24 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
     EXPECT_TRUE(fresh->tlcObject->isEnabled());
     EXPECT_TRUE(synced.contains("38 G_FRESH"));
 }
+
+// The page an editor was left on comes back with the object, unless OpenEditTab asks for
+// the Object tab.
+TEST_F(SmallEditorsLive, TheStoredPageOrTheObjectTabWithOpenEditTab)
+{
+    TIBObjEditorsOptions* options = GetAppSettings()->GetToolOptions()->GetObjEditors();
+    const bool saved = options->OpenEditTab;
+    const auto restore = qScopeGuard([&] { options->OpenEditTab = saved; });
+    auto* first = Open<TfmViewGenerator>("G_ONE");
+    first->Pages->setCurrentWidget(first->tsDDL);
+    first->SaveLayout();
+    delete first;
+    editors.clear();
+    for (const bool objectTab : {true, false}) {
+        options->OpenEditTab = objectTab;
+        auto* editor = Open<TfmViewGenerator>("G_ONE");
+        EXPECT_EQ(editor->Pages->currentWidget(), objectTab ? editor->tsObject : editor->tsDDL) << objectTab;
+        delete editor;
+        editors.clear();
+    }
+}
