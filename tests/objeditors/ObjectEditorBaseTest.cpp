@@ -4,8 +4,14 @@
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/BaseDDLFm.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -250,4 +256,60 @@ TEST_F(ObjectEditorBase, TabsShowTheDescriptionAndDDLAndTheExplorerFollowsARenam
     editor->AfterCompile("G_ONE", true);
     EXPECT_EQ(explorer, QStringList({"remove G_ONE", "add G_TWO", "notify G_TWO 38 G_ONE"}));
     EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Employee]"));
+}
+
+// The tab links: the Description and DDL tabs show their exports in the object group,
+// the Object tab none; the exports go to the file the user chose (none when cancelled);
+// the copy puts the description on the clipboard; Dependency Tree and Open DDL in SQL
+// Editor stay disabled while their creators are missing.
+TEST_F(ObjectEditorBase, TabLinksExportAndCommandsWaitingForTheirCreators)
+{
+    editor->Stored = "line one\nline two";
+    ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
+    auto shown = [&] {
+        QStringList names;
+        for (TNavBarItem* item : editor->ngObject->ShownLinks())
+            names << item->objectName();
+        return names;
+    };
+    editor->Pages->setCurrentWidget(editor->tsDescription);
+    EXPECT_TRUE(editor->ngObject->Visible());
+    EXPECT_EQ(editor->ngObject->Caption(), QString("Description"));
+    EXPECT_EQ(shown(), QStringList({"nbiSaveDescriptionToFile", "nbiCopyDescToClipboard"}));
+    editor->Pages->setCurrentWidget(editor->tsDDL);
+    EXPECT_EQ(editor->ngObject->Caption(), QString("DDL"));
+    // The SQL editor's creator is not installed here.
+    EXPECT_EQ(shown(), QStringList({"nbiSaveDDLtoFile"}));
+    EXPECT_FALSE(editor->aOpenDDLinSQLEditor->isEnabled());
+    EXPECT_FALSE(editor->aDepTree->isEnabled());
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    EXPECT_FALSE(editor->ngObject->Visible());
+
+    QTemporaryDir dir;
+    QStringList proposed;
+    QString answer = dir.filePath("g.sql");
+    ObjectEditorDialogs().SaveFileName = [&](const QString& name, const QString&, const QString&) {
+        proposed << name;
+        return answer;
+    };
+    editor->SaveDDLToFileExecute();
+    QFile ddl(answer);
+    ASSERT_TRUE(ddl.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ddl.readAll(), QByteArray("CREATE GENERATOR G_ONE;"));
+    editor->Pages->setCurrentWidget(editor->tsDescription);
+    answer = dir.filePath("g.txt");
+    editor->SaveDescriptionToFileExecute();
+    QFile description(answer);
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    EXPECT_EQ(description.readAll(), QByteArray("line one\r\nline two"));
+    EXPECT_EQ(proposed, QStringList({"G_ONE_DDL", "G_ONE_description"}));
+    answer.clear();
+    editor->SaveDDLToFileExecute();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    answer = dir.filePath("missing/folder/g.sql");
+    editor->SaveDDLToFileExecute();
+    EXPECT_TRUE(asked.last().startsWith("error:")) << asked.join('|').toStdString();
+
+    editor->CopyDescriptionToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("line one\r\nline two"));
 }
