@@ -1,11 +1,14 @@
 #include "objeditors/BaseDBObjectF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaObjects.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -312,4 +315,53 @@ TEST_F(ObjectEditorBase, TabLinksExportAndCommandsWaitingForTheirCreators)
 
     editor->CopyDescriptionToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), QString("line one\r\nline two"));
+}
+
+namespace {
+
+// A kind listed under owners: "OWNER.NAME" items.
+class TGroupedEditor : public TTestEditor {
+public:
+    TGroupedEditor() : Items(nullptr, false, MetaItemClassOf<TMetaItem>()) {}
+    TMetaItemsCollection* GetObjectCollection() override { return &Items; }
+    bool GroupsByOwner() const override { return true; }
+    QString GetItemOwnerName(TMetaObject* item) const override
+    {
+        return QString::fromUtf8(item->GetName()).section('.', 0, 0);
+    }
+    TMetaItemsCollection Items;
+};
+
+} // namespace
+
+// Owners arrive with their items and take their place in the sorted owner list; only
+// items can be chosen; a name that vanished selects the first owner's first item.
+TEST_F(ObjectEditorBase, GroupedSelectorsSortOwnersAndFallBackToTheFirstItem)
+{
+    auto grouped = std::make_unique<TGroupedEditor>();
+    grouped->AfterConstruction();
+    grouped->SetSkipConnectCheck(true);
+    for (const char* name : {"B.X", "A.Y", "B.Z", "C.W"})
+        grouped->Items.Add()->SetName(name);
+    grouped->Names = {"B.X", "A.Y", "B.Z", "C.W"};
+    ASSERT_TRUE(grouped->OpenObject("B.Z", database.get()));
+    TcxTreeList* tree = grouped->tlcObject->Tree();
+    QStringList shape;
+    for (int i = 0; i < tree->Count(); ++i) {
+        QStringList children;
+        for (int j = 0; j < tree->Items(i)->Count(); ++j)
+            children << tree->Items(i)->Items(j)->Texts(0);
+        shape << tree->Items(i)->Texts(0) + ":" + children.join(',');
+    }
+    EXPECT_EQ(shape, QStringList({"A:A.Y", "B:B.X,B.Z", "C:C.W"}));
+    EXPECT_EQ(grouped->GetSelectedObjectName(grouped->tlcObject), QString("B.Z"));
+    EXPECT_FALSE(grouped->tlcObject->CanSelectNode(tree->Items(1)));
+    EXPECT_EQ(grouped->ListedObjectCount(), 4);
+
+    grouped->Items.DeleteItem(grouped->Items.IndexOfName("B.Z", -1), false);
+    grouped->FillObjectList(false);
+    EXPECT_FALSE(grouped->SelectObjectInList("B.Z", false));
+    grouped->HandleMissingObject();
+    EXPECT_EQ(grouped->GetSelectedObjectName(grouped->tlcObject), QString("A.Y"));
+    EXPECT_THROW(grouped->FillObjectList(true), ESelectObject);
 }
