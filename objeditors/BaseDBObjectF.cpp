@@ -7,6 +7,7 @@
 #include "shell/BaseMainF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "dataview/editors/MemoEditFm.h"
+#include "widgets/core/FormStorage.h"
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/CommonFunx.h"
@@ -371,9 +372,11 @@ void TfmBaseDBDependObject::ObjectSelectorChanged(TcxCustomTreeListComboBox* sel
     if (FFillingList || FSelectingInList || !selector->ItemNode())
         return;
     FLoadingObject = true;
+    FKeepPage = true;
     SetPageRestoreSuppressed(true);
     const auto done = qScopeGuard([this] {
         FLoadingObject = false;
+        FKeepPage = false;
         SetPageRestoreSuppressed(false);
     });
     const QString name = GetSelectedObjectName(selector);
@@ -738,6 +741,33 @@ void TfmBaseDBObject::SetDatabase(TMetaDatabase* database)
     laNSDlm->setVisible(schemas);
     cbSchema->clear();
     SetModifiedState(false);
+}
+
+void TfmBaseDBObject::SaveLayout()
+{
+    TfmBaseDBDependObject::SaveLayout();
+    if (IsLoaded() && FormStorage() && Pages->currentWidget())
+        FormStorage()->WriteString(QStringLiteral("ActivePage"), Pages->currentWidget()->objectName());
+}
+
+void TfmBaseDBObject::RestoreLayout()
+{
+    TfmBaseDBDependObject::RestoreLayout();
+    if (KeepsActivePage())
+        return;
+    const int start = GetStartPageIndex();
+    if (start >= 0 && start < Pages->count() && Pages->isTabVisible(start)) {
+        Pages->setCurrentIndex(start);
+        return;
+    }
+    if (!IsLoaded() || !FormStorage())
+        return;
+    const QString stored = FormStorage()->ReadString(QStringLiteral("ActivePage"), QString());
+    for (int i = 0; !stored.isEmpty() && i < Pages->count(); ++i)
+        if (Pages->isTabVisible(i) && Pages->widget(i)->objectName().compare(stored, Qt::CaseInsensitive) == 0) {
+            Pages->setCurrentIndex(i);
+            return;
+        }
 }
 
 bool TfmBaseDBObject::CanShowDependencies() const

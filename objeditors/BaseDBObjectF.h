@@ -167,12 +167,15 @@ protected:
     // "%s '%s' has been changed. Do you wish to save it right now?" for the object.
     QString ObjectChangedQuestion() const;
     bool IsLoadingObject() const { return FLoadingObject; }
+    // Set while a selector switches the object: the new object keeps the active page.
+    bool KeepsActivePage() const { return FKeepPage; }
     // Set while the window goes back to a database without asking.
     bool FNoSaveQuestion = false;
 
 private:
     void ClearSelectors();
     bool FFillingList = false;
+    bool FKeepPage = false;
     bool FSelectingInList = false;
     bool FDropClosing = false;
     bool FDescriptionSaved = true;
@@ -227,6 +230,10 @@ public:
     void SetModifiedState(bool modified) override;
     void NewObject(const QString& name, TMetaDatabase* database) override;
     void SetDatabase(TMetaDatabase* database) override;
+    // The active page is kept per object ("ActivePage"); the start page, when there is
+    // one, goes first.
+    void SaveLayout() override;
+    void RestoreLayout() override;
 
     QString DescriptionFileName() const;
     QString DDLFileName() const;

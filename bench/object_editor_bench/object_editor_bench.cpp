@@ -40,19 +40,11 @@ void MakeGenerators(int count)
 {
     TpFIBDatabase fib;
     bench::openOrCreate(fib, gDbName);
+    const long have = bench::countRows(fib, QStringLiteral("rdb$generators where rdb$generator_name starting with 'BG_'"));
     TFIBTransaction tr;
     tr.SetDefaultDatabase(&fib);
-    tr.StartTransaction();
-    TFIBQuery q;
-    q.SetDatabase(&fib);
-    q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name starting with 'BG_'"));
-    q.ExecQuery();
-    const int have = q.Fields(0).AsInteger();
-    q.Close();
-    tr.Commit();
     QStringList batch;
-    for (int i = have; i < count; ++i) {
+    for (int i = int(have); i < count; ++i) {
         batch << QStringLiteral("CREATE SEQUENCE BG_%1").arg(i, 6, 10, QLatin1Char('0'));
         if (batch.size() == 500 || i + 1 == count) {
             bench::executeStatements(fib, tr, batch);

@@ -11,11 +11,13 @@
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "servers/ServerStartup.h"
+#include "shell/BaseMainF.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "settings/IBOptions.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 #include <QPushButton>
@@ -532,4 +534,53 @@ TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
     EXPECT_EQ(fresh->tlcObject->Text(), QString("G_FRESH"));
     EXPECT_TRUE(fresh->tlcObject->isEnabled());
     EXPECT_TRUE(synced.contains("38 G_FRESH"));
+}
+
+// The page an editor was left on comes back with the object, unless OpenEditTab asks for
+// the Object tab.
+TEST_F(SmallEditorsLive, TheStoredPageOrTheObjectTabWithOpenEditTab)
+{
+    TIBObjEditorsOptions* options = GetAppSettings()->GetToolOptions()->GetObjEditors();
+    const bool saved = options->OpenEditTab;
+    const auto restore = qScopeGuard([&] { options->OpenEditTab = saved; });
+    auto* first = Open<TfmViewGenerator>("G_ONE");
+    first->Pages->setCurrentWidget(first->tsDDL);
+    first->SaveLayout();
+    delete first;
+    editors.clear();
+    for (const bool objectTab : {true, false}) {
+        options->OpenEditTab = objectTab;
+        auto* editor = Open<TfmViewGenerator>("G_ONE");
+        EXPECT_EQ(editor->Pages->currentWidget(), objectTab ? editor->tsObject : editor->tsDDL) << objectTab;
+        delete editor;
+        editors.clear();
+    }
+}
+
+// Print and Dependency Tree are enabled only once their creators are installed; the tree
+// opens for the window's object and database.
+TEST_F(SmallEditorsLive, PrintAndDependencyTreeWaitForTheirCreators)
+{
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    editor->UpdateActionsAndNavBar();
+    EXPECT_FALSE(editor->PrintAction()->isEnabled());
+    EXPECT_FALSE(editor->aDepTree->isEnabled());
+
+    QObject holder;
+    QObject* made = nullptr;
+    const auto maker = [&](QObject*) { return made = new QObject(&holder); };
+    RegisterFormCreator(creators::kPrintMetadata, maker);
+    RegisterFormCreator(creators::kDependencyTree, maker);
+    const auto remove = qScopeGuard([] {
+        UnregisterFormCreator(creators::kPrintMetadata);
+        UnregisterFormCreator(creators::kDependencyTree);
+    });
+    editor->UpdateActionsAndNavBar();
+    EXPECT_TRUE(editor->PrintAction()->isEnabled());
+    EXPECT_TRUE(editor->aDepTree->isEnabled());
+    editor->aDepTree->trigger();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->property("ObjectName").toString(), QString("G_ONE"));
+    EXPECT_EQ(made->property("ObjectKind").toInt(), 38);
+    EXPECT_EQ(made->property("Database").value<QObject*>(), db);
 }
