@@ -5,6 +5,7 @@
 // layout is a plain class (geometry only); the view draws its nodes itself, scrolls by
 // dragging and reports clicks, double clicks and context menus on the node rectangles.
 
+#include "metamodel/core/MetaEnums.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QAbstractScrollArea>
@@ -25,7 +26,6 @@ class QPainter;
 namespace harlock {
 
 
-enum TDependencyType { dtBoth = 0, dtDependent = 1, dtDependOn = 2 };
 
 // One node of the graph. The lists do not own their items.
 class TDepItem {
