@@ -436,6 +436,8 @@ void TGrantsFrame::AddObject(const QString& name, const QString& column, int kin
     if (!FNameFilter.isEmpty() && !name.startsWith(FNameFilter, Qt::CaseInsensitive))
         return;
     auto* node = new TcxTreeListNode;
+    // The last cell first: the row's values are allocated once.
+    node->SetValues(tlGrants->ColumnCount() - 1, QVariant());
     node->SetValues(0, name);
     node->SetValues(GroupColumn, SortGroup(kind));
     node->SetImageIndex(kind);
