@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -180,6 +182,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -205,6 +208,9 @@ private:
     TDepItem* FPopupItem = nullptr;
     TDepTreeLayout FLayout;
     std::optional<QFontMetrics> FPlainMetrics, FBoldMetrics;
+    // Per caption, plain and bold: text widths and prepared texts.
+    QHash<QString, int> FTextWidths[2];
+    mutable QHash<QString, QStaticText> FStaticTexts[2];
     bool FLayoutRunning = false;
     bool FDestroying = false;
     // Drag scrolling.
