@@ -194,6 +194,8 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
     FRefresh.setSingleShot(true);
     FRefresh.setInterval(100);
     connect(&FRefresh, &QTimer::timeout, this, &TfmDBExplorer::RefreshTimer);
+    FPendingConnectTimer.setInterval(50);
+    connect(&FPendingConnectTimer, &QTimer::timeout, this, &TfmDBExplorer::PendingConnectTimer);
     FChangeTimer.setSingleShot(true);
     FChangeTimer.setInterval(300);
     connect(&FChangeTimer, &QTimer::timeout, this, &TfmDBExplorer::ChangeTimerTimer);
@@ -755,7 +757,7 @@ void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
     if (cls == 2 || cls == 12) {
         TManagerDatabase* database = FTree.NodeDatabase(node);
         if (IsDatabaseNodeKind(NodeKind(node)) && database && !database->GetConnected()) {
-            ConnectDatabase(database, true, true);
+            ConnectWhenFree(database);
             return;
         }
     }
@@ -885,6 +887,37 @@ bool TfmDBExplorer::CancelWork()
     for (auto it = running.rbegin(); it != running.rend(); ++it)
         (**it)();
     return !running.empty();
+}
+
+void TfmDBExplorer::ConnectWhenFree(TManagerDatabase* database)
+{
+    if (!database)
+        return;
+    if (!FBusy.contains(database)) {
+        FPendingConnectTimer.stop();
+        FPendingConnect = nullptr;
+        ConnectDatabase(database, true, true);
+        return;
+    }
+    // A double click while the database's objects are read is kept, not dropped.
+    FPendingConnect = database;
+    if (!FPendingConnectTimer.isActive())
+        FPendingConnectTimer.start();
+}
+
+void TfmDBExplorer::PendingConnectTimer()
+{
+    if (!FPendingConnect) {
+        FPendingConnectTimer.stop();
+        return;
+    }
+    if (FBusy.contains(FPendingConnect.data()))
+        return;
+    FPendingConnectTimer.stop();
+    TManagerDatabase* database = FPendingConnect.data();
+    FPendingConnect = nullptr;
+    if (!FDestroying && !database->GetConnected())
+        ConnectDatabase(database, true, true);
 }
 
 bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows,
