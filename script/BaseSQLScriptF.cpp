@@ -121,6 +121,13 @@ QString Fill(const QString& format, const QString& value)
 
 } // namespace
 
+// The script windows in the order they were made.
+QList<TfmBaseSQLScript*>& OpenScriptWindows()
+{
+    static QList<TfmBaseSQLScript*> windows;
+    return windows;
+}
+
 TScriptWindowHooks& ScriptWindowHooks()
 {
     static TScriptWindowHooks hooks;
@@ -133,6 +140,7 @@ TfmBaseSQLScript::TfmBaseSQLScript(QWidget* parent) : TfmBaseChildWithNavBar(par
 {
     setObjectName(QStringLiteral("fmSQLScript"));
     setAcceptDrops(true);
+    OpenScriptWindows().append(this);
     BuildControls();
     BuildActions();
     BuildBars();
@@ -141,6 +149,7 @@ TfmBaseSQLScript::TfmBaseSQLScript(QWidget* parent) : TfmBaseChildWithNavBar(par
 
 TfmBaseSQLScript::~TfmBaseSQLScript()
 {
+    OpenScriptWindows().removeAll(this);
     StopThreads();
     if (frmEdit) {
         frmEdit->OnChange = nullptr;
@@ -532,14 +541,13 @@ void TfmBaseSQLScript::FormCreate()
     links.Add(button(aExecute));
     links.Add(button(aExecuteSelected));
     links.Add(button(aCancelExecution));
-    auto* databases = new QWidget(this);
-    databases->setObjectName(QStringLiteral("paDatabases"));
-    btvDatabases = new TcxTreeListComboBox(databases, QStringLiteral("btvDatabases"));
+    btvDatabases = new TcxTreeListComboBox(nullptr, QStringLiteral("btvDatabases"));
     btvDatabases->setFixedWidth(300);
-    (new QHBoxLayout(databases))->addWidget(btvDatabases);
-    databases->layout()->setContentsMargins(0, 0, 0, 0);
-    barTools->addSeparator();
-    barTools->addWidget(databases);
+    auto* databases = bm->AddItem<TBarControlContainerItem>(QStringLiteral("bbDatabases"));
+    databases->SetCaption(QStringLiteral("Databases"));
+    databases->SetWidth(300);
+    databases->SetHostedControl(btvDatabases);
+    links.Add(databases, true);
     btvDatabases->OnEditValueChanged = [this](TcxCustomTreeListComboBox*) {
         if (FRefreshingDestination)
             return;
@@ -658,7 +666,8 @@ void TfmBaseSQLScript::UpdateCaption()
                                           : CaptionForFile(FFileName, budget, format);
     if (progress)
         caption = QStringLiteral("%1 - %2%").arg(caption, FPercentText);
-    SetCaption(caption);
+    setWindowTitle(caption);
+    TfmBaseChildWithNavBar::UpdateCaption();
     if (barTools)
         barTools->SetCaption(FFileName.isEmpty() ? Fill(format, Msg("sUntitled", "Untitled"))
                                                  : Fill(format, QFileInfo(FFileName).fileName()));
@@ -672,8 +681,6 @@ void TfmBaseSQLScript::UpdateCaption()
                     [this](const QString&) { FileChangedOnDisk(); });
         }
     }
-    if (WindowsManager())
-        WindowsManager()->UpdateButtons();
 }
 
 QDateTime TfmBaseSQLScript::ReadFileTime() const
@@ -1016,11 +1023,16 @@ void TfmBaseSQLScript::dragEnterEvent(QDragEnterEvent* event)
 
 void TfmBaseSQLScript::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    if (DropFiles(event->mimeData()->urls()))
+        event->acceptProposedAction();
+}
+
+bool TfmBaseSQLScript::DropFiles(const QList<QUrl>& urls)
+{
+    // Exactly one dropped file is loaded.
     if (urls.size() != 1 || !urls.front().isLocalFile())
-        return;
-    event->acceptProposedAction();
-    LoadScriptFile(urls.front().toLocalFile(), 0, false);
+        return false;
+    return LoadScriptFile(urls.front().toLocalFile(), 0, false);
 }
 
 // ---- destination
@@ -2103,11 +2115,7 @@ void TfmBaseSQLScript::StopThreads()
 
 QList<TfmBaseSQLScript*> SQLScriptWindows()
 {
-    QList<TfmBaseSQLScript*> out;
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* window = qobject_cast<TfmBaseSQLScript*>(widget))
-            out << window;
-    return out;
+    return OpenScriptWindows();
 }
 
 TfmBaseSQLScript* OpenSQLScriptWindow(const QString& fileName, int charset, bool modified,
@@ -2122,8 +2130,8 @@ TfmBaseSQLScript* OpenSQLScriptWindow(const QString& fileName, int charset, bool
                 break;
             }
     }
-    if (!window && !newWindow)
-        window = FindFormByClass<TfmBaseSQLScript>();
+    if (!window && !newWindow && !OpenScriptWindows().isEmpty())
+        window = OpenScriptWindows().front();
     if (!window) {
         const TFormCreator* creator = FindFormCreator(creators::kCreateSQLScript);
         QObject* made = creator && *creator ? (*creator)(qApp) : nullptr;

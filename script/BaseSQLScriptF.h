@@ -21,6 +21,7 @@ class QComboBox;
 class QFile;
 class QMenu;
 class QProgressBar;
+class QUrl;
 
 namespace harlock {
 
@@ -160,6 +161,8 @@ public:
     // The file changed on disk: the question now, or on the next activation.
     void FileChangedOnDisk();
     void SetFileName(const QString& fileName);
+    // Files dropped on the window (text/uri-list): one loads, several do not.
+    bool DropFiles(const QList<QUrl>& urls);
     // The modified state the load's text change gives.
     void SetLoadModified(bool modified) { FLoadModified = modified ? 1 : 0; }
     void SetDependentOptions(const TOpenAsDependentOptions* options);
