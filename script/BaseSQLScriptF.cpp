@@ -1928,6 +1928,8 @@ void TfmBaseSQLScript::AfterRun()
                 const TScriptRunSettings& s = entry->Settings();
                 if (!s.FileName.isEmpty() && s.FileName != QString::fromUtf8(db->GetName()))
                     db->SetName(s.FileName.toUtf8());
+                if (!s.Values.CharSet.isEmpty() && s.Values.CharSet != QString::fromUtf8(db->GetCharSet()))
+                    db->SetCharSet(s.Values.CharSet.toUtf8());
             }
         }
     }

@@ -184,6 +184,10 @@ public:
     TParserThread* ParserThread() const { return FParser.get(); }
     // The progress tick of the run (also called by the timer).
     void ExecProgressTick();
+    // The waiting panel's text for the statement of that number (none: "Executing").
+    void UpdateWaitingText(int64_t number, TBaseStatement* statement);
+    // The bar at the position, the caption's percentage after it.
+    void ShowPercent(int64_t position);
     void ClearMessages();
     void CopySelectedMessage();
     void CopyAllMessages();
@@ -287,8 +291,6 @@ private:
     void ParseEnded(bool complete);
     void RunEnded();
     void FillReopenMenu();
-    void UpdateWaitingText(int64_t number, TBaseStatement* statement);
-    void ShowPercent(int64_t position);
     void MessageFocused(TcxTreeListNode* node);
     void MessageOpened(TcxTreeListNode* node);
     void ExplorerFocused(TcxTreeListNode* node);

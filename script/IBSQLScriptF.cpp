@@ -1,5 +1,8 @@
 #include "script/IBSQLScriptF.h"
 
+#include "script/BaseAfterExecScriptF.h"
+#include "script/ShowSQLF.h"
+
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
@@ -222,6 +225,9 @@ void InstallSQLScriptWindows()
             ServerUIHooks().UnregisterDatabase(database, false);
     };
     hooks.RegisterDatabase = [](const TScriptRunSettings& settings) { RegisterScriptDatabase(settings); };
+    hooks.SelectDatabasesToRegister = [](QStringList& aliases) { ShowRegisterDatabasesDialog(aliases); };
+    hooks.ShowScriptError = [](const QString& sql, const QString& message, TMetaDatabase* database,
+                               int64_t position) { ShowScriptErrorSQL(sql, message, database, position); };
 }
 
 void RemoveSQLScriptWindows()
