@@ -326,7 +326,8 @@ QString maskAssignments(const QString& text, const QStringList& params)
 QString MaskPasswords(const QString& text)
 {
     if (!text.contains(QLatin1String("pw"), Qt::CaseInsensitive) &&
-        !text.contains(QLatin1String("passw"), Qt::CaseInsensitive))
+        !text.contains(QLatin1String("passw"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("phrase"), Qt::CaseInsensitive))
         return text;
     TPasswordScanner scanner(text);
     const QString masked = scanner.Run();

@@ -443,6 +443,8 @@ void TfmBaseSQLScript::BuildNavBar()
     wait->setObjectName(QStringLiteral("frmParseWait"));
     frmParseWait = wait;
     ngExplorer->SetControl(explorer, 300);
+    // Destination, General, Explorer.
+    bar->MoveGroup(ngDestination, 0);
 }
 
 void TfmBaseSQLScript::FormCreate()
@@ -616,7 +618,8 @@ int TfmBaseSQLScript::Ask(const QString& text, const QStringList& buttons)
 {
     if (OnAsk)
         return OnAsk(text, buttons);
-    return ShowButtonsDialog(text, mtConfirmation, buttons);
+    const int result = ShowButtonsDialog(text, mtConfirmation, buttons);
+    return result >= mrFirstCaption && result < mrFirstCaption + int(buttons.size()) ? result - mrFirstCaption : -1;
 }
 
 void TfmBaseSQLScript::ShowErrorText(const QString& text)
