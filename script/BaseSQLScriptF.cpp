@@ -459,6 +459,9 @@ void TfmBaseSQLScript::FormCreate()
     frmEdit->SetProgressBar(pbProgress);
     frmRes->SetReadOnly(true);
     frmRes->SetStatusBar(nullptr);
+    // The log grows by a tick's statements at a time: it is not highlighted.
+    if (auto* frame = qobject_cast<TEditFrame*>(frmRes))
+        frame->SetEditFrameOption(true);
     spMessages->CloseSplitter();
     FRecent = ReadRecentFiles();
     FillReopenMenu();
@@ -1591,6 +1594,8 @@ void TfmBaseSQLScript::UpdateWaitingText(int64_t number, TBaseStatement* stateme
         text = Msg("sExecuting", "Executing");
     }
     TIBParser* parser = FParser ? FParser->Parser() : nullptr;
+    while (text.endsWith(u'.'))
+        text.chop(1);
     if (number <= 0)
         text += QStringLiteral("...");
     else if (!FFromFile && FExecutionMode == 0 && parser && parser->Parsing() &&

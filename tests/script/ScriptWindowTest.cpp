@@ -3,6 +3,10 @@
 #include "tests/script/ScriptWindowSupport.h"
 
 #include "foundation/charsets/Charsets.h"
+#include "script/BaseAfterExecScriptF.h"
+#include "script/ShowSQLF.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/OkCancelFr.h"
 #include "platform/Registry.h"
 #include "widgets/core/Actions.h"
 
@@ -12,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -275,4 +280,39 @@ TEST_F(ScriptWindowTest, TheExplorerFillsAndExecuteUnderCursorWaitsForTheParse)
     QApplication::processEvents();
     window->UpdateActions();
     EXPECT_FALSE(window->aExecuteUnderCursor->isEnabled());
+}
+
+TEST_F(ScriptWindowTest, TheAfterRunDialogs)
+{
+    // Positions in decimal and in 8 or 16 hexadecimal digits.
+    const struct {
+        int64_t Position;
+        const char* Text;
+    } positions[] = {{255, "255 (0x000000FF)"}, {5000000000LL, "5000000000 (0x000000012A05F200)"}, {0, "0 (0x00000000)"}};
+    for (const auto& p : positions)
+        EXPECT_EQ(TfmScriptErrorSQL::PositionText(p.Position).toStdString(), p.Text);
+
+    // Register Database: OK only with a selection; Cancel registers none; OK keeps the chosen.
+    const QStringList offered = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const struct {
+        QStringList Moved;
+        bool Ok;
+        QStringList Left;
+    } cases[] = {{{QStringLiteral("A"), QStringLiteral("C")}, true, {QStringLiteral("A"), QStringLiteral("C")}},
+                 {{QStringLiteral("B")}, false, {}}};
+    for (const auto& c : cases) {
+        QStringList aliases = offered;
+        bool okAtStart = true;
+        RegisterDatabasesDialogShowHook = [&](TfmBaseAfterExecScript* dialog) {
+            okAtStart = dialog->frmOkCancel->buOK->isEnabled();
+            for (const QString& alias : c.Moved)
+                dialog->dlDatabases->IncludeItem(alias);
+            EXPECT_TRUE(dialog->frmOkCancel->buOK->isEnabled());
+            dialog->setResult(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        ShowRegisterDatabasesDialog(aliases);
+        RegisterDatabasesDialogShowHook = nullptr;
+        EXPECT_FALSE(okAtStart);
+        EXPECT_EQ(aliases, c.Left);
+    }
 }
