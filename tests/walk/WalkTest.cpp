@@ -15,6 +15,7 @@
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
+#include "script/IBSQLScriptF.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -1111,6 +1112,69 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// An SQL Script window from the main window: a three-statement script whose second
+// statement fails, its message and summary; then a long script cancelled.
+TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
+{
+    Activate(Main());
+    QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+    TfmIBSQLScript* script = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window")));
+    EXPECT_EQ(script->GetDatabase(), EmployeeRegistration());
+    QWidget* memo = script->frmEdit->smmEdit();
+    QTest::mouseClick(memo, Qt::LeftButton);
+    const QString text = QStringLiteral("CREATE TABLE WALK_SCRIPT_T1 (A INTEGER);\rINSERT INTO WALK_NO_SUCH VALUES (1);\r"
+                                        "CREATE TABLE WALK_SCRIPT_T2 (A INTEGER);\r");
+    QTest::keyClicks(memo, text);
+    ASSERT_TRUE(script->frmEdit->GetText().contains(QStringLiteral("WALK_NO_SUCH")));
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the script to run")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_EQ(script->tlMessages->Count(), 1);
+    EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("2"));
+    EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_NO_SUCH")))
+        << script->MessageTexts().value(0).toStdString();
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Done with errors"));
+    EXPECT_TRUE(script->stScript->PanelText(6).startsWith(QStringLiteral("Done with errors! ")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
+                                                "starting with 'WALK_SCRIPT_'")),
+              QStringLiteral("1"));
+    Road().Shot();
+
+    // A long loop, cancelled with the toolbar button and its question.
+    script->frmEdit->SetText(QStringLiteral(
+        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"));
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the long script to run")));
+    QToolButton* cancel = ToolButton(script, QStringLiteral("Cancel Execution"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 5000, QStringLiteral("Cancel Execution to be enabled")));
+    QTest::qWait(500);
+    Road().Shot();
+    TModalAnswer question(QStringLiteral("the cancel question"), ByText(QStringLiteral("Cancel execution?")),
+                          Press(QStringLiteral("OK")));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(question.Wait());
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 10000, QStringLiteral("the cancelled script to stop")));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Done with errors"));
+    EXPECT_TRUE(script->MessageTexts().join(u'\n').contains(QStringLiteral("The execution has been terminated.")))
+        << script->MessageTexts().join(u'\n').toStdString();
+
+    // Closed without saving the script.
+    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                      Press(QStringLiteral("No")));
+    QPointer<TfmIBSQLScript> closing(script);
+    CloseWindow(script);
+    EXPECT_TRUE(save.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
