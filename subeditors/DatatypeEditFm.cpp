@@ -1,6 +1,5 @@
 #include "subeditors/DatatypeEditFm.h"
 
-#include "foundation/charsets/Charsets.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBDomains.h"
@@ -17,6 +16,7 @@
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFObjectPaths.h"
 #include "shell/BaseDBDependF.h"
+#include "subeditors/DomainTypeFm.h"
 #include "subeditors/ModalViewDomainF.h"
 #include "subeditors/ParamDefValueFm.h"
 #include "widgets/editors/Editors.h"
@@ -388,18 +388,7 @@ void TDatatypeEditFrame::SetDatabase(TIFDatabase* database)
         cbType->clear();
         for (const auto& [name, type] : types)
             cbType->addItem(name, type);
-        cbCharSet->clear();
-        cbCharSet->addItem(Loc("sUndefined", "not defined"), -1);
-        QStringList names = database ? database->GetCharsets() : QStringList();
-        if (names.isEmpty() && database)
-            names = FillCharSetNames(database->GetServerKind());
-        const bool firebird = !database || database->GetServerKind() != skInterBase;
-        for (const QString& name : names) {
-            int id = database ? database->GetCharsetServerId(name) : -1;
-            if (id < 0)
-                id = IBCharsetToServerId(IBCharsetFromName(name), firebird);
-            cbCharSet->addItem(name, id);
-        }
+        FillCharsetCombo(cbCharSet, database);
         AttachHandlers(true);
     }
     FillObjectCombo(nkDomain, true);
@@ -508,20 +497,7 @@ void TDatatypeEditFrame::cbTypePropertiesChange()
     {
         const QSignalBlocker blockLen(edLen);
         const QSignalBlocker blockScale(edScale);
-        if (IsChar(FDataType)) {
-            laLen->setText(Loc("sLength", "Length"));
-            edLen->setRange(1, 100000);
-        } else if (FDataType == ibftBlob) {
-            laLen->setText(Loc("sSegmentSize", "Segment size"));
-            laScale->setText(Loc("sSubtype", "Subtype"));
-            edLen->setRange(1, 32762);
-            edScale->setRange(-16, 6);
-        } else if (IsExact(FDataType)) {
-            laLen->setText(Loc("sPrecision", "Precision"));
-            laScale->setText(Loc("sScale", "Scale"));
-            edLen->setRange(1, maxPrecision);
-            edScale->setRange(0, maxPrecision);
-        }
+        SetSizeControlsForType(FDataType, maxPrecision, laLen, edLen, laScale, edScale);
         edLen->setValue(DefaultDataTypeLength(FDataType));
         edScale->setValue(DefaultDataTypeScale(FDataType));
     }

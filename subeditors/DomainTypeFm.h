@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -31,6 +32,16 @@ class TIFFieldData;
 class TcxComboBox;
 class TcxTreeList;
 class TcxTreeListNode;
+
+// The captions and bounds of the size and scale boxes for a type: CHAR, VARCHAR, CSTRING
+// "Length" 1 - 100000; BLOB "Segment size" 1 - 32762 and "Subtype" -16 - 6; NUMERIC,
+// DECIMAL "Precision" 1 - maxPrecision and "Scale" 0 - maxPrecision; other types keep
+// theirs.
+void SetSizeControlsForType(TIFFieldType type, int maxPrecision, QLabel* sizeLabel, QSpinBox* size,
+                            QLabel* scaleLabel, QSpinBox* scale);
+// "not defined" (-1) and the database's character sets (the server kind's known ones when
+// it has read none), each with its server id.
+void FillCharsetCombo(QComboBox* combo, TIFDatabase* database);
 
 // One array dimension: lower and upper bound.
 using TArrayDimension = QPair<int, int>;
