@@ -108,49 +108,6 @@ struct TItemBackup {
 
 } // namespace
 
-void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
-                           int length, int scale, int charsetId, const QString& charsetName)
-{
-    if (!fieldData)
-        return;
-    fieldData->Clear();
-    fieldData->SetDataType(type);
-    const bool lengths = database && database->SupportsDialects();
-    if (IsChar(type)) {
-        if (lengths)
-            fieldData->SetCharacterLen(length);
-        else
-            fieldData->SetSize(length);
-    } else if (type == ibftBlob) {
-        fieldData->SetSegmentSize(uint(length));
-        fieldData->SetSubType(scale);
-    } else if (IsExact(type)) {
-        if (lengths)
-            fieldData->SetPrecision(length);
-        else
-            fieldData->SetSize(length <= 4 ? 2 : length <= 9 ? 4 : 8);
-        fieldData->SetScale(-scale);
-    }
-    if (charsetId >= 0) {
-        fieldData->SetCharacterSetID(charsetId);
-        fieldData->SetCharacterSet(charsetName);
-    } else {
-        fieldData->SetCharacterSetID(-1);
-        fieldData->SetCharacterSet(QString());
-    }
-}
-
-int PrecisionOfStorageSize(int size, TIFDatabase* database)
-{
-    if (size <= 3)
-        return 4;
-    if (size <= 7)
-        return 9;
-    const bool wide =
-        database && database->GetSQLDialect() == 3 && database->GetServerKind() != skInterBase;
-    return wide ? 18 : 15;
-}
-
 TDatatypeEditFrame::TDatatypeEditFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("DatatypeEditFrame"));

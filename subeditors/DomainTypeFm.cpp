@@ -10,7 +10,6 @@
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFObjectPaths.h"
-#include "subeditors/DatatypeEditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -46,6 +45,49 @@ bool IsExact(TIFFieldType type)
 constexpr int MaxBound = 1000000;
 
 } // namespace
+
+void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
+                           int length, int scale, int charsetId, const QString& charsetName)
+{
+    if (!fieldData)
+        return;
+    fieldData->Clear();
+    fieldData->SetDataType(type);
+    const bool lengths = database && database->SupportsDialects();
+    if (IsChar(type) || type == ibftCString) {
+        if (lengths)
+            fieldData->SetCharacterLen(length);
+        else
+            fieldData->SetSize(length);
+    } else if (type == ibftBlob) {
+        fieldData->SetSegmentSize(uint(length));
+        fieldData->SetSubType(scale);
+    } else if (IsExact(type)) {
+        if (lengths)
+            fieldData->SetPrecision(length);
+        else
+            fieldData->SetSize(length <= 4 ? 2 : length <= 9 ? 4 : 8);
+        fieldData->SetScale(-scale);
+    }
+    if (charsetId >= 0) {
+        fieldData->SetCharacterSetID(charsetId);
+        fieldData->SetCharacterSet(charsetName);
+    } else {
+        fieldData->SetCharacterSetID(-1);
+        fieldData->SetCharacterSet(QString());
+    }
+}
+
+int PrecisionOfStorageSize(int size, TIFDatabase* database)
+{
+    if (size <= 3)
+        return 4;
+    if (size <= 7)
+        return 9;
+    const bool wide =
+        database && database->GetSQLDialect() == 3 && database->GetServerKind() != skInterBase;
+    return wide ? 18 : 15;
+}
 
 void SetSizeControlsForType(TIFFieldType type, int maxPrecision, QLabel* sizeLabel, QSpinBox* size,
                             QLabel* scaleLabel, QSpinBox* scale)
