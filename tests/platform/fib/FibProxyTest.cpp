@@ -174,14 +174,7 @@ TEST(FibProxy, TheRestoreAttemptWaitsOnASilentServerInAWorker)
     p.proxy.DropConnections();
     ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000));
     const int accepted = p.proxy.Accepted();
-    p.tr.StartTransaction();
-    {
-        TFIBQuery q;
-        q.SetDatabase(&p.db);
-        q.SetTransaction(&p.tr);
-        q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
-        EXPECT_THROW(q.ExecQuery(), EFIBError);
-    }
+    EXPECT_THROW(p.tr.StartTransaction(), EFIBError);
     ASSERT_EQ(lost, 1);
     ASSERT_TRUE(p.db.RestoreTimerActive());
 
