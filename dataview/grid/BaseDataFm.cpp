@@ -1699,6 +1699,7 @@ bool TBaseDataFrame::DeleteLevel(TGridLevel* level)
         return false;
     StopLevelRuns(level);
     DeleteLevelRec(level);
+    UpdateBlobPage();
     return true;
 }
 

@@ -38,6 +38,10 @@ class QTabWidget;
 
 namespace harlock {
 
+// An array column's type text with its bounds as declared ("INTEGER[1:2,0:1]"),
+// from the field's array description; other texts as given.
+QString ArrayTypeText(const TField& field, const QString& typeText);
+
 class TStatusBar;
 class TAction;
 class TActionList;
@@ -649,6 +653,10 @@ protected:
     virtual TBlobFrame* CreateBlobFrame();
     // Takes the BLOB frame's items off the bars and frees the bars and the frame.
     void FreeBlobView();
+    // After the grid's levels changed: the tab follows the focused level's BLOB
+    // fields; an active page without them gives way to the grid page, one with
+    // them shows the focused level.
+    void UpdateBlobPage();
     void PagesChange();
     void MarkDataModified() { FModified = true; }
     // Closes everything; descendants call it first in their destructor.

@@ -2,6 +2,8 @@
 // setters, the BLOB page and the print page.
 #include "dataview/grid/BaseDataFm.h"
 
+#include "dataview/editors/ArrDimensions.h"
+
 #include "foundation/util/Exception.h"
 #include "platform/db/Fields.h"
 #include "metamodel/servers/ServerKind.h"
@@ -203,6 +205,18 @@ void TBaseDataFrame::ClearFormView()
     }
 }
 
+QString ArrayTypeText(const TField& field, const QString& typeText)
+{
+    if (!field.IsArray() || typeText.isEmpty())
+        return typeText;
+    TcxArrDimensions dimensions;
+    dimensions.SetPackedBounds(field.ArrayDesc().toList());
+    if (dimensions.DimensionCount() == 0)
+        return typeText;
+    const qsizetype bracket = typeText.indexOf(QLatin1Char('['));
+    return (bracket < 0 ? typeText : typeText.left(bracket)) + dimensions.BoundsText();
+}
+
 bool TBaseDataFrame::IsFieldShown(const TField* field) const
 {
     return field && field->Visible();
@@ -235,7 +249,7 @@ void TBaseDataFrame::BuildFormView()
     const QHash<QString, QString> typeTexts = ds == GetDataSet() ? GetFieldTypeTexts() : QHash<QString, QString>();
     for (TField* f : ds->Fields())
         if (IsFieldShown(f))
-            AddFormViewField(f, top, typeTexts.value(f->FieldName()));
+            AddFormViewField(f, top, ArrayTypeText(*f, typeTexts.value(f->FieldName())));
     FFormPanel->setMinimumHeight(top + 10);
     FFormScroll->setWidget(FFormPanel);
     const int id =
@@ -602,6 +616,8 @@ void TBaseDataFrame::ShowBlobView()
         frame->show();
     }
     if (FBlobField.isEmpty() || !ds->FindField(FBlobField)) {
+        // A name of another level's dataset is no choice here.
+        FBlobField.clear();
         if (TField* f = FocusedField(); f && CanEditField(f))
             FBlobField = f->FieldName();
         else
@@ -675,6 +691,23 @@ void TBaseDataFrame::FreeBlobView()
     }
     delete FBlobFrame.data();
     FShownBlobField.clear();
+}
+
+void TBaseDataFrame::UpdateBlobPage()
+{
+    if (!FPages)
+        return;
+    const bool has = HasBlobFields();
+    if (ActivePage() == fpBlob) {
+        if (has) {
+            ShowBlobView();
+        } else {
+            SetActivePage(fpGrid);
+            FreeBlobView();
+        }
+    }
+    if (FBarManager)
+        FPages->setTabVisible(fpBlob, has);
 }
 
 void TBaseDataFrame::RefreshBlobView()

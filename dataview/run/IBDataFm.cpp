@@ -77,6 +77,8 @@ void TIBAsyncRunThread::Run(QString& errorText, QString& extraText)
             }
             ds->Open();
             Prefetch(ds);
+            if (fib)
+                ReadTypeTexts(fib);
         } else if (fib) {
             fib->Prepare();
             Publish(fib);
@@ -133,6 +135,39 @@ void TIBAsyncRunThread::Prefetch(TDataSet* ds)
     }
     if (!error.isEmpty() && PrefetchErrorHandler)
         PostToMain([handler = PrefetchErrorHandler, error] { handler(error); });
+}
+
+void TIBAsyncRunThread::ReadTypeTexts(TpFIBDataSet* fib)
+{
+    TIFDatabase* database = TypeTextsDatabase.data();
+    if (TypeTextsTable.isEmpty() || !TypeTextsHandler || !database || State()->CancelRequested() ||
+        !fib->Active() || !fib->Transaction() || !fib->Transaction()->Active())
+        return;
+    QHash<QString, QString> texts;
+    try {
+        TFIBQuery query;
+        query.SetDatabase(fib->Database());
+        query.SetTransaction(fib->Transaction());
+        query.SetSQLText(TIFFields::ColumnsQuery(database, TIFFields::csRelation));
+        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(TypeTextsTable));
+        query.ExecQuery();
+        TIFFields columns(nullptr);
+        while (!query.Eof()) {
+            TIFField* field = columns.Add();
+            field->SetStandaloneDatabase(database);
+            field->SetStandaloneOwnerName(TypeTextsTable);
+            field->LoadFromQuery(query);
+            query.Next();
+        }
+        query.Close();
+        // The type with array bounds, without the character set.
+        for (int i = 0; i < columns.Count(); ++i)
+            if (TIFField* c = columns.GetItem(i); c && c->FieldType())
+                texts.insert(QString::fromUtf8(c->GetName()), c->FieldType()->GetTypeName());
+    } catch (const Exception&) {
+        return;
+    }
+    PostToMain([handler = TypeTextsHandler, texts] { handler(texts); });
 }
 
 void TIBAsyncRunThread::Unpublish(TpFIBDataSet* fib)
@@ -1087,9 +1122,12 @@ QHash<QString, QString> TIBDataFrame::GetFieldTypeTexts()
     // Never beside a run of this frame on the same attachment.
     if (TableName().isEmpty() || !work || !work->GetConnected() || IsRunning())
         return texts;
-    // Read once per opened statement: the form is rebuilt on every record and page change.
+    // Read once per opened statement: the form is rebuilt on every record and page
+    // change. A background run reads them with the rows; nothing is asked here then.
     if (FTypeTextsTable == TableName())
         return FTypeTexts;
+    if (AsyncEnabled())
+        return texts;
     try {
         TIFFields columns(nullptr);
         columns.LoadFromDatabase(work, UnquotedName(TableName()).toUtf8());
@@ -1328,6 +1366,18 @@ TBaseAsyncRunThread* TIBDataFrame::CreateRunThread(std::shared_ptr<TRunState> st
                 return;
             self->FRunCount = int(std::min<int64_t>(value, INT_MAX));
             self->SetTotalRecordCount(*self->FRunCount);
+        };
+    }
+    // The record form's column types come with the run of the table's rows.
+    if (mode == 0 && !level && !TableName().isEmpty()) {
+        thread->TypeTextsTable = UnquotedName(TableName()).toUtf8();
+        thread->TypeTextsDatabase = work;
+        QPointer<TIBDataFrame> self(this);
+        thread->TypeTextsHandler = [self, table = TableName()](const QHash<QString, QString>& texts) {
+            if (!self)
+                return;
+            self->FTypeTextsTable = table;
+            self->FTypeTexts = texts;
         };
     }
     // The views bind when the run ends: their first rows are read with it. A

@@ -2,6 +2,7 @@
 
 #include "dataview/run/ThreadedDataFm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -46,6 +47,12 @@ public:
     std::function<void(const QString& error)> PrefetchErrorHandler;
     // The rows an executed statement changed (main thread, before the run ends).
     std::function<void(int64_t rows)> RowsAffectedHandler;
+    // The record form's column types of this table (unquoted name), read after
+    // the open on the run's transaction and handed to TypeTextsHandler (main
+    // thread, before the run ends); a failed read hands nothing.
+    QByteArray TypeTextsTable;
+    QPointer<TIFDatabase> TypeTextsDatabase;
+    std::function<void(const QHash<QString, QString>& texts)> TypeTextsHandler;
 
 protected:
     bool HonoursCancelRequest() const override { return true; }
@@ -59,6 +66,7 @@ private:
     // The statement is let go: no cancel request of it outlives the run.
     void Unpublish(TpFIBDataSet* fib);
     void Prefetch(TDataSet* ds);
+    void ReadTypeTexts(TpFIBDataSet* fib);
     std::atomic<int64_t> FCounted{-1};
 };
 
@@ -173,7 +181,8 @@ protected:
 
 private:
     int64_t FRowsAffected = -1;
-    // The column types of the record form, read for the table of the opened statement.
+    // The column types of the record form, read for the table of the opened
+    // statement by its run (or, without background runs, at the first build).
     QString FTypeTextsTable;
     QHash<QString, QString> FTypeTexts;
     void AttachDataSet(TpFIBDataSet* dataSet);

@@ -7,6 +7,10 @@
 #include "dataview/grid/DataClipboard.h"
 #include "dataview/layout/StoredGridLayout.h"
 #include "platform/Registry.h"
+#include "settings/GridOptions.h"
+#include "settings/IBOptions.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/grid/Grid.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ClipboardCache.h"
@@ -21,6 +25,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -661,6 +666,78 @@ TEST(DataFrameForm, EditorsAndNullBoxes)
     EXPECT_EQ(frame.FormPanel(), nullptr);
 }
 
+// The date editors of the record form and of the new-item row take the grid
+// settings' formats, as the cells do; the whole text is selected on entry.
+TEST(DataFrameForm, DateEditorsShowTheGridFormatsAndSelectTheWholeValue)
+{
+    TBaseGridOptions* grid = CreateAppSettings()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const QByteArray dateTime = grid->GetDateTimeFormat(), date = grid->GetDateFormat(),
+                     time = grid->GetTimeFormat();
+    grid->SetDateFormat("dd.mm.yyyy");
+    grid->SetDateTimeFormat("dd.mm.yyyy hh:nn");
+    grid->SetTimeFormat("hh:nn");
+    TTypedFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.Fill = [](TdxMemData& ds) {
+        ds.Close();
+        ds.ClearFields();
+        ds.AddField(QStringLiteral("DAY"), ftDate);
+        ds.AddField(QStringLiteral("TS"), ftDateTime);
+        ds.AddField(QStringLiteral("T"), ftTime);
+        ds.Open();
+        ds.AppendRecord({QVariant(), QDate(2026, 12, 1), QDateTime(QDate(2026, 12, 1), QTime(10, 20, 30)),
+                         QTime(10, 20, 30)});
+    };
+    frame.OpenQuery();
+    frame.Grid()->SetFocusedView(frame.RootView());
+    frame.RootView()->SetFocusedRecordIndex(0);
+    frame.SetActivePage(TBaseDataFrame::fpForm);
+    const struct {
+        const char* Field;
+        const char* Format;
+        const char* Text;
+    } cases[] = {{"DAY", "dd.mm.yyyy", "01.12.2026"},
+                 {"TS", "dd.mm.yyyy hh:nn", "01.12.2026 10:20"},
+                 {"T", "hh:nn", "10:20"}};
+    for (const auto& c : cases) {
+        auto* edit = qobject_cast<TcxDateEdit*>(frame.FormEditor(QString::fromLatin1(c.Field)));
+        ASSERT_NE(edit, nullptr) << c.Field;
+        EXPECT_EQ(edit->DisplayFormat(), QString::fromLatin1(c.Format)) << c.Field;
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Text)) << c.Field;
+        edit->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        edit->selectAll();
+        EXPECT_EQ(edit->selectedText(), edit->text()) << c.Field;
+        // The value typed in the shown pattern is read back whole.
+        edit->selectAll();
+        QTest::keyClicks(edit, edit == frame.FormEditor(QStringLiteral("DAY")) ? "02.12.2026" : "");
+    }
+    auto* day = qobject_cast<TcxDateEdit*>(frame.FormEditor(QStringLiteral("DAY")));
+    EXPECT_EQ(day->EditValue().toDate(), QDate(2026, 12, 2));
+    frame.Data.Cancel();
+
+    // The new-item row's editor of the same columns.
+    frame.SetActivePage(TBaseDataFrame::fpGrid);
+    auto* view = qobject_cast<TGridTableView*>(frame.RootView());
+    ASSERT_NE(view, nullptr);
+    TGridViewOptions o = view->Options();
+    o.NewItemRow = true;
+    view->SetOptions(o);
+    frame.Data.Append();
+    for (const auto& c : cases) {
+        view->EditNewItemCell(view->ColumnByFieldName(QString::fromLatin1(c.Field)));
+        auto* edit = qobject_cast<TcxDateEdit*>(view->NewItemEditor());
+        ASSERT_NE(edit, nullptr) << c.Field;
+        EXPECT_EQ(edit->DisplayFormat(), QString::fromLatin1(c.Format)) << c.Field;
+    }
+    frame.Data.Cancel();
+    grid->SetDateTimeFormat(dateTime);
+    grid->SetDateFormat(date);
+    grid->SetTimeFormat(time);
+}
+
 TEST(DataFrameForm, ValueSettersOverTheSelection)
 {
     TMemDataFrame frame;
@@ -765,6 +842,73 @@ TEST(DataFrameForm, BlobFilesAndPage)
     plain.Pages()->setCurrentIndex(TBaseDataFrame::fpBlob);
     EXPECT_EQ(plain.Pages()->currentIndex(), int(TBaseDataFrame::fpGrid));
     EXPECT_EQ(plain.Errors, QStringList{QStringLiteral("The current level has no BLOB fields")});
+}
+
+// A deleted level leaves the BLOB page on what is still there: the page stays
+// on a focused level with BLOB fields and gives way to the grid page otherwise.
+TEST(DataFrameForm, DeletingALevelLeavesTheBlobPageRight)
+{
+    struct Case {
+        bool masterBlob, detailBlob;
+        bool pageStays;
+    } cases[] = {{true, false, true}, {false, true, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.masterBlob << c.detailBlob);
+        struct TFrame : TTypedFrame {
+            bool DetailBlob = false;
+            TDataSet* CreateLevelDataSet(const QString& sql) override
+            {
+                TDataSet* ds = TTypedFrame::CreateLevelDataSet(sql);
+                if (DetailBlob)
+                    static_cast<TdxMemData*>(ds)->AddField(QStringLiteral("DOC"), ftBlob);
+                return ds;
+            }
+        } frame;
+        TBarManager manager;
+        frame.DetailBlob = c.detailBlob;
+        frame.Fill = [&c](TdxMemData& ds) {
+            ds.Close();
+            ds.ClearFields();
+            ds.AddField(QStringLiteral("ID"), ftInteger);
+            if (c.masterBlob)
+                ds.AddField(QStringLiteral("B"), ftBlob);
+            ds.Open();
+            ds.AppendRecord(c.masterBlob ? QVariantList{QVariant(), 1, QByteArray("master")}
+                                         : QVariantList{QVariant(), 1});
+        };
+        frame.OpenQuery();
+        frame.AttachBars(&manager);
+        TAddLevelResult level;
+        level.Caption = QStringLiteral("Docs");
+        level.TableName = QStringLiteral("DOCS");
+        level.MasterFields = QStringLiteral("ID");
+        level.DetailFields = QStringLiteral("PERSON_ID");
+        level.Sql = level.SqlPar = QStringLiteral("select * from DOCS");
+        level.ParentLevel = frame.RootView()->Level();
+        TGridView* docs = frame.AddLevel(level);
+        ASSERT_NE(docs, nullptr);
+        QPointer<TDataSet> docsData = docs->DataSet();
+        // The page shows the detail when it has BLOB fields, else the master.
+        TGridView* shown = c.detailBlob ? docs : frame.RootView();
+        frame.Grid()->SetFocusedView(shown);
+        frame.RequestBlobView(c.detailBlob ? QStringLiteral("DOC") : QStringLiteral("B"));
+        ASSERT_EQ(frame.ActivePage(), TBaseDataFrame::fpBlob);
+        ASSERT_NE(frame.BlobFrame(), nullptr);
+        ASSERT_EQ(frame.BlobFrame()->DataSet(), shown->DataSet());
+
+        ASSERT_TRUE(frame.DeleteLevel(docs->Level()));
+        EXPECT_TRUE(docsData.isNull());
+        EXPECT_EQ(frame.ActivePage() == TBaseDataFrame::fpBlob, c.pageStays);
+        EXPECT_EQ(frame.Pages()->isTabVisible(TBaseDataFrame::fpBlob), c.pageStays);
+        if (c.pageStays) {
+            ASSERT_NE(frame.BlobFrame(), nullptr);
+            EXPECT_EQ(frame.BlobFrame()->DataSet(), &frame.Data);
+            EXPECT_EQ(frame.BlobFieldName(), QStringLiteral("B"));
+        } else {
+            EXPECT_EQ(frame.BlobFrame(), nullptr);
+        }
+        EXPECT_TRUE(frame.Errors.isEmpty()) << frame.Errors.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- stored layout

@@ -34,6 +34,8 @@ const char* const Schema[] = {
     "insert into D2 values (2, 2, 'b')",
     "insert into D2 values (3, 2, 'c')",
     "insert into D2 values (4, 3, 'd')",
+    "create table MB (ID integer not null primary key, NOTE blob sub_type text)",
+    "insert into MB values (1, 'note one')",
 };
 
 // Runs until it is stopped.
@@ -81,14 +83,15 @@ struct IBDataFrameLevelsLive : test::LiveDatabaseTest {
         db.GetRecordsCountMode = grcAlways;
         db.SwitchToGridModeRecs = 1000;
     }
-    // A table editor's frame on M, all rows loaded.
-    std::unique_ptr<TLevelsFrame> master(TFormStorage* storage = nullptr)
+    // A table editor's frame on M (or another table), all rows loaded.
+    std::unique_ptr<TLevelsFrame> master(TFormStorage* storage = nullptr,
+                                         const QString& table = QStringLiteral("M"))
     {
         auto f = std::make_unique<TLevelsFrame>();
         f->SetHost(hkTableEditor, storage);
         f->SetDatabase(&db);
         f->resize(640, 480);
-        f->SetTableName(QStringLiteral("M"));
+        f->SetTableName(table);
         f->ReopenTableData(true);
         EXPECT_TRUE(waitIdle(*f));
         EXPECT_TRUE(f->AsyncEnabled());
@@ -242,6 +245,27 @@ TEST_F(IBDataFrameLevelsLive, AFailingLevelAsksOnceThenIsDeletedOrKeptWithoutARe
         EXPECT_FALSE(brokenData->Active());
         EXPECT_EQ(f->Questions.size(), 1) << "the kept level was opened again";
     }
+}
+
+TEST_F(IBDataFrameLevelsLive, ADeletedFailedLevelLeavesTheBlobPageOnTheMaster)
+{
+    auto f = master(nullptr, QStringLiteral("MB"));
+    f->Answer = 0;
+    f->RequestBlobView(QStringLiteral("NOTE"));
+    ASSERT_EQ(f->ActivePage(), TBaseDataFrame::fpBlob);
+    TGridView* broken = addLevel(*f, QStringLiteral("Broken"), QStringLiteral("select NO_SUCH from D1"));
+    ASSERT_NE(broken, nullptr);
+    QPointer<TDataSet> brokenData = levelDataSet(*f, broken);
+    f->Grid()->SetFocusedView(broken);
+    ASSERT_TRUE(waitIdle(*f));
+    ASSERT_EQ(f->Questions.size(), 1);
+    EXPECT_TRUE(brokenData.isNull());
+    // The page shows the master's BLOB again, its frame on the master's dataset.
+    EXPECT_EQ(f->ActivePage(), TBaseDataFrame::fpBlob);
+    ASSERT_NE(f->BlobFrame(), nullptr);
+    EXPECT_EQ(f->BlobFrame()->DataSet(), f->RootView()->DataSet());
+    EXPECT_EQ(f->BlobFieldName(), QStringLiteral("NOTE"));
+    EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(IBDataFrameLevelsLive, CancelStopsTheLevelRunAndTheLevelsAfterIt)

@@ -39,7 +39,7 @@ const char* const Schema[] = {
     "create table T_REF (RID integer not null primary key, PK_ID integer references T_PK (ID))",
     "create table T_ORD (A integer, B integer, C integer)",
     "create table T_TYPES (N numeric(9, 2), ARR integer [1:3], U varchar(5) character set UTF8, "
-    "\"LAST NAME\" varchar(12))",
+    "\"LAST NAME\" varchar(12), ARR2 integer [1:2, 0:1])",
     "alter table T_ORD add D integer",
     "alter table T_ORD alter D position 1",
     "insert into T_PK values (1, 'one', 'n1')",
@@ -323,14 +323,18 @@ TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
 {
     auto f = table(QStringLiteral("T_TYPES"));
     ASSERT_NE(f->RootView(), nullptr);
+    // The types come with the run of the rows: a change made after it is not
+    // seen by the first build of the form, which asks the server nothing.
+    ASSERT_TRUE(admin.exec(QStringLiteral("alter table T_TYPES alter U type varchar(7)")));
     f->SetActivePage(TBaseDataFrame::fpForm);
     ASSERT_NE(f->FormPanel(), nullptr);
-    // Array bounds kept, the character set left out.
+    // Array bounds as declared, the character set left out.
     const struct {
         const char* Field;
         const char* Type;
     } cases[] = {
-        {"N", "NUMERIC(9, 2)"}, {"ARR", "INTEGER[3]"}, {"U", "VARCHAR(5)"}, {"LAST NAME", "VARCHAR(12)"}};
+        {"N", "NUMERIC(9, 2)"}, {"ARR", "INTEGER[1:3]"}, {"U", "VARCHAR(5)"}, {"LAST NAME", "VARCHAR(12)"},
+        {"ARR2", "INTEGER[1:2,0:1]"}};
     for (const auto& c : cases) {
         auto* label = f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QString::fromLatin1(c.Field));
         ASSERT_NE(label, nullptr) << c.Field;
@@ -339,7 +343,6 @@ TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
     }
     // Read once per opened statement: a form built again (record or page change) asks the
     // server nothing; the next open reads the types again.
-    ASSERT_TRUE(admin.exec(QStringLiteral("alter table T_TYPES alter U type varchar(7)")));
     const auto typeOf = [&](const char* field) {
         auto* label = f->FormPanel() ? f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QLatin1String(field))
                                      : nullptr;
