@@ -209,6 +209,17 @@ void DetachQuietly(const TFIBClientEntries& api, isc_db_handle handle)
         api.isc_detach_database(status, &handle);
 }
 
+// An attachment nobody wants any more, dropped without waiting on the server here.
+void DetachInWorker(TFIBClientLibrary* client, isc_db_handle handle)
+{
+    if (!handle)
+        return;
+    std::thread([client, handle] {
+        TWorkerScope counted;
+        DetachQuietly(client->api(), handle);
+    }).detach();
+}
+
 } // namespace
 
 TpFIBDatabase::~TpFIBDatabase()
@@ -217,8 +228,7 @@ TpFIBDatabase::~TpFIBDatabase()
         // A worker still waiting keeps the attempt and drops what it attaches.
         std::lock_guard guard(FRestore->Lock);
         FRestore->Owner = nullptr;
-        if (FRestore->Handle)
-            DetachQuietly(Client()->api(), std::exchange(FRestore->Handle, 0));
+        DetachInWorker(Client(), std::exchange(FRestore->Handle, 0));
     }
     {
         TLiveDatabases& live = LiveDatabases();
@@ -982,13 +992,7 @@ void TpFIBDatabase::FinishRestoreConnect()
     QMutexLocker lock(&FLock);
     if (!RestoreTimerActive() || FHandle) {
         // The wait was ended (closed, or opened anew) while the attempt ran.
-        if (handle) {
-            TFIBClientLibrary* client = Client();
-            std::thread([client, handle] {
-                TWorkerScope counted;
-                DetachQuietly(client->api(), handle);
-            }).detach();
-        }
+        DetachInWorker(Client(), handle);
         return;
     }
     if (error) {
