@@ -3,6 +3,7 @@
 // summary dialog and the Create Grid Level wizard's pages, over memory datasets.
 #include "tests/gallery/Gallery.h"
 
+#include "dataview/editors/ArrayPopupEdit.h"
 #include "dataview/grid/BaseAddGridLevelF.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/grid/GridSummaryF.h"
@@ -238,3 +239,27 @@ HARLOCK_GALLERY_PAGE("AddGridLevel", "bind-fields", [] { return MakeWizard(2); }
 HARLOCK_GALLERY_PAGE("AddGridLevel", "finish", [] { return MakeWizard(3); });
 
 } // namespace
+
+// ---------------------------------------------------------------- array popup
+
+namespace {
+
+QWidget* MakeArrayPopup(bool readOnly)
+{
+    static TcxArrayPopupEditProperties properties[2];
+    TcxArrayPopupEditProperties& p = properties[readOnly ? 1 : 0];
+    TVariantArray a;
+    a.Bounds = {{1, 2}, {0, 1}};
+    a.Values = {10, 11, 20, 21};
+    p.Dimensions().SetElementType(ftInteger);
+    p.Dimensions().SetValues(QVariant::fromValue(a));
+    p.ReadOnly = readOnly;
+    auto* popup = new TcxArrayPopupEdit(&p);
+    popup->Popup(QPoint(40, 40));
+    return popup;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ArrayPopup", "edit", [] { return MakeArrayPopup(false); });
+HARLOCK_GALLERY_PAGE("ArrayPopup", "read-only", [] { return MakeArrayPopup(true); });
