@@ -8,6 +8,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTriggers.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/ModelUse.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "platform/Messages.h"
 #include "platform/Quit.h"
@@ -193,6 +194,8 @@ TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
     FRefresh.setSingleShot(true);
     FRefresh.setInterval(100);
     connect(&FRefresh, &QTimer::timeout, this, &TfmDBExplorer::RefreshTimer);
+    FPendingConnectTimer.setInterval(50);
+    connect(&FPendingConnectTimer, &QTimer::timeout, this, &TfmDBExplorer::PendingConnectTimer);
     FChangeTimer.setSingleShot(true);
     FChangeTimer.setInterval(300);
     connect(&FChangeTimer, &QTimer::timeout, this, &TfmDBExplorer::ChangeTimerTimer);
@@ -754,7 +757,7 @@ void TfmDBExplorer::MainTreeDblClick(TcxTreeListNode* node)
     if (cls == 2 || cls == 12) {
         TManagerDatabase* database = FTree.NodeDatabase(node);
         if (IsDatabaseNodeKind(NodeKind(node)) && database && !database->GetConnected()) {
-            ConnectDatabase(database, true, true);
+            ConnectWhenFree(database);
             return;
         }
     }
@@ -808,16 +811,18 @@ std::vector<std::function<void()>*>& RunningExplorerWork()
     return running;
 }
 
-// Runs work in a worker while the GUI thread shows the waiting frame. False when the user
+// Runs work on the database's model in a worker (holding its lock) while the GUI thread
+// shows the waiting frame. False when the user
 // cancelled (onCancel ran; the worker finishes alone, then `cleanup` runs on the GUI
 // thread); an exception of the work is raised again here.
-bool RunExplorerWork(QObject* context, std::unique_ptr<IExplorerWait>& wait,
+bool RunExplorerWork(QObject* context, const QObject* database, std::unique_ptr<IExplorerWait>& wait,
                      const std::shared_ptr<TWorkerJob>& job, std::function<bool()> work,
                      std::function<void()> onCancel, std::function<void()> cleanup)
 {
-    QThread* worker = QThread::create([job, work = std::move(work)] {
+    QThread* worker = QThread::create([job, database, work = std::move(work)] {
         const TWorkerScope counted;
         try {
+            const std::lock_guard<std::recursive_mutex> model(ModelLock(database));
             job->Result = work();
         } catch (...) {
             job->Error = std::current_exception();
@@ -882,6 +887,37 @@ bool TfmDBExplorer::CancelWork()
     for (auto it = running.rbegin(); it != running.rend(); ++it)
         (**it)();
     return !running.empty();
+}
+
+void TfmDBExplorer::ConnectWhenFree(TManagerDatabase* database)
+{
+    if (!database)
+        return;
+    if (!FBusy.contains(database)) {
+        FPendingConnectTimer.stop();
+        FPendingConnect = nullptr;
+        ConnectDatabase(database, true, true);
+        return;
+    }
+    // A double click while the database's objects are read is kept, not dropped.
+    FPendingConnect = database;
+    if (!FPendingConnectTimer.isActive())
+        FPendingConnectTimer.start();
+}
+
+void TfmDBExplorer::PendingConnectTimer()
+{
+    if (!FPendingConnect) {
+        FPendingConnectTimer.stop();
+        return;
+    }
+    if (FBusy.contains(FPendingConnect.data()))
+        return;
+    FPendingConnectTimer.stop();
+    TManagerDatabase* database = FPendingConnect.data();
+    FPendingConnect = nullptr;
+    if (!FDestroying && !database->GetConnected())
+        ConnectDatabase(database, true, true);
 }
 
 bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWindows,
@@ -1009,7 +1045,7 @@ bool TfmDBExplorer::ConnectDatabase(TManagerDatabase* database, bool restoreWind
     };
     bool connected = false;
     try {
-        if (!RunExplorerWork(this, wait, job, work, onCancel, cleanup))
+        if (!RunExplorerWork(this, database, wait, job, work, onCancel, cleanup))
             return false;
         connected = job->Result && database->GetConnected();
     } catch (const std::exception& error) {
@@ -1186,7 +1222,7 @@ void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database,
         bool finished = false;
         try {
             finished = RunExplorerWork(
-                this, wait, job,
+                this, database, wait, job,
                 [collection, full] {
                     full ? collection->Refresh() : collection->RefreshNames();
                     return true;
@@ -1874,8 +1910,9 @@ void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
     const QString path = object->GetPath();
     const int32_t kind = object->Kind;
     auto failed = std::make_shared<bool>(false);
-    QThread* worker = QThread::create([item, failed] {
+    QThread* worker = QThread::create([item, failed, model = database.data()] {
         try {
+            const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
             item->Refresh();
         } catch (const std::exception&) {
             *failed = true;

@@ -147,6 +147,8 @@ public:
     // Connects in a worker behind the waiting frame, then fills the node. False when it
     // failed or was cancelled (the node is left as it was).
     bool ConnectDatabase(TManagerDatabase* database, bool restoreWindows, bool showErrors);
+    // Connects now, or once the explorer's background read of the database has ended.
+    void ConnectWhenFree(TManagerDatabase* database);
     // True while a connect or refresh of the database runs: its commands are disabled.
     bool IsDatabaseBusy(TMetaDatabase* database) const { return FBusy.contains(database); }
     // True while any explorer's worker reads the database's objects: the model's
@@ -319,6 +321,7 @@ private:
     void WatchDatabases();
     void MainTreeExpanding(TcxTreeListNode* node, bool& allow);
     void MainTreeDblClick(TcxTreeListNode* node);
+    void PendingConnectTimer();
     void FocusedNodeChanged();
     void RefreshTimer();
     void RefreshSQLAssistant();
@@ -343,6 +346,8 @@ private:
     TBaseDDLFrame* FAssistantFrame = nullptr;
     QTimer FRefresh;
     QTimer FChangeTimer;
+    QTimer FPendingConnectTimer;
+    QPointer<TManagerDatabase> FPendingConnect;
     TObjectChange FPending;
     QSet<TMetaDatabase*> FBusy;
     QSet<QObject*> FWatched;

@@ -145,8 +145,8 @@ bool TfmDBObject::RunWindowWork(const std::function<void()>& work)
     FLoadingServer = true;
     const auto done = qScopeGuard([this] { FLoadingServer = false; });
     TIFDatabase* db = GetTargetDatabase();
-    return RunServerWork(
-        work,
+    return RunModelWork(
+        db, work,
         [db] {
             if (db)
                 if (TpFIBDatabase* fib = db->GetFIBDatabase())

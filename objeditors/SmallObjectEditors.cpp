@@ -407,7 +407,7 @@ TfmDBObject* EditKind(int32_t kind, int32_t objectType, const QString& name, TMe
     if (!items)
         return nullptr;
     if (!items->IsNamesRefreshed() && db->GetConnected())
-        RunServerWork([items] { items->RefreshNames(); }, {}, nullptr, 300);
+        RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
     if (!items->FindByName(name.toUtf8(), -1))
         return nullptr;
     if (TfmDBObject* open = FindOpenEditor<T>(kind, name, database)) {
@@ -445,7 +445,7 @@ TfmDBObject* NewKind(int32_t group, int32_t objectType, const char* fallback, TM
     auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(objectType));
     if (items) {
         if (!items->IsNamesRefreshed() && db->GetConnected())
-            RunServerWork([items] { items->RefreshNames(); }, {}, nullptr, 300);
+            RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
         name = MakeUniqueItemName(items, name);
     }
     TfmDBObject* editor = CreateForm<T>();

@@ -7,6 +7,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/ShortCuts.h"
+#include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
 #include "settings/EnvOptions.h"
@@ -721,6 +722,19 @@ QWidget* ShowDBDependWindow(int32_t kind, int mode, TMetaDatabase* database)
 } // namespace harlock
 
 namespace harlock {
+
+bool RunModelWork(const QObject* database, const std::function<void()>& work,
+                  const std::function<void()>& cancel, QWidget* waitOn, int delayMs, const QString& text)
+{
+    if (!database)
+        return RunServerWork(work, cancel, waitOn, delayMs, text);
+    return RunServerWork(
+        [database, &work] {
+            const std::lock_guard<std::recursive_mutex> model(ModelLock(database));
+            work();
+        },
+        cancel, waitOn, delayMs, text);
+}
 
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel,
                    QWidget* waitOn, int delayMs, const QString& text)

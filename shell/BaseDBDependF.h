@@ -177,6 +177,11 @@ extern std::function<bool(TMetaDatabase* database)> DatabaseConnector;
 // the user cancelled.
 bool RunServerWork(const std::function<void()>& work, const std::function<void()>& cancel = {},
                    QWidget* waitOn = nullptr, int delayMs = 0, const QString& text = {});
+// RunServerWork for work on a database's objects: the worker holds the database's model
+// lock (`ModelLock`) while it runs, so it waits for a background read of the same model.
+bool RunModelWork(const QObject* database, const std::function<void()>& work,
+                  const std::function<void()>& cancel = {}, QWidget* waitOn = nullptr, int delayMs = 0,
+                  const QString& text = {});
 
 TMetaDatabase* GetDefaultDatabase();
 // Mode 0 reuses a window of the kind on the database, 1 always opens a new one.

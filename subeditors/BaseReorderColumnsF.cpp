@@ -104,7 +104,7 @@ TIFTable* TfmBaseReorder::FindTable()
     if (!db)
         return nullptr;
     TIFTable* table = nullptr;
-    RunServerWork([&] { table = db->FindTable(TableName.toUtf8(), true); }, {}, this);
+    RunModelWork(db, [&] { table = db->FindTable(TableName.toUtf8(), true); }, {}, this);
     return table;
 }
 

@@ -265,9 +265,9 @@ void TfmIBModalEditor::SetDatabase(TIFDatabase* database)
         if (auto* project = qobject_cast<TIFProject*>(db)) {
             if (project->Source() && !project->Source()->GetConnected())
                 RunServerWork([&] { project->Source()->Connect(); });
-            RunServerWork([&] { project->LoadObjects(kinds, 0, 1); });
+            RunModelWork(GetSourceDatabase(), [&] { project->LoadObjects(kinds, 0, 1); });
         } else {
-            RunServerWork([&] { db->RefreshObjects(kinds, 0, true); });
+            RunModelWork(GetSourceDatabase(), [&] { db->RefreshObjects(kinds, 0, true); });
         }
     }
     AdjustToServerVersion(true);
@@ -404,7 +404,7 @@ TMetaObject* TfmIBModalEditor::FindObject(const QString& caption, bool refresh)
     GetDisplayName(name);
     auto* object = qobject_cast<TMetaObject*>(collection->FindByName(name.toUtf8(), -1));
     if (object && refresh && FStandalone) {
-        RunServerWork([&] { object->RefreshIfOutdated(); });
+        RunModelWork(GetSourceDatabase(), [&] { object->RefreshIfOutdated(); });
         object = qobject_cast<TMetaObject*>(collection->FindByName(name.toUtf8(), -1));
     }
     return object;
@@ -749,7 +749,7 @@ QObject* TfmIBSubObjEditor::GetOwnerTable(bool force)
     const QByteArray name = OwnerName.toUtf8();
     TIFTable* table = db->FindTable(name, false);
     if (OwnsDatabase() && (!table || force || table->NeedsRefresh() || !table->IsRefreshed())) {
-        RunServerWork([&] {
+        RunModelWork(GetSourceDatabase(), [&] {
             table = db->FindTable(name, false);
             if (table && (force || table->NeedsRefresh() || !table->IsRefreshed()))
                 table->Refresh();
@@ -839,7 +839,7 @@ void TfmIBSubObjEditor::NotifyExplorer()
         return;
     const QByteArray owner = OwnerName.toUtf8();
     if (TIFTable* table = source->FindTable(owner, false))
-        RunServerWork([&] { table->Refresh(); });
+        RunModelWork(GetSourceDatabase(), [&] { table->Refresh(); });
     if (!explorer)
         return;
     explorer->NotifyObjectChanged(OwnerName, ogTables, GetObjectKindGroup(GetObjectKind()),

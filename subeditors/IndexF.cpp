@@ -341,7 +341,7 @@ bool NewIndex(const QString& tableName, TIFDatabase* database, bool standalone)
     form->OwnerName = tableName;
     // The database's and the table's index names are read for the proposal when needed.
     QString name;
-    RunServerWork([&] { name = MakeNewIndexName(tableName, database); });
+    RunModelWork(database, [&] { name = MakeNewIndexName(tableName, database); });
     return form->NewObject(name, database);
 }
 
@@ -360,7 +360,7 @@ bool EditIndex(const QString& tableName, QString& indexName, TIFDatabase* databa
         name = name.mid(dot + 1);
     }
     TIFIndex* index = nullptr;
-    RunServerWork([&] { index = database->FindTableIndex(table.toUtf8(), name.toUtf8(), true); });
+    RunModelWork(database, [&] { index = database->FindTableIndex(table.toUtf8(), name.toUtf8(), true); });
     if (!index)
         return false;
     std::unique_ptr<TfmIndex> form(CreateForm<TfmIndex>(GetMainForm()));

@@ -553,7 +553,8 @@ TEST_F(Walk, S07_ExpandFolders)
 }
 
 // From the Indices folder of a table the explorer's New Object opens the index editor
-// with the proposed name and the table's columns.
+// with the proposed name and the table's columns; OK creates the index through the compile
+// dialog and the folder shows it.
 TEST_F(Walk, S07b_NewIndexFromTheExplorer)
 {
     BuildsRoad();
@@ -593,17 +594,36 @@ TEST_F(Walk, S07b_NewIndexFromTheExplorer)
                             EXPECT_EQ(name->text(), QStringLiteral("IDX_COUNTRY"));
                             EXPECT_TRUE(list->IncludeItem(QStringLiteral("CURRENCY")));
                             Road().ShotWindow(window, QStringLiteral("index-editor"));
-                            PressButton(window, QStringLiteral("Cancel"));
+                            PressButton(window, QStringLiteral("OK"));
                         });
-    // Cancel after a change asks whether to save it: No.
-    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
-                      Press(QStringLiteral("No")));
-    save.SetOptional();
+    // OK runs CREATE INDEX through the compile dialog: Commit once the run has ended.
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         [](QWidget* w) {
+                             auto* dialog = static_cast<TfmCompile*>(w);
+                             auto* poll = new QTimer(dialog);
+                             QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll] {
+                                 if (!dialog->buCommit->isEnabled())
+                                     return;
+                                 poll->stop();
+                                 Road().ShotWindow(dialog, QStringLiteral("index-compile"));
+                                 dialog->buCommit->click();
+                             });
+                             poll->start(50);
+                         });
+    // The dialog shows before the run only when the settings ask for it.
+    compile.SetOptional();
     Explorer()->aNewObject->trigger();
     EXPECT_TRUE(editor.Wait());
-    EXPECT_TRUE(save.Wait());
+    EXPECT_TRUE(compile.Wait());
     EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$indices where rdb$relation_name = 'COUNTRY'")),
-              before);
+              QString::number(before.toInt() + 1));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select trim(s.rdb$field_name) from rdb$index_segments s "
+                                                "where s.rdb$index_name = 'IDX_COUNTRY'")),
+              QStringLiteral("CURRENCY"));
+    // The explorer shows the new index in the folder.
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("IDX_COUNTRY on COUNTRY"), indices) != nullptr; }, 10000,
+                        QStringLiteral("the IDX_COUNTRY node")))
+        << ChildCaptions(indices).join(QStringLiteral(", ")).toStdString();
     GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
     Road().Shot();
 }
