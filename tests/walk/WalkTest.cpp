@@ -384,6 +384,12 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
         << Road().Admin.error().toStdString();
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_blobs (id, txt) values (1, 'walk text')")))
         << Road().Admin.error().toStdString();
+    // An array for its popup editor.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_arrays (id integer not null primary key, "
+                                                 "arr integer [1:3])")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_arrays (id) values (1)")))
+        << Road().Admin.error().toStdString();
 }
 
 TEST_F(Walk, S01_FirstStart)
@@ -793,6 +799,51 @@ TEST_F(Walk, S17c_TheBlobPageEditsATextBlob)
     const QString expected = QStringLiteral("walk text edited");
     (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
     EXPECT_EQ(Road().ServerValue(sql), expected);
+}
+
+// F2 on an array cell opens its popup; the element typed there is accepted with OK,
+// posted, committed and read back from the server.
+TEST_F(Walk, S17e_AnArrayCellIsEditedInItsPopup)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_arrays"), 1, editor, table));
+    const int c = ColumnOf(table, QStringLiteral("ARR"));
+    ASSERT_GE(c, 0);
+    const QModelIndex cell = table->model()->index(0, c);
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    QTest::keyClick(table, Qt::Key_F2);
+    TBaseDataFrame* frame = editor->DataFrame();
+    TcxArrayPopupEdit* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        popup = frame->ArrayPopup();
+        return popup && popup->isVisible();
+    }, 5000, QStringLiteral("the array popup")));
+    TcxArrayPopupGrid* grid = popup->Grid();
+    TcxVerticalGridRow* val = grid->RowByName(QStringLiteral("Val"));
+    ASSERT_NE(val, nullptr);
+    const QModelIndex valueCell = grid->model()->index(grid->indexOfTopLevelItem(val), 1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(valueCell).center());
+    QWidget* valueEditor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        valueEditor = QApplication::focusWidget();
+        return valueEditor && grid->isAncestorOf(valueEditor);
+    }, 5000, QStringLiteral("the element's editor")));
+    QTest::keyClick(valueEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valueEditor, QStringLiteral("42"));
+    QTest::keyClick(valueEditor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return popup->OkButton()->isEnabled(); }, 5000, QStringLiteral("OK to be enabled")));
+    Road().ShotWindow(popup, QStringLiteral("array-popup"));
+    QTest::mouseClick(popup->OkButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !popup->isVisible(); }, 5000, QStringLiteral("the popup to close")));
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString sql = QStringLiteral("select arr[1] from walk_arrays where id = 1");
+    (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql) == QLatin1String("42"); }, 10000);
+    EXPECT_EQ(Road().ServerValue(sql), QStringLiteral("42"));
 }
 
 // The picture of a binary BLOB and the XML of a text BLOB on their pages; the picture saved
