@@ -175,7 +175,8 @@ TfmViewException::TfmViewException(QWidget* parent) : TfmDBObject(parent)
     edName->setMaxLength(31);
     edText = new QLineEdit;
     edText->setObjectName(QStringLiteral("edText"));
-    AddRow(ValueRows(this), Loc("sTextLabel", "Text"), edText)->setObjectName(QStringLiteral("laText"));
+    AddRow(ValueRows(this), Loc("sTextLabel", "Text"), edText)
+        ->setObjectName(QStringLiteral("laText"));
     connect(edText, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
 }
 
@@ -227,7 +228,8 @@ TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
     QFormLayout* rows = ValueRows(this);
     edEntry = new QLineEdit;
     edEntry->setObjectName(QStringLiteral("edEntry"));
-    AddRow(rows, Loc("sEntryPointLabel", "&Entry point"), edEntry)->setObjectName(QStringLiteral("laEntry"));
+    AddRow(rows, Loc("sEntryPointLabel", "&Entry point"), edEntry)
+        ->setObjectName(QStringLiteral("laEntry"));
 
     auto* library = new QWidget;
     auto* libraryLayout = new QHBoxLayout(library);
@@ -259,8 +261,10 @@ TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
     edTo->setObjectName(QStringLiteral("edTo"));
     for (QSpinBox* box : {edFrom, edTo})
         box->setRange(-16, 6);
-    AddRow(rows, Loc("sFromSubtypeLabel", "&From subtype"), edFrom)->setObjectName(QStringLiteral("laFrom"));
-    AddRow(rows, Loc("sToSubtypeLabel", "&To subtype"), edTo)->setObjectName(QStringLiteral("laTo"));
+    AddRow(rows, Loc("sFromSubtypeLabel", "&From subtype"), edFrom)
+        ->setObjectName(QStringLiteral("laFrom"));
+    AddRow(rows, Loc("sToSubtypeLabel", "&To subtype"), edTo)
+        ->setObjectName(QStringLiteral("laTo"));
     for (QLineEdit* edit : {edEntry, edLibName, beLibNameEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
     for (QSpinBox* box : {edFrom, edTo})
@@ -370,17 +374,22 @@ void TfmViewBlobFilter::LoadFromObject(TMetaObject* object)
 
 namespace {
 
-template <typename T>
-TfmDBObject* FindOpenEditor(int32_t kind, const QString& name, TMetaDatabase* database)
+TfmDBObject* FindOpenEditor(const QMetaObject& cls, int32_t kind, const QString& name,
+                            TMetaDatabase* database)
 {
+    auto matches = [&cls](QObject* object) {
+        return object && object->metaObject()->inherits(&cls);
+    };
     if (TfmBaseChild* found = FindObjectWindow(name, kind, database, false))
-        if (auto* editor = qobject_cast<T*>(found))
-            return editor;
+        if (matches(found))
+            return static_cast<TfmDBObject*>(found);
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* editor = qobject_cast<T*>(w))
+        if (matches(w)) {
+            auto* editor = static_cast<TfmDBObject*>(w);
             if (editor->GetObjectKind() == kind && editor->GetObjectName() == name &&
                 editor->GetDatabase() == database && !editor->ClosePosted() && !editor->isHidden())
                 return editor;
+        }
     return nullptr;
 }
 
@@ -396,8 +405,11 @@ void ShowEditor(TfmDBObject* editor)
     editor->activateWindow();
 }
 
-template <typename T>
-TfmDBObject* EditKind(int32_t kind, int32_t objectType, const QString& name, TMetaDatabase* database)
+} // namespace
+
+TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBObject*()>& create,
+                              int32_t kind, int32_t objectType, const QString& name,
+                              TMetaDatabase* database)
 {
     auto* db = qobject_cast<TIFDatabase*>(database);
     if (!db || name.isEmpty())
@@ -410,12 +422,12 @@ TfmDBObject* EditKind(int32_t kind, int32_t objectType, const QString& name, TMe
         RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
     if (!items->FindByName(name.toUtf8(), -1))
         return nullptr;
-    if (TfmDBObject* open = FindOpenEditor<T>(kind, name, database)) {
+    if (TfmDBObject* open = FindOpenEditor(cls, kind, name, database)) {
         open->raise();
         open->activateWindow();
         return open;
     }
-    TfmDBObject* editor = CreateForm<T>();
+    TfmDBObject* editor = create();
     try {
         if (!editor->OpenObject(name, database)) {
             delete editor;
@@ -430,8 +442,8 @@ TfmDBObject* EditKind(int32_t kind, int32_t objectType, const QString& name, TMe
     return editor;
 }
 
-template <typename T>
-TfmDBObject* NewKind(int32_t group, int32_t objectType, const char* fallback, TMetaDatabase* database)
+TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_t group,
+                             int32_t objectType, const char* fallback, TMetaDatabase* database)
 {
     auto* db = qobject_cast<TIFDatabase*>(database);
     if (!db)
@@ -448,7 +460,7 @@ TfmDBObject* NewKind(int32_t group, int32_t objectType, const char* fallback, TM
             RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
         name = MakeUniqueItemName(items, name);
     }
-    TfmDBObject* editor = CreateForm<T>();
+    TfmDBObject* editor = create();
     try {
         editor->NewObject(name, database);
     } catch (...) {
@@ -458,6 +470,13 @@ TfmDBObject* NewKind(int32_t group, int32_t objectType, const char* fallback, TM
     ShowEditor(editor);
     LimitOpenWindows();
     return editor;
+}
+
+namespace {
+
+template <typename T> TfmDBObject* MakeWindow()
+{
+    return CreateForm<T>();
 }
 
 TMetaDatabase* RequestDatabase(QObject* request)
@@ -483,32 +502,38 @@ QObject* Answered(QObject* request, TfmDBObject* editor)
 
 TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
 {
-    return EditKind<TfmViewGenerator>(ogGenerators, ifobGenerator, name, database);
+    return EditObjectWindow(TfmViewGenerator::staticMetaObject, MakeWindow<TfmViewGenerator>,
+                            ogGenerators, ifobGenerator, name, database);
 }
 
 TfmDBObject* NewGenerator(TMetaDatabase* database)
 {
-    return NewKind<TfmViewGenerator>(ogGenerators, ifobGenerator, "NEW_GENERATOR", database);
+    return NewObjectWindow(MakeWindow<TfmViewGenerator>, ogGenerators, ifobGenerator,
+                           "NEW_GENERATOR", database);
 }
 
 TfmDBObject* EditException(const QString& name, TMetaDatabase* database)
 {
-    return EditKind<TfmViewException>(ogExceptions, ifobException, name, database);
+    return EditObjectWindow(TfmViewException::staticMetaObject, MakeWindow<TfmViewException>,
+                            ogExceptions, ifobException, name, database);
 }
 
 TfmDBObject* NewException(TMetaDatabase* database)
 {
-    return NewKind<TfmViewException>(ogExceptions, ifobException, "NEW_EXCEPTION", database);
+    return NewObjectWindow(MakeWindow<TfmViewException>, ogExceptions, ifobException,
+                           "NEW_EXCEPTION", database);
 }
 
 TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database)
 {
-    return EditKind<TfmViewBlobFilter>(ogBlobFilters, ifobBlobFilter, name, database);
+    return EditObjectWindow(TfmViewBlobFilter::staticMetaObject, MakeWindow<TfmViewBlobFilter>,
+                            ogBlobFilters, ifobBlobFilter, name, database);
 }
 
 TfmDBObject* NewBlobFilter(TMetaDatabase* database)
 {
-    return NewKind<TfmViewBlobFilter>(ogBlobFilters, ifobBlobFilter, "NEW_FILTER", database);
+    return NewObjectWindow(MakeWindow<TfmViewBlobFilter>, ogBlobFilters, ifobBlobFilter,
+                           "NEW_FILTER", database);
 }
 
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database)
@@ -558,9 +583,9 @@ void InstallSmallObjectEditors()
 
 void RemoveSmallObjectEditors()
 {
-    for (const QString* name : {&creators::kEditGenerator, &creators::kNewGenerator,
-                                &creators::kEditException, &creators::kNewException,
-                                &creators::kEditBlobFilter, &creators::kNewBlobFilter})
+    for (const QString* name :
+         {&creators::kEditGenerator, &creators::kNewGenerator, &creators::kEditException,
+          &creators::kNewException, &creators::kEditBlobFilter, &creators::kNewBlobFilter})
         UnregisterFormCreator(*name);
     DBToolWindowHooks().EditObject = nullptr;
 }

@@ -94,6 +94,17 @@ TfmDBObject* EditException(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewException(TMetaDatabase* database);
 TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewBlobFilter(TMetaDatabase* database);
+// The common openers of the object windows: EditObjectWindow brings the window of the
+// class showing the object (window kind, name, database) to the front or makes one with
+// create and opens the object in it (nothing when the object is missing);
+// NewObjectWindow proposes the group's template name (fallback without one), upper-cased
+// for a capitalizing database and made unique in the kind's collection, and starts a new
+// object. Both limit the open windows afterwards.
+TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBObject*()>& create,
+                              int32_t kind, int32_t objectType, const QString& name,
+                              TMetaDatabase* database);
+TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_t group,
+                             int32_t objectType, const char* fallback, TMetaDatabase* database);
 // Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
 

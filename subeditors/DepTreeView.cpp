@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 
 #include <algorithm>
 #include <climits>
@@ -312,7 +313,12 @@ TDepTreeView::TDepTreeView(QWidget* parent, const QString& name) : QAbstractScro
     verticalScrollBar()->setSingleStep(10);
     FLayout.MeasureText = [this](const TDepItem* item, bool root) {
         const QFontMetrics& fm = root ? *FBoldMetrics : *FPlainMetrics;
-        return QSize(fm.horizontalAdvance(item->Caption), fm.height());
+        // Widths are kept per caption: switching the root lays the same items out again.
+        QHash<QString, int>& widths = FTextWidths[root ? 1 : 0];
+        auto it = widths.constFind(item->Caption);
+        if (it == widths.constEnd())
+            it = widths.insert(item->Caption, fm.horizontalAdvance(item->Caption));
+        return QSize(it.value(), fm.height());
     };
 }
 
@@ -469,20 +475,32 @@ void TDepTreeView::PaintNodes(QPainter& painter, const QPoint& shift, const QRec
     plain.setBold(false);
     QFont bold = plain;
     bold.setBold(true);
-    const int plainAscent = QFontMetrics(plain).ascent(), boldAscent = QFontMetrics(bold).ascent();
     const bool haveImages = FImages && FImages->Count() > 0;
     const int imageWidth = haveImages ? FImages->Width() : 0;
     const int imageHeight = haveImages ? FImages->Height() : 0;
     const QColor textColor = palette().color(QPalette::WindowText);
+    // Boxes grouped by their look (one pen and brush each), then pictures and texts.
+    std::vector<int> byLook[4];
+    for (int index : shownNodes) {
+        const TDepNode& node = nodes[size_t(index)];
+        const int look = node.IsRootItem ? 3 : node.IsRepeated ? 2 : node.IsCycle ? 1 : 0;
+        byLook[look].push_back(index);
+    }
+    for (const std::vector<int>& group : byLook) {
+        if (group.empty())
+            continue;
+        const TDepNodeLook look = DepNodeLook(nodes[size_t(group.front())]);
+        painter.setPen(QPen(look.Pen, 0));
+        painter.setBrush(look.Brush);
+        for (int index : group)
+            painter.drawRect(nodes[size_t(index)].Rect.translated(-shift).adjusted(0, 0, -1, -1));
+    }
     painter.setFont(plain);
+    painter.setPen(textColor);
     bool boldSet = false;
     for (int index : shownNodes) {
         const TDepNode& node = nodes[size_t(index)];
         const QRect r = node.Rect.translated(-shift);
-        const TDepNodeLook look = DepNodeLook(node);
-        painter.setPen(QPen(look.Pen, 0));
-        painter.setBrush(look.Brush);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
         const bool image = haveImages && node.Item->ImageIndex >= 0 && node.Item->ImageIndex < FImages->Count();
         if (image)
             FImages->Draw(painter, r.left() + 2, r.top() + (r.height() - imageHeight) / 2, node.Item->ImageIndex);
@@ -501,8 +519,16 @@ void TDepTreeView::PaintNodes(QPainter& painter, const QPoint& shift, const QRec
                 painter.setFont(root ? bold : plain);
                 boldSet = root;
             }
-            painter.setPen(textColor);
-            painter.drawText(QPoint(r.left() + x, r.top() + y + (root ? boldAscent : plainAscent)), node.Item->Caption);
+            QHash<QString, QStaticText>& texts = FStaticTexts[root ? 1 : 0];
+            auto it = texts.find(node.Item->Caption);
+            if (it == texts.end()) {
+                QStaticText text(node.Item->Caption);
+                text.setTextFormat(Qt::PlainText);
+                text.setPerformanceHint(QStaticText::AggressiveCaching);
+                text.prepare(QTransform(), root ? bold : plain);
+                it = texts.insert(node.Item->Caption, text);
+            }
+            painter.drawStaticText(QPoint(r.left() + x, r.top() + y), it.value());
         }
     }
     painter.restore();
@@ -530,6 +556,19 @@ void TDepTreeView::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     PaintNodes(painter, ScrollPosition(), event->rect());
     FDragReady = true;
+}
+
+void TDepTreeView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        for (int i = 0; i < 2; ++i) {
+            FTextWidths[i].clear();
+            FStaticTexts[i].clear();
+        }
+        if (FRootItem)
+            Rebuild();
+    }
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void TDepTreeView::resizeEvent(QResizeEvent* event)

@@ -5,12 +5,15 @@
 // layout is a plain class (geometry only); the view draws its nodes itself, scrolls by
 // dragging and reports clicks, double clicks and context menus on the node rectangles.
 
+#include "metamodel/core/MetaEnums.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -25,7 +28,6 @@ class QPainter;
 namespace harlock {
 
 
-enum TDependencyType { dtBoth = 0, dtDependent = 1, dtDependOn = 2 };
 
 // One node of the graph. The lists do not own their items.
 class TDepItem {
@@ -180,6 +182,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -205,6 +208,9 @@ private:
     TDepItem* FPopupItem = nullptr;
     TDepTreeLayout FLayout;
     std::optional<QFontMetrics> FPlainMetrics, FBoldMetrics;
+    // Per caption, plain and bold: text widths and prepared texts.
+    QHash<QString, int> FTextWidths[2];
+    mutable QHash<QString, QStaticText> FStaticTexts[2];
     bool FLayoutRunning = false;
     bool FDestroying = false;
     // Drag scrolling.

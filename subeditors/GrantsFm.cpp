@@ -402,7 +402,14 @@ void TGrantsFrame::ReadMarker(TcxTreeListNode* node, const std::optional<TIBPriv
         marker |= MarkColumnReferences;
     if (!record)
         marker |= MarkNoPrivileges;
-    node->setData(0, MarkerRole, marker);
+    SetMarker(node, marker);
+}
+
+void TGrantsFrame::SetMarker(TcxTreeListNode* node, int marker)
+{
+    const QVariant value = node->data(0, MarkerRole);
+    if (!value.isValid() || value.toInt() != marker)
+        node->setData(0, MarkerRole, marker);
 }
 
 void TGrantsFrame::AddObject(const QString& name, const QString& column, int kind)
@@ -429,6 +436,8 @@ void TGrantsFrame::AddObject(const QString& name, const QString& column, int kin
     if (!FNameFilter.isEmpty() && !name.startsWith(FNameFilter, Qt::CaseInsensitive))
         return;
     auto* node = new TcxTreeListNode;
+    // The last cell first: the row's values are allocated once.
+    node->SetValues(tlGrants->ColumnCount() - 1, QVariant());
     node->SetValues(0, name);
     node->SetValues(GroupColumn, SortGroup(kind));
     node->SetImageIndex(kind);
@@ -446,7 +455,7 @@ void TGrantsFrame::AddObject(const QString& name, const QString& column, int kin
 void TGrantsFrame::FillRow(const std::optional<TIBPrivilegeRecord>& record, TcxTreeListNode* node, bool columnRow)
 {
     TcxTreeList* list = columnRow ? tlColGrants : tlGrants;
-    const QString name = columnRow ? FCurrentName : node->Texts(0);
+    const QString name = columnRow ? FCurrentName : node->Values(0).toString();
     const int kind = columnRow ? RowKind(tlGrants->FocusedNode()) : RowKind(node);
     const bool owned = Query(name, 1, kind);
     for (int c = 0; c < list->ColumnCount(); ++c) {
@@ -458,10 +467,13 @@ void TGrantsFrame::FillRow(const std::optional<TIBPrivilegeRecord>& record, TcxT
             image = ImageGrantOption;
         else if (record)
             image = PrivilegeToImage((*record)[size_t(privilege)]);
-        node->SetValues(c, image);
+        // Unchanged cells are left alone: a refresh of a large grid repaints what changed.
+        const QVariant current = node->Values(c);
+        if (!current.isValid() || current.toInt() != image)
+            node->SetValues(c, image);
     }
     if (!columnRow && owned && GetGrantObjectType(kind) == 1)
-        node->setData(0, MarkerRole, RowMarker(node) | MarkColumnUpdate | MarkColumnReferences);
+        SetMarker(node, RowMarker(node) | MarkColumnUpdate | MarkColumnReferences);
 }
 
 void TGrantsFrame::RefreshPrivileges()
@@ -479,13 +491,13 @@ void TGrantsFrame::RefreshPrivileges()
                 std::optional<TIBPrivilegeRecord> record;
                 int flags = 0;
                 if (OnGetPrivileges)
-                    OnGetPrivileges(this, node->Texts(0), flags, record, RowKind(node), {});
+                    OnGetPrivileges(this, node->Values(0).toString(), flags, record, RowKind(node), {});
                 ReadMarker(node, record, flags);
                 FillRow(record, node, false);
             } else {
-                node->setData(0, MarkerRole, MarkNoPrivileges);
+                SetMarker(node, MarkNoPrivileges);
                 for (int c = 0; c < tlGrants->ColumnCount(); ++c)
-                    if (IsPrivilegeColumn(tlGrants, c))
+                    if (IsPrivilegeColumn(tlGrants, c) && node->Values(c).isValid())
                         node->SetValues(c, QVariant());
             }
         }
@@ -503,15 +515,22 @@ void TGrantsFrame::RefreshPrivileges()
 
 void TGrantsFrame::SortRows(std::vector<TcxTreeListNode*>& rows) const
 {
-    const bool group = FGroupByType;
-    std::stable_sort(rows.begin(), rows.end(), [group](const TcxTreeListNode* a, const TcxTreeListNode* b) {
-        if (group) {
-            const int ga = a->Values(GroupColumn).toInt(), gb = b->Values(GroupColumn).toInt();
-            if (ga != gb)
-                return ga < gb;
-        }
-        return QString::compare(a->Texts(0), b->Texts(0), Qt::CaseInsensitive) < 0;
+    struct Key {
+        int Group;
+        QString Name;
+        TcxTreeListNode* Node;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (TcxTreeListNode* node : rows)
+        keys.push_back({FGroupByType ? node->Values(GroupColumn).toInt() : 0, node->Values(0).toString(), node});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.Group != b.Group)
+            return a.Group < b.Group;
+        return QString::compare(a.Name, b.Name, Qt::CaseInsensitive) < 0;
     });
+    for (size_t i = 0; i < keys.size(); ++i)
+        rows[i] = keys[i].Node;
 }
 
 void TGrantsFrame::ApplySorting()

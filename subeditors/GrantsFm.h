@@ -166,6 +166,7 @@ private:
     int ColumnPrivilege(TcxTreeList* list, int column) const;
     void FillRow(const std::optional<TIBPrivilegeRecord>& record, TcxTreeListNode* node, bool columnRow);
     void ReadMarker(TcxTreeListNode* node, const std::optional<TIBPrivilegeRecord>& record, int flags);
+    static void SetMarker(TcxTreeListNode* node, int marker);
     void SetCell(TcxTreeList* list, TcxTreeListNode* node, int column, int image);
     TIBPrivilegeRecord RowRecord(TcxTreeList* list, TcxTreeListNode* node) const;
     void SortRows(std::vector<TcxTreeListNode*>& rows) const;

@@ -38,6 +38,30 @@ void ShowSubEditorError(const QString& text)
         ErrorMessage(text);
 }
 
+void ShowSubEditorErrorWithDetails(const QString& text, const QString& details)
+{
+    if (SubEditorDialogs().ErrorWithDetails)
+        SubEditorDialogs().ErrorWithDetails(text, details);
+    else
+        ErrorMessage(text, details);
+}
+
+void ShowSubEditorInformation(const QString& text)
+{
+    if (SubEditorDialogs().Information)
+        SubEditorDialogs().Information(text);
+    else
+        ShowMessageDialog(text, mtInformation, MsgButton(mbOK));
+}
+
+void ShowSubEditorWarning(const QString& text)
+{
+    if (SubEditorDialogs().Warning)
+        SubEditorDialogs().Warning(text);
+    else
+        ShowMessageDialog(text, mtWarning, MsgButton(mbOK));
+}
+
 void ShowSubEditorDatabaseError(const std::exception& error, const QString& prefix)
 {
     if (SubEditorDialogs().DatabaseError)

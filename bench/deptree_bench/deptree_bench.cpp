@@ -2,7 +2,8 @@
 // nodes (three children each, a tenth of them reaching an item expanded elsewhere, a few
 // cycles back up), beside drawing the same rectangles and elbow lines with a bare
 // QPainter. Both paint the whole drawing page by page over one 1024 x 1024 image. Prints
-// milliseconds (median of 5) and the ratio.
+// milliseconds (median of 5; the first run, which fills the view's per-caption text caches,
+// is printed too) and the ratio.
 #include "bench/common/BenchTiming.h"
 #include "subeditors/ImgObjDepTreeView.h"
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
     const double o = bench::median(ours), b = bench::median(bare);
     std::printf("nodes %d shown %d content %dx%d\n", n, int(view.Layout().Nodes().size()), w, h);
     std::printf("layout ms %.2f\n", bench::median(layouts));
-    std::printf("layout+paint ms %.2f\n", o);
+    std::printf("layout+paint ms %.2f (first run, before the per-caption caches: %.2f)\n", o, ours.front());
     std::printf("bare paint ms %.2f\n", b);
     std::printf("ratio %.2f\n", b > 0 ? o / b : 0.0);
     return 0;

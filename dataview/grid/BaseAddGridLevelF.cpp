@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -361,13 +362,14 @@ bool TfmBaseAddGridLevel::PageChanging(QWidget* from, QWidget* to)
     if (from == tsParQuery && to == tsFinish) {
         const QString sql = frmEdit2->toPlainText();
         CheckParamQuery(sql);
-        const QString upper = sql.toUpper();
         for (int i = 0; i < tlLinks->count(); ++i) {
             QString master, detail;
             SplitLink(tlLinks->item(i)->text(), master, detail);
             if (master.isEmpty())
                 continue;
-            if (!upper.contains(QLatin1Char(':') + master.toUpper())) {
+            const QString param = ParamText(GetParamPrefix() + master);
+            const bool bare = !param.startsWith(QLatin1Char('"'));
+            if (!sql.contains(QLatin1Char(':') + param, bare ? Qt::CaseInsensitive : Qt::CaseSensitive)) {
                 return OnConfirm(tr(
                     "The query doesn't contain all parameters that will be used to link the query "
                     "with the master level data.\nContinue?"));
@@ -461,6 +463,18 @@ void TfmBaseAddGridLevel::SplitLink(const QString& link, QString& master, QStrin
     detail = link.mid(at + 3);
 }
 
+QString TfmBaseAddGridLevel::ParamText(const QString& name)
+{
+    // A bare parameter name is read upper-cased: any other name is quoted, as the data
+    // layer reads ":"...", and is matched to the master's field with its case.
+    static const QRegularExpression bare(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (bare.match(name).hasMatch())
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString TfmBaseAddGridLevel::QuoteObjectName(const QString& name) const
 {
     return QuoteSQLName(name);
@@ -473,7 +487,7 @@ QString TfmBaseAddGridLevel::WhereList() const
         QString master, detail;
         SplitLink(tlLinks->item(i)->text(), master, detail);
         if (!master.isEmpty())
-            items << QuoteObjectName(detail) + QStringLiteral(" = :") + GetParamPrefix() + master;
+            items << QuoteObjectName(detail) + QStringLiteral(" = :") + ParamText(GetParamPrefix() + master);
     }
     return items.join(QStringLiteral(" AND "));
 }

@@ -36,6 +36,8 @@ public:
     void GetResult(TAddLevelResult& result);
 
     // Master and detail part of a link "MASTER = DETAIL" (both empty without " = ").
+    // The text of the parameter that takes the master's field of that name.
+    static QString ParamText(const QString& name);
     static void SplitLink(const QString& link, QString& master, QString& detail);
     virtual QString GetParamPrefix() const { return {}; }
     virtual void RefreshTableList();

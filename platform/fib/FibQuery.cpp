@@ -1028,11 +1028,25 @@ QString TFIBQuery::ParseParams(const QString& sql, QStringList& names)
         if (c == QLatin1Char(':') && i + 1 < n) {
             const QChar d = sql[i + 1];
             if (d == QLatin1Char('"')) {
-                const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 2);
-                if (end > i + 2) {
-                    names << sql.mid(i + 2, end - i - 2);
+                // A quoted name keeps its case; "" stands for one quote inside it.
+                QString name;
+                qsizetype j = i + 2;
+                for (; j < n; ++j) {
+                    if (sql[j] != QLatin1Char('"')) {
+                        name += sql[j];
+                        continue;
+                    }
+                    if (j + 1 < n && sql[j + 1] == QLatin1Char('"')) {
+                        name += QLatin1Char('"');
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                if (j < n && !name.isEmpty()) {
+                    names << name;
                     out += QLatin1Char('?');
-                    i = end;
+                    i = j;
                     continue;
                 }
             } else if (d.isLetterOrNumber() || d == QLatin1Char('_') || d == QLatin1Char('$')) {

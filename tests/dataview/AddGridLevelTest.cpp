@@ -4,6 +4,7 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "platform/db/MemData.h"
+#include "platform/fib/FibQuery.h"
 #include "shell/TolvBaseF.h"
 
 #include <QComboBox>
@@ -270,4 +271,25 @@ TEST(AddGridLevel, SplitLinkAndQuotedNames)
     EXPECT_EQ(sql, QStringLiteral("SELECT * FROM \"Order \"\"Lines\"\"\" ORDER BY \"Order Id\""));
     EXPECT_EQ(par, QStringLiteral("SELECT * FROM \"Order \"\"Lines\"\"\" WHERE \"Order Id\" = :ID "
                                   "ORDER BY \"Order Id\""));
+
+    // Master columns whose names are not plain upper-case words are quoted parameters, so
+    // that a name with quotes in it takes its own column's value.
+    const struct {
+        const char* Name;
+        const char* Param;
+    } params[] = {
+        {"ID", "ID"}, {"CUST_NO$2", "CUST_NO$2"}, {"id", "\"id\""}, {"Cust \"No\"", "\"Cust \"\"No\"\"\""},
+        {"\"EMP\"", "\"\"\"EMP\"\"\""}, {"1ST", "\"1ST\""},
+    };
+    for (const auto& c : params) {
+        const QString text = TfmBaseAddGridLevel::ParamText(QString::fromUtf8(c.Name));
+        EXPECT_EQ(text, QString::fromUtf8(c.Param)) << c.Name;
+        QStringList names;
+        TFIBQuery::ParseParams(QStringLiteral("select * from t where a = :") + text, names);
+        EXPECT_EQ(names, QStringList{QString::fromUtf8(c.Name)}) << c.Name;
+    }
+    auto q = f.Wizard(f.Main);
+    q->AddLink(QStringLiteral("Cust \"No\""), QStringLiteral("CUST_NO"));
+    q->BuildTableSql(QStringLiteral("ORDERS"), sql, par);
+    EXPECT_EQ(par, QStringLiteral("SELECT * FROM ORDERS WHERE CUST_NO = :\"Cust \"\"No\"\"\" ORDER BY CUST_NO"));
 }

@@ -1,11 +1,20 @@
 #include "objeditors/BaseDBObjectF.h"
 
 #include "metamodel/core/MetaDatabases.h"
+#include "metamodel/core/MetaObjects.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/BaseDDLFm.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -250,4 +259,109 @@ TEST_F(ObjectEditorBase, TabsShowTheDescriptionAndDDLAndTheExplorerFollowsARenam
     editor->AfterCompile("G_ONE", true);
     EXPECT_EQ(explorer, QStringList({"remove G_ONE", "add G_TWO", "notify G_TWO 38 G_ONE"}));
     EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Employee]"));
+}
+
+// The tab links: the Description and DDL tabs show their exports in the object group,
+// the Object tab none; the exports go to the file the user chose (none when cancelled);
+// the copy puts the description on the clipboard; Dependency Tree and Open DDL in SQL
+// Editor stay disabled while their creators are missing.
+TEST_F(ObjectEditorBase, TabLinksExportAndCommandsWaitingForTheirCreators)
+{
+    editor->Stored = "line one\nline two";
+    ASSERT_TRUE(editor->OpenObject("G_ONE", database.get()));
+    auto shown = [&] {
+        QStringList names;
+        for (TNavBarItem* item : editor->ngObject->ShownLinks())
+            names << item->objectName();
+        return names;
+    };
+    editor->Pages->setCurrentWidget(editor->tsDescription);
+    EXPECT_TRUE(editor->ngObject->Visible());
+    EXPECT_EQ(editor->ngObject->Caption(), QString("Description"));
+    EXPECT_EQ(shown(), QStringList({"nbiSaveDescriptionToFile", "nbiCopyDescToClipboard"}));
+    editor->Pages->setCurrentWidget(editor->tsDDL);
+    EXPECT_EQ(editor->ngObject->Caption(), QString("DDL"));
+    // The SQL editor's creator is not installed here.
+    EXPECT_EQ(shown(), QStringList({"nbiSaveDDLtoFile"}));
+    EXPECT_FALSE(editor->aOpenDDLinSQLEditor->isEnabled());
+    EXPECT_FALSE(editor->aDepTree->isEnabled());
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    EXPECT_FALSE(editor->ngObject->Visible());
+
+    QTemporaryDir dir;
+    QStringList proposed;
+    QString answer = dir.filePath("g.sql");
+    ObjectEditorDialogs().SaveFileName = [&](const QString& name, const QString&, const QString&) {
+        proposed << name;
+        return answer;
+    };
+    editor->SaveDDLToFileExecute();
+    QFile ddl(answer);
+    ASSERT_TRUE(ddl.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ddl.readAll(), QByteArray("CREATE GENERATOR G_ONE;"));
+    editor->Pages->setCurrentWidget(editor->tsDescription);
+    answer = dir.filePath("g.txt");
+    editor->SaveDescriptionToFileExecute();
+    QFile description(answer);
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    EXPECT_EQ(description.readAll(), QByteArray("line one\r\nline two"));
+    EXPECT_EQ(proposed, QStringList({"G_ONE_DDL", "G_ONE_description"}));
+    answer.clear();
+    editor->SaveDDLToFileExecute();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    answer = dir.filePath("missing/folder/g.sql");
+    editor->SaveDDLToFileExecute();
+    EXPECT_TRUE(asked.last().startsWith("error:")) << asked.join('|').toStdString();
+
+    editor->CopyDescriptionToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("line one\r\nline two"));
+}
+
+namespace {
+
+// A kind listed under owners: "OWNER.NAME" items.
+class TGroupedEditor : public TTestEditor {
+public:
+    TGroupedEditor() : Items(nullptr, false, MetaItemClassOf<TMetaItem>()) {}
+    TMetaItemsCollection* GetObjectCollection() override { return &Items; }
+    bool GroupsByOwner() const override { return true; }
+    QString GetItemOwnerName(TMetaObject* item) const override
+    {
+        return QString::fromUtf8(item->GetName()).section('.', 0, 0);
+    }
+    TMetaItemsCollection Items;
+};
+
+} // namespace
+
+// Owners arrive with their items and take their place in the sorted owner list; only
+// items can be chosen; a name that vanished selects the first owner's first item.
+TEST_F(ObjectEditorBase, GroupedSelectorsSortOwnersAndFallBackToTheFirstItem)
+{
+    auto grouped = std::make_unique<TGroupedEditor>();
+    grouped->AfterConstruction();
+    grouped->SetSkipConnectCheck(true);
+    for (const char* name : {"B.X", "A.Y", "B.Z", "C.W"})
+        grouped->Items.Add()->SetName(name);
+    grouped->Names = {"B.X", "A.Y", "B.Z", "C.W"};
+    ASSERT_TRUE(grouped->OpenObject("B.Z", database.get()));
+    TcxTreeList* tree = grouped->tlcObject->Tree();
+    QStringList shape;
+    for (int i = 0; i < tree->Count(); ++i) {
+        QStringList children;
+        for (int j = 0; j < tree->Items(i)->Count(); ++j)
+            children << tree->Items(i)->Items(j)->Texts(0);
+        shape << tree->Items(i)->Texts(0) + ":" + children.join(',');
+    }
+    EXPECT_EQ(shape, QStringList({"A:A.Y", "B:B.X,B.Z", "C:C.W"}));
+    EXPECT_EQ(grouped->GetSelectedObjectName(grouped->tlcObject), QString("B.Z"));
+    EXPECT_FALSE(grouped->tlcObject->CanSelectNode(tree->Items(1)));
+    EXPECT_EQ(grouped->ListedObjectCount(), 4);
+
+    grouped->Items.DeleteItem(grouped->Items.IndexOfName("B.Z", -1), false);
+    grouped->FillObjectList(false);
+    EXPECT_FALSE(grouped->SelectObjectInList("B.Z", false));
+    grouped->HandleMissingObject();
+    EXPECT_EQ(grouped->GetSelectedObjectName(grouped->tlcObject), QString("A.Y"));
+    EXPECT_THROW(grouped->FillObjectList(true), ESelectObject);
 }

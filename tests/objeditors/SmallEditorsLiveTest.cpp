@@ -11,10 +11,14 @@
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "servers/ServerStartup.h"
+#include "shell/BaseMainF.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "settings/IBOptions.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 #include <QPushButton>
 
@@ -475,4 +479,108 @@ TEST_F(SmallEditorsLive, ReopenOnConnectOpensTheMarkedEditor)
     // A second opening brings the same window forward.
     EXPECT_EQ(EditGenerator("G_ONE", db), reopened);
     editors.push_back(reopened);
+}
+
+// The object selector lists the database's generators (its own ones only); picking another
+// switches the window to it, a changed window asks first and Cancel keeps both the object
+// and the selector; a saved new object joins the list; the explorer is asked to follow.
+TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
+{
+    ASSERT_TRUE(admin.exec("CREATE GENERATOR G_TWO")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("SET GENERATOR G_TWO TO 42")) << admin.error().toStdString();
+    QStringList synced;
+    ObjectEditorExplorerHooks().SyncSelection = [&](const QString& name, int32_t kind, TMetaDatabase*) {
+        synced << QStringLiteral("%1 %2").arg(kind).arg(name);
+    };
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    auto names = [](TcxCustomTreeListComboBox* box) {
+        QStringList list;
+        for (int i = 0; i < box->Tree()->Count(); ++i)
+            list << box->Tree()->Items(i)->Texts(0);
+        return list;
+    };
+    EXPECT_EQ(names(editor->tlcObject), QStringList({"G_ONE", "G_TWO"}));
+    // Without a toolbar the toolbar copy stays empty.
+    EXPECT_TRUE(names(editor->tlcBarObject).isEmpty());
+    EXPECT_EQ(editor->tlcObject->Text(), QString("G_ONE"));
+    EXPECT_TRUE(editor->tlcObject->isEnabled());
+    EXPECT_EQ(editor->DatabaseListGroup()->Caption(), QString("Object"));
+    EXPECT_EQ(synced, QStringList({"38 G_ONE"}));
+
+    editor->tlcObject->SetItemNode(editor->tlcObject->Tree()->Items(1));
+    EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
+    EXPECT_EQ(editor->edGenValue->text(), QString("42"));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Small]"));
+
+    // A changed window asks; Cancel keeps the object, its input and the selection.
+    editor->edGenValue->setText("43");
+    ObjectEditorDialogs().YesNoCancel = [this](const QString& text) {
+        asked << text;
+        return int(QMessageBox::Cancel);
+    };
+    editor->tlcObject->SetItemNode(editor->tlcObject->Tree()->Items(0));
+    EXPECT_EQ(asked, QStringList({"Generator 'G_TWO' has been changed. Do you wish to save it right now?"}));
+    EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
+    EXPECT_EQ(editor->edGenValue->text(), QString("43"));
+    EXPECT_EQ(editor->tlcObject->Text(), QString("G_TWO"));
+
+    // A new generator, once saved, is listed by its window and by the others after a refill.
+    auto* fresh = New<TfmViewGenerator>("G_FRESH");
+    EXPECT_FALSE(fresh->tlcObject->isVisible() && fresh->tlcObject->isEnabled());
+    ASSERT_TRUE(fresh->Compile()) << asked.join('|').toStdString();
+    const QStringList listed = names(fresh->tlcObject);
+    EXPECT_EQ(listed.size(), 3) << listed.join(',').toStdString();
+    EXPECT_TRUE(listed.contains("G_FRESH"));
+    EXPECT_EQ(fresh->tlcObject->Text(), QString("G_FRESH"));
+    EXPECT_TRUE(fresh->tlcObject->isEnabled());
+    EXPECT_TRUE(synced.contains("38 G_FRESH"));
+}
+
+// The page an editor was left on comes back with the object, unless OpenEditTab asks for
+// the Object tab.
+TEST_F(SmallEditorsLive, TheStoredPageOrTheObjectTabWithOpenEditTab)
+{
+    TIBObjEditorsOptions* options = GetAppSettings()->GetToolOptions()->GetObjEditors();
+    const bool saved = options->OpenEditTab;
+    const auto restore = qScopeGuard([&] { options->OpenEditTab = saved; });
+    auto* first = Open<TfmViewGenerator>("G_ONE");
+    first->Pages->setCurrentWidget(first->tsDDL);
+    first->SaveLayout();
+    delete first;
+    editors.clear();
+    for (const bool objectTab : {true, false}) {
+        options->OpenEditTab = objectTab;
+        auto* editor = Open<TfmViewGenerator>("G_ONE");
+        EXPECT_EQ(editor->Pages->currentWidget(), objectTab ? editor->tsObject : editor->tsDDL) << objectTab;
+        delete editor;
+        editors.clear();
+    }
+}
+
+// Print and Dependency Tree are enabled only once their creators are installed; the tree
+// opens for the window's object and database.
+TEST_F(SmallEditorsLive, PrintAndDependencyTreeWaitForTheirCreators)
+{
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    editor->UpdateActionsAndNavBar();
+    EXPECT_FALSE(editor->PrintAction()->isEnabled());
+    EXPECT_FALSE(editor->aDepTree->isEnabled());
+
+    QObject holder;
+    QObject* made = nullptr;
+    const auto maker = [&](QObject*) { return made = new QObject(&holder); };
+    RegisterFormCreator(creators::kPrintMetadata, maker);
+    RegisterFormCreator(creators::kDependencyTree, maker);
+    const auto remove = qScopeGuard([] {
+        UnregisterFormCreator(creators::kPrintMetadata);
+        UnregisterFormCreator(creators::kDependencyTree);
+    });
+    editor->UpdateActionsAndNavBar();
+    EXPECT_TRUE(editor->PrintAction()->isEnabled());
+    EXPECT_TRUE(editor->aDepTree->isEnabled());
+    editor->aDepTree->trigger();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->property("ObjectName").toString(), QString("G_ONE"));
+    EXPECT_EQ(made->property("ObjectKind").toInt(), 38);
+    EXPECT_EQ(made->property("Database").value<QObject*>(), db);
 }

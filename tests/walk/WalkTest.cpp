@@ -13,12 +13,14 @@
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
@@ -27,9 +29,12 @@
 #include "shell/StartUp.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "subeditors/DefaultValueFm.h"
+#include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -41,10 +46,10 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -992,6 +997,115 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("9000000000"));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     // Saved: closing asks nothing (a failed step's unsaved value is dropped).
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The generator editor switched to another generator through its object selector: the user
+// drops the selector down and clicks the other generator; the window shows that one.
+TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
+    ASSERT_NE(folder, nullptr);
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
+                        10000, QStringLiteral("the CUST_NO_GEN node")));
+    Tree()->scrollToItem(node);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    TfmViewGenerator* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
+                editor = e;
+        return editor != nullptr;
+    }, 10000, QStringLiteral("the generator editor")));
+    TcxTreeListComboBox* selector = editor->tlcObject;
+    ASSERT_TRUE(selector->isVisible() && selector->isEnabled());
+    EXPECT_EQ(selector->Text(), QStringLiteral("CUST_NO_GEN"));
+    QTest::mouseClick(selector, Qt::LeftButton);
+    if (!selector->PopupVisible())
+        selector->showPopup();
+    ASSERT_TRUE(WaitFor([&] { return selector->PopupVisible(); }, 5000, QStringLiteral("the selector's list")));
+    TcxTreeList* list = selector->Tree();
+    TcxTreeListNode* other = list->FindNodeByText(QStringLiteral("EMP_NO_GEN"), 0);
+    ASSERT_NE(other, nullptr);
+    other->MakeVisible();
+    Road().ShotWindow(selector->PopupWindow(), QStringLiteral("selector"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+    ASSERT_TRUE(WaitFor([&] { return editor->GetObjectName() == QStringLiteral("EMP_NO_GEN"); }, 10000,
+                        QStringLiteral("the editor on EMP_NO_GEN")));
+    EXPECT_EQ(selector->Text(), QStringLiteral("EMP_NO_GEN"));
+    EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("Generator - [EMP_NO_GEN]"))) << editor->windowTitle().toStdString();
+    EXPECT_FALSE(editor->edGenValue->text().isEmpty());
+    EXPECT_FALSE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("switched"));
+    CloseWindow(editor);
+}
+
+TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Domains"), dbNode);
+    ASSERT_NE(folder, nullptr) << "folders: " << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("BUDGET"), folder)) != nullptr; },
+                        10000, QStringLiteral("the BUDGET node")));
+    Tree()->scrollToItem(node);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    TfmDomainView* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmDomainView*>(w); e && e->isVisible() && e->GetObjectName() == "BUDGET")
+                editor = e;
+        return editor != nullptr;
+    }, 10000, QStringLiteral("the domain editor")));
+    // As the database was built: DECIMAL(12,2) DEFAULT 50000 with its CHECK.
+    ASSERT_TRUE(WaitFor([&] { return editor->chUseDefault->isChecked(); }, 10000, QStringLiteral("the loaded domain")));
+    EXPECT_EQ(editor->TypeEditor()->cbType->currentText(), QStringLiteral("DECIMAL"));
+    EXPECT_EQ(editor->frmDomainDefault->GetDefaultText(), QStringLiteral("50000"));
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // The default typed as a user does: the old value selected and replaced.
+    QLineEdit* value = editor->frmDomainDefault->edDefNumeric;
+    QTest::mouseClick(value, Qt::LeftButton);
+    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(value, QStringLiteral("60000") + QLocale().decimalPoint() + QStringLiteral("5"));
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        [](QWidget* w) {
+                            auto* compile = static_cast<TfmCompile*>(w);
+                            auto* poll = new QTimer(compile);
+                            QObject::connect(poll, &QTimer::timeout, compile, [compile, poll] {
+                                if (!compile->buCommit->isEnabled())
+                                    return;
+                                poll->stop();
+                                Road().ShotWindow(compile, QStringLiteral("compile-dialog"));
+                                compile->buCommit->click();
+                            });
+                            poll->start(50);
+                        });
+    dialog.SetOptional();
+    QTest::keyClick(value, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored =
+        QStringLiteral("select trim(rdb$default_source) from rdb$fields where rdb$field_name = 'BUDGET'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("DEFAULT 60000.5"); },
+                        10000, QStringLiteral("the new default on the server")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_EQ(editor->frmDomainDefault->GetDefaultText(), QStringLiteral("60000.5"));
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();

@@ -199,6 +199,9 @@ const NamedPicture kMenuCommands[] = {
     {51, "document-export"},    {52, "text-x-sql"},          {59, "document-properties"},
     {78, "document-import"},    {80, "document-edit"},       {132, "go-previous-view"},
     {133, "go-next-view"},
+    // Privilege states and commands of the grant grids.
+    {221, "list-remove"},       {286, "checkmark"},          {346, "security-high"},
+    {388, "edit-select-all"},   {392, "edit-clear-all"},     {592, "view-list-details"},
 };
 
 struct Tables {

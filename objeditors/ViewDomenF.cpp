@@ -1,0 +1,318 @@
+#include "objeditors/ViewDomenF.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBDomains.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBProject.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "objeditors/SmallObjectEditors.h"
+#include "servers/BaseServer.h"
+#include "servers/DBToolWindows.h"
+#include "shell/dialogs/BaseCompileF.h"
+#include "shell/TolvBaseF.h"
+#include "sqleditor/EditFm.h"
+#include "subeditors/DefaultValueFm.h"
+#include "subeditors/DomainTypeFm.h"
+#include "subeditors/SubEditorDialogs.h"
+#include "widgets/editors/Editors.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+} // namespace
+
+TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
+{
+    setObjectName(QStringLiteral("fmDomainView"));
+    setWindowTitle(Loc("sDomainCaption", "Domain"));
+    Pages->setTabText(Pages->indexOf(tsObject), Loc("sDomainTab", "Do&main"));
+    edName->setMaxLength(63);
+    auto* layout = qobject_cast<QVBoxLayout*>(tsObject->layout());
+
+    FType = new TDomainTypeEditor(this);
+    FType->WindowRules = true;
+    QGroupBox* type = FType->CreateTypeGroup(tsObject);
+    gbAdvanced = new QGroupBox(Loc("sAdvancedGroup", " Advanced "), tsObject);
+    gbAdvanced->setObjectName(QStringLiteral("gbAdvanced"));
+    auto* advanced = new QVBoxLayout(gbAdvanced);
+    chNotNull =
+        new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
+    chUseDefault = new TcxCheckBox(gbAdvanced, QStringLiteral("chUseDefault"),
+                                   Loc("sUseDefaultValue", "Use default value"));
+    chUseDefault->setChecked(true);
+    frmDomainDefault = CreateForm<TDefaultValueFrame>(gbAdvanced);
+    frmDomainDefault->setObjectName(QStringLiteral("frmDomainDefault"));
+    frmDomainDefault->gbDefault->setTitle(QString());
+    advanced->addWidget(chNotNull);
+    advanced->addWidget(chUseDefault);
+    advanced->addWidget(frmDomainDefault);
+    QGroupBox* array = FType->CreateArrayGroup(tsObject);
+    layout->insertWidget(1, type);
+    layout->insertWidget(2, gbAdvanced);
+    layout->insertWidget(3, array, 1);
+
+    FType->DefaultFrame = frmDomainDefault;
+    FType->IsExisting = [this] { return IsExistingObject(); };
+    FType->OnChanged = [this] { ControlChanged(); };
+    FType->OnDimensionRefused = [](const QString& text) { ShowSubEditorWarning(text); };
+    frmDomainDefault->OnGetDataType = [this](TDefaultValueFrame*, TIFFieldData* fieldData) {
+        if (fieldData)
+            fieldData->Assign(FType->FieldData());
+        return -1;
+    };
+
+    tsCheck = new QWidget;
+    tsCheck->setObjectName(QStringLiteral("tsCheck"));
+    auto* checkBox = new QVBoxLayout(tsCheck);
+    checkBox->setContentsMargins(0, 0, 0, 0);
+    frmCheck = CreateForm<TEditFrame>(tsCheck);
+    frmCheck->setObjectName(QStringLiteral("frmCheck"));
+    checkBox->addWidget(frmCheck);
+    Pages->insertTab(Pages->indexOf(tsObject) + 1, tsCheck, Loc("sCheckTab", "Chec&k"));
+    EndLoad();
+}
+
+TfmDomainView::~TfmDomainView()
+{
+    if (FType)
+        FType->Detach();
+}
+
+int32_t TfmDomainView::GetObjectType() const
+{
+    return ifobDomain;
+}
+
+QString TfmDomainView::GetKindCaption() const
+{
+    return Loc("sDomainCaption", "Domain");
+}
+
+QString TfmDomainView::GetKindPluralCaption() const
+{
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindPluralCaption(nkDomain) : QString();
+    return caption.isEmpty() ? QStringLiteral("domains") : caption;
+}
+
+uint32_t TfmDomainView::GetRelatedObjectTypes() const
+{
+    return TfmDBObject::GetRelatedObjectTypes() | (1u << ifobCollation);
+}
+
+void TfmDomainView::SetDatabase(TMetaDatabase* database)
+{
+    if (!database || database == GetDatabase())
+        return;
+    TfmDBObject::SetDatabase(database);
+    LockChangeHandlers();
+    FType->SetDatabase(Project() ? static_cast<TIFDatabase*>(Project()) : GetTargetDatabase(),
+                       GetTargetDatabase());
+    frmCheck->SetDatabase(GetTargetDatabase());
+    frmDomainDefault->SetDatabase(GetTargetDatabase());
+    UnlockChangeHandlers();
+}
+
+void TfmDomainView::NewObject(const QString& name, TMetaDatabase* database)
+{
+    TfmDBObject::NewObject(name, database);
+    LockChangeHandlers();
+    FType->SelectFirstType();
+    FType->UpdateArrayActions();
+    UnlockChangeHandlers();
+}
+
+void TfmDomainView::InitHelpContext()
+{
+    TfmDBObject::InitHelpContext();
+    HelpContext = 5391;
+    tsObject->setProperty("HelpContext", 5393);
+    if (tsCheck)
+        tsCheck->setProperty("HelpContext", 5394);
+}
+
+void TfmDomainView::ShowSQLHelp()
+{
+    ShowSqlHelpTopic(3);
+}
+
+bool TfmDomainView::IsObjectTabActive() const
+{
+    return TfmDBObject::IsObjectTabActive() || Pages->currentWidget() == tsCheck;
+}
+
+void TfmDomainView::chUseDefaultPropertiesChange()
+{
+    frmDomainDefault->SetFrameEnabled(chUseDefault->isChecked());
+    if (chUseDefault->isChecked())
+        frmDomainDefault->RebuildEditors();
+    ControlChanged();
+}
+
+bool TfmDomainView::ValidateInput(QString& fieldCaption, bool focus)
+{
+    if (!TfmDBObject::ValidateInput(fieldCaption, focus))
+        return false;
+    QWidget* failed = nullptr;
+    if (FType->SizeInvalid()) {
+        fieldCaption = FType->laSize->text();
+        failed = FType->edSize;
+    } else if (chUseDefault->isChecked() && frmDomainDefault->FrameEnabled() &&
+               !frmDomainDefault->CheckValue()) {
+        fieldCaption = Loc("sDefValue", "Default Value");
+        failed = frmDomainDefault->ActiveEditor();
+    }
+    if (!failed)
+        return true;
+    if (focus) {
+        Pages->setCurrentWidget(tsObject);
+        if (failed->isEnabled())
+            failed->setFocus();
+    }
+    return false;
+}
+
+bool TfmDomainView::Compile()
+{
+    FType->EndCellEditing();
+    return TfmDBObject::Compile();
+}
+
+void TfmDomainView::ApplyToMetaItem(TMetaObject* object)
+{
+    auto* domain = qobject_cast<TIFDomain*>(object);
+    if (!domain)
+        return;
+    FType->ApplyTo(domain);
+    domain->SetNotNull(chNotNull->isChecked());
+    if (chUseDefault->isChecked())
+        frmDomainDefault->ApplyTo(domain);
+    else
+        domain->SetDefaultValue(QString());
+    domain->SetCheckSource(frmCheck->GetText().trimmed());
+}
+
+void TfmDomainView::LoadFromObject(TMetaObject* object)
+{
+    if (auto* domain = qobject_cast<TIFDomain*>(object)) {
+        FType->LoadFrom(domain);
+        frmDomainDefault->LoadFrom(domain);
+        chUseDefault->setChecked(!domain->GetDefaultValue().isEmpty());
+        frmDomainDefault->SetFrameEnabled(chUseDefault->isChecked() &&
+                                          frmDomainDefault->FrameEnabled());
+        chNotNull->setChecked(domain->GetNotNull());
+        frmCheck->SetText(domain->GetCheckSource());
+        frmCheck->SetModified(false);
+        TIFDatabase* target = GetTargetDatabase();
+        if (FType->tlArray->Count() > 0 && target && target->IsInterBase8OrLater())
+            edName->setEnabled(false);
+        if (IsExistingObject())
+            FType->LockExisting();
+    }
+    TfmDBObject::LoadFromObject(object);
+}
+
+void TfmDomainView::BeginLoad()
+{
+    FType->BeginLoad();
+    frmDomainDefault->OnChange = nullptr;
+    frmCheck->OnChange = nullptr;
+    for (QObject* box : {static_cast<QObject*>(chNotNull), static_cast<QObject*>(chUseDefault)})
+        disconnect(box, nullptr, this, nullptr);
+}
+
+void TfmDomainView::EndLoad()
+{
+    for (QObject* box : {static_cast<QObject*>(chNotNull), static_cast<QObject*>(chUseDefault)})
+        disconnect(box, nullptr, this, nullptr);
+    connect(chNotNull, &QCheckBox::toggled, this, [this] { ControlChanged(); });
+    connect(chUseDefault, &QCheckBox::toggled, this, [this] { chUseDefaultPropertiesChange(); });
+    frmCheck->OnChange = [this](TBaseEditFrame*) { ControlChanged(); };
+    frmDomainDefault->OnChange = [this](QObject*) { ControlChanged(); };
+    FType->EndLoad();
+}
+
+QStringList TfmDomainView::GetValueLines() const
+{
+    return frmCheck->GetText().split(QLatin1Char('\n'));
+}
+
+void TfmDomainView::SetValueLines(const QStringList& lines)
+{
+    frmCheck->SetText(lines.join(QLatin1Char('\n')));
+}
+
+// ---- openers
+
+TfmDBObject* EditDomain(const QString& name, TMetaDatabase* database)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    // A system domain opens only where the database shows system domains.
+    if (!db || (IsSystemObjectName(name) && !db->HasSystemObjectOption(0)))
+        return nullptr;
+    return EditObjectWindow(
+        TfmDomainView::staticMetaObject,
+        [] { return static_cast<TfmDBObject*>(CreateForm<TfmDomainView>()); }, ogDomains,
+        ifobDomain, name, database);
+}
+
+TfmDBObject* NewDomain(TMetaDatabase* database)
+{
+    return NewObjectWindow([] { return static_cast<TfmDBObject*>(CreateForm<TfmDomainView>()); },
+                           ogDomains, ifobDomain, "NEW_DOMAIN", database);
+}
+
+void InstallDomainEditors()
+{
+    auto databaseOf = [](QObject* request) {
+        return request
+                   ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
+                   : nullptr;
+    };
+    RegisterFormCreator(creators::kEditDomain, [databaseOf](QObject* request) -> QObject* {
+        TfmDBObject* editor = EditDomain(request ? request->property("Name").toString() : QString(),
+                                         databaseOf(request));
+        if (request)
+            request->setProperty("Changed", editor != nullptr);
+        return editor;
+    });
+    RegisterFormCreator(creators::kNewDomain, [databaseOf](QObject* request) -> QObject* {
+        TfmDBObject* editor = NewDomain(databaseOf(request));
+        if (request)
+            request->setProperty("Changed", editor != nullptr);
+        return editor;
+    });
+    auto& edit = DBToolWindowHooks().EditObject;
+    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
+        if (group == ogDomains)
+            EditDomain(name, database);
+        else if (previous)
+            previous(group, name, database);
+    };
+}
+
+void RemoveDomainEditors()
+{
+    UnregisterFormCreator(creators::kEditDomain);
+    UnregisterFormCreator(creators::kNewDomain);
+}
+
+} // namespace harlock

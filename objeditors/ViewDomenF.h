@@ -1,0 +1,69 @@
+#pragma once
+
+// The domain editor window: the data type group, NOT NULL and the default value ("Use
+// default value"), the array dimensions and a Check tab with the CHECK condition; the
+// statements are the domain model's, run through the compile dialog. The type, size,
+// character set, collation and array rules are the modal domain editor's.
+
+#include "objeditors/DBObjectF.h"
+
+class QCheckBox;
+class QGroupBox;
+
+namespace harlock {
+
+class TDefaultValueFrame;
+class TDomainTypeEditor;
+class TEditFrame;
+
+class TfmDomainView : public TfmDBObject {
+    Q_OBJECT
+public:
+    explicit TfmDomainView(QWidget* parent = nullptr);
+    ~TfmDomainView() override;
+
+    int32_t GetObjectKind() const override { return 42; }
+    int32_t GetObjectType() const override;
+    QString GetKindCaption() const override;
+    QString GetKindPluralCaption() const override;
+    TBarManager* GetToolbars() const override { return nullptr; }
+    uint32_t GetRelatedObjectTypes() const override;
+    void SetDatabase(TMetaDatabase* database) override;
+    void NewObject(const QString& name, TMetaDatabase* database) override;
+    bool IsObjectTabActive() const override;
+    void InitHelpContext() override;
+    // The SQL reference's domain topic.
+    void ShowSQLHelp() override;
+    bool ValidateInput(QString& fieldCaption, bool focus) override;
+    bool Compile() override;
+    void ApplyToMetaItem(TMetaObject* object) override;
+    void LoadFromObject(TMetaObject* object) override;
+    void BeginLoad() override;
+    void EndLoad() override;
+    bool HasQuickSaveValue() const override { return true; }
+    QStringList GetValueLines() const override;
+    void SetValueLines(const QStringList& lines) override;
+
+    // The default frame is enabled exactly while "Use default value" is checked.
+    void chUseDefaultPropertiesChange();
+    TDomainTypeEditor* TypeEditor() const { return FType; }
+
+    QWidget* tsCheck = nullptr;
+    TEditFrame* frmCheck = nullptr;
+    QGroupBox* gbAdvanced = nullptr;
+    QCheckBox* chNotNull = nullptr;
+    QCheckBox* chUseDefault = nullptr;
+    TDefaultValueFrame* frmDomainDefault = nullptr;
+
+private:
+    TDomainTypeEditor* FType = nullptr;
+};
+
+TfmDBObject* EditDomain(const QString& name, TMetaDatabase* database);
+TfmDBObject* NewDomain(TMetaDatabase* database);
+
+// The explorer's openers "EditDomain" and "NewDomain", and the reopen of domain windows.
+void InstallDomainEditors();
+void RemoveDomainEditors();
+
+} // namespace harlock
