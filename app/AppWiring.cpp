@@ -103,10 +103,26 @@ void InstallObjectEditorExplorerHooks()
         if (TfmDBExplorer* window = explorer())
             window->RefreshObjectNode(name, kind, database);
     };
+    hooks.SyncSelection = [explorer](const QString& name, int32_t kind, TMetaDatabase* database) {
+        if (TfmDBExplorer* window = explorer())
+            window->SyncSelection(name, kind, database);
+    };
     hooks.NotifyObjectChanged = [explorer](const QString& name, int32_t kind, const QString& oldName,
                                            TMetaDatabase* database, QObject* sender) {
         if (TfmDBExplorer* window = explorer())
             window->NotifyObjectChanged(name, kind, -1, {}, sender, database, oldName);
+    };
+}
+
+// A window's Print opens the metadata print dialog once its creator is installed.
+void InstallPrintHook()
+{
+    DBDependWindowHooks().Print = [](TfmBaseDBDepend* window) {
+        QVariantMap properties;
+        properties.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(window->GetDatabase()));
+        properties.insert(QStringLiteral("ObjectName"), window->GetObjectName());
+        properties.insert(QStringLiteral("ObjectKind"), window->GetObjectKind());
+        RunCreator(creators::kPrintMetadata, window, properties);
     };
 }
 
@@ -205,6 +221,7 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallObjectEditorExplorerHooks();
+    InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
@@ -218,6 +235,7 @@ TProgramWiring::~TProgramWiring()
 {
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
+    DBDependWindowHooks().Print = nullptr;
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

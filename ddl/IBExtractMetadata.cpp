@@ -693,6 +693,10 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         const QStringList tablesSnapshot(WorkList(ifobTable, epCreate).begin(),
                                          WorkList(ifobTable, epCreate).end());
         const std::set<QString> checksSnapshot = WorkList(ifobCheck, epCreate);
+        const QSet<QString> proceduresSnapshot(WorkList(ifobProcedure, epCreate).begin(),
+                                               WorkList(ifobProcedure, epCreate).end());
+        const QSet<QString> functionsSnapshot(WorkList(ifobFunction, epCreate).begin(),
+                                              WorkList(ifobFunction, epCreate).end());
         const QSet<QString> packagesSnapshot(WorkList(ifobPackage, epCreate).begin(),
                                              WorkList(ifobPackage, epCreate).end());
 
@@ -741,7 +745,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
             WriteDefinitionsByKind(stream);
         FHoldingForData = false;
         if (IncludeDescriptions)
-            WriteOwnComments(packagesSnapshot, stream);
+            WriteOwnComments(packagesSnapshot, proceduresSnapshot, functionsSnapshot, stream);
 
         WriteColumnPositions(stream);
         WriteAutoDDL(true, stream);
@@ -1294,7 +1298,8 @@ void TIFMetaData::WriteDefaultCollations(QIODevice* stream)
         WriteText(text + QStringLiteral("\r\n\r\n"), stream);
 }
 
-void TIFMetaData::WriteOwnComments(const QSet<QString>& packages, QIODevice* stream)
+void TIFMetaData::WriteOwnComments(const QSet<QString>& packages, const QSet<QString>& procedures,
+                                   const QSet<QString>& functions, QIODevice* stream)
 {
     TIFDatabase* db = GetExtractDatabase();
     if (!db || !db->IsFirebird21Capable())
@@ -1349,6 +1354,45 @@ void TIFMetaData::WriteOwnComments(const QSet<QString>& packages, QIODevice* str
                                  .arg(query.Fields(0).AsString().trimmed(), name,
                                       SqlStringLiteral(comment)));
             });
+    // Stand-alone routines and their parameters (functions from Firebird 3 on).
+    if (!procedures.isEmpty() || (!functions.isEmpty() && db->IsFirebird3Capable())) {
+        const QString standalone = db->IsFirebird3Capable() ? QStringLiteral(" and rdb$package_name is null")
+                                                            : QString();
+        QString sql = QStringLiteral(
+                          "select 'PROCEDURE', rdb$procedure_name, cast(null as char(63)), rdb$description "
+                          "from rdb$procedures \r\n"
+                          "where rdb$description is not null%1 \r\n"
+                          "union all \r\n"
+                          "select 'PROCEDURE PARAMETER', rdb$procedure_name, rdb$parameter_name, "
+                          "rdb$description from rdb$procedure_parameters \r\n"
+                          "where rdb$description is not null%1 ")
+                          .arg(standalone);
+        if (db->IsFirebird3Capable())
+            sql += QStringLiteral(
+                "\r\nunion all \r\n"
+                "select 'FUNCTION', rdb$function_name, null, rdb$description from rdb$functions \r\n"
+                "where rdb$description is not null and rdb$package_name is null and "
+                "coalesce(rdb$legacy_flag, 0) = 0 \r\n"
+                "union all \r\n"
+                "select 'FUNCTION PARAMETER', rdb$function_name, rdb$argument_name, rdb$description "
+                "from rdb$function_arguments \r\n"
+                "where rdb$description is not null and rdb$package_name is null and "
+                "rdb$argument_name is not null ");
+        sql += QStringLiteral("\r\norder by 2, 1, 3 ");
+        RunQuery(sql, [&](TFIBQuery& query) {
+            const QString kind = query.Fields(0).AsString().trimmed();
+            const QString routine = query.Fields(1).AsString().trimmed();
+            if (!(kind.startsWith(QLatin1String("PROCEDURE")) ? procedures : functions).contains(routine))
+                return;
+            const QString comment = query.Fields(3).AsBlobText();
+            if (comment.isEmpty())
+                return;
+            QString name = QuoteName(db, routine);
+            if (!query.Fields(2).IsNull())
+                name += QLatin1Char('.') + QuoteName(db, query.Fields(2).AsString().trimmed());
+            add(routine, QStringLiteral("COMMENT ON %1 %2 IS %3;").arg(kind, name, SqlStringLiteral(comment)));
+        });
+    }
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n\r\n"), stream);
 }

@@ -156,7 +156,10 @@ private:
     void WriteColumnPositions(QIODevice* stream);
     void WriteDefaultCollations(QIODevice* stream);
     // COMMENT ON DATABASE and the comments of the packages' routines.
-    void WriteOwnComments(const QSet<QString>& packages, QIODevice* stream);
+    // The comments of the database and of routines (those of packages, and stand-alone
+    // procedures and functions) with their parameters, for the objects extracted.
+    void WriteOwnComments(const QSet<QString>& packages, const QSet<QString>& procedures,
+                          const QSet<QString>& functions, QIODevice* stream);
     void WriteAutoDDL(bool atEnd, QIODevice* stream);
     void WriteJournal(TIFExtractPhase phase, QIODevice* stream);
     void ReportProgressTotal();

@@ -1791,6 +1791,16 @@ void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaD
         node->SetTexts(0, payload->GetDisplayText());
 }
 
+bool TfmDBExplorer::SyncSelection(const QString& name, int32_t group, TMetaDatabase* database)
+{
+    TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
+    if (!node)
+        return false;
+    node->MakeVisible();
+    SelectNode(node);
+    return true;
+}
+
 void TfmDBExplorer::NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
                                         const QString& subName, QObject* sender,
                                         TMetaDatabase* database, const QString& previousName)

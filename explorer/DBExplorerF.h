@@ -196,6 +196,8 @@ public:
     void AddObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
     void RemoveObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
     void RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database);
+    // Selects the node of an editor's object where its folder is loaded; reads nothing.
+    bool SyncSelection(const QString& name, int32_t group, TMetaDatabase* database);
     void NotifyObjectChanged(const QString& name, int32_t group, int32_t subGroup,
                              const QString& subName, QObject* sender, TMetaDatabase* database,
                              const QString& previousName);

@@ -57,7 +57,8 @@ TIFFieldType FieldTypeCodeToDataType(int code, int scale, int subType, int& prec
     case 14:
         return ibftChar;
     case 16:
-        if (server.Firebird15OrLater && server.Dialect == 3 && subType <= 0)
+        // A scale makes it exact even without a sub-type (an expression's type).
+        if (server.Firebird15OrLater && server.Dialect == 3 && subType <= 0 && scale >= 0)
             return ibftInt64;
         if (precision <= 0)
             precision = wide;

@@ -328,9 +328,14 @@ QString TIFField::GetCreateSQL()
         if (HasExplicitCollation())
             text += QStringLiteral(" COLLATE %1").arg(QString::fromUtf8(FCollate));
     }
-    if (database && database->DefinitionOptions().testFlag(odoFieldAlter))
-        text = QStringLiteral("ALTER TABLE %1 ADD %2;\r\n")
-                   .arg(QuoteName(database, QString::fromUtf8(OwnerName())), text);
+    if (database && database->DefinitionOptions().testFlag(odoFieldAlter)) {
+        const QString table = QuoteName(database, QString::fromUtf8(OwnerName()));
+        text = QStringLiteral("ALTER TABLE %1 ADD %2;\r\n").arg(table, text);
+        // A computed column takes NOT NULL only once it exists.
+        if (!FComputedBy.isEmpty() && FNotNull)
+            text += QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL;\r\n")
+                        .arg(table, QuoteName(database, QString::fromUtf8(GetName())));
+    }
     return text;
 }
 

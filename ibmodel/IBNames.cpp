@@ -199,6 +199,17 @@ bool IsSystemObjectName(const QString& name)
             return true;
     return false;
 }
+bool IsImplicitDomainName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() <= 4 || !trimmed.startsWith(QLatin1String("RDB$"), Qt::CaseInsensitive))
+        return false;
+    for (qsizetype i = 4; i < trimmed.size(); ++i)
+        if (!trimmed.at(i).isDigit())
+            return false;
+    return true;
+}
+
 bool IsSystemObjectName(const QByteArray& name)
 {
     return IsSystemObjectName(Wide(name));

@@ -62,6 +62,8 @@ void SplitRelationFieldName(const QString& text, QString& relationName, QString&
 // The name starts with "RDB$", "TMP$" or "MON$" (any case).
 bool IsSystemObjectName(const QByteArray& name);
 bool IsSystemObjectName(const QString& name);
+// The name the server gives a column's or parameter's own domain (RDB$ and digits).
+bool IsImplicitDomainName(const QString& name);
 // A name the server reserves for its own objects: "RDB$" in capitals.
 bool IsServerDomainName(const QString& name);
 

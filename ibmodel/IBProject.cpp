@@ -8,6 +8,7 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "platform/fib/FibServices.h"
 
 namespace harlock {
 
@@ -194,18 +195,36 @@ void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
     // Users live on the source's host, which is connected for the load with
     // the database's credentials where it has none of its own.
     TIFHost* host = (kinds & (1u << ifobUser)) ? FSource->GetRegisteredHost() : nullptr;
-    bool hostConnected = false;
-    bool savedPrompt = false;
-    QString savedLogin, savedPassword;
-    auto restoreHost = [&] {
-        host->LoginPrompt = savedPrompt;
-        host->SetLogin(savedLogin);
-        host->SetPassword(savedPassword);
-    };
+    // The lent login is given back on every way out, an exception included; the host
+    // disconnects again when the load connected it.
+    struct TLentHostLogin {
+        TIFHost* Host = nullptr;
+        bool Prompt = false;
+        bool Connected = false;
+        QString Login, Password;
+        ~TLentHostLogin()
+        {
+            if (!Host)
+                return;
+            if (Connected)
+                try {
+                    Host->Disconnect();
+                } catch (...) {
+                }
+            Host->LoginPrompt = Prompt;
+            Host->SetLogin(Login);
+            Host->SetPassword(Password);
+            // The service kept the lent login in its parameters; the next connect sets
+            // them again.
+            if (TpFIBSecurityService* service = Host->SecurityService(); service && !service->Active())
+                service->SetParams({});
+        }
+    } lent;
     if (host && !host->GetConnected()) {
-        savedPrompt = host->LoginPrompt;
-        savedLogin = host->GetLogin();
-        savedPassword = host->GetPassword();
+        lent.Host = host;
+        lent.Prompt = host->LoginPrompt;
+        lent.Login = host->GetLogin();
+        lent.Password = host->GetPassword();
         host->LoginPrompt = false;
         if (host->GetLogin().isEmpty() || host->GetPassword().isEmpty()) {
             host->SetLogin(QString::fromUtf8(FSource->GetLogin()));
@@ -215,19 +234,8 @@ void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
             host->Connect();
         } catch (...) {
         }
-        hostConnected = host->GetConnected();
-        if (!hostConnected)
-            restoreHost();
+        lent.Connected = host->GetConnected();
     }
-    auto endHost = [&] {
-        if (!hostConnected)
-            return;
-        try {
-            host->Disconnect();
-        } catch (...) {
-        }
-        restoreHost();
-    };
     // The update bracket: the objects record no modifications while they load.
     const bool wasRefreshing = State() & mstRefreshing;
     SetStateFlag(mstRefreshing, true);
@@ -235,11 +243,9 @@ void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
         FProject.LoadObjects(fullKinds, nameKinds, mode);
     } catch (...) {
         SetStateFlag(mstRefreshing, wasRefreshing);
-        endHost();
         throw;
     }
     SetStateFlag(mstRefreshing, wasRefreshing);
-    endHost();
 }
 
 bool TIFProject::IsModified() const

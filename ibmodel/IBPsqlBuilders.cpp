@@ -69,10 +69,7 @@ QString JoinParameters(const IPsqlParameterList* list, bool isFunction, bool exe
         if (!description.isEmpty())
             item += QStringLiteral("  ") + BlockComment(description) + CRLF;
         if (isFunction && n == 1 && list->IsOutputParameter(i)) {
-            const QString ancestor = list->ParameterAncestor(i);
-            const bool userDomain = !ancestor.isEmpty() && !ancestor.contains(QLatin1Char('.')) &&
-                                    !IsSystemObjectName(ancestor);
-            item += QStringLiteral("   ") + (userDomain ? ancestor : list->ParameterTypeText(i));
+            item += QStringLiteral("   ") + list->ResultTypeText(i);
         } else {
             item += QStringLiteral("  ") + list->ParameterDeclaration(i);
             if (executeBlock && list->Direction() == 1)
@@ -107,6 +104,14 @@ QString TriggerEventName(int32_t event)
     if (event < 0 || event >= TriggerEventCount)
         return {};
     return QString::fromLatin1(EventNames[event]);
+}
+
+QString IPsqlParameterList::ResultTypeText(int32_t index) const
+{
+    const QString ancestor = ParameterAncestor(index);
+    const bool userDomain = !ancestor.isEmpty() && !ancestor.contains(QLatin1Char('.')) &&
+                            !IsSystemObjectName(ancestor);
+    return userDomain ? ancestor : ParameterTypeText(index);
 }
 
 QString TPsqlParameterList::ParameterDeclaration(int32_t index) const

@@ -55,6 +55,9 @@ public:
     // The data type alone.
     virtual QString ParameterTypeText(int32_t index) const = 0;
     virtual bool IsOutputParameter(int32_t index) const = 0;
+    // A function's result as written after RETURNS: its domain (TYPE OF one, a column's
+    // type) or its data type. By default a user domain of the ancestor or the type text.
+    virtual QString ResultTypeText(int32_t index) const;
 };
 
 // A plain list for callers that hold the declarations as texts.

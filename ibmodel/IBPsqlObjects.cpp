@@ -487,7 +487,7 @@ QString TIFDataContainer::GetTypeText(int mode)
         return type->GetTypeName();
     if (mode == 1) {
         QString text;
-        if ((!FAncestor.isEmpty() && !IsSystemObjectName(FAncestor)) ||
+        if ((!FAncestor.isEmpty() && !IsImplicitDomainName(FAncestor)) ||
             FInheritanceMode == ifimColumnImitation) {
             if (FInheritanceMode == ifimDirectDomain || FInheritanceMode == ifimDomainImitation)
                 text = GetDomainTypeOf();
@@ -737,11 +737,11 @@ TIFMetaItem* TIFParameter::LoadFromQuery(TFIBQuery& query, int)
 
     TMetaObject* owner = parameters->OwnerObject();
     const bool function = owner && owner->inherits("harlock::TIFFunction");
-    if (function && parameters->GetDirection() == pdOutput) {
-        StoreAncestor(text(5), ifimDomainImitation);
-    } else if (!isNull(26) && !isNull(27)) {
+    // A parameter or a function's result takes the type of a column, of a domain (a
+    // system domain too) or TYPE OF a domain; its own implicit domain is no ancestor.
+    if (!isNull(26) && !isNull(27)) {
         StoreAncestor(text(26) + QLatin1Char('.') + text(27), ifimColumnImitation);
-    } else if (!isNull(23) && !isNull(5) && number(22, 0) < 1 && !IsSystemObjectName(text(5))) {
+    } else if (!isNull(23) && !isNull(5) && !IsImplicitDomainName(text(5))) {
         StoreAncestor(text(5), number(23, 0) != 0 ? ifimDomainImitation : ifimDirectDomain);
     } else {
         StoreAncestor(QString(), ifimNone);
@@ -1065,6 +1065,11 @@ QString TIFParameters::ParameterAncestor(int32_t index) const
 }
 
 QString TIFParameters::ParameterTypeText(int32_t index) const
+{
+    return GetItem(index)->GetTypeText(1);
+}
+
+QString TIFParameters::ResultTypeText(int32_t index) const
 {
     return GetItem(index)->GetTypeText(1);
 }

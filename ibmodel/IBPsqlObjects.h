@@ -316,6 +316,7 @@ public:
     QString ParameterName(int32_t index) const override;
     QString ParameterAncestor(int32_t index) const override;
     QString ParameterTypeText(int32_t index) const override;
+    QString ResultTypeText(int32_t index) const override;
     bool IsOutputParameter(int32_t index) const override;
 
 private:

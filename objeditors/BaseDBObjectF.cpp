@@ -7,18 +7,32 @@
 #include "shell/BaseMainF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "dataview/editors/MemoEditFm.h"
+#include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/ServerKind.h"
+#include "shell/CommonFunx.h"
+#include "shell/ImagesDm.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "sqleditor/BaseDDLFm.h"
+#include "sqleditor/BaseSQLEditorF.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCollator>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace harlock {
 
@@ -97,6 +111,17 @@ TObjectEditorDialogs& ObjectEditorDialogs()
                                                                checkText, checked));
         };
         d.Error = [](const QString& text) { ErrorMessage(text); };
+        d.SaveFileName = [](const QString& proposed, const QString& filter, const QString& extension) {
+            QFileDialog dialog(QApplication::activeWindow(), QString(), proposed, filter);
+            dialog.setObjectName(QStringLiteral("dlgSave"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(extension);
+            dialog.selectFile(proposed);
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                       ? dialog.selectedFiles().constFirst()
+                       : QString();
+        };
         return d;
     }();
     return dialogs;
@@ -110,7 +135,260 @@ TObjectEditorExplorerHooks& ObjectEditorExplorerHooks()
 
 // ---- the dependent-object window
 
-TfmBaseDBDependObject::TfmBaseDBDependObject(QWidget* parent) : TfmBaseDBDepend(parent) {}
+namespace {
+
+// The full object name a selector node stands for.
+constexpr int kObjectNameRole = Qt::UserRole + 1;
+// The picture of an owner node.
+constexpr int kOwnerImage = 63;
+
+TcxTreeListNode* FindNamedNode(TcxTreeList* tree, const QString& name)
+{
+    for (int i = 0; i < tree->Count(); ++i) {
+        TcxTreeListNode* top = tree->Items(i);
+        if (top->data(0, kObjectNameRole).toString() == name)
+            return top;
+        for (int j = 0; j < top->Count(); ++j)
+            if (top->Items(j)->data(0, kObjectNameRole).toString() == name)
+                return top->Items(j);
+    }
+    return nullptr;
+}
+
+TcxTreeListComboBox* MakeSelector(QWidget* parent, const QString& name)
+{
+    auto* box = new TcxTreeListComboBox(parent, name);
+    box->Properties()->SetDropDownListStyle(lsFixedList);
+    box->Properties()->SetSelectChildrenOnly(true);
+    if (TdmImages* images = dmImages())
+        box->Properties()->SetImages(images->ImageList);
+    return box;
+}
+
+} // namespace
+
+TfmBaseDBDependObject::TfmBaseDBDependObject(QWidget* parent) : TfmBaseDBDepend(parent)
+{
+    // The selector sits under the database combo box in the bar's database group; the
+    // toolbar copy follows it for windows that have a toolbar.
+    QWidget* holder = DatabaseCombo()->parentWidget();
+    tlcObject = MakeSelector(holder, QStringLiteral("tlcObject"));
+    holder->layout()->addWidget(tlcObject);
+    tlcBarObject = MakeSelector(this, QStringLiteral("tlcBarObject"));
+    tlcBarObject->hide();
+    for (TcxTreeListComboBox* box : {tlcObject, tlcBarObject})
+        box->OnEditValueChanged = [this](TcxCustomTreeListComboBox* sender) { ObjectSelectorChanged(sender); };
+    UpdateSelectorStates();
+}
+
+bool TfmBaseDBDependObject::IsListedItem(TMetaObject* item) const
+{
+    if (!item || item->GetSystem())
+        return false;
+    IServerKind* kind = GetServerKind();
+    auto* listed = qobject_cast<TMetaItem*>(item);
+    return !kind || !listed || kind->IsItemVisible(listed);
+}
+
+bool TfmBaseDBDependObject::HasObjectSelector() const
+{
+    return IsExistingObject() && !GetObjectName().isEmpty();
+}
+
+void TfmBaseDBDependObject::ClearSelectors()
+{
+    for (TcxTreeListComboBox* box : {tlcObject, tlcBarObject}) {
+        box->SetItemNode(nullptr);
+        box->Tree()->Clear();
+    }
+}
+
+int TfmBaseDBDependObject::ListedObjectCount() const
+{
+    TcxTreeList* tree = tlcObject->Tree();
+    if (!GroupsByOwner())
+        return tree->Count();
+    int count = 0;
+    for (int i = 0; i < tree->Count(); ++i)
+        count += tree->Items(i)->Count();
+    return count;
+}
+
+void TfmBaseDBDependObject::FillObjectList(bool reselect)
+{
+    if (FSwitchingObject || !IsExistingObject())
+        return;
+    if (TMetaObject* shown = GetMetaObject(false); shown && shown->GetSystem())
+        return;
+    FFillingList = true;
+    // The toolbar copy is filled only where a toolbar holds it.
+    const bool bar = UsesBarSelector();
+    TcxTreeList* trees[] = {tlcObject->Tree(), tlcBarObject->Tree()};
+    const int treeCount = bar ? 2 : 1;
+    for (int k = 0; k < treeCount; ++k)
+        trees[k]->BeginUpdate();
+    const auto done = qScopeGuard([&] {
+        for (int k = 0; k < treeCount; ++k)
+            trees[k]->EndUpdate();
+        FFillingList = false;
+        UpdateSelectorStates();
+    });
+    ClearSelectors();
+    TMetaItemsCollection* collection = GetDatabase() ? GetObjectCollection() : nullptr;
+    if (!collection)
+        return;
+    const bool grouped = GroupsByOwner();
+    const bool caseSensitive = CaseSensitiveNames();
+    const int image = GetObjectKindImage(GetObjectKind(), true);
+    QStringList owners;
+    QList<std::pair<TcxTreeListNode*, TcxTreeListNode*>> ownerNodes;
+    for (int32_t i = 0; i < collection->Count(); ++i) {
+        auto* item = qobject_cast<TMetaObject*>(collection->GetItem(i));
+        if (!IsListedItem(item))
+            continue;
+        const QString name = QString::fromUtf8(item->GetName());
+        TcxTreeListNode* node = nullptr;
+        TcxTreeListNode* barNode = nullptr;
+        if (grouped) {
+            const QString owner = GetItemOwnerName(item);
+            qsizetype at = owners.indexOf(owner);
+            if (at < 0) {
+                at = OwnerInsertIndex(owners, owner, caseSensitive);
+                std::pair<TcxTreeListNode*, TcxTreeListNode*> pair{nullptr, nullptr};
+                for (int k = 0; k < treeCount; ++k) {
+                    auto* ownerNode = new TcxTreeListNode;
+                    trees[k]->insertTopLevelItem(int(at), ownerNode);
+                    ownerNode->SetTexts(0, owner);
+                    ownerNode->SetImageIndex(kOwnerImage);
+                    ownerNode->SetSelectedIndex(kOwnerImage);
+                    (k == 0 ? pair.first : pair.second) = ownerNode;
+                }
+                owners.insert(at, owner);
+                ownerNodes.insert(at, pair);
+            }
+            node = ownerNodes[at].first->AddChild();
+            barNode = bar ? ownerNodes[at].second->AddChild() : nullptr;
+        } else {
+            node = trees[0]->Add();
+            barNode = bar ? trees[1]->Add() : nullptr;
+        }
+        for (TcxTreeListNode* n : {node, barNode}) {
+            if (!n)
+                continue;
+            n->SetTexts(0, name);
+            n->setData(0, kObjectNameRole, name);
+            n->SetImageIndex(image);
+            n->SetSelectedIndex(image);
+        }
+        ObjectNodeAdded(node, item);
+    }
+    if (grouped)
+        for (int k = 0; k < treeCount; ++k)
+            trees[k]->FullExpand();
+    if (reselect && !GetObjectName().isEmpty() && !SelectObjectInList(GetObjectName(), false))
+        throw ESelectObject(LocalizeFormat(QStringLiteral("sUnableSelectObject"),
+                                           QStringLiteral("Unable to find the object %s in the combo box."),
+                                           {GetObjectName()}));
+}
+
+bool TfmBaseDBDependObject::SelectObjectInList(const QString& name, bool refill)
+{
+    FSelectingInList = true;
+    const auto done = qScopeGuard([this] { FSelectingInList = false; });
+    const bool bar = UsesBarSelector();
+    TcxTreeListNode* node = FindNamedNode(tlcObject->Tree(), name);
+    TcxTreeListNode* barNode = bar ? FindNamedNode(tlcBarObject->Tree(), name) : nullptr;
+    if (refill && (!node || (bar && !barNode))) {
+        FSelectingInList = false;
+        FillObjectList(false);
+        FSelectingInList = true;
+        node = FindNamedNode(tlcObject->Tree(), name);
+        barNode = bar ? FindNamedNode(tlcBarObject->Tree(), name) : nullptr;
+    }
+    if (node && (barNode || !bar)) {
+        tlcObject->SetItemNode(node);
+        tlcBarObject->SetItemNode(barNode);
+        return true;
+    }
+    tlcObject->SetItemNode(nullptr);
+    tlcBarObject->SetItemNode(nullptr);
+    return false;
+}
+
+void TfmBaseDBDependObject::HandleMissingObject()
+{
+    TcxTreeList* tree = tlcObject->Tree();
+    TcxTreeListNode* first = nullptr;
+    if (GroupsByOwner()) {
+        for (int i = 0; !first && i < tree->Count(); ++i)
+            if (tree->Items(i)->Count() > 0)
+                first = tree->Items(i)->Items(0);
+    } else if (tree->Count() > 0) {
+        first = tree->Items(0);
+    }
+    if (first)
+        SelectObjectInList(first->data(0, kObjectNameRole).toString(), false);
+}
+
+void TfmBaseDBDependObject::UpdateObjectList()
+{
+    if (!IsExistingObject())
+        return;
+    FillObjectList(!FLoadingObject);
+    if (!FLoadingObject && !SelectObjectInList(GetObjectName(), false) && ListedObjectCount() > 0)
+        HandleMissingObject();
+}
+
+QString TfmBaseDBDependObject::GetSelectedObjectName(TcxCustomTreeListComboBox* selector) const
+{
+    TcxTreeListNode* node = selector ? selector->ItemNode() : nullptr;
+    return node ? node->data(0, kObjectNameRole).toString() : QString();
+}
+
+void TfmBaseDBDependObject::UpdateSelectorStates()
+{
+    const bool has = HasObjectSelector();
+    tlcObject->setEnabled(has);
+    tlcObject->setVisible(has);
+    tlcBarObject->setEnabled(has);
+    TNavBarGroup* group = DatabaseListGroup();
+    const bool databases = DatabaseCombo()->isEnabled();
+    const bool visible = ShowsDatabaseGroup() && (has || databases);
+    group->SetVisible(visible);
+    if (visible)
+        group->SetCaption(has ? Loc("sObject", "Object") : Loc("sDatabase", "Database"));
+    // The group ends under its lowest shown box.
+    const int margin = 4;
+    int height = margin + DatabaseCombo()->sizeHint().height() + margin;
+    if (has)
+        height += tlcObject->sizeHint().height() + margin;
+    if (std::abs(group->ControlHeight() - height) > 2)
+        group->SetControlHeight(height);
+}
+
+void TfmBaseDBDependObject::ObjectSelectorChanged(TcxCustomTreeListComboBox* selector)
+{
+    if (FFillingList || FSelectingInList || !selector->ItemNode())
+        return;
+    FLoadingObject = true;
+    SetPageRestoreSuppressed(true);
+    const auto done = qScopeGuard([this] {
+        FLoadingObject = false;
+        SetPageRestoreSuppressed(false);
+    });
+    const QString name = GetSelectedObjectName(selector);
+    if (QuerySaveChanges(false)) {
+        if (!name.isEmpty() && name != GetObjectName())
+            RenameObject(name);
+        else
+            SelectObjectInList(GetObjectName(), false);
+        return;
+    }
+    if (!SelectObjectInList(GetObjectName(), false))
+        throw Exception(QStringLiteral("Unable to find object %1 in tlcObject combo box (from "
+                                       "icbObjectPropertiesChange)")
+                            .arg(GetObjectName()));
+}
 
 bool TfmBaseDBDependObject::ObjectExists(const QString& name)
 {
@@ -130,7 +408,16 @@ void TfmBaseDBDependObject::SetDatabase(TMetaDatabase* database)
     if (!FNoSaveQuestion && GetDatabase() && database && !SameDatabase(GetDatabase(), database) &&
         !QuerySaveChanges(false))
         throw EQuietException(QStringLiteral("Database change cancelled"));
+    const bool same = GetDatabase() && database && SameDatabase(GetDatabase(), database);
     TfmBaseDBDepend::SetDatabase(database);
+    if (same || !database)
+        return;
+    try {
+        UpdateObjectList();
+    } catch (const ESelectObject& e) {
+        ObjectEditorDialogs().Error(QString::fromUtf8(e.what()));
+        TfmBaseDBDepend::SetObjectName(QString());
+    }
 }
 
 bool TfmBaseDBDependObject::IsModified() const
@@ -177,6 +464,8 @@ bool TfmBaseDBDependObject::LoadObject(const QString& name, TMetaDatabase* datab
         return false;
     SetModifiedState(false);
     SetDescriptionSaved(true);
+    if (ObjectEditorExplorerHooks().SyncSelection)
+        ObjectEditorExplorerHooks().SyncSelection(GetObjectName(), GetObjectKind(), GetDatabase());
     return true;
 }
 
@@ -225,6 +514,9 @@ void TfmBaseDBDependObject::SetObjectName(const QString& name)
         done();
         RefreshObject();
         UpdateCaption();
+        if (!GetObjectName().isEmpty())
+            SelectObjectInList(GetObjectName(), true);
+        UpdateSelectorStates();
         return;
     }
     done();
@@ -334,7 +626,17 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     edName = new QLineEdit(name);
     edName->setObjectName(QStringLiteral("edName"));
     label->setBuddy(edName);
+    // The schema goes before the name for kinds with namespaces; hidden otherwise.
+    cbSchema = new QComboBox(name);
+    cbSchema->setObjectName(QStringLiteral("cbSchema"));
+    cbSchema->setMaxVisibleItems(14);
+    cbSchema->hide();
+    laNSDlm = new QLabel(QStringLiteral("."), name);
+    laNSDlm->setObjectName(QStringLiteral("laNSDlm"));
+    laNSDlm->hide();
     nameLayout->addWidget(label);
+    nameLayout->addWidget(cbSchema);
+    nameLayout->addWidget(laNSDlm);
     nameLayout->addWidget(edName, 1);
     objectLayout->addWidget(name);
     objectLayout->addStretch(1);
@@ -365,6 +667,171 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
         if (!FLoadingDescription)
             SetDescriptionSaved(false);
     };
+
+    // The tab's own links: the description and DDL exports.
+    ngObject = NavBar()->AddGroup(QStringLiteral("ngObject"), QString());
+    const auto add = [this](const char* action, const char* caption, const char* item,
+                            const char* link) {
+        TAction* a = ObjectActions()->Add(QString::fromLatin1(action), Loc(action, caption));
+        a->SetCategory(QStringLiteral("Object"));
+        TNavBarItem* i = NavBar()->AddItem(QString::fromLatin1(item), Loc(item, link));
+        SetNavBarItemAction(i, a);
+        return std::pair{a, i};
+    };
+    std::tie(aDepTree, nbiDepTree) = add("aDepTree", "Dependency Tree", "nbiDepTree", "Dependency tree");
+    std::tie(aSaveDescriptionToFile, nbiSaveDescriptionToFile) =
+        add("aSaveDescriptionToFile", "Save Description to File...", "nbiSaveDescriptionToFile",
+            "Save description to file");
+    std::tie(aCopyDescToClipboard, nbiCopyDescToClipboard) =
+        add("aCopyDescToClipboard", "Copy Description to Clipboard", "nbiCopyDescToClipboard",
+            "Copy description to clipboard");
+    std::tie(aSaveDDLtoFile, nbiSaveDDLtoFile) =
+        add("aSaveDDLtoFile", "Save DDL to File...", "nbiSaveDDLtoFile", "Save DDL to file");
+    std::tie(aOpenDDLinSQLEditor, nbiOpenDDLinSQLEditor) =
+        add("aOpenDDLinSQLEditor", "Open DDL in SQL Editor", "nbiOpenDDLinSQLEditor",
+            "Open DDL in SQL Editor");
+    DatabaseGroup()->AddLink(nbiDepTree);
+    aDepTree->OnExecute = [this](TAction*) { ShowDependencyTree(); };
+    aSaveDescriptionToFile->OnExecute = [this](TAction*) { SaveDescriptionToFileExecute(); };
+    aCopyDescToClipboard->OnExecute = [this](TAction*) { CopyDescriptionToClipboard(); };
+    aSaveDDLtoFile->OnExecute = [this](TAction*) { SaveDDLToFileExecute(); };
+    aOpenDDLinSQLEditor->OnExecute = [this](TAction*) { OpenDDLInSQLEditor(); };
+    ngObject->SetVisible(false);
+}
+
+QString TfmBaseDBObject::GetSchemaName() const
+{
+    return cbSchema->currentIndex() > 0 ? cbSchema->currentText() : QString();
+}
+
+void TfmBaseDBObject::SetSchemaName(const QString& name)
+{
+    if (cbSchema->count() == 0)
+        return;
+    const QString trimmed = name.trimmed();
+    const int index = trimmed.isEmpty() ? 0 : cbSchema->findText(trimmed);
+    if (index == cbSchema->currentIndex())
+        emit cbSchema->currentIndexChanged(index);
+    else
+        cbSchema->setCurrentIndex(index);
+}
+
+void TfmBaseDBObject::FillSchemaList()
+{
+    const QString kept = cbSchema->currentText();
+    const QSignalBlocker block(cbSchema);
+    cbSchema->clear();
+    cbSchema->addItem(Loc("sDefaultBr", "< Default >"));
+    cbSchema->setCurrentIndex(std::max(0, cbSchema->findText(kept)));
+}
+
+void TfmBaseDBObject::SetDatabase(TMetaDatabase* database)
+{
+    const bool same = !database || (GetDatabase() && SameDatabase(GetDatabase(), database));
+    TfmBaseDBDependObject::SetDatabase(database);
+    if (same)
+        return;
+    // The InterBase/Firebird kinds live in no namespaces: the schema box stays hidden.
+    IServerKind* kind = GetServerKind();
+    const bool schemas = kind && kind->SupportsSchemas() && !kind->IsSubObjectKind(GetObjectKind());
+    cbSchema->setVisible(schemas);
+    laNSDlm->setVisible(schemas);
+    cbSchema->clear();
+    SetModifiedState(false);
+}
+
+bool TfmBaseDBObject::CanShowDependencies() const
+{
+    return IsExistingObject() && !GetObjectName().isEmpty() && HasCreator(creators::kDependencyTree);
+}
+
+void TfmBaseDBObject::ObjectActionsUpdate()
+{
+    TfmBaseDBDependObject::ObjectActionsUpdate();
+    aDepTree->setEnabled(CanShowDependencies());
+    nbiDepTree->SetVisible(aDepTree->isVisible() && aDepTree->isEnabled());
+    const bool ddl = GetDatabase() != nullptr;
+    aSaveDDLtoFile->setEnabled(ddl);
+    aOpenDDLinSQLEditor->setEnabled(ddl && HasCreator(DatabaseWindowCreatorName(3)));
+}
+
+void TfmBaseDBObject::UpdateNavBarGroup()
+{
+    const auto links = ngObject->Links();
+    for (TNavBarItem* item : links)
+        ngObject->RemoveLink(item);
+    QWidget* page = Pages->currentWidget();
+    if (page == tsDescription) {
+        ngObject->SetCaption(Loc("sDescription", "Description"));
+        ngObject->AddLink(nbiSaveDescriptionToFile);
+        ngObject->AddLink(nbiCopyDescToClipboard);
+    } else if (page == tsDDL) {
+        ngObject->SetCaption(Loc("sDDL", "DDL"));
+        ngObject->AddLink(nbiSaveDDLtoFile);
+        ngObject->AddLink(nbiOpenDDLinSQLEditor);
+    }
+    if (page == tsDescription || page == tsDDL)
+        UpdateNavBarGroupItems(ngObject, false);
+    else
+        ngObject->SetVisible(false);
+}
+
+void TfmBaseDBObject::UpdateActionsAndNavBar()
+{
+    if (HasVisualState(vsClosing))
+        return;
+    NavBar()->BeginUpdate();
+    const auto end = qScopeGuard([this] { NavBar()->EndUpdate(); });
+    ObjectActionsUpdate();
+    UpdateNavBarGroup();
+}
+
+void TfmBaseDBObject::SaveDescriptionToFileExecute()
+{
+    const auto& ask = ObjectEditorDialogs().SaveFileName;
+    const QString file = ask ? ask(DescriptionFileName(),
+                                   QStringLiteral("Text Files (*.txt);;All Files (*)"), QStringLiteral("txt"))
+                             : QString();
+    if (!file.isEmpty() && !SaveDescriptionToFile(file))
+        ObjectEditorDialogs().Error(LocalizeFormat(QStringLiteral("sCannotWriteFile"),
+                                                   QStringLiteral("Cannot write the file %s."), {file}));
+}
+
+void TfmBaseDBObject::CopyDescriptionToClipboard()
+{
+    QApplication::clipboard()->setText(DescriptionText());
+}
+
+void TfmBaseDBObject::SaveDDLToFileExecute()
+{
+    const auto& ask = ObjectEditorDialogs().SaveFileName;
+    const QString file = ask ? ask(DDLFileName(), QStringLiteral("SQL Files (*.sql);;All Files (*)"),
+                                   QStringLiteral("sql"))
+                             : QString();
+    if (!file.isEmpty() && !SaveDDLToFile(file))
+        ObjectEditorDialogs().Error(LocalizeFormat(QStringLiteral("sCannotWriteFile"),
+                                                   QStringLiteral("Cannot write the file %s."), {file}));
+}
+
+void TfmBaseDBObject::OpenDDLInSQLEditor()
+{
+    const QString text = FDDLFrame && Pages->currentWidget() == tsDDL ? FDDLFrame->GetText() : GetDDLText();
+    if (text.isEmpty() || !GetDatabase())
+        return;
+    QWidget* window = ShowDBDependWindow(3, 0, GetDatabase());
+    if (auto* editor = dynamic_cast<ISQLEditorTarget*>(window))
+        editor->AddQueryTab(text, GetObjectName(), GetObjectKindImage(GetObjectKind(), true));
+}
+
+void TfmBaseDBObject::ShowDependencyTree()
+{
+    if (!CanShowDependencies())
+        return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("Database"), QVariant::fromValue<QObject*>(GetDatabase()));
+    properties.insert(QStringLiteral("ObjectName"), GetObjectName());
+    properties.insert(QStringLiteral("ObjectKind"), GetObjectKind());
+    RunCreator(creators::kDependencyTree, this, properties);
 }
 
 QString TfmBaseDBObject::DescriptionText() const
@@ -390,6 +857,7 @@ bool TfmBaseDBObject::SupportsDependencies() const
 void TfmBaseDBObject::PagesChange()
 {
     DatabaseActivated();
+    UpdateActionsAndNavBar();
 }
 
 void TfmBaseDBObject::SetModifiedState(bool modified)
@@ -536,6 +1004,9 @@ void TfmBaseDBObject::AfterObjectSaved(const QString& oldName)
     SetDescriptionSaved(true);
     if (GetModifiedState())
         SetModifiedState(false);
+    // The selectors list the saved (or renamed) object.
+    FillObjectList(false);
+    SelectObjectInList(GetObjectName(), false);
     UpdateCaption();
     if (ObjectEditorExplorerHooks().NotifyObjectChanged)
         ObjectEditorExplorerHooks().NotifyObjectChanged(GetObjectName(), GetObjectKind(), oldName,
@@ -560,6 +1031,8 @@ void TfmBaseDBObject::AfterCompile(const QString& oldName, bool tellExplorer)
         }
     }
     AfterObjectSaved(renamed ? oldName : QString());
+    if (explorer.SyncSelection)
+        explorer.SyncSelection(GetObjectName(), GetObjectKind(), GetDatabase());
 }
 
 QString TfmBaseDBObject::DescriptionFileName() const

@@ -12,15 +12,30 @@
 
 #include <functional>
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 
 namespace harlock {
 
+class TAction;
 class TBaseDDLFrame;
 class TMemoEditFrame;
+class TMetaItemsCollection;
 class TMetaObject;
+class TNavBarGroup;
+class TNavBarItem;
+class TcxCustomTreeListComboBox;
+class TcxTreeListComboBox;
+class TcxTreeListNode;
+
+// A name that the object selectors do not hold after a fill.
+class ESelectObject : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Every CR LF becomes LF, then every LF becomes CR LF.
 QString NormalizeDescriptionLineBreaks(const QString& text);
@@ -42,6 +57,10 @@ struct TObjectEditorDialogs {
     // Yes, No or Cancel with the check box; checked in and out.
     std::function<int(const QString& text, const QString& checkText, bool& checked)> YesNoCancelWithCheck;
     std::function<void(const QString& text)> Error;
+    // The file name to save under (empty: cancelled); the proposed name, the filter and
+    // the default extension.
+    std::function<QString(const QString& proposed, const QString& filter, const QString& extension)>
+        SaveFileName;
 };
 TObjectEditorDialogs& ObjectEditorDialogs();
 
@@ -53,6 +72,9 @@ struct TObjectEditorExplorerHooks {
     std::function<void(const QString& name, int32_t windowKind, const QString& oldName,
                        TMetaDatabase* database, QObject* sender)>
         NotifyObjectChanged;
+    // The explorer selects the window's object where its folder is loaded (no server read).
+    std::function<void(const QString& name, int32_t windowKind, TMetaDatabase* database)>
+        SyncSelection;
 };
 TObjectEditorExplorerHooks& ObjectEditorExplorerHooks();
 
@@ -92,6 +114,47 @@ public:
     void ObjectChanged(const QString& objectName, const QString& subObjectName, int32_t objectKind,
                        int32_t subObjectKind, QObject* sender, const QString& newName) override;
 
+    // ---- The object selectors: every object of the window's kind in its database.
+    // The collection listed (the base lists none); its names are brought up to date first.
+    virtual TMetaItemsCollection* GetObjectCollection() { return nullptr; }
+    // Whether an item of the collection is listed (system objects are not).
+    virtual bool IsListedItem(TMetaObject* item) const;
+    // The owner an item is grouped under; empty for kinds listed without owners.
+    virtual QString GetItemOwnerName(TMetaObject* item) const { return {}; }
+    // Whether the kind lists its objects under their owners.
+    virtual bool GroupsByOwner() const { return false; }
+    // Whether names compare case-sensitively when owners are sorted.
+    virtual bool CaseSensitiveNames() const { return true; }
+    // Called for every object node added to tlcObject.
+    virtual void ObjectNodeAdded(TcxTreeListNode* node, TMetaObject* item) {}
+    // Refills both selectors; with reselect the window's name is selected again
+    // (ESelectObject when it is not there). Skipped while switching and for a new object.
+    virtual void FillObjectList(bool reselect);
+    // Selects the name in both selectors; with refill a missing node refills the lists once.
+    // False (both cleared) when either selector lacks it.
+    virtual bool SelectObjectInList(const QString& name, bool refill);
+    // Selects the first listed object (grouped: the first child of the first owner with
+    // children).
+    virtual void HandleMissingObject();
+    virtual bool ShowsDatabaseGroup() const { return true; }
+    // True when the kind has a selector, the object exists and has a name.
+    virtual bool HasObjectSelector() const;
+    // Refills the selectors after a database change (existing objects only).
+    virtual void UpdateObjectList();
+    // The full object name of the selector's chosen node; empty without one.
+    QString GetSelectedObjectName(TcxCustomTreeListComboBox* selector) const;
+    // The objects listed by tlcObject.
+    int ListedObjectCount() const;
+    // Whether a toolbar holds the toolbar copy of the selector (it is filled only then).
+    bool UsesBarSelector() const { return GetToolbars() != nullptr; }
+    // Enables and shows the selectors and captions the Database group.
+    void UpdateSelectorStates();
+    // The change handler of both selectors.
+    void ObjectSelectorChanged(TcxCustomTreeListComboBox* selector);
+
+    TcxTreeListComboBox* tlcObject = nullptr;
+    TcxTreeListComboBox* tlcBarObject = nullptr;
+
     // Set by the explorer while it closes the window because the object is dropped.
     void SetDropClosing(bool value) { FDropClosing = value; }
     bool DropClosing() const { return FDropClosing; }
@@ -103,10 +166,14 @@ protected:
     bool FormCloseQuery() override;
     // "%s '%s' has been changed. Do you wish to save it right now?" for the object.
     QString ObjectChangedQuestion() const;
+    bool IsLoadingObject() const { return FLoadingObject; }
     // Set while the window goes back to a database without asking.
     bool FNoSaveQuestion = false;
 
 private:
+    void ClearSelectors();
+    bool FFillingList = false;
+    bool FSelectingInList = false;
     bool FDropClosing = false;
     bool FDescriptionSaved = true;
     bool FSwitchingObject = false;
@@ -135,6 +202,23 @@ public:
     // After a successful compile: the explorer drops a renamed object's old node and
     // adds the new one, refreshes an existing one, adds a new one; then AfterObjectSaved.
     void AfterCompile(const QString& oldName, bool tellExplorer);
+    // The schema of the object: the box's text above the "< Default >" entry, else empty.
+    virtual QString GetSchemaName() const;
+    virtual void SetSchemaName(const QString& name);
+    // The database's namespaces after "< Default >" (the kinds here have none).
+    virtual void FillSchemaList();
+    // Whether the dependency tree can open for the object.
+    virtual bool CanShowDependencies() const;
+    // The group of the active tab's links (Description, DDL).
+    virtual void UpdateNavBarGroup();
+    // The actions' states, then the tab's links.
+    void UpdateActionsAndNavBar();
+    // The commands of the tabs.
+    void SaveDescriptionToFileExecute();
+    void CopyDescriptionToClipboard();
+    void SaveDDLToFileExecute();
+    void OpenDDLInSQLEditor();
+    void ShowDependencyTree();
 
     bool SaveDescription(bool silent) override;
     bool ObjectExists(const QString& name) override;
@@ -142,6 +226,7 @@ public:
     void DatabaseActivated() override;
     void SetModifiedState(bool modified) override;
     void NewObject(const QString& name, TMetaDatabase* database) override;
+    void SetDatabase(TMetaDatabase* database) override;
 
     QString DescriptionFileName() const;
     QString DDLFileName() const;
@@ -155,6 +240,14 @@ public:
     QWidget* tsDescription = nullptr;
     QWidget* tsDDL = nullptr;
     QLineEdit* edName = nullptr;
+    QComboBox* cbSchema = nullptr;
+    QLabel* laNSDlm = nullptr;
+    TNavBarGroup* ngObject = nullptr;
+    TAction* aDepTree = nullptr;
+    TAction* aSaveDescriptionToFile = nullptr;
+    TAction* aCopyDescToClipboard = nullptr;
+    TAction* aSaveDDLtoFile = nullptr;
+    TAction* aOpenDDLinSQLEditor = nullptr;
     // The description pane (the memo edit frame) and its text.
     TMemoEditFrame* mmDesc = nullptr;
     QString DescriptionText() const;
@@ -163,6 +256,7 @@ public:
     TBaseDDLFrame* DDLFrame() const { return FDDLFrame; }
 
 protected:
+    void ObjectActionsUpdate() override;
     // While set, SetModifiedState is ignored (the Object tab loading).
     void SuppressModifiedState(bool value) { FSuppressModified = value; }
     // The name looked up in the database: the descendants' check.
@@ -171,6 +265,11 @@ protected:
 private:
     void PagesChange();
     TBaseDDLFrame* FDDLFrame = nullptr;
+    TNavBarItem* nbiDepTree = nullptr;
+    TNavBarItem* nbiSaveDescriptionToFile = nullptr;
+    TNavBarItem* nbiCopyDescToClipboard = nullptr;
+    TNavBarItem* nbiSaveDDLtoFile = nullptr;
+    TNavBarItem* nbiOpenDDLinSQLEditor = nullptr;
     bool FSuppressModified = false;
     bool FLoadingDescription = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/StringHelpers.h"
+#include "ddl/IBCompressedBlobFile.h"
 #include "ibmodel/IBCaptions.h"
 #include "ibmodel/IBConnection.h"
 #include "ibmodel/IBEntityController.h"
@@ -260,6 +261,7 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
 
 TfmCompile::~TfmCompile()
 {
+    SetBlobFileName(QString());
     if (FQuery)
         FQuery->Close();
     FQuery.reset();
@@ -401,11 +403,62 @@ QString TfmCompile::GetOperationCaption(const TBaseStatement* statement, int* im
     return caption;
 }
 
+namespace {
+
+// Nests the elements of an array value by its bounds, one list level per dimension.
+QVariant NestArray(const TBlobFileArray& value, size_t dimension, qsizetype& at)
+{
+    QVariantList level;
+    if (dimension >= value.Bounds.size())
+        return value.Elements.value(at++);
+    const auto [low, high] = value.Bounds[dimension];
+    for (int32_t i = low; i <= high; ++i)
+        level << NestArray(value, dimension + 1, at);
+    return level;
+}
+
+// A query parameter as the BLOB file fills it.
+class TQueryBlobParam : public TIFBlobParam {
+public:
+    explicit TQueryBlobParam(TFIBXSQLVAR& var) : FVar(var) {}
+    QString Name() const override { return FVar.Name(); }
+    void SetDataType(int32_t) override {}
+    void SetNumber(int32_t) override {}
+    void SetAsWideString(const QString& value) override { FVar.SetAsString(value); }
+    void SetAsBytes(const QByteArray& value) override { FVar.SetAsBlob(value); }
+    void SetAsArray(const TBlobFileArray& value) override
+    {
+        if (value.Bounds.empty()) {
+            FVar.Clear();
+            return;
+        }
+        qsizetype at = 0;
+        FVar.SetAsArray(NestArray(value, 0, at));
+    }
+
+private:
+    TFIBXSQLVAR& FVar;
+};
+
+} // namespace
+
+void TfmCompile::SetBlobFileName(const QString& name)
+{
+    if (name.compare(FBlobFileName, Qt::CaseInsensitive) == 0 && (FBlobFile || name.isEmpty()))
+        return;
+    FBlobFile.reset();
+    FBlobFileName = name;
+    if (!name.isEmpty())
+        FBlobFile = std::make_unique<TIFCompressedBlobFile>(name, 0, false, 0, false);
+}
+
 void TfmCompile::ExecuteStatement(TIFCompileStatement* statement)
 {
     const int kind = statement->GetKind();
-    if (kind == skSetBlobFile)
+    if (kind == skSetBlobFile) {
+        SetBlobFileName(statement->GetArgumentText().trimmed());
         return;
+    }
     FCancelRequested = false;
     FRunningHandle = 0;
     FRunning = true;
@@ -424,6 +477,7 @@ void TfmCompile::ExecuteStatement(TIFCompileStatement* statement)
         values = blob->BlobTexts;
     TFIBQuery* query = FQuery.get();
     TpFIBDatabase* connection = FConnection;
+    TIFCompressedBlobFile* blobFile = FBlobFile.get();
     auto work = [&] {
         query->Close();
         query->SetSQLText(sql);
@@ -437,8 +491,18 @@ void TfmCompile::ExecuteStatement(TIFCompileStatement* statement)
         if (FCancelRequested)
             connection->CancelStatement(handle, true);
         const int count = query->ParamCount();
-        for (int i = 0; i < count && i < values.size(); ++i)
+        for (int i = 0; i < count; ++i) {
+            // A reference into the open BLOB file, else the statement's own value.
+            if (blobFile) {
+                TQueryBlobParam param(query->Params(i));
+                QString reference;
+                if (blobFile->ReadParamValue(&param, reference))
+                    continue;
+            }
+            if (i >= values.size())
+                break;
             query->Params(i).SetAsString(values[i]);
+        }
         query->ExecQuery();
         query->Close();
     };

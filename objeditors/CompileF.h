@@ -35,6 +35,7 @@ class TFIBTransaction;
 class TIFCompileBlobSequence;
 class TIFCompileSequence;
 class TIFCompileStatement;
+class TIFCompressedBlobFile;
 class TIFDatabase;
 class TcxTreeList;
 class TcxTreeListNode;
@@ -80,6 +81,11 @@ public:
     // The caption of a statement's operation.
     static QString GetOperationCaption(const TBaseStatement* statement, int* imageIndex = nullptr);
     bool WriteMetaLog();
+    // The BLOB file the parameters of the next statements are read from (a set-BLOB-file
+    // statement names it); compared without case, a new name opens the file, an empty
+    // one closes it.
+    QString BlobFileName() const { return FBlobFileName; }
+    void SetBlobFileName(const QString& name);
     void SetEditorText(const QString& text);
     // The log text the copy button puts on the clipboard.
     QString BuildLogText() const;
@@ -171,6 +177,8 @@ private:
     TpFIBDatabase* FConnection = nullptr;
     std::unique_ptr<TFIBTransaction> FTransaction;
     std::unique_ptr<TFIBQuery> FQuery;
+    QString FBlobFileName;
+    std::unique_ptr<TIFCompressedBlobFile> FBlobFile;
     QSplitter* FSplitter = nullptr;
     bool FSilent = false;
     bool FSuccess = false;

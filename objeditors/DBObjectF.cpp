@@ -5,6 +5,9 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBProject.h"
+#include "objeditors/ExplorerFm.h"
+#include "shell/controls/cxTreeListComboBox.h"
+#include "shell/BaseMainF.h"
 #include "metamodel/core/MetaObjects.h"
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
@@ -96,6 +99,15 @@ TfmDBObject::TfmDBObject(QWidget* parent) : TfmBaseDBObject(parent)
 {
     setMinimumSize(640, 480);
     laName = findChild<QLabel*>(QStringLiteral("laName"));
+    tsResults = new QWidget;
+    tsResults->setObjectName(QStringLiteral("tsResults"));
+    tsPermissions = new QWidget;
+    tsPermissions->setObjectName(QStringLiteral("tsPermissions"));
+    Pages->addTab(tsResults, Loc("sResultsTab", "Res&ults"));
+    Pages->addTab(tsPermissions, Loc("sPermissionsTab", "Permissions"));
+    // Their panes come with the results and permissions frames; until then they stay hidden.
+    Pages->setTabVisible(Pages->indexOf(tsResults), false);
+    Pages->setTabVisible(Pages->indexOf(tsPermissions), false);
     connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) {
         // A database that keeps names in upper case gets them so as they are typed.
         TIFDatabase* db = GetTargetDatabase();
@@ -155,6 +167,75 @@ bool TfmDBObject::RunWindowWork(const std::function<void()>& work)
         ClientPanel(), 300);
 }
 
+TMetaItemsCollection* TfmDBObject::GetObjectCollection()
+{
+    TIFDatabase* db = GetTargetDatabase();
+    auto* collection = db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(GetObjectType()))
+                          : nullptr;
+    if (collection && db->GetConnected() && !collection->IsNamesRefreshed())
+        RunWindowWork([collection] { collection->RefreshNames(); });
+    return collection;
+}
+
+bool TfmDBObject::CaseSensitiveNames() const
+{
+    TIBObjEditorsOptions* options = EditorOptions();
+    return !options || options->ObjectListCaseSens;
+}
+
+void TfmDBObject::UpdateObjectList()
+{
+    if (!IsExistingObject())
+        return;
+    FillObjectList(false);
+    if (ListedObjectCount() == 0 || IsLoadingObject() || GetObjectName().isEmpty())
+        return;
+    if (!SelectObjectInList(GetObjectName(), false)) {
+        HandleMissingObject();
+        const QString first = GetSelectedObjectName(tlcObject);
+        if (!first.isEmpty() && first != GetObjectName())
+            RenameObject(first);
+        QApplication::beep();
+    }
+    RefreshExplorerPane();
+}
+
+int TfmDBObject::GetStartPageIndex() const
+{
+    TIBObjEditorsOptions* options = EditorOptions();
+    return options && options->OpenEditTab ? Pages->indexOf(tsObject) : -1;
+}
+
+void TfmDBObject::ObjectActionsUpdate()
+{
+    TfmBaseDBObject::ObjectActionsUpdate();
+    // Printing needs the metadata print dialog.
+    PrintAction()->setEnabled(IsLoaded() && HasCreator(creators::kPrintMetadata));
+}
+
+void TfmDBObject::RestoreLayout()
+{
+    TfmBaseDBObject::RestoreLayout();
+    if (!dynamic_cast<IExplorerOwner*>(this) || !GetDatabase())
+        return;
+    CreateExplorerFrame(FExplorerFrame, this, NavBar(), GetDatabase());
+    TIBObjEditorsOptions* options = EditorOptions();
+    TIBTableEditorOptions* table = options ? options->GetTableEditor() : nullptr;
+    FExplorerFrame->SetGroupVisible(!table || table->ShowObjExplorer);
+    FExplorerFrame->Refresh();
+}
+
+void TfmDBObject::RefreshExplorerPane()
+{
+    if (FExplorerFrame)
+        FExplorerFrame->Refresh();
+}
+
+int TfmDBObject::ExplorerGroupHeight(TNavBarGroup* group, int minimum) const
+{
+    return GetNavBarGroupTop(group, minimum);
+}
+
 void TfmDBObject::SetDatabase(TMetaDatabase* database)
 {
     auto* source = qobject_cast<TIFDatabase*>(database);
@@ -178,31 +259,19 @@ void TfmDBObject::SetDatabase(TMetaDatabase* database)
         throw;
     }
     FPreviousDatabase = previous;
-    // A database without objects of the kind: back to the previous one.
-    if (previous && IsExistingObject() && source && source->GetConnected()) {
-        TRefreshableMetaCollection* names = source->GetObjectCollection(GetObjectType());
-        bool empty = false;
-        if (names) {
-            RunWindowWork([names] { names->RefreshNames(); });
-            // The server's own objects do not count.
-            empty = true;
-            for (int32_t i = 0; empty && i < names->Count(); ++i) {
-                auto* item = qobject_cast<TMetaObject*>(names->GetItem(i));
-                empty = item && item->GetSystem();
-            }
-        }
-        if (empty) {
-            const QString text = LocalizeFormat(QStringLiteral("sDatabaseWoViewsPrev"),
-                                                QStringLiteral("The database has no %s. Previous "
-                                                               "database will be applied!"),
-                                                {GetKindPluralCaption()});
-            ObjectRestoreDialogs().Information(text);
-            std::swap(FProject, project);
-            FNoSaveQuestion = true;
-            const auto asking = qScopeGuard([this] { FNoSaveQuestion = false; });
-            TfmBaseDBObject::SetDatabase(previous);
-            throw EQuietException(QStringLiteral("No objects of the kind"));
-        }
+    // A database without objects of the kind (its selector lists none): back to the
+    // previous one.
+    if (previous && IsExistingObject() && source && source->GetConnected() && ListedObjectCount() == 0) {
+        const QString text = LocalizeFormat(QStringLiteral("sDatabaseWoViewsPrev"),
+                                            QStringLiteral("The database has no %s. Previous "
+                                                           "database will be applied!"),
+                                            {GetKindPluralCaption()});
+        ObjectRestoreDialogs().Information(text);
+        std::swap(FProject, project);
+        FNoSaveQuestion = true;
+        const auto asking = qScopeGuard([this] { FNoSaveQuestion = false; });
+        TfmBaseDBObject::SetDatabase(previous);
+        throw EQuietException(QStringLiteral("No objects of the kind"));
     }
 }
 
@@ -212,7 +281,16 @@ void TfmDBObject::RefreshProjectObjects()
         return;
     TIFProject* project = FProject.get();
     const uint32_t kinds = GetRelatedObjectTypes();
-    if (!RunWindowWork([project, kinds] { project->LoadObjects(kinds, 0, 0); }))
+    // The kind's other objects by name (what a new name must not take), the edited one in
+    // full: a full load of every object would read each of them.
+    const QByteArray name = IsExistingObject() ? GetObjectName().toUtf8() : QByteArray();
+    auto* collection = qobject_cast<TMetaItemsCollection*>(GetKindCollection());
+    if (!RunWindowWork([project, kinds, name, collection] {
+            project->LoadObjects(0, kinds, 0);
+            if (collection && !name.isEmpty())
+                if (auto* object = qobject_cast<TMetaObject*>(collection->FindByName(name, -1)))
+                    object->Refresh();
+        }))
         throw EQuietException(QStringLiteral("Loading cancelled"));
     project->ClearModifications(false);
     FProjectLoaded = true;
@@ -220,7 +298,10 @@ void TfmDBObject::RefreshProjectObjects()
 
 uint32_t TfmDBObject::GetRelatedObjectTypes() const
 {
-    return GetObjectType() < 32 ? (1u << GetObjectType()) : 0;
+    uint32_t kinds = GetObjectType() < 32 ? (1u << GetObjectType()) : 0;
+    if (Pages->isTabVisible(Pages->indexOf(tsPermissions)))
+        kinds |= 0x0F008804u;
+    return kinds;
 }
 
 TMetaObject* TfmDBObject::FindProjectObject(const QString& name) const

@@ -51,7 +51,7 @@ public:
     // The project's collection of the window's kind.
     virtual TRefreshableMetaCollection* GetKindCollection() const;
     // The object kinds (bits of TIFDBObject) the project loads for the window: its own
-    // kind and what its controls list.
+    // kind, what its controls list, and the privileges while the Permissions tab shows.
     virtual uint32_t GetRelatedObjectTypes() const;
     // Checks the inputs; on failure the caption of the field in error.
     virtual bool ValidateInput(QString& fieldCaption, bool focus);
@@ -99,6 +99,22 @@ public:
     void NewObject(const QString& name, TMetaDatabase* database) override;
     void RefreshObject() override;
     bool IsRefreshing() const override { return FLoadingServer || TfmBaseDBObject::IsRefreshing(); }
+    // The registered database's collection of the kind; its names are read in a worker
+    // when they were never read.
+    TMetaItemsCollection* GetObjectCollection() override;
+    // The selectors without reselecting; a name no longer there switches to the first
+    // object with a beep.
+    void UpdateObjectList() override;
+    bool CaseSensitiveNames() const override;
+    // The Object tab first when the option says so.
+    int GetStartPageIndex() const override;
+    void RestoreLayout() override;
+    void ObjectActionsUpdate() override;
+    // The explorer pane (windows that answer the explorer owner interface).
+    class TExplorerFrame* ExplorerPane() const { return FExplorerFrame; }
+    void RefreshExplorerPane();
+    // The explorer group's height: what the navigation bar leaves it.
+    int ExplorerGroupHeight(TNavBarGroup* group, int minimum) const;
 
     // The stored "Lost" mark of the window's object.
     bool LostMark() const;
@@ -111,6 +127,9 @@ public:
     // The wait between the reload attempts after a compile (tests shorten it).
     static int& ReloadRetryDelayMs();
     QLabel* laName = nullptr;
+    // The Results and Permissions tabs: hidden until their panes' creators exist.
+    QWidget* tsResults = nullptr;
+    QWidget* tsPermissions = nullptr;
 
 protected:
     bool FindObjectInDatabase(const QString& name) override;
@@ -128,6 +147,7 @@ protected:
 private:
     void ReloadAfterCompile(const QString& newName, const QString& oldName, bool wasNew);
 
+    class TExplorerFrame* FExplorerFrame = nullptr;
     std::unique_ptr<TIFProject> FProject;
     TIFDatabase* FPreviousDatabase = nullptr;
     int FHandlersLock = 0;

@@ -45,8 +45,7 @@ QString TExplorerController::GetGroupCaption() const
 TExplorerFrame::TExplorerFrame(QWidget* owner) : TBarControllerFrame(owner)
 {
     setObjectName(QStringLiteral("ExplorerFrame"));
-    // The group is as high as the frame (it does not take the bar's remaining height yet).
-    setMinimumHeight(220);
+    setMinimumHeight(100);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     tlExplorerTree = new TcxTreeList(this, QStringLiteral("tlExplorerTree"));

@@ -56,6 +56,8 @@ public:
     using TNavBarNestedController::TNavBarNestedController;
     QString GetInterfaceID() const override { return QStringLiteral(IExplorerOwner_iid); }
     QString GetGroupCaption() const override;
+    // The group takes what the navigation bar leaves it: its owner answers the height.
+    bool UsesCustomGroupHeight() const override { return true; }
     IExplorerOwner* ExplorerOwner() const { return static_cast<IExplorerOwner*>(HostInterface()); }
 };
 

@@ -1211,8 +1211,11 @@ TMetaObject* TMetaCollection::AddTyped(const QByteArray&, int32_t itemType)
 TMetaObject* TMetaCollection::InsertTyped(int32_t index, const QByteArray& name, int32_t itemType)
 {
     TMetaObject* item = AddTyped(name, itemType);
-    if (item)
-        MoveItem(item->Index(), index);
+    if (!item)
+        return item;
+    // A new item is the last one: no search through the whole list for it.
+    const int32_t last = Count() - 1;
+    MoveItem(last >= 0 && GetItem(last) == item ? last : item->Index(), index);
     return item;
 }
 

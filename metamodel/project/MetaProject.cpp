@@ -445,6 +445,16 @@ bool FreshUnder(const TRefreshableMetaCollection* collection, uint32_t limit)
     return !IsStaleStamp(collection->RefreshStamp(), MetaTickCount(), limit);
 }
 
+// Names read (with or without the items) within the limit.
+bool NamesFreshUnder(const TRefreshableMetaCollection* collection, uint32_t limit)
+{
+    if (!collection->IsNamesRefreshed() || limit == 0)
+        return false;
+    const uint32_t stamp = collection->NamesRefreshStamp() != 0 ? collection->NamesRefreshStamp()
+                                                                 : collection->RefreshStamp();
+    return !IsStaleStamp(stamp, MetaTickCount(), limit);
+}
+
 } // namespace
 
 void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
@@ -465,9 +475,11 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
                 continue;
             TRefreshableMetaCollection* source =
                 LoadHooks.SourceCollection ? LoadHooks.SourceCollection(kind) : nullptr;
-            if (source && FreshUnder(source, LongLimit)) {
-                auto* meta = qobject_cast<TMetaCollection*>(own);
-                const bool namesOnly = (nameKinds & (1u << kind)) && meta;
+            auto* meta = qobject_cast<TMetaCollection*>(own);
+            const bool namesOnly = (nameKinds & (1u << kind)) && meta;
+            // Names alone may come from a source whose names are fresh.
+            const bool namesWanted = namesOnly && !(fullKinds & (1u << kind));
+            if (source && (FreshUnder(source, LongLimit) || (namesWanted && NamesFreshUnder(source, LongLimit)))) {
                 const uint8_t saved = meta ? meta->AssignMode() : uint8_t(amNone);
                 if (namesOnly)
                     meta->SetAssignMode(amRenamed);

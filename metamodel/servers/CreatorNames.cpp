@@ -48,6 +48,7 @@ const QStringList& AllSlots()
         kCreateDatabaseManager,
         kDebugWindow,
         kCreateDependencyFrame,
+        kCreatePermitionsFrame,
         kCreateDesigner,
         kCreateExportSQLScriptWizard,
         kCreateHostLogin,

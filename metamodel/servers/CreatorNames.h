@@ -64,6 +64,8 @@ inline const QString kCreateDatabaseManager = QStringLiteral("CreateDatabaseMana
 // Also called "CreateDebugger".
 inline const QString kDebugWindow = QStringLiteral("DebugWindow");
 inline const QString kCreateDependencyFrame = QStringLiteral("CreateDependencyFrame");
+// The Permissions tab of the object editors.
+inline const QString kCreatePermitionsFrame = QStringLiteral("CreatePermitionsFrame");
 inline const QString kCreateDesigner = QStringLiteral("CreateDesigner");
 inline const QString kCreateExportSQLScriptWizard = QStringLiteral("CreateExportSQLScriptWizard");
 inline const QString kCreateHostLogin = QStringLiteral("CreateHostLogin");

@@ -5,6 +5,7 @@
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBGlobal.h"
+#include "metamodel/core/MetaObjects.h"
 #include "platform/fib/FibDatabase.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "servers/IFObjectPaths.h"
@@ -1046,3 +1047,50 @@ TEST_F(LiveExplorerWindow, AnObjectShownWhileItsFolderLoadsWaitsForTheLoad)
 }
 
 } // namespace
+
+// What an editor tells the explorer after a save, on a connected database: a new object's
+// node appears (selected) in its loaded folder, a changed one is captioned again, a renamed
+// one loses its old node; the selection follows an editor's object.
+TEST_F(LiveExplorerWindow, EditorsAddRefreshRemoveAndSelectObjectNodes)
+{
+    TIFDatabase* db = CreateDatabase("explorer_nodes");
+    ASSERT_NE(db, nullptr);
+    MakeExplorer();
+    DoubleClick(db);
+    ASSERT_TRUE(db->GetConnected()) << AllErrors().join('\n').toStdString();
+    QElapsedTimer loading;
+    loading.start();
+    while (Explorer->IsDatabaseBusy(db) && loading.elapsed() < 20000)
+        QTest::qWait(20);
+    const int32_t group = GetObjectKindGroup(nkGenerator);
+    TcxTreeListNode* orders = ObjectNode(db, nkGenerator, "GEN_ORDERS");
+    ASSERT_NE(orders, nullptr);
+    TcxTreeListNode* folder = Folder(db, nkGenerator);
+    const int before = folder->Count();
+
+    // The editor saved GEN_NEW: the model's names hold it, the explorer shows it.
+    auto* generators = qobject_cast<TMetaCollection*>(db->GetObjectCollection(ifobGenerator));
+    ASSERT_NE(generators, nullptr);
+    generators->Add()->SetName("GEN_NEW");
+    Explorer->AddObjectNode("GEN_NEW", group, db);
+    TcxTreeListNode* added = Explorer->Tree().FindChildNode(folder, -1, "GEN_NEW");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(folder->Count(), before + 1);
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), added);
+    EXPECT_TRUE(added->isSelected());
+    Explorer->AddObjectNode("GEN_NEW", group, db);
+    EXPECT_EQ(folder->Count(), before + 1);
+
+    Explorer->RefreshObjectNode("GEN_NEW", group, db);
+    EXPECT_EQ(Explorer->Tree().FindChildNode(folder, -1, "GEN_NEW"), added);
+
+    EXPECT_TRUE(Explorer->SyncSelection("GEN_ORDERS", group, db));
+    orders = Explorer->Tree().FindChildNode(folder, -1, "GEN_ORDERS");
+    EXPECT_EQ(Explorer->MainTree()->FocusedNode(), orders);
+    EXPECT_EQ(Explorer->MainTree()->SelectionCount(), 1);
+
+    Explorer->RemoveObjectNode("GEN_NEW", group, db);
+    EXPECT_EQ(Explorer->Tree().FindChildNode(folder, -1, "GEN_NEW"), nullptr);
+    EXPECT_EQ(folder->Count(), before);
+    EXPECT_FALSE(Explorer->SyncSelection("GEN_NEW", group, db));
+}

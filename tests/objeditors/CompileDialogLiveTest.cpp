@@ -4,6 +4,7 @@
 #include "platform/fib/FibQuery.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "objeditors/CompileF.h"
+#include "ddl/IBCompressedBlobFile.h"
 #include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "sqleditor/EditFm.h"
@@ -459,6 +460,57 @@ TEST_F(CompileDialogLive, ArrayColumnsAreCopiedInTheDialogsTransaction)
         }
     });
     EXPECT_EQ(copied, QStringList({"1:", "2:20,21"}));
+}
+
+// A set-BLOB-file statement opens the data script's BLOB file: the parameters of the
+// statements after it that name references into the file get its values (a BLOB and an
+// array); clearing the name closes the file and plain statements run as before.
+TEST_F(CompileDialogLive, ParametersComeFromTheSetBlobFile)
+{
+    ASSERT_TRUE(admin.exec("CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, TXT BLOB SUB_TYPE TEXT, ARR INTEGER[3])"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data.blb");
+    const QByteArray text = "a BLOB value from the file";
+    TBlobFileArray array;
+    array.Bounds = {{1, 3}};
+    array.ElementType = varInteger;
+    array.Elements = {7, 8, 9};
+    const QByteArray record = EncodeArrayRecord(array);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.write(record);
+    }
+    const QString blob = FormatIFBlobReference('h', 0, uint64_t(text.size()), 1);
+    const QString arr = FormatIFBlobReference('a', uint64_t(text.size()), uint64_t(record.size()), 0);
+    TIFCompileSequence sequence(nullptr);
+    AddStatements(sequence, {{skSetBlobFile, file, {}},
+                             {sInsertingData, "B", QStringLiteral("INSERT INTO B (ID, TXT, ARR) VALUES (1, %1, %2)").arg(blob, arr)},
+                             {skSetBlobFile, {}, {}},
+                             {sInsertingData, "B", "INSERT INTO B (ID) VALUES (2)"}});
+    EXPECT_TRUE(Run(sequence, false)) << seen.FocusedError.toStdString();
+    EXPECT_FALSE(seen.Shown);
+    QStringList rows;
+    db->AcquireConnection();
+    db->StartTransaction(true);
+    TFIBQuery query;
+    query.SetDatabase(db->GetFIBDatabase());
+    query.SetTransaction(db->GetInternalTransaction());
+    query.SetSQLText("select ID, TXT, ARR from B order by ID");
+    query.ExecQuery();
+    while (!query.Eof()) {
+        QStringList values;
+        for (const QVariant& v : query.Fields(2).AsArray().toList())
+            values.append(v.toString());
+        rows.append(query.Fields(0).AsString() + ":" + query.Fields(1).AsBlobText() + ":" + values.join(","));
+        query.Next();
+    }
+    query.Close();
+    query.FreeHandle();
+    db->CommitTransaction(false);
+    db->ReleaseConnection();
+    EXPECT_EQ(rows, QStringList({"1:a BLOB value from the file:7,8,9", "2::"}));
 }
 
 // The copied log, the metadata log of what was committed, and the version-control

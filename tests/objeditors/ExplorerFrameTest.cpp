@@ -3,6 +3,8 @@
 // texts drawn, the double click following TabByExplorer.
 #include "objeditors/ExplorerFm.h"
 
+#include "objeditors/DBObjectF.h"
+
 #include "ibmodel/IBGlobal.h"
 #include "ibmodel/IBMeta.h"
 #include "servers/IFServer.h"
@@ -10,6 +12,7 @@
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -85,7 +88,60 @@ struct ExplorerFrame : ::testing::Test {
     bool ownSettings = false;
 };
 
+// An editor that shows the pane: its group is as high as the navigation bar leaves it.
+class TExplorerEditor : public TfmDBObject, public IExplorerOwner {
+    Q_OBJECT
+    Q_INTERFACES(harlock::INestedControllerInterface harlock::IBarControllerInterface
+                     harlock::INavBarControllerInterface harlock::IExplorerOwner)
+public:
+    TBarManager* GetToolbars() const override { return nullptr; }
+    int32_t GetObjectKind() const override { return 38; }
+    int32_t GetObjectType() const override { return ifobGenerator; }
+    QString GetKindCaption() const override { return QStringLiteral("Generator"); }
+    int GetToolbarInsertIndex() const override { return 0; }
+    TBar* GetToolbar() const override { return nullptr; }
+    int GetGroupClientHeight(TNavBarGroup* group, int number) const override
+    {
+        return ExplorerGroupHeight(group, number);
+    }
+    void ShowSubObject(const QString&, int) override {}
+    void FillExplorerNodes(int32_t, TcxTreeList* tree) override
+    {
+        ++Fills;
+        if (tree->Count() > 0 && tree->Items(0)->Count() == 0)
+            tree->Items(0)->AddChild()->SetTexts(0, QStringLiteral("ID"));
+    }
+    uint32_t GetExplorerObjectTypes() const override { return 1u << ifobField; }
+    int Fills = 0;
+};
+
 } // namespace
+
+// The editor makes its pane on the first layout restore and rebinds it on the next; the
+// group takes the bar's remaining height, which grows with the bar.
+TEST_F(ExplorerFrame, AnEditorMakesItsPaneOnRestoreAndItsGroupTakesTheRest)
+{
+    TExplorerEditor editor;
+    editor.AfterConstruction();
+    editor.SetSkipConnectCheck(true);
+    editor.NewObject(QStringLiteral("G_NEW"), database.get());
+    editor.resize(700, 500);
+    editor.show();
+    editor.RestoreLayout();
+    TExplorerFrame* pane = editor.ExplorerPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GT(editor.Fills, 0);
+    EXPECT_EQ(pane->tlExplorerTree->Count(), 1);
+    TNavBarGroup* group = pane->ExplorerController()->NavBarGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->ControlHeight(), editor.ExplorerGroupHeight(group, 100));
+    const int before = group->ControlHeight();
+    editor.resize(700, 800);
+    QApplication::processEvents();
+    EXPECT_GT(group->ControlHeight(), before);
+    editor.RestoreLayout();
+    EXPECT_EQ(editor.ExplorerPane(), pane);
+}
 
 TEST_F(ExplorerFrame, CategoriesAndTheFocusKeptOverARefill)
 {

@@ -11,10 +11,12 @@
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
 #include "servers/ServerStartup.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "settings/IBOptions.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 #include <QPushButton>
 
@@ -475,4 +477,59 @@ TEST_F(SmallEditorsLive, ReopenOnConnectOpensTheMarkedEditor)
     // A second opening brings the same window forward.
     EXPECT_EQ(EditGenerator("G_ONE", db), reopened);
     editors.push_back(reopened);
+}
+
+// The object selector lists the database's generators (its own ones only); picking another
+// switches the window to it, a changed window asks first and Cancel keeps both the object
+// and the selector; a saved new object joins the list; the explorer is asked to follow.
+TEST_F(SmallEditorsLive, TheSelectorListsTheKindAndSwitchesTheWindow)
+{
+    ASSERT_TRUE(admin.exec("CREATE GENERATOR G_TWO")) << admin.error().toStdString();
+    ASSERT_TRUE(admin.exec("SET GENERATOR G_TWO TO 42")) << admin.error().toStdString();
+    QStringList synced;
+    ObjectEditorExplorerHooks().SyncSelection = [&](const QString& name, int32_t kind, TMetaDatabase*) {
+        synced << QStringLiteral("%1 %2").arg(kind).arg(name);
+    };
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    auto names = [](TcxCustomTreeListComboBox* box) {
+        QStringList list;
+        for (int i = 0; i < box->Tree()->Count(); ++i)
+            list << box->Tree()->Items(i)->Texts(0);
+        return list;
+    };
+    EXPECT_EQ(names(editor->tlcObject), QStringList({"G_ONE", "G_TWO"}));
+    // Without a toolbar the toolbar copy stays empty.
+    EXPECT_TRUE(names(editor->tlcBarObject).isEmpty());
+    EXPECT_EQ(editor->tlcObject->Text(), QString("G_ONE"));
+    EXPECT_TRUE(editor->tlcObject->isEnabled());
+    EXPECT_EQ(editor->DatabaseListGroup()->Caption(), QString("Object"));
+    EXPECT_EQ(synced, QStringList({"38 G_ONE"}));
+
+    editor->tlcObject->SetItemNode(editor->tlcObject->Tree()->Items(1));
+    EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
+    EXPECT_EQ(editor->edGenValue->text(), QString("42"));
+    EXPECT_EQ(editor->windowTitle(), QString("Generator - [G_TWO] - [Small]"));
+
+    // A changed window asks; Cancel keeps the object, its input and the selection.
+    editor->edGenValue->setText("43");
+    ObjectEditorDialogs().YesNoCancel = [this](const QString& text) {
+        asked << text;
+        return int(QMessageBox::Cancel);
+    };
+    editor->tlcObject->SetItemNode(editor->tlcObject->Tree()->Items(0));
+    EXPECT_EQ(asked, QStringList({"Generator 'G_TWO' has been changed. Do you wish to save it right now?"}));
+    EXPECT_EQ(editor->GetObjectName(), QString("G_TWO"));
+    EXPECT_EQ(editor->edGenValue->text(), QString("43"));
+    EXPECT_EQ(editor->tlcObject->Text(), QString("G_TWO"));
+
+    // A new generator, once saved, is listed by its window and by the others after a refill.
+    auto* fresh = New<TfmViewGenerator>("G_FRESH");
+    EXPECT_FALSE(fresh->tlcObject->isVisible() && fresh->tlcObject->isEnabled());
+    ASSERT_TRUE(fresh->Compile()) << asked.join('|').toStdString();
+    const QStringList listed = names(fresh->tlcObject);
+    EXPECT_EQ(listed.size(), 3) << listed.join(',').toStdString();
+    EXPECT_TRUE(listed.contains("G_FRESH"));
+    EXPECT_EQ(fresh->tlcObject->Text(), QString("G_FRESH"));
+    EXPECT_TRUE(fresh->tlcObject->isEnabled());
+    EXPECT_TRUE(synced.contains("38 G_FRESH"));
 }

@@ -14,15 +14,13 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
-#include "subeditors/DefaultValueFm.h"
-#include "subeditors/DomainTypeFm.h"
-#include "widgets/editors/Editors.h"
 #include "platform/Quit.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IBRegDBWizardF.h"
 #include "servers/IBRegHostWizardF.h"
+#include "shell/controls/cxTreeListComboBox.h"
 #include "shell/controls/dnDualList.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
@@ -31,9 +29,12 @@
 #include "shell/StartUp.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "subeditors/DefaultValueFm.h"
+#include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
+#include "widgets/editors/Editors.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -45,7 +46,6 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -1004,7 +1004,53 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
-TEST_F(Walk, S19c_EditADomainsDefaultAndCompile)
+// The generator editor switched to another generator through its object selector: the user
+// drops the selector down and clicks the other generator; the window shows that one.
+TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
+{
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
+    ASSERT_NE(folder, nullptr);
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* node = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
+                        10000, QStringLiteral("the CUST_NO_GEN node")));
+    Tree()->scrollToItem(node);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    TfmViewGenerator* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
+                editor = e;
+        return editor != nullptr;
+    }, 10000, QStringLiteral("the generator editor")));
+    TcxTreeListComboBox* selector = editor->tlcObject;
+    ASSERT_TRUE(selector->isVisible() && selector->isEnabled());
+    EXPECT_EQ(selector->Text(), QStringLiteral("CUST_NO_GEN"));
+    QTest::mouseClick(selector, Qt::LeftButton);
+    if (!selector->PopupVisible())
+        selector->showPopup();
+    ASSERT_TRUE(WaitFor([&] { return selector->PopupVisible(); }, 5000, QStringLiteral("the selector's list")));
+    TcxTreeList* list = selector->Tree();
+    TcxTreeListNode* other = list->FindNodeByText(QStringLiteral("EMP_NO_GEN"), 0);
+    ASSERT_NE(other, nullptr);
+    other->MakeVisible();
+    Road().ShotWindow(selector->PopupWindow(), QStringLiteral("selector"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+    ASSERT_TRUE(WaitFor([&] { return editor->GetObjectName() == QStringLiteral("EMP_NO_GEN"); }, 10000,
+                        QStringLiteral("the editor on EMP_NO_GEN")));
+    EXPECT_EQ(selector->Text(), QStringLiteral("EMP_NO_GEN"));
+    EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("Generator - [EMP_NO_GEN]"))) << editor->windowTitle().toStdString();
+    EXPECT_FALSE(editor->edGenValue->text().isEmpty());
+    EXPECT_FALSE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("switched"));
+    CloseWindow(editor);
+}
+
+TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
 {
     TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
     ASSERT_NE(dbNode, nullptr);

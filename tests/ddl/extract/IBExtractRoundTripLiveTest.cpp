@@ -146,6 +146,34 @@ const TRoundTripCase kCases[] = {
      "comment on procedure parameter PK.P.X is 'member parameter';\n"
      "create table T (ID integer);\n"
      "comment on table T is 'q\"uote back\\slash';\n"},
+    {"RoutineComments",
+     "set term ^;\n"
+     "create procedure P (X integer) returns (Y integer) as begin Y = X; suspend; end^\n"
+     "create function F (A integer) returns integer as begin return A; end^\n"
+     "set term ;^\n"
+     "comment on procedure P is 'stand-alone procedure';\n"
+     "comment on procedure parameter P.X is 'its input';\n"
+     "comment on procedure parameter P.Y is 'its output';\n"
+     "comment on function F is 'stand-alone function';\n"
+     "comment on function parameter F.A is 'its argument';\n"},
+    // ---- routine types
+    {"RoutineParametersOfSystemDomainsAndTypeOf",
+     "create table T (N varchar(20));\n"
+     "create domain DN as varchar(20) not null;\n"
+     "set term ^;\n"
+     "create procedure P1 (A RDB$RELATION_NAME, B type of RDB$RELATION_NAME) "
+     "returns (C RDB$RELATION_NAME) as begin C = A; suspend; end^\n"
+     "create function F1 returns type of column T.N as begin return 'x'; end^\n"
+     "create function F2 returns type of DN as begin return null; end^\n"
+     "create function F3 returns DN as begin return 'y'; end^\n"
+     "set term ;^\n"},
+    {"ComputedColumnsKeepTypeAndNotNull",
+     "create table T (A integer, I numeric(15,2), J computed by (I + I));\n"
+     "insert into T (A, I) values (1, 0.25);\n"
+     // The server takes no rows into a table with a NOT NULL computed column.
+     "create table U (A integer);\n"
+     "alter table U add C computed by (A * 2);\n"
+     "alter table U alter C set not null;\n"},
     // ---- data
     {"FloatingValues",
      "create table F (ID integer, F float, D double precision);\n"
@@ -204,7 +232,10 @@ QString IsqlExtract(const QString& connection)
 const char* const kCatalogQueries[] = {
     "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name), rf.rdb$field_position, "
     "iif(rf.rdb$field_source starting with 'RDB$', '', trim(rf.rdb$field_source)), "
-    "f.rdb$field_type, f.rdb$field_sub_type, f.rdb$field_length, f.rdb$field_precision, "
+    // An exact computed column's sub-type is 0 when its expression gave the type and 1
+    // when it is declared NUMERIC, as it is written.
+    "f.rdb$field_type, iif(f.rdb$computed_source is not null and f.rdb$field_scale < 0, -1, "
+    "f.rdb$field_sub_type), f.rdb$field_length, f.rdb$field_precision, "
     "f.rdb$field_scale, f.rdb$character_length, f.rdb$character_set_id, rf.rdb$collation_id, "
     "rf.rdb$null_flag, f.rdb$null_flag, cast(f.rdb$computed_source as varchar(8000)), "
     "cast(rf.rdb$description as varchar(8000)) "
@@ -235,6 +266,16 @@ const char* const kCatalogQueries[] = {
     "where coalesce(rdb$system_flag, 0) = 0",
     "select trim(rdb$relation_name), cast(rdb$description as varchar(8000)) from rdb$relations "
     "where coalesce(rdb$system_flag, 0) = 0",
+    "select trim(rdb$package_name), trim(rdb$function_name), trim(rdb$argument_name), "
+    "rdb$argument_position, rdb$argument_mechanism, "
+    "iif(trim(rdb$field_source) similar to 'RDB$[0-9]+', '', "
+    "trim(rdb$field_source)), trim(rdb$relation_name), trim(rdb$field_name), rdb$null_flag, "
+    "cast(rdb$description as varchar(8000)) from rdb$function_arguments where coalesce(rdb$system_flag, 0) = 0",
+    "select trim(rdb$package_name), trim(rdb$procedure_name), trim(rdb$parameter_name), "
+    "rdb$parameter_type, rdb$parameter_mechanism, "
+    "iif(trim(rdb$field_source) similar to 'RDB$[0-9]+', '', trim(rdb$field_source)), "
+    "trim(rdb$relation_name), trim(rdb$field_name), rdb$null_flag "
+    "from rdb$procedure_parameters where coalesce(rdb$system_flag, 0) = 0",
 };
 
 // Every row of a query, sorted, as lines.

@@ -140,4 +140,9 @@ TEST(IBNames, SystemObjectNames)
     EXPECT_TRUE(IsSystemObjectName(QString("MON$ATTACHMENTS")));
     EXPECT_TRUE(IsSystemObjectName(QString("TMP$X")));
     EXPECT_FALSE(IsSystemObjectName(QString("RDB_X")));
+    // A column's or parameter's own domain, as against a system domain it may be of.
+    for (const char* name : {"RDB$32", "rdb$1", "RDB$123456 "})
+        EXPECT_TRUE(IsImplicitDomainName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"RDB$RELATION_NAME", "RDB$", "RDB$1A", "D_1", "MON$1"})
+        EXPECT_FALSE(IsImplicitDomainName(QString::fromLatin1(name))) << name;
 }

@@ -2,9 +2,13 @@
 #include "ibmodel/IBProject.h"
 
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBHostMeta.h"
+#include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
 
 #include "foundation/util/StringHelpers.h"
+#include "metamodel/core/MetaObjects.h"
+#include "platform/fib/FibServices.h"
 
 #include <QBuffer>
 #include <QMetaProperty>
@@ -209,4 +213,50 @@ TEST(IFProject, WithoutASourceServerQuestionsAnswerNothing)
     // Loading needs a source.
     EXPECT_NO_THROW(project->LoadObjects(~0u, 0, 0));
     EXPECT_EQ(project->GetTables()->Count(), 0);
+}
+
+// Loading the host's users lends the database's login to a host that has none, with its
+// prompt off; every way out, a load that raises included, gives back the host's own
+// values and leaves no lent password in the host's service.
+TEST(IFProject, TheLentHostLoginIsGivenBackAfterALoadThatRaises)
+{
+    TIFRepository repository;
+    TIFHost* host = repository.AddHost();
+    // A port nobody listens on: the host's connect fails at once.
+    host->SetName("127.0.0.1");
+    host->SetPort("1");
+    host->LoginPrompt = true;
+    TIFDatabase* source = repository.AddIFDatabase();
+    source->SetHost("127.0.0.1");
+    source->SetPort("1");
+    source->SetLogin("SYSDBA");
+    source->SetPassword("lent-secret");
+    ASSERT_EQ(source->GetRegisteredHost(), host);
+
+    auto project = Make<TIFProject>();
+    project->Assign(source);
+    TMetaItemsCollection collection(nullptr, false, MetaItemClassOf<TMetaItem>());
+    project->Project().LoadHooks.ProjectCollection = [&](int) { return &collection; };
+    QStringList during;
+    project->Project().LoadHooks.RefreshFromSource = [&](TRefreshableMetaCollection*, int, bool) {
+        during << host->GetLogin() << host->GetPassword() << (host->LoginPrompt ? "prompt" : "no prompt");
+        throw Exception(QStringLiteral("load failed"));
+    };
+    EXPECT_THROW(project->LoadObjects(1u << ifobUser, 0, 0), Exception);
+    EXPECT_EQ(during, QStringList({"SYSDBA", "lent-secret", "no prompt"}));
+    EXPECT_TRUE(host->GetLogin().isEmpty());
+    EXPECT_TRUE(host->GetPassword().isEmpty());
+    EXPECT_TRUE(host->LoginPrompt);
+    EXPECT_FALSE(host->GetConnected());
+    ASSERT_NE(host->SecurityService(), nullptr);
+    EXPECT_FALSE(host->SecurityService()->Params().join(' ').contains("lent-secret"));
+
+    // A host with its own login keeps it; nothing is lent.
+    host->SetLogin("OWNER");
+    host->SetPassword("own");
+    during.clear();
+    EXPECT_THROW(project->LoadObjects(1u << ifobUser, 0, 0), Exception);
+    EXPECT_EQ(during, QStringList({"OWNER", "own", "no prompt"}));
+    EXPECT_EQ(host->GetLogin(), QString("OWNER"));
+    EXPECT_EQ(host->GetPassword(), QString("own"));
 }
