@@ -75,6 +75,24 @@ using namespace harlock::walk;
 
 namespace {
 
+// Answers the compile dialog as a user does: Commit once the run has ended (waiting in the
+// answer would stand on the run's own event loop and keep it from returning).
+std::function<void(QWidget*)> CommitOnceTheRunEnds(const QString& shot)
+{
+    return [shot](QWidget* w) {
+        auto* compile = static_cast<TfmCompile*>(w);
+        auto* poll = new QTimer(compile);
+        QObject::connect(poll, &QTimer::timeout, compile, [compile, poll, shot] {
+            if (!compile->buCommit->isEnabled())
+                return;
+            poll->stop();
+            Road().ShotWindow(compile, shot);
+            compile->buCommit->click();
+        });
+        poll->start(50);
+    };
+}
+
 // "S07_RunASelect" -> "07-run-a-select".
 QString StepStem(const char* testName)
 {
@@ -217,6 +235,37 @@ protected:
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
         ASSERT_TRUE(WaitFor([db] { return db->GetConnected(); }, 20000, QStringLiteral("the database to connect")));
         EXPECT_TRUE(slow.Wait());
+    }
+
+    // Opens a folder of the walk's database as on the keyboard (a click, then Right) and the
+    // object in it by a double click; the editor of class T that shows it, or nullptr with a
+    // failure naming what was awaited.
+    template <typename T> T* OpenFromFolder(const QString& folderCaption, const QString& name)
+    {
+        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+        QTreeWidgetItem* folder = dbNode ? FindNode(Tree(), folderCaption, dbNode) : nullptr;
+        if (!folder) {
+            ADD_FAILURE() << "no folder " << folderCaption.toStdString() << "; folders: "
+                          << (dbNode ? ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString() : "none");
+            return nullptr;
+        }
+        Tree()->scrollToItem(folder);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+        QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+        QTreeWidgetItem* node = nullptr;
+        if (!WaitFor([&] { return (node = FindNode(Tree(), name, folder)) != nullptr; }, 10000,
+                     QStringLiteral("the %1 node").arg(name)))
+            return nullptr;
+        Tree()->scrollToItem(node);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        T* editor = nullptr;
+        WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* e = qobject_cast<T*>(w); e && e->isVisible() && e->GetObjectName() == name)
+                    editor = e;
+            return editor != nullptr;
+        }, 10000, QStringLiteral("the editor of %1").arg(name));
+        return editor;
     }
 
     // Types the statement into the editor in place of its text, as a user does.
@@ -604,18 +653,7 @@ TEST_F(Walk, S07b_NewIndexFromTheExplorer)
                         });
     // OK runs CREATE INDEX through the compile dialog: Commit once the run has ended.
     TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
-                         [](QWidget* w) {
-                             auto* dialog = static_cast<TfmCompile*>(w);
-                             auto* poll = new QTimer(dialog);
-                             QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll] {
-                                 if (!dialog->buCommit->isEnabled())
-                                     return;
-                                 poll->stop();
-                                 Road().ShotWindow(dialog, QStringLiteral("index-compile"));
-                                 dialog->buCommit->click();
-                             });
-                             poll->start(50);
-                         });
+                         CommitOnceTheRunEnds(QStringLiteral("index-compile")));
     // The dialog shows before the run only when the settings ask for it.
     compile.SetOptional();
     Explorer()->aNewObject->trigger();
@@ -994,25 +1032,8 @@ TEST_F(Walk, S19_CancelALongQuery)
 // compile dialog (Commit pressed when it shows), read back from the server and shown again.
 TEST_F(Walk, S19b_EditAGeneratorAndCompile)
 {
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
-    ASSERT_NE(folder, nullptr) << "folders: " << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
-    Tree()->scrollToItem(folder);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
-    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
-    QTreeWidgetItem* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
-                        10000, QStringLiteral("the CUST_NO_GEN node")));
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    TfmViewGenerator* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
-                editor = e;
-        return editor != nullptr;
-    }, 10000, QStringLiteral("the generator editor")));
+    TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("CUST_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
     // The value as the database was built. (Reading it here would keep the generator in use
     // by the checking attachment, and the value change would wait for it.)
     EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("1015"));
@@ -1025,20 +1046,7 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     QTest::keyClicks(editor->edGenValue, QStringLiteral("9000000000"));
     EXPECT_TRUE(editor->IsModified());
     TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
-                        [](QWidget* w) {
-                            // Commit once the run has ended; waiting here would stand on the
-                            // run's own event loop and keep it from returning.
-                            auto* compile = static_cast<TfmCompile*>(w);
-                            auto* poll = new QTimer(compile);
-                            QObject::connect(poll, &QTimer::timeout, compile, [compile, poll] {
-                                if (!compile->buCommit->isEnabled())
-                                    return;
-                                poll->stop();
-                                Road().ShotWindow(compile, QStringLiteral("compile-dialog"));
-                                compile->buCommit->click();
-                            });
-                            poll->start(50);
-                        });
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
     // The dialog shows before the run only when the settings ask for it.
     dialog.SetOptional();
     QTest::keyClick(editor->edGenValue, Qt::Key_F9, Qt::ControlModifier);
@@ -1060,25 +1068,8 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
 // drops the selector down and clicks the other generator; the window shows that one.
 TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
 {
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
-    ASSERT_NE(folder, nullptr);
-    Tree()->scrollToItem(folder);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
-    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
-    QTreeWidgetItem* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
-                        10000, QStringLiteral("the CUST_NO_GEN node")));
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    TfmViewGenerator* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
-                editor = e;
-        return editor != nullptr;
-    }, 10000, QStringLiteral("the generator editor")));
+    TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("CUST_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
     TcxTreeListComboBox* selector = editor->tlcObject;
     ASSERT_TRUE(selector->isVisible() && selector->isEnabled());
     EXPECT_EQ(selector->Text(), QStringLiteral("CUST_NO_GEN"));
@@ -1104,25 +1095,8 @@ TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
 
 TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
 {
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Domains"), dbNode);
-    ASSERT_NE(folder, nullptr) << "folders: " << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
-    Tree()->scrollToItem(folder);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
-    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
-    QTreeWidgetItem* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("BUDGET"), folder)) != nullptr; },
-                        10000, QStringLiteral("the BUDGET node")));
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    TfmDomainView* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* e = qobject_cast<TfmDomainView*>(w); e && e->isVisible() && e->GetObjectName() == "BUDGET")
-                editor = e;
-        return editor != nullptr;
-    }, 10000, QStringLiteral("the domain editor")));
+    TfmDomainView* editor = OpenFromFolder<TfmDomainView>(QStringLiteral("Domains"), QStringLiteral("BUDGET"));
+    ASSERT_NE(editor, nullptr);
     // As the database was built: DECIMAL(12,2) DEFAULT 50000 with its CHECK.
     ASSERT_TRUE(WaitFor([&] { return editor->chUseDefault->isChecked(); }, 10000, QStringLiteral("the loaded domain")));
     EXPECT_EQ(editor->TypeEditor()->cbType->currentText(), QStringLiteral("DECIMAL"));
@@ -1136,18 +1110,7 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     QTest::keyClicks(value, QStringLiteral("60000") + QLocale().decimalPoint() + QStringLiteral("5"));
     EXPECT_TRUE(editor->IsModified());
     TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
-                        [](QWidget* w) {
-                            auto* compile = static_cast<TfmCompile*>(w);
-                            auto* poll = new QTimer(compile);
-                            QObject::connect(poll, &QTimer::timeout, compile, [compile, poll] {
-                                if (!compile->buCommit->isEnabled())
-                                    return;
-                                poll->stop();
-                                Road().ShotWindow(compile, QStringLiteral("compile-dialog"));
-                                compile->buCommit->click();
-                            });
-                            poll->start(50);
-                        });
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
     dialog.SetOptional();
     QTest::keyClick(value, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
