@@ -272,19 +272,24 @@ void TDefaultValueFrame::BlockContextCheck(bool block)
 
 void TDefaultValueFrame::UpdateContextControls()
 {
+    ApplyContextControls(true);
+}
+
+void TDefaultValueFrame::ApplyContextControls(bool enabled)
+{
     if (chNowDefaultStandart->isChecked()) {
         laDefault->setEnabled(false);
         for (QWidget* editor : ValueEditors())
             editor->setEnabled(false);
-        cbNowDefaultType->setEnabled(true);
+        cbNowDefaultType->setEnabled(enabled);
         if (FEditor != cbNowDefaultType)
             FSavedEditor = FEditor;
         SetActiveEditor(cbNowDefaultType);
         UpdatePrecision();
     } else {
-        laDefault->setEnabled(true);
+        laDefault->setEnabled(enabled);
         for (QWidget* editor : ValueEditors())
-            editor->setEnabled(true);
+            editor->setEnabled(enabled);
         cbNowDefaultType->setEnabled(false);
         laPrecision->setEnabled(false);
         cbPrecision->setEnabled(false);

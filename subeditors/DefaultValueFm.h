@@ -111,6 +111,9 @@ protected:
     virtual void ValueChanged();
     virtual void LoadDefault(QObject* object);
     virtual void UpdateContextControls();
+    // The value editors and the context-variable box as the context choice says; enabled
+    // false keeps the active ones disabled too.
+    void ApplyContextControls(bool enabled);
     virtual void ShowContextEditor();
     virtual void SetupForType(TIFFieldData* fieldData);
     virtual bool Validate(const QString& text, QString& message);

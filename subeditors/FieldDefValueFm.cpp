@@ -69,28 +69,7 @@ void TFieldDefValueFrame::LoadDefault(QObject* object)
 
 void TFieldDefValueFrame::UpdateContextControls()
 {
-    const bool use = UseChecked();
-    if (chNowDefaultStandart->isChecked()) {
-        laDefault->setEnabled(false);
-        for (QWidget* editor : ValueEditors())
-            editor->setEnabled(false);
-        cbNowDefaultType->setEnabled(use);
-        if (FEditor != cbNowDefaultType)
-            FSavedEditor = FEditor;
-        SetActiveEditor(cbNowDefaultType);
-        UpdatePrecision();
-    } else {
-        laDefault->setEnabled(use);
-        for (QWidget* editor : ValueEditors())
-            editor->setEnabled(use);
-        cbNowDefaultType->setEnabled(false);
-        laPrecision->setEnabled(false);
-        cbPrecision->setEnabled(false);
-        if (FSavedEditor) {
-            SetActiveEditor(FSavedEditor);
-            FSavedEditor = nullptr;
-        }
-    }
+    ApplyContextControls(UseChecked());
 }
 
 void TFieldDefValueFrame::ShowContextEditor()
