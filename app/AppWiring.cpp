@@ -12,6 +12,7 @@
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
+#include "script/IBSQLScriptF.h"
 #include "servers/BaseServer.h"
 #include "servers/IBOptionsExportF.h"
 #include "servers/RegistrationCreators.h"
@@ -216,6 +217,9 @@ TProgramWiring::TProgramWiring()
     // The explorer answers the text frames: objects dragged in, their texts, locating.
     InstallExplorerTextHooks();
     InstallProgramSQLEditor();
+    // The SQL Script windows: the class factory's creator, the explorer's opener and
+    // the main window's script commands.
+    InstallSQLScriptWindows();
     // Every metadata change runs through the compile dialog, shown as the settings say.
     InstallCompileDialog();
     // The object editors under the explorer's opener names.
@@ -241,6 +245,7 @@ TProgramWiring::~TProgramWiring()
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
+    RemoveSQLScriptWindows();
     RemoveProgramSQLEditor();
     RemoveRegistrationCreators();
     RemoveOptionsExportCreator();

@@ -44,9 +44,10 @@ bool isBlank(QChar c)
     return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f';
 }
 
+// PHRASE: the pass phrase of an SSH key in a script's CONNECT.
 bool endsWithPasswordWord(QStringView word)
 {
-    for (const char* w : {"PASSWORD", "PASSWD", "PWD"})
+    for (const char* w : {"PASSWORD", "PASSWD", "PWD", "PHRASE"})
         if (word.endsWith(QLatin1String(w), Qt::CaseInsensitive))
             return true;
     return false;
@@ -325,7 +326,8 @@ QString maskAssignments(const QString& text, const QStringList& params)
 QString MaskPasswords(const QString& text)
 {
     if (!text.contains(QLatin1String("pw"), Qt::CaseInsensitive) &&
-        !text.contains(QLatin1String("passw"), Qt::CaseInsensitive))
+        !text.contains(QLatin1String("passw"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("phrase"), Qt::CaseInsensitive))
         return text;
     TPasswordScanner scanner(text);
     const QString masked = scanner.Run();

@@ -146,6 +146,19 @@ public:
         QByteArray data;
     };
     std::unordered_map<int64_t, QHash<QByteArray, TCachedValue>> readCache;
+    // A section that reads many keys reads every value of the store in one pass instead
+    // (a query per key seeks each value's row through the index): readMisses counts the
+    // keys queried one by one, readAll says the cache holds every key that has values.
+    int64_t readMisses = 0;
+    int64_t readKeyCount = -1; // the store's keys, counted once a section
+    bool readAll = false;
+    void clearReadCache()
+    {
+        readCache.clear();
+        readMisses = 0;
+        readKeyCount = -1;
+        readAll = false;
+    }
 
     // A cached prepared statement, reset and cleared when the holder goes.
     class Stmt {
@@ -644,6 +657,19 @@ TRegKeyInfo TRegistry::GetKeyInfo()
     return info;
 }
 
+namespace {
+
+int64_t keyCount(registry_detail::Connection& c)
+{
+    if (c.readKeyCount < 0) {
+        Stmt s(c, "SELECT count(*) FROM keys");
+        c.readKeyCount = s.step() ? s.int64(0) : 0;
+    }
+    return c.readKeyCount;
+}
+
+} // namespace
+
 bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
 {
     auto& c = connection();
@@ -651,15 +677,29 @@ bool TRegistry::findValue(const QString& name, uint32_t* type, QByteArray* data)
         const int64_t key = currentKey();
         auto cached = c.readCache.find(key);
         if (cached == c.readCache.end()) {
-            // A load reads a few keys in turn (a parent around its children); more are dropped.
-            if (c.readCache.size() >= 32)
+            if (c.readAll)
+                return false;
+            if (++c.readMisses >= 32 && c.readMisses * 16 >= keyCount(c)) {
+                // One pass costs about as much as a sixteenth of the keys read one by one.
                 c.readCache.clear();
-            QHash<QByteArray, Connection::TCachedValue> values;
-            Stmt s(c, "SELECT fold, type, data FROM vals WHERE key = ?1");
-            s.bind(1, key);
-            while (s.step())
-                values.insert(s.blob(0), {uint32_t(s.int64(1)), s.blob(2)});
-            cached = c.readCache.emplace(key, std::move(values)).first;
+                Stmt s(c, "SELECT key, fold, type, data FROM vals");
+                while (s.step())
+                    c.readCache[s.int64(0)].insert(s.blob(1), {uint32_t(s.int64(2)), s.blob(3)});
+                c.readAll = true;
+                cached = c.readCache.find(key);
+                if (cached == c.readCache.end())
+                    return false;
+            } else {
+                // A load reads a few keys in turn (a parent around its children); more are dropped.
+                if (c.readCache.size() >= 32)
+                    c.readCache.clear();
+                QHash<QByteArray, Connection::TCachedValue> values;
+                Stmt s(c, "SELECT fold, type, data FROM vals WHERE key = ?1");
+                s.bind(1, key);
+                while (s.step())
+                    values.insert(s.blob(0), {uint32_t(s.int64(1)), s.blob(2)});
+                cached = c.readCache.emplace(key, std::move(values)).first;
+            }
         }
         const auto value = cached->second.constFind(foldName(name));
         if (value == cached->second.cend())
@@ -967,7 +1007,7 @@ void TRegistry::BeginRead()
     if (c.depth == 0 && c.readDepth == 0) {
         c.exec("BEGIN DEFERRED");
         c.readOwnsTx = true;
-        c.readCache.clear();
+        c.clearReadCache();
     }
     ++c.readDepth;
     ++FReadDepth;
@@ -981,7 +1021,7 @@ void TRegistry::EndRead()
     --FReadDepth;
     if (--c.readDepth == 0 && c.readOwnsTx) {
         c.readOwnsTx = false;
-        c.readCache.clear();
+        c.clearReadCache();
         sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
     }
 }

@@ -161,10 +161,12 @@ QObject* TBaseClassFactory::CreateComparison(QObject* owner) const
     return CreateObjectsComparer();
 }
 
-QObject* TBaseClassFactory::CreateDatabaseWindow(int32_t kind, QObject* owner) const
+QObject* TBaseClassFactory::CreateDatabaseWindow(int32_t code, QObject* owner) const
 {
+    // Only the low seven bits of a tool code count.
+    const int32_t kind = code & 0x7F;
     if (kind == dwkPrintMetadata || kind == dwkSQLBuilder || kind == dwkSQLEditor ||
-        kind == dwkSQLScript || kind == dwkDesigner)
+        kind == dwkSQLScript || kind == dwkToDo || kind == dwkDesigner)
         if (QObject* window = IClassFactory::CreateDatabaseWindow(kind, owner))
             return window;
     switch (kind) {
@@ -176,8 +178,33 @@ QObject* TBaseClassFactory::CreateDatabaseWindow(int32_t kind, QObject* owner) c
         return CreateSQLEditor(owner);
     case dwkSQLScript:
         return CreateSQLScript(owner);
+    case dwkToDo:
+        // The to-do window comes with its creator; until then the command stays disabled.
+        return nullptr;
     case dwkDesigner:
         return CreateDesigner(owner);
+    default:
+        throw Exception(QStringLiteral("not implemented"));
+    }
+}
+
+QString GetToolWindowClass(int32_t code)
+{
+    switch (code & 0x7F) {
+    case 0:
+        return {};
+    case dwkPrintMetadata:
+        return QStringLiteral("harlock::TfmBasePrintMetadata");
+    case dwkSQLBuilder:
+        return QStringLiteral("harlock::TfmBaseSQLBuilder");
+    case dwkSQLEditor:
+        return QStringLiteral("harlock::TfmBaseSQLEditor");
+    case dwkSQLScript:
+        return QStringLiteral("harlock::TfmBaseSQLScript");
+    case dwkToDo:
+        return QStringLiteral("harlock::TfmToDo");
+    case dwkDesigner:
+        return QStringLiteral("harlock::TfmBaseVDBD");
     default:
         throw Exception(QStringLiteral("not implemented"));
     }

@@ -41,9 +41,10 @@ public:
     virtual QObject* CreateModifyVariable(QObject* owner) const;
     virtual QObject* CreateDebugger(QObject* owner) const;
     QObject* CreateComparison(QObject* owner) const override;
-    // 1 print metadata, 2 query builder, 3 SQL editor, 4 SQL script,
-    // 6 visual designer; any other kind raises "not implemented".
-    QObject* CreateDatabaseWindow(int32_t kind, QObject* owner) const override;
+    // By tool code, only its low seven bits counting: 1 print metadata, 2 query builder,
+    // 3 SQL editor, 4 SQL script, 5 to-do list (nullptr while its creator is missing),
+    // 6 visual designer; any other code raises "not implemented".
+    QObject* CreateDatabaseWindow(int32_t code, QObject* owner) const override;
 
 protected:
     static QObject* FromCreator(const QString& name, QObject* owner);
@@ -57,5 +58,9 @@ public:
     QObject* Reserved38() const { return nullptr; }
     QObject* Reserved40() const { return nullptr; }
 };
+
+// The class name (QObject::inherits) of the window a tool code opens, by its low seven
+// bits; empty for 0; "not implemented" beyond 6.
+QString GetToolWindowClass(int32_t code);
 
 } // namespace harlock

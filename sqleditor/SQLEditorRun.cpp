@@ -17,6 +17,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqleditor/TransactionConfirm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/window/ParserThread.h"
 #include "sqleditor/window/ResultsGrid.h"
@@ -833,25 +834,8 @@ void TfmBaseSQLEditor::EndTransactionCommand(bool commit)
     if (commit && !grid->PostEdits(true))
         return;
     ClearExecutionPoint();
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
-    const auto flag = commit ? TBaseConfirmations::etcTranCommit : TBaseConfirmations::etcTranRollback;
-    if (confirmations && confirmations->TranConfirmations.testFlag(flag)) {
-        bool checked = false;
-        const QString message = commit ? RunMsg("sCommitTransaction", "Commit transaction?")
-                                       : RunMsg("sRollbackTransaction", "Rollback transaction?");
-        const QString check = commit ? RunMsg("sCommitWoQuestions", "Commit without confirmation")
-                                     : RunMsg("sRollbackWoQuestions", "Rollback without confirmation");
-        const int answer = OnConfirmWithCheck
-                               ? OnConfirmWithCheck(message, check, checked)
-                               : ShowMessageDialogWithCheck(message, mtConfirmation,
-                                                            TMsgDlgButtons(MsgButton(mbOK) | MsgButton(mbCancel)),
-                                                            0, check, checked);
-        if (checked)
-            confirmations->TranConfirmations.setFlag(flag, false);
-        if (answer != mrOk)
-            return;
-    }
+    if (!ConfirmEndTransaction(commit, OnConfirmWithCheck))
+        return;
     try {
         EndTransactionAndLog(commit, false);
     } catch (const std::exception& error) {

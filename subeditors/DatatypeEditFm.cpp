@@ -1,6 +1,5 @@
 #include "subeditors/DatatypeEditFm.h"
 
-#include "foundation/charsets/Charsets.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBDomains.h"
@@ -17,6 +16,7 @@
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFObjectPaths.h"
 #include "shell/BaseDBDependF.h"
+#include "subeditors/DomainTypeFm.h"
 #include "subeditors/ModalViewDomainF.h"
 #include "subeditors/ParamDefValueFm.h"
 #include "widgets/editors/Editors.h"
@@ -107,49 +107,6 @@ struct TItemBackup {
 };
 
 } // namespace
-
-void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
-                           int length, int scale, int charsetId, const QString& charsetName)
-{
-    if (!fieldData)
-        return;
-    fieldData->Clear();
-    fieldData->SetDataType(type);
-    const bool lengths = database && database->SupportsDialects();
-    if (IsChar(type)) {
-        if (lengths)
-            fieldData->SetCharacterLen(length);
-        else
-            fieldData->SetSize(length);
-    } else if (type == ibftBlob) {
-        fieldData->SetSegmentSize(uint(length));
-        fieldData->SetSubType(scale);
-    } else if (IsExact(type)) {
-        if (lengths)
-            fieldData->SetPrecision(length);
-        else
-            fieldData->SetSize(length <= 4 ? 2 : length <= 9 ? 4 : 8);
-        fieldData->SetScale(-scale);
-    }
-    if (charsetId >= 0) {
-        fieldData->SetCharacterSetID(charsetId);
-        fieldData->SetCharacterSet(charsetName);
-    } else {
-        fieldData->SetCharacterSetID(-1);
-        fieldData->SetCharacterSet(QString());
-    }
-}
-
-int PrecisionOfStorageSize(int size, TIFDatabase* database)
-{
-    if (size <= 3)
-        return 4;
-    if (size <= 7)
-        return 9;
-    const bool wide =
-        database && database->GetSQLDialect() == 3 && database->GetServerKind() != skInterBase;
-    return wide ? 18 : 15;
-}
 
 TDatatypeEditFrame::TDatatypeEditFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
@@ -388,18 +345,7 @@ void TDatatypeEditFrame::SetDatabase(TIFDatabase* database)
         cbType->clear();
         for (const auto& [name, type] : types)
             cbType->addItem(name, type);
-        cbCharSet->clear();
-        cbCharSet->addItem(Loc("sUndefined", "not defined"), -1);
-        QStringList names = database ? database->GetCharsets() : QStringList();
-        if (names.isEmpty() && database)
-            names = FillCharSetNames(database->GetServerKind());
-        const bool firebird = !database || database->GetServerKind() != skInterBase;
-        for (const QString& name : names) {
-            int id = database ? database->GetCharsetServerId(name) : -1;
-            if (id < 0)
-                id = IBCharsetToServerId(IBCharsetFromName(name), firebird);
-            cbCharSet->addItem(name, id);
-        }
+        FillCharsetCombo(cbCharSet, database);
         AttachHandlers(true);
     }
     FillObjectCombo(nkDomain, true);
@@ -508,20 +454,7 @@ void TDatatypeEditFrame::cbTypePropertiesChange()
     {
         const QSignalBlocker blockLen(edLen);
         const QSignalBlocker blockScale(edScale);
-        if (IsChar(FDataType)) {
-            laLen->setText(Loc("sLength", "Length"));
-            edLen->setRange(1, 100000);
-        } else if (FDataType == ibftBlob) {
-            laLen->setText(Loc("sSegmentSize", "Segment size"));
-            laScale->setText(Loc("sSubtype", "Subtype"));
-            edLen->setRange(1, 32762);
-            edScale->setRange(-16, 6);
-        } else if (IsExact(FDataType)) {
-            laLen->setText(Loc("sPrecision", "Precision"));
-            laScale->setText(Loc("sScale", "Scale"));
-            edLen->setRange(1, maxPrecision);
-            edScale->setRange(0, maxPrecision);
-        }
+        SetSizeControlsForType(FDataType, maxPrecision, laLen, edLen, laScale, edScale);
         edLen->setValue(DefaultDataTypeLength(FDataType));
         edScale->setValue(DefaultDataTypeScale(FDataType));
     }

@@ -32,17 +32,6 @@ class TParamDefValueFrame;
 class TcxComboBox;
 class TcxRadioGroup;
 
-// What the explicit type of a parameter stores: CHAR, VARCHAR, CSTRING the length
-// (CharacterLen where the server knows character lengths, else Size); BLOB segment size
-// and sub-type; NUMERIC, DECIMAL the precision (servers without character lengths: the
-// storage size 2, 4 or 8 of it) and the negated scale; the character set when one after
-// "not defined" is chosen (charsetId >= 0), else none.
-void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
-                           int length, int scale, int charsetId, const QString& charsetName);
-// The precision a NUMERIC or DECIMAL stored without one shows: up to 3 bytes 4, up to 7
-// 9, more 18 in dialect 3 on a non-InterBase server, else 15.
-int PrecisionOfStorageSize(int size, TIFDatabase* database);
-
 class TDatatypeEditFrame : public TLocalizedFrame {
     Q_OBJECT
 public:

@@ -46,6 +46,84 @@ constexpr int MaxBound = 1000000;
 
 } // namespace
 
+void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
+                           int length, int scale, int charsetId, const QString& charsetName)
+{
+    if (!fieldData)
+        return;
+    fieldData->Clear();
+    fieldData->SetDataType(type);
+    const bool lengths = database && database->SupportsDialects();
+    if (IsChar(type) || type == ibftCString) {
+        if (lengths)
+            fieldData->SetCharacterLen(length);
+        else
+            fieldData->SetSize(length);
+    } else if (type == ibftBlob) {
+        fieldData->SetSegmentSize(uint(length));
+        fieldData->SetSubType(scale);
+    } else if (IsExact(type)) {
+        if (lengths)
+            fieldData->SetPrecision(length);
+        else
+            fieldData->SetSize(length <= 4 ? 2 : length <= 9 ? 4 : 8);
+        fieldData->SetScale(-scale);
+    }
+    if (charsetId >= 0) {
+        fieldData->SetCharacterSetID(charsetId);
+        fieldData->SetCharacterSet(charsetName);
+    } else {
+        fieldData->SetCharacterSetID(-1);
+        fieldData->SetCharacterSet(QString());
+    }
+}
+
+int PrecisionOfStorageSize(int size, TIFDatabase* database)
+{
+    if (size <= 3)
+        return 4;
+    if (size <= 7)
+        return 9;
+    const bool wide =
+        database && database->GetSQLDialect() == 3 && database->GetServerKind() != skInterBase;
+    return wide ? 18 : 15;
+}
+
+void SetSizeControlsForType(TIFFieldType type, int maxPrecision, QLabel* sizeLabel, QSpinBox* size,
+                            QLabel* scaleLabel, QSpinBox* scale)
+{
+    if (IsChar(type) || type == ibftCString) {
+        sizeLabel->setText(Loc("sLength", "Length"));
+        size->setRange(1, 100000);
+    } else if (type == ibftBlob) {
+        sizeLabel->setText(Loc("sSegmentSize", "Segment size"));
+        scaleLabel->setText(Loc("sSubtype", "Subtype"));
+        size->setRange(1, 32762);
+        scale->setRange(-16, 6);
+    } else if (IsExact(type)) {
+        sizeLabel->setText(Loc("sPrecision", "Precision"));
+        scaleLabel->setText(Loc("sScale", "Scale"));
+        size->setRange(1, maxPrecision);
+        scale->setRange(0, maxPrecision);
+    }
+}
+
+void FillCharsetCombo(QComboBox* combo, TIFDatabase* database)
+{
+    combo->clear();
+    combo->addItem(Loc("sUndefined", "not defined"), -1);
+    QStringList names = database ? database->GetCharsets() : QStringList();
+    if (names.isEmpty() && database)
+        names = FillCharSetNames(database->GetServerKind());
+    const bool firebird = !database || database->GetServerKind() != skInterBase;
+    for (const QString& name : names) {
+        int id = database ? database->GetCharsetServerId(name) : -1;
+        if (id < 0)
+            id = IBCharsetToServerId(IBCharsetFromName(name), firebird);
+        combo->addItem(name, id);
+    }
+}
+
 TDomainTypeEditor::TDomainTypeEditor(QObject* parent)
     : QObject(parent), FFieldData(new TIFFieldData)
 {
@@ -271,19 +349,7 @@ void TDomainTypeEditor::SetDatabase(TIFDatabase* work, TIFDatabase* source)
     for (const auto& [name, type] : types)
         cbType->addItem(name, type);
     cbType->setCurrentIndex(-1);
-    cbCharSet->clear();
-    QStringList names = FSource ? FSource->GetCharsets() : QStringList();
-    const bool firebird = !FSource || FSource->GetServerKind() != skInterBase;
-    if (names.isEmpty() && FSource)
-        names = FillCharSetNames(FSource->GetServerKind());
-    for (const QString& name : names) {
-        int id = FSource ? FSource->GetCharsetServerId(name) : -1;
-        if (id < 0)
-            id = IBCharsetToServerId(IBCharsetFromName(name), firebird);
-        cbCharSet->addItem(name, id);
-    }
-    if (cbCharSet->count() > 0)
-        cbCharSet->insertItem(0, Loc("sUndefined", "not defined"), -1);
+    FillCharsetCombo(cbCharSet, FSource);
     cbCharSet->setCurrentIndex(-1);
     EndLoad();
 }
@@ -321,20 +387,7 @@ void TDomainTypeEditor::ApplyTypeRules(TIFFieldType type)
     const QSignalBlocker blockSize(edSize);
     const QSignalBlocker blockScale(edScale);
     const int maxPrecision = FSource ? FSource->GetMaxPrecision() : 18;
-    if (IsChar(type)) {
-        laSize->setText(Loc("sLength", "Length"));
-        edSize->setRange(1, 100000);
-    } else if (blob) {
-        laSize->setText(Loc("sSegmentSize", "Segment size"));
-        laScale->setText(Loc("sSubtype", "Subtype"));
-        edSize->setRange(1, 32762);
-        edScale->setRange(-16, 6);
-    } else if (IsExact(type)) {
-        laSize->setText(Loc("sPrecision", "Precision"));
-        laScale->setText(Loc("sScale", "Scale"));
-        edSize->setRange(1, maxPrecision);
-        edScale->setRange(0, maxPrecision);
-    }
+    SetSizeControlsForType(type, maxPrecision, laSize, edSize, laScale, edScale);
     UpdateCharsetEnabled();
 }
 
@@ -501,13 +554,9 @@ void TDomainTypeEditor::LoadFrom(TIFDomain* domain)
         edSize->setValue(int(FFieldData->SegmentSize()));
         edScale->setValue(FFieldData->SubType());
     } else if (IsExact(type)) {
-        int precision = FFieldData->Precision();
-        if (precision <= 0) {
-            const int size = FFieldData->Size();
-            const bool wide =
-                FSource && FSource->GetSQLDialect() == 3 && FSource->GetServerKind() != skInterBase;
-            precision = size <= 3 ? 4 : size <= 7 ? 9 : (wide ? 18 : 15);
-        }
+        const int precision = FFieldData->Precision() > 0
+                                  ? FFieldData->Precision()
+                                  : PrecisionOfStorageSize(FFieldData->Size(), FSource);
         edSize->setValue(precision);
         edScale->setRange(0, precision);
         edScale->setValue(-FFieldData->Scale());

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -31,6 +32,27 @@ class TIFFieldData;
 class TcxComboBox;
 class TcxTreeList;
 class TcxTreeListNode;
+
+// What the explicit type of a parameter stores: CHAR, VARCHAR, CSTRING the length
+// (CharacterLen where the server knows character lengths, else Size); BLOB segment size
+// and sub-type; NUMERIC, DECIMAL the precision (servers without character lengths: the
+// storage size 2, 4 or 8 of it) and the negated scale; the character set when one after
+// "not defined" is chosen (charsetId >= 0), else none.
+void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
+                           int length, int scale, int charsetId, const QString& charsetName);
+// The precision a NUMERIC or DECIMAL stored without one shows: up to 3 bytes 4, up to 7
+// 9, more 18 in dialect 3 on a non-InterBase server, else 15.
+int PrecisionOfStorageSize(int size, TIFDatabase* database);
+
+// The captions and bounds of the size and scale boxes for a type: CHAR, VARCHAR, CSTRING
+// "Length" 1 - 100000; BLOB "Segment size" 1 - 32762 and "Subtype" -16 - 6; NUMERIC,
+// DECIMAL "Precision" 1 - maxPrecision and "Scale" 0 - maxPrecision; other types keep
+// theirs.
+void SetSizeControlsForType(TIFFieldType type, int maxPrecision, QLabel* sizeLabel, QSpinBox* size,
+                            QLabel* scaleLabel, QSpinBox* scale);
+// "not defined" (-1) and the database's character sets (the server kind's known ones when
+// it has read none), each with its server id.
+void FillCharsetCombo(QComboBox* combo, TIFDatabase* database);
 
 // One array dimension: lower and upper bound.
 using TArrayDimension = QPair<int, int>;

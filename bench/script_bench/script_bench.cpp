@@ -8,6 +8,7 @@
 // 1.5x isql, the larger run within 32 MB of the smaller; with --strict (first
 // argument) a missed goal exits 1.
 #include "bench/common/BenchDb.h"
+#include "bench/common/ScriptBenchData.h"
 #include "script/IBScript.h"
 #include "script/ScriptRunRepository.h"
 #include "script/ScriptThreads.h"
@@ -30,26 +31,11 @@ using namespace harlock;
 
 namespace {
 
-QByteArray InsertLine(long i, const char* table)
-{
-    const long cents = i * 101;
-    return QStringLiteral("insert into %1 values (%2, 'name %2', %3.%4, '2024-01-02 03:04:05.1234');\n")
-        .arg(QLatin1String(table))
-        .arg(i)
-        .arg(cents / 100)
-        .arg(cents % 100, 2, 10, QLatin1Char('0'))
-        .toUtf8();
-}
-
-void WriteScript(const QString& path, long rows)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the script");
-    for (long i = 0; i < rows; ++i)
-        f.write(InsertLine(i, "EXEC_BENCH"));
-    f.write("commit;\n");
-}
+using bench::CountRows;
+using bench::InsertLine;
+using bench::RecreateTable;
+using bench::ScriptRunSettings;
+using bench::WriteScript;
 
 // A script of about mb megabytes into the temporary table, COMMIT every 10,000 rows.
 void WriteBigScript(const QString& path, long mb)
@@ -72,62 +58,12 @@ void WriteBigScript(const QString& path, long mb)
     f.write("commit;\n");
 }
 
-void Execute(TpFIBDatabase& db, const QString& sql)
-{
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    db.ExecuteImmediate(sql, &tr);
-    tr.Commit();
-}
-
-void RecreateTable(const QString& dbName)
-{
-    TpFIBDatabase db;
-    bench::openOrCreate(db, dbName);
-    TFIBTransaction tr;
-    tr.SetDefaultDatabase(&db);
-    tr.StartTransaction();
-    const bool exists = bench::tableExists(db, tr, QStringLiteral("EXEC_BENCH"));
-    const bool temp = bench::tableExists(db, tr, QStringLiteral("SCRIPT_BENCH_TMP"));
-    tr.Commit();
-    if (exists)
-        Execute(db, QStringLiteral("drop table EXEC_BENCH"));
-    Execute(db, QStringLiteral("create table EXEC_BENCH (id integer, name varchar(30), "
-                               "amount numeric(18,2), ts timestamp)"));
-    if (!temp)
-        Execute(db, QStringLiteral("create global temporary table SCRIPT_BENCH_TMP (id integer, "
-                                   "name varchar(30), amount numeric(18,2), ts timestamp) "
-                                   "on commit delete rows"));
-}
-
-long CountRows(const QString& dbName)
-{
-    TpFIBDatabase db;
-    bench::openOrCreate(db, dbName);
-    return bench::countRows(db, QStringLiteral("EXEC_BENCH"));
-}
-
-TScriptRunSettings Settings(const QString& dbName)
-{
-    TScriptRunSettings s;
-    s.Alias = QStringLiteral("bench");
-    const TScriptConnectionParts parts = ParseScriptConnectionString(dbName);
-    s.Host = parts.Host;
-    s.Port = parts.Port;
-    s.FileName = parts.Path;
-    s.Values.Login = qEnvironmentVariable("ISC_USER");
-    s.Values.Password = qEnvironmentVariable("ISC_PASSWORD");
-    s.Values.CharSet = QStringLiteral("UTF8");
-    return s;
-}
-
 // One executor run; from the file, or over the text parsed in another thread.
 double RunExecutor(const QString& dbName, const QString& file, bool fromFile, bool fast,
                    QString* failure)
 {
     TScriptRunRepository repository;
-    TScriptRunDatabase* database = repository.AddRegisteredDatabase(Settings(dbName));
+    TScriptRunDatabase* database = repository.AddRegisteredDatabase(ScriptRunSettings(dbName));
     TIBScript script;
     script.OwnRepository = &repository;
     script.FastPath = fast;

@@ -1258,6 +1258,13 @@ void TBaseDataFrame::SetupViewColumns(TGridView* view)
         return;
     SetupDateTimeFormats(*view->DataSet());
     view->SetupColumns(FRebuildForced);
+    // Array cells are edited in their popup, never as text in the cell; they
+    // take no filter either.
+    for (TGridColumn* c : view->Columns())
+        if (c->Field() && c->Field()->IsArray()) {
+            c->Properties().ReadOnly = true;
+            c->SetAllowFiltering(false);
+        }
 }
 
 void TBaseDataFrame::SetupViewOptions(TGridView* view)

@@ -5,6 +5,7 @@
 // status bar. It never talks to a server itself: everything that touches the
 // data-access layer is a virtual operation of a descendant.
 
+#include "dataview/editors/ArrayPopupEdit.h"
 #include "dataview/editors/BlobFm.h"
 #include "platform/db/DataSet.h"
 #include "widgets/core/FormStorage.h"
@@ -416,6 +417,7 @@ public:
         int FVMemoLines = 10;
         bool FormColMemoWordWrap = false;
         bool FormColStringWordWrap = false;
+        bool UseCtrlInc = false;
     };
     TFrameSettings Settings;
     // Re-reads the settings and re-captions what depends on them.
@@ -530,6 +532,10 @@ public:
     // BLOB page
     bool HasBlobFields() const;
     void RequestBlobView(const QString& fieldName);
+    // The popup of the focused array cell; an accepted edit is written into the
+    // record and posted (the record stays in edit when it was being edited).
+    void EditArrayCell();
+    TcxArrayPopupEdit* ArrayPopup() const { return FArrayPopup; }
     QString BlobFieldName() const { return FBlobField; }
     TBlobFrame* BlobFrame() const { return FBlobFrame; }
     TBar* BlobBar() const { return FBlobBar; }
@@ -657,6 +663,8 @@ protected:
     // fields; an active page without them gives way to the grid page, one with
     // them shows the focused level.
     void UpdateBlobPage();
+    void DoArrayEditorSave(TDataSet& dataSet, const QString& fieldName,
+                           const TcxArrDimensions& dimensions);
     void PagesChange();
     void MarkDataModified() { FModified = true; }
     // Closes everything; descendants call it first in their destructor.
@@ -757,6 +765,8 @@ private:
     bool FFormSync = false;
     QWidget* FBlobPage = nullptr;
     QPointer<TBlobFrame> FBlobFrame;
+    QPointer<TcxArrayPopupEdit> FArrayPopup;
+    std::unique_ptr<TcxArrayPopupEditProperties> FArrayProperties;
     QPointer<TBar> FBlobBar, FTextEditBar, FRichEditBar;
     int FBlobPostId = 0;
     QString FBlobField, FShownBlobField;

@@ -64,6 +64,7 @@ void TBaseDataFrame::SettingsChanged()
             Settings.FVMemoLines = grid->FVMemoLines;
             Settings.FormColMemoWordWrap = grid->FormColMemoWordWrap;
             Settings.FormColStringWordWrap = grid->FormColStringWordWrap;
+            Settings.UseCtrlInc = grid->UseCtrlInc;
             FOptions->DontRestoreSorting = grid->DontRestoreSorting;
         }
         if (TBaseConfirmations* c = app->GetConfirmations())
@@ -264,7 +265,8 @@ bool TBaseDataFrame::CanExport() const
 
 bool TBaseDataFrame::CanEditField(const TField* field) const
 {
-    return field &&
+    // An array column shows as bytes; its popup edits it, not the BLOB page.
+    return field && !field->IsArray() &&
            (field->IsBlob() || field->DataType() == ftVarBytes || field->DataType() == ftBytes);
 }
 
@@ -840,6 +842,13 @@ void TBaseDataFrame::HandleViewKey(TGridView& view, QKeyEvent* event, bool& hand
             focused->DeleteSelectedRecords();
             focused->OnConfirmDelete = std::move(saved);
         }
+        return;
+    }
+    if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        mods == Qt::NoModifier && view.FocusedColumn() && view.FocusedColumn()->Field() &&
+        view.FocusedColumn()->Field()->IsArray()) {
+        handled = true;
+        EditArrayCell();
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

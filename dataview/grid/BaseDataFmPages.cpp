@@ -3,6 +3,7 @@
 #include "dataview/grid/BaseDataFm.h"
 
 #include "dataview/editors/ArrDimensions.h"
+#include "dataview/editors/ArrayPopupEdit.h"
 
 #include "foundation/util/Exception.h"
 #include "platform/db/Fields.h"
@@ -161,7 +162,15 @@ void TBaseDataFrame::ViewCreated(TGridView* view)
             ShowError(e.Message());
         }
     };
-    view->OnCellDblClick = [this](TGridView&, int record, TGridColumn*) {
+    view->OnCellDblClick = [this](TGridView&, int record, TGridColumn* column) {
+        if (record >= 0 && column && column->Field() && column->Field()->IsArray()) {
+            try {
+                EditArrayCell();
+            } catch (const Exception& e) {
+                ShowError(e.Message());
+            }
+            return;
+        }
         if (record >= 0 && aEditBlob) {
             UpdateActions();
             if (aEditBlob->isEnabled() && aEditBlob->isVisible())
@@ -824,6 +833,71 @@ void TBaseDataFrame::PrintData()
     FPreview->UpdatePreview();
     if (FPreview->PreviewWidget())
         FPreview->PreviewWidget()->setFocus();
+}
+
+} // namespace harlock
+
+namespace harlock {
+
+// ---------------------------------------------------------------- array cells
+
+void TBaseDataFrame::EditArrayCell()
+{
+    TGridView* view = FocusedView();
+    TDataSet* ds = view ? view->DataSet() : nullptr;
+    TGridColumn* column = view ? view->FocusedColumn() : nullptr;
+    TField* field = column ? column->Field() : nullptr;
+    if (!ds || !ds->Active() || !field || !field->IsArray() || view->FocusedRecordIndex() < 0)
+        return;
+    if (ds->CurrentRow() != view->FocusedRecordIndex() && ds->State() == dsBrowse)
+        ds->GotoRow(view->FocusedRecordIndex());
+    auto properties = std::make_unique<TcxArrayPopupEditProperties>();
+    properties->LoadFromField(*field);
+    properties->AllowNulls = false;
+    properties->AlwaysSave = false;
+    properties->UseCtrlIncrement = Settings.UseCtrlInc;
+    properties->ReadOnly = !ds->CanModify() || field->ReadOnly() || ReadOnlyMarked(ds) ||
+                           ReadOnlyMarked(GetDataSet());
+    const QString name = field->FieldName();
+    QPointer<TDataSet> guard(ds);
+    properties->OnSave = [this, guard, name](TcxArrayPopupEdit* editor) {
+        if (guard)
+            DoArrayEditorSave(*guard, name, editor->Properties()->Dimensions());
+    };
+    delete FArrayPopup.data();
+    FArrayProperties = std::move(properties);
+    auto* popup = new TcxArrayPopupEdit(FArrayProperties.get(), this);
+    FArrayPopup = popup;
+    popup->setFont(font());
+    QPoint at = mapToGlobal(QPoint(0, 0));
+    if (auto* table = qobject_cast<TGridTableView*>(view)) {
+        QTableView* t = table->Table();
+        const QModelIndex index = t->currentIndex();
+        const QRect cell = index.isValid() ? t->visualRect(index) : QRect();
+        if (cell.isValid())
+            at = t->viewport()->mapToGlobal(cell.bottomLeft());
+    }
+    popup->Popup(at);
+}
+
+void TBaseDataFrame::DoArrayEditorSave(TDataSet& dataSet, const QString& fieldName,
+                                       const TcxArrDimensions& dimensions)
+{
+    TField* field = dataSet.FindField(fieldName);
+    if (!field)
+        return;
+    const bool wasEditing = dataSet.State() == dsEdit || dataSet.State() == dsInsert;
+    try {
+        if (!wasEditing)
+            dataSet.Edit();
+        field->SetValue(dimensions.GetValues());
+        if (!wasEditing)
+            dataSet.Post();
+    } catch (const Exception& e) {
+        if (!wasEditing && (dataSet.State() == dsEdit || dataSet.State() == dsInsert))
+            dataSet.Cancel();
+        HandleAsyncException(e.Message());
+    }
 }
 
 } // namespace harlock

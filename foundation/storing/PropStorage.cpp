@@ -205,17 +205,10 @@ void LoadNested(TRegistry& reg, QObject* value, const QByteArray& name, const Op
         LoadObjectFromKey(reg, value, o);
 }
 
-// One query per value: the data and its type, false when the value is absent.
+// The data and its type in one lookup, false when the value is absent.
 bool ReadValue(TRegistry& reg, const QString& name, uint32_t& type, QByteArray& data)
 {
-    try {
-        data = reg.ReadRawData(name, &type);
-        return true;
-    } catch (const ERegistryException&) {
-        if (reg.ValueExists(name))
-            throw;
-        return false;
-    }
+    return reg.TryReadRawData(name, &type, &data);
 }
 
 [[noreturn]] void InvalidType(const QString& name)

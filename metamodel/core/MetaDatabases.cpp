@@ -227,7 +227,14 @@ void TMetaDatabase::SetAlias(const QByteArray& value)
         if (databases->FindByAlias(value, true))
             throw EDuplicateAlias(
                 QStringLiteral("Database with alias '%1' already exists").arg(AnsiToWide(value)));
+    StoreAlias(value);
+}
+
+void TMetaDatabase::StoreAlias(const QByteArray& value)
+{
     FAlias = value;
+    if (TMetaDatabases* databases = OwnerDatabases())
+        databases->AliasChanged(this);
 }
 
 QByteArray TMetaDatabase::GetEncryptedPassword() const
@@ -495,7 +502,7 @@ void TMetaDatabase::AssignRegistration(TMetaDatabase* database)
 {
     if (!database)
         return;
-    FAlias = database->GetAlias();
+    StoreAlias(database->GetAlias());
     SetHost(database->GetHost());
     SetPort(database->GetPort());
     SetLogin(database->GetLogin());
@@ -854,17 +861,64 @@ void TMetaDatabases::Assign(TPersistent* source)
 
 int32_t TMetaDatabases::IndexOfAlias(const QByteArray& alias, bool exact) const
 {
-    int32_t result = -1;
-    for (int32_t i = 0; i < Count(); ++i) {
-        const QByteArray own = GetItem(i)->GetAlias();
-        const bool equal = own == alias;
-        if (equal || (!exact && AnsiSameText(own, alias))) {
-            result = i;
-            if (equal)
-                break;
+    // The first item with exactly that alias; without one, unless exact, the last whose
+    // alias differs only in case.
+    const auto found = FAliasIndex.constFind(AnsiUpperCase(alias));
+    if (found == FAliasIndex.constEnd())
+        return -1;
+    int32_t firstEqual = -1;
+    int32_t lastSame = -1;
+    for (TCollectionItem* item : *found) {
+        const int32_t index = TCollection::IndexOf(item);
+        if (index < 0)
+            continue;
+        const QByteArray own = static_cast<TMetaDatabase*>(item)->GetAlias();
+        if (own == alias) {
+            if (firstEqual < 0 || index < firstEqual)
+                firstEqual = index;
+        } else if (!exact && AnsiSameText(own, alias)) {
+            lastSame = std::max(lastSame, index);
         }
     }
-    return result;
+    return firstEqual >= 0 ? firstEqual : lastSame;
+}
+
+void TMetaDatabases::Notify(TCollectionItem* item, TCollectionNotification action)
+{
+    TMetaCollection::Notify(item, action);
+    if (action != TCollectionNotification::cnAdded) {
+        UnindexItem(item);
+        return;
+    }
+    // An item attached while it is still being constructed is no database yet and has no alias.
+    auto* database = qobject_cast<TMetaDatabase*>(item);
+    IndexItem(item, database ? AnsiUpperCase(database->GetAlias()) : QByteArray());
+}
+
+void TMetaDatabases::AliasChanged(TMetaDatabase* database)
+{
+    UnindexItem(database);
+    IndexItem(database, AnsiUpperCase(database->GetAlias()));
+}
+
+void TMetaDatabases::IndexItem(TCollectionItem* item, const QByteArray& key)
+{
+    FAliasIndex[key].append(item);
+    FAliasKeys.insert(item, key);
+}
+
+void TMetaDatabases::UnindexItem(const TCollectionItem* item)
+{
+    const auto key = FAliasKeys.constFind(item);
+    if (key == FAliasKeys.constEnd())
+        return;
+    const auto list = FAliasIndex.find(*key);
+    if (list != FAliasIndex.end()) {
+        list->removeOne(const_cast<TCollectionItem*>(item));
+        if (list->isEmpty())
+            FAliasIndex.erase(list);
+    }
+    FAliasKeys.erase(key);
 }
 
 TMetaDatabase* TMetaDatabases::FindByAlias(const QByteArray& alias, bool exact)

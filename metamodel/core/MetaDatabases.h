@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -165,11 +166,14 @@ protected:
     void SetIsSlow(bool value) { FIsSlow = value; }
     void SetConnectedMark(bool value) { FConnected = value; }
     TMetaDatabases* OwnerDatabases() const;
-    void SetAliasDirect(const QByteArray& value) { FAlias = value; }
+    void SetAliasDirect(const QByteArray& value) { StoreAlias(value); }
     // Pending modifications and identities of the object itself.
     void DiscardOwnModifications();
 
 private:
+    // Sets the alias and tells the owning collection's alias index.
+    void StoreAlias(const QByteArray& value);
+
     bool FConnected = false;
     QByteArray FHost;
     QByteArray FLogin;
@@ -334,6 +338,20 @@ public:
     bool HasConnected() const;
 
     int32_t ConnectedCount = 0;
+
+protected:
+    void Notify(TCollectionItem* item, TCollectionNotification action) override;
+
+private:
+    friend class TMetaDatabase;
+    void AliasChanged(TMetaDatabase* database);
+    void IndexItem(TCollectionItem* item, const QByteArray& key);
+    void UnindexItem(const TCollectionItem* item);
+
+    // The items by their alias in upper case (the equality of AnsiSameText), kept up to date
+    // as items come, go and change their alias, so that a lookup reads no other item.
+    QHash<QByteArray, QList<TCollectionItem*>> FAliasIndex;
+    QHash<const TCollectionItem*, QByteArray> FAliasKeys;
 };
 
 class TManagerDatabases : public TMetaDatabases {

@@ -10,6 +10,7 @@
 #include "platform/UseCounter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace harlock {
 
@@ -19,7 +20,8 @@ THostLoginCallback gHostLogin;
 
 bool SameName(const QByteArray& a, const char* b)
 {
-    return qstricmp(a.constData(), b) == 0;
+    const qsizetype length = qsizetype(std::strlen(b));
+    return a.size() == length && qstrnicmp(a.constData(), b, length) == 0;
 }
 
 bool StoresPasswords(const QObject* object)

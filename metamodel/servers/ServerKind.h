@@ -228,7 +228,7 @@ public:
                                         const QString& name = QString()) const;
     virtual bool ShowHostLogin(THost* host) const;
     // A window of a database-bound kind: 1 print metadata, 2 query builder,
-    // 3 SQL editor, 4 SQL script, 6 visual designer.
+    // 3 SQL editor, 4 SQL script, 5 to-do list, 6 visual designer.
     virtual QObject* CreateDatabaseWindow(int32_t kind, QObject* owner) const;
 };
 
@@ -267,6 +267,7 @@ enum TDatabaseWindowKind : int32_t {
     dwkSQLBuilder = 2,
     dwkSQLEditor = 3,
     dwkSQLScript = 4,
+    dwkToDo = 5,
     dwkDesigner = 6,
 };
 QString DatabaseWindowCreatorName(int32_t kind);

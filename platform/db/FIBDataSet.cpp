@@ -50,6 +50,33 @@ QVariant nest(const TVariantArray& a, size_t dim, int& at)
     return l;
 }
 
+// The field type an array's elements are edited as.
+TFieldType ArrayElementFieldType(const TFIBArrayDesc& desc)
+{
+    switch (desc.ElementType) {
+    case blr_short:
+        return desc.ElementScale < 0 ? ftBCD : ftSmallint;
+    case blr_long:
+        return desc.ElementScale < 0 ? ftBCD : ftInteger;
+    case blr_int64:
+        return desc.ElementScale < 0 ? ftBCD : ftLargeint;
+    case blr_float:
+    case blr_double:
+    case blr_d_float:
+        return ftFloat;
+    case blr_bool:
+        return ftBoolean;
+    case blr_sql_date:
+        return ftDate;
+    case blr_sql_time:
+        return ftTime;
+    case blr_timestamp:
+        return ftDateTime;
+    default:
+        return ftString;
+    }
+}
+
 } // namespace
 
 TpFIBDataSet::TpFIBDataSet(QObject* owner) : TDataSet(owner), FQuery(std::make_unique<TFIBQuery>())
@@ -412,9 +439,11 @@ void TpFIBDataSet::FieldsBound()
             // Each dimension packed as lower (low 16 bits) and upper (high 16 bits).
             try {
                 QVariantList packed;
-                for (const TFIBArrayBound& b : FQuery->Fields(c.Query).ArrayDesc().Bounds)
+                const TFIBArrayDesc desc = FQuery->Fields(c.Query).ArrayDesc();
+                for (const TFIBArrayBound& b : desc.Bounds)
                     packed << uint(TFIBArrayDesc::PackBound(b));
                 f->SetArrayDesc(packed);
+                f->SetArrayElement(ArrayElementFieldType(desc), desc.ElementLength, desc.ElementScale);
             } catch (const Exception&) {
             }
         }

@@ -115,6 +115,17 @@ public:
     bool IsArray() const { return FIsArray; }
     // Keeps variant-array values (array columns shown as ftBytes); inactive datasets only.
     void SetIsArray(bool value) { FIsArray = value; }
+    // The element type of an array column (ftBCD for scaled numbers), its longest
+    // text (string elements) and its decimal scale.
+    TFieldType ArrayElementType() const { return FArrayElementType; }
+    int ArrayElementLength() const { return FArrayElementLength; }
+    int ArrayElementScale() const { return FArrayElementScale; }
+    void SetArrayElement(TFieldType type, int length, int scale)
+    {
+        FArrayElementType = type;
+        FArrayElementLength = length;
+        FArrayElementScale = scale;
+    }
 
     TDataSet* DataSet() const { return FDataSet; }
     // Attaches the field to a dataset (appended to its field list); nullptr detaches.
@@ -212,6 +223,9 @@ private:
     int FCharsetID = 0;
     bool FIsArray = false;
     QVariant FArrayDesc;
+    TFieldType FArrayElementType = ftInteger;
+    int FArrayElementLength = 0;
+    int FArrayElementScale = 0;
     TDataSet* FDataSet = nullptr; // cleared by the dataset when it goes
     int FFieldNo = -1;
 };

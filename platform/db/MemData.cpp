@@ -113,6 +113,8 @@ void TdxMemData::CreateFieldsFromDataSet(TDataSet* source)
             f->SetSize(sf->Size());
         f->SetPrecision(sf->Precision());
         f->SetIsArray(sf->IsArray());
+        f->SetArrayDesc(sf->ArrayDesc());
+        f->SetArrayElement(sf->ArrayElementType(), sf->ArrayElementLength(), sf->ArrayElementScale());
         f->SetDataSet(this);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibQueryCache.h"
 #include "platform/fib/FibTransaction.h"
+#include "platform/Quit.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -15,6 +16,9 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace harlock {
 
@@ -186,8 +190,46 @@ bool TpFIBDatabase::SendCancel(int kind)
     return true;
 }
 
+// What a restore attempt's worker shares with its database, which may go while the worker
+// still waits on the server.
+struct TpFIBDatabase::TRestoreAttempt {
+    std::mutex Lock;
+    TpFIBDatabase* Owner = nullptr; // none once the database is gone
+    bool Running = false;
+    isc_db_handle Handle = 0;
+    std::optional<EFIBInterBaseError> Error;
+};
+
+namespace {
+
+void DetachQuietly(const TFIBClientEntries& api, isc_db_handle handle)
+{
+    ISC_STATUS_ARRAY status{};
+    if (handle)
+        api.isc_detach_database(status, &handle);
+}
+
+// An attachment nobody wants any more, dropped without waiting on the server here.
+void DetachInWorker(TFIBClientLibrary* client, isc_db_handle handle)
+{
+    if (!handle)
+        return;
+    std::thread([client, handle] {
+        TWorkerScope counted;
+        DetachQuietly(client->api(), handle);
+    }).detach();
+}
+
+} // namespace
+
 TpFIBDatabase::~TpFIBDatabase()
 {
+    if (FRestore) {
+        // A worker still waiting keeps the attempt and drops what it attaches.
+        std::lock_guard guard(FRestore->Lock);
+        FRestore->Owner = nullptr;
+        DetachInWorker(Client(), std::exchange(FRestore->Handle, 0));
+    }
     {
         TLiveDatabases& live = LiveDatabases();
         std::lock_guard guard(live.lock);
@@ -888,18 +930,78 @@ bool TpFIBDatabase::RestoreTimerActive() const
 
 void TpFIBDatabase::TryRestoreConnect()
 {
-    QMutexLocker lock(&FLock);
-    if (FHandle) {
-        ISC_STATUS_ARRAY status{};
-        api().isc_detach_database(status, &FHandle);
+    if (!FRestore) {
+        FRestore = std::make_shared<TRestoreAttempt>();
+        FRestore->Owner = this;
+    }
+    {
+        std::lock_guard guard(FRestore->Lock);
+        if (FRestore->Running)
+            return; // the last attempt still waits on the server
+        FRestore->Running = true;
+    }
+    TFIBClientLibrary* client = Client();
+    isc_db_handle dead = 0;
+    {
+        QMutexLocker lock(&FLock);
+        dead = FHandle;
         FHandle = 0;
     }
-    try {
-        Attach();
-    } catch (const EFIBError& error) {
+    const QByteArray dpb = TFIBDpbBuilder::Build(FDBParams, FSQLDialect);
+    const QByteArray name = FDBName.toUtf8();
+    const QString prefix = ErrorPrefix(this);
+    std::thread([attempt = FRestore, client, dead, dpb, name, prefix] {
+        TWorkerScope counted;
+        const TFIBClientEntries& api = client->api();
+        DetachQuietly(api, dead);
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle handle = 0;
+        api.isc_attach_database(status, short(name.size()), name.constData(), &handle,
+                                short(dpb.size()), dpb.constData());
+        std::optional<EFIBInterBaseError> error;
+        if (StatusFailed(status)) {
+            error = client->ErrorFromStatus(status, prefix);
+            handle = 0;
+        }
+        std::lock_guard guard(attempt->Lock);
+        if (!attempt->Owner) {
+            DetachQuietly(api, handle);
+            return;
+        }
+        attempt->Handle = handle;
+        attempt->Error = std::move(error);
+        TpFIBDatabase* owner = attempt->Owner;
+        QMetaObject::invokeMethod(
+            owner, [owner] { owner->FinishRestoreConnect(); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void TpFIBDatabase::FinishRestoreConnect()
+{
+    isc_db_handle handle = 0;
+    std::optional<EFIBInterBaseError> error;
+    {
+        std::lock_guard guard(FRestore->Lock);
+        if (!FRestore->Running)
+            return;
+        FRestore->Running = false;
+        handle = std::exchange(FRestore->Handle, 0);
+        error = std::move(FRestore->Error);
+        FRestore->Error.reset();
+    }
+    QMutexLocker lock(&FLock);
+    if (!RestoreTimerActive() || FHandle) {
+        // The wait was ended (closed, or opened anew) while the attempt ran.
+        DetachInWorker(Client(), handle);
+        return;
+    }
+    if (error) {
+        bool raise = true;
+        if (auto handler = FIBErrorHandler())
+            handler(this, *error, raise);
         TOnLostConnectAction action = laWaitRestore;
         if (OnErrorRestoreConnect)
-            OnErrorRestoreConnect(*this, error, action);
+            OnErrorRestoreConnect(*this, *error, action);
         if (action != laWaitRestore) {
             StopRestoreTimer();
             if (action == laTerminateApp && QCoreApplication::instance())
@@ -910,6 +1012,7 @@ void TpFIBDatabase::TryRestoreConnect()
         }
         return;
     }
+    FHandle = handle;
     StopRestoreTimer();
     AfterAttach();
     emit Restored();

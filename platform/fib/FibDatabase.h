@@ -247,7 +247,10 @@ private:
     void DetachHandlesDead();
     void HandleLostConnection(const EFIBError& error);
     void StartRestoreTimer();
+    // Each tick of the restore timer starts one attempt on a worker (a silent server keeps
+    // it waiting, never the database's thread); FinishRestoreConnect takes its result there.
     void TryRestoreConnect();
+    void FinishRestoreConnect();
     void AfterAttach();
 
     QString FLibraryName;
@@ -269,6 +272,8 @@ private:
     bool FSuppressErrors = false;
     bool FInLostHandling = false;
     QTimer* FRestoreTimer = nullptr;
+    struct TRestoreAttempt;
+    std::shared_ptr<TRestoreAttempt> FRestore;
     EFIBError FLostConnectError;
     QList<TFIBTransaction*> FTransactions;
     QList<TFIBQuery*> FQueries;

@@ -5,6 +5,8 @@
 
 namespace harlock {
 
+namespace sqleditor {
+
 TParserThread::TParserThread(const QString& text, TRepositoryFactory repositoryFactory)
     : Text(text), FParser(std::make_unique<TIBParser>()),
       FRepositoryFactory(std::move(repositoryFactory))
@@ -66,6 +68,8 @@ TBaseStatement* TParserThread::FindStatementAt(int64_t offset) const
     return FParser->GetStatement(count - 1);
 }
 
+} // namespace sqleditor
+
 TBackgroundParser::TBackgroundParser(QObject* parent) : QObject(parent), FTimer(new QTimer(this))
 {
     FTimer->setSingleShot(true);
@@ -93,7 +97,7 @@ void TBackgroundParser::ThreadTimerTimer()
 {
     FTimer->stop();
     StopParserThread();
-    auto* thread = new TParserThread(GetText ? GetText() : QString(), RepositoryFactory);
+    auto* thread = new sqleditor::TParserThread(GetText ? GetText() : QString(), RepositoryFactory);
     thread->Initialize();
     if (GetDatabase)
         if (TScriptDatabase* db = GetDatabase())
@@ -106,7 +110,7 @@ void TBackgroundParser::ThreadTimerTimer()
 
 void TBackgroundParser::StopParserThread()
 {
-    TParserThread* thread = FParserThread;
+    sqleditor::TParserThread* thread = FParserThread;
     if (!thread)
         return;
     FParserThread = nullptr;

@@ -15,6 +15,9 @@ namespace harlock {
 class TBaseStatement;
 class TIBParser;
 
+// The SQL editor's parse thread; the script window's parse thread has the same name.
+namespace sqleditor {
+
 // Splits a copy of the editor's text into statements in the background. The
 // thread reads only its own text, parser and repository.
 class TParserThread : public TBaseParserThread {
@@ -47,6 +50,8 @@ private:
     std::atomic<bool> FDone{false};
 };
 
+} // namespace sqleditor
+
 // The window's side: a parse one second after the last change, at most one
 // thread at a time; a thread that does not stop in time is left to free itself.
 class TBackgroundParser : public QObject {
@@ -60,7 +65,7 @@ public:
 
     // The editor's current text (read when the timer fires).
     std::function<QString()> GetText;
-    TParserThread::TRepositoryFactory RepositoryFactory;
+    sqleditor::TParserThread::TRepositoryFactory RepositoryFactory;
     // The window's database, read on the main thread when a parse starts: the thread
     // parses with a private copy of it; may be empty.
     std::function<TScriptDatabase*()> GetDatabase;
@@ -78,12 +83,12 @@ public:
     // "Execute under Cursor" may run: a parse exists that matches the text.
     bool CanRunUnderCursor() const;
     TBaseStatement* FindStatementAt(int64_t offset) const;
-    TParserThread* Thread() const { return FParserThread; }
+    sqleditor::TParserThread* Thread() const { return FParserThread; }
     QTimer* Timer() const { return FTimer; }
 
 private:
     QTimer* FTimer;
-    QPointer<TParserThread> FParserThread;
+    QPointer<sqleditor::TParserThread> FParserThread;
 };
 
 } // namespace harlock

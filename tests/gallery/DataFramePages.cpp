@@ -3,6 +3,12 @@
 // summary dialog and the Create Grid Level wizard's pages, over memory datasets.
 #include "tests/gallery/Gallery.h"
 
+#include "dataview/editors/ArrayPopupEdit.h"
+#include "dataview/results/ParamsWarning.h"
+#include "dataview/results/ResultsFm.h"
+#include "ibmodel/IBGlobal.h"
+#include "widgets/navbar/NavBar.h"
+#include <QHBoxLayout>
 #include "dataview/grid/BaseAddGridLevelF.h"
 #include "dataview/grid/BaseDataFm.h"
 #include "dataview/grid/GridSummaryF.h"
@@ -238,3 +244,89 @@ HARLOCK_GALLERY_PAGE("AddGridLevel", "bind-fields", [] { return MakeWizard(2); }
 HARLOCK_GALLERY_PAGE("AddGridLevel", "finish", [] { return MakeWizard(3); });
 
 } // namespace
+
+// ---------------------------------------------------------------- array popup
+
+namespace {
+
+QWidget* MakeArrayPopup(bool readOnly)
+{
+    static TcxArrayPopupEditProperties properties[2];
+    TcxArrayPopupEditProperties& p = properties[readOnly ? 1 : 0];
+    TVariantArray a;
+    a.Bounds = {{1, 2}, {0, 1}};
+    a.Values = {10, 11, 20, 21};
+    p.Dimensions().SetElementType(ftInteger);
+    p.Dimensions().SetValues(QVariant::fromValue(a));
+    p.ReadOnly = readOnly;
+    auto* popup = new TcxArrayPopupEdit(&p);
+    popup->Popup(QPoint(40, 40));
+    return popup;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ArrayPopup", "edit", [] { return MakeArrayPopup(false); });
+HARLOCK_GALLERY_PAGE("ArrayPopup", "read-only", [] { return MakeArrayPopup(true); });
+
+// ---------------------------------------------------------------- results pane, dependents
+
+namespace {
+
+class TGalleryResultsHost : public QWidget, public IResultsHost {
+public:
+    int GetToolbarInsertIndex() const override { return 0; }
+    TBar* GetToolbar() const override { return Toolbar; }
+    void PrepareResultsPage() override {}
+    void TransactionEnded(bool) override {}
+    void ShowResultsText(const QString&) override {}
+    void ActivateResults(int) override {}
+    void RefreshResultsHost() override {}
+    bool CanImportResults() const override { return true; }
+    void* qt_metacast(const char* name) override
+    {
+        if (name && (qstrcmp(name, IResultsHost_iid) == 0 || qstrcmp(name, IBarControllerInterface_iid) == 0))
+            return static_cast<IResultsHost*>(this);
+        return QWidget::qt_metacast(name);
+    }
+    TBar* Toolbar = nullptr;
+};
+
+QWidget* MakeResultsPane()
+{
+    auto* host = new TGalleryResultsHost;
+    host->resize(620, 360);
+    auto* layout = new QVBoxLayout(host);
+    auto* manager = new TBarManager(host);
+    auto* dock = new TBarDockControl(manager, host, QStringLiteral("dcTop"), dsTop);
+    layout->addWidget(dock);
+    host->Toolbar = manager->AddBar(QStringLiteral("ToolBar"), QStringLiteral("Tool Bar"), dock);
+    auto* row = new QHBoxLayout;
+    auto* navBar = new TNavBar(host);
+    navBar->setFixedWidth(180);
+    row->addWidget(navBar);
+    auto* panel = new QWidget(host);
+    new QVBoxLayout(panel);
+    row->addWidget(panel, 1);
+    layout->addLayout(row, 1);
+    TResultsFrame* frame = nullptr;
+    CreateResultsPane(frame, host, panel, navBar, manager);
+    frame->SetResultsGroupVisible(true);
+    return host;
+}
+
+QWidget* MakeParamsWarning()
+{
+    auto* dialog = CreateForm<TfmParamsWarning>();
+    dialog->FillDependents(QStringLiteral("P_A"),
+                           {{QStringLiteral("P_A"), QStringLiteral("P_B"), ifobProcedure},
+                            {QStringLiteral("P_B"), QStringLiteral("P_C"), ifobProcedure},
+                            {QStringLiteral("P_C"), QStringLiteral("P_A"), ifobProcedure},
+                            {QStringLiteral("P_B"), QStringLiteral("T_LOG_BI"), ifobTrigger}});
+    return dialog;
+}
+
+} // namespace
+
+HARLOCK_GALLERY_PAGE("ResultsPane", "data-management", [] { return MakeResultsPane(); });
+HARLOCK_GALLERY_PAGE("ParamsWarning", "chain-with-cycle", [] { return MakeParamsWarning(); });

@@ -56,8 +56,22 @@ TEST_F(FactorySlots, RegisteredCreatorsMakeTheWindows)
     QObject* byKind = Factory.CreateDatabaseWindow(3, &owner);
     ASSERT_NE(byKind, nullptr);
     EXPECT_EQ(byKind->objectName(), "editor");
-    EXPECT_THROW(Factory.CreateDatabaseWindow(5, &owner), Exception);
+    // Only the low seven bits of a tool code count.
+    QObject* byHighCode = Factory.CreateDatabaseWindow(128 + 3, &owner);
+    ASSERT_NE(byHighCode, nullptr);
+    EXPECT_EQ(byHighCode->objectName(), "editor");
+    // The to-do window stays disabled while it has no creator.
+    EXPECT_EQ(Factory.CreateDatabaseWindow(5, &owner), nullptr);
+    EXPECT_THROW(Factory.CreateDatabaseWindow(0, &owner), Exception);
     EXPECT_THROW(Factory.CreateDatabaseWindow(7, &owner), Exception);
+    const struct {
+        int32_t Code;
+        const char* Class;
+    } classes[] = {{0, ""}, {1, "harlock::TfmBasePrintMetadata"}, {129, "harlock::TfmBasePrintMetadata"},
+                   {4, "harlock::TfmBaseSQLScript"}, {5, "harlock::TfmToDo"}, {6, "harlock::TfmBaseVDBD"}};
+    for (const auto& c : classes)
+        EXPECT_EQ(GetToolWindowClass(c.Code).toStdString(), c.Class) << c.Code;
+    EXPECT_THROW(GetToolWindowClass(7), Exception);
 
     RegisterFormCreator("CreateObjectsComparer", Maker("comparer"));
     std::unique_ptr<QObject> comparer(Factory.CreateObjectsComparer());

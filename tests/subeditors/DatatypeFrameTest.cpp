@@ -9,6 +9,7 @@
 #include "ibmodel/IBViews.h"
 #include "shell/TolvBaseF.h"
 #include "subeditors/DatatypeEditFm.h"
+#include "subeditors/DomainTypeFm.h"
 #include "subeditors/ParamDefValueFm.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "widgets/editors/Editors.h"

@@ -15,6 +15,7 @@
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
+#include "script/IBSQLScriptF.h"
 #include "servers/AliasesFile.h"
 #include "servers/DBPlacementFm.h"
 #include "servers/IBConnectFm.h"
@@ -383,6 +384,12 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
                                                  "txt blob sub_type text character set utf8, bin blob sub_type binary)")))
         << Road().Admin.error().toStdString();
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_blobs (id, txt) values (1, 'walk text')")))
+        << Road().Admin.error().toStdString();
+    // An array for its popup editor.
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table walk_arrays (id integer not null primary key, "
+                                                 "arr integer [1:3])")))
+        << Road().Admin.error().toStdString();
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_arrays (id) values (1)")))
         << Road().Admin.error().toStdString();
 }
 
@@ -795,6 +802,51 @@ TEST_F(Walk, S17c_TheBlobPageEditsATextBlob)
     EXPECT_EQ(Road().ServerValue(sql), expected);
 }
 
+// F2 on an array cell opens its popup; the element typed there is accepted with OK,
+// posted, committed and read back from the server.
+TEST_F(Walk, S17e_AnArrayCellIsEditedInItsPopup)
+{
+    TfmIBSQLEditor* editor = nullptr;
+    QTableView* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_arrays"), 1, editor, table));
+    const int c = ColumnOf(table, QStringLiteral("ARR"));
+    ASSERT_GE(c, 0);
+    const QModelIndex cell = table->model()->index(0, c);
+    Activate(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+    QTest::keyClick(table, Qt::Key_F2);
+    TBaseDataFrame* frame = editor->DataFrame();
+    TcxArrayPopupEdit* popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        popup = frame->ArrayPopup();
+        return popup && popup->isVisible();
+    }, 5000, QStringLiteral("the array popup")));
+    TcxArrayPopupGrid* grid = popup->Grid();
+    TcxVerticalGridRow* val = grid->RowByName(QStringLiteral("Val"));
+    ASSERT_NE(val, nullptr);
+    const QModelIndex valueCell = grid->model()->index(grid->indexOfTopLevelItem(val), 1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(valueCell).center());
+    QWidget* valueEditor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        valueEditor = QApplication::focusWidget();
+        return valueEditor && grid->isAncestorOf(valueEditor);
+    }, 5000, QStringLiteral("the element's editor")));
+    QTest::keyClick(valueEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valueEditor, QStringLiteral("42"));
+    QTest::keyClick(valueEditor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return popup->OkButton()->isEnabled(); }, 5000, QStringLiteral("OK to be enabled")));
+    Road().ShotWindow(popup, QStringLiteral("array-popup"));
+    QTest::mouseClick(popup->OkButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !popup->isVisible(); }, 5000, QStringLiteral("the popup to close")));
+    TModalAnswer confirm(QStringLiteral("the commit confirmation"), ByText(QStringLiteral("Commit transaction?")),
+                         Press(QStringLiteral("OK")));
+    editor->aCommit->trigger();
+    EXPECT_TRUE(confirm.Wait());
+    const QString sql = QStringLiteral("select arr[1] from walk_arrays where id = 1");
+    (void)QTest::qWaitFor([&] { return !frame->IsBusy() && Road().ServerValue(sql) == QLatin1String("42"); }, 10000);
+    EXPECT_EQ(Road().ServerValue(sql), QStringLiteral("42"));
+}
+
 // The picture of a binary BLOB and the XML of a text BLOB on their pages; the picture saved
 // to a file and loaded from it into another row, committed and read back equal.
 TEST_F(Walk, S17d_TheBlobPageShowsAPictureAndXmlAndMovesFiles)
@@ -1149,6 +1201,69 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// An SQL Script window from the main window: a three-statement script whose second
+// statement fails, its message and summary; then a long script cancelled.
+TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
+{
+    Activate(Main());
+    QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+    TfmIBSQLScript* script = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window")));
+    EXPECT_EQ(script->GetDatabase(), EmployeeRegistration());
+    QWidget* memo = script->frmEdit->smmEdit();
+    QTest::mouseClick(memo, Qt::LeftButton);
+    const QString text = QStringLiteral("CREATE TABLE WALK_SCRIPT_T1 (A INTEGER);\rINSERT INTO WALK_NO_SUCH VALUES (1);\r"
+                                        "CREATE TABLE WALK_SCRIPT_T2 (A INTEGER);\r");
+    QTest::keyClicks(memo, text);
+    ASSERT_TRUE(script->frmEdit->GetText().contains(QStringLiteral("WALK_NO_SUCH")));
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the script to run")));
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    ASSERT_EQ(script->tlMessages->Count(), 1);
+    EXPECT_EQ(script->tlMessages->Items(0)->Texts(0), QStringLiteral("2"));
+    EXPECT_TRUE(script->MessageTexts().value(0).contains(QStringLiteral("WALK_NO_SUCH")))
+        << script->MessageTexts().value(0).toStdString();
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Done with errors"));
+    EXPECT_TRUE(script->stScript->PanelText(6).startsWith(QStringLiteral("Done with errors! ")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
+                                                "starting with 'WALK_SCRIPT_'")),
+              QStringLiteral("1"));
+    Road().Shot();
+
+    // A long loop, cancelled with the toolbar button and its question.
+    script->frmEdit->SetText(QStringLiteral(
+        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"));
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the long script to run")));
+    QToolButton* cancel = ToolButton(script, QStringLiteral("Cancel Execution"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }, 5000, QStringLiteral("Cancel Execution to be enabled")));
+    QTest::qWait(500);
+    Road().Shot();
+    TModalAnswer question(QStringLiteral("the cancel question"), ByText(QStringLiteral("Cancel execution?")),
+                          Press(QStringLiteral("OK")));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(question.Wait());
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 10000, QStringLiteral("the cancelled script to stop")));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Done with errors"));
+    EXPECT_TRUE(script->MessageTexts().join(u'\n').contains(QStringLiteral("The execution has been terminated.")))
+        << script->MessageTexts().join(u'\n').toStdString();
+
+    // Closed without saving the script.
+    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                      Press(QStringLiteral("No")));
+    QPointer<TfmIBSQLScript> closing(script);
+    CloseWindow(script);
+    EXPECT_TRUE(save.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
 }
 
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)

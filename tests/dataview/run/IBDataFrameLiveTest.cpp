@@ -3,6 +3,7 @@
 // errors, a frame let go mid-run, cached updates, count modes and details.
 #include "dataview/run/IBDataFm.h"
 #include "dataview/run/IBAddGridLevelF.h"
+#include "dataview/editors/ArrayPopupEdit.h"
 #include "tests/dataview/run/PumpUntil.h"
 
 #include "platform/db/FIBDataSet.h"
@@ -48,6 +49,9 @@ const char* const Schema[] = {
     "insert into T_PK values (4, null, null)",
     "insert into T_PK values (5, 'five', null)",
     "insert into T_REF values (10, 1)",
+    "create table T_ARR (ID integer not null primary key, A integer [1:2, 0:1], S varchar(10) [3], "
+    "B bigint [2], N numeric(18, 4) [2])",
+    "insert into T_ARR (ID) values (1)",
     // Each run of the procedure (an open or a count of its rows) steps G_RUNS.
     "create sequence G_RUNS",
     "create procedure P_RUNS returns (N integer) as declare i integer = 0; begin "
@@ -364,6 +368,99 @@ TEST_F(IBDataFrameLive, TheRecordFormShowsEachColumnsTypeBesideItsName)
     q->SetActivePage(TBaseDataFrame::fpForm);
     ASSERT_NE(q->FormPanel(), nullptr);
     EXPECT_TRUE(q->FormPanel()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Type_"))).isEmpty());
+}
+
+// Array cells edited through their popup are written with the record and read
+// back equal from the server; 64-bit and decimal elements stay exact.
+TEST_F(IBDataFrameLive, ArrayCellsEditedInThePopupReadBackEqualFromTheServer)
+{
+    struct Edit {
+        const char* Field;
+        QList<int> At;
+        QVariant Value; // as the element's editor gives it
+    };
+    const Edit edits[] = {
+        {"A", {1, 0}, qlonglong(5)},
+        {"A", {2, 1}, qlonglong(-7)},
+        {"S", {2}, QStringLiteral("two")},
+        {"S", {3}, QStringLiteral("three")},
+        {"B", {1}, qlonglong(9007199254740993LL)},
+        {"N", {2}, QVariant::fromValue(TDecimal::FromString(QStringLiteral("12345678901234.5678")))},
+    };
+    {
+        auto f = table(QStringLiteral("T_ARR"));
+        TGridView* view = f->RootView();
+        ASSERT_NE(view, nullptr);
+        f->Grid()->SetFocusedView(view);
+        view->SetFocusedRecordIndex(0);
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.Field);
+            view->SetFocusedColumn(view->ColumnByFieldName(QLatin1String(e.Field)));
+            f->EditArrayCell();
+            TcxArrayPopupEdit* popup = f->ArrayPopup();
+            ASSERT_NE(popup, nullptr);
+            for (int d = 0; d < e.At.size(); ++d)
+                popup->Grid()->RowByName(QStringLiteral("Dim%1").arg(d + 1))->setData(1, Qt::EditRole, e.At[d]);
+            popup->Grid()->DoLoadArrayValue();
+            popup->Grid()->RowByName(QStringLiteral("Val"))->setData(1, Qt::EditRole, e.Value);
+            ASSERT_TRUE(popup->OkButton()->isEnabled());
+            popup->OkButton()->click();
+        }
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+        f->CommitWork();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+    }
+    // Read back on a transaction of its own.
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(db.GetFIBDatabase());
+    TFIBQuery q;
+    q.SetDatabase(db.GetFIBDatabase());
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select A, S, B, N from T_ARR where ID = 1"));
+    tr.StartTransaction();
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    const auto texts = [](const QVariant& nested) {
+        QStringList out;
+        std::function<void(const QVariant&)> walk = [&](const QVariant& v) {
+            if (v.metaType().id() == QMetaType::QVariantList) {
+                for (const QVariant& e : v.toList())
+                    walk(e);
+            } else if (v.metaType().id() == qMetaTypeId<TFIBDecimal>()) {
+                out << v.value<TFIBDecimal>().toString();
+            } else {
+                out << v.toString();
+            }
+        };
+        walk(nested);
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(texts(q.FieldByName(QStringLiteral("A")).AsArray()), QStringLiteral("5,0,0,-7"));
+    EXPECT_EQ(texts(q.FieldByName(QStringLiteral("S")).AsArray()), QStringLiteral(",two,three"));
+    EXPECT_EQ(texts(q.FieldByName(QStringLiteral("B")).AsArray()), QStringLiteral("9007199254740993,0"));
+    EXPECT_EQ(texts(q.FieldByName(QStringLiteral("N")).AsArray()),
+              QStringLiteral("0.0000,12345678901234.5678"));
+    q.Close();
+    tr.Commit();
+
+    // Reopened, the popup shows what was stored; the form's types carry the bounds.
+    auto f = table(QStringLiteral("T_ARR"));
+    TGridView* view = f->RootView();
+    f->Grid()->SetFocusedView(view);
+    view->SetFocusedRecordIndex(0);
+    view->SetFocusedColumn(view->ColumnByFieldName(QStringLiteral("B")));
+    f->EditArrayCell();
+    ASSERT_NE(f->ArrayPopup(), nullptr);
+    EXPECT_EQ(f->ArrayPopup()->Grid()->RowByName(QStringLiteral("Val"))->Value().toLongLong(),
+              9007199254740993LL);
+    f->ArrayPopup()->CancelButton()->click();
+    f->SetActivePage(TBaseDataFrame::fpForm);
+    ASSERT_NE(f->FormPanel(), nullptr);
+    for (const auto& [field, type] : {std::pair{"A", "INTEGER[1:2,0:1]"}, std::pair{"S", "VARCHAR(10)[1:3]"}}) {
+        auto* label = f->FormPanel()->findChild<QLabel*>(QStringLiteral("Type_") + QLatin1String(field));
+        ASSERT_NE(label, nullptr) << field;
+        EXPECT_EQ(label->text(), QLatin1String(type));
+    }
 }
 
 TEST_F(IBDataFrameLive, AGridFilterComparingWithNullReachesTheServerAsIsNull)

@@ -2,10 +2,14 @@
 
 #include "foundation/crypto/PasswordCipher.h"
 #include "foundation/crypto/StoredPasswords.h"
+#include "foundation/storing/AnsiText.h"
 #include "platform/UseCounter.h"
 #include "tests/metamodel/core/MetaTestTypes.h"
 
 #include <QUuid>
+
+#include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,87 @@ TEST(MetaDatabases, FindByAlias)
         EXPECT_EQ(r.Databases()->IndexOfAlias(c.Wanted, c.Exact), c.Expected);
         TMetaDatabase* found = r.Databases()->FindByAlias(c.Wanted, c.Exact);
         EXPECT_EQ(found, c.Expected < 0 ? nullptr : r.Databases()->GetItem(c.Expected));
+    }
+}
+
+namespace {
+
+// The old walk over every item, as the reference of the alias index.
+int32_t ReferenceIndexOfAlias(const TMetaDatabases& databases, const QByteArray& alias, bool exact)
+{
+    int32_t result = -1;
+    for (int32_t i = 0; i < databases.Count(); ++i) {
+        const QByteArray own = databases.GetItem(i)->GetAlias();
+        if (own == alias || (!exact && AnsiSameText(own, alias))) {
+            result = i;
+            if (own == alias)
+                break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// Every way an item comes, goes, moves or changes its alias, in a seeded random order,
+// with every lookup compared to the walk.
+TEST(MetaDatabases, AliasIndexFollowsEveryChange)
+{
+    const QByteArray aliases[] = {"", "a", "A", "b", "B", "\xc3\xa4", "\xc3\x84", "db 1"};
+    const int aliasCount = int(std::size(aliases));
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+        TTestRepository r;
+        TTestRepository other;
+        TMetaDatabases* databases = r.Databases();
+        for (int step = 0; step < 200; ++step) {
+            const int count = databases->Count();
+            const QByteArray alias = aliases[pick(aliasCount)];
+            switch (count == 0 ? 0 : pick(8)) {
+            case 0: // a new item, then an alias that may be taken
+                try {
+                    r.AddDatabase()->SetAlias(alias);
+                } catch (const EDuplicateAlias&) {
+                }
+                break;
+            case 1:
+                try {
+                    databases->GetItem(pick(count))->SetAlias(alias);
+                } catch (const EDuplicateAlias&) {
+                }
+                break;
+            case 2: { // an assigned registration may repeat an alias exactly
+                std::unique_ptr<TMetaDatabase> source(databases->GetItem(0)->NewOfSameClass());
+                source->SetAlias(alias);
+                databases->GetItem(pick(count))->AssignRegistration(source.get());
+                break;
+            }
+            case 3:
+                databases->Delete(pick(count));
+                break;
+            case 4:
+                databases->MoveItem(pick(count), pick(count));
+                break;
+            case 5: // to another collection and back at the end
+                databases->GetItem(pick(count))->SetCollection(other.Databases());
+                other.Databases()->GetItem(0)->SetCollection(databases);
+                break;
+            case 6:
+                delete databases->GetItem(pick(count));
+                break;
+            case 7:
+                if (pick(10) == 0)
+                    databases->Clear();
+                break;
+            }
+            for (const QByteArray& wanted : aliases)
+                for (bool exact : {false, true})
+                    ASSERT_EQ(databases->IndexOfAlias(wanted, exact),
+                              ReferenceIndexOfAlias(*databases, wanted, exact))
+                        << "step " << step << " alias '" << wanted.constData() << "'";
+        }
     }
 }
 

@@ -1,14 +1,18 @@
 // A server behind the test proxy: delayed round trips, a network that goes silent
 // mid-statement, and the dropped connection that ends the wait.
+#include "platform/Quit.h"
 #include "tests/platform/fib/FibTestDb.h"
 #include "tests/support/TcpProxy.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace harlock {
@@ -23,6 +27,18 @@ template <typename Pred> bool waitUntil(Pred pred, int ms)
     timer.start();
     while (!pred() && timer.elapsed() < ms)
         QThread::msleep(5);
+    return pred();
+}
+
+// Like waitUntil, running the thread's events meanwhile (timers and queued calls).
+template <typename Pred> bool pumpUntil(Pred pred, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
     return pred();
 }
 
@@ -134,6 +150,98 @@ TEST(FibProxy, ASilentNetworkHoldsTheCallUntilTheConnectionIsDroppedAndNothingIs
     p.proxy.DropConnections();
     EXPECT_EQ(readValue(t), 10);
     p.db.ForceClose();
+}
+
+// The connection is lost and the proxy goes silent: the restore attempt waits on the server
+// in a worker, one at a time, while this thread keeps running its events; once the server
+// answers again the next attempt restores the connection.
+TEST(FibProxy, TheRestoreAttemptWaitsOnASilentServerInAWorker)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_restore"));
+    TProxied p(t);
+    p.db.Open();
+    p.db.SetWaitForRestoreConnect(20);
+    int lost = 0;
+    int restored = 0;
+    p.db.OnLostConnect = [&](TpFIBDatabase&, TOnLostConnectAction& action) {
+        ++lost;
+        action = laWaitRestore;
+    };
+    p.db.AfterRestoreConnect = [&](TpFIBDatabase&) { ++restored; };
+
+    p.proxy.SetForwarding(false);
+    p.proxy.DropConnections();
+    ASSERT_TRUE(waitUntil([&] { return p.proxy.Open() == 0; }, 2000));
+    const int accepted = p.proxy.Accepted();
+    EXPECT_THROW(p.tr.StartTransaction(), EFIBError);
+    ASSERT_EQ(lost, 1);
+    ASSERT_TRUE(p.db.RestoreTimerActive());
+
+    ASSERT_TRUE(pumpUntil([&] { return p.proxy.Accepted() > accepted; }, 5000))
+        << "no restore attempt";
+    // Many timer ticks later the one attempt still waits; no second one is started.
+    int ticks = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++ticks; });
+    counter.start(5);
+    EXPECT_FALSE(pumpUntil([&] { return restored > 0; }, 300));
+    EXPECT_GT(ticks, 5) << "this thread did not run its events";
+    EXPECT_EQ(p.proxy.Accepted(), accepted + 1);
+    EXPECT_TRUE(p.db.RestoreTimerActive());
+    EXPECT_FALSE(p.db.Connected());
+
+    // The server answers again: the waiting attempt ends with the connection restored.
+    p.proxy.SetForwarding(true);
+    ASSERT_TRUE(pumpUntil([&] { return restored == 1; }, 10000));
+    EXPECT_TRUE(p.db.Connected());
+    EXPECT_FALSE(p.db.RestoreTimerActive());
+    {
+        TFIBQuery q;
+        q.SetDatabase(&p.db);
+        q.SetTransaction(&p.tr);
+        q.SetSQLText(QStringLiteral("select 1 from rdb$database"));
+        p.tr.StartTransaction();
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+        q.Close();
+        p.tr.Commit();
+    }
+    p.db.Close();
+}
+
+// A database freed while its restore attempt waits: the worker ends later on its own and
+// drops what it attached.
+TEST(FibProxy, ADatabaseFreedDuringARestoreAttemptLeavesItsWorkerSafe)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("proxy_restore_freed"));
+    TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    auto db = std::make_unique<TpFIBDatabase>();
+    db->SetDBName(QString::fromStdString(proxy.Through(t.path.toStdString())));
+    db->SetDBParams(FibTestDb::connectParams(true, QStringLiteral("UTF8")));
+    db->Open();
+    db->SetWaitForRestoreConnect(20);
+    db->OnLostConnect = [](TpFIBDatabase&, TOnLostConnectAction& action) {
+        action = laWaitRestore;
+    };
+    proxy.SetForwarding(false);
+    proxy.DropConnections();
+    ASSERT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 2000));
+    const int accepted = proxy.Accepted();
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(db.get());
+        EXPECT_THROW(tr.StartTransaction(), EFIBError);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return proxy.Accepted() > accepted; }, 5000));
+    ASSERT_EQ(RunningWorkers(), 1);
+    db.reset();
+    proxy.SetForwarding(true);
+    EXPECT_TRUE(pumpUntil([] { return RunningWorkers() == 0; }, 10000));
+    // Whatever the worker attached once the server answered, it detached again.
+    EXPECT_TRUE(waitUntil([&] { return proxy.Open() == 0; }, 5000));
 }
 
 } // namespace

@@ -27,6 +27,7 @@ TEST(PasswordMask, Table)
         {"CREATE USER U PASSWORD q'[x]'", "CREATE USER U PASSWORD '*****'"},
         {"CREATE USER U PASSWORD q'<x>'", "CREATE USER U PASSWORD '*****'"},
         {"CONNECT 'db' USER 'u' PASSWORD 'x' SSHPASSWORD 'y'", "CONNECT 'db' USER 'u' PASSWORD '*****' SSHPASSWORD '*****'"},
+        {"CONNECT 'db' SSHKEYFILE '/k' PHRASE 'y' USER 'u'", "CONNECT 'db' SSHKEYFILE '/k' PHRASE '*****' USER 'u'"},
         {"update t set pwd = 'x' where id = 1", "update t set pwd = '*****' where id = 1"},
         {"CREATE USER U PASSWORD 'never closed", "CREATE USER U PASSWORD '*****'"},
         {"-- SEC$PASSWORD = 'x'\r\n-- ID = 1", "-- SEC$PASSWORD = '*****'\r\n-- ID = 1"},

@@ -514,6 +514,58 @@ TEST_F(RegistryTest, ReadSectionKeepsEachKeysValuesApart)
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Added")), 7);
 }
 
+// A section that reads many keys reads the whole store in one pass: it answers as the keys
+// read one by one do (keys without values, absent values and types included) and sees the
+// snapshot its first read fixed, not what another connection wrote afterwards.
+TEST_F(RegistryTest, ReadSectionOfManyKeysAnswersAsSingleReads)
+{
+    TRegistry reg(file());
+    const int keys = 200;
+    {
+        TRegistryUpdate update(reg);
+        for (int i = 0; i < keys; ++i) {
+            ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(i), true));
+            if (i % 5 == 0)
+                continue; // a key without values
+            reg.WriteInteger(QStringLiteral("Value"), i);
+            reg.WriteString(QStringLiteral("Name"), QByteArray("key ") + QByteArray::number(i));
+            reg.WriteFloat(QStringLiteral("F"), i / 4.0);
+        }
+        update.Commit();
+    }
+    const auto check = [&](int k) {
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K%1").arg(k), false));
+        EXPECT_FALSE(reg.ValueExists(QStringLiteral("Other")));
+        EXPECT_FALSE(reg.ValueExists(QStringLiteral("Late")));
+        if (k % 5 == 0) {
+            EXPECT_FALSE(reg.ValueExists(QStringLiteral("Value")));
+            return;
+        }
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("VALUE")), k);
+        EXPECT_EQ(reg.ReadString(QStringLiteral("name")), QByteArray("key ") + QByteArray::number(k));
+        EXPECT_EQ(reg.ReadFloat(QStringLiteral("f")), k / 4.0);
+        EXPECT_THROW(reg.ReadInteger(QStringLiteral("Name")), ERegistryException);
+    };
+    {
+        TRegistryRead snapshot(reg);
+        check(1);
+        std::thread([&] {
+            TRegistry other(file());
+            ASSERT_TRUE(other.OpenKey(QStringLiteral("\\Many\\K150"), false));
+            other.WriteInteger(QStringLiteral("Late"), 1);
+            ASSERT_TRUE(other.OpenKey(QStringLiteral("\\Many\\K1"), false));
+            other.WriteInteger(QStringLiteral("Late"), 1);
+        }).join();
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < keys; ++i)
+                check(round == 0 ? i : keys - 1 - i);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many"), false));
+        EXPECT_FALSE(reg.ValueExists(QStringLiteral("Value")));
+    }
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Many\\K150"), false));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("Late")));
+}
+
 } // namespace
 
 namespace {

@@ -15,6 +15,8 @@
 namespace harlock {
 namespace {
 
+using sqleditor::TParserThread;
+
 void WaitDone(TParserThread* thread)
 {
     ASSERT_TRUE(thread->wait(10000));

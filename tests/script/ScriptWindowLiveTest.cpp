@@ -1,0 +1,384 @@
+// The SQL Script window against the live server, through its actions: runs in the modes,
+// messages and summaries, AutoDDL and open transactions, the results file, the databases
+// a run creates and drops, and Cancel.
+#include "tests/script/ScriptTestRun.h"
+#include "tests/script/ScriptWindowSupport.h"
+
+#include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaObjects.h"
+#include "platform/fib/FibDatabase.h"
+#include "widgets/core/Actions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+class ScriptWindowLiveTest : public ScriptWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScriptWindowTest::SetUp();
+        ChildWindowHooks().RegisteredDatabases = [this] {
+            QList<TMetaDatabase*> list;
+            for (const auto& db : Databases)
+                list << db.get();
+            return list;
+        };
+    }
+    void TearDown() override
+    {
+        ScriptWindowTest::TearDown();
+        Databases.clear();
+    }
+    TIFDatabase* Register(const QString& alias, const QString& path)
+    {
+        const FbTestEnv& env = FbTestEnv::get();
+        Databases.emplace_back(CreateMetaObject<TIFDatabase>(nullptr));
+        TIFDatabase* db = Databases.back().get();
+        db->SetAlias(alias.toUtf8());
+        db->SetHost(env.host.toUtf8());
+        db->SetName(path.toUtf8());
+        db->SetLogin(env.user.toUtf8());
+        db->SetStorePasswords(true);
+        db->SetPassword(env.password.toUtf8());
+        db->SetCharSet("UTF8");
+        return db;
+    }
+    // A window on a fresh scratch database with the script typed in.
+    TfmIBSQLScript* OpenOn(TScratchDb& scratch, const QString& script)
+    {
+        TfmIBSQLScript* window = Open();
+        window->SetDatabase(Register(QStringLiteral("SCRATCH"), scratch.Path));
+        window->frmEdit->SetText(script);
+        QApplication::processEvents();
+        return window;
+    }
+    static bool WaitRun(TfmBaseSQLScript* window, int ms = 60000)
+    {
+        return WaitUntil([window] { return !window->IsRunning(); }, ms);
+    }
+    static QStringList MessageNumbers(TfmBaseSQLScript* window)
+    {
+        QStringList out;
+        for (int i = 0; i < window->tlMessages->Count(); ++i)
+            out << window->tlMessages->Items(i)->Texts(0);
+        return out;
+    }
+    static TBaseSQLScriptOptions* Options() { return GetAppSettings()->GetTools()->GetSQLScript(); }
+
+    std::vector<std::unique_ptr<TIFDatabase>> Databases;
+};
+
+QString Tables(TScratchDb& db)
+{
+    return db.Rows(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                  "where rdb$system_flag = 0 order by 1"))
+        .join(u',');
+}
+
+} // namespace
+
+TEST_F(ScriptWindowLiveTest, ASecondStatementFailsWithAndWithoutSkipping)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const QString script = QStringLiteral(
+        "CREATE TABLE T1 (A INTEGER);\nINSERT INTO NOPE VALUES (1);\nCREATE TABLE T2 (A INTEGER);\n");
+    const struct {
+        bool Skip;
+        const char* Tables;
+        bool Box;
+    } cases[] = {{false, "T1", false}, {true, "T1,T2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Skip);
+        TScratchDb scratch(QStringLiteral("window_three"));
+        ASSERT_TRUE(scratch.Ok);
+        auto options = Options()->BatchOptions;
+        options.setFlag(TBaseSQLScriptOptions::bsoSkipErroneous, c.Skip);
+        Options()->BatchOptions = options;
+        Informed.clear();
+        TfmIBSQLScript* window = OpenOn(scratch, script);
+        window->aExecute->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        EXPECT_EQ(MessageNumbers(window), QStringList{QStringLiteral("2")});
+        EXPECT_TRUE(window->MessageTexts().value(0).contains(QStringLiteral("NOPE")))
+            << window->MessageTexts().value(0).toStdString();
+        EXPECT_EQ(window->SummaryText(), QStringLiteral("Done with errors"));
+        EXPECT_EQ(Informed, c.Box ? QStringList{QStringLiteral("Done with errors")} : QStringList{});
+        EXPECT_EQ(Tables(scratch), QString::fromLatin1(c.Tables));
+        if (!c.Skip) {
+            EXPECT_EQ(window->frmEdit->smmEdit()->SelText().trimmed(),
+                      QStringLiteral("INSERT INTO NOPE VALUES (1);"));
+        }
+        // The result log holds the statements and the message.
+        const QString log = window->frmRes->GetText();
+        EXPECT_TRUE(log.contains(QStringLiteral("CREATE TABLE T1"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("\"")));
+        window->SetClosingFlag(true);
+        delete window;
+    }
+}
+
+TEST_F(ScriptWindowLiveTest, ExecuteSelectedWithoutASelectionAsks)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb scratch(QStringLiteral("window_selected"));
+    ASSERT_TRUE(scratch.Ok);
+    TfmIBSQLScript* window = OpenOn(scratch, QStringLiteral("CREATE TABLE S1 (A INTEGER);\n"));
+    Answers = {1};
+    window->aExecuteSelected->trigger();
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("No text is selected. Execute the entire script?")});
+    EXPECT_FALSE(window->IsRunning());
+    Answers = {0};
+    window->aExecuteSelected->trigger();
+    ASSERT_TRUE(WaitRun(window));
+    EXPECT_EQ(Tables(scratch), QStringLiteral("S1"));
+    EXPECT_EQ(window->SummaryText(), QStringLiteral("Done"));
+}
+
+TEST_F(ScriptWindowLiveTest, AutoDDLOffAndOpenTransactions)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const struct {
+        const char* Name;
+        const char* Script;
+        bool AutoCommitOpened;
+        int Answer;         // the question's answer, -1: no question
+        const char* Tables; // what is left
+    } cases[] = {
+        {"asked, Rollback", "CREATE TABLE D1 (A INTEGER);\n", false, 0, ""},
+        {"asked, Commit", "CREATE TABLE D1 (A INTEGER);\n", false, 1, "D1"},
+        {"committed without a question", "CREATE TABLE D1 (A INTEGER);\n", true, -1, "D1"},
+        {"rolled back on error", "CREATE TABLE D1 (A INTEGER);\nINSERT INTO NOPE VALUES (1);\n", false, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchDb scratch(QStringLiteral("window_autoddl"));
+        ASSERT_TRUE(scratch.Ok);
+        Questions.clear();
+        Answers.clear();
+        if (c.Answer >= 0)
+            Answers = {c.Answer};
+        TfmIBSQLScript* window = OpenOn(scratch, QString::fromLatin1(c.Script));
+        window->aAutoDDL->trigger();
+        EXPECT_FALSE(window->AutoDDL());
+        EXPECT_EQ(window->aAutoDDL->Caption(), QStringLiteral("Enable AutoDDL"));
+        EXPECT_EQ(window->stScript->PanelText(7), QStringLiteral("AutoDDL Off"));
+        TIBScriptOptions options = window->AdvOptions();
+        options = c.AutoCommitOpened ? (options | ibsoAutoCommitOpened) : (options & ~ibsoAutoCommitOpened);
+        window->SetAdvOptions(options);
+        window->aExecute->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        const QStringList expected =
+            c.Answer >= 0 ? QStringList{QStringLiteral(
+                                "There is uncommited transaction. Do you want to commit or rollback it?")}
+                          : QStringList{};
+        EXPECT_EQ(Questions, expected);
+        EXPECT_EQ(Tables(scratch), QString::fromLatin1(c.Tables));
+        window->SetClosingFlag(true);
+        delete window;
+    }
+}
+
+TEST_F(ScriptWindowLiveTest, AFileRunWritesTheResultsFileWithPasswordsMasked)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb scratch(QStringLiteral("window_file"));
+    ASSERT_TRUE(scratch.Ok);
+    QTemporaryDir dir;
+    const QString user = QStringLiteral("SCRW%1").arg(QCoreApplication::applicationPid());
+    const QString scriptFile = dir.filePath(QStringLiteral("run.sql"));
+    {
+        QFile f(scriptFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("CREATE TABLE F1 (A INTEGER);\nCREATE USER %1 PASSWORD 'Secret7';\n"
+                               "DROP USER %1;\nINSERT INTO NOPE VALUES (1);\n")
+                    .arg(user)
+                    .toUtf8());
+    }
+    const QString results = dir.filePath(QStringLiteral("results.txt"));
+    auto options = Options()->BatchOptions;
+    options.setFlag(TBaseSQLScriptOptions::bsoSkipErroneous, true);
+    Options()->BatchOptions = options;
+    TfmIBSQLScript* window = OpenOn(scratch, QString());
+    window->OnAskFileName = [&](QString& name, bool save, const QString&) {
+        name = save ? results : scriptFile;
+        return true;
+    };
+    QString shownSql;
+    int64_t shownPosition = -1;
+    window->OnShowScriptError = [&](const QString& sql, const QString&, int64_t position) {
+        shownSql = sql;
+        shownPosition = position;
+    };
+    Answers = {0}; // Save results to text file? Yes
+    window->aExecuteFromFile->trigger();
+    ASSERT_TRUE(WaitRun(window));
+    EXPECT_EQ(Questions.value(0), QStringLiteral("Save results to text file?"));
+    EXPECT_EQ(Tables(scratch), QStringLiteral("F1"));
+    QFile file(results);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 4);
+    EXPECT_NE(bytes.left(2), QByteArray("\xFF\xFE", 2));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("CREATE TABLE F1 (A INTEGER)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("PASSWORD '*****'"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Secret7")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n")));
+    EXPECT_FALSE(window->frmRes->GetText().contains(QStringLiteral("Secret7")));
+    // The failed statement of the file: listed without number, opened with its text and place.
+    ASSERT_EQ(window->tlMessages->Count(), 1);
+    EXPECT_EQ(window->tlMessages->Items(0)->Texts(0), QString());
+    window->tlMessages->SetFocusedNode(window->tlMessages->Items(0));
+    emit window->tlMessages->itemDoubleClicked(window->tlMessages->Items(0), 0);
+    QApplication::processEvents();
+    if (shownSql.isEmpty() && window->tlMessages->OnDblClick)
+        window->tlMessages->OnDblClick(window->tlMessages, {});
+    EXPECT_EQ(shownSql.trimmed(), QStringLiteral("INSERT INTO NOPE VALUES (1)"));
+    EXPECT_EQ(shownPosition, int64_t(QStringLiteral("CREATE TABLE F1 (A INTEGER);\nCREATE USER %1 PASSWORD 'Secret7';\n"
+                                                    "DROP USER %1;\n")
+                                         .arg(user)
+                                         .size()) +
+                                 1);
+    window->SetClosingFlag(true);
+    delete window;
+}
+
+TEST_F(ScriptWindowLiveTest, CreatedDatabasesAreOfferedAndDroppedOnesUnregistered)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    TScratchDb scratch(QStringLiteral("window_home"));
+    ASSERT_TRUE(scratch.Ok);
+    TScratchDb doomed(QStringLiteral("window_doomed"));
+    ASSERT_TRUE(doomed.Ok);
+    doomed.Db.detach();
+    const QString created[] = {env.newDatabasePath(QStringLiteral("window_new_a")),
+                               env.newDatabasePath(QStringLiteral("window_new_b")),
+                               env.newDatabasePath(QStringLiteral("window_new_c"))};
+    QString script;
+    for (const QString& path : created)
+        script += QStringLiteral("CREATE DATABASE '%1:%2' USER '%3' PASSWORD '%4';\n")
+                      .arg(env.host, path, env.user, env.password);
+    script += QStringLiteral("CONNECT '%1:%2' USER '%3' PASSWORD '%4';\nDROP DATABASE;\n")
+                  .arg(env.host, doomed.Path, env.user, env.password);
+    // A script's CONNECT with another spelling of the login leaves the stored one.
+    script += QStringLiteral("CONNECT '%1:%2' USER '%3' PASSWORD '%4';\n")
+                  .arg(env.host, scratch.Path, env.user.toLower(), env.password);
+    TfmIBSQLScript* window = OpenOn(scratch, script);
+    TIFDatabase* home = qobject_cast<TIFDatabase*>(window->GetDatabase());
+    TIFDatabase* doomedDb = Register(QStringLiteral("DOOMED"), doomed.Path);
+    QStringList offered;
+    window->OnSelectDatabasesToRegister = [&](QStringList& aliases) {
+        offered = aliases;
+        aliases = {aliases.value(0), aliases.value(2)};
+    };
+    QList<TScriptRunSettings> registered;
+    QList<TIFDatabase*> unregistered;
+    ScriptWindowHooks().RegisterDatabase = [&](const TScriptRunSettings& s) { registered << s; };
+    ScriptWindowHooks().UnregisterDatabase = [&](TIFDatabase* db) { unregistered << db; };
+    // A registration made while the run goes on stays.
+    QTimer::singleShot(0, window, [&] { Register(QStringLiteral("DURING"), QStringLiteral("/nowhere/during.fdb")); });
+    window->aExecute->trigger();
+    ASSERT_TRUE(WaitRun(window));
+    EXPECT_TRUE(window->MessageTexts().isEmpty()) << window->MessageTexts().join(u'\n').toStdString();
+    ASSERT_EQ(offered.size(), 3);
+    ASSERT_EQ(registered.size(), 2);
+    EXPECT_EQ(registered.at(0).FileName, created[0]);
+    EXPECT_EQ(registered.at(1).FileName, created[2]);
+    EXPECT_EQ(unregistered, QList<TIFDatabase*>{doomedDb});
+    EXPECT_EQ(QString::fromUtf8(home->GetLogin()), env.user);
+    for (const QString& path : created) {
+        IscTestDb db;
+        if (db.attach(env.remote(path)))
+            db.drop();
+    }
+    window->SetClosingFlag(true);
+    delete window;
+}
+
+TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const QString loop = QStringLiteral(
+        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"
+        "SET TERM ; ^\nCREATE TABLE AFTER_LOOP (A INTEGER);\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("loop.sql"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(loop.toUtf8());
+    }
+    const struct {
+        bool FromFile;
+        const char* Summary;
+        int Messages;
+    } cases[] = {{false, "Done with errors", 1}, {true, "Interrupted by user!", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FromFile);
+        TScratchDb scratch(QStringLiteral("window_cancel"));
+        ASSERT_TRUE(scratch.Ok);
+        TfmIBSQLScript* window = OpenOn(scratch, c.FromFile ? QString() : loop);
+        window->OnAskFileName = [&](QString& name, bool, const QString&) {
+            name = file;
+            return true;
+        };
+        window->aResults->setChecked(false);
+        window->aResults->trigger();
+        window->aResults->setChecked(false);
+        if (c.FromFile)
+            window->aExecuteFromFile->trigger();
+        else
+            window->aExecute->trigger();
+        ASSERT_TRUE(window->IsRunning());
+        WaitUntil([] { return false; }, 1500);
+        ASSERT_TRUE(window->IsRunning());
+        Answers = {0};
+        QElapsedTimer timer;
+        timer.start();
+        window->aCancelExecution->trigger();
+        ASSERT_TRUE(WaitRun(window, 10000));
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(window->SummaryText(), QString::fromLatin1(c.Summary));
+        ASSERT_EQ(window->tlMessages->Count(), c.Messages);
+        if (c.Messages) {
+            EXPECT_TRUE(window->MessageTexts().value(0).contains(QStringLiteral("The execution has been terminated.")))
+                << window->MessageTexts().value(0).toStdString();
+        }
+        EXPECT_EQ(Tables(scratch), QString());
+        // The server still answers on a connection of its own.
+        EXPECT_EQ(scratch.Rows(QStringLiteral("select 1 from rdb$database")), QStringList{QStringLiteral("1")});
+        window->SetClosingFlag(true);
+        delete window;
+    }
+}
+
+TEST_F(ScriptWindowLiveTest, ClosingDuringARunCancelsAndClosesFromTheEventLoop)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb scratch(QStringLiteral("window_close"));
+    ASSERT_TRUE(scratch.Ok);
+    TfmIBSQLScript* window = OpenOn(scratch, QStringLiteral(
+        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"));
+    window->aExecute->trigger();
+    WaitUntil([] { return false; }, 800);
+    QPointer<TfmIBSQLScript> guard(window);
+    Answers = {0, 1};
+    QElapsedTimer timer;
+    timer.start();
+    // The close returns at once; the window goes when the run has ended.
+    window->close();
+    EXPECT_LT(timer.elapsed(), 200);
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("Cancel execution?")});
+    ASSERT_TRUE(WaitUntil([&] { return !guard; }, 5000));
+    // The unsaved text was asked for once the run had ended.
+    EXPECT_EQ(Questions, (QStringList{QStringLiteral("Cancel execution?"), QStringLiteral("Save changes?")}));
+}

@@ -1,0 +1,318 @@
+// The SQL Script window offscreen: files and their encodings, names and captions, the
+// recent files, several windows on one file, the reload question and dropped files.
+#include "tests/script/ScriptWindowSupport.h"
+
+#include "foundation/charsets/Charsets.h"
+#include "script/BaseAfterExecScriptF.h"
+#include "script/ShowSQLF.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include "platform/Registry.h"
+#include "widgets/core/Actions.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+using namespace harlock::test;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString CharsetCaptionContaining(const QString& part)
+{
+    for (const TCharsetCaptionItem& item : FillCharsetCaptionList(true))
+        if (item.Caption.contains(part, Qt::CaseInsensitive))
+            return item.Caption;
+    return {};
+}
+
+// Answers the next open dialog with the file and the charset caption.
+void AnswerOpenDialog(const QString& file, const QString& charsetCaption)
+{
+    QTimer::singleShot(50, qApp, [file, charsetCaption] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return AnswerOpenDialog(file, charsetCaption);
+        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("cbCharset")))
+            combo->setCurrentIndex(combo->findText(charsetCaption));
+        dialog->selectFile(file);
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(file);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+TEST_F(ScriptWindowTest, FilesLoadInTheirEncodings)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("SELECT 'Привет' FROM RDB$DATABASE;\n");
+    QByteArray utf16 = "\xFF\xFE";
+    for (QChar c : text)
+        utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+    const QString cp1251 = CharsetCaptionContaining(QStringLiteral("1251"));
+    ASSERT_FALSE(cp1251.isEmpty());
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString DialogCharset; // empty: loaded without the dialog
+    } cases[] = {
+        {"utf8.sql", "\xEF\xBB\xBF" + text.toUtf8(), {}},
+        {"utf16.sql", utf16, {}},
+        {"cp1251.sql", EncodeText(text, ctCp1251), cp1251},
+    };
+    TfmIBSQLScript* window = Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QString::fromLatin1(c.Name));
+        WriteFile(path, c.Bytes);
+        if (c.DialogCharset.isEmpty()) {
+            ASSERT_TRUE(window->LoadScriptFile(path, 0, false));
+        } else {
+            // The dialog starts in the last folder.
+            window->SetLastFolder(dir.path());
+            AnswerOpenDialog(path, c.DialogCharset);
+            ASSERT_TRUE(window->Open());
+            EXPECT_EQ(window->RecentFiles().value(0), path);
+        }
+        ASSERT_TRUE(WaitLoaded(window));
+        EXPECT_EQ(window->frmEdit->GetText(), text);
+        EXPECT_EQ(window->FileName(), path);
+        EXPECT_FALSE(window->IsModified());
+        EXPECT_TRUE(window->windowTitle().contains(QString::fromLatin1(c.Name)));
+    }
+}
+
+TEST_F(ScriptWindowTest, NamesComeFromTheFirstStatement)
+{
+    const struct {
+        QString Text, Name;
+    } cases[] = {
+        {QStringLiteral("CUSTOMER"), QStringLiteral("CUSTOMER")},
+        {QStringLiteral("\"Order lines\""), QStringLiteral("Order lines")},
+        {QStringLiteral("a-b  c;d"), QStringLiteral("a b c d")},
+        {QStringLiteral("one two three four five six seven"), QStringLiteral("one two three four five")},
+        {QStringLiteral("Ärger_1 (x)"), QStringLiteral("Ärger_1 x")},
+        {QString(130, u'x'), QString(127, u'x')},
+        {QStringLiteral("--"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        EXPECT_EQ(TfmBaseSQLScript::NameFromStatementText(c.Text), c.Name);
+    }
+}
+
+TEST_F(ScriptWindowTest, CaptionsFitTheirBudget)
+{
+    const QString format = QStringLiteral("SQL Script [%s]");
+    const QString shortPath = QStringLiteral("/home/user/scripts/load.sql");
+    QString longPath = QStringLiteral("/home");
+    for (int i = 0; i < 20; ++i)
+        longPath += QStringLiteral("/folder%1").arg(i);
+    longPath += QStringLiteral("/load.sql");
+    const QString mainTitle = QStringLiteral("Dunmere for InterBase and Firebird");
+    const struct {
+        QString Path;
+        int Budget;
+        bool Shortened;
+    } cases[] = {
+        {shortPath, 160, false},
+        {longPath, 160, true},
+        {longPath, 154 - int(mainTitle.size()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Budget);
+        const QString caption = TfmBaseSQLScript::CaptionForFile(c.Path, c.Budget, format);
+        EXPECT_LE(caption.size(), c.Shortened ? c.Budget : 1000);
+        EXPECT_EQ(caption.contains(QStringLiteral("...")), c.Shortened);
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("SQL Script [/home")));
+        EXPECT_TRUE(caption.endsWith(QStringLiteral("/load.sql]")));
+    }
+}
+
+TEST_F(ScriptWindowTest, AnEleventhRecentFileDropsTheOldestFromMenuAndStore)
+{
+    TfmIBSQLScript* window = Open();
+    for (int i = 1; i <= 11; ++i)
+        window->AddRecentFile(QStringLiteral("/scripts/s%1.sql").arg(i));
+    // The store compares names without case: one entry for both spellings.
+    window->AddRecentFile(QStringLiteral("/SCRIPTS/S11.sql"));
+    window->StoreRecentFiles();
+    const QStringList recent = window->RecentFiles();
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent.front(), QStringLiteral("/SCRIPTS/S11.sql"));
+    EXPECT_EQ(recent.back(), QStringLiteral("/scripts/s2.sql"));
+    EXPECT_EQ(TfmBaseSQLScript::ReadRecentFiles(), recent);
+    QStringList menu;
+    for (QAction* item : window->pmReopen->actions())
+        if (item->data().isValid())
+            menu << item->data().toString();
+    EXPECT_EQ(menu, recent);
+    EXPECT_FALSE(HasNoRecentScripts());
+}
+
+TEST_F(ScriptWindowTest, TwoWindowsOnOneFileAreFoundClosedAndRenamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.sql"));
+    WriteFile(path, "SELECT 1 FROM RDB$DATABASE;\n");
+    TfmIBSQLScript* first = Open();
+    TfmIBSQLScript* second = Open();
+    for (TfmIBSQLScript* w : {first, second}) {
+        ASSERT_TRUE(w->LoadScriptFile(path, 0, false));
+        ASSERT_TRUE(WaitLoaded(w));
+    }
+    EXPECT_EQ(FindSQLScriptWindow(path), first);
+    EXPECT_EQ(FindSQLScriptWindow(dir.filePath(QStringLiteral("other.sql"))), nullptr);
+
+    // A renamed folder follows in both, a folder of a longer name is left alone.
+    const QString moved = dir.path() + QStringLiteral("/moved");
+    RenameSQLScriptFolder(dir.path() + QStringLiteral("x"), moved);
+    EXPECT_EQ(first->FileName(), path);
+    // The folder compares without case; a trailing "/" does not count.
+    RenameSQLScriptFolder(dir.path().toUpper() + u'/', moved);
+    EXPECT_EQ(first->FileName(), moved + QStringLiteral("/shared.sql"));
+    EXPECT_EQ(second->FileName(), moved + QStringLiteral("/shared.sql"));
+    EXPECT_TRUE(first->windowTitle().contains(QStringLiteral("moved")));
+
+    // The second refuses (its changes, Cancel): the first closed, the answer is false.
+    second->frmEdit->smmEdit()->insert(QStringLiteral("-- edit\n"));
+    QApplication::processEvents();
+    ASSERT_TRUE(second->IsModified());
+    Answers = {2};
+    QPointer<TfmIBSQLScript> firstGuard(first);
+    EXPECT_FALSE(CloseSQLScriptWindows(moved + QStringLiteral("/shared.sql")));
+    EXPECT_TRUE(!firstGuard || !firstGuard->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("Save changes?")});
+    // No: it closes too.
+    Answers = {1};
+    EXPECT_TRUE(CloseSQLScriptWindows(moved + QStringLiteral("/shared.sql")));
+}
+
+TEST_F(ScriptWindowTest, TheReloadQuestionComesOnceAndDroppedFilesLoadAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("watched.sql"));
+    WriteFile(path, "SELECT 1 FROM RDB$DATABASE;\n");
+    TfmIBSQLScript* window = Open();
+    ASSERT_TRUE(window->LoadScriptFile(path, 0, false));
+    ASSERT_TRUE(WaitLoaded(window));
+    // Another window is active while another program writes as many bytes.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    QThread::msleep(1100);
+    WriteFile(path, "SELECT 2 FROM RDB$DATABASE;\n");
+    WaitUntil([] { return false; }, 600);
+    EXPECT_TRUE(Questions.isEmpty());
+    Answers = {0};
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    WaitUntil([this] { return !Questions.isEmpty(); }, 3000);
+    WaitUntil([] { return false; }, 300);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions.front(), QStringLiteral("'watched.sql' has been modified. Would you like to reload it?"));
+    ASSERT_TRUE(WaitLoaded(window));
+    EXPECT_EQ(window->frmEdit->GetText(), QStringLiteral("SELECT 2 FROM RDB$DATABASE;\n"));
+
+    // Dropped files: two load nothing, one loads.
+    const QString a = dir.filePath(QStringLiteral("a.sql"));
+    const QString b = dir.filePath(QStringLiteral("b.sql"));
+    WriteFile(a, "SELECT 'a' FROM RDB$DATABASE;\n");
+    WriteFile(b, "SELECT 'b' FROM RDB$DATABASE;\n");
+    auto drop = [window](const QStringList& files) {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        return window->DropFiles(urls);
+    };
+    EXPECT_FALSE(drop({a, b}));
+    ASSERT_TRUE(WaitLoaded(window));
+    EXPECT_EQ(window->FileName(), path);
+    EXPECT_TRUE(drop({a}));
+    ASSERT_TRUE(WaitLoaded(window));
+    EXPECT_EQ(window->FileName(), a);
+    EXPECT_EQ(window->frmEdit->GetText(), QStringLiteral("SELECT 'a' FROM RDB$DATABASE;\n"));
+}
+
+TEST_F(ScriptWindowTest, TheExplorerFillsAndExecuteUnderCursorWaitsForTheParse)
+{
+    TfmIBSQLScript* window = Open();
+    window->frmEdit->SetText(QStringLiteral(
+        "CREATE TABLE T1 (A INTEGER);\nCREATE TABLE T2 (A INTEGER);\nINSERT INTO T1 VALUES (1);\n"));
+    QApplication::processEvents();
+    window->UpdateActions();
+    EXPECT_FALSE(window->aExecuteUnderCursor->isEnabled());
+    window->StartParse(false);
+    ASSERT_TRUE(WaitUntil([window] { return window->IsParsed(); }));
+    window->UpdateActions();
+    EXPECT_TRUE(window->aExecuteUnderCursor->isEnabled());
+    ASSERT_TRUE(WaitUntil([window] {
+        int statements = 0;
+        for (int i = 0; i < window->tlExplorer->Count(); ++i)
+            for (TcxTreeListNode* n = window->tlExplorer->Items(i)->GetFirstChild(); n; n = n->GetNextSibling())
+                statements += n->Count() ? n->Count() : 1;
+        return statements == 3;
+    }));
+    EXPECT_FALSE(window->NameFromExplorer().isEmpty());
+    // An edit makes the text unparsed again.
+    window->frmEdit->smmEdit()->insert(QStringLiteral(" "));
+    QApplication::processEvents();
+    window->UpdateActions();
+    EXPECT_FALSE(window->aExecuteUnderCursor->isEnabled());
+}
+
+TEST_F(ScriptWindowTest, TheAfterRunDialogs)
+{
+    // Positions in decimal and in 8 or 16 hexadecimal digits.
+    const struct {
+        int64_t Position;
+        const char* Text;
+    } positions[] = {{255, "255 (0x000000FF)"}, {5000000000LL, "5000000000 (0x000000012A05F200)"}, {0, "0 (0x00000000)"}};
+    for (const auto& p : positions)
+        EXPECT_EQ(TfmScriptErrorSQL::PositionText(p.Position).toStdString(), p.Text);
+
+    // Register Database: OK only with a selection; Cancel registers none; OK keeps the chosen.
+    const QStringList offered = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const struct {
+        QStringList Moved;
+        bool Ok;
+        QStringList Left;
+    } cases[] = {{{QStringLiteral("A"), QStringLiteral("C")}, true, {QStringLiteral("A"), QStringLiteral("C")}},
+                 {{QStringLiteral("B")}, false, {}}};
+    for (const auto& c : cases) {
+        QStringList aliases = offered;
+        bool okAtStart = true;
+        RegisterDatabasesDialogShowHook = [&](TfmBaseAfterExecScript* dialog) {
+            okAtStart = dialog->frmOkCancel->buOK->isEnabled();
+            for (const QString& alias : c.Moved)
+                dialog->dlDatabases->IncludeItem(alias);
+            EXPECT_TRUE(dialog->frmOkCancel->buOK->isEnabled());
+            dialog->setResult(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        ShowRegisterDatabasesDialog(aliases);
+        RegisterDatabasesDialogShowHook = nullptr;
+        EXPECT_FALSE(okAtStart);
+        EXPECT_EQ(aliases, c.Left);
+    }
+}
