@@ -260,6 +260,32 @@ protected:
         }
         return SQLEditor();
     }
+    // Opens the generator's editor from the explorer with a double click; nullptr when it
+    // did not show.
+    TfmViewGenerator* OpenGeneratorEditor(const QString& name)
+    {
+        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+        QTreeWidgetItem* folder = dbNode ? FindNode(Tree(), QStringLiteral("Generators"), dbNode) : nullptr;
+        if (!folder)
+            return nullptr;
+        Tree()->scrollToItem(folder);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+        QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+        QTreeWidgetItem* node = nullptr;
+        if (!WaitFor([&] { return (node = FindNode(Tree(), name, folder)) != nullptr; }, 10000,
+                     QStringLiteral("the %1 node").arg(name)))
+            return nullptr;
+        Tree()->scrollToItem(node);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+        TfmViewGenerator* editor = nullptr;
+        WaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == name)
+                    editor = e;
+            return editor != nullptr;
+        }, 10000, QStringLiteral("the generator editor"));
+        return editor;
+    }
     // Closes the editor's window as its close button does.
     static void CloseWindow(QWidget* window)
     {
@@ -995,25 +1021,8 @@ TEST_F(Walk, S19_CancelALongQuery)
 // among the objects that depend on it, worked out in the background.
 TEST_F(Walk, S19a_GeneratorDependencies)
 {
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
-    ASSERT_NE(folder, nullptr);
-    Tree()->scrollToItem(folder);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
-    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
-    QTreeWidgetItem* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("EMP_NO_GEN"), folder)) != nullptr; },
-                        10000, QStringLiteral("the EMP_NO_GEN node")));
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    TfmViewGenerator* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "EMP_NO_GEN")
-                editor = e;
-        return editor != nullptr;
-    }, 10000, QStringLiteral("the generator editor")));
+    TfmViewGenerator* editor = OpenGeneratorEditor(QStringLiteral("EMP_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
     const int tab = editor->Pages->indexOf(editor->tsDependencies);
     ASSERT_TRUE(editor->Pages->isTabVisible(tab));
     QTabBar* bar = editor->Pages->tabBar();
@@ -1098,25 +1107,8 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
 // drops the selector down and clicks the other generator; the window shows that one.
 TEST_F(Walk, S19c_SwitchTheGeneratorThroughTheSelector)
 {
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Generators"), dbNode);
-    ASSERT_NE(folder, nullptr);
-    Tree()->scrollToItem(folder);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
-    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
-    QTreeWidgetItem* node = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), QStringLiteral("CUST_NO_GEN"), folder)) != nullptr; },
-                        10000, QStringLiteral("the CUST_NO_GEN node")));
-    Tree()->scrollToItem(node);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
-    TfmViewGenerator* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* e = qobject_cast<TfmViewGenerator*>(w); e && e->isVisible() && e->GetObjectName() == "CUST_NO_GEN")
-                editor = e;
-        return editor != nullptr;
-    }, 10000, QStringLiteral("the generator editor")));
+    TfmViewGenerator* editor = OpenGeneratorEditor(QStringLiteral("CUST_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
     TcxTreeListComboBox* selector = editor->tlcObject;
     ASSERT_TRUE(selector->isVisible() && selector->isEnabled());
     EXPECT_EQ(selector->Text(), QStringLiteral("CUST_NO_GEN"));
