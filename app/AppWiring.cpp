@@ -25,6 +25,7 @@
 #include "shell/wizards/VuriRideru.h"
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "subeditors/DependencyFm.h"
 #include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
@@ -228,6 +229,7 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
+    InstallDependencyFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });

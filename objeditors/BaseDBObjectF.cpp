@@ -15,6 +15,10 @@
 #include "shell/controls/cxTreeListComboBox.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/BaseSQLEditorF.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "subeditors/DependencyFm.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 
@@ -951,6 +955,42 @@ void TfmBaseDBObject::DatabaseActivated()
         }
     } else if (page == tsDDL)
         RefreshDDL();
+    else if (page == tsDependencies)
+        RefreshDependencies();
+}
+
+void TfmBaseDBObject::RefreshDependencies()
+{
+    if (!FDependencyFrame) {
+        const TFormCreator* creator = FindFormCreator(creators::kCreateDependencyFrame);
+        QObject* made = creator ? (*creator)(tsDependencies) : nullptr;
+        FDependencyFrame = qobject_cast<TDependencyFrame*>(made);
+        if (!FDependencyFrame) {
+            delete made;
+            return;
+        }
+        // Generators, exceptions, UDFs and BLOB filters have only dependents; triggers
+        // only what they depend on.
+        const int32_t kind = GetObjectKind();
+        const int mode = kind == ogUDFs || kind == ogGenerators || kind == ogExceptions || kind == ogBlobFilters ? 1
+                         : kind == ogTriggers || kind == ogDBTriggers                                           ? 2
+                                                                                                                : 0;
+        FDependencyFrame->SetMode(mode);
+        if (!tsDependencies->layout()) {
+            auto* layout = new QVBoxLayout(tsDependencies);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        tsDependencies->layout()->addWidget(FDependencyFrame);
+    }
+    auto* database = qobject_cast<TIFDatabase*>(GetDatabase());
+    const bool same = FDependencyName == GetObjectName() && FDependencyDatabase == database;
+    if (same && !FDependencyFrame->ReloadPending())
+        return;
+    FDependencyName = GetObjectName();
+    FDependencyDatabase = database;
+    // A new object, not stored yet, has no dependencies to show.
+    FDependencyFrame->ShowDependencies(IsExistingObject() ? GetObjectName() : QString(), GetObjectKind(), 0,
+                                       database);
 }
 
 bool TfmBaseDBObject::ObjectExists(const QString& name)
@@ -1032,6 +1072,8 @@ void TfmBaseDBObject::AfterObjectSaved(const QString& oldName)
 {
     SetSaveState(true);
     SetDescriptionSaved(true);
+    if (FDependencyFrame)
+        FDependencyFrame->SetReloadPending(true);
     if (GetModifiedState())
         SetModifiedState(false);
     // The selectors list the saved (or renamed) object.

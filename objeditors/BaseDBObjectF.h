@@ -7,6 +7,7 @@
 #include "shell/BaseDBDependF.h"
 #include "subeditors/DescriptionOwner.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,7 @@ namespace harlock {
 
 class TAction;
 class TBaseDDLFrame;
+class TDependencyFrame;
 class TMemoEditFrame;
 class TMetaItemsCollection;
 class TMetaObject;
@@ -261,6 +263,10 @@ public:
     // As the user's edit: the description becomes unsaved.
     void SetDescriptionText(const QString& text);
     TBaseDDLFrame* DDLFrame() const { return FDDLFrame; }
+    // The Dependencies tab's frame, made on first showing; nullptr before.
+    TDependencyFrame* DependencyFrame() const { return FDependencyFrame; }
+    // Shows the object's dependencies when the tab is active and a reload is due.
+    virtual void RefreshDependencies();
 
 protected:
     void ObjectActionsUpdate() override;
@@ -272,6 +278,9 @@ protected:
 private:
     void PagesChange();
     TBaseDDLFrame* FDDLFrame = nullptr;
+    TDependencyFrame* FDependencyFrame = nullptr;
+    QString FDependencyName;
+    QPointer<QObject> FDependencyDatabase;
     TNavBarItem* nbiDepTree = nullptr;
     TNavBarItem* nbiSaveDescriptionToFile = nullptr;
     TNavBarItem* nbiCopyDescToClipboard = nullptr;

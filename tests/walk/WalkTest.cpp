@@ -31,6 +31,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "subeditors/DefaultValueFm.h"
+#include "subeditors/DependencyFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
@@ -1026,6 +1027,26 @@ TEST_F(Walk, S19_CancelALongQuery)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(editor->mmMessage->toPlainText().contains(QStringLiteral("canceled by user request")))
         << editor->mmMessage->toPlainText().toStdString();
+}
+
+// The generator editor's Dependencies tab: the trigger that takes its values is listed
+// among the objects that depend on it, worked out in the background.
+TEST_F(Walk, S19a_GeneratorDependencies)
+{
+    TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("EMP_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
+    const int tab = editor->Pages->indexOf(editor->tsDependencies);
+    ASSERT_TRUE(editor->Pages->isTabVisible(tab));
+    QTabBar* bar = editor->Pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    ASSERT_TRUE(WaitFor([&] {
+        TDependencyFrame* frame = editor->DependencyFrame();
+        return frame && !frame->IsLoading() &&
+               !frame->tlOnObj->findItems(QStringLiteral("SET_EMP_NO"), Qt::MatchRecursive | Qt::MatchExactly).isEmpty();
+    }, 20000, QStringLiteral("the trigger among the generator's dependents")));
+    EXPECT_FALSE(editor->DependencyFrame()->paRight->isVisible());
+    Road().ShotWindow(editor->window(), QStringLiteral("dependencies"));
+    CloseWindow(editor);
 }
 
 // A generator opened from the explorer, its value changed, compiled with Ctrl+F9 through the

@@ -1,0 +1,597 @@
+#include "subeditors/DependencyFm.h"
+
+#include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ModelUse.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/IFServer.h"
+#include "settings/IBOptions.h"
+#include "shell/ImagesDm.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "sqleditor/BaseDDLFm.h"
+#include "sqleditor/dnTitlePanel.h"
+#include "widgets/core/ImageLists.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+constexpr int KindRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
+
+bool IsFieldLike(int objectType)
+{
+    return objectType == ifobField || objectType == ifobComputedField || objectType == ifobForeign ||
+           objectType == ifobCheck;
+}
+
+// Node kinds shown under an owner.
+bool IsSubObjectNodeKind(int32_t kind)
+{
+    switch (kind) {
+    case nkField:
+    case nkIndex:
+    case nkPrimaryKey:
+    case nkForeignKey:
+    case nkUnique:
+    case nkCheck:
+    case nkInputParameter:
+    case nkOutputParameter:
+    case nkVariable:
+    case nkUDFArgument:
+    case nkFunctionArgument:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The owner's node kind of a sub-object; fields belong to a view when its name is a view.
+int32_t OwnerNodeKind(int32_t kind, const QString& owner, const QSet<QString>& views)
+{
+    switch (kind) {
+    case nkInputParameter:
+    case nkOutputParameter:
+    case nkVariable:
+        return nkProcedure;
+    case nkUDFArgument:
+        return nkUDF;
+    case nkFunctionArgument:
+        return nkFunction;
+    default:
+        return views.contains(owner) ? nkView : nkTable;
+    }
+}
+
+int32_t FolderKind(int32_t kind)
+{
+    switch (kind) {
+    case nkTable: return nkTablesFolder;
+    case nkView: return nkViewsFolder;
+    case nkProcedure: return nkProceduresFolder;
+    case nkFunction: return nkFunctionsFolder;
+    case nkUDF: return nkUDFsFolder;
+    case nkGenerator: return nkGeneratorsFolder;
+    case nkDomain: return nkDomainsFolder;
+    case nkTrigger: return nkTriggersFolder;
+    case nkDBTrigger: return nkDBTriggersFolder;
+    case nkException: return nkExceptionsFolder;
+    case nkBlobFilter: return nkBlobFiltersFolder;
+    case nkPackage: return nkPackagesFolder;
+    case nkCollation: return nkCollationsFolder;
+    case nkRole: return nkRolesFolder;
+    default: return kind;
+    }
+}
+
+// The order of the categories in a tree.
+const QList<int32_t>& CategoryOrder()
+{
+    static const QList<int32_t> order = {nkDomainsFolder,  nkTablesFolder,      nkViewsFolder,
+                                         nkProceduresFolder, nkFunctionsFolder, nkUDFsFolder,
+                                         nkTriggersFolder, nkExceptionsFolder,  nkForeignKeysFolder,
+                                         nkGeneratorsFolder, nkBlobFiltersFolder, nkRolesFolder,
+                                         nkDBTriggersFolder, nkPackagesFolder,  nkCollationsFolder};
+    return order;
+}
+
+QString PluralCaption(int32_t nodeKind)
+{
+    IServerKind* kind = GetServerKind();
+    const QString caption = kind ? kind->GetKindPluralCaption(nodeKind) : QString();
+    return caption.isEmpty() ? QString::number(nodeKind) : caption;
+}
+
+QIcon KindIcon(int32_t nodeKind)
+{
+    return dmImages() && dmImages()->ImageList ? dmImages()->ImageList->Icon(nodeKind) : QIcon();
+}
+
+int32_t EntryNodeKind(int objectType)
+{
+    try {
+        return ObjectTypeToNodeKind(TIFDBObject(objectType));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void CollectDependedOn(const QList<TIFDependencyEntry>& dependents, const QList<TIFDependencyEntry>& dependedOn,
+                       const TIFDependencyEntry& object, const TIFDependencyEntry& analysed, bool firstLevel,
+                       QList<TDependencyPair>& pairs)
+{
+    for (qsizetype i = 0; i < dependents.size(); ++i) {
+        if (!(dependents[i] == object) || dependedOn[i] == analysed)
+            continue;
+        // The analysed object's own fields and constraints stand for what they use.
+        if (firstLevel && IsFieldLike(dependedOn[i].Kind) &&
+            dependedOn[i].Name.startsWith(analysed.Name + QLatin1Char('.'))) {
+            CollectDependedOn(dependents, dependedOn, dependedOn[i], analysed, false, pairs);
+            continue;
+        }
+        TDependencyPair pair{dependedOn[i].Name, dependedOn[i].Kind, dependents[i].Name, dependents[i].Kind, true};
+        if (!pairs.contains(pair))
+            pairs.append(pair);
+    }
+}
+
+} // namespace
+
+QList<TDependencyPair> CollectDependencyPairs(const QList<TIFDependencyEntry>& dependents,
+                                              const QList<TIFDependencyEntry>& dependedOn,
+                                              const TIFDependencyEntry& object, int mode)
+{
+    QList<TDependencyPair> pairs;
+    if (dependents.size() != dependedOn.size())
+        return pairs;
+    if (mode != 2)
+        for (qsizetype i = 0; i < dependents.size(); ++i) {
+            if (!(dependedOn[i] == object) || dependents[i] == object)
+                continue;
+            TDependencyPair pair{object.Name, object.Kind, dependents[i].Name, dependents[i].Kind, false};
+            if (!pairs.contains(pair))
+                pairs.append(pair);
+        }
+    if (mode != 1)
+        CollectDependedOn(dependents, dependedOn, object, object, true, pairs);
+    return pairs;
+}
+
+// ---- the thread
+
+TIBDependencyThread::TIBDependencyThread(TIFDatabase* database, const QString& name, int32_t objectType,
+                                         int mode, bool withDomains, bool subObjects)
+    : FDatabase(database), FDatabaseKey(database), FName(name), FObjectType(objectType), FMode(mode), FWithDomains(withDomains),
+      FSubObjects(subObjects)
+{
+}
+
+void TIBDependencyThread::run()
+{
+    try {
+        std::lock_guard<std::recursive_mutex> lock(ModelLock(FDatabaseKey));
+        // A stopped run does not touch the database: its owner may free it once it holds the lock.
+        if (FTerminated)
+            return;
+        TIFDatabase* database = FDatabase;
+        emit StageStarted(0);
+        emit StatusText(LocalizeMessage(QStringLiteral("sDependenceAnalysis"),
+                                        QStringLiteral("Dependence Analysis...")));
+        QList<TIFDependencyEntry> dependents;
+        QList<TIFDependencyEntry> dependedOn;
+        TIFDependencyProgress progress;
+        progress.Start = [this](int steps) {
+            FPosition = 0;
+            emit StageStarted(steps);
+        };
+        progress.Step = [this] {
+            ++FPosition;
+            // One queued step at a time: the GUI reads the latest position.
+            if (!FStepPosted.exchange(true))
+                emit ProgressStepped(FPosition);
+            return FTerminated.load();
+        };
+        GetAllDependencies(database, dependents, dependedOn, FSubObjects, FWithDomains, FSubObjects, progress);
+        if (FTerminated)
+            return;
+        emit StatusText(LocalizeMessage(QStringLiteral("sLoadingTree"), QStringLiteral("Loading Tree...")));
+        FPairs = CollectDependencyPairs(dependents, dependedOn, {FName, FObjectType}, FMode);
+        // Fields of views are listed under their view.
+        for (qsizetype i = 0; i < dependents.size(); ++i)
+            if (dependents[i].Kind == ifobView)
+                FViews.insert(dependents[i].Name);
+    } catch (const std::exception& error) {
+        FError = QString::fromUtf8(error.what());
+        if (FError.isEmpty())
+            FError = QStringLiteral("?");
+    }
+}
+
+// ---- the frame
+
+TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DependencyFrame"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    HSplitter = new QSplitter(Qt::Vertical, this);
+    HSplitter->setObjectName(QStringLiteral("HSplitter"));
+    layout->addWidget(HSplitter, 1);
+    auto* paTop = new QWidget(HSplitter);
+    paTop->setObjectName(QStringLiteral("paTop"));
+    auto* topLayout = new QHBoxLayout(paTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    VSplitter = new QSplitter(Qt::Horizontal, paTop);
+    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+    topLayout->addWidget(VSplitter);
+
+    const auto makeSide = [this](const char* panel, const char* title, const char* tree, TTitlePanel*& caption,
+                                 QTreeWidget*& list) {
+        auto* side = new QWidget(VSplitter);
+        side->setObjectName(QString::fromLatin1(panel));
+        auto* sideLayout = new QVBoxLayout(side);
+        sideLayout->setContentsMargins(0, 0, 0, 0);
+        sideLayout->setSpacing(0);
+        caption = new TTitlePanel(side, QString::fromLatin1(title));
+        list = new QTreeWidget(side);
+        list->setObjectName(QString::fromLatin1(tree));
+        list->setHeaderHidden(true);
+        list->setColumnCount(1);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        sideLayout->addWidget(caption);
+        sideLayout->addWidget(list, 1);
+        connect(list, &QTreeWidget::currentItemChanged, this, [this, list] { FocusChanged(list); });
+        return side;
+    };
+    paLeft = makeSide("paLeft", "frmOnObjCapt", "tlOnObj", frmOnObjCapt, tlOnObj);
+    paRight = makeSide("paRight", "frmObjOnCapt", "tlObjOn", frmObjOnCapt, tlObjOn);
+
+    paDDL = new QWidget(HSplitter);
+    paDDL->setObjectName(QStringLiteral("paDDL"));
+    auto* ddlLayout = new QVBoxLayout(paDDL);
+    ddlLayout->setContentsMargins(0, 0, 0, 0);
+    ddlLayout->setSpacing(0);
+    frmDDLCapt = new TTitlePanel(paDDL, QStringLiteral("frmDDLCapt"));
+    frmDDL = new TBaseDDLFrame(paDDL);
+    frmDDL->setObjectName(QStringLiteral("frmDDL"));
+    ddlLayout->addWidget(frmDDLCapt);
+    ddlLayout->addWidget(frmDDL, 1);
+    HSplitter->setStretchFactor(0, 5);
+    HSplitter->setStretchFactor(1, 3);
+
+    sbStatusBar = new QWidget(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    auto* barLayout = new QHBoxLayout(sbStatusBar);
+    barLayout->setContentsMargins(2, 1, 2, 1);
+    laStatus = new QLabel(sbStatusBar);
+    laStatus->setObjectName(QStringLiteral("laStatus"));
+    pbProgress = new QProgressBar(sbStatusBar);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setMaximumWidth(160);
+    pbProgress->hide();
+    barLayout->addWidget(laStatus, 1);
+    barLayout->addWidget(pbProgress);
+    layout->addWidget(sbStatusBar);
+
+    frmWaiting = new TWaitingFrame(this);
+    frmWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    frmWaiting->SetCancelVisible(true);
+    frmWaiting->OnCancel = [this](TWaitingFrame*) { StopLoading(); };
+    frmWaiting->HideWaiting();
+    SetMode(mode);
+}
+
+TDependencyFrame::~TDependencyFrame()
+{
+    StopLoading();
+}
+
+void TDependencyFrame::SetMode(int mode)
+{
+    FMode = mode;
+    paLeft->setVisible(mode != 2);
+    paRight->setVisible(mode != 1);
+}
+
+QString TDependencyFrame::StatusText() const
+{
+    return laStatus->text();
+}
+
+QString TDependencyFrame::WaitingMessage() const
+{
+    return FNoDependencies;
+}
+
+void TDependencyFrame::SetStatus(const QString& text)
+{
+    const qsizetype end = text.indexOf(QLatin1String("\r\n"));
+    laStatus->setText(end < 0 ? text : text.left(end));
+}
+
+void TDependencyFrame::ShowDependencies(const QString& name, int32_t editorKind, int, TIFDatabase* database)
+{
+    frmOnObjCapt->SetTitle(LocalizeFormat(QStringLiteral("sOnObjCapt"),
+                                          QStringLiteral(" Objects that depend on <%s>"), {name}));
+    frmObjOnCapt->SetTitle(LocalizeFormat(QStringLiteral("sObjOnCapt"),
+                                          QStringLiteral(" Objects that <%s> depends on"), {name}));
+    FName = name;
+    FEditorKind = editorKind;
+    FDatabase = database;
+    frmDDL->SetDatabase(database);
+    frmDDL->ClearText();
+    frmDDLCapt->SetTitle(QString());
+    StopLoading();
+    FLeftPath = FocusPath(tlOnObj);
+    FRightPath = FocusPath(tlObjOn);
+    tlOnObj->clear();
+    tlObjOn->clear();
+    frmWaiting->HideWaiting();
+    FNoDependencies.clear();
+    FReloadPending = false;
+    FInterrupted = false;
+    int32_t objectType = -1;
+    try {
+        objectType = KtOTypeToIFDBObj(editorKind);
+    } catch (const std::exception&) {
+    }
+    if (name.isEmpty() || !database || !database->GetConnected() || objectType < 0) {
+        FinishLoading();
+        return;
+    }
+    TIBAppSettings* settings = GetAppSettings();
+    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    const bool domains = tools ? tools->ShowDomainsInDepTree : true;
+    const bool subObjects = tools ? tools->ShowSubObjectsInDepTree : true;
+    auto* thread = new TIBDependencyThread(database, name, objectType & 127, FMode, domains, subObjects);
+    FThread = thread;
+    connect(thread, &TIBDependencyThread::StageStarted, this, [this, thread](int maximum) {
+        if (thread != FThread)
+            return;
+        frmWaiting->ShowWaiting();
+        pbProgress->setRange(0, std::max(0, maximum));
+        pbProgress->setValue(0);
+        pbProgress->show();
+    });
+    connect(thread, &TIBDependencyThread::ProgressStepped, this, [this, thread](int) {
+        if (thread != FThread)
+            return;
+        thread->StepReceived();
+        pbProgress->setValue(std::min(pbProgress->maximum(), thread->Position()));
+    });
+    connect(thread, &TIBDependencyThread::StatusText, this, [this, thread](const QString& text) {
+        if (thread == FThread)
+            SetStatus(text);
+    });
+    connect(thread, &QThread::finished, this, [this, thread] { LoadTerminated(thread); });
+    thread->start(QThread::LowestPriority);
+}
+
+void TDependencyFrame::StopLoading()
+{
+    if (!FThread)
+        return;
+    FThread->Stop();
+    FInterrupted = true;
+    FReloadPending = true;
+    // The thread frees itself once it has ended; its results are no longer wanted.
+    TIBDependencyThread* thread = FThread;
+    FThread = nullptr;
+    thread->disconnect(this);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        thread->deleteLater();
+    pbProgress->hide();
+    frmWaiting->HideWaiting();
+    SetStatus(LocalizeMessage(QStringLiteral("sInterrupted"), QStringLiteral("Interrupted by user!")));
+    FinishLoading();
+}
+
+void TDependencyFrame::LoadTerminated(TIBDependencyThread* thread)
+{
+    if (thread != FThread)
+        return;
+    FThread = nullptr;
+    thread->deleteLater();
+    pbProgress->setValue(pbProgress->maximum());
+    pbProgress->hide();
+    if (!thread->Error().isEmpty()) {
+        SetStatus(LocalizeFormat(QStringLiteral("sErrorFmt"), QStringLiteral("Error: %s"), {thread->Error()}));
+    } else {
+        FViews = thread->Views();
+        LoadResults(thread->Pairs());
+        SetStatus(LocalizeMessage(QStringLiteral("sCompletedSuccessfully"),
+                                  QStringLiteral("Process completed successfully!")));
+    }
+    FinishLoading();
+    if (tlOnObj->topLevelItemCount() == 0 && tlObjOn->topLevelItemCount() == 0)
+        ShowNoDependencies();
+    else {
+        frmWaiting->HideWaiting();
+        TIBAppSettings* settings = GetAppSettings();
+        TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+        if (!tools || tools->ExpandDepends) {
+            tlOnObj->expandAll();
+            tlObjOn->expandAll();
+        }
+    }
+    if (OnLoaded)
+        OnLoaded(this);
+}
+
+void TDependencyFrame::FinishLoading()
+{
+    RestoreFocusPath(tlOnObj, FLeftPath);
+    RestoreFocusPath(tlObjOn, FRightPath);
+    FLeftPath.clear();
+    FRightPath.clear();
+}
+
+void TDependencyFrame::ShowNoDependencies()
+{
+    QApplication::beep();
+    IServerKind* kind = GetServerKind();
+    const int32_t nodeKind = FindObjectKindImage(FEditorKind);
+    const QString caption = kind ? kind->GetKindCaption(nodeKind).toLower() : QString();
+    FNoDependencies = LocalizeFormat(QStringLiteral("sNoDependencies"),
+                                     QStringLiteral("There are no dependencies for %s '%s'."), {caption, FName});
+    frmWaiting->ShowWaitingText(FNoDependencies);
+}
+
+void TDependencyFrame::LoadResults(const QList<TDependencyPair>& pairs)
+{
+    for (const TDependencyPair& pair : pairs) {
+        const int32_t anchorKind = EntryNodeKind(pair.AnchorKind);
+        const int32_t partnerKind = EntryNodeKind(pair.PartnerKind);
+        if (anchorKind < 0 || partnerKind < 0)
+            continue;
+        if (pair.Right) {
+            QTreeWidgetItem* anchor = AddObjectNode(tlObjOn, nullptr, false, pair.Anchor, anchorKind);
+            // The analysed object itself is not shown under what it uses, its sub-objects are.
+            if (anchor && pair.Partner != FName)
+                AddObjectNode(tlObjOn, anchor, true, pair.Partner, partnerKind);
+        } else {
+            AddObjectNode(tlOnObj, nullptr, false, pair.Partner, partnerKind);
+        }
+    }
+    for (QTreeWidget* tree : {tlOnObj, tlObjOn})
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* category = tree->topLevelItem(i);
+            QFont font = category->font(0);
+            font.setBold(category->childCount() > 0);
+            category->setFont(0, font);
+        }
+}
+
+QTreeWidgetItem* TDependencyFrame::CategoryNode(QTreeWidget* tree, int32_t nodeKind)
+{
+    const int32_t folder = FolderKind(nodeKind);
+    const QList<int32_t>& order = CategoryOrder();
+    const qsizetype position = order.indexOf(folder);
+    int insertAt = tree->topLevelItemCount();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const int32_t kind = item->data(0, KindRole).toInt();
+        if (kind == folder)
+            return item;
+        const qsizetype other = order.indexOf(kind);
+        if (position >= 0 && insertAt == tree->topLevelItemCount() && (other < 0 || other > position))
+            insertAt = i;
+    }
+    auto* category = new QTreeWidgetItem;
+    category->setText(0, PluralCaption(nodeKind));
+    category->setIcon(0, KindIcon(folder));
+    category->setData(0, KindRole, folder);
+    tree->insertTopLevelItem(insertAt, category);
+    return category;
+}
+
+QTreeWidgetItem* TDependencyFrame::PlaceNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& caption,
+                                             const QString& fullName, int32_t nodeKind)
+{
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    int at = count;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+        const int order = item->text(0).compare(caption);
+        if (order == 0)
+            return item;
+        if (order > 0) {
+            at = i;
+            break;
+        }
+    }
+    auto* node = new QTreeWidgetItem;
+    node->setText(0, caption);
+    node->setIcon(0, KindIcon(nodeKind));
+    node->setData(0, KindRole, nodeKind);
+    node->setData(0, NameRole, fullName);
+    if (parent)
+        parent->insertChild(at, node);
+    else
+        tree->insertTopLevelItem(at, node);
+    return node;
+}
+
+QTreeWidgetItem* TDependencyFrame::AddObjectNode(QTreeWidget* tree, QTreeWidgetItem* parent, bool asIs,
+                                                 const QString& name, int32_t nodeKind)
+{
+    const bool subObject = IsSubObjectNodeKind(nodeKind);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString owner = subObject && dot > 0 ? name.left(dot) : QString();
+    const QString subName = subObject && dot > 0 ? name.mid(dot + 1) : name;
+    if (subObject && asIs)
+        return PlaceNode(tree, parent, subName, name, nodeKind);
+    if (!subObject || owner.isEmpty()) {
+        if (!parent)
+            parent = CategoryNode(tree, nodeKind);
+        return PlaceNode(tree, parent, name, name, nodeKind);
+    }
+    const int32_t ownerKind = OwnerNodeKind(nodeKind, owner, FViews);
+    if (!parent)
+        parent = CategoryNode(tree, ownerKind);
+    QTreeWidgetItem* ownerNode = PlaceNode(tree, parent, owner, owner, ownerKind);
+    return PlaceNode(tree, ownerNode, subName, name, nodeKind);
+}
+
+QStringList TDependencyFrame::FocusPath(QTreeWidget* tree)
+{
+    QStringList path;
+    for (QTreeWidgetItem* item = tree->currentItem(); item; item = item->parent())
+        path.prepend(item->text(0));
+    return path;
+}
+
+void TDependencyFrame::RestoreFocusPath(QTreeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* reached = nullptr;
+    for (const QString& caption : path) {
+        const int count = reached ? reached->childCount() : tree->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* item = reached ? reached->child(i) : tree->topLevelItem(i);
+            if (item->text(0) == caption)
+                next = item;
+        }
+        if (!next)
+            break;
+        reached = next;
+    }
+    if (!reached && tree->topLevelItemCount() > 0)
+        reached = tree->topLevelItem(0);
+    if (reached)
+        tree->setCurrentItem(reached);
+}
+
+void TDependencyFrame::FocusChanged(QTreeWidget* tree)
+{
+    QTreeWidgetItem* item = tree->currentItem();
+    const QString name = item ? item->data(0, NameRole).toString() : QString();
+    frmDDL->ClearText();
+    frmDDLCapt->SetTitle(name.isEmpty() ? QString()
+                                        : LocalizeFormat(QStringLiteral("sDepndDDLCapt"), QStringLiteral(" [%s]"),
+                                                         {name}));
+}
+
+void InstallDependencyFrameCreator()
+{
+    RegisterFormCreator(creators::kCreateDependencyFrame, [](QObject* owner) -> QObject* {
+        return new TDependencyFrame(qobject_cast<QWidget*>(owner));
+    });
+}
+
+} // namespace harlock

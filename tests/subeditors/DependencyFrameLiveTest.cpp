@@ -1,0 +1,224 @@
+// The Dependencies tab against a live server: both trees of a small fixture, the modes,
+// a reload keeping the focus, Cancel and a disconnected database.
+#include "subeditors/DependencyFm.h"
+
+#include "ibmodel/IBMeta.h"
+#include "metamodel/servers/ModelUse.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "servers/ClassFactory.h"
+#include "servers/IFServer.h"
+#include "shell/dialogs/WaitingFm.h"
+#include "tests/support/FbTestEnv.h"
+#include "tests/support/IscTestDb.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace harlock;
+using harlock::test::FbTestEnv;
+using harlock::test::IscTestDb;
+
+namespace {
+
+struct TPrivateStore {
+    struct TFile {
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
+        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
+        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
+    } File;
+    TIFServer Server;
+    TIBClassFactory Factory;
+    TServerKindInstaller Installer{&Server, &Factory};
+};
+
+// "Category/Object/Sub" per node, depth first.
+QStringList Dump(QTreeWidget* tree)
+{
+    QStringList lines;
+    std::function<void(QTreeWidgetItem*, const QString&)> walk = [&](QTreeWidgetItem* item, const QString& prefix) {
+        const QString path = prefix.isEmpty() ? item->text(0) : prefix + QLatin1Char('/') + item->text(0);
+        lines << path;
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), path);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), QString());
+    return lines;
+}
+
+class DependencyFrameLive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!FbTestEnv::get().available())
+            return;
+        const FbTestEnv& env = FbTestEnv::get();
+        Path = new QString(env.newDatabasePath("depframe"));
+        IscTestDb admin;
+        ASSERT_TRUE(admin.create(env.remote(*Path)));
+        for (const char* sql : {
+                 "CREATE DOMAIN DQ AS INTEGER",
+                 "CREATE TABLE T (A INTEGER, B INTEGER, C INTEGER, D DQ)",
+                 "CREATE TABLE LONE (X INTEGER)",
+                 "CREATE VIEW V AS SELECT A, B, C FROM T",
+                 "CREATE PROCEDURE P RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T INTO :N; SUSPEND; END",
+                 "CREATE PROCEDURE R (I DQ) AS BEGIN IF (I > 0) THEN EXECUTE PROCEDURE R (I - 1); END",
+                 "CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = 1; END",
+                 "CREATE FUNCTION F (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X + 1; END",
+                 "CREATE TABLE TC (K INTEGER, CC COMPUTED BY (F(K)))",
+             })
+            ASSERT_TRUE(admin.exec(sql)) << sql;
+        admin.detach();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Path;
+        Path = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!FbTestEnv::get().available())
+            GTEST_SKIP() << "no Firebird server";
+        const FbTestEnv& env = FbTestEnv::get();
+        Db.reset(CreateMetaObject<TIFDatabase>(nullptr));
+        Db->SetHost(env.host.toUtf8());
+        Db->SetName(Path->toUtf8());
+        Db->SetLogin(env.user.toUtf8());
+        Db->SetPassword(env.password.toUtf8());
+        Db->SetCharSet("UTF8");
+        Db->ClearModifications(false);
+        ASSERT_TRUE(Db->Connect());
+        Frame = std::make_unique<TDependencyFrame>();
+        Frame->resize(800, 600);
+        Frame->OnLoaded = [this](TDependencyFrame*) { ++Loads; };
+    }
+
+    void TearDown() override
+    {
+        // A stopped thread may still wait for the model lock: free the database under it.
+        Frame.reset();
+        if (Db) {
+            std::lock_guard<std::recursive_mutex> lock(ModelLock(Db.get()));
+            Db.reset();
+        }
+    }
+
+    void Load(const QString& name, int32_t kind)
+    {
+        const int before = Loads;
+        Frame->ShowDependencies(name, kind, 0, Db.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Loads > before; }, 20000)) << name.toStdString();
+    }
+
+    static QString* Path;
+    TPrivateStore Store;
+    std::unique_ptr<TIFDatabase> Db;
+    std::unique_ptr<TDependencyFrame> Frame;
+    int Loads = 0;
+};
+
+QString* DependencyFrameLive::Path = nullptr;
+
+} // namespace
+
+TEST_F(DependencyFrameLive, TreesOfTheFixture)
+{
+    const QString tables = Store.Server.GetKindPluralCaption(nkTable);
+    const QString views = Store.Server.GetKindPluralCaption(nkView);
+    const QString procedures = Store.Server.GetKindPluralCaption(nkProcedure);
+    const QString triggers = Store.Server.GetKindPluralCaption(nkTrigger);
+    const QString functions = Store.Server.GetKindPluralCaption(nkFunction);
+    const QString domains = Store.Server.GetKindPluralCaption(nkDomain);
+    struct Case {
+        const char* name;
+        int32_t kind;
+        QStringList left;
+        QStringList right;
+    };
+    const Case cases[] = {
+        {"V", ogViews, {}, {tables, tables + "/T", tables + "/T/A", tables + "/T/B", tables + "/T/C"}},
+        {"F", ogFunctions, {tables, tables + "/TC", tables + "/TC/CC"}, {}},
+        {"T",
+         ogTables,
+         {views, views + "/V", procedures, procedures + "/P", triggers, triggers + "/TR"},
+         {domains, domains + "/DQ"}},
+        {"TC", ogTables, {}, {functions, functions + "/F", functions + "/F/CC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(QString::fromLatin1(c.name), c.kind);
+        EXPECT_EQ(Frame->StatusText(), "Process completed successfully!");
+        const QStringList left = Dump(Frame->tlOnObj);
+        const QStringList right = Dump(Frame->tlObjOn);
+        for (const QString& line : c.left)
+            EXPECT_TRUE(left.contains(line)) << line.toStdString() << " in " << left.join(" | ").toStdString();
+        for (const QString& line : c.right)
+            EXPECT_TRUE(right.contains(line)) << line.toStdString() << " in " << right.join(" | ").toStdString();
+    }
+    // The recursive procedure does not list itself.
+    Load("R", ogProcedures);
+    EXPECT_FALSE(Dump(Frame->tlOnObj).join(" ").contains("/R")) << Dump(Frame->tlOnObj).join(" | ").toStdString();
+    EXPECT_FALSE(Dump(Frame->tlObjOn).join(" ").contains("/R")) << Dump(Frame->tlObjOn).join(" | ").toStdString();
+}
+
+TEST_F(DependencyFrameLive, NoDependenciesAndADisconnectedDatabase)
+{
+    Load("LONE", ogTables);
+    EXPECT_EQ(Frame->tlOnObj->topLevelItemCount() + Frame->tlObjOn->topLevelItemCount(), 0);
+    EXPECT_TRUE(Frame->WaitingMessage().startsWith("There are no dependencies for ")) << Frame->WaitingMessage().toStdString();
+    EXPECT_TRUE(Frame->WaitingMessage().endsWith("'LONE'."));
+
+    Db->Disconnect();
+    Frame->ShowDependencies("T", ogTables, 0, Db.get());
+    EXPECT_FALSE(Frame->IsLoading());
+    EXPECT_TRUE(Frame->WaitingMessage().isEmpty());
+    EXPECT_EQ(Frame->tlOnObj->topLevelItemCount(), 0);
+}
+
+TEST_F(DependencyFrameLive, ReloadKeepsTheFocusPath)
+{
+    Load("T", ogTables);
+    const QString views = Store.Server.GetKindPluralCaption(nkView);
+    QTreeWidgetItem* view = Frame->tlOnObj->findItems("V", Qt::MatchRecursive | Qt::MatchExactly).value(0);
+    ASSERT_TRUE(view);
+    Frame->tlOnObj->setCurrentItem(view);
+    Load("T", ogTables);
+    const QStringList path = TDependencyFrame::FocusPath(Frame->tlOnObj);
+    EXPECT_EQ(path, QStringList({views, "V"}));
+}
+
+TEST_F(DependencyFrameLive, ModesAndCancel)
+{
+    Frame->show();
+    Frame->SetMode(1);
+    EXPECT_TRUE(Frame->paLeft->isVisible());
+    EXPECT_FALSE(Frame->paRight->isVisible());
+    Load("T", ogTables);
+    EXPECT_EQ(Frame->tlObjOn->topLevelItemCount(), 0);
+    EXPECT_GT(Frame->tlOnObj->topLevelItemCount(), 0);
+    Frame->SetMode(2);
+    EXPECT_FALSE(Frame->paLeft->isVisible());
+    EXPECT_TRUE(Frame->paRight->isVisible());
+    Load("T", ogTables);
+    EXPECT_EQ(Frame->tlOnObj->topLevelItemCount(), 0);
+    EXPECT_GT(Frame->tlObjOn->topLevelItemCount(), 0);
+
+    // Cancel right after the start: the run ends without results, the next request reloads.
+    Frame->SetMode(0);
+    Frame->ShowDependencies("T", ogTables, 0, Db.get());
+    ASSERT_TRUE(Frame->IsLoading());
+    Frame->frmWaiting->OnCancel(Frame->frmWaiting);
+    EXPECT_FALSE(Frame->IsLoading());
+    EXPECT_EQ(Frame->StatusText(), "Interrupted by user!");
+    EXPECT_TRUE(Frame->ReloadPending());
+    Load("T", ogTables);
+    EXPECT_GT(Frame->tlOnObj->topLevelItemCount(), 0);
+}
+
