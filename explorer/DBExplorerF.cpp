@@ -1787,8 +1787,12 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
 {
     TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
-    if (TExplorerObject* payload = NodePayload(node))
+    if (TExplorerObject* payload = NodePayload(node)) {
         node->SetTexts(0, payload->GetDisplayText());
+        // The assistant shows the focused object's text as it was: it follows the change.
+        if (node == FMainTree->FocusedNode())
+            FChangeTimer.start();
+    }
 }
 
 bool TfmDBExplorer::SyncSelection(const QString& name, int32_t group, TMetaDatabase* database)
