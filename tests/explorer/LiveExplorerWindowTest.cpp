@@ -249,7 +249,11 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     // Objects claim their sub-objects and load them when opened.
     TcxTreeListNode* orders = tables->Items(1);
     EXPECT_TRUE(IsNodeUnloaded(orders));
+    WaitTexts.clear();
     orders->SetExpanded(true);
+    // The object's details are read in a worker behind the waiting frame.
+    EXPECT_EQ(WaitTexts, QStringList{"Loading ORDERS..."});
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
     TcxTreeListNode* indices = Explorer->Tree().FindChildNode(orders, 44, {});
     ASSERT_NE(indices, nullptr);
     EXPECT_EQ(NodeKind(Explorer->Tree().FindChildNode(indices, -1, "IX_AMOUNT")), 125);
