@@ -54,6 +54,11 @@ const TRoundTripCase kCases[] = {
     {"ComputedColumnOnComputedColumn",
      "create table T (A integer, C_SRC computed by (A*3), B_TOP computed by (C_SRC*2));\n"
      "insert into T (A) values (2);\n"},
+    {"RoleMembersWithAdminOptionAndGrantor",
+     "create role R;\n"
+     "grant R to user U1 with admin option;\n"
+     "grant R to user U3 granted by U1;\n",
+     {"GRANT R TO U1 WITH ADMIN OPTION;", "GRANT R TO U3 GRANTED BY U1;"}},
     {"ColumnCollationFromAnEarlierDefault",
      "alter character set win1257 set default collation win1257_ee;\n"
      "create table T (A varchar(10) character set win1257);\n"
