@@ -69,29 +69,6 @@ TQBSelectParser* liveSubQuery(bool& isSubQuery, const QPointer<TQBSelectParser>&
 
 } // namespace
 
-QString FormatText(const QString& text, TQBFormatMode mode)
-{
-    switch (mode) {
-    case qfmUpperCase:
-        return text.toUpper();
-    case qfmLowerCase:
-        return text.toLower();
-    case qfmFirstUpper: {
-        QString result = text;
-        for (qsizetype i = 0; i < result.size(); ++i) {
-            if (i == 0 || result[i - 1] == u'_')
-                result[i] = result[i].toUpper();
-            else
-                result[i] = result[i].toLower();
-        }
-        return result;
-    }
-    case qfmAsIs:
-        break;
-    }
-    return text;
-}
-
 QString FlattenSQL(const QString& text)
 {
     QString result = text;
@@ -120,40 +97,6 @@ bool ContainsQualifier(const QString& text, const QString& key, bool caseSensiti
             ++i;
     }
     return false;
-}
-
-// ---------------------------------------------------------------------------
-// TQBScriptFormat
-
-void TQBScriptFormat::SetKeywordsFormat(TQBFormatMode mode)
-{
-    if (mode == FKeywordsFormat)
-        return;
-    FKeywordsFormat = mode;
-    Changed();
-}
-
-void TQBScriptFormat::SetFunctionsFormat(TQBFormatMode mode)
-{
-    if (mode == FFunctionsFormat)
-        return;
-    FFunctionsFormat = mode;
-    Changed();
-}
-
-void TQBScriptFormat::SetAlwaysBracketConditions(bool value)
-{
-    if (value == FAlwaysBracketConditions)
-        return;
-    FAlwaysBracketConditions = value;
-    Changed();
-}
-
-void TQBScriptFormat::Assign(const TQBScriptFormat& source)
-{
-    FKeywordsFormat = source.FKeywordsFormat;
-    FFunctionsFormat = source.FFunctionsFormat;
-    FAlwaysBracketConditions = source.FAlwaysBracketConditions;
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +207,7 @@ bool TQBCollection::SameName(const QString& a, const QString& b) const
 TQBCollectionItem* TQBCollection::ItemAt(int index) const
 {
     if (index < 0 || index >= FItems.size())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return FItems[index];
 }
 
@@ -1242,7 +1185,7 @@ QString TQBCriterions::GetText()
         if (memberText.isEmpty())
             continue;
         const bool bracket =
-            !parser || parser->ScriptFormat->AlwaysBracketConditions()
+            !parser || parser->ScriptFormat->GetAlwaysBracketConditions()
             || (member->SubCriteria->Count() >= 2 && member->SubCriteria->GroupKind == 1);
         if (bracket)
             memberText = u'(' + memberText + u')';
@@ -1301,7 +1244,7 @@ void TQBCriterias::Clear()
 TQBCriterions* TQBCriterias::Items(int index) const
 {
     if (index < 0 || index >= FGroups.size())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return FGroups[index];
 }
 
@@ -1664,12 +1607,12 @@ bool TQBSelectParser::IsSubQueryAlias(const QString& name) const
 
 QString TQBSelectParser::FormatKeyword(const QString& s) const
 {
-    return FormatText(s, ScriptFormat->KeywordsFormat());
+    return FormatText(s, ScriptFormat->GetKeywordsFormat());
 }
 
 QString TQBSelectParser::FormatFunctionName(const QString& s) const
 {
-    return FormatText(s, ScriptFormat->FunctionsFormat());
+    return FormatText(s, ScriptFormat->GetFunctionsFormat());
 }
 
 bool TQBSelectParser::IsAggregateName(const QString& s) const
@@ -1677,10 +1620,10 @@ bool TQBSelectParser::IsAggregateName(const QString& s) const
     return Aggregates.contains(s, Qt::CaseInsensitive);
 }
 
-void TQBSelectParser::SetScriptFormat(const TQBScriptFormat* format)
+void TQBSelectParser::SetScriptFormat(TQBScriptFormat* format)
 {
     if (format && format != ScriptFormat)
-        ScriptFormat->Assign(*format);
+        ScriptFormat->Assign(format);
 }
 
 } // namespace harlock

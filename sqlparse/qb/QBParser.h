@@ -6,6 +6,7 @@
 // one model and its scanner. Items and lists write their own SQL text.
 
 #include "sqlparse/qb/QBScanner.h"
+#include "sqlparse/qb/QBScriptFormat.h"
 
 #include <QList>
 #include <QObject>
@@ -27,10 +28,6 @@ class TQBTableDefs;
 class TQBFunctionDefs;
 class TQBCriterions;
 
-enum TQBFormatMode : uint8_t { qfmAsIs, qfmUpperCase, qfmLowerCase, qfmFirstUpper };
-
-// The text in the letter case of a mode.
-QString FormatText(const QString& text, TQBFormatMode mode);
 // The text made one line: line breaks become blanks, runs of blanks one blank, one
 // trailing blank cut.
 QString FlattenSQL(const QString& text);
@@ -53,28 +50,6 @@ enum : uint8_t { qskSelect = 0, qskInsert = 1, qskUpdate = 2, qskDelete = 3 };
 // Parameter directions of TQBFieldDef::ParamType.
 enum : uint8_t { qptInput = 1, qptOutput = 2, qptInputOutput = 3 };
 
-class TQBScriptFormat {
-public:
-    TQBFormatMode KeywordsFormat() const { return FKeywordsFormat; }
-    TQBFormatMode FunctionsFormat() const { return FFunctionsFormat; }
-    bool AlwaysBracketConditions() const { return FAlwaysBracketConditions; }
-    void SetKeywordsFormat(TQBFormatMode mode);
-    void SetFunctionsFormat(TQBFormatMode mode);
-    void SetAlwaysBracketConditions(bool value);
-    void Assign(const TQBScriptFormat& source);
-
-    std::function<void()> OnChange;
-
-private:
-    void Changed()
-    {
-        if (OnChange)
-            OnChange();
-    }
-    TQBFormatMode FKeywordsFormat = qfmAsIs;
-    TQBFormatMode FFunctionsFormat = qfmAsIs;
-    bool FAlwaysBracketConditions = false;
-};
 
 // ---------------------------------------------------------------------------
 // Collections
@@ -562,7 +537,7 @@ public:
     QString FormatFunctionName(const QString& s) const;
     bool IsAggregateName(const QString& s) const;
     // Sets the format by assignment (nothing for the parser's own object).
-    void SetScriptFormat(const TQBScriptFormat* format);
+    void SetScriptFormat(TQBScriptFormat* format);
     bool Destroying() const { return FDestroying; }
 
 protected:

@@ -493,7 +493,10 @@ TEST(QBModel, ScriptFormatCallsBackOnRealChanges)
 {
     TQBScriptFormat format;
     int changes = 0;
-    format.OnChange = [&] { ++changes; };
+    format.OnChange = [&](QObject* sender) {
+        EXPECT_EQ(sender, &format);
+        ++changes;
+    };
     format.SetKeywordsFormat(qfmAsIs);
     format.SetKeywordsFormat(qfmLowerCase);
     format.SetKeywordsFormat(qfmLowerCase);
@@ -501,11 +504,13 @@ TEST(QBModel, ScriptFormatCallsBackOnRealChanges)
     format.SetAlwaysBracketConditions(true);
     EXPECT_EQ(changes, 3);
     TQBScriptFormat other;
-    other.Assign(format);
-    EXPECT_EQ(other.KeywordsFormat(), qfmLowerCase);
-    EXPECT_EQ(other.FunctionsFormat(), qfmFirstUpper);
-    EXPECT_TRUE(other.AlwaysBracketConditions());
-    EXPECT_FALSE(other.OnChange);
+    int otherChanges = 0;
+    other.OnChange = [&](QObject*) { ++otherChanges; };
+    other.Assign(&format);
+    EXPECT_EQ(otherChanges, 3);
+    EXPECT_EQ(other.GetKeywordsFormat(), qfmLowerCase);
+    EXPECT_EQ(other.GetFunctionsFormat(), qfmFirstUpper);
+    EXPECT_TRUE(other.GetAlwaysBracketConditions());
 
     const struct {
         QString text;
