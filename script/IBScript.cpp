@@ -77,6 +77,35 @@ bool IsLimitError(const EFIBError& error)
            text.contains(QLatin1String("limit")) || text.contains(QLatin1String("exceeds"));
 }
 
+// The text without its TRANSACTION clause, which only the script knows: the
+// statement runs on the transaction the clause names.
+QString WithoutTransactionClause(const TIFDMLStatement* dml, const QString& text)
+{
+    if (!dml || !dml->HasTransactionClause())
+        return text;
+    const QString word = QStringLiteral("TRANSACTION");
+    const qsizetype expected = qsizetype(dml->TransactionStart() - dml->StartPosition);
+    qsizetype at = text.indexOf(word, std::max<qsizetype>(0, expected - 2), Qt::CaseInsensitive);
+    if (at < 0 || at > expected + 2)
+        at = text.indexOf(word, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    qsizetype end = at + word.size();
+    while (end < text.size() && text.at(end).isSpace())
+        ++end;
+    if (end < text.size() && text.at(end) == u'"') {
+        const qsizetype close = text.indexOf(u'"', end + 1);
+        if (close < 0)
+            return text;
+        end = close + 1;
+    } else {
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == u'_' ||
+                                     text.at(end) == u'$'))
+            ++end;
+    }
+    return text.left(at) + u' ' + text.mid(end);
+}
+
 bool IsCancelError(const EFIBError& error)
 {
     return error.IBErrorCode() == isc_cancelled;
@@ -417,7 +446,7 @@ void TIBScript::DataStatement(TIFCompileStatement* statement)
     FQuery->Close();
     FQuery->SetDatabase(db->GetFIBDatabase());
     FQuery->SetTransaction(transaction);
-    const QString text = StatementText(statement);
+    const QString text = WithoutTransactionClause(dml, StatementText(statement));
     const int32_t kind = statement->GetKind();
     // INSERT, UPDATE and DELETE without parameters or RETURNING run at once.
     const bool immediate = !BlobFile() && kind >= skInsert && kind <= skDelete &&

@@ -28,6 +28,7 @@ struct TScriptCase {
     const char* query;
     const char* rows;   // "|"-joined values, rows joined by " / "
     const char* errors; // messages joined by " / " (a message is matched by its start)
+    TBaseScriptOptions options = bsoAutostart | bsoAutoConnect;
 };
 
 TEST(IBScriptLive, ScriptsLeaveTheirEffects)
@@ -48,6 +49,15 @@ TEST(IBScriptLive, ScriptsLeaveTheirEffects)
         {"a COMMIT of an ended transaction",
          "SET TRANSACTION T2;\nCOMMIT TRANSACTION T2;\nCOMMIT TRANSACTION T2;",
          "select 1 from rdb$database", "1", "Transaction `T2` not found"},
+        {"a data statement's transaction made under autostart",
+         "CREATE TABLE N (X INTEGER);\nCOMMIT;\nINSERT TRANSACTION TX INTO N VALUES (1);\n"
+         "COMMIT TRANSACTION TX;\nupdate transaction \"tx 2\" n set x = x + 1;\n"
+         "COMMIT TRANSACTION \"tx 2\";",
+         "select x from n", "2", ""},
+        {"a data statement naming an unknown transaction without autostart",
+         "SET TRANSACTION;\nCREATE TABLE N (X INTEGER);\nCOMMIT;\nSET TRANSACTION;\n"
+         "INSERT TRANSACTION TX INTO N VALUES (1);",
+         "select count(*) from n", "0", "Transaction `TX` not found", bsoAutoConnect},
         {"COMMENT ON",
          "CREATE TABLE C (X INTEGER);\nCOMMENT ON TABLE C IS 'the table';",
          "select rdb$description from rdb$relations where rdb$relation_name = 'C'", "the table",
@@ -66,6 +76,7 @@ TEST(IBScriptLive, ScriptsLeaveTheirEffects)
         TScratchDb db(QStringLiteral("script_case"));
         ASSERT_TRUE(db.Ok) << db.Db.error().toStdString();
         TScriptTestRun run(db.Path);
+        run.Script.Options = c.options;
         run.RunText(QString::fromUtf8(c.script));
         EXPECT_EQ(Joined(db.Rows(QString::fromUtf8(c.query))).toStdString(), c.rows);
         const QStringList expected =
