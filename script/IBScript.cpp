@@ -146,6 +146,7 @@ TIBScript::TIBScript()
 
 TIBScript::~TIBScript()
 {
+    StopCanceller();
     FHeld.clear();
     FShapes.clear();
 }
@@ -186,6 +187,7 @@ void TIBScript::ResetState()
 
 void TIBScript::FinishRun(bool stopped)
 {
+    StopCanceller();
     EndConnection(stopped);
     ResetShapes();
     TBaseScript::FinishRun(stopped);
@@ -207,10 +209,43 @@ bool TIBScript::IsConnectStatement(int32_t kind)
 void TIBScript::Cancel()
 {
     std::lock_guard<std::mutex> guard(FCallLock);
-    // A request that finds the call just ended is kept for the statement's next
-    // call; the run stops before it anyway.
-    if (FCallDatabase && FCallHandle)
+    if (FCancelling || FCanceller.joinable())
+        return;
+    FCancelling = true;
+    FCancellerStop = false;
+    FCanceller = std::thread([this] { CancelLoop(); });
+}
+
+void TIBScript::CancelLoop()
+{
+    std::unique_lock<std::mutex> lock(FCallLock);
+    while (!FCancellerStop) {
+        if (!FCallDatabase || !FCallHandle || FCallSerial == FCancelledSerial) {
+            FCallChanged.wait(lock);
+            continue;
+        }
+        const auto due = FCallStart + MinCancelAge;
+        if (std::chrono::steady_clock::now() < due) {
+            FCallChanged.wait_until(lock, due);
+            continue;
+        }
+        // A call not yet under way keeps the cancel and fails as it starts.
         FCallDatabase->CancelStatement(FCallHandle, true);
+        FCancelledSerial = FCallSerial;
+    }
+}
+
+void TIBScript::StopCanceller()
+{
+    {
+        std::lock_guard<std::mutex> guard(FCallLock);
+        FCancellerStop = true;
+    }
+    FCallChanged.notify_all();
+    if (FCanceller.joinable() && FCanceller.get_id() != std::this_thread::get_id())
+        FCanceller.join();
+    std::lock_guard<std::mutex> guard(FCallLock);
+    FCancelling = false;
 }
 
 // Marks a query's call for Cancel while it runs.
@@ -219,9 +254,14 @@ public:
     TCallMark(TIBScript& script, TFIBQuery& query) : FScript(script)
     {
         query.AllocateHandle();
-        std::lock_guard<std::mutex> guard(FScript.FCallLock);
-        FScript.FCallDatabase = query.Database();
-        FScript.FCallHandle = *query.Handle();
+        {
+            std::lock_guard<std::mutex> guard(FScript.FCallLock);
+            FScript.FCallDatabase = query.Database();
+            FScript.FCallHandle = *query.Handle();
+            ++FScript.FCallSerial;
+            FScript.FCallStart = std::chrono::steady_clock::now();
+        }
+        FScript.FCallChanged.notify_all();
     }
     ~TCallMark()
     {

@@ -5,6 +5,7 @@
 #include "sqlparse/script/IBParser.h"
 #include "tests/script/ScriptTestRun.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,6 +240,27 @@ TEST(IBScriptLive, InputRunsAFileAndRestoresTheState)
     EXPECT_EQ(Joined(db.Rows(QStringLiteral("select count(*) from rdb$relations where "
                                             "rdb$relation_name in ('NOT_RUN', 'SELF1')"))),
               QStringLiteral("1"));
+}
+
+TEST(IBScriptLive, ABinaryFileGivesOneMessageAndRunsNothing)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb db(QStringLiteral("script_binary"));
+    ASSERT_TRUE(db.Ok);
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes += char((i * 7919 + 13) % 256);
+    bytes += "\n;\nCREATE TABLE AFTER_BINARY (X INTEGER);\n";
+    TScriptTestRun run(db.Path);
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    run.Script.Run(&buffer, nullptr);
+    ASSERT_EQ(run.Errors.size(), 1) << Joined(run.Errors).toStdString();
+    EXPECT_FALSE(run.Errors.at(0).trimmed().isEmpty());
+    EXPECT_EQ(run.Executed - run.Failed, 0);
+    EXPECT_EQ(Joined(db.Rows(QStringLiteral(
+                  "select count(*) from rdb$relations where rdb$relation_name = 'AFTER_BINARY'"))),
+              QStringLiteral("0"));
 }
 
 TEST(IBScriptLive, UsersReachTheSecurityDatabase)
