@@ -3,17 +3,14 @@
 // error keeps the window open with the caret on the faulty line.
 #include "subeditors/ModalViewProcF.h"
 
-#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBPsqlObjects.h"
-#include "servers/ClassFactory.h"
-#include "servers/IFServer.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
-#include "sqlparse/script/IFCompileStatements.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -22,8 +19,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,34 +30,6 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-struct TProcPrivateStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
-};
-
-// Runs act on the editor once it is shown modally.
-void WhenProcedureEditorShown(std::function<void(TfmModalViewProcedure*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* form = qobject_cast<TfmModalViewProcedure*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(form);
-    });
-    timer->start();
-}
-
 // Types a name into the focused row's name cell of the grid.
 void TypeName(TcxTreeList* grid, const QString& text)
 {
@@ -71,77 +38,13 @@ void TypeName(TcxTreeList* grid, const QString& text)
     grid->OnEdited(grid, node, grid->Columns(0), {}, text);
 }
 
-class ModalProcedureEditorLive : public ::testing::Test {
+class ModalProcedureEditorLive : public harlock::test::TLiveSubEditorTest {
 protected:
     void SetUp() override
     {
         HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("modalproc"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        ASSERT_TRUE(admin.exec("CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))")) << admin.error().toStdString();
-        admin.detach();
-        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("ModalProc");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        ASSERT_TRUE(db->Connect());
-        CompileExecutorHook() = [this](QObject*, TIFCompileSequence* sequence, QObject* target,
-                                       bool, int32_t, int32_t, bool) {
-            QStringList statements;
-            for (int64_t i = 0; i < sequence->Count(); ++i)
-                statements << sequence->GetStatement(i)->GetSQLText();
-            run << statements;
-            auto* database = qobject_cast<TIFDatabase*>(target);
-            if (!database)
-                return false;
-            try {
-                for (const QString& sql : statements)
-                    database->ExecuteSQL(sql);
-            } catch (const std::exception& e) {
-                errors << QString::fromUtf8(e.what());
-                return false;
-            }
-            return true;
-        };
-        SubEditorDialogs().Error = [this](const QString& text) { errors << text; };
-        SubEditorDialogs().DatabaseError = [this](const std::exception& e, const QString&) {
-            errors << QString::fromUtf8(e.what());
-        };
+        Open(QStringLiteral("modalproc"), "ModalProc", {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))"});
     }
-    void TearDown() override
-    {
-        CompileExecutorHook() = nullptr;
-        SubEditorDialogs() = {};
-        if (db) {
-            db->Disconnect();
-            db.reset();
-        }
-        if (admin.attach(FbTestEnv::get().remote(path)))
-            admin.drop();
-    }
-    QList<QStringList> Rows(const QString& sql)
-    {
-        IscTestDb reader;
-        QList<QStringList> rows;
-        EXPECT_TRUE(reader.attach(FbTestEnv::get().remote(path))) << reader.error().toStdString();
-        EXPECT_TRUE(reader.query(sql, &rows)) << reader.error().toStdString();
-        for (QStringList& row : rows)
-            for (QString& value : row)
-                value = value.trimmed();
-        return rows;
-    }
-
-    TProcPrivateStore store;
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> db;
-    QList<QStringList> run;
-    QStringList errors;
 };
 
 } // namespace
@@ -150,7 +53,7 @@ TEST_F(ModalProcedureEditorLive, AProcedureWithParametersVariablesAndACursorReac
 {
     QString proposed;
     QStringList pages;
-    WhenProcedureEditorShown([&](TfmModalViewProcedure* form) {
+    harlock::test::WhenModalShown<TfmModalViewProcedure>([&](TfmModalViewProcedure* form) {
         proposed = form->edName->text();
         form->edName->setText("P_MADE");
         form->frmEdit->SetText("BEGIN\r\n  R = A + B;\r\n  SUSPEND;\r\nEND");
@@ -214,7 +117,7 @@ TEST_F(ModalProcedureEditorLive, BadInputKeepsTheWindowOpenOnTheEntry)
         errors.clear();
         int line = -2;
         bool open = false;
-        WhenProcedureEditorShown([&](TfmModalViewProcedure* form) {
+        harlock::test::WhenModalShown<TfmModalViewProcedure>([&](TfmModalViewProcedure* form) {
             form->frmEdit->SetText(QString::fromLatin1(c.body));
             form->done(QDialog::Accepted);
             open = form->isVisible();

@@ -3,18 +3,15 @@
 // and the entries that keep the window open.
 #include "subeditors/ModalViewTrigF.h"
 
-#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBTriggers.h"
-#include "servers/ClassFactory.h"
-#include "servers/IFServer.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
-#include "sqlparse/script/IFCompileStatements.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/editors/Editors.h"
 
 #include <QApplication>
@@ -22,8 +19,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,114 +30,25 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-struct TTrigPrivateStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
-};
-
-void WhenTriggerEditorShown(std::function<void(TfmModalViewTrigger*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* form = qobject_cast<TfmModalViewTrigger*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(form);
-    });
-    timer->start();
-}
-
 constexpr TTriggerEvents Insert = TriggerEventBit(teInsert);
 constexpr TTriggerEvents Update = TriggerEventBit(teUpdate);
 
-class ModalTriggerEditorLive : public ::testing::Test {
+class ModalTriggerEditorLive : public harlock::test::TLiveSubEditorTest {
 protected:
     void SetUp() override
     {
         HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("modaltrig"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql : {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
-                                "CREATE TRIGGER T_B0 FOR T BEFORE INSERT POSITION 0 AS BEGIN END",
-                                "CREATE TRIGGER T_B5 FOR T BEFORE INSERT POSITION 5 AS BEGIN END"})
-            ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString();
-        admin.detach();
-        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("ModalTrig");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        ASSERT_TRUE(db->Connect());
+        Open(QStringLiteral("modaltrig"), "ModalTrig",
+             {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
+              "CREATE TRIGGER T_B0 FOR T BEFORE INSERT POSITION 0 AS BEGIN END",
+              "CREATE TRIGGER T_B5 FOR T BEFORE INSERT POSITION 5 AS BEGIN END"});
+        if (HasFatalFailure())
+            return;
         db->GetObjectCollection(ifobTable)->Refresh();
-        CompileExecutorHook() = [this](QObject*, TIFCompileSequence* sequence, QObject* target,
-                                       bool, int32_t, int32_t, bool) {
-            QStringList statements;
-            for (int64_t i = 0; i < sequence->Count(); ++i)
-                statements << sequence->GetStatement(i)->GetSQLText();
-            run << statements;
-            auto* database = qobject_cast<TIFDatabase*>(target);
-            if (!database)
-                return false;
-            try {
-                for (const QString& sql : statements)
-                    database->ExecuteSQL(sql);
-            } catch (const std::exception& e) {
-                errors << QString::fromUtf8(e.what());
-                return false;
-            }
-            return true;
-        };
-        SubEditorDialogs().Error = [this](const QString& text) { errors << text; };
-        SubEditorDialogs().DatabaseError = [this](const std::exception& e, const QString&) {
-            errors << QString::fromUtf8(e.what());
-        };
         SubEditorDialogs().YesNoCancelWithCheck = [](const QString&, const QString&, bool&) {
             return int(QMessageBox::No);
         };
     }
-    void TearDown() override
-    {
-        CompileExecutorHook() = nullptr;
-        SubEditorDialogs() = {};
-        if (db) {
-            db->Disconnect();
-            db.reset();
-        }
-        if (admin.attach(FbTestEnv::get().remote(path)))
-            admin.drop();
-    }
-    QList<QStringList> Rows(const QString& sql)
-    {
-        IscTestDb reader;
-        QList<QStringList> rows;
-        EXPECT_TRUE(reader.attach(FbTestEnv::get().remote(path))) << reader.error().toStdString();
-        EXPECT_TRUE(reader.query(sql, &rows)) << reader.error().toStdString();
-        for (QStringList& row : rows)
-            for (QString& value : row)
-                value = value.trimmed();
-        return rows;
-    }
-
-    TTrigPrivateStore store;
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> db;
-    QList<QStringList> run;
-    QStringList errors;
 };
 
 } // namespace
@@ -178,7 +84,7 @@ TEST_F(ModalTriggerEditorLive, AnInactiveTriggerOnTwoEventsReadsBack)
 {
     int proposedPosition = -1;
     QString proposedName;
-    WhenTriggerEditorShown([&](TfmModalViewTrigger* form) {
+    harlock::test::WhenModalShown<TfmModalViewTrigger>([&](TfmModalViewTrigger* form) {
         proposedPosition = form->edPos->value();
         proposedName = form->edName->text();
         form->chUpdate->setChecked(true);
@@ -217,7 +123,7 @@ TEST_F(ModalTriggerEditorLive, BadEntriesKeepTheWindowOpen)
         errors.clear();
         bool open = false;
         int line = -2;
-        WhenTriggerEditorShown([&](TfmModalViewTrigger* form) {
+        harlock::test::WhenModalShown<TfmModalViewTrigger>([&](TfmModalViewTrigger* form) {
             form->edPos->setValue(c.position);
             form->frmBody->SetText(QString::fromLatin1(c.body));
             form->done(QDialog::Accepted);

@@ -8,17 +8,15 @@
 #include "ibmodel/IBTriggers.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
-#include "servers/ClassFactory.h"
-#include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,40 +28,17 @@ using harlock::test::IscTestDb;
 
 namespace {
 
-struct TTrigTabPrivateStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
-};
-
-class TriggersFrameLive : public ::testing::Test {
+class TriggersFrameLive : public harlock::test::TLiveSubEditorTest {
 protected:
     void SetUp() override
     {
         HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath(QStringLiteral("trigtab"));
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql : {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
-                                "CREATE TRIGGER TR_BIU FOR T BEFORE INSERT OR UPDATE AS BEGIN END",
-                                "CREATE TRIGGER TR_AI FOR T AFTER INSERT POSITION 3 AS BEGIN END"})
-            ASSERT_TRUE(admin.exec(sql)) << admin.error().toStdString();
-        admin.detach();
-        db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        db->SetAlias("TrigTab");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        ASSERT_TRUE(db->Connect());
+        Open(QStringLiteral("trigtab"), "TrigTab",
+             {"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
+              "CREATE TRIGGER TR_BIU FOR T BEFORE INSERT OR UPDATE AS BEGIN END",
+              "CREATE TRIGGER TR_AI FOR T AFTER INSERT POSITION 3 AS BEGIN END"});
+        if (HasFatalFailure())
+            return;
         db->GetObjectCollection(ifobTable)->Refresh();
         ASSERT_NE(db->FindTable("T", true), nullptr);
         host = std::make_unique<QWidget>();
@@ -79,12 +54,7 @@ protected:
         UnregisterFormCreator(creators::kNewTrigger);
         if (TIBAppSettings* settings = GetAppSettings())
             settings->GetToolOptions()->GetObjEditors()->GetTableEditor()->SeparateTriggerEditor = false;
-        if (db) {
-            db->Disconnect();
-            db.reset();
-        }
-        if (admin.attach(FbTestEnv::get().remote(path)))
-            admin.drop();
+        TLiveSubEditorTest::TearDown();
     }
     QStringList Children(int group) const
     {
@@ -102,22 +72,7 @@ protected:
         frame->tlObjects->OnCustomDrawCell(frame->tlObjects, nullptr, info);
         return info.Font.bold() ? info.ExtraText : QString();
     }
-    QList<QStringList> Rows(const QString& sql)
-    {
-        IscTestDb reader;
-        QList<QStringList> rows;
-        EXPECT_TRUE(reader.attach(FbTestEnv::get().remote(path))) << reader.error().toStdString();
-        EXPECT_TRUE(reader.query(sql, &rows)) << reader.error().toStdString();
-        for (QStringList& row : rows)
-            for (QString& value : row)
-                value = value.trimmed();
-        return rows;
-    }
 
-    TTrigTabPrivateStore store;
-    IscTestDb admin;
-    QString path;
-    std::unique_ptr<TIFDatabase> db;
     std::unique_ptr<QWidget> host;
     TTriggersFrame* frame = nullptr;
     int changed = 0;
