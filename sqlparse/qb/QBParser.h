@@ -535,8 +535,8 @@ public:
     virtual QString GetSQL();
     // The statement, or for an empty SELECT its head with an asterisk and FROM.
     QString GetDisplaySQL();
-    // A date, time or timestamp argument of a procedure as the dialect writes it;
-    // empty when the user's formats apply.
+    // A date, time or timestamp argument of a procedure as the dialect writes it,
+    // quoted; empty when the user's formats apply.
     virtual QString FormatDateTimeValue(uint8_t dataType, const QVariant& value) const;
     // An argument-less function call is written with "()".
     virtual bool GetEmptyArgumentBrackets() const { return true; }

@@ -180,25 +180,28 @@ QString TQBTableDef::GetArgumentList()
                                              : QuoteText(text, u'\'', u'\'');
         };
         const uint8_t type = field->DataType;
-        if (isTextValueType(type)) {
+        const bool temporal = type == 9 || type == 10 || type == 11 || type == 36;
+        const QString dialectText =
+            temporal && parser ? parser->FormatDateTimeValue(type, value) : QString();
+        if (!dialectText.isEmpty()) {
+            arguments << dialectText;
+        } else if (isTextValueType(type)) {
             arguments << value.toString();
         } else if (type == 5) {
             arguments << (parser && parser->Scanner ? parser->Scanner->GetBooleanText(value.toBool())
                                                     : value.toString());
-        } else if (type == 9 || type == 10 || type == 11) {
-            QString text = parser ? parser->FormatDateTimeValue(type, value) : QString();
-            if (text.isEmpty()) {
-                const QLocale locale;
-                const int typeId = value.metaType().id();
-                if (type == 9 && (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime))
-                    text = locale.toString(value.toDate(), QLocale::ShortFormat);
-                else if (type == 10 && (typeId == QMetaType::QTime || typeId == QMetaType::QDateTime))
-                    text = locale.toString(value.toTime(), QLocale::LongFormat);
-                else if (type == 11 && typeId == QMetaType::QDateTime)
-                    text = locale.toString(value.toDateTime(), QLocale::ShortFormat);
-                else
-                    text = value.toString();
-            }
+        } else if (temporal) {
+            const QLocale locale;
+            const int typeId = value.metaType().id();
+            QString text;
+            if (type == 9 && (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime))
+                text = locale.toString(value.toDate(), QLocale::ShortFormat);
+            else if (type == 10 && (typeId == QMetaType::QTime || typeId == QMetaType::QDateTime))
+                text = locale.toString(value.toTime(), QLocale::LongFormat);
+            else if (type == 11 && typeId == QMetaType::QDateTime)
+                text = locale.toString(value.toDateTime(), QLocale::ShortFormat);
+            else
+                text = value.toString();
             arguments << quoted(text);
         } else {
             arguments << quoted(value.toString());
