@@ -176,6 +176,19 @@ TEST(SqlGrammar, StatementsTheServerRuns)
         "select overlay(s placing 'x' from 1) from t2",
         "select a from t2 order by a desc, b ascending nulls last",
         "select * from t a join t1 b using (a) join t c using (a)",
+        // booleans as values
+        "select x or y from tb",
+        "select not x from tb",
+        "select 1 = 1 = true from rdb$database",
+        "select not false is true is unknown from rdb$database",
+        // an introducer before a hex string, TYPE OF in a CAST, hexadecimal numbers
+        "select _utf8 x'41', _UTF8 'Z' from t2",
+        "select cast('a' as type of column tb.c) from rdb$database",
+        "select cast('a' as type of dn) from rdb$database",
+        "select cast('a' as dn) from rdb$database",
+        "select cast('a' as varchar(3)) from rdb$database",
+        "select 0x10 a, 0x1F b from rdb$database",
+        "select * from (select * from x1) left join x2 on 1 = 1",
     };
     for (const char* t : texts)
         EXPECT_TRUE(parsesFully(QString::fromUtf8(t))) << t;
