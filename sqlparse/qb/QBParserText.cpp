@@ -7,9 +7,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <functional>
 
 namespace harlock {
@@ -56,21 +58,38 @@ bool isTextValueType(uint8_t dataType)
 }
 
 // Places the tables of one join group: a depth-first search over the tables, each
-// candidate with the joins that connect it to the tables placed before it.
+// candidate with the joins that connect it to the tables placed before it. The
+// remaining joins keep an order (a join taken back goes to its end); each join's
+// place in that order is its sequence number, and each table knows its joins, so a
+// candidate is checked without walking all remaining joins.
 class TJoinOrder {
 public:
-    TJoinOrder(const QList<TQBTableDef*>& group, QList<TQBJoinDef*> joins)
-        : FGroup(group), FRemaining(std::move(joins))
+    TJoinOrder(const QList<TQBTableDef*>& group, const QList<TQBJoinDef*>& joins) : FGroup(group)
     {
+        for (qsizetype t = 0; t < group.size(); ++t)
+            FIndex.insert(group[t], int(t));
+        FPlaced.fill(false, group.size());
+        FTableJoins.resize(group.size());
+        for (TQBJoinDef* join : joins) {
+            const int number = int(FJoins.size());
+            FJoins << Join{join, IndexOf(join->LeftTable), IndexOf(join->RightTable), FNextSequence++,
+                           true};
+            if (FJoins.last().left >= 0)
+                FTableJoins[FJoins.last().left] << number;
+            if (FJoins.last().right >= 0 && FJoins.last().right != FJoins.last().left)
+                FTableJoins[FJoins.last().right] << number;
+        }
     }
 
     bool Search()
     {
-        for (TQBTableDef* first : FGroup) {
-            FOrder = {first};
+        for (qsizetype first = 0; first < FGroup.size(); ++first) {
+            FOrder = {FGroup[first]};
             FConnecting = {{}};
+            FPlaced[first] = true;
             if (PlaceRest())
                 return true;
+            FPlaced[first] = false;
         }
         return false;
     }
@@ -79,28 +98,43 @@ public:
     QList<QList<TQBJoinDef*>> FConnecting;
 
 private:
-    bool Placed(const TQBTableDef* table) const { return FOrder.contains(table); }
+    struct Join {
+        TQBJoinDef* join;
+        int left;  // index in the group, -1 outside it
+        int right;
+        qint64 sequence;
+        bool remaining;
+    };
 
-    QList<TQBJoinDef*> ConnectingJoins(const TQBTableDef* candidate) const
+    int IndexOf(const TQBTableDef* table) const { return table ? FIndex.value(table, -1) : -1; }
+
+    // The remaining joins between the candidate and placed tables (or no table), in
+    // the order of the remaining joins.
+    QList<int> ConnectingJoins(int candidate) const
     {
-        QList<TQBJoinDef*> joins;
-        for (TQBJoinDef* join : FRemaining) {
-            const bool left = join->LeftTable == candidate
-                              && (!join->RightTable || Placed(join->RightTable));
-            const bool right = join->RightTable == candidate
-                               && (!join->LeftTable || Placed(join->LeftTable));
+        QList<int> found;
+        for (const int number : FTableJoins[candidate]) {
+            const Join& j = FJoins[number];
+            if (!j.remaining)
+                continue;
+            const bool left = j.left == candidate
+                              && (!j.join->RightTable || (j.right >= 0 && FPlaced[j.right]));
+            const bool right = j.right == candidate
+                               && (!j.join->LeftTable || (j.left >= 0 && FPlaced[j.left]));
             if (left || right)
-                joins << join;
+                found << number;
         }
-        return joins;
+        std::sort(found.begin(), found.end(),
+                  [this](int a, int b) { return FJoins[a].sequence < FJoins[b].sequence; });
+        return found;
     }
 
     // With two or more connecting joins the first decides which others may join it.
-    static bool Compatible(const QList<TQBJoinDef*>& joins, const TQBTableDef* candidate)
+    bool Compatible(const QList<int>& joins, const TQBTableDef* candidate) const
     {
-        const TQBJoinDef* first = joins.first();
+        const TQBJoinDef* first = FJoins[joins.first()].join;
         for (qsizetype i = 1; i < joins.size(); ++i) {
-            const TQBJoinDef* other = joins[i];
+            const TQBJoinDef* other = FJoins[joins[i]].join;
             switch (first->JoinKind) {
             case 0:
                 if (other->JoinKind != 0)
@@ -124,33 +158,46 @@ private:
     {
         if (FOrder.size() == FGroup.size())
             return true;
-        for (TQBTableDef* candidate : FGroup) {
-            if (Placed(candidate))
+        for (qsizetype candidate = 0; candidate < FGroup.size(); ++candidate) {
+            if (FPlaced[candidate])
                 continue;
-            const QList<TQBJoinDef*> joins = ConnectingJoins(candidate);
+            const QList<int> joins = ConnectingJoins(int(candidate));
             if (joins.isEmpty())
                 continue;
             if (joins.size() >= 2) {
-                if (joins.first()->Verbatim)
+                if (FJoins[joins.first()].join->Verbatim)
                     return false;
-                if (!Compatible(joins, candidate))
+                if (!Compatible(joins, FGroup[candidate]))
                     continue;
             }
-            FOrder << candidate;
-            FConnecting << joins;
-            for (TQBJoinDef* join : joins)
-                FRemaining.removeOne(join);
+            QList<TQBJoinDef*> placedJoins;
+            for (const int number : joins) {
+                FJoins[number].remaining = false;
+                placedJoins << FJoins[number].join;
+            }
+            FPlaced[candidate] = true;
+            FOrder << FGroup[candidate];
+            FConnecting << placedJoins;
             if (PlaceRest())
                 return true;
             FOrder.removeLast();
             FConnecting.removeLast();
-            FRemaining << joins;
+            FPlaced[candidate] = false;
+            // Taken back to the end of the remaining joins.
+            for (const int number : joins) {
+                FJoins[number].remaining = true;
+                FJoins[number].sequence = FNextSequence++;
+            }
         }
         return false;
     }
 
     QList<TQBTableDef*> FGroup;
-    QList<TQBJoinDef*> FRemaining;
+    QHash<const TQBTableDef*, int> FIndex;
+    QList<bool> FPlaced;
+    QList<QList<int>> FTableJoins;
+    QList<Join> FJoins;
+    qint64 FNextSequence = 0;
 };
 
 } // namespace

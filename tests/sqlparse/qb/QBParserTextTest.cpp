@@ -187,6 +187,34 @@ TEST(QBParserText, ConflictingJoinKindsCannotBeWritten)
     EXPECT_EQ(parser.Joins->Count(), 2);
 }
 
+TEST(QBParserText, LongChainsAndVerbatimJoins)
+{
+    TQBSelectParser parser;
+    QString expected = "  T0";
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("T%1").arg(i);
+        addTable(parser, name, name);
+        if (i == 0)
+            continue;
+        const QString previous = QStringLiteral("T%1").arg(i - 1);
+        const bool outer = i % 2 == 1;
+        addJoin(parser, previous, "ID", name, "P_ID", outer ? 1 : 0);
+        expected += QStringLiteral("\r\n  %1 %2 ON (%3.ID = %2.P_ID)")
+                        .arg(outer ? "LEFT OUTER JOIN" : "INNER JOIN", name, previous);
+    }
+    EXPECT_EQ(parser.GetSQL(), "SELECT *\r\nFROM\r\n" + expected + "\r\n");
+
+    // Two conditions whose first is verbatim close every order.
+    TQBSelectParser verbatim;
+    addTable(verbatim, "A", "A");
+    addTable(verbatim, "B", "B");
+    addJoin(verbatim, "A", "X", "B", "X")->Verbatim = true;
+    addJoin(verbatim, "A", "Y", "B", "Y");
+    EXPECT_THROW(verbatim.GetSQL(), Exception);
+    verbatim.Joins->Delete(1);
+    EXPECT_EQ(verbatim.GetSQL(), "SELECT *\r\nFROM\r\n  A\r\n  INNER JOIN B ON (A.X = B.X)\r\n");
+}
+
 TEST(QBParserText, AutomaticGroupBy)
 {
     TQBSelectParser parser;
