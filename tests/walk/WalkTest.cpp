@@ -30,6 +30,7 @@
 #include "shell/StartUp.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "settings/Templates.h"
+#include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "subeditors/DefaultValueFm.h"
@@ -1144,6 +1145,11 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     EXPECT_EQ(editor->frmDomainDefault->GetDefaultText(), QStringLiteral("60000.5"));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    // The explorer's assistant shows the focused domain as compiled.
+    EXPECT_TRUE(WaitFor([&] {
+        TBaseDDLFrame* frame = Explorer()->AssistantFrame();
+        return frame && frame->GetText().contains(QStringLiteral("DEFAULT 60000.5"));
+    }, 10000, QStringLiteral("the compiled default in the explorer's assistant")));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
