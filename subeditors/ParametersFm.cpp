@@ -314,8 +314,6 @@ void TParameterFrame::BuildPages()
             grid->SetImages(images->ImageList);
         BindGrid(grid);
     }
-    // The view fields are a read-only list.
-    tlFieldsName->Properties.ReadOnly = true;
 }
 
 void TParameterFrame::BindGrid(TcxTreeList* grid)

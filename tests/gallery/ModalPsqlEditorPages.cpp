@@ -81,26 +81,26 @@ public:
         table->SetStateFlag(mstRefreshing, true);
         table->SetName("EMPLOYEE");
         table->SetStateFlag(mstRefreshing, false);
-        struct Spec {
+        struct TTriggerRow {
             const char* Name;
             bool Before;
             TTriggerEvents Events;
             int Position;
             bool Inactive;
         };
-        const Spec specs[] = {
+        const TTriggerRow rows[] = {
             {"EMPLOYEE_BIU", true, TriggerEventBit(teInsert) | TriggerEventBit(teUpdate), 0, false},
             {"EMPLOYEE_AI", false, TriggerEventBit(teInsert), 0, false},
             {"EMPLOYEE_AD_LOG", false, TriggerEventBit(teDelete), 5, true},
         };
-        for (const Spec& spec : specs) {
+        for (const TTriggerRow& row : rows) {
             TIFTrigger* trigger = table->GetTriggerCollection()->Add();
             trigger->SetStateFlag(mstRefreshing, true);
-            trigger->SetName(spec.Name);
-            trigger->SetBefore(spec.Before);
-            trigger->SetEvents(spec.Events);
-            trigger->SetPosition(spec.Position);
-            trigger->SetInactiveDirect(spec.Inactive);
+            trigger->SetName(row.Name);
+            trigger->SetBefore(row.Before);
+            trigger->SetEvents(row.Events);
+            trigger->SetPosition(row.Position);
+            trigger->SetInactiveDirect(row.Inactive);
             trigger->SetBody({"BEGIN", "  /* Trigger body */", "END"});
             trigger->SetStateFlag(mstRefreshing, false);
         }

@@ -45,7 +45,7 @@ TIFDatabase* PsqlDatabase()
     return db;
 }
 
-struct TParamSpec {
+struct TParamRow {
     const char* Name;
     TIFFieldType Type;
     const char* Domain = nullptr;
@@ -55,27 +55,27 @@ struct TParamSpec {
 };
 
 template <class TItem>
-TIFParameters* MakeList(QObject* owner, std::initializer_list<TParamSpec> specs)
+TIFParameters* MakeList(QObject* owner, std::initializer_list<TParamRow> rows)
 {
     TIFParameters* list = TIFParameters::Create<TItem>(owner);
     list->SetDatabase(PsqlDatabase());
     int position = 0;
-    for (const TParamSpec& spec : specs) {
+    for (const TParamRow& row : rows) {
         TIFParameter* item = list->Add();
         item->SetStateFlag(mstRefreshing, true);
-        item->SetName(spec.Name);
-        item->GetDataType()->SetDataType(spec.Type);
-        if (spec.Type == ibftVarchar)
+        item->SetName(row.Name);
+        item->GetDataType()->SetDataType(row.Type);
+        if (row.Type == ibftVarchar)
             item->GetDataType()->SetCharacterLen(30);
-        if (spec.Domain) {
-            item->SetAncestor(QString::fromLatin1(spec.Domain));
+        if (row.Domain) {
+            item->SetAncestor(QString::fromLatin1(row.Domain));
             item->SetInheritanceMode(ifimDirectDomain);
         }
-        if (spec.Default)
-            item->SetDefaultValue(QString::fromLatin1(spec.Default));
-        if (spec.Comment)
-            item->SetComment(QString::fromLatin1(spec.Comment));
-        item->SetNotNull(spec.NotNull);
+        if (row.Default)
+            item->SetDefaultValue(QString::fromLatin1(row.Default));
+        if (row.Comment)
+            item->SetComment(QString::fromLatin1(row.Comment));
+        item->SetNotNull(row.NotNull);
         item->SetPos(position++);
         item->SetStateFlag(mstRefreshing, false);
     }

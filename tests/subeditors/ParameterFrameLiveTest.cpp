@@ -504,3 +504,19 @@ TEST_F(ParameterFrameLive, SelectParameterRowShowsThePageOfTheKind)
     SelectParameterRow(Frame, "VID", nkField);
     EXPECT_EQ(Frame->ActivePageIndex(), TParameterFrame::ppInput);
 }
+
+TEST_F(ParameterFrameLive, AViewFieldRenamedOntoAnotherAsksWithTheFieldCaption)
+{
+    auto* view = qobject_cast<TIFView*>(Db->FindView("VW", true));
+    ASSERT_NE(view, nullptr);
+    TMetaContainerLists lists;
+    lists.Fields = view->GetFields();
+    Show(ogViews, TParameterFrame::pfFields, lists);
+    ASSERT_EQ(Names(Frame->tlFields), QStringList({"VID", "VNAME"}));
+    Answer = true;
+    Type(Frame->tlFields, 1, "VID");
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions[0], "Field named VID already exists.\r\nGenerate the unique name automatically?");
+    EXPECT_EQ(view->GetFields()->GetItem(1)->GetName(), "VID1");
+    EXPECT_EQ(Frame->tlFields->Items(1)->Texts(0), "VID1");
+}
