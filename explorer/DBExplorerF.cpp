@@ -1211,39 +1211,11 @@ void TfmDBExplorer::RefreshKindFolder(int32_t group, TManagerDatabase* database,
     }
     if (!collection->IsNamesRefreshed() || force) {
         // Reading the names runs in a worker behind the waiting frame.
-        std::unique_ptr<IExplorerWait> wait =
-            StartExplorerWait(this, SPrintf(Loc("sLoadingFolder", "Loading %s..."),
-                                            {server->GetKindPluralCaption(kind)}));
-        auto job = std::make_shared<TWorkerJob>();
         const bool full = server->HasDetails(kind) && database->RefreshOnConnect;
-        FBusy.insert(database);
-        QPointer<TfmDBExplorer> self(this);
-        QPointer<TManagerDatabase> guard(database);
-        bool finished = false;
-        try {
-            finished = RunExplorerWork(
-                this, database, wait, job,
-                [collection, full] {
-                    full ? collection->Refresh() : collection->RefreshNames();
-                    return true;
-                },
-                [database] {
-                    if (auto* db = qobject_cast<TIFDatabase*>(database))
-                        if (TpFIBDatabase* fib = db->GetFIBDatabase())
-                            fib->CancelOperation();
-                },
-                [self, guard] {
-                    if (self)
-                        self->FBusy.remove(guard.data());
-                });
-        } catch (const std::exception& error) {
-            FBusy.remove(database);
-            server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+        if (!ReadInWorker(database,
+                          SPrintf(Loc("sLoadingFolder", "Loading %s..."), {server->GetKindPluralCaption(kind)}),
+                          [collection, full] { full ? collection->Refresh() : collection->RefreshNames(); }))
             return;
-        }
-        if (!finished)
-            return;
-        FBusy.remove(database);
     }
     // The user's expanded and selected nodes, focus and scroll position come back.
     const bool expanded = folder->Expanded();
@@ -1309,6 +1281,44 @@ void TfmDBExplorer::LoadFolderObjects(TcxTreeListNode* folder,
     }
 }
 
+bool TfmDBExplorer::ReadInWorker(TManagerDatabase* database, const QString& waitText,
+                                 const std::function<void()>& read)
+{
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    std::unique_ptr<IExplorerWait> wait = StartExplorerWait(this, waitText);
+    auto job = std::make_shared<TWorkerJob>();
+    FBusy.insert(database);
+    QPointer<TfmDBExplorer> self(this);
+    QPointer<TManagerDatabase> guard(database);
+    bool finished = false;
+    try {
+        finished = RunExplorerWork(
+            this, database, wait, job,
+            [read] {
+                read();
+                return true;
+            },
+            [database] {
+                if (auto* db = qobject_cast<TIFDatabase*>(database))
+                    if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                        fib->CancelOperation();
+            },
+            [self, guard] {
+                if (self)
+                    self->FBusy.remove(guard.data());
+            });
+    } catch (const std::exception& error) {
+        FBusy.remove(database);
+        if (server)
+            server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+        return false;
+    }
+    if (!finished)
+        return false;
+    FBusy.remove(database);
+    return true;
+}
+
 bool TfmDBExplorer::EnsureNodeLoaded(TcxTreeListNode* node)
 {
     TExplorerObject* payload = NodePayload(node);
@@ -1328,36 +1338,9 @@ bool TfmDBExplorer::EnsureNodeLoaded(TcxTreeListNode* node)
         // frame; the sub-folders are then filled from the model.
         auto* item = qobject_cast<TMetaItem*>(FindExplorerMetaObject(payload));
         if (item && !item->IsRefreshed() && !item->IsNew()) {
-            std::unique_ptr<IExplorerWait> wait = StartExplorerWait(
-                this, SPrintf(Loc("sLoadingFolder", "Loading %s..."), {payload->GetDisplayText()}));
-            auto job = std::make_shared<TWorkerJob>();
-            FBusy.insert(database);
-            QPointer<TfmDBExplorer> self(this);
-            QPointer<TManagerDatabase> guard(database);
-            try {
-                const bool finished = RunExplorerWork(
-                    this, database, wait, job,
-                    [item] {
-                        item->CheckRefresh();
-                        return true;
-                    },
-                    [database] {
-                        if (auto* db = qobject_cast<TIFDatabase*>(database))
-                            if (TpFIBDatabase* fib = db->GetFIBDatabase())
-                                fib->CancelOperation();
-                    },
-                    [self, guard] {
-                        if (self)
-                            self->FBusy.remove(guard.data());
-                    });
-                if (!finished)
-                    return false;
-            } catch (const std::exception& error) {
-                FBusy.remove(database);
-                server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+            if (!ReadInWorker(database, SPrintf(Loc("sLoadingFolder", "Loading %s..."), {payload->GetDisplayText()}),
+                              [item] { item->CheckRefresh(); }))
                 return false;
-            }
-            FBusy.remove(database);
             UpdateActions();
         }
         try {

@@ -160,6 +160,9 @@ public:
     void RefreshKindFolder(int32_t group, TManagerDatabase* database, bool force, bool fill);
     // Loads the children of a node that claims some.
     bool EnsureNodeLoaded(TcxTreeListNode* node);
+    // Runs a read of the database's model in a worker behind the waiting frame (the
+    // database busy meanwhile); false after a cancel or a failure, which is shown.
+    bool ReadInWorker(TManagerDatabase* database, const QString& waitText, const std::function<void()>& read);
     // The folder kinds the options open after a connect (ExpandBranches).
     void DatabaseNodeLoaded(TManagerDatabase* database);
     // The Refresh command on the focused node.
