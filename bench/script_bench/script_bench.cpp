@@ -111,8 +111,16 @@ double RunIsql(const QString& dbName, const QString& file)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The peak resident size of this process image: VmHWM, which starts again at exec,
+// where getrusage's maximum keeps the parent's peak from before the exec.
 long PeakKb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
