@@ -1159,7 +1159,7 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
 
 // Options > Object Templates: a template changed on its page, found through the category
 // tree as a user finds it, is in the settings after OK.
-TEST_F(Walk, S19f_ChangeAnObjectTemplate)
+TEST_F(Walk, S19g_ChangeAnObjectTemplate)
 {
     Activate(Main());
     TModalAnswer dialog(QStringLiteral("the object templates dialog"), ByObjectName(QStringLiteral("fmObjectTemplates")),
