@@ -26,6 +26,7 @@
 #include "sqleditor/BaseInsertF.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/AddColumnF.h"
 #include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
@@ -229,6 +230,7 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
+    InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
@@ -239,6 +241,7 @@ TProgramWiring::TProgramWiring()
 
 TProgramWiring::~TProgramWiring()
 {
+    RemoveColumnEditorCreators();
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
