@@ -7,6 +7,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
@@ -226,6 +227,7 @@ TProgramWiring::TProgramWiring()
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
     InstallDomainEditors();
+    InstallObjectTemplates();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.

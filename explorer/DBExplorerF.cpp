@@ -1324,16 +1324,50 @@ bool TfmDBExplorer::EnsureNodeLoaded(TcxTreeListNode* node)
         return database->GetConnected() && node->Count() > 0;
     }
     if (server && server->HasDetails(NodeKind(node))) {
-        StartWait();
+        // An object whose details were never read is read in a worker behind the waiting
+        // frame; the sub-folders are then filled from the model.
+        auto* item = qobject_cast<TMetaItem*>(FindExplorerMetaObject(payload));
+        if (item && !item->IsRefreshed() && !item->IsNew()) {
+            std::unique_ptr<IExplorerWait> wait = StartExplorerWait(
+                this, SPrintf(Loc("sLoadingFolder", "Loading %s..."), {payload->GetDisplayText()}));
+            auto job = std::make_shared<TWorkerJob>();
+            FBusy.insert(database);
+            QPointer<TfmDBExplorer> self(this);
+            QPointer<TManagerDatabase> guard(database);
+            try {
+                const bool finished = RunExplorerWork(
+                    this, database, wait, job,
+                    [item] {
+                        item->CheckRefresh();
+                        return true;
+                    },
+                    [database] {
+                        if (auto* db = qobject_cast<TIFDatabase*>(database))
+                            if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                                fib->CancelOperation();
+                    },
+                    [self, guard] {
+                        if (self)
+                            self->FBusy.remove(guard.data());
+                    });
+                if (!finished)
+                    return false;
+            } catch (const std::exception& error) {
+                FBusy.remove(database);
+                server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+                return false;
+            }
+            FBusy.remove(database);
+            UpdateActions();
+        }
         try {
+            const std::lock_guard<std::recursive_mutex> model(ModelLock(database));
             node->SetHasChildren(false);
             server->ExpandExplorerNode(ExplorerNode(node), nullptr);
         } catch (const std::exception& error) {
-            StopWait();
             server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
             return false;
         }
-        StopWait();
     }
     return true;
 }
@@ -1787,8 +1821,12 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
 {
     TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
-    if (TExplorerObject* payload = NodePayload(node))
+    if (TExplorerObject* payload = NodePayload(node)) {
         node->SetTexts(0, payload->GetDisplayText());
+        // The assistant shows the focused object's text as it was: it follows the change.
+        if (node == FMainTree->FocusedNode())
+            FChangeTimer.start();
+    }
 }
 
 bool TfmDBExplorer::SyncSelection(const QString& name, int32_t group, TMetaDatabase* database)

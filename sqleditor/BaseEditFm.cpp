@@ -3,6 +3,8 @@
 #include "foundation/charsets/EncoderStream.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
+#include "metamodel/core/MetaDatabases.h"
+#include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "shell/dialogs/TOLVDialogs.h"
 #include "shell/dialogs/BgAnimate.h"
@@ -286,6 +288,8 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     }
     FMemo = new TSQLUniMemo(syn, this);
     FMemo->setObjectName(QStringLiteral("smmEdit"));
+    if (FOwnSyn)
+        ApplyServerType();
     NoParamStr = Loc("sTTNoParamsExpected", "** No parameters expected **");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -1053,8 +1057,22 @@ void TBaseEditFrame::SetDatabase(QObject* database, const QString& loginName)
         return;
     FDatabase = database;
     FDatabaseLogin = loginName;
+    ApplyServerType();
     if (database)
         ApplyEditorSettings();
+}
+
+void TBaseEditFrame::ApplyServerType()
+{
+    // Quoting, name folding and link matching follow the server of the database (the
+    // server kind's default without one).
+    IServerKind* kind = GetServerKind();
+    TSQLUniSyn* syn = FMemo->SyntAnalyzer();
+    if (!kind || !syn)
+        return;
+    auto* database = qobject_cast<TMetaDatabase*>(FDatabase.data());
+    syn->SetSQLDialect(kind->GetSQLDialect(database));
+    syn->SetServerType(TServerType(kind->GetServerVersionKind(database)));
 }
 
 void TBaseEditFrame::ApplyEditorSettings()

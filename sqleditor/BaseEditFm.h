@@ -135,6 +135,8 @@ public:
     // Settings (not owned); applied when set and again when they change.
     void SetEditorProperties(TEditorProperties* value);
     void ApplyEditorSettings();
+    // The syntax analyser takes the server type and dialect of the database.
+    void ApplyServerType();
     void SetDebugMode(bool value);
     bool IsDebugMode() const;
 

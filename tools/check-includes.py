@@ -7,7 +7,9 @@ Fails on
 - a circle of headers (a header that, through others, includes itself);
 - a circle between units (a unit is a .h/.cpp pair; unit A uses unit B when a file
   of A includes B's header), except among the units of one of the folders in
-  SHARED_UNIT_FOLDERS, whose classes use each other both ways as one design.
+  SHARED_UNIT_FOLDERS, whose classes use each other both ways as one design;
+- Qt's QTRY_/QVERIFY/QCOMPARE macros in tests/ or bench/: under gtest a failing one
+  returns from the test quietly (use tests/support/Eventually.h).
 Prints each fault and exits 1; prints nothing and exits 0 on a clean tree.
     tools/check-includes.py [source root]
 """
@@ -118,6 +120,19 @@ for component in circles_of(uses):
     if len(folders) == 1 and None not in folders:
         continue
     faults.append(describe("unit", component, uses))
+
+qt_verify_re = re.compile(r"\bQ(?:TRY_[A-Z_]+|VERIFY[A-Z0-9_]*|COMPARE)\s*\(")
+for folder in ("tests", "bench"):
+    for dirpath, _, files in os.walk(os.path.join(root, folder)):
+        for name in files:
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(dirpath, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, text in enumerate(f, 1):
+                    if qt_verify_re.search(text) and not text.lstrip().startswith("//"):
+                        rel = os.path.relpath(path, root)
+                        faults.append(f"{rel}:{number}: Qt test macro under gtest fails quietly; use tests/support/Eventually.h")
 
 for fault in faults:
     print(fault, file=sys.stderr)

@@ -17,6 +17,7 @@
 #include "shell/frames/ObjectKindImages.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/support/Eventually.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -248,7 +249,11 @@ TEST_F(LiveExplorerWindow, WithoutRefreshOnConnectFoldersLoadWhenOpened)
     // Objects claim their sub-objects and load them when opened.
     TcxTreeListNode* orders = tables->Items(1);
     EXPECT_TRUE(IsNodeUnloaded(orders));
+    WaitTexts.clear();
     orders->SetExpanded(true);
+    // The object's details are read in a worker behind the waiting frame.
+    EXPECT_EQ(WaitTexts, QStringList{"Loading ORDERS..."});
+    EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
     TcxTreeListNode* indices = Explorer->Tree().FindChildNode(orders, 44, {});
     ASSERT_NE(indices, nullptr);
     EXPECT_EQ(NodeKind(Explorer->Tree().FindChildNode(indices, -1, "IX_AMOUNT")), 125);
@@ -905,9 +910,9 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     TcxTreeListNode* orders = ObjectNode(db, 2, "ORDERS");
     ASSERT_NE(orders, nullptr);
     Explorer->SelectNode(orders);
-    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() != nullptr, 2000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() != nullptr, 2000);
     // The object is read again in a worker; the text follows.
-    QTRY_VERIFY_WITH_TIMEOUT(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
     QString model;
     TMetaObject* table = FindExplorerMetaObject(CopyNodeObject(orders).get());
     ASSERT_NE(table, nullptr);
@@ -917,7 +922,7 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     EXPECT_FALSE(Explorer->AssistantFrame()->isHidden());
     EXPECT_TRUE(Explorer->Assistant()->isHidden());
     Explorer->SelectNode(Folder(db, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() == nullptr, 2000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() == nullptr, 2000);
     EXPECT_FALSE(Explorer->Assistant()->isHidden());
 
     // A focus change waits on no server round trip: the model's text shows at once, the
@@ -930,8 +935,19 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     ASSERT_NE(Explorer->AssistantFrame(), nullptr);
     EXPECT_TRUE(Explorer->IsDatabaseBusy(db)) << "the object was read on the GUI thread";
     EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("NOTE"));
-    QTRY_VERIFY_WITH_TIMEOUT(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 5000);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("NOTE"), 5000);
     EXPECT_FALSE(Explorer->IsDatabaseBusy(db));
+
+    // An editor's compile renews the focused node: the assistant shows the new text.
+    Explorer->ChangeTimerTimer();
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
+    ASSERT_TRUE(Servers[0]->attach(FbTestEnv::get().remote(QString::fromUtf8(db->GetName()))));
+    ASSERT_TRUE(Servers[0]->exec("ALTER TABLE ORDERS ADD SHIPPED DATE"));
+    Servers[0]->detach();
+    table->Refresh();
+    EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("SHIPPED"));
+    Explorer->RefreshObjectNode("ORDERS", GetObjectKindGroup(2), db);
+    ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("SHIPPED"), 5000);
 
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();

@@ -28,6 +28,8 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "objeditors/ObjectTemplatesF.h"
+#include "settings/Templates.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "subeditors/DefaultValueFm.h"
@@ -1147,6 +1149,36 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// Options > Object Templates: a template changed on its page, found through the category
+// tree as a user finds it, is in the settings after OK.
+TEST_F(Walk, S19f_ChangeAnObjectTemplate)
+{
+    Activate(Main());
+    TModalAnswer dialog(QStringLiteral("the object templates dialog"), ByObjectName(QStringLiteral("fmObjectTemplates")),
+                        [](QWidget* window) {
+                            auto* form = qobject_cast<TfmObjectTemplates*>(window);
+                            ASSERT_NE(form, nullptr);
+                            QTreeWidgetItem* node = FindNode(form->tlCategories, QStringLiteral("Roles"));
+                            ASSERT_NE(node, nullptr);
+                            // Scrolled to, as a user scrolls the tree.
+                            form->tlCategories->scrollToItem(node);
+                            QWidget* viewport = form->tlCategories->viewport();
+                            QTest::mouseClick(viewport, Qt::LeftButton, {},
+                                              form->tlCategories->visualItemRect(node).center());
+                            auto* edit = form->findChild<QLineEdit*>(QStringLiteral("edRoles"));
+                            ASSERT_NE(edit, nullptr);
+                            ASSERT_TRUE(edit->isVisible()) << "the Roles page is not shown";
+                            QTest::mouseClick(edit, Qt::LeftButton);
+                            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(edit, QStringLiteral("R_[num_for_dup]"));
+                            Road().ShotWindow(form, QStringLiteral("roles"));
+                            PressButton(form, QStringLiteral("OK"));
+                        });
+    ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Object Templates")}));
+    ASSERT_TRUE(dialog.Wait());
+    EXPECT_EQ(GetAppSettings()->GetObjTemplates()->Roles.GetName(), QByteArray("R_[num_for_dup]"));
 }
 
 // An SQL Script window from the main window: a three-statement script whose second

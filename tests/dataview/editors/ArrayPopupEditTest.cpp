@@ -6,6 +6,7 @@
 #include "tests/dataview/MemDataFrame.h"
 
 #include "platform/db/Fields.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -59,7 +60,7 @@ TEST(ArrayPopup, RowsCaptionsAndTheElementOfTheIndices)
     EXPECT_TRUE(p.Edit.Grid()->Timer()->isActive());
     EXPECT_EQ(p.Row("Val")->Value().toLongLong(), 10);
     EXPECT_EQ(p.Edit.Grid()->Timer()->interval(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.Edit.Grid()->Timer()->isActive(), 3000);
+    ASSERT_EVENTUALLY(!p.Edit.Grid()->Timer()->isActive(), 3000);
     EXPECT_EQ(p.Row("Val")->Value().toLongLong(), 21);
     // An edit goes into the element at the indices and enables OK.
     EXPECT_FALSE(p.Edit.OkButton()->isEnabled());

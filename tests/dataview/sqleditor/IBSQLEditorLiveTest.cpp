@@ -180,6 +180,24 @@ struct TPrivateStore {
     TServerKindInstaller Installer{&Server, &Factory};
 };
 
+// The editor's analyser follows the server of its database: Firebird quoting and
+// upper-case folding decide which names are links.
+TEST_F(IBSQLEditorLive, TheEditorQuotesAndFoldsNamesTheServersWay)
+{
+    TPrivateStore store;
+    TEditFrame frame;
+    TSQLUniSyn* syn = frame.smmEdit()->SyntAnalyzer();
+    ASSERT_NE(syn, nullptr);
+    EXPECT_TRUE(IsInterbaseServer(syn->ServerType()));
+    frame.SetDatabase(&db);
+    EXPECT_TRUE(IsInterbaseServer(syn->ServerType()));
+    EXPECT_EQ(syn->SQLDialect(), 3);
+    EXPECT_EQ(syn->QuoteChar(), QLatin1Char('"'));
+    EXPECT_EQ(frame.smmEdit()->NormalizeIdentifier(QStringLiteral("orders")), QStringLiteral("ORDERS"));
+    EXPECT_EQ(frame.smmEdit()->NormalizeIdentifier(QStringLiteral("\"Orders\"")), QStringLiteral("Orders"));
+    EXPECT_EQ(frame.smmEdit()->NormalizeIdentifier(QStringLiteral("`x`")), QStringLiteral("`X`"));
+}
+
 // The window's layout and desktop mark live below the database's "DBTools" key, where the
 // desktop restore looks for an SQL editor to reopen.
 TEST_F(IBSQLEditorLive, TheToolStateLivesBelowTheDatabasesDBToolsKey)

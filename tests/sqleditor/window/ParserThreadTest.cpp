@@ -2,6 +2,7 @@
 
 #include "sqlparse/script/BaseCompileSequence.h"
 #include "sqlparse/script/ScriptDatabase.h"
+#include "tests/support/Eventually.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,7 +72,7 @@ TEST(BackgroundParser, ParsesOnlyOneSecondAfterTheLastChange)
     EXPECT_EQ(starts, 0);
     QElapsedTimer timer;
     timer.start();
-    QTRY_COMPARE_WITH_TIMEOUT(starts, 1, 3000);
+    ASSERT_EVENTUALLY(starts == 1, 3000);
     EXPECT_GE(timer.elapsed() + 200, TBackgroundParser::kDelayMs - 50);
     EXPECT_TRUE(parser.CanRunUnderCursor());
     ASSERT_TRUE(parser.Thread()->wait(10000));
@@ -81,7 +82,7 @@ TEST(BackgroundParser, ParsesOnlyOneSecondAfterTheLastChange)
     EXPECT_FALSE(parser.CanRunUnderCursor());
     EXPECT_EQ(parser.FindStatementAt(0), nullptr);
     parser.TextChanged();
-    QTRY_COMPARE_WITH_TIMEOUT(starts, 2, 3000);
+    ASSERT_EVENTUALLY(starts == 2, 3000);
     EXPECT_TRUE(parser.CanRunUnderCursor());
 }
 
@@ -102,7 +103,7 @@ TEST(BackgroundParser, ALookupWhileParsingFindsNothingAndAForgottenThreadFreesIt
             EXPECT_EQ(parser.FindStatementAt(10), nullptr);
         }
     } // the window goes: the thread is told to stop and waited for or forgotten
-    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+    ASSERT_EVENTUALLY(thread.isNull(), 10000);
 }
 
 // The window's database as the parser sees it; counts every read made off the main thread.

@@ -11,6 +11,7 @@
 #include "sqleditor/window/ResultsGrid.h"
 #include "tests/servers/ServersTestSupport.h"
 #include "widgets/core/Actions.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
 #include <QFile>
@@ -330,7 +331,7 @@ TEST_F(SQLEditorRunTest, RunUnderCursorWaitsForTheParseAfterAChange)
     QTest::qWait(1100);
     ASSERT_NE(parser->Thread(), nullptr);
     EXPECT_TRUE(Editor->aRunUnderCursor->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(parser->FindStatementAt(0) != nullptr, 3000);
+    ASSERT_EVENTUALLY(parser->FindStatementAt(0) != nullptr, 3000);
     // The caret in the gap runs the next statement.
     memo->SetCaretPos(QPoint(0, 1));
     Editor->aRunUnderCursor->trigger();
