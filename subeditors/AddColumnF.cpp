@@ -191,9 +191,10 @@ void TfmAddColumn::BuildFieldPage()
 {
     auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout());
     chNotNull = new TcxCheckBox(paObject, QStringLiteral("chNotNull"), QStringLiteral("&Not Null "));
-    chNotNull->setGeometry(320, 20, 100, 20);
+    edName->setGeometry(8, 20, 200, 21);
+    chNotNull->setGeometry(220, 20, 96, 20);
     chPrimKey = new TcxCheckBox(paObject, QStringLiteral("chPrimKey"), Loc("sPrimaryKey", "Primary key"));
-    chPrimKey->setGeometry(424, 20, 150, 20);
+    chPrimKey->setGeometry(320, 20, 150, 20);
 
     auto* body = new QWidget(tsObject);
     body->setObjectName(QStringLiteral("paField"));
@@ -556,6 +557,16 @@ TMetaObject* TfmAddColumn::NewScratchObject()
     field->SetStandaloneDatabase(Database());
     field->SetStandaloneOwnerName(OwnerName.toUtf8());
     return field;
+}
+
+void TfmAddColumn::GetItemChangesText(TMetaObject* item, QString& text)
+{
+    auto* field = qobject_cast<TIFField*>(item);
+    if (!field) {
+        TfmIBSubObjEditor::GetItemChangesText(item, text);
+        return;
+    }
+    text = field->IsNew() ? field->GetAddSQL() : field->GetAlterSQL();
 }
 
 TIFTable* TfmAddColumn::ContainerTable() const

@@ -78,6 +78,7 @@ public:
     QString GetKindCaption() const override;
     uint32_t GetRefreshKinds() const override;
     TMetaObject* NewScratchObject() override;
+    void GetItemChangesText(TMetaObject* item, QString& text) override;
     void SetDatabase(TIFDatabase* database) override;
     void PrepareEditing() override;
     void LoadFromObject(TMetaObject* item) override;
