@@ -752,11 +752,18 @@ void TfmAddColumn::cbTypeChange(bool fromUser)
         edLenChange(false);
     if (IsCharType(type))
         frmFieldDefault->SetMaxLength(edLen->value());
-    if (!fromUser)
+    if (!fromUser) {
+        if (IsCharType(type))
+            cbCharSetChange(false);
         return;
+    }
     UpdateControls();
-    if (IsCharType(type) && cbCharSet->count() > 0)
+    if (IsCharType(type) && cbCharSet->count() > 0) {
+        const QSignalBlocker block(cbCharSet);
         cbCharSet->setCurrentIndex(0);
+    }
+    if (IsCharType(type))
+        cbCharSetChange(false);
     ObjectChanged();
 }
 
@@ -1856,6 +1863,14 @@ void TfmAddColumn::NotifyExplorer()
     TIFDatabase* source = GetSourceDatabase();
     if (!explorer || !source)
         return;
+    // The table's Fields folder shows the new or renamed column.
+    TExplorerTree& tree = explorer->Tree();
+    TcxTreeListNode* tables = tree.FindObjectNode(source, ogTables);
+    TcxTreeListNode* tableNode = tables ? tree.FindChildNode(tables, -1, OwnerName) : nullptr;
+    TcxTreeListNode* folder = tableNode ? tree.FindChildNode(tableNode, nkFieldsFolder, {}) : nullptr;
+    if (folder)
+        explorer->LoadFolderObjects(folder, source->GetTableFields(OwnerName.toUtf8(), false), nkField,
+                                    false);
     const std::pair<int, int> kinds[] = {{ifobTrigger, ogTriggers},
                                          {ifobProcedure, ogProcedures},
                                          {ifobGenerator, ogGenerators},

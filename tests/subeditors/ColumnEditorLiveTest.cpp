@@ -322,6 +322,8 @@ TEST_F(ColumnEditorLive, NewColumnsReachTheServerAsAsked)
 TEST_F(ColumnEditorLive, AddToPrimaryKeyMakesAOneColumnKey)
 {
     WhenShown([](TfmAddColumn* form) {
+        // Named from the column template of the settings.
+        EXPECT_EQ(form->edName->text(), QStringLiteral("K_FLD"));
         form->edName->setText(QStringLiteral("PK_ID"));
         Type(form, QStringLiteral("INTEGER"));
         ASSERT_TRUE(form->chPrimKey->isEnabled());
