@@ -554,7 +554,10 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     FCheckClause = implicit ? blob(25).trimmed() : QString();
     // A computed column's type is the declared one or the one the server
     // derived: written either way, it comes back the same.
-    FComputedTyped = !FComputedBy.isEmpty();
+    // A computed text whose expression gave it another collation than its character set's
+    // own is written untyped: a declared type would take the default collation (and
+    // COLLATE is refused in a computed column's type).
+    FComputedTyped = !FComputedBy.isEmpty() && !(number(15, -1) != -1 && number(22, -1) > 0);
     {
         type.SetCharacterSetID(number(15, -1));
         if (type.CharacterSetID() != -1)
@@ -567,7 +570,11 @@ void TIFField::LoadFromQuery(TFIBQuery& query)
     FCollate.clear();
     FOwnCollationNotDefault = false;
     if (FComputedBy.isEmpty() && (implicit || number(16, -1) != number(22, -1))) {
+        // A column's own type keeps its collation in the field record when the column
+        // record has none (it was the character set's default when the column was made).
         FCollateID = number(16, -1);
+        if (FCollateID == -1 && implicit)
+            FCollateID = number(22, -1);
         if (FCollateID != -1)
             FCollate = text(18).trimmed().toUtf8();
         // The character set's own collation is no default once another one
@@ -662,7 +669,7 @@ QString TIFFields::ColumnsQuery(TIFDatabase* database, TColumnsScope scope)
         "left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source left join "
         "rdb$field_dimensions d on d.rdb$field_name = fs.rdb$field_name left join "
         "rdb$character_sets cr on fs.rdb$character_set_id = cr.rdb$character_set_id left join "
-        "rdb$collations co on ((f.rdb$collation_id = co.rdb$collation_id) and "
+        "rdb$collations co on ((coalesce(f.rdb$collation_id, fs.rdb$collation_id) = co.rdb$collation_id) and "
         "(fs.rdb$character_set_id = co.rdb$character_set_id)) ");
     switch (scope) {
     case csTables:

@@ -152,6 +152,7 @@ void TIFRole::LoadFrom(TMetaObject* source)
             FRoleMembers = role->FRoleMembers;
         }
         FLoadedMembers = role->FLoadedMembers;
+        FMemberGrants = role->FMemberGrants;
     }
     TIFMetaItem::LoadFrom(source);
 }
@@ -162,6 +163,24 @@ void TIFRole::Invalidate()
     FLastLoadedRowName.clear();
     FRoleMembers.clear();
     FLoadedMembers.clear();
+    FMemberGrants.clear();
+}
+
+void TIFRole::AppendMember(const QString& name, bool adminOption, const QString& grantor)
+{
+    FRoleMembers.append(name);
+    FMemberGrants.insert(name, {adminOption, grantor});
+}
+
+QString TIFRole::MemberGrantText(const QString& member)
+{
+    const TMemberGrant grant = FMemberGrants.value(member);
+    QString text = QStringLiteral("GRANT %1 TO %2").arg(OwnName(this), Quoted(this, member));
+    if (grant.AdminOption)
+        text += QStringLiteral(" WITH ADMIN OPTION");
+    if (!grant.Grantor.isEmpty() && grant.Grantor != QString::fromUtf8(FRoleOwner))
+        text += QStringLiteral(" GRANTED BY ") + Quoted(this, grant.Grantor);
+    return text + QLatin1Char(';');
 }
 
 QString TIFRole::GetDescriptionSQL(bool asParameter)
@@ -202,6 +221,7 @@ void TIFRole::BeforeLoad()
     TIFMetaItem::BeforeLoad();
     FLastLoadedRowName.clear();
     FRoleMembers.clear();
+    FMemberGrants.clear();
 }
 
 void TIFRole::AfterLoad(TIFMetaItem* source)
@@ -216,16 +236,13 @@ void TIFRole::GetCreateSQL(QString& text)
     const QString role = OwnName(this);
     AddCompiled(this, text, QStringLiteral("CREATE ROLE %1;").arg(role), skCreateRole);
     for (const QString& member : FRoleMembers)
-        AddCompiled(this, text, QStringLiteral("GRANT %1 TO %2;").arg(role, Quoted(this, member)),
-                    skAddingUserToRole);
+        AddCompiled(this, text, MemberGrantText(member), skAddingUserToRole);
 }
 
 void TIFRole::GetGrantsSQL(QString& text)
 {
-    const QString role = OwnName(this);
     for (const QString& member : FRoleMembers)
-        AddDescribed(this, text, QStringLiteral("GRANT %1 TO %2;").arg(role, Quoted(this, member)),
-                     skGrantPrivsTo, true);
+        AddDescribed(this, text, MemberGrantText(member), skGrantPrivsTo, true);
 }
 
 TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
@@ -236,7 +253,9 @@ TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
         SetCommentDirect(ReadDescription(this, query, 3));
     }
     if (!query.Fields(2).IsNull())
-        FRoleMembers.append(query.Fields(2).AsString().trimmed());
+        AppendMember(query.Fields(2).AsString().trimmed(),
+                     query.Fields(query.FieldCount() - 2).AsInteger() != 0,
+                     query.Fields(query.FieldCount() - 1).AsString().trimmed());
     return this;
 }
 
@@ -454,6 +473,7 @@ void TIFRoles::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerNa
     QString sql = QStringLiteral("select r.rdb$role_name, r.rdb$owner_name, up.rdb$user");
     if (IsFirebirdWithODS11(GetIFDatabase()))
         sql += QStringLiteral(", r.rdb$description");
+    sql += QStringLiteral(", up.rdb$grant_option, up.rdb$grantor");
     sql += QStringLiteral(" from rdb$roles r left join rdb$user_privileges up on "
                           "((r.rdb$role_name = up.rdb$relation_name) and "
                           "(up.rdb$privilege = 'M')) ");
@@ -471,7 +491,9 @@ TIFMetaItem* TIFRoles::CreateItemFromQuery(TFIBQuery& query, int mode)
     const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
     if (FPrevious && FPrevious->GetName() == name && IndexOfObject(FPrevious) >= 0) {
         if (mode == 0 && !query.Fields(2).IsNull())
-            FPrevious->AppendMember(query.Fields(2).AsString().trimmed());
+            FPrevious->AppendMember(query.Fields(2).AsString().trimmed(),
+                                    query.Fields(query.FieldCount() - 2).AsInteger() != 0,
+                                    query.Fields(query.FieldCount() - 1).AsString().trimmed());
         return FPrevious;
     }
     if (mode == 0 && FPrevious && IndexOfObject(FPrevious) >= 0)

@@ -5,6 +5,7 @@
 #include "ibmodel/IBDependencies.h"
 #include "ibmodel/IBMetaItems.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,11 @@ public:
     const QStringList& LoadedMembers() const { return FLoadedMembers; }
     void TakeLoadedMembers() { FLoadedMembers = FRoleMembers; }
     void AppendMember(const QString& name) { FRoleMembers.append(name); }
+    // A member as read, with how it was granted: the admin option and a grantor other
+    // than the role's owner.
+    void AppendMember(const QString& name, bool adminOption, const QString& grantor);
+    // "GRANT role TO member" with the admin option and grantor the member was read with.
+    QString MemberGrantText(const QString& member);
 
     void ClearModifications(bool keep) override;
     bool GetSystem() const override;
@@ -56,6 +62,11 @@ private:
     QByteArray FRoleOwner;
     QStringList FRoleMembers;
     QStringList FLoadedMembers;
+    struct TMemberGrant {
+        bool AdminOption = false;
+        QString Grantor;
+    };
+    QHash<QString, TMemberGrant> FMemberGrants;
     QByteArray FLastLoadedRowName;
 };
 

@@ -161,36 +161,4 @@ void TQBStyle::Assign(TPersistent* source)
     TPersistent::Assign(source);
 }
 
-void TQBScriptFormat::Changed()
-{
-    if (OnChange)
-        OnChange(this);
-}
-
-void TQBScriptFormat::SetKeywordsFormat(TQBFormatMode value)
-{
-    Store(FKeywordsFormat, value, [this] { Changed(); });
-}
-
-void TQBScriptFormat::SetFunctionsFormat(TQBFormatMode value)
-{
-    Store(FFunctionsFormat, value, [this] { Changed(); });
-}
-
-void TQBScriptFormat::SetAlwaysBracketConditions(bool value)
-{
-    Store(FAlwaysBracketConditions, value, [this] { Changed(); });
-}
-
-void TQBScriptFormat::Assign(TPersistent* source)
-{
-    if (auto* other = qobject_cast<TQBScriptFormat*>(source)) {
-        SetKeywordsFormat(other->FKeywordsFormat);
-        SetFunctionsFormat(other->FFunctionsFormat);
-        SetAlwaysBracketConditions(other->FAlwaysBracketConditions);
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
 } // namespace harlock

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/OptionsGroup.h"
+#include "sqlparse/qb/QBScriptFormat.h"
 
 #include <functional>
 
@@ -170,40 +171,6 @@ private:
     TQBObjectStyle* FObjectStyle;
     TQBTableStyle FTableStyle = qtsXPStyle;
     bool FOldStyleLook = false;
-};
-
-// Letter case of the text the query builder writes.
-class TQBScriptFormat : public TPersistent {
-    Q_OBJECT
-public:
-    enum TQBFormatMode { qfmAsIs, qfmUpperCase, qfmLowerCase, qfmFirstUpper };
-    Q_ENUM(TQBFormatMode)
-
-private:
-    Q_PROPERTY(TQBFormatMode KeywordsFormat READ GetKeywordsFormat WRITE SetKeywordsFormat)
-    Q_PROPERTY(TQBFormatMode FunctionsFormat READ GetFunctionsFormat WRITE SetFunctionsFormat)
-    Q_PROPERTY(bool AlwaysBracketConditions READ GetAlwaysBracketConditions WRITE
-                   SetAlwaysBracketConditions)
-
-public:
-    explicit TQBScriptFormat(QObject* parent = nullptr) : TPersistent(parent) {}
-    void Assign(TPersistent* source) override;
-
-    TQBFormatMode GetKeywordsFormat() const { return FKeywordsFormat; }
-    TQBFormatMode GetFunctionsFormat() const { return FFunctionsFormat; }
-    bool GetAlwaysBracketConditions() const { return FAlwaysBracketConditions; }
-    void SetKeywordsFormat(TQBFormatMode value);
-    void SetFunctionsFormat(TQBFormatMode value);
-    void SetAlwaysBracketConditions(bool value);
-
-    std::function<void(QObject* sender)> OnChange;
-
-private:
-    void Changed();
-
-    TQBFormatMode FKeywordsFormat = qfmAsIs;
-    TQBFormatMode FFunctionsFormat = qfmAsIs;
-    bool FAlwaysBracketConditions = false;
 };
 
 } // namespace harlock

@@ -54,6 +54,20 @@ const TRoundTripCase kCases[] = {
     {"ComputedColumnOnComputedColumn",
      "create table T (A integer, C_SRC computed by (A*3), B_TOP computed by (C_SRC*2));\n"
      "insert into T (A) values (2);\n"},
+    {"RoleMembersWithAdminOptionAndGrantor",
+     "create role R;\n"
+     "grant R to user U1 with admin option;\n"
+     "grant R to user U3 granted by U1;\n",
+     {"GRANT R TO U1 WITH ADMIN OPTION;", "GRANT R TO U3 GRANTED BY U1;"}},
+    {"ColumnCollationFromAnEarlierDefault",
+     "alter character set win1257 set default collation win1257_ee;\n"
+     "create table T (A varchar(10) character set win1257);\n"
+     "commit;\n"
+     "alter character set win1257 set default collation win1257_lv;\n",
+     {"COLLATE WIN1257_EE"}},
+    {"ComputedColumnKeepsItsExpressionsCollation",
+     "create table T (A varchar(10) character set utf8 collate unicode_ci, C computed by (A || 'x'));\n"
+     "insert into T (A) values ('ab');\n"},
     {"CollationFromUserCollation",
      "create collation Z_BASE for UTF8 from UNICODE case insensitive;\n"
      "create collation A_DERIVED for UTF8 from Z_BASE accent insensitive;\n"},
@@ -236,7 +250,9 @@ const char* const kCatalogQueries[] = {
     // when it is declared NUMERIC, as it is written.
     "f.rdb$field_type, iif(f.rdb$computed_source is not null and f.rdb$field_scale < 0, -1, "
     "f.rdb$field_sub_type), f.rdb$field_length, f.rdb$field_precision, "
-    "f.rdb$field_scale, f.rdb$character_length, f.rdb$character_set_id, rf.rdb$collation_id, "
+    // The collation in effect: the column's own, else its type's.
+    "f.rdb$field_scale, f.rdb$character_length, f.rdb$character_set_id, "
+    "coalesce(rf.rdb$collation_id, f.rdb$collation_id), "
     "rf.rdb$null_flag, f.rdb$null_flag, cast(f.rdb$computed_source as varchar(8000)), "
     "cast(rf.rdb$description as varchar(8000)) "
     "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "

@@ -176,6 +176,19 @@ TEST(SqlGrammar, StatementsTheServerRuns)
         "select overlay(s placing 'x' from 1) from t2",
         "select a from t2 order by a desc, b ascending nulls last",
         "select * from t a join t1 b using (a) join t c using (a)",
+        // booleans as values
+        "select x or y from tb",
+        "select not x from tb",
+        "select 1 = 1 = true from rdb$database",
+        "select not false is true is unknown from rdb$database",
+        // an introducer before a hex string, TYPE OF in a CAST, hexadecimal numbers
+        "select _utf8 x'41', _UTF8 'Z' from t2",
+        "select cast('a' as type of column tb.c) from rdb$database",
+        "select cast('a' as type of dn) from rdb$database",
+        "select cast('a' as dn) from rdb$database",
+        "select cast('a' as varchar(3)) from rdb$database",
+        "select 0x10 a, 0x1F b from rdb$database",
+        "select * from (select * from x1) left join x2 on 1 = 1",
     };
     for (const char* t : texts)
         EXPECT_TRUE(parsesFully(QString::fromUtf8(t))) << t;
@@ -421,4 +434,35 @@ TEST(SqlGrammar, ViewColumnListAndNormalize)
     EXPECT_EQ(DequoteString("\"a\"\"b\"", '"'), "a\"b");
     EXPECT_EQ(RemoveSqlComments("a /* x */ '--y' -- z\nb"), "a   '--y' \nb");
     EXPECT_EQ(TrimCrLfPairs("\r\n\r\nab\r\n"), "ab");
+}
+
+TEST(SqlGrammar, CheckSelectSyntaxGivesThePlaceOfTheFault)
+{
+    struct Case {
+        const char* text;
+        int line, column; // 0: no error
+    };
+    const Case cases[] = {
+        {"select a from t", 0, 0},
+        {"select a\nfrom t\nwhere a = 1", 0, 0},
+        {"select a from t;", 0, 0},
+        {"select ID,\n  NAME,\n  , X FROM T", 3, 3},
+        {"select a,\nfrom t", 2, 5},
+        // Another statement fails where it stops being a SELECT.
+        {"  drop table t", 1, 4},
+        {"\n  delete from t", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPrecompilerError error{"stale", 9, 9};
+        CheckSelectSyntax(QString::fromLatin1(c.text), error);
+        if (c.line == 0) {
+            EXPECT_TRUE(error.ErrorText.isEmpty()) << error.ErrorText.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error.Line, c.line);
+        EXPECT_EQ(error.Column, c.column);
+        EXPECT_TRUE(error.ErrorText.startsWith("Precompiler Error: '")) << error.ErrorText.toStdString();
+        EXPECT_TRUE(error.ErrorText.endsWith("'.")) << error.ErrorText.toStdString();
+    }
 }

@@ -1,0 +1,556 @@
+#pragma once
+
+// The query model of one statement of the query builder: the FROM list with its
+// columns and parameters, joins, WHERE and HAVING condition trees, GROUP BY, ORDER BY
+// and VALUES, the operator table and the text format; and TQBSelectParser, which owns
+// one model and its scanner. Items and lists write their own SQL text.
+
+#include "sqlparse/qb/QBScanner.h"
+#include "sqlparse/qb/QBScriptFormat.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace harlock {
+
+class TQBSelectParser;
+class TQBCollection;
+class TQBTableDef;
+class TQBTableDefs;
+class TQBFunctionDefs;
+class TQBCriterions;
+
+// The text made one line: line breaks become blanks, runs of blanks one blank, one
+// trailing blank cut.
+QString FlattenSQL(const QString& text);
+
+// Item kinds of TQBFunctionDef::Kind.
+enum : uint8_t {
+    qikPlain = 0,
+    qikFunction = 1,
+    qikColumn = 2,
+    qikNumber = 3,
+    qikConstant = 4,
+    qikString = 5,
+    qikExpression = 6,
+    qikParameter = 7,
+};
+
+// Statement kinds.
+enum : uint8_t { qskSelect = 0, qskInsert = 1, qskUpdate = 2, qskDelete = 3 };
+
+// Parameter directions of TQBFieldDef::ParamType.
+enum : uint8_t { qptInput = 1, qptOutput = 2, qptInputOutput = 3 };
+
+
+// ---------------------------------------------------------------------------
+// Collections
+
+class TQBCollectionItem {
+public:
+    explicit TQBCollectionItem(TQBCollection* collection);
+    virtual ~TQBCollectionItem();
+    TQBCollectionItem(const TQBCollectionItem&) = delete;
+    TQBCollectionItem& operator=(const TQBCollectionItem&) = delete;
+
+    TQBCollection* Collection() const { return FCollection; }
+    int Index() const;
+
+    TQBSelectParser* Parser = nullptr;
+
+    virtual TQBSelectParser* GetParser() const;
+    virtual void SetParser(TQBSelectParser* parser);
+    virtual QString QuoteIdent(const QString& s) const;
+    virtual bool SameName(const QString& a, const QString& b) const;
+    QString FormatFunctionName(const QString& s) const;
+    QString FormatKeyword(const QString& s) const;
+    virtual void Assign(const TQBCollectionItem& source);
+
+    // The bound parser, or none while that parser is being destroyed.
+    TQBSelectParser* LiveParser() const;
+
+private:
+    friend class TQBCollection;
+    TQBCollection* FCollection = nullptr;
+};
+
+class TQBCollection {
+public:
+    TQBCollection() = default;
+    virtual ~TQBCollection();
+    TQBCollection(const TQBCollection&) = delete;
+    TQBCollection& operator=(const TQBCollection&) = delete;
+
+    TQBSelectParser* Parser = nullptr;
+
+    virtual void SetParser(TQBSelectParser* parser);
+    virtual bool SameName(const QString& a, const QString& b) const;
+
+    int Count() const { return int(FItems.size()); }
+    // Raises "List index out of bounds (%d)" for an index out of range.
+    TQBCollectionItem* ItemAt(int index) const;
+    TQBCollectionItem* AddItem();
+    TQBCollectionItem* InsertItem(int index);
+    void Delete(int index);
+    void Clear();
+    int IndexOf(const TQBCollectionItem* item) const { return int(FItems.indexOf(item)); }
+    void Move(int from, int to) { FItems.move(from, to); }
+
+    virtual void BeginUpdate() { ++FUpdateCount; }
+    virtual void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+
+    virtual void Assign(const TQBCollection& source);
+
+    TQBSelectParser* LiveParser() const;
+
+protected:
+    // A new item of the collection's item class, appended.
+    virtual TQBCollectionItem* NewItem() = 0;
+
+private:
+    friend class TQBCollectionItem;
+    QList<TQBCollectionItem*> FItems;
+    int FUpdateCount = 0;
+};
+
+template <class Item, class Base = TQBCollection>
+class TQBTypedCollection : public Base {
+public:
+    using Base::Base;
+    Item* Items(int index) const { return static_cast<Item*>(Base::ItemAt(index)); }
+    Item* Add() { return static_cast<Item*>(Base::AddItem()); }
+    Item* Insert(int index) { return static_cast<Item*>(Base::InsertItem(index)); }
+};
+
+// ---------------------------------------------------------------------------
+// Expression items
+
+class TQBFunctionDef : public TQBCollectionItem {
+public:
+    explicit TQBFunctionDef(TQBCollection* collection);
+    ~TQBFunctionDef() override;
+
+    bool IsSubQuery = false;
+    QString Text;
+    TQBFunctionDefs* Arguments = nullptr;
+    uint8_t Kind = 0;
+    bool OuterMark = false;
+    // Cleared by Qt when the subquery's parser is freed.
+    QPointer<TQBSelectParser> SubQuery;
+
+    virtual QString GetName() const { return Text; }
+    virtual QString GetText();
+    virtual void SetText(const QString& s);
+    virtual void SetKind(uint8_t k);
+    virtual void ClearItem();
+    void SetParser(TQBSelectParser* parser) override;
+    void Assign(const TQBCollectionItem& source) override;
+
+    // The first table met going up through the lists that own this item.
+    TQBTableDef* OwningTable() const;
+    // The item text of a plain column reference: no arguments and kind 2.
+    bool IsPlainColumn() const;
+};
+
+class TQBFunctionDefs : public TQBTypedCollection<TQBFunctionDef> {
+public:
+    explicit TQBFunctionDefs(TQBCollectionItem* ownerItem) : OwnerItem(ownerItem) {}
+    ~TQBFunctionDefs() override { Clear(); }
+
+    QString FunctionName;
+    TQBCollectionItem* OwnerItem = nullptr;
+    bool IsSubQuery = false;
+    QPointer<TQBSelectParser> SubQuery;
+
+    virtual QString GetText();
+    virtual QString GetSubQueryText();
+    void Assign(const TQBCollection& source) override;
+
+protected:
+    TQBCollectionItem* NewItem() override;
+};
+
+class TQBCriterias;
+
+class TQBFieldDef : public TQBFunctionDef {
+public:
+    explicit TQBFieldDef(TQBCollection* collection);
+    ~TQBFieldDef() override;
+
+    QString Alias;
+    int Number = 0;
+    uint8_t ParamType = qptOutput;
+    uint8_t DataType = 0;
+    QVariant Value;
+    QString ValueText;
+    bool IsCase = false;
+    TQBCriterias* CaseConditions = nullptr;
+    TQBFunctionDefs* CaseResults = nullptr;
+
+    virtual QString MakeUniqueAlias(const QString& base, bool force) const;
+    QString GetName() const override { return IsCase ? Alias : Text; }
+    void ClearItem() override;
+    void SetKind(uint8_t k) override;
+    QString GetText() override;
+    void SetParser(TQBSelectParser* parser) override;
+    void Assign(const TQBCollectionItem& source) override;
+
+    void MoveToNumber(int n);
+    // The table of a TQBTableDefs that holds this column, or none.
+    TQBTableDef* Table() const;
+    TQBTableDefs* TableList() const;
+    bool IsInputParameter() const { return ParamType == qptInput || ParamType == qptInputOutput; }
+    // The text GROUP BY uses for this column.
+    QString ExpressionText();
+
+private:
+    friend class TQBTableDef;
+    // Freed as a moved column: no renumbering, no ORDER BY cascade.
+    bool FDetached = false;
+};
+
+class TQBFieldDefs : public TQBTypedCollection<TQBFieldDef, TQBFunctionDefs> {
+public:
+    using TQBTypedCollection::TQBTypedCollection;
+    ~TQBFieldDefs() override;
+
+    TQBFieldDef* FindByAlias(const QString& s) const;
+    TQBFieldDef* FindByName(const QString& s) const;
+    QString GetText() override;
+
+protected:
+    TQBCollectionItem* NewItem() override;
+};
+
+// ---------------------------------------------------------------------------
+// FROM list
+
+class TQBTableDef : public TQBCollectionItem {
+public:
+    explicit TQBTableDef(TQBCollection* collection);
+    ~TQBTableDef() override;
+
+    QString Alias;
+    TQBFieldDefs* Fields = nullptr;
+    QString Name;
+    uint8_t TableKind = 0;
+    QStringList Suffix;
+
+    void SetParser(TQBSelectParser* parser) override;
+    void Assign(const TQBCollectionItem& source) override;
+
+    void SetTableName(const QString& s);
+    void SetTableAlias(const QString& s);
+    void AdoptColumns(const QStringList& datasetFields);
+    bool IsBlank() const { return Name.trimmed().isEmpty() && Alias.trimmed().isEmpty(); }
+    TQBTableDefs* Tables() const;
+};
+
+class TQBTableDefs : public TQBTypedCollection<TQBTableDef> {
+public:
+    TQBTableDefs() = default;
+    ~TQBTableDefs() override;
+
+    // Some column of some table has an alias of that name.
+    bool AliasInUse(const QString& alias) const;
+    TQBTableDef* FindTableByAlias(const QString& s) const;
+    TQBTableDef* FindTableByName(const QString& s) const;
+    TQBTableDef* FindTable(const QString& s) const;
+    int TotalFieldCount() const;
+    TQBFieldDef* FindFieldByNumber(int n) const;
+    QString MakeUniqueAlias(const QString& base, bool force) const;
+    bool HasProcedure() const;
+    void EndUpdate() override;
+
+protected:
+    TQBCollectionItem* NewItem() override;
+};
+
+// ---------------------------------------------------------------------------
+// Joins
+
+class TQBJoinDef : public TQBCollectionItem {
+public:
+    using TQBCollectionItem::TQBCollectionItem;
+
+    QString Operator = QStringLiteral("=");
+    uint8_t JoinKind = 0;
+    QString LeftAlias;
+    QString RightAlias;
+    QString LeftField;
+    QString RightField;
+    TQBTableDef* LeftTable = nullptr;
+    TQBTableDef* RightTable = nullptr;
+    QString HostAlias;
+    TQBTableDef* HostTable = nullptr;
+    uint8_t Flags[4] = {0, 0, 0, 0};
+    bool Verbatim = false;
+    bool Reversed = false;
+    QString LeftTail;
+    QString RightTail;
+    bool LeftIsExpression = false;
+    bool RightIsExpression = false;
+
+    // Raises "Cannot bind JOIN expression" for an alias that names no table.
+    void ResolveTables();
+    void Assign(const TQBCollectionItem& source) override;
+};
+
+class TQBJoinDefs : public TQBTypedCollection<TQBJoinDef> {
+public:
+    TQBJoinDefs() = default;
+    ~TQBJoinDefs() override;
+    TQBJoinDef* Add();
+    void ResolveAll();
+    int IndexOfTable(const QString& alias) const;
+    void DeleteJoinsOfTable(const QString& alias);
+    TQBJoinDef* Find(const QString& leftAlias, const QString& leftField,
+                     const QString& rightField, const QString& rightAlias) const;
+
+protected:
+    TQBCollectionItem* NewItem() override;
+};
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+class TQBCriterion : public TQBCollectionItem {
+public:
+    explicit TQBCriterion(TQBCollection* collection);
+    ~TQBCriterion() override;
+
+    TQBCriterions* SubCriteria = nullptr;
+    QString OperatorCaption;
+    TQBFunctionDefs* Operands = nullptr;
+    TQBFunctionDef* LeftOperand = nullptr;
+    int SourceTag = 0;
+
+    virtual QString GetText();
+    void SetParser(TQBSelectParser* parser) override;
+    void Assign(const TQBCollectionItem& source) override;
+    QString QuoteIdent(const QString& s) const override;
+
+private:
+    QString OperandText(TQBFunctionDef* operand);
+};
+
+class TQBCriterions : public TQBTypedCollection<TQBCriterion> {
+public:
+    TQBCriterions() = default;
+    explicit TQBCriterions(TQBCriterion* ownerItem) : OwnerItem(ownerItem) {}
+    ~TQBCriterions() override;
+
+    uint8_t GroupKind = 0;
+    TQBCriterion* OwnerItem = nullptr;
+
+    virtual QString GetText();
+    void Assign(const TQBCollection& source) override;
+
+protected:
+    TQBCollectionItem* NewItem() override;
+    QString FormatKeyword(const QString& s) const;
+};
+
+class TQBWhereItems : public TQBCriterions {
+public:
+    // The WHERE clause.
+    QString GetClauseText();
+};
+
+class TQBHavingItems : public TQBCriterions {
+public:
+    // The HAVING clause (only with a GROUP BY entry).
+    QString GetClauseText();
+};
+
+class TQBCriterias {
+public:
+    explicit TQBCriterias(TQBSelectParser* parser) : Parser(parser) {}
+    ~TQBCriterias() { Clear(); }
+    TQBCriterias(const TQBCriterias&) = delete;
+    TQBCriterias& operator=(const TQBCriterias&) = delete;
+
+    TQBSelectParser* Parser = nullptr;
+
+    TQBCriterions* Add();
+    void Clear();
+    int Count() const { return int(FGroups.size()); }
+    TQBCriterions* Items(int index) const;
+    void Assign(const TQBCriterias& source);
+    void SetParser(TQBSelectParser* parser);
+
+private:
+    QList<TQBCriterions*> FGroups;
+};
+
+// ---------------------------------------------------------------------------
+// Operators
+
+class TQBOperator : public TQBCollectionItem {
+public:
+    using TQBCollectionItem::TQBCollectionItem;
+
+    int Count = 1;
+    QString Prefix;
+    QString Relate;
+    QString Caption;
+    QString Name;
+    QString Postfix;
+    bool CommaList = false;
+    QStringList Alternatives;
+
+    void Assign(const TQBCollectionItem& source) override;
+};
+
+class TQBOperators : public TQBTypedCollection<TQBOperator> {
+public:
+    TQBOperators() = default;
+    ~TQBOperators() override;
+    void Assign(const TQBCollection& source) override;
+    TQBOperator* FindOperatorByCaption(const QString& s) const;
+    TQBOperator* FindOperatorByName(const QString& s) const;
+    TQBOperator* MatchOperator(const QString& s, bool* partial) const;
+    // Appends one row; caption and name equal.
+    TQBOperator* AddRow(const QString& captionAndName, int count = 1, const QString& prefix = {},
+                        const QString& postfix = {}, const QString& relate = {},
+                        bool commaList = false);
+
+protected:
+    TQBCollectionItem* NewItem() override;
+};
+
+// ---------------------------------------------------------------------------
+// String lists
+
+class TQBStringList : public QStringList {
+public:
+    explicit TQBStringList(TQBSelectParser* parser) : Parser(parser) {}
+    virtual ~TQBStringList() = default;
+    TQBStringList(const TQBStringList&) = default;
+    TQBStringList& operator=(const TQBStringList&) = default;
+    TQBSelectParser* Parser = nullptr;
+};
+
+class TQBOrderByItems : public TQBStringList {
+public:
+    using TQBStringList::TQBStringList;
+
+    QList<int> Directions;
+
+    int Add(const QString& s) { return AddWithDirection(s, 0); }
+    int AddWithDirection(const QString& s, int direction);
+    void Delete(int index);
+    void Clear();
+    int Direction(int index) const
+    {
+        return index >= 0 && index < Directions.size() ? Directions[index] : 0;
+    }
+    void Assign(const TQBOrderByItems& source);
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { --FUpdateCount; }
+    virtual QString GetClauseText();
+
+private:
+    int FUpdateCount = 0;
+};
+
+class TQBGroupByItems : public TQBStringList {
+public:
+    using TQBStringList::TQBStringList;
+    virtual QString GetClauseText();
+};
+
+class TQBValuesItems : public TQBStringList {
+public:
+    using TQBStringList::TQBStringList;
+
+    bool IsSubQuery = false;
+    QPointer<TQBSelectParser> SubQuery;
+
+    void Clear()
+    {
+        QStringList::clear();
+        IsSubQuery = false;
+    }
+    virtual QString GetClauseText();
+};
+
+// ---------------------------------------------------------------------------
+// The parser: owner of one model and its scanner. The parse itself comes with the
+// statement reader; here it holds the model and answers the dialect questions.
+
+class TQBSelectParser : public QObject {
+    Q_OBJECT
+public:
+    explicit TQBSelectParser(QObject* owner = nullptr);
+    ~TQBSelectParser() override;
+
+    bool Released = false;
+    TQBValuesItems* Values = nullptr;
+    bool UnionAll = false;
+    uint8_t StatementKind = qskSelect;
+    TQBSQLScanner* Scanner = nullptr;
+    bool ParsedOK = true;
+    uint8_t State = 0;
+    TQBTableDefs* Tables = nullptr;
+    QStringList AllColumnNames;
+    TQBJoinDefs* Joins = nullptr;
+    TQBWhereItems* Where = nullptr;
+    TQBOrderByItems* OrderBy = nullptr;
+    TQBGroupByItems* GroupBy = nullptr;
+    TQBHavingItems* Having = nullptr;
+    QStringList Aggregates;
+    TQBOperators* Operators = nullptr;
+    bool Distinct = false;
+    TQBScriptFormat* ScriptFormat = nullptr;
+    bool SelectAll = false;
+    // Target columns of an INSERT or UPDATE without values.
+    QStringList TargetColumns;
+
+    virtual bool GetNamesCaseSensitive() const { return FNamesCaseSensitive; }
+    virtual void SetNamesCaseSensitive(bool value) { FNamesCaseSensitive = value; }
+    virtual QString GetAggregatesText() const { return QStringLiteral("SUM,MIN,MAX,AVG,COUNT"); }
+    virtual void LoadAggregates(const QStringList& extra = {});
+    virtual void LoadOperators();
+    // The statement text written from the model.
+    virtual QString GetSQL();
+    // An argument-less function call is written with "()".
+    virtual bool WritesEmptyCallBrackets() const { return true; }
+    // A procedure without argument values is written with "()".
+    virtual bool WritesEmptyProcedureBrackets() const { return true; }
+    virtual QString GetAliasSeparator() const { return QStringLiteral(" "); }
+    // The query is the main query of its builder (true without a builder).
+    virtual bool IsMainQuery() const { return true; }
+    // The name is the alias of one of the builder's queries.
+    virtual bool IsSubQueryAlias(const QString& name) const;
+
+    QString FormatKeyword(const QString& s) const;
+    QString FormatFunctionName(const QString& s) const;
+    bool IsAggregateName(const QString& s) const;
+    // Sets the format by assignment (nothing for the parser's own object).
+    void SetScriptFormat(TQBScriptFormat* format);
+    bool Destroying() const { return FDestroying; }
+
+protected:
+    virtual TQBSQLScanner* CreateScanner() { return new TQBSQLScanner(); }
+
+private:
+    bool FNamesCaseSensitive = false;
+    bool FDestroying = false;
+};
+
+// Whether the text refers to key as a whole qualifier: key + "." at the start or
+// after a character that is neither an identifier character nor an identifier quote,
+// outside string literals.
+bool ContainsQualifier(const QString& text, const QString& key, bool caseSensitive);
+
+} // namespace harlock
