@@ -58,6 +58,8 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     laInfo = new QLabel(paInfo);
     laInfo->setObjectName(QStringLiteral("laInfo"));
     laInfo->setFixedWidth(300);
+    // The text comes with spaces where a long word is to break.
+    laInfo->setWordWrap(true);
     infoLayout->addWidget(laInfo);
     layout->addWidget(paInfo);
 

@@ -346,7 +346,7 @@ QString TQBFunctionDef::GetText()
     switch (Kind) {
     case qikFunction:
         return FormatFunctionName(Text)
-               + ((!parser || parser->WritesEmptyCallBrackets()) ? QStringLiteral("()") : QString());
+               + ((!parser || parser->GetEmptyArgumentBrackets()) ? QStringLiteral("()") : QString());
     case qikColumn: {
         const QString name = Text == QStringLiteral("*") ? Text : QuoteIdent(Text);
         const TQBTableDef* table = OwningTable();
@@ -1592,11 +1592,6 @@ void TQBSelectParser::LoadOperators()
     Operators->AddRow(QStringLiteral("NOT BETWEEN"), 2, {}, {}, QStringLiteral("AND"));
     Operators->AddRow(QStringLiteral("IS NULL"), 0);
     Operators->AddRow(QStringLiteral("IS NOT NULL"), 0);
-}
-
-QString TQBSelectParser::GetSQL()
-{
-    return QString();
 }
 
 bool TQBSelectParser::IsSubQueryAlias(const QString& name) const

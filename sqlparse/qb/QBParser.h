@@ -251,6 +251,9 @@ public:
     void SetTableName(const QString& s);
     void SetTableAlias(const QString& s);
     void AdoptColumns(const QStringList& datasetFields);
+    // The table reference of the FROM list, and a procedure's argument list.
+    virtual QString GetText();
+    virtual QString GetArgumentList();
     bool IsBlank() const { return Name.trimmed().isEmpty() && Alias.trimmed().isEmpty(); }
     TQBTableDefs* Tables() const;
 };
@@ -269,6 +272,11 @@ public:
     TQBFieldDef* FindFieldByNumber(int n) const;
     QString MakeUniqueAlias(const QString& base, bool force) const;
     bool HasProcedure() const;
+    // The select list and the FROM clause of the statement.
+    virtual QString GetText();
+    // One join chain of the FROM clause; raises "Cannot build right JOIN expression
+    // for this query" when no order of the tables meets the join kinds.
+    virtual QString WriteJoinChain(const QList<TQBTableDef*>& group);
     void EndUpdate() override;
 
 protected:
@@ -302,6 +310,8 @@ public:
 
     // Raises "Cannot bind JOIN expression" for an alias that names no table.
     void ResolveTables();
+    // The join condition, in brackets.
+    virtual QString GetText();
     void Assign(const TQBCollectionItem& source) override;
 };
 
@@ -523,10 +533,15 @@ public:
     virtual void LoadOperators();
     // The statement text written from the model.
     virtual QString GetSQL();
+    // The statement, or for an empty SELECT its head with an asterisk and FROM.
+    QString GetDisplaySQL();
+    // A date, time or timestamp argument of a procedure as the dialect writes it,
+    // quoted; empty when the user's formats apply.
+    virtual QString FormatDateTimeValue(uint8_t dataType, const QVariant& value) const;
     // An argument-less function call is written with "()".
-    virtual bool WritesEmptyCallBrackets() const { return true; }
+    virtual bool GetEmptyArgumentBrackets() const { return true; }
     // A procedure without argument values is written with "()".
-    virtual bool WritesEmptyProcedureBrackets() const { return true; }
+    virtual bool GetEmptyProcedureBrackets() const { return true; }
     virtual QString GetAliasSeparator() const { return QStringLiteral(" "); }
     // The query is the main query of its builder (true without a builder).
     virtual bool IsMainQuery() const { return true; }
@@ -539,6 +554,8 @@ public:
     // Sets the format by assignment (nothing for the parser's own object).
     void SetScriptFormat(TQBScriptFormat* format);
     bool Destroying() const { return FDestroying; }
+    // "SELECT " with DISTINCT or ALL.
+    QString SelectHead() const;
 
 protected:
     virtual TQBSQLScanner* CreateScanner() { return new TQBSQLScanner(); }

@@ -802,7 +802,7 @@ void TQBSQLScanner::RequoteDottedIdentifier(const QString& text, bool wasQuoted,
 {
     const QChar quote = IdentQuoteChar();
     const bool enclosed = text.size() >= 2 && text.front() == quote && text.back() == quote;
-    if (wasQuoted && QuoteIdentifiers && text.contains(u'.') && text.size() > 1 && !enclosed)
+    if (wasQuoted && GetQuoteIdentifiers() && text.contains(u'.') && text.size() > 1 && !enclosed)
         result = quote + text + quote;
     else
         result = text;
@@ -827,7 +827,7 @@ bool TQBSQLScanner::NeedsQuotes(const QString& text) const
 
 void TQBSQLScanner::QuoteQualifiedName(const QString& text, QString& result) const
 {
-    if (!QuoteIdentifiers || !NeedsQuotes(text)) {
+    if (!GetQuoteIdentifiers() || !NeedsQuotes(text)) {
         result = text;
         return;
     }
@@ -846,8 +846,10 @@ void TQBSQLScanner::QuoteQualifiedName(const QString& text, QString& result) con
         }
     }
     parts << part;
-    for (QString& each : parts)
-        each = QuotedNamePart(UnquotedIdentifier(each));
+    for (QString& each : parts) {
+        const bool enclosed = each.size() >= 2 && each.front() == quote && each.back() == quote;
+        each = QuotedNamePart(enclosed ? UnquotedIdentifier(each) : each);
+    }
     result = parts.join(u'.');
 }
 
@@ -859,7 +861,7 @@ void TQBSQLScanner::QuoteNamePart(const QString& text, QString& result) const
     QString name = text;
     if (text.size() > 2 && text.front() == quote && text.back() == quote)
         name = UnquotedIdentifier(text);
-    if (QuoteIdentifiers && NeedsQuotes(name))
+    if (GetQuoteIdentifiers() && NeedsQuotes(name))
         result = QuoteText(name, quote, quote);
     else
         result = name;

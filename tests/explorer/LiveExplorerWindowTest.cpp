@@ -948,6 +948,8 @@ TEST_F(LiveExplorerWindow, DDLFrameShowsTheServersDefinitionOrWhyItCannot)
     EXPECT_FALSE(Explorer->AssistantFrame()->GetText().contains("SHIPPED"));
     Explorer->RefreshObjectNode("ORDERS", GetObjectKindGroup(2), db);
     ASSERT_EVENTUALLY(Explorer->AssistantFrame() && Explorer->AssistantFrame()->GetText().contains("SHIPPED"), 5000);
+    // The model's text shows at once; the read from the server that follows ends too.
+    ASSERT_EVENTUALLY(!Explorer->IsDatabaseBusy(db), 5000);
 
     UnregisterFormCreator(QStringLiteral("CreateDDLFrame"));
     RemoveExplorerTextHooks();

@@ -13,8 +13,6 @@
 #include "metamodel/project/MetaProject.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
-#include "servers/ClassFactory.h"
-#include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -22,6 +20,7 @@
 #include "subeditors/SubEditorDialogs.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/editors/Editors.h"
@@ -31,7 +30,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -43,18 +41,6 @@ using harlock::test::FbTestEnv;
 using harlock::test::IscTestDb;
 
 namespace {
-
-struct TPrivateStore {
-    struct TFile {
-        QTemporaryDir Dir;
-        QByteArray Saved = qgetenv("HARLOCK_REGISTRY_FILE");
-        TFile() { qputenv("HARLOCK_REGISTRY_FILE", Dir.filePath("registry.sqlite").toLocal8Bit()); }
-        ~TFile() { qputenv("HARLOCK_REGISTRY_FILE", Saved); }
-    } File;
-    TIFServer Server;
-    TIBClassFactory Factory;
-    TServerKindInstaller Installer{&Server, &Factory};
-};
 
 // A window that shows the tab: its collections, its kind and its form storage.
 class TParamHost : public TfmBaseChild, public IParameterFrameHost {
@@ -114,16 +100,8 @@ protected:
     void SetUp() override
     {
         HARLOCK_REQUIRE_FB_SERVER();
-        const FbTestEnv& env = FbTestEnv::get();
-        Db.reset(CreateMetaObject<TIFDatabase>(nullptr));
-        Db->SetAlias("ParamFrame");
-        Db->SetHost(env.host.toUtf8());
-        Db->SetName(Path->toUtf8());
-        Db->SetLogin(env.user.toUtf8());
-        Db->SetPassword(env.password.toUtf8());
-        Db->SetCharSet("UTF8");
-        Db->ClearModifications(false);
-        ASSERT_TRUE(Db->Connect());
+        Db = harlock::test::ConnectTestDatabase("ParamFrame", *Path);
+        ASSERT_TRUE(Db);
         for (int kind : {ifobDomain, ifobTable, ifobView, ifobProcedure, ifobFunction})
             Db->GetObjectCollection(kind)->Refresh();
         Procedure = qobject_cast<TIFProcedure*>(Db->FindProcedure("P", true));
@@ -201,7 +179,7 @@ protected:
     }
 
     static QString* Path;
-    TPrivateStore Store;
+    harlock::test::TSubEditorTestStore Store;
     std::unique_ptr<TIFDatabase> Db;
     TIFProcedure* Procedure = nullptr;
     std::unique_ptr<TParamHost> Host;

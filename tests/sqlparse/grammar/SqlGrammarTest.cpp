@@ -181,6 +181,8 @@ TEST(SqlGrammar, StatementsTheServerRuns)
         "select not x from tb",
         "select 1 = 1 = true from rdb$database",
         "select not false is true is unknown from rdb$database",
+        // q-literals delimited by a letter or a digit
+        "select q'qxq', Q'Za''bZ', q'1 2 1' from t2",
         // an introducer before a hex string, TYPE OF in a CAST, hexadecimal numbers
         "select _utf8 x'41', _UTF8 'Z' from t2",
         "select cast('a' as type of column tb.c) from rdb$database",
