@@ -361,9 +361,8 @@ QString MakeNewFieldName(const QString& tableName, TIFDatabase* database)
 {
     TTableSubItemTemplates* templates = TableSubItemTemplates();
     const QString pattern = templates ? QString::fromUtf8(templates->FieldName) : QString();
-    const IServerKind* kind = GetServerKind();
-    QString name = kind ? kind->MakeNameFromTemplate(pattern, tableName) : pattern;
-    name = FillName(name, tableName, QString(), database);
+    // The column template itself: the server kind's template routine names triggers.
+    const QString name = FillName(ReplaceOwnerName(pattern, tableName), tableName, QString(), database);
     if (!database)
         return name;
     TIFTable* table = database->FindTable(tableName.toUtf8(), false);

@@ -25,7 +25,7 @@ namespace harlock {
 
 namespace {
 
-constexpr int PageRole = Qt::UserRole + 0x2B;
+constexpr int PageRole = TfmDialogTree::NodePageRole;
 constexpr int DefaultCategoryImage = 489;
 
 QPointer<QWidget>& FindOptionFrame()

@@ -30,6 +30,8 @@ class TfmDialogTree : public TfmDialog {
 public:
     static constexpr int FindOptionTag = 100000;
     static constexpr int MinRowHeight = 18;
+    // The item role of a category node that holds its page index.
+    static constexpr int NodePageRole = Qt::UserRole + 0x2B;
 
     explicit TfmDialogTree(QWidget* parent = nullptr);
     ~TfmDialogTree() override;

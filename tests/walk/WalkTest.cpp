@@ -61,6 +61,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
@@ -672,6 +673,68 @@ TEST_F(Walk, S07b_NewIndexFromTheExplorer)
     EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("IDX_COUNTRY on COUNTRY"), indices) != nullptr; }, 10000,
                         QStringLiteral("the IDX_COUNTRY node")))
         << ChildCaptions(indices).join(QStringLiteral(", ")).toStdString();
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
+    Road().Shot();
+}
+
+// From the Fields folder of a table the explorer's New Object opens the column editor with
+// the proposed name; a VARCHAR column with NOT NULL off and a default reaches the server
+// through the compile dialog.
+TEST_F(Walk, S07c_NewColumnFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* fields = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (fields = FindNode(Tree(), QStringLiteral("Fields"), country)) != nullptr; },
+                        10000, QStringLiteral("the Fields folder of COUNTRY")))
+        << ChildCaptions(country).join(QStringLiteral(", ")).toStdString();
+    Activate(Tree());
+    Tree()->scrollToItem(fields);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(fields).center());
+    QString proposed;
+    TModalAnswer editor(QStringLiteral("the column editor"), ByObjectName(QStringLiteral("fmAddColumn")),
+                        [&proposed](QWidget* window) {
+                            auto* name = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                            auto* type = window->findChild<QComboBox*>(QStringLiteral("cbType"));
+                            auto* length = window->findChild<QSpinBox*>(QStringLiteral("edLen"));
+                            if (!name || !type || !length)
+                                return;
+                            proposed = name->text();
+                            Type(name, QStringLiteral("NOTE"));
+                            type->setCurrentIndex(type->findText(QStringLiteral("VARCHAR")));
+                            length->setValue(30);
+                            Road().ShotWindow(window, QStringLiteral("column-editor"));
+                            PressButton(window, QStringLiteral("OK"));
+                        });
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("column-compile")));
+    compile.SetOptional();
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(editor.Wait());
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_EQ(proposed, QStringLiteral("COUNTRY_FLD"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select f.rdb$field_type || ':' || f.rdb$character_length from "
+                                                "rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                                                "rf.rdb$field_source where rf.rdb$relation_name = 'COUNTRY' and "
+                                                "rf.rdb$field_name = 'NOTE'")),
+              QStringLiteral("37:30"));
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("NOTE"), fields) ||
+                                     FindNode(Tree(), QStringLiteral("NOTE on COUNTRY"), fields); }, 10000,
+                        QStringLiteral("the NOTE node")))
+        << ChildCaptions(fields).join(QStringLiteral(", ")).toStdString();
     GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
     Road().Shot();
 }
