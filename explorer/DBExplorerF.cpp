@@ -1959,6 +1959,7 @@ void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
     const int32_t kind = object->Kind;
     auto failed = std::make_shared<bool>(false);
     QThread* worker = QThread::create([item, failed, model = database.data()] {
+        const TWorkerScope counted;
         try {
             const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
             item->Refresh();

@@ -10,6 +10,7 @@
 #include "platform/Registry.h"
 #include "servers/BaseServer.h"
 #include "servers/IFServer.h"
+#include "servers/LoginF.h"
 #include "settings/BaseOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
@@ -1902,6 +1903,31 @@ void TfmBaseSQLScript::DatabaseDropped(const QString& alias, const QString&)
 
 bool TfmBaseSQLScript::SelectCodePage(const QString&, uint8_t&)
 {
+    return true;
+}
+
+TIFDatabase* TfmBaseSQLScript::FindRegisteredDatabase(const QString& alias)
+{
+    if (alias.isEmpty())
+        return nullptr;
+    for (TIFDatabase* db : Registered())
+        if (QString::fromUtf8(db->GetAlias()).compare(alias, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+bool TfmBaseSQLScript::AskLogin(const QString& database, QString& login, QString& password,
+                                bool& storePassword)
+{
+    QStringList params{QStringLiteral("user_name=") + login};
+    if (!AskParamsLogin(database, params, storePassword))
+        return false;
+    for (const QString& line : params) {
+        if (line.startsWith(QLatin1String("user_name=")))
+            login = line.mid(10);
+        else if (line.startsWith(QLatin1String("password=")))
+            password = line.mid(9);
+    }
     return true;
 }
 

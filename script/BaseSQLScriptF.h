@@ -92,6 +92,8 @@ public:
     void AfterCreateDatabase(TBaseStatement* statement, TScriptDatabase* database) override;
     void DatabaseDropped(const QString& alias, const QString& connection) override;
     bool SelectCodePage(const QString& file, uint8_t& charset) override;
+    bool AskLogin(const QString& database, QString& login, QString& password,
+                  bool& storePassword) override;
     void AddTreeItems(const std::vector<TScriptTreeItem>& items) override;
 
     // ---- Virtual operations ----
@@ -196,6 +198,8 @@ public:
     // The hosts and databases of the registrations as a run copies them.
     virtual void FillRunRequest(TScriptRunRequest& request);
     static TScriptRunSettings RunSettingsOf(TIFDatabase* database);
+    // The registered database of an alias, or none.
+    static TIFDatabase* FindRegisteredDatabase(const QString& alias);
 
     // ---- Destination ----
     QString DestinationHost() const { return FHostText; }

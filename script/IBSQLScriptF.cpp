@@ -4,12 +4,14 @@
 #include "script/ShowSQLF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "metamodel/core/MetaRepository.h"
 #include "servers/BaseServer.h"
+#include "servers/IFEditorHelpers.h"
 #include "servers/IFErrors.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseMainF.h"
@@ -19,6 +21,7 @@
 #include "shell/dialogs/BaseCompileF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/BaseEditFm.h"
+#include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/navbar/NavBar.h"
@@ -54,6 +57,47 @@ TfmIBSQLScript::TfmIBSQLScript(QWidget* parent) : TfmBaseSQLScript(parent)
     ngGeneral->AddLink(autoDDL);
     for (TNavBarItem* it : links)
         ngGeneral->AddLink(it);
+}
+
+TfmIBSQLScript::~TfmIBSQLScript()
+{
+    ReleasePreparedHost();
+}
+
+void TfmIBSQLScript::ReleasePreparedHost()
+{
+    if (FPreparedHost)
+        ReleaseHostSecurityDatabase(FPreparedHost);
+    FPreparedHost = nullptr;
+}
+
+void TfmIBSQLScript::BeforeStatement(TBaseStatement* statement, TScriptDatabase* database)
+{
+    TfmBaseSQLScript::BeforeStatement(statement, database);
+    if (!statement || statement->GetKind() != skCreateDatabase)
+        return;
+    ReleasePreparedHost();
+    TIFDatabase* registered = database ? FindRegisteredDatabase(database->Alias()) : nullptr;
+    if (!registered)
+        registered = qobject_cast<TIFDatabase*>(GetDatabase());
+    if (TIFHost* host = registered ? FindDatabaseHost(registered) : nullptr) {
+        PrepareHostSecurityDatabase(host);
+        FPreparedHost = host;
+    }
+}
+
+void TfmIBSQLScript::AfterStatement(TBaseStatement* statement, TScriptDatabase* database)
+{
+    TfmBaseSQLScript::AfterStatement(statement, database);
+    if (statement && statement->GetKind() == skCreateDatabase)
+        ReleasePreparedHost();
+}
+
+void TfmIBSQLScript::BeforeRun()
+{
+    // A host a failed run left prepared gets its own security database back.
+    ReleasePreparedHost();
+    TfmBaseSQLScript::BeforeRun();
 }
 
 void TfmIBSQLScript::FormCreate()

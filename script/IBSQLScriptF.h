@@ -3,7 +3,10 @@
 // The SQL Script window of InterBase and Firebird: its threads, the AutoDDL switch and the
 // question about the transactions a script leaves open.
 
+#include "ibmodel/IBHostMeta.h"
 #include "script/BaseSQLScriptF.h"
+
+#include <QPointer>
 
 namespace harlock {
 
@@ -11,6 +14,7 @@ class TfmIBSQLScript : public TfmBaseSQLScript {
     Q_OBJECT
 public:
     explicit TfmIBSQLScript(QWidget* parent = nullptr);
+    ~TfmIBSQLScript() override;
 
     bool UsesDirectStatementHandlers() const override { return true; }
     bool NeedsCompleteParse() const override { return true; }
@@ -27,6 +31,12 @@ public:
     void EndTransactions(const QStringList& names, bool errorOccurred, bool rollbackOnError,
                          bool autoCommitOpened, bool& commit) override;
 
+    void BeforeStatement(TBaseStatement* statement, TScriptDatabase* database) override;
+    void AfterStatement(TBaseStatement* statement, TScriptDatabase* database) override;
+    void BeforeRun() override;
+    // The host whose security database is prepared for a CREATE DATABASE, or none.
+    TIFHost* PreparedHost() const { return FPreparedHost; }
+
     bool AutoDDL() const { return FAdvOptions & ibsoAutoDDL; }
     TIBScriptOptions AdvOptions() const { return FAdvOptions; }
     void SetAdvOptions(TIBScriptOptions options);
@@ -41,8 +51,10 @@ protected:
 private:
     void ShowAutoDDLState();
     void ReadAdvOptions();
+    void ReleasePreparedHost();
 
     TIBScriptOptions FAdvOptions = ibsoAutoDDL | ibsoAutoCommitOpened;
+    QPointer<TIFHost> FPreparedHost;
 };
 
 // The creator "CreateSQLScript", the explorer's opener "OpenSQLScriptWindow", the main

@@ -77,6 +77,35 @@ bool IsLimitError(const EFIBError& error)
            text.contains(QLatin1String("limit")) || text.contains(QLatin1String("exceeds"));
 }
 
+// The text without its TRANSACTION clause, which only the script knows: the
+// statement runs on the transaction the clause names.
+QString WithoutTransactionClause(const TIFDMLStatement* dml, const QString& text)
+{
+    if (!dml || !dml->HasTransactionClause())
+        return text;
+    const QString word = QStringLiteral("TRANSACTION");
+    const qsizetype expected = qsizetype(dml->TransactionStart() - dml->StartPosition);
+    qsizetype at = text.indexOf(word, std::max<qsizetype>(0, expected - 2), Qt::CaseInsensitive);
+    if (at < 0 || at > expected + 2)
+        at = text.indexOf(word, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    qsizetype end = at + word.size();
+    while (end < text.size() && text.at(end).isSpace())
+        ++end;
+    if (end < text.size() && text.at(end) == u'"') {
+        const qsizetype close = text.indexOf(u'"', end + 1);
+        if (close < 0)
+            return text;
+        end = close + 1;
+    } else {
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == u'_' ||
+                                     text.at(end) == u'$'))
+            ++end;
+    }
+    return text.left(at) + u' ' + text.mid(end);
+}
+
 bool IsCancelError(const EFIBError& error)
 {
     return error.IBErrorCode() == isc_cancelled;
@@ -117,6 +146,7 @@ TIBScript::TIBScript()
 
 TIBScript::~TIBScript()
 {
+    StopCanceller();
     FHeld.clear();
     FShapes.clear();
 }
@@ -157,6 +187,7 @@ void TIBScript::ResetState()
 
 void TIBScript::FinishRun(bool stopped)
 {
+    StopCanceller();
     EndConnection(stopped);
     ResetShapes();
     TBaseScript::FinishRun(stopped);
@@ -178,10 +209,43 @@ bool TIBScript::IsConnectStatement(int32_t kind)
 void TIBScript::Cancel()
 {
     std::lock_guard<std::mutex> guard(FCallLock);
-    // A request that finds the call just ended is kept for the statement's next
-    // call; the run stops before it anyway.
-    if (FCallDatabase && FCallHandle)
+    if (FCancelling || FCanceller.joinable())
+        return;
+    FCancelling = true;
+    FCancellerStop = false;
+    FCanceller = std::thread([this] { CancelLoop(); });
+}
+
+void TIBScript::CancelLoop()
+{
+    std::unique_lock<std::mutex> lock(FCallLock);
+    while (!FCancellerStop) {
+        if (!FCallDatabase || !FCallHandle || FCallSerial == FCancelledSerial) {
+            FCallChanged.wait(lock);
+            continue;
+        }
+        const auto due = FCallStart + MinCancelAge;
+        if (std::chrono::steady_clock::now() < due) {
+            FCallChanged.wait_until(lock, due);
+            continue;
+        }
+        // A call not yet under way keeps the cancel and fails as it starts.
         FCallDatabase->CancelStatement(FCallHandle, true);
+        FCancelledSerial = FCallSerial;
+    }
+}
+
+void TIBScript::StopCanceller()
+{
+    {
+        std::lock_guard<std::mutex> guard(FCallLock);
+        FCancellerStop = true;
+    }
+    FCallChanged.notify_all();
+    if (FCanceller.joinable() && FCanceller.get_id() != std::this_thread::get_id())
+        FCanceller.join();
+    std::lock_guard<std::mutex> guard(FCallLock);
+    FCancelling = false;
 }
 
 // Marks a query's call for Cancel while it runs.
@@ -190,9 +254,14 @@ public:
     TCallMark(TIBScript& script, TFIBQuery& query) : FScript(script)
     {
         query.AllocateHandle();
-        std::lock_guard<std::mutex> guard(FScript.FCallLock);
-        FScript.FCallDatabase = query.Database();
-        FScript.FCallHandle = *query.Handle();
+        {
+            std::lock_guard<std::mutex> guard(FScript.FCallLock);
+            FScript.FCallDatabase = query.Database();
+            FScript.FCallHandle = *query.Handle();
+            ++FScript.FCallSerial;
+            FScript.FCallStart = std::chrono::steady_clock::now();
+        }
+        FScript.FCallChanged.notify_all();
     }
     ~TCallMark()
     {
@@ -417,7 +486,7 @@ void TIBScript::DataStatement(TIFCompileStatement* statement)
     FQuery->Close();
     FQuery->SetDatabase(db->GetFIBDatabase());
     FQuery->SetTransaction(transaction);
-    const QString text = StatementText(statement);
+    const QString text = WithoutTransactionClause(dml, StatementText(statement));
     const int32_t kind = statement->GetKind();
     // INSERT, UPDATE and DELETE without parameters or RETURNING run at once.
     const bool immediate = !BlobFile() && kind >= skInsert && kind <= skDelete &&

@@ -7,11 +7,14 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
+#include <thread>
 
 namespace harlock {
 
@@ -74,6 +77,11 @@ public:
     int MaxBatchRows = 256;
     // INPUT nesting limit.
     static constexpr int MaxInputDepth = 16;
+    // A call is cancelled on the server only once it has run this long: the
+    // server can lose the answer to a request whose cancel reaches it together
+    // with the request, and the client then waits for ever. A shorter call ends
+    // by itself and the run stops before the next one.
+    static constexpr std::chrono::milliseconds MinCancelAge{50};
 
     // Called in the GUI thread when a connection ends with transactions open;
     // commit is to be set to true to commit them, false to roll them back.
@@ -112,6 +120,9 @@ private:
     TFIBTransaction* FindTransaction(const QString& name, bool raise);
     void RequireDatabase() const;
     void RunInMainThread(const std::function<void()>& call);
+    // Sends the cancel of each call once it is old enough (see MinCancelAge).
+    void CancelLoop();
+    void StopCanceller();
 
     void GenericExecute(const QString& text);
     void ExecuteText(TFIBQuery& query, const QString& text, bool immediate);
@@ -151,6 +162,14 @@ private:
     std::mutex FCallLock;
     TpFIBDatabase* FCallDatabase = nullptr;
     isc_stmt_handle FCallHandle = 0;
+    // Which call is marked (counts up) and since when; the call last cancelled.
+    uint64_t FCallSerial = 0;
+    uint64_t FCancelledSerial = 0;
+    std::chrono::steady_clock::time_point FCallStart;
+    std::condition_variable FCallChanged;
+    bool FCancelling = false;
+    bool FCancellerStop = false;
+    std::thread FCanceller;
     int FInputDepth = 0;
     QString FInputFolder;
     QStringList FInputStack;

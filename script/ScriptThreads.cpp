@@ -201,8 +201,17 @@ bool TBatchThread::Prepare(const TScriptRunRequest& request)
         notice.LogText = text;
         window->Notices().Push(std::move(notice));
     };
-    FScript->OnAskLogin = [window](TScriptRunDatabase*, QString& login, QString& password) {
-        return window && window->AskLogin(login, password);
+    FScript->OnAskLogin = [window](TScriptRunDatabase* database, QString& login,
+                                   QString& password) {
+        if (!window)
+            return false;
+        bool store = database && database->StoresPassword();
+        if (!window->AskLogin(database ? database->ConnectionString() : QString(), login,
+                              password, store))
+            return false;
+        if (database)
+            database->SetStorePasswords(store);
+        return true;
     };
     return true;
 }

@@ -91,8 +91,13 @@ public:
     // Before and after a CREATE DATABASE statement.
     virtual void BeforeCreateDatabase(TBaseStatement* statement, TScriptDatabase* database) {}
     virtual void AfterCreateDatabase(TBaseStatement* statement, TScriptDatabase* database) {}
-    // The login for CREATE DATABASE without USER and PASSWORD; false cancels.
-    virtual bool AskLogin(QString& login, QString& password) { return false; }
+    // The login for CREATE DATABASE without USER and PASSWORD of the database named
+    // (its connection string); storePassword in and out; false cancels.
+    virtual bool AskLogin(const QString& database, QString& login, QString& password,
+                          bool& storePassword)
+    {
+        return false;
+    }
     // Transactions open at the end of a connection: commit or roll back.
     virtual void EndTransactions(const QStringList& names, bool errorOccurred, bool rollbackOnError,
                                  bool autoCommitOpened, bool& commit)

@@ -1,5 +1,6 @@
 #include "shell/BaseDBDependF.h"
 
+#include "platform/Quit.h"
 #include "shell/ChildWindowOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/WaitingFm.h"
@@ -570,6 +571,8 @@ bool ConnectDatabaseInWorker(TMetaDatabase* database, QString* error, QWidget* w
     };
     auto result = std::make_shared<TResult>();
     QThread* worker = QThread::create([database, result]() {
+        // A connect left behind by a cancel still holds the database: the end waits for it.
+        const TWorkerScope counted;
         try {
             result->connected = DatabaseConnector ? DatabaseConnector(database) : database->Connect();
         } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "subeditors/DependencyFm.h"
 
+#include "platform/Quit.h"
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -181,6 +182,8 @@ TIBDependencyThread::TIBDependencyThread(TIFDatabase* database, const QString& n
 
 void TIBDependencyThread::run()
 {
+    // The end of the program waits for the analysis before it frees the database.
+    const TWorkerScope counted;
     try {
         std::lock_guard<std::recursive_mutex> lock(ModelLock(FDatabaseKey));
         // A stopped run does not touch the database: its owner may free it once it holds the lock.

@@ -24,14 +24,33 @@ inline QByteArray InsertLine(long i, const char* table)
         .toUtf8();
 }
 
+// Writes all of data or throws: a script cut by a full disk would fail in the run
+// with a parse error far from its cause.
+inline void WriteAll(QFile& f, const QByteArray& data)
+{
+    if (f.write(data) != data.size())
+        throw std::runtime_error("cannot write the script " + f.fileName().toStdString() + ": " +
+                                 f.errorString().toStdString());
+}
+
+// Closes the file and throws when what it buffered could not be written.
+inline void CloseScript(QFile& f)
+{
+    if (!f.flush())
+        throw std::runtime_error("cannot write the script " + f.fileName().toStdString() + ": " +
+                                 f.errorString().toStdString());
+    f.close();
+}
+
 inline void WriteScript(const QString& path, long rows)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the script");
     for (long i = 0; i < rows; ++i)
-        f.write(InsertLine(i, "EXEC_BENCH"));
-    f.write("commit;\n");
+        WriteAll(f, InsertLine(i, "EXEC_BENCH"));
+    WriteAll(f, "commit;\n");
+    CloseScript(f);
 }
 
 inline void ExecuteSql(TpFIBDatabase& db, const QString& sql)

@@ -50,12 +50,13 @@ void WriteBigScript(const QString& path, long mb)
         if (i % 10000 == 9999)
             chunk += "commit;\n";
         if (chunk.size() > (1 << 20)) {
-            f.write(chunk);
+            bench::WriteAll(f, chunk);
             chunk.clear();
         }
     }
-    f.write(chunk);
-    f.write("commit;\n");
+    bench::WriteAll(f, chunk);
+    bench::WriteAll(f, "commit;\n");
+    bench::CloseScript(f);
 }
 
 // One executor run; from the file, or over the text parsed in another thread.

@@ -63,6 +63,7 @@ const QStringList& AllSlots()
         kCreateReportViewer,
         kCreateReportWizard,
         kCreateSQLBuilder,
+        kModalSQLBuilder,
         kCreateSQLEditor,
         kCreateSQLScript,
         kCreateSelectDBObject,

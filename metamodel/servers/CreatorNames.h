@@ -81,6 +81,8 @@ inline const QString kCreateReportView = QStringLiteral("CreateReportView");
 inline const QString kCreateReportViewer = QStringLiteral("CreateReportViewer");
 inline const QString kCreateReportWizard = QStringLiteral("CreateReportWizard");
 inline const QString kCreateSQLBuilder = QStringLiteral("CreateSQLBuilder");
+// The modal query builder: request "Database", "SQL" in and out, "Accepted" out.
+inline const QString kModalSQLBuilder = QStringLiteral("ModalSQLBuilder");
 inline const QString kCreateSQLEditor = QStringLiteral("CreateSQLEditor");
 inline const QString kCreateSQLScript = QStringLiteral("CreateSQLScript");
 inline const QString kCreateSelectDBObject = QStringLiteral("CreateSelectDBObject");

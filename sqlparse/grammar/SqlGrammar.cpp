@@ -445,6 +445,27 @@ bool IsSelectText(const QString& text)
     return FindSectionDeep(parser.RootSection(), "Select") != nullptr;
 }
 
+void CheckSelectSyntax(const QString& text, TPrecompilerError& error)
+{
+    error = TPrecompilerError{QString(), -1, -1};
+    QMutexLocker lock(&SharedSqlParserLock());
+    TCommonParser& parser = SharedSqlParser();
+    if (!parser.Parse(SqlTo8Bit(text))) {
+        fillParseError(parser, text, error, true);
+        return;
+    }
+    if (FindSectionDeep(parser.RootSection(), "Select"))
+        return;
+    // Another statement: the error stands at its first character.
+    const qsizetype at = std::max<qsizetype>(0, text.indexOf(QRegularExpression(QStringLiteral("\\S"))));
+    error.Line = int(text.left(at).count(QLatin1Char('\n'))) + 1;
+    error.Column = int(at - text.lastIndexOf(QLatin1Char('\n'), at - 1));
+    error.ErrorText = ParserLocalizedText(QStringLiteral("idsPrecompilerError"),
+                                          QStringLiteral("Precompiler Error: %s"))
+                          .replace(QLatin1String("%s"),
+                                   QLatin1Char('\'') + text.mid(at, 1) + QLatin1String("'."));
+}
+
 bool HasWithClause(const QString& text, bool& parseFailed)
 {
     QString t = RemoveSqlComments(text).trimmed();

@@ -46,6 +46,9 @@ bool AnalyzeViewDefinition(const QObject* object, QString& viewName, QStringList
                            QStringList& tables, QStringList& body);
 bool GetSelectTableNames(const QString& text, QStringList& list);
 bool IsSelectText(const QString& text);
+// Parses the text as a SELECT statement. On success the error's text is empty; on failure it
+// holds the line and column (1-based) and "Precompiler Error: '<character>'.".
+void CheckSelectSyntax(const QString& text, TPrecompilerError& error);
 bool HasWithClause(const QString& text, bool& parseFailed);
 void GetSingleTableColumns(const QString& text, QStringList& list, bool& parseFailed,
                            QString& table);

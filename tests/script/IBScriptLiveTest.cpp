@@ -5,6 +5,7 @@
 #include "sqlparse/script/IBParser.h"
 #include "tests/script/ScriptTestRun.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ struct TScriptCase {
     const char* query;
     const char* rows;   // "|"-joined values, rows joined by " / "
     const char* errors; // messages joined by " / " (a message is matched by its start)
+    TBaseScriptOptions options = bsoAutostart | bsoAutoConnect;
 };
 
 TEST(IBScriptLive, ScriptsLeaveTheirEffects)
@@ -48,6 +50,15 @@ TEST(IBScriptLive, ScriptsLeaveTheirEffects)
         {"a COMMIT of an ended transaction",
          "SET TRANSACTION T2;\nCOMMIT TRANSACTION T2;\nCOMMIT TRANSACTION T2;",
          "select 1 from rdb$database", "1", "Transaction `T2` not found"},
+        {"a data statement's transaction made under autostart",
+         "CREATE TABLE N (X INTEGER);\nCOMMIT;\nINSERT TRANSACTION TX INTO N VALUES (1);\n"
+         "COMMIT TRANSACTION TX;\nupdate transaction \"tx 2\" n set x = x + 1;\n"
+         "COMMIT TRANSACTION \"tx 2\";",
+         "select x from n", "2", ""},
+        {"a data statement naming an unknown transaction without autostart",
+         "SET TRANSACTION;\nCREATE TABLE N (X INTEGER);\nCOMMIT;\nSET TRANSACTION;\n"
+         "INSERT TRANSACTION TX INTO N VALUES (1);",
+         "select count(*) from n", "0", "Transaction `TX` not found", bsoAutoConnect},
         {"COMMENT ON",
          "CREATE TABLE C (X INTEGER);\nCOMMENT ON TABLE C IS 'the table';",
          "select rdb$description from rdb$relations where rdb$relation_name = 'C'", "the table",
@@ -66,6 +77,7 @@ TEST(IBScriptLive, ScriptsLeaveTheirEffects)
         TScratchDb db(QStringLiteral("script_case"));
         ASSERT_TRUE(db.Ok) << db.Db.error().toStdString();
         TScriptTestRun run(db.Path);
+        run.Script.Options = c.options;
         run.RunText(QString::fromUtf8(c.script));
         EXPECT_EQ(Joined(db.Rows(QString::fromUtf8(c.query))).toStdString(), c.rows);
         const QStringList expected =
@@ -228,6 +240,27 @@ TEST(IBScriptLive, InputRunsAFileAndRestoresTheState)
     EXPECT_EQ(Joined(db.Rows(QStringLiteral("select count(*) from rdb$relations where "
                                             "rdb$relation_name in ('NOT_RUN', 'SELF1')"))),
               QStringLiteral("1"));
+}
+
+TEST(IBScriptLive, ABinaryFileGivesOneMessageAndRunsNothing)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    TScratchDb db(QStringLiteral("script_binary"));
+    ASSERT_TRUE(db.Ok);
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes += char((i * 7919 + 13) % 256);
+    bytes += "\n;\nCREATE TABLE AFTER_BINARY (X INTEGER);\n";
+    TScriptTestRun run(db.Path);
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    run.Script.Run(&buffer, nullptr);
+    ASSERT_EQ(run.Errors.size(), 1) << Joined(run.Errors).toStdString();
+    EXPECT_FALSE(run.Errors.at(0).trimmed().isEmpty());
+    EXPECT_EQ(run.Executed - run.Failed, 0);
+    EXPECT_EQ(Joined(db.Rows(QStringLiteral(
+                  "select count(*) from rdb$relations where rdb$relation_name = 'AFTER_BINARY'"))),
+              QStringLiteral("0"));
 }
 
 TEST(IBScriptLive, UsersReachTheSecurityDatabase)

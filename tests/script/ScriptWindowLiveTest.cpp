@@ -7,9 +7,12 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaObjects.h"
 #include "platform/fib/FibDatabase.h"
+#include "servers/LoginF.h"
 #include "widgets/core/Actions.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -302,6 +305,69 @@ TEST_F(ScriptWindowLiveTest, CreatedDatabasesAreOfferedAndDroppedOnesUnregistere
     }
     window->SetClosingFlag(true);
     delete window;
+}
+
+TEST_F(ScriptWindowLiveTest, CreateDatabaseWithoutPasswordAsksTheLogin)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    const FbTestEnv& env = FbTestEnv::get();
+    TScratchDb scratch(QStringLiteral("window_login"));
+    ASSERT_TRUE(scratch.Ok);
+    // A login whose password holds a quote.
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("create or alter user SCR79W password 'w''ord'")))
+        << scratch.Db.error().toStdString();
+    ASSERT_TRUE(scratch.Db.exec(QStringLiteral("grant create database to user SCR79W")));
+    const struct {
+        bool Accept;
+        const char* Message;
+    } cases[] = {{true, ""}, {false, "Operation aborted"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Accept);
+        const QString path = env.newDatabasePath(QStringLiteral("window_prompted"));
+        QStringList asked;
+        LoginDialogRunHook = [&](TfmLoginDialog* dialog) {
+            // The information text is wrapped at the label's width.
+            QString info = dialog->laInfo->text();
+            info.remove(u' ').remove(u'\n').remove(u'\r');
+            asked << info + u'|' + dialog->edUser->text();
+            dialog->edUser->setText(QStringLiteral("SCR79W"));
+            dialog->edPassword->setText(QStringLiteral("w'ord"));
+            return int(c.Accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+        TfmIBSQLScript* window = OpenOn(
+            scratch, QStringLiteral("CREATE DATABASE '%1:%2' USER 'NOBODY';\nCREATE TABLE AFTER_CREATE (A INTEGER);\n")
+                         .arg(env.host, path));
+        window->OnSelectDatabasesToRegister = [](QStringList& aliases) { aliases.clear(); };
+        window->aExecute->trigger();
+        ASSERT_TRUE(WaitRun(window));
+        LoginDialogRunHook = nullptr;
+        // The prompt names the database and starts from the statement's USER.
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.at(0).contains(path)) << asked.at(0).toStdString();
+        EXPECT_TRUE(asked.at(0).endsWith(QStringLiteral("|NOBODY"))) << asked.at(0).toStdString();
+        IscTestDb made;
+        const bool exists = made.attach(env.remote(path));
+        EXPECT_EQ(exists, c.Accept);
+        if (c.Accept) {
+            EXPECT_TRUE(window->MessageTexts().isEmpty()) << window->MessageTexts().join(u'\n').toStdString();
+            QList<QStringList> rows;
+            ASSERT_TRUE(made.query(QStringLiteral("select trim(rdb$owner_name) from rdb$relations "
+                                                  "where rdb$relation_name = 'AFTER_CREATE'"),
+                                   &rows));
+            EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("SCR79W")}}));
+            made.drop();
+        } else {
+            // The statement fails; nothing after it runs.
+            ASSERT_EQ(window->MessageTexts().size(), 1);
+            EXPECT_TRUE(window->MessageTexts().at(0).contains(QLatin1String(c.Message)))
+                << window->MessageTexts().at(0).toStdString();
+            EXPECT_EQ(MessageNumbers(window), QStringList{QStringLiteral("1")});
+            EXPECT_EQ(Tables(scratch), QString());
+        }
+        window->SetClosingFlag(true);
+        delete window;
+    }
+    scratch.Db.exec(QStringLiteral("drop user SCR79W"));
 }
 
 TEST_F(ScriptWindowLiveTest, CancelStopsALongRunWithinASecond)

@@ -1244,6 +1244,60 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
 }
 
+TEST_F(Walk, S19f_CreateADatabaseFromAScriptWithTheLoginAsked)
+{
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString path = env.newDatabasePath(QStringLiteral("walk-script-created"));
+    Activate(Main());
+    QTest::keyClick(Main(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+    TfmIBSQLScript* script = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (script = FindFormByClass<TfmIBSQLScript>()) != nullptr; }, 10000,
+                        QStringLiteral("the SQL Script window")));
+    QWidget* memo = script->frmEdit->smmEdit();
+    QTest::mouseClick(memo, Qt::LeftButton);
+    // No PASSWORD: the run asks the login.
+    QTest::keyClicks(memo, QStringLiteral("CREATE DATABASE '%1:%2' USER '%3';\rCREATE TABLE WALK_CREATED (A INTEGER);\r")
+                               .arg(env.host, path, env.user));
+    TModalAnswer login(QStringLiteral("the login of the new database"), ByObjectName(QStringLiteral("fmLoginDialog")),
+                       [&](QWidget* dialog) {
+                           Road().ShotWindow(dialog, QStringLiteral("login"));
+                           auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("edPassword"));
+                           ASSERT_NE(password, nullptr);
+                           Type(password, env.password);
+                           PressButton(dialog, QStringLiteral("OK"));
+                       });
+    // The new database is offered for registration; Cancel registers nothing.
+    TModalAnswer offer(QStringLiteral("the offer to register the new database"),
+                       ByObjectName(QStringLiteral("fmBaseAfterExecScript")), [&](QWidget* dialog) {
+                           Road().ShotWindow(dialog, QStringLiteral("register"));
+                           PressButton(dialog, QStringLiteral("Cancel"));
+                       });
+    // The end-of-run box, when the settings ask for it.
+    TModalAnswer done(QStringLiteral("the end-of-run box"), ByText(QStringLiteral("Done")), Press(QStringLiteral("OK")));
+    done.SetOptional();
+    Activate(memo);
+    QTest::keyClick(memo, Qt::Key_F9);
+    EXPECT_TRUE(login.Wait());
+    EXPECT_TRUE(offer.Wait());
+    done.Wait();
+    ASSERT_TRUE(WaitFor([&] { return !script->IsRunning(); }, 30000, QStringLiteral("the script run to end")));
+    EXPECT_TRUE(script->MessageTexts().isEmpty()) << script->MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(script->SummaryText(), QStringLiteral("Done"));
+    test::IscTestDb created;
+    ASSERT_TRUE(created.attach(env.remote(path)));
+    QList<QStringList> rows;
+    ASSERT_TRUE(created.query(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'WALK_CREATED'"),
+                              &rows));
+    EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("1")}}));
+    created.drop();
+    TModalAnswer save(QStringLiteral("the save question"), ByText(QStringLiteral("Save changes?")),
+                      Press(QStringLiteral("No")));
+    QPointer<TfmIBSQLScript> closing(script);
+    CloseWindow(script);
+    EXPECT_TRUE(save.Wait());
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the script window to close")));
+}
+
 TEST_F(Walk, S20_DisconnectWithAPendingChangeAsks)
 {
     const QString sql = QStringLiteral("select phone_ext from employee where emp_no = 4");

@@ -435,3 +435,34 @@ TEST(SqlGrammar, ViewColumnListAndNormalize)
     EXPECT_EQ(RemoveSqlComments("a /* x */ '--y' -- z\nb"), "a   '--y' \nb");
     EXPECT_EQ(TrimCrLfPairs("\r\n\r\nab\r\n"), "ab");
 }
+
+TEST(SqlGrammar, CheckSelectSyntaxGivesThePlaceOfTheFault)
+{
+    struct Case {
+        const char* text;
+        int line, column; // 0: no error
+    };
+    const Case cases[] = {
+        {"select a from t", 0, 0},
+        {"select a\nfrom t\nwhere a = 1", 0, 0},
+        {"select a from t;", 0, 0},
+        {"select ID,\n  NAME,\n  , X FROM T", 3, 3},
+        {"select a,\nfrom t", 2, 5},
+        // Another statement fails where it stops being a SELECT.
+        {"  drop table t", 1, 4},
+        {"\n  delete from t", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPrecompilerError error{"stale", 9, 9};
+        CheckSelectSyntax(QString::fromLatin1(c.text), error);
+        if (c.line == 0) {
+            EXPECT_TRUE(error.ErrorText.isEmpty()) << error.ErrorText.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error.Line, c.line);
+        EXPECT_EQ(error.Column, c.column);
+        EXPECT_TRUE(error.ErrorText.startsWith("Precompiler Error: '")) << error.ErrorText.toStdString();
+        EXPECT_TRUE(error.ErrorText.endsWith("'.")) << error.ErrorText.toStdString();
+    }
+}
