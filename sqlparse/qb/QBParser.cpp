@@ -55,6 +55,18 @@ QChar identQuote(const TQBSelectParser* parser)
     return parser && parser->Scanner ? parser->Scanner->IdentQuoteChar() : QChar(u'"');
 }
 
+// A text written while a table is being removed: a writer that fails (a subquery
+// whose joins cannot be written) counts as empty, since a destructor may not throw.
+template <class F>
+QString textOrEmpty(F write)
+{
+    try {
+        return write();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 // The live subquery of a link, or none; a released or freed subquery clears the link.
 TQBSelectParser* liveSubQuery(bool& isSubQuery, const QPointer<TQBSelectParser>& subQuery)
 {
@@ -692,7 +704,8 @@ TQBTableDef::~TQBTableDef()
                 if (other == this)
                     continue;
                 for (int f = other->Fields->Count() - 1; f >= 0; --f)
-                    if (ContainsQualifier(other->Fields->Items(f)->GetText(), key, cs))
+                    if (ContainsQualifier(textOrEmpty([&] { return other->Fields->Items(f)->GetText(); }),
+                                          key, cs))
                         other->Fields->Delete(f);
             }
             const QString prefix = key + u'.';
@@ -704,9 +717,10 @@ TQBTableDef::~TQBTableDef()
                                         static_cast<TQBCriterions*>(parser->Having)}) {
                 for (int i = list->Count() - 1; i >= 0; --i) {
                     TQBCriterion* criterion = list->Items(i);
-                    const QString text = criterion->Operands->IsSubQuery
-                                             ? criterion->LeftOperand->GetText()
-                                             : criterion->GetText();
+                    const QString text = textOrEmpty([&] {
+                        return criterion->Operands->IsSubQuery ? criterion->LeftOperand->GetText()
+                                                               : criterion->GetText();
+                    });
                     if (ContainsQualifier(text, key, cs))
                         list->Delete(i);
                 }

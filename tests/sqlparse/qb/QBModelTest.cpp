@@ -805,3 +805,37 @@ TEST(QBModel, OperandListAndCaseGroups)
 }
 
 } // namespace
+
+namespace {
+
+// A subquery whose text cannot be written.
+class FailingParser : public TQBSelectParser {
+public:
+    QString GetSQL() override
+    {
+        throw Exception(QStringLiteral("Cannot build right JOIN expression for this query"));
+    }
+};
+
+TEST(QBModel, RemovingATableSurvivesASubqueryThatCannotBeWritten)
+{
+    TQBSelectParser parser;
+    FailingParser sub;
+    addTable(parser.Tables, "A", "A");
+    TQBTableDef* b = addTable(parser.Tables, "B", "B");
+    TQBFieldDef* column = addColumn(b, "(sub)", qikExpression);
+    column->IsSubQuery = true;
+    column->SubQuery = &sub;
+    addColumn(b, "X");
+    TQBCriterion* condition = parser.Where->Add();
+    condition->LeftOperand->Text = "B.X";
+    condition->LeftOperand->Kind = qikColumn;
+    condition->OperatorCaption = "IN";
+    condition->Operands->IsSubQuery = true;
+    condition->Operands->SubQuery = &sub;
+    parser.Tables->Delete(0);
+    EXPECT_EQ(b->Fields->Count(), 2);
+    EXPECT_EQ(parser.Where->Count(), 1);
+}
+
+} // namespace
