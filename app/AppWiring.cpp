@@ -10,6 +10,7 @@
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
+#include "subeditors/IBReorderColumnsF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -232,6 +233,7 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
+    InstallReorderColumns();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
