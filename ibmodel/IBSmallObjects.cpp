@@ -166,10 +166,15 @@ void TIFRole::Invalidate()
     FMemberGrants.clear();
 }
 
-void TIFRole::AppendMember(const QString& name, bool adminOption, const QString& grantor)
+void TIFRole::AppendMemberRow(TFIBQuery& query)
 {
+    if (query.Fields(2).IsNull())
+        return;
+    const QString name = query.Fields(2).AsString().trimmed();
     FRoleMembers.append(name);
-    FMemberGrants.insert(name, {adminOption, grantor});
+    // The grant option and the grantor close the row.
+    FMemberGrants.insert(name, {query.Fields(query.FieldCount() - 2).AsInteger() != 0,
+                                query.Fields(query.FieldCount() - 1).AsString().trimmed()});
 }
 
 QString TIFRole::MemberGrantText(const QString& member)
@@ -252,10 +257,7 @@ TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
         FLastLoadedRowName = GetName();
         SetCommentDirect(ReadDescription(this, query, 3));
     }
-    if (!query.Fields(2).IsNull())
-        AppendMember(query.Fields(2).AsString().trimmed(),
-                     query.Fields(query.FieldCount() - 2).AsInteger() != 0,
-                     query.Fields(query.FieldCount() - 1).AsString().trimmed());
+    AppendMemberRow(query);
     return this;
 }
 
@@ -490,10 +492,8 @@ TIFMetaItem* TIFRoles::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
     const QByteArray name = query.Fields(0).AsString().trimmed().toUtf8();
     if (FPrevious && FPrevious->GetName() == name && IndexOfObject(FPrevious) >= 0) {
-        if (mode == 0 && !query.Fields(2).IsNull())
-            FPrevious->AppendMember(query.Fields(2).AsString().trimmed(),
-                                    query.Fields(query.FieldCount() - 2).AsInteger() != 0,
-                                    query.Fields(query.FieldCount() - 1).AsString().trimmed());
+        if (mode == 0)
+            FPrevious->AppendMemberRow(query);
         return FPrevious;
     }
     if (mode == 0 && FPrevious && IndexOfObject(FPrevious) >= 0)

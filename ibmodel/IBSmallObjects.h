@@ -35,10 +35,9 @@ public:
     // The members as last read from the server.
     const QStringList& LoadedMembers() const { return FLoadedMembers; }
     void TakeLoadedMembers() { FLoadedMembers = FRoleMembers; }
-    void AppendMember(const QString& name) { FRoleMembers.append(name); }
-    // A member as read, with how it was granted: the admin option and a grantor other
-    // than the role's owner.
-    void AppendMember(const QString& name, bool adminOption, const QString& grantor);
+    // The member of a row of the roles query (none when the row holds none), with how it
+    // was granted: the admin option and the grantor.
+    void AppendMemberRow(TFIBQuery& query);
     // "GRANT role TO member" with the admin option and grantor the member was read with.
     QString MemberGrantText(const QString& member);
 

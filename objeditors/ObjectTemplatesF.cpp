@@ -10,8 +10,6 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
-#include "sqleditor/control/SQLUniMemo.h"
-#include "sqleditor/control/SQLUniSyn.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QGroupBox>
@@ -464,21 +462,6 @@ TTemplates* TfmObjectTemplates::Templates() const
     return static_cast<TTemplates*>(FTemplates.get());
 }
 
-void TfmObjectTemplates::FormCreate()
-{
-    TfmBaseObjectTemplates::FormCreate();
-    // Body editors highlight as for the server kind without a database.
-    IServerKind* kind = GetServerKind();
-    for (TEditFrame* editor : FBodies) {
-        if (!kind)
-            break;
-        if (TSQLUniSyn* syn = editor->smmEdit()->SyntAnalyzer()) {
-            syn->SetSQLDialect(kind->GetSQLDialect(nullptr));
-            syn->SetServerType(TServerType(kind->GetServerVersionKind(nullptr)));
-        }
-    }
-}
-
 void TfmObjectTemplates::BuildPages()
 {
     tsTables->SetTag(2001);
@@ -496,7 +479,6 @@ void TfmObjectTemplates::BuildPages()
     auto body = [this](const QString& controlName, std::function<QString*()> member, TTabSheet* page,
                        const QString& label = {}) {
         TEditFrame* editor = AddBodyEditor(page, controlName, label);
-        FBodies << editor;
         BindBody(editor, std::move(member));
         return editor;
     };

@@ -143,14 +143,8 @@ public:
     bool CanResetCurrent() const override;
     TTemplates* Templates() const;
 
-    QList<TEditFrame*> BodyEditors() const { return FBodies; }
-
-protected:
-    void FormCreate() override;
-
 private:
     void BuildPages();
-    QList<TEditFrame*> FBodies;
 };
 
 // Runs the templates dialog; true when closed with OK.
