@@ -34,6 +34,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "subeditors/DefaultValueFm.h"
+#include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
@@ -1248,6 +1249,57 @@ TEST_F(Walk, S19g_ChangeAnObjectTemplate)
     ASSERT_TRUE(ClickMenu(Main(), {QStringLiteral("Options"), QStringLiteral("Object Templates")}));
     ASSERT_TRUE(dialog.Wait());
     EXPECT_EQ(GetAppSettings()->GetObjTemplates()->Roles.GetName(), QByteArray("R_[num_for_dup]"));
+}
+
+// Reorder Fields from the table's tasks menu: COUNTRY's last column moved to the top with
+// the Up button, compiled at once; the server lists it first.
+TEST_F(Walk, S19h_ReorderATablesColumns)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    const QString order = QStringLiteral(
+        "select list(trim(rdb$field_name), ',') from (select rdb$field_name from rdb$relation_fields "
+        "where rdb$relation_name = 'COUNTRY' order by rdb$field_position)");
+    const QStringList before = Road().ServerValue(order).trimmed().split(QLatin1Char(','));
+    ASSERT_GE(before.size(), 2);
+    QMenu tasks;
+    Explorer()->FillTasksMenu(&tasks);
+    QAction* reorder = tasks.findChild<QAction*>(QStringLiteral("aReorderFields"));
+    ASSERT_NE(reorder, nullptr);
+    ASSERT_TRUE(reorder->isEnabled()) << "Reorder Fields is offered but cannot run";
+    TModalAnswer dialog(QStringLiteral("the column order dialog"), ByObjectName(QStringLiteral("fmIFReorder")),
+                        [](QWidget* window) {
+                            auto* form = qobject_cast<TfmIFReorder*>(window);
+                            ASSERT_NE(form, nullptr);
+                            TcxTreeListNode* last = form->tlColumns->Items(form->tlColumns->Count() - 1);
+                            QTest::mouseClick(form->tlColumns->viewport(), Qt::LeftButton, {},
+                                              form->tlColumns->visualItemRect(last).center());
+                            for (int i = 1; i < form->tlColumns->Count(); ++i)
+                                QTest::mouseClick(form->buUp, Qt::LeftButton);
+                            Road().ShotWindow(form, QStringLiteral("moved"));
+                            PressButton(form, QStringLiteral("OK"));
+                        });
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    compile.SetOptional();
+    reorder->trigger();
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(compile.Wait());
+    QStringList expected = before;
+    expected.prepend(expected.takeLast());
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(order).trimmed() == expected.join(QLatin1Char(',')); }, 10000,
+                        QStringLiteral("the new column order on the server")))
+        << Road().ServerValue(order).toStdString();
 }
 
 // An SQL Script window from the main window: a three-statement script whose second

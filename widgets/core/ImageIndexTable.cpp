@@ -196,7 +196,8 @@ struct NamedPicture {
 const NamedPicture kMenuCommands[] = {
     {30, "edit-copy"},          {31, "edit-paste"},          {37, "go-next"},
     {38, "go-last"},            {39, "go-previous"},         {40, "go-first"},
-    {51, "document-export"},    {52, "text-x-sql"},          {59, "document-properties"},
+    {51, "document-export"},    {52, "text-x-sql"},          {54, "go-up"},
+    {55, "go-down"},            {59, "document-properties"},
     {78, "document-import"},    {80, "document-edit"},       {132, "go-previous-view"},
     {133, "go-next-view"},
     // Privilege states and commands of the grant grids.
