@@ -9,6 +9,7 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/NewObjectF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
@@ -233,6 +234,7 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
+    InstallNewObjectDialog();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
