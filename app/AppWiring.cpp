@@ -14,6 +14,7 @@
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
+#include "subeditors/IBSelObjectF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -240,6 +241,7 @@ TProgramWiring::TProgramWiring()
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallReorderColumns();
+    InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
