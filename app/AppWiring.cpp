@@ -29,6 +29,7 @@
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/AddColumnF.h"
+#include "subeditors/ConstrF.h"
 #include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
@@ -233,6 +234,7 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
+    InstallConstraintEditorCreators();
     InstallReorderColumns();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
@@ -246,6 +248,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveColumnEditorCreators();
+    RemoveConstraintEditorCreators();
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;

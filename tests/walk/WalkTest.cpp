@@ -740,6 +740,64 @@ TEST_F(Walk, S07c_NewColumnFromTheExplorer)
     Road().Shot();
 }
 
+// From the Checks folder of a table the explorer's New Object opens the constraint editor
+// on its own: the condition typed, OK creates the check through the compile dialog and the
+// folder shows it.
+TEST_F(Walk, S07d_NewCheckConstraintFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* checks = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (checks = FindNode(Tree(), QStringLiteral("Checks"), country)) != nullptr; },
+                        10000, QStringLiteral("the Checks folder of COUNTRY")))
+        << ChildCaptions(country).join(QStringLiteral(", ")).toStdString();
+    Activate(Tree());
+    Tree()->scrollToItem(checks);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(checks).center());
+    QString proposed;
+    TModalAnswer editor(QStringLiteral("the constraint editor"), ByObjectName(QStringLiteral("fmConstraint")),
+                        [&proposed](QWidget* window) {
+                            auto* name = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                            auto* condition = window->findChild<TBaseEditFrame*>(QStringLiteral("frmSource"));
+                            if (!name || !condition)
+                                return;
+                            proposed = name->text();
+                            condition->SetText(QStringLiteral("CURRENCY <> ''"));
+                            Road().ShotWindow(window, QStringLiteral("constraint-editor"));
+                            PressButton(window, QStringLiteral("OK"));
+                        });
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("constraint-compile")));
+    compile.SetOptional();
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(editor.Wait());
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_EQ(proposed, QStringLiteral("CHK_COUNTRY"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select trim(rdb$relation_name) || ':' || trim(rdb$constraint_type) "
+                                                "from rdb$relation_constraints where rdb$constraint_name = "
+                                                "'CHK_COUNTRY'")),
+              QStringLiteral("COUNTRY:CHECK"));
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("CHK_COUNTRY"), checks) ||
+                                     FindNode(Tree(), QStringLiteral("CHK_COUNTRY on COUNTRY"), checks); },
+                        10000, QStringLiteral("the CHK_COUNTRY node")))
+        << ChildCaptions(checks).join(QStringLiteral(", ")).toStdString();
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
+    Road().Shot();
+}
+
 TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
 {
     BuildsRoad();
