@@ -30,6 +30,7 @@
 #include "subeditors/DependencyFm.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/ConstrF.h"
+#include "subeditors/PermitionsFm.h"
 #include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
@@ -238,6 +239,8 @@ TProgramWiring::TProgramWiring()
     InstallReorderColumns();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
+    // The Permissions tab of the object editors.
+    InstallPermissionsFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -248,6 +251,7 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveColumnEditorCreators();
+    RemovePermissionsFrameCreator();
     RemoveConstraintEditorCreators();
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
