@@ -142,6 +142,17 @@ void TfmDBObject::PermissionsPageShown(bool active)
     }
     RefreshPermissions();
     ShowPermissionActions(FPermissionsFrame);
+    UpdateNavBarGroup();
+}
+
+void TfmDBObject::UpdateNavBarGroup()
+{
+    TfmBaseDBObject::UpdateNavBarGroup();
+    if (!FPermissionsFrame || Pages->currentWidget() != tsPermissions)
+        return;
+    ngObject->SetCaption(Loc("sPermissionsTab", "Permissions"));
+    AddPermissionNavItems(FPermissionsFrame, ngObject);
+    UpdateNavBarGroupItems(ngObject, false);
 }
 
 void TfmDBObject::RefreshPermissions()

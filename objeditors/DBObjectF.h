@@ -111,6 +111,8 @@ public:
     int GetStartPageIndex() const override;
     void RestoreLayout() override;
     void ObjectActionsUpdate() override;
+    // The Permissions tab's links while it is active.
+    void UpdateNavBarGroup() override;
     // The explorer pane (windows that answer the explorer owner interface).
     class TExplorerFrame* ExplorerPane() const { return FExplorerFrame; }
     void RefreshExplorerPane();

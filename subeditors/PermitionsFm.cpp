@@ -19,6 +19,7 @@
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "subeditors/GrantsFm.h"
+#include "subeditors/SelectGranteeF.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
@@ -81,7 +82,7 @@ bool IsSysdba(const QString& name)
 
 TSelectGranteeObject& SelectGranteeObjectHook()
 {
-    static TSelectGranteeObject hook;
+    static TSelectGranteeObject hook = SelectGranteeObject;
     return hook;
 }
 

@@ -7,6 +7,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "subeditors/GrantsFm.h"
 #include "subeditors/PermitionsFm.h"
+#include "subeditors/SelectGranteeF.h"
 #include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
@@ -67,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        SelectGranteeObjectHook() = nullptr;
+        SelectGranteeObjectHook() = SelectGranteeObject;
         project.reset();
         TLiveSubEditorTest::TearDown();
     }

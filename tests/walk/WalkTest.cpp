@@ -38,6 +38,8 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/GrantsFm.h"
+#include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
@@ -1205,6 +1207,59 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("9000000000"));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     // Saved: closing asks nothing (a failed step's unsaved value is dropped).
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The generator editor's Permissions tab: a new grantee picked with Add Grantee Object gets
+// USAGE, and the editor's compile grants it on the server.
+TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
+{
+    TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("EMP_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
+    const int tab = editor->Pages->indexOf(editor->tsPermissions);
+    ASSERT_TRUE(editor->Pages->isTabVisible(tab)) << "no Permissions tab";
+    QTabBar* bar = editor->Pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    ASSERT_TRUE(WaitFor([&] { return editor->PermissionsFrame() != nullptr; }, 10000,
+                        QStringLiteral("the Permissions frame")));
+    TPermitionsFrame* frame = editor->PermissionsFrame();
+    TModalAnswer choose(QStringLiteral("the grantee choice"), ByObjectName(QStringLiteral("fmSelectGrantee")),
+                        [](QWidget* window) {
+                            auto* name = window->findChild<QComboBox*>(QStringLiteral("cbName"));
+                            if (!name || !name->lineEdit())
+                                return;
+                            Type(name->lineEdit(), QStringLiteral("WALKER"));
+                            Road().ShotWindow(window, QStringLiteral("grantee"));
+                            PressButton(window, QStringLiteral("OK"));
+                        });
+    frame->aAddObject->trigger();
+    EXPECT_TRUE(choose.Wait());
+    TGrantsFrame* grid = frame->frmGrants;
+    TcxTreeListNode* walker = nullptr;
+    for (int i = 0; i < grid->tlGrants->Count(); ++i)
+        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("WALKER"))
+            walker = grid->tlGrants->Items(i);
+    ASSERT_NE(walker, nullptr) << "the new grantee is not listed";
+    grid->tlGrants->setCurrentItem(walker, grid->tlcGrantsUsage->ItemIndex());
+    grid->ActionTimerTimer();
+    ASSERT_TRUE(grid->aGrant->isEnabled());
+    grid->aGrant->trigger();
+    EXPECT_TRUE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("permissions"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("grant-compile")));
+    dialog.SetOptional();
+    Activate(grid->tlGrants);
+    QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALKER' "
+                                                "and rdb$relation_name = 'EMP_NO_GEN' and rdb$privilege = 'G'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(editor->IsModified());
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
