@@ -34,6 +34,8 @@
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/AddColumnF.h"
+#include "subeditors/ConstrF.h"
+#include "subeditors/PermitionsFm.h"
 #include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
@@ -242,10 +244,13 @@ TProgramWiring::TProgramWiring()
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
+    InstallConstraintEditorCreators();
     InstallReorderColumns();
     InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
+    // The Permissions tab of the object editors.
+    InstallPermissionsFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -256,6 +261,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveColumnEditorCreators();
+    RemovePermissionsFrameCreator();
+    RemoveConstraintEditorCreators();
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
