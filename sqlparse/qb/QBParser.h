@@ -590,7 +590,9 @@ public:
     virtual bool NeedsBlankBetween(const QString& previous, const QString& current,
                                    TQBTokenKinds currentKind, TQBTokenKinds previousKind) const;
     virtual int GetErrorCode(const QString& token, TQBTokenKinds kind) const;
-    [[noreturn]] void ReportError(int code, const QString& token, int line, int column);
+    // Raises the error at the token (1-based start in the scanner's text; the current
+    // token's when 0) after the error event was told.
+    [[noreturn]] void ReportError(int code, const QString& token, int line, int column, int start = 0);
 
     virtual bool GetNamesCaseSensitive() const { return FNamesCaseSensitive; }
     virtual void SetNamesCaseSensitive(bool value) { FNamesCaseSensitive = value; }

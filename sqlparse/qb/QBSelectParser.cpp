@@ -310,11 +310,11 @@ int TQBSelectParser::GetErrorCode(const QString& token, TQBTokenKinds kind) cons
     return (kind & qtkEnd) ? qbeUnexpectedEnd : qbeInvalidToken;
 }
 
-void TQBSelectParser::ReportError(int code, const QString& token, int line, int column)
+void TQBSelectParser::ReportError(int code, const QString& token, int line, int column, int start)
 {
     ParsedOK = false;
     EQBParserError error(code, line, column, token);
-    error.Offset = Scanner->BaseOffset + Scanner->TokenStart - 1;
+    error.Offset = Scanner->BaseOffset + (start > 0 ? start : Scanner->TokenStart) - 1;
     error.Reported = true;
     if (OnParserErrorW)
         OnParserErrorW(this, QString::fromUtf8(error.what()), token, line, column);
@@ -345,11 +345,13 @@ void TQBSelectParser::Clear()
 void TQBSelectParser::ParseText(const QString& text)
 {
     ErrorCode = 0;
-    Scanner->SetText(text);
     if (text.trimmed().isEmpty()) {
         Clear();
         return;
     }
+    // Scanned by the parse, which reports a text that fails at its first token too.
+    Scanner->Text = text;
+    Scanner->TextLength = int(text.size());
     Parse();
 }
 
@@ -1387,11 +1389,11 @@ TQBSelectParser* TQBSelectParser::ParseSubQuery(const QString& text, int start, 
 {
     if (!FQueryOwner || !FQueryOwner->HasFullBuilder()) {
         // No tab can hold the subquery: an error at its first token.
-        ReportError(qbeInvalidToken, QStringLiteral("SELECT"), line, column);
+        ReportError(qbeInvalidToken, text.left(6), line, column, start);
     }
     if (Depth + 1 > kQBMaxNesting) {
         ErrorCode = qbeGeneral;
-        ReportError(qbeGeneral, QStringLiteral("SELECT"), line, column);
+        ReportError(qbeGeneral, text.left(6), line, column, start);
     }
     const TQBQueryTab tab = FQueryOwner->AddSubQuery(afterSibling, caption, parentCaption);
     if (!tab) {
@@ -1850,7 +1852,7 @@ void TQBSelectParser::ParseDerivedTable(bool asChild)
     const int line = Scanner->TokenLine;
     const int column = Scanner->TokenColumn;
     if (!FQueryOwner || !FQueryOwner->HasFullBuilder())
-        ReportError(qbeInvalidToken, Tok(), line, column);
+        ReportError(qbeInvalidToken, Tok(), line, column, start);
     const QString text = CutBracketed();
     if (State == qpsError)
         return;

@@ -832,3 +832,396 @@ TEST(QBSelectParser, GoldenParsing)
     for (const TGolden& c : kParsing)
         checkGolden(c);
 }
+
+// Golden cases of the dialect settings other than dialect 3 with the server unknown.
+const TGolden kDialects[] = {
+    {"select \"Name\" from emp",
+     "== Query 1\n"
+     "SELECT\n"
+     "table EMP EMP\n"
+     "  #0 5:Name as FIELD_1\n"
+     "--\n"
+     "SELECT \r\n"
+     "  'Name' AS FIELD_1\r\n"
+     "FROM\r\n"
+     "  EMP\r\n", kIB1},
+    {"SELECT NAME FROM \"My Table\" WHERE NAME = \"x\"",
+     "== Query 1\n"
+     "SELECT\n"
+     "table My Table My Table\n"
+     "  #0 2:NAME\n"
+     "where\n"
+     "  group 0\n"
+     "    2:NAME [=] 5:x\n"
+     "--\n"
+     "SELECT \r\n"
+     "  MY_TABLE.NAME\r\n"
+     "FROM\r\n"
+     "  MY_TABLE\r\n"
+     "WHERE\r\n"
+     "  NAME = 'x'\r\n", kIB1},
+    {"SELECT FIRST 2 SKIP 1 A FROM T",
+     "== Query 1\n"
+     "SELECT\n"
+     "table T T\n"
+     "  #0 2:A\n"
+     "--\n"
+     "SELECT FIRST 2 SKIP 1 \r\n"
+     "  T.A\r\n"
+     "FROM\r\n"
+     "  T\r\n", kIBFirebird},
+    {"select a, b from t where a = 'x' order by a",
+     "== Query 1\n"
+     "SELECT\n"
+     "table t t\n"
+     "  #0 2:a\n"
+     "  #1 2:b\n"
+     "where\n"
+     "  group 0\n"
+     "    2:a [=] 5:x\n"
+     "order by a\n"
+     "--\n"
+     "SELECT \r\n"
+     "  t.a,\r\n"
+     "  t.b\r\n"
+     "FROM\r\n"
+     "  t\r\n"
+     "WHERE\r\n"
+     "  a = 'x'\r\n"
+     "ORDER BY\r\n"
+     "  a\r\n", kBase},
+    {"SELECT COUNT() FROM T",
+     "== Query 1\n"
+     "SELECT\n"
+     "table T T\n"
+     "  #0 1:COUNT(6:) as FIELD_1\n"
+     "--\n"
+     "SELECT \r\n"
+     "  COUNT() AS FIELD_1\r\n"
+     "FROM\r\n"
+     "  T\r\n", kBase},
+};
+
+TEST(QBSelectParser, GoldenDialects)
+{
+    for (const TGolden& c : kDialects)
+        checkGolden(c);
+}
+
+namespace {
+
+struct TErrorCase {
+    const char* input;
+    int code;
+    int line;
+    int column;
+    int offset;
+    TDialect dialect = kIB3;
+    bool onlySelect = false;
+    bool fullBuilder = true;
+};
+
+const TErrorCase kErrors[] = {
+    // Unexpected end of statement.
+    {"SELECT", 2, 1, 7, 6},
+    // Inadmissible JOIN expression.
+    {"SELECT * FROM A JOIN B ON A.ID = 5", 5, 1, 35, 34},
+    // Inadmissible JOIN expression.
+    {"SELECT * FROM A JOIN B ON ID = AID", 5, 1, 35, 34},
+    // Invalid token ')' at position 30 of line 1.
+    {"SELECT * FROM T WHERE (A = 1))", 1, 1, 30, 29},
+    // Invalid token 'T' at position 8 of line 1.
+    {"DELETE T", 1, 1, 8, 7},
+    // Unexpected end of statement.
+    {"INSERT INTO T (A, B) VALUES (1)", 2, 1, 32, 31},
+    // Invalid token 'T' at position 8 of line 1.
+    {"INSERT T (A) VALUES (1)", 1, 1, 8, 7},
+    // Invalid token '1' at position 16 of line 1.
+    {"UPDATE T SET A 1", 1, 1, 16, 15},
+    // Unterminated string.
+    {"SELECT A,\r\n  B FROM T\r\nWHERE A = 'x", 3, 3, 12, 31},
+    // Invalid token 'INTO' at position 17 of line 1.
+    {"SELECT A FROM T INTO :X", 1, 1, 17, 16},
+    // Unexpected end of statement.
+    {"SELECT A FROM T.", 2, 1, 17, 16},
+    // Invalid token 'x' at position 25 of line 1.
+    {"SELECT CASE WHEN A = 1 'x' END FROM T", 1, 1, 25, 24},
+    // Invalid token 'FROM' at position 33 of line 1.
+    {"SELECT CASE WHEN A = 1 THEN 'x' FROM T", 1, 1, 33, 32},
+    // Invalid token 'FROM' at position 26 of line 1.
+    {"SELECT (SELECT B FROM U) FROM T", 1, 1, 26, 25},
+    // Invalid token 'EXISTS' at position 27 of line 1.
+    {"SELECT * FROM T WHERE A = EXISTS (SELECT B FROM U)", 1, 1, 27, 26},
+    // Invalid token '=' at position 13 of line 3.
+    {"SELECT * FROM T\r\nWHERE A IN (SELECT B FROM U\r\n  WHERE C = = 1)", 1, 3, 13, 58},
+    // Invalid token '=' at position 33 of line 2.
+    {"SELECT *\r\nFROM (SELECT A FROM T WHERE B = = 1) Q", 1, 2, 33, 42},
+    // Invalid token '=' at position 28 of line 3.
+    {"SELECT *\r\nFROM A JOIN (\r\n SELECT A FROM T WHERE B = = 1) Q ON A.X = Q.X", 1, 3, 28, 52},
+    // Invalid token '=' at position 29 of line 2.
+    {"SELECT A FROM T UNION\r\n  SELECT B FROM U WHERE B = = 2", 1, 2, 29, 51},
+    // Invalid token '=' at position 75 of line 1.
+    {"SELECT A FROM T UNION ALL SELECT B FROM U UNION SELECT C FROM V WHERE C = = 3", 1, 1, 75, 74},
+    // Invalid token '=' at position 35 of line 1.
+    {"SELECT (SELECT B FROM U WHERE B = = 1) AS X FROM T", 1, 1, 35, 34},
+    // Invalid token '=' at position 27 of line 2.
+    {"INSERT INTO T (A)\r\nSELECT B FROM U WHERE B = = 1", 1, 2, 27, 45},
+    // Invalid token '=' at position 37 of line 2.
+    {"SELECT * FROM T WHERE A = 1 OR EXISTS (SELECT * FROM U WHERE\r\n  EXISTS (SELECT * FROM V WHERE X = = 1))", 1, 2, 37, 98},
+    // Invalid token 'UPDATE' at position 1 of line 1. Only select mode enabled.
+    {"UPDATE T SET A = 1", 8, 1, 1, 0, kIB3, true},
+    // Invalid token 'insert' at position 1 of line 1. Only select mode enabled.
+    {"insert into T (A) values (1)", 8, 1, 1, 0, kIB3, true},
+    // Invalid token 'EXECUTE' at position 1 of line 1.
+    {"EXECUTE PROCEDURE P", 1, 1, 1, 0, kIB3, true},
+    // Invalid token 'SELECT' at position 16 of line 1.
+    {"SELECT * FROM (SELECT A FROM T) Q", 1, 1, 16, 15, kIB3, false, false},
+    // Invalid token 'SELECT' at position 29 of line 1.
+    {"SELECT * FROM T WHERE A IN (SELECT B FROM U)", 1, 1, 29, 28, kIB3, false, false},
+    // Invalid token 'FIRST' at position 8 of line 1.
+    {"SELECT FIRST 1 A FROM T", 1, 1, 8, 7, kIBInterBase},
+    // Invalid token 'A' at position 14 of line 1.
+    {"SELECT FIRST A FROM T", 1, 1, 14, 13},
+    // Invalid token 'ROWS' at position 17 of line 1.
+    {"SELECT * FROM T ROWS 1", 1, 1, 17, 16, kIBFirebird},
+    // Invalid token 'ORDER' at position 24 of line 1.
+    {"SELECT * FROM T ROWS 1 ORDER BY A", 1, 1, 24, 23},
+    // Unexpected end of statement.
+    {"SELECT * FROM T ROWS 1 WITH", 2, 1, 28, 27},
+    // Invalid token 'JOIN' at position 22 of line 1.
+    {"SELECT * FROM T PLAN JOIN (T NATURAL, U NATURAL)", 1, 1, 22, 21},
+    // Invalid token '(' at position 31 of line 1.
+    {"SELECT * FROM T PLAN (T INDEX (IX))", 1, 1, 31, 30},
+    // Invalid token 'B' at position 28 of line 1.
+    {"SELECT * FROM T ORDER BY A B", 1, 1, 28, 27},
+    // Invalid token 'NULLS' at position 29 of line 1.
+    {"SELECT * FROM T WHERE A = 1 NULLS", 1, 1, 29, 28},
+    // Unexpected end of statement.
+    {"SELECT * FROM T WHERE (A = 1", 2, 1, 29, 28},
+    // Unexpected end of statement.
+    {"SELECT * FROM P(1, 2", 2, 1, 21, 20},
+};
+
+} // namespace
+
+TEST(QBSelectParser, ErrorsWithTheirPlaceInTheWholeText)
+{
+    const QString print = qEnvironmentVariable("QB_GOLDEN_PRINT");
+    for (const TErrorCase& c : kErrors) {
+        SCOPED_TRACE(c.input);
+        TQBHeadlessBuilder builder(factory(c.dialect), c.fullBuilder);
+        builder.OnlySelect = c.onlySelect;
+        QStringList events;
+        builder.OnParserErrorW = [&events](TQBSelectParser*, const QString& message, const QString& token,
+                                           int line, int column) {
+            events << QStringLiteral("%1|%2|%3|%4").arg(message, token).arg(line).arg(column);
+        };
+        try {
+            builder.SetSQL(QString::fromUtf8(c.input));
+            ADD_FAILURE() << "accepted";
+            continue;
+        } catch (const EQBParserError& e) {
+            if (!print.isEmpty()) {
+                QFile out(print);
+                if (out.open(QIODevice::Append))
+                    out.write(QStringLiteral("    {\"%1\", %2, %3, %4, %5}, // %6\n")
+                                  .arg(QString::fromUtf8(c.input).replace(u'"', QLatin1String("\\\"")).replace(QLatin1String("\r\n"), QLatin1String("\\r\\n")))
+                                  .arg(e.Code()).arg(e.Line()).arg(e.Position()).arg(e.Offset)
+                                  .arg(QString::fromUtf8(e.what()).section(u'\r', 0, 0))
+                                  .toUtf8());
+            }
+            EXPECT_EQ(e.Code(), c.code) << e.what();
+            EXPECT_EQ(e.Line(), c.line) << e.what();
+            EXPECT_EQ(e.Position(), c.column) << e.what();
+            EXPECT_EQ(e.Offset, c.offset) << e.what();
+            // The owner's event was told once, with the same place, before the raise.
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_EQ(events[0], QStringLiteral("%1|%2|%3|%4").arg(QString::fromUtf8(e.what()), e.Token()).arg(e.Line()).arg(e.Position()));
+            EXPECT_FALSE(builder.ParsedOK());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The owner contract
+
+TEST(QBSelectParser, OnlySelectRefusesChangingStatementsWhateverWasParsedBefore)
+{
+    TQBHeadlessBuilder builder(factory(kIB3));
+    builder.SetSQL(QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+    EXPECT_EQ(builder.MainParser()->StatementKind, qskInsert);
+    builder.OnlySelect = true;
+    for (const char* text : {"UPDATE T SET A = 1", "delete from T", "INSERT INTO T (A) VALUES (1)"}) {
+        try {
+            builder.SetSQL(QString::fromLatin1(text));
+            ADD_FAILURE() << text << " accepted";
+        } catch (const EQBParserError& e) {
+            EXPECT_EQ(e.Code(), qbeOnlySelect) << text;
+        }
+    }
+    builder.SetSQL(QStringLiteral("SELECT A FROM T"));
+    EXPECT_TRUE(builder.ParsedOK());
+}
+
+TEST(QBSelectParser, QueryTabsAliasesAndTheLastDerivedCaption)
+{
+    TQBSelectParser::SetLastDerivedCaption(QString());
+    TQBHeadlessBuilder builder(factory(kIB3));
+    builder.SetSQL(QStringLiteral(
+        "SELECT * FROM (SELECT A FROM T) Q, (SELECT B FROM U) WHERE Q.A IN (SELECT C FROM V)"));
+    ASSERT_EQ(builder.Count(), 4);
+    EXPECT_EQ(builder.Query(1).Caption, "Q");
+    EXPECT_EQ(builder.Query(1).Alias, "Q");
+    // A derived table without alias takes its tab's caption, "." made "_".
+    EXPECT_EQ(builder.Query(2).Caption, "Query 1.2");
+    EXPECT_EQ(builder.Query(2).Alias, "Query_1_2");
+    EXPECT_TRUE(builder.Query(3).Alias.isEmpty());
+    TQBSelectParser* main = builder.MainParser();
+    EXPECT_TRUE(main->IsMainQuery());
+    EXPECT_FALSE(builder.Query(1).Parser->IsMainQuery());
+    EXPECT_TRUE(main->IsSubQueryAlias("Q"));
+    EXPECT_TRUE(main->IsSubQueryAlias("q"));
+    EXPECT_FALSE(main->IsSubQueryAlias("T"));
+    EXPECT_FALSE(main->IsSubQueryAlias(""));
+    EXPECT_EQ(TQBSelectParser::LastDerivedCaption(), "Query 1.2");
+    // The subquery of a condition is written inside the statement; the derived
+    // tables' aliases are left out of the FROM list but the first.
+    EXPECT_EQ(main->GetSQL(), "SELECT \r\n  Q.*\r\nFROM\r\n  Q\r\nWHERE\r\n  Q.A IN (SELECT V.C FROM V)\r\n");
+    EXPECT_TRUE(builder.ParsedOK());
+
+    TQBHeadlessBuilder single(factory(kIB3), false);
+    single.SetSQL(QStringLiteral("SELECT A FROM T"));
+    EXPECT_FALSE(single.MainParser()->IsSubQueryAlias("T"));
+    EXPECT_TRUE(single.MainParser()->IsMainQuery());
+}
+
+TEST(QBSelectParser, NestingDeeperThanTheLimitIsAGeneralError)
+{
+    // head, depth times open, the innermost query, depth times close.
+    auto nested = [](int depth, const char* open, const char* close) {
+        return QStringLiteral("SELECT A") + QString::fromLatin1(open).repeated(depth)
+               + QStringLiteral(" FROM T") + QString::fromLatin1(close).repeated(depth);
+    };
+    const struct {
+        QString text;
+        int code; // 0: accepted
+    } cases[] = {
+        {nested(kQBMaxNesting, " FROM T WHERE A IN (SELECT A", ")"), 0},
+        {nested(kQBMaxNesting + 1, " FROM T WHERE A IN (SELECT A", ")"), qbeGeneral},
+        {nested(kQBMaxNesting, " FROM (SELECT A", ") Q"), 0},
+        {nested(kQBMaxNesting + 1, " FROM (SELECT A", ") Q"), qbeGeneral},
+        {QStringLiteral("SELECT * FROM ") + QString(2000, u'(') + QStringLiteral("SELECT A FROM T"), qbeUnexpectedEnd},
+        {QStringLiteral("SELECT * FROM T WHERE ") + QString(300, u'(') + QStringLiteral("A = 1") + QString(300, u')'), qbeGeneral},
+        {QStringLiteral("SELECT * FROM T WHERE ") + QString(200, u'(') + QStringLiteral("A = 1") + QString(200, u')'), 0},
+        {QStringLiteral("SELECT * FROM T WHERE A = ") + QString(5000, u'('), qbeGeneral},
+        {QStringLiteral("SELECT ") + QStringLiteral("A,").repeated(1200) + QStringLiteral("A FROM T"), qbeGeneral},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        TQBHeadlessBuilder builder(factory(kIB3));
+        try {
+            builder.SetSQL(c.text);
+            EXPECT_EQ(c.code, 0);
+            EXPECT_FALSE(builder.MainParser()->GetSQL().isEmpty());
+        } catch (const EQBParserError& e) {
+            EXPECT_EQ(e.Code(), c.code) << e.what();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The model's cascades with a parser bound
+
+TEST(QBSelectParser, RemovingATableClearsItsEntries)
+{
+    TQBHeadlessBuilder builder(factory(kIB3));
+    builder.SetSQL(QStringLiteral(
+        "SELECT C.ID, O.TOTAL, COALESCE(C.X, 0) AS CX, COUNT(*) FROM CUSTOMER C JOIN ORDERS O ON C.ID = O.CID "
+        "WHERE C.ID = 1 AND O.TOTAL > 5 GROUP BY C.ID, O.TOTAL, COALESCE(C.X, 0) "
+        "HAVING COUNT(C.ID) > 1 AND COUNT(*) > 2 ORDER BY C.NAME, NAME, O.TOTAL"));
+    TQBSelectParser* parser = builder.MainParser();
+    parser->Joins->DeleteJoinsOfTable(QStringLiteral("C"));
+    parser->Tables->Delete(parser->Tables->IndexOf(parser->Tables->FindTableByAlias(QStringLiteral("C"))));
+    EXPECT_EQ(parser->GetSQL(), "SELECT \r\n  O.TOTAL,\r\n  COUNT(*) AS FIELD_1\r\nFROM\r\n  ORDERS O\r\n"
+                                "WHERE\r\n  O.TOTAL > 5\r\nGROUP BY\r\n  O.TOTAL\r\nHAVING\r\n  COUNT(*) > 2\r\n"
+                                "ORDER BY\r\n  NAME,\r\n  O.TOTAL\r\n");
+}
+
+TEST(QBSelectParser, RenamingAnAliasAndMovingAColumn)
+{
+    TQBHeadlessBuilder builder(factory(kIB3));
+    builder.SetSQL(QStringLiteral("SELECT C.NAME, O.TOTAL, O.ID FROM CUSTOMER C LEFT JOIN ORDERS O ON C.ID = O.CID "
+                                  "ORDER BY O.TOTAL DESC, C.NAME"));
+    TQBSelectParser* parser = builder.MainParser();
+    parser->Tables->FindTableByAlias(QStringLiteral("O"))->SetTableAlias(QStringLiteral("ORD"));
+    TQBFieldDef* name = parser->Tables->FindFieldByNumber(0);
+    name->MoveToNumber(2);
+    EXPECT_EQ(parser->GetSQL(), "SELECT \r\n  ORD.TOTAL,\r\n  ORD.ID,\r\n  C.NAME\r\nFROM\r\n  CUSTOMER C\r\n"
+                                "  LEFT OUTER JOIN ORDERS ORD ON (C.ID = ORD.CID)\r\n"
+                                "ORDER BY\r\n  ORD.TOTAL DESC,\r\n  C.NAME\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Hostile input: the fuzz corpora and random mutations of the corpus give parse
+// errors or models, never a crash or a hang.
+
+TEST(QBSelectParser, HostileInputEndsInAnErrorOrAModel)
+{
+    QStringList texts;
+    for (const char* folder : {"qbscanner", "grammar", "tokenizers"}) {
+        const QDir dir(QStringLiteral(HARLOCK_TEST_DATA_DIR "/fuzz/") + QLatin1String(folder));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                texts << QBCrLf(QString::fromUtf8(file.readAll()));
+        }
+    }
+    QStringList corpus;
+    for (const TQBCorpusStatement& s : LoadQBCorpus(QStringLiteral(HARLOCK_TEST_DATA_DIR "/querybuilder/statements.sql")))
+        corpus << s.Text;
+    ASSERT_FALSE(corpus.isEmpty());
+    static const char* const pieces[] = {"(", ")", "'", "\"", "SELECT ", " FROM ", ",", " JOIN ", " ON ",
+                                         "=", "--", "/*", " WHERE ", " CASE ", " END ", " AND ", " NOT ",
+                                         " IN ", ";", "\r\n", " UNION ", " AS ", ":", ".", " LEFT ", "*"};
+    std::mt19937 random(98);
+    for (int n = 0; n < 3000; ++n) {
+        QString text = corpus[int(random() % corpus.size())];
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !text.isEmpty(); ++e) {
+            const int at = int(random() % text.size());
+            switch (random() % 3) {
+            case 0:
+                text.remove(at, 1 + int(random() % 6));
+                break;
+            case 1:
+                text.insert(at, QString::fromLatin1(pieces[random() % std::size(pieces)]));
+                break;
+            default:
+                text.insert(at, text.mid(int(random() % text.size()), 12));
+                break;
+            }
+        }
+        texts << text;
+    }
+    int models = 0;
+    for (const QString& text : texts) {
+        TQBHeadlessBuilder builder(factory(kIB3));
+        try {
+            builder.SetSQL(text);
+        } catch (const EQBParserError& e) {
+            EXPECT_GE(e.Offset, 0) << text.toStdString();
+            EXPECT_LE(e.Offset, text.size()) << text.toStdString();
+            continue;
+        } catch (const Exception&) {
+            continue; // a model the writer cannot write ("Cannot bind JOIN expression")
+        }
+        ++models;
+        for (int q = 0; q < builder.Count(); ++q) {
+            try {
+                builder.Query(q).Parser->GetSQL();
+            } catch (const Exception&) {
+            }
+        }
+    }
+    EXPECT_GT(models, 0);
+}
