@@ -1524,14 +1524,14 @@ QString TQBGroupByItems::GetClauseText()
             auto quote = [&](const QString& s) {
                 return scanner ? scanner->QuotedQualifiedName(s) : s;
             };
-            auto unquote = [&](const QString& s) {
-                return scanner ? scanner->UnquotedIdentifier(s) : s;
-            };
+            // Expression texts are taken as written: removing identifier quotes from
+            // them would change a quoted mixed-case name (and the InterBase/Firebird
+            // scanner upper-cases what it unquotes).
             for (TQBFieldDef* field : columns) {
                 if (field->IsSubQuery || parser->IsAggregateName(field->GetName()))
                     continue;
                 if (field->Kind == qikColumn && field->Unqualified) {
-                    append(unquote(field->ExpressionText()));
+                    append(field->ExpressionText());
                 } else if (field->Kind == qikColumn) {
                     const TQBTableDef* table = field->Table();
                     const QString qualifier =
@@ -1540,7 +1540,7 @@ QString TQBGroupByItems::GetClauseText()
                                ? quote(field->GetName())
                                : quote(qualifier) + u'.' + quote(field->GetName()));
                 } else if (field->Kind == qikFunction) {
-                    append(unquote(field->ExpressionText()));
+                    append(field->ExpressionText());
                 } else if (field->Kind == qikExpression) {
                     // The server groups by the expression, not by its alias.
                     append(field->ExpressionText());

@@ -733,6 +733,7 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
     QString text;
     QString alias;
     int depth = 0;
+    int caseDepth = 0; // inside CASE ... END, whose keywords belong to the expression
     int passes = 0;
     TQBTokenKinds prevKind;
     QString prevText;
@@ -746,7 +747,11 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         const bool quoted = TokenQuoted();
         const QString& tok = Tok();
         const bool single = !quoted && tok.size() == 1 && !(kind & (qtkString | qtkIdentifier));
-        if (depth == 0) {
+        if (!quoted && (kind & qtkIdentifier) && tok.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0)
+            ++caseDepth;
+        else if (caseDepth > 0 && IsWord(QStringLiteral("END")))
+            --caseDepth;
+        else if (depth == 0 && caseDepth == 0) {
             if (single && tok[0] == u',')
                 break;
             if (!stopKinds && !quoted && IsJoinWord(tok))
@@ -777,7 +782,7 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
                 break;
             --depth;
         }
-        if ((flags & 2) && depth == 0 && !tokens.empty()) {
+        if ((flags & 2) && depth == 0 && caseDepth == 0 && !tokens.empty()) {
             if (IsWord(QStringLiteral("AS"))) {
                 Next();
                 if (!(TokKind() & qtkIdentifier)) {
@@ -800,7 +805,8 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         }
         // Two operands in a row outside brackets: the second belongs to what follows
         // (NULLS LAST, RETURNING ...), not to this expression.
-        if (depth == 0 && !tokens.empty() && isOperandKind(kind) && !(kind & (qtkKeyword | qtkFunction))
+        if (depth == 0 && caseDepth == 0 && !tokens.empty() && isOperandKind(kind)
+            && !(kind & (qtkKeyword | qtkFunction))
             && ((isOperandKind(prevKind) && !(prevKind & qtkKeyword) && prevText != QStringLiteral("."))
                 || prevText == QStringLiteral(")")))
             break;
@@ -815,7 +821,7 @@ void TQBSelectParser::ParseExpression(TQBFunctionDef* item, TQBTableDef** table,
         prevText = quoted ? QStringLiteral("x") : trimmed;
         Next();
     }
-    if (depth > 0) {
+    if (depth > 0 || caseDepth > 0) {
         State = qpsError;
         return;
     }

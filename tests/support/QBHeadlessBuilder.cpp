@@ -162,9 +162,23 @@ bool TQBHeadlessBuilder::HasMembersOrDerived() const
 
 void TQBHeadlessBuilder::SetSQL(const QString& text)
 {
+    // The first tab stays with its parser, as a control keeps its own; the others go.
+    std::unique_ptr<TQuery> first;
+    if (!FQueries.empty()) {
+        first = std::move(FQueries.front());
+        FQueries.erase(FQueries.begin());
+    }
     Clear();
     FFullParser->ParsedOK = true;
-    TQuery& main = AddQuery(QString(), QString(), false);
+    if (first) {
+        first->Parser->Released = false;
+        first->Parser->OnParserErrorW = OnParserErrorW;
+        FQueries.push_back(std::move(first));
+    } else {
+        AddQuery(QString(), QString(), false);
+    }
+    TQuery& main = *FQueries.front();
+    main.Alias.clear();
     FSelected = main.Caption;
     TQBSelectParser* parser = main.Parser.get();
     parser->Scanner->BaseOffset = 0;
