@@ -1225,3 +1225,25 @@ TEST(QBSelectParser, HostileInputEndsInAnErrorOrAModel)
     }
     EXPECT_GT(models, 0);
 }
+
+TEST(QBSelectParser, TheWorkedExampleReadAndWrittenInEveryDialect)
+{
+    const QString written = QStringLiteral(
+        "SELECT \r\n  C.NAME,\r\n  O.TOTAL\r\nFROM\r\n  CUSTOMER C\r\n"
+        "  INNER JOIN ORDERS O ON (C.ID = O.CUSTOMER_ID)\r\nWHERE\r\n  O.TOTAL > 100\r\n"
+        "ORDER BY\r\n  C.NAME\r\n");
+    for (const TDialect dialect : {kBase, kIB3, kIB1}) {
+        for (const char* typed :
+             {"SELECT C.NAME, O.TOTAL FROM CUSTOMER C INNER JOIN ORDERS O ON C.ID = O.CUSTOMER_ID "
+              "WHERE O.TOTAL > 100 ORDER BY C.NAME",
+              "select c.name,o.total\r\nfrom customer c join orders o on (c.id=o.customer_id)\r\n"
+              "where (o.total>100) order by c.name asc"}) {
+            if (dialect == kBase && typed[0] == 's')
+                continue; // the base dialect keeps the letter case of names
+            SCOPED_TRACE(typed);
+            TQBHeadlessBuilder builder(factory(dialect));
+            builder.SetSQL(QString::fromLatin1(typed));
+            EXPECT_EQ(builder.MainParser()->GetSQL(), written) << dialect;
+        }
+    }
+}
