@@ -268,4 +268,118 @@ QString TQBIBSelectParser::GetSQL()
     return text + rows;
 }
 
+// ---------------------------------------------------------------------------
+// Reading the dialect's clauses
+
+void TQBIBSelectParser::Clear()
+{
+    TQBSelectParser::Clear();
+    IBOptions.Clear();
+    FBOptions.Clear();
+}
+
+bool TQBIBSelectParser::ReadNumber(int* value)
+{
+    bool ok = false;
+    const int number = (TokKind() & qtkNumber) ? Tok().toInt(&ok) : 0;
+    if (!ok) {
+        State = qpsError;
+        return false;
+    }
+    *value = number;
+    Next();
+    return true;
+}
+
+void TQBIBSelectParser::ParseSelectOptions()
+{
+    if (StatementKind == qskSelect && SQLServer != qssInterBase) {
+        if (IsWord(QStringLiteral("FIRST"))) {
+            Next();
+            if (!ReadNumber(&FBOptions.First))
+                return;
+        }
+        if (IsWord(QStringLiteral("SKIP"))) {
+            Next();
+            if (!ReadNumber(&FBOptions.Skip))
+                return;
+        }
+    }
+    TQBSelectParser::ParseSelectOptions();
+}
+
+void TQBIBSelectParser::ParsePlan()
+{
+    // PLAN (table method): the one-table form only.
+    State = qpsError;
+    Next();
+    if (!IsChar(u'('))
+        return;
+    Next();
+    if (!(TokKind() & qtkIdentifier))
+        return;
+    const QString table = Tok();
+    Next();
+    if (!(TokKind() & (qtkIdentifier | qtkKeyword)) || IsChar(u'('))
+        return;
+    const QString method = Tok();
+    Next();
+    if (!IsChar(u')'))
+        return;
+    IBOptions.PlanTable = table;
+    IBOptions.PlanMethod = method;
+    Next();
+    State = qpsTableList;
+}
+
+void TQBIBSelectParser::ParseTail()
+{
+    if (IsWord(QStringLiteral("PLAN")) && StatementKind == qskSelect) {
+        // The server takes PLAN after WHERE, GROUP BY and HAVING, where it is written.
+        ParsePlan();
+        if (State == qpsError)
+            return;
+        if (AtEnd())
+            State = qpsFinished;
+        else if (ParseUnionStart()) {
+        } else if (IsWord(QStringLiteral("ORDER")) && NextIsWord(QStringLiteral("BY"))) {
+            Next();
+            State = qpsOrderBy;
+        } else
+            State = qpsTail;
+        return;
+    }
+    if (SQLServer == qssFireBird || !IsWord(QStringLiteral("ROWS"))) {
+        State = qpsError;
+        return;
+    }
+    Next();
+    if (!ReadNumber(&IBOptions.Rows))
+        return;
+    if (IsWord(QStringLiteral("TO"))) {
+        Next();
+        if (!ReadNumber(&IBOptions.To))
+            return;
+    }
+    if (IsWord(QStringLiteral("BY"))) {
+        Next();
+        if (!ReadNumber(&IBOptions.By))
+            return;
+    }
+    if (IsWord(QStringLiteral("PERCENT"))) {
+        IBOptions.Percent = true;
+        Next();
+    }
+    if (IsWord(QStringLiteral("WITH"))) {
+        Next();
+        if (!IsWord(QStringLiteral("TIES"))) {
+            State = qpsError;
+            return;
+        }
+        IBOptions.WithTies = true;
+        Next();
+    }
+    State = AtEnd() ? qpsFinished : qpsError;
+}
+
 } // namespace harlock

@@ -88,6 +88,16 @@ public:
     // reads these forms in every dialect.
     QString FormatDateTimeValue(uint8_t dataType, const QVariant& value) const override;
     QString GetSQL() override;
+    void Clear() override;
+
+protected:
+    void ParseSelectOptions() override;
+    void ParsePlan() override;
+    void ParseTail() override;
+
+private:
+    // The number token as an integer; the error state when it is none.
+    bool ReadNumber(int* value);
 };
 
 } // namespace harlock

@@ -83,11 +83,35 @@ TQBSelectParser* liveSubQuery(bool& isSubQuery, const QPointer<TQBSelectParser>&
 
 QString FlattenSQL(const QString& text)
 {
-    QString result = text;
-    result.replace(kCrLf, QStringLiteral(" "));
-    while (result.contains(QLatin1String("  ")))
-        result.replace(QLatin1String("  "), QLatin1String(" "));
-    if (result.endsWith(u' '))
+    // Line breaks and runs of blanks outside quoted texts become one blank; a quoted
+    // text keeps its contents.
+    QString result;
+    result.reserve(text.size());
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (!quote.isNull()) {
+            result += ch;
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            result += ch;
+            continue;
+        }
+        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+            if (!result.endsWith(u' '))
+                result += u' ';
+            continue;
+        }
+        if (ch == u' ' && result.endsWith(u' '))
+            continue;
+        result += ch;
+    }
+    if (result.endsWith(u' ') && quote.isNull())
         result.chop(1);
     return result;
 }
@@ -320,6 +344,7 @@ void TQBFunctionDef::Assign(const TQBCollectionItem& source)
     Kind = other->Kind;
     Text = other->Text;
     OuterMark = other->OuterMark;
+    Unqualified = other->Unqualified;
 }
 
 TQBTableDef* TQBFunctionDef::OwningTable() const
@@ -364,6 +389,15 @@ QString TQBFunctionDef::GetText()
         const TQBTableDef* table = OwningTable();
         if (!table)
             return name;
+        if (Unqualified) {
+            int named = 0;
+            if (const TQBTableDefs* tables = table->Tables())
+                for (int t = 0; t < tables->Count(); ++t)
+                    if (!tables->Items(t)->IsBlank())
+                        ++named;
+            if (named > 1)
+                return name;
+        }
         QString qualifier = table->Alias.isEmpty() ? table->Name : table->Alias;
         if (qualifier.isEmpty())
             return name;
@@ -589,19 +623,7 @@ QString TQBFieldDef::GetText()
         break;
     }
     if (IsCase) {
-        QString text = FormatKeyword(QStringLiteral("CASE")) + u' ' + item;
-        for (int i = 0; i < CaseConditions->Count(); ++i) {
-            const QString condition = CaseConditions->Items(i)->GetText();
-            text += kCrLf + QStringLiteral("    ");
-            text += FormatKeyword(condition.isEmpty() ? QStringLiteral("ELSE ")
-                                                      : QStringLiteral("WHEN "));
-            text += condition + u' ';
-            if (!condition.isEmpty())
-                text += QStringLiteral("     ") + FormatKeyword(QStringLiteral("THEN "));
-            if (i < CaseResults->Count())
-                text += CaseResults->Items(i)->GetText();
-        }
-        text += kCrLf + QStringLiteral("  ") + FormatKeyword(QStringLiteral("END"));
+        QString text = CaseText();
         if (!Alias.isEmpty())
             text += FormatKeyword(QStringLiteral(" AS ")) + QuoteIdent(Alias);
         return text;
@@ -610,14 +632,34 @@ QString TQBFieldDef::GetText()
         return item + u' ' + FormatKeyword(QStringLiteral("AS")) + u' ' + QuoteIdent(Alias);
     if (Alias.isEmpty() && !parser->IsMainQuery()) {
         Alias = MakeUniqueAlias(GetName(), false);
+        // An alias equal to the name is written as the next write writes it.
+        if (Alias.compare(GetName(), Qt::CaseInsensitive) == 0)
+            return item;
         return item + QStringLiteral(" AS ") + Alias;
     }
     return item;
 }
 
+QString TQBFieldDef::CaseText()
+{
+    const QString item = TQBFunctionDef::GetText().trimmed();
+    QString text = FormatKeyword(QStringLiteral("CASE")) + u' ' + item;
+    for (int i = 0; i < CaseConditions->Count(); ++i) {
+        const QString condition = CaseConditions->Items(i)->GetText();
+        text += kCrLf + QStringLiteral("    ");
+        text += FormatKeyword(condition.isEmpty() ? QStringLiteral("ELSE ") : QStringLiteral("WHEN "));
+        text += condition + u' ';
+        if (!condition.isEmpty())
+            text += QStringLiteral("     ") + FormatKeyword(QStringLiteral("THEN "));
+        if (i < CaseResults->Count())
+            text += CaseResults->Items(i)->GetText();
+    }
+    return text + kCrLf + QStringLiteral("  ") + FormatKeyword(QStringLiteral("END"));
+}
+
 QString TQBFieldDef::ExpressionText()
 {
-    return IsCase ? FlattenSQL(GetText()) : TQBFunctionDef::GetText();
+    return IsCase ? FlattenSQL(CaseText()) : TQBFunctionDef::GetText();
 }
 
 // ---------------------------------------------------------------------------
@@ -1156,7 +1198,7 @@ QString TQBCriterion::GetText()
         QString result;
         if (!operands.trimmed().isEmpty())
             result = left + u' ' + FormatKeyword(word) + u' ' + operands;
-        else if (op && op->Count == 1)
+        else if ((op && op->Count == 1) || word.isEmpty())
             result = left;
         else
             result = left + u' ' + FormatKeyword(word);
@@ -1482,13 +1524,15 @@ QString TQBGroupByItems::GetClauseText()
             auto quote = [&](const QString& s) {
                 return scanner ? scanner->QuotedQualifiedName(s) : s;
             };
-            auto unquote = [&](const QString& s) {
-                return scanner ? scanner->UnquotedIdentifier(s) : s;
-            };
+            // Expression texts are taken as written: removing identifier quotes from
+            // them would change a quoted mixed-case name (and the InterBase/Firebird
+            // scanner upper-cases what it unquotes).
             for (TQBFieldDef* field : columns) {
                 if (field->IsSubQuery || parser->IsAggregateName(field->GetName()))
                     continue;
-                if (field->Kind == qikColumn) {
+                if (field->Kind == qikColumn && field->Unqualified) {
+                    append(field->ExpressionText());
+                } else if (field->Kind == qikColumn) {
                     const TQBTableDef* table = field->Table();
                     const QString qualifier =
                         !table ? QString() : table->Alias.isEmpty() ? table->Name : table->Alias;
@@ -1496,9 +1540,10 @@ QString TQBGroupByItems::GetClauseText()
                                ? quote(field->GetName())
                                : quote(qualifier) + u'.' + quote(field->GetName()));
                 } else if (field->Kind == qikFunction) {
-                    append(unquote(field->ExpressionText()));
+                    append(field->ExpressionText());
                 } else if (field->Kind == qikExpression) {
-                    append(unquote(field->Alias));
+                    // The server groups by the expression, not by its alias.
+                    append(field->ExpressionText());
                 }
             }
         }
@@ -1535,6 +1580,8 @@ QString TQBValuesItems::GetClauseText()
         else
             entries << value;
     }
+    if (entries.isEmpty() && parser->TargetColumns.isEmpty() && parser->DefaultValues)
+        return parser->FormatKeyword(QStringLiteral("DEFAULT VALUES")) + kCrLf;
     if (entries.isEmpty())
         for (qsizetype i = 0; i < parser->TargetColumns.size(); ++i)
             entries << parser->FormatKeyword(QStringLiteral("NULL"));
@@ -1606,12 +1653,6 @@ void TQBSelectParser::LoadOperators()
     Operators->AddRow(QStringLiteral("NOT BETWEEN"), 2, {}, {}, QStringLiteral("AND"));
     Operators->AddRow(QStringLiteral("IS NULL"), 0);
     Operators->AddRow(QStringLiteral("IS NOT NULL"), 0);
-}
-
-bool TQBSelectParser::IsSubQueryAlias(const QString& name) const
-{
-    Q_UNUSED(name);
-    return false;
 }
 
 QString TQBSelectParser::FormatKeyword(const QString& s) const

@@ -5,6 +5,7 @@
 // and VALUES, the operator table and the text format; and TQBSelectParser, which owns
 // one model and its scanner. Items and lists write their own SQL text.
 
+#include "sqlparse/qb/QBOwner.h"
 #include "sqlparse/qb/QBScanner.h"
 #include "sqlparse/qb/QBScriptFormat.h"
 
@@ -144,6 +145,9 @@ public:
     TQBFunctionDefs* Arguments = nullptr;
     uint8_t Kind = 0;
     bool OuterMark = false;
+    // A column the text named without a qualifier: with more than one table in the
+    // FROM list it is written without one, since the model cannot tell its table.
+    bool Unqualified = false;
     // Cleared by Qt when the subquery's parser is freed.
     QPointer<TQBSelectParser> SubQuery;
 
@@ -211,6 +215,8 @@ public:
     bool IsInputParameter() const { return ParamType == qptInput || ParamType == qptInputOutput; }
     // The text GROUP BY uses for this column.
     QString ExpressionText();
+    // The CASE expression without its alias.
+    QString CaseText();
 
 private:
     friend class TQBTableDef;
@@ -495,8 +501,36 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// The parser: owner of one model and its scanner. The parse itself comes with the
-// statement reader; here it holds the model and answers the dialect questions.
+// The parser: owner of one model and its scanner. It reads one statement into the
+// model (a state machine over the scanner's tokens, one handler per clause) and
+// answers the dialect questions of the writers.
+
+// Parse states.
+enum : uint8_t {
+    qpsStart = 0,
+    qpsError = 1,
+    qpsFinished = 2,
+    qpsOptions = 3,
+    qpsColumns = 4,
+    qpsInto = 5,
+    qpsFrom = 6,
+    qpsTableList = 7,
+    qpsWhere = 8,
+    qpsGroupBy = 9,
+    qpsHaving = 10,
+    qpsOrderBy = 11,
+    qpsTail = 12,
+    qpsUnion = 13,
+    qpsTarget = 14,
+    qpsInsertValues = 15,
+    qpsDerived = 16,
+};
+
+// Subqueries and derived tables nested deeper end the parse with a general error.
+constexpr int kQBMaxNesting = 256;
+
+using TQBParserErrorEventW = std::function<void(TQBSelectParser* sender, const QString& message,
+                                                const QString& token, int line, int column)>;
 
 class TQBSelectParser : public QObject {
     Q_OBJECT
@@ -525,6 +559,40 @@ public:
     bool SelectAll = false;
     // Target columns of an INSERT or UPDATE without values.
     QStringList TargetColumns;
+    // INSERT ... DEFAULT VALUES.
+    bool DefaultValues = false;
+    QString LastTableName;
+    QString CurrentTable;
+    QString JoinLeftTable;
+    QString JoinRightTable;
+    uint8_t PendingJoinKind = 0;
+    int ErrorCode = 0;
+    TQBParserErrorEventW OnParserErrorW;
+    // Where the SELECT after UNION [ALL] begins (state 13): 1-based index into the
+    // scanner's text, with its line and column.
+    int UnionStart = 0;
+    int UnionLine = 0;
+    int UnionColumn = 0;
+    // Subquery nesting of this parser's statement (0 for the main query).
+    int Depth = 0;
+
+    TQBParserOwner* QueryOwner() const { return FQueryOwner; }
+    void SetQueryOwner(TQBParserOwner* owner) { FQueryOwner = owner; }
+
+    // The entry of the owner: an empty text only clears the model.
+    void ParseText(const QString& text);
+    virtual void Clear();
+    // The caption of the last derived table: one value for the whole program.
+    static QString LastDerivedCaption();
+    static void SetLastDerivedCaption(const QString& caption);
+    void PropagateParseResult(bool isFullBuilder, bool ok);
+    virtual bool IsJoinWord(const QString& text) const;
+    virtual bool NeedsBlankBetween(const QString& previous, const QString& current,
+                                   TQBTokenKinds currentKind, TQBTokenKinds previousKind) const;
+    virtual int GetErrorCode(const QString& token, TQBTokenKinds kind) const;
+    // Raises the error at the token (1-based start in the scanner's text; the current
+    // token's when 0) after the error event was told.
+    [[noreturn]] void ReportError(int code, const QString& token, int line, int column, int start = 0);
 
     virtual bool GetNamesCaseSensitive() const { return FNamesCaseSensitive; }
     virtual void SetNamesCaseSensitive(bool value) { FNamesCaseSensitive = value; }
@@ -544,7 +612,7 @@ public:
     virtual bool GetEmptyProcedureBrackets() const { return true; }
     virtual QString GetAliasSeparator() const { return QStringLiteral(" "); }
     // The query is the main query of its builder (true without a builder).
-    virtual bool IsMainQuery() const { return true; }
+    virtual bool IsMainQuery() const;
     // The name is the alias of one of the builder's queries.
     virtual bool IsSubQueryAlias(const QString& name) const;
 
@@ -560,9 +628,85 @@ public:
 protected:
     virtual TQBSQLScanner* CreateScanner() { return new TQBSQLScanner(); }
 
+    virtual void Parse();
+    virtual void ParseStatementKind();
+    virtual void ParseSelectOptions();
+    virtual void ParseInto();
+    virtual void ParseColumnList();
+    virtual void ParseFrom();
+    virtual void ParseTableList();
+    virtual TQBTableDef* ParseTableReference();
+    virtual void ParseProcedureArguments(TQBTableDef* table);
+    virtual void ParseJoin();
+    virtual void ParsePlan();
+    virtual void ParseWhere();
+    virtual void ParseGroupBy();
+    virtual void ParseHaving();
+    virtual void ParseOrderBy();
+    virtual void ParseTail();
+    virtual void ParseTargetTable();
+    virtual void ParseInsertValues();
+    virtual void ParseSelectItem();
+    virtual void ParseConditions(TQBCriterions* target);
+    // Reads one expression from the current token into item; leaves the token after
+    // it. Flags: 1 adds a missing table for a qualified column, 2 allows an alias.
+    virtual void ParseExpression(TQBFunctionDef* item, TQBTableDef** table, int flags,
+                                 const QStringList& stopExemptions, TQBTokenKinds stopKinds);
+
+    // Token helpers over the scanner.
+    const QString& Tok() const { return Scanner->Token; }
+    TQBTokenKinds TokKind() const { return Scanner->Kind; }
+    bool AtEnd() const { return Scanner->Kind & qtkEnd; }
+    void Next();
+    // The token is the unquoted word (any case).
+    bool IsWord(const QString& word) const;
+    // The token is the single delimiter character.
+    bool IsChar(QChar ch) const;
+    // The token came from inside quotes.
+    bool TokenQuoted() const;
+    // The token is a keyword and nothing else a name could be.
+    bool IsPlainKeyword() const;
+    // The token is a keyword that stands for a value or begins one (CURRENT_DATE,
+    // NULL, TRIM(...), DATE '...').
+    bool IsValueKeyword();
+    // The next token (peeked) is the word.
+    bool NextIsWord(const QString& word);
+    // The text of the bracketed query that begins at the current SELECT token; leaves
+    // the token at the closing bracket. Sets the error state when the bracket does
+    // not close.
+    QString CutBracketed();
+    // A new subquery tab with the text, its scanner placed at start (1-based index,
+    // line, column of the SELECT); none (error state) without a full builder.
+    TQBSelectParser* ParseSubQuery(const QString& text, int start, int line, int column,
+                                   bool afterSibling, const QString& caption,
+                                   const QString& parentCaption, QString* tabCaption);
+    void ParseDerivedTable(bool asChild);
+    void ParseJoinCondition(uint8_t joinKind, bool continues);
+    void ParseOnCondition();
+    void ParseCase(TQBFieldDef* item, TQBTableDef** table);
+    void ParseCriterion(TQBCriterion* criterion);
+    // UNION [ALL] SELECT at the current token: state 13.
+    bool ParseUnionStart();
+    TQBTableDef* HolderTable(bool create);
+    TQBTableDef* MergeTable(TQBTableDef* definition);
+    QString FormatToken(const QString& text, TQBTokenKinds kind) const;
+    QString RequoteToken(const QString& text, TQBTokenKinds kind, QChar quote) const;
+    // The rebuilt text of the last expression read.
+    QString FLastExpressionText;
+
 private:
+    struct TCondNode;
+    std::unique_ptr<TCondNode> ParseOrGroup(TQBCriterions* scratch, int nesting);
+    std::unique_ptr<TCondNode> ParseAndGroup(TQBCriterions* scratch, int nesting);
+    std::unique_ptr<TCondNode> ParseNotGroup(TQBCriterions* scratch, int nesting);
+    std::unique_ptr<TCondNode> ParseConditionPrimary(TQBCriterions* scratch, int nesting);
+    bool BracketIsOperand();
+    bool StartsCriterion();
+
     bool FNamesCaseSensitive = false;
     bool FDestroying = false;
+    TQBParserOwner* FQueryOwner = nullptr;
+    int FJoinOpenBrackets = 0;
 };
 
 // Whether the text refers to key as a whole qualifier: key + "." at the start or

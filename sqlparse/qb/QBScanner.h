@@ -57,6 +57,12 @@ public:
     int Position() const { return FPosition; }
     const QString& Token() const { return FToken; }
 
+    // 0-based offset of the token in the whole text of the owner (subquery offsets
+    // added); -1 when unknown.
+    int Offset = -1;
+    // The error was handed to the parser's error event already.
+    bool Reported = false;
+
     // The localized message of a code, with the token, position and line filled in.
     static QString MessageOf(int code, int line, int position, const QString& token);
 

@@ -266,6 +266,44 @@ bool IscTestDb::query(const QString& sql, QList<QStringList>* rows)
     return ok;
 }
 
+bool IscTestDb::describe(const QString& sql, QStringList* columns)
+{
+    columns->clear();
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &FDb, 0, nullptr))
+        return check(status);
+    isc_stmt_handle stmt = 0;
+    bool ok = false;
+    Sqlda out = newSqlda(1);
+    const QByteArray text = sql.toUtf8();
+    do {
+        if (isc_dsql_allocate_statement(status, &FDb, &stmt))
+            break;
+        if (isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(),
+                             static_cast<unsigned short>(FDialect), out.get()))
+            break;
+        if (out->sqld > out->sqln) {
+            const int n = out->sqld;
+            out = newSqlda(n);
+            if (isc_dsql_describe(status, &stmt, 1, out.get()))
+                break;
+        }
+        for (int i = 0; i < out->sqld; ++i) {
+            const XSQLVAR& v = out->sqlvar[i];
+            *columns << QStringLiteral("%1/%2/%3/%4").arg(v.sqltype & ~1).arg(v.sqlsubtype).arg(v.sqllen).arg(v.sqlscale);
+        }
+        ok = true;
+    } while (false);
+    if (!ok)
+        check(status);
+    ISC_STATUS_ARRAY ignored{};
+    if (stmt)
+        isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
+    isc_rollback_transaction(ignored, &tr);
+    return ok;
+}
+
 bool IscTestDb::plan(const QString& sql, QString* plan)
 {
     ISC_STATUS_ARRAY status{};

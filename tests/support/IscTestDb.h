@@ -30,6 +30,9 @@ public:
     bool exec(const QString& sql);
     // Runs a query; every value as text (NULL as an empty QString that isNull()).
     bool query(const QString& sql, QList<QStringList>* rows);
+    // Prepares a statement and describes its output columns, one text per column:
+    // type, subtype, length and scale. Nothing is executed.
+    bool describe(const QString& sql, QStringList* columns);
     // The plan the server reports for a statement.
     bool plan(const QString& sql, QString* plan);
 

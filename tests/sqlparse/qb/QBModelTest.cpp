@@ -793,8 +793,8 @@ TEST(QBModel, OperandListAndCaseGroups)
                                  "      THEN 'big'\r\n"
                                  "    ELSE  'small'\r\n"
                                  "  END AS SIZE_CLASS");
-    EXPECT_EQ(column->ExpressionText(),
-              "CASE WHEN T.QTY > 10 THEN 'big' ELSE 'small' END AS SIZE_CLASS");
+    // GROUP BY takes the expression: an alias there is no SQL the server reads.
+    EXPECT_EQ(column->ExpressionText(), "CASE WHEN T.QTY > 10 THEN 'big' ELSE 'small' END");
 
     TQBSelectParser copyParser;
     TQBTableDef* copyTable = addTable(copyParser.Tables, "T", "T");

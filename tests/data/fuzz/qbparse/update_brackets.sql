@@ -1,0 +1,1 @@
+UPDATE T X SET X.A = 'O''B', B = NULL WHERE (X.C = 1 OR X.D = 2)) AND
