@@ -8,6 +8,7 @@
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "objeditors/ProcViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -228,6 +229,7 @@ TProgramWiring::TProgramWiring()
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
     InstallDomainEditors();
+    InstallProcedureEditors();
     InstallObjectTemplates();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
@@ -249,6 +251,7 @@ TProgramWiring::~TProgramWiring()
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
+    RemoveProcedureEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

@@ -69,6 +69,7 @@ const QStringList& AllSlots()
         kCreateSelectDBObject,
         kCreateToolWindow,
         kCreateViewFromTable,
+        kCreateViewFromObject,
         kCreateExplorerWindow,
         kOpenNewTable,
         kShowOptionsDialog,
