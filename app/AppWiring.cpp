@@ -7,11 +7,15 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/CreateProcFromTableF.h"
+#include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/NewObjectF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
+#include "subeditors/IBSelObjectF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -231,11 +235,15 @@ TProgramWiring::TProgramWiring()
     InstallDomainEditors();
     InstallProcedureEditors();
     InstallObjectTemplates();
+    InstallViewFromTable();
+    InstallProcFromTable();
+    InstallNewObjectDialog();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallReorderColumns();
+    InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };

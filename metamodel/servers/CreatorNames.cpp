@@ -132,6 +132,7 @@ const QStringList& AllSlots()
         kReorderColumns,
         kCreateSIUDProcedures,
         kCreateViewFromQuery,
+        kCreateViewFromObject,
         kCreateProcedureFromQuery,
         kSweepService,
         kIndexRebuild,

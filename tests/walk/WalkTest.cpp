@@ -28,6 +28,9 @@
 #include "shell/Main.h"
 #include "shell/SplashFm.h"
 #include "shell/StartUp.h"
+#include "objeditors/CreateProcFromTableF.h"
+#include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/NewObjectF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -59,6 +62,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1342,6 +1346,97 @@ TEST_F(Walk, S19h_ReorderATablesColumns)
     EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(order).trimmed() == expected.join(QLatin1Char(',')); }, 10000,
                         QStringLiteral("the new column order on the server")))
         << Road().ServerValue(order).toStdString();
+}
+
+// From COUNTRY's tasks menu: a view with its BEFORE INSERT trigger, then its four
+// procedures, each through the compile dialog, read back from the server.
+TEST_F(Walk, S19i_ViewAndProceduresFromATable)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    auto run = [&](const char* action, const QString& dialogName, const std::function<void(QWidget*)>& steps) {
+        QMenu tasks;
+        Explorer()->FillTasksMenu(&tasks);
+        QAction* command = tasks.findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(command, nullptr) << action;
+        ASSERT_TRUE(command->isEnabled()) << action << " is offered but cannot run";
+        TModalAnswer dialog(dialogName, ByObjectName(dialogName), steps);
+        TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                             CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+        compile.SetOptional();
+        command->trigger();
+        EXPECT_TRUE(dialog.Wait());
+        EXPECT_TRUE(compile.Wait());
+    };
+    run("aCreateView", QStringLiteral("fmViewFromTable"), [](QWidget* window) {
+        auto* form = qobject_cast<TfmViewFromTable*>(window);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->edViewName->text(), QStringLiteral("COUNTRY_VIEW"));
+        form->chBeforeInsert->setChecked(true);
+        Road().ShotWindow(form, QStringLiteral("view-options"));
+        form->SelectPage(form->tsInsert);
+        Road().ShotWindow(form, QStringLiteral("before-insert"));
+        PressButton(form, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where "
+                                                 "rdb$relation_name = 'COUNTRY_VIEW'")).trimmed() == QStringLiteral("1");
+    }, 10000, QStringLiteral("COUNTRY_VIEW and its trigger on the server")));
+    run("aCreateSIUDProcs", QStringLiteral("fmProcFromTable"), [](QWidget* window) {
+        auto* form = qobject_cast<TfmProcFromTable*>(window);
+        ASSERT_NE(form, nullptr);
+        form->SelectPage(form->tsUpdate);
+        Road().ShotWindow(form, QStringLiteral("procedures-update"));
+        PressButton(form, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name "
+                                                 "in ('COUNTRY_S', 'COUNTRY_I', 'COUNTRY_U', 'COUNTRY_D')"))
+                   .trimmed() == QStringLiteral("4");
+    }, 10000, QStringLiteral("the four COUNTRY procedures on the server")));
+}
+
+// The main window's New Object: the chooser lists the database's kinds, Generator opens
+// the generator editor for a new generator.
+TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
+{
+    Activate(Main());
+    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
+    ASSERT_NE(command, nullptr);
+    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
+    Main()->UpdateActions();
+    ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
+    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
+                         [](QWidget* window) {
+                             auto* form = qobject_cast<TfmIBNewObject*>(window);
+                             ASSERT_NE(form, nullptr);
+                             EXPECT_EQ(form->cbDatabase->currentText(), QString::fromUtf8(EmployeeRegistration()->GetAlias()));
+                             QList<QListWidgetItem*> found = form->lvNew->findItems(QStringLiteral("Generator"), Qt::MatchExactly);
+                             ASSERT_EQ(found.size(), 1);
+                             form->lvNew->setCurrentItem(found.first());
+                             Road().ShotWindow(form, QStringLiteral("generator"));
+                             QTest::keyClick(form->lvNew, Qt::Key_Return);
+                         });
+    command->trigger();
+    EXPECT_TRUE(chooser.Wait());
+    TfmViewGenerator* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewGenerator>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new generator's editor")));
+    Road().ShotWindow(editor->window(), QStringLiteral("new-generator"));
+    TModalAnswer save(QStringLiteral("the save question"), ByObjectName(QStringLiteral("TMessageForm")), Press(QStringLiteral("No")));
+    save.SetOptional();
+    CloseWindow(editor);
+    EXPECT_TRUE(save.Wait());
 }
 
 // An SQL Script window from the main window: a three-statement script whose second
