@@ -735,7 +735,7 @@ void TfmProcView::aCreateViewExecute()
     QObject request;
     request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
     request.setProperty("Name", GetObjectName());
-    request.setProperty("FromProcedure", true);
+    request.setProperty("Kind", int(nkProcedure));
     (*creator)(&request);
 }
 

@@ -69,7 +69,6 @@ const QStringList& AllSlots()
         kCreateSelectDBObject,
         kCreateToolWindow,
         kCreateViewFromTable,
-        kCreateViewFromObject,
         kCreateExplorerWindow,
         kOpenNewTable,
         kShowOptionsDialog,

@@ -88,9 +88,6 @@ inline const QString kCreateSQLScript = QStringLiteral("CreateSQLScript");
 inline const QString kCreateSelectDBObject = QStringLiteral("CreateSelectDBObject");
 inline const QString kCreateToolWindow = QStringLiteral("CreateToolWindow");
 inline const QString kCreateViewFromTable = QStringLiteral("CreateViewFromTable");
-// A view over a selectable procedure or another object (request "Database", "Name",
-// "FromProcedure").
-inline const QString kCreateViewFromObject = QStringLiteral("CreateViewFromObject");
 inline const QString kCreateExplorerWindow = QStringLiteral("CreateExplorerWindow");
 inline const QString kOpenNewTable = QStringLiteral("OpenNewTable");
 inline const QString kShowOptionsDialog = QStringLiteral("ShowOptionsDialog");
