@@ -36,6 +36,8 @@
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "objeditors/ProcViewF.h"
+#include "sqleditor/EditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
@@ -1331,6 +1333,46 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
         TBaseDDLFrame* frame = Explorer()->AssistantFrame();
         return frame && frame->GetText().contains(QStringLiteral("DEFAULT 60000.5"));
     }, 10000, QStringLiteral("the compiled default in the explorer's assistant")));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// A stored procedure opened from the explorer: its body in the visual editor under the
+// parameters, a line typed into it, compiled with Ctrl+F9, and read back from the server.
+TEST_F(Walk, S19e_EditAProcedureAndCompile)
+{
+    TfmProcView* editor = OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("GET_EMP_PROJ"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 10000,
+                        QStringLiteral("the loaded body")));
+    EXPECT_TRUE(editor->IsVisualEditor());
+    ASSERT_NE(editor->Inputs(), nullptr);
+    EXPECT_EQ(editor->Inputs()->Count(), 1);
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // A comment typed at the start of the body's second line, as a user types it.
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    memo->SetCaretPos(QPoint(0, 1));
+    QTest::keyClicks(memo, QStringLiteral("/* walked */ "));
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(memo, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString source = QStringLiteral(
+        "select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'GET_EMP_PROJ'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
+                        QStringLiteral("the new body on the server")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    // Read back: the window shows the body as the server has it.
+    EXPECT_TRUE(editor->frmEdit->GetText().contains(QStringLiteral("/* walked */")));
+    EXPECT_EQ(editor->Inputs()->Count(), 1);
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
