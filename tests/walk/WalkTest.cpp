@@ -312,6 +312,12 @@ protected:
     TfmIBSQLEditor* OpenSQLEditor()
     {
         if (!SQLEditor()) {
+            // The main window's action update enables the command once a database is
+            // connected; F12 does nothing before.
+            WaitFor([this] {
+                TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
+                return show && show->isEnabled();
+            }, 10000, QStringLiteral("Show SQL Editor to be enabled"));
             Activate(Main());
             QTest::keyClick(Main(), Qt::Key_F12);
             WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
