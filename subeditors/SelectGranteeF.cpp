@@ -8,6 +8,8 @@
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
+#include "servers/IFObjectPaths.h"
+#include "servers/IFServer.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
@@ -84,7 +86,12 @@ int TfmSelectGrantee::SelectedKind() const
 
 QString TfmSelectGrantee::SelectedName() const
 {
-    return cbName->currentText().trimmed();
+    const QString name = cbName->currentText().trimmed();
+    // A typed user name is kept as the server keeps unquoted names.
+    auto* db = qobject_cast<TIFDatabase*>(FDatabase);
+    if (SelectedKind() == nkUser && cbName->findText(name) < 0 && db && db->IsCapitalizingNames())
+        return name.toUpper();
+    return name;
 }
 
 void TfmSelectGrantee::cbKindChange()
@@ -93,23 +100,27 @@ void TfmSelectGrantee::cbKindChange()
     cbName->clear();
     // Users are typed or taken from those the grants name.
     cbName->setEditable(kind == nkUser);
-    auto* db = qobject_cast<TIFDatabase*>(FDatabase);
-    if (auto* project = qobject_cast<TIFProject*>(db); project && project->Source())
+    auto* own = qobject_cast<TIFDatabase*>(FDatabase);
+    // The object names come from the registered database a project stands over.
+    TIFDatabase* db = own;
+    if (auto* project = qobject_cast<TIFProject*>(own); project && project->Source())
         db = project->Source();
     if (!db)
         return;
     QStringList names;
     if (kind == nkUser) {
-        if (auto* grants = qobject_cast<TIBGrants*>(db->GetObjectCollection(ifobGrant)))
+        if (auto* grants = qobject_cast<TIBGrants*>(own->GetObjectCollection(ifobGrant)))
             for (int32_t i = 0; i < grants->Count(); ++i)
                 if (grants->GetItem(i)->GetGranteeType() == 1)
                     names << QString::fromUtf8(grants->GetItem(i)->GetGranteeName());
     } else if (TRefreshableMetaCollection* collection = db->GetObjectCollection(KindObjectType(kind))) {
         if (db->GetConnected())
             RunModelWork(db, [collection] { collection->CheckRefreshNames(); });
+        // What the explorer shows: system objects only as the database's options say.
+        TIFServer* server = GetIFServer();
         for (int32_t i = 0; i < collection->Count(); ++i)
             if (auto* item = qobject_cast<TMetaNamedItem*>(collection->GetItem(i));
-                item && !item->IsSystemObject())
+                item && (server ? server->IsEntryVisible(item) : !item->IsSystemObject()))
                 names << QString::fromUtf8(item->GetName());
     }
     names.removeDuplicates();

@@ -13,6 +13,7 @@
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QComboBox>
 #include <QMenu>
 
 using namespace harlock;
@@ -241,4 +242,30 @@ TEST_F(PermissionsFrameLive, AttachingChecksItsParts)
     ASSERT_EQ(texts.size(), 10);
     EXPECT_EQ(texts.first(), QString("Grant"));
     EXPECT_EQ(texts.last(), QString("Add Grantee Object"));
+}
+
+TEST_F(PermissionsFrameLive, TheGranteeChoiceOffersTheKindsOfItsTab)
+{
+    struct Case {
+        bool grantee;
+        QList<int> kinds;
+    };
+    for (const Case& c : {Case{true, {nkUser, nkRole, nkProcedure, nkTrigger, nkView}},
+                          Case{false, {nkTable, nkView, nkProcedure}}}) {
+        TfmSelectGrantee dialog(project.get(), c.grantee);
+        EXPECT_EQ(dialog.Kinds(), c.kinds);
+    }
+    TfmSelectGrantee dialog(project.get(), false);
+    dialog.cbKind->setCurrentIndex(0);
+    QStringList tables;
+    for (int i = 0; i < dialog.cbName->count(); ++i)
+        tables << dialog.cbName->itemText(i);
+    EXPECT_EQ(tables, QStringList({"EMPLOYEE", "T"}));
+    // Users: those the grants name, or one typed, upper-cased as the server keeps it.
+    TfmSelectGrantee users(project.get(), true);
+    EXPECT_TRUE(users.cbName->isEditable());
+    EXPECT_GE(users.cbName->findText("JOHN"), 0);
+    users.cbName->setCurrentText("mary");
+    EXPECT_EQ(users.SelectedName(), QString("MARY"));
+    EXPECT_EQ(users.SelectedKind(), int(nkUser));
 }
