@@ -9,10 +9,12 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/NewObjectF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
+#include "subeditors/IBSelObjectF.h"
 #include "platform/Quit.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
@@ -235,12 +237,14 @@ TProgramWiring::TProgramWiring()
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
+    InstallNewObjectDialog();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
     InstallConstraintEditorCreators();
     InstallReorderColumns();
+    InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
     // The Permissions tab of the object editors.

@@ -30,6 +30,7 @@
 #include "shell/StartUp.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
+#include "objeditors/NewObjectF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -61,6 +62,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1479,6 +1481,39 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
                                                  "in ('COUNTRY_S', 'COUNTRY_I', 'COUNTRY_U', 'COUNTRY_D')"))
                    .trimmed() == QStringLiteral("4");
     }, 10000, QStringLiteral("the four COUNTRY procedures on the server")));
+}
+
+// The main window's New Object: the chooser lists the database's kinds, Generator opens
+// the generator editor for a new generator.
+TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
+{
+    Activate(Main());
+    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
+    ASSERT_NE(command, nullptr);
+    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
+    Main()->UpdateActions();
+    ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
+    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
+                         [](QWidget* window) {
+                             auto* form = qobject_cast<TfmIBNewObject*>(window);
+                             ASSERT_NE(form, nullptr);
+                             EXPECT_EQ(form->cbDatabase->currentText(), QString::fromUtf8(EmployeeRegistration()->GetAlias()));
+                             QList<QListWidgetItem*> found = form->lvNew->findItems(QStringLiteral("Generator"), Qt::MatchExactly);
+                             ASSERT_EQ(found.size(), 1);
+                             form->lvNew->setCurrentItem(found.first());
+                             Road().ShotWindow(form, QStringLiteral("generator"));
+                             QTest::keyClick(form->lvNew, Qt::Key_Return);
+                         });
+    command->trigger();
+    EXPECT_TRUE(chooser.Wait());
+    TfmViewGenerator* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewGenerator>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new generator's editor")));
+    Road().ShotWindow(editor->window(), QStringLiteral("new-generator"));
+    TModalAnswer save(QStringLiteral("the save question"), ByObjectName(QStringLiteral("TMessageForm")), Press(QStringLiteral("No")));
+    save.SetOptional();
+    CloseWindow(editor);
+    EXPECT_TRUE(save.Wait());
 }
 
 // An SQL Script window from the main window: a three-statement script whose second
