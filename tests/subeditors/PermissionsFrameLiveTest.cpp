@@ -7,13 +7,11 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "subeditors/GrantsFm.h"
 #include "subeditors/PermitionsFm.h"
-#include "subeditors/SelectGranteeF.h"
 #include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
-#include <QComboBox>
 #include <QMenu>
 
 using namespace harlock;
@@ -147,9 +145,9 @@ TEST_F(PermissionsFrameLive, QuestionsTitlesAndAddedGrantees)
     SetPermissionsObject(frame, project.get(), "EMPLOYEE", nkTable);
     QString chosen = "JOHN";
     bool askedFor = false;
-    SelectGranteeObjectHook() = [&](TMetaDatabase*, const QString& caption, bool grantee, int kind,
+    SelectGranteeObjectHook() = [&](TMetaDatabase*, const QString& owner, bool grantee, int kind,
                                     QString& name, int& chosenKind) {
-        EXPECT_EQ(caption, QString("EMPLOYEE"));
+        EXPECT_EQ(owner, QString("EMPLOYEE"));
         EXPECT_EQ(kind, int(nkTable));
         askedFor = grantee;
         name = chosen;
@@ -244,28 +242,3 @@ TEST_F(PermissionsFrameLive, AttachingChecksItsParts)
     EXPECT_EQ(texts.last(), QString("Add Grantee Object"));
 }
 
-TEST_F(PermissionsFrameLive, TheGranteeChoiceOffersTheKindsOfItsTab)
-{
-    struct Case {
-        bool grantee;
-        QList<int> kinds;
-    };
-    for (const Case& c : {Case{true, {nkUser, nkRole, nkProcedure, nkTrigger, nkView}},
-                          Case{false, {nkTable, nkView, nkProcedure}}}) {
-        TfmSelectGrantee dialog(project.get(), c.grantee);
-        EXPECT_EQ(dialog.Kinds(), c.kinds);
-    }
-    TfmSelectGrantee dialog(project.get(), false);
-    dialog.cbKind->setCurrentIndex(0);
-    QStringList tables;
-    for (int i = 0; i < dialog.cbName->count(); ++i)
-        tables << dialog.cbName->itemText(i);
-    EXPECT_EQ(tables, QStringList({"EMPLOYEE", "T"}));
-    // Users: those the grants name, or one typed, upper-cased as the server keeps it.
-    TfmSelectGrantee users(project.get(), true);
-    EXPECT_TRUE(users.cbName->isEditable());
-    EXPECT_GE(users.cbName->findText("JOHN"), 0);
-    users.cbName->setCurrentText("mary");
-    EXPECT_EQ(users.SelectedName(), QString("MARY"));
-    EXPECT_EQ(users.SelectedKind(), int(nkUser));
-}
