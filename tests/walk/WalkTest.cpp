@@ -42,6 +42,7 @@
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/GrantsFm.h"
+#include "subeditors/IBSelObjectF.h"
 #include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
@@ -316,6 +317,12 @@ protected:
     TfmIBSQLEditor* OpenSQLEditor()
     {
         if (!SQLEditor()) {
+            // The main window's action update enables the command once a database is
+            // connected; F12 does nothing before.
+            WaitFor([this] {
+                TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
+                return show && show->isEnabled();
+            }, 10000, QStringLiteral("Show SQL Editor to be enabled"));
             Activate(Main());
             QTest::keyClick(Main(), Qt::Key_F12);
             WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
@@ -1218,7 +1225,7 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
-// The generator editor's Permissions tab: a new grantee picked with Add Grantee Object gets
+// The generator editor's Permissions tab: a procedure picked with Add Grantee Object gets
 // USAGE, and the editor's compile grants it on the server.
 TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
 {
@@ -1231,24 +1238,27 @@ TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
     ASSERT_TRUE(WaitFor([&] { return editor->PermissionsFrame() != nullptr; }, 10000,
                         QStringLiteral("the Permissions frame")));
     TPermitionsFrame* frame = editor->PermissionsFrame();
-    TModalAnswer choose(QStringLiteral("the grantee choice"), ByObjectName(QStringLiteral("fmSelectGrantee")),
+    // The select-object dialog: the Procedures button pressed, ADD_EMP_PROJ chosen.
+    TModalAnswer choose(QStringLiteral("the grantee choice"), ByObjectName(QStringLiteral("fmIBSelDBObject")),
                         [](QWidget* window) {
-                            auto* name = window->findChild<QComboBox*>(QStringLiteral("cbName"));
-                            if (!name || !name->lineEdit())
+                            auto* dialog = qobject_cast<TfmIBSelDBObject*>(window);
+                            QAction* procedures = dialog ? dialog->FindKindButton(ogProcedures) : nullptr;
+                            if (!procedures)
                                 return;
-                            Type(name->lineEdit(), QStringLiteral("WALKER"));
+                            procedures->trigger();
+                            dialog->SelectInitial(QStringLiteral("ADD_EMP_PROJ"), nkProcedure);
                             Road().ShotWindow(window, QStringLiteral("grantee"));
                             PressButton(window, QStringLiteral("OK"));
                         });
     frame->aAddObject->trigger();
     EXPECT_TRUE(choose.Wait());
     TGrantsFrame* grid = frame->frmGrants;
-    TcxTreeListNode* walker = nullptr;
+    TcxTreeListNode* procedure = nullptr;
     for (int i = 0; i < grid->tlGrants->Count(); ++i)
-        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("WALKER"))
-            walker = grid->tlGrants->Items(i);
-    ASSERT_NE(walker, nullptr) << "the new grantee is not listed";
-    grid->tlGrants->setCurrentItem(walker, grid->tlcGrantsUsage->ItemIndex());
+        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("ADD_EMP_PROJ"))
+            procedure = grid->tlGrants->Items(i);
+    ASSERT_NE(procedure, nullptr) << "the new grantee is not listed";
+    grid->tlGrants->setCurrentItem(procedure, grid->tlcGrantsUsage->ItemIndex());
     grid->ActionTimerTimer();
     ASSERT_TRUE(grid->aGrant->isEnabled());
     grid->aGrant->trigger();
@@ -1260,7 +1270,7 @@ TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
     Activate(grid->tlGrants);
     QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALKER' "
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'ADD_EMP_PROJ' "
                                                 "and rdb$relation_name = 'EMP_NO_GEN' and rdb$privilege = 'G'")),
               QStringLiteral("1"));
     EXPECT_FALSE(editor->IsModified());
