@@ -7,6 +7,10 @@
 #include "subeditors/IndicesFm.h"
 
 #include "ibmodel/IBConstraints.h"
+#include "shell/controls/dnDualList.h"
+#include "shell/dialogs/FieldsAddFm.h"
+#include "subeditors/ConstrF.h"
+#include "subeditors/PrimaryFm.h"
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBTables.h"
 #include "tests/subeditors/helpers/LiveSubEditorFixture.h"
@@ -15,6 +19,7 @@
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <memory>
@@ -317,4 +322,35 @@ TEST_F(TableTabsLive, ACompileTheServerRefusesIsShownAndAppliesNothing)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("duplicate")) << errors[0].toStdString();
     EXPECT_EQ(IndexValue("rdb$index_inactive", "IX_ORDERS_NOTE"), "1");
+}
+
+TEST_F(TableTabsLive, ConstraintsTabNewAndEditGoThroughTheConstraintEditor)
+{
+    TConstraintFrame* frame = nullptr;
+    CreateConstraintsTab(frame, host.get(), nullptr, false, "ORDERS", {}, db.get(), host.get(),
+                         TConstraintFrame::piUnique);
+    host->Bind(frame);
+    ASSERT_EQ(frame->PageIndex(), TConstraintFrame::piUnique);
+    EXPECT_EQ(Names(frame->tlObjects), QStringList({"UQ_ORDERS"}));
+    WhenModalShown<TfmConstraint>([&](TfmConstraint* form) {
+        form->edName->setText("UQ_NOTE");
+        auto* key = qobject_cast<TKeyEditFrame*>(form->KindFrame());
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(key->frmFields->dlFieldsList->IncludeItem("NOTE"));
+        form->done(QDialog::Accepted);
+    });
+    frame->aNew->Execute();
+    EXPECT_EQ(host->Changes, 1);
+    EXPECT_EQ(Names(frame->tlObjects), QStringList({"UQ_NOTE", "UQ_ORDERS"}));
+    EXPECT_TRUE(run.isEmpty());
+    // Edit with Cancel changes nothing.
+    frame->SelectItemByName("UQ_ORDERS");
+    WhenModalShown<TfmConstraint>([](TfmConstraint* form) { form->done(QDialog::Rejected); });
+    frame->aEdit->Execute();
+    EXPECT_EQ(host->Changes, 1);
+    ASSERT_TRUE(host->CompileTable(db.get(), "ORDERS")) << errors.join('\n').toStdString();
+    EXPECT_EQ(Rows("select rc.rdb$constraint_type, s.rdb$field_name from rdb$relation_constraints rc "
+                   "join rdb$index_segments s on s.rdb$index_name = rc.rdb$index_name "
+                   "where rc.rdb$constraint_name = 'UQ_NOTE'"),
+              QList<QStringList>({{"UNIQUE", "NOTE"}}));
 }
