@@ -3,7 +3,7 @@
 #include "shell/ImagesDm.h"
 #include "widgets/core/ImageLists.h"
 
-#include <QIcon>
+#include <QFont>
 #include <QPainter>
 #include <QPointer>
 
@@ -11,19 +11,24 @@ namespace harlock {
 
 namespace {
 
-// A mark in the lower right corner of an otherwise clear picture.
-QPixmap CornerMark(const TImageList& nodes, const char* icon, int fallback)
+// A lettered mark in the lower right corner of an otherwise clear picture.
+QPixmap CornerMark(const QSize& size, QChar letter, const QColor& colour)
 {
-    QPixmap picture(nodes.Size());
+    QPixmap picture(size);
     picture.fill(Qt::transparent);
-    const QString file = FindThemeIcon(QString::fromLatin1(icon));
-    const QPixmap mark = file.isEmpty() ? nodes.Pixmap(fallback) : QIcon(file).pixmap(nodes.Size());
-    if (mark.isNull())
-        return picture;
-    const int side = nodes.Width() * 5 / 8;
+    const int side = size.width() * 5 / 8 + 1;
+    const QRect mark(size.width() - side, size.height() - side, side, side);
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(QRect(nodes.Width() - side, nodes.Height() - side, side, side), mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(mark).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(side - 2);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(mark, Qt::AlignCenter, QString(letter));
     return picture;
 }
 
@@ -43,9 +48,9 @@ TImageList* KeyStateImages()
     QPixmap clear(nodes.Size());
     clear.fill(Qt::transparent);
     list->Replace(21, clear);
-    list->Replace(46, CornerMark(nodes, "primarykey_constraint", 6));
-    list->Replace(47, CornerMark(nodes, "foreignkey_constraint", 7));
-    list->Replace(49, CornerMark(nodes, "unique_constraint", 22));
+    list->Replace(46, CornerMark(nodes.Size(), QLatin1Char('P'), QColor(0xc8, 0x8a, 0x00)));
+    list->Replace(47, CornerMark(nodes.Size(), QLatin1Char('F'), QColor(0x2a, 0x6a, 0xc8)));
+    list->Replace(49, CornerMark(nodes.Size(), QLatin1Char('U'), QColor(0x3a, 0x9a, 0x3a)));
     return list;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The pictures of the sub-object tabs' rows: the shared node pictures, with the key-state
-// pictures of a column row (none, primary, foreign, unique key) drawn as small corner marks
-// so that they sit over the column picture instead of hiding it.
+// The pictures of the columns tab's rows: the shared node pictures, with the key-state
+// pictures (none, primary, foreign, unique key) drawn as small lettered corner marks so that
+// they sit over the column picture instead of hiding it.
 
 namespace harlock {
 

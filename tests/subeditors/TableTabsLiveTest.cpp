@@ -327,7 +327,7 @@ TEST_F(TableTabsLive, ACompileTheServerRefusesIsShownAndAppliesNothing)
 TEST_F(TableTabsLive, ConstraintsTabNewAndEditGoThroughTheConstraintEditor)
 {
     TConstraintFrame* frame = nullptr;
-    CreateConstraintsTab(frame, host.get(), nullptr, false, "ORDERS", {}, db.get(), host.get(),
+    CreateConstraintsTab(frame, host.get(), nullptr, false, "ORDERS", {}, db.get(), host->ClientPanel(),
                          TConstraintFrame::piUnique);
     host->Bind(frame);
     ASSERT_EQ(frame->PageIndex(), TConstraintFrame::piUnique);

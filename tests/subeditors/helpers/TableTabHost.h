@@ -31,7 +31,7 @@ public:
     {
         auto* frame = CreateForm<TFrame>(this);
         Bind(frame);
-        PrepareSubObjFrame(frame, this, nullptr, table, {}, database, this);
+        PrepareSubObjFrame(frame, this, nullptr, table, {}, database, ClientPanel());
         OpenSubObjFrame(frame, false, table, database);
         return frame;
     }
