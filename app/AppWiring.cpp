@@ -7,6 +7,8 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "objeditors/BaseDBObjectF.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/CreateProcFromTableF.h"
+#include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
@@ -229,6 +231,8 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallObjectTemplates();
+    InstallViewFromTable();
+    InstallProcFromTable();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.

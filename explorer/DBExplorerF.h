@@ -391,7 +391,7 @@ std::unique_ptr<TExplorerObject> CopyNodeObject(const TcxTreeListNode* node);
 QString TaskActionCaption(const QString& action);
 // The action's work can be done here: its tool's creator is installed, or for a model
 // change the compile executor that applies it.
-bool CanRunTaskAction(const QString& action);
+bool CanRunTaskAction(const QString& action, int32_t kind = -1);
 
 // The statements of a drop text, split at the semicolons outside quotes.
 QStringList SplitDropStatements(const QString& text);

@@ -81,11 +81,11 @@ QString TaskActionCaption(const QString& action)
     return Loc(found->first, found->second);
 }
 
-bool CanRunTaskAction(const QString& action)
+bool CanRunTaskAction(const QString& action, int32_t kind)
 {
     if (IsModelTaskAction(action))
         return bool(CompileExecutorHook());
-    const QString creator = TaskActionCreatorName(action);
+    const QString creator = TaskActionCreatorName(action, kind);
     return !creator.isEmpty() && HasOpener(creator);
 }
 
@@ -96,14 +96,14 @@ void TfmDBExplorer::FillTasksMenu(QMenu* menu)
     if (!payload)
         return;
     TTaskMenuContext context = TaskMenuContextOf(payload);
-    for (const TTaskMenuItem& item :
-         BuildTasksMenu(NodeObjectKind(FMainTree->FocusedNode()), context)) {
+    const int32_t kind = NodeObjectKind(FMainTree->FocusedNode());
+    for (const TTaskMenuItem& item : BuildTasksMenu(kind, context)) {
         if (item.NewGroup && !menu->isEmpty())
             menu->addSeparator();
         QAction* action =
             menu->addAction(item.Caption.isEmpty() ? TaskActionCaption(item.Action) : item.Caption);
         action->setObjectName(item.Action);
-        action->setEnabled(item.Enabled && CanRunTaskAction(item.Action));
+        action->setEnabled(item.Enabled && CanRunTaskAction(item.Action, kind));
         const QString name = item.Action;
         connect(action, &QAction::triggered, this, [this, name] { RunTaskAction(name); });
     }
@@ -113,9 +113,9 @@ void TfmDBExplorer::RunTaskAction(const QString& action)
 {
     TcxTreeListNode* node = FMainTree->FocusedNode();
     TExplorerObject* payload = NodePayload(node);
-    if (!payload || !CanRunTaskAction(action))
+    std::unique_ptr<TExplorerObject> object = payload ? CopyNodeObject(node) : nullptr;
+    if (!object || !CanRunTaskAction(action, object->Kind))
         return;
-    std::unique_ptr<TExplorerObject> object = CopyNodeObject(node);
     if (action == QLatin1String("aActivateTrigger") || action == QLatin1String("aActivateProc")) {
         std::vector<std::unique_ptr<TExplorerObject>> copies;
         QList<TExplorerObject*> selection;
@@ -140,7 +140,7 @@ void TfmDBExplorer::RunTaskAction(const QString& action)
     } else if (action == QLatin1String("aEnableEUA")) {
         ToggleEua(qobject_cast<TIFDatabase*>(object->Database));
     } else {
-        CallOpener(TaskActionCreatorName(action),
+        CallOpener(TaskActionCreatorName(action, object->Kind),
                    {{QStringLiteral("Name"), object->GetPath()},
                     {QStringLiteral("Kind"), object->Kind},
                     {QStringLiteral("Database"),

@@ -402,8 +402,10 @@ QString GetAlterScript(TExplorerObject* payload)
     return {};
 }
 
-QString TaskActionCreatorName(const QString& action)
+QString TaskActionCreatorName(const QString& action, int32_t kind)
 {
+    if (action == QLatin1String("aCreateView") && (kind == nkTable || kind == nkProcedure))
+        return creators::kCreateViewFromObject;
     static const QMap<QString, QString> names{
         {QStringLiteral("aBackup"), creators::kBackupWizard},
         {QStringLiteral("aRestore"), creators::kRestoreWizard},
@@ -436,14 +438,14 @@ QString TaskActionCreatorName(const QString& action)
     return names.value(action);
 }
 
-bool IsTaskActionVisible(const QString& action, const TTaskMenuContext& context)
+bool IsTaskActionVisible(const QString& action, const TTaskMenuContext& context, int32_t kind)
 {
     if (context.IsVisible)
         return context.IsVisible(action);
     // Server properties and the server log exist but are never shown.
     if (action == QLatin1String("aServerProps") || action == QLatin1String("aServerLog"))
         return false;
-    const QString creator = TaskActionCreatorName(action);
+    const QString creator = TaskActionCreatorName(action, kind);
     return creator.isEmpty() || FindFormCreator(creator) != nullptr;
 }
 
@@ -453,7 +455,7 @@ QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& contex
     auto add = [&](const char* action, bool group = false, const QString& caption = {},
                    bool enabled = true) {
         const QString name = QString::fromLatin1(action);
-        if (IsTaskActionVisible(name, context))
+        if (IsTaskActionVisible(name, context, kind))
             items.append({name, group, caption, enabled});
     };
     static const QSet<int32_t> dependencyKinds{

@@ -100,9 +100,10 @@ struct TTaskMenuContext {
 };
 
 // The creator-table name of an action whose window another library builds;
-// empty for the actions built here.
-QString TaskActionCreatorName(const QString& action);
-bool IsTaskActionVisible(const QString& action, const TTaskMenuContext& context);
+// empty for the actions built here. The node kind picks among the creators of an action
+// that several kinds share (a view from a table or procedure, or from a query).
+QString TaskActionCreatorName(const QString& action, int32_t kind = -1);
+bool IsTaskActionVisible(const QString& action, const TTaskMenuContext& context, int32_t kind = -1);
 // The items of the Tasks sub-menu of a node kind, in order.
 QList<TTaskMenuItem> BuildTasksMenu(int32_t kind, const TTaskMenuContext& context);
 // The context of a node's database.

@@ -131,6 +131,7 @@ const QStringList& AllSlots()
         kReorderColumns,
         kCreateSIUDProcedures,
         kCreateViewFromQuery,
+        kCreateViewFromObject,
         kCreateProcedureFromQuery,
         kSweepService,
         kIndexRebuild,

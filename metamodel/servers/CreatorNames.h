@@ -163,6 +163,8 @@ inline const QString kTruncateTable = QStringLiteral("TruncateTable");
 inline const QString kReorderColumns = QStringLiteral("ReorderColumns");
 inline const QString kCreateSIUDProcedures = QStringLiteral("CreateSIUDProcedures");
 inline const QString kCreateViewFromQuery = QStringLiteral("CreateViewFromQuery");
+// A view over a table or a selectable procedure: request "Database", "Name", "Kind".
+inline const QString kCreateViewFromObject = QStringLiteral("CreateViewFromObject");
 inline const QString kCreateProcedureFromQuery = QStringLiteral("CreateProcedureFromQuery");
 inline const QString kSweepService = QStringLiteral("SweepService");
 inline const QString kIndexRebuild = QStringLiteral("IndexRebuildWindow");

@@ -373,7 +373,8 @@ TEST_F(RegisterWizard, WalksTheBasePagesWithItsHostPageAndTheSshTunnelOnly)
         if (wizard->ActivePage() == page)
             return true;
         ADD_FAILURE() << "on page " << wizard->ActivePage()->objectName().toStdString() << " instead of "
-                      << page->objectName().toStdString();
+                      << page->objectName().toStdString() << ", messages: "
+                      << Boxes.join(QLatin1Char('|')).toStdString();
         wizard->reject();
         return false;
     };
