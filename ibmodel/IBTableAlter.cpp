@@ -960,6 +960,9 @@ QSet<QByteArray> TIFTable::FindAutoincrementColumns()
             candidates.append(column);
     if (candidates.isEmpty())
         return columns;
+    // Triggers read with the table and none among them: nothing to ask the server.
+    if (FTriggerCollection && FTriggerCollection->IsRefreshed() && FTriggerCollection->Count() == 0)
+        return columns;
     const QStringList triggers = TableTriggerSources(database, this);
     if (triggers.isEmpty())
         return columns;

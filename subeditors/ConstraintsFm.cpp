@@ -239,14 +239,26 @@ bool TConstraintFrame::IsSwitchableShortcut(TAction* action) const
            TIFSubObjFrame::IsSwitchableShortcut(action);
 }
 
+void TConstraintFrame::SetupActions()
+{
+    // Items of this tab keep no order of their own.
+    aDuplicate->setVisible(false);
+    aReorder->setVisible(false);
+    BuildPopupMenu();
+}
+
 void TConstraintFrame::BuildPopupMenu()
 {
     TIFSubObjFrame::BuildPopupMenu();
     if (!aRecompute)
         return;
     QMenu* menu = PopupMenu();
-    FRecomputeGroup = menu->insertSeparator(aExportMetadata);
-    menu->insertAction(aExportMetadata, aRecompute);
+    // Its own group just before Export List's.
+    QList<QAction*> items = menu->actions();
+    const qsizetype exportAt = items.indexOf(aExportMetadata);
+    QAction* before = exportAt > 0 && items[exportAt - 1]->isSeparator() ? items[exportAt - 1] : aExportMetadata;
+    menu->insertAction(before, aRecompute);
+    FRecomputeGroup = menu->insertSeparator(aRecompute);
     if (menu->property("ConstraintGrids").toBool())
         return;
     menu->setProperty("ConstraintGrids", true);

@@ -25,6 +25,7 @@ public:
     int GetObjectKind() const override;
     int GetItemObjectType() const override;
     bool KindHasDescriptions() const override;
+    void SetupActions() override;
     void BuildPopupMenu() override;
     void LoadColumnWidths() override;
     void UpdateActions() override;

@@ -223,22 +223,35 @@ QString TFieldsFrame::DefaultCellText(TIFField* field)
 
 int TFieldsFrame::KeyStateImage(TIFTable* table, const QString& column)
 {
-    int state = StateNone;
+    return KeyStates(table).value(column, StateNone);
+}
+
+QHash<QString, int> TFieldsFrame::KeyStates(TIFTable* table)
+{
+    // Walked in collection order: a foreign key wins, a primary key wins over a unique one.
+    QHash<QString, int> states;
     if (!table)
-        return state;
+        return states;
     TIFConstraints* constraints = table->GetConstraints();
     for (int32_t i = 0; i < constraints->Count(); ++i) {
         auto* key = qobject_cast<TIFKey*>(constraints->GetItem(i));
-        if (!key || !key->KeyFields().contains(column))
+        if (!key)
             continue;
-        if (qobject_cast<TIFForeign*>(key))
-            return StateForeign;
-        if (qobject_cast<TIFPrimary*>(key))
-            state = StatePrimary;
-        else if (qobject_cast<TIFUnique*>(key) && state == StateNone)
-            state = StateUnique;
+        const int kind = qobject_cast<TIFForeign*>(key)   ? StateForeign
+                         : qobject_cast<TIFPrimary*>(key) ? StatePrimary
+                         : qobject_cast<TIFUnique*>(key)  ? StateUnique
+                                                          : StateNone;
+        for (const QString& column : key->KeyFields()) {
+            int& state = states[column];
+            if (state == 0)
+                state = StateNone;
+            if (state == StateForeign)
+                continue;
+            if (kind == StateForeign || kind == StatePrimary || (kind == StateUnique && state == StateNone))
+                state = kind;
+        }
     }
-    return state;
+    return states;
 }
 
 void TFieldsFrame::LoadItems(bool refresh)
@@ -249,11 +262,26 @@ void TFieldsFrame::LoadItems(bool refresh)
     if (refresh)
         fields->Refresh();
     auto* table = qobject_cast<TIFTable*>(fields->GetOwner());
-    const QSet<QByteArray> autoinc = table ? table->FindAutoincrementColumns() : QSet<QByteArray>();
+    // The server is asked again on a reload, or for another table; a refill from the model
+    // keeps what it answered (pending changes reach the server only with the owner's compile).
+    if (refresh || !FAutoincKnown || FAutoincTable != table) {
+        FAutoincColumns = table ? table->FindAutoincrementColumns() : QSet<QByteArray>();
+        FAutoincTable = table;
+        FAutoincKnown = true;
+    }
+    const QSet<QByteArray>& autoinc = FAutoincColumns;
+    const QHash<QString, int> states = KeyStates(table);
     const QString empty = Loc("sEmptyTillCompiling", "empty till compiling");
+    // The rows are made whole before they join the list: one insertion for all.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(fields->Count());
     for (int32_t i = 0; i < fields->Count(); ++i) {
         TIFField* field = fields->GetItem(i);
-        TcxTreeListNode* node = AddItemNode(field);
+        auto* node = new TcxTreeListNode;
+        const QString name = QString::fromUtf8(field->GetName());
+        node->SetTexts(tlObjectsName->ItemIndex(), name);
+        if (!SelectName.isEmpty() && SelectName == name)
+            FNodeToFocus = node;
         const bool fresh = field->IsNew();
         node->SetTexts(tlObjectsType->ItemIndex(), fresh && !field->ComputedBy().isEmpty()
                                                        ? empty
@@ -268,8 +296,10 @@ void TFieldsFrame::LoadItems(bool refresh)
         node->SetTexts(tlObjectsComment->ItemIndex(), OneLine(field->GetCommentText()));
         node->SetImageIndex(nkField);
         node->SetSelectedIndex(nkField);
-        node->SetStateIndex(KeyStateImage(table, QString::fromUtf8(field->GetName())));
+        node->SetStateIndex(states.value(name, StateNone));
+        rows.append(node);
     }
+    tlObjects->addTopLevelItems(rows);
 }
 
 void TFieldsFrame::DoRenameObject(TMetaObject* item, const QString&, const QString& newName)

@@ -7,6 +7,10 @@
 
 #include "subeditors/IFSubObjFm.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
 namespace harlock {
 
 class TIFField;
@@ -45,6 +49,8 @@ public:
     static QString DefaultCellText(TIFField* field);
     // The key state image of a column of the table (StateNone outside any key).
     static int KeyStateImage(TIFTable* table, const QString& column);
+    // The state image of every column in a key of the table.
+    static QHash<QString, int> KeyStates(TIFTable* table);
 
     TcxTreeListColumn* tlObjectsType = nullptr;
     TcxTreeListColumn* tlObjectsDomain = nullptr;
@@ -61,6 +67,11 @@ protected:
 private:
     TIFTable* OwnerTable() const;
     bool InTableEditor() const;
+
+    // The autoincrement columns as the server last answered for the table.
+    QSet<QByteArray> FAutoincColumns;
+    QPointer<TIFTable> FAutoincTable;
+    bool FAutoincKnown = false;
 };
 
 } // namespace harlock

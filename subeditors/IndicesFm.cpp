@@ -94,6 +94,14 @@ bool TIndicesFrame::IsSwitchableShortcut(TAction* action) const
            action == aRecomputeAll || action == aActivate || TIFSubObjFrame::IsSwitchableShortcut(action);
 }
 
+void TIndicesFrame::SetupActions()
+{
+    // Items of this tab keep no order of their own.
+    aDuplicate->setVisible(false);
+    aReorder->setVisible(false);
+    BuildPopupMenu();
+}
+
 void TIndicesFrame::BuildPopupMenu()
 {
     TIFSubObjFrame::BuildPopupMenu();

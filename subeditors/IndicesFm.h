@@ -23,6 +23,7 @@ public:
 
     int GetObjectKind() const override;
     int GetItemObjectType() const override;
+    void SetupActions() override;
     void BuildPopupMenu() override;
     void SetDatabase(TMetaDatabase* database) override;
     void UpdateActions() override;
