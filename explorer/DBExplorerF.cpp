@@ -1941,11 +1941,16 @@ void TfmDBExplorer::RefreshAssistantObject(TcxTreeListNode* node)
     const QString path = object->GetPath();
     const int32_t kind = object->Kind;
     auto failed = std::make_shared<bool>(false);
-    QThread* worker = QThread::create([item, failed, model = database.data()] {
+    QThread* worker = QThread::create([object = QPointer<TMetaObject>(item), failed, model = database.data()] {
         const TWorkerScope counted;
         try {
             const std::lock_guard<std::recursive_mutex> hold(ModelLock(model));
-            item->Refresh();
+            // A disconnect in between cleared the model (it holds the lock while it does).
+            if (!object || !model->GetConnected()) {
+                *failed = true;
+                return;
+            }
+            object->Refresh();
         } catch (const std::exception&) {
             *failed = true;
         }

@@ -130,11 +130,16 @@ void TfmObjFromTable::SetTableName(const QString& name)
         FTableName = name;
 }
 
-bool TfmObjFromTable::Execute()
+void TfmObjFromTable::PrepareToShow()
 {
     FillColumnLists();
     FShown = true;
     GenerateTexts();
+}
+
+bool TfmObjFromTable::Execute()
+{
+    PrepareToShow();
     return TfmDialogTree::Execute();
 }
 
@@ -178,7 +183,8 @@ void TfmObjFromTable::FillColumnLists()
     TMetaItemsCollection* columns = GetSourceColumns();
     if (!columns)
         return;
-    if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(columns); refreshable && Database())
+    if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(columns);
+        refreshable && Database() && Database()->GetConnected())
         RunModelWork(Database(), [refreshable] { refreshable->CheckRefresh(); }, {}, this);
     const int count = columns->Count();
     for (int i = 0; i < count; ++i)
@@ -323,8 +329,25 @@ QString TfmObjFromTable::MakeObjectName(const QString& nameTemplate, const QStri
     TMetaNamedItemCollection* collection = GetObjectCollection();
     if (!collection)
         return name;
+    return UniqueName({collection}, name);
+}
+
+QString TfmObjFromTable::UniqueName(const QList<TMetaNamedItemCollection*>& collections, const QString& name) const
+{
     QString unique = name;
-    RunModelWork(Database(), [&] { unique = MakeUniqueItemName(collection, name); }, {}, nullptr);
+    if (Database() && Database()->GetConnected()) {
+        RunModelWork(Database(), [&] { unique = MakeNameUniqueInCollections(collections, name); }, {}, nullptr);
+        return unique;
+    }
+    // Offline: the names the collections hold.
+    auto taken = [&](const QString& candidate) {
+        for (TMetaNamedItemCollection* collection : collections)
+            if (collection && collection->FindByName(candidate.toUtf8(), -1))
+                return true;
+        return false;
+    };
+    for (int number = 1; taken(unique); ++number)
+        unique = name + QString::number(number);
     return unique;
 }
 

@@ -46,7 +46,9 @@ public:
     // False until the dialog has filled its lists.
     bool Shown() const { return FShown; }
 
-    // Fills the lists, makes the texts and runs the dialog; true for OK.
+    // Fills the lists and makes the texts.
+    virtual void PrepareToShow();
+    // Prepares and runs the dialog; true for OK.
     bool Execute() override;
     // OK runs the statements and closes only when they were committed.
     void done(int result) override;
@@ -88,6 +90,8 @@ public:
     // without a template), upper-cased for a capitalizing database, unique in the objects'
     // collection.
     QString MakeObjectName(const QString& nameTemplate, const QString& fallbackFormat) const;
+    // The name made unique in every collection, their names read first.
+    QString UniqueName(const QList<TMetaNamedItemCollection*>& collections, const QString& name) const;
     QString QuotedName(const QString& name) const;
 
     // The edit frame's share of the splitter's height, kept under a key of the storage.

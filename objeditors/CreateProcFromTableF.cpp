@@ -86,7 +86,7 @@ void TfmProcFromTable::SetTableName(const QString& name)
         RunModelWork(db, [&] {
             for (int type : {int(ibctPrimary), int(ibctUnique)}) {
                 TIFConstraints found(nullptr);
-                db->CollectConstraints(&found, name.toUtf8(), false, true, type);
+                db->CollectConstraints(&found, name.toUtf8(), false, db->GetConnected(), type);
                 if (found.Count() == 0)
                     continue;
                 if (auto* key = qobject_cast<TIFKey*>(found.GetItem(0))) {

@@ -104,20 +104,21 @@ void TfmViewFromTable::SetTableName(const QString& name)
                           .replace(QStringLiteral("%s"), KindCaption(FFromProcedure ? nkProcedure : nkTable)));
 }
 
-bool TfmViewFromTable::Execute()
+void TfmViewFromTable::PrepareToShow()
 {
     if (FFromProcedure)
         if (auto* procedure = qobject_cast<TIFProcedure*>(SourceObject.data())) {
             TIFParameters* inputs = procedure->GetInputParameters();
-            RunModelWork(Database(), [inputs] {
-                if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(inputs))
-                    refreshable->CheckRefreshLong();
-            }, {}, nullptr);
+            if (Database() && Database()->GetConnected())
+                RunModelWork(Database(), [inputs] {
+                    if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(inputs))
+                        refreshable->CheckRefreshLong();
+                }, {}, nullptr);
             frmParams->Parameters = inputs;
             frmParams->BuildRows();
         }
     UpdateOkButton();
-    return TfmBaseViewFromTable::Execute();
+    TfmBaseViewFromTable::PrepareToShow();
 }
 
 TMetaNamedItemCollection* TfmViewFromTable::GetObjectCollection() const
@@ -180,7 +181,7 @@ QStringList TfmViewFromTable::KeyFields()
     RunModelWork(db, [&] {
         for (int type : {int(ibctPrimary), int(ibctUnique)}) {
             TIFConstraints found(nullptr);
-            db->CollectConstraints(&found, table, false, true, type);
+            db->CollectConstraints(&found, table, false, db->GetConnected(), type);
             if (found.Count() > 0) {
                 if (auto* key = qobject_cast<TIFKey*>(found.GetItem(0)))
                     FKeyFields = key->KeyFields();
@@ -210,7 +211,7 @@ QString TfmViewFromTable::MakeTriggerName(int part)
         for (int kind : {ifobTrigger, ifobDBTrigger})
             if (auto* all = qobject_cast<TMetaNamedItemCollection*>(db->GetObjectCollection(kind)))
                 collections << all;
-        RunModelWork(db, [&] { name = MakeNameUniqueInCollections(collections, name); }, {}, nullptr);
+        name = UniqueName(collections, name);
     }
     return QuotedName(name);
 }

@@ -11,7 +11,7 @@ public:
 
     void SetDatabase(TIFDatabase* database) override;
     void SetTableName(const QString& name) override;
-    bool Execute() override;
+    void PrepareToShow() override;
 
     TMetaNamedItemCollection* GetObjectCollection() const override;
     int32_t GetObjectGroup() const override;

@@ -183,6 +183,7 @@ TfmBaseObjectTemplates::TfmBaseObjectTemplates(QWidget* parent) : TfmDialogTree(
         row->insertWidget(0, buDefaults);
         row->addWidget(buApply);
     }
+    OkIsDefault = false;
     if (frmOkCancel && frmOkCancel->buOK) {
         frmOkCancel->buOK->setDefault(false);
         frmOkCancel->buOK->setAutoDefault(false);

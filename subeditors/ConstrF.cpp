@@ -1,5 +1,7 @@
 #include "subeditors/ConstrF.h"
 
+#include "explorer/DBExplorerF.h"
+#include "explorer/ExplorerTree.h"
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBConstraints.h"
@@ -531,6 +533,23 @@ void TfmConstraint::EnableChangeEvents()
     connect(cbOrder, &QComboBox::currentIndexChanged, this, [this] { ObjectChanged(); });
     if (FFrame)
         FFrame->OnChange = [this](QObject*) { ObjectChanged(); };
+}
+
+void TfmConstraint::NotifyExplorer()
+{
+    TfmIBSubObjEditor::NotifyExplorer();
+    auto* explorer = dynamic_cast<TfmDBExplorer*>(GetExplorerWindow());
+    TIFDatabase* source = GetSourceDatabase();
+    TIFServer* server = GetIFServer();
+    if (!explorer || !source || !server || OwnerName.isEmpty())
+        return;
+    TExplorerTree& tree = explorer->Tree();
+    TcxTreeListNode* tables = tree.FindObjectNode(source, ogTables);
+    TcxTreeListNode* tableNode = tables ? tree.FindChildNode(tables, -1, OwnerName) : nullptr;
+    TIFTable* table = source->FindTable(OwnerName.toUtf8(), false);
+    // An opened table node fills its folders again from the table read anew.
+    if (tableNode && table && tableNode->Count() > 0)
+        RunModelWork(source, [&] { server->ExpandExplorerNode(ExplorerNode(tableNode), table); });
 }
 
 // ---------------------------------------------------------------------------------------

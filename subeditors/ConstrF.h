@@ -57,6 +57,8 @@ public:
     void CancelObject(TMetaObject*& item, bool missing) override;
     void DisableChangeEvents() override;
     void EnableChangeEvents() override;
+    // The table's sub-folders in the explorer follow the change.
+    void NotifyExplorer() override;
     void InitHelpContext() override;
     void CreateEditorControls() override;
 

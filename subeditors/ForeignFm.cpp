@@ -16,6 +16,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <bit>
+
 namespace harlock {
 
 namespace {
@@ -147,9 +149,13 @@ void TForeignFrame::FillTables()
     QStringList names;
     if (auto* db = qobject_cast<TIFDatabase*>(GetDatabase())) {
         if (TIFTables* tables = db->GetTables()) {
-            if (db->GetConnected() || qobject_cast<TIFDatabase*>(db))
+            // The names are read in a worker when due, then listed as the model holds them.
+            if (db->GetConnected())
                 RunModelWork(db, [tables] { tables->CheckRefreshNames(); });
-            tables->FillTableNames(names);
+            const bool system = db->HasSystemObjectOption(std::countr_zero(unsigned(sooTables)));
+            for (int32_t i = 0; i < tables->Count(); ++i)
+                if (system || !tables->GetItem(i)->GetSystem())
+                    names.append(QString::fromUtf8(tables->GetItem(i)->GetName()));
         }
     }
     for (const QString& name : names) {
@@ -204,14 +210,15 @@ void TForeignFrame::cbTablesPropertiesChange()
     const QString name = tlcTables->ItemNode() ? tlcTables->Text() : QString();
     auto* db = qobject_cast<TIFDatabase*>(GetDatabase());
     TIFTable* table = db && !name.isEmpty() ? db->FindTable(name.toUtf8(), false) : nullptr;
-    if (table && !FLoading && !table->IsModified())
+    if (table && !FLoading && db->GetConnected() && !table->IsModified())
         RunModelWork(db, [table] { table->CheckRefresh(); });
     // The list follows the table: what was included for the previous one goes.
-    frmForeignFields->SetTable(QString(), nullptr);
-    if (table)
-        frmForeignFields->SetTable(name, table->GetFields());
+    if (!table)
+        frmForeignFields->dlFieldsList->Clear();
+    else if (frmForeignFields->TableName() == name)
+        frmForeignFields->FillFields();
     else
-        frmForeignFields->SetTableName(name);
+        frmForeignFields->SetTable(name, table->GetFields());
     if (FLoading || !table)
         return;
     if (TIFPrimary* key = table->GetPrimaryKey())

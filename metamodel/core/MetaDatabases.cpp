@@ -3,7 +3,11 @@
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
 #include "metamodel/core/MetaRepository.h"
+#include "metamodel/servers/ModelUse.h"
 #include "platform/UseCounter.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -305,8 +309,28 @@ void TMetaDatabase::AfterConnect()
         OnAfterConnect(this);
 }
 
+namespace {
+
+// The model's lock, taken once the workers that read the model have let it go. On the GUI
+// thread the events keep flowing meanwhile (a worker may wait for one); user input waits.
+void LockModelForDisconnect(std::recursive_mutex& lock)
+{
+    const bool gui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!lock.try_lock()) {
+        if (gui)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(2);
+    }
+}
+
+} // namespace
+
 bool TMetaDatabase::Disconnect()
 {
+    // No worker reads the objects while the attachment goes and the model is cleared.
+    std::recursive_mutex& model = ModelLock(this);
+    LockModelForDisconnect(model);
+    const std::lock_guard<std::recursive_mutex> held(model, std::adopt_lock);
     FDisconnecting = true;
     bool result = false;
     try {

@@ -373,8 +373,8 @@ void TfmDialogTree::ShowPage(TTabSheet* sheet)
             tsFindOption->layout()->addWidget(frame);
         FindOptionFrame() = frame;
     }
-    frmOkCancel->buOK->setDefault(sheet != tsFindOption);
-    frmOkCancel->buOK->setAutoDefault(sheet != tsFindOption);
+    frmOkCancel->buOK->setDefault(OkIsDefault && sheet != tsFindOption);
+    frmOkCancel->buOK->setAutoDefault(OkIsDefault && sheet != tsFindOption);
     pcPages->SetActivePage(sheet);
 }
 

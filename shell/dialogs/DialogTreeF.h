@@ -72,6 +72,8 @@ public:
     QWidget* paButtons = nullptr;
     TOkCancelFrame* frmOkCancel = nullptr;
     TTabSheet* tsFindOption = nullptr;
+    // Enter presses OK on the pages (never on the option search page).
+    bool OkIsDefault = true;
 
 protected:
     void FormCreate() override;

@@ -112,6 +112,16 @@ TEST_F(ObjectTemplates, TheCategoryTreeNestsThePagesByTheirTags)
 
 // The controls show the settings' templates; OK and Apply write them back, Cancel drops
 // only what was not applied, and the registry store keeps what was applied.
+// Enter in a template edit never closes the dialog: OK stays a plain button on every page.
+TEST_F(ObjectTemplates, OkIsNeverTheDefaultButton)
+{
+    for (const char* page : {"tsTables", "tsTableSubobj", "tsReports"}) {
+        Show(page);
+        EXPECT_FALSE(Dialog->frmOkCancel->buOK->isDefault()) << page;
+        EXPECT_FALSE(Dialog->frmOkCancel->buOK->autoDefault()) << page;
+    }
+}
+
 TEST_F(ObjectTemplates, ApplyAndOkWriteTheSettingsAndCancelKeepsWhatWasApplied)
 {
     TTemplates* settings = GetAppSettings()->GetObjTemplates();
