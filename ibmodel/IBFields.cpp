@@ -229,7 +229,8 @@ void TIFField::SetPos(int value)
     TIFDatabase* database = GetIFDatabase();
     if (IsUpdating() || !database)
         return;
-    const int position = value + (database->GetServerKind() == 2 ? 1 : 0);
+    // ALTER COLUMN ... POSITION counts from 1 on every server.
+    const int position = value + 1;
     AddPending(sExecutingStatement, QString::fromUtf8(GetName()),
                QStringLiteral("ALTER TABLE %1\r\nALTER COLUMN %2\r\nPOSITION %3")
                    .arg(QuoteName(database, QString::fromUtf8(OwnerName())),

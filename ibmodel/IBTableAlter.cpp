@@ -324,7 +324,8 @@ void TIFTable::Queue(QString& text, TIFCompileSequence* sequence, int kindCode,
 QString TIFTable::PositionStatement(const QByteArray& column, int index) const
 {
     TIFDatabase* database = GetIFDatabase();
-    const int position = index + (database && database->GetServerKind() == skFirebird ? 1 : 0);
+    // ALTER COLUMN ... POSITION counts from 1 on every server.
+    const int position = index + 1;
     return QStringLiteral("ALTER TABLE %1\r\nALTER COLUMN %2\r\nPOSITION %3")
         .arg(QuoteName(database, QString::fromUtf8(GetName())),
              QuoteName(database, QString::fromUtf8(column)))
@@ -877,14 +878,10 @@ void TIFTable::RunPurgeSequence(const std::function<bool()>& cancelled)
 
 // ---- autoincrement and privileges
 
-void TIFTable::FindAutoincrement(TIFField* column, TIFAutoincrement& result)
+namespace {
+
+bool IsAutoincrementType(TIFField* column)
 {
-    result.GeneratorName.clear();
-    result.TriggerName.clear();
-    result.ProcedureName.clear();
-    TIFDatabase* database = GetIFDatabase();
-    if (!column || !database || database->IsOffline() || column->IsNew())
-        return;
     switch (column->FieldType()->DataType()) {
     case ibftSmallint:
     case ibftInteger:
@@ -893,45 +890,112 @@ void TIFTable::FindAutoincrement(TIFField* column, TIFAutoincrement& result)
     case ibftNumeric:
     case ibftDecimal:
     case ibftInt64:
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
-    const QString systemFlag = GetSystem() ? QStringLiteral("> 0") : QStringLiteral("= 0");
-    const QStringList generators = QueryNames(
-        database,
-        QStringLiteral("select rdb$generator_name from rdb$generators where "
-                       "coalesce(rdb$system_flag, 0) %1")
-            .arg(systemFlag),
-        QString());
-    const QStringList triggers = QueryNames(
+}
+
+QString SystemFlagCondition(const TIFTable* table)
+{
+    return table->GetSystem() ? QStringLiteral("> 0") : QStringLiteral("= 0");
+}
+
+// Name NUL source of each trigger of the table, in firing order.
+QStringList TableTriggerSources(TIFDatabase* database, const TIFTable* table)
+{
+    return QueryNames(
         database,
         QStringLiteral("select rdb$trigger_name, rdb$trigger_source from rdb$triggers where "
                        "rdb$relation_name = :P0 and coalesce(rdb$system_flag, 0) %1 order by "
                        "rdb$trigger_sequence, rdb$trigger_name")
-            .arg(systemFlag),
-        QString::fromUtf8(GetName()));
+            .arg(SystemFlagCondition(table)),
+        QString::fromUtf8(table->GetName()));
+}
+
+QStringList GeneratorNames(TIFDatabase* database, const TIFTable* table)
+{
+    return QueryNames(database,
+                      QStringLiteral("select rdb$generator_name from rdb$generators where "
+                                     "coalesce(rdb$system_flag, 0) %1")
+                          .arg(SystemFlagCondition(table)),
+                      QString());
+}
+
+// The first trigger that assigns GEN_ID of a known generator to the column: its index
+// in triggers and the generator; -1 without one.
+int FindFeedingTrigger(TIFDatabase* database, const QStringList& triggers,
+                       const QStringList& generators, const QString& columnName, QString& generator)
+{
     const bool exact = database->IsDialect3();
-    auto known = [&](const QString& generator) {
-        for (const QString& name : generators)
-            if (name.compare(generator, exact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
-                return name;
+    auto known = [&](const QString& name) {
+        for (const QString& candidate : generators)
+            if (candidate.compare(name, exact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+                return candidate;
         return QString();
     };
-    const QString columnName = QString::fromUtf8(column->GetName());
-    for (const QString& row : triggers) {
-        const QString trigger = row.section(QChar(0), 0, 0);
-        const QString source = row.section(QChar(0), 1);
-        const QString generator = FindGenIdGenerator(
-            source,
+    for (int i = 0; i < triggers.size(); ++i) {
+        generator = FindGenIdGenerator(
+            triggers[i].section(QChar(0), 1),
             [&](const QString& name, const QString&, qsizetype, qsizetype, void*,
                 const QString&) { return known(TokenToObjectName(name)); },
             database, true, nullptr, columnName);
-        if (generator.isEmpty())
-            continue;
-        result.GeneratorName = generator.toUtf8();
-        result.TriggerName = trigger.toUtf8();
-        break;
+        if (!generator.isEmpty())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QSet<QByteArray> TIFTable::FindAutoincrementColumns()
+{
+    QSet<QByteArray> columns;
+    TIFDatabase* database = GetIFDatabase();
+    if (!database || database->IsOffline())
+        return columns;
+    QList<TIFField*> candidates;
+    for (int32_t i = 0; i < FFields->Count(); ++i)
+        if (TIFField* column = FFields->GetItem(i); !column->IsNew() && IsAutoincrementType(column))
+            candidates.append(column);
+    if (candidates.isEmpty())
+        return columns;
+    // Triggers read with the table and none among them: nothing to ask the server.
+    if (FTriggerCollection && FTriggerCollection->IsRefreshed() && FTriggerCollection->Count() == 0)
+        return columns;
+    const QStringList triggers = TableTriggerSources(database, this);
+    if (triggers.isEmpty())
+        return columns;
+    const QStringList generators = GeneratorNames(database, this);
+    if (generators.isEmpty())
+        return columns;
+    QString generator;
+    for (TIFField* column : candidates)
+        if (FindFeedingTrigger(database, triggers, generators, QString::fromUtf8(column->GetName()),
+                               generator) >= 0)
+            columns.insert(column->GetName());
+    return columns;
+}
+
+void TIFTable::FindAutoincrement(TIFField* column, TIFAutoincrement& result)
+{
+    result.GeneratorName.clear();
+    result.TriggerName.clear();
+    result.ProcedureName.clear();
+    TIFDatabase* database = GetIFDatabase();
+    if (!column || !database || database->IsOffline() || column->IsNew() ||
+        !IsAutoincrementType(column))
+        return;
+    const QString systemFlag = SystemFlagCondition(this);
+    const QStringList generators = GeneratorNames(database, this);
+    const QStringList triggers = TableTriggerSources(database, this);
+    const bool exact = database->IsDialect3();
+    QString fed;
+    const int trigger =
+        FindFeedingTrigger(database, triggers, generators, QString::fromUtf8(column->GetName()), fed);
+    if (trigger >= 0) {
+        result.GeneratorName = fed.toUtf8();
+        result.TriggerName = triggers[trigger].section(QChar(0), 0, 0).toUtf8();
     }
     if (result.GeneratorName.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -147,6 +148,8 @@ public:
     // table that assigns GEN_ID of an existing generator to it, and the first
     // procedure that calls GEN_ID on that generator (read from the server).
     void FindAutoincrement(TIFField* column, TIFAutoincrement& description);
+    // The names of the columns such a trigger feeds, found for all columns at once.
+    QSet<QByteArray> FindAutoincrementColumns();
     // The table's GRANT statements from the grant list, queued into the sequence.
     QString GetGrantsSQL(TIBGrants* grants, TIFCompileSequence* sequence);
     // The definition carries the table's privileges: the GRANT statements from

@@ -634,7 +634,7 @@ QList<TOperationRow> FillOperationsList(const QString& text, TIFDatabase* databa
     return rows;
 }
 
-void ApplyFieldOrder(TIFTable* table, const QStringList& names, bool apply)
+void SetColumnOrder(TIFTable* table, const QStringList& names, bool apply)
 {
     if (!table || !table->Collection() || names.isEmpty())
         return;

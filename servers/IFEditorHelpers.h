@@ -107,7 +107,7 @@ struct TOperationRow {
 // the text does not parse.
 QList<TOperationRow> FillOperationsList(const QString& text, TIFDatabase* database);
 // Moves the columns into the order of the names; with apply the change runs.
-void ApplyFieldOrder(TIFTable* table, const QStringList& names, bool apply);
+void SetColumnOrder(TIFTable* table, const QStringList& names, bool apply);
 
 // The host's security database path is kept for the creation of a database
 // and put back by the release; an embedded server before version 3 that has

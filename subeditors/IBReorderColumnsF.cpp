@@ -22,7 +22,7 @@ TfmIFReorder::TfmIFReorder(bool applyNow, QWidget* parent) : TfmBaseReorder(pare
 
 void TfmIFReorder::ApplyColumnOrder(TIFTable* table, const QStringList& names)
 {
-    ApplyFieldOrder(table, names, FApplyNow);
+    SetColumnOrder(table, names, FApplyNow);
 }
 
 bool ReorderTableColumns(const QString& tableName, TIFDatabase* database, bool applyNow)

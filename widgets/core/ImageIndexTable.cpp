@@ -62,7 +62,7 @@ const KindPictures kKinds[] = {
     {81, "", 245, 641, 642, 643, 82},
     {85, "", 246, 647, 648, 649, 86},
     {87, "dialog-warning", 288, 504, 506, 505, 115}, // Exception
-    {88, "", 179, 212, 213, 211, 74},
+    {88, "media-playback-pause", 179, 212, 213, 211, 74}, // Trigger (inactive)
     {89, "view-filter", 287, 501, 503, 502, 117}, // BLOB Filter
     {93, "", 266, 259, 261, 260, 231},
     {94, "", 476, 778, 780, 779, 407},
@@ -81,7 +81,7 @@ const KindPictures kKinds[] = {
     {120, "", 445, 275, 274, 276, 234},
     {123, "go-next", 313, -1, -1, -1, 118}, // Input Parameter
     {124, "go-previous", 314, -1, -1, -1, 129}, // Output Parameter
-    {125, "", 146, 151, 152, 153, 44},
+    {125, "media-playback-pause", 146, 151, 152, 153, 44}, // Index (inactive)
     {126, "code-variable", 315, -1, -1, -1, 132}, // Argument
     {127, "go-previous", 316, -1, -1, -1, 133}, // Returns
     {128, "code-variable", 216, 577, 578, 579, 130}, // Variable

@@ -98,7 +98,7 @@ TEST(IFField, NotNullAndPositionByServer)
         {1, 7.0,
          "UPDATE RDB$RELATION_FIELDS SET\r\nRDB$NULL_FLAG = 1\r\nWHERE (RDB$FIELD_NAME = "
          "'A')\r\nAND (RDB$RELATION_NAME = 'T1');",
-         "ALTER TABLE T1\r\nALTER COLUMN A\r\nPOSITION 3;"},
+         "ALTER TABLE T1\r\nALTER COLUMN A\r\nPOSITION 4;"},
     };
     for (const Case& c : cases) {
         auto db = Database(c.kind, c.version);

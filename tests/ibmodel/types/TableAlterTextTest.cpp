@@ -83,7 +83,7 @@ TEST_F(TableAlterText, ComputedColumnsPlacedAfterWhatTheyUse)
 
     Server(skInterBase, 7.5);
     db->SetDefinitionOptions(odoIncludeComputedBy);
-    EXPECT_TRUE(table->GetCreateSQL().contains("ALTER COLUMN C\r\nPOSITION 1;"));
+    EXPECT_TRUE(table->GetCreateSQL().contains("ALTER COLUMN C\r\nPOSITION 2;"));
 
     table->GetFields()->FindByName("A")->SetIndex(2);
     db->SetDefinitionOptions({});
