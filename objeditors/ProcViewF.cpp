@@ -32,6 +32,10 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "sqleditor/execution/IBInputParamsF.h"
+#include "ibmodel/IBDataTypes.h"
+#include "platform/db/Fields.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTypes.h"
 #include "sqleditor/execution/PerformanceFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
@@ -739,6 +743,190 @@ void TfmProcView::aCreateViewExecute()
     (*creator)(&request);
 }
 
+
+// ---- a procedure from a query
+
+namespace {
+
+QString JoinedLines(const QStringList& lines)
+{
+    return lines.join(QStringLiteral(",\r\n"));
+}
+
+bool IsDbKeyName(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper == QLatin1String("DB_KEY") || upper == QLatin1String("RDB$DB_KEY");
+}
+
+// The select list's items at the top level of "SELECT ... FROM" without those that end in
+// one of the names (as a column or as an alias); the text unchanged for "*" or when the
+// list is not found.
+QString WithoutSelectColumns(const QString& select, const QStringList& names)
+{
+    if (names.isEmpty())
+        return select;
+    static const QRegularExpression head(QStringLiteral("^\\s*select\\s+"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(select);
+    if (!m.hasMatch())
+        return select;
+    const qsizetype start = m.capturedEnd();
+    int depth = 0;
+    qsizetype from = -1;
+    QList<QPair<qsizetype, qsizetype>> items;
+    qsizetype itemStart = start;
+    for (qsizetype i = start; i < select.size(); ++i) {
+        const QChar c = select.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = select.indexOf(c, i + 1);
+            if (close < 0)
+                return select;
+            i = close;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && c == QLatin1Char(',')) {
+            items.append({itemStart, i});
+            itemStart = i + 1;
+        } else if (depth == 0 && select.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0 &&
+                   (i == 0 || !select.at(i - 1).isLetterOrNumber()) &&
+                   (i + 4 >= select.size() || !select.at(i + 4).isLetterOrNumber())) {
+            from = i;
+            break;
+        }
+    }
+    if (from < 0)
+        return select;
+    items.append({itemStart, from});
+    QStringList kept;
+    for (const auto& [a, b] : items) {
+        const QString item = select.mid(a, b - a).trimmed();
+        if (item == QLatin1String("*"))
+            return select;
+        static const QRegularExpression last(QStringLiteral("([A-Za-z0-9_$]+|\"[^\"]+\")\\s*$"));
+        const QRegularExpressionMatch word = last.match(item);
+        QString name = word.hasMatch() ? word.captured(1) : item;
+        if (name.startsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2);
+        bool drop = false;
+        for (const QString& excluded : names)
+            if (name.compare(excluded, Qt::CaseInsensitive) == 0)
+                drop = true;
+        if (!drop)
+            kept << item;
+    }
+    return select.left(start) + kept.join(QStringLiteral(", ")) + QLatin1Char(' ') + select.mid(from);
+}
+
+QString VarTypeText(TIFDatabase* database, TFIBXSQLVAR& var)
+{
+    const TIFTypeServer server = TIFTypeServer::Of(database);
+    std::unique_ptr<TIFParameters> holder(TIFParameters::Create<TIFInputParameter>(database));
+    holder->setParent(nullptr);
+    TIFParameter* p = holder->Add();
+    TIFFieldData* type = p->GetDataType();
+    int precision = var.Precision();
+    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
+                                        server.ServerKind, precision, server.ServerVersion);
+    if (ib == ibftUnknown)
+        ib = ibftVarchar;
+    type->SetDataType(ib);
+    type->SetScale(var.SQLScale());
+    type->SetSubType(var.SQLSubType());
+    if (ib == ibftNumeric || ib == ibftDecimal)
+        type->SetPrecision(precision);
+    if (ib == ibftChar || ib == ibftVarchar) {
+        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
+        type->SetCharacterLen(var.SQLLen() / bytes);
+    } else if (ib != ibftBlob) {
+        type->SetSize(var.SQLLen());
+    }
+    QString text = p->GetTypeText(0);
+    const bool textual = ib == ibftChar || ib == ibftVarchar || (ib == ibftBlob && var.SQLSubType() == 1);
+    const QString charset = FIBCharsetName(var.CharsetID());
+    if (textual && !charset.isEmpty() && !text.contains(QLatin1String("CHARACTER SET"), Qt::CaseInsensitive))
+        text += QStringLiteral(" CHARACTER SET ") + charset;
+    return text;
+}
+
+} // namespace
+
+QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
+                                    const QList<TQueryColumnInfo>& parameters,
+                                    const QList<TQueryColumnInfo>& fields, const QString& select)
+{
+    const auto quoted = [database](const QString& text) { return database ? QuoteName(database, text) : text; };
+    // A DB_KEY column goes in any spelling of the select list.
+    QStringList inputs, outputs, into, excluded{QStringLiteral("RDB$DB_KEY")};
+    for (const TQueryColumnInfo& p : parameters)
+        inputs << QStringLiteral("    ") + quoted(p.Name) + QLatin1Char(' ') + p.TypeText;
+    for (const TQueryColumnInfo& f : fields) {
+        if (!f.Visible || IsDbKeyName(f.Name) || f.TypeText == QLatin1String("PARAMETER 8")) {
+            excluded << f.Name;
+            continue;
+        }
+        outputs << QStringLiteral("    ") + quoted(f.Name) + QLatin1Char(' ') + f.TypeText;
+        into << QStringLiteral("      :") + quoted(f.Name);
+    }
+    if (outputs.isEmpty())
+        throw Exception(LocalizeMessage(QStringLiteral("sEmptyAllowedFields"),
+                                        QStringLiteral("Can't create procedure due to the empty list of allowed fields")));
+    QStringList selectLines;
+    SetLinesText(selectLines, select.trimmed());
+    RemoveDbKeyColumnFromLines(selectLines, false);
+    QString query = WithoutSelectColumns(LinesText(selectLines).trimmed(), excluded);
+    QStringList forLines;
+    SetLinesText(forLines, query);
+    for (QString& line : forLines)
+        line = QStringLiteral("    ") + line;
+    const QString forPart = forLines.join(QStringLiteral("\r\n")).trimmed();
+    QString text = QStringLiteral("CREATE PROCEDURE %1\r\n").arg(name);
+    if (!inputs.isEmpty())
+        text += QStringLiteral("(\r\n%1)\r\n").arg(JoinedLines(inputs));
+    text += QStringLiteral("RETURNS (\r\n%1)\r\nAS\r\nBEGIN\r\n  FOR\r\n    %2\r\n    INTO\r\n%3\r\n  DO\r\n  "
+                           "BEGIN\r\n    SUSPEND;\r\n  END\r\nEND")
+                .arg(JoinedLines(outputs), forPart, JoinedLines(into));
+    return text;
+}
+
+TfmDBObject* CreateProcedureFromQuery(TMetaDatabase* database, TpFIBDataSet* query)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    TFIBQuery* statement = query ? query->SelectQuery() : nullptr;
+    if (!db || !statement)
+        return nullptr;
+    QList<TQueryColumnInfo> parameters, fields;
+    for (const QString& name : statement->ParamNames()) {
+        if (name.isEmpty())
+            continue;
+        parameters.append({name, VarTypeText(db, statement->ParamByName(name)), true});
+    }
+    for (int i = 0; i < statement->FieldCount(); ++i) {
+        TFIBXSQLVAR& var = statement->Fields(i);
+        TField* field = query->FindField(var.Name());
+        fields.append({var.Name(), VarTypeText(db, var), !field || field->Visible()});
+    }
+    // The procedures' template name, upper-cased when the database capitalizes names, made
+    // unique and quoted.
+    TIBAppSettings* settings = GetAppSettings();
+    QString name = settings ? QString::fromUtf8(settings->GetObjectNameTemplate(ogProcedures)) : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("NEW_PROCEDURE");
+    if (db->IsCapitalizingNames())
+        name = name.toUpper();
+    if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobProcedure))) {
+        if (!items->IsNamesRefreshed() && db->GetConnected())
+            RunModelWork(db, [items] { items->RefreshNames(); }, {}, nullptr, 300);
+        name = MakeUniqueItemName(items, name);
+    }
+    const QString text = BuildProcedureFromQueryText(db, QuoteName(db, name), parameters, fields,
+                                                     statement->SQLText());
+    return NewProcedure(db, name, text);
+}
+
 // ---- the function editor
 
 TfmSQLFunctionView::TfmSQLFunctionView(QWidget* parent) : TfmProcView(parent)
@@ -870,6 +1058,15 @@ void InstallProcedureEditors()
         return Answered(request, NewProcedure(RequestDatabase(request), QString(),
                                               request ? request->property("Text").toString() : QString()));
     });
+    RegisterFormCreator(creators::kCreateProcedureFromQuery, [](QObject* request) -> QObject* {
+        auto* query = request ? qobject_cast<TpFIBDataSet*>(request->property("DataSet").value<QObject*>()) : nullptr;
+        try {
+            return Answered(request, CreateProcedureFromQuery(RequestDatabase(request), query));
+        } catch (const std::exception& error) {
+            ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
+            return Answered(request, nullptr);
+        }
+    });
     RegisterFormCreator(creators::kEditSQLFunction, [](QObject* request) -> QObject* {
         return Answered(request, EditSQLFunction(RequestName(request), RequestDatabase(request)));
     });
@@ -894,7 +1091,7 @@ void InstallProcedureEditors()
 
 void RemoveProcedureEditors()
 {
-    for (const QString* name : {&creators::kEditProcedure, &creators::kNewProcedure,
+    for (const QString* name : {&creators::kEditProcedure, &creators::kNewProcedure, &creators::kCreateProcedureFromQuery,
                                 &creators::kEditSQLFunction, &creators::kNewSQLFunction})
         UnregisterFormCreator(*name);
 }

@@ -16,6 +16,7 @@
 namespace harlock {
 
 class TDataSet;
+class TpFIBDataSet;
 class TIFCompileSequence;
 class TIBDataFrame;
 class TOperationsFrame;
@@ -138,6 +139,22 @@ public:
     void InitHelpContext() override;
     int GetParameterFrameKind() const override;
 };
+
+// A column or parameter of a query as the new procedure declares it.
+struct TQueryColumnInfo {
+    QString Name;
+    QString TypeText;
+    bool Visible = true;
+};
+// The selectable procedure that returns the query's visible columns, with the query's
+// parameters as its inputs; a DB_KEY column and the invisible fields are left out. Raises
+// Exception "Can't create procedure due to the empty list of allowed fields" when no field
+// remains.
+QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
+                                    const QList<TQueryColumnInfo>& parameters,
+                                    const QList<TQueryColumnInfo>& fields, const QString& select);
+// The procedure from an open query of the database: a new procedure window on its text.
+TfmDBObject* CreateProcedureFromQuery(TMetaDatabase* database, TpFIBDataSet* query);
 
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text);

@@ -9,6 +9,7 @@
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibErrors.h"
@@ -191,9 +192,10 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
     aCreateView = add("aCreateView", "Create View", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
                       [] {});
     aCreateProc = add("aCreateProc", "Create Procedure",
-                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [] {});
-    for (TAction* action : {aDebug, aCreateView, aCreateProc})
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { CreateProcedureFromResults(); });
+    for (TAction* action : {aDebug, aCreateView})
         action->setEnabled(false);
+    aCreateProc->setEnabled(FindFormCreator(creators::kCreateProcedureFromQuery) != nullptr);
 
     FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
     FStoredParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
@@ -663,6 +665,18 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
     if ((db && db->GetAutoCommit()) || IsFirstStatementOfText(index))
         RenewResultsFrame();
     StartStatement(index, text, statement->IsExecuteStatement(), stop);
+}
+
+void TfmIBSQLEditor::CreateProcedureFromResults()
+{
+    const TFormCreator* creator = FindFormCreator(creators::kCreateProcedureFromQuery);
+    auto* grid = qobject_cast<TIBDataFrame*>(DataFrame());
+    if (!creator || !grid || !grid->qData() || !grid->qData()->SelectQuery())
+        return;
+    QObject request;
+    request.setProperty("Database", QVariant::fromValue<QObject*>(GetDatabase()));
+    request.setProperty("DataSet", QVariant::fromValue<QObject*>(grid->qData()));
+    (*creator)(&request);
 }
 
 void TfmIBSQLEditor::CreateResultsFrame()

@@ -27,6 +27,8 @@ bool IsUnpreparedStatementKind(int32_t kind);
 class TfmIBSQLEditor : public TfmThreadedSQLEditor {
     Q_OBJECT
 public:
+    // A new selectable procedure from the results' query (the creator's window).
+    void CreateProcedureFromResults();
     explicit TfmIBSQLEditor(QWidget* parent = nullptr);
     ~TfmIBSQLEditor() override;
 

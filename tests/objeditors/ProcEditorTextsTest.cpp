@@ -123,3 +123,34 @@ TEST(ProcEditorTexts, TheDefaultsOfANewProcedure)
     templates.SetName(name);
     templates.Body = body;
 }
+
+// A procedure from a query: the parameters become inputs, the visible columns outputs and
+// INTO targets; the DB_KEY column and an invisible field leave the select list.
+TEST(ProcEditorTexts, AProcedureFromAQuery)
+{
+    std::unique_ptr<TFakeDatabase> db = Fake(true);
+    const QList<TQueryColumnInfo> parameters = {{"ID", "INTEGER", true}};
+    const QList<TQueryColumnInfo> fields = {{"DB_KEY", "CHAR(8) CHARACTER SET OCTETS", true},
+                                            {"TITLE", "VARCHAR(10) CHARACTER SET UTF8", true},
+                                            {"HIDDEN", "INTEGER", false},
+                                            {"V", "NUMERIC(9,2)", true}};
+    const QString text = BuildProcedureFromQueryText(
+        db.get(), "NEW_PROCEDURE", parameters, fields,
+        "select rdb$db_key, TITLE, HIDDEN, V\r\nfrom T\r\nwhere ID = :ID");
+    EXPECT_EQ(text.toStdString(),
+              "CREATE PROCEDURE NEW_PROCEDURE\r\n"
+              "(\r\n    ID INTEGER)\r\n"
+              "RETURNS (\r\n    TITLE VARCHAR(10) CHARACTER SET UTF8,\r\n    V NUMERIC(9,2))\r\n"
+              "AS\r\nBEGIN\r\n  FOR\r\n"
+              "    select TITLE, V from T\r\n    where ID = :ID\r\n"
+              "    INTO\r\n      :TITLE,\r\n      :V\r\n"
+              "  DO\r\n  BEGIN\r\n    SUSPEND;\r\n  END\r\nEND");
+    // Nothing usable is left: refused.
+    try {
+        BuildProcedureFromQueryText(db.get(), "P", {}, {{"DB_KEY", "CHAR(8)", true}, {"X", "INTEGER", false}},
+                                    "select rdb$db_key, X from T");
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Can't create procedure due to the empty list of allowed fields");
+    }
+}
