@@ -10,6 +10,7 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
@@ -33,6 +34,8 @@
 #include "sqleditor/BaseSQLEditorF.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/AddColumnF.h"
+#include "subeditors/ConstrF.h"
+#include "subeditors/PermitionsFm.h"
 #include "subeditors/IndexF.h"
 #include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
@@ -236,14 +239,18 @@ TProgramWiring::TProgramWiring()
     InstallViewFromTable();
     InstallProcFromTable();
     InstallNewObjectDialog();
+    InstallNewViewDialog();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
     InstallIndexEditorCreators();
+    InstallConstraintEditorCreators();
     InstallReorderColumns();
     InstallSelectDBObject();
     InstallColumnEditorCreators();
     InstallDependencyFrameCreator();
+    // The Permissions tab of the object editors.
+    InstallPermissionsFrameCreator();
     MainWindowHooks().SetCompileConfirmation = [](bool confirm) { SuccessCompileSetting() = confirm; };
     RegisterFormCreator(creators::kCreateSplash,
                         [](QObject*) -> QObject* { return new TfmSplash; });
@@ -254,6 +261,8 @@ TProgramWiring::TProgramWiring()
 TProgramWiring::~TProgramWiring()
 {
     RemoveColumnEditorCreators();
+    RemovePermissionsFrameCreator();
+    RemoveConstraintEditorCreators();
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;

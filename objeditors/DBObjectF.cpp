@@ -12,7 +12,9 @@
 #include "platform/Registry.h"
 #include "platform/fib/FibDatabase.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "servers/BaseServer.h"
 #include "servers/IFObjectPaths.h"
+#include "servers/IFServer.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
@@ -118,9 +120,69 @@ TfmDBObject::TfmDBObject(QWidget* parent) : TfmBaseDBObject(parent)
         }
     });
     connect(edName, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
+    connect(Pages, &QTabWidget::currentChanged, this,
+            [this] { PermissionsPageShown(Pages->currentWidget() == tsPermissions); });
 }
 
 TfmDBObject::~TfmDBObject() = default;
+
+bool TfmDBObject::SupportsPermissions(TMetaDatabase* database) const
+{
+    TBaseServer* server = GetBaseServer();
+    const int32_t kind = GetObjectType() < 32 ? ObjectTypeToNodeKind(TIFDBObject(GetObjectType())) : -1;
+    return database && server && kind >= 0 && HasCreator(creators::kCreatePermitionsFrame) &&
+           server->SupportsGrants(database, kind);
+}
+
+void TfmDBObject::PermissionsPageShown(bool active)
+{
+    if (!active) {
+        HidePermissionActions(FPermissionsFrame);
+        return;
+    }
+    RefreshPermissions();
+    ShowPermissionActions(FPermissionsFrame);
+    UpdateNavBarGroup();
+}
+
+void TfmDBObject::UpdateNavBarGroup()
+{
+    TfmBaseDBObject::UpdateNavBarGroup();
+    if (!FPermissionsFrame || Pages->currentWidget() != tsPermissions)
+        return;
+    ngObject->SetCaption(Loc("sPermissionsTab", "Permissions"));
+    AddPermissionNavItems(FPermissionsFrame, ngObject);
+    UpdateNavBarGroupItems(ngObject, false);
+}
+
+void TfmDBObject::RefreshPermissions()
+{
+    if (Pages->currentWidget() != tsPermissions || !FProject)
+        return;
+    if (!FPermissionsFrame) {
+        const TFormCreator* creator = FindFormCreator(creators::kCreatePermitionsFrame);
+        FPermissionsFrame = creator ? qobject_cast<TPermitionsFrame*>((*creator)(this)) : nullptr;
+        if (!FPermissionsFrame)
+            return;
+        ApplyCurrentAppearance(FPermissionsFrame);
+        AttachPermissionsFrame(FPermissionsFrame, tsPermissions, NavBar());
+        FPermissionsFrame->OnChanged = [this](TPermitionsFrame*) { SetModifiedState(true); };
+    }
+    // Only an object the database has: a new one holds no privileges yet.
+    if (!IsExistingObject() || GetObjectName().isEmpty()) {
+        FPermissionsFrame->setEnabled(false);
+        return;
+    }
+    FPermissionsFrame->setEnabled(true);
+    if (FPermissionsObject == GetObjectName())
+        return;
+    if (!FProjectLoaded)
+        RefreshProjectObjects();
+    FPermissionsObject = GetObjectName();
+    const int32_t kind = ObjectTypeToNodeKind(TIFDBObject(GetObjectType()));
+    SetPermissionsObject(FPermissionsFrame, FProject.get(),
+                         GetObjectExplorerPath(FProject.get(), GetObjectName(), GetObjectType()), kind);
+}
 
 TIFDatabase* TfmDBObject::GetTargetDatabase() const
 {
@@ -252,6 +314,8 @@ void TfmDBObject::SetDatabase(TMetaDatabase* database)
     std::swap(FProject, project);
     FObjectLoaded = false;
     FProjectLoaded = false;
+    FPermissionsObject.clear();
+    Pages->setTabVisible(Pages->indexOf(tsPermissions), SupportsPermissions(database));
     try {
         TfmBaseDBObject::SetDatabase(database);
     } catch (...) {
@@ -552,11 +616,17 @@ void TfmDBObject::ReloadAfterCompile(const QString& newName, const QString& oldN
     AfterCompile(wasNew ? QString() : oldName, true);
     if (failure)
         std::rethrow_exception(failure);
-    // The window shows the object as the server has it now.
+    // The window shows the object as the server has it now; the privileges too.
     FObjectLoaded = false;
     FProjectLoaded = false;
+    if (FPermissionsFrame && !FPermissionsObject.isEmpty()) {
+        FPermissionsObject.clear();
+        if (auto* grants = db ? db->GetObjectCollection(ifobGrant) : nullptr)
+            RunWindowWork([grants] { grants->Refresh(); });
+    }
     SetModifiedState(false);
     RefreshObject();
+    RefreshPermissions();
 }
 
 QString TfmDBObject::GetDDLText() const

@@ -6,6 +6,7 @@
 // loading, the quick save after a lost connection and the per-object layout.
 
 #include "objeditors/BaseDBObjectF.h"
+#include "subeditors/PermitionsFm.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,7 @@ struct TObjectRestoreDialogs {
 };
 TObjectRestoreDialogs& ObjectRestoreDialogs();
 
-class TfmDBObject : public TfmBaseDBObject {
+class TfmDBObject : public TfmBaseDBObject, public IEditorPermissionsInterface {
     Q_OBJECT
 public:
     explicit TfmDBObject(QWidget* parent = nullptr);
@@ -110,6 +111,8 @@ public:
     int GetStartPageIndex() const override;
     void RestoreLayout() override;
     void ObjectActionsUpdate() override;
+    // The Permissions tab's links while it is active.
+    void UpdateNavBarGroup() override;
     // The explorer pane (windows that answer the explorer owner interface).
     class TExplorerFrame* ExplorerPane() const { return FExplorerFrame; }
     void RefreshExplorerPane();
@@ -127,6 +130,14 @@ public:
     // The wait between the reload attempts after a compile (tests shorten it).
     static int& ReloadRetryDelayMs();
     QLabel* laName = nullptr;
+    // IEditorPermissionsInterface: the editors have no menu of their own for the commands.
+    QMenu* GetPermissionsMenu() override { return nullptr; }
+    // The Permissions tab shows where the frame's creator is installed and the server
+    // grants privileges on the kind; the frame is made when the tab is first shown.
+    bool SupportsPermissions(TMetaDatabase* database) const;
+    TPermitionsFrame* PermissionsFrame() const { return FPermissionsFrame; }
+    // Shows the privileges of the window's object when the tab is active and not loaded.
+    void RefreshPermissions();
     // The Results and Permissions tabs: hidden until their panes' creators exist.
     QWidget* tsResults = nullptr;
     QWidget* tsPermissions = nullptr;
@@ -147,7 +158,11 @@ protected:
 private:
     void ReloadAfterCompile(const QString& newName, const QString& oldName, bool wasNew);
 
+    void PermissionsPageShown(bool active);
     class TExplorerFrame* FExplorerFrame = nullptr;
+    TPermitionsFrame* FPermissionsFrame = nullptr;
+    // The object the frame shows ("" until loaded).
+    QString FPermissionsObject;
     std::unique_ptr<TIFProject> FProject;
     TIFDatabase* FPreviousDatabase = nullptr;
     int FHandlersLock = 0;

@@ -515,9 +515,14 @@ bool TIFServer::CanEditWithOthers(int32_t kind) const
 
 bool TIFServer::SupportsGrants(TMetaDatabase* database, int32_t kind) const
 {
-    Q_UNUSED(database);
-    return In(kind, {nkTable, nkUser, nkProcedure, nkView, nkRole, nkTrigger, nkTriggerInactive,
-                     nkDBTrigger, nkProcedureInactive, nkDBTriggerInactive});
+    if (In(kind, {nkTable, nkUser, nkProcedure, nkView, nkRole, nkTrigger, nkTriggerInactive,
+                  nkDBTrigger, nkProcedureInactive, nkDBTriggerInactive}))
+        return true;
+    // Firebird 3 grants USAGE on generators, exceptions, domains and collations, and
+    // EXECUTE on stored functions.
+    TIFDatabase* db = AsIF(database);
+    return db && db->IsFirebird3Capable() &&
+           In(kind, {nkGenerator, nkException, nkDomain, nkCollation, nkFunction});
 }
 
 bool TIFServer::IsTopLevelKind(int32_t kind) const

@@ -132,6 +132,7 @@ const QStringList& AllSlots()
         kCreateSIUDProcedures,
         kCreateViewFromQuery,
         kCreateViewFromObject,
+        kNewViewModal,
         kCreateProcedureFromQuery,
         kSweepService,
         kIndexRebuild,

@@ -15,6 +15,10 @@
 #include "shell/controls/cxTreeListComboBox.h"
 #include "settings/IBOptions.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "subeditors/GrantsFm.h"
+#include "subeditors/PermitionsFm.h"
+#include "widgets/pages/PageControl.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 #include "widgets/core/Actions.h"
@@ -583,4 +587,56 @@ TEST_F(SmallEditorsLive, PrintAndDependencyTreeWaitForTheirCreators)
     EXPECT_EQ(made->property("ObjectName").toString(), QString("G_ONE"));
     EXPECT_EQ(made->property("ObjectKind").toInt(), 38);
     EXPECT_EQ(made->property("Database").value<QObject*>(), db);
+}
+
+// With the Permissions frame's creator installed the generator editor shows the tab on
+// Firebird 3: who may use the generator, and a revoke compiled with the window.
+TEST_F(SmallEditorsLive, GeneratorPermissionsTab)
+{
+    ASSERT_TRUE(admin.exec("GRANT USAGE ON GENERATOR G_ONE TO USER JOHN")) << admin.error().toStdString();
+    auto usage = [this] {
+        return One("select count(*) from rdb$user_privileges where rdb$user = 'JOHN' and "
+                   "rdb$relation_name = 'G_ONE' and rdb$privilege = 'G'");
+    };
+    ASSERT_EQ(usage(), QString("1"));
+    {
+        // Without the creator the tab stays hidden.
+        auto* plain = Open<TfmViewGenerator>("G_ONE");
+        EXPECT_FALSE(plain->Pages->isTabVisible(plain->Pages->indexOf(plain->tsPermissions)));
+    }
+    InstallPermissionsFrameCreator();
+    const auto remove = qScopeGuard([] { RemovePermissionsFrameCreator(); });
+    auto* editor = Open<TfmViewGenerator>("G_ONE");
+    ASSERT_TRUE(editor->Pages->isTabVisible(editor->Pages->indexOf(editor->tsPermissions)));
+    editor->Pages->setCurrentWidget(editor->tsPermissions);
+    TPermitionsFrame* frame = editor->PermissionsFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->tcTabs->isVisibleTo(editor));
+    TGrantsFrame* grid = frame->frmGrants;
+    TcxTreeListNode* john = nullptr;
+    for (int i = 0; i < grid->tlGrants->Count(); ++i)
+        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("JOHN"))
+            john = grid->tlGrants->Items(i);
+    ASSERT_NE(john, nullptr);
+    EXPECT_EQ(TGrantsFrame::RowKind(john), int(nkUser));
+    EXPECT_EQ(john->Values(grid->tlcGrantsUsage->ItemIndex()).toInt(), TGrantsFrame::ImageGranted);
+    // The commands show while the tab is active only.
+    EXPECT_TRUE(grid->aGrant->isVisible());
+    grid->tlGrants->setCurrentItem(john, grid->tlcGrantsUsage->ItemIndex());
+    grid->ActionTimerTimer();
+    grid->aRevoke->Execute();
+    EXPECT_TRUE(editor->IsModified());
+    run.clear();
+    ASSERT_TRUE(editor->Compile()) << asked.join('|').toStdString();
+    EXPECT_TRUE(run.join('|').contains("REVOKE")) << run.join('|').toStdString();
+    EXPECT_EQ(usage(), QString("0"));
+    EXPECT_FALSE(editor->IsModified());
+    // The grid shows what the server has now.
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    EXPECT_FALSE(grid->aGrant->isVisible());
+    editor->Pages->setCurrentWidget(editor->tsPermissions);
+    bool listed = false;
+    for (int i = 0; i < grid->tlGrants->Count(); ++i)
+        listed |= grid->tlGrants->Items(i)->Texts(0) == QLatin1String("JOHN");
+    EXPECT_FALSE(listed);
 }

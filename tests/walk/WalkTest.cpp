@@ -39,6 +39,8 @@
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
+#include "subeditors/GrantsFm.h"
+#include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
 #include "widgets/core/Actions.h"
@@ -744,6 +746,64 @@ TEST_F(Walk, S07c_NewColumnFromTheExplorer)
     Road().Shot();
 }
 
+// From the Checks folder of a table the explorer's New Object opens the constraint editor
+// on its own: the condition typed, OK creates the check through the compile dialog and the
+// folder shows it.
+TEST_F(Walk, S07d_NewCheckConstraintFromTheExplorer)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* country = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
+                        10000, QStringLiteral("the COUNTRY node")));
+    Activate(Tree());
+    Tree()->scrollToItem(country);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* checks = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (checks = FindNode(Tree(), QStringLiteral("Checks"), country)) != nullptr; },
+                        10000, QStringLiteral("the Checks folder of COUNTRY")))
+        << ChildCaptions(country).join(QStringLiteral(", ")).toStdString();
+    Activate(Tree());
+    Tree()->scrollToItem(checks);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(checks).center());
+    QString proposed;
+    TModalAnswer editor(QStringLiteral("the constraint editor"), ByObjectName(QStringLiteral("fmConstraint")),
+                        [&proposed](QWidget* window) {
+                            auto* name = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                            auto* condition = window->findChild<TBaseEditFrame*>(QStringLiteral("frmSource"));
+                            if (!name || !condition)
+                                return;
+                            proposed = name->text();
+                            condition->SetText(QStringLiteral("CURRENCY <> ''"));
+                            Road().ShotWindow(window, QStringLiteral("constraint-editor"));
+                            PressButton(window, QStringLiteral("OK"));
+                        });
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("constraint-compile")));
+    compile.SetOptional();
+    Explorer()->aNewObject->trigger();
+    EXPECT_TRUE(editor.Wait());
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_EQ(proposed, QStringLiteral("CHK_COUNTRY"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select trim(rdb$relation_name) || ':' || trim(rdb$constraint_type) "
+                                                "from rdb$relation_constraints where rdb$constraint_name = "
+                                                "'CHK_COUNTRY'")),
+              QStringLiteral("COUNTRY:CHECK"));
+    EXPECT_TRUE(WaitFor([&] { return FindNode(Tree(), QStringLiteral("CHK_COUNTRY"), checks) ||
+                                     FindNode(Tree(), QStringLiteral("CHK_COUNTRY on COUNTRY"), checks); },
+                        10000, QStringLiteral("the CHK_COUNTRY node")))
+        << ChildCaptions(checks).join(QStringLiteral(", ")).toStdString();
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false;
+    Road().Shot();
+}
+
 TEST_F(Walk, S08_OpenTheSqlEditorWithF12)
 {
     BuildsRoad();
@@ -1149,6 +1209,59 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     EXPECT_EQ(editor->edGenValue->text(), QStringLiteral("9000000000"));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     // Saved: closing asks nothing (a failed step's unsaved value is dropped).
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The generator editor's Permissions tab: a new grantee picked with Add Grantee Object gets
+// USAGE, and the editor's compile grants it on the server.
+TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
+{
+    TfmViewGenerator* editor = OpenFromFolder<TfmViewGenerator>(QStringLiteral("Generators"), QStringLiteral("EMP_NO_GEN"));
+    ASSERT_NE(editor, nullptr);
+    const int tab = editor->Pages->indexOf(editor->tsPermissions);
+    ASSERT_TRUE(editor->Pages->isTabVisible(tab)) << "no Permissions tab";
+    QTabBar* bar = editor->Pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    ASSERT_TRUE(WaitFor([&] { return editor->PermissionsFrame() != nullptr; }, 10000,
+                        QStringLiteral("the Permissions frame")));
+    TPermitionsFrame* frame = editor->PermissionsFrame();
+    TModalAnswer choose(QStringLiteral("the grantee choice"), ByObjectName(QStringLiteral("fmSelectGrantee")),
+                        [](QWidget* window) {
+                            auto* name = window->findChild<QComboBox*>(QStringLiteral("cbName"));
+                            if (!name || !name->lineEdit())
+                                return;
+                            Type(name->lineEdit(), QStringLiteral("WALKER"));
+                            Road().ShotWindow(window, QStringLiteral("grantee"));
+                            PressButton(window, QStringLiteral("OK"));
+                        });
+    frame->aAddObject->trigger();
+    EXPECT_TRUE(choose.Wait());
+    TGrantsFrame* grid = frame->frmGrants;
+    TcxTreeListNode* walker = nullptr;
+    for (int i = 0; i < grid->tlGrants->Count(); ++i)
+        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("WALKER"))
+            walker = grid->tlGrants->Items(i);
+    ASSERT_NE(walker, nullptr) << "the new grantee is not listed";
+    grid->tlGrants->setCurrentItem(walker, grid->tlcGrantsUsage->ItemIndex());
+    grid->ActionTimerTimer();
+    ASSERT_TRUE(grid->aGrant->isEnabled());
+    grid->aGrant->trigger();
+    EXPECT_TRUE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("permissions"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("grant-compile")));
+    dialog.SetOptional();
+    Activate(grid->tlGrants);
+    QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALKER' "
+                                                "and rdb$relation_name = 'EMP_NO_GEN' and rdb$privilege = 'G'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(editor->IsModified());
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();

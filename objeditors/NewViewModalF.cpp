@@ -1,0 +1,480 @@
+#include "objeditors/NewViewModalF.h"
+
+#include "dataview/editors/MemoEditFm.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBPrecompiling.h"
+#include "ibmodel/IBPsqlBuilders.h"
+#include "ibmodel/IBScriptStatements.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "ibmodel/IBViews.h"
+#include "metamodel/core/RefreshableCollection.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/IFEditorHelpers.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseDBDependF.h"
+#include "shell/TolvBaseF.h"
+#include "shell/dialogs/OkCancelFr.h"
+#include "shell/dialogs/dnDialogs.h"
+#include "sqleditor/BaseDDLFm.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "sqleditor/plan/IBPlanFm.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/pages/PageControl.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+QVBoxLayout* Column(QWidget* page)
+{
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(4, 4, 4, 4);
+    return box;
+}
+
+// A trailing ";" ends the statement of a script; the server takes it without.
+QString WithoutTerminator(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
+
+// ---- The frame
+
+TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent)
+{
+    setObjectName(QStringLiteral("frmBaseCreateView"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    pcViewInfo = new TPageControl(this, QStringLiteral("pcViewInfo"));
+    box->addWidget(pcViewInfo, 1);
+    tsView = pcViewInfo->AddPage(QStringLiteral("tsView"), Loc("sViewPage", "View"));
+    QVBoxLayout* view = Column(tsView);
+    laProperties = new QLabel(Loc("sViewProperties", "View Properties "), tsView);
+    laProperties->setObjectName(QStringLiteral("laProperties"));
+    view->addWidget(laProperties);
+    paProps = new QWidget(tsView);
+    paProps->setObjectName(QStringLiteral("paProps"));
+    auto* props = new QVBoxLayout(paProps);
+    props->setContentsMargins(0, 0, 0, 0);
+    laView = new QLabel(Loc("sViewName", "View name"), paProps);
+    laView->setObjectName(QStringLiteral("laView"));
+    edView = new QLineEdit(paProps);
+    edView->setObjectName(QStringLiteral("edView"));
+    edView->setMaxLength(128);
+    laFields = new QLabel(Loc("sViewFields", "View fields"), paProps);
+    laFields->setObjectName(QStringLiteral("laFields"));
+    edFields = new QLineEdit(paProps);
+    edFields->setObjectName(QStringLiteral("edFields"));
+    edFields->setMaxLength(128);
+    for (QWidget* w : {static_cast<QWidget*>(laView), static_cast<QWidget*>(edView), static_cast<QWidget*>(laFields),
+                       static_cast<QWidget*>(edFields)})
+        props->addWidget(w);
+    view->addWidget(paProps);
+    frmDef = new TEditFrame(tsView);
+    frmDef->setObjectName(QStringLiteral("frmDef"));
+    frmDef->SetText(QStringLiteral("SELECT"));
+    view->addWidget(frmDef, 1);
+    tsDDL = pcViewInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
+    QVBoxLayout* ddl = Column(tsDDL);
+    laTableDef = new QLabel(Loc("sTableDefinition", " Table Definition "), tsDDL);
+    laTableDef->setObjectName(QStringLiteral("laTableDef"));
+    ddl->addWidget(laTableDef);
+    DDLFrame = new TBaseDDLFrame(tsDDL);
+    DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
+    ddl->addWidget(DDLFrame, 1);
+    connect(pcViewInfo, &QTabWidget::currentChanged, this, [this] { pcViewInfoChange(); });
+}
+
+QString TfrmBaseCreateView::GetViewName() const
+{
+    return edView->text();
+}
+
+void TfrmBaseCreateView::SetViewName(const QString& name)
+{
+    edView->setText(name);
+}
+
+void TfrmBaseCreateView::SetFrameDatabase(TMetaDatabase* database)
+{
+    FDatabase = database;
+    frmDef->SetDatabase(database);
+}
+
+bool TfrmBaseCreateView::CheckViewName()
+{
+    if (!edView->text().trimmed().isEmpty())
+        return true;
+    pcViewInfo->SetActivePage(tsView);
+    if (edView->isVisible() && edView->isEnabled())
+        edView->setFocus();
+    ErrorMessage(Loc("sViewNameNotDefined", "View name is not specified."));
+    return false;
+}
+
+void TfrmBaseCreateView::SetNewViewName(const QString& name)
+{
+    SetViewName(name);
+}
+
+void TfrmBaseCreateView::BuildStatements(const TNewViewText& view, TIFCompileSequence& sequence)
+{
+    QString script;
+    AddScriptStatement(script, &sequence, sCreatingView, false, {}, true, false, view.Name, view.Statement);
+}
+
+bool TfrmBaseCreateView::AddViewToDatabase(const TNewViewText& view)
+{
+    TIFCompileSequence sequence(nullptr);
+    BuildStatements(view, sequence);
+    if (!CompileExecutorHook())
+        return false;
+    return CompileExecutorHook()(nullptr, &sequence, FDatabase.data(), SuccessCompileSetting(), 0, 0, true);
+}
+
+bool TfrmBaseCreateView::CreateAndAddView()
+{
+    if (!FDatabase)
+        return false;
+    try {
+        const TNewViewText view = CreateViewObject();
+        return view.Valid && AddViewToDatabase(view);
+    } catch (const ETransactionRollback&) {
+    } catch (const std::exception& error) {
+        ErrorMessage(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+void TfrmBaseCreateView::pcViewInfoChange()
+{
+    if (pcViewInfo->ActivePage() == tsDDL) {
+        DDLFrame->SetDatabase(FDatabase);
+        TNewViewText view;
+        if (!edView->text().trimmed().isEmpty())
+            view = CreateViewObject();
+        DDLFrame->SetText(view.Valid ? view.Statement + QStringLiteral(";") : QString());
+    }
+    UpdateFrameControls();
+    if (OnPageChange)
+        OnPageChange(this);
+}
+
+// ---- The InterBase/Firebird frame
+
+TfrmIBCreateView::TfrmIBCreateView(QWidget* parent) : TfrmBaseCreateView(parent)
+{
+    setObjectName(QStringLiteral("frmIBCreateView"));
+    laProperties->hide();
+    paProps->hide();
+    laViewProp = new QLabel(Loc("sViewProperties", "View Properties "), tsView);
+    laViewProp->setObjectName(QStringLiteral("laViewProp"));
+    static_cast<QVBoxLayout*>(tsView->layout())->insertWidget(0, laViewProp);
+
+    tsFields = new TTabSheet(pcViewInfo, QStringLiteral("tsFields"), Loc("sFieldsPage", "Fields"));
+    pcViewInfo->MovePage(tsFields, 1);
+    paFields = new QWidget(tsFields);
+    paFields->setObjectName(QStringLiteral("paFields"));
+    Column(tsFields)->addWidget(paFields);
+    tlFields = new TcxTreeList(paFields, QStringLiteral("tlFields"));
+    tlFields->CreateColumn(Loc("sName", "Name"), QStringLiteral("tlFieldsName"))->SetWidth(180);
+    tlFields->CreateColumn(Loc("sType", "Type"), QStringLiteral("tlFieldsType"));
+    tlFields->setRootIsDecorated(false);
+    tlFields->header()->setStretchLastSection(true);
+    Column(paFields)->addWidget(tlFields);
+    tsPlan = new TTabSheet(pcViewInfo, QStringLiteral("tsPlan"), Loc("sPlanPage", "Plan"));
+    pcViewInfo->MovePage(tsPlan, 2);
+    PlanFrame = new TIBPlanFrame(tsPlan);
+    PlanFrame->setObjectName(QStringLiteral("PlanFrame"));
+    Column(tsPlan)->addWidget(PlanFrame);
+    tsDescription = new TTabSheet(pcViewInfo, QStringLiteral("tsDescription"), Loc("sDescriptionPage", "Description"));
+    pcViewInfo->MovePage(tsDescription, 3);
+    frmDesc = new TMemoEditFrame(tsDescription);
+    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    Column(tsDescription)->addWidget(frmDesc);
+
+    // The pages above the message memo.
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->removeWidget(pcViewInfo);
+    spMessage = new QSplitter(Qt::Vertical, this);
+    spMessage->setObjectName(QStringLiteral("spMessage"));
+    spMessage->addWidget(pcViewInfo);
+    mmMessage = new QPlainTextEdit(spMessage);
+    mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    mmMessage->setReadOnly(true);
+    spMessage->addWidget(mmMessage);
+    spMessage->setStretchFactor(0, 1);
+    spMessage->setSizes({400, 60});
+    outer->addWidget(spMessage, 1);
+    frmDef->SetText(QString());
+}
+
+void TfrmIBCreateView::SetNewViewName(const QString& name)
+{
+    TfrmBaseCreateView::SetNewViewName(name);
+    auto* db = qobject_cast<TIFDatabase*>(FDatabase.data());
+    const QString quoted = db ? QuoteName(db, name) : name;
+    frmDef->SetText(QStringLiteral("CREATE VIEW %1(\r\n%2)\r\nAS\r\nSELECT\r\nFROM\r\nWHERE\r\n;").arg(quoted, QString()));
+    pcViewInfo->SetActivePage(tsView);
+}
+
+TNewViewText TfrmIBCreateView::CreateViewObject()
+{
+    TNewViewText result;
+    auto* db = qobject_cast<TIFDatabase*>(FDatabase.data());
+    if (!db)
+        return result;
+    QString name = edView->text().trimmed();
+    QStringList header, body;
+    SetLinesText(body, frmDef->GetText());
+    TPrecompilerError error;
+    bool hasStar = false;
+    QString comment;
+    TIFFields columns(nullptr);
+    QStringList dependencies;
+    bool parsed = false;
+    RunModelWork(db, [&] {
+        parsed = UpdateViewFromSource(db, name, header, error, hasStar, body, comment, columns, dependencies);
+    }, {}, this);
+    mmMessage->clear();
+    if (!parsed) {
+        mmMessage->setPlainText(error.ErrorText);
+        if (error.Line > 0 && error.Column > 0) {
+            frmDef->smmEdit()->ShowErrorLine(error.Line - 1, error.Column - 1);
+            frmDef->smmEdit()->setFocus();
+        }
+        return result;
+    }
+    result.Valid = true;
+    result.Name = name;
+    result.Statement = WithoutTerminator(frmDef->GetText());
+    result.Select = body.join(QStringLiteral("\r\n"));
+    for (int32_t i = 0; i < columns.Count(); ++i)
+        if (auto* column = qobject_cast<TIFField*>(columns.GetItem(i)))
+            result.Columns << QString::fromUtf8(column->GetName()) + QLatin1Char(' ') + column->GetTypeText();
+    TIBAppSettings* settings = GetAppSettings();
+    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    const bool fromText = tools && tools->GetObjEditors()->ShowCommentsInScript && !comment.trimmed().isEmpty();
+    result.Description = fromText ? comment.trimmed() : frmDesc->GetText().trimmed();
+    return result;
+}
+
+void TfrmIBCreateView::BuildStatements(const TNewViewText& view, TIFCompileSequence& sequence)
+{
+    TfrmBaseCreateView::BuildStatements(view, sequence);
+    auto* db = qobject_cast<TIFDatabase*>(FDatabase.data());
+    if (!db || view.Description.isEmpty() || !db->IsFirebird21Capable())
+        return;
+    QString script;
+    AddScriptStatement(script, &sequence, sSettingDescFor, false, {}, true, false, view.Name,
+                       QStringLiteral("COMMENT ON VIEW %1 IS '%2'")
+                           .arg(QuoteName(db, view.Name), EscapeWideScriptLiteral(view.Description)));
+}
+
+bool TfrmIBCreateView::CreateAndAddView()
+{
+    if (!TfrmBaseCreateView::CreateAndAddView())
+        return false;
+    if (auto* db = qobject_cast<TIFDatabase*>(FDatabase.data()))
+        RunModelWork(db, [db] {
+            if (TRefreshableMetaCollection* views = db->GetObjectCollection(ifobView))
+                views->RefreshNames();
+        }, {}, this);
+    QString named;
+    if (ExtractViewNameFromDDL(frmDef->GetText(), named) && !named.isEmpty())
+        SetViewName(named);
+    return true;
+}
+
+void TfrmIBCreateView::pcViewInfoChange()
+{
+    TfrmBaseCreateView::pcViewInfoChange();
+    TTabSheet* page = pcViewInfo->ActivePage();
+    if (page != tsPlan && page != tsFields)
+        return;
+    const TNewViewText view = CreateViewObject();
+    if (page == tsFields) {
+        tlFields->BeginUpdate();
+        tlFields->Clear();
+        for (const QString& column : view.Columns) {
+            TcxTreeListNode* node = tlFields->Add();
+            node->SetTexts(0, column.section(QLatin1Char(' '), 0, 0));
+            node->SetTexts(1, column.section(QLatin1Char(' '), 1));
+        }
+        tlFields->EndUpdate();
+        return;
+    }
+    auto* db = qobject_cast<TIFDatabase*>(FDatabase.data());
+    if (!view.Valid || !db || !db->GetConnected()) {
+        PlanFrame->ClearPlan();
+        return;
+    }
+    PlanFrame->Database = db->GetFIBDatabase();
+    PlanFrame->Transaction = db->GetInternalTransaction();
+    PlanFrame->SQLLines = view.Select.split(QStringLiteral("\r\n"));
+    PlanFrame->ExplainPlan();
+}
+
+// ---- The dialog
+
+TfmBaseNewViewModal::TfmBaseNewViewModal(QWidget* parent) : TfmDialog(parent)
+{
+    setObjectName(QStringLiteral("fmBaseNewViewModal"));
+    setSizeGripEnabled(true);
+    resize(560, 460);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(8, 8, 8, 8);
+    frmOkCancel = CreateForm<TOkCancelFrame>(this);
+    frmOkCancel->buOK->setText(Loc("sOkButton", "&OK"));
+    box->addWidget(frmOkCancel);
+    UpdateCaption();
+}
+
+void TfmBaseNewViewModal::PlaceFrame()
+{
+    FFrame = CreateFrame();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, FFrame, 1);
+    connect(FFrame->edView, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+    UpdateOkButton();
+}
+
+void TfmBaseNewViewModal::UpdateOkButton()
+{
+    frmOkCancel->buOK->setEnabled(FFrame && !FFrame->GetViewName().trimmed().isEmpty());
+}
+
+QString TfmBaseNewViewModal::GetStorageSection(int) const
+{
+    return QStringLiteral("CreateView");
+}
+
+void TfmBaseNewViewModal::SetDatabase(TMetaDatabase* database)
+{
+    if (FDatabase == database)
+        return;
+    FDatabase = database;
+    if (FFrame)
+        FFrame->SetFrameDatabase(database);
+    UpdateCaption();
+}
+
+void TfmBaseNewViewModal::UpdateCaption()
+{
+    QString caption = Loc("sNewViewCapt", "New View");
+    if (FDatabase)
+        caption += QStringLiteral(" - [") + QString::fromUtf8(FDatabase->GetAlias()) + QLatin1Char(']');
+    setWindowTitle(caption);
+}
+
+bool TfmBaseNewViewModal::Execute(TMetaDatabase* database, QString& name)
+{
+    SetDatabase(database);
+    FFrame->SetNewViewName(name);
+    UpdateCaption();
+    if (exec() != QDialog::Accepted)
+        return false;
+    name = FFrame->GetViewName();
+    return true;
+}
+
+void TfmBaseNewViewModal::done(int result)
+{
+    if (!FFrame) {
+        TfmDialog::done(result);
+        return;
+    }
+    if (result == QDialog::Accepted) {
+        if (FFrame->CheckViewName() && FFrame->CreateAndAddView())
+            TfmDialog::done(result);
+        return;
+    }
+    if (!FFrame->GetViewName().trimmed().isEmpty()) {
+        switch (ConfirmYesNoCancel(Loc("sSaveChanges", "Save changes?"))) {
+        case mrYes:
+            if (FFrame->CreateAndAddView())
+                TfmDialog::done(QDialog::Accepted);
+            return;
+        case mrNo:
+            break;
+        default:
+            return;
+        }
+    }
+    TfmDialog::done(result);
+}
+
+TfmIBNewViewModal::TfmIBNewViewModal(QWidget* parent) : TfmBaseNewViewModal(parent)
+{
+    setObjectName(QStringLiteral("fmIBNewViewModal"));
+    PlaceFrame();
+}
+
+TfrmBaseCreateView* TfmIBNewViewModal::CreateFrame()
+{
+    return new TfrmIBCreateView(this);
+}
+
+bool NewViewDialog(TMetaDatabase* database, QString& name)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db)
+        return false;
+    if (name.trimmed().isEmpty()) {
+        TIBAppSettings* settings = GetAppSettings();
+        name = settings ? QString::fromUtf8(settings->GetObjectNameTemplate(ogViews)) : QString();
+        if (name.isEmpty())
+            name = QStringLiteral("NEW_VIEW");
+        if (db->IsCapitalizingNames())
+            name = name.toUpper();
+        if (auto* views = qobject_cast<TMetaNamedItemCollection*>(db->GetObjectCollection(ifobView));
+            views && db->GetConnected())
+            RunModelWork(db, [&] { name = MakeUniqueItemName(views, name); }, {}, nullptr);
+    }
+    std::unique_ptr<TfmIBNewViewModal> dialog(CreateForm<TfmIBNewViewModal>(GetMainForm()));
+    return dialog->Execute(database, name);
+}
+
+void InstallNewViewDialog()
+{
+    RegisterFormCreator(creators::kNewViewModal, [](QObject* request) -> QObject* {
+        auto* db = qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>());
+        QString name = request->property("Name").toString();
+        const bool created = NewViewDialog(db, name);
+        request->setProperty("Changed", created);
+        if (created)
+            request->setProperty("Name", name);
+        return nullptr;
+    });
+}
+
+} // namespace harlock
