@@ -1724,10 +1724,8 @@ void TQBSelectParser::ParseJoin()
                 State = qpsError;
                 return;
             }
-            bool derived = false;
             if (IsWord(QStringLiteral("SELECT"))) {
                 ParseDerivedTable(true);
-                derived = true;
                 if (State == qpsError)
                     return;
                 State = qpsTableList;
@@ -1748,7 +1746,8 @@ void TQBSelectParser::ParseJoin()
                 }
                 Next();
             }
-            JoinRightTable = derived ? CurrentTable : CurrentTable;
+            // The derived table's alias, or the table current after the bracket.
+            JoinRightTable = CurrentTable;
             CurrentTable = before;
             JoinLeftTable = before;
         } else {
