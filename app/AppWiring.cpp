@@ -12,6 +12,7 @@
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "objeditors/ProcViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -235,6 +236,7 @@ TProgramWiring::TProgramWiring()
     // The object editors under the explorer's opener names.
     InstallSmallObjectEditors();
     InstallDomainEditors();
+    InstallProcedureEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
@@ -266,6 +268,7 @@ TProgramWiring::~TProgramWiring()
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
+    RemoveProcedureEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

@@ -112,6 +112,12 @@ IConnectionInterface* ConnectionOf(QObject* owner)
 
 // ---- hooks
 
+TCompileErrorEvent& TfmCompile::StatementErrorHook()
+{
+    static TCompileErrorEvent hook;
+    return hook;
+}
+
 std::function<void(TfmCompile*)>& TfmCompile::RunFinishedHook()
 {
     static std::function<void(TfmCompile*)> hook;
@@ -547,6 +553,8 @@ void TfmCompile::HandleStatementError(TIFCompileStatement* statement, const EFIB
     statement->SetErrorCode(error.SQLCode());
     if (OnError)
         OnError(this, statement);
+    if (StatementErrorHook())
+        StatementErrorHook()(this, statement);
 }
 
 bool TfmCompile::IsCancelError(const EFIBError& error) const
@@ -735,6 +743,8 @@ bool TfmCompile::CommitTransaction(bool fromDialog)
             statement->SetErrorCode(e.SQLCode());
             if (OnError)
                 OnError(this, statement);
+            if (StatementErrorHook())
+                StatementErrorHook()(this, statement);
         }
         FSuccess = false;
         FCanCommit = false;

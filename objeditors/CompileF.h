@@ -136,6 +136,9 @@ public:
     // Called on the shown dialog once a run has ended (tests and the bench press its
     // buttons from here).
     static std::function<void(TfmCompile* dialog)>& RunFinishedHook();
+    // Called with every failed statement of any dialog (the editor that compiles hears of
+    // the failure's position through it).
+    static TCompileErrorEvent& StatementErrorHook();
     // The error box (a test replaces it): caption and details.
     static std::function<void(const QString& caption, const QString& details)>& ErrorBoxHook();
     // How long a statement runs before the waiting frame shows.

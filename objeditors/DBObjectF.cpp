@@ -166,6 +166,7 @@ void TfmDBObject::RefreshPermissions()
             return;
         ApplyCurrentAppearance(FPermissionsFrame);
         AttachPermissionsFrame(FPermissionsFrame, tsPermissions, NavBar());
+        LoadPermissionLayout(FPermissionsFrame, FormStorage());
         FPermissionsFrame->OnChanged = [this](TPermitionsFrame*) { SetModifiedState(true); };
     }
     // Only an object the database has: a new one holds no privileges yet.
@@ -285,6 +286,12 @@ void TfmDBObject::RestoreLayout()
     TIBTableEditorOptions* table = options ? options->GetTableEditor() : nullptr;
     FExplorerFrame->SetGroupVisible(!table || table->ShowObjExplorer);
     FExplorerFrame->Refresh();
+}
+
+void TfmDBObject::SaveLayout()
+{
+    TfmBaseDBObject::SaveLayout();
+    SavePermissionLayout(FPermissionsFrame, FormStorage());
 }
 
 void TfmDBObject::RefreshExplorerPane()

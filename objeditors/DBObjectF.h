@@ -110,6 +110,8 @@ public:
     // The Object tab first when the option says so.
     int GetStartPageIndex() const override;
     void RestoreLayout() override;
+    // The privilege grid's column widths are kept with the window's layout.
+    void SaveLayout() override;
     void ObjectActionsUpdate() override;
     // The Permissions tab's links while it is active.
     void UpdateNavBarGroup() override;

@@ -19,7 +19,7 @@
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "subeditors/GrantsFm.h"
-#include "subeditors/SelectGranteeF.h"
+#include "subeditors/IBSelObjectF.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
@@ -79,6 +79,18 @@ bool IsSysdba(const QString& name)
 }
 
 } // namespace
+
+bool SelectGranteeObject(TMetaDatabase* database, const QString& ownerName, bool grantee,
+                         int ownerKind, QString& name, int& kind)
+{
+    int32_t chosen = -1;
+    TMetaObject* object = SelectGrantObject(database, chosen, ownerName, ownerKind, grantee);
+    if (!object)
+        return false;
+    name = QString::fromUtf8(object->GetName());
+    kind = chosen;
+    return true;
+}
 
 TSelectGranteeObject& SelectGranteeObjectHook()
 {
@@ -357,7 +369,7 @@ void TPermitionsFrame::aAddObjectExecute()
     const bool forTab = tcTabs->TabIndex() == TabFor;
     QString name;
     int kind = -1;
-    if (!select(Database(), FCaption, forTab, FKind, name, kind) || name.isEmpty())
+    if (!select(Database(), FName, forTab, FKind, name, kind) || name.isEmpty())
         return;
     const QString plain = PlainName(name, kind);
     if (forTab) {

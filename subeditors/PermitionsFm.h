@@ -36,12 +36,14 @@ public:
     virtual QMenu* GetPermissionsMenu() = 0;
 };
 
-// The grantee-or-object choice of "Add Grantee Object": database, the edited object's
-// caption, whether "Privileges for" is active and the edited object's node kind; the chosen
-// name and node kind, false when nothing was chosen.
-using TSelectGranteeObject = std::function<bool(TMetaDatabase* database, const QString& caption,
-                                                bool grantee, int nodeKind, QString& name,
+// The grantee-or-object choice of "Add Grantee Object": database, the edited object's name,
+// whether "Privileges for" is active and the edited object's node kind; the chosen name and
+// node kind, false when nothing was chosen. The select-object dialog unless replaced.
+using TSelectGranteeObject = std::function<bool(TMetaDatabase* database, const QString& ownerName,
+                                                bool grantee, int ownerKind, QString& name,
                                                 int& kind)>;
+bool SelectGranteeObject(TMetaDatabase* database, const QString& ownerName, bool grantee,
+                         int ownerKind, QString& name, int& kind);
 TSelectGranteeObject& SelectGranteeObjectHook();
 
 class TPermitionsFrame : public TLocalizedFrame {

@@ -580,7 +580,7 @@ bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement, bool remember)
 {
     if (!statement)
         return false;
-    std::lock_guard<std::mutex> guard(FCallLock);
+    std::unique_lock<std::mutex> guard(FCallLock);
     if (!FHandle)
         return false;
     if (FCallStatement != statement) {
@@ -588,6 +588,16 @@ bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement, bool remember)
             return false;
         FKeptCancel = statement;
         return true;
+    }
+    const auto due = FCallStart + MinCancelAge;
+    if (std::chrono::steady_clock::now() < due) {
+        const uint64_t serial = FCallSerial;
+        guard.unlock();
+        std::this_thread::sleep_until(due);
+        guard.lock();
+        // The call ended meanwhile: nothing to stop, and nothing kept for the next one.
+        if (!FHandle || FCallStatement != statement || FCallSerial != serial)
+            return false;
     }
     TFIBClientLibrary* client = Client();
     if (!client->CanCancel())
@@ -621,6 +631,8 @@ TpFIBDatabase::TCallInProgress::TCallInProgress(TpFIBDatabase& db, isc_stmt_hand
         return;
     }
     FDB.FCallStatement = statement;
+    FDB.FCallStart = std::chrono::steady_clock::now();
+    ++FDB.FCallSerial;
 }
 
 bool TpFIBDatabase::TCallInProgress::Withheld(ISC_STATUS* status) const

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <cstdint>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -125,8 +128,12 @@ public:
     // one in progress on the attachment (any thread); false when nothing was sent.
     // With remember, a request that finds no call of the statement in progress
     // is kept: the statement's next call then ends at once with the server's
-    // cancel error, never reaching the server (true: stopped or kept).
+    // cancel error, never reaching the server (true: stopped or kept). A call younger
+    // than MinCancelAge is cancelled once it has run that long (the caller waits), unless
+    // it ends before: the server can lose the answer to a request whose cancel reaches it
+    // together with the request, and the client then waits for ever.
     bool CancelStatement(isc_stmt_handle statement, bool remember = false);
+    static constexpr std::chrono::milliseconds MinCancelAge{50};
     // Drops a kept request of the statement (its run has ended).
     void WithdrawCancel(isc_stmt_handle statement);
     // The statement whose execute or fetch runs on the attachment (0 when none).
@@ -265,6 +272,8 @@ private:
     QRecursiveMutex FLock;
     mutable std::mutex FCallLock;
     isc_stmt_handle FCallStatement = 0;
+    std::chrono::steady_clock::time_point FCallStart;
+    uint64_t FCallSerial = 0;
     bool FCallCancelSent = false;
     isc_stmt_handle FKeptCancel = 0;
     TFIBClientLibrary* FClient = nullptr;

@@ -1025,7 +1025,11 @@ QString TFIBQuery::ParseParams(const QString& sql, QStringList& names)
             out += QStringView(sql).mid(i);
             return out;
         }
-        if (c == QLatin1Char(':') && i + 1 < n) {
+        // ":NAME" and "?NAME" are named parameters; a bare "?" is a positional one.
+        const bool namedMark = c == QLatin1Char('?') && i + 1 < n &&
+                               (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_') ||
+                                sql[i + 1] == QLatin1Char('"'));
+        if ((c == QLatin1Char(':') || namedMark) && i + 1 < n) {
             const QChar d = sql[i + 1];
             if (d == QLatin1Char('"')) {
                 // A quoted name keeps its case; "" stands for one quote inside it.

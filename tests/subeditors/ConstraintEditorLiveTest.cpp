@@ -227,6 +227,23 @@ TEST_F(ConstraintEditorLive, ServerNamedKeysKeepTheirNameAndOrder)
     EXPECT_EQ(shown, QStringList({"RID", "ZONE"}));
     // A constraint that is not there opens nothing.
     EXPECT_FALSE(EditConstraint("NO_SUCH", "REGIONS", db.get(), true, ogPrimaryKeys));
+
+    // Saved in tab mode, the key keeps its index name; only its columns change.
+    std::unique_ptr<TIFProject> project(CreateMetaObject<TIFProject>(nullptr));
+    project->FullKinds = 1u << ifobTable;
+    project->Assign(db.get());
+    auto* key = qobject_cast<TIFKey*>(
+        project->FindTable("REGIONS", false)->GetConstraints()->FindByName(integ.toUtf8(), ibctPrimary));
+    ASSERT_NE(key, nullptr);
+    const QByteArray index = key->IndexName();
+    WhenModalShown<TfmConstraint>([&](TfmConstraint* form) {
+        ASSERT_TRUE(KeyFrame(form)->frmFields->dlFieldsList->ExcludeItem("ZONE"));
+        Ok(form);
+    });
+    EXPECT_TRUE(EditConstraint(integ, "REGIONS", project.get(), false, ogPrimaryKeys));
+    EXPECT_EQ(key->IndexName(), index);
+    EXPECT_EQ(key->KeyFields(), QStringList({"RID"}));
+    EXPECT_TRUE(run.isEmpty());
 }
 
 TEST_F(ConstraintEditorLive, TabModeChangesOnlyTheModel)

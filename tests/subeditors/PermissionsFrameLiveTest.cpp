@@ -7,7 +7,6 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "subeditors/GrantsFm.h"
 #include "subeditors/PermitionsFm.h"
-#include "subeditors/SelectGranteeF.h"
 #include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "widgets/core/Actions.h"
 #include "widgets/pages/PageControl.h"
@@ -146,9 +145,9 @@ TEST_F(PermissionsFrameLive, QuestionsTitlesAndAddedGrantees)
     SetPermissionsObject(frame, project.get(), "EMPLOYEE", nkTable);
     QString chosen = "JOHN";
     bool askedFor = false;
-    SelectGranteeObjectHook() = [&](TMetaDatabase*, const QString& caption, bool grantee, int kind,
+    SelectGranteeObjectHook() = [&](TMetaDatabase*, const QString& owner, bool grantee, int kind,
                                     QString& name, int& chosenKind) {
-        EXPECT_EQ(caption, QString("EMPLOYEE"));
+        EXPECT_EQ(owner, QString("EMPLOYEE"));
         EXPECT_EQ(kind, int(nkTable));
         askedFor = grantee;
         name = chosen;
@@ -242,3 +241,4 @@ TEST_F(PermissionsFrameLive, AttachingChecksItsParts)
     EXPECT_EQ(texts.first(), QString("Grant"));
     EXPECT_EQ(texts.last(), QString("Add Grantee Object"));
 }
+

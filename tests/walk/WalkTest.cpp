@@ -36,10 +36,13 @@
 #include "sqleditor/BaseDDLFm.h"
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "objeditors/ProcViewF.h"
+#include "sqleditor/EditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/DependencyFm.h"
 #include "subeditors/GrantsFm.h"
+#include "subeditors/IBSelObjectF.h"
 #include "subeditors/PermitionsFm.h"
 #include "subeditors/DomainTypeFm.h"
 #include "tests/support/FbTestEnv.h"
@@ -314,6 +317,12 @@ protected:
     TfmIBSQLEditor* OpenSQLEditor()
     {
         if (!SQLEditor()) {
+            // The main window's action update enables the command once a database is
+            // connected; F12 does nothing before.
+            WaitFor([this] {
+                TAction* show = Main()->Action(QStringLiteral("aSQLEditor"));
+                return show && show->isEnabled();
+            }, 10000, QStringLiteral("Show SQL Editor to be enabled"));
             Activate(Main());
             QTest::keyClick(Main(), Qt::Key_F12);
             WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
@@ -1216,7 +1225,7 @@ TEST_F(Walk, S19b_EditAGeneratorAndCompile)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
-// The generator editor's Permissions tab: a new grantee picked with Add Grantee Object gets
+// The generator editor's Permissions tab: a procedure picked with Add Grantee Object gets
 // USAGE, and the editor's compile grants it on the server.
 TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
 {
@@ -1229,24 +1238,27 @@ TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
     ASSERT_TRUE(WaitFor([&] { return editor->PermissionsFrame() != nullptr; }, 10000,
                         QStringLiteral("the Permissions frame")));
     TPermitionsFrame* frame = editor->PermissionsFrame();
-    TModalAnswer choose(QStringLiteral("the grantee choice"), ByObjectName(QStringLiteral("fmSelectGrantee")),
+    // The select-object dialog: the Procedures button pressed, ADD_EMP_PROJ chosen.
+    TModalAnswer choose(QStringLiteral("the grantee choice"), ByObjectName(QStringLiteral("fmIBSelDBObject")),
                         [](QWidget* window) {
-                            auto* name = window->findChild<QComboBox*>(QStringLiteral("cbName"));
-                            if (!name || !name->lineEdit())
+                            auto* dialog = qobject_cast<TfmIBSelDBObject*>(window);
+                            QAction* procedures = dialog ? dialog->FindKindButton(ogProcedures) : nullptr;
+                            if (!procedures)
                                 return;
-                            Type(name->lineEdit(), QStringLiteral("WALKER"));
+                            procedures->trigger();
+                            dialog->SelectInitial(QStringLiteral("ADD_EMP_PROJ"), nkProcedure);
                             Road().ShotWindow(window, QStringLiteral("grantee"));
                             PressButton(window, QStringLiteral("OK"));
                         });
     frame->aAddObject->trigger();
     EXPECT_TRUE(choose.Wait());
     TGrantsFrame* grid = frame->frmGrants;
-    TcxTreeListNode* walker = nullptr;
+    TcxTreeListNode* procedure = nullptr;
     for (int i = 0; i < grid->tlGrants->Count(); ++i)
-        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("WALKER"))
-            walker = grid->tlGrants->Items(i);
-    ASSERT_NE(walker, nullptr) << "the new grantee is not listed";
-    grid->tlGrants->setCurrentItem(walker, grid->tlcGrantsUsage->ItemIndex());
+        if (grid->tlGrants->Items(i)->Texts(0) == QLatin1String("ADD_EMP_PROJ"))
+            procedure = grid->tlGrants->Items(i);
+    ASSERT_NE(procedure, nullptr) << "the new grantee is not listed";
+    grid->tlGrants->setCurrentItem(procedure, grid->tlcGrantsUsage->ItemIndex());
     grid->ActionTimerTimer();
     ASSERT_TRUE(grid->aGrant->isEnabled());
     grid->aGrant->trigger();
@@ -1258,7 +1270,7 @@ TEST_F(Walk, S19b2_GrantAGeneratorsUsage)
     Activate(grid->tlGrants);
     QTest::keyClick(grid->tlGrants, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'WALKER' "
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'ADD_EMP_PROJ' "
                                                 "and rdb$relation_name = 'EMP_NO_GEN' and rdb$privilege = 'G'")),
               QStringLiteral("1"));
     EXPECT_FALSE(editor->IsModified());
@@ -1331,6 +1343,46 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
         TBaseDDLFrame* frame = Explorer()->AssistantFrame();
         return frame && frame->GetText().contains(QStringLiteral("DEFAULT 60000.5"));
     }, 10000, QStringLiteral("the compiled default in the explorer's assistant")));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// A stored procedure opened from the explorer: its body in the visual editor under the
+// parameters, a line typed into it, compiled with Ctrl+F9, and read back from the server.
+TEST_F(Walk, S19e_EditAProcedureAndCompile)
+{
+    TfmProcView* editor = OpenFromFolder<TfmProcView>(QStringLiteral("Procedures"), QStringLiteral("GET_EMP_PROJ"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("SUSPEND")); }, 10000,
+                        QStringLiteral("the loaded body")));
+    EXPECT_TRUE(editor->IsVisualEditor());
+    ASSERT_NE(editor->Inputs(), nullptr);
+    EXPECT_EQ(editor->Inputs()->Count(), 1);
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // A comment typed at the start of the body's second line, as a user types it.
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    memo->SetCaretPos(QPoint(0, 1));
+    QTest::keyClicks(memo, QStringLiteral("/* walked */ "));
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(memo, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString source = QStringLiteral(
+        "select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'GET_EMP_PROJ'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
+                        QStringLiteral("the new body on the server")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    // Read back: the window shows the body as the server has it.
+    EXPECT_TRUE(editor->frmEdit->GetText().contains(QStringLiteral("/* walked */")));
+    EXPECT_EQ(editor->Inputs()->Count(), 1);
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();

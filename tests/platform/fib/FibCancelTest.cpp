@@ -90,6 +90,26 @@ TEST(FibCancelStatement, StopsTheRunningCallAndTheAttachmentAnswersAtOnce)
     EXPECT_FALSE(t.db->CancelStatement(handle)) << "the call has ended";
 }
 
+// A cancel sent the moment the call starts reaches the server once the call has run a
+// little: each of these calls ends with the cancel error and the attachment answers.
+TEST(FibCancelStatement, ACancelRightAtTheStartOfTheCallStillEndsIt)
+{
+    HARLOCK_REQUIRE_FB_SERVER();
+    FibTestDb t(QStringLiteral("dal_cancel_early"));
+    auto block = t.query(LongBlock);
+    block->Prepare();
+    const isc_stmt_handle handle = *block->Handle();
+    for (int round = 0; round < 10; ++round) {
+        TBackgroundCall call(*block);
+        ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000)) << round;
+        EXPECT_TRUE(t.db->CancelStatement(handle)) << round;
+        ASSERT_TRUE(waitUntil([&] { return call.done.load(); }, 5000)) << "round " << round << " never ended";
+        call.worker.join();
+        EXPECT_EQ(call.errorCode, CancelledCode) << round;
+        EXPECT_EQ(selectOne(t), 1) << round;
+    }
+}
+
 TEST(FibCancelStatement, ACancelForAnotherStatementSparesTheOneRunning)
 {
     HARLOCK_REQUIRE_FB_SERVER();

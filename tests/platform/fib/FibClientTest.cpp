@@ -141,6 +141,10 @@ TEST(FibQueryParams, ParsesNamedParametersOutsideStringsAndBodies)
         {QStringLiteral("select 'it''s :n' from t where x = :n"),
          QStringLiteral("select 'it''s :n' from t where x = ?"),
          {QStringLiteral("N")}},
+        // "?NAME" names a parameter as ":NAME" does; "?" before a digit or blank stays positional.
+        {QStringLiteral("select * from p(?a, ?\"B c\", ?, '?x')"),
+         QStringLiteral("select * from p(?, ?, ?, '?x')"),
+         {QStringLiteral("A"), QStringLiteral("B c"), QString()}},
     };
     for (const Case& c : cases) {
         QStringList names;

@@ -1,0 +1,902 @@
+#include "objeditors/ProcViewF.h"
+
+#include "dataview/results/ParamsWarning.h"
+#include "dataview/run/IBDataFm.h"
+#include "foundation/locale/LanguageSource.h"
+#include "foundation/util/ShortCuts.h"
+#include "foundation/storing/PropRoutines.h"
+#include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBMeta.h"
+#include "ibmodel/IBNames.h"
+#include "ibmodel/IBProcedureParsing.h"
+#include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBProject.h"
+#include "ibmodel/IBPsqlBuilders.h"
+#include "ibmodel/IBSourceUtils.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "objeditors/OperationsFm.h"
+#include "objeditors/SmallObjectEditors.h"
+#include "platform/Registry.h"
+#include "platform/db/FIBDataSet.h"
+#include "servers/BaseServer.h"
+#include "servers/DBToolWindows.h"
+#include "servers/IFEditorHelpers.h"
+#include "settings/IBOptions.h"
+#include "shell/BaseMainF.h"
+#include "shell/CommonFunx.h"
+#include "settings/Templates.h"
+#include "shell/dialogs/BaseCompileF.h"
+#include "shell/TolvBaseF.h"
+#include "sqleditor/EditFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
+#include "sqleditor/execution/IBInputParamsF.h"
+#include "sqleditor/execution/PerformanceFm.h"
+#include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Actions.h"
+#include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace harlock {
+
+namespace {
+
+QString Loc(const char* id, const char* text)
+{
+    return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
+}
+
+TTemplates* ObjectTemplates()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    return settings ? settings->GetObjTemplates() : nullptr;
+}
+
+TIBStoredProcOptions* StoredProcOptions()
+{
+    TIBAppSettings* settings = GetAppSettings();
+    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
+    return editors ? editors->GetStoredProc() : nullptr;
+}
+
+// The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
+QString StoredName(TIFDatabase* database, const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (!database || database->GetSQLDialect() >= 3)
+        return name.toUpper();
+    return name;
+}
+
+const char* const DefaultProcedureBody =
+    "CREATE PROCEDURE [Name]\r\nAS\r\nBEGIN\r\n  /* Procedure Text */\r\n  SUSPEND;\r\nEND";
+const char* const DefaultFunctionBody =
+    "CREATE FUNCTION [Name]\r\nRETURNS INTEGER\r\nAS\r\nBEGIN\r\n  /* Function Text */\r\n  RETURN 0;\r\nEND";
+
+// A parse of the visual editor's parts on copies, in a worker.
+class TProcedureParseJob : public TPsqlParseJob {
+public:
+    ~TProcedureParseJob() override { delete Database; }
+    void Run() override
+    {
+        QString definition;
+        Success = ParseProcedureSource(Database, IsFunction, Header, Error, definition, Name, Variables,
+                                       Outputs, Inputs, Body, Declarations);
+    }
+    TIFDatabase* Database = nullptr;
+    TIFParameters* Inputs = nullptr;
+    TIFParameters* Outputs = nullptr;
+    TIFParameters* Variables = nullptr;
+    QStringList Header, Body, Declarations;
+    QString Name;
+    bool IsFunction = false;
+};
+
+} // namespace
+
+QString ReplaceNameTag(const QString& text, const QString& name)
+{
+    QString result = text;
+    static const QRegularExpression tag(QStringLiteral("\\[name\\]"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return result.replace(tag, name);
+}
+
+QString BuildRoutineDescriptionStatement(TIFDatabase* database, bool isFunction, const QString& name,
+                                         const QString& description)
+{
+    if (database && database->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
+            .arg(isFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),
+                 QuoteName(database, StoredName(database, name)), EscapeWideScriptLiteral(description));
+    const QString literal = QLatin1Char('\'') + EscapeWideScriptLiteral(description) + QLatin1Char('\'');
+    const QString stored = EscapeWideScriptLiteral(StoredName(database, name));
+    if (isFunction)
+        return QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$FUNCTION_NAME = '%2';")
+            .arg(literal, stored);
+    return QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$PROCEDURE_NAME = '%2';")
+        .arg(literal, stored);
+}
+
+QString BuildRoutineRunStatement(TIFDatabase* database, bool isFunction, bool selectable,
+                                 const QString& name, const QStringList& inputs)
+{
+    const QString quoted = database ? QuoteName(database, name) : name;
+    QString arguments;
+    if (!inputs.isEmpty()) {
+        QStringList marks;
+        for (const QString& input : inputs)
+            marks << QLatin1Char('?') + (database ? QuoteName(database, input) : input);
+        arguments = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else if (isFunction) {
+        arguments = QStringLiteral("()");
+    }
+    if (isFunction)
+        return QStringLiteral("select ") + quoted + arguments + QStringLiteral(" from rdb$database");
+    if (selectable)
+        return QStringLiteral("select * from ") + quoted + arguments;
+    return QStringLiteral("execute procedure ") + quoted + arguments;
+}
+
+// ---- the procedure editor
+
+TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
+{
+    setObjectName(QStringLiteral("fmProcView"));
+    setWindowTitle(Loc("sStoredProcCaption", "Stored Procedure"));
+    Pages->setTabText(Pages->indexOf(tsObject), Loc("sStoredProcTab", "&Stored Procedure"));
+    Pages->setTabText(Pages->indexOf(tsParameters), Loc("sParametersTab", "Para&meters"));
+    Pages->setTabText(Pages->indexOf(tsDescription), Loc("sDescriptionTab2", "Descr&iption"));
+    edName->setMaxLength(63);
+    tsOperations = new QWidget;
+    tsOperations->setObjectName(QStringLiteral("tsOperations"));
+    auto* layout = new QVBoxLayout(tsOperations);
+    layout->setContentsMargins(0, 0, 0, 0);
+    paOperations = new QWidget(tsOperations);
+    paOperations->setObjectName(QStringLiteral("paOperations"));
+    auto* inner = new QVBoxLayout(paOperations);
+    inner->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(paOperations);
+    Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
+
+    aExecute = ObjectActions()->Add(QStringLiteral("aExecute"), Loc("aExecute", "Execute"),
+                                    TextToShortCut(QStringLiteral("F9")));
+    aExecute->SetHint(Loc("sExecuteProcHint", "Execute Procedure"));
+    aExecute->SetCategory(QStringLiteral("Object"));
+    TNavBarItem* execute = NavBar()->AddItem(QStringLiteral("nbiExecute"), Loc("nbiExecute", "Execute procedure"));
+    SetNavBarItemAction(execute, aExecute);
+    DatabaseGroup()->AddLink(execute);
+    aExecute->OnExecute = [this](TAction*) { aExecuteExecute(); };
+    aCreateView = ObjectActions()->Add(QStringLiteral("aCreateView"), Loc("aCreateView", "Create View..."),
+                                       TextToShortCut(QStringLiteral("Shift+Ctrl+V")));
+    aCreateView->SetHint(Loc("sCreateViewHint", "Create new view from this procedure"));
+    aCreateView->SetCategory(QStringLiteral("Object"));
+    TNavBarItem* view = NavBar()->AddItem(QStringLiteral("nbiCreateView"), Loc("nbiCreateView", "Create view"));
+    SetNavBarItemAction(view, aCreateView);
+    DatabaseGroup()->AddLink(view);
+    aCreateView->OnExecute = [this](TAction*) { aCreateViewExecute(); };
+    connect(Pages, &QTabWidget::currentChanged, this, [this] {
+        if (Pages->currentWidget() == tsOperations && GetDatabase())
+            RefreshOperations();
+    });
+}
+
+TfmProcView::~TfmProcView()
+{
+    if (ParameterFrame())
+        ParameterFrame()->OnParamsChanged = nullptr;
+    delete FOperations;
+    FOperations = nullptr;
+    FreeCollections();
+}
+
+std::function<bool(TIFParameters*, const QString&)>& TfmProcView::InputValuesHook()
+{
+    static std::function<bool(TIFParameters*, const QString&)> hook;
+    return hook;
+}
+
+std::function<int(TfmParamsWarning*)>& TfmProcView::DependantsHook()
+{
+    static std::function<int(TfmParamsWarning*)> hook;
+    return hook;
+}
+
+int32_t TfmProcView::GetObjectKind() const
+{
+    return ogProcedures;
+}
+
+int32_t TfmProcView::GetObjectType() const
+{
+    return ifobProcedure;
+}
+
+QString TfmProcView::GetKindCaption() const
+{
+    return Loc("sStoredProcCaption", "Stored Procedure");
+}
+
+QString TfmProcView::GetKindPluralCaption() const
+{
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindPluralCaption(nkProcedure) : QString();
+    return caption.isEmpty() ? QStringLiteral("procedures") : caption;
+}
+
+void TfmProcView::InitHelpContext()
+{
+    TfmDBObjectWithExplorer::InitHelpContext();
+    HelpContext = 5511;
+    tsObject->setProperty("HelpContext", 5513);
+    tsParameters->setProperty("HelpContext", 5514);
+    tsOperations->setProperty("HelpContext", 35);
+    tsPerformance->setProperty("HelpContext", 36);
+}
+
+void TfmProcView::ShowSQLHelp()
+{
+    ShowSqlHelpTopic(1);
+}
+
+void TfmProcView::FreeCollections()
+{
+    delete FInputs.data();
+    delete FOutputs.data();
+    delete FVariables.data();
+}
+
+void TfmProcView::CreateParameterCollections()
+{
+    TIFDatabase* db = Project();
+    if (!db)
+        return;
+    FreeCollections();
+    FInputs = TIFParameters::Create<TIFInputParameter>(db);
+    FOutputs = TIFParameters::Create<TIFOutputParameter>(db);
+    FVariables = TIFParameters::Create<TIFContextVariable>(db);
+}
+
+TIFParameters* TfmProcView::GetParameterList(int index)
+{
+    if (!FInputs || !FOutputs || !FVariables)
+        CreateParameterCollections();
+    switch (index) {
+    case 0:
+        return FInputs;
+    case 1:
+        return FOutputs;
+    case 2:
+        return FVariables;
+    default:
+        return nullptr;
+    }
+}
+
+void TfmProcView::ClearDeclarations()
+{
+    TfmDBObjectWithExplorer::ClearDeclarations();
+    FDeclarations.clear();
+}
+
+void TfmProcView::BuildDeclarations()
+{
+    GetParameterList(0);
+    BuildParameterClauses(FInputs.data(), FOutputs.data(), HeaderText(), IsFunctionEditor());
+    BuildVariableDeclarations(FVariables.data(), FDeclarations);
+}
+
+void TfmProcView::UpdateEditorIdentifiers()
+{
+    QStringList& names = frmEdit->ExtraNames();
+    names.clear();
+    if (!IsVisualEditor())
+        return;
+    for (TIFParameters* list : {FInputs.data(), FOutputs.data(), FVariables.data()})
+        if (list)
+            for (int32_t i = 0; i < list->Count(); ++i)
+                names << QString::fromUtf8(list->GetItem(i)->GetName());
+}
+
+bool TfmProcView::SplitSourceText(QString& name, QString& description, TPrecompilerError& error)
+{
+    TIFDatabase* db = Project();
+    GetParameterList(0);
+    QString definition;
+    const bool ok = ParseProcedureSource(db, IsFunctionEditor(), HeaderText(), error, definition, name,
+                                         FVariables.data(), FOutputs.data(), FInputs.data(), BodyText(),
+                                         FDeclarations);
+    if (!ok && !IsVisualEditor() && !IsFunctionEditor()) {
+        HeaderText().clear();
+        FDeclarations.clear();
+        for (TIFParameters* list : {FInputs.data(), FOutputs.data(), FVariables.data()})
+            if (list)
+                list->Clear();
+    }
+    UpdateEditorIdentifiers();
+    return ok;
+}
+
+QString TfmProcView::GetBodyCaption() const
+{
+    return Loc("sProcBody", "Procedure body");
+}
+
+int TfmProcView::GetParameterFrameKind() const
+{
+    return TParameterFrame::pfInput | TParameterFrame::pfOutput | TParameterFrame::pfVariables;
+}
+
+int TfmProcView::GetHeaderLineCount() const
+{
+    auto* self = const_cast<TfmProcView*>(this);
+    return int(self->HeaderText().size() + FDeclarations.size());
+}
+
+QString TfmProcView::GetParameterGroupCaption() const
+{
+    switch (ParameterFrame() ? ParameterFrame()->ActivePageIndex() : 0) {
+    case 0:
+        return Loc("sInputParams", "Input Parameters");
+    case 1:
+        return Loc("sOutputParams", "Output Parameters");
+    case 2:
+        return Loc("sVariables", "Variables");
+    default:
+        return Loc("sCursors", "Cursors");
+    }
+}
+
+void TfmProcView::GetNewObjectDefaults(TIFDatabase* database, const QString& source, QString& name,
+                                       QString& text)
+{
+    TfmDBObjectWithExplorer::GetNewObjectDefaults(database, source, name, text);
+    TIBAppSettings* settings = GetAppSettings();
+    const bool function = IsFunctionEditor();
+    if (name.trimmed().isEmpty()) {
+        name = settings ? QString::fromUtf8(settings->GetObjectNameTemplate(function ? ogFunctions : ogProcedures))
+                        : QString();
+        if (name.isEmpty())
+            name = function ? QStringLiteral("NEW_FUNCTION") : QStringLiteral("NEW_PROCEDURE");
+        if (database && database->IsCapitalizingNames())
+            name = name.toUpper();
+        if (auto* items = database ? qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(GetObjectType()))
+                                   : nullptr) {
+            if (!items->IsNamesRefreshed() && database->GetConnected())
+                RunModelWork(database, [items] { items->RefreshNames(); }, {}, nullptr, 300);
+            name = MakeUniqueItemName(items, name);
+        }
+    }
+    if (text.isEmpty()) {
+        TTemplates* templates = ObjectTemplates();
+        QString body;
+        if (templates)
+            body = function ? templates->Functions.Body : templates->Procedures.Body;
+        if (body.isEmpty())
+            body = QString::fromLatin1(function ? DefaultFunctionBody : DefaultProcedureBody);
+        text = ReplaceNameTag(body, database ? QuoteName(database, name) : name);
+    }
+}
+
+void TfmProcView::BeforeVisualEditorShown(bool& allow)
+{
+    TParameterFrame* frame = ParameterFrame();
+    auto keep = frame ? frame->OnParamsChanged : nullptr;
+    if (frame)
+        frame->OnParamsChanged = nullptr;
+    TfmDBObjectWithExplorer::BeforeVisualEditorShown(allow);
+    if (frame && ParameterFrame() == frame)
+        frame->OnParamsChanged = keep;
+}
+
+QString TfmProcView::BuildDefinitionText() const
+{
+    auto* self = const_cast<TfmProcView*>(this);
+    TIFDatabase* db = Project();
+    if (!db)
+        return {};
+    self->GetParameterList(0);
+    QString text = BuildProcedureDDL(db, IsFunctionEditor(), edName->text().trimmed(), &self->FDeclarations,
+                                     &self->HeaderText(), !IsBuildingSourceText(), DescriptionText(),
+                                     LinesText(self->BodyText()), FVariables.data(), FOutputs.data(),
+                                     FInputs.data());
+    const QString description = DescriptionText();
+    if (!IsBuildingSourceText() && db->HasDefinitionOption(odoShowDescriptions) &&
+        !description.trimmed().isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                BuildRoutineDescriptionStatement(db, IsFunctionEditor(), edName->text(), description);
+    return text;
+}
+
+std::shared_ptr<TPsqlParseJob> TfmProcView::CreateParseJob()
+{
+    TIFDatabase* source = GetTargetDatabase();
+    if (!source || !Project())
+        return nullptr;
+    BuildDeclarations();
+    auto job = std::make_shared<TProcedureParseJob>();
+    job->Database = CreateParseDatabaseCopy(source);
+    job->Inputs = TIFParameters::Create<TIFInputParameter>(job->Database);
+    job->Outputs = TIFParameters::Create<TIFOutputParameter>(job->Database);
+    job->Variables = TIFParameters::Create<TIFContextVariable>(job->Database);
+    job->Inputs->Assign(FInputs.data());
+    job->Outputs->Assign(FOutputs.data());
+    job->Variables->Assign(FVariables.data());
+    job->Header = HeaderText();
+    job->Declarations = FDeclarations;
+    SetLinesText(job->Body, frmEdit->GetText());
+    job->Name = edName->text().trimmed();
+    job->IsFunction = IsFunctionEditor();
+    // The worker owns the copies from here on.
+    job->Database->moveToThread(nullptr);
+    return job;
+}
+
+void TfmProcView::ApplyParseJob(TPsqlParseJob* base)
+{
+    auto* job = static_cast<TProcedureParseJob*>(base);
+    HeaderText() = job->Header;
+    FDeclarations = job->Declarations;
+    BodyText() = job->Body;
+    FInputs->Assign(job->Inputs);
+    FOutputs->Assign(job->Outputs);
+    FVariables->Assign(job->Variables);
+}
+
+void TfmProcView::StartDebugger(const QString& text)
+{
+    const TFormCreator* creator = FindFormCreator(creators::kDebugWindow);
+    if (!creator)
+        return;
+    QObject request;
+    request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
+    request.setProperty("Kind", GetObjectKind());
+    request.setProperty("Name", GetObjectName());
+    request.setProperty("Inputs", QVariant::fromValue<QObject*>(FInputs.data()));
+    request.setProperty("Text", text);
+    (*creator)(&request);
+}
+
+void TfmProcView::LoadFromObject(TMetaObject* object)
+{
+    if (auto* procedure = qobject_cast<TIFProcedure*>(object)) {
+        FHasSuspend = procedure->GetHasSuspending();
+        GetParameterList(0);
+        FInputs->Assign(procedure->GetInputParameters());
+        FOutputs->Assign(procedure->GetOutputParameters());
+        FVariables->Assign(procedure->GetVariables());
+        FDeclarations = procedure->GetDeclare();
+    }
+    TfmDBObjectWithExplorer::LoadFromObject(object);
+}
+
+void TfmProcView::ApplyToMetaItem(TMetaObject* object)
+{
+    auto* procedure = qobject_cast<TIFProcedure*>(object);
+    TIBStoredProcOptions* options = StoredProcOptions();
+    if (procedure && IsExistingObject() && FDependants && (!options || options->RecompileDepends) &&
+        ParametersChangedSinceLoad())
+        ShowParamsWarning(GetObjectName(), GetTargetDatabase(), FDependants.get(), DependantsHook());
+    TfmDBObjectWithExplorer::ApplyToMetaItem(object);
+    if (!procedure)
+        return;
+    GetParameterList(0);
+    procedure->SetParameters(1, FInputs);
+    procedure->SetParameters(2, FOutputs);
+    procedure->SetParameters(0, FVariables);
+    BuildVariableDeclarations(FVariables.data(), FDeclarations);
+    procedure->SetDeclare(FDeclarations);
+    procedure->RebuildHeader();
+    procedure->SetAttachedSequence(FDependants && FDependants->Count() > 0 ? FDependants.get() : nullptr);
+}
+
+bool TfmProcView::ParametersChangedSinceLoad() const
+{
+    auto* self = const_cast<TfmProcView*>(this);
+    auto* stored = qobject_cast<TIFProcedure*>(self->FindProjectObject(GetObjectName()));
+    if (!stored)
+        return false;
+    const auto texts = [](TIFParameters* list) {
+        QStringList lines;
+        if (list)
+            for (int32_t i = 0; i < list->Count(); ++i) {
+                QString text;
+                list->GetItem(i)->GetCreateSQL(text);
+                lines << text;
+            }
+        return lines;
+    };
+    return texts(stored->GetInputParameters()) != texts(FInputs.data()) ||
+           texts(stored->GetOutputParameters()) != texts(FOutputs.data());
+}
+
+bool TfmProcView::Compile()
+{
+    Pages->setTabVisible(Pages->indexOf(tsResults), false);
+    Pages->setTabVisible(Pages->indexOf(tsPerformance), false);
+    FDependants = std::make_unique<TIFCompileSequence>(nullptr);
+    const auto release = qScopeGuard([this] { FDependants.reset(); });
+    return TfmDBObjectWithExplorer::Compile();
+}
+
+void TfmProcView::ObjectActionsUpdate()
+{
+    TIFDatabase* db = GetTargetDatabase();
+    aCreateView->setEnabled(!IsFunctionEditor() && FHasSuspend && db && db->IsFirebird25Capable() &&
+                            IsExistingObject() && !HasUnsavedChanges() &&
+                            HasCreator(creators::kCreateViewFromObject));
+    aExecute->setEnabled(GetDatabase() != nullptr);
+    TfmDBObjectWithExplorer::ObjectActionsUpdate();
+}
+
+void TfmProcView::DatabaseActivated()
+{
+    if (Pages->currentWidget() == tsOperations) {
+        if (GetDatabase())
+            RefreshOperations();
+        return;
+    }
+    TfmDBObjectWithExplorer::DatabaseActivated();
+}
+
+void TfmProcView::AfterObjectSaved(const QString& oldName)
+{
+    TfmDBObjectWithExplorer::AfterObjectSaved(oldName);
+    if (ObjectEditorExplorerHooks().RefreshObjectNode)
+        ObjectEditorExplorerHooks().RefreshObjectNode(GetObjectName(), GetObjectKind(), GetDatabase());
+}
+
+void TfmProcView::RefreshOperations()
+{
+    HideMessagePane();
+    if (IsVisualEditor()) {
+        BodyText().clear();
+        SetLinesText(BodyText(), frmEdit->GetText());
+        BuildDeclarations();
+    }
+    const QString text = IsVisualEditor() ? BuildSourceText(true) : frmEdit->GetText();
+    CreateOperationsFrame(FOperations, this, paOperations, edName->text().isEmpty() ? GetObjectName() : edName->text(),
+                          text, GetTargetDatabase());
+    FOperations->OnSelectStatement = [this](QPoint start, QPoint end) {
+        SelectTextRange(start.x(), start.y(), end.x(), end.y());
+    };
+}
+
+void TfmProcView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
+{
+    for (int i = 0; i < tree->Count(); ++i) {
+        TcxTreeListNode* folder = tree->Items(i);
+        const int folderKind = folder->ImageIndex();
+        if (kind >= 0 && folderKind != kind)
+            continue;
+        folder->DeleteChildren();
+        TIFParameters* list = folderKind == nkOutputParameter ? FOutputs.data()
+                              : (folderKind == nkVariable || folderKind == 205 || folderKind == 235)
+                                  ? FVariables.data()
+                                  : FInputs.data();
+        if (!list)
+            continue;
+        for (int32_t j = 0; j < list->Count(); ++j) {
+            TIFParameter* item = list->GetItem(j);
+            TcxTreeListNode* child = folder->AddChild();
+            child->SetTexts(0, QString::fromUtf8(item->GetName()));
+            child->SetImageIndex(folderKind);
+            auto* data = new TExplObject;
+            data->Name = QString::fromUtf8(item->GetName());
+            data->Text = item->GetTypeText(0);
+            data->Value1 = folderKind;
+            child->SetData(data);
+        }
+    }
+}
+
+uint32_t TfmProcView::GetExplorerObjectTypes() const
+{
+    return 0;
+}
+
+QString TfmProcView::ParamsStorageKey() const
+{
+    const QString root = GetStorageRoot();
+    const QString key = GetToolRegistryKey();
+    if (root.isEmpty() || key.isEmpty())
+        return {};
+    return root + QLatin1Char('\\') + key + QStringLiteral("\\Params");
+}
+
+bool TfmProcView::AskProcedureInputParams()
+{
+    TIFDatabase* db = Project();
+    std::unique_ptr<TIFParameters> remembered(TIFParameters::Create<TIFInputParameter>(db));
+    remembered->setParent(nullptr);
+    const QString key = ParamsStorageKey();
+    if (!key.isEmpty())
+        try {
+            LoadCollectionFromRegistry(remembered.get(), HKEY_CURRENT_USER, key);
+        } catch (const std::exception&) {
+        }
+    for (int32_t i = 0; i < FInputs->Count(); ++i) {
+        TIFParameter* input = FInputs->GetItem(i);
+        TIFParameter* stored = remembered->FindByName(input->GetName());
+        if (stored && stored->GetTypeText(0) == input->GetTypeText(0))
+            input->SetValue(stored->GetValue());
+    }
+    const QString name = GetObjectName();
+    const bool ok = InputValuesHook()
+                        ? InputValuesHook()(FInputs.data(), FLastRun)
+                        : EditInputParams(FInputs.data(), true, FLastRun,
+                                          GetTargetDatabase() ? QString::fromUtf8(GetTargetDatabase()->GetAlias())
+                                                              : QString(),
+                                          this);
+    if (!ok)
+        return false;
+    for (int32_t i = 0; i < FInputs->Count(); ++i) {
+        TIFParameter* input = FInputs->GetItem(i);
+        TIFParameter* stored = remembered->FindByName(input->GetName());
+        if (!stored) {
+            stored = remembered->Add();
+            stored->SetName(input->GetName());
+        }
+        stored->Assign(input);
+        stored->SetValue(input->GetValue());
+    }
+    if (!key.isEmpty())
+        try {
+            SaveCollectionToRegistry(remembered.get(), HKEY_CURRENT_USER, key);
+        } catch (const std::exception&) {
+        }
+    return true;
+}
+
+void TfmProcView::aExecuteExecute()
+{
+    if (HasUnsavedChanges() || GetModifiedState() || !IsExistingObject()) {
+        if (!Compile())
+            return;
+    }
+    HideMessagePane();
+    auto* procedure = qobject_cast<TIFProcedure*>(GetMetaObject(true));
+    TIFDatabase* db = GetTargetDatabase();
+    if (!procedure || !db)
+        return;
+    GetParameterList(0);
+    QStringList inputs;
+    for (int32_t i = 0; i < FInputs->Count(); ++i)
+        inputs << QString::fromUtf8(FInputs->GetItem(i)->GetName());
+    const bool outputs = FOutputs->Count() > 0;
+    FLastRun = BuildRoutineRunStatement(db, IsFunctionEditor(), FHasSuspend || procedure->GetHasSuspending(),
+                                        GetObjectName(), inputs);
+    if (!inputs.isEmpty() && !AskProcedureInputParams())
+        return;
+    TResultsFrame* results = ResultsPane();
+    if (!results)
+        return;
+    try {
+        // The grid runs the statement; a table name would make it read a table of that name.
+        results->PrepareGrid(db, QString(), hkProcedureEditor, true);
+        TIBDataFrame* grid = results->Grid();
+        if (!grid)
+            return;
+        results->OnResultReady = [this](TIBDataFrame* frame) { ShowRunStatistics(frame); };
+        results->CloseResults(false);
+        results->SetResultsSQL(FLastRun);
+        if (!inputs.isEmpty() && grid->qData()) {
+            grid->qData()->Prepare();
+            BindStatementParams(FInputs.data(), *grid->qData()->SelectQuery());
+        }
+        grid->PrepareQueryParams();
+        TQueryParams* params = grid->GetQueryParams();
+        for (int32_t i = 0; i < FInputs->Count(); ++i) {
+            TIFParameter* p = FInputs->GetItem(i);
+            const int type = p->GetDataType() ? int(p->GetDataType()->DataType()) : -1;
+            params->Add(QString::fromUtf8(p->GetName()), p->GetValue(), type);
+        }
+        if (!outputs) {
+            results->OpenResults();
+            // No rows come: the figures are read once the run is done.
+            ShowRunStatistics(grid);
+        } else {
+            results->OpenResultsWithRows();
+        }
+    } catch (const std::exception& e) {
+        ShowResultError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfmProcView::ShowRunStatistics(TIBDataFrame* grid)
+{
+    TIFDatabase* db = GetTargetDatabase();
+    if (db)
+        PerformancePane()->ShowPerformance(db);
+    if (FOutputs && FOutputs->Count() > 0) {
+        Pages->setTabVisible(Pages->indexOf(tsResults), true);
+        if (FResultsAfterRun)
+            Pages->setCurrentWidget(tsResults);
+    }
+    if (!PerformancePane()->AnalysisText().isEmpty())
+        Pages->setTabVisible(Pages->indexOf(tsPerformance), true);
+}
+
+void TfmProcView::aCreateViewExecute()
+{
+    const TFormCreator* creator = FindFormCreator(creators::kCreateViewFromObject);
+    if (!creator)
+        return;
+    QObject request;
+    request.setProperty("Database", QVariant::fromValue<QObject*>(GetTargetDatabase()));
+    request.setProperty("Name", GetObjectName());
+    request.setProperty("Kind", int(nkProcedure));
+    (*creator)(&request);
+}
+
+// ---- the function editor
+
+TfmSQLFunctionView::TfmSQLFunctionView(QWidget* parent) : TfmProcView(parent)
+{
+    setObjectName(QStringLiteral("fmSQLFunctionView"));
+    setWindowTitle(Loc("sSQLFunctionCaption", "SQL Function"));
+    Pages->setTabText(Pages->indexOf(tsObject), Loc("sSQLFunctionTab", "&SQL Function"));
+    aAutoGrants->setVisible(false);
+    aCreateView->setVisible(false);
+    aDebug->SetCaption(Loc("sDebugSQLFunction", "Debug SQL function"));
+    aDebug->SetHint(Loc("sDebugSQLFunctionHint", "Debug SQL Function"));
+}
+
+int32_t TfmSQLFunctionView::GetObjectKind() const
+{
+    return ogFunctions;
+}
+
+int32_t TfmSQLFunctionView::GetObjectType() const
+{
+    return ifobFunction;
+}
+
+QString TfmSQLFunctionView::GetKindCaption() const
+{
+    return Loc("sSQLFunctionCaption", "SQL Function");
+}
+
+QString TfmSQLFunctionView::GetKindPluralCaption() const
+{
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindPluralCaption(nkFunction) : QString();
+    return caption.isEmpty() ? QStringLiteral("functions") : caption;
+}
+
+void TfmSQLFunctionView::InitHelpContext()
+{
+    TfmProcView::InitHelpContext();
+    HelpContext = 554010;
+    tsObject->setProperty("HelpContext", 554010);
+}
+
+int TfmSQLFunctionView::GetParameterFrameKind() const
+{
+    return TParameterFrame::pfInput | TParameterFrame::pfOutput | TParameterFrame::pfOutputFixed |
+           TParameterFrame::pfVariables;
+}
+
+// ---- the openers
+
+namespace {
+
+template <typename T> TfmDBObject* MakeWindow()
+{
+    return CreateForm<T>();
+}
+
+TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QString& name,
+                        const QString& text)
+{
+    try {
+        editor->NewObjectFromText(database, name, text);
+    } catch (...) {
+        delete editor;
+        throw;
+    }
+    if (WindowsManager() && WindowsManager()->Host())
+        WindowsManager()->Host()->ShowChild(editor);
+    else
+        editor->show();
+    if (WindowsManager())
+        WindowsManager()->AddWindow(editor);
+    LimitOpenWindows();
+    return editor;
+}
+
+TMetaDatabase* RequestDatabase(QObject* request)
+{
+    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
+                   : nullptr;
+}
+
+QString RequestName(QObject* request)
+{
+    return request ? request->property("Name").toString() : QString();
+}
+
+QObject* Answered(QObject* request, TfmDBObject* editor)
+{
+    if (request)
+        request->setProperty("Changed", editor != nullptr);
+    return editor;
+}
+
+} // namespace
+
+TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
+{
+    return EditObjectWindow(TfmProcView::staticMetaObject, MakeWindow<TfmProcView>, ogProcedures,
+                            ifobProcedure, name, database);
+}
+
+TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text)
+{
+    if (!qobject_cast<TIFDatabase*>(database))
+        return nullptr;
+    return NewRoutine(CreateForm<TfmProcView>(), database, name, text);
+}
+
+TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
+{
+    return EditObjectWindow(TfmSQLFunctionView::staticMetaObject, MakeWindow<TfmSQLFunctionView>,
+                            ogFunctions, ifobFunction, name, database);
+}
+
+TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const QString& text)
+{
+    if (!qobject_cast<TIFDatabase*>(database))
+        return nullptr;
+    return NewRoutine(CreateForm<TfmSQLFunctionView>(), database, name, text);
+}
+
+void InstallProcedureEditors()
+{
+    RegisterFormCreator(creators::kEditProcedure, [](QObject* request) -> QObject* {
+        return Answered(request, EditProcedure(RequestName(request), RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kNewProcedure, [](QObject* request) -> QObject* {
+        return Answered(request, NewProcedure(RequestDatabase(request), QString(),
+                                              request ? request->property("Text").toString() : QString()));
+    });
+    RegisterFormCreator(creators::kEditSQLFunction, [](QObject* request) -> QObject* {
+        return Answered(request, EditSQLFunction(RequestName(request), RequestDatabase(request)));
+    });
+    RegisterFormCreator(creators::kNewSQLFunction, [](QObject* request) -> QObject* {
+        return Answered(request, NewSQLFunction(RequestDatabase(request), QString(),
+                                                request ? request->property("Text").toString() : QString()));
+    });
+    auto& edit = DBToolWindowHooks().EditObject;
+    edit = [previous = edit](int32_t group, const QString& name, TMetaDatabase* database) {
+        if (group == ogProcedures) {
+            EditProcedure(name, database);
+            return;
+        }
+        if (group == ogFunctions) {
+            EditSQLFunction(name, database);
+            return;
+        }
+        if (previous)
+            previous(group, name, database);
+    };
+}
+
+void RemoveProcedureEditors()
+{
+    for (const QString* name : {&creators::kEditProcedure, &creators::kNewProcedure,
+                                &creators::kEditSQLFunction, &creators::kNewSQLFunction})
+        UnregisterFormCreator(*name);
+}
+
+} // namespace harlock
