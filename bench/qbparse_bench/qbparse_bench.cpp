@@ -12,7 +12,6 @@
 #include <ibase.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -64,38 +63,6 @@ bool attach(const QString& db, isc_db_handle* handle, QString* error)
         return false;
     }
     return true;
-}
-
-QString runIsql(const QByteArray& input)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail")});
-    if (!process.waitForStarted(10000))
-        return QStringLiteral("isql-fb did not start");
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(300000);
-    if (process.exitCode() != 0)
-        return QString::fromLocal8Bit(process.readAll());
-    return {};
-}
-
-// The employee example database at DB, from the installed script.
-QString buildEmployee(const QString& db)
-{
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), EmployeeScriptPath()});
-    gzip.waitForFinished(30000);
-    QByteArray script = gzip.readAllStandardOutput();
-    const QByteArray create = "create database 'employee.fdb';";
-    const qsizetype at = script.indexOf(create);
-    if (at < 0)
-        return QStringLiteral("no employee script at ") + EmployeeScriptPath();
-    script.replace(at, create.size(), "create database '" + db.toUtf8() + "';");
-    script += "\nCREATE TABLE \"Mixed Case\" (\"Id\" INTEGER NOT NULL PRIMARY KEY, \"Name\" VARCHAR(20));\n"
-              "COMMIT;\n";
-    return runIsql(script);
 }
 
 // The templates: the corpus statements that the server runs in dialect 3 and the
@@ -223,7 +190,8 @@ int main(int argc, char** argv)
     QString error;
     if (!attach(dbName, &db, &error)) {
         std::fprintf(stderr, "building the employee database at %s\n", qPrintable(dbName));
-        const QString built = buildEmployee(dbName);
+        const QString built = BuildEmployeeDatabase(
+            dbName, {QStringLiteral("CREATE TABLE \"Mixed Case\" (\"Id\" INTEGER NOT NULL PRIMARY KEY, \"Name\" VARCHAR(20))")});
         if (!built.isEmpty() || !attach(dbName, &db, &error)) {
             std::fprintf(stderr, "%s %s\n", qPrintable(built), qPrintable(error));
             return 1;

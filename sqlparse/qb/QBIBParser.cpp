@@ -337,16 +337,8 @@ void TQBIBSelectParser::ParseTail()
     if (IsWord(QStringLiteral("PLAN")) && StatementKind == qskSelect) {
         // The server takes PLAN after WHERE, GROUP BY and HAVING, where it is written.
         ParsePlan();
-        if (State == qpsError)
-            return;
-        if (AtEnd())
-            State = qpsFinished;
-        else if (ParseUnionStart()) {
-        } else if (IsWord(QStringLiteral("ORDER")) && NextIsWord(QStringLiteral("BY"))) {
-            Next();
-            State = qpsOrderBy;
-        } else
-            State = qpsTail;
+        if (State != qpsError)
+            ParseNextClause(qpsHaving);
         return;
     }
     if (SQLServer == qssFireBird || !IsWord(QStringLiteral("ROWS"))) {

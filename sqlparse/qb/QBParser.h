@@ -687,6 +687,10 @@ protected:
     void ParseCriterion(TQBCriterion* criterion);
     // UNION [ALL] SELECT at the current token: state 13.
     bool ParseUnionStart();
+    // The state of the clause at the current token, after the clause of state after:
+    // the end, UNION, GROUP BY, HAVING, ORDER BY (each only after the ones before it),
+    // or the tail.
+    void ParseNextClause(uint8_t after);
     TQBTableDef* HolderTable(bool create);
     TQBTableDef* MergeTable(TQBTableDef* definition);
     QString FormatToken(const QString& text, TQBTokenKinds kind) const;
@@ -699,6 +703,7 @@ private:
     std::unique_ptr<TCondNode> ParseOrGroup(TQBCriterions* scratch, int nesting);
     std::unique_ptr<TCondNode> ParseAndGroup(TQBCriterions* scratch, int nesting);
     std::unique_ptr<TCondNode> ParseNotGroup(TQBCriterions* scratch, int nesting);
+    std::unique_ptr<TCondNode> ParseJoinedGroup(uint8_t kind, TQBCriterions* scratch, int nesting);
     std::unique_ptr<TCondNode> ParseConditionPrimary(TQBCriterions* scratch, int nesting);
     bool BracketIsOperand();
     bool StartsCriterion();

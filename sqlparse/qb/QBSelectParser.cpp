@@ -1263,50 +1263,42 @@ std::unique_ptr<TQBSelectParser::TCondNode> TQBSelectParser::ParseNotGroup(TQBCr
 std::unique_ptr<TQBSelectParser::TCondNode> TQBSelectParser::ParseAndGroup(TQBCriterions* scratch,
                                                                             int nesting)
 {
-    auto first = ParseNotGroup(scratch, nesting);
-    if (!first || !IsWord(QStringLiteral("AND")))
-        return first;
-    auto node = std::make_unique<TCondNode>();
-    node->group = 0;
-    auto add = [&node](std::unique_ptr<TCondNode> member) {
-        if (!member->leaf && member->group == 0 && !member->members.empty()) {
-            for (auto& m : member->members)
-                node->members.push_back(std::move(m));
-        } else {
-            node->members.push_back(std::move(member));
-        }
-    };
-    add(std::move(first));
-    while (IsWord(QStringLiteral("AND"))) {
-        Next();
-        auto next = ParseNotGroup(scratch, nesting);
-        if (!next)
-            return nullptr;
-        add(std::move(next));
-    }
-    return node;
+    return ParseJoinedGroup(0, scratch, nesting);
 }
 
 std::unique_ptr<TQBSelectParser::TCondNode> TQBSelectParser::ParseOrGroup(TQBCriterions* scratch,
                                                                            int nesting)
 {
-    auto first = ParseAndGroup(scratch, nesting);
-    if (!first || !IsWord(QStringLiteral("OR")))
+    return ParseJoinedGroup(1, scratch, nesting);
+}
+
+// Members joined by AND (kind 0; each a NOT group or a primary) or by OR (kind 1; each
+// an AND group); a member that is itself a group of the same kind gives its members.
+std::unique_ptr<TQBSelectParser::TCondNode> TQBSelectParser::ParseJoinedGroup(uint8_t kind,
+                                                                               TQBCriterions* scratch,
+                                                                               int nesting)
+{
+    const QString word = kind == 0 ? QStringLiteral("AND") : QStringLiteral("OR");
+    auto member = [&] {
+        return kind == 0 ? ParseNotGroup(scratch, nesting) : ParseAndGroup(scratch, nesting);
+    };
+    auto first = member();
+    if (!first || !IsWord(word))
         return first;
     auto node = std::make_unique<TCondNode>();
-    node->group = 1;
-    auto add = [&node](std::unique_ptr<TCondNode> member) {
-        if (!member->leaf && member->group == 1 && !member->members.empty()) {
-            for (auto& m : member->members)
-                node->members.push_back(std::move(m));
+    node->group = kind;
+    auto add = [&node, kind](std::unique_ptr<TCondNode> m) {
+        if (!m->leaf && m->group == kind && !m->members.empty()) {
+            for (auto& inner : m->members)
+                node->members.push_back(std::move(inner));
         } else {
-            node->members.push_back(std::move(member));
+            node->members.push_back(std::move(m));
         }
     };
     add(std::move(first));
-    while (IsWord(QStringLiteral("OR"))) {
+    while (IsWord(word)) {
         Next();
-        auto next = ParseAndGroup(scratch, nesting);
+        auto next = member();
         if (!next)
             return nullptr;
         add(std::move(next));
@@ -1732,10 +1724,8 @@ void TQBSelectParser::ParseJoin()
                 State = qpsError;
                 return;
             }
-            bool derived = false;
             if (IsWord(QStringLiteral("SELECT"))) {
                 ParseDerivedTable(true);
-                derived = true;
                 if (State == qpsError)
                     return;
                 State = qpsTableList;
@@ -1756,7 +1746,8 @@ void TQBSelectParser::ParseJoin()
                 }
                 Next();
             }
-            JoinRightTable = derived ? CurrentTable : CurrentTable;
+            // The derived table's alias, or the table current after the bracket.
+            JoinRightTable = CurrentTable;
             CurrentTable = before;
             JoinLeftTable = before;
         } else {
@@ -1902,20 +1893,7 @@ void TQBSelectParser::ParseWhere()
         State = AtEnd() ? qpsFinished : qpsTail;
         return;
     }
-    if (AtEnd()) {
-        State = qpsFinished;
-    } else if (ParseUnionStart()) {
-    } else if (IsWord(QStringLiteral("GROUP")) && NextIsWord(QStringLiteral("BY"))) {
-        Next();
-        State = qpsGroupBy;
-    } else if (IsWord(QStringLiteral("HAVING"))) {
-        State = qpsHaving;
-    } else if (IsWord(QStringLiteral("ORDER")) && NextIsWord(QStringLiteral("BY"))) {
-        Next();
-        State = qpsOrderBy;
-    } else {
-        State = qpsTail;
-    }
+    ParseNextClause(qpsWhere);
 }
 
 void TQBSelectParser::ParseGroupBy()
@@ -1950,16 +1928,7 @@ void TQBSelectParser::ParseGroupBy()
         }
         break;
     }
-    if (AtEnd())
-        State = qpsFinished;
-    else if (ParseUnionStart()) {
-    } else if (IsWord(QStringLiteral("HAVING")))
-        State = qpsHaving;
-    else if (IsWord(QStringLiteral("ORDER")) && NextIsWord(QStringLiteral("BY"))) {
-        Next();
-        State = qpsOrderBy;
-    } else
-        State = qpsTail;
+    ParseNextClause(qpsGroupBy);
 }
 
 void TQBSelectParser::ParseHaving()
@@ -1967,14 +1936,7 @@ void TQBSelectParser::ParseHaving()
     ParseConditions(Having);
     if (State == qpsError)
         return;
-    if (AtEnd())
-        State = qpsFinished;
-    else if (ParseUnionStart()) {
-    } else if (IsWord(QStringLiteral("ORDER")) && NextIsWord(QStringLiteral("BY"))) {
-        Next();
-        State = qpsOrderBy;
-    } else
-        State = qpsTail;
+    ParseNextClause(qpsHaving);
 }
 
 void TQBSelectParser::ParseOrderBy()
@@ -2016,11 +1978,25 @@ void TQBSelectParser::ParseOrderBy()
         }
         break;
     }
-    if (AtEnd())
+    ParseNextClause(qpsOrderBy);
+}
+
+void TQBSelectParser::ParseNextClause(uint8_t after)
+{
+    if (AtEnd()) {
         State = qpsFinished;
-    else if (ParseUnionStart()) {
-    } else
+    } else if (ParseUnionStart()) {
+    } else if (after < qpsGroupBy && IsWord(QStringLiteral("GROUP")) && NextIsWord(QStringLiteral("BY"))) {
+        Next();
+        State = qpsGroupBy;
+    } else if (after < qpsHaving && IsWord(QStringLiteral("HAVING"))) {
+        State = qpsHaving;
+    } else if (after < qpsOrderBy && IsWord(QStringLiteral("ORDER")) && NextIsWord(QStringLiteral("BY"))) {
+        Next();
+        State = qpsOrderBy;
+    } else {
         State = qpsTail;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,24 @@ Sqlda newSqlda(int n)
     return Sqlda(p);
 }
 
+// Allocates and prepares the statement and describes its output columns into out.
+bool prepareDescribed(ISC_STATUS* status, isc_db_handle* db, isc_tr_handle* tr,
+                      isc_stmt_handle* stmt, const QByteArray& text, int dialect, Sqlda& out)
+{
+    if (isc_dsql_allocate_statement(status, db, stmt))
+        return false;
+    if (isc_dsql_prepare(status, tr, stmt, 0, text.constData(), static_cast<unsigned short>(dialect),
+                         out.get()))
+        return false;
+    if (out->sqld > out->sqln) {
+        const int n = out->sqld;
+        out = newSqlda(n);
+        if (isc_dsql_describe(status, stmt, 1, out.get()))
+            return false;
+    }
+    return true;
+}
+
 QString valueText(const XSQLVAR& v, isc_db_handle* db, isc_tr_handle* tr)
 {
     if ((v.sqltype & 1) && *v.sqlind < 0)
@@ -220,17 +238,8 @@ bool IscTestDb::query(const QString& sql, QList<QStringList>* rows)
     Sqlda out = newSqlda(1);
     const QByteArray text = sql.toUtf8();
     do {
-        if (isc_dsql_allocate_statement(status, &FDb, &stmt))
+        if (!prepareDescribed(status, &FDb, &tr, &stmt, text, FDialect, out))
             break;
-        if (isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(),
-                             static_cast<unsigned short>(FDialect), out.get()))
-            break;
-        if (out->sqld > out->sqln) {
-            const int n = out->sqld;
-            out = newSqlda(n);
-            if (isc_dsql_describe(status, &stmt, 1, out.get()))
-                break;
-        }
         std::vector<std::vector<char>> buffers(out->sqld);
         std::vector<short> nulls(out->sqld);
         for (int i = 0; i < out->sqld; ++i) {
@@ -278,17 +287,8 @@ bool IscTestDb::describe(const QString& sql, QStringList* columns)
     Sqlda out = newSqlda(1);
     const QByteArray text = sql.toUtf8();
     do {
-        if (isc_dsql_allocate_statement(status, &FDb, &stmt))
+        if (!prepareDescribed(status, &FDb, &tr, &stmt, text, FDialect, out))
             break;
-        if (isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(),
-                             static_cast<unsigned short>(FDialect), out.get()))
-            break;
-        if (out->sqld > out->sqln) {
-            const int n = out->sqld;
-            out = newSqlda(n);
-            if (isc_dsql_describe(status, &stmt, 1, out.get()))
-                break;
-        }
         for (int i = 0; i < out->sqld; ++i) {
             const XSQLVAR& v = out->sqlvar[i];
             *columns << QStringLiteral("%1/%2/%3/%4").arg(v.sqltype & ~1).arg(v.sqlsubtype).arg(v.sqllen).arg(v.sqlscale);

@@ -10,6 +10,26 @@ namespace harlock {
 
 namespace {
 
+// Runs a client tool; its output on failure, empty on success.
+QString runTool(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return program + QStringLiteral(" did not start: ") + process.errorString();
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        return program + QStringLiteral(" did not finish");
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
+    return {};
+}
+
 QString readText(const QString& path)
 {
     if (path.endsWith(QLatin1String(".gz"))) {
@@ -237,6 +257,27 @@ QList<TQBCorpusStatement> ScriptStatements(const QString& path)
         }
     }
     return statements;
+}
+
+QString BuildEmployeeDatabase(const QString& connection, const QStringList& extra)
+{
+    QByteArray script = readText(EmployeeScriptPath()).toUtf8();
+    const QByteArray create = "create database 'employee.fdb';";
+    const qsizetype at = script.indexOf(create);
+    if (at < 0)
+        return QStringLiteral("%1 has no \"%2\" line (package firebird3.0-examples)")
+            .arg(EmployeeScriptPath(), QString::fromLatin1(create));
+    const QByteArray target = "'" + connection.toUtf8() + "'";
+    QString error = runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q")}, "create database " + target + ";\n");
+    if (error.isEmpty())
+        error = runTool(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), connection}, {});
+    if (!error.isEmpty())
+        return error;
+    script.replace(at, create.size(), "connect " + target + ";");
+    for (const QString& statement : extra)
+        script += "\n" + statement.toUtf8() + ";";
+    script += "\nCOMMIT;\n";
+    return runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail")}, script);
 }
 
 } // namespace harlock

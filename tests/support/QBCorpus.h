@@ -37,4 +37,9 @@ QList<TQBCorpusStatement> ScriptStatements(const QString& path);
 // The employee example script as installed by Debian.
 QString EmployeeScriptPath();
 
+// Creates the employee example database at the connection string ("host:path") with
+// isql-fb and the login of ISC_USER and ISC_PASSWORD, forced writes off for the load;
+// then runs the extra statements. Returns the failure text, empty on success.
+QString BuildEmployeeDatabase(const QString& connection, const QStringList& extra = {});
+
 } // namespace harlock

@@ -95,30 +95,9 @@ TEST(QBRoundTrip, CorpusParsesAndWritesBackToItself)
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
 
-#include <QProcess>
-
 #include <algorithm>
 
 namespace {
-
-QString runTool(const QString& program, const QStringList& arguments, const QByteArray& input)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return program + QStringLiteral(" did not start: ") + process.errorString();
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        return program + QStringLiteral(" did not finish");
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
-    return {};
-}
 
 class QBRoundTripLive : public ::testing::Test {
 protected:
@@ -128,26 +107,12 @@ protected:
         if (!env.available())
             return;
         FEmployeePath = env.newDatabasePath(QStringLiteral("qb-employee"));
-        QProcess gzip;
-        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), EmployeeScriptPath()});
-        gzip.waitForFinished(30000);
-        QByteArray script = gzip.readAllStandardOutput();
-        const QByteArray create = "create database 'employee.fdb';";
-        const qsizetype at = script.indexOf(create);
-        if (at < 0) {
-            FSetupError = QStringLiteral("no employee script at ") + EmployeeScriptPath();
-            return;
-        }
-        const QByteArray target = "'" + env.remote(FEmployeePath).toUtf8() + "'";
-        FSetupError = runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q")},
-                              "create database " + target + ";\n");
-        if (FSetupError.isEmpty())
-            FSetupError = runTool(QStringLiteral("gfix"),
-                                  {QStringLiteral("-write"), QStringLiteral("async"), env.remote(FEmployeePath)}, {});
-        if (!FSetupError.isEmpty())
-            return;
-        script.replace(at, create.size(), "connect " + target + ";");
-        FSetupError = runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail")}, script);
+        FSetupError = BuildEmployeeDatabase(
+            env.remote(FEmployeePath),
+            {QStringLiteral("CREATE TABLE \"Mixed Case\" (\"Id\" INTEGER NOT NULL PRIMARY KEY, \"Name\" VARCHAR(20))"),
+             QStringLiteral("COMMIT"), QStringLiteral("INSERT INTO \"Mixed Case\" VALUES (2, 'a')"),
+             QStringLiteral("INSERT INTO \"Mixed Case\" VALUES (4, 'b')"),
+             QStringLiteral("INSERT INTO \"Mixed Case\" VALUES (5, NULL)")});
         if (!FSetupError.isEmpty())
             return;
         FEmployee = new test::IscTestDb();
@@ -155,12 +120,6 @@ protected:
             FSetupError = FEmployee->error();
             return;
         }
-        for (const char* sql :
-             {"CREATE TABLE \"Mixed Case\" (\"Id\" INTEGER NOT NULL PRIMARY KEY, \"Name\" VARCHAR(20))",
-              "INSERT INTO \"Mixed Case\" VALUES (2, 'a')", "INSERT INTO \"Mixed Case\" VALUES (4, 'b')",
-              "INSERT INTO \"Mixed Case\" VALUES (5, NULL)"})
-            if (!FEmployee->exec(QString::fromUtf8(sql)))
-                FSetupError = FEmployee->error();
         FDialect1Path = env.newDatabasePath(QStringLiteral("qb-dialect1"));
         FDialect1 = new test::IscTestDb();
         if (!FDialect1->create(env.remote(FDialect1Path), QStringLiteral("UTF8"), 1)) {
