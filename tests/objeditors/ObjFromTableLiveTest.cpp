@@ -2,20 +2,16 @@
 // the system tables and works, the table's grantees get matching privileges, a text that
 // does not parse shows its page, and a rolled-back compile keeps the dialog and leaves
 // nothing behind.
-#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "metamodel/servers/CreatorNames.h"
-#include "objeditors/CompileF.h"
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
-#include "servers/ServerStartup.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/execution/IBInputParamsF.h"
 #include "sqlparse/script/IFCompileStatements.h"
-#include "tests/support/FbTestEnv.h"
-#include "tests/support/IscTestDb.h"
+#include "tests/objeditors/LiveDialogFixture.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -36,104 +32,21 @@
 
 using namespace harlock;
 using harlock::test::FbTestEnv;
-using harlock::test::IscTestDb;
 
 namespace {
 
-class ObjFromTableLive : public ::testing::Test {
+class ObjFromTableLive : public harlock::test::TLiveDialogTest {
 protected:
     void SetUp() override
     {
         if (!FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
-        ASSERT_TRUE(home.isValid());
-        savedRegistry = qgetenv("HARLOCK_REGISTRY_FILE");
-        qputenv("HARLOCK_REGISTRY_FILE", QFile::encodeName(home.filePath("registry.sqlite")));
-        startup = std::make_unique<TServerKindStartup>();
-        ASSERT_TRUE(startup->LoadRepository());
-        const FbTestEnv& env = FbTestEnv::get();
-        path = env.newDatabasePath("objfromtable");
-        ASSERT_TRUE(admin.create(env.remote(path))) << admin.error().toStdString();
-        for (const char* sql :
-             {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10), CALC COMPUTED BY (ID * 2))",
-              "CREATE PROCEDURE P (A VARCHAR(5), B INTEGER) RETURNS (X VARCHAR(10), Y INTEGER) AS "
-              "BEGIN X = A; Y = B; SUSPEND; END",
-              "GRANT SELECT ON T TO USER JOHN WITH GRANT OPTION", "GRANT UPDATE ON T TO USER MARY WITH GRANT OPTION",
-              "GRANT EXECUTE ON PROCEDURE P TO USER PETER"})
-            ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << sql << ": " << admin.error().toStdString();
-        db = startup->Repository()->AddIFDatabase();
-        db->SetAlias("FromTable");
-        db->SetHost(env.host.toUtf8());
-        db->SetName(path.toUtf8());
-        db->SetLogin(env.user.toUtf8());
-        db->SetPassword(env.password.toUtf8());
-        db->SetCharSet("UTF8");
-        db->ClearModifications(false);
-        ASSERT_TRUE(db->Connect());
-
-        InstallCompileDialog();
-        SuccessCompileSetting() = false;
-        const TCompileExecutorHook dialog = CompileExecutorHook();
-        CompileExecutorHook() = [this, dialog](QObject* o, TIFCompileSequence* s, QObject* t, bool show, int32_t a,
-                                               int32_t b, bool c) {
-            for (int64_t i = 0; i < s->Count(); ++i)
-                run << s->GetStatement(i)->GetSQLText().trimmed();
-            return dialog(o, s, t, show, a, b, c);
-        };
-        // A failed run shows the dialog: it is rolled back.
-        TfmCompile::RunFinishedHook() = [this](TfmCompile* compile) {
-            for (int64_t i = 0; i < compile->Sequence()->Count(); ++i)
-                if (const QString error = compile->Sequence()->GetStatement(i)->ErrorText; !error.isEmpty())
-                    boxes << "compile:" + error;
-            compile->buRollback->click();
-        };
-        MessageFormShowHook = [this](QWidget* form) {
-            QString text;
-            if (auto* label = form->findChild<QLabel*>(QStringLiteral("ALabel")))
-                text = label->text();
-            for (auto* memo : form->findChildren<QPlainTextEdit*>())
-                text += "|" + memo->toPlainText();
-            for (auto* memo : form->findChildren<QTextEdit*>())
-                text += "|" + memo->toPlainText();
-            boxes << text;
-            QTimer::singleShot(0, form, [form] { form->close(); });
-        };
-    }
-    void TearDown() override
-    {
-        MessageFormShowHook = nullptr;
-        TfmCompile::RunFinishedHook() = nullptr;
-        RemoveCompileDialog();
-        if (db) {
-            db->Disconnect();
-            admin.drop();
-        }
-        startup.reset();
-        qputenv("HARLOCK_REGISTRY_FILE", savedRegistry);
-    }
-
-    // Runs the steps on the dialog once it shows; the dialog is cancelled if they leave it open.
-    template <typename T>
-    static void WhenShown(const std::function<void(T*)>& steps)
-    {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [steps, poll] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(10, *poll);
-                return;
-            }
-            steps(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        };
-        QTimer::singleShot(0, *poll);
-    }
-    QList<QStringList> Rows(const QString& sql)
-    {
-        QList<QStringList> rows;
-        EXPECT_TRUE(admin.query(sql, &rows)) << sql.toStdString() << ": " << admin.error().toStdString();
-        return rows;
+        MakeDatabase("objfromtable",
+                     {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10), CALC COMPUTED BY (ID * 2))",
+                      "CREATE PROCEDURE P (A VARCHAR(5), B INTEGER) RETURNS (X VARCHAR(10), Y INTEGER) AS "
+                      "BEGIN X = A; Y = B; SUSPEND; END",
+                      "GRANT SELECT ON T TO USER JOHN WITH GRANT OPTION",
+                      "GRANT UPDATE ON T TO USER MARY WITH GRANT OPTION", "GRANT EXECUTE ON PROCEDURE P TO USER PETER"});
     }
     QString Privileges(const QString& user, const QString& object)
     {
@@ -145,15 +58,6 @@ protected:
             found << row.value(0) + (row.value(1) == "1" ? "+" : "");
         return found.join(',');
     }
-
-    QTemporaryDir home;
-    QByteArray savedRegistry;
-    std::unique_ptr<TServerKindStartup> startup;
-    IscTestDb admin;
-    QString path;
-    TIFDatabase* db = nullptr;
-    QStringList run;
-    QStringList boxes;
 };
 
 TEST_F(ObjFromTableLive, ViewWithItsThreeTriggersPassesChangesToTheTableAndTakesItsPrivileges)

@@ -330,6 +330,21 @@ protected:
         return SQLEditor();
     }
     // Closes the editor's window as its close button does.
+    // Clicks the table's node in the employee database's Tables folder.
+    void ClickTableNode(const QString& table, QTreeWidgetItem*& node)
+    {
+        node = nullptr;
+        TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+        ASSERT_NE(dbNode, nullptr);
+        QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+        ASSERT_NE(tables, nullptr);
+        tables->setExpanded(true);
+        ASSERT_TRUE(WaitFor([&] { return (node = FindNode(Tree(), table, tables)) != nullptr; }, 10000,
+                            QStringLiteral("the %1 node").arg(table)));
+        Activate(Tree());
+        Tree()->scrollToItem(node);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(node).center());
+    }
     static void CloseWindow(QWidget* window)
     {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
@@ -703,15 +718,10 @@ TEST_F(Walk, S07c_NewColumnFromTheExplorer)
     ASSERT_NE(dbNode, nullptr);
     GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
     Explorer()->RefreshKindFolder(ogTables, db, true, true);
-    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
-    ASSERT_NE(tables, nullptr);
-    tables->setExpanded(true);
     QTreeWidgetItem* country = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
-                        10000, QStringLiteral("the COUNTRY node")));
-    Activate(Tree());
-    Tree()->scrollToItem(country);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
     QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
     QTreeWidgetItem* fields = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (fields = FindNode(Tree(), QStringLiteral("Fields"), country)) != nullptr; },
@@ -765,15 +775,10 @@ TEST_F(Walk, S07d_NewCheckConstraintFromTheExplorer)
     ASSERT_NE(dbNode, nullptr);
     GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
     Explorer()->RefreshKindFolder(ogTables, db, true, true);
-    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
-    ASSERT_NE(tables, nullptr);
-    tables->setExpanded(true);
     QTreeWidgetItem* country = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
-                        10000, QStringLiteral("the COUNTRY node")));
-    Activate(Tree());
-    Tree()->scrollToItem(country);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
     QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
     QTreeWidgetItem* checks = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (checks = FindNode(Tree(), QStringLiteral("Checks"), country)) != nullptr; },
@@ -1424,18 +1429,10 @@ TEST_F(Walk, S19g_ChangeAnObjectTemplate)
 // the Up button, compiled at once; the server lists it first.
 TEST_F(Walk, S19h_ReorderATablesColumns)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
-    ASSERT_NE(tables, nullptr);
-    tables->setExpanded(true);
     QTreeWidgetItem* country = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
-                        10000, QStringLiteral("the COUNTRY node")));
-    Activate(Tree());
-    Tree()->scrollToItem(country);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
     const QString order = QStringLiteral(
         "select list(trim(rdb$field_name), ',') from (select rdb$field_name from rdb$relation_fields "
         "where rdb$relation_name = 'COUNTRY' order by rdb$field_position)");
@@ -1475,18 +1472,10 @@ TEST_F(Walk, S19h_ReorderATablesColumns)
 // procedures, each through the compile dialog, read back from the server.
 TEST_F(Walk, S19i_ViewAndProceduresFromATable)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
-    ASSERT_NE(dbNode, nullptr);
-    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
-    ASSERT_NE(tables, nullptr);
-    tables->setExpanded(true);
     QTreeWidgetItem* country = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (country = FindNode(Tree(), QStringLiteral("COUNTRY"), tables)) != nullptr; },
-                        10000, QStringLiteral("the COUNTRY node")));
-    Activate(Tree());
-    Tree()->scrollToItem(country);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(country).center());
+    ClickTableNode(QStringLiteral("COUNTRY"), country);
+    if (HasFatalFailure())
+        return;
     auto run = [&](const char* action, const QString& dialogName, const std::function<void(QWidget*)>& steps) {
         QMenu tasks;
         Explorer()->FillTasksMenu(&tasks);
