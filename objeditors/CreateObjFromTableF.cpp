@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -317,6 +318,17 @@ void TfmObjFromTable::CheckListColumns(TcxTreeList* list, int mode)
 QString TfmObjFromTable::QuotedName(const QString& name) const
 {
     return Database() ? QuoteName(Database(), name) : name;
+}
+
+void TfmObjFromTable::CapitalizeInput(QLineEdit* edit)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+        if (!Database() || !Database()->IsCapitalizingNames() || text == text.toUpper())
+            return;
+        const int at = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(at);
+    });
 }
 
 QString TfmObjFromTable::MakeObjectName(const QString& nameTemplate, const QString& fallbackFormat) const

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 
@@ -93,6 +94,8 @@ public:
     // The name made unique in every collection, their names read first.
     QString UniqueName(const QList<TMetaNamedItemCollection*>& collections, const QString& name) const;
     QString QuotedName(const QString& name) const;
+    // Typed names become upper case on a database that capitalizes them.
+    void CapitalizeInput(QLineEdit* edit);
 
     // The edit frame's share of the splitter's height, kept under a key of the storage.
     static double GetSplitterRatio(QSplitter* splitter);

@@ -48,13 +48,7 @@ TfmProcFromTable::TfmProcFromTable(QWidget* parent) : TfmBaseProcFromTable(paren
 {
     setObjectName(QStringLiteral("fmProcFromTable"));
     for (QLineEdit* edit : Names)
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
-            if (!Database() || !Database()->IsCapitalizingNames() || text == text.toUpper())
-                return;
-            const int at = edit->cursorPosition();
-            edit->setText(text.toUpper());
-            edit->setCursorPosition(at);
-        });
+        CapitalizeInput(edit);
 }
 
 void TfmProcFromTable::SetDatabase(TIFDatabase* database)

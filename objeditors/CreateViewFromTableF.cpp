@@ -54,27 +54,12 @@ QString KindCaption(int32_t kind)
     return server ? server->GetKindCaption(kind).toLower() : QString();
 }
 
-// A trailing ";" ends the statement of a script; the server takes it without.
-QString WithoutTerminator(QString text)
-{
-    text = text.trimmed();
-    while (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
-    return text.trimmed();
-}
-
 } // namespace
 
 TfmViewFromTable::TfmViewFromTable(QWidget* parent) : TfmBaseViewFromTable(parent)
 {
     setObjectName(QStringLiteral("fmViewFromTable"));
-    connect(edViewName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!Database() || !Database()->IsCapitalizingNames() || text == text.toUpper())
-            return;
-        const int at = edViewName->cursorPosition();
-        edViewName->setText(text.toUpper());
-        edViewName->setCursorPosition(at);
-    });
+    CapitalizeInput(edViewName);
 }
 
 void TfmViewFromTable::SetDatabase(TIFDatabase* database)
@@ -291,7 +276,7 @@ void TfmViewFromTable::BuildStatements(TIFCompileSequence& sequence)
             throw EPrecompilerError(error);
     }
     AddScriptStatement(script, &sequence, sCreatingView, false, {}, true, false, viewName,
-                       WithoutTerminator(frmViewText->GetText()));
+                       StatementWithoutTerminator(frmViewText->GetText()));
 
     // The source's grantees get the same privileges on the view; EXECUTE on a procedure
     // becomes SELECT.

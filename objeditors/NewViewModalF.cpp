@@ -1,4 +1,5 @@
 #include "objeditors/NewViewModalF.h"
+#include "objeditors/ObjFromTableTexts.h"
 
 #include "dataview/editors/MemoEditFm.h"
 #include "foundation/locale/LanguageSource.h"
@@ -55,15 +56,6 @@ QVBoxLayout* Column(QWidget* page)
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(4, 4, 4, 4);
     return box;
-}
-
-// A trailing ";" ends the statement of a script; the server takes it without.
-QString WithoutTerminator(QString text)
-{
-    text = text.trimmed();
-    while (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
-    return text.trimmed();
 }
 
 } // namespace
@@ -277,7 +269,7 @@ TNewViewText TfrmIBCreateView::CreateViewObject()
     }
     result.Valid = true;
     result.Name = name;
-    result.Statement = WithoutTerminator(frmDef->GetText());
+    result.Statement = StatementWithoutTerminator(frmDef->GetText());
     result.Select = body.join(QStringLiteral("\r\n"));
     for (int32_t i = 0; i < columns.Count(); ++i)
         if (auto* column = qobject_cast<TIFField*>(columns.GetItem(i)))

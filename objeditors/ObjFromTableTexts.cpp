@@ -60,6 +60,14 @@ QString ReplaceFirstTag(const QString& text, const QString& tag, const QString& 
     return result.replace(at, tag.size(), value);
 }
 
+QString StatementWithoutTerminator(const QString& text)
+{
+    QString statement = text.trimmed();
+    while (statement.endsWith(QLatin1Char(';')))
+        statement.chop(1);
+    return statement.trimmed();
+}
+
 QString CommaLines(const QStringList& entries)
 {
     QString text;

@@ -23,6 +23,8 @@ struct TGenColumn {
 
 // The text with the first occurrence of the tag, in any case, replaced.
 QString ReplaceFirstTag(const QString& text, const QString& tag, const QString& value);
+// The statement of a script text without its terminating ";" (the server takes it without).
+QString StatementWithoutTerminator(const QString& text);
 // Each entry on a line of its own; the last entry loses its final character (the comma).
 QString CommaLines(const QStringList& entries);
 
