@@ -8,7 +8,9 @@
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBViews.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "metamodel/core/MetaGenerics.h"
 #include "metamodel/core/RefreshableCollection.h"
@@ -451,9 +453,43 @@ void TfmObjFromTable::done(int result)
 
 bool TfmObjFromTable::ApplyObjects(TIFCompileSequence& sequence)
 {
-    if (sequence.Count() == 0 || !CompileExecutorHook())
+    if (sequence.Count() == 0 || !CompileExecutorHook() ||
+        !CompileExecutorHook()(nullptr, &sequence, Database(), SuccessCompileSetting(), 0, 0, true))
         return false;
-    return CompileExecutorHook()(nullptr, &sequence, Database(), SuccessCompileSetting(), 0, 0, true);
+    TIFDatabase* db = Database();
+    auto* objects = qobject_cast<TRefreshableMetaCollection*>(GetObjectCollection());
+    const bool grants = chGrants->isChecked();
+    RunModelWork(db, [db, objects, grants] {
+        if (grants)
+            if (TRefreshableMetaCollection* all = db->GetObjectCollection(ifobGrant))
+                all->Refresh();
+        if (objects)
+            objects->RefreshNames();
+    }, {}, this);
+    return true;
+}
+
+bool CheckViewText(TIFDatabase* database, const QString& text, QString& name, TPrecompilerError& error,
+                   QWidget* waitOn, TIFFields* columns, QStringList* select, QString* comment)
+{
+    if (!database)
+        return false;
+    QStringList header, body;
+    SetLinesText(body, text);
+    bool hasStar = false;
+    QString leading;
+    TIFFields own(nullptr);
+    QStringList dependencies;
+    bool parsed = false;
+    RunModelWork(database, [&] {
+        parsed = UpdateViewFromSource(database, name, header, error, hasStar, body, leading,
+                                      columns ? *columns : own, dependencies);
+    }, {}, waitOn);
+    if (parsed && select)
+        *select = body;
+    if (parsed && comment)
+        *comment = leading;
+    return parsed;
 }
 
 void TfmObjFromTable::ShowBuildError(const EPrecompilerError& error)

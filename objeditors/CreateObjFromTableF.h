@@ -32,6 +32,15 @@ class TTabSheet;
 class TcxTreeList;
 class TcxTreeListColumn;
 
+class TIFFields;
+struct TPrecompilerError;
+
+// Checks a whole CREATE VIEW text against the database in a worker (behind waitOn): the
+// name it declares, its columns, its select lines and leading comment when asked.
+bool CheckViewText(TIFDatabase* database, const QString& text, QString& name, TPrecompilerError& error,
+                   QWidget* waitOn, TIFFields* columns = nullptr, QStringList* select = nullptr,
+                   QString* comment = nullptr);
+
 class TfmObjFromTable : public TfmDialogTree {
     Q_OBJECT
 public:
@@ -60,7 +69,8 @@ public:
     // The statements of the objects, in order; raises EPrecompilerError for a text that
     // does not parse (the active part then names it).
     virtual void BuildStatements(TIFCompileSequence& sequence) = 0;
-    // Runs the statements through the compile dialog; true when they were committed.
+    // Runs the statements through the compile dialog; true when they were committed. The
+    // names of the objects' kind (and the grants, when copied) are read again afterwards.
     virtual bool ApplyObjects(TIFCompileSequence& sequence);
     virtual TMetaNamedItemCollection* GetObjectCollection() const = 0;
     // The explorer folder the new objects appear in.

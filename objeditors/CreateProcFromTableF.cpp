@@ -217,21 +217,6 @@ void TfmProcFromTable::BuildStatements(TIFCompileSequence& sequence)
     }
 }
 
-bool TfmProcFromTable::ApplyObjects(TIFCompileSequence& sequence)
-{
-    if (!TfmBaseProcFromTable::ApplyObjects(sequence))
-        return false;
-    TIFDatabase* db = Database();
-    RunModelWork(db, [db, this] {
-        if (chGrants->isChecked())
-            if (auto* grants = db->GetObjectCollection(ifobGrant))
-                grants->Refresh();
-        if (auto* procedures = db->GetObjectCollection(ifobProcedure))
-            procedures->RefreshNames();
-    }, {}, this);
-    return true;
-}
-
 bool CreateProceduresFromTable(TIFDatabase* database, const QString& tableName)
 {
     if (!database)

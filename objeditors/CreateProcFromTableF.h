@@ -18,7 +18,6 @@ public:
     QString GetColumnTypeText(TMetaObject* column) const override;
     void AddColumn(TMetaObject* column, int lastIndex) override;
     void BuildStatements(TIFCompileSequence& sequence) override;
-    bool ApplyObjects(TIFCompileSequence& sequence) override;
 
     void GenerateDeleteProcedure() override;
     void GenerateInsertProcedure() override;

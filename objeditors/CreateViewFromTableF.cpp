@@ -259,22 +259,9 @@ void TfmViewFromTable::BuildStatements(TIFCompileSequence& sequence)
     // The view: its select checked against the server.
     FActivePart = vpView;
     QString viewName = edViewName->text().trimmed();
-    {
-        QStringList header, body;
-        SetLinesText(body, frmViewText->GetText());
-        TPrecompilerError error;
-        bool hasStar = false;
-        QString comment;
-        TIFFields columns(nullptr);
-        QStringList dependencies;
-        bool parsed = false;
-        RunModelWork(db, [&] {
-            parsed = UpdateViewFromSource(db, viewName, header, error, hasStar, body, comment, columns,
-                                          dependencies);
-        }, {}, this);
-        if (!parsed)
-            throw EPrecompilerError(error);
-    }
+    TPrecompilerError viewError;
+    if (!CheckViewText(db, frmViewText->GetText(), viewName, viewError, this))
+        throw EPrecompilerError(viewError);
     AddScriptStatement(script, &sequence, sCreatingView, false, {}, true, false, viewName,
                        StatementWithoutTerminator(frmViewText->GetText()));
 
@@ -328,19 +315,14 @@ bool TfmViewFromTable::ApplyObjects(TIFCompileSequence& sequence)
 {
     if (!TfmBaseViewFromTable::ApplyObjects(sequence))
         return false;
+    if (FFromProcedure)
+        return true;
     TIFDatabase* db = Database();
-    RunModelWork(db, [db, this] {
-        if (chGrants->isChecked())
-            if (auto* grants = db->GetObjectCollection(ifobGrant))
-                grants->Refresh();
-        if (auto* views = db->GetObjectCollection(ifobView))
-            views->RefreshNames();
-        if (!FFromProcedure)
-            if (auto* triggers = db->GetObjectCollection(ifobTrigger))
-                triggers->RefreshNames();
+    RunModelWork(db, [db] {
+        if (auto* triggers = db->GetObjectCollection(ifobTrigger))
+            triggers->RefreshNames();
     }, {}, this);
-    if (!FFromProcedure)
-        RefreshExplorerFolder(ogTriggers);
+    RefreshExplorerFolder(ogTriggers);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "objeditors/NewViewModalF.h"
+#include "objeditors/CreateObjFromTableF.h"
 #include "objeditors/ObjFromTableTexts.h"
 
 #include "dataview/editors/MemoEditFm.h"
@@ -247,17 +248,11 @@ TNewViewText TfrmIBCreateView::CreateViewObject()
     if (!db)
         return result;
     QString name = edView->text().trimmed();
-    QStringList header, body;
-    SetLinesText(body, frmDef->GetText());
     TPrecompilerError error;
-    bool hasStar = false;
     QString comment;
     TIFFields columns(nullptr);
-    QStringList dependencies;
-    bool parsed = false;
-    RunModelWork(db, [&] {
-        parsed = UpdateViewFromSource(db, name, header, error, hasStar, body, comment, columns, dependencies);
-    }, {}, this);
+    QStringList body;
+    const bool parsed = CheckViewText(db, frmDef->GetText(), name, error, this, &columns, &body, &comment);
     mmMessage->clear();
     if (!parsed) {
         mmMessage->setPlainText(error.ErrorText);

@@ -979,11 +979,6 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 
 namespace {
 
-template <typename T> TfmDBObject* MakeWindow()
-{
-    return CreateForm<T>();
-}
-
 TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QString& name,
                         const QString& text)
 {
@@ -993,31 +988,8 @@ TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QStr
         delete editor;
         throw;
     }
-    if (WindowsManager() && WindowsManager()->Host())
-        WindowsManager()->Host()->ShowChild(editor);
-    else
-        editor->show();
-    if (WindowsManager())
-        WindowsManager()->AddWindow(editor);
+    ShowEditorWindow(editor);
     LimitOpenWindows();
-    return editor;
-}
-
-TMetaDatabase* RequestDatabase(QObject* request)
-{
-    return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
-                   : nullptr;
-}
-
-QString RequestName(QObject* request)
-{
-    return request ? request->property("Name").toString() : QString();
-}
-
-QObject* Answered(QObject* request, TfmDBObject* editor)
-{
-    if (request)
-        request->setProperty("Changed", editor != nullptr);
     return editor;
 }
 
@@ -1025,7 +997,7 @@ QObject* Answered(QObject* request, TfmDBObject* editor)
 
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmProcView::staticMetaObject, MakeWindow<TfmProcView>, ogProcedures,
+    return EditObjectWindow(TfmProcView::staticMetaObject, MakeEditorWindow<TfmProcView>, ogProcedures,
                             ifobProcedure, name, database);
 }
 
@@ -1038,7 +1010,7 @@ TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QS
 
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmSQLFunctionView::staticMetaObject, MakeWindow<TfmSQLFunctionView>,
+    return EditObjectWindow(TfmSQLFunctionView::staticMetaObject, MakeEditorWindow<TfmSQLFunctionView>,
                             ogFunctions, ifobFunction, name, database);
 }
 
@@ -1052,26 +1024,26 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 void InstallProcedureEditors()
 {
     RegisterFormCreator(creators::kEditProcedure, [](QObject* request) -> QObject* {
-        return Answered(request, EditProcedure(RequestName(request), RequestDatabase(request)));
+        return AnswerOpener(request, EditProcedure(OpenerName(request), OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kNewProcedure, [](QObject* request) -> QObject* {
-        return Answered(request, NewProcedure(RequestDatabase(request), QString(),
+        return AnswerOpener(request, NewProcedure(OpenerDatabase(request), QString(),
                                               request ? request->property("Text").toString() : QString()));
     });
     RegisterFormCreator(creators::kCreateProcedureFromQuery, [](QObject* request) -> QObject* {
         auto* query = request ? qobject_cast<TpFIBDataSet*>(request->property("DataSet").value<QObject*>()) : nullptr;
         try {
-            return Answered(request, CreateProcedureFromQuery(RequestDatabase(request), query));
+            return AnswerOpener(request, CreateProcedureFromQuery(OpenerDatabase(request), query));
         } catch (const std::exception& error) {
             ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));
-            return Answered(request, nullptr);
+            return AnswerOpener(request, nullptr);
         }
     });
     RegisterFormCreator(creators::kEditSQLFunction, [](QObject* request) -> QObject* {
-        return Answered(request, EditSQLFunction(RequestName(request), RequestDatabase(request)));
+        return AnswerOpener(request, EditSQLFunction(OpenerName(request), OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kNewSQLFunction, [](QObject* request) -> QObject* {
-        return Answered(request, NewSQLFunction(RequestDatabase(request), QString(),
+        return AnswerOpener(request, NewSQLFunction(OpenerDatabase(request), QString(),
                                                 request ? request->property("Text").toString() : QString()));
     });
     auto& edit = DBToolWindowHooks().EditObject;

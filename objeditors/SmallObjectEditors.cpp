@@ -393,7 +393,9 @@ TfmDBObject* FindOpenEditor(const QMetaObject& cls, int32_t kind, const QString&
     return nullptr;
 }
 
-void ShowEditor(TfmDBObject* editor)
+} // namespace
+
+void ShowEditorWindow(TfmDBObject* editor)
 {
     if (WindowsManager() && WindowsManager()->Host())
         WindowsManager()->Host()->ShowChild(editor);
@@ -404,8 +406,6 @@ void ShowEditor(TfmDBObject* editor)
     editor->raise();
     editor->activateWindow();
 }
-
-} // namespace
 
 TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBObject*()>& create,
                               int32_t kind, int32_t objectType, const QString& name,
@@ -437,7 +437,7 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
         delete editor;
         throw;
     }
-    ShowEditor(editor);
+    ShowEditorWindow(editor);
     LimitOpenWindows();
     return editor;
 }
@@ -467,72 +467,66 @@ TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_
         delete editor;
         throw;
     }
-    ShowEditor(editor);
+    ShowEditorWindow(editor);
     LimitOpenWindows();
     return editor;
 }
 
 namespace {
 
-template <typename T> TfmDBObject* MakeWindow()
-{
-    return CreateForm<T>();
-}
+} // namespace
 
-TMetaDatabase* RequestDatabase(QObject* request)
+TMetaDatabase* OpenerDatabase(QObject* request)
 {
     return request ? qobject_cast<TMetaDatabase*>(request->property("Database").value<QObject*>())
                    : nullptr;
 }
 
-QString RequestName(QObject* request)
+QString OpenerName(QObject* request)
 {
     return request ? request->property("Name").toString() : QString();
 }
 
-// The explorer reports whether a window opened.
-QObject* Answered(QObject* request, TfmDBObject* editor)
+QObject* AnswerOpener(QObject* request, TfmDBObject* editor)
 {
     if (request)
         request->setProperty("Changed", editor != nullptr);
     return editor;
 }
 
-} // namespace
-
 TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewGenerator::staticMetaObject, MakeWindow<TfmViewGenerator>,
+    return EditObjectWindow(TfmViewGenerator::staticMetaObject, MakeEditorWindow<TfmViewGenerator>,
                             ogGenerators, ifobGenerator, name, database);
 }
 
 TfmDBObject* NewGenerator(TMetaDatabase* database)
 {
-    return NewObjectWindow(MakeWindow<TfmViewGenerator>, ogGenerators, ifobGenerator,
+    return NewObjectWindow(MakeEditorWindow<TfmViewGenerator>, ogGenerators, ifobGenerator,
                            "NEW_GENERATOR", database);
 }
 
 TfmDBObject* EditException(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewException::staticMetaObject, MakeWindow<TfmViewException>,
+    return EditObjectWindow(TfmViewException::staticMetaObject, MakeEditorWindow<TfmViewException>,
                             ogExceptions, ifobException, name, database);
 }
 
 TfmDBObject* NewException(TMetaDatabase* database)
 {
-    return NewObjectWindow(MakeWindow<TfmViewException>, ogExceptions, ifobException,
+    return NewObjectWindow(MakeEditorWindow<TfmViewException>, ogExceptions, ifobException,
                            "NEW_EXCEPTION", database);
 }
 
 TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewBlobFilter::staticMetaObject, MakeWindow<TfmViewBlobFilter>,
+    return EditObjectWindow(TfmViewBlobFilter::staticMetaObject, MakeEditorWindow<TfmViewBlobFilter>,
                             ogBlobFilters, ifobBlobFilter, name, database);
 }
 
 TfmDBObject* NewBlobFilter(TMetaDatabase* database)
 {
-    return NewObjectWindow(MakeWindow<TfmViewBlobFilter>, ogBlobFilters, ifobBlobFilter,
+    return NewObjectWindow(MakeEditorWindow<TfmViewBlobFilter>, ogBlobFilters, ifobBlobFilter,
                            "NEW_FILTER", database);
 }
 
@@ -553,22 +547,22 @@ TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaData
 void InstallSmallObjectEditors()
 {
     RegisterFormCreator(creators::kEditGenerator, [](QObject* request) -> QObject* {
-        return Answered(request, EditGenerator(RequestName(request), RequestDatabase(request)));
+        return AnswerOpener(request, EditGenerator(OpenerName(request), OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kNewGenerator, [](QObject* request) -> QObject* {
-        return Answered(request, NewGenerator(RequestDatabase(request)));
+        return AnswerOpener(request, NewGenerator(OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kEditException, [](QObject* request) -> QObject* {
-        return Answered(request, EditException(RequestName(request), RequestDatabase(request)));
+        return AnswerOpener(request, EditException(OpenerName(request), OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kNewException, [](QObject* request) -> QObject* {
-        return Answered(request, NewException(RequestDatabase(request)));
+        return AnswerOpener(request, NewException(OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kEditBlobFilter, [](QObject* request) -> QObject* {
-        return Answered(request, EditBlobFilter(RequestName(request), RequestDatabase(request)));
+        return AnswerOpener(request, EditBlobFilter(OpenerName(request), OpenerDatabase(request)));
     });
     RegisterFormCreator(creators::kNewBlobFilter, [](QObject* request) -> QObject* {
-        return Answered(request, NewBlobFilter(RequestDatabase(request)));
+        return AnswerOpener(request, NewBlobFilter(OpenerDatabase(request)));
     });
     // The reopen pass after a connect: the editors of this library by window kind, the
     // hook that was there before for the others.

@@ -4,6 +4,7 @@
 // message, a BLOB filter and its library entry; and their openers.
 
 #include "objeditors/DBObjectF.h"
+#include "shell/TolvBaseF.h"
 
 #include <cstdint>
 #include <optional>
@@ -105,6 +106,17 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
                               TMetaDatabase* database);
 TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_t group,
                              int32_t objectType, const char* fallback, TMetaDatabase* database);
+// Shows an editor among the program's windows and brings it to the front.
+void ShowEditorWindow(TfmDBObject* editor);
+template <typename T> TfmDBObject* MakeEditorWindow()
+{
+    return CreateForm<T>();
+}
+// The explorer's opener requests: "Database" and "Name" in, "Changed" out (whether a
+// window opened).
+TMetaDatabase* OpenerDatabase(QObject* request);
+QString OpenerName(QObject* request);
+QObject* AnswerOpener(QObject* request, TfmDBObject* editor);
 // Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
 
