@@ -21,6 +21,7 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -291,6 +292,30 @@ TEST_F(ProcEditorLive, AVisualParameterAndADescriptionAreCompiled)
     ASSERT_TRUE(editor->IsVisualEditor());
     ASSERT_NE(editor->ParameterFrame(), nullptr);
     editor->ParameterFrame()->Page(TParameterFrame::ppInput);
+    // The navigation bar's object group carries the frame's commands where the frame stands.
+    const auto parameterLinks = [editor] {
+        TParameterFrame* frame = editor->ParameterFrame();
+        const QList<QAction*> commands{frame->aAppend, frame->aInsert, frame->aDelete, frame->aUp, frame->aDown};
+        QStringList names;
+        if (editor->ngObject->Visible())
+            for (TNavBarItem* item : editor->ngObject->Links())
+                if (item->Action() && commands.contains(item->Action()))
+                    names << item->objectName();
+        return names;
+    };
+    const QStringList all{"nbiAppend", "nbiInsert", "nbiDelete", "nbiUp", "nbiDown"};
+    editor->UpdateActionsAndNavBar();
+    EXPECT_EQ(parameterLinks(), all);
+    EXPECT_EQ(editor->ngObject->Caption(), QStringLiteral("Input Parameters"));
+    ASSERT_TRUE(editor->ShowTextEditor());
+    editor->UpdateActionsAndNavBar();
+    EXPECT_EQ(parameterLinks(), QStringList());
+    editor->Pages->setCurrentWidget(editor->tsParameters);
+    editor->UpdateActionsAndNavBar();
+    EXPECT_EQ(parameterLinks(), all);
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    ASSERT_TRUE(editor->ShowVisualEditor());
+    editor->ParameterFrame()->Page(TParameterFrame::ppInput);
     TIFParameter* added = editor->Inputs()->Add();
     added->SetName("C");
     added->GetDataType()->Assign(editor->Inputs()->GetItem(0)->GetDataType());
@@ -425,6 +450,12 @@ TEST_F(ProcEditorLive, RunsPrepareTheRoutineWithItsInputs)
     ASSERT_TRUE(pumpUntil([&] { return grid->RootView() && grid->RootView()->RecordCount() == 2; }, 15000));
     EXPECT_EQ(RunRecorder::Taken(), QStringList{"select * from P_ADD(?A, ?B)"});
     EXPECT_EQ(offered, (QStringList{"A=", "B="}));
+    // The server's figures: the Performance tab and their text in the message pane, not as an error.
+    EXPECT_TRUE(editor->Pages->isTabVisible(editor->Pages->indexOf(editor->tsPerformance)));
+    EXPECT_TRUE(editor->IsMessagePaneShown());
+    EXPECT_FALSE(editor->HasError());
+    EXPECT_TRUE(editor->mmMessage->toPlainText().startsWith(QStringLiteral("------ QUERY PERFORMANCE ------")))
+        << editor->mmMessage->toPlainText().toStdString();
 
     // P_EXEC's A is an INTEGER too: the remembered 3 is offered; it returns no rows.
     offered.clear();
