@@ -11,7 +11,9 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/OperationsFm.h"
 #include "objeditors/ProcViewF.h"
+#include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
@@ -358,6 +360,31 @@ TEST_F(ProcEditorLive, ADependentViewIsListedAndCompiledWithTheChange)
         << run.join("\n---\n").toStdString();
     EXPECT_EQ(Parameters("P_ADD"), (QStringList{"A:0", "B:0", "S:1", "T:1"}));
     EXPECT_EQ(One("select S from V_ADD"), QStringLiteral("3"));
+}
+
+// A procedure made from a prepared query with a parameter: its editor holds the text, and
+// the compiled procedure returns the query's rows.
+TEST_F(ProcEditorLive, AProcedureFromAQueryCompilesAndReturnsItsRows)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(db->GetFIBDatabase());
+    TpFIBDataSet query;
+    query.SetDatabase(db->GetFIBDatabase());
+    query.SetTransaction(&tr);
+    query.SetSelectSQLText(QStringLiteral("select ID, V from T1 where ID = :ID"));
+    tr.StartTransaction();
+    query.Prepare();
+    auto* editor = qobject_cast<TfmProcView*>(CreateProcedureFromQuery(db, &query));
+    tr.Commit();
+    ASSERT_NE(editor, nullptr);
+    editors.push_back(editor);
+    // The output of the column named like the input takes a suffix.
+    const QString text = editor->BuildDefinitionText();
+    EXPECT_TRUE(text.contains(QStringLiteral(":ID_1,"))) << text.toStdString();
+    ASSERT_TRUE(editor->Compile()) << asked.join("\n").toStdString();
+    const QString name = editor->GetObjectName();
+    EXPECT_EQ(Parameters(name), (QStringList{"ID:0", "ID_1:1", "V:1"}));
+    EXPECT_EQ(One("select V from " + name + "(1)"), QStringLiteral("10"));
 }
 
 // Parse errors put the caret on their line and column, in the text editor and (past the
