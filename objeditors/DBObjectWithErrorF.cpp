@@ -748,6 +748,8 @@ void TfmDBObjectWithError::PlaceParameterFrame(bool inVariablesTab)
     } else {
         FParameters->OnParamsChanged = keep;
     }
+    // The navigation bar's parameter commands follow the frame's place.
+    UpdateActionsAndNavBar();
 }
 
 void TfmDBObjectWithError::DoParamsChanged()

@@ -306,14 +306,11 @@ TEST_F(ProcEditorLive, AVisualParameterAndADescriptionAreCompiled)
         return names;
     };
     const QStringList all{"nbiAppend", "nbiInsert", "nbiDelete", "nbiUp", "nbiDown"};
-    editor->UpdateActionsAndNavBar();
     EXPECT_EQ(parameterLinks(), all);
     EXPECT_EQ(editor->ngObject->Caption(), QStringLiteral("Input Parameters"));
     ASSERT_TRUE(editor->ShowTextEditor());
-    editor->UpdateActionsAndNavBar();
     EXPECT_EQ(parameterLinks(), QStringList());
     editor->Pages->setCurrentWidget(editor->tsParameters);
-    editor->UpdateActionsAndNavBar();
     EXPECT_EQ(parameterLinks(), all);
     editor->Pages->setCurrentWidget(editor->tsObject);
     ASSERT_TRUE(editor->ShowVisualEditor());
