@@ -12,6 +12,7 @@
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
@@ -237,6 +238,7 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallProcedureEditors();
+    InstallPackageEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
@@ -268,6 +270,7 @@ TProgramWiring::~TProgramWiring()
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
+    RemovePackageEditors();
     RemoveProcedureEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
