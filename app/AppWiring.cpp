@@ -13,6 +13,7 @@
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/ProcViewF.h"
+#include "objeditors/TriggerViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -237,6 +238,7 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallProcedureEditors();
+    InstallTriggerEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
@@ -269,6 +271,7 @@ TProgramWiring::~TProgramWiring()
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
     RemoveProcedureEditors();
+    RemoveTriggerEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
