@@ -122,10 +122,12 @@ QList<TMetaNamedItemCollection*> TriggerNameCollections(TIFDatabase* database)
     QList<TMetaNamedItemCollection*> collections;
     for (int kind : {ifobTrigger, ifobDBTrigger})
         if (auto* all = qobject_cast<TMetaNamedItemCollection*>(database->GetObjectCollection(kind))) {
-            if (auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(all);
-                refreshable && !refreshable->IsNamesRefreshed() && database->GetConnected())
+            auto* refreshable = qobject_cast<TRefreshableMetaCollection*>(all);
+            if (refreshable && !refreshable->IsNamesRefreshed() && database->GetConnected())
                 RunModelWork(database, [refreshable] { refreshable->RefreshNames(); }, {}, nullptr, 300);
-            collections.append(all);
+            // Names that could not be read take no part (no server round trip here).
+            if (!refreshable || refreshable->IsNamesRefreshed())
+                collections.append(all);
         }
     return collections;
 }
@@ -325,6 +327,7 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
     messages->setContentsMargins(0, 0, 0, 0);
     tlMessages = new TcxTreeList(tsMessages, QStringLiteral("tlMessages"));
     tlMessagesMessage = tlMessages->CreateColumn(Loc("sMessage", "Message"), QStringLiteral("tlMessagesMessage"));
+    tlMessagesMessage->SetWidth(600);
     tlMessages->SetShowHeader(false);
     tlMessages->SetEditing(false);
     if (TdmImages* images = dmImages())
@@ -743,6 +746,9 @@ TfmViewTrigger::TfmViewTrigger(QWidget* parent) : TfmTriggerObject(parent)
         if (FEventLock == 0)
             cbTablePropertiesEditValueChanged();
     });
+    // The header keeps room for the trigger's controls above the variables.
+    paTrigger->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    paObject->setMinimumHeight(paTrigger->sizeHint().height() + 200);
 }
 
 int32_t TfmViewTrigger::GetObjectKind() const
@@ -1057,13 +1063,12 @@ void TfmViewTrigger::GetNewObjectDefaults(TIFDatabase* database, const QString& 
                                           QString& text)
 {
     TfmTriggerObject::GetNewObjectDefaults(database, source, name, text);
-    int position = 0;
-    if (name.trimmed().isEmpty() || text.isEmpty())
-        position = ProposeTriggerNameAndPosition(database, FRelation, true, name, TriggerEventBit(teInsert),
-                                                 &FRelationIsView);
-    if (text.isEmpty())
-        text = BuildNewTriggerText(database, name, FRelation, position, true, TriggerEventBit(teInsert),
-                                   FRelationIsView);
+    if (!text.isEmpty())
+        return;
+    const int position = ProposeTriggerNameAndPosition(database, FRelation, true, name, TriggerEventBit(teInsert),
+                                                       &FRelationIsView);
+    text = BuildNewTriggerText(database, name, FRelation, position, true, TriggerEventBit(teInsert),
+                               FRelationIsView);
 }
 
 QString TfmViewTrigger::BuildDefinitionText() const
@@ -1228,7 +1233,8 @@ void TfmDBTriggerView::ArrangeEventControls()
     gbDDLEvent->setVisible(ddl);
     gbEvent->setVisible(!ddl);
     rgType->setEnabled(ddl);
-    paObject->setMinimumHeight(paTrigger->sizeHint().height() + 60);
+    paTrigger->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    paObject->setMinimumHeight(paTrigger->sizeHint().height() + 150);
 }
 
 void TfmDBTriggerView::chConnectPropertiesChange(QCheckBox* box)
