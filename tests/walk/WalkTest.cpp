@@ -1599,7 +1599,7 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
     TSQLUniMemo* memo = editor->frmEdit->smmEdit();
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
     memo->SetCaretPos(QPoint(0, 1));
-    QTest::keyClicks(memo, QStringLiteral("  NEW.V = 1;\n"));
+    QTest::keyClicks(memo, QStringLiteral("NEW.V = 1; "));
     TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
                         CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
     dialog.SetOptional();
