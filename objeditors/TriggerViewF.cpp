@@ -20,6 +20,7 @@
 #include "servers/BaseServer.h"
 #include "servers/DBToolWindows.h"
 #include "servers/IFEditorHelpers.h"
+#include "servers/IFExplorerActions.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 #include "shell/BaseChildF.h"
@@ -1117,6 +1118,9 @@ void TfmViewTrigger::AfterObjectSaved(const QString& oldName)
         return;
     const TObjectEditorExplorerHooks& hooks = ObjectEditorExplorerHooks();
     const int kind = FRelationIsView ? ogViews : ogTables;
+    // The relation changed in its triggers: the explorer and the open windows follow.
+    if (ExplorerActionHooks().NotifyObjectChanged)
+        ExplorerActionHooks().NotifyObjectChanged(relation, kind, ogTriggers, GetDatabase());
     if (hooks.RefreshObjectNode)
         hooks.RefreshObjectNode(relation, kind, GetDatabase());
 }

@@ -3,6 +3,8 @@
 // of new table triggers, the unknown relation in a text, and database and DDL triggers with
 // their event controls.
 #include "ibmodel/IBMeta.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 #include "objeditors/TriggerViewF.h"
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
@@ -208,4 +210,39 @@ TEST_F(TriggerEditorsLive, DatabaseAndDDLTriggers)
     ASSERT_NE(one, nullptr);
     EXPECT_TRUE(one->gbDDLEvent->Checked(0));
     EXPECT_FALSE(one->gbDDLEvent->Checked(1));
+}
+
+// The triggers tab's requests: "NewTrigger" with the relation, the moment and the events,
+// "EditTrigger" with the name and the relation.
+TEST_F(TriggerEditorsLive, TheTriggersTabsRequestsOpenTheEditor)
+{
+    InstallTriggerEditors();
+    const auto remove = qScopeGuard([] { RemoveTriggerEditors(); });
+    const TFormCreator* create = FindFormCreator(creators::kNewTrigger);
+    const TFormCreator* edit = FindFormCreator(creators::kEditTrigger);
+    ASSERT_TRUE(create && *create && edit && *edit);
+    QObject request;
+    request.setProperty("TableName", QStringLiteral("T"));
+    request.setProperty("Before", false);
+    request.setProperty("Events", QVariant::fromValue<qulonglong>(TriggerEventBit(teUpdate)));
+    request.setProperty("Database", QVariant::fromValue<QObject*>(db));
+    auto* editor = Keep<TfmViewTrigger>(qobject_cast<TfmDBObject*>((*create)(&request)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(request.property("Changed").toBool());
+    EXPECT_EQ(editor->edName->text(), QStringLiteral("T_AU"));
+    EXPECT_EQ(editor->rgType->ItemIndex(), 1);
+    EXPECT_TRUE(editor->chUpdate->isChecked());
+    EXPECT_FALSE(editor->chInsert->isChecked());
+    // T_BU fires before: no AFTER UPDATE trigger to follow.
+    EXPECT_EQ(editor->edPos->value(), 0);
+
+    QObject open;
+    open.setProperty("Name", QStringLiteral("T_AI"));
+    open.setProperty("TableName", QStringLiteral("T"));
+    open.setProperty("Database", QVariant::fromValue<QObject*>(db));
+    auto* existing = Keep<TfmViewTrigger>(qobject_cast<TfmDBObject*>((*edit)(&open)));
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(existing->GetObjectName(), QStringLiteral("T_AI"));
+    EXPECT_EQ(existing->rgType->ItemIndex(), 1);
+    EXPECT_EQ(existing->edPos->value(), 9);
 }
