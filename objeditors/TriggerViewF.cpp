@@ -657,18 +657,7 @@ void TfmTriggerObject::AfterObjectSaved(const QString& oldName)
 
 void TfmTriggerObject::RefreshOperations()
 {
-    HideMessagePane();
-    if (IsVisualEditor()) {
-        BodyText().clear();
-        SetLinesText(BodyText(), frmEdit->GetText());
-        BuildDeclarations();
-    }
-    const QString text = IsVisualEditor() ? BuildSourceText(true) : frmEdit->GetText();
-    CreateOperationsFrame(FOperations, this, paOperations, edName->text().isEmpty() ? GetObjectName() : edName->text(),
-                          text, GetTargetDatabase());
-    FOperations->OnSelectStatement = [this](QPoint start, QPoint end) {
-        SelectTextRange(start.x(), start.y(), end.x(), end.y());
-    };
+    RefreshOperationsFrame(FOperations, paOperations);
 }
 
 void TfmTriggerObject::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
@@ -676,23 +665,9 @@ void TfmTriggerObject::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
     for (int i = 0; i < tree->Count(); ++i) {
         TcxTreeListNode* folder = tree->Items(i);
         const int folderKind = folder->ImageIndex();
-        if ((kind >= 0 && folderKind != kind) ||
-            (folderKind != nkVariable && folderKind != 205 && folderKind != 235))
-            continue;
-        folder->DeleteChildren();
-        if (!FVariables)
-            continue;
-        for (int32_t j = 0; j < FVariables->Count(); ++j) {
-            TIFParameter* item = FVariables->GetItem(j);
-            TcxTreeListNode* child = folder->AddChild();
-            child->SetTexts(0, QString::fromUtf8(item->GetName()));
-            child->SetImageIndex(folderKind);
-            auto* data = new TExplObject;
-            data->Name = QString::fromUtf8(item->GetName());
-            data->Text = item->GetTypeText(0);
-            data->Value1 = folderKind;
-            child->SetData(data);
-        }
+        if ((kind < 0 || folderKind == kind) &&
+            (folderKind == nkVariable || folderKind == 205 || folderKind == 235))
+            FillParameterNodes(folder, FVariables.data(), folderKind);
     }
 }
 
