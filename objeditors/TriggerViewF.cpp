@@ -61,15 +61,11 @@ constexpr TTriggerEvents DatabaseEvents =
     TriggerEventBit(teTransactionCommit) | TriggerEventBit(teTransactionRollback);
 constexpr int MessageImage = 265;
 
-// The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
-QString StoredName(TIFDatabase* database, const QString& typed)
+// The editor's names stand in their stored form; a quoted one is dequoted.
+QString StoredName(const QString& typed)
 {
     const QString name = typed.trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        return DequoteName(name);
-    if (!database || database->GetSQLDialect() >= 3)
-        return name.toUpper();
-    return name;
+    return IsQuotedName(name) ? DequoteName(name) : name;
 }
 
 QObject* FindRelation(TIFDatabase* database, const QString& name)
@@ -291,9 +287,7 @@ QString BuildNewTriggerText(TIFDatabase* database, const QString& name, const QS
 QString BuildTriggerDescriptionStatement(TIFDatabase* database, const QString& name,
                                          const QString& relation, const QString& description)
 {
-    return TriggerCommentStatement(database, StoredName(database, name),
-                                   relation.trimmed().isEmpty() ? QString() : StoredName(database, relation),
-                                   description, false);
+    return TriggerCommentStatement(database, StoredName(name), StoredName(relation), description, false);
 }
 
 // ---- the common base

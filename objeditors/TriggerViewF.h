@@ -53,7 +53,8 @@ int ProposeTriggerNameAndPosition(TIFDatabase* database, const QString& relation
 QString BuildNewTriggerText(TIFDatabase* database, const QString& name, const QString& relation,
                             int position, bool before, TTriggerEvents events, bool isView);
 // The description statement of a trigger: COMMENT ON on Firebird 2.1 and later, else the
-// update of RDB$TRIGGERS with the names in their stored form (the relation too when given).
+// update of RDB$TRIGGERS (with the relation when given); the names are taken as stored, a
+// quoted one dequoted.
 QString BuildTriggerDescriptionStatement(TIFDatabase* database, const QString& name,
                                          const QString& relation, const QString& description);
 

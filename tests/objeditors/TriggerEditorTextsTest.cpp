@@ -45,8 +45,9 @@ TEST(TriggerEditorTexts, TheDescriptionStatements)
          "WHERE (RDB$RELATION_NAME = 'T') AND (RDB$TRIGGER_NAME = 'It''s');"},
         {2.0, "\"It's\"", "",
          "UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = 'Sets ''V'''\r\nWHERE (RDB$TRIGGER_NAME = 'It''s');"},
-        {2.0, "on_connect", "", "UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = 'Sets ''V'''\r\n"
-                                "WHERE (RDB$TRIGGER_NAME = 'ON_CONNECT');"},
+        {2.0, "It's", "T",
+         "UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = 'Sets ''V'''\r\n"
+         "WHERE (RDB$RELATION_NAME = 'T') AND (RDB$TRIGGER_NAME = 'It''s');"},
     };
     for (const TCase& c : cases) {
         std::unique_ptr<TFakeDatabase> db = Fake(c.Version);
@@ -113,4 +114,38 @@ TEST(TriggerEditorTexts, TheDatabaseEventBoxesAreOneChoice)
     EXPECT_TRUE(editor.chTransactionCommit->isChecked());
     EXPECT_FALSE(editor.chConnect->isChecked());
     EXPECT_EQ(editor.EventSet(), TriggerEventBit(teTransactionCommit));
+}
+
+// The definition of a new table trigger on a 2.0 server: its firing clause, and the
+// description as the update of RDB$TRIGGERS with the quoted name in its stored form.
+TEST(TriggerEditorTexts, TheDefinitionWithItsDescriptionOnAnOldServer)
+{
+    std::unique_ptr<TFakeDatabase> db = Fake(2.0);
+    for (int kind : {ifobTable, ifobView, ifobDBTrigger})
+        if (auto* items = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(kind)))
+            items->SetRefreshed(true);
+    qobject_cast<TMetaObject*>(qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobTable))->Add())
+        ->SetName("T");
+    db->SetDefinitionOption(odoShowDescriptions, true);
+    TfmViewTrigger editor;
+    editor.AfterConstruction();
+    editor.SetSkipConnectCheck(true);
+    editor.SetRelationName("T");
+    editor.NewObjectFromText(db.get(), QString(),
+                             "CREATE TRIGGER \"It's\" FOR T\r\nACTIVE BEFORE INSERT OR UPDATE POSITION 2\r\nAS\r\n"
+                             "BEGIN\r\nEND");
+    ASSERT_TRUE(editor.IsVisualEditor()) << editor.ErrorText().toStdString();
+    EXPECT_EQ(editor.edName->text(), QStringLiteral("It's"));
+    EXPECT_TRUE(editor.chInsert->isChecked());
+    EXPECT_TRUE(editor.chUpdate->isChecked());
+    editor.SetDescriptionText(QStringLiteral("Sets 'V'"));
+    editor.SetDescriptionSaved(false);
+    const QString text = editor.GetDDLText();
+    EXPECT_TRUE(text.contains(QStringLiteral("CREATE TRIGGER \"It's\" FOR T\r\nACTIVE BEFORE \r\n  INSERT OR \r\n"
+                                             "  UPDATE\r\nPOSITION 2\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = 'Sets ''V'''\r\n"
+                                             "WHERE (RDB$RELATION_NAME = 'T') AND (RDB$TRIGGER_NAME = 'It''s');")))
+        << text.toStdString();
+    editor.SetDatabase(nullptr);
 }
