@@ -14,6 +14,7 @@
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
+#include "objeditors/TriggerViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -239,6 +240,7 @@ TProgramWiring::TProgramWiring()
     InstallDomainEditors();
     InstallProcedureEditors();
     InstallPackageEditors();
+    InstallTriggerEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
@@ -272,6 +274,7 @@ TProgramWiring::~TProgramWiring()
     DBDependWindowHooks().Print = nullptr;
     RemovePackageEditors();
     RemoveProcedureEditors();
+    RemoveTriggerEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

@@ -1,6 +1,7 @@
 #include "objeditors/DBObjectWithErrorF.h"
 
 #include "objeditors/CompileF.h"
+#include "objeditors/OperationsFm.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/ShortCuts.h"
@@ -24,6 +25,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -722,6 +724,39 @@ void TfmDBObjectWithError::SelectTextRange(int startColumn, int startLine, int e
     memo->SetSelStart(start);
     memo->SetSelLength(end - start);
     memo->setFocus();
+}
+
+void TfmDBObjectWithError::RefreshOperationsFrame(TOperationsFrame*& frame, QWidget* panel)
+{
+    HideMessagePane();
+    if (FVisual) {
+        FBodyText = EditorLines(frmEdit);
+        BuildDeclarations();
+    }
+    const QString text = FVisual ? BuildSourceText(true) : frmEdit->GetText();
+    CreateOperationsFrame(frame, this, panel, edName->text().isEmpty() ? GetObjectName() : edName->text(), text,
+                          GetTargetDatabase());
+    frame->OnSelectStatement = [this](QPoint start, QPoint end) {
+        SelectTextRange(start.x(), start.y(), end.x(), end.y());
+    };
+}
+
+void TfmDBObjectWithError::FillParameterNodes(TcxTreeListNode* folder, TIFParameters* list, int folderKind)
+{
+    folder->DeleteChildren();
+    if (!list)
+        return;
+    for (int32_t j = 0; j < list->Count(); ++j) {
+        TIFParameter* item = list->GetItem(j);
+        TcxTreeListNode* child = folder->AddChild();
+        child->SetTexts(0, QString::fromUtf8(item->GetName()));
+        child->SetImageIndex(folderKind);
+        auto* data = new TExplObject;
+        data->Name = QString::fromUtf8(item->GetName());
+        data->Text = item->GetTypeText(0);
+        data->Value1 = folderKind;
+        child->SetData(data);
+    }
 }
 
 // ---- the parameter frame

@@ -563,18 +563,7 @@ void TfmProcView::AfterObjectSaved(const QString& oldName)
 
 void TfmProcView::RefreshOperations()
 {
-    HideMessagePane();
-    if (IsVisualEditor()) {
-        BodyText().clear();
-        SetLinesText(BodyText(), frmEdit->GetText());
-        BuildDeclarations();
-    }
-    const QString text = IsVisualEditor() ? BuildSourceText(true) : frmEdit->GetText();
-    CreateOperationsFrame(FOperations, this, paOperations, edName->text().isEmpty() ? GetObjectName() : edName->text(),
-                          text, GetTargetDatabase());
-    FOperations->OnSelectStatement = [this](QPoint start, QPoint end) {
-        SelectTextRange(start.x(), start.y(), end.x(), end.y());
-    };
+    RefreshOperationsFrame(FOperations, paOperations);
 }
 
 void TfmProcView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
@@ -584,24 +573,11 @@ void TfmProcView::FillExplorerNodes(int32_t kind, TcxTreeList* tree)
         const int folderKind = folder->ImageIndex();
         if (kind >= 0 && folderKind != kind)
             continue;
-        folder->DeleteChildren();
         TIFParameters* list = folderKind == nkOutputParameter ? FOutputs.data()
                               : (folderKind == nkVariable || folderKind == 205 || folderKind == 235)
                                   ? FVariables.data()
                                   : FInputs.data();
-        if (!list)
-            continue;
-        for (int32_t j = 0; j < list->Count(); ++j) {
-            TIFParameter* item = list->GetItem(j);
-            TcxTreeListNode* child = folder->AddChild();
-            child->SetTexts(0, QString::fromUtf8(item->GetName()));
-            child->SetImageIndex(folderKind);
-            auto* data = new TExplObject;
-            data->Name = QString::fromUtf8(item->GetName());
-            data->Text = item->GetTypeText(0);
-            data->Value1 = folderKind;
-            child->SetData(data);
-        }
+        FillParameterNodes(folder, list, folderKind);
     }
 }
 
