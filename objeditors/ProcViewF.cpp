@@ -73,13 +73,13 @@ TIBStoredProcOptions* StoredProcOptions()
 }
 
 // The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
-QString StoredName(TIFDatabase* database, const QString& typed)
+// The name box holds the stored name (the definition text quotes it where it needs quotes);
+// a name typed in quotes is taken without them.
+QString StoredName(const QString& typed)
 {
     const QString name = typed.trimmed();
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    if (!database || database->GetSQLDialect() >= 3)
-        return name.toUpper();
     return name;
 }
 
@@ -123,9 +123,9 @@ QString BuildRoutineDescriptionStatement(TIFDatabase* database, bool isFunction,
     if (database && database->IsFirebird21Capable())
         return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
             .arg(isFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),
-                 QuoteName(database, StoredName(database, name)), EscapeWideScriptLiteral(description));
+                 QuoteName(database, StoredName(name)), EscapeWideScriptLiteral(description));
     const QString literal = QLatin1Char('\'') + EscapeWideScriptLiteral(description) + QLatin1Char('\'');
-    const QString stored = EscapeWideScriptLiteral(StoredName(database, name));
+    const QString stored = EscapeWideScriptLiteral(StoredName(name));
     if (isFunction)
         return QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$FUNCTION_NAME = '%2';")
             .arg(literal, stored);
