@@ -13,6 +13,7 @@
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/ProcViewF.h"
+#include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -237,6 +238,7 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallProcedureEditors();
+    InstallViewEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
