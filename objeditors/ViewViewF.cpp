@@ -471,6 +471,7 @@ bool TfmViewView::SplitSourceText(QString& name, QString& description, TPrecompi
                               .replace(QStringLiteral("%s"), Loc("sEmptyViewBody", "View body is empty"));
         error.Line = 0;
         error.Column = 0;
+        FTextErroneous = true;
         return false;
     }
     if (!FFields)
@@ -486,6 +487,7 @@ bool TfmViewView::SplitSourceText(QString& name, QString& description, TPrecompi
     bool ok = false;
     RunModelWork(GetTargetDatabase(), [&] { ok = ParseViewText(db, state); }, {}, this, 300);
     ApplyViewParse(state, ok);
+    FTextErroneous = !ok;
     if (ok)
         name = state.Name;
     else
@@ -538,6 +540,7 @@ void TfmViewView::ApplyParseJob(TPsqlParseJob* base)
     auto* job = static_cast<TViewParseJob*>(base);
     const QStringList before = FieldNames();
     ApplyViewParse(job->State, true);
+    FTextErroneous = false;
     if (FieldNames() != before)
         RefreshExplorerPane();
 }
@@ -672,7 +675,8 @@ void TfmViewView::ApplyToMetaItem(TMetaObject* object)
 
 void TfmViewView::ObjectActionsUpdate()
 {
-    const bool results = !FHasError;
+    // The tabs that run the select wait for a text that parses.
+    const bool results = !FTextErroneous;
     Pages->setTabVisible(Pages->indexOf(tsResults), results);
     Pages->setTabVisible(Pages->indexOf(tsPerformance), results);
     Pages->setTabVisible(Pages->indexOf(tsDiagram), results);
@@ -836,7 +840,7 @@ void TfmViewView::RefreshResults()
 {
     TIFDatabase* db = GetTargetDatabase();
     TResultsFrame* results = ResultsPane();
-    if (!db || !results)
+    if (!db || !results || !db->GetConnected())
         return;
     HideMessagePane();
     FLastResultsRelation.clear();
@@ -1049,6 +1053,29 @@ TfmDBObject* CreateViewFromQuery(TMetaDatabase* database, TpFIBDataSet* query)
     return NewView(db, name, BuildViewFromQueryText(db, QuoteName(db, name), columns, statement->SQLText()));
 }
 
+TfmDBObject* CreateViewFromSelect(TMetaDatabase* database, const QString& sql)
+{
+    auto* db = qobject_cast<TIFDatabase*>(database);
+    if (!db || sql.trimmed().isEmpty())
+        return nullptr;
+    // The select's columns as the server describes them.
+    QStringList columns;
+    RunModelWork(db, [&] {
+        WithInternalQuery(db, [&](TFIBQuery& query) {
+            query.SetRewriteSQL(false);
+            query.SetParamCheck(false);
+            query.SetSQLText(sql);
+            query.Prepare();
+            for (int i = 0; i < query.FieldCount(); ++i)
+                if (!IsDbKey(query.Fields(i).Name()))
+                    columns << query.Fields(i).Name();
+            query.FreeHandle();
+        });
+    }, {}, nullptr, 300);
+    const QString name = ProposedViewName(db, nullptr);
+    return NewView(db, name, BuildViewFromQueryText(db, QuoteName(db, name), columns, sql));
+}
+
 TfmDBObject* EditView(const QString& name, TMetaDatabase* database)
 {
     return EditObjectWindow(TfmViewView::staticMetaObject, MakeEditorWindow<TfmViewView>, ogViews, ifobView, name,
@@ -1083,6 +1110,10 @@ void InstallViewEditors()
     RegisterFormCreator(creators::kCreateViewFromQuery, [](QObject* request) -> QObject* {
         auto* query = request ? qobject_cast<TpFIBDataSet*>(request->property("DataSet").value<QObject*>()) : nullptr;
         try {
+            // A favourite query comes as its text.
+            if (!query && request)
+                return AnswerOpener(request, CreateViewFromSelect(OpenerDatabase(request),
+                                                                  request->property("Text").toString()));
             return AnswerOpener(request, CreateViewFromQuery(OpenerDatabase(request), query));
         } catch (const std::exception& error) {
             ObjectEditorDialogs().Error(QString::fromUtf8(error.what()));

@@ -147,6 +147,8 @@ private:
     QStringList FTableRefs;
     bool FSelectStar = false;
     bool FFieldsChanged = false;
+    // The last parse of the text failed.
+    bool FTextErroneous = false;
     TTriggersFrame* FTriggers = nullptr;
     QList<TNavBarItem*> FTriggerItems;
     bool FTriggersModified = false;
@@ -162,10 +164,13 @@ private:
 
 // The view from an open query of the database: a new view window on its text.
 TfmDBObject* CreateViewFromQuery(TMetaDatabase* database, TpFIBDataSet* query);
+// The view from a select's text (a favourite query): its columns as the server describes them.
+TfmDBObject* CreateViewFromSelect(TMetaDatabase* database, const QString& sql);
 TfmDBObject* EditView(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString& text);
 
-// The explorer's openers of views ("EditView", "NewView") and "CreateViewFromQuery".
+// The explorer's openers of views ("EditView", "NewView") and "CreateViewFromQuery" (request
+// "Database" and "DataSet", an open query; or "Text", a select).
 void InstallViewEditors();
 void RemoveViewEditors();
 

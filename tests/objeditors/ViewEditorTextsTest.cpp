@@ -1,6 +1,9 @@
 // The view editor's texts without a server: the view made from a query, the check option
 // cut from the select, and the select rewritten to carry the view's column names.
+#include "ibmodel/IBMeta.h"
 #include "objeditors/ViewViewF.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,16 @@ TEST(ViewFromQueryText, ListsTheColumnsAndKeepsTheSelect)
     const QString text = BuildViewFromQueryText(nullptr, QStringLiteral("\"NEW_VIEW\""), {"ID", "NAME"},
                                                 QStringLiteral("  select ID, NAME from T1;  "));
     EXPECT_EQ(text.toStdString(), "CREATE VIEW \"NEW_VIEW\" (\r\n    ID,\r\n    NAME)\r\nAS\r\nselect ID, NAME from T1;");
+}
+
+TEST(ViewFromQueryText, NamesAreQuotedAsTheDatabaseNeedsAndTheDbKeyGoes)
+{
+    std::unique_ptr<TIFDatabase> db(CreateMetaObject<TIFDatabase>(nullptr));
+    db->SetServerIdentity(skFirebird, 3.0);
+    const QString text = BuildViewFromQueryText(db.get(), QStringLiteral("NEW_VIEW_1"), {"ID", "Mixed Case"},
+                                                QStringLiteral("select ID, \"Mixed Case\", RDB$DB_KEY FROM T1"));
+    EXPECT_EQ(text.toStdString(),
+              "CREATE VIEW NEW_VIEW_1 (\r\n    ID,\r\n    \"Mixed Case\")\r\nAS\r\nselect ID, \"Mixed Case\" FROM T1;");
 }
 
 TEST(ViewFromQueryText, EveryFieldInvisibleGivesAnEmptyColumnList)
