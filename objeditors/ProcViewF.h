@@ -140,6 +140,11 @@ public:
     int GetParameterFrameKind() const override;
 };
 
+// The select list's items at the top level of "SELECT ... FROM" without those that end in
+// one of the names (as a column or as an alias); the text unchanged for "*" or when the
+// list is not found.
+QString WithoutSelectColumns(const QString& select, const QStringList& names);
+
 // A column or parameter of a query as the new procedure declares it.
 struct TQueryColumnInfo {
     QString Name;

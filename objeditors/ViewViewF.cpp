@@ -16,6 +16,7 @@
 #include "metamodel/servers/ModelUse.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "objeditors/ExplorerFm.h"
+#include "objeditors/ProcViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/Fields.h"
@@ -1039,18 +1040,23 @@ TfmDBObject* CreateViewFromQuery(TMetaDatabase* database, TpFIBDataSet* query)
     TFIBQuery* statement = query ? query->SelectQuery() : nullptr;
     if (!db || !statement)
         return nullptr;
-    QStringList columns;
+    QStringList columns, hidden;
     for (int i = 0; i < statement->FieldCount(); ++i) {
         const QString name = statement->Fields(i).Name();
         TField* field = query->FindField(name);
-        if (field && !field->Visible())
-            continue;
         if (IsDbKey(name))
             continue;
-        columns << name;
+        if (field && !field->Visible())
+            hidden << name;
+        else
+            columns << name;
     }
+    // The hidden columns leave the select list too, so that the counts agree.
+    QString select = statement->SQLText();
+    if (!columns.isEmpty())
+        select = WithoutSelectColumns(select, hidden);
     const QString name = ProposedViewName(db, nullptr);
-    return NewView(db, name, BuildViewFromQueryText(db, QuoteName(db, name), columns, statement->SQLText()));
+    return NewView(db, name, BuildViewFromQueryText(db, QuoteName(db, name), columns, select));
 }
 
 TfmDBObject* CreateViewFromSelect(TMetaDatabase* database, const QString& sql)

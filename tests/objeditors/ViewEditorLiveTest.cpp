@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -235,4 +236,22 @@ TEST_F(ViewEditorLive, ALongPerformanceRunEndsOnCancel)
     editor->frmEdit->SetText(QStringLiteral("select ID from T1"));
     editor->edName->setText(QStringLiteral("V_BIG"));
     EXPECT_EQ(RunResults(editor), (QStringList{"A"}));
+}
+
+TEST_F(ViewEditorLive, AQueryResultBecomesANewViewOfItsVisibleColumns)
+{
+    TpFIBDataSet* query = db->CreateDataSet(QStringLiteral("select ID, V from T1"));
+    ASSERT_NE(query, nullptr);
+    const auto free = qScopeGuard([&] { db->FreeDataSet(query); });
+    query->Open();
+    ASSERT_NE(query->FindField(QStringLiteral("V")), nullptr);
+    query->FindField(QStringLiteral("V"))->SetVisible(false);
+    QPointer<TfmDBObject> made = CreateViewFromQuery(db, query);
+    auto* editor = qobject_cast<TfmViewView*>(made.data());
+    ASSERT_NE(editor, nullptr);
+    editors.push_back(editor);
+    EXPECT_EQ(editor->edName->text(), QStringLiteral("NEW_VIEW"));
+    EXPECT_EQ(editor->FieldNames(), (QStringList{"ID"}));
+    EXPECT_TRUE(editor->IsVisualEditor()) << editor->ErrorText().toStdString();
+    EXPECT_EQ(editor->frmEdit->GetText().trimmed(), QStringLiteral("select ID from T1"));
 }
