@@ -11,6 +11,7 @@
 #include "ibmodel/IBSourceUtils.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Quit.h"
 #include "platform/Registry.h"
 #include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
@@ -545,6 +546,7 @@ void TfmDBObjectWithError::RefreshTimer()
         QPointer<TfmDBObjectWithError> self(this);
         std::function<void()> startHook = ParseJobStartHook();
         std::thread([job, self, startHook] {
+            const TWorkerScope counted;
             if (startHook)
                 startHook();
             if (!job->Stopped)

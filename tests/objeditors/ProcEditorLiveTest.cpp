@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -303,6 +304,35 @@ TEST_F(ProcEditorLive, AVisualParameterAndADescriptionAreCompiled)
     // The body is the one that was loaded.
     EXPECT_TRUE(One("select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'P_ADD'")
                     .contains(QStringLiteral("S = A * B;")));
+}
+
+// A new output of a procedure a view selects from: the view is offered and compiled again
+// in the same run, and it answers afterwards.
+TEST_F(ProcEditorLive, ADependentViewIsListedAndCompiledWithTheChange)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create view V_ADD (S) as select S from P_ADD(1, 2)")))
+        << admin.error().toStdString();
+    admin.detach();
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path))) << admin.error().toStdString();
+    QStringList listed;
+    TfmProcView::DependantsHook() = [&listed](TfmParamsWarning* dialog) {
+        listed = dialog->ListedTexts();
+        return int(QDialog::Accepted);
+    };
+    TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_ADD"));
+    ASSERT_TRUE(editor->IsVisualEditor());
+    editor->ParameterFrame()->Page(TParameterFrame::ppOutput);
+    TIFParameter* added = editor->Outputs()->Add();
+    added->SetName("T");
+    added->GetDataType()->Assign(editor->Outputs()->GetItem(0)->GetDataType());
+    editor->DoParamsChanged();
+    ASSERT_TRUE(editor->Compile()) << asked.join("\n").toStdString();
+    ASSERT_EQ(listed.size(), 1) << listed.join("|").toStdString();
+    EXPECT_TRUE(listed.value(0).endsWith(QStringLiteral("V_ADD"))) << listed.value(0).toStdString();
+    EXPECT_TRUE(std::any_of(run.cbegin(), run.cend(), [](const QString& sql) { return sql.contains("V_ADD"); }))
+        << run.join("\n---\n").toStdString();
+    EXPECT_EQ(Parameters("P_ADD"), (QStringList{"A:0", "B:0", "S:1", "T:1"}));
+    EXPECT_EQ(One("select S from V_ADD"), QStringLiteral("3"));
 }
 
 // Parse errors put the caret on their line and column, in the text editor and (past the
