@@ -974,10 +974,8 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 
 // ---- the openers
 
-namespace {
-
-TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QString& name,
-                        const QString& text)
+TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+                                   const QString& text)
 {
     try {
         editor->NewObjectFromText(database, name, text);
@@ -990,8 +988,6 @@ TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QStr
     return editor;
 }
 
-} // namespace
-
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
 {
     return EditObjectWindow(TfmProcView::staticMetaObject, MakeEditorWindow<TfmProcView>, ogProcedures,
@@ -1002,7 +998,7 @@ TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QS
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    return NewRoutine(CreateForm<TfmProcView>(), database, name, text);
+    return ShowNewObjectFromText(CreateForm<TfmProcView>(), database, name, text);
 }
 
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
@@ -1015,7 +1011,7 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    return NewRoutine(CreateForm<TfmSQLFunctionView>(), database, name, text);
+    return ShowNewObjectFromText(CreateForm<TfmSQLFunctionView>(), database, name, text);
 }
 
 void InstallProcedureEditors()

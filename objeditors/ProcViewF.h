@@ -161,6 +161,10 @@ QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
 // The procedure from an open query of the database: a new procedure window on its text.
 TfmDBObject* CreateProcedureFromQuery(TMetaDatabase* database, TpFIBDataSet* query);
 
+// Starts the new object of the text in the editor and shows its window (the editor is
+// freed when that raises).
+TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+                                   const QString& text);
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text);
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database);

@@ -1092,16 +1092,7 @@ TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    auto* editor = CreateForm<TfmViewView>();
-    try {
-        editor->NewObjectFromText(database, name, text);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
-    ShowEditorWindow(editor);
-    LimitOpenWindows();
-    return editor;
+    return ShowNewObjectFromText(CreateForm<TfmViewView>(), database, name, text);
 }
 
 void InstallViewEditors()
