@@ -12,7 +12,9 @@
 #include "objeditors/NewObjectF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
+#include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
+#include "objeditors/TriggerViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
@@ -238,6 +240,8 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallProcedureEditors();
+    InstallPackageEditors();
+    InstallTriggerEditors();
     InstallViewEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
@@ -270,7 +274,9 @@ TProgramWiring::~TProgramWiring()
     RemoveIndexEditorCreators();
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
+    RemovePackageEditors();
     RemoveProcedureEditors();
+    RemoveTriggerEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

@@ -1,6 +1,7 @@
 #include "objeditors/DBObjectWithErrorF.h"
 
 #include "objeditors/CompileF.h"
+#include "objeditors/OperationsFm.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/ShortCuts.h"
@@ -24,6 +25,7 @@
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
+#include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <thread>
+#include <tuple>
 
 namespace harlock {
 
@@ -196,6 +199,12 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     aAutoGrants = add("aAutoGrants", "Autogrant Privilegies", "nbiAutoGrants", "Autogrant privilegies",
                       "Ctrl+Alt+G");
     aDebug = add("aDebug", "Debug Procedure", "nbiDebug", "Debug procedure", "Shift+Ctrl+F9");
+    for (auto [item, name, caption] : {std::tuple{&nbiAppend, "nbiAppend", "Append"},
+                                       std::tuple{&nbiInsert, "nbiInsert", "Insert"},
+                                       std::tuple{&nbiDelete, "nbiDelete", "Delete"},
+                                       std::tuple{&nbiUp, "nbiUp", "Move Up"},
+                                       std::tuple{&nbiDown, "nbiDown", "Move Down"}})
+        *item = NavBar()->AddItem(QString::fromLatin1(name), Loc(name, caption));
     aVisualEditor->setCheckable(true);
     aVisualEditor->OnExecute = [this](TAction*) { aVisualEditorExecute(); };
     aAutoGrants->OnExecute = [this](TAction*) { aAutoGrantsExecute(); };
@@ -717,6 +726,39 @@ void TfmDBObjectWithError::SelectTextRange(int startColumn, int startLine, int e
     memo->setFocus();
 }
 
+void TfmDBObjectWithError::RefreshOperationsFrame(TOperationsFrame*& frame, QWidget* panel)
+{
+    HideMessagePane();
+    if (FVisual) {
+        FBodyText = EditorLines(frmEdit);
+        BuildDeclarations();
+    }
+    const QString text = FVisual ? BuildSourceText(true) : frmEdit->GetText();
+    CreateOperationsFrame(frame, this, panel, edName->text().isEmpty() ? GetObjectName() : edName->text(), text,
+                          GetTargetDatabase());
+    frame->OnSelectStatement = [this](QPoint start, QPoint end) {
+        SelectTextRange(start.x(), start.y(), end.x(), end.y());
+    };
+}
+
+void TfmDBObjectWithError::FillParameterNodes(TcxTreeListNode* folder, TIFParameters* list, int folderKind)
+{
+    folder->DeleteChildren();
+    if (!list)
+        return;
+    for (int32_t j = 0; j < list->Count(); ++j) {
+        TIFParameter* item = list->GetItem(j);
+        TcxTreeListNode* child = folder->AddChild();
+        child->SetTexts(0, QString::fromUtf8(item->GetName()));
+        child->SetImageIndex(folderKind);
+        auto* data = new TExplObject;
+        data->Name = QString::fromUtf8(item->GetName());
+        data->Text = item->GetTypeText(0);
+        data->Value1 = folderKind;
+        child->SetData(data);
+    }
+}
+
 // ---- the parameter frame
 
 void TfmDBObjectWithError::PlaceParameterFrame(bool inVariablesTab)
@@ -741,6 +783,8 @@ void TfmDBObjectWithError::PlaceParameterFrame(bool inVariablesTab)
     } else {
         FParameters->OnParamsChanged = keep;
     }
+    // The navigation bar's parameter commands follow the frame's place.
+    UpdateActionsAndNavBar();
 }
 
 void TfmDBObjectWithError::DoParamsChanged()
@@ -768,6 +812,24 @@ void TfmDBObjectWithError::ShowSubObject(const QString& name, int imageIndex)
 void TfmDBObjectWithError::UpdateNavBarGroup()
 {
     TfmDBObject::UpdateNavBarGroup();
+    // The parameter frame's commands where it stands: above the body in the visual
+    // editor, on the Variables tab in the text editor.
+    QWidget* page = Pages->currentWidget();
+    if (!FParameters || !((page == tsObject && FVisual) || (page == tsParameters && !FVisual)))
+        return;
+    ngObject->SetCaption(GetParameterGroupCaption());
+    const std::pair<TNavBarItem*, TAction*> links[] = {{nbiAppend, FParameters->aAppend},
+                                                        {nbiInsert, FParameters->aInsert},
+                                                        {nbiDelete, FParameters->aDelete},
+                                                        {nbiUp, FParameters->aUp},
+                                                        {nbiDown, FParameters->aDown}};
+    for (const auto& [item, action] : links) {
+        if (!action)
+            continue;
+        SetNavBarItemAction(item, action);
+        ngObject->AddLink(item);
+    }
+    UpdateNavBarGroupItems(ngObject, false);
 }
 
 // ---- the common editor's steps

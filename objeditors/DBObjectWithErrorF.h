@@ -28,6 +28,8 @@ namespace harlock {
 
 class TEditFrame;
 class TIFDatabase;
+class TIFParameters;
+class TOperationsFrame;
 class TfrmPerformance;
 
 // One background parse: made on the GUI thread from copies of the window's text and
@@ -140,6 +142,11 @@ public:
     static std::function<void()>& ParseJobStartHook();
     // Selects a range of the whole text (0-based columns and lines) in the body editor.
     void SelectTextRange(int startColumn, int startLine, int endColumn, int endLine);
+    // The Operations tab's list in the panel, rebuilt from the whole text; a chosen
+    // statement is selected in the editor.
+    void RefreshOperationsFrame(TOperationsFrame*& frame, QWidget* panel);
+    // The explorer pane's folder refilled with the parameters or variables of the list.
+    static void FillParameterNodes(TcxTreeListNode* folder, TIFParameters* list, int folderKind);
 
     QStringList& HeaderText() { return FHeaderText; }
     QStringList& BodyText() { return FBodyText; }
@@ -195,6 +202,13 @@ public:
     TAction* aDebug = nullptr;
     TAction* aQuickSave = nullptr;
     TAction* aQuickLoad = nullptr;
+    // Bound to the parameter frame's Append, Insert, Delete, Move Up and Move Down while
+    // the frame stands on the page shown.
+    TNavBarItem* nbiAppend = nullptr;
+    TNavBarItem* nbiInsert = nullptr;
+    TNavBarItem* nbiDelete = nullptr;
+    TNavBarItem* nbiUp = nullptr;
+    TNavBarItem* nbiDown = nullptr;
     QTimer Refresh;
 
 protected:

@@ -37,6 +37,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
+#include "objeditors/TriggerViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "dataview/results/ResultsFm.h"
 #include "dataview/run/IBDataFm.h"
@@ -60,6 +61,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -1554,6 +1556,77 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
     save.SetOptional();
     CloseWindow(editor);
     EXPECT_TRUE(save.Wait());
+}
+
+// From the Triggers folder of a scratch table the explorer's New Object opens the trigger
+// editor on a BEFORE INSERT trigger named from its template; Ctrl+F9 compiles it through the
+// compile dialog and the server holds it on the table.
+TEST_F(Walk, S19m_NewTriggerOnATable)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral("create table WALK_TRIG (ID integer, V integer)")))
+        << Road().Admin.error().toStdString();
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = true;
+    const auto restore = qScopeGuard([] { GetAppSettings()->GetDBExplorerOptions()->ShowTableSubobjs = false; });
+    Explorer()->RefreshKindFolder(ogTables, db, true, true);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    tables->setExpanded(true);
+    QTreeWidgetItem* table = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (table = FindNode(Tree(), QStringLiteral("WALK_TRIG"), tables)) != nullptr; },
+                        10000, QStringLiteral("the WALK_TRIG node")));
+    Activate(Tree());
+    Tree()->scrollToItem(table);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(table).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_Right);
+    QTreeWidgetItem* triggers = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (triggers = FindNode(Tree(), QStringLiteral("Triggers"), table)) != nullptr; },
+                        10000, QStringLiteral("the Triggers folder of WALK_TRIG")))
+        << ChildCaptions(table).join(QStringLiteral(", ")).toStdString();
+    Tree()->scrollToItem(triggers);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(triggers).center());
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aNewObject->isEnabled()) << "New Object is offered but cannot run";
+    Explorer()->aNewObject->trigger();
+    TfmViewTrigger* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewTrigger>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new trigger's editor")));
+    EXPECT_EQ(editor->edName->text(), QStringLiteral("WALK_TRIG_BI"));
+    EXPECT_EQ(editor->tlcTable->currentText(), QStringLiteral("WALK_TRIG"));
+    EXPECT_TRUE(editor->chInsert->isChecked());
+    EXPECT_EQ(editor->rgType->ItemIndex(), 0);
+    EXPECT_TRUE(editor->IsVisualEditor()) << editor->ErrorText().toStdString();
+    Road().ShotWindow(editor->window(), QStringLiteral("new-trigger"));
+
+    // A line typed into the body, as a user types it, then Ctrl+F9.
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    memo->SetCaretPos(QPoint(0, 1));
+    QTest::keyClicks(memo, QStringLiteral("NEW.V = 1; "));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(memo, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored = QStringLiteral("select trim(rdb$relation_name) || ':' || rdb$trigger_type from rdb$triggers "
+                                          "where rdb$trigger_name = 'WALK_TRIG_BI'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("WALK_TRIG:1"); }, 10000,
+                        QStringLiteral("the new trigger on the server")))
+        << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(Road()
+                    .ServerValue(QStringLiteral("select rdb$trigger_source from rdb$triggers where "
+                                                "rdb$trigger_name = 'WALK_TRIG_BI'"))
+                    .contains(QStringLiteral("NEW.V = 1;")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_FALSE(editor->tlcTable->isEnabled());
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
 // The view made from COUNTRY opened from the Views folder: its body changed, run on
