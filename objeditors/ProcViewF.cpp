@@ -741,9 +741,39 @@ bool IsDbKeyName(const QString& name)
     return upper == QLatin1String("DB_KEY") || upper == QLatin1String("RDB$DB_KEY");
 }
 
-// The select list's items at the top level of "SELECT ... FROM" without those that end in
-// one of the names (as a column or as an alias); the text unchanged for "*" or when the
-// list is not found.
+QString VarTypeText(TIFDatabase* database, TFIBXSQLVAR& var)
+{
+    const TIFTypeServer server = TIFTypeServer::Of(database);
+    std::unique_ptr<TIFParameters> holder(TIFParameters::Create<TIFInputParameter>(database));
+    holder->setParent(nullptr);
+    TIFParameter* p = holder->Add();
+    TIFFieldData* type = p->GetDataType();
+    int precision = var.Precision();
+    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
+                                        server.ServerKind, precision, server.ServerVersion);
+    if (ib == ibftUnknown)
+        ib = ibftVarchar;
+    type->SetDataType(ib);
+    type->SetScale(var.SQLScale());
+    type->SetSubType(var.SQLSubType());
+    if (ib == ibftNumeric || ib == ibftDecimal)
+        type->SetPrecision(precision);
+    if (ib == ibftChar || ib == ibftVarchar) {
+        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
+        type->SetCharacterLen(var.SQLLen() / bytes);
+    } else if (ib != ibftBlob) {
+        type->SetSize(var.SQLLen());
+    }
+    QString text = p->GetTypeText(0);
+    const bool textual = ib == ibftChar || ib == ibftVarchar || (ib == ibftBlob && var.SQLSubType() == 1);
+    const QString charset = FIBCharsetName(var.CharsetID());
+    if (textual && !charset.isEmpty() && !text.contains(QLatin1String("CHARACTER SET"), Qt::CaseInsensitive))
+        text += QStringLiteral(" CHARACTER SET ") + charset;
+    return text;
+}
+
+} // namespace
+
 QString WithoutSelectColumns(const QString& select, const QStringList& names)
 {
     if (names.isEmpty())
@@ -802,39 +832,6 @@ QString WithoutSelectColumns(const QString& select, const QStringList& names)
     }
     return select.left(start) + kept.join(QStringLiteral(", ")) + QLatin1Char(' ') + select.mid(from);
 }
-
-QString VarTypeText(TIFDatabase* database, TFIBXSQLVAR& var)
-{
-    const TIFTypeServer server = TIFTypeServer::Of(database);
-    std::unique_ptr<TIFParameters> holder(TIFParameters::Create<TIFInputParameter>(database));
-    holder->setParent(nullptr);
-    TIFParameter* p = holder->Add();
-    TIFFieldData* type = p->GetDataType();
-    int precision = var.Precision();
-    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
-                                        server.ServerKind, precision, server.ServerVersion);
-    if (ib == ibftUnknown)
-        ib = ibftVarchar;
-    type->SetDataType(ib);
-    type->SetScale(var.SQLScale());
-    type->SetSubType(var.SQLSubType());
-    if (ib == ibftNumeric || ib == ibftDecimal)
-        type->SetPrecision(precision);
-    if (ib == ibftChar || ib == ibftVarchar) {
-        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
-        type->SetCharacterLen(var.SQLLen() / bytes);
-    } else if (ib != ibftBlob) {
-        type->SetSize(var.SQLLen());
-    }
-    QString text = p->GetTypeText(0);
-    const bool textual = ib == ibftChar || ib == ibftVarchar || (ib == ibftBlob && var.SQLSubType() == 1);
-    const QString charset = FIBCharsetName(var.CharsetID());
-    if (textual && !charset.isEmpty() && !text.contains(QLatin1String("CHARACTER SET"), Qt::CaseInsensitive))
-        text += QStringLiteral(" CHARACTER SET ") + charset;
-    return text;
-}
-
-} // namespace
 
 QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
                                     const QList<TQueryColumnInfo>& parameters,
@@ -969,10 +966,8 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 
 // ---- the openers
 
-namespace {
-
-TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QString& name,
-                        const QString& text)
+TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+                                   const QString& text)
 {
     try {
         editor->NewObjectFromText(database, name, text);
@@ -985,8 +980,6 @@ TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QStr
     return editor;
 }
 
-} // namespace
-
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
 {
     return EditObjectWindow(TfmProcView::staticMetaObject, MakeEditorWindow<TfmProcView>, ogProcedures,
@@ -997,7 +990,7 @@ TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QS
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    return NewRoutine(CreateForm<TfmProcView>(), database, name, text);
+    return ShowNewObjectFromText(CreateForm<TfmProcView>(), database, name, text);
 }
 
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
@@ -1010,7 +1003,7 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    return NewRoutine(CreateForm<TfmSQLFunctionView>(), database, name, text);
+    return ShowNewObjectFromText(CreateForm<TfmSQLFunctionView>(), database, name, text);
 }
 
 void InstallProcedureEditors()

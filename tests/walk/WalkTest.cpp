@@ -38,6 +38,11 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/ViewViewF.h"
+#include "dataview/results/ResultsFm.h"
+#include "dataview/run/IBDataFm.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/Fields.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -1616,6 +1621,61 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
                     .contains(QStringLiteral("NEW.V = 1;")));
     EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     EXPECT_FALSE(editor->tlcTable->isEnabled());
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The view made from COUNTRY opened from the Views folder: its body changed, run on
+// Results under the view's column names, then compiled.
+TEST_F(Walk, S19n_EditAViewAndRunIt)
+{
+    TfmViewView* editor = OpenFromFolder<TfmViewView>(QStringLiteral("Views"), QStringLiteral("COUNTRY_VIEW"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("COUNTRY"), Qt::CaseInsensitive); },
+                        10000, QStringLiteral("the loaded select")));
+    EXPECT_TRUE(editor->IsVisualEditor());
+    const QStringList columns = editor->FieldNames();
+    ASSERT_FALSE(columns.isEmpty());
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // A condition typed at the end of the select, as a user types it.
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("where 1 = 1 /* walked */"));
+    EXPECT_TRUE(editor->IsModified());
+    const int results = editor->Pages->indexOf(editor->tsResults);
+    ASSERT_TRUE(editor->Pages->isTabVisible(results));
+    QTabBar* bar = editor->Pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(results).center());
+    ASSERT_TRUE(WaitFor([&] {
+        TResultsFrame* pane = editor->ExistingResultsPane();
+        TIBDataFrame* grid = pane ? pane->Grid() : nullptr;
+        return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy();
+    }, 20000, QStringLiteral("the changed view's rows")));
+    TpFIBDataSet* data = editor->ExistingResultsPane()->Grid()->qData();
+    QStringList shown;
+    for (int i = 0; i < data->FieldCount(); ++i)
+        shown << data->Field(i)->FieldName();
+    EXPECT_EQ(shown, columns) << editor->LastResultsSQL().toStdString();
+    EXPECT_EQ(editor->LastResultsRelation(), QStringLiteral("COUNTRY"));
+    Road().ShotWindow(editor->window(), QStringLiteral("results"));
+
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    ASSERT_TRUE(editor->Compile());
+    EXPECT_TRUE(dialog.Wait());
+    const QString source = QStringLiteral(
+        "select rdb$view_source from rdb$relations where rdb$relation_name = 'COUNTRY_VIEW'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
+                        QStringLiteral("the new select on the server")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
