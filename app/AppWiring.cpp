@@ -14,6 +14,7 @@
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/TableViewF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
@@ -237,6 +238,7 @@ TProgramWiring::TProgramWiring()
     InstallSmallObjectEditors();
     InstallDomainEditors();
     InstallProcedureEditors();
+    InstallTableEditor();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
