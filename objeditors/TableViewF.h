@@ -152,6 +152,8 @@ private:
     // Yes clears the tab's unsaved flag; false keeps the tab.
     bool ConfirmDiscardTab(QWidget* page);
     void RefillFrame(TIFSubObjFrame* frame);
+    // The server keeps a column a key uses: the keys over a dropped column are dropped first.
+    void DropConstraintsOfDroppedColumns();
 
     TFieldsFrame* FFieldsFrame = nullptr;
     TConstraintFrame* FConstraintsFrame = nullptr;
