@@ -329,6 +329,8 @@ void TfmTableView::LoadFromObject(TMetaObject* object)
     feExternalEdit->setReadOnly(true);
     paObject->setVisible(temporary || external);
 
+    // A stored table is not renamed here.
+    edName->setReadOnly(IsExistingObject());
     FTriggersLoaded = false;
     FIndicesLoaded = false;
     EnsureIndicesFrame(false);
@@ -786,17 +788,19 @@ void TfmTableView::UpdateNavBarGroup()
     const QString caption = page == tsObject ? pcSubitems->tabText(pcSubitems->currentIndex())
                                              : Pages->tabText(Pages->currentIndex());
     ngObject->SetCaption(WithoutAmpersand(caption));
-    const auto bind = [this](TNavBarItem* item, TAction* action) {
+    // The links keep their own captions whatever frame's action they run.
+    const auto bind = [this](TNavBarItem* item, TAction* action, const char* id, const char* caption) {
         SetNavBarItemAction(item, action);
+        item->SetCaption(Loc(id, caption));
         ngObject->AddLink(item);
         item->SetVisible(action && action->isVisible());
     };
-    bind(nbiNewSubItem, frame->aNew);
-    bind(nbiEditSubItem, frame->aEdit);
-    bind(nbiDropSubItem, frame->aDrop);
+    bind(nbiNewSubItem, frame->aNew, "nbiNewSubItem", "New");
+    bind(nbiEditSubItem, frame->aEdit, "nbiEditSubItem", "Edit");
+    bind(nbiDropSubItem, frame->aDrop, "nbiDropSubItem", "Drop");
     if (page == tsTriggers && FTriggersFrame) {
-        bind(nbiActivateTrigger, FTriggersFrame->aActivate);
-        bind(nbiOpenInSeparateEditor, FTriggersFrame->aOpenInSeparateEditor);
+        bind(nbiActivateTrigger, FTriggersFrame->aActivate, "nbiActivateTrigger", "Activate");
+        bind(nbiOpenInSeparateEditor, FTriggersFrame->aOpenInSeparateEditor, "nbiOpenInSeparateEditor", "Open");
     }
     UpdateNavBarGroupItems(ngObject, false);
 }
