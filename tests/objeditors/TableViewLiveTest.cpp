@@ -15,7 +15,11 @@
 #include "subeditors/FieldsFm.h"
 #include "subeditors/IndicesFm.h"
 #include "subeditors/TriggersFm.h"
+#include "dataview/run/IBDataFm.h"
+#include "platform/db/FIBDataSet.h"
+#include "widgets/grid/Grid.h"
 #include "tests/objeditors/LiveDialogFixture.h"
+#include "tests/support/Eventually.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -331,6 +335,27 @@ TEST_F(TableEditorLive, LeavingTheTriggersTabWithChangesAsksToDiscardThem)
     auto* trigger = collection->FindByName("T_AU");
     ASSERT_NE(trigger, nullptr);
     EXPECT_FALSE(trigger->IsModified());
+}
+
+TEST_F(TableEditorLive, TheDataTabOpensTheTablesRowsInItsWorker)
+{
+    SetDataFrameFactory([](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* { return new TIBDataFrame(owner); });
+    const auto noFactory = qScopeGuard([] { SetDataFrameFactory(nullptr); });
+    TfmTableView* editor = Open("T");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Pages->isTabVisible(editor->Pages->indexOf(editor->tsResults)));
+    EXPECT_EQ(editor->Pages->tabText(editor->Pages->indexOf(editor->tsResults)), "D&ata");
+    editor->Pages->setCurrentWidget(editor->tsResults);
+    TResultsFrame* results = editor->ResultsPane();
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(results->Grid(), nullptr);
+    TIBDataFrame* grid = results->Grid();
+    ASSERT_EVENTUALLY(!grid->IsRunning() && grid->RootView() && grid->RootView()->RecordCount() == 1, 10000);
+    EXPECT_NE(grid->qData()->FindField("CODE"), nullptr);
+    // Showing the tab again keeps the open grid.
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    editor->Pages->setCurrentWidget(editor->tsResults);
+    EXPECT_EQ(results->Grid(), grid);
 }
 
 TEST_F(TableEditorLive, TableTypesAndSystemTables)
