@@ -242,11 +242,14 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     FLastPage = Pages->currentWidget();
 }
 
-TfmTableView::~TfmTableView()
+TfmTableView::~TfmTableView() = default;
+
+void TfmTableView::SaveLayout()
 {
     if (FFieldsFrame && FormStorage())
         FormStorage()->WriteString(QStringLiteral("DescPanelHeight"),
                                    QString::number(FFieldsFrame->GetDescriptionHeight()));
+    TfmDBObject::SaveLayout();
 }
 
 int32_t TfmTableView::GetObjectType() const
@@ -261,9 +264,7 @@ QString TfmTableView::GetKindCaption() const
 
 QString TfmTableView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkTable) : QString();
-    return caption.isEmpty() ? QStringLiteral("tables") : caption;
+    return KindPluralCaption(nkTable, "tables");
 }
 
 void TfmTableView::InitHelpContext()
@@ -569,6 +570,9 @@ bool TfmTableView::QuerySaveChanges(bool reload)
     if (page == tsTriggers || page == tsIndices) {
         if (!ConfirmDiscardTab(page))
             return false;
+        // The Table tab's changes are asked about as always.
+        if (GetModifiedState())
+            return TfmDBObject::QuerySaveChanges(reload);
         if (reload && ObjectExists(GetObjectName())) {
             if (page == tsTriggers) {
                 FTriggersLoaded = false;

@@ -62,6 +62,7 @@ public:
     uint32_t GetRelatedObjectTypes() const override;
     bool Compile() override;
     void RestoreLayout() override;
+    void SaveLayout() override;
 
     // IExplorerOwner
     int GetToolbarInsertIndex() const override { return 0; }
