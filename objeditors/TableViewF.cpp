@@ -792,19 +792,17 @@ void TfmTableView::UpdateNavBarGroup()
     const QString caption = page == tsObject ? pcSubitems->tabText(pcSubitems->currentIndex())
                                              : Pages->tabText(Pages->currentIndex());
     ngObject->SetCaption(WithoutAmpersand(caption));
-    // The links keep their own captions whatever frame's action they run.
-    const auto bind = [this](TNavBarItem* item, TAction* action, const char* id, const char* caption) {
+    const auto bind = [this](TNavBarItem* item, TAction* action) {
         SetNavBarItemAction(item, action);
-        item->SetCaption(Loc(id, caption));
         ngObject->AddLink(item);
         item->SetVisible(action && action->isVisible());
     };
-    bind(nbiNewSubItem, frame->aNew, "nbiNewSubItem", "New");
-    bind(nbiEditSubItem, frame->aEdit, "nbiEditSubItem", "Edit");
-    bind(nbiDropSubItem, frame->aDrop, "nbiDropSubItem", "Drop");
+    bind(nbiNewSubItem, frame->aNew);
+    bind(nbiEditSubItem, frame->aEdit);
+    bind(nbiDropSubItem, frame->aDrop);
     if (page == tsTriggers && FTriggersFrame) {
-        bind(nbiActivateTrigger, FTriggersFrame->aActivate, "nbiActivateTrigger", "Activate");
-        bind(nbiOpenInSeparateEditor, FTriggersFrame->aOpenInSeparateEditor, "nbiOpenInSeparateEditor", "Open");
+        bind(nbiActivateTrigger, FTriggersFrame->aActivate);
+        bind(nbiOpenInSeparateEditor, FTriggersFrame->aOpenInSeparateEditor);
     }
     UpdateNavBarGroupItems(ngObject, false);
 }
