@@ -717,16 +717,21 @@ void TfmProcView::aExecuteExecute()
 
 void TfmProcView::ShowRunStatistics(TIBDataFrame* grid)
 {
+    // The grid's dataset measured the run from its open on; else the connection's figures.
     TIFDatabase* db = GetTargetDatabase();
-    if (db)
-        PerformancePane()->ShowPerformance(db);
+    const TFIBPerformance* counters = grid && grid->qData() ? &grid->qData()->Performance() : nullptr;
+    if ((!counters || !counters->Available) && db)
+        counters = db->GetPerformance();
+    PerformancePane()->ShowPerformance(counters);
     if (FOutputs && FOutputs->Count() > 0) {
         Pages->setTabVisible(Pages->indexOf(tsResults), true);
         if (FResultsAfterRun)
             Pages->setCurrentWidget(tsResults);
     }
-    if (!PerformancePane()->AnalysisText().isEmpty())
+    if (counters && counters->Available) {
         Pages->setTabVisible(Pages->indexOf(tsPerformance), true);
+        ShowMessageText(PerformanceReportText(*counters));
+    }
 }
 
 void TfmProcView::aCreateViewExecute()
