@@ -17,6 +17,7 @@
 #include "objeditors/TriggerViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/TableViewF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
@@ -243,6 +244,7 @@ TProgramWiring::TProgramWiring()
     InstallPackageEditors();
     InstallTriggerEditors();
     InstallViewEditors();
+    InstallTableEditor();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();

@@ -13,6 +13,11 @@
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/TableViewF.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBTables.h"
+#include "subeditors/FieldsFm.h"
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "script/IBSQLScriptF.h"
@@ -1558,6 +1563,51 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
     EXPECT_TRUE(save.Wait());
 }
 
+// A scratch table opened from the explorer with a double click: a column's VARCHAR length
+// changed in the model the Fields tab shows, compiled through the compile dialog and read
+// back from the server.
+TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "CREATE TABLE WALK_TABLE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))")))
+        << Road().Admin.error().toStdString();
+    // The explorer reads the new table's name again.
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Tree()->scrollToItem(tables);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
+    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_TABLE"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->FieldsFrame() && editor->FieldsFrame()->tlObjects->Count() == 2; },
+                        10000, QStringLiteral("the two columns of WALK_TABLE")));
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+    TIFTable* table = editor->GetTable();
+    ASSERT_NE(table, nullptr);
+    TIFField* name = table->FindField("NAME");
+    ASSERT_NE(name, nullptr);
+    auto wider = std::make_unique<TIFFieldData>();
+    wider->SetDataType(name->FieldType()->DataType());
+    wider->SetSize(60);
+    name->SetFieldType(wider.get());
+    editor->FieldsFrame()->NotifyChanged(editor->FieldsFrame());
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    Activate(editor->window());
+    QTest::keyClick(editor->FieldsFrame()->tlObjects, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString length = QStringLiteral(
+        "select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f on "
+        "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = 'WALK_TABLE' and "
+        "rf.rdb$field_name = 'NAME'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(length).trimmed() == QLatin1String("60"); }, 10000,
+                        QStringLiteral("VARCHAR(60) on the server")))
+        << Road().ServerValue(length).toStdString();
+    EXPECT_FALSE(editor->IsModified());
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
 // editor on a BEFORE INSERT trigger named from its template; Ctrl+F9 compiles it through the
 // compile dialog and the server holds it on the table.
