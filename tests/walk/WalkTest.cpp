@@ -1608,6 +1608,14 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
                         QStringLiteral("VARCHAR(60) on the server")))
         << Road().ServerValue(length).toStdString();
     EXPECT_FALSE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
 // editor on a BEFORE INSERT trigger named from its template; Ctrl+F9 compiles it through the
 // compile dialog and the server holds it on the table.
