@@ -10,6 +10,7 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/ProcViewF.h"
@@ -242,6 +243,7 @@ TProgramWiring::TProgramWiring()
     InstallProcFromTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
+    InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
@@ -269,6 +271,7 @@ TProgramWiring::~TProgramWiring()
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
     RemoveProcedureEditors();
+    RemoveNewTableEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

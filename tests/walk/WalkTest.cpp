@@ -31,6 +31,9 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
+#include "objeditors/NewTableF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -1549,6 +1552,80 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
     save.SetOptional();
     CloseWindow(editor);
     EXPECT_TRUE(save.Wait());
+}
+
+// The chooser's Table opens the New Table window: a key column and an autoincrement column
+// created with their generator and trigger in one compile run.
+TEST_F(Walk, S19l_CreateANewTableInTheGrid)
+{
+    Activate(Main());
+    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
+    ASSERT_NE(command, nullptr);
+    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
+    Main()->UpdateActions();
+    ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
+    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
+                         [](QWidget* window) {
+                             auto* form = qobject_cast<TfmIBNewObject*>(window);
+                             ASSERT_NE(form, nullptr);
+                             QList<QListWidgetItem*> found = form->lvNew->findItems(QStringLiteral("Table"), Qt::MatchExactly);
+                             ASSERT_EQ(found.size(), 1);
+                             form->lvNew->setCurrentItem(found.first());
+                             QTest::keyClick(form->lvNew, Qt::Key_Return);
+                         });
+    command->trigger();
+    EXPECT_TRUE(chooser.Wait());
+    TfmIBNewTable* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
+                        10000, QStringLiteral("the New Table window")));
+    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
+    ASSERT_NE(frame, nullptr);
+    frame->SetTableName(QStringLiteral("WALK_GRID_TABLE"));
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    auto addRow = [&](const QString& name, const QString& type) {
+        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
+        grid->setFocus();
+        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
+        QTest::keyClicks(grid, name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        row->SetTexts(frame->tlFieldType->ItemIndex(), type);
+        frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
+        frame->ReadRowIntoField(row);
+        return row;
+    };
+    TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+    addRow(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
+    const QRect key = grid->visualItemRect(id);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
+    EXPECT_EQ(frame->KeyPosition(id), 0);
+    // The column editor's autoincrement choices for ID.
+    TExtendedFieldInfo& info = frame->RowData(id)->Info;
+    info.Autoincrement = true;
+    info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
+    info.TriggerName = QStringLiteral("WALK_GRID_BI");
+    info.TableName = QStringLiteral("WALK_GRID_TABLE");
+    info.InitialValue = 10;
+    info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
+                                      "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
+    Road().ShotWindow(window, QStringLiteral("new-table"));
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
+    compile.SetOptional();
+    window->CompileAction()->trigger();
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
+                                                 "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
+               QStringLiteral("1");
+    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
+                                                "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
+              QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = "
+                                                "'WALK_GRID_GEN'")).trimmed(),
+              QStringLiteral("1"));
 }
 
 // An SQL Script window from the main window: a three-statement script whose second
