@@ -83,6 +83,7 @@ TEST_F(NewTableLive, TheKeyInClickOrderAndAnAutoincrementColumnCommitTogether)
             << start.toStdString() << "\n" << run.join('\n').toStdString();
     ASSERT_TRUE(admin.exec("INSERT INTO NT_KEYS (A, B) VALUES (1, 2)")) << admin.error().toStdString();
     EXPECT_EQ(One("select c from nt_keys"), "101");
+    delete window;
 }
 
 TEST_F(NewTableLive, ATakenNameGetsAFreeProposal)
@@ -112,6 +113,7 @@ TEST_F(NewTableLive, ACompileThatDoesNotCommitKeepsTheWindowWithItsRows)
     window->CompileAction()->trigger();
     EXPECT_TRUE(window->Created()) << boxes.join('\n').toStdString();
     EXPECT_EQ(One("select count(*) from rdb$relations where rdb$relation_name = 'NT_KEPT'"), "1");
+    delete window;
 }
 
 TEST_F(NewTableLive, TheModalDialogWaitsForANameAndAColumnAndReturnsTheCreatedName)
