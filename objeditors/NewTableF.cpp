@@ -1218,27 +1218,29 @@ void TfmBaseNewTable::PlaceFrame()
 
 QString TfmBaseNewTable::ColumnWidthsKey() const
 {
-    return FormStorage() ? FormStorage()->IniFileName() + QLatin1Char('\\') + FormStorage()->IniSection() +
-                               QStringLiteral("\\ListView")
-                         : QString();
+    const QString root = GetStorageRoot();
+    const QString section = GetStorageSection(0);
+    if (root.isEmpty() || section.isEmpty())
+        return {};
+    return root + QLatin1Char('\\') + section + QStringLiteral("\\ListView");
 }
 
-void TfmBaseNewTable::FormCreate()
+void TfmBaseNewTable::RestoreColumnWidths()
 {
-    TfmBaseDBDependTool::FormCreate();
     const QString key = ColumnWidthsKey();
-    if (FFrame && !key.isEmpty() && !FormStorage()->IniFileName().isEmpty()) {
-        std::vector<int32_t> widths(size_t(FFrame->tlField->ColumnCount()), 0);
-        ReadIntArrayFromRegistry(widths, int32_t(widths.size()) - 1, HKEY_CURRENT_USER, ',',
-                                 QStringLiteral("ColWidths"), key);
-        FFrame->SetColumnWidths(std::vector<int>(widths.begin(), widths.end()));
-    }
+    if (FWidthsRestored || !FFrame || key.isEmpty())
+        return;
+    FWidthsRestored = true;
+    std::vector<int32_t> widths(size_t(FFrame->tlField->ColumnCount()), 0);
+    ReadIntArrayFromRegistry(widths, int32_t(widths.size()) - 1, HKEY_CURRENT_USER, ',', QStringLiteral("ColWidths"),
+                             key);
+    FFrame->SetColumnWidths(std::vector<int>(widths.begin(), widths.end()));
 }
 
 void TfmBaseNewTable::FormDestroy()
 {
     const QString key = ColumnWidthsKey();
-    if (FFrame && !key.isEmpty() && !FormStorage()->IniFileName().isEmpty()) {
+    if (FFrame && !key.isEmpty()) {
         const std::vector<int> widths = FFrame->GetColumnWidths();
         WriteIntArrayToRegistry(std::vector<int32_t>(widths.begin(), widths.end()), int32_t(widths.size()) - 1,
                                 HKEY_CURRENT_USER, ',', QStringLiteral("ColWidths"), key);
@@ -1281,6 +1283,7 @@ void TfmBaseNewTable::SetDatabase(TMetaDatabase* database)
     TfmBaseDBDependTool::SetDatabase(database);
     if (FFrame)
         FFrame->SetDatabase(database);
+    RestoreColumnWidths();
     UpdateCaption();
 }
 

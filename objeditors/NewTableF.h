@@ -254,16 +254,18 @@ public:
     TAction* aDeleteField = nullptr;
 
 protected:
-    void FormCreate() override;
     void FormDestroy() override;
     void ObjectActionsUpdate() override;
     // The frame, made by the flavour's constructor.
     void PlaceFrame();
+    // The grid's widths: "ColWidths" under the window's storage key and "\ListView".
     QString ColumnWidthsKey() const;
+    void RestoreColumnWidths();
 
     TfrmBaseCreateTable* FFrame = nullptr;
     bool FOpenEditor = false;
     bool FCreated = false;
+    bool FWidthsRestored = false;
 };
 
 class TfmIBNewTable : public TfmBaseNewTable {

@@ -2,6 +2,7 @@
 // database: a key column and an autoincrement column.
 #include "tests/gallery/Gallery.h"
 
+#include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/NewTableF.h"
 #include "shell/TolvBaseF.h"

@@ -2,10 +2,13 @@
 // generator, trigger and table commit together, the proposed free name, a compile that
 // does not commit keeping the window, and the modal dialog.
 #include "ibmodel/IBEntityController.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/NewTableF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "tests/objeditors/LiveDialogFixture.h"
+#include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QLineEdit>

@@ -8,6 +8,7 @@
 #include "servers/ServerStartup.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
