@@ -42,6 +42,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -636,7 +637,8 @@ void TfrmBaseCreateTable::FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* 
         return;
     TNewTableRow* data = RowData(row);
     if (!data) {
-        tlField->SetFocusedNode(row);
+        if (tlField->currentItem() != row)
+            tlField->SetFocusedNode(row);
         InitNewRow();
         ReadRowIntoField(row);
         AppendPlaceholder();
@@ -665,6 +667,13 @@ bool TfrmBaseCreateTable::eventFilter(QObject* watched, QEvent* event)
         if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Space &&
             tlField->currentColumn() == tlFieldPrimary->ItemIndex()) {
             KeyCellClicked(tlField->FocusedNode());
+            return true;
+        }
+        // Enter of a cell editor: the edit is posted, then the next cell follows.
+        const QList<QWidget*> editors = tlField->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool editing = std::any_of(editors.begin(), editors.end(), [](QWidget* w) { return w->isVisible(); });
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editing) {
+            QMetaObject::invokeMethod(this, [this] { MoveToNextCell(); }, Qt::QueuedConnection);
             return true;
         }
     }
@@ -1111,12 +1120,30 @@ void TfrmIBCreateTable::FieldEdited(TcxTreeListNode* row, TcxTreeListColumn* col
         return;
     if (column == tlFieldName) {
         QString name = newText.trimmed();
-        bool accepted = false;
-        if (!name.isEmpty()) {
-            try {
-                accepted = CheckNewObjectName(name, ifobField, FFields.get(), data->Field, true);
-            } catch (const std::exception& error) {
-                ShowError(error);
+        if (IsCapitalizing(GetIBDatabase()))
+            name = name.toUpper();
+        bool accepted = !name.isEmpty();
+        if (accepted) {
+            // Unique among the other rows; the user is asked before a generated name is taken.
+            auto takenByOther = [&](const QString& candidate) {
+                for (int i = 0; i < tlField->Count(); ++i)
+                    if (tlField->Items(i) != row &&
+                        tlField->Items(i)->Texts(tlFieldName->ItemIndex()).trimmed() == candidate)
+                        return true;
+                return false;
+            };
+            if (takenByOther(name)) {
+                QString unique = name;
+                for (int n = 1; takenByOther(unique); ++n)
+                    unique = name + QString::number(n);
+                const auto& ask = NewObjectNameQuestion();
+                QString text = Loc("sParamNameExists",
+                                   "%s named %s already exists.\r\nGenerate the unique name automatically?");
+                for (const QString& part : {Loc("sColumnKind", "Column"), name})
+                    if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
+                        text.replace(at, 2, part);
+                accepted = !ask || ask(text);
+                name = unique;
             }
         }
         row->SetTexts(tlFieldName->ItemIndex(), accepted ? name : FOldFieldName);
@@ -1199,7 +1226,11 @@ TfmBaseNewTable::TfmBaseNewTable(QWidget* parent) : TfmBaseDBDependTool(parent)
     };
 }
 
-TfmBaseNewTable::~TfmBaseNewTable() = default;
+TfmBaseNewTable::~TfmBaseNewTable()
+{
+    if (FFrame)
+        FFrame->OnPageChange = nullptr;
+}
 
 void TfmBaseNewTable::PlaceFrame()
 {
@@ -1415,6 +1446,11 @@ TfmBaseNewTableModal::TfmBaseNewTableModal(QWidget* parent) : TfmDialog(parent)
 
 TfmBaseNewTableModal::~TfmBaseNewTableModal()
 {
+    if (FFrame) {
+        FFrame->tlField->OnSelectionChanged = nullptr;
+        FFrame->tlField->model()->disconnect(this);
+        FFrame->edTable->disconnect(this);
+    }
     delete FFrame;
     FFrame = nullptr;
 }

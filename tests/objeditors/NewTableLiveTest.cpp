@@ -132,7 +132,7 @@ TEST_F(NewTableLive, TheModalDialogWaitsForANameAndAColumnAndReturnsTheCreatedNa
         EXPECT_FALSE(dialog->OkCancelFrame->buOK->isEnabled());
         frame->SetTableName(QStringLiteral("lower_one"));
         // A default the server refuses: the dialog stays.
-        frame->tlField->Items(0)->SetTexts(frame->tlFieldDefault->ItemIndex(), QStringLiteral("'x'"));
+        frame->tlField->Items(0)->SetTexts(frame->tlFieldDefault->ItemIndex(), QStringLiteral("1 +"));
         dialog->reject();
         EXPECT_TRUE(dialog->isVisible());
         frame->tlField->Items(0)->SetTexts(frame->tlFieldDefault->ItemIndex(), QString());

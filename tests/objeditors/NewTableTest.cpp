@@ -61,8 +61,9 @@ protected:
         TcxTreeListNode* row = grid->Items(grid->Count() - 1);
         grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
         bool allow = false;
+        const bool had = frame->RowData(row) != nullptr;
         grid->OnEditing(grid, row, frame->tlFieldName, allow);
-        EXPECT_TRUE(allow);
+        EXPECT_TRUE(allow) << had;
         if (!name.isEmpty())
             row->SetTexts(frame->tlFieldName->ItemIndex(), name);
         if (!type.isEmpty())
@@ -95,7 +96,7 @@ TEST_F(NewTableFrame, TypingIntoTheEmptyRowMakesASmallintColumnAndANewEmptyRow)
     TcxTreeListNode* row = frame->tlField->Items(0);
     frame->tlField->setFocus();
     frame->tlField->setCurrentItem(row, frame->tlFieldName->ItemIndex());
-    QTest::keyClick(frame->tlField, Qt::Key_X);
+    QTest::keyClick(frame->tlField, Qt::Key_X, Qt::ShiftModifier);
     ASSERT_EQ(frame->tlField->Count(), 2);
     EXPECT_EQ(row->Texts(frame->tlFieldName->ItemIndex()), QStringLiteral("NEW_TABLE_FLD"));
     EXPECT_EQ(row->Texts(frame->tlFieldType->ItemIndex()), QStringLiteral("SMALLINT"));
@@ -103,7 +104,13 @@ TEST_F(NewTableFrame, TypingIntoTheEmptyRowMakesASmallintColumnAndANewEmptyRow)
     EXPECT_TRUE(frame->FocusedRowHasField());
     EXPECT_EQ(frame->tlField->Items(1)->Data(), nullptr);
     // Enter posts the typed name into the row and its column.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* editor = frame->tlField->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // The next cell of the row is current; no column was added.
+    EXPECT_EQ(frame->tlField->Count(), 2);
+    EXPECT_EQ(frame->tlField->currentColumn(), frame->tlFieldType->ItemIndex());
     EXPECT_EQ(row->Texts(frame->tlFieldName->ItemIndex()), QStringLiteral("X"));
     EXPECT_EQ(frame->RowData(row)->Field->GetName(), "X");
     // The next default differs from every name in use.
@@ -198,8 +205,9 @@ TEST_F(NewTableFrame, AutoincrementRowsQueueTheGeneratorItsValueAndTheTrigger)
             kinds << sequence->GetStatement(i)->Kind;
         EXPECT_EQ(kinds, c.Kinds) << c.Start;
         EXPECT_EQ(sequence->GetStatement(0)->GetSQLText(), QStringLiteral("CREATE GENERATOR \"gen_Id\""));
-        if (c.Start)
+        if (c.Start) {
             EXPECT_EQ(sequence->GetStatement(1)->GetSQLText(), QStringLiteral("SET GENERATOR \"gen_Id\" TO 100"));
+        }
         table->SetAttachedSequence(nullptr);
     }
     QStringList names;
@@ -209,8 +217,8 @@ TEST_F(NewTableFrame, AutoincrementRowsQueueTheGeneratorItsValueAndTheTrigger)
     frame->SetTableName(QStringLiteral("Orders"));
     std::unique_ptr<TIFTable> table(frame->BuildTable());
     table->SetAttachedSequence(nullptr);
-    EXPECT_TRUE(info.TriggerText.startsWith("CREATE TRIGGER BI_ID FOR \"Orders\"\r\n")) << info.TriggerText.toStdString();
-    EXPECT_EQ(info.TableName, QStringLiteral("Orders"));
+    EXPECT_TRUE(info.TriggerText.startsWith("CREATE TRIGGER BI_ID FOR ORDERS\r\n")) << info.TriggerText.toStdString();
+    EXPECT_EQ(info.TableName, QStringLiteral("ORDERS"));
 }
 
 TEST_F(NewTableFrame, TheForRewriteTouchesOnlyTheNameAfterFor)

@@ -1595,7 +1595,7 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
         return row;
     };
     TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
-    addRow(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
+    addRow(QStringLiteral("MADE_ON"), QStringLiteral("DATE"));
     const QRect key = grid->visualItemRect(id);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
