@@ -1292,9 +1292,8 @@ void TfmBaseNewTable::UpdateCaption()
     QString caption = Loc("sNewTableCapt", "New Table");
     if (TMetaDatabase* database = GetDatabase())
         caption += QStringLiteral(" - [") + QString::fromUtf8(database->GetAlias()) + QLatin1Char(']');
-    SetCaption(caption);
-    TfmBaseDBDependTool::UpdateCaption();
     setWindowTitle(caption);
+    TfmBaseDBDependTool::UpdateCaption();
 }
 
 QString TfmBaseNewTable::GetObjectName() const
