@@ -1594,8 +1594,14 @@ TfmBaseNewTable* ShowNewTable(TMetaDatabase* database, const QString& name, bool
     if (!db)
         return nullptr;
     auto* window = CreateForm<TfmIBNewTable>(nullptr);
-    window->SetDatabase(database);
-    window->SetNewTableName(ProposeNewTableName(database, name, true), openEditor);
+    try {
+        window->SetDatabase(database);
+        window->SetNewTableName(ProposeNewTableName(database, name, true), openEditor);
+    } catch (...) {
+        // Connecting was declined or failed.
+        delete window;
+        return nullptr;
+    }
     ShowChildWindow(window);
     return window;
 }

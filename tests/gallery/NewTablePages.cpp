@@ -2,6 +2,7 @@
 // database: a key column and an autoincrement column.
 #include "tests/gallery/Gallery.h"
 
+#include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/NewTableF.h"
@@ -32,16 +33,22 @@ void FillRows(TfrmBaseCreateTable* frame)
 {
     frame->SetTableName(QStringLiteral("ORDERS"));
     TcxTreeList* grid = frame->tlField;
-    const std::pair<const char*, const char*> rows[] = {
-        {"ID", "INTEGER"}, {"CUSTOMER", "INTEGER"}, {"NOTE", "VARCHAR(80)"}, {"AMOUNT", "NUMERIC(15, 2)"}};
-    for (const auto& [name, type] : rows) {
+    const struct {
+        const char* Name;
+        TIFFieldType Type;
+        int Length;
+    } rows[] = {{"ID", ibftInteger, 0}, {"CUSTOMER", ibftInteger, 0}, {"NOTE", ibftVarchar, 80}, {"AMOUNT", ibftDouble, 0}};
+    for (const auto& r : rows) {
         TcxTreeListNode* row = grid->Items(grid->Count() - 1);
         grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
         bool allow = false;
         grid->OnEditing(grid, row, frame->tlFieldName, allow);
-        row->SetTexts(frame->tlFieldName->ItemIndex(), QString::fromLatin1(name));
-        row->SetTexts(frame->tlFieldType->ItemIndex(), QString::fromLatin1(type));
-        frame->ReadRowIntoField(row);
+        TIFField* field = frame->RowData(row)->Field;
+        field->SetName(r.Name);
+        field->FieldType()->SetDataType(r.Type);
+        if (r.Length)
+            field->FieldType()->SetCharacterLen(r.Length);
+        frame->ShowField(row, field);
     }
     frame->KeyCellClicked(grid->Items(0));
     frame->KeyCellClicked(grid->Items(1));
@@ -60,6 +67,7 @@ void FillRows(TfrmBaseCreateTable* frame)
 TfmIBNewTable* Window()
 {
     auto* window = CreateForm<TfmIBNewTable>(nullptr);
+    window->SetSkipConnectCheck(true);
     window->SetDatabase(OrdersDatabase());
     FillRows(window->Frame());
     window->Frame()->pcTableInfo->SetActivePage(window->Frame()->tsFields);

@@ -1588,7 +1588,13 @@ TEST_F(Walk, S19l_CreateANewTableInTheGrid)
         grid->setFocus();
         grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
         QTest::keyClicks(grid, name);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr) << "no editor for the typed name";
+        if (editor) {
+            editor->setText(name);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
         row->SetTexts(frame->tlFieldType->ItemIndex(), type);
         frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
         frame->ReadRowIntoField(row);
