@@ -11,6 +11,7 @@
 #include "ibmodel/IBSourceUtils.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Quit.h"
 #include "platform/Registry.h"
 #include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <thread>
+#include <tuple>
 
 namespace harlock {
 
@@ -195,6 +197,12 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     aAutoGrants = add("aAutoGrants", "Autogrant Privilegies", "nbiAutoGrants", "Autogrant privilegies",
                       "Ctrl+Alt+G");
     aDebug = add("aDebug", "Debug Procedure", "nbiDebug", "Debug procedure", "Shift+Ctrl+F9");
+    for (auto [item, name, caption] : {std::tuple{&nbiAppend, "nbiAppend", "Append"},
+                                       std::tuple{&nbiInsert, "nbiInsert", "Insert"},
+                                       std::tuple{&nbiDelete, "nbiDelete", "Delete"},
+                                       std::tuple{&nbiUp, "nbiUp", "Move Up"},
+                                       std::tuple{&nbiDown, "nbiDown", "Move Down"}})
+        *item = NavBar()->AddItem(QString::fromLatin1(name), Loc(name, caption));
     aVisualEditor->setCheckable(true);
     aVisualEditor->OnExecute = [this](TAction*) { aVisualEditorExecute(); };
     aAutoGrants->OnExecute = [this](TAction*) { aAutoGrantsExecute(); };
@@ -545,6 +553,7 @@ void TfmDBObjectWithError::RefreshTimer()
         QPointer<TfmDBObjectWithError> self(this);
         std::function<void()> startHook = ParseJobStartHook();
         std::thread([job, self, startHook] {
+            const TWorkerScope counted;
             if (startHook)
                 startHook();
             if (!job->Stopped)
@@ -739,6 +748,8 @@ void TfmDBObjectWithError::PlaceParameterFrame(bool inVariablesTab)
     } else {
         FParameters->OnParamsChanged = keep;
     }
+    // The navigation bar's parameter commands follow the frame's place.
+    UpdateActionsAndNavBar();
 }
 
 void TfmDBObjectWithError::DoParamsChanged()
@@ -766,6 +777,24 @@ void TfmDBObjectWithError::ShowSubObject(const QString& name, int imageIndex)
 void TfmDBObjectWithError::UpdateNavBarGroup()
 {
     TfmDBObject::UpdateNavBarGroup();
+    // The parameter frame's commands where it stands: above the body in the visual
+    // editor, on the Variables tab in the text editor.
+    QWidget* page = Pages->currentWidget();
+    if (!FParameters || !((page == tsObject && FVisual) || (page == tsParameters && !FVisual)))
+        return;
+    ngObject->SetCaption(GetParameterGroupCaption());
+    const std::pair<TNavBarItem*, TAction*> links[] = {{nbiAppend, FParameters->aAppend},
+                                                        {nbiInsert, FParameters->aInsert},
+                                                        {nbiDelete, FParameters->aDelete},
+                                                        {nbiUp, FParameters->aUp},
+                                                        {nbiDown, FParameters->aDown}};
+    for (const auto& [item, action] : links) {
+        if (!action)
+            continue;
+        SetNavBarItemAction(item, action);
+        ngObject->AddLink(item);
+    }
+    UpdateNavBarGroupItems(ngObject, false);
 }
 
 // ---- the common editor's steps

@@ -195,6 +195,13 @@ public:
     TAction* aDebug = nullptr;
     TAction* aQuickSave = nullptr;
     TAction* aQuickLoad = nullptr;
+    // Bound to the parameter frame's Append, Insert, Delete, Move Up and Move Down while
+    // the frame stands on the page shown.
+    TNavBarItem* nbiAppend = nullptr;
+    TNavBarItem* nbiInsert = nullptr;
+    TNavBarItem* nbiDelete = nullptr;
+    TNavBarItem* nbiUp = nullptr;
+    TNavBarItem* nbiDown = nullptr;
     QTimer Refresh;
 
 protected:

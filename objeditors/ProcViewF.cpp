@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -719,16 +720,21 @@ void TfmProcView::aExecuteExecute()
 
 void TfmProcView::ShowRunStatistics(TIBDataFrame* grid)
 {
+    // The grid's dataset measured the run from its open on; else the connection's figures.
     TIFDatabase* db = GetTargetDatabase();
-    if (db)
-        PerformancePane()->ShowPerformance(db);
+    const TFIBPerformance* counters = grid && grid->qData() ? &grid->qData()->Performance() : nullptr;
+    if ((!counters || !counters->Available) && db)
+        counters = db->GetPerformance();
+    PerformancePane()->ShowPerformance(counters);
     if (FOutputs && FOutputs->Count() > 0) {
         Pages->setTabVisible(Pages->indexOf(tsResults), true);
         if (FResultsAfterRun)
             Pages->setCurrentWidget(tsResults);
     }
-    if (!PerformancePane()->AnalysisText().isEmpty())
+    if (counters && counters->Available) {
         Pages->setTabVisible(Pages->indexOf(tsPerformance), true);
+        ShowMessageText(PerformanceReportText(*counters));
+    }
 }
 
 void TfmProcView::aCreateViewExecute()
@@ -861,15 +867,25 @@ QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
     const auto quoted = [database](const QString& text) { return database ? QuoteName(database, text) : text; };
     // A DB_KEY column goes in any spelling of the select list.
     QStringList inputs, outputs, into, excluded{QStringLiteral("RDB$DB_KEY")};
-    for (const TQueryColumnInfo& p : parameters)
+    // Every parameter of the procedure needs its own name: an output named like an input
+    // ("where ID = :ID" selecting ID) or like an earlier output (two tables' ID) takes a
+    // suffix; the select itself stays as it is.
+    QSet<QString> used;
+    for (const TQueryColumnInfo& p : parameters) {
         inputs << QStringLiteral("    ") + quoted(p.Name) + QLatin1Char(' ') + p.TypeText;
+        used.insert(p.Name.toUpper());
+    }
     for (const TQueryColumnInfo& f : fields) {
         if (!f.Visible || IsDbKeyName(f.Name) || f.TypeText == QLatin1String("PARAMETER 8")) {
             excluded << f.Name;
             continue;
         }
-        outputs << QStringLiteral("    ") + quoted(f.Name) + QLatin1Char(' ') + f.TypeText;
-        into << QStringLiteral("      :") + quoted(f.Name);
+        QString output = f.Name;
+        for (int n = 1; used.contains(output.toUpper()); ++n)
+            output = f.Name + QStringLiteral("_%1").arg(n);
+        used.insert(output.toUpper());
+        outputs << QStringLiteral("    ") + quoted(output) + QLatin1Char(' ') + f.TypeText;
+        into << QStringLiteral("      :") + quoted(output);
     }
     if (outputs.isEmpty())
         throw Exception(LocalizeMessage(QStringLiteral("sEmptyAllowedFields"),

@@ -16,6 +16,7 @@
 #include "ibmodel/IBMeta.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
+#include "platform/Quit.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
@@ -566,6 +567,7 @@ std::shared_ptr<TfmIBRegDBWizard::TProbeResult> TfmIBRegDBWizard::RunProbe(bool 
     auto result = std::make_shared<TProbeResult>();
     ++gRunningProbes;
     QThread* worker = QThread::create([probe, result, readCharsets] {
+        const TWorkerScope counted;
         try {
             result->Connected = probe->Connect() && probe->GetConnected();
             if (result->Connected && readCharsets) {

@@ -5,6 +5,7 @@
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
+#include "platform/Quit.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -16,6 +17,13 @@ namespace harlock {
 TCompletionColumns::TCompletionColumns(TMetaDatabase* database) : QObject(database), FDatabase(database)
 {
     setObjectName(QStringLiteral("CompletionColumns"));
+}
+
+TCompletionColumns::~TCompletionColumns()
+{
+    // The worker hands its result to this object: it ends before the object goes.
+    if (FWorker)
+        FWorker->wait();
 }
 
 TCompletionColumns* TCompletionColumns::Of(TMetaDatabase* database)
@@ -94,8 +102,10 @@ bool TCompletionColumns::Load(std::function<void()> done)
     // Copied here, on the window's thread; the worker touches nothing of the model.
     TConnectionCopy copy{fib->DBName(), fib->DBParams(), fib->LibraryName(), fib->Root(), fib->SQLDialect()};
     TReader reader = Reader();
-    QPointer<TCompletionColumns> self(this);
-    QThread* worker = QThread::create([self, copy, reader] {
+    // The destructor waits for the worker, so the object outlives it.
+    TCompletionColumns* owner = this;
+    QThread* worker = QThread::create([owner, copy, reader] {
+        const TWorkerScope counted;
         auto result = std::make_shared<QHash<QString, QStringList>>();
         bool ok = true;
         try {
@@ -103,28 +113,26 @@ bool TCompletionColumns::Load(std::function<void()> done)
         } catch (...) {
             ok = false; // no list then; the next request tries again
         }
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, result, ok] {
-                    if (!self)
-                        return;
-                    self->FLoading = false;
-                    std::vector<std::function<void()>> waiting = std::move(self->FWaiting);
-                    self->FWaiting.clear();
-                    if (!ok)
-                        return;
-                    self->FColumns = std::move(*result);
-                    self->FUpperNames.clear();
-                    for (auto it = self->FColumns.cbegin(); it != self->FColumns.cend(); ++it)
-                        self->FUpperNames.insert(it.key().toUpper(), it.key());
-                    self->FLoaded = true;
-                    emit self->loaded();
-                    for (const auto& call : waiting)
-                        call();
-                },
-                Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, result, ok] {
+                owner->FLoading = false;
+                std::vector<std::function<void()>> waiting = std::move(owner->FWaiting);
+                owner->FWaiting.clear();
+                if (!ok)
+                    return;
+                owner->FColumns = std::move(*result);
+                owner->FUpperNames.clear();
+                for (auto it = owner->FColumns.cbegin(); it != owner->FColumns.cend(); ++it)
+                    owner->FUpperNames.insert(it.key().toUpper(), it.key());
+                owner->FLoaded = true;
+                emit owner->loaded();
+                for (const auto& call : waiting)
+                    call();
+            },
+            Qt::QueuedConnection);
     });
+    FWorker = worker;
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start(QThread::LowPriority);
     return true;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
@@ -20,6 +21,7 @@ class TCompletionColumns : public QObject {
 public:
     // The one of a database (made on first use, freed with the database).
     static TCompletionColumns* Of(TMetaDatabase* database);
+    ~TCompletionColumns() override;
 
     // The columns of a table or view by its name as stored, then without case; false
     // while they are not known.
@@ -54,6 +56,7 @@ private:
     QHash<QString, QString> FUpperNames;   // upper case to the name as stored
     bool FLoaded = false;
     bool FLoading = false;
+    QPointer<QThread> FWorker;
     std::vector<std::function<void()>> FWaiting;
 };
 

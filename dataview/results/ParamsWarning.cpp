@@ -32,9 +32,11 @@ namespace harlock {
 
 namespace {
 
+// Views too: a view over a procedure whose parameters changed fails every select
+// ("message length error") until it is compiled again.
 bool IsRecompiledType(int type)
 {
-    return type == ifobProcedure || type == ifobTrigger || type == ifobDBTrigger;
+    return type == ifobProcedure || type == ifobTrigger || type == ifobDBTrigger || type == ifobView;
 }
 
 TIBStoredProcOptions* StoredProcOptions()

@@ -364,30 +364,6 @@ void TfmIBSQLEditor::ShowPerformanceTab(TIFDatabase* database)
         tsPerformance->SetTabVisible(true);
 }
 
-// The counters as the message pane lists them.
-static QString PerformanceReport(const TFIBPerformance& p)
-{
-    QStringList lines;
-    lines << QStringLiteral("------ QUERY PERFORMANCE ------")
-          << QStringLiteral("Prepare       : ") + FormatDuration(p.PrepareTime)
-          << QStringLiteral("Execute       : ") + FormatDuration(p.PrepareTime + p.ExecuteTime)
-          << QStringLiteral("Avg fetch time: ") + FormatDuration(qRound64(p.AvgFetchTime))
-          << QString();
-    lines << QStringLiteral("----------- MEMORY ------------")
-          << QStringLiteral("Current       : ") + FormatByteSize(p.CurrentMemory)
-          << QStringLiteral("Max           : ") + FormatByteSize(p.MaxMemory)
-          << QStringLiteral("Buffers       : ") + QString::number(p.NumBuffers) << QString();
-    lines << QStringLiteral("------ TABLE OPERATIONS -------");
-    for (const TFIBTablePerformance& t : p.Tables)
-        lines << QStringLiteral("Table name    : ") + t.Name
-              << QStringLiteral("Idx reads     : ") + QString::number(t.Counts[1])
-              << QStringLiteral("Non-idx reads : ") + QString::number(t.Counts[0])
-              << QStringLiteral("Updates       : ") + QString::number(t.Counts[3])
-              << QStringLiteral("Deletes       : ") + QString::number(t.Counts[4])
-              << QStringLiteral("Inserts       : ") + QString::number(t.Counts[2]) << QString();
-    return lines.join(QLatin1Char('\n')).trimmed();
-}
-
 void TfmIBSQLEditor::PerformanceReady(TThreadedDataFrame* frame)
 {
     auto* ib = qobject_cast<TIBDataFrame*>(frame);
@@ -401,7 +377,7 @@ void TfmIBSQLEditor::PerformanceReady(TThreadedDataFrame* frame)
         return;
     frmPerformance->ShowPerformance(&counters);
     tsPerformance->SetTabVisible(true);
-    AddMessage(PerformanceReport(counters));
+    AddMessage(PerformanceReportText(counters));
 }
 
 // ---------------------------------------------------------------- plans

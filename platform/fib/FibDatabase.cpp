@@ -581,23 +581,23 @@ bool TpFIBDatabase::CancelStatement(isc_stmt_handle statement, bool remember)
     if (!statement)
         return false;
     std::unique_lock<std::mutex> guard(FCallLock);
-    if (!FHandle)
-        return false;
-    if (FCallStatement != statement) {
-        if (!remember)
+    for (;;) {
+        if (!FHandle)
             return false;
-        FKeptCancel = statement;
-        return true;
-    }
-    const auto due = FCallStart + MinCancelAge;
-    if (std::chrono::steady_clock::now() < due) {
-        const uint64_t serial = FCallSerial;
+        if (FCallStatement != statement) {
+            if (!remember)
+                return false;
+            FKeptCancel = statement;
+            return true;
+        }
+        // A young call is stopped once it has run MinCancelAge. The statement's next call
+        // (a select's first fetch after its execute) counts as the same run.
+        const auto due = FCallStart + MinCancelAge;
+        if (std::chrono::steady_clock::now() >= due)
+            break;
         guard.unlock();
         std::this_thread::sleep_until(due);
         guard.lock();
-        // The call ended meanwhile: nothing to stop, and nothing kept for the next one.
-        if (!FHandle || FCallStatement != statement || FCallSerial != serial)
-            return false;
     }
     TFIBClientLibrary* client = Client();
     if (!client->CanCancel())

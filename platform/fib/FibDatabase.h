@@ -129,9 +129,11 @@ public:
     // With remember, a request that finds no call of the statement in progress
     // is kept: the statement's next call then ends at once with the server's
     // cancel error, never reaching the server (true: stopped or kept). A call younger
-    // than MinCancelAge is cancelled once it has run that long (the caller waits), unless
-    // it ends before: the server can lose the answer to a request whose cancel reaches it
-    // together with the request, and the client then waits for ever.
+    // than MinCancelAge is cancelled once it has run that long (the caller waits): the
+    // server can lose the answer to a request whose cancel reaches it together with the
+    // request, and the client then waits for ever. When it ends before, the statement's
+    // call then in progress (a select's fetch after its execute) is cancelled instead, or,
+    // with remember and none running, the request is kept.
     bool CancelStatement(isc_stmt_handle statement, bool remember = false);
     static constexpr std::chrono::milliseconds MinCancelAge{50};
     // Drops a kept request of the statement (its run has ended).

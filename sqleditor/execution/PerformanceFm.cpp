@@ -309,4 +309,27 @@ void TfrmPerformance::aCopyToClipboardExecute()
         QApplication::clipboard()->setText(text);
 }
 
+QString PerformanceReportText(const TFIBPerformance& p)
+{
+    QStringList lines;
+    lines << QStringLiteral("------ QUERY PERFORMANCE ------")
+          << QStringLiteral("Prepare       : ") + FormatDuration(p.PrepareTime)
+          << QStringLiteral("Execute       : ") + FormatDuration(p.PrepareTime + p.ExecuteTime)
+          << QStringLiteral("Avg fetch time: ") + FormatDuration(qRound64(p.AvgFetchTime))
+          << QString();
+    lines << QStringLiteral("----------- MEMORY ------------")
+          << QStringLiteral("Current       : ") + FormatByteSize(p.CurrentMemory)
+          << QStringLiteral("Max           : ") + FormatByteSize(p.MaxMemory)
+          << QStringLiteral("Buffers       : ") + QString::number(p.NumBuffers) << QString();
+    lines << QStringLiteral("------ TABLE OPERATIONS -------");
+    for (const TFIBTablePerformance& t : p.Tables)
+        lines << QStringLiteral("Table name    : ") + t.Name
+              << QStringLiteral("Idx reads     : ") + QString::number(t.Counts[1])
+              << QStringLiteral("Non-idx reads : ") + QString::number(t.Counts[0])
+              << QStringLiteral("Updates       : ") + QString::number(t.Counts[3])
+              << QStringLiteral("Deletes       : ") + QString::number(t.Counts[4])
+              << QStringLiteral("Inserts       : ") + QString::number(t.Counts[2]) << QString();
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
 } // namespace harlock

@@ -69,4 +69,8 @@ private:
     QAction* FCopyAction;
 };
 
+// The counters as a message pane lists them after a run: query times, memory and the
+// table operations.
+QString PerformanceReportText(const TFIBPerformance& performance);
+
 } // namespace harlock

@@ -11,7 +11,9 @@
 #include "objeditors/CompileF.h"
 #include "objeditors/OperationsFm.h"
 #include "objeditors/ProcViewF.h"
+#include "platform/db/FIBDataSet.h"
 #include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
 #include "platform/fib/FibSQLMonitor.h"
 #include "servers/ServerStartup.h"
 #include "settings/IBOptions.h"
@@ -21,6 +23,7 @@
 #include "tests/dataview/run/PumpUntil.h"
 #include "tests/support/FbTestEnv.h"
 #include "tests/support/IscTestDb.h"
+#include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -290,6 +294,27 @@ TEST_F(ProcEditorLive, AVisualParameterAndADescriptionAreCompiled)
     ASSERT_TRUE(editor->IsVisualEditor());
     ASSERT_NE(editor->ParameterFrame(), nullptr);
     editor->ParameterFrame()->Page(TParameterFrame::ppInput);
+    // The navigation bar's object group carries the frame's commands where the frame stands.
+    const auto parameterLinks = [editor] {
+        TParameterFrame* frame = editor->ParameterFrame();
+        const QList<QAction*> commands{frame->aAppend, frame->aInsert, frame->aDelete, frame->aUp, frame->aDown};
+        QStringList names;
+        if (editor->ngObject->Visible())
+            for (TNavBarItem* item : editor->ngObject->Links())
+                if (item->Action() && commands.contains(item->Action()))
+                    names << item->objectName();
+        return names;
+    };
+    const QStringList all{"nbiAppend", "nbiInsert", "nbiDelete", "nbiUp", "nbiDown"};
+    EXPECT_EQ(parameterLinks(), all);
+    EXPECT_EQ(editor->ngObject->Caption(), QStringLiteral("Input Parameters"));
+    ASSERT_TRUE(editor->ShowTextEditor());
+    EXPECT_EQ(parameterLinks(), QStringList());
+    editor->Pages->setCurrentWidget(editor->tsParameters);
+    EXPECT_EQ(parameterLinks(), all);
+    editor->Pages->setCurrentWidget(editor->tsObject);
+    ASSERT_TRUE(editor->ShowVisualEditor());
+    editor->ParameterFrame()->Page(TParameterFrame::ppInput);
     TIFParameter* added = editor->Inputs()->Add();
     added->SetName("C");
     added->GetDataType()->Assign(editor->Inputs()->GetItem(0)->GetDataType());
@@ -303,6 +328,60 @@ TEST_F(ProcEditorLive, AVisualParameterAndADescriptionAreCompiled)
     // The body is the one that was loaded.
     EXPECT_TRUE(One("select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'P_ADD'")
                     .contains(QStringLiteral("S = A * B;")));
+}
+
+// A new output of a procedure a view selects from: the view is offered and compiled again
+// in the same run, and it answers afterwards.
+TEST_F(ProcEditorLive, ADependentViewIsListedAndCompiledWithTheChange)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create view V_ADD (S) as select S from P_ADD(1, 2)")))
+        << admin.error().toStdString();
+    admin.detach();
+    ASSERT_TRUE(admin.attach(FbTestEnv::get().remote(path))) << admin.error().toStdString();
+    QStringList listed;
+    TfmProcView::DependantsHook() = [&listed](TfmParamsWarning* dialog) {
+        listed = dialog->ListedTexts();
+        return int(QDialog::Accepted);
+    };
+    TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_ADD"));
+    ASSERT_TRUE(editor->IsVisualEditor());
+    editor->ParameterFrame()->Page(TParameterFrame::ppOutput);
+    TIFParameter* added = editor->Outputs()->Add();
+    added->SetName("T");
+    added->GetDataType()->Assign(editor->Outputs()->GetItem(0)->GetDataType());
+    editor->DoParamsChanged();
+    ASSERT_TRUE(editor->Compile()) << asked.join("\n").toStdString();
+    ASSERT_EQ(listed.size(), 1) << listed.join("|").toStdString();
+    EXPECT_TRUE(listed.value(0).endsWith(QStringLiteral("V_ADD"))) << listed.value(0).toStdString();
+    EXPECT_TRUE(std::any_of(run.cbegin(), run.cend(), [](const QString& sql) { return sql.contains("V_ADD"); }))
+        << run.join("\n---\n").toStdString();
+    EXPECT_EQ(Parameters("P_ADD"), (QStringList{"A:0", "B:0", "S:1", "T:1"}));
+    EXPECT_EQ(One("select S from V_ADD"), QStringLiteral("3"));
+}
+
+// A procedure made from a prepared query with a parameter: its editor holds the text, and
+// the compiled procedure returns the query's rows.
+TEST_F(ProcEditorLive, AProcedureFromAQueryCompilesAndReturnsItsRows)
+{
+    TFIBTransaction tr;
+    tr.SetDefaultDatabase(db->GetFIBDatabase());
+    TpFIBDataSet query;
+    query.SetDatabase(db->GetFIBDatabase());
+    query.SetTransaction(&tr);
+    query.SetSelectSQLText(QStringLiteral("select ID, V from T1 where ID = :ID"));
+    tr.StartTransaction();
+    query.Prepare();
+    auto* editor = qobject_cast<TfmProcView*>(CreateProcedureFromQuery(db, &query));
+    tr.Commit();
+    ASSERT_NE(editor, nullptr);
+    editors.push_back(editor);
+    // The output of the column named like the input takes a suffix.
+    const QString text = editor->BuildDefinitionText();
+    EXPECT_TRUE(text.contains(QStringLiteral(":ID_1,"))) << text.toStdString();
+    ASSERT_TRUE(editor->Compile()) << asked.join("\n").toStdString();
+    const QString name = editor->GetObjectName();
+    EXPECT_EQ(Parameters(name), (QStringList{"ID:0", "ID_1:1", "V:1"}));
+    EXPECT_EQ(One("select V from " + name + "(1)"), QStringLiteral("10"));
 }
 
 // Parse errors put the caret on their line and column, in the text editor and (past the
@@ -395,6 +474,12 @@ TEST_F(ProcEditorLive, RunsPrepareTheRoutineWithItsInputs)
     ASSERT_TRUE(pumpUntil([&] { return grid->RootView() && grid->RootView()->RecordCount() == 2; }, 15000));
     EXPECT_EQ(RunRecorder::Taken(), QStringList{"select * from P_ADD(?A, ?B)"});
     EXPECT_EQ(offered, (QStringList{"A=", "B="}));
+    // The server's figures: the Performance tab and their text in the message pane, not as an error.
+    EXPECT_TRUE(editor->Pages->isTabVisible(editor->Pages->indexOf(editor->tsPerformance)));
+    EXPECT_TRUE(editor->IsMessagePaneShown());
+    EXPECT_FALSE(editor->HasError());
+    EXPECT_TRUE(editor->mmMessage->toPlainText().startsWith(QStringLiteral("------ QUERY PERFORMANCE ------")))
+        << editor->mmMessage->toPlainText().toStdString();
 
     // P_EXEC's A is an INTEGER too: the remembered 3 is offered; it returns no rows.
     offered.clear();

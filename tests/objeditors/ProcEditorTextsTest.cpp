@@ -145,6 +145,19 @@ TEST(ProcEditorTexts, AProcedureFromAQuery)
               "    select TITLE, V from T\r\n    where ID = :ID\r\n"
               "    INTO\r\n      :TITLE,\r\n      :V\r\n"
               "  DO\r\n  BEGIN\r\n    SUSPEND;\r\n  END\r\nEND");
+    // Outputs named like an input or an earlier output take a suffix; the select stays.
+    const QString clashing = BuildProcedureFromQueryText(
+        db.get(), "P", {{"ID", "INTEGER", true}},
+        {{"ID", "INTEGER", true}, {"id", "INTEGER", true}, {"ID_1", "INTEGER", true}},
+        "select a.ID, b.id, c.ID_1 from A a, B b, C c where a.ID = :ID");
+    EXPECT_EQ(clashing.toStdString(),
+              "CREATE PROCEDURE P\r\n"
+              "(\r\n    ID INTEGER)\r\n"
+              "RETURNS (\r\n    ID_1 INTEGER,\r\n    \"id_2\" INTEGER,\r\n    ID_1_1 INTEGER)\r\n"
+              "AS\r\nBEGIN\r\n  FOR\r\n"
+              "    select a.ID, b.id, c.ID_1 from A a, B b, C c where a.ID = :ID\r\n"
+              "    INTO\r\n      :ID_1,\r\n      :\"id_2\",\r\n      :ID_1_1\r\n"
+              "  DO\r\n  BEGIN\r\n    SUSPEND;\r\n  END\r\nEND");
     // Nothing usable is left: refused.
     try {
         BuildProcedureFromQueryText(db.get(), "P", {}, {{"DB_KEY", "CHAR(8)", true}, {"X", "INTEGER", false}},

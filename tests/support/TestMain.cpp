@@ -4,6 +4,8 @@
 // counts, broadcast sockets), its settings store and its user folders. Test processes that
 // run side by side (ctest -j) or alone from the build folder share nothing through them;
 // a helper copy that a test starts inherits its parent's folders (its locks are the point).
+#include "platform/Quit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,10 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        // Counted workers (reads over attachments of their own) end before the client
+        // library and the application go, as at the program's end.
+        if (!harlock::WaitForWorkers(30000))
+            fprintf(stderr, "%d worker threads still ran at the end of the tests\n", harlock::RunningWorkers());
     }
     return result;
 }

@@ -91,7 +91,9 @@ TEST(FibCancelStatement, StopsTheRunningCallAndTheAttachmentAnswersAtOnce)
 }
 
 // A cancel sent the moment the call starts reaches the server once the call has run a
-// little: each of these calls ends with the cancel error and the attachment answers.
+// little: each of these calls ends with the cancel error and the attachment answers. The
+// select's execute ends at once and its first fetch runs on: the cancel must reach the
+// fetch (or, caught between the two, be kept for it), as the program's callers ask.
 TEST(FibCancelStatement, ACancelRightAtTheStartOfTheCallStillEndsIt)
 {
     HARLOCK_REQUIRE_FB_SERVER();
@@ -102,9 +104,10 @@ TEST(FibCancelStatement, ACancelRightAtTheStartOfTheCallStillEndsIt)
     for (int round = 0; round < 10; ++round) {
         TBackgroundCall call(*block);
         ASSERT_TRUE(waitUntil([&] { return t.db->CallInProgress() == handle; }, 3000)) << round;
-        EXPECT_TRUE(t.db->CancelStatement(handle)) << round;
+        EXPECT_TRUE(t.db->CancelStatement(handle, true)) << round;
         ASSERT_TRUE(waitUntil([&] { return call.done.load(); }, 5000)) << "round " << round << " never ended";
         call.worker.join();
+        t.db->WithdrawCancel(handle);
         EXPECT_EQ(call.errorCode, CancelledCode) << round;
         EXPECT_EQ(selectOne(t), 1) << round;
     }
