@@ -1,4 +1,5 @@
 #include "objeditors/NewTableF.h"
+#include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjFromTableTexts.h"
 
 #include "dataview/editors/MemoEditFm.h"
@@ -1514,24 +1515,11 @@ void TfmBaseNewTableModal::done(int result)
         TfmDialog::done(result);
         return;
     }
-    if (result == QDialog::Accepted) {
-        if (FFrame->Validate(true) && FFrame->CreateTable())
-            TfmDialog::done(result);
-        return;
-    }
-    if (FFrame->Validate(false)) {
-        switch (ConfirmYesNoCancel(Loc("sSaveChanges", "Save changes?"))) {
-        case mrYes:
-            if (FFrame->CreateTable())
-                TfmDialog::done(QDialog::Accepted);
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    TfmDialog::done(result);
+    const std::optional<int> end = NewObjectDialogEnd(
+        result, FFrame->Validate(false), [this] { return FFrame->Validate(true) && FFrame->CreateTable(); },
+        [this] { return FFrame->CreateTable(); });
+    if (end)
+        TfmDialog::done(*end);
 }
 
 TfmIBNewTableModal::TfmIBNewTableModal(QWidget* parent) : TfmBaseNewTableModal(parent)

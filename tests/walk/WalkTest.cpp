@@ -332,6 +332,30 @@ protected:
         }
         return SQLEditor();
     }
+    // The main window's New Object on the employee database: the chooser's kind picked, steps
+    // run on the chooser first.
+    void ChooseNewObject(const QString& kind, const std::function<void(TfmIBNewObject*)>& steps = {})
+    {
+        Activate(Main());
+        TAction* command = Main()->Action(QStringLiteral("aNewObject"));
+        ASSERT_NE(command, nullptr);
+        Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
+        Main()->UpdateActions();
+        ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
+        TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
+                             [kind, steps](QWidget* window) {
+                                 auto* form = qobject_cast<TfmIBNewObject*>(window);
+                                 ASSERT_NE(form, nullptr);
+                                 QList<QListWidgetItem*> found = form->lvNew->findItems(kind, Qt::MatchExactly);
+                                 ASSERT_EQ(found.size(), 1);
+                                 form->lvNew->setCurrentItem(found.first());
+                                 if (steps)
+                                     steps(form);
+                                 QTest::keyClick(form->lvNew, Qt::Key_Return);
+                             });
+        command->trigger();
+        EXPECT_TRUE(chooser.Wait());
+    }
     // Closes the editor's window as its close button does.
     // Clicks the table's node in the employee database's Tables folder.
     void ClickTableNode(const QString& table, QTreeWidgetItem*& node)
@@ -1525,25 +1549,12 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
 // the generator editor for a new generator.
 TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
 {
-    Activate(Main());
-    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
-    ASSERT_NE(command, nullptr);
-    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
-    Main()->UpdateActions();
-    ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
-    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
-                         [](QWidget* window) {
-                             auto* form = qobject_cast<TfmIBNewObject*>(window);
-                             ASSERT_NE(form, nullptr);
-                             EXPECT_EQ(form->cbDatabase->currentText(), QString::fromUtf8(EmployeeRegistration()->GetAlias()));
-                             QList<QListWidgetItem*> found = form->lvNew->findItems(QStringLiteral("Generator"), Qt::MatchExactly);
-                             ASSERT_EQ(found.size(), 1);
-                             form->lvNew->setCurrentItem(found.first());
-                             Road().ShotWindow(form, QStringLiteral("generator"));
-                             QTest::keyClick(form->lvNew, Qt::Key_Return);
-                         });
-    command->trigger();
-    EXPECT_TRUE(chooser.Wait());
+    ChooseNewObject(QStringLiteral("Generator"), [](TfmIBNewObject* form) {
+        EXPECT_EQ(form->cbDatabase->currentText(), QString::fromUtf8(EmployeeRegistration()->GetAlias()));
+        Road().ShotWindow(form, QStringLiteral("generator"));
+    });
+    if (HasFatalFailure())
+        return;
     TfmViewGenerator* editor = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewGenerator>()) != nullptr && editor->isVisible(); },
                         10000, QStringLiteral("the new generator's editor")));
@@ -1558,23 +1569,9 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
 // created with their generator and trigger in one compile run.
 TEST_F(Walk, S19l_CreateANewTableInTheGrid)
 {
-    Activate(Main());
-    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
-    ASSERT_NE(command, nullptr);
-    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
-    Main()->UpdateActions();
-    ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
-    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
-                         [](QWidget* window) {
-                             auto* form = qobject_cast<TfmIBNewObject*>(window);
-                             ASSERT_NE(form, nullptr);
-                             QList<QListWidgetItem*> found = form->lvNew->findItems(QStringLiteral("Table"), Qt::MatchExactly);
-                             ASSERT_EQ(found.size(), 1);
-                             form->lvNew->setCurrentItem(found.first());
-                             QTest::keyClick(form->lvNew, Qt::Key_Return);
-                         });
-    command->trigger();
-    EXPECT_TRUE(chooser.Wait());
+    ChooseNewObject(QStringLiteral("Table"));
+    if (HasFatalFailure())
+        return;
     TfmIBNewTable* window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
                         10000, QStringLiteral("the New Table window")));
