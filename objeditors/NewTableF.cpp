@@ -1,6 +1,7 @@
 #include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjFromTableTexts.h"
+#include "objeditors/SmallObjectEditors.h"
 
 #include "dataview/editors/MemoEditFm.h"
 #include "foundation/locale/LanguageSource.h"
@@ -641,7 +642,6 @@ void TfrmBaseCreateTable::FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* 
         if (tlField->currentItem() != row)
             tlField->SetFocusedNode(row);
         InitNewRow();
-        ReadRowIntoField(row);
         AppendPlaceholder();
         allow = column != tlFieldPrimary;
         FrameActionsUpdate();
@@ -654,11 +654,6 @@ void TfrmBaseCreateTable::FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* 
         allow = TypeHasScale(type);
     else if (column == tlFieldNotNull)
         allow = KeyPosition(row) < 0;
-}
-
-void TfrmBaseCreateTable::keyPressEvent(QKeyEvent* event)
-{
-    TLocalizedFrame::keyPressEvent(event);
 }
 
 bool TfrmBaseCreateTable::eventFilter(QObject* watched, QEvent* event)
@@ -1560,21 +1555,6 @@ QString ProposeNewTableName(TMetaDatabase* database, const QString& given, bool 
     return name;
 }
 
-namespace {
-
-void ShowChildWindow(TfmBaseChild* window)
-{
-    if (WindowsManager() && WindowsManager()->Host())
-        WindowsManager()->Host()->ShowChild(window);
-    else
-        window->show();
-    if (WindowsManager())
-        WindowsManager()->AddWindow(window);
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 TfmBaseNewTable* ShowNewTable(TMetaDatabase* database, const QString& name, bool openEditor)
 {
@@ -1590,7 +1570,7 @@ TfmBaseNewTable* ShowNewTable(TMetaDatabase* database, const QString& name, bool
         delete window;
         return nullptr;
     }
-    ShowChildWindow(window);
+    ShowEditorWindow(window);
     return window;
 }
 

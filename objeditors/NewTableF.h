@@ -149,7 +149,6 @@ public:
     QMenu* pmFields = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void pcTableInfoChange();
     virtual void FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* column, bool& allow);
