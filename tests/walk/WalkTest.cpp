@@ -1630,6 +1630,82 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
+// The chooser's Table opens the New Table window: a key column and an autoincrement column
+// created with their generator and trigger in one compile run.
+TEST_F(Walk, S19l_CreateANewTableInTheGrid)
+{
+    ChooseNewObject(QStringLiteral("Table"));
+    if (HasFatalFailure())
+        return;
+    TfmIBNewTable* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
+                        10000, QStringLiteral("the New Table window")));
+    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
+    ASSERT_NE(frame, nullptr);
+    frame->SetTableName(QStringLiteral("WALK_GRID_TABLE"));
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    auto addRow = [&](const QString& name, const QString& type) {
+        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
+        grid->setFocus();
+        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
+        QTest::keyClicks(grid, name);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr) << "no editor for the typed name";
+        if (editor) {
+            editor->setText(name);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        row->SetTexts(frame->tlFieldType->ItemIndex(), type);
+        frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
+        frame->ReadRowIntoField(row);
+        return row;
+    };
+    TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+    addRow(QStringLiteral("MADE_ON"), QStringLiteral("DATE"));
+    const QRect key = grid->visualItemRect(id);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
+    EXPECT_EQ(frame->KeyPosition(id), 0);
+    // The column editor's autoincrement choices for ID.
+    TExtendedFieldInfo& info = frame->RowData(id)->Info;
+    info.Autoincrement = true;
+    info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
+    info.TriggerName = QStringLiteral("WALK_GRID_BI");
+    info.TableName = QStringLiteral("WALK_GRID_TABLE");
+    info.InitialValue = 10;
+    info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
+                                      "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
+    Road().ShotWindow(window, QStringLiteral("new-table"));
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
+    compile.SetOptional();
+    window->CompileAction()->trigger();
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
+                                                 "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
+               QStringLiteral("1");
+    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
+                                                "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
+              QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = "
+                                                "'WALK_GRID_GEN'")).trimmed(),
+              QStringLiteral("1"));
+    // The window closes itself once the table is made, and the table's editor opens in its place.
+    ASSERT_TRUE(WaitFor([&] { return FindFormByClass<TfmIBNewTable>() == nullptr; }, 10000,
+                        QStringLiteral("the New Table window to close")));
+    TfmTableView* table = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (table = FindFormByClass<TfmTableView>()) != nullptr; }, 10000,
+                        QStringLiteral("the new table's editor")));
+    EXPECT_EQ(table->GetObjectName(), QStringLiteral("WALK_GRID_TABLE"));
+    QPointer<TfmTableView> closing(table);
+    CloseWindow(table);
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+}
+
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
 // editor on a BEFORE INSERT trigger named from its template; Ctrl+F9 compiles it through the
 // compile dialog and the server holds it on the table.
@@ -1754,72 +1830,6 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
-}
-
-// The chooser's Table opens the New Table window: a key column and an autoincrement column
-// created with their generator and trigger in one compile run.
-TEST_F(Walk, S19l_CreateANewTableInTheGrid)
-{
-    ChooseNewObject(QStringLiteral("Table"));
-    if (HasFatalFailure())
-        return;
-    TfmIBNewTable* window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
-                        10000, QStringLiteral("the New Table window")));
-    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
-    ASSERT_NE(frame, nullptr);
-    frame->SetTableName(QStringLiteral("WALK_GRID_TABLE"));
-    frame->pcTableInfo->SetActivePage(frame->tsFields);
-    TcxTreeList* grid = frame->tlField;
-    auto addRow = [&](const QString& name, const QString& type) {
-        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
-        grid->setFocus();
-        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
-        QTest::keyClicks(grid, name);
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        EXPECT_NE(editor, nullptr) << "no editor for the typed name";
-        if (editor) {
-            editor->setText(name);
-            QTest::keyClick(editor, Qt::Key_Return);
-        }
-        QCoreApplication::processEvents();
-        row->SetTexts(frame->tlFieldType->ItemIndex(), type);
-        frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
-        frame->ReadRowIntoField(row);
-        return row;
-    };
-    TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
-    addRow(QStringLiteral("MADE_ON"), QStringLiteral("DATE"));
-    const QRect key = grid->visualItemRect(id);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
-    EXPECT_EQ(frame->KeyPosition(id), 0);
-    // The column editor's autoincrement choices for ID.
-    TExtendedFieldInfo& info = frame->RowData(id)->Info;
-    info.Autoincrement = true;
-    info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
-    info.TriggerName = QStringLiteral("WALK_GRID_BI");
-    info.TableName = QStringLiteral("WALK_GRID_TABLE");
-    info.InitialValue = 10;
-    info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
-                                      "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
-    Road().ShotWindow(window, QStringLiteral("new-table"));
-    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
-                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
-    compile.SetOptional();
-    window->CompileAction()->trigger();
-    EXPECT_TRUE(compile.Wait());
-    EXPECT_TRUE(WaitFor([&] {
-        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
-                                                 "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
-               QStringLiteral("1");
-    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
-                                                "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
-              QStringLiteral("1"));
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = "
-                                                "'WALK_GRID_GEN'")).trimmed(),
-              QStringLiteral("1"));
 }
 
 // An SQL Script window from the main window: a three-statement script whose second
