@@ -16,6 +16,7 @@
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
@@ -240,6 +241,7 @@ TProgramWiring::TProgramWiring()
     InstallDomainEditors();
     InstallProcedureEditors();
     InstallPackageEditors();
+    InstallCollationEditors();
     InstallTriggerEditors();
     InstallObjectTemplates();
     InstallViewFromTable();
@@ -273,6 +275,7 @@ TProgramWiring::~TProgramWiring()
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
     RemovePackageEditors();
+    RemoveCollationEditors();
     RemoveProcedureEditors();
     RemoveTriggerEditors();
     RemoveDomainEditors();

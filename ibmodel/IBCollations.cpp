@@ -17,6 +17,15 @@ QString TIFCollation::CleanSpecificAttributes(const QString& text)
     return semicolon < 0 ? QString() : text.mid(semicolon + 1);
 }
 
+void TIFCollation::SetSpecificAttributes(const QString& v)
+{
+    if (CleanSpecificAttributes(v) == CleanSpecificAttributes(FSpecificAttributes)) {
+        FSpecificAttributes = v;
+        return;
+    }
+    Set(FSpecificAttributes, v);
+}
+
 void TIFCollation::LoadFrom(TMetaObject* source)
 {
     if (auto* c = qobject_cast<TIFCollation*>(source)) {
@@ -38,6 +47,7 @@ void TIFCollation::LoadFrom(TMetaObject* source)
             FSpecificAttributes = c->FSpecificAttributes;
         }
         FCollationID = c->FCollationID;
+        FStoredVersion = c->FStoredVersion;
     }
     TIFRelatedItem::LoadFrom(source);
 }
@@ -50,6 +60,7 @@ void TIFCollation::Invalidate()
     FIsExternal = FPadSpace = false;
     FCaseInsensitive = FAccentInsensitive = true;
     FSpecificAttributes.clear();
+    FStoredVersion.clear();
 }
 
 QString TIFCollation::GetDescriptionSQL(bool asParameter)
@@ -139,6 +150,9 @@ TIFMetaItem* TIFCollation::LoadFromQuery(TFIBQuery& query, int)
     const QString attributes =
         query.Fields(7).IsNull() ? QString() : ReadBlobText(query.Fields(7)).trimmed();
     FSpecificAttributes = CleanSpecificAttributes(attributes);
+    FStoredVersion = attributes.startsWith(QLatin1String("COLL-VERSION="))
+                         ? attributes.left(attributes.indexOf(QLatin1Char(';')))
+                         : QString();
     // The server keeps the external name of the base (a FROM of another
     // collation is resolved to that collation's base when it is created).
     FIsExternal = true;

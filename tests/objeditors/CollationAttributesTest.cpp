@@ -1,0 +1,116 @@
+// The collation editor's attribute text without a server: read back with the SQL lexer and
+// composed from the editor's state.
+#include "objeditors/ViewCollationF.h"
+
+#include <gtest/gtest.h>
+
+using namespace harlock;
+
+namespace {
+
+struct TReadCase {
+    const char* Text;
+    bool Firebird25;
+    const char* Version;
+    const char* Locale;
+    bool UseDefault;
+    int Major, Minor;
+    std::optional<bool> Compressions, MultiLevel, NumericSort;
+};
+
+} // namespace
+
+TEST(CollationAttributes, ReadWithTheLexer)
+{
+    const std::optional<bool> none;
+    const TReadCase cases[] = {
+        {"LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1", true, "", "de_DE", true, 0, 0, none, none, true},
+        // Before Firebird 2.5 there is no numeric sort.
+        {"LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1", false, "", "de_DE", true, 0, 0, none, none, none},
+        {"ICU-VERSION=4.2", true, "", "", false, 4, 2, none, none, none},
+        {"ICU-VERSION=3.0", true, "", "", false, 3, 0, none, none, none},
+        {"COLL-VERSION=58.0.6.48;LOCALE=en_US", true, "COLL-VERSION=58.0.6.48", "en_US", false, 0, 0, none, none,
+         none},
+        {"COLL-VERSION=58.0.6.48", true, "COLL-VERSION=58.0.6.48", "", false, 0, 0, none, none, none},
+        // Unknown items are skipped, the ones after them still read.
+        {"SOME-THING=5;DISABLE-COMPRESSIONS=0;MULTI-LEVEL=1", true, "", "", false, 0, 0, false, true, none},
+        {"FOO=bar;LOCALE=fr_FR ; multi-level = 0", true, "", "fr_FR", false, 0, 0, none, false, none},
+        {"", true, "", "", false, 0, 0, none, none, none},
+    };
+    for (const TReadCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TCollationAttributes a;
+        ReadCollationAttributes(QString::fromLatin1(c.Text), c.Firebird25, a);
+        EXPECT_EQ(a.KeptVersion, QString::fromLatin1(c.Version));
+        EXPECT_EQ(a.Locale, QString::fromLatin1(c.Locale));
+        EXPECT_EQ(a.UseDefault, c.UseDefault);
+        EXPECT_EQ(a.Major, c.Major);
+        EXPECT_EQ(a.Minor, c.Minor);
+        EXPECT_EQ(a.Compressions, c.Compressions);
+        EXPECT_EQ(a.MultiLevel, c.MultiLevel);
+        EXPECT_EQ(a.NumericSort, c.NumericSort);
+        EXPECT_FALSE(a.Expansions.has_value());
+        EXPECT_FALSE(a.SpecialsFirst.has_value());
+    }
+}
+
+TEST(CollationAttributes, ComposedText)
+{
+    TCollationAttributes base;
+    base.KeptVersion = QStringLiteral("COLL-VERSION=58.0.6.48");
+    base.Locale = QStringLiteral(" de_DE ");
+    struct TCase {
+        const char* Name;
+        std::function<void(TCollationAttributes&)> Change;
+        bool UseSpecial, Firebird25, Firebird3;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"kept version first", [](TCollationAttributes&) {}, true, true, true,
+         "COLL-VERSION=58.0.6.48;LOCALE=de_DE"},
+        {"no version before Firebird 3", [](TCollationAttributes&) {}, true, true, false, "LOCALE=de_DE"},
+        {"special attributes off keep the version", [](TCollationAttributes&) {}, false, true, true,
+         "COLL-VERSION=58.0.6.48"},
+        {"special attributes off", [](TCollationAttributes&) {}, false, true, false, ""},
+        {"minor 0 written", [](TCollationAttributes& a) { a.Major = 3; }, true, true, false,
+         "LOCALE=de_DE;ICU-VERSION=3.0"},
+        {"major 0 not written", [](TCollationAttributes& a) { a.Minor = 4; }, true, true, false, "LOCALE=de_DE"},
+        {"default version", [](TCollationAttributes& a) { a.UseDefault = true; a.Major = 4; }, true, true, false,
+         "LOCALE=de_DE;ICU-VERSION=default"},
+        {"grayed switches left out",
+         [](TCollationAttributes& a) {
+             a.Locale.clear();
+             a.Expansions = false;
+             a.SpecialsFirst = true;
+         },
+         true, true, false, "DISABLE-EXPANSIONS=0;SPECIALS-FIRST=1"},
+        {"all switches in order",
+         [](TCollationAttributes& a) {
+             a.Compressions = a.Expansions = a.MultiLevel = a.SpecialsFirst = a.NumericSort = true;
+         },
+         true, true, true,
+         "COLL-VERSION=58.0.6.48;LOCALE=de_DE;DISABLE-COMPRESSIONS=1;DISABLE-EXPANSIONS=1;MULTI-LEVEL=1;"
+         "SPECIALS-FIRST=1;NUMERIC-SORT=1"},
+        {"numeric sort only from Firebird 2.5 on", [](TCollationAttributes& a) { a.NumericSort = true; }, true,
+         false, false, "LOCALE=de_DE"},
+        {"numeric sort off", [](TCollationAttributes& a) { a.NumericSort = false; }, true, true, false,
+         "LOCALE=de_DE;NUMERIC-SORT=0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCollationAttributes a = base;
+        c.Change(a);
+        EXPECT_EQ(ComposeCollationAttributes(a, c.UseSpecial, c.Firebird25, c.Firebird3),
+                  QString::fromLatin1(c.Expected));
+    }
+}
+
+TEST(CollationAttributes, WhatIsReadComposesAgain)
+{
+    for (const char* text : {"COLL-VERSION=58.0.6.48;LOCALE=en_US;ICU-VERSION=3.0;NUMERIC-SORT=1",
+                             "LOCALE=de_DE;ICU-VERSION=default;MULTI-LEVEL=0"}) {
+        TCollationAttributes a;
+        ReadCollationAttributes(QString::fromLatin1(text), true, a);
+        EXPECT_EQ(ComposeCollationAttributes(a, true, true, true), QString::fromLatin1(text));
+    }
+}
