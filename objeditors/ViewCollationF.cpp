@@ -151,7 +151,8 @@ QString ComposeCollationAttributes(const TCollationAttributes& attributes, bool 
         if (attributes.UseDefault)
             items << QStringLiteral("ICU-VERSION=default");
         else if (attributes.Major > 0)
-            items << QStringLiteral("ICU-VERSION=%1.%2").arg(attributes.Major).arg(attributes.Minor);
+            items
+                << QStringLiteral("ICU-VERSION=%1.%2").arg(attributes.Major).arg(attributes.Minor);
         const std::pair<const char*, const std::optional<bool>*> switches[] = {
             {"DISABLE-COMPRESSIONS=", &attributes.Compressions},
             {"DISABLE-EXPANSIONS=", &attributes.Expansions},
@@ -228,7 +229,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     auto* special = new QGridLayout(gbSpecAttributes);
     edLocale = new QLineEdit;
     edLocale->setObjectName(QStringLiteral("edLocale"));
-    special->addWidget(MakeLabel("laLocale", Loc("sCollationLocale", "Collation locale"), edLocale), 0, 0);
+    special->addWidget(MakeLabel("laLocale", Loc("sCollationLocale", "Collation locale"), edLocale),
+                       0, 0);
     special->addWidget(edLocale, 0, 1);
     chDefault = new QCheckBox(Loc("sUseDefault", "Use default"));
     chDefault->setObjectName(QStringLiteral("chDefault"));
@@ -244,7 +246,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     versionRow->addWidget(MakeLabel("laDelim", QStringLiteral("."), nullptr));
     versionRow->addWidget(seMinor);
     versionRow->addStretch(1);
-    special->addWidget(MakeLabel("laICUVersion", Loc("sICUVersion", "Version of ICU library"), seMajor), 1, 0);
+    special->addWidget(
+        MakeLabel("laICUVersion", Loc("sICUVersion", "Version of ICU library"), seMajor), 1, 0);
     special->addLayout(versionRow, 1, 1);
     chCompressions = MakeSwitch("chCompressions", "sDisableCompressions",
                                 "Disable compressions of certain character sequences");
@@ -260,7 +263,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     paBottom->setObjectName(QStringLiteral("paBottom"));
     auto* bottom = new QVBoxLayout(paBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    chNumericSort = MakeSwitch("chNumericSort", "sNumericSort", "Sort numeric characters in numerical order");
+    chNumericSort =
+        MakeSwitch("chNumericSort", "sNumericSort", "Sort numeric characters in numerical order");
     bottom->addWidget(chNumericSort);
     special->addWidget(paBottom, row, 0, 1, 2);
     special->setColumnStretch(1, 1);
@@ -321,11 +325,13 @@ void TfmViewCollation::AttachHandlers(bool attach)
     auto changed = [this] { ControlChanged(); };
     FHandlers << connect(cbCharset, &QComboBox::currentIndexChanged, this,
                          [this] { cbCharsetPropertiesChange(true); });
-    FHandlers << connect(chExternal, &QCheckBox::toggled, this, [this] { chExternalPropertiesChange(true); });
-    FHandlers << connect(chDefault, &QCheckBox::toggled, this, [this] { chDefaultPropertiesChange(true); });
+    FHandlers << connect(chExternal, &QCheckBox::toggled, this,
+                         [this] { chExternalPropertiesChange(true); });
+    FHandlers << connect(chDefault, &QCheckBox::toggled, this,
+                         [this] { chDefaultPropertiesChange(true); });
     FHandlers << connect(cbCollate, &QComboBox::currentIndexChanged, this, changed);
-    for (QCheckBox* check :
-         {chAccent, chCase, chCompressions, chExpansions, chMultilevel, chNumericSort, chPad, chSpecials})
+    for (QCheckBox* check : {chAccent, chCase, chCompressions, chExpansions, chMultilevel,
+                             chNumericSort, chPad, chSpecials})
         FHandlers << connect(check, &QCheckBox::stateChanged, this, changed);
     for (QLineEdit* edit : {edCollate, edLocale})
         FHandlers << connect(edit, &QLineEdit::textChanged, this, changed);
@@ -354,7 +360,8 @@ void TfmViewCollation::SetDatabase(TMetaDatabase* database)
     TIFDatabase* db = GetTargetDatabase();
     // The base lists need every collation with its character set.
     if (db && db->GetConnected())
-        RunModelWork(db, [db] { db->RefreshObjects(1u << ifobCollation, 0, true); }, {}, nullptr, 300);
+        RunModelWork(
+            db, [db] { db->RefreshObjects(1u << ifobCollation, 0, true); }, {}, nullptr, 300);
     {
         const QSignalBlocker blocker(cbCharset);
         cbCharset->clear();
@@ -512,7 +519,8 @@ void TfmViewCollation::LoadFromObject(TMetaObject* object)
         chUseSpecialPropertiesChange();
         TCollationAttributes read;
         const QString version = collation->GetStoredVersion();
-        ReadCollationAttributes(version.isEmpty() ? attributes : version + QLatin1Char(';') + attributes,
+        ReadCollationAttributes(version.isEmpty() ? attributes
+                                                  : version + QLatin1Char(';') + attributes,
                                 IsFirebird25(), read);
         AttributesToControls(read);
         edName->setEnabled(false);

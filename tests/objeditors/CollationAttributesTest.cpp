@@ -24,17 +24,22 @@ TEST(CollationAttributes, ReadWithTheLexer)
 {
     const std::optional<bool> none;
     const TReadCase cases[] = {
-        {"LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1", true, "", "de_DE", true, 0, 0, none, none, true},
+        {"LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1", true, "", "de_DE", true, 0, 0, none,
+         none, true},
         // Before Firebird 2.5 there is no numeric sort.
-        {"LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1", false, "", "de_DE", true, 0, 0, none, none, none},
+        {"LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1", false, "", "de_DE", true, 0, 0, none,
+         none, none},
         {"ICU-VERSION=4.2", true, "", "", false, 4, 2, none, none, none},
         {"ICU-VERSION=3.0", true, "", "", false, 3, 0, none, none, none},
-        {"COLL-VERSION=58.0.6.48;LOCALE=en_US", true, "COLL-VERSION=58.0.6.48", "en_US", false, 0, 0, none, none,
+        {"COLL-VERSION=58.0.6.48;LOCALE=en_US", true, "COLL-VERSION=58.0.6.48", "en_US", false, 0,
+         0, none, none, none},
+        {"COLL-VERSION=58.0.6.48", true, "COLL-VERSION=58.0.6.48", "", false, 0, 0, none, none,
          none},
-        {"COLL-VERSION=58.0.6.48", true, "COLL-VERSION=58.0.6.48", "", false, 0, 0, none, none, none},
         // Unknown items are skipped, the ones after them still read.
-        {"SOME-THING=5;DISABLE-COMPRESSIONS=0;MULTI-LEVEL=1", true, "", "", false, 0, 0, false, true, none},
-        {"FOO=bar;LOCALE=fr_FR ; multi-level = 0", true, "", "fr_FR", false, 0, 0, none, false, none},
+        {"SOME-THING=5;DISABLE-COMPRESSIONS=0;MULTI-LEVEL=1", true, "", "", false, 0, 0, false,
+         true, none},
+        {"FOO=bar;LOCALE=fr_FR ; multi-level = 0", true, "", "fr_FR", false, 0, 0, none, false,
+         none},
         {"", true, "", "", false, 0, 0, none, none, none},
     };
     for (const TReadCase& c : cases) {
@@ -68,15 +73,21 @@ TEST(CollationAttributes, ComposedText)
     const TCase cases[] = {
         {"kept version first", [](TCollationAttributes&) {}, true, true, true,
          "COLL-VERSION=58.0.6.48;LOCALE=de_DE"},
-        {"no version before Firebird 3", [](TCollationAttributes&) {}, true, true, false, "LOCALE=de_DE"},
+        {"no version before Firebird 3", [](TCollationAttributes&) {}, true, true, false,
+         "LOCALE=de_DE"},
         {"special attributes off keep the version", [](TCollationAttributes&) {}, false, true, true,
          "COLL-VERSION=58.0.6.48"},
         {"special attributes off", [](TCollationAttributes&) {}, false, true, false, ""},
         {"minor 0 written", [](TCollationAttributes& a) { a.Major = 3; }, true, true, false,
          "LOCALE=de_DE;ICU-VERSION=3.0"},
-        {"major 0 not written", [](TCollationAttributes& a) { a.Minor = 4; }, true, true, false, "LOCALE=de_DE"},
-        {"default version", [](TCollationAttributes& a) { a.UseDefault = true; a.Major = 4; }, true, true, false,
-         "LOCALE=de_DE;ICU-VERSION=default"},
+        {"major 0 not written", [](TCollationAttributes& a) { a.Minor = 4; }, true, true, false,
+         "LOCALE=de_DE"},
+        {"default version",
+         [](TCollationAttributes& a) {
+             a.UseDefault = true;
+             a.Major = 4;
+         },
+         true, true, false, "LOCALE=de_DE;ICU-VERSION=default"},
         {"grayed switches left out",
          [](TCollationAttributes& a) {
              a.Locale.clear();
@@ -89,12 +100,13 @@ TEST(CollationAttributes, ComposedText)
              a.Compressions = a.Expansions = a.MultiLevel = a.SpecialsFirst = a.NumericSort = true;
          },
          true, true, true,
-         "COLL-VERSION=58.0.6.48;LOCALE=de_DE;DISABLE-COMPRESSIONS=1;DISABLE-EXPANSIONS=1;MULTI-LEVEL=1;"
+         "COLL-VERSION=58.0.6.48;LOCALE=de_DE;DISABLE-COMPRESSIONS=1;DISABLE-EXPANSIONS=1;MULTI-"
+         "LEVEL=1;"
          "SPECIALS-FIRST=1;NUMERIC-SORT=1"},
-        {"numeric sort only from Firebird 2.5 on", [](TCollationAttributes& a) { a.NumericSort = true; }, true,
-         false, false, "LOCALE=de_DE"},
-        {"numeric sort off", [](TCollationAttributes& a) { a.NumericSort = false; }, true, true, false,
-         "LOCALE=de_DE;NUMERIC-SORT=0"},
+        {"numeric sort only from Firebird 2.5 on",
+         [](TCollationAttributes& a) { a.NumericSort = true; }, true, false, false, "LOCALE=de_DE"},
+        {"numeric sort off", [](TCollationAttributes& a) { a.NumericSort = false; }, true, true,
+         false, "LOCALE=de_DE;NUMERIC-SORT=0"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
