@@ -15,7 +15,9 @@
 #include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/TableViewF.h"
 #include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -243,6 +245,8 @@ TProgramWiring::TProgramWiring()
     InstallPackageEditors();
     InstallCollationEditors();
     InstallTriggerEditors();
+    InstallViewEditors();
+    InstallTableEditor();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();

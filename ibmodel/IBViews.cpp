@@ -53,7 +53,7 @@ bool PrepareSelect(TIFDatabase* database, const QString& select, TPrecompilerErr
     if (!database || !database->GetConnected())
         return false;
     static const QRegularExpression checkOption(
-        QStringLiteral("(?i)(WITH[ |\\n|\\t]+CHECK[ |\\n|\\t]+OPTION|WITH[ |\\n|\\t]+CHECK)"));
+        QStringLiteral("(?i)(WITH\\s+CHECK\\s+OPTION|WITH\\s+CHECK)"));
     QString text = select;
     const QRegularExpressionMatch match = checkOption.match(text);
     if (match.hasMatch())
@@ -289,6 +289,8 @@ void TIFView::GetAlterSQL(QString& text)
             TDefinitionOptionScope alter(db, odoProcAlter, alterView);
             GetDefinitionText(definition);
         }
+        // The definition's description statements run with it.
+        MoveStatements(GetDescriptionSequence());
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
         text += definition;

@@ -73,13 +73,13 @@ TIBStoredProcOptions* StoredProcOptions()
 }
 
 // The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.
-QString StoredName(TIFDatabase* database, const QString& typed)
+// The name box holds the stored name (the definition text quotes it where it needs quotes);
+// a name typed in quotes is taken without them.
+QString StoredName(const QString& typed)
 {
     const QString name = typed.trimmed();
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    if (!database || database->GetSQLDialect() >= 3)
-        return name.toUpper();
     return name;
 }
 
@@ -123,9 +123,9 @@ QString BuildRoutineDescriptionStatement(TIFDatabase* database, bool isFunction,
     if (database && database->IsFirebird21Capable())
         return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
             .arg(isFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),
-                 QuoteName(database, StoredName(database, name)), EscapeWideScriptLiteral(description));
+                 QuoteName(database, StoredName(name)), EscapeWideScriptLiteral(description));
     const QString literal = QLatin1Char('\'') + EscapeWideScriptLiteral(description) + QLatin1Char('\'');
-    const QString stored = EscapeWideScriptLiteral(StoredName(database, name));
+    const QString stored = EscapeWideScriptLiteral(StoredName(name));
     if (isFunction)
         return QStringLiteral("UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$FUNCTION_NAME = '%2';")
             .arg(literal, stored);
@@ -234,9 +234,7 @@ QString TfmProcView::GetKindCaption() const
 
 QString TfmProcView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkProcedure) : QString();
-    return caption.isEmpty() ? QStringLiteral("procedures") : caption;
+    return KindPluralCaption(nkProcedure, "procedures");
 }
 
 void TfmProcView::InitHelpContext()
@@ -741,9 +739,39 @@ bool IsDbKeyName(const QString& name)
     return upper == QLatin1String("DB_KEY") || upper == QLatin1String("RDB$DB_KEY");
 }
 
-// The select list's items at the top level of "SELECT ... FROM" without those that end in
-// one of the names (as a column or as an alias); the text unchanged for "*" or when the
-// list is not found.
+QString VarTypeText(TIFDatabase* database, TFIBXSQLVAR& var)
+{
+    const TIFTypeServer server = TIFTypeServer::Of(database);
+    std::unique_ptr<TIFParameters> holder(TIFParameters::Create<TIFInputParameter>(database));
+    holder->setParent(nullptr);
+    TIFParameter* p = holder->Add();
+    TIFFieldData* type = p->GetDataType();
+    int precision = var.Precision();
+    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
+                                        server.ServerKind, precision, server.ServerVersion);
+    if (ib == ibftUnknown)
+        ib = ibftVarchar;
+    type->SetDataType(ib);
+    type->SetScale(var.SQLScale());
+    type->SetSubType(var.SQLSubType());
+    if (ib == ibftNumeric || ib == ibftDecimal)
+        type->SetPrecision(precision);
+    if (ib == ibftChar || ib == ibftVarchar) {
+        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
+        type->SetCharacterLen(var.SQLLen() / bytes);
+    } else if (ib != ibftBlob) {
+        type->SetSize(var.SQLLen());
+    }
+    QString text = p->GetTypeText(0);
+    const bool textual = ib == ibftChar || ib == ibftVarchar || (ib == ibftBlob && var.SQLSubType() == 1);
+    const QString charset = FIBCharsetName(var.CharsetID());
+    if (textual && !charset.isEmpty() && !text.contains(QLatin1String("CHARACTER SET"), Qt::CaseInsensitive))
+        text += QStringLiteral(" CHARACTER SET ") + charset;
+    return text;
+}
+
+} // namespace
+
 QString WithoutSelectColumns(const QString& select, const QStringList& names)
 {
     if (names.isEmpty())
@@ -802,39 +830,6 @@ QString WithoutSelectColumns(const QString& select, const QStringList& names)
     }
     return select.left(start) + kept.join(QStringLiteral(", ")) + QLatin1Char(' ') + select.mid(from);
 }
-
-QString VarTypeText(TIFDatabase* database, TFIBXSQLVAR& var)
-{
-    const TIFTypeServer server = TIFTypeServer::Of(database);
-    std::unique_ptr<TIFParameters> holder(TIFParameters::Create<TIFInputParameter>(database));
-    holder->setParent(nullptr);
-    TIFParameter* p = holder->Add();
-    TIFFieldData* type = p->GetDataType();
-    int precision = var.Precision();
-    TIFFieldType ib = XSQLVarToDataType(var.SQLType(), var.SQLScale(), var.SQLSubType(), server.Dialect,
-                                        server.ServerKind, precision, server.ServerVersion);
-    if (ib == ibftUnknown)
-        ib = ibftVarchar;
-    type->SetDataType(ib);
-    type->SetScale(var.SQLScale());
-    type->SetSubType(var.SQLSubType());
-    if (ib == ibftNumeric || ib == ibftDecimal)
-        type->SetPrecision(precision);
-    if (ib == ibftChar || ib == ibftVarchar) {
-        const int bytes = std::max(1, FIBCharsetBytesPerChar(var.CharsetID()));
-        type->SetCharacterLen(var.SQLLen() / bytes);
-    } else if (ib != ibftBlob) {
-        type->SetSize(var.SQLLen());
-    }
-    QString text = p->GetTypeText(0);
-    const bool textual = ib == ibftChar || ib == ibftVarchar || (ib == ibftBlob && var.SQLSubType() == 1);
-    const QString charset = FIBCharsetName(var.CharsetID());
-    if (textual && !charset.isEmpty() && !text.contains(QLatin1String("CHARACTER SET"), Qt::CaseInsensitive))
-        text += QStringLiteral(" CHARACTER SET ") + charset;
-    return text;
-}
-
-} // namespace
 
 QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
                                     const QList<TQueryColumnInfo>& parameters,
@@ -949,9 +944,7 @@ QString TfmSQLFunctionView::GetKindCaption() const
 
 QString TfmSQLFunctionView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkFunction) : QString();
-    return caption.isEmpty() ? QStringLiteral("functions") : caption;
+    return KindPluralCaption(nkFunction, "functions");
 }
 
 void TfmSQLFunctionView::InitHelpContext()
@@ -969,10 +962,8 @@ int TfmSQLFunctionView::GetParameterFrameKind() const
 
 // ---- the openers
 
-namespace {
-
-TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QString& name,
-                        const QString& text)
+TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+                                   const QString& text)
 {
     try {
         editor->NewObjectFromText(database, name, text);
@@ -985,8 +976,6 @@ TfmDBObject* NewRoutine(TfmProcView* editor, TMetaDatabase* database, const QStr
     return editor;
 }
 
-} // namespace
-
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
 {
     return EditObjectWindow(TfmProcView::staticMetaObject, MakeEditorWindow<TfmProcView>, ogProcedures,
@@ -997,7 +986,7 @@ TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QS
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    return NewRoutine(CreateForm<TfmProcView>(), database, name, text);
+    return ShowNewObjectFromText(CreateForm<TfmProcView>(), database, name, text);
 }
 
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
@@ -1010,7 +999,7 @@ TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const 
 {
     if (!qobject_cast<TIFDatabase*>(database))
         return nullptr;
-    return NewRoutine(CreateForm<TfmSQLFunctionView>(), database, name, text);
+    return ShowNewObjectFromText(CreateForm<TfmSQLFunctionView>(), database, name, text);
 }
 
 void InstallProcedureEditors()

@@ -140,6 +140,11 @@ public:
     int GetParameterFrameKind() const override;
 };
 
+// The select list's items at the top level of "SELECT ... FROM" without those that end in
+// one of the names (as a column or as an alias); the text unchanged for "*" or when the
+// list is not found.
+QString WithoutSelectColumns(const QString& select, const QStringList& names);
+
 // A column or parameter of a query as the new procedure declares it.
 struct TQueryColumnInfo {
     QString Name;
@@ -156,6 +161,10 @@ QString BuildProcedureFromQueryText(TIFDatabase* database, const QString& name,
 // The procedure from an open query of the database: a new procedure window on its text.
 TfmDBObject* CreateProcedureFromQuery(TMetaDatabase* database, TpFIBDataSet* query);
 
+// Starts the new object of the text in the editor and shows its window (the editor is
+// freed when that raises).
+TfmDBObject* ShowNewObjectFromText(TfmDBObjectWithError* editor, TMetaDatabase* database, const QString& name,
+                                   const QString& text);
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database);
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text);
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database);

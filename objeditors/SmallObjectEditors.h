@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace harlock {
 
+// The server kind's plural caption of the node kind ("generators"); the fallback without one.
+QString KindPluralCaption(int32_t nodeKind, const char* fallback);
 // The text of a generator value as an exact 64-bit integer; none when it is not one.
 std::optional<int64_t> ParseGeneratorValue(const QString& text);
 // A library file name without its folder and its last extension.

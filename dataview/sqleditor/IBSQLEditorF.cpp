@@ -190,11 +190,11 @@ TfmIBSQLEditor::TfmIBSQLEditor(QWidget* parent) : TfmThreadedSQLEditor(parent)
     // the class factory; until then the actions stay disabled.
     aDebug = add("aDebug", "Debug Query", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), [] {});
     aCreateView = add("aCreateView", "Create View", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
-                      [] {});
+                      [this] { CreateViewFromResults(); });
     aCreateProc = add("aCreateProc", "Create Procedure",
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), [this] { CreateProcedureFromResults(); });
-    for (TAction* action : {aDebug, aCreateView})
-        action->setEnabled(false);
+    aDebug->setEnabled(false);
+    aCreateView->setEnabled(FindFormCreator(creators::kCreateViewFromQuery) != nullptr);
     aCreateProc->setEnabled(FindFormCreator(creators::kCreateProcedureFromQuery) != nullptr);
 
     FInputParams.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
@@ -645,7 +645,17 @@ void TfmIBSQLEditor::ExecuteStatement(int index, bool selectedOnly, bool& stop)
 
 void TfmIBSQLEditor::CreateProcedureFromResults()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kCreateProcedureFromQuery);
+    RunQueryCreator(creators::kCreateProcedureFromQuery);
+}
+
+void TfmIBSQLEditor::CreateViewFromResults()
+{
+    RunQueryCreator(creators::kCreateViewFromQuery);
+}
+
+void TfmIBSQLEditor::RunQueryCreator(const QString& name)
+{
+    const TFormCreator* creator = FindFormCreator(name);
     auto* grid = qobject_cast<TIBDataFrame*>(DataFrame());
     if (!creator || !grid || !grid->qData() || !grid->qData()->SelectQuery())
         return;

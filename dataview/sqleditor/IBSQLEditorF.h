@@ -29,6 +29,7 @@ class TfmIBSQLEditor : public TfmThreadedSQLEditor {
 public:
     // A new selectable procedure from the results' query (the creator's window).
     void CreateProcedureFromResults();
+    void CreateViewFromResults();
     explicit TfmIBSQLEditor(QWidget* parent = nullptr);
     ~TfmIBSQLEditor() override;
 
@@ -101,6 +102,8 @@ protected:
     void UpdateEditorActions() override;
 
 private:
+    // Hands the grid's open query to the creator of the name.
+    void RunQueryCreator(const QString& name);
     void BuildInputParameters(TFIBQuery& query);
     // The tab a run started on, one leading "&" removed.
     QString RunTabCaption() const;

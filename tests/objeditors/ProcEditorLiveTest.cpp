@@ -96,6 +96,7 @@ const char* const Schema[] = {
     "create procedure P_EXEC (A integer) as\nbegin\n  insert into T1 values (:A, 0);\nend",
     "create procedure P_TEXT (A varchar(10)) returns (S varchar(20)) as begin S = A || '!'; suspend; end",
     "create function F_ONE returns integer as begin return 1; end",
+    "create procedure \"p_low\" as begin end",
 };
 
 class ProcEditorLive : public ::testing::Test {
@@ -328,6 +329,16 @@ TEST_F(ProcEditorLive, AVisualParameterAndADescriptionAreCompiled)
     // The body is the one that was loaded.
     EXPECT_TRUE(One("select rdb$procedure_source from rdb$procedures where rdb$procedure_name = 'P_ADD'")
                     .contains(QStringLiteral("S = A * B;")));
+}
+
+// A name stored in lower case: its description reaches its own row.
+TEST_F(ProcEditorLive, TheDescriptionOfALowerCaseNameReachesItsRow)
+{
+    TfmProcView* editor = Open<TfmProcView>(QStringLiteral("p_low"));
+    editor->SetDescriptionText(QStringLiteral("lower 'case'"));
+    ASSERT_TRUE(editor->Compile()) << asked.join("\n").toStdString();
+    EXPECT_EQ(One("select rdb$description from rdb$procedures where rdb$procedure_name = 'p_low'"),
+              QStringLiteral("lower 'case'"));
 }
 
 // A new output of a procedure a view selects from: the view is offered and compiled again

@@ -46,7 +46,12 @@ TEST(ProcEditorTexts, TheDescriptionStatementOnNewAndOldServers)
         {true, false, "P_ADD", "COMMENT ON PROCEDURE P_ADD IS 'Adds ''two'' numbers';"},
         {true, true, "F_ONE", "COMMENT ON FUNCTION F_ONE IS 'Adds ''two'' numbers';"},
         {true, false, "\"It's\"", "COMMENT ON PROCEDURE \"It's\" IS 'Adds ''two'' numbers';"},
-        {false, false, "p_add",
+        // The name as stored: the definition text quotes a lower-case name, so it stays so.
+        {true, false, "It's", "COMMENT ON PROCEDURE \"It's\" IS 'Adds ''two'' numbers';"},
+        {false, false, "It's",
+         "UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = 'Adds ''two'' numbers'\r\n"
+         "WHERE RDB$PROCEDURE_NAME = 'It''s';"},
+        {false, false, "P_ADD",
          "UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = 'Adds ''two'' numbers'\r\n"
          "WHERE RDB$PROCEDURE_NAME = 'P_ADD';"},
         {false, false, "\"It's\"",

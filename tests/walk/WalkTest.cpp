@@ -13,6 +13,11 @@
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/TableViewF.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
+#include "ibmodel/IBTables.h"
+#include "subeditors/FieldsFm.h"
 #include "objeditors/ViewDomenF.h"
 #include "platform/Quit.h"
 #include "script/IBSQLScriptF.h"
@@ -38,6 +43,11 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/ViewViewF.h"
+#include "dataview/results/ResultsFm.h"
+#include "dataview/run/IBDataFm.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/db/Fields.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -1553,6 +1563,59 @@ TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
     EXPECT_TRUE(save.Wait());
 }
 
+// A scratch table opened from the explorer with a double click: a column's VARCHAR length
+// changed in the model the Fields tab shows, compiled through the compile dialog and read
+// back from the server.
+TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
+{
+    ASSERT_TRUE(Road().Admin.exec(QStringLiteral(
+        "CREATE TABLE WALK_TABLE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))")))
+        << Road().Admin.error().toStdString();
+    // The explorer reads the new table's name again.
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(EmployeeRegistration());
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* tables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+    ASSERT_NE(tables, nullptr);
+    Tree()->scrollToItem(tables);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(tables).center());
+    QTest::keyClick(Tree()->viewport(), Qt::Key_F5);
+    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_TABLE"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->FieldsFrame() && editor->FieldsFrame()->tlObjects->Count() == 2; },
+                        10000, QStringLiteral("the two columns of WALK_TABLE")));
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+    TIFTable* table = editor->GetTable();
+    ASSERT_NE(table, nullptr);
+    TIFField* name = table->FindField("NAME");
+    ASSERT_NE(name, nullptr);
+    auto wider = std::make_unique<TIFFieldData>();
+    wider->SetDataType(name->FieldType()->DataType());
+    wider->SetSize(60);
+    name->SetFieldType(wider.get());
+    editor->FieldsFrame()->NotifyChanged(editor->FieldsFrame());
+    EXPECT_TRUE(editor->IsModified());
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    Activate(editor->window());
+    QTest::keyClick(editor->FieldsFrame()->tlObjects, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString length = QStringLiteral(
+        "select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f on "
+        "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = 'WALK_TABLE' and "
+        "rf.rdb$field_name = 'NAME'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(length).trimmed() == QLatin1String("60"); }, 10000,
+                        QStringLiteral("VARCHAR(60) on the server")))
+        << Road().ServerValue(length).toStdString();
+    EXPECT_FALSE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
 // editor on a BEFORE INSERT trigger named from its template; Ctrl+F9 compiles it through the
 // compile dialog and the server holds it on the table.
@@ -1616,6 +1679,61 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
                     .contains(QStringLiteral("NEW.V = 1;")));
     EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     EXPECT_FALSE(editor->tlcTable->isEnabled());
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The view made from COUNTRY opened from the Views folder: its body changed, run on
+// Results under the view's column names, then compiled.
+TEST_F(Walk, S19n_EditAViewAndRunIt)
+{
+    TfmViewView* editor = OpenFromFolder<TfmViewView>(QStringLiteral("Views"), QStringLiteral("COUNTRY_VIEW"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->frmEdit->GetText().contains(QStringLiteral("COUNTRY"), Qt::CaseInsensitive); },
+                        10000, QStringLiteral("the loaded select")));
+    EXPECT_TRUE(editor->IsVisualEditor());
+    const QStringList columns = editor->FieldNames();
+    ASSERT_FALSE(columns.isEmpty());
+    Road().ShotWindow(editor->window(), QStringLiteral("opened"));
+
+    // A condition typed at the end of the select, as a user types it.
+    TSQLUniMemo* memo = editor->frmEdit->smmEdit();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("where 1 = 1 /* walked */"));
+    EXPECT_TRUE(editor->IsModified());
+    const int results = editor->Pages->indexOf(editor->tsResults);
+    ASSERT_TRUE(editor->Pages->isTabVisible(results));
+    QTabBar* bar = editor->Pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(results).center());
+    ASSERT_TRUE(WaitFor([&] {
+        TResultsFrame* pane = editor->ExistingResultsPane();
+        TIBDataFrame* grid = pane ? pane->Grid() : nullptr;
+        return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy();
+    }, 20000, QStringLiteral("the changed view's rows")));
+    TpFIBDataSet* data = editor->ExistingResultsPane()->Grid()->qData();
+    QStringList shown;
+    for (int i = 0; i < data->FieldCount(); ++i)
+        shown << data->Field(i)->FieldName();
+    EXPECT_EQ(shown, columns) << editor->LastResultsSQL().toStdString();
+    EXPECT_EQ(editor->LastResultsRelation(), QStringLiteral("COUNTRY"));
+    Road().ShotWindow(editor->window(), QStringLiteral("results"));
+
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    ASSERT_TRUE(editor->Compile());
+    EXPECT_TRUE(dialog.Wait());
+    const QString source = QStringLiteral(
+        "select rdb$view_source from rdb$relations where rdb$relation_name = 'COUNTRY_VIEW'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
+                        QStringLiteral("the new select on the server")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
