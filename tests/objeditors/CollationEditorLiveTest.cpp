@@ -33,20 +33,7 @@ protected:
             << admin.error().toStdString();
         TfmDBObject::ReloadRetryDelayMs() = 10;
     }
-    void TearDown() override
-    {
-        for (const QPointer<TfmDBObject>& editor : editors) {
-            if (editor)
-                editor->SetModifiedState(false);
-            delete editor.data();
-        }
-        TLiveDialogTest::TearDown();
-    }
-    TfmViewCollation* Keep(TfmDBObject* editor)
-    {
-        editors.push_back(editor);
-        return qobject_cast<TfmViewCollation*>(editor);
-    }
+    TfmViewCollation* Keep(TfmDBObject* editor) { return KeepEditor<TfmViewCollation>(editor); }
     QString Attributes(const char* name)
     {
         return One(QStringLiteral("select rdb$specific_attributes from rdb$collations where "
@@ -54,7 +41,6 @@ protected:
                        .arg(QLatin1String(name)))
             .trimmed();
     }
-    QList<QPointer<TfmDBObject>> editors;
 };
 
 TEST_F(CollationEditorLive, ANewIcuCollationReopensWithItsAttributesAndKeepsItsVersion)
