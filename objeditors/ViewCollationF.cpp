@@ -73,9 +73,8 @@ QLabel* MakeLabel(const char* name, const QString& text, QWidget* buddy)
 
 void ReadCollationAttributes(const QString& text, bool firebird25, TCollationAttributes& into)
 {
-    const QString source = text;
     TIbLexer lexer;
-    lexer.SetSource(source);
+    lexer.SetSource(text);
     QString key;
     for (;;) {
         int32_t code = lexer.ReadLexeme();
@@ -175,6 +174,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     setWindowTitle(Loc("sCollationCaption", "Collation"));
     setMinimumSize(690, 600);
     Pages->setTabText(Pages->indexOf(tsObject), Loc("sCollationTab", "&Collation"));
+    // The base asked before this class was in place.
+    Pages->setTabVisible(Pages->indexOf(tsDependencies), SupportsDependencies());
 
     auto* box = new QWidget(tsObject);
     box->setObjectName(QStringLiteral("paCollation"));
@@ -199,12 +200,11 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     edCollate = new QLineEdit;
     edCollate->setObjectName(QStringLiteral("edCollate"));
     edCollate->hide();
-    auto* baseBox = new QHBoxLayout;
-    baseBox->addWidget(cbCollate, 1);
-    baseBox->addWidget(edCollate, 1);
     fromLayout->addWidget(chExternal, 0, 0, 1, 2);
     fromLayout->addWidget(MakeLabel("laCollate", Loc("sBaseName", "Base name"), cbCollate), 1, 0);
-    fromLayout->addLayout(baseBox, 1, 1);
+    // One of the two shows, in the same place.
+    fromLayout->addWidget(cbCollate, 1, 1);
+    fromLayout->addWidget(edCollate, 1, 1);
     fromLayout->setColumnStretch(1, 1);
     column->addWidget(gbFrom);
 
