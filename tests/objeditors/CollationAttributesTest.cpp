@@ -1,8 +1,16 @@
-// The collation editor's attribute text without a server: read back with the SQL lexer and
-// composed from the editor's state.
+// The collation editor without a server: its attribute text read back with the SQL lexer and
+// composed from the editor's state, and the window over an offline database.
+#include "ibmodel/IBCollations.h"
+#include "ibmodel/IBMeta.h"
 #include "objeditors/ViewCollationF.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace harlock;
 
@@ -124,5 +132,78 @@ TEST(CollationAttributes, WhatIsReadComposesAgain)
         TCollationAttributes a;
         ReadCollationAttributes(QString::fromLatin1(text), true, a);
         EXPECT_EQ(ComposeCollationAttributes(a, true, true, true), QString::fromLatin1(text));
+    }
+}
+
+namespace {
+
+class TCollationDatabase : public TIFDatabase {
+public:
+    explicit TCollationDatabase(TCollection* collection) : TIFDatabase(collection) {}
+    bool IsFirebird25Capable() override { return FFirebird25; }
+    bool IsFirebird3Capable() override { return false; }
+    bool FFirebird25 = true;
+};
+
+} // namespace
+
+// The stored attributes shown in the window and written back: numeric sort only where the
+// server has it, the switches not given stay grayed and out of the text.
+TEST(CollationAttributes, TheWindowShowsAndWritesBackTheStoredAttributes)
+{
+    for (const bool firebird25 : {true, false}) {
+        SCOPED_TRACE(firebird25 ? "Firebird 2.5" : "older");
+        auto* db = CreateMetaObject<TCollationDatabase>(nullptr);
+        db->FFirebird25 = firebird25;
+        db->SetServerIdentity(skFirebird, firebird25 ? 2.5 : 2.1);
+        auto* collations = qobject_cast<TMetaCollection*>(db->GetObjectCollection(ifobCollation));
+        auto* collation = qobject_cast<TIFCollation*>(collations->Add());
+        collation->SetName("DE_NUM");
+        collation->SetCharsetID(4);
+        collation->SetIsExternal(true);
+        collation->SetBase(QStringLiteral("UNICODE"));
+        collation->SetSpecificAttributes(
+            QStringLiteral("LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1"));
+        collation->SetRefreshed(true);
+        collations->ClearModifications(false);
+        collations->SetRefreshed(true);
+        db->ClearModifications(false);
+        auto editor = std::make_unique<TfmViewCollation>();
+        editor->AfterConstruction();
+        editor->SetSkipConnectCheck(true);
+        db->setParent(editor.get());
+        ASSERT_TRUE(editor->OpenObject(QStringLiteral("DE_NUM"), db));
+        editor->BeginLoad();
+        editor->LoadFromObject(collation);
+        editor->EndLoad();
+        EXPECT_TRUE(editor->chUseSpecial->isChecked());
+        EXPECT_EQ(editor->edLocale->text(), QStringLiteral("de_DE"));
+        EXPECT_TRUE(editor->chDefault->isChecked());
+        EXPECT_FALSE(editor->seMajor->isEnabled());
+        EXPECT_FALSE(editor->seMinor->isEnabled());
+        EXPECT_EQ(editor->paBottom->isVisibleTo(editor.get()), firebird25);
+        EXPECT_EQ(editor->chNumericSort->checkState(),
+                  firebird25 ? Qt::Checked : Qt::PartiallyChecked);
+        for (QCheckBox* check : {editor->chCompressions, editor->chExpansions, editor->chMultilevel,
+                                 editor->chSpecials})
+            EXPECT_EQ(check->checkState(), Qt::PartiallyChecked)
+                << check->objectName().toStdString();
+        EXPECT_TRUE(editor->edCollate->isVisibleTo(editor.get()));
+        EXPECT_EQ(editor->edCollate->text(), QStringLiteral("UNICODE"));
+
+        TIFCollation written;
+        editor->ApplyToMetaItem(&written);
+        EXPECT_EQ(written.GetSpecificAttributes(),
+                  firebird25 ? QStringLiteral("LOCALE=de_DE;ICU-VERSION=default;NUMERIC-SORT=1")
+                             : QStringLiteral("LOCALE=de_DE;ICU-VERSION=default"));
+        EXPECT_TRUE(written.GetIsExternal());
+        EXPECT_EQ(written.GetBase(), QStringLiteral("UNICODE"));
+
+        // Without special attributes nothing is written.
+        editor->chUseSpecial->setChecked(false);
+        EXPECT_FALSE(editor->edLocale->isEnabled());
+        editor->ApplyToMetaItem(&written);
+        EXPECT_EQ(written.GetSpecificAttributes(), QString());
+        editor->SetModifiedState(false);
     }
 }
