@@ -10,6 +10,7 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/PackageViewF.h"
@@ -252,6 +253,7 @@ TProgramWiring::TProgramWiring()
     InstallProcFromTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
+    InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
@@ -282,6 +284,7 @@ TProgramWiring::~TProgramWiring()
     RemoveCollationEditors();
     RemoveProcedureEditors();
     RemoveTriggerEditors();
+    RemoveNewTableEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();
