@@ -19,6 +19,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
@@ -243,6 +244,7 @@ TProgramWiring::TProgramWiring()
     InstallDomainEditors();
     InstallProcedureEditors();
     InstallPackageEditors();
+    InstallCollationEditors();
     InstallTriggerEditors();
     InstallViewEditors();
     InstallTableEditor();
@@ -279,6 +281,7 @@ TProgramWiring::~TProgramWiring()
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
     RemovePackageEditors();
+    RemoveCollationEditors();
     RemoveProcedureEditors();
     RemoveTriggerEditors();
     RemoveNewTableEditors();

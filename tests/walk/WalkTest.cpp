@@ -47,6 +47,7 @@
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
 #include "objeditors/ViewViewF.h"
+#include "objeditors/ViewCollationF.h"
 #include "dataview/results/ResultsFm.h"
 #include "dataview/run/IBDataFm.h"
 #include "platform/db/FIBDataSet.h"
@@ -1832,6 +1833,61 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
+// From the Collations folder the explorer's New Object opens the collation editor; a
+// case-insensitive UNICODE collation of UTF8 with a German locale and numeric sort is
+// compiled through the compile dialog and the server holds it with its attributes.
+TEST_F(Walk, S19o_NewCollation)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Collations"), dbNode);
+    ASSERT_NE(folder, nullptr) << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
+    Activate(Tree());
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aNewObject->isEnabled()) << "New Object is offered but cannot run";
+    Explorer()->aNewObject->trigger();
+    TfmViewCollation* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewCollation>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new collation's editor")));
+    EXPECT_EQ(editor->chCompressions->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(editor->edName, Qt::LeftButton);
+    editor->edName->selectAll();
+    QTest::keyClicks(editor->edName, QStringLiteral("WALK_DE_CI"));
+    editor->cbCharset->setCurrentIndex(editor->cbCharset->findText(QStringLiteral("UTF8")));
+    ASSERT_GT(editor->cbCollate->currentIndex(), 0) << "the first collation of UTF8 as base";
+    editor->cbCollate->setCurrentIndex(editor->cbCollate->findText(QStringLiteral("UNICODE")));
+    QTest::mouseClick(editor->chCase, Qt::LeftButton, {}, QPoint(8, editor->chCase->height() / 2));
+    QTest::mouseClick(editor->chUseSpecial, Qt::LeftButton, {}, QPoint(8, editor->chUseSpecial->height() / 2));
+    ASSERT_TRUE(editor->edLocale->isEnabled());
+    QTest::mouseClick(editor->edLocale, Qt::LeftButton);
+    QTest::keyClicks(editor->edLocale, QStringLiteral("de_DE"));
+    editor->chNumericSort->setCheckState(Qt::Checked);
+    EXPECT_TRUE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("new-collation"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(editor->edLocale, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored = QStringLiteral("select rdb$collation_attributes || ':' || rdb$specific_attributes from "
+                                          "rdb$collations where rdb$collation_name = 'WALK_DE_CI'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).contains(QStringLiteral("LOCALE=de_DE")); }, 10000,
+                        QStringLiteral("the new collation on the server")))
+        << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(Road().ServerValue(stored).startsWith(QStringLiteral("2:"))) << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(Road().ServerValue(stored).contains(QStringLiteral("NUMERIC-SORT=1")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_EQ(editor->edLocale->text(), QStringLiteral("de_DE"));
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
 // An SQL Script window from the main window: a three-statement script whose second
 // statement fails, its message and summary; then a long script cancelled.
 TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
