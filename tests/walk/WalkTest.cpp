@@ -1922,7 +1922,9 @@ TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
     // A long loop, cancelled with the toolbar button and its question.
     script->frmEdit->SetText(QStringLiteral(
         "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END^\n"));
+    // Back into the text, as the user does after reading the messages.
     Activate(memo);
+    QTest::mouseClick(memo, Qt::LeftButton);
     QTest::keyClick(memo, Qt::Key_F9);
     ASSERT_TRUE(WaitFor([&] { return script->IsRunning(); }, 5000, QStringLiteral("the long script to run")));
     QToolButton* cancel = ToolButton(script, QStringLiteral("Cancel Execution"));
