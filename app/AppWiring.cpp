@@ -15,6 +15,7 @@
 #include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/ViewDomenF.h"
@@ -241,6 +242,7 @@ TProgramWiring::TProgramWiring()
     InstallDomainEditors();
     InstallProcedureEditors();
     InstallPackageEditors();
+    InstallUDFEditors();
     InstallTriggerEditors();
     InstallViewEditors();
     InstallObjectTemplates();
