@@ -1312,6 +1312,9 @@ void TfmViewUDF::ApplyToMetaItem(TMetaObject* object)
         return;
     udf->SetEntryPoint(edEntry->text().trimmed());
     udf->SetLibName(LibraryBox()->text().trimmed());
+    // A locked signature stays as stored.
+    if (!FSignatureEditable)
+        return;
     int retArg = 0;
     std::unique_ptr<TIFArguments> arguments = BuildArguments(retArg);
     udf->SetArguments(arguments.get());
