@@ -145,7 +145,10 @@ TfmViewUDF::TfmViewUDF(QWidget* parent) : TfmDBObject(parent), FReturn(std::make
     UpdateArgumentActions();
 }
 
-TfmViewUDF::~TfmViewUDF() = default;
+TfmViewUDF::~TfmViewUDF()
+{
+    tlInput->OnFocusedNodeChanged = nullptr;
+}
 
 void TfmViewUDF::BuildObjectTab()
 {
@@ -221,8 +224,9 @@ void TfmViewUDF::BuildObjectTab()
             ShowTypePopup();
         }
     };
-    tlInput->OnFocusedNodeChanged = [this](TcxTreeList*, TcxTreeListNode*, TcxTreeListNode*) {
-        UpdateArgumentActions();
+    tlInput->OnFocusedNodeChanged = [this](TcxTreeList* tree, TcxTreeListNode*, TcxTreeListNode*) {
+        if (!tree->Destroying())
+            UpdateArgumentActions();
     };
     tlInput->OnDragOverNodes = [this](TcxTreeList*, const QList<TcxTreeListNode*>& nodes, TcxTreeListNode* target,
                                       bool& accept) {
@@ -333,6 +337,8 @@ void TfmViewUDF::BuildObjectTab()
     output->setColumnStretch(0, 2);
     output->setColumnStretch(3, 2);
     laOutput->setBuddy(cbOutput);
+    laLen->setBuddy(edLen);
+    laScale->setBuddy(edScale);
     returnsLayout->addWidget(paOutput);
 
     paFree = new QWidget(gbReturns);
@@ -430,6 +436,9 @@ void TfmViewUDF::BuildTypePopup()
     edInpScale->setObjectName(QStringLiteral("edInpScale"));
     cbInpCharSet = new QComboBox;
     cbInpCharSet->setObjectName(QStringLiteral("cbInpCharSet"));
+    laInput->setBuddy(cbInput);
+    laInpLen->setBuddy(edInpLen);
+    laInpScale->setBuddy(edInpScale);
     argument->addWidget(laInput, 0, 0);
     argument->addWidget(cbInput, 1, 0);
     argument->addWidget(laInpLen, 0, 1);
@@ -792,6 +801,7 @@ void TfmViewUDF::LoadFromObject(TMetaObject* object)
                 continue;
             auto* copy = new TIFArgument;
             copy->LoadFrom(source);
+            copy->SetPos(source->GetPos());
             copy->FieldData()->SetCharsetRequiredFlag(source->FieldData()->GetCharsetRequired());
             AddRow(copy, -1);
         }
@@ -884,6 +894,7 @@ void TfmViewUDF::UpdateArgumentActions()
     aDown->setEnabled(FSignatureEditable && index >= 0 && index < count - 1);
     aDelete->setEnabled(FSignatureEditable && count > 0);
     aInsert->setEnabled(aDelete->isEnabled() && aAppend->isEnabled());
+    UpdateActionsAndNavBar();
 }
 
 void TfmViewUDF::aInsertExecute(int tag)

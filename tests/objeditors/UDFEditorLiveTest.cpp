@@ -99,6 +99,7 @@ TEST_F(UDFEditorLive, ADeclarationIsStoredWithItsArgumentsAndMechanisms)
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(reopened->tlInput->Count(), 3);
     EXPECT_EQ(reopened->tlInput->Items(0)->Texts(reopened->tlInputType->ItemIndex()), QStringLiteral("CSTRING(40)"));
+    EXPECT_EQ(reopened->tlInput->Items(2)->Values(reopened->tlInputPos->ItemIndex()).toInt(), 3);
     EXPECT_EQ(reopened->RowArgument(1)->GetMechanism(), TIFArgument::mchByDescriptor);
     EXPECT_TRUE(reopened->tlInput->Items(1)->Values(reopened->tlInputMechanism->ItemIndex()).toBool());
     EXPECT_EQ(reopened->RowArgument(2)->GetMechanism(), TIFArgument::mchNull);
