@@ -767,6 +767,7 @@ void TfmViewUDF::Renumber()
     }
     if (FReturn->GetPos() != -1)
         FReturn->SetPos(0);
+    FSignatureChanged = true;
     ControlChanged();
 }
 
@@ -859,6 +860,7 @@ void TfmViewUDF::LoadFromObject(TMetaObject* object)
             laMechanism->setEnabled(cbMechanism->isEnabled());
         }
         FResultHandlers = handlers;
+        FSignatureChanged = false;
         edName->setEnabled(!IsExistingObject() || !GetTargetDatabase());
     }
     TfmDBObject::LoadFromObject(object);
@@ -1038,6 +1040,7 @@ void TfmViewUDF::MechanismChanged()
         FReturn->SetMechanism(chFreeIt->isChecked() ? TIFArgument::mchFreeIt : TIFArgument::mchByReference);
     else
         FReturn->SetMechanism(code);
+    FSignatureChanged = true;
     ControlChanged();
 }
 
@@ -1050,6 +1053,7 @@ void TfmViewUDF::ResultChanged()
             cbCharSet->setEnabled(edScale->value() == 1);
         ApplyCharset(cbCharSet, FReturn.get());
     }
+    FSignatureChanged = true;
     ControlChanged();
 }
 
@@ -1102,6 +1106,7 @@ void TfmViewUDF::DomainChanged(bool result)
     }
     FReturn->FieldData()->Assign(data);
     FillResultMechanisms();
+    FSignatureChanged = true;
     ControlChanged();
 }
 
@@ -1243,6 +1248,7 @@ bool TfmViewUDF::tlInputTypePropertiesCloseQuery(bool ok)
                     FDescriptors && (mechanism == TIFArgument::mchByDescriptor ||
                                      mechanism == TIFArgument::mchByScalarArray));
     close();
+    FSignatureChanged = true;
     ControlChanged();
     return true;
 }
@@ -1323,8 +1329,8 @@ void TfmViewUDF::ApplyToMetaItem(TMetaObject* object)
         return;
     udf->SetEntryPoint(edEntry->text().trimmed());
     udf->SetLibName(LibraryBox()->text().trimmed());
-    // A locked signature stays as stored.
-    if (!FSignatureEditable)
+    // A locked signature, or one left as loaded, stays as stored.
+    if (!FSignatureEditable || (IsExistingObject() && !FSignatureChanged))
         return;
     int retArg = 0;
     std::unique_ptr<TIFArguments> arguments = BuildArguments(retArg);

@@ -182,6 +182,8 @@ private:
     bool FSignatureEditable = true;
     bool FResultHandlers = true;
     bool FPopupClosing = false;
+    // The user changed an argument or the result since the load.
+    bool FSignatureChanged = false;
     TcxTreeListNode* FPopupNode = nullptr;
     QList<TNavBarItem*> FArgumentItems;
     QList<QToolButton*> FArgumentButtons;
