@@ -38,6 +38,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "dataview/results/ResultsFm.h"
 #include "dataview/run/IBDataFm.h"
@@ -1676,6 +1677,70 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
     EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(source).contains(QStringLiteral("/* walked */")); }, 10000,
                         QStringLiteral("the new select on the server")));
     EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// A new external function from the New Object chooser: one argument appended and typed in
+// its popup, an INTEGER result by value, compiled; the server holds the declaration.
+TEST_F(Walk, S19p_DeclareAnExternalFunction)
+{
+    Activate(Main());
+    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
+    ASSERT_NE(command, nullptr);
+    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
+    Main()->UpdateActions();
+    ASSERT_TRUE(command->isEnabled());
+    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
+                         [](QWidget* window) {
+                             auto* form = qobject_cast<TfmIBNewObject*>(window);
+                             ASSERT_NE(form, nullptr);
+                             QList<QListWidgetItem*> found =
+                                 form->lvNew->findItems(QStringLiteral("External Function"), Qt::MatchExactly);
+                             ASSERT_EQ(found.size(), 1);
+                             form->lvNew->setCurrentItem(found.first());
+                             QTest::keyClick(form->lvNew, Qt::Key_Return);
+                         });
+    command->trigger();
+    EXPECT_TRUE(chooser.Wait());
+    TfmViewUDF* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewUDF>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new external function's editor")));
+    editor->edName->selectAll();
+    QTest::keyClicks(editor->edName, QStringLiteral("WALK_UDF"));
+    QTest::keyClicks(editor->edEntry, QStringLiteral("walk_entry"));
+    QTest::keyClicks(editor->LibraryBox(), QStringLiteral("walk_lib"));
+    auto* append = editor->findChild<QToolButton*>(QStringLiteral("buAppend"));
+    ASSERT_NE(append, nullptr);
+    QTest::mouseClick(append, Qt::LeftButton);
+    ASSERT_EQ(editor->tlInput->Count(), 1);
+    editor->ShowTypePopup();
+    ASSERT_TRUE(WaitFor([&] { return editor->IsTypePopupShown(); }, 5000, QStringLiteral("the argument popup")));
+    editor->cbInput->setCurrentIndex(editor->cbInput->findText(QStringLiteral("DOUBLE PRECISION")));
+    Road().ShotWindow(editor->window(), QStringLiteral("argument-popup"));
+    QTest::mouseClick(editor->buOK, Qt::LeftButton);
+    EXPECT_FALSE(editor->IsTypePopupShown());
+    editor->cbOutput->setCurrentIndex(editor->cbOutput->findText(QStringLiteral("INTEGER")));
+    EXPECT_TRUE(editor->GetDDLText().contains(QStringLiteral("RETURNS INTEGER BY VALUE")))
+        << editor->GetDDLText().toStdString();
+
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    ASSERT_TRUE(editor->Compile());
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored = QStringLiteral(
+        "select trim(rdb$entrypoint) || ':' || trim(rdb$module_name) from rdb$functions "
+        "where rdb$function_name = 'WALK_UDF'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("walk_entry:walk_lib"); },
+                        10000, QStringLiteral("the declaration on the server")))
+        << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_FALSE(editor->IsSignatureEditable()) << "Firebird 3 keeps the signature of a declared function";
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
