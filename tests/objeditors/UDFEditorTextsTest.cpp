@@ -172,6 +172,18 @@ TEST_F(UDFEditorTexts, FreeItFollowsByReferenceAndANameIsQuotedAsNeeded)
         << editor->GetDDLText().toStdString();
 }
 
+TEST_F(UDFEditorTexts, ShownDescriptionsFollowTheDeclaration)
+{
+    db->SetDefinitionOptions(db->DefinitionOptions() | odoShowDescriptions);
+    db->SetIsParamCollationSupported(true);
+    editor->edEntry->setText(QStringLiteral("e"));
+    editor->LibraryBox()->setText(QStringLiteral("l"));
+    editor->SetDescriptionText(QStringLiteral("Bob's function"));
+    const QString text = editor->GetDDLText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("MODULE_NAME 'l';\r\n\r\nCOMMENT ON EXTERNAL FUNCTION F IS 'Bob''s function';")))
+        << text.toStdString();
+}
+
 TEST_F(UDFEditorTexts, ArgumentsAreCappedAndParameterNeedsOne)
 {
     EXPECT_FALSE(editor->ChooseOutputType(TfmViewUDF::ParameterType)) << "no arguments to return";
