@@ -13,6 +13,7 @@
 #include "objeditors/SmallObjectEditors.h"
 #include "servers/BaseServer.h"
 #include "servers/DBToolWindows.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/ModalViewDomainF.h"
@@ -516,6 +517,42 @@ QString TfmViewUDF::GetKindPluralCaption() const
 uint32_t TfmViewUDF::GetRelatedObjectTypes() const
 {
     return TfmDBObject::GetRelatedObjectTypes() | (1u << ifobDomain);
+}
+
+TMetaItemsCollection* TfmViewUDF::DomainCollection() const
+{
+    TIFDatabase* db = GetTargetDatabase();
+    return db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobDomain)) : nullptr;
+}
+
+void TfmViewUDF::FillDomains(QComboBox* box) const
+{
+    box->clear();
+    TMetaItemsCollection* domains = DomainCollection();
+    if (!domains)
+        return;
+    // The names are read in a worker when they never were.
+    TIFDatabase* db = GetTargetDatabase();
+    if (db->GetConnected() && !domains->IsNamesRefreshed())
+        RunServerWork([domains] { domains->RefreshNames(); });
+    for (int32_t i = 0; i < domains->Count(); ++i)
+        if (auto* item = qobject_cast<TIFDomain*>(domains->GetItem(i)); item && !item->GetSystem())
+            box->addItem(QString::fromUtf8(item->GetName()));
+}
+
+TIFDomain* TfmViewUDF::ChosenDomain(QComboBox* box) const
+{
+    TMetaItemsCollection* domains = DomainCollection();
+    auto* domain = domains && box->currentIndex() >= 0
+                       ? qobject_cast<TIFDomain*>(domains->FindByName(box->currentText().toUtf8(), -1))
+                       : nullptr;
+    if (!domain || domain->GetSystem())
+        return nullptr;
+    // A stored, unchanged domain is read again when outdated, in a worker.
+    TIFDatabase* db = GetTargetDatabase();
+    if (db->GetConnected() && !domain->IsNew() && !domain->IsModified() && domain->NeedsRefresh())
+        RunServerWork([domain] { domain->RefreshIfOutdated(); });
+    return domain;
 }
 
 QLineEdit* TfmViewUDF::LibraryBox() const
@@ -1064,11 +1101,7 @@ void TfmViewUDF::ReturnsBasedOnChanged()
     paOutput->setVisible(!domain);
     if (domain && tlcOutputDomain->count() == 0) {
         const QSignalBlocker block(tlcOutputDomain);
-        if (TIFDatabase* db = GetTargetDatabase())
-            if (auto* domains = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobDomain)))
-                for (int32_t i = 0; i < domains->Count(); ++i)
-                    if (auto* item = qobject_cast<TIFDomain*>(domains->GetItem(i)); item && !item->GetSystem())
-                        tlcOutputDomain->addItem(QString::fromUtf8(item->GetName()));
+        FillDomains(tlcOutputDomain);
         tlcOutputDomain->setCurrentIndex(-1);
     }
 }
@@ -1086,12 +1119,8 @@ void TfmViewUDF::DomainChanged(bool result)
     QComboBox* box = result ? tlcOutputDomain : tlcDomain;
     QLabel* info = result ? laOutputDomainInfo : laDomainInfo;
     QPushButton* edit = result ? buEditOutputDomain : buEditDomain;
-    TIFDatabase* db = GetTargetDatabase();
-    auto* domains = db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobDomain)) : nullptr;
-    auto* domain = domains && box->currentIndex() >= 0
-                       ? qobject_cast<TIFDomain*>(domains->FindByName(box->currentText().toUtf8(), -1))
-                       : nullptr;
-    const bool usable = domain && !domain->GetSystem();
+    TIFDomain* domain = ChosenDomain(box);
+    const bool usable = domain != nullptr;
     edit->setEnabled(usable);
     info->setEnabled(usable);
     if (!usable) {
@@ -1174,12 +1203,7 @@ void TfmViewUDF::tlInputTypePropertiesInitPopup()
     FPopupNode = node;
     {
         const QSignalBlocker block(tlcDomain);
-        tlcDomain->clear();
-        if (TIFDatabase* db = GetTargetDatabase())
-            if (auto* domains = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobDomain)))
-                for (int32_t i = 0; i < domains->Count(); ++i)
-                    if (auto* item = qobject_cast<TIFDomain*>(domains->GetItem(i)); item && !item->GetSystem())
-                        tlcDomain->addItem(QString::fromUtf8(item->GetName()));
+        FillDomains(tlcDomain);
         const QString domain = node->data(tlInputType->ItemIndex(), Qt::UserRole + 50).toString();
         tlcDomain->setCurrentIndex(domain.isEmpty() ? -1 : tlcDomain->findText(domain));
         gbBasedOn->SetItemIndex(domain.isEmpty() ? 1 : 0);
@@ -1232,10 +1256,7 @@ bool TfmViewUDF::tlInputTypePropertiesCloseQuery(bool ok)
         text = TypeText(argument);
         node->setData(tlInputType->ItemIndex(), Qt::UserRole + 50, QVariant());
     } else {
-        TIFDatabase* db = GetTargetDatabase();
-        auto* domains = db ? qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobDomain)) : nullptr;
-        auto* item = domains ? qobject_cast<TIFDomain*>(domains->FindByName(tlcDomain->currentText().toUtf8(), -1))
-                             : nullptr;
+        TIFDomain* item = ChosenDomain(tlcDomain);
         if (!item)
             return false;
         argument->FieldData()->Assign(item->GetDataType());

@@ -25,6 +25,8 @@ class TAction;
 class TNavBarItem;
 class TIFArgument;
 class TIFArguments;
+class TIFDomain;
+class TMetaItemsCollection;
 class TcxRadioGroup;
 class TcxTreeList;
 class TcxTreeListColumn;
@@ -146,6 +148,11 @@ protected:
 
 private:
     void BuildObjectTab();
+    TMetaItemsCollection* DomainCollection() const;
+    // The non-system domains.
+    void FillDomains(QComboBox* box) const;
+    // The non-system domain chosen in the box, brought up to date; nullptr for none.
+    TIFDomain* ChosenDomain(QComboBox* box) const;
     void BuildTypePopup();
     void AttachResultHandlers(bool attach);
     // The argument collection of the controls: the rows' arguments in row order and the

@@ -25,7 +25,8 @@ protected:
     {
         if (!test::FbTestEnv::get().available())
             GTEST_SKIP() << "no Firebird server";
-        MakeDatabase("udfs", {QStringLiteral("declare external function ADDONE integer, double precision "
+        MakeDatabase("udfs", {QStringLiteral("create domain D_AMOUNT numeric(9, 2)"),
+                              QStringLiteral("declare external function ADDONE integer, double precision "
                                              "returns integer by value entry_point 'addone' module_name 'mylib'")});
         if (HasFatalFailure())
             return;
@@ -137,6 +138,36 @@ TEST_F(UDFEditorLive, AnExistingFunctionChangesItsEntryAndLibraryButNotItsSignat
     EXPECT_TRUE(std::any_of(run.cbegin(), run.cend(), [](const QString& sql) {
         return sql.startsWith(QStringLiteral("ALTER EXTERNAL FUNCTION ADDONE"));
     })) << run.join("\n---\n").toStdString();
+}
+
+TEST_F(UDFEditorLive, AnArgumentBasedOnADomainTakesTheDomainsType)
+{
+    TfmViewUDF* editor = Keep(NewUDF(db));
+    ASSERT_NE(editor, nullptr);
+    editor->edName->setText(QStringLiteral("ROUND_AMOUNT"));
+    editor->edEntry->setText(QStringLiteral("round_amount"));
+    editor->LibraryBox()->setText(QStringLiteral("my_udf"));
+    editor->aInsertExecute(2);
+    editor->tlInputTypePropertiesInitPopup();
+    editor->gbBasedOn->SetItemIndex(0);
+    EXPECT_FALSE(editor->tlInputTypePropertiesCloseQuery(true)) << "no domain chosen";
+    const int index = editor->tlcDomain->findText(QStringLiteral("D_AMOUNT"));
+    ASSERT_GE(index, 0);
+    editor->tlcDomain->setCurrentIndex(index);
+    EXPECT_TRUE(editor->buEditDomain->isEnabled());
+    EXPECT_TRUE(editor->laDomainInfo->text().contains(QStringLiteral("NUMERIC(9, 2)")))
+        << editor->laDomainInfo->text().toStdString();
+    ASSERT_TRUE(editor->tlInputTypePropertiesCloseQuery(true));
+    EXPECT_EQ(editor->tlInput->Items(0)->Texts(editor->tlInputType->ItemIndex()), QStringLiteral("D_AMOUNT"));
+    ASSERT_TRUE(editor->ChooseOutputType(ibftDouble));
+    EXPECT_TRUE(editor->GetDDLText().contains(QStringLiteral("\r\n  NUMERIC(9, 2)\r\nRETURNS DOUBLE PRECISION BY VALUE")))
+        << editor->GetDDLText().toStdString();
+    ASSERT_TRUE(editor->Compile()) << boxes.join("\n").toStdString() << run.join("\n").toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select rdb$field_type, rdb$field_scale, rdb$field_precision from "
+                                  "rdb$function_arguments where rdb$function_name = 'ROUND_AMOUNT' and "
+                                  "rdb$argument_position = 1"))
+                  .value(0),
+              (QStringList{"8", "-2", "9"}));
 }
 
 TEST_F(UDFEditorLive, AReturnedParameterWithoutArgumentsIsRefusedNamingType)
