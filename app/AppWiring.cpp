@@ -10,6 +10,7 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/PackageViewF.h"
@@ -18,6 +19,7 @@
 #include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
+#include "objeditors/TableViewF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
@@ -245,11 +247,13 @@ TProgramWiring::TProgramWiring()
     InstallUDFEditors();
     InstallTriggerEditors();
     InstallViewEditors();
+    InstallTableEditor();
     InstallObjectTemplates();
     InstallViewFromTable();
     InstallProcFromTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
+    InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
@@ -279,6 +283,7 @@ TProgramWiring::~TProgramWiring()
     RemovePackageEditors();
     RemoveProcedureEditors();
     RemoveTriggerEditors();
+    RemoveNewTableEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

@@ -234,9 +234,7 @@ QString TfmProcView::GetKindCaption() const
 
 QString TfmProcView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkProcedure) : QString();
-    return caption.isEmpty() ? QStringLiteral("procedures") : caption;
+    return KindPluralCaption(nkProcedure, "procedures");
 }
 
 void TfmProcView::InitHelpContext()
@@ -946,9 +944,7 @@ QString TfmSQLFunctionView::GetKindCaption() const
 
 QString TfmSQLFunctionView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkFunction) : QString();
-    return caption.isEmpty() ? QStringLiteral("functions") : caption;
+    return KindPluralCaption(nkFunction, "functions");
 }
 
 void TfmSQLFunctionView::InitHelpContext()

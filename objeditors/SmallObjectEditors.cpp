@@ -39,13 +39,6 @@ QString Loc(const char* id, const char* text)
     return LocalizeMessage(QString::fromLatin1(id), QString::fromUtf8(text));
 }
 
-QString PluralCaption(int32_t nodeKind, const char* fallback)
-{
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nodeKind) : QString();
-    return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
-}
-
 // The value field's row under the name box of the Object tab.
 QFormLayout* ValueRows(TfmBaseDBObject* editor)
 {
@@ -84,6 +77,13 @@ QString TrimmedText(const QString& text)
 }
 
 } // namespace
+
+QString KindPluralCaption(int32_t nodeKind, const char* fallback)
+{
+    TBaseServer* server = GetBaseServer();
+    const QString caption = server ? server->GetKindPluralCaption(nodeKind) : QString();
+    return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
+}
 
 std::optional<int64_t> ParseGeneratorValue(const QString& text)
 {
@@ -134,7 +134,7 @@ QString TfmViewGenerator::GetKindCaption() const
 
 QString TfmViewGenerator::GetKindPluralCaption() const
 {
-    return PluralCaption(nkGenerator, "generators");
+    return KindPluralCaption(nkGenerator, "generators");
 }
 
 bool TfmViewGenerator::ValidateInput(QString& fieldCaption, bool focus)
@@ -192,7 +192,7 @@ QString TfmViewException::GetKindCaption() const
 
 QString TfmViewException::GetKindPluralCaption() const
 {
-    return PluralCaption(nkException, "exceptions");
+    return KindPluralCaption(nkException, "exceptions");
 }
 
 void TfmViewException::ApplyToMetaItem(TMetaObject* object)
@@ -283,7 +283,7 @@ QString TfmViewBlobFilter::GetKindCaption() const
 
 QString TfmViewBlobFilter::GetKindPluralCaption() const
 {
-    return PluralCaption(nkBlobFilter, "BLOB filters");
+    return KindPluralCaption(nkBlobFilter, "BLOB filters");
 }
 
 QLineEdit* TfmViewBlobFilter::LibraryBox() const
@@ -395,7 +395,7 @@ TfmDBObject* FindOpenEditor(const QMetaObject& cls, int32_t kind, const QString&
 
 } // namespace
 
-void ShowEditorWindow(TfmDBObject* editor)
+void ShowEditorWindow(TfmBaseChild* editor)
 {
     if (WindowsManager() && WindowsManager()->Host())
         WindowsManager()->Host()->ShowChild(editor);

@@ -187,7 +187,7 @@ TMetaObject* TFieldsFrame::FindItem(const QString& name)
     if (auto* project = qobject_cast<TIFProject*>(Database())) {
         if (wanted.isEmpty())
             return nullptr;
-        return project->FindField(OwnerName().toUtf8(), wanted.toUtf8(), false);
+        return project->FindTableField(OwnerName().toUtf8(), wanted.toUtf8(), false);
     }
     return TIFSubObjFrame::FindItem(name);
 }

@@ -162,7 +162,7 @@ TMetaObject* TIndicesFrame::FindItem(const QString& name)
     if (auto* project = qobject_cast<TIFProject*>(Database())) {
         if (wanted.isEmpty())
             return nullptr;
-        return project->FindIndex(OwnerName().toUtf8(), wanted.toUtf8(), false);
+        return project->FindTableIndex(OwnerName().toUtf8(), wanted.toUtf8(), false);
     }
     return TIFSubObjFrame::FindItem(name);
 }

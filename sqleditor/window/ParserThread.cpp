@@ -17,6 +17,9 @@ TParserThread::~TParserThread()
 {
     Stop();
     wait();
+    // The run's last step stores FDone; loading it orders the run's work before the frees
+    // below for every checker (wait() orders them through a mutex of Qt's own).
+    (void)FDone.load(std::memory_order_acquire);
     FParser.reset();
 }
 

@@ -96,6 +96,8 @@ protected:
         db->ClearModifications(false);
         ASSERT_TRUE(db->Connect());
         InstallCompileDialog();
+        savedWaitDelay = TfmCompile::WaitDelayMs();
+        savedErrorBox = TfmCompile::ErrorBoxHook();
         TfmCompile::WaitDelayMs() = 100;
         TfmCompile::ErrorBoxHook() = [this](const QString& caption, const QString& details) {
             errorBoxes.append(caption + QLatin1Char('|') + details);
@@ -103,6 +105,11 @@ protected:
     }
     void TearDown() override
     {
+        // The hooks outlive the fixture: they must not keep its address.
+        if (savedErrorBox) {
+            TfmCompile::ErrorBoxHook() = savedErrorBox;
+            TfmCompile::WaitDelayMs() = savedWaitDelay;
+        }
         TfmCompile::RunFinishedHook() = nullptr;
         RemoveCompileDialog();
         if (db) {
@@ -147,6 +154,8 @@ protected:
     std::unique_ptr<TIFDatabase> db;
     TDialogSeen seen;
     QStringList errorBoxes;
+    std::function<void(const QString&, const QString&)> savedErrorBox;
+    int savedWaitDelay = 0;
 };
 
 } // namespace
