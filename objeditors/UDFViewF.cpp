@@ -509,9 +509,7 @@ QString TfmViewUDF::GetKindCaption() const
 
 QString TfmViewUDF::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkUDF) : QString();
-    return caption.isEmpty() ? QStringLiteral("external functions") : caption;
+    return KindPluralCaption(nkUDF, "external functions");
 }
 
 uint32_t TfmViewUDF::GetRelatedObjectTypes() const

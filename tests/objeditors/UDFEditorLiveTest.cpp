@@ -180,8 +180,12 @@ TEST_F(UDFEditorLive, AReturnedParameterWithoutArgumentsIsRefusedNamingType)
     ASSERT_TRUE(editor->ChooseOutputType(TfmViewUDF::ParameterType));
     editor->tlInput->SetFocusedNode(editor->tlInput->Items(0));
     editor->aInsertExecute(4);
-    EXPECT_FALSE(editor->Compile());
-    EXPECT_TRUE(boxes.join("\n").contains(QStringLiteral("'Type'"))) << boxes.join("\n").toStdString();
+    const TObjectEditorDialogs saved = ObjectEditorDialogs();
+    ObjectEditorDialogs().Error = [this](const QString& text) { boxes << text; };
+    const bool compiled = editor->Compile();
+    ObjectEditorDialogs() = saved;
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("There is an error in entry field 'Type'.")});
     EXPECT_TRUE(run.isEmpty()) << run.join("\n").toStdString();
 }
 
