@@ -5,7 +5,6 @@
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
-#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "metamodel/servers/CreatorNames.h"
@@ -24,8 +23,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -169,26 +166,7 @@ void TfmViewUDF::BuildObjectTab()
     laEntry->setBuddy(edEntry);
     rows->addRow(laEntry, edEntry);
 
-    auto* library = new QWidget;
-    auto* libraryLayout = new QHBoxLayout(library);
-    libraryLayout->setContentsMargins(0, 0, 0, 0);
-    edLibName = new QLineEdit;
-    edLibName->setObjectName(QStringLiteral("edLibName"));
-    beLibName = new QWidget;
-    beLibName->setObjectName(QStringLiteral("beLibName"));
-    auto* browse = new QHBoxLayout(beLibName);
-    browse->setContentsMargins(0, 0, 0, 0);
-    browse->setSpacing(0);
-    beLibNameEdit = new QLineEdit(beLibName);
-    beLibNameEdit->setObjectName(QStringLiteral("beLibNameEdit"));
-    beLibNameButton = new QToolButton(beLibName);
-    beLibNameButton->setObjectName(QStringLiteral("beLibNameButton"));
-    beLibNameButton->setText(QStringLiteral("..."));
-    browse->addWidget(beLibNameEdit, 1);
-    browse->addWidget(beLibNameButton);
-    libraryLayout->addWidget(edLibName, 1);
-    libraryLayout->addWidget(beLibName, 1);
-    beLibName->hide();
+    QWidget* library = MakeLibraryBox(edLibName, beLibName, beLibNameEdit, beLibNameButton);
     auto* laLibName = new QLabel(Loc("sLibraryName", "Library name"));
     laLibName->setObjectName(QStringLiteral("laLibName"));
     laLibName->setBuddy(edLibName);
@@ -1274,16 +1252,9 @@ bool TfmViewUDF::tlInputTypePropertiesCloseQuery(bool ok)
 
 void TfmViewUDF::BrowseLibrary()
 {
-    TIFDatabase* db = GetTargetDatabase();
-    TIFHost* host = db ? db->GetRegisteredHost() : nullptr;
-    const QString root = host ? host->GetRoot() : QString();
-    const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("UDF"));
-    const QString filter = Loc("sLibraryFilesFilter", "Library files (*.so)") + QStringLiteral(";;") +
-                           Loc("sAllFilesFilter", "All files (*)");
-    const QString file = OnChooseLibrary ? OnChooseLibrary(folder, filter)
-                                         : QFileDialog::getOpenFileName(this, QString(), folder, filter);
-    if (!file.isEmpty())
-        beLibNameEdit->setText(LibraryNameFromFile(file));
+    const QString name = ChooseLibraryName(this, GetTargetDatabase(), OnChooseLibrary);
+    if (!name.isEmpty())
+        beLibNameEdit->setText(name);
 }
 
 bool TfmViewUDF::ValidateInput(QString& fieldCaption, bool focus)
