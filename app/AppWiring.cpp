@@ -20,6 +20,7 @@
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
+#include "objeditors/ViewCollationF.h"
 #include "objeditors/ViewDomenF.h"
 #include "subeditors/IBReorderColumnsF.h"
 #include "subeditors/IBSelObjectF.h"
@@ -244,6 +245,7 @@ TProgramWiring::TProgramWiring()
     InstallDomainEditors();
     InstallProcedureEditors();
     InstallPackageEditors();
+    InstallCollationEditors();
     InstallUDFEditors();
     InstallTriggerEditors();
     InstallViewEditors();
@@ -281,6 +283,7 @@ TProgramWiring::~TProgramWiring()
     ObjectEditorExplorerHooks() = {};
     DBDependWindowHooks().Print = nullptr;
     RemovePackageEditors();
+    RemoveCollationEditors();
     RemoveProcedureEditors();
     RemoveTriggerEditors();
     RemoveNewTableEditors();

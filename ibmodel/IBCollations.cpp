@@ -3,6 +3,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBProject.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibQuery.h"
@@ -15,6 +16,15 @@ QString TIFCollation::CleanSpecificAttributes(const QString& text)
         return text;
     const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
     return semicolon < 0 ? QString() : text.mid(semicolon + 1);
+}
+
+void TIFCollation::SetSpecificAttributes(const QString& v)
+{
+    if (CleanSpecificAttributes(v) == CleanSpecificAttributes(FSpecificAttributes)) {
+        FSpecificAttributes = v;
+        return;
+    }
+    Set(FSpecificAttributes, v);
 }
 
 void TIFCollation::LoadFrom(TMetaObject* source)
@@ -38,6 +48,7 @@ void TIFCollation::LoadFrom(TMetaObject* source)
             FSpecificAttributes = c->FSpecificAttributes;
         }
         FCollationID = c->FCollationID;
+        FStoredVersion = c->FStoredVersion;
     }
     TIFRelatedItem::LoadFrom(source);
 }
@@ -50,6 +61,7 @@ void TIFCollation::Invalidate()
     FIsExternal = FPadSpace = false;
     FCaseInsensitive = FAccentInsensitive = true;
     FSpecificAttributes.clear();
+    FStoredVersion.clear();
 }
 
 QString TIFCollation::GetDescriptionSQL(bool asParameter)
@@ -68,9 +80,9 @@ QString TIFCollation::GetDescriptionSQL(bool asParameter)
 
 void TIFCollation::GetDropSQLFor(const QByteArray& name, QString& text)
 {
-    text = QStringLiteral("DROP COLLATION %1;")
-               .arg(QuoteName(GetIFDatabase(),
-                              QString::fromUtf8(name.isEmpty() ? GetName() : name)));
+    text =
+        QStringLiteral("DROP COLLATION %1;")
+            .arg(QuoteName(GetIFDatabase(), QString::fromUtf8(name.isEmpty() ? GetName() : name)));
 }
 
 void TIFCollation::GetCreateSQL(QString& text)
@@ -79,14 +91,19 @@ void TIFCollation::GetCreateSQL(QString& text)
     TIFDatabase* db = GetIFDatabase();
     if (!db)
         return;
-    QString charset;
-    db->OpenQuery(QStringLiteral("select rdb$character_set_name from rdb$character_sets where "
-                                 "rdb$character_set_id = %1")
-                      .arg(FCharsetID));
-    if (db->Query()->Open()) {
-        if (!db->Query()->Eof())
-            charset = db->Query()->Fields(0).AsString().trimmed();
-        db->Query()->Close();
+    // A project's object names its set from the database it stands over.
+    auto* project = qobject_cast<TIFProject*>(db);
+    TIFDatabase* source = project && project->Source() ? project->Source() : db;
+    QString charset = source->GetCharsetName(FCharsetID);
+    if (charset.isEmpty())
+        source->OpenQuery(
+            QStringLiteral("select rdb$character_set_name from rdb$character_sets where "
+                           "rdb$character_set_id = %1")
+                .arg(FCharsetID));
+    if (charset.isEmpty() && source->Query()->Open()) {
+        if (!source->Query()->Eof())
+            charset = source->Query()->Fields(0).AsString().trimmed();
+        source->Query()->Close();
     }
     QString body = charset;
     if (!FBase.isEmpty())
@@ -115,7 +132,8 @@ void TIFCollation::GetAlterSQL(QString& text)
     if (TEntityController* c = GetItemController())
         c->AddStatement(this, 89, {}, {}, text);
     TIFDatabase* db = GetIFDatabase();
-    const TObjectDefinitionOptions saved = db ? db->DefinitionOptions() : TObjectDefinitionOptions();
+    const TObjectDefinitionOptions saved =
+        db ? db->DefinitionOptions() : TObjectDefinitionOptions();
     if (db)
         db->SetDefinitionOptions(saved & ~TObjectDefinitionOptions(odoShowDescriptions));
     QString create;
@@ -139,6 +157,9 @@ TIFMetaItem* TIFCollation::LoadFromQuery(TFIBQuery& query, int)
     const QString attributes =
         query.Fields(7).IsNull() ? QString() : ReadBlobText(query.Fields(7)).trimmed();
     FSpecificAttributes = CleanSpecificAttributes(attributes);
+    FStoredVersion = attributes.startsWith(QLatin1String("COLL-VERSION="))
+                         ? attributes.left(attributes.indexOf(QLatin1Char(';')))
+                         : QString();
     // The server keeps the external name of the base (a FROM of another
     // collation is resolved to that collation's base when it is created).
     FIsExternal = true;

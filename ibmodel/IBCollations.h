@@ -35,7 +35,10 @@ public:
     bool GetAccentInsensitive() const { return FAccentInsensitive; }
     void SetAccentInsensitive(bool v) { Set(FAccentInsensitive, v); }
     QString GetSpecificAttributes() const { return FSpecificAttributes; }
-    void SetSpecificAttributes(const QString& v) { Set(FSpecificAttributes, v); }
+    // A text that differs from the stored one only by its version item is no change.
+    void SetSpecificAttributes(const QString& v);
+    // The "COLL-VERSION=..." item the server stored before the attributes; empty without one.
+    QString GetStoredVersion() const { return FStoredVersion; }
     int CollationID() const { return FCollationID; }
     void SetCollationID(int value) { FCollationID = value; }
 
@@ -66,6 +69,7 @@ private:
     bool FCaseInsensitive = true;
     bool FAccentInsensitive = true;
     QString FSpecificAttributes;
+    QString FStoredVersion;
     int FCollationID = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "objeditors/CompileF.h"
+#include "objeditors/DBObjectF.h"
 #include "servers/ServerStartup.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/script/IFCompileStatements.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -91,6 +93,12 @@ protected:
     }
     void TearDown() override
     {
+        for (const QPointer<TfmDBObject>& editor : openEditors) {
+            if (editor)
+                editor->SetModifiedState(false);
+            delete editor.data();
+        }
+        openEditors.clear();
         MessageFormShowHook = nullptr;
         TfmCompile::RunFinishedHook() = nullptr;
         RemoveCompileDialog();
@@ -127,6 +135,12 @@ protected:
         return rows;
     }
     QString One(const QString& sql) { return Rows(sql).value(0).value(0); }
+    // An editor window the test opened, closed unmodified at tear-down.
+    template <typename T> T* KeepEditor(TfmDBObject* editor)
+    {
+        openEditors.push_back(editor);
+        return qobject_cast<T*>(editor);
+    }
 
     QTemporaryDir home;
     QByteArray savedRegistry;
@@ -137,6 +151,7 @@ protected:
     QStringList run;
     QStringList boxes;
     QString Answer = QStringLiteral("No");
+    QList<QPointer<TfmDBObject>> openEditors;
 };
 
 } // namespace harlock::test

@@ -34,22 +34,8 @@ protected:
         settings = GetAppSettings() ? GetAppSettings() : CreateAppSettings();
         TfmDBObject::ReloadRetryDelayMs() = 10;
     }
-    void TearDown() override
-    {
-        for (const QPointer<TfmDBObject>& editor : editors) {
-            if (editor)
-                editor->SetModifiedState(false);
-            delete editor.data();
-        }
-        TLiveDialogTest::TearDown();
-    }
-    TfmPackageView* Keep(TfmDBObject* editor)
-    {
-        editors.push_back(editor);
-        return qobject_cast<TfmPackageView*>(editor);
-    }
+    TfmPackageView* Keep(TfmDBObject* editor) { return KeepEditor<TfmPackageView>(editor); }
     TIBAppSettings* settings = nullptr;
-    QList<QPointer<TfmDBObject>> editors;
 };
 
 TEST_F(PackageEditorLive, ANewPackageStartsFromTheTemplatesAndCompilesBothTexts)

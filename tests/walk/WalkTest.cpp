@@ -48,6 +48,7 @@
 #include "objeditors/TriggerViewF.h"
 #include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
+#include "objeditors/ViewCollationF.h"
 #include "dataview/results/ResultsFm.h"
 #include "dataview/run/IBDataFm.h"
 #include "platform/db/FIBDataSet.h"
@@ -1631,6 +1632,82 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
+// The chooser's Table opens the New Table window: a key column and an autoincrement column
+// created with their generator and trigger in one compile run.
+TEST_F(Walk, S19l_CreateANewTableInTheGrid)
+{
+    ChooseNewObject(QStringLiteral("Table"));
+    if (HasFatalFailure())
+        return;
+    TfmIBNewTable* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
+                        10000, QStringLiteral("the New Table window")));
+    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
+    ASSERT_NE(frame, nullptr);
+    frame->SetTableName(QStringLiteral("WALK_GRID_TABLE"));
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    auto addRow = [&](const QString& name, const QString& type) {
+        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
+        grid->setFocus();
+        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
+        QTest::keyClicks(grid, name);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr) << "no editor for the typed name";
+        if (editor) {
+            editor->setText(name);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        row->SetTexts(frame->tlFieldType->ItemIndex(), type);
+        frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
+        frame->ReadRowIntoField(row);
+        return row;
+    };
+    TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+    addRow(QStringLiteral("MADE_ON"), QStringLiteral("DATE"));
+    const QRect key = grid->visualItemRect(id);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
+    EXPECT_EQ(frame->KeyPosition(id), 0);
+    // The column editor's autoincrement choices for ID.
+    TExtendedFieldInfo& info = frame->RowData(id)->Info;
+    info.Autoincrement = true;
+    info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
+    info.TriggerName = QStringLiteral("WALK_GRID_BI");
+    info.TableName = QStringLiteral("WALK_GRID_TABLE");
+    info.InitialValue = 10;
+    info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
+                                      "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
+    Road().ShotWindow(window, QStringLiteral("new-table"));
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
+    compile.SetOptional();
+    window->CompileAction()->trigger();
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
+                                                 "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
+               QStringLiteral("1");
+    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
+                                                "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
+              QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = "
+                                                "'WALK_GRID_GEN'")).trimmed(),
+              QStringLiteral("1"));
+    // The window closes itself once the table is made, and the table's editor opens in its place.
+    ASSERT_TRUE(WaitFor([&] { return FindFormByClass<TfmIBNewTable>() == nullptr; }, 10000,
+                        QStringLiteral("the New Table window to close")));
+    TfmTableView* table = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (table = FindFormByClass<TfmTableView>()) != nullptr; }, 10000,
+                        QStringLiteral("the new table's editor")));
+    EXPECT_EQ(table->GetObjectName(), QStringLiteral("WALK_GRID_TABLE"));
+    QPointer<TfmTableView> closing(table);
+    CloseWindow(table);
+    EXPECT_TRUE(WaitFor([&] { return !closing; }, 5000, QStringLiteral("the table editor to close")));
+}
+
 // From the Triggers folder of a scratch table the explorer's New Object opens the trigger
 // editor on a BEFORE INSERT trigger named from its template; Ctrl+F9 compiles it through the
 // compile dialog and the server holds it on the table.
@@ -1757,6 +1834,61 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
 
+// From the Collations folder the explorer's New Object opens the collation editor; a
+// case-insensitive UNICODE collation of UTF8 with a German locale and numeric sort is
+// compiled through the compile dialog and the server holds it with its attributes.
+TEST_F(Walk, S19o_NewCollation)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    TcxTreeListNode* dbNode = Explorer()->Tree().FindDatabaseNode(db);
+    ASSERT_NE(dbNode, nullptr);
+    QTreeWidgetItem* folder = FindNode(Tree(), QStringLiteral("Collations"), dbNode);
+    ASSERT_NE(folder, nullptr) << ChildCaptions(dbNode).join(QStringLiteral(", ")).toStdString();
+    Activate(Tree());
+    Tree()->scrollToItem(folder);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(folder).center());
+    Explorer()->UpdateActions();
+    ASSERT_TRUE(Explorer()->aNewObject->isEnabled()) << "New Object is offered but cannot run";
+    Explorer()->aNewObject->trigger();
+    TfmViewCollation* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewCollation>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new collation's editor")));
+    EXPECT_EQ(editor->chCompressions->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(editor->edName, Qt::LeftButton);
+    editor->edName->selectAll();
+    QTest::keyClicks(editor->edName, QStringLiteral("WALK_DE_CI"));
+    editor->cbCharset->setCurrentIndex(editor->cbCharset->findText(QStringLiteral("UTF8")));
+    ASSERT_GT(editor->cbCollate->currentIndex(), 0) << "the first collation of UTF8 as base";
+    editor->cbCollate->setCurrentIndex(editor->cbCollate->findText(QStringLiteral("UNICODE")));
+    QTest::mouseClick(editor->chCase, Qt::LeftButton, {}, QPoint(8, editor->chCase->height() / 2));
+    QTest::mouseClick(editor->chUseSpecial, Qt::LeftButton, {}, QPoint(8, editor->chUseSpecial->height() / 2));
+    ASSERT_TRUE(editor->edLocale->isEnabled());
+    QTest::mouseClick(editor->edLocale, Qt::LeftButton);
+    QTest::keyClicks(editor->edLocale, QStringLiteral("de_DE"));
+    editor->chNumericSort->setCheckState(Qt::Checked);
+    EXPECT_TRUE(editor->IsModified());
+    Road().ShotWindow(editor->window(), QStringLiteral("new-collation"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(editor->edLocale, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored = QStringLiteral("select rdb$collation_attributes || ':' || rdb$specific_attributes from "
+                                          "rdb$collations where rdb$collation_name = 'WALK_DE_CI'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).contains(QStringLiteral("LOCALE=de_DE")); }, 10000,
+                        QStringLiteral("the new collation on the server")))
+        << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(Road().ServerValue(stored).startsWith(QStringLiteral("2:"))) << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(Road().ServerValue(stored).contains(QStringLiteral("NUMERIC-SORT=1")));
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_EQ(editor->edLocale->text(), QStringLiteral("de_DE"));
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
 // A new external function from the New Object chooser: one argument appended and typed in
 // its popup, an INTEGER result by value, compiled; the server holds the declaration.
 TEST_F(Walk, S19p_DeclareAnExternalFunction)
@@ -1804,72 +1936,6 @@ TEST_F(Walk, S19p_DeclareAnExternalFunction)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
-}
-
-// The chooser's Table opens the New Table window: a key column and an autoincrement column
-// created with their generator and trigger in one compile run.
-TEST_F(Walk, S19l_CreateANewTableInTheGrid)
-{
-    ChooseNewObject(QStringLiteral("Table"));
-    if (HasFatalFailure())
-        return;
-    TfmIBNewTable* window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
-                        10000, QStringLiteral("the New Table window")));
-    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
-    ASSERT_NE(frame, nullptr);
-    frame->SetTableName(QStringLiteral("WALK_GRID_TABLE"));
-    frame->pcTableInfo->SetActivePage(frame->tsFields);
-    TcxTreeList* grid = frame->tlField;
-    auto addRow = [&](const QString& name, const QString& type) {
-        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
-        grid->setFocus();
-        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
-        QTest::keyClicks(grid, name);
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        EXPECT_NE(editor, nullptr) << "no editor for the typed name";
-        if (editor) {
-            editor->setText(name);
-            QTest::keyClick(editor, Qt::Key_Return);
-        }
-        QCoreApplication::processEvents();
-        row->SetTexts(frame->tlFieldType->ItemIndex(), type);
-        frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
-        frame->ReadRowIntoField(row);
-        return row;
-    };
-    TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
-    addRow(QStringLiteral("MADE_ON"), QStringLiteral("DATE"));
-    const QRect key = grid->visualItemRect(id);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
-    EXPECT_EQ(frame->KeyPosition(id), 0);
-    // The column editor's autoincrement choices for ID.
-    TExtendedFieldInfo& info = frame->RowData(id)->Info;
-    info.Autoincrement = true;
-    info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
-    info.TriggerName = QStringLiteral("WALK_GRID_BI");
-    info.TableName = QStringLiteral("WALK_GRID_TABLE");
-    info.InitialValue = 10;
-    info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
-                                      "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
-    Road().ShotWindow(window, QStringLiteral("new-table"));
-    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
-                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
-    compile.SetOptional();
-    window->CompileAction()->trigger();
-    EXPECT_TRUE(compile.Wait());
-    EXPECT_TRUE(WaitFor([&] {
-        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
-                                                 "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
-               QStringLiteral("1");
-    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
-                                                "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
-              QStringLiteral("1"));
-    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = "
-                                                "'WALK_GRID_GEN'")).trimmed(),
-              QStringLiteral("1"));
 }
 
 // An SQL Script window from the main window: a three-statement script whose second
