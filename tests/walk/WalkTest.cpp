@@ -1889,6 +1889,7 @@ TEST_F(Walk, S19o_NewCollation)
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
+
 // A new external function from the New Object chooser: one argument appended and typed in
 // its popup, an INTEGER result by value, compiled; the server holds the declaration.
 TEST_F(Walk, S19p_DeclareAnExternalFunction)
