@@ -16,6 +16,7 @@
 #include "objeditors/PackageViewF.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/SmallObjectEditors.h"
 #include "objeditors/TableViewF.h"
@@ -245,6 +246,7 @@ TProgramWiring::TProgramWiring()
     InstallProcedureEditors();
     InstallPackageEditors();
     InstallCollationEditors();
+    InstallUDFEditors();
     InstallTriggerEditors();
     InstallViewEditors();
     InstallTableEditor();

@@ -234,9 +234,13 @@ QString TIFFieldData::GetTypeName()
 QString TIFFieldData::GetTypeDefinition()
 {
     QString text = GetTypeName();
-    if (GetCharsetRequired())
-        text += QStringLiteral(" CHARACTER SET %1")
-                    .arg(DatabaseCharsetName(GetDatabase(), FCharacterSetID));
+    if (GetCharsetRequired()) {
+        // Without a database the stored name stands.
+        QString name = DatabaseCharsetName(GetDatabase(), FCharacterSetID);
+        if (name.isEmpty())
+            name = FCharacterSet;
+        text += QStringLiteral(" CHARACTER SET %1").arg(name);
+    }
     return text;
 }
 

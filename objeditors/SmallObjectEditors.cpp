@@ -101,6 +101,45 @@ QString LibraryNameFromFile(const QString& fileName)
     return dot > 0 ? name.left(dot) : name;
 }
 
+QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& beLibNameEdit,
+                        QToolButton*& beLibNameButton)
+{
+    auto* library = new QWidget;
+    auto* libraryLayout = new QHBoxLayout(library);
+    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    edLibName = new QLineEdit;
+    edLibName->setObjectName(QStringLiteral("edLibName"));
+    beLibName = new QWidget;
+    beLibName->setObjectName(QStringLiteral("beLibName"));
+    auto* browseLayout = new QHBoxLayout(beLibName);
+    browseLayout->setContentsMargins(0, 0, 0, 0);
+    browseLayout->setSpacing(0);
+    beLibNameEdit = new QLineEdit(beLibName);
+    beLibNameEdit->setObjectName(QStringLiteral("beLibNameEdit"));
+    beLibNameButton = new QToolButton(beLibName);
+    beLibNameButton->setObjectName(QStringLiteral("beLibNameButton"));
+    beLibNameButton->setText(QStringLiteral("..."));
+    browseLayout->addWidget(beLibNameEdit, 1);
+    browseLayout->addWidget(beLibNameButton);
+    libraryLayout->addWidget(edLibName, 1);
+    libraryLayout->addWidget(beLibName, 1);
+    beLibName->hide();
+    return library;
+}
+
+QString ChooseLibraryName(QWidget* parent, TIFDatabase* database,
+                          const std::function<QString(const QString&, const QString&)>& choose)
+{
+    TIFHost* host = database ? database->GetRegisteredHost() : nullptr;
+    const QString root = host ? host->GetRoot() : QString();
+    const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("UDF"));
+    const QString filter = Loc("sLibraryFilesFilter", "Library files (*.so)") +
+                           QStringLiteral(";;") + Loc("sAllFilesFilter", "All files (*)");
+    const QString file = choose ? choose(folder, filter)
+                                : QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    return file.isEmpty() ? QString() : LibraryNameFromFile(file);
+}
+
 // ---- the generator editor
 
 TfmViewGenerator::TfmViewGenerator(QWidget* parent) : TfmDBObject(parent)
@@ -231,26 +270,7 @@ TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
     AddRow(rows, Loc("sEntryPointLabel", "&Entry point"), edEntry)
         ->setObjectName(QStringLiteral("laEntry"));
 
-    auto* library = new QWidget;
-    auto* libraryLayout = new QHBoxLayout(library);
-    libraryLayout->setContentsMargins(0, 0, 0, 0);
-    edLibName = new QLineEdit;
-    edLibName->setObjectName(QStringLiteral("edLibName"));
-    beLibName = new QWidget;
-    beLibName->setObjectName(QStringLiteral("beLibName"));
-    auto* browseLayout = new QHBoxLayout(beLibName);
-    browseLayout->setContentsMargins(0, 0, 0, 0);
-    browseLayout->setSpacing(0);
-    beLibNameEdit = new QLineEdit(beLibName);
-    beLibNameEdit->setObjectName(QStringLiteral("beLibNameEdit"));
-    beLibNameButton = new QToolButton(beLibName);
-    beLibNameButton->setObjectName(QStringLiteral("beLibNameButton"));
-    beLibNameButton->setText(QStringLiteral("..."));
-    browseLayout->addWidget(beLibNameEdit, 1);
-    browseLayout->addWidget(beLibNameButton);
-    libraryLayout->addWidget(edLibName, 1);
-    libraryLayout->addWidget(beLibName, 1);
-    beLibName->hide();
+    QWidget* library = MakeLibraryBox(edLibName, beLibName, beLibNameEdit, beLibNameButton);
     AddRow(rows, Loc("sLibraryNameLabel", "&Library name"), library)
         ->setObjectName(QStringLiteral("laLibName"));
     connect(beLibNameButton, &QToolButton::clicked, this, [this] { BrowseLibrary(); });
@@ -308,17 +328,9 @@ void TfmViewBlobFilter::SetDatabase(TMetaDatabase* database)
 
 void TfmViewBlobFilter::BrowseLibrary()
 {
-    TIFDatabase* db = GetTargetDatabase();
-    TIFHost* host = db ? db->GetRegisteredHost() : nullptr;
-    const QString root = host ? host->GetRoot() : QString();
-    const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("UDF"));
-    const QString filter = Loc("sLibraryFilesFilter", "Library files (*.so)") +
-                           QStringLiteral(";;") + Loc("sAllFilesFilter", "All files (*)");
-    const QString file = OnChooseLibrary
-                             ? OnChooseLibrary(folder, filter)
-                             : QFileDialog::getOpenFileName(this, QString(), folder, filter);
-    if (!file.isEmpty())
-        beLibNameEdit->setText(LibraryNameFromFile(file));
+    const QString name = ChooseLibraryName(this, GetTargetDatabase(), OnChooseLibrary);
+    if (!name.isEmpty())
+        beLibNameEdit->setText(name);
 }
 
 bool TfmViewBlobFilter::ValidateInput(QString& fieldCaption, bool focus)

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace harlock {
 
+class TIFDatabase;
+
 class TfmBaseChild;
 
 // The server kind's plural caption of the node kind ("generators"); the fallback without one.
@@ -23,6 +25,14 @@ QString KindPluralCaption(int32_t nodeKind, const char* fallback);
 std::optional<int64_t> ParseGeneratorValue(const QString& text);
 // A library file name without its folder and its last extension.
 QString LibraryNameFromFile(const QString& fileName);
+// The library name row: a plain edit and, hidden, an edit with a browse button.
+QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& beLibNameEdit,
+                        QToolButton*& beLibNameButton);
+// The library browse: "Library files (*.so)" from the "UDF" folder below the server's root;
+// the chosen file's library name (empty when none was chosen). choose answers in place of
+// the open dialog.
+QString ChooseLibraryName(QWidget* parent, TIFDatabase* database,
+                          const std::function<QString(const QString& folder, const QString& filter)>& choose);
 
 class TfmViewGenerator : public TfmDBObject {
     Q_OBJECT

@@ -46,6 +46,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "objeditors/ProcViewF.h"
 #include "objeditors/TriggerViewF.h"
+#include "objeditors/UDFViewF.h"
 #include "objeditors/ViewViewF.h"
 #include "objeditors/ViewCollationF.h"
 #include "dataview/results/ResultsFm.h"
@@ -1888,6 +1889,56 @@ TEST_F(Walk, S19o_NewCollation)
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
 }
+
+// A new external function from the New Object chooser: one argument appended and typed in
+// its popup, an INTEGER result by value, compiled; the server holds the declaration.
+TEST_F(Walk, S19p_DeclareAnExternalFunction)
+{
+    ChooseNewObject(QStringLiteral("External Function"));
+    if (HasFatalFailure())
+        return;
+    TfmViewUDF* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewUDF>()) != nullptr && editor->isVisible(); },
+                        10000, QStringLiteral("the new external function's editor")));
+    editor->edName->selectAll();
+    QTest::keyClicks(editor->edName, QStringLiteral("WALK_UDF"));
+    QTest::keyClicks(editor->edEntry, QStringLiteral("walk_entry"));
+    QTest::keyClicks(editor->LibraryBox(), QStringLiteral("walk_lib"));
+    auto* append = editor->findChild<QToolButton*>(QStringLiteral("buAppend"));
+    ASSERT_NE(append, nullptr);
+    QTest::mouseClick(append, Qt::LeftButton);
+    ASSERT_EQ(editor->tlInput->Count(), 1);
+    editor->ShowTypePopup();
+    ASSERT_TRUE(WaitFor([&] { return editor->IsTypePopupShown(); }, 5000, QStringLiteral("the argument popup")));
+    editor->cbInput->setCurrentIndex(editor->cbInput->findText(QStringLiteral("DOUBLE PRECISION")));
+    Road().ShotWindow(editor->window(), QStringLiteral("argument-popup"));
+    QTest::mouseClick(editor->buOK, Qt::LeftButton);
+    EXPECT_FALSE(editor->IsTypePopupShown());
+    editor->cbOutput->setCurrentIndex(editor->cbOutput->findText(QStringLiteral("INTEGER")));
+    EXPECT_TRUE(editor->GetDDLText().contains(QStringLiteral("RETURNS INTEGER BY VALUE")))
+        << editor->GetDDLText().toStdString();
+
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    ASSERT_TRUE(editor->Compile());
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored = QStringLiteral(
+        "select trim(rdb$entrypoint) || ':' || trim(rdb$module_name) from rdb$functions "
+        "where rdb$function_name = 'WALK_UDF'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("walk_entry:walk_lib"); },
+                        10000, QStringLiteral("the declaration on the server")))
+        << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
+    EXPECT_FALSE(editor->IsSignatureEditable()) << "Firebird 3 keeps the signature of a declared function";
+    Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
 // An SQL Script window from the main window: a three-statement script whose second
 // statement fails, its message and summary; then a long script cancelled.
 TEST_F(Walk, S19e_RunAScriptInTheSqlScriptWindow)
