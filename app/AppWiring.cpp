@@ -10,6 +10,7 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "objeditors/NewTableF.h"
 #include "objeditors/NewViewModalF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "objeditors/PackageViewF.h"
@@ -250,6 +251,7 @@ TProgramWiring::TProgramWiring()
     InstallProcFromTable();
     InstallNewObjectDialog();
     InstallNewViewDialog();
+    InstallNewTableEditors();
     InstallObjectEditorExplorerHooks();
     InstallPrintHook();
     // The modal editors of sub-objects the explorer opens.
@@ -279,6 +281,7 @@ TProgramWiring::~TProgramWiring()
     RemovePackageEditors();
     RemoveProcedureEditors();
     RemoveTriggerEditors();
+    RemoveNewTableEditors();
     RemoveDomainEditors();
     RemoveSmallObjectEditors();
     RemoveCompileDialog();

@@ -55,6 +55,8 @@ public:
     void SetTemporaryType(TIFTempTableType value);
     static QString TemporaryTypeText(TIFTempTableType type);
     QString ExternalFile() const { return FExternalFile; }
+    // The file of an external table (a new table's; read tables take theirs from the server).
+    void SetExternalFile(const QString& file) { FExternalFile = file; }
 
     TIFFields* GetFields() const { return FFields.get(); }
     TIFIndices* GetIndices() const { return FIndices.get(); }

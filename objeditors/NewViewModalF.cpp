@@ -394,30 +394,35 @@ bool TfmBaseNewViewModal::Execute(TMetaDatabase* database, QString& name)
     return true;
 }
 
+std::optional<int> NewObjectDialogEnd(int result, bool complete, const std::function<bool()>& checkAndCreate,
+                                      const std::function<bool()>& create)
+{
+    if (result == QDialog::Accepted)
+        return checkAndCreate() ? std::optional<int>(result) : std::nullopt;
+    if (!complete)
+        return result;
+    switch (ConfirmYesNoCancel(Loc("sSaveChanges", "Save changes?"))) {
+    case mrYes:
+        return create() ? std::optional<int>(QDialog::Accepted) : std::nullopt;
+    case mrNo:
+        return result;
+    default:
+        return std::nullopt;
+    }
+}
+
 void TfmBaseNewViewModal::done(int result)
 {
     if (!FFrame) {
         TfmDialog::done(result);
         return;
     }
-    if (result == QDialog::Accepted) {
-        if (FFrame->CheckViewName() && FFrame->CreateAndAddView())
-            TfmDialog::done(result);
-        return;
-    }
-    if (!FFrame->GetViewName().trimmed().isEmpty()) {
-        switch (ConfirmYesNoCancel(Loc("sSaveChanges", "Save changes?"))) {
-        case mrYes:
-            if (FFrame->CreateAndAddView())
-                TfmDialog::done(QDialog::Accepted);
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    TfmDialog::done(result);
+    const std::optional<int> end = NewObjectDialogEnd(
+        result, !FFrame->GetViewName().trimmed().isEmpty(),
+        [this] { return FFrame->CheckViewName() && FFrame->CreateAndAddView(); },
+        [this] { return FFrame->CreateAndAddView(); });
+    if (end)
+        TfmDialog::done(*end);
 }
 
 TfmIBNewViewModal::TfmIBNewViewModal(QWidget* parent) : TfmBaseNewViewModal(parent)

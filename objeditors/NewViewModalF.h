@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -134,6 +135,12 @@ public:
     explicit TfmIBNewViewModal(QWidget* parent = nullptr);
     TfrmBaseCreateView* CreateFrame() override;
 };
+
+// How a modal dialog that creates an object ends: OK closes once checkAndCreate holds;
+// another close of a complete one asks "Save changes?" (Yes closes with OK once create
+// holds, No closes as asked, Cancel stays). The result to close with; nothing: it stays.
+std::optional<int> NewObjectDialogEnd(int result, bool complete, const std::function<bool()>& checkAndCreate,
+                                      const std::function<bool()>& create);
 
 // The dialog for the database: an empty name becomes the views' template made unique; on
 // OK the name is the created view's. True for OK.

@@ -103,9 +103,7 @@ QString TfmPackageView::GetKindCaption() const
 
 QString TfmPackageView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkPackage) : QString();
-    return caption.isEmpty() ? QStringLiteral("packages") : caption;
+    return KindPluralCaption(nkPackage, "packages");
 }
 
 void TfmPackageView::SetDatabase(TMetaDatabase* database)

@@ -395,7 +395,7 @@ TfmDBObject* FindOpenEditor(const QMetaObject& cls, int32_t kind, const QString&
 
 } // namespace
 
-void ShowEditorWindow(TfmDBObject* editor)
+void ShowEditorWindow(TfmBaseChild* editor)
 {
     if (WindowsManager() && WindowsManager()->Host())
         WindowsManager()->Host()->ShowChild(editor);

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace harlock {
 
+class TfmBaseChild;
+
 // The server kind's plural caption of the node kind ("generators"); the fallback without one.
 QString KindPluralCaption(int32_t nodeKind, const char* fallback);
 // The text of a generator value as an exact 64-bit integer; none when it is not one.
@@ -109,7 +111,7 @@ TfmDBObject* EditObjectWindow(const QMetaObject& cls, const std::function<TfmDBO
 TfmDBObject* NewObjectWindow(const std::function<TfmDBObject*()>& create, int32_t group,
                              int32_t objectType, const char* fallback, TMetaDatabase* database);
 // Shows an editor among the program's windows and brings it to the front.
-void ShowEditorWindow(TfmDBObject* editor);
+void ShowEditorWindow(TfmBaseChild* editor);
 template <typename T> TfmDBObject* MakeEditorWindow()
 {
     return CreateForm<T>();

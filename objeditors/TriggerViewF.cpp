@@ -738,9 +738,7 @@ QString TfmViewTrigger::GetKindCaption() const
 
 QString TfmViewTrigger::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkTrigger) : QString();
-    return caption.isEmpty() ? QStringLiteral("triggers") : caption;
+    return KindPluralCaption(nkTrigger, "triggers");
 }
 
 void TfmViewTrigger::InitHelpContext()
@@ -1177,9 +1175,7 @@ QString TfmDBTriggerView::GetKindCaption() const
 
 QString TfmDBTriggerView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkDBTrigger) : QString();
-    return caption.isEmpty() ? QStringLiteral("database triggers") : caption;
+    return KindPluralCaption(nkDBTrigger, "database triggers");
 }
 
 void TfmDBTriggerView::InitHelpContext()

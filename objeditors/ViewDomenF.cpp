@@ -108,9 +108,7 @@ QString TfmDomainView::GetKindCaption() const
 
 QString TfmDomainView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkDomain) : QString();
-    return caption.isEmpty() ? QStringLiteral("domains") : caption;
+    return KindPluralCaption(nkDomain, "domains");
 }
 
 uint32_t TfmDomainView::GetRelatedObjectTypes() const

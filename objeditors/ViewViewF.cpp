@@ -403,9 +403,7 @@ QString TfmViewView::GetKindCaption() const
 
 QString TfmViewView::GetKindPluralCaption() const
 {
-    TBaseServer* server = GetBaseServer();
-    const QString caption = server ? server->GetKindPluralCaption(nkView) : QString();
-    return caption.isEmpty() ? QStringLiteral("views") : caption;
+    return KindPluralCaption(nkView, "views");
 }
 
 void TfmViewView::InitHelpContext()

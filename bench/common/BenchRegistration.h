@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 
 namespace harlock::bench {
 
@@ -19,6 +20,17 @@ inline std::unique_ptr<TIFDatabase> registration(const QString& connection)
     db->SetLogin(qEnvironmentVariable("ISC_USER").toUtf8());
     db->SetPassword(qEnvironmentVariable("ISC_PASSWORD").toUtf8());
     db->SetCharSet("UTF8");
+    return db;
+}
+
+// The registration, aliased "Bench" and connected; throws when it cannot connect.
+inline std::unique_ptr<TIFDatabase> connectedRegistration(const QString& connection)
+{
+    std::unique_ptr<TIFDatabase> db = registration(connection);
+    db->SetAlias("Bench");
+    db->ClearModifications(false);
+    if (!db->Connect())
+        throw std::runtime_error("cannot connect");
     return db;
 }
 

@@ -28,12 +28,7 @@ QString gDbName;
 
 std::unique_ptr<TIFDatabase> Connect()
 {
-    std::unique_ptr<TIFDatabase> db = bench::registration(gDbName);
-    db->SetAlias("Bench");
-    db->ClearModifications(false);
-    if (!db->Connect())
-        throw std::runtime_error("cannot connect");
-    return db;
+    return bench::connectedRegistration(gDbName);
 }
 
 void MakeGenerators(int count)

@@ -15,6 +15,7 @@
 #include "ibmodel/IBPsqlBuilders.h"
 #include "objeditors/DBObjectWithErrorF.h"
 #include "objeditors/ProcViewF.h"
+#include "platform/fib/FibSQLMonitor.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +35,24 @@ using namespace harlock;
 namespace {
 
 QString gDbName;
+
+// The statements prepared and the attachments made while counting is on (any thread).
+struct TServerCalls : TFIBSQLMonitorHook {
+    static inline std::atomic<bool> Counting{false};
+    static inline std::atomic<int> Prepares{0};
+    static inline std::atomic<int> Connects{0};
+    void SQLPrepare(TFIBQuery&) override
+    {
+        if (Counting)
+            ++Prepares;
+    }
+    void DBConnect(TpFIBDatabase&) override
+    {
+        if (Counting)
+            ++Connects;
+    }
+    bool IsFlagWanted(int) const override { return false; }
+};
 
 QString ProcedureName(int lines)
 {
@@ -89,12 +109,7 @@ void MakeProcedure(int lines)
 
 std::unique_ptr<TIFDatabase> Connect()
 {
-    std::unique_ptr<TIFDatabase> db = bench::registration(gDbName);
-    db->SetAlias("Bench");
-    db->ClearModifications(false);
-    if (!db->Connect())
-        throw std::runtime_error("cannot connect");
-    return db;
+    return bench::connectedRegistration(gDbName);
 }
 
 struct TBare {
@@ -159,6 +174,9 @@ int main(int argc, char** argv)
         delete EditProcedure(ProcedureName(lines), db.get());
         Settle();
         const double firstOpen = bench::ms(timer);
+        SetMonitorHookFactory([] { return std::make_unique<TServerCalls>(); });
+        ResetMonitorHook();
+        TServerCalls::Counting = true;
         timer.restart();
         auto* editor = qobject_cast<TfmDBObjectWithError*>(EditProcedure(ProcedureName(lines), db.get()));
         if (!editor || !editor->isVisible())
@@ -167,6 +185,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("the editor opened in text mode (the option of the visual editor is off)");
         Settle();
         const double open = bench::ms(timer);
+        TServerCalls::Counting = false;
 
         timer.restart();
         if (!editor->ShowTextEditor())
@@ -215,7 +234,9 @@ int main(int argc, char** argv)
         std::printf("bare ParseProcedureSource ms: %.1f\n", bare.Parse);
         std::printf("bare BuildProcedureDDL ms: %.1f\n", bare.Build);
         std::printf("first EditProcedure to shown ms: %.1f\n", firstOpen);
-        std::printf("EditProcedure to shown ms: %.1f (%.2f of bare + 30 ms)\n", open, open / base);
+        std::printf("EditProcedure to shown ms: %.1f (%.2f of bare + 30 ms; %d statements prepared, %d "
+                    "attachments)\n",
+                    open, open / base, TServerCalls::Prepares.load(), TServerCalls::Connects.load());
         std::printf("to text editor ms: %.1f (%.2f)\n", toText, toText / base);
         std::printf("back to visual editor ms: %.1f (%.2f)\n", toVisual, toVisual / base);
         std::printf("background re-parse ms: %.1f (%.2f)\n", reparse, reparse / base);

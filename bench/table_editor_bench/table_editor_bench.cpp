@@ -34,12 +34,7 @@ QString gTable;
 
 std::unique_ptr<TIFDatabase> Connect()
 {
-    std::unique_ptr<TIFDatabase> db = bench::registration(gDbName);
-    db->SetAlias("Bench");
-    db->ClearModifications(false);
-    if (!db->Connect())
-        throw std::runtime_error("cannot connect");
-    return db;
+    return bench::connectedRegistration(gDbName);
 }
 
 void Make(int columns)

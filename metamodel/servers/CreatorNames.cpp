@@ -133,6 +133,7 @@ const QStringList& AllSlots()
         kCreateViewFromQuery,
         kCreateViewFromObject,
         kNewViewModal,
+        kNewTableModal,
         kCreateProcedureFromQuery,
         kSweepService,
         kIndexRebuild,

@@ -166,6 +166,8 @@ inline const QString kCreateViewFromQuery = QStringLiteral("CreateViewFromQuery"
 // A view over a table or a selectable procedure: request "Database", "Name", "Kind".
 // The New View dialog: request "Database", "Name" in and out, "Changed" out.
 inline const QString kNewViewModal = QStringLiteral("NewViewModal");
+// The New Table dialog: request "Database", "Name" in and out, "Changed" out.
+inline const QString kNewTableModal = QStringLiteral("NewTableModal");
 inline const QString kCreateViewFromObject = QStringLiteral("CreateViewFromObject");
 inline const QString kCreateProcedureFromQuery = QStringLiteral("CreateProcedureFromQuery");
 inline const QString kSweepService = QStringLiteral("SweepService");

@@ -36,6 +36,9 @@
 #include "objeditors/CreateProcFromTableF.h"
 #include "objeditors/CreateViewFromTableF.h"
 #include "objeditors/NewObjectF.h"
+#include "ibmodel/IBFieldData.h"
+#include "ibmodel/IBFields.h"
+#include "objeditors/NewTableF.h"
 #include "objeditors/ObjectTemplatesF.h"
 #include "settings/Templates.h"
 #include "sqleditor/BaseDDLFm.h"
@@ -340,6 +343,30 @@ protected:
             WaitFor([] { return SQLEditor() != nullptr; }, 10000, QStringLiteral("the SQL editor"));
         }
         return SQLEditor();
+    }
+    // The main window's New Object on the employee database: the chooser's kind picked, steps
+    // run on the chooser first.
+    void ChooseNewObject(const QString& kind, const std::function<void(TfmIBNewObject*)>& steps = {})
+    {
+        Activate(Main());
+        TAction* command = Main()->Action(QStringLiteral("aNewObject"));
+        ASSERT_NE(command, nullptr);
+        Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
+        Main()->UpdateActions();
+        ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
+        TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
+                             [kind, steps](QWidget* window) {
+                                 auto* form = qobject_cast<TfmIBNewObject*>(window);
+                                 ASSERT_NE(form, nullptr);
+                                 QList<QListWidgetItem*> found = form->lvNew->findItems(kind, Qt::MatchExactly);
+                                 ASSERT_EQ(found.size(), 1);
+                                 form->lvNew->setCurrentItem(found.first());
+                                 if (steps)
+                                     steps(form);
+                                 QTest::keyClick(form->lvNew, Qt::Key_Return);
+                             });
+        command->trigger();
+        EXPECT_TRUE(chooser.Wait());
     }
     // Closes the editor's window as its close button does.
     // Clicks the table's node in the employee database's Tables folder.
@@ -1534,25 +1561,12 @@ TEST_F(Walk, S19i_ViewAndProceduresFromATable)
 // the generator editor for a new generator.
 TEST_F(Walk, S19j_NewObjectChooserOpensTheKindsEditor)
 {
-    Activate(Main());
-    TAction* command = Main()->Action(QStringLiteral("aNewObject"));
-    ASSERT_NE(command, nullptr);
-    Explorer()->SelectNode(Explorer()->Tree().FindDatabaseNode(EmployeeRegistration()));
-    Main()->UpdateActions();
-    ASSERT_TRUE(command->isEnabled()) << "New Object is offered but cannot run";
-    TModalAnswer chooser(QStringLiteral("the new object chooser"), ByObjectName(QStringLiteral("fmIBNewObject")),
-                         [](QWidget* window) {
-                             auto* form = qobject_cast<TfmIBNewObject*>(window);
-                             ASSERT_NE(form, nullptr);
-                             EXPECT_EQ(form->cbDatabase->currentText(), QString::fromUtf8(EmployeeRegistration()->GetAlias()));
-                             QList<QListWidgetItem*> found = form->lvNew->findItems(QStringLiteral("Generator"), Qt::MatchExactly);
-                             ASSERT_EQ(found.size(), 1);
-                             form->lvNew->setCurrentItem(found.first());
-                             Road().ShotWindow(form, QStringLiteral("generator"));
-                             QTest::keyClick(form->lvNew, Qt::Key_Return);
-                         });
-    command->trigger();
-    EXPECT_TRUE(chooser.Wait());
+    ChooseNewObject(QStringLiteral("Generator"), [](TfmIBNewObject* form) {
+        EXPECT_EQ(form->cbDatabase->currentText(), QString::fromUtf8(EmployeeRegistration()->GetAlias()));
+        Road().ShotWindow(form, QStringLiteral("generator"));
+    });
+    if (HasFatalFailure())
+        return;
     TfmViewGenerator* editor = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (editor = FindFormByClass<TfmViewGenerator>()) != nullptr && editor->isVisible(); },
                         10000, QStringLiteral("the new generator's editor")));
@@ -1754,6 +1768,72 @@ TEST_F(Walk, S19n_EditAViewAndRunIt)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// The chooser's Table opens the New Table window: a key column and an autoincrement column
+// created with their generator and trigger in one compile run.
+TEST_F(Walk, S19l_CreateANewTableInTheGrid)
+{
+    ChooseNewObject(QStringLiteral("Table"));
+    if (HasFatalFailure())
+        return;
+    TfmIBNewTable* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindFormByClass<TfmIBNewTable>()) != nullptr && window->isVisible(); },
+                        10000, QStringLiteral("the New Table window")));
+    auto* frame = qobject_cast<TfrmIBCreateTable*>(window->Frame());
+    ASSERT_NE(frame, nullptr);
+    frame->SetTableName(QStringLiteral("WALK_GRID_TABLE"));
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    auto addRow = [&](const QString& name, const QString& type) {
+        TcxTreeListNode* row = grid->Items(grid->Count() - 1);
+        grid->setFocus();
+        grid->setCurrentItem(row, frame->tlFieldName->ItemIndex());
+        QTest::keyClicks(grid, name);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr) << "no editor for the typed name";
+        if (editor) {
+            editor->setText(name);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        row->SetTexts(frame->tlFieldType->ItemIndex(), type);
+        frame->RowData(row)->Field->FieldType()->SetDataType(ibftUnknown);
+        frame->ReadRowIntoField(row);
+        return row;
+    };
+    TcxTreeListNode* id = addRow(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+    addRow(QStringLiteral("MADE_ON"), QStringLiteral("DATE"));
+    const QRect key = grid->visualItemRect(id);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->header()->sectionPosition(frame->tlFieldPrimary->ItemIndex()) + 10, key.center().y()));
+    EXPECT_EQ(frame->KeyPosition(id), 0);
+    // The column editor's autoincrement choices for ID.
+    TExtendedFieldInfo& info = frame->RowData(id)->Info;
+    info.Autoincrement = true;
+    info.GeneratorName = QStringLiteral("WALK_GRID_GEN");
+    info.TriggerName = QStringLiteral("WALK_GRID_BI");
+    info.TableName = QStringLiteral("WALK_GRID_TABLE");
+    info.InitialValue = 10;
+    info.TriggerText = QStringLiteral("CREATE TRIGGER WALK_GRID_BI FOR WALK_GRID_TABLE ACTIVE BEFORE INSERT POSITION 0 AS\r\n"
+                                      "BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(WALK_GRID_GEN, 1); END");
+    Road().ShotWindow(window, QStringLiteral("new-table"));
+    TModalAnswer compile(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                         CommitOnceTheRunEnds(QStringLiteral("new-table-compile")));
+    compile.SetOptional();
+    window->CompileAction()->trigger();
+    EXPECT_TRUE(compile.Wait());
+    EXPECT_TRUE(WaitFor([&] {
+        return Road().ServerValue(QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name = "
+                                                 "'WALK_GRID_TABLE' and rdb$constraint_type = 'PRIMARY KEY'")).trimmed() ==
+               QStringLiteral("1");
+    }, 10000, QStringLiteral("WALK_GRID_TABLE with its key on the server")));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'WALK_GRID_BI' "
+                                                "and rdb$relation_name = 'WALK_GRID_TABLE'")).trimmed(),
+              QStringLiteral("1"));
+    EXPECT_EQ(Road().ServerValue(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = "
+                                                "'WALK_GRID_GEN'")).trimmed(),
+              QStringLiteral("1"));
 }
 
 // An SQL Script window from the main window: a three-statement script whose second

@@ -858,6 +858,9 @@ bool TcxTreeList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
             return false;
         }
     }
+    // The view asks on every current change; only a trigger the tree edits on starts editing.
+    if (trigger != NoEditTriggers && trigger != AllEditTriggers && !(editTriggers() & trigger))
+        return false;
     if (trigger != NoEditTriggers && OnEditing) {
         bool allow = true;
         OnEditing(this, static_cast<TcxTreeListNode*>(itemFromIndex(index)), Columns(index.column()), allow);
