@@ -1804,12 +1804,46 @@ void TfmDBExplorer::RemoveObjectNode(const QString& name, int32_t group, TMetaDa
 void TfmDBExplorer::RefreshObjectNode(const QString& name, int32_t group, TMetaDatabase* database)
 {
     TcxTreeListNode* node = ChildByName(LoadedFolder(FTree, database, group), name);
+    if (node && node->Count() > 0 && !IsNodeUnloaded(node))
+        node = RefillSubFolders(node, name, group, database);
     if (TExplorerObject* payload = NodePayload(node)) {
         node->SetTexts(0, payload->GetDisplayText());
         // The assistant shows the focused object's text as it was: it follows the change.
         if (node == FMainTree->FocusedNode())
             FChangeTimer.start();
     }
+}
+
+TcxTreeListNode* TfmDBExplorer::RefillSubFolders(TcxTreeListNode* node, const QString& name, int32_t group, TMetaDatabase* database)
+{
+    // A loaded object's sub-folders (a table's columns, triggers...) show what the model
+    // holds after the save; an object not read since is read in a worker first.
+    auto* server = dynamic_cast<TIFServer*>(GetBaseServer());
+    TManagerDatabase* owner = FTree.NodeDatabase(node);
+    TExplorerObject* payload = NodePayload(node);
+    if (!server || !owner || !owner->GetConnected() || FBusy.contains(owner) || !payload)
+        return node;
+    if (auto* item = qobject_cast<TMetaItem*>(FindExplorerMetaObject(payload));
+        item && !item->IsRefreshed() && !item->IsNew()) {
+        QPointer<TMetaItem> guard(item);
+        if (!ReadInWorker(owner, SPrintf(Loc("sLoadingFolder", "Loading %s..."), {payload->GetDisplayText()}),
+                          [guard] {
+                              if (guard)
+                                  guard->CheckRefresh();
+                          }))
+            return ChildByName(LoadedFolder(FTree, database, group), name);
+        // The tree may have changed while the worker ran.
+        node = ChildByName(LoadedFolder(FTree, database, group), name);
+        if (!node)
+            return nullptr;
+    }
+    try {
+        const std::lock_guard<std::recursive_mutex> model(ModelLock(owner));
+        server->ExpandExplorerNode(ExplorerNode(node), nullptr);
+    } catch (const std::exception& error) {
+        server->ShowDatabaseError(error, QStringLiteral("fmDBExplorer"));
+    }
+    return node;
 }
 
 bool TfmDBExplorer::SyncSelection(const QString& name, int32_t group, TMetaDatabase* database)

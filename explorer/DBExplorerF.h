@@ -163,6 +163,8 @@ public:
     // Runs a read of the database's model in a worker behind the waiting frame (the
     // database busy meanwhile); false after a cancel or a failure, which is shown.
     bool ReadInWorker(TManagerDatabase* database, const QString& waitText, const std::function<void()>& read);
+    // Refills a loaded object node's sub-folders from the model; the node as found afterwards.
+    TcxTreeListNode* RefillSubFolders(TcxTreeListNode* node, const QString& name, int32_t group, TMetaDatabase* database);
     // The folder kinds the options open after a connect (ExpandBranches).
     void DatabaseNodeLoaded(TManagerDatabase* database);
     // The Refresh command on the focused node.

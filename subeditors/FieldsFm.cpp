@@ -8,6 +8,7 @@
 #include "ibmodel/IBTables.h"
 #include "ibmodel/IBViews.h"
 #include "metamodel/servers/NodeKinds.h"
+#include "shell/BaseDBDependF.h"
 #include "shell/ImagesDm.h"
 #include "subeditors/AddColumnF.h"
 #include "subeditors/IBReorderColumnsF.h"
@@ -259,13 +260,38 @@ void TFieldsFrame::LoadItems(bool refresh)
     auto* fields = qobject_cast<TIFFields*>(GetItemsCollection());
     if (!fields)
         return;
-    if (refresh)
-        fields->Refresh();
     auto* table = qobject_cast<TIFTable*>(fields->GetOwner());
     // The server is asked again on a reload, or for another table; a refill from the model
     // keeps what it answered (pending changes reach the server only with the owner's compile).
-    if (refresh || !FAutoincKnown || FAutoincTable != table) {
-        FAutoincColumns = table ? table->FindAutoincrementColumns() : QSet<QByteArray>();
+    const bool readAutoinc = refresh || !FAutoincKnown || FAutoincTable != table;
+    TIFDatabase* db = GetDatabase();
+    if (refresh || (readAutoinc && table)) {
+        QSet<QByteArray> found;
+        const auto read = [&] {
+            if (refresh)
+                fields->Refresh();
+            if (readAutoinc && table)
+                found = table->FindAutoincrementColumns();
+        };
+        bool done = true;
+        // The server is read in a worker; the rows fill from the model.
+        if (db && db->GetConnected() && !db->IsOffline())
+            done = RunModelWork(
+                db, read,
+                [db] {
+                    if (TpFIBDatabase* fib = db->GetFIBDatabase())
+                        fib->CancelOperation();
+                },
+                this, 300);
+        else
+            read();
+        if (readAutoinc && done) {
+            FAutoincColumns = found;
+            FAutoincTable = table;
+            FAutoincKnown = true;
+        }
+    } else if (readAutoinc) {
+        FAutoincColumns.clear();
         FAutoincTable = table;
         FAutoincKnown = true;
     }

@@ -256,7 +256,7 @@ void TIFSubObjFrame::UpdateActions()
 {
     TSubObjFrame::UpdateActions();
     TBaseServer* server = GetBaseServer();
-    const int kind = GetObjectKind();
+    const int kind = ItemNodeKind();
     if (server) {
         const std::pair<TAction*, int> captions[] = {
             {aNew, 0}, {aEdit, 1}, {aRename, 3}, {aDrop, 2}};

@@ -5,6 +5,7 @@
 #include "foundation/util/Exception.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/BaseServer.h"
 #include "shell/BaseChildF.h"
@@ -412,7 +413,13 @@ void TSubObjFrame::BuildPopupMenu()
     FPopup->addSeparator();
     FPopup->addAction(aExportMetadata);
     if (TBaseServer* server = GetBaseServer())
-        FPopup->setTitle(server->GetKindPluralCaption(GetObjectKind()));
+        FPopup->setTitle(server->GetKindPluralCaption(ItemNodeKind()));
+}
+
+int TSubObjFrame::ItemNodeKind() const
+{
+    const int group = GetObjectKind();
+    return group < 0 ? int(nkNone) : TBaseServer::ObjectGroupKind(group);
 }
 
 void TSubObjFrame::UpdateActions()
@@ -471,7 +478,7 @@ void TSubObjFrame::miDropClick()
 bool TSubObjFrame::ConfirmDropItem()
 {
     const QString name = GetFocusedName();
-    return !name.isEmpty() && ConfirmDropObjects(GetObjectKind(), false, name);
+    return !name.isEmpty() && ConfirmDropObjects(ItemNodeKind(), false, name);
 }
 
 void TSubObjFrame::miRenameClick()
@@ -482,7 +489,7 @@ void TSubObjFrame::miRenameClick()
         TBaseServer* server = GetBaseServer();
         QString prompt = Loc("sRenameObjectPrompt", "Enter new name for the %s '%s':");
         for (const QString& part :
-             {server ? server->GetKindCaption(GetObjectKind()).toLower() : QString(), name})
+             {server ? server->GetKindCaption(ItemNodeKind()).toLower() : QString(), name})
             if (const qsizetype at = prompt.indexOf(QStringLiteral("%s")); at >= 0)
                 prompt.replace(at, 2, part);
         QString text = name;
@@ -521,7 +528,7 @@ void TSubObjFrame::aExportMetadataClick()
     TBaseServer* server = GetBaseServer();
     request.setProperty("FileName",
                         FOwnerName + QLatin1Char('_') +
-                            (server ? server->GetKindPluralCaption(GetObjectKind()) : QString()));
+                            (server ? server->GetKindPluralCaption(ItemNodeKind()) : QString()));
     (*creator)(&request);
 }
 

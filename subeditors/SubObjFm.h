@@ -54,7 +54,10 @@ public:
     TcxTreeListColumn* GetCommentColumn() const { return tlObjectsComment; }
     TcxTreeList* GetTreeList() const { return tlObjects; }
     TcxTreeListColumn* GetNameColumn() const { return tlObjectsName; }
+    // The frame's object group (tool-window kind); -1 for none.
     virtual int GetObjectKind() const { return -1; }
+    // The node kind of the frame's items, for their captions; -1 for none.
+    int ItemNodeKind() const;
     virtual void RefreshItems() = 0;
     virtual void SetupActions();
     virtual QString GetDescriptionCaption(const QString&) const { return {}; }

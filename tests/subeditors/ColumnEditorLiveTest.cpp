@@ -146,7 +146,8 @@ protected:
     void TearDown() override
     {
         TfmCompile::RunFinishedHook() = nullptr;
-        TfmCompile::ErrorBoxHook() = nullptr;
+        // The hook outlives the fixture: the one it replaced comes back.
+        TfmCompile::ErrorBoxHook() = savedErrorBox;
         RemoveCompileDialog();
         RemoveColumnEditorCreators();
         SubEditorDialogs() = {};
@@ -212,6 +213,8 @@ protected:
     IscTestDb admin;
     QString path;
     std::unique_ptr<TIFDatabase> db;
+    // Taken before SetUp replaces it (also when SetUp stops early).
+    std::function<void(const QString&, const QString&)> savedErrorBox = TfmCompile::ErrorBoxHook();
     QStringList errors;
     QStringList failures;
     int runs = 0;

@@ -7,6 +7,7 @@
 #include "ibmodel/IBIndices.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBTables.h"
+#include "tests/subeditors/helpers/LiveSubEditorFixture.h"
 #include "tests/subeditors/helpers/TableTabHost.h"
 #include "widgets/core/Actions.h"
 #include "widgets/treelist/TreeList.h"
@@ -135,4 +136,37 @@ TEST(ConstraintsTab, EveryPageSharesTheMenuWithRecomputeBeforeExport)
     frame->RefreshWith(false);
     EXPECT_EQ(frame->tlObjects->Items(0)->Texts(0), "UQ_T_A");
     EXPECT_EQ(host.Changes, 1);
+}
+
+TEST(SubObjectTabs, TheActionsNameTheTabsItems)
+{
+    // The captions come from the installed server kind.
+    harlock::test::TSubEditorTestStore store;
+    auto db = OfflineDatabase(skFirebird, 3.0);
+    TTableTabHost host;
+    TIndicesFrame* indices = host.Open<TIndicesFrame>(db.get(), "T");
+    TConstraintFrame* constraints = host.Open<TConstraintFrame>(db.get(), "T");
+    struct Case {
+        const char* trace;
+        TSubObjFrame* frame;
+        int page;
+        const char* fresh;
+        const char* edit;
+        const char* drop;
+    };
+    const Case cases[] = {
+        {"indices", indices, -1, "New Index...", "Edit Index...", "Drop Index"},
+        {"primary key", constraints, TConstraintFrame::piPrimary, "New Primary Key...", "Edit Primary Key...",
+         "Drop Primary Key"},
+        {"uniques", constraints, TConstraintFrame::piUnique, "New Unique...", "Edit Unique...", "Drop Unique"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        if (c.page >= 0)
+            constraints->SetPageIndex(c.page);
+        c.frame->UpdateActions();
+        EXPECT_EQ(c.frame->aNew->text(), QString::fromLatin1(c.fresh));
+        EXPECT_EQ(c.frame->aEdit->text(), QString::fromLatin1(c.edit));
+        EXPECT_EQ(c.frame->aDrop->text(), QString::fromLatin1(c.drop));
+    }
 }

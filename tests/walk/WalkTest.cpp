@@ -1625,6 +1625,13 @@ TEST_F(Walk, S19k_OpenATableAndChangeAColumn)
         << Road().ServerValue(length).toStdString();
     EXPECT_FALSE(editor->IsModified());
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    // The explorer's assistant shows the focused table as compiled.
+    EXPECT_TRUE(WaitFor([&] {
+        TBaseDDLFrame* frame = Explorer()->AssistantFrame();
+        return frame && frame->GetText().contains(QStringLiteral("VARCHAR(60)")) &&
+               !frame->GetText().contains(QStringLiteral("VARCHAR(20)"));
+    }, 10000, QStringLiteral("the compiled column in the explorer's assistant")))
+        << (Explorer()->AssistantFrame() ? Explorer()->AssistantFrame()->GetText().toStdString() : std::string());
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
@@ -1772,6 +1779,13 @@ TEST_F(Walk, S19m_NewTriggerOnATable)
     EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 10000, QStringLiteral("the saved window")));
     EXPECT_FALSE(editor->tlcTable->isEnabled());
     Road().ShotWindow(editor->window(), QStringLiteral("compiled"));
+    // The table's Triggers folder in the explorer shows the new trigger.
+    EXPECT_TRUE(WaitFor([&] {
+        QTreeWidgetItem* folderOfTables = FindNode(Tree(), QStringLiteral("Tables"), dbNode);
+        QTreeWidgetItem* node = folderOfTables ? FindNode(Tree(), QStringLiteral("WALK_TRIG"), folderOfTables) : nullptr;
+        QTreeWidgetItem* folder = node ? FindNode(Tree(), QStringLiteral("Triggers"), node) : nullptr;
+        return folder && FindNode(Tree(), QStringLiteral("WALK_TRIG_BI"), folder);
+    }, 10000, QStringLiteral("WALK_TRIG_BI in the Triggers folder of WALK_TRIG")));
     TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
                          Press(QStringLiteral("No")), 3000);
     unsaved.SetOptional();
