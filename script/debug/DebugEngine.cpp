@@ -497,6 +497,15 @@ TDebugFailure TDebugEngine::FailureOf(const EFIBError& e) const
     f.Message = e.Message();
     f.SqlCode = e.SQLCode();
     f.IBErrorNumber = e.IBErrorCode();
+    if (f.IBErrorNumber == IscExcept) {
+        // A user exception raised on the server: its name follows the "exception N" line.
+        const QStringList lines = f.Message.split(QLatin1Char('\n'));
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].trimmed().startsWith(QLatin1String("exception "))) {
+                f.ExceptionName = lines[i + 1].trimmed();
+                break;
+            }
+    }
     return f;
 }
 
@@ -787,8 +796,10 @@ QString TDebugEngine::BuildBlockText(TStatement* s, const QString& sql, bool pro
     }
     if (!procedure)
         return BuildExecuteBlockDDL(nullptr, &inputs, &outputs, false, body, nullptr);
-    return BuildProcedureDDL(nullptr, false, procedureName, nullptr, nullptr, false, QString(), body,
-                             nullptr, &outputs, &inputs);
+    QStringList header;
+    BuildParameterClauses(&inputs, &outputs, header, false);
+    return QStringLiteral("CREATE PROCEDURE %1").arg(procedureName) + LinesText(header) +
+           QStringLiteral("AS\r\n") + body;
 }
 
 void TDebugEngine::BindParameters(TStatement* s, TFIBQuery& query) const

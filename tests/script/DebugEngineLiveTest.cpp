@@ -485,7 +485,7 @@ TEST_F(DebugEngineLive, BlobValuesGoAsParameters)
                                     "BEGIN\n  L = CHAR_LENGTH(T);\n  L = L / 0;\nEND"),
                      dokProcedure, {{"T", QStringLiteral("it's a 'blob'\nwith two lines")}});
         ASSERT_TRUE(engine.Step()) << engine.LastFailure().Message.toStdString();
-        EXPECT_EQ(Text(QStringLiteral("L")), QStringLiteral("29"));
+        EXPECT_EQ(Text(QStringLiteral("L")), QStringLiteral("28"));
         EXPECT_TRUE(engine.LastStatement().contains(procedure ? "WYB$" : "EXECUTE BLOCK"))
             << engine.LastStatement().toStdString();
         // A failing statement leaves no temporary procedure either.
