@@ -432,6 +432,8 @@ TEST_F(DebugEngineLive, TriggerRowValuesAndEvents)
     EXPECT_EQ(name->FieldType, dftVarchar);
     EXPECT_EQ(name->Size, 20);
     EXPECT_EQ(engine.Variable(QStringLiteral("new.ID"))->FieldType, dftInteger);
+    ASSERT_TRUE(engine.Variable(QStringLiteral("new.QTY")));
+    EXPECT_EQ(engine.Variable(QStringLiteral("new.QTY"))->FieldType, dftInteger);
     engine.RunToEnd();
     ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
     EXPECT_EQ(Text(QStringLiteral("new.NAME")), QStringLiteral("'ABC'"));
@@ -445,6 +447,78 @@ TEST_F(DebugEngineLive, TriggerRowValuesAndEvents)
     EXPECT_EQ(Text(QStringLiteral("new.QTY")), QStringLiteral("0"));
     EXPECT_EQ(Text(QStringLiteral("new.NAME")), QStringLiteral("'abc'"));
     EXPECT_EQ(Text(QStringLiteral("new.ID")), QStringLiteral("5"));
+}
+
+// What the host hears of a run.
+struct TRecordingHost : IDebugHost {
+    QStringList Messages, Notices, Statements;
+    int Refreshes = 0;
+    void DebugMessage(int kind, const QString& caption, const QString& text, int) override
+    {
+        Messages << QStringLiteral("%1 %2: %3").arg(kind).arg(caption, text);
+    }
+    void ExceptionNotice(const QString& text) override { Notices << text; }
+    void RefreshValues() override { ++Refreshes; }
+    void LastStatementChanged(const QString& text) override { Statements << text; }
+};
+
+TEST_F(DebugEngineLive, OtherStatementKinds)
+{
+    TRecordingHost host;
+    engine.SetHost(&host);
+    engine.Start(QStringLiteral("KINDS"),
+                 QStringLiteral(
+                     "EXECUTE BLOCK RETURNS (A INTEGER, B VARCHAR(31), F BOOLEAN, N INTEGER, E VARCHAR(40),\n"
+                     "  I INTEGER, R INTEGER) AS\n"
+                     "BEGIN\n"
+                     "  A = 5;\n"
+                     "  SELECT ID FROM DBG_T WHERE ID = -1 INTO :A;\n"
+                     "  R = ROW_COUNT;\n"
+                     "  I = 9;\n"
+                     "  FOR SELECT ID FROM DBG_T WHERE ID < 0 INTO :I DO A = 0;\n"
+                     "  RDB$SET_CONTEXT('USER_TRANSACTION', 'K', 'v1');\n"
+                     "  B = RDB$GET_CONTEXT('USER_TRANSACTION', 'K');\n"
+                     "  POST_EVENT 'dbg_event';\n"
+                     "  EXECUTE STATEMENT 'SELECT COUNT(*) FROM DBG_T' INTO :N;\n"
+                     "  FOR EXECUTE STATEMENT 'SELECT NAME FROM DBG_T WHERE ID <= 2 ORDER BY ID' INTO :E DO\n"
+                     "  BEGIN\n"
+                     "    IF (E = 'TWO') THEN LEAVE;\n"
+                     "  END\n"
+                     "  F = A > 4;\n"
+                     "  IN AUTONOMOUS TRANSACTION DO\n"
+                     "    UPDATE DBG_T SET QTY = QTY WHERE ID = 1;\n"
+                     "  R = R + ROW_COUNT;\n"
+                     "  SUSPEND;\n"
+                     "END"),
+                 dokScriptBlock);
+    engine.RunToEnd();
+    ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+    struct TCase {
+        const char* Name;
+        const char* Text;
+    } cases[] = {
+        {"A", "5"},        // a select without a row keeps the target
+        {"I", "< NULL >"}, // a loop over no rows leaves its target null
+        {"B", "'v1'"},     {"N", "3"}, {"E", "'TWO'"}, {"F", "True"},
+        {"R", "1"},        // 0 rows, then the one the update touched
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Text(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Text)) << c.Name;
+    ASSERT_EQ(engine.Results().size(), 1);
+    EXPECT_EQ(engine.Results()[0].first(), QStringLiteral("1"));
+    EXPECT_TRUE(host.Messages.contains(QStringLiteral("4 Event: Event posted: 'dbg_event'")))
+        << host.Messages.join('|').toStdString();
+    EXPECT_FALSE(host.Statements.isEmpty());
+    EXPECT_GT(host.Refreshes, 0);
+
+    // The notice and message of an EXCEPTION statement.
+    host.Messages.clear();
+    engine.StartProcedure(QStringLiteral("DBG_THROW"), {{"N", 20}, {"LIMIT", 100}});
+    engine.RunToEnd();
+    EXPECT_EQ(host.Notices, QStringList{QStringLiteral("Exception: EXCEPTION DBG_E")});
+    EXPECT_TRUE(host.Messages.contains(QStringLiteral("0 Exception: Exception EXCEPTION DBG_E")))
+        << host.Messages.join('|').toStdString();
+    engine.SetHost(nullptr);
 }
 
 TEST_F(DebugEngineLive, BadInput)
