@@ -712,6 +712,8 @@ void TDebugEngine::Exec(TFIBQuery& query, const QString& sql)
     EnsureTransaction();
     if (query.Open())
         query.Close();
+    if (SqlLog)
+        SqlLog->append(sql);
     query.SetSQLText(sql);
     QElapsedTimer timer;
     timer.start();

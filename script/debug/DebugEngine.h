@@ -77,6 +77,8 @@ public:
     // Runs every blob statement through a temporary procedure instead of EXECUTE BLOCK.
     bool ForceTemporaryProcedure = false;
     TValueFormat Format;
+    // When set, every statement text sent with its values written in is appended.
+    QStringList* SqlLog = nullptr;
 
     // Loads (parsing on first use) and starts an object; inputs by variable name, trigger
     // events for a trigger. Throws EPrecompilerError.
