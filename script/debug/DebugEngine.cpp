@@ -370,6 +370,7 @@ void TDebugEngine::Reset()
 
 void TDebugEngine::PrepareStep(TStepMode mode)
 {
+    FPrepareFailure.clear();
     // Model reads stay on the main thread: a procedure the step traces into is loaded here.
     TActivation* a = FStack.Top();
     TStatement* s = a ? a->Current : nullptr;
@@ -379,8 +380,8 @@ void TDebugEngine::PrepareStep(TStepMode mode)
         return;
     try {
         LoadProcedure(s->ObjectNames.first());
-    } catch (const std::exception&) {
-        // the step reports it
+    } catch (const std::exception& e) {
+        FPrepareFailure = QString::fromUtf8(e.what()); // the step reports it
     }
 }
 
@@ -427,6 +428,186 @@ int TDebugEngine::RunToEnd(int limit, TStepMode mode)
             break;
     }
     return steps;
+}
+
+int TDebugEngine::RunToBreakpoint(int limit)
+{
+    int steps = 0;
+    while (!Finished() && steps < limit) {
+        ++steps;
+        if (!Step(smRun))
+            break;
+        TActivation* a = FStack.Top();
+        TDebugObject::TBreakpoint* b = a && a->Current ? a->Object->BreakpointAt(a->Current) : nullptr;
+        if (!b || !b->Enabled)
+            continue;
+        if (!b->Condition.trimmed().isEmpty() && !EvaluateCondition(b->Condition))
+            continue;
+        if (!b->Expression.trimmed().isEmpty())
+            EvaluateExpression(b->Expression);
+        break;
+    }
+    return steps;
+}
+
+std::unique_ptr<TIbSqlParserCtx> TDebugEngine::EmbedInSource(const QString& text,
+                                                             TStatement*& statement,
+                                                             TPrecompilerError& error) const
+{
+    statement = nullptr;
+    TActivation* a = FStack.Top();
+    if (!a)
+        throw EEmptyContext();
+    const QString& source = a->Object->SourceText;
+    const int begin = FindTopLevelWord(source, QStringLiteral("BEGIN"));
+    const QString embedded =
+        begin < 0 ? text
+                  : source.left(begin + 5) + QStringLiteral("\n") + text + QStringLiteral(";\nEND;");
+    TAnalyzeOptions options;
+    options.Firebird = FStack.Firebird;
+    options.Dialect = FStack.Dialect;
+    std::unique_ptr<TIbSqlParserCtx> parsed = CreateAndAnalyze(embedded, -1, options);
+    if (!parsed || !parsed->ErrorText.isEmpty()) {
+        error = parsed ? parsed->GetPrecompilerError() : TPrecompilerError{};
+        return nullptr;
+    }
+    TStatement* root = parsed->Body;
+    while (root && root->Kind != TStatement::skBlock)
+        root = root->Next;
+    statement = root ? root->FirstChild : parsed->Body;
+    return parsed;
+}
+
+bool TDebugEngine::EvaluateCondition(const QString& condition)
+{
+    TStatement* s = nullptr;
+    TPrecompilerError error;
+    std::unique_ptr<TIbSqlParserCtx> parsed =
+        EmbedInSource(QStringLiteral("IF (%1) THEN EXIT").arg(condition), s, error);
+    if (!parsed || !s || s->Kind != TStatement::skIf)
+        throw EBPException(QStringLiteral("Breakpoint condition '%1' is invalid. It should be a "
+                                          "boolean SQL expression.")
+                               .arg(condition),
+                           error);
+    QString sql;
+    const bool constants = SubstituteVariables(
+        s, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE (%1)").arg(s->SqlText), sql);
+    try {
+        TFIBQuery& q = Run(s, sql, constants);
+        const bool truth = !q.Eof() && q.Fields(0).AsInt64() > 0;
+        q.Close();
+        DropPending();
+        return truth;
+    } catch (const EFIBError&) {
+        DropPending();
+        return true; // a failing condition stops the run, where the user sees it
+    }
+}
+
+void TDebugEngine::EvaluateExpression(const QString& expression)
+{
+    TStatement* s = nullptr;
+    TPrecompilerError error;
+    std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
+    if (!parsed || !s || s->Kind != TStatement::skSql || s->OutputVars.isEmpty())
+        throw EBPException(QStringLiteral("Eval expression '%1' is invalid. It should be a SQL "
+                                          "assignment operation.")
+                               .arg(expression),
+                           error);
+    TActivation* a = FStack.Top();
+    TStatement* current = a->Current;
+    TVarInfo* target = TargetOf(s, 0);
+    QString text = s->SqlText;
+    if (target && target->FieldType != dftBlob)
+        text = QStringLiteral("CAST(%1 AS %2)").arg(text, GetVariableTypeText(*target, Format.Dialect));
+    QString sql;
+    const bool constants =
+        SubstituteVariables(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(text), sql);
+    TFIBQuery& q = Run(s, sql, constants);
+    if (target)
+        target->Value = q.Eof() ? QVariant() : FieldToValue(q.Fields(0), *target);
+    q.Close();
+    DropPending();
+    a->Current = current;
+    Deliver();
+}
+
+bool TDebugEngine::ValidateCondition(const QString& condition)
+{
+    if (condition.trimmed().isEmpty())
+        return true;
+    TStatement* s = nullptr;
+    TPrecompilerError error;
+    // A debug transaction started for the check ends with it.
+    const bool started = !InDebugTransaction();
+    struct TEnd {
+        TDebugEngine* Engine;
+        bool Started;
+        ~TEnd()
+        {
+            if (Started && Engine->InDebugTransaction())
+                try {
+                    Engine->FQuery->FreeHandle();
+                    Engine->FTransaction->Rollback();
+                } catch (const std::exception&) {
+                }
+        }
+    } end{this, started};
+    try {
+        std::unique_ptr<TIbSqlParserCtx> parsed =
+            EmbedInSource(QStringLiteral("IF (%1) THEN EXIT").arg(condition), s, error);
+        if (!parsed || !s || s->Kind != TStatement::skIf)
+            return false;
+        QString sql;
+        if (!SubstituteVariables(
+                s, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE (%1)").arg(s->SqlText), sql))
+            return false;
+        EnsureTransaction();
+        FQuery->Close();
+        FQuery->SetSQLText(sql);
+        FQuery->Prepare();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDebugEngine::ValidateExpression(const QString& expression)
+{
+    if (expression.trimmed().isEmpty())
+        return true;
+    TStatement* s = nullptr;
+    TPrecompilerError error;
+    // A debug transaction started for the check ends with it.
+    const bool started = !InDebugTransaction();
+    struct TEnd {
+        TDebugEngine* Engine;
+        bool Started;
+        ~TEnd()
+        {
+            if (Started && Engine->InDebugTransaction())
+                try {
+                    Engine->FQuery->FreeHandle();
+                    Engine->FTransaction->Rollback();
+                } catch (const std::exception&) {
+                }
+        }
+    } end{this, started};
+    try {
+        std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
+        if (!parsed || !s || s->Kind != TStatement::skSql || s->OutputVars.isEmpty())
+            return false;
+        QString sql;
+        if (!SubstituteVariables(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s->SqlText), sql))
+            return false;
+        EnsureTransaction();
+        FQuery->Close();
+        FQuery->SetSQLText(sql);
+        FQuery->Prepare();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TDebugEngine::Deliver()
@@ -1191,7 +1372,11 @@ void TDebugEngine::ProcedureCall(TStatement* s, TStepMode mode)
                        !package && !name.isEmpty();
     if (trace) {
         TActivation* caller = FStack.Top();
-        TDebugObject* object = LoadProcedure(name);
+        // Loaded before the step by PrepareStep: the model is not read here.
+        TDebugObject* object = FStack.FindByName(name);
+        if (!object)
+            throw Exception(FPrepareFailure.isEmpty() ? QStringLiteral("Can't load procedure ") + name
+                                                      : FPrepareFailure);
         QString substituted;
         SubstituteVariables(s, s->SqlText, substituted, true, caller);
         TActivation* callee = FStack.Push(object);

@@ -47,6 +47,16 @@ struct TDebugFailure {
     QString Details() const; // "…SQL Code: n\r\nIB Error Number: n" for server errors
 };
 
+// An invalid breakpoint condition or eval expression, with the parser's error record.
+class EBPException : public Exception {
+public:
+    EBPException(const QString& message, const TPrecompilerError& error)
+        : Exception(message), Error(error)
+    {
+    }
+    TPrecompilerError Error;
+};
+
 // The model reads a load needs, over the database's object model.
 class TIFDebugModel : public IDebugModel {
 public:
@@ -96,6 +106,16 @@ public:
     void CancelStatement();
     // Steps until the end, a failure or the step limit; answers the steps taken.
     int RunToEnd(int limit = 1000000, TStepMode mode = smRun);
+    // Steps until a statement with a breakpoint whose condition holds is next (its eval
+    // expression evaluated), the end, a failure or the limit; answers the steps taken.
+    int RunToBreakpoint(int limit = 1000000);
+    // Breakpoint conditions and eval expressions over the top activation's variables.
+    // Throw EBPException for a text that is no condition or no assignment.
+    bool EvaluateCondition(const QString& condition);
+    void EvaluateExpression(const QString& expression);
+    // Whether the server accepts them; a blank text is valid.
+    bool ValidateCondition(const QString& condition);
+    bool ValidateExpression(const QString& expression);
     // Rolls the debug transaction back and empties the stack and the results.
     void Reset();
     void CommitRetaining();
@@ -173,6 +193,10 @@ private:
     std::unique_ptr<TFIBQuery> NewQuery();
     void EnsureTransaction();
     TDebugObject* LoadProcedure(const QString& name);
+    // The text parsed as a statement inside the top object's source, so that it sees its
+    // declarations; null with the error when it does not parse.
+    std::unique_ptr<TIbSqlParserCtx> EmbedInSource(const QString& text, TStatement*& statement,
+                                                   TPrecompilerError& error) const;
 
     TCallStack FStack;
     IDebugHost* FHost = nullptr;
@@ -194,6 +218,7 @@ private:
     };
     QList<TMessage> FMessages;
     QStringList FPendingDrops;
+    QString FPrepareFailure;
     QStringList FNotices;
     bool FLastStatementChanged = false;
     bool FRefresh = false;

@@ -83,6 +83,14 @@ TStatement* TDebugObject::FirstStatement() const
     return Enter(root);
 }
 
+TDebugObject::TBreakpoint* TDebugObject::BreakpointAt(const TStatement* statement)
+{
+    for (TBreakpoint& b : Breakpoints)
+        if (b.Statement == statement)
+            return &b;
+    return nullptr;
+}
+
 int TDebugObject::VariableIndex(const QString& name) const
 {
     for (size_t i = 0; i < Templates.size(); ++i)

@@ -84,7 +84,14 @@ public:
     QList<TStatement*> Statements;
     std::vector<TVarInfo> Templates;
     TTriggerEvents TriggerEvents = 0;
-    QList<TStatement*> Breakpoints;
+    struct TBreakpoint {
+        TStatement* Statement = nullptr;
+        QString Condition;
+        QString Expression;
+        bool Enabled = true;
+    };
+    QList<TBreakpoint> Breakpoints;
+    TBreakpoint* BreakpointAt(const TStatement* statement);
 
     // The first statement to run: the root, a block entered.
     TStatement* FirstStatement() const;

@@ -521,6 +521,46 @@ TEST_F(DebugEngineLive, OtherStatementKinds)
     engine.SetHost(nullptr);
 }
 
+TEST_F(DebugEngineLive, BreakpointConditionsAndEvalExpressions)
+{
+    engine.StartProcedure(QStringLiteral("DBG_SUM"), {{"N", 20}, {"LIMIT", 100}});
+    TDebugObject* object = engine.Top()->Object;
+    TStatement* suspend = nullptr;
+    for (TStatement* s : object->Statements)
+        if (s->Kind == TStatement::skSuspend) {
+            suspend = s;
+            break;
+        }
+    ASSERT_TRUE(suspend);
+    object->Breakpoints.append({suspend, QStringLiteral("S > 50"), QStringLiteral("NOTE = NOTE || 'x'")});
+    struct TCase {
+        const char* J;
+        const char* Note;
+    } stops[] = {{"5", "'okx'"}, {"6", "'okxx'"}};
+    for (const TCase& c : stops) {
+        engine.RunToBreakpoint();
+        ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+        EXPECT_EQ(engine.CurrentStatement(), suspend);
+        EXPECT_EQ(Text(QStringLiteral("J")), QString::fromUtf8(c.J));
+        EXPECT_EQ(Text(QStringLiteral("NOTE")), QString::fromUtf8(c.Note));
+    }
+    EXPECT_THROW(engine.EvaluateCondition(QStringLiteral("S +")), EBPException);
+    EXPECT_THROW(engine.EvaluateExpression(QStringLiteral("S + 1")), EBPException);
+    struct TValidation {
+        const char* Text;
+        bool Condition;
+        bool Valid;
+    } validations[] = {
+        {"", true, true},           {"S > 5", true, true},    {"NOSUCH > 1", true, false},
+        {"S > 'abc' +", true, false}, {"S = S + 1", false, true}, {"S + 1", false, false},
+    };
+    for (const TValidation& v : validations) {
+        const QString text = QString::fromUtf8(v.Text);
+        EXPECT_EQ(v.Condition ? engine.ValidateCondition(text) : engine.ValidateExpression(text), v.Valid)
+            << v.Text;
+    }
+}
+
 TEST_F(DebugEngineLive, BadInput)
 {
     // A source that does not parse: line and column, nothing cached.
