@@ -236,6 +236,10 @@ TDebugEngine::TDebugEngine(QObject* parent) : QObject(parent) {}
 
 TDebugEngine::~TDebugEngine()
 {
+    if (FWorker) {
+        CancelStatement();
+        FWorker->wait();
+    }
     FStack.Clear();
     if (FTransaction && FTransaction->Active())
         try {
@@ -302,13 +306,27 @@ void TDebugEngine::Start(const QString& name, const QString& source, int32_t kin
     FFailure = {};
     FEvents = kind == dokTrigger ? events : 0;
     TActivation* a = FStack.Push(object);
-    for (TVarInfo& v : a->Variables) {
+    for (TVarInfo& v : a->Variables)
         if (v.Kind == 2)
             FResultColumns << v.Name;
-        if (v.Kind == 1 && inputs.contains(v.Name))
-            v.Value = inputs.value(v.Name);
-    }
+    for (auto it = inputs.begin(); it != inputs.end(); ++it)
+        SetInput(it.key(), it.value());
     a->ContextVariablesPending = true;
+}
+
+bool TDebugEngine::SetInput(const QString& name, const QVariant& value)
+{
+    TActivation* a = FStack.Top();
+    if (!a)
+        return false;
+    // Names match exactly in dialect 3, without regard to case before.
+    for (TVarInfo& v : a->Variables)
+        if (v.Kind == 1 && (v.Name == name ||
+                            (FStack.Dialect < 3 && v.Name.compare(name, Qt::CaseInsensitive) == 0))) {
+            v.Value = value;
+            return true;
+        }
+    return false;
 }
 
 TDebugObject* TDebugEngine::LoadProcedure(const QString& name)
@@ -409,6 +427,7 @@ void TDebugEngine::StartStep(TStepMode mode)
             Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    FWorker = worker;
     worker->start();
 }
 
@@ -1202,6 +1221,11 @@ void TDebugEngine::InitContextVariables(TActivation* a)
             targets << &v;
         }
     }
+    // Inputs left null at the start take their declared defaults.
+    if (FStack.Count() == 1 && a->Object->Kind != dokTrigger)
+        for (TVarInfo& v : a->Variables)
+            if (v.Kind == 1 && v.Value.isNull() && !v.Default.isEmpty())
+                v.Value = TextToValue(v.Default, v);
     if (FEvents && FStack.Count() == 1 && a->Object->Kind == dokTrigger) {
         const char* const names[] = {"INSERTING", "UPDATING", "DELETING"};
         for (int e = 0; e < 3; ++e)

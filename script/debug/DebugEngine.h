@@ -5,6 +5,8 @@
 #include "script/debug/DebugVars.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QStringList>
 
 #include <atomic>
@@ -94,12 +96,15 @@ public:
     // events for a trigger. Throws EPrecompilerError.
     void Start(const QString& name, const QString& source, int32_t kind,
                const QVariantMap& inputs = {}, TTriggerEvents events = 0);
+    // An input of the started object; false when it has none of the name.
+    bool SetInput(const QString& name, const QVariant& value);
     // A stored procedure by name, its source from the model.
     void StartProcedure(const QString& name, const QVariantMap& inputs = {});
 
     // One statement. False when the step failed (LastFailure) or nothing was left.
     bool Step(TStepMode mode = smStepOver);
-    // The same on a worker; StepFinished follows on the main thread.
+    // The same on a worker; StepFinished follows on the main thread. Nothing else of the
+    // engine is called until then, but CancelStatement.
     void StartStep(TStepMode mode = smStepOver);
     bool Stepping() const { return FStepping; }
     // Stops the request that runs (any thread).
@@ -206,6 +211,7 @@ private:
     std::unique_ptr<TFIBQuery> FQuery;
     std::atomic<TFIBQuery*> FRunning{nullptr};
     std::atomic<bool> FStepping{false};
+    QPointer<QThread> FWorker;
     QStringList FResultColumns;
     QList<QStringList> FResults;
     QString FLastStatement;

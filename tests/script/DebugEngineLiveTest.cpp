@@ -296,6 +296,22 @@ TEST_F(DebugEngineLive, StatementsAndValuesAfterChosenSteps)
     }
     EXPECT_TRUE(engine.LastStatement().startsWith(QStringLiteral("/* Statement:")));
     EXPECT_TRUE(engine.LastStatement().contains(QStringLiteral("FROM RDB$DATABASE")));
+    EXPECT_TRUE(engine.LastStatement().contains(QStringLiteral("PLAN (RDB$DATABASE NATURAL)")))
+        << engine.LastStatement().toStdString();
+    EXPECT_TRUE(engine.LastStatement().contains(QStringLiteral("Execution time: ")));
+}
+
+TEST_F(DebugEngineLive, InputsTakeTheirDefaults)
+{
+    engine.Start(QStringLiteral("DEFAULTS"),
+                 QStringLiteral("CREATE PROCEDURE DEFAULTS (A INTEGER = 40, B VARCHAR(5) = 'x') "
+                                "RETURNS (R INTEGER, T VARCHAR(10)) AS\n"
+                                "BEGIN\n  R = A + 2;\n  T = B || B;\nEND"),
+                 dokProcedure, {{"B", "yz"}});
+    engine.RunToEnd();
+    ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+    EXPECT_EQ(Text(QStringLiteral("R")), QStringLiteral("42"));
+    EXPECT_EQ(Text(QStringLiteral("T")), QStringLiteral("'yzyz'"));
 }
 
 TEST_F(DebugEngineLive, ResultsEqualTheServersRows)
