@@ -497,24 +497,62 @@ std::unique_ptr<TIbSqlParserCtx> TDebugEngine::EmbedInSource(const QString& text
     return parsed;
 }
 
+bool TDebugEngine::IsWanted(const TStatement* s, bool condition)
+{
+    return condition ? s->Kind == TStatement::skIf
+                     : s->Kind == TStatement::skSql && !s->OutputVars.isEmpty();
+}
+
+QString TDebugEngine::ConditionSql(const TStatement* s)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE (%1)").arg(s->SqlText);
+}
+
+QString TDebugEngine::AssignmentSql(const TStatement* s, const TVarInfo* target) const
+{
+    QString text = s->SqlText;
+    if (target && target->FieldType != dftBlob) {
+        const QString type = GetVariableTypeText(*target, Format.Dialect);
+        if (!type.isEmpty())
+            text = QStringLiteral("CAST(%1 AS %2)").arg(text, type);
+    }
+    return QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(text);
+}
+
+bool TDebugEngine::ConditionHolds(TStatement* s)
+{
+    QString sql;
+    const bool constants = SubstituteVariables(s, ConditionSql(s), sql);
+    TFIBQuery& q = Run(s, sql, constants);
+    const bool truth = !q.Eof() && q.Fields(0).AsInt64() > 0;
+    q.Close();
+    return truth;
+}
+
+void TDebugEngine::AssignValue(TStatement* s, TVarInfo* target)
+{
+    QString sql;
+    const bool constants = SubstituteVariables(s, AssignmentSql(s, target), sql);
+    TFIBQuery& q = Run(s, sql, constants);
+    if (target)
+        target->Value = q.Eof() ? QVariant() : FieldToValue(q.Fields(0), *target);
+    q.Close();
+    FRefresh = true;
+}
+
 bool TDebugEngine::EvaluateCondition(const QString& condition)
 {
     TStatement* s = nullptr;
     TPrecompilerError error;
     std::unique_ptr<TIbSqlParserCtx> parsed =
         EmbedInSource(QStringLiteral("IF (%1) THEN EXIT").arg(condition), s, error);
-    if (!parsed || !s || s->Kind != TStatement::skIf)
+    if (!parsed || !s || !IsWanted(s, true))
         throw EBPException(QStringLiteral("Breakpoint condition '%1' is invalid. It should be a "
                                           "boolean SQL expression.")
                                .arg(condition),
                            error);
-    QString sql;
-    const bool constants = SubstituteVariables(
-        s, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE (%1)").arg(s->SqlText), sql);
     try {
-        TFIBQuery& q = Run(s, sql, constants);
-        const bool truth = !q.Eof() && q.Fields(0).AsInt64() > 0;
-        q.Close();
+        const bool truth = ConditionHolds(s);
         DropPending();
         return truth;
     } catch (const EFIBError&) {
@@ -528,77 +566,31 @@ void TDebugEngine::EvaluateExpression(const QString& expression)
     TStatement* s = nullptr;
     TPrecompilerError error;
     std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
-    if (!parsed || !s || s->Kind != TStatement::skSql || s->OutputVars.isEmpty())
+    if (!parsed || !s || !IsWanted(s, false))
         throw EBPException(QStringLiteral("Eval expression '%1' is invalid. It should be a SQL "
                                           "assignment operation.")
                                .arg(expression),
                            error);
-    TActivation* a = FStack.Top();
-    TStatement* current = a->Current;
-    TVarInfo* target = TargetOf(s, 0);
-    QString text = s->SqlText;
-    if (target && target->FieldType != dftBlob)
-        text = QStringLiteral("CAST(%1 AS %2)").arg(text, GetVariableTypeText(*target, Format.Dialect));
-    QString sql;
-    const bool constants =
-        SubstituteVariables(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(text), sql);
-    TFIBQuery& q = Run(s, sql, constants);
-    if (target)
-        target->Value = q.Eof() ? QVariant() : FieldToValue(q.Fields(0), *target);
-    q.Close();
+    AssignValue(s, TargetOf(s, 0));
     DropPending();
-    a->Current = current;
     Deliver();
 }
 
 bool TDebugEngine::ValidateCondition(const QString& condition)
 {
-    if (condition.trimmed().isEmpty())
-        return true;
-    TStatement* s = nullptr;
-    TPrecompilerError error;
-    // A debug transaction started for the check ends with it.
-    const bool started = !InDebugTransaction();
-    struct TEnd {
-        TDebugEngine* Engine;
-        bool Started;
-        ~TEnd()
-        {
-            if (Started && Engine->InDebugTransaction())
-                try {
-                    Engine->FQuery->FreeHandle();
-                    Engine->FTransaction->Rollback();
-                } catch (const std::exception&) {
-                }
-        }
-    } end{this, started};
-    try {
-        std::unique_ptr<TIbSqlParserCtx> parsed =
-            EmbedInSource(QStringLiteral("IF (%1) THEN EXIT").arg(condition), s, error);
-        if (!parsed || !s || s->Kind != TStatement::skIf)
-            return false;
-        QString sql;
-        if (!SubstituteVariables(
-                s, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE (%1)").arg(s->SqlText), sql))
-            return false;
-        EnsureTransaction();
-        FQuery->Close();
-        FQuery->SetSQLText(sql);
-        FQuery->Prepare();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Validate(condition, true);
 }
 
 bool TDebugEngine::ValidateExpression(const QString& expression)
 {
-    if (expression.trimmed().isEmpty())
+    return Validate(expression, false);
+}
+
+bool TDebugEngine::Validate(const QString& text, bool condition)
+{
+    if (text.trimmed().isEmpty())
         return true;
-    TStatement* s = nullptr;
-    TPrecompilerError error;
     // A debug transaction started for the check ends with it.
-    const bool started = !InDebugTransaction();
     struct TEnd {
         TDebugEngine* Engine;
         bool Started;
@@ -611,13 +603,16 @@ bool TDebugEngine::ValidateExpression(const QString& expression)
                 } catch (const std::exception&) {
                 }
         }
-    } end{this, started};
+    } end{this, !InDebugTransaction()};
     try {
-        std::unique_ptr<TIbSqlParserCtx> parsed = EmbedInSource(expression, s, error);
-        if (!parsed || !s || s->Kind != TStatement::skSql || s->OutputVars.isEmpty())
+        TStatement* s = nullptr;
+        TPrecompilerError error;
+        std::unique_ptr<TIbSqlParserCtx> parsed =
+            EmbedInSource(condition ? QStringLiteral("IF (%1) THEN EXIT").arg(text) : text, s, error);
+        if (!parsed || !s || !IsWanted(s, condition))
             return false;
         QString sql;
-        if (!SubstituteVariables(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(s->SqlText), sql))
+        if (!SubstituteVariables(s, condition ? ConditionSql(s) : AssignmentSql(s, TargetOf(s, 0)), sql))
             return false;
         EnsureTransaction();
         FQuery->Close();
@@ -766,7 +761,7 @@ void TDebugEngine::ExecuteStatement(TStatement* s, TStepMode mode)
             word == QLatin1String("SELECT") || word == QLatin1String("WITH"))
             DataStatement(s);
         else if (!s->OutputVars.isEmpty())
-            Assignment(s, TargetOf(s, 0), s->SqlText);
+            Assignment(s, TargetOf(s, 0));
         else
             EffectCall(s);
         break;
@@ -823,18 +818,12 @@ void TDebugEngine::ExecuteStatement(TStatement* s, TStepMode mode)
     case TStatement::skFetch:
         FetchCursor(s);
         break;
-    case TStatement::skReturn: {
-        TActivation* a = FStack.Top();
-        TVarInfo* result = TargetOf(s, 0);
-        Assignment(s, result, s->SqlText);
-        if (FStack.Top() == a && a->Current == s) {
-            Suspend(s);
-            a->Current = nullptr;
-        } else if (FStack.Top() == a) {
-            a->Current = nullptr;
-        }
+    case TStatement::skReturn:
+        // RESULT takes the value, a Results row shows it, and the function ends.
+        AssignValue(s, TargetOf(s, 0));
+        Suspend(s);
+        FStack.Top()->Current = nullptr;
         break;
-    }
     default:
         FStack.Top()->Current = nullptr;
         break;
@@ -907,14 +896,18 @@ QString TDebugEngine::MakeTemporaryName()
     return (QStringLiteral("WYB$") + guid).left(31);
 }
 
-void TDebugEngine::Exec(TFIBQuery& query, const QString& sql)
+void TDebugEngine::Exec(TFIBQuery& query, const QString& sql, TStatement* bind)
 {
     EnsureTransaction();
     if (query.Open())
         query.Close();
-    if (SqlLog)
+    if (SqlLog && !bind)
         SqlLog->append(sql);
     query.SetSQLText(sql);
+    if (bind) {
+        query.Prepare();
+        BindParameters(bind, query);
+    }
     QElapsedTimer timer;
     timer.start();
     FRunning = &query;
@@ -1032,24 +1025,7 @@ TFIBQuery& TDebugEngine::Run(TStatement* s, const QString& sql, bool allConstant
     }
     EnsureTransaction();
     if (!ForceTemporaryProcedure) {
-        const QString block = BuildBlockText(s, sql, false, QString());
-        if (q.Open())
-            q.Close();
-        q.SetSQLText(block);
-        q.Prepare();
-        BindParameters(s, q);
-        QElapsedTimer timer;
-        timer.start();
-        FRunning = &q;
-        try {
-            q.ExecQuery();
-        } catch (...) {
-            FRunning = nullptr;
-            throw;
-        }
-        FRunning = nullptr;
-        FLastStatement = LastStatementText(block, QString(), timer.elapsed());
-        FLastStatementChanged = true;
+        Exec(q, BuildBlockText(s, sql, false, QString()), s);
         return q;
     }
     // A temporary procedure, dropped again whatever happens.
@@ -1079,14 +1055,7 @@ TFIBQuery& TDebugEngine::Run(TStatement* s, const QString& sql, bool allConstant
         DropTemporary(name);
     };
     try {
-        if (q.Open())
-            q.Close();
-        q.SetSQLText(call);
-        q.Prepare();
-        BindParameters(s, q);
-        q.ExecQuery();
-        FLastStatement = LastStatementText(call, QString(), 0);
-        FLastStatementChanged = true;
+        Exec(q, call, s);
     } catch (...) {
         try {
             drop();
@@ -1242,34 +1211,15 @@ void TDebugEngine::InitContextVariables(TActivation* a)
 
 // --- statements ------------------------------------------------------------------------------
 
-void TDebugEngine::Assignment(TStatement* s, TVarInfo* target, const QString& expression)
+void TDebugEngine::Assignment(TStatement* s, TVarInfo* target)
 {
-    QString text = expression;
-    if (target) {
-        const QString type = GetVariableTypeText(*target, Format.Dialect);
-        if (!type.isEmpty() && target->FieldType != dftBlob)
-            text = QStringLiteral("CAST(%1 AS %2)").arg(expression, type);
-    }
-    QString sql;
-    const bool constants =
-        SubstituteVariables(s, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(text), sql);
-    TFIBQuery& q = Run(s, sql, constants);
-    if (target)
-        target->Value = q.Eof() ? QVariant() : FieldToValue(q.Fields(0), *target);
-    q.Close();
-    FRefresh = true;
+    AssignValue(s, target);
     FStack.Advance();
 }
 
 void TDebugEngine::Condition(TStatement* s)
 {
-    QString sql;
-    const bool constants = SubstituteVariables(
-        s, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE (%1)").arg(s->SqlText), sql);
-    TFIBQuery& q = Run(s, sql, constants);
-    const bool truth = !q.Eof() && q.Fields(0).AsInt64() > 0;
-    q.Close();
-    FStack.Advance(truth ? 1 : 0);
+    FStack.Advance(ConditionHolds(s) ? 1 : 0);
 }
 
 void TDebugEngine::SingletonSelect(TStatement* s)

@@ -165,7 +165,13 @@ private:
     bool HandleError(const TDebugFailure& failure);
     TDebugFailure FailureOf(const EFIBError& e) const;
 
-    void Assignment(TStatement* s, TVarInfo* target, const QString& expression);
+    void Assignment(TStatement* s, TVarInfo* target);
+    static bool IsWanted(const TStatement* s, bool condition);
+    static QString ConditionSql(const TStatement* s);
+    QString AssignmentSql(const TStatement* s, const TVarInfo* target) const;
+    bool ConditionHolds(TStatement* s);
+    void AssignValue(TStatement* s, TVarInfo* target);
+    bool Validate(const QString& text, bool condition);
     void Condition(TStatement* s);
     void SingletonSelect(TStatement* s);
     void DataStatement(TStatement* s);
@@ -186,7 +192,8 @@ private:
     // Runs sql (with the statement's variables) and answers the query positioned on its first
     // row; through EXECUTE BLOCK or a temporary procedure when it has parameters.
     TFIBQuery& Run(TStatement* s, const QString& sql, bool allConstant, TFIBQuery* query = nullptr);
-    void Exec(TFIBQuery& query, const QString& sql);
+    // Runs the text, with the statement's variables bound as parameters when given.
+    void Exec(TFIBQuery& query, const QString& sql, TStatement* bind = nullptr);
     void CopyResultToTargets(TStatement* s, TFIBQuery& query, int firstColumn = 0);
     QVariant FieldToValue(const TFIBXSQLVAR& field, const TVarInfo& variable) const;
     QVariant TextToValue(const QString& text, const TVarInfo& variable);

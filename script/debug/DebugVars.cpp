@@ -303,6 +303,15 @@ QString TimeText(const QTime& t, int digits)
     return text;
 }
 
+// The date, and the time when it is not midnight.
+QString DateTimeConstant(const QDateTime& dt, const TValueFormat& format)
+{
+    QString text = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (dt.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + TimeText(dt.time(), format.FractionDigits);
+    return text;
+}
+
 QString Quoted(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
@@ -399,27 +408,17 @@ QString ValueToConstant(const TVarInfo& v, bool cast, const TValueFormat& format
         constant = NumberText(v.Value, format);
         break;
     case dftDate:
-        if (format.Dialect >= 2) {
+        if (format.Dialect >= 2)
             constant = Quoted(v.Value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-        } else {
-            const QDateTime dt = v.Value.toDateTime();
-            QString text = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-            if (dt.time() != QTime(0, 0))
-                text += QLatin1Char(' ') + TimeText(dt.time(), format.FractionDigits);
-            constant = Quoted(text);
-        }
+        else
+            constant = Quoted(DateTimeConstant(v.Value.toDateTime(), format));
         break;
     case dftTime:
         constant = Quoted(TimeText(v.Value.toTime(), format.FractionDigits));
         break;
-    case dftTimestamp: {
-        const QDateTime dt = v.Value.toDateTime();
-        QString text = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        if (dt.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + TimeText(dt.time(), format.FractionDigits);
-        constant = Quoted(text);
+    case dftTimestamp:
+        constant = Quoted(DateTimeConstant(v.Value.toDateTime(), format));
         break;
-    }
     case dftChar:
     case dftVarchar: {
         const QString text = v.Value.toString();

@@ -29,6 +29,22 @@ using namespace harlock::test;
 
 namespace {
 
+const char* const TriggerSource =
+    "CREATE TRIGGER DBG_BIU FOR DBG_T ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
+    "BEGIN\n"
+    "  IF (INSERTING) THEN\n"
+    "  BEGIN\n"
+    "    IF (NEW.ID IS NULL) THEN\n"
+    "      NEW.ID = GEN_ID(DBG_G, 1);\n"
+    "    NEW.NAME = UPPER(NEW.NAME);\n"
+    "  END\n"
+    "  IF (UPDATING) THEN\n"
+    "  BEGIN\n"
+    "    IF (NEW.QTY IS NULL) THEN\n"
+    "      NEW.QTY = 0;\n"
+    "  END\n"
+    "END";
+
 const char* const Schema[] = {
     "CREATE EXCEPTION DBG_E 'limit passed'",
     "CREATE TABLE DBG_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), QTY INTEGER)",
@@ -114,20 +130,7 @@ const char* const Schema[] = {
     "BEGIN\n"
     "  L = CHAR_LENGTH(T);\n"
     "END",
-    "CREATE TRIGGER DBG_BIU FOR DBG_T ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
-    "BEGIN\n"
-    "  IF (INSERTING) THEN\n"
-    "  BEGIN\n"
-    "    IF (NEW.ID IS NULL) THEN\n"
-    "      NEW.ID = GEN_ID(DBG_G, 1);\n"
-    "    NEW.NAME = UPPER(NEW.NAME);\n"
-    "  END\n"
-    "  IF (UPDATING) THEN\n"
-    "  BEGIN\n"
-    "    IF (NEW.QTY IS NULL) THEN\n"
-    "      NEW.QTY = 0;\n"
-    "  END\n"
-    "END",
+    TriggerSource,
     "INSERT INTO DBG_T (ID, NAME, QTY) VALUES (1, 'ONE', 1)",
     "INSERT INTO DBG_T (ID, NAME, QTY) VALUES (2, 'TWO', NULL)",
     "INSERT INTO DBG_T (ID, NAME, QTY) VALUES (3, 'THREE', 3)",
@@ -424,23 +427,7 @@ TEST_F(DebugEngineLive, ChangesStayInTheDebugTransactionUntilReset)
 
 TEST_F(DebugEngineLive, TriggerRowValuesAndEvents)
 {
-    const QString source = db->FindTableTrigger("DBG_T", "DBG_BIU", true) ? QString() : QString();
-    (void)source;
-    const QString text = QStringLiteral(
-        "CREATE TRIGGER DBG_BIU FOR DBG_T ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
-        "BEGIN\n"
-        "  IF (INSERTING) THEN\n"
-        "  BEGIN\n"
-        "    IF (NEW.ID IS NULL) THEN\n"
-        "      NEW.ID = GEN_ID(DBG_G, 1);\n"
-        "    NEW.NAME = UPPER(NEW.NAME);\n"
-        "  END\n"
-        "  IF (UPDATING) THEN\n"
-        "  BEGIN\n"
-        "    IF (NEW.QTY IS NULL) THEN\n"
-        "      NEW.QTY = 0;\n"
-        "  END\n"
-        "END");
+    const QString text = QString::fromUtf8(TriggerSource);
     engine.Start(QStringLiteral("DBG_BIU"), text, dokTrigger, {{"new.NAME", "abc"}},
                  TriggerEventBit(teInsert));
     TVarInfo* name = engine.Variable(QStringLiteral("new.NAME"));
@@ -535,6 +522,15 @@ TEST_F(DebugEngineLive, OtherStatementKinds)
     EXPECT_TRUE(host.Messages.contains(QStringLiteral("0 Exception: Exception EXCEPTION DBG_E")))
         << host.Messages.join('|').toStdString();
     engine.SetHost(nullptr);
+
+    // A stored function's RETURN gives RESULT and ends it.
+    engine.Start(QStringLiteral("DBG_TWICE"),
+                 QStringLiteral("CREATE FUNCTION DBG_TWICE (A INTEGER) RETURNS INTEGER AS\n"
+                                "BEGIN\n  RETURN A * 2;\n  A = 0;\nEND"),
+                 dokProcedure, {{"A", 21}});
+    EXPECT_EQ(engine.RunToEnd(), 1);
+    EXPECT_EQ(Text(QStringLiteral("RESULT")), QStringLiteral("42"));
+    EXPECT_EQ(Text(QStringLiteral("A")), QStringLiteral("21"));
 }
 
 TEST_F(DebugEngineLive, BreakpointConditionsAndEvalExpressions)
