@@ -726,7 +726,14 @@ bool TDebugEngine::HandleError(const TDebugFailure& failure)
                     continue;
                 for (int i = 0; i < level; ++i)
                     FStack.Discard();
-                a->CloseCursors();
+                // The loops the error leaves lose their cursors; those around the handler
+                // and declared cursors stay open.
+                for (auto it = a->Cursors.begin(); it != a->Cursors.end();) {
+                    bool around = !it->first->Parent && it->first->Kind != TStatement::skForSelect;
+                    for (const TStatement* q = p; q && !around; q = q->Parent)
+                        around = q == it->first;
+                    it = around ? std::next(it) : a->Cursors.erase(it);
+                }
                 if (TVarInfo* v = a->FindVariable(QStringLiteral("SQLCODE")))
                     v->Value = qlonglong(failure.SqlCode);
                 if (TVarInfo* v = a->FindVariable(QStringLiteral("GDSCODE")))

@@ -158,10 +158,12 @@ void TCallStack::CollectStatements(TDebugObject* object, TStatement* statement)
         if (object->Statements.contains(s))
             continue;
         object->Statements.append(s);
-        CollectStatements(object, s->FirstChild);
+        // OPEN, FETCH and CLOSE point at their cursor's declaration, not at children.
         if (s->Kind != TStatement::skOpen && s->Kind != TStatement::skFetch &&
-            s->Kind != TStatement::skClose)
+            s->Kind != TStatement::skClose) {
+            CollectStatements(object, s->FirstChild);
             CollectStatements(object, s->SecondChild);
+        }
         if (s->Kind == TStatement::skBlock)
             for (TWhenDo* h = s->Handlers; h; h = h->Next)
                 CollectStatements(object, h->Statement);
@@ -446,7 +448,19 @@ QString ValueToConstant(const TVarInfo& v, bool cast, const TValueFormat& format
         castable = false;
         break;
     default:
-        return QStringLiteral("Null");
+        // A type the debugger could not learn: written as the value's own kind.
+        if (v.FieldType > 1)
+            return QStringLiteral("Null");
+        castable = false;
+        if (v.Value.typeId() == QMetaType::Bool)
+            constant = v.Value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (v.Value.typeId() == QMetaType::QString)
+            constant = Quoted(v.Value.toString());
+        else if (v.Value.canConvert<double>() && v.Value.typeId() != QMetaType::QDate &&
+                 v.Value.typeId() != QMetaType::QDateTime && v.Value.typeId() != QMetaType::QTime)
+            constant = NumberText(v.Value, format);
+        else
+            constant = Quoted(v.Value.toString());
     }
     if (castable) {
         const QString type = GetVariableTypeText(v, format.Dialect);

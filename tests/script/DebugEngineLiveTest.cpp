@@ -394,6 +394,25 @@ TEST_F(DebugEngineLive, HandlersInCallersAndUncaughtErrors)
         ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
         EXPECT_EQ(Text(QString::fromUtf8(c.Variable)), QString::fromUtf8(c.Expected));
     }
+    // A handler inside a loop body: the loop goes on over its open cursor.
+    engine.Reset();
+    engine.Start(QStringLiteral("LOOP_HANDLER"),
+                 QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS\n"
+                                "DECLARE I INTEGER;\n"
+                                "BEGIN\n"
+                                "  N = 0;\n"
+                                "  FOR SELECT ID FROM DBG_T ORDER BY ID INTO :I DO\n"
+                                "  BEGIN\n"
+                                "    N = N + 1;\n"
+                                "    IF (I = 2) THEN EXCEPTION DBG_E;\n"
+                                "    WHEN ANY DO N = N + 10;\n"
+                                "  END\n"
+                                "END"),
+                 dokScriptBlock);
+    engine.RunToEnd();
+    ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+    EXPECT_EQ(Text(QStringLiteral("N")), QStringLiteral("13"));
+
     // Uncaught: the step fails with the server's numbers.
     engine.Reset();
     engine.StartProcedure(QStringLiteral("DBG_THROW"), {{"N", 20}, {"LIMIT", 100}});

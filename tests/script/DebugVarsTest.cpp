@@ -117,6 +117,9 @@ TEST(DebugVars, FormatVariableValueAndConstants)
         {dftVarchar, 0, 10, QStringLiteral("a\nb"), 3, '.', "'a\nb'", "x'610A62'"},
         {dftBoolean, 0, 0, true, 3, '.', "True", "CAST(TRUE AS BOOLEAN)"},
         {dftBoolean, 0, 0, false, 3, '.', "False", "CAST(FALSE AS BOOLEAN)"},
+        // A column type the model could not give: the value's own kind, no CAST.
+        {0, 0, 0, QStringLiteral("it's"), 3, '.', "it's", "'it''s'"},
+        {0, 0, 0, qlonglong(12), 3, '.', "12", "12"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Shown);
