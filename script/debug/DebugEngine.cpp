@@ -637,7 +637,8 @@ void TDebugEngine::Deliver()
         FHost->DebugMessage(m.Kind, m.Caption, m.Text, m.Position);
     if (std::exchange(FLastStatementChanged, false))
         FHost->LastStatementChanged(FLastStatement);
-    FHost->RefreshValues();
+    if (std::exchange(FRefresh, false))
+        FHost->RefreshValues();
 }
 
 bool TDebugEngine::DoStep(TStepMode mode)
@@ -664,8 +665,10 @@ bool TDebugEngine::DoStep(TStepMode mode)
             }
         }
         // Finished callees hand back their outputs.
-        while (FStack.HasCaller() && !FStack.Top()->Current)
+        while (FStack.HasCaller() && !FStack.Top()->Current) {
             FStack.Pop();
+            FRefresh = true;
+        }
         return true;
     } catch (const EFIBError& e) {
         FFailure = FailureOf(e);
@@ -1092,17 +1095,17 @@ void TDebugEngine::DropPending()
     }
 }
 
-void TDebugEngine::CopyResultToTargets(TStatement* s, TFIBQuery& query, int firstColumn)
+void TDebugEngine::CopyResultToTargets(TStatement* s, TFIBQuery& query)
 {
     const bool row = !query.Eof() && query.FieldCount() > 0;
     for (int i = 0; i < s->OutputVars.size(); ++i) {
         TVarInfo* v = TargetOf(s, i);
         if (!v)
             continue;
-        if (!row || firstColumn + i >= query.FieldCount())
+        if (!row || i >= query.FieldCount())
             v->Value = QVariant();
         else
-            v->Value = FieldToValue(query.Fields(firstColumn + i), *v);
+            v->Value = FieldToValue(query.Fields(i), *v);
     }
 }
 

@@ -157,7 +157,6 @@ signals:
     void StepFinished(bool ok);
 
 private:
-    struct TRun;
     bool DoStep(TStepMode mode);
     void PrepareStep(TStepMode mode);
     void Deliver();
@@ -194,7 +193,7 @@ private:
     TFIBQuery& Run(TStatement* s, const QString& sql, bool allConstant, TFIBQuery* query = nullptr);
     // Runs the text, with the statement's variables bound as parameters when given.
     void Exec(TFIBQuery& query, const QString& sql, TStatement* bind = nullptr);
-    void CopyResultToTargets(TStatement* s, TFIBQuery& query, int firstColumn = 0);
+    void CopyResultToTargets(TStatement* s, TFIBQuery& query);
     QVariant FieldToValue(const TFIBXSQLVAR& field, const TVarInfo& variable) const;
     QVariant TextToValue(const QString& text, const TVarInfo& variable);
     void SetRowCount(int64_t count);
@@ -234,7 +233,7 @@ private:
     QString FPrepareFailure;
     QStringList FNotices;
     bool FLastStatementChanged = false;
-    bool FRefresh = false;
+    bool FRefresh = false; // values changed since the host last refreshed
     // The error a WHEN handler took, for a bare EXCEPTION inside it.
     TDebugFailure FHandled;
 };
