@@ -695,6 +695,7 @@ TDebugFailure TDebugEngine::FailureOf(const EFIBError& e) const
     f.Message = e.Message();
     f.SqlCode = e.SQLCode();
     f.IBErrorNumber = e.IBErrorCode();
+    f.SqlState = e.SQLState();
     if (f.IBErrorNumber == IscExcept) {
         // A user exception raised on the server: its name follows the "exception N" line.
         const QStringList lines = f.Message.split(QLatin1Char('\n'));
@@ -721,6 +722,8 @@ bool TDebugEngine::HandleError(const TDebugFailure& failure)
                     match = match || h->ExceptionName == failure.ExceptionName;
                 if (h->SqlCode != 0)
                     match = match || h->SqlCode == failure.SqlCode;
+                if (!h->SqlState.isEmpty())
+                    match = match || QString(h->SqlState).remove(QLatin1Char('\'')) == failure.SqlState;
                 if (!h->GdsCode.isEmpty()) {
                     const int code = GdsCodeOf(h->GdsCode);
                     match = match || (code != 0 && code == failure.IBErrorNumber);
@@ -1305,7 +1308,7 @@ void TDebugEngine::UserException(TStatement* s)
     if (s->Name.isEmpty()) {
         if (!FHandled.Failed)
             throw TErrorOf({true, QStringLiteral("Exception re-raised outside a handler"), -836,
-                            IscExcept, QString()});
+                            IscExcept, QString(), QStringLiteral("HY000")});
         throw TErrorOf(FHandled);
     }
     TDebugFailure f;
@@ -1314,6 +1317,7 @@ void TDebugEngine::UserException(TStatement* s)
     f.Message = QStringLiteral("exception %1\n%2").arg(s->Name, text.trimmed());
     f.SqlCode = -836;
     f.IBErrorNumber = IscExcept;
+    f.SqlState = QStringLiteral("HY000");
     throw TErrorOf(f);
 }
 

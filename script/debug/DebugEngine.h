@@ -45,6 +45,7 @@ struct TDebugFailure {
     int SqlCode = 0;
     int IBErrorNumber = 0;
     QString ExceptionName;
+    QString SqlState;
     QString ErrorCodeText() const;
     QString Details() const; // "…SQL Code: n\r\nIB Error Number: n" for server errors
 };

@@ -394,6 +394,20 @@ TEST_F(DebugEngineLive, HandlersInCallersAndUncaughtErrors)
         ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
         EXPECT_EQ(Text(QString::fromUtf8(c.Variable)), QString::fromUtf8(c.Expected));
     }
+    // WHEN SQLSTATE matches the state the client reports.
+    engine.Reset();
+    engine.Start(QStringLiteral("STATE_HANDLER"),
+                 QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS\n"
+                                "BEGIN\n"
+                                "  N = 0;\n"
+                                "  INSERT INTO DBG_T (ID, NAME) VALUES (1, 'X');\n"
+                                "  WHEN SQLSTATE '23000' DO N = 1;\n"
+                                "END"),
+                 dokScriptBlock);
+    engine.RunToEnd();
+    ASSERT_FALSE(engine.LastFailure().Failed) << engine.LastFailure().Message.toStdString();
+    EXPECT_EQ(Text(QStringLiteral("N")), QStringLiteral("1"));
+
     // A handler inside a loop body: the loop goes on over its open cursor.
     engine.Reset();
     engine.Start(QStringLiteral("LOOP_HANDLER"),
