@@ -917,14 +917,14 @@ void TDebugEngine::Exec(TFIBQuery& query, const QString& sql, TStatement* bind)
     if (SqlLog && !bind)
         SqlLog->append(sql);
     query.SetSQLText(sql);
-    if (bind) {
-        query.Prepare();
-        BindParameters(bind, query);
-    }
     QElapsedTimer timer;
     timer.start();
-    FRunning = &query;
     try {
+        // Prepared first, so that a cancel finds the statement's handle.
+        query.Prepare();
+        if (bind)
+            BindParameters(bind, query);
+        FRunning = &query;
         query.ExecQuery();
     } catch (...) {
         FRunning = nullptr;

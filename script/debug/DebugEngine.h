@@ -108,6 +108,8 @@ public:
     // engine is called until then, but CancelStatement.
     void StartStep(TStepMode mode = smStepOver);
     bool Stepping() const { return FStepping; }
+    // A request of the step is on the server now.
+    bool RequestRunning() const { return FRunning.load() != nullptr; }
     // Stops the request that runs (any thread).
     void CancelStatement();
     // Steps until the end, a failure or the step limit; answers the steps taken.

@@ -667,8 +667,7 @@ TEST_F(DebugEngineLive, LongRequestIsCancelled)
                  dokScriptBlock);
     QSignalSpy finished(&engine, &TDebugEngine::StepFinished);
     engine.StartStep();
-    ASSERT_TRUE(Eventually([&] { return engine.Stepping(); }, 5000));
-    QThread::msleep(300);
+    ASSERT_TRUE(Eventually([&] { return engine.RequestRunning(); }, 5000));
     QElapsedTimer timer;
     timer.start();
     engine.CancelStatement();
