@@ -157,6 +157,11 @@ protected:
                            "  B = '?' || :A || '\"?\"';\n"
                            "  IF (A > 5) THEN B = 'x';\n"
                            "  SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$DESCRIPTION = :T INTO :B;\n"
+                           "  EXECUTE PROCEDURE Q(:T) RETURNING_VALUES :B;\n"
+                           "  FOR SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$DESCRIPTION = :T INTO :B DO\n"
+                           "    A = 1;\n"
+                           "  UPDATE X SET D = :T;\n"
+                           "  B = :T;\n"
                            "END"),
             dokProcedure);
         engine.Start(QStringLiteral("P"), QString(), dokProcedure, {{"A", 7}, {"T", "x"}});
@@ -211,6 +216,44 @@ TEST_F(DebugTexts, BlockTextsPerKind)
     const QString name = TDebugEngine::MakeTemporaryName();
     EXPECT_EQ(name.size(), 31);
     EXPECT_TRUE(name.startsWith(QStringLiteral("WYB$")));
+}
+
+TEST_F(DebugTexts, GoldenBlockTexts)
+{
+    struct TCase {
+        const char* Statement;
+        const char* Sql;
+        const char* Body;
+    } cases[] = {
+        {"B = :T", "SELECT CAST(:T AS VARCHAR(10)) FROM RDB$DATABASE",
+         "BEGIN\r\n  SELECT CAST(:T AS VARCHAR(10)) FROM RDB$DATABASE\r\n  INTO :O1;\r\n  SUSPEND;\r\nEND"},
+        {"EXECUTE PROCEDURE Q", "EXECUTE PROCEDURE Q(:T)",
+         "BEGIN\r\n  EXECUTE PROCEDURE Q(:T) RETURNING_VALUES :O1;\r\n  SUSPEND;\r\nEND"},
+        {"FOR SELECT", "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$DESCRIPTION = :T",
+         "BEGIN\r\n  FOR\r\n    SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$DESCRIPTION = :T\r\n"
+         "  INTO :O1\r\n  DO\r\n    BEGIN\r\n      SUSPEND;\r\n    END\r\nEND"},
+        {"UPDATE X", "UPDATE X SET D = :T", "BEGIN\r\n  UPDATE X SET D = :T;\r\nEND"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Statement);
+        TStatement* s = Find(object, QString::fromUtf8(c.Statement));
+        ASSERT_TRUE(s);
+        for (const bool procedure : {false, true}) {
+            QStringList outputs;
+            QString text = engine.BuildBlockText(s, QString::fromUtf8(c.Sql), procedure,
+                                                 QStringLiteral("WYB$1"), &outputs);
+            for (int i = 0; i < outputs.size(); ++i)
+                text.replace(outputs[i], QStringLiteral("O%1").arg(i + 1));
+            const QString returns =
+                outputs.isEmpty() ? QString() : QStringLiteral("RETURNS(\r\n  O1 VARCHAR(10))\r\n");
+            const QString expected =
+                procedure ? QStringLiteral("CREATE PROCEDURE WYB$1(\r\n  T BLOB SUB_TYPE 1)\r\n%1AS\r\n%2")
+                                .arg(returns, QString::fromUtf8(c.Body))
+                          : QStringLiteral("EXECUTE BLOCK(\r\n  T BLOB SUB_TYPE 1 = :T)\r\n%1AS\r\n%2")
+                                .arg(returns, QString::fromUtf8(c.Body));
+            EXPECT_EQ(text, expected);
+        }
+    }
 }
 
 TEST(DebugVars, LastStatementLayout)
