@@ -314,6 +314,28 @@ void TDebugEngine::Start(const QString& name, const QString& source, int32_t kin
     a->ContextVariablesPending = true;
 }
 
+void TDebugEngine::ApplyTriggerEvents(TActivation* a)
+{
+    if (!FEvents || a->Object->Kind != dokTrigger)
+        return;
+    const char* const names[] = {"INSERTING", "UPDATING", "DELETING"};
+    for (int e = 0; e < 3; ++e)
+        if (TVarInfo* v = a->FindVariable(QString::fromLatin1(names[e])))
+            v->Value = (FEvents & TriggerEventBit(e)) != 0;
+    FRefresh = true;
+}
+
+void TDebugEngine::SetTriggerEvents(TTriggerEvents events)
+{
+    TActivation* a = FStack.Count() == 1 ? FStack.Top() : nullptr;
+    if (!a || a->Object->Kind != dokTrigger)
+        return;
+    FEvents = events;
+    if (!a->ContextVariablesPending)
+        ApplyTriggerEvents(a);
+    Deliver();
+}
+
 bool TDebugEngine::SetInput(const QString& name, const QVariant& value)
 {
     TActivation* a = FStack.Top();
@@ -1208,12 +1230,8 @@ void TDebugEngine::InitContextVariables(TActivation* a)
         for (TVarInfo& v : a->Variables)
             if (v.Kind == 1 && v.Value.isNull() && !v.Default.isEmpty())
                 v.Value = TextToValue(v.Default, v);
-    if (FEvents && FStack.Count() == 1 && a->Object->Kind == dokTrigger) {
-        const char* const names[] = {"INSERTING", "UPDATING", "DELETING"};
-        for (int e = 0; e < 3; ++e)
-            if (TVarInfo* v = a->FindVariable(QString::fromLatin1(names[e])))
-                v->Value = (FEvents & TriggerEventBit(e)) != 0;
-    }
+    if (FStack.Count() == 1)
+        ApplyTriggerEvents(a);
     if (server.isEmpty())
         return;
     Exec(*FQuery, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(server.join(QStringLiteral(", "))));

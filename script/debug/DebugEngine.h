@@ -143,6 +143,8 @@ public:
     const QString& LastStatement() const { return FLastStatement; }
     const TDebugFailure& LastFailure() const { return FFailure; }
     TTriggerEvents TriggerEvents() const { return FEvents; }
+    // New trigger events for the started trigger: INSERTING, UPDATING and DELETING follow.
+    void SetTriggerEvents(TTriggerEvents events);
 
     // The text shown as Last Statement.
     static QString LastStatementText(const QString& sql, const QString& plan, int64_t ms);
@@ -187,6 +189,7 @@ private:
     void FetchCursor(TStatement* s);
     void CloseCursor(TStatement* s);
     void InitContextVariables(TActivation* a);
+    void ApplyTriggerEvents(TActivation* a);
     void PassArguments(const QString& call, TActivation* callee);
     void DropTemporary(const QString& name);
     void DropPending();

@@ -476,9 +476,11 @@ TEST_F(DebugEngineLive, TriggerRowValuesAndEvents)
     // The generator moved on and stays so: Reset cannot take a sequence back.
     EXPECT_GT(engine.Value(QStringLiteral("new.ID")).toLongLong(), 100);
 
+    // Started as an insert, the events changed to an update before the first step.
     engine.Reset();
     engine.Start(QStringLiteral("DBG_BIU"), text, dokTrigger,
-                 {{"new.NAME", "abc"}, {"new.ID", 5}, {"old.QTY", 7}}, TriggerEventBit(teUpdate));
+                 {{"new.NAME", "abc"}, {"new.ID", 5}, {"old.QTY", 7}}, TriggerEventBit(teInsert));
+    engine.SetTriggerEvents(TriggerEventBit(teUpdate));
     engine.RunToEnd();
     EXPECT_EQ(Text(QStringLiteral("new.QTY")), QStringLiteral("0"));
     EXPECT_EQ(Text(QStringLiteral("new.NAME")), QStringLiteral("'abc'"));
